@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillstead {
+
+// The user-defaults store: exact keys ("Quillstead.account.skipAssistantSetup",
+// "quillstead.reminders.state.v1") in an INI file, typed reads, and a change signal per key.
+// Lives on the main thread; the shared instance writes $XDG_CONFIG_HOME/Quillstead/Quillstead.conf.
+class Defaults : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Defaults(const QString &iniPath, QObject *parent = nullptr);
+
+    static Defaults &shared();
+    // Tests install a store on a temporary file; nullptr restores the real one.
+    static void setShared(Defaults *defaults);
+    static QString defaultIniPath();
+
+    bool contains(const QString &key) const;
+    QVariant value(const QString &key) const;
+    std::optional<QString> string(const QString &key) const;
+    std::optional<bool> boolean(const QString &key) const;
+    std::optional<qint64> integer(const QString &key) const;
+    std::optional<double> real(const QString &key) const;
+    std::optional<QByteArray> data(const QString &key) const;
+    std::optional<QStringList> stringList(const QString &key) const;
+
+    void set(const QString &key, const QVariant &value);
+    void setData(const QString &key, const QByteArray &bytes);
+    void remove(const QString &key);
+    // Removes every key the predicate accepts (per-account keys on sign-out).
+    void removeIf(const std::function<bool(const QString &key)> &predicate);
+    QStringList keys() const;
+
+    void sync();
+
+Q_SIGNALS:
+    void changed(const QString &key);
+
+private:
+    // Keys hold dots and other characters QSettings treats specially; store them percent-encoded.
+    static QString encodeKey(const QString &key);
+    static QString decodeKey(const QString &stored);
+
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace quillstead

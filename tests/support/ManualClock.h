@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/Services/Clock.h"
+#include "core/Services/Completion.h"
+
+#include <vector>
+
+namespace quillstead::test {
+
+// A clock that moves only when told. Sleeps resolve when advance() passes their deadline
+// (in deadline order); the awaiting coroutines then resume on the next event-loop turn.
+class ManualClock final : public Clock
+{
+public:
+    explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC));
+
+    QDateTime now() const override { return m_now; }
+    qint64 monotonicMs() const override { return m_monotonicMs; }
+    QCoro::Task<bool> sleep(std::chrono::milliseconds duration, CancellationToken token = {}) override;
+
+    void advance(std::chrono::milliseconds by);
+    void setNow(const QDateTime &now) { m_now = now; }
+    // Sleeps started and not yet resolved.
+    int pendingSleeps() const;
+    // The durations every sleep asked for, in order (retry tables are tested with this).
+    const std::vector<std::chrono::milliseconds> &requestedSleeps() const { return m_requested; }
+
+private:
+    struct Sleeper
+    {
+        qint64 deadline;
+        Completion<bool> done;
+    };
+    QDateTime m_now;
+    qint64 m_monotonicMs = 1'000'000;
+    std::vector<Sleeper> m_sleepers;
+    std::vector<std::chrono::milliseconds> m_requested;
+};
+
+// Installs a ManualClock as the shared clock for the scope.
+class ScopedManualClock
+{
+public:
+    ScopedManualClock() { Clock::setShared(&clock); }
+    ~ScopedManualClock() { Clock::setShared(nullptr); }
+    ManualClock clock;
+};
+
+} // namespace quillstead::test

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/Services/AppPaths.h"
+#include "core/Services/Defaults.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace quillstead::test {
+
+// A temporary folder that exists for the scope and is removed afterwards.
+class TempDir
+{
+public:
+    TempDir() { m_dir.setAutoRemove(true); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A user-defaults store on a temporary INI file, installed as the shared store for the scope.
+class ScopedTempDefaults
+{
+public:
+    ScopedTempDefaults()
+        : defaults(std::make_unique<Defaults>(dir.filePath(QStringLiteral("Quillstead.conf"))))
+    {
+        Defaults::setShared(defaults.get());
+    }
+    ~ScopedTempDefaults() { Defaults::setShared(nullptr); }
+    Defaults &store() { return *defaults; }
+    QString iniPath() const { return dir.filePath(QStringLiteral("Quillstead.conf")); }
+
+    TempDir dir;
+    std::unique_ptr<Defaults> defaults;
+};
+
+// Application Support and Logs under a temporary folder for the scope.
+class ScopedAppPaths
+{
+public:
+    ScopedAppPaths() { AppPaths::setRootForTesting(dir.path()); }
+    ~ScopedAppPaths() { AppPaths::setRootForTesting({}); }
+    TempDir dir;
+};
+
+// Spins the event loop until the predicate holds or the limit passes; true when it held.
+inline bool processEventsUntil(const std::function<bool()> &done, int limitMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace quillstead::test

@@ -1,0 +1,75 @@
+#include "tools/devbackend/DevBackend.h"
+
+#include "tools/devbackend/Routes.h"
+
+#include <QJsonDocument>
+
+namespace quillstead::devbackend {
+
+DevBackend::DevBackend()
+{
+    m_server.set_logger([this](const httplib::Request &request, const httplib::Response &) {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back({request.method, request.path, request.body, request.headers, request.params});
+    });
+    // One request per connection: stopping then never waits out a client's keep-alive.
+    m_server.set_keep_alive_max_count(1);
+    registerRoutes();
+}
+
+DevBackend::~DevBackend()
+{
+    stop();
+}
+
+void DevBackend::registerRoutes()
+{
+    registerHealthRoutes(*this);
+}
+
+bool DevBackend::start(int port)
+{
+    if (port == 0) {
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+    } else {
+        m_port = m_server.bind_to_port("127.0.0.1", port) ? port : -1;
+    }
+    if (m_port <= 0)
+        return false;
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    while (!m_server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void DevBackend::stop()
+{
+    m_server.stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+QString DevBackend::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+std::vector<SeenRequest> DevBackend::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void DevBackend::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+void DevBackend::replyJson(httplib::Response &response, int status, const QJsonObject &body)
+{
+    response.status = status;
+    response.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+}
+
+} // namespace quillstead::devbackend

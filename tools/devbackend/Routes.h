@@ -1,0 +1,10 @@
+#pragma once
+
+namespace quillstead::devbackend {
+
+class DevBackend;
+
+// One registration function per backend area; DevBackend::registerRoutes calls each.
+void registerHealthRoutes(DevBackend &backend);
+
+} // namespace quillstead::devbackend

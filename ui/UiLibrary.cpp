@@ -1,0 +1,1 @@
+// The shared view library; its views arrive in their own files.
