@@ -13,6 +13,13 @@
 
 #include <memory>
 #include <mutex>
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace quillstead::test {
 
