@@ -133,6 +133,9 @@ QString Iso8601Formatter::string(const QDateTime &date) const
         --days;
     }
     const Civil civil = civilFromDays(days);
+    // Four-digit years only, so that everything written can be read back.
+    if (civil.year < 0 || civil.year > 9999)
+        return {};
     const int hour = int(msOfDay / (3600 * msPerSecond));
     const int minute = int(msOfDay / (60 * msPerSecond) % 60);
     const int second = int(msOfDay / msPerSecond % 60);
@@ -392,8 +395,12 @@ QJsonValue JsonCoding<QDateTime>::encode(const QDateTime &v, const JsonContext &
 {
     if (!v.isValid())
         throw EncodingError(c.pathText(), QStringLiteral("Unable to encode an invalid date"));
-    if (c.dateForm == DateForm::Iso8601)
-        return ChatDateCoding::string(v);
+    if (c.dateForm == DateForm::Iso8601) {
+        QString text = ChatDateCoding::string(v);
+        if (text.isEmpty())
+            throw EncodingError(c.pathText(), QStringLiteral("Date outside the years 0000 to 9999"));
+        return text;
+    }
     return ChatDateCoding::referenceSeconds(v);
 }
 

@@ -209,6 +209,8 @@ class HasProposalStatus
 {
 public:
     virtual ~HasProposalStatus() = default;
+    // Lets adopters default their memberwise operator==.
+    bool operator==(const HasProposalStatus &) const = default;
     virtual ProposalStatus proposalStatus() const = 0;
     virtual void setProposalStatus(ProposalStatus status) = 0;
 
@@ -216,13 +218,14 @@ protected:
     HasProposalStatus() = default;
     HasProposalStatus(const HasProposalStatus &) = default;
     HasProposalStatus &operator=(const HasProposalStatus &) = default;
-    bool operator==(const HasProposalStatus &) const = default;
 };
 
 class ProposalErrorCarrying
 {
 public:
     virtual ~ProposalErrorCarrying() = default;
+    // Lets adopters default their memberwise operator==.
+    bool operator==(const ProposalErrorCarrying &) const = default;
     // Why the proposal failed; absent while it has not failed.
     virtual std::optional<QString> proposalErrorMessage() const = 0;
     virtual void setProposalErrorMessage(const std::optional<QString> &message) = 0;
@@ -231,7 +234,6 @@ protected:
     ProposalErrorCarrying() = default;
     ProposalErrorCarrying(const ProposalErrorCarrying &) = default;
     ProposalErrorCarrying &operator=(const ProposalErrorCarrying &) = default;
-    bool operator==(const ProposalErrorCarrying &) const = default;
 };
 
 // Anything that can be the origin of a delegation (a chat message).
@@ -239,6 +241,8 @@ class DelegationCandidate
 {
 public:
     virtual ~DelegationCandidate() = default;
+    // Lets adopters default their memberwise operator==.
+    bool operator==(const DelegationCandidate &) const = default;
     // The message id.
     virtual QString candidateId() const = 0;
     virtual MessageKind resolvedKind() const = 0;
@@ -247,7 +251,6 @@ protected:
     DelegationCandidate() = default;
     DelegationCandidate(const DelegationCandidate &) = default;
     DelegationCandidate &operator=(const DelegationCandidate &) = default;
-    bool operator==(const DelegationCandidate &) const = default;
 };
 
 namespace ClosureEdge {
