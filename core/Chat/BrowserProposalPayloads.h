@@ -24,7 +24,7 @@ struct BrowserHandoffProposalPayload : AdoptsProposalStatusAndError<BrowserHando
 
     BrowserHandoffProposalPayload() = default;
     BrowserHandoffProposalPayload(QString handoffId, QString site, QString reason, ProposalStatus status,
-                                  std::optional<QString> errorMessage);
+                                  std::optional<QString> errorMessage = std::nullopt);
 
     static BrowserHandoffProposalPayload decode(const JsonReader &in);
     void encode(JsonWriter &out) const;
@@ -57,8 +57,9 @@ struct BrowserApprovalProposalPayload : AdoptsProposalStatusAndError<BrowserAppr
     // The admin wait fields start absent.
     BrowserApprovalProposalPayload(QString site, QString label, std::optional<QString> total,
                                    std::optional<QString> screenshotFileId, ProposalStatus status,
-                                   std::optional<QString> errorMessage, std::optional<QString> approvalToken,
-                                   std::optional<QString> adminApprovalId);
+                                   std::optional<QString> errorMessage = std::nullopt,
+                                   std::optional<QString> approvalToken = std::nullopt,
+                                   std::optional<QString> adminApprovalId = std::nullopt);
 
     static BrowserApprovalProposalPayload decode(const JsonReader &in);
     void encode(JsonWriter &out) const;

@@ -34,8 +34,9 @@ struct GmailModifyProposalPayload : AdoptsProposalStatusAndError<GmailModifyProp
 
     GmailModifyProposalPayload() = default;
     GmailModifyProposalPayload(Action action, QStringList messageIds, std::optional<QString> threadId,
-                               QString summary, ProposalStatus status, std::optional<QString> errorMessage,
-                               std::optional<qint64> modifiedCount);
+                               QString summary, ProposalStatus status,
+                               std::optional<QString> errorMessage = std::nullopt,
+                               std::optional<qint64> modifiedCount = std::nullopt);
 
     static GmailModifyProposalPayload decode(const JsonReader &in);
     void encode(JsonWriter &out) const;

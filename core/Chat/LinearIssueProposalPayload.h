@@ -39,8 +39,9 @@ struct LinearIssueProposalPayload : AdoptsProposalStatusAndError<LinearIssueProp
                                QString team, QString title, std::optional<QString> description,
                                std::optional<qint64> priority, std::optional<QString> priorityLabel,
                                std::optional<QString> assigneeId, std::optional<QString> assignee,
-                               ProposalStatus status, std::optional<QString> errorMessage,
-                               std::optional<QString> issueIdentifier, std::optional<QString> issueUrl);
+                               ProposalStatus status, std::optional<QString> errorMessage = std::nullopt,
+                               std::optional<QString> issueIdentifier = std::nullopt,
+                               std::optional<QString> issueUrl = std::nullopt);
 
     static LinearIssueProposalPayload decode(const JsonReader &in);
     void encode(JsonWriter &out) const;

@@ -156,6 +156,13 @@ std::optional<ChatPayload> decode(MessageKind kind, const QByteArray &bytes)
     }
 }
 
+std::optional<ChatPayload> decode(const ChatMessage &message)
+{
+    if (!message.payload)
+        return std::nullopt;
+    return decode(message.resolvedKind(), *message.payload);
+}
+
 std::optional<QByteArray> encode(const ChatPayload &payload)
 {
     try {
@@ -193,6 +200,13 @@ std::optional<ProposalStatus> proposalStatus(MessageKind kind, const QByteArray 
     if (!payload)
         return std::nullopt;
     return statusCarrier(*payload)->proposalStatus();
+}
+
+std::optional<ProposalStatus> proposalStatus(const ChatMessage &message)
+{
+    if (!message.payload)
+        return std::nullopt;
+    return proposalStatus(message.resolvedKind(), *message.payload);
 }
 
 std::optional<QByteArray> settingStatus(MessageKind kind, const QByteArray &bytes, ProposalStatus status)

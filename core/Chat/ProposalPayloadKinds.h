@@ -10,6 +10,7 @@
 #include "core/Chat/CalendarProposalPayload.h"
 #include "core/Chat/CatchupDraftPayload.h"
 #include "core/Chat/ChatDateCoding.h"
+#include "core/Chat/ChatModels.h"
 #include "core/Chat/ChatWireEnums.h"
 #include "core/Chat/CronProposalPayload.h"
 #include "core/Chat/DelegationPayloads.h"
@@ -82,6 +83,18 @@ MessageKind kind(const ChatPayload &payload);
 ChatPayload decodeOrThrow(MessageKind kind, const QByteArray &bytes);
 // The same, with a payload that fails to decode reading as no payload.
 std::optional<ChatPayload> decode(MessageKind kind, const QByteArray &bytes);
+// The payload a message carries, by its resolved kind; none for text, a missing or undecodable payload.
+std::optional<ChatPayload> decode(const ChatMessage &message);
+// One payload type, for a reader that knows what it expects; none when the bytes do not hold it.
+template <typename T>
+std::optional<T> decodeAs(const QByteArray &bytes)
+{
+    try {
+        return JsonDecoder::plain().decode<T>(bytes);
+    } catch (const DecodingError &) {
+        return std::nullopt;
+    }
+}
 // Compact UTF-8 JSON; none when the value cannot be encoded (the message is then made without one).
 std::optional<QByteArray> encode(const ChatPayload &payload);
 
@@ -93,6 +106,7 @@ const ProposalErrorCarrying *errorCarrier(const ChatPayload &payload);
 
 // The status of a stored proposal; none for other kinds and for payloads that do not decode.
 std::optional<ProposalStatus> proposalStatus(MessageKind kind, const QByteArray &bytes);
+std::optional<ProposalStatus> proposalStatus(const ChatMessage &message);
 
 // New payload bytes with the status changed and every other field kept; none when the kind has no
 // proposal status or the bytes do not decode (the message is then left as it is).

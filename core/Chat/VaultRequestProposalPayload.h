@@ -24,7 +24,7 @@ struct VaultRequestProposalPayload : AdoptsProposalStatusAndError<VaultRequestPr
 
     VaultRequestProposalPayload() = default;
     VaultRequestProposalPayload(QString site, std::optional<QString> reason, std::optional<QString> suggestedUsername,
-                                ProposalStatus status, std::optional<QString> errorMessage);
+                                ProposalStatus status, std::optional<QString> errorMessage = std::nullopt);
 
     static VaultRequestProposalPayload decode(const JsonReader &in);
     void encode(JsonWriter &out) const;

@@ -162,3 +162,36 @@ TEST(ProposalPayloadKinds, StatusAndErrorTakePartInEquality)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProposalPayloadKinds, AMessageIsReadThroughItsResolvedKind)
+{
+    const VaultRequestProposalPayload vault(QStringLiteral("example.test"), std::nullopt, std::nullopt,
+                                            ProposalStatus::pending);
+    const ChatMessage message =
+        ChatMessage::assistant(QStringLiteral("S"), QStringLiteral("example.test needs a login"),
+                               MessageKind::vaultRequestProposal, ProposalPayloadKinds::encode(vault),
+                               MessageStatus::sent, std::nullopt);
+
+    // Through the stored form and back, the payload bytes are unchanged.
+    const ChatMessage stored =
+        JsonDecoder::chatPersistence().decode<ChatMessage>(JsonEncoder::chatPersistence().encode(message));
+    ASSERT_EQ(stored.payload, message.payload);
+
+    const std::optional<ChatPayload> read = ProposalPayloadKinds::decode(stored);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(std::get<VaultRequestProposalPayload>(*read), vault);
+    EXPECT_EQ(ProposalPayloadKinds::proposalStatus(stored), ProposalStatus::pending);
+    EXPECT_EQ(ProposalPayloadKinds::decodeAs<VaultRequestProposalPayload>(*stored.payload), vault);
+    EXPECT_FALSE(ProposalPayloadKinds::decodeAs<DraftPayload>(*stored.payload).has_value());
+
+    ChatMessage plain = stored;
+    plain.kind.reset();
+    EXPECT_FALSE(ProposalPayloadKinds::decode(plain).has_value()) << "an absent kind reads as text";
+    plain = stored;
+    plain.payload.reset();
+    EXPECT_FALSE(ProposalPayloadKinds::proposalStatus(plain).has_value());
+}
+
+} // namespace
