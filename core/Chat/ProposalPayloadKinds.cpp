@@ -1,6 +1,5 @@
 #include "core/Chat/ProposalPayloadKinds.h"
 
-#include <QJsonDocument>
 #include <QJsonValue>
 #include <array>
 #include <type_traits>
@@ -18,10 +17,8 @@ std::optional<QString> ContextGatherPayload::runId() const
 
 std::optional<QString> ContextGatherPayload::runId(const QByteArray &payload)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(payload);
-    if (!document.isObject())
-        return std::nullopt;
-    return ContextGatherPayload{document.object()}.runId();
+    const std::optional<ContextGatherPayload> gather = ProposalPayloadKinds::decodeAs<ContextGatherPayload>(payload);
+    return gather ? gather->runId() : std::nullopt;
 }
 
 void ContextGatherPayload::encode(JsonWriter &out) const
@@ -250,10 +247,10 @@ std::optional<QByteArray> rejecting(MessageKind kind, const QByteArray &bytes)
 
 std::optional<ProposalStatus> topLevelStatus(const QByteArray &bytes)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isObject())
+    const std::optional<QJsonObject> object = decodeAs<QJsonObject>(bytes);
+    if (!object)
         return std::nullopt;
-    const QJsonValue status = document.object().value(u"status");
+    const QJsonValue status = object->value(u"status");
     if (!status.isString())
         return std::nullopt;
     return fromRawValue<ProposalStatus>(status.toString());
