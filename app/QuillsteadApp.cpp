@@ -1,6 +1,7 @@
 #include "app/QuillsteadApp.h"
 
 #include "app/Main/MainWindow.h"
+#include "app/Services/ClientLogger.h"
 #include "core/Services/LogStore.h"
 #include "platform/Desktop/DisplayAvailability.h"
 
@@ -27,6 +28,8 @@ int runQuillstead(int argc, char **argv)
 
     MainWindow window;
     window.show();
+    // Once the window is up: the hang monitor and the performance flush start before this.
+    ClientLogger::shared().start();
     return application.exec();
 }
 

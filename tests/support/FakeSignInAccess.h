@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Services/Completion.h"
 #include "core/Services/SignInAccess.h"
 
 #include <stdexcept>
@@ -16,10 +17,16 @@ public:
     std::optional<QString> email;
     bool refreshThrows = false;
     int refreshCalls = 0;
+    // The refresh call with this number (1-based) waits until `release` completes: lets a test act
+    // while a caller is suspended in its refresh.
+    int holdCall = 0;
+    Completion<bool> release;
 
     QCoro::Task<void> refreshIfNeeded() override
     {
         ++refreshCalls;
+        if (refreshCalls == holdCall)
+            co_await release.wait();
         if (refreshThrows)
             throw std::runtime_error("refresh refused");
         co_return;

@@ -4,6 +4,7 @@
 #include "core/Services/AppVersion.h"
 #include "tests/support/FakeSignInAccess.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScopedContactsBackend.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/DiagnosticsRoutes.h"
 
@@ -11,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSysInfo>
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace quillstead {
@@ -53,23 +56,8 @@ TEST(FeedbackKind, RawValuesRoundTrip)
 class FeedbackClientTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(backend.start());
-        useBase(backend.baseUrl());
-        AppVersion::setBundleInfoForTesting(QVariantMap{{AppVersion::shortVersionKey, "1.4.2"}, {AppVersion::buildNumberKey, "318"}});
-    }
-    void TearDown() override
-    {
-        AppConfig::setShared(nullptr);
-        AppVersion::setBundleInfoForTesting(std::nullopt);
-    }
-    void useBase(const QString &base)
-    {
-        config = std::make_unique<AppConfig>(QHash<QString, QString>{{AppConfig::ContactsApiBaseUrl, base}}, QString(),
-                                             QHash<QString, QString>{});
-        AppConfig::setShared(config.get());
-    }
+    void SetUp() override { ASSERT_TRUE(contacts.started); }
+    void useBase(const QString &base) { contacts.useBase(base); }
     std::optional<FeedbackClient::SubmitError> submit(FeedbackKind kind = FeedbackKind::bug)
     {
         return QCoro::waitFor(client.submit(kind, QStringLiteral("Crash on send"), QStringLiteral("It crashed.")));
@@ -80,8 +68,8 @@ protected:
         return seen.empty() ? QJsonObject() : QJsonDocument::fromJson(QByteArray::fromStdString(seen.back().body)).object();
     }
 
-    devbackend::DevBackend backend;
-    std::unique_ptr<AppConfig> config;
+    test::ScopedContactsBackend contacts;
+    devbackend::DevBackend &backend = contacts.backend;
     FeedbackClient client;
 };
 

@@ -5,6 +5,8 @@
 
 #include <QDesktopServices>
 #include <QUrlQuery>
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace quillstead {

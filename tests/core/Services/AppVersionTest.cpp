@@ -1,5 +1,7 @@
 #include "core/Services/AppVersion.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace quillstead {
