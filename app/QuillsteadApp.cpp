@@ -1,6 +1,8 @@
 #include "app/QuillsteadApp.h"
 
 #include "app/Main/MainWindow.h"
+#include "app/Services/HangMonitor.h"
+#include "app/Services/PerfTrace.h"
 #include "core/Services/LogStore.h"
 #include "platform/Desktop/DisplayAvailability.h"
 
@@ -8,6 +10,19 @@
 #include <cstdio>
 
 namespace quillstead {
+
+namespace {
+
+// Runs on the GUI thread once the main window is up, and again on a later showing: each service
+// ignores a repeated start.
+void startWatchdogs()
+{
+    HangMonitor::shared().start();
+    // The minute's micro-hang summary joins the performance summary, and a new window opens.
+    PerfTrace::startFlushing([] { return HangMonitor::shared().takeMicroHangWindow(); });
+}
+
+} // namespace
 
 int runQuillstead(int argc, char **argv)
 {
@@ -27,6 +42,7 @@ int runQuillstead(int argc, char **argv)
 
     MainWindow window;
     window.show();
+    startWatchdogs();
     return application.exec();
 }
 
