@@ -2,6 +2,8 @@
 
 #include "app/Main/MainWindow.h"
 #include "app/Services/ClientLogger.h"
+#include "app/Services/HangMonitor.h"
+#include "app/Services/PerfTrace.h"
 #include "core/Services/LogStore.h"
 #include "platform/Desktop/DisplayAvailability.h"
 
@@ -9,6 +11,20 @@
 #include <cstdio>
 
 namespace quillstead {
+
+namespace {
+
+// Runs on the GUI thread once the main window is up, and again on a later showing: each service
+// ignores a repeated start.
+void startWatchdogs()
+{
+    HangMonitor::shared().start();
+    // The minute's micro-hang summary joins the performance summary, and a new window opens.
+    PerfTrace::startFlushing([] { return HangMonitor::shared().takeMicroHangWindow(); });
+    ClientLogger::shared().start();
+}
+
+} // namespace
 
 int runQuillstead(int argc, char **argv)
 {
@@ -28,8 +44,7 @@ int runQuillstead(int argc, char **argv)
 
     MainWindow window;
     window.show();
-    // Once the window is up: the hang monitor and the performance flush start before this.
-    ClientLogger::shared().start();
+    startWatchdogs();
     return application.exec();
 }
 
