@@ -1,5 +1,6 @@
 #include "app/Services/FeedbackClient.h"
 
+#include "app/Services/PerfTrace.h"
 #include "app/Services/SupportLinks.h"
 #include "core/Services/AppConfig.h"
 #include "core/Services/AppVersion.h"
@@ -115,7 +116,8 @@ QCoro::Task<std::optional<FeedbackClient::SubmitError>> FeedbackClient::submit(F
                      {QStringLiteral("app_version"), AppVersion::current()},
                      {QStringLiteral("os_version"), SupportLinks::currentOSVersion()}};
     if (signIn) {
-        if (const auto email = signIn->emailCached(); email && !email->isEmpty())
+        const auto email = PerfTrace::measure("AuthService.currentEmail", 1, [signIn] { return signIn->emailCached(); });
+        if (email && !email->isEmpty())
             body.insert(QStringLiteral("from_email"), *email);
     }
 
