@@ -1,6 +1,10 @@
 #include "app/QuillsteadApp.h"
 
 #include "app/Main/MainWindow.h"
+#include "app/Services/ClientLogger.h"
+#include "app/Services/HangMonitor.h"
+#include "app/Services/PerfTrace.h"
+#include "core/Services/LogStore.h"
 #include "platform/Desktop/DisplayAvailability.h"
 
 #include <QApplication>
@@ -8,8 +12,25 @@
 
 namespace quillstead {
 
+namespace {
+
+// Runs on the GUI thread once the main window is up, and again on a later showing: each service
+// ignores a repeated start.
+void startWatchdogs()
+{
+    HangMonitor::shared().start();
+    // The minute's micro-hang summary joins the performance summary, and a new window opens.
+    PerfTrace::startFlushing([] { return HangMonitor::shared().takeMicroHangWindow(); });
+    ClientLogger::shared().start();
+}
+
+} // namespace
+
 int runQuillstead(int argc, char **argv)
 {
+    // First, so every message of the run (Qt's own included) is kept for the client log.
+    LogStore::installMessageHandler();
+
     if (const QString message = DisplayAvailability::missingDisplayMessage(); !message.isEmpty()) {
         std::fprintf(stderr, "quillstead: %s\n", qPrintable(message));
         return 2;
@@ -23,6 +44,7 @@ int runQuillstead(int argc, char **argv)
 
     MainWindow window;
     window.show();
+    startWatchdogs();
     return application.exec();
 }
 
