@@ -2,6 +2,7 @@
 
 #include "app/Main/MainWindow.h"
 #include "app/Services/AnalyticsBootstrap.h"
+#include "app/Services/ClientLogger.h"
 #include "app/Services/HangMonitor.h"
 #include "app/Services/PerfTrace.h"
 #include "core/Services/AppConfig.h"
@@ -22,6 +23,7 @@ void startWatchdogs()
     HangMonitor::shared().start();
     // The minute's micro-hang summary joins the performance summary, and a new window opens.
     PerfTrace::startFlushing([] { return HangMonitor::shared().takeMicroHangWindow(); });
+    ClientLogger::shared().start();
 }
 
 } // namespace
