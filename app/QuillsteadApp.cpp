@@ -1,9 +1,11 @@
 #include "app/QuillsteadApp.h"
 
 #include "app/Main/MainWindow.h"
+#include "app/Services/AnalyticsBootstrap.h"
 #include "app/Services/ClientLogger.h"
 #include "app/Services/HangMonitor.h"
 #include "app/Services/PerfTrace.h"
+#include "core/Services/AppConfig.h"
 #include "core/Services/LogStore.h"
 #include "platform/Desktop/DisplayAvailability.h"
 
@@ -41,6 +43,8 @@ int runQuillstead(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLSTEAD_VERSION));
     QApplication application(argc, argv);
+    AnalyticsBootstrap::start(AnalyticsBootstrap::bundleInfo(AppConfig::shared()),
+                              AnalyticsBootstrap::processEnvironment());
 
     MainWindow window;
     window.show();

@@ -89,7 +89,8 @@ void interruptedRegisters(void *context, std::uint64_t &ip, std::uint64_t &fp)
 }
 
 // Async-signal-safe: backtrace() was called once before the handler was installed (it loads the
-// unwinder then), atomics, process_vm_readv and sem_post.
+// unwinder then), and the unwinder finds each image's frame information through _dl_find_object,
+// which takes no lock and allocates nothing; otherwise atomics, process_vm_readv and sem_post.
 void onSampleSignal(int, siginfo_t *, void *context)
 {
     int expected = Requested;
