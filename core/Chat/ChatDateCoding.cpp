@@ -337,13 +337,14 @@ qint64 JsonCoding<qint64>::decode(const QJsonValue &v, const JsonContext &c)
 {
     if (!v.isDouble())
         c.typeMismatch("a number", v);
-    // Whole numbers are kept exactly as parsed; a fraction or a number beyond 64 bits is refused.
-    const double d = v.toDouble();
-    constexpr double two63 = 9223372036854775808.0;
-    if (std::trunc(d) != d || d < -two63 || d >= two63)
+    // Whole numbers are kept exactly as parsed, up to the ends of the 64-bit range (which a double
+    // cannot tell apart from their neighbours); a fraction or a number beyond 64 bits is refused.
+    // toInteger answers its fallback for those, so two different fallbacks expose them.
+    const qint64 value = v.toInteger(0);
+    if (value != v.toInteger(1))
         c.fail(DecodingError::Kind::DataCorrupted,
-               QStringLiteral("Parsed JSON number <%1> does not fit in Int").arg(d, 0, 'g', 17));
-    return v.toInteger(qint64(d));
+               QStringLiteral("Parsed JSON number <%1> does not fit in Int").arg(v.toDouble(), 0, 'g', 17));
+    return value;
 }
 
 int JsonCoding<int>::decode(const QJsonValue &v, const JsonContext &c)

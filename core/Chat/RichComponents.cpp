@@ -3,6 +3,10 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
 namespace quillstead {
 
 // ---------------------------------------------------------------------------------------------
@@ -103,12 +107,17 @@ std::optional<double> numberRule(const QJsonValue &v)
     if (!v.isString())
         return std::nullopt;
     const QString text = v.toString();
-    // QString::toDouble ignores surrounding blanks; the rule does not.
+    // strtod skips leading blanks; the rule does not.
     if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
         return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok)
+    // The C library's own reading in the C locale, whatever locale the process runs in: hexadecimal
+    // forms, "infinity" and out-of-range exponents read as strtod reads them, which
+    // QString::toDouble does not.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const QByteArray bytes = text.toUtf8();
+    char *end = nullptr;
+    const double value = strtod_l(bytes.constData(), &end, cLocale);
+    if (end == bytes.constData() || end != bytes.constData() + bytes.size())
         return std::nullopt;
     return value;
 }

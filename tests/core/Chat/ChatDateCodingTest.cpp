@@ -294,12 +294,18 @@ TEST(ChatJsonCoding, EncodingRefusesNonFiniteNumbers)
 
 TEST(ChatJsonCoding, IntegersAcceptWholeNumbersOnly)
 {
-    const JsonReader in(parseObject(R"({"a":3.0,"b":-2,"c":4294967296,"d":true})"), DateForm::ReferenceSeconds);
+    const JsonReader in(parseObject(R"({"a":3.0,"b":-2,"c":4294967296,"d":true,"max":9223372036854775807,)"
+                                    R"("min":-9223372036854775808,"over":9223372036854775808,"odd":9007199254740993})"),
+                        DateForm::ReferenceSeconds);
     EXPECT_EQ(in.required<int>(u"a"), 3);
     EXPECT_EQ(in.required<int>(u"b"), -2);
     EXPECT_THROW(in.required<int>(u"c"), DecodingError);
     EXPECT_EQ(in.required<qint64>(u"c"), 4294967296LL);
     EXPECT_THROW(in.required<qint64>(u"d"), DecodingError);
+    EXPECT_EQ(in.required<qint64>(u"max"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(in.required<qint64>(u"min"), std::numeric_limits<qint64>::min());
+    EXPECT_THROW(in.required<qint64>(u"over"), DecodingError);
+    EXPECT_EQ(in.required<qint64>(u"odd"), 9007199254740993LL) << "kept exactly, not rounded through a double";
     EXPECT_EQ(in.required<double>(u"b"), -2.0);
 }
 

@@ -42,6 +42,41 @@ TEST(OfficialIntegrationProvider, CasesInOrderWithTheirNames)
     EXPECT_EQ(names, QStringList({"Google", "Microsoft", "Slack", "Linear", "Attio"}));
 }
 
+TEST(OfficialIntegrationProvider, ResolvesFreeTextThroughWireStringsAndAliases)
+{
+    using P = OfficialIntegrationProvider;
+    const struct
+    {
+        const char *name;
+        std::optional<QString> text;
+        std::optional<P> expected;
+    } cases[] = {
+        {"wireString", u"slack"_qs, P::slack},
+        {"capitals", u"ATTIO"_qs, P::attio},
+        {"blanksAroundAndInside", u"  Google Calendar \n"_qs, P::google},
+        {"hyphens", u"google-calendar"_qs, P::google},
+        {"underscoresInCapitals", u" GOOGLE_CALENDAR "_qs, P::google},
+        {"aliasGmail", u"Gmail"_qs, P::google},
+        {"aliasOffice365WithBlank", u"Office 365"_qs, P::microsoft},
+        {"aliasTeams", u"Teams"_qs, P::microsoft},
+        {"aliasMicrosoft365Hyphen", u"microsoft-365"_qs, P::microsoft},
+        {"noAliasForLinear", u"linear_app"_qs, std::nullopt},
+        {"unknown", u"Notion"_qs, std::nullopt},
+        {"blank", u"  "_qs, std::nullopt},
+        {"absent", std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OfficialIntegrationProviders::resolve(c.text), c.expected) << c.name;
+    EXPECT_EQ(OfficialIntegrationProviders::aliases().size(), 12);
+}
+
+TEST(OfficialIntegrationProvider, ConnectClickEventNamesTheProvider)
+{
+    EXPECT_EQ(OfficialIntegrationProviders::cardConnectClickedEvent, u"integration_card_connect_clicked"_qs);
+    EXPECT_EQ(cardConnectClickedProperties(OfficialIntegrationProvider::microsoft),
+              (QVariantMap{{u"provider"_qs, u"microsoft"_qs}}));
+}
+
 TEST(ConnectIntegrationPayload, AbsentPathsAreLeftOutAndAnEmptyListIsWritten)
 {
     EXPECT_FALSE(encodedObject(connect(std::nullopt)).contains(u"allowedPaths"));

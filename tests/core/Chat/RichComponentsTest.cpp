@@ -1,6 +1,7 @@
 #include "core/Chat/RichComponents.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace quillstead;
 
@@ -89,7 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(<components>[{"type":"place","name":"Cafe","rating":4.5,"lat":"48.85","lng":true},)"
                   R"({"type":"place","name":"Bar","rating":"4.5","lat":" 1.5","lng":"1.5 "},)"
                   R"({"type":"place","name":"  ","lat":1}]</components>)",
-                  "", {place("Cafe", 48.85, std::nullopt, 1.0), place("Bar", std::nullopt, u"4.5"_qs)}}),
+                  "", {place("Cafe", 48.85, std::nullopt, 1.0), place("Bar", std::nullopt, u"4.5"_qs)}},
+        ParseCase{"placeNumbersInCNotation",
+                  R"(<components>[{"type":"place","name":"Hex","lat":"0x1p3","lng":"-Infinity"},)"
+                  R"({"type":"place","name":"Exp","lat":"1e400","lng":"2.5E1"},)"
+                  R"({"type":"place","name":"Junk","lat":"1,5","lng":"12abc"}]</components>)",
+                  "",
+                  {place("Hex", 8.0, std::nullopt, -std::numeric_limits<double>::infinity()),
+                   place("Exp", std::numeric_limits<double>::infinity(), std::nullopt, 25.0), place("Junk")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RichComponentsParser, EnvelopeAndImageIds)
