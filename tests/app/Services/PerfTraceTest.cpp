@@ -67,6 +67,16 @@ TEST_F(PerfTraceMeasure, RecordsAThrowingBodyAndRethrows)
     EXPECT_EQ(snapshot.stats.value("Test.throws"), (SiteStats{1, 3, 3, 1}));
 }
 
+TEST_F(PerfTraceMeasure, MarkLogsAndCountsUnderItsOwnSite)
+{
+    test::LogCapture log("com.quillstead.perf");
+    mark("scroll.begin");
+    mark("scroll.begin");
+    EXPECT_EQ(log.messages(), (QStringList{"mark scroll.begin", "mark scroll.begin"}));
+    const auto snapshot = shared().snapshotAndReset(QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(snapshot.stats, (SiteMap{{"mark.scroll.begin", {2, 0, 0, 0}}}));
+}
+
 TEST(PerfTraceAggregator, MarksAndTicksAreCounts)
 {
     const QDateTime start(QDate(2025, 1, 31), QTime(14, 4, 9), Qt::UTC);
