@@ -28,6 +28,7 @@ void DevBackend::registerRoutes()
 {
     registerHealthRoutes(*this);
     registerDiagnosticsRoutes(*this);
+    registerAuthRoutes(*this);
 }
 
 bool DevBackend::start(int port)

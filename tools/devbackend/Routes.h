@@ -7,5 +7,6 @@ class DevBackend;
 // One registration function per backend area; DevBackend::registerRoutes calls each.
 void registerHealthRoutes(DevBackend &backend);
 void registerDiagnosticsRoutes(DevBackend &backend);
+void registerAuthRoutes(DevBackend &backend);
 
 } // namespace quillstead::devbackend
