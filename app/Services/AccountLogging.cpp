@@ -1,0 +1,11 @@
+#include "app/Services/AccountLogging.h"
+
+namespace quillstead {
+
+Q_LOGGING_CATEGORY(lcPerms, "com.quillstead.perms")
+Q_LOGGING_CATEGORY(lcApp, "com.quillstead.app")
+Q_LOGGING_CATEGORY(lcUserSettings, "com.quillstead.user-settings")
+Q_LOGGING_CATEGORY(lcSeedDefaults, "com.quillstead.seed-defaults")
+Q_LOGGING_CATEGORY(lcUpdates, "com.quillstead.updates")
+
+} // namespace quillstead
