@@ -137,7 +137,7 @@ TEST(HttpStream, CancellingMidStreamStopsReading)
 {
     LoopbackServer server;
     server.enqueue("POST", "/stream",
-                   ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 2000ms}}));
+                   ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 60000ms}}));
     CancellationSource source;
     HttpRequest request{.method = "POST", .url = server.url(QStringLiteral("/stream"))};
     const StreamResult result = QCoro::waitFor(readStream(request, source.token(), [&](int) { source.cancel(); }));
@@ -149,8 +149,9 @@ TEST(HttpStream, CancellingMidStreamStopsReading)
 TEST(HttpStream, IdleLimitEndsAStalledStreamAndAHeadlessFailureReportsNoHead)
 {
     LoopbackServer server;
-    server.enqueue("POST", "/stall", ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 1500ms}}));
-    HttpRequest stalled{.method = "POST", .url = server.url(QStringLiteral("/stall")), .timeout = 100ms};
+    server.enqueue("POST", "/stall", ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 60000ms}}));
+    // Generous enough for a loaded machine to deliver the head; the stall is far longer.
+    HttpRequest stalled{.method = "POST", .url = server.url(QStringLiteral("/stall")), .timeout = 1000ms};
     const StreamResult r1 = QCoro::waitFor(readStream(stalled));
     EXPECT_TRUE(r1.head);
     EXPECT_TRUE(r1.timedOut);
