@@ -2,8 +2,6 @@
 
 namespace quillstead {
 
-Q_LOGGING_CATEGORY(lcPerms, "com.quillstead.perms")
-Q_LOGGING_CATEGORY(lcApp, "com.quillstead.app")
 Q_LOGGING_CATEGORY(lcUserSettings, "com.quillstead.user-settings")
 Q_LOGGING_CATEGORY(lcSeedDefaults, "com.quillstead.seed-defaults")
 Q_LOGGING_CATEGORY(lcUpdates, "com.quillstead.updates")

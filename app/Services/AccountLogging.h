@@ -4,9 +4,7 @@
 
 namespace quillstead {
 
-// Categories of the account services: "com.quillstead.<category>".
-Q_DECLARE_LOGGING_CATEGORY(lcPerms)
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
+// Categories of the account services that the shared Log does not hold: "com.quillstead.<category>".
 Q_DECLARE_LOGGING_CATEGORY(lcUserSettings)
 Q_DECLARE_LOGGING_CATEGORY(lcSeedDefaults)
 Q_DECLARE_LOGGING_CATEGORY(lcUpdates)

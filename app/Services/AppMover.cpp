@@ -1,6 +1,6 @@
 #include "app/Services/AppMover.h"
 
-#include "app/Services/AccountLogging.h"
+#include "core/Services/Logger.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,7 +68,7 @@ bool AppMover::moveToApplicationsIfNeeded()
 
     const QString executable = QCoreApplication::applicationFilePath();
     const auto location = AppLocationPolicy::classify(executable, false, QDir::homePath());
-    qCInfo(lcApp, "app location: %s (%s)", qPrintable(location.description()), qPrintable(executable));
+    qCInfo(Log::app, "app location: %s (%s)", qPrintable(location.description()), qPrintable(executable));
     return false;
 }
 
@@ -103,9 +103,9 @@ void AppRelauncher::relaunch(const QString &executablePath, const QStringList &e
 {
     QString error;
     if (spawnHelper(executablePath, executableArguments, &error))
-        qCInfo(lcPerms, "relaunch: helper spawned for %s, terminating", qPrintable(executablePath));
+        qCInfo(Log::perms, "relaunch: helper spawned for %s, terminating", qPrintable(executablePath));
     else
-        qCCritical(lcPerms, "relaunch: helper spawn failed %s", qPrintable(error));
+        qCCritical(Log::perms, "relaunch: helper spawn failed %s", qPrintable(error));
     // Queued: quit() does nothing while no event loop runs yet.
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }

@@ -1,6 +1,6 @@
 #include "app/Services/PermissionsService.h"
 
-#include "app/Services/AccountLogging.h"
+#include "core/Services/Logger.h"
 #include "core/Services/Async.h"
 
 #include <QGuiApplication>
@@ -121,7 +121,7 @@ void PermissionsService::refresh()
     if (m_relaunchPolicy.needsRelaunch != m_needsRelaunchForAccessibility)
         setNeedsRelaunch(m_relaunchPolicy.needsRelaunch);
 
-    qCInfo(lcPerms, "accessibility refresh: axTrusted=%d canPost=%d → %s", trusted, m_probes.canPostEvents(),
+    qCInfo(Log::perms, "accessibility refresh: axTrusted=%d canPost=%d → %s", trusted, m_probes.canPostEvents(),
            m_accessibility == Status::granted ? "granted" : "not granted");
 
     detach(refreshNotifications(), "PermissionsService.refreshNotifications");
