@@ -1,6 +1,7 @@
 #include "app/QuillsteadApp.h"
 
 #include "app/Main/MainWindow.h"
+#include "core/Services/LogStore.h"
 #include "platform/Desktop/DisplayAvailability.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@ namespace quillstead {
 
 int runQuillstead(int argc, char **argv)
 {
+    // First, so every message of the run (Qt's own included) is kept for the client log.
+    LogStore::installMessageHandler();
+
     if (const QString message = DisplayAvailability::missingDisplayMessage(); !message.isEmpty()) {
         std::fprintf(stderr, "quillstead: %s\n", qPrintable(message));
         return 2;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace quillstead {
+
+// Name of the account-change notification; AccountScope::notifier() emits changed() for it.
+inline const QString quillsteadAccountChanged = QStringLiteral("quillstead.account.changed");
+
+// Emits changed() whenever the bound account really changes. The signal is emitted on the thread
+// that called bind() or clear(), before that call returns; observers that touch widgets connect
+// with a queued connection to the main thread themselves.
+class AccountScopeNotifier : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void changed();
+};
+
+// The account whose data the application shows and stores: the subject of the signed-in user's
+// identity token, kept in the user defaults. Per-account folders and key suffixes are built from
+// pathSegment(); every read goes to the user defaults, nothing is cached.
+namespace AccountScope {
+
+inline const QString DefaultsKey = QStringLiteral("quillstead.account.id");
+inline const QString UnscopedSegment = QStringLiteral("_unscoped");
+
+// The bound identifier, or none.
+std::optional<QString> currentId();
+// The bound identifier, or "_unscoped" while none is bound.
+QString pathSegment();
+// Binds the identifier trimmed of white space; a blank identifier, or one that cannot be a single
+// folder name (see isUsableSegment), changes nothing. Posts the notification when the bound
+// identifier changes.
+void bind(const QString &id);
+// Unbinds; posts the notification when an account was bound.
+void clear();
+
+// The identifier comes from a token claim nobody verified and becomes a folder name and a key
+// suffix: it must be one path segment. Empty, ".", "..", or containing "/" or NUL is refused.
+bool isUsableSegment(const QString &id);
+
+AccountScopeNotifier &notifier();
+
+} // namespace AccountScope
+
+} // namespace quillstead

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+#include <utility>
+
+namespace quillstead {
+
+// Logging categories are named "<subsystem>.<category>": "com.quillstead.auth" is category "auth" of
+// the subsystem "com.quillstead". Category words never contain a dot, so the last dot separates them.
+namespace LogNames {
+
+// The application's log subsystem; its error and fault entries leave the machine with the client log.
+inline constexpr char subsystem[] = "com.quillstead";
+// The subsystem of the few loggers whose entries stay local (analytics bootstrap, integrations client).
+inline constexpr char appSubsystem[] = "com.quillstead.app";
+
+struct Parts
+{
+    QString subsystem;
+    QString category;
+};
+
+// A name without a dot ("default", Qt's own "js") has an empty subsystem.
+Parts split(const char *categoryName);
+
+} // namespace LogNames
+
+// The shared loggers of the product's long-lived services, one per area. Each is created on its first
+// use (thread-safe) and lives until the process ends: qCWarning(Log::auth, "refresh: ...").
+// Values that are secret or private are logged at debug level or not at all: debug entries never
+// reach the in-process log store or the client log.
+namespace Log {
+
+Q_DECLARE_LOGGING_CATEGORY(auth)       // sign-in, token refresh, the sign-in callback
+Q_DECLARE_LOGGING_CATEGORY(hotkey)     // global hot keys and the Escape key
+Q_DECLARE_LOGGING_CATEGORY(recorder)   // microphone selection and recording
+Q_DECLARE_LOGGING_CATEGORY(delegation) // reserved
+Q_DECLARE_LOGGING_CATEGORY(app)        // coordinator, transcription, main window, vault requests
+Q_DECLARE_LOGGING_CATEGORY(perms)      // reserved
+Q_DECLARE_LOGGING_CATEGORY(chat)       // the core chat-sessions client
+Q_DECLARE_LOGGING_CATEGORY(omi)        // the Bluetooth wearable microphone
+Q_DECLARE_LOGGING_CATEGORY(vad)        // the voice-activity detector
+
+} // namespace Log
+
+// Qt has no fault level short of qFatal, which aborts. A message written inside a FaultLevelScope
+// (on the same thread) is kept as a fault: qCFault(Log::app, "...") prints like qCCritical.
+class FaultLevelScope
+{
+public:
+    FaultLevelScope();
+    ~FaultLevelScope();
+    FaultLevelScope(const FaultLevelScope &) = delete;
+    FaultLevelScope &operator=(const FaultLevelScope &) = delete;
+
+    static bool isActive();
+    // Lets the scope drive a one-pass for loop (the macro below).
+    bool once() { return !std::exchange(m_done, true); }
+
+private:
+    bool m_done = false;
+};
+
+#define qCFault(category, ...)                                                                                       \
+    for (::quillstead::FaultLevelScope quillsteadFaultScope; quillsteadFaultScope.once();)                           \
+    qCCritical(category, __VA_ARGS__)
+
+} // namespace quillstead
