@@ -1,0 +1,644 @@
+#pragma once
+
+// Dates and JSON coding shared by every chat value (sessions, messages, payload documents).
+//
+// Two JSON forms coexist:
+//   - stored sessions and messages (the "chat persistence" coders): dates are ISO 8601 strings in UTC
+//     with exactly three fraction digits ("2025-03-04T09:15:42.120Z"); whole-second strings and
+//     offsets with a colon ("+01:00") are read too; binary data is standard base64 with padding.
+//   - payload documents inside messages (the "plain" coders): dates are JSON numbers holding the
+//     seconds since 2001-01-01T00:00:00Z (fractional, negative before it).
+// Common to both: keys are the field names; an absent optional is left out, never written as null;
+// null reads as absent; unknown keys are ignored; a missing required key, a wrong JSON type or an
+// unknown wire string fails the whole value with a DecodingError.
+//
+// Writing a codable type
+// ----------------------
+// A type becomes codable by giving it these two members (object types only):
+//
+//     static Foo decode(const JsonReader &in);      // throws DecodingError
+//     void encode(JsonWriter &out) const;           // throws EncodingError (non-finite double, bad date)
+//
+//     Foo Foo::decode(const JsonReader &in)
+//     {
+//         Foo v;
+//         v.id = in.required<QString>(u"id");
+//         v.count = in.optional<qint64>(u"count");            // missing or null -> std::nullopt
+//         v.status = in.required<ProposalStatus>(u"status");  // wire string; unknown string fails
+//         v.dueAt = in.optional<QDateTime>(u"dueAt");         // form chosen by the coder, see below
+//         v.items = in.required<QList<Item>>(u"items");       // Item is itself codable
+//         v.extra = in.optional<QJsonObject>(u"extra");       // free-form JSON kept as it is
+//         return v;
+//     }
+//     void Foo::encode(JsonWriter &out) const
+//     {
+//         out.put(u"id", id);
+//         out.putIfPresent(u"count", count);                  // omitted when std::nullopt
+//         out.put(u"status", status);
+//         out.putIfPresent(u"dueAt", dueAt);
+//         out.put(u"items", items);
+//         out.putIfPresent(u"extra", extra);
+//     }
+//
+// and then one of the coders turns it into bytes and back:
+//
+//     QByteArray bytes = JsonEncoder::plain().encode(foo);        // payload documents
+//     Foo foo = JsonDecoder::plain().decode<Foo>(bytes);          // throws DecodingError
+//     JsonEncoder::chatPersistence() / JsonDecoder::chatPersistence() for stored sessions and messages.
+//
+// Date form: the coder at the root fixes it (DateForm::Iso8601 for chat persistence,
+// DateForm::ReferenceSeconds for plain), and every nested reader and writer inherits it, so a
+// type never chooses it by accident. A field that must use one form whatever the coder passes it:
+// in.required<QDateTime>(key, DateForm::ReferenceSeconds) / out.put(key, date, DateForm::...).
+//
+// Supported field types: QString, bool, int, qint64, double, QByteArray (base64 string),
+// QDateTime (per form), QJsonValue / QJsonObject / QJsonArray (kept as they are; a QJsonValue
+// field never holds null), wire enumerations (any enum with a WireEnumTraits specialisation,
+// see ChatWireEnums.h), codable object types, QList<T> and QMap<QString, T> of any of these.
+// Numbers: int and qint64 accept only integral JSON numbers in range; double accepts any number.
+// bool accepts only true/false; QString only strings. Dates are QDateTime in UTC, millisecond
+// precision (finer fractions are dropped on reading).
+//
+// Tolerant rules that a type's own format states (defaults, a number given as a string, ...)
+// are written by hand over in.value(key), with in.fail(key, text) for a refusal.
+//
+// Thread safety: everything here is stateless or immutable after first use; any thread may code.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <concepts>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace quillstead {
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+
+class DecodingError : public std::runtime_error
+{
+public:
+    enum class Kind {
+        InvalidJson, // the bytes are not a JSON document of the expected shape
+        KeyNotFound, // a required key is missing
+        ValueNotFound, // a required key (or array element) holds null
+        TypeMismatch, // the JSON type is not the one the field needs
+        DataCorrupted, // right JSON type, unusable content (unknown wire string, bad date, bad base64)
+    };
+
+    DecodingError(Kind kind, QString codingPath, QString description);
+
+    Kind kind() const { return m_kind; }
+    // Dotted path of the failing value from the root: "workSummary.steps[2].label"; empty at the root.
+    const QString &codingPath() const { return m_codingPath; }
+    // What failed, e.g. "Unparseable ISO8601 date: 2025-03-04" or "No value for key \"createdAt\"".
+    const QString &description() const { return m_description; }
+    // description, followed by " (at <path>)" when there is a path.
+    QString message() const;
+
+private:
+    Kind m_kind;
+    QString m_codingPath;
+    QString m_description;
+};
+
+class EncodingError : public std::runtime_error
+{
+public:
+    EncodingError(QString codingPath, QString description);
+    const QString &codingPath() const { return m_codingPath; }
+    const QString &description() const { return m_description; }
+
+private:
+    QString m_codingPath;
+    QString m_description;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Dates
+
+enum class DateForm {
+    Iso8601, // "2025-03-04T09:15:42.120Z"; stored sessions and messages
+    ReferenceSeconds, // 762772542.12: seconds since 2001-01-01T00:00:00Z; payload documents
+};
+
+// One of the two ISO 8601 forms. Stateless, so the shared instances are safe on every thread.
+class Iso8601Formatter
+{
+public:
+    enum class Fraction {
+        Milliseconds, // writes exactly three digits; reads 1 to 9 digits (a fraction is required)
+        None, // writes and reads whole seconds only
+    };
+    explicit constexpr Iso8601Formatter(Fraction fraction) : m_fraction(fraction) { }
+
+    // UTC text ending in "Z". An invalid QDateTime gives an empty string.
+    QString string(const QDateTime &date) const;
+    // Strict: YYYY-MM-DDTHH:MM:SS[.fff]{Z|+HH:MM|-HH:MM}, nothing before or after, upper-case
+    // 'T' and 'Z', real calendar dates only. Offsets are converted to UTC. Absent otherwise.
+    std::optional<QDateTime> date(QStringView text) const;
+
+private:
+    Fraction m_fraction;
+};
+
+namespace ChatDateCoding {
+
+const Iso8601Formatter &withFractional();
+const Iso8601Formatter &wholeSecond();
+
+// The fractional form, UTC, three fraction digits.
+QString string(const QDateTime &date);
+// withFractional first, then wholeSecond; no trimming, no other form. Never throws.
+std::optional<QDateTime> date(QStringView text);
+
+// The payload form. 2001-01-01T00:00:00Z is 0; milliseconds are kept, finer parts rounded.
+double referenceSeconds(const QDateTime &date);
+// Absent for a value that is not finite or lies outside what QDateTime can hold.
+std::optional<QDateTime> fromReferenceSeconds(double seconds);
+
+} // namespace ChatDateCoding
+
+// ---------------------------------------------------------------------------------------------
+// Wire enumerations: specialise WireEnumTraits<E> (see ChatWireEnums.h) with
+//     static constexpr std::string_view typeName = "MessageRole";
+//     static constexpr std::array cases { std::pair{MessageRole::user, std::string_view("user")}, ... };
+// and optionally
+//     static std::optional<E> decodeAlias(QStringView text);          // tolerated legacy spellings
+//     static QString unknownValueDescription(QStringView text);       // error text of an unknown string
+//     static constexpr bool jsonCodable = false;                       // has wire strings but no JSON form
+// The order of `cases` is the declaration order (allCases).
+
+template <typename E>
+struct WireEnumTraits;
+
+template <typename E>
+concept WireEnum = std::is_enum_v<E> && requires {
+    WireEnumTraits<E>::typeName;
+    WireEnumTraits<E>::cases;
+};
+
+template <WireEnum E>
+QString rawValue(E value)
+{
+    for (const auto &[c, wire] : WireEnumTraits<E>::cases)
+        if (c == value)
+            return QString::fromLatin1(wire.data(), qsizetype(wire.size()));
+    return {};
+}
+
+// The case whose wire string equals the text exactly (case-sensitive, no trimming).
+template <WireEnum E>
+std::optional<E> fromRawValue(QStringView text)
+{
+    for (const auto &[c, wire] : WireEnumTraits<E>::cases)
+        if (text == QLatin1StringView(wire.data(), qsizetype(wire.size())))
+            return c;
+    return std::nullopt;
+}
+
+template <WireEnum E>
+QList<E> allCases()
+{
+    QList<E> out;
+    out.reserve(qsizetype(WireEnumTraits<E>::cases.size()));
+    for (const auto &entry : WireEnumTraits<E>::cases)
+        out.append(entry.first);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coding path: a chain of stack frames, turned into text only when an error is reported.
+
+class JsonPath
+{
+public:
+    JsonPath() = default;
+    JsonPath(const JsonPath *parent, QStringView key) : m_parent(parent), m_key(key) { }
+    JsonPath(const JsonPath *parent, qsizetype index) : m_parent(parent), m_index(index) { }
+    QString toString() const;
+
+private:
+    const JsonPath *m_parent = nullptr;
+    QStringView m_key;
+    qsizetype m_index = -1;
+};
+
+struct JsonContext
+{
+    DateForm dateForm = DateForm::Iso8601;
+    const JsonPath *path = nullptr;
+
+    QString pathText() const { return path ? path->toString() : QString(); }
+    [[noreturn]] void fail(DecodingError::Kind kind, const QString &description) const;
+    [[noreturn]] void typeMismatch(const char *expected, const QJsonValue &found) const;
+};
+
+template <typename T, typename = void>
+struct JsonCoding; // decode(const QJsonValue &, const JsonContext &) -> T; encode(const T &, const JsonContext &) -> QJsonValue
+
+class JsonReader;
+class JsonWriter;
+
+template <typename T>
+concept JsonObjectCodable = requires(const T &value, const JsonReader &in, JsonWriter &out) {
+    { T::decode(in) } -> std::same_as<T>;
+    { value.encode(out) };
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading one JSON object.
+
+class JsonReader
+{
+public:
+    JsonReader(const QJsonObject &object, DateForm dateForm, const JsonPath *path = nullptr)
+        : m_object(object), m_context{dateForm, path}
+    {
+    }
+
+    // Missing, null or of the wrong type: DecodingError.
+    template <typename T>
+    T required(QStringView key) const
+    {
+        const QJsonValue v = m_object.value(key);
+        const JsonPath childPath(m_context.path, key);
+        const JsonContext child{m_context.dateForm, &childPath};
+        if (v.isUndefined())
+            m_context.fail(DecodingError::Kind::KeyNotFound,
+                           QStringLiteral("No value for key \"%1\"").arg(key));
+        if (v.isNull())
+            child.fail(DecodingError::Kind::ValueNotFound, QStringLiteral("Expected a value but found null"));
+        return JsonCoding<T>::decode(v, child);
+    }
+
+    // Missing or null: std::nullopt. Present and of the wrong type: DecodingError.
+    template <typename T>
+    std::optional<T> optional(QStringView key) const
+    {
+        const QJsonValue v = m_object.value(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        const JsonPath childPath(m_context.path, key);
+        return JsonCoding<T>::decode(v, JsonContext{m_context.dateForm, &childPath});
+    }
+
+    // Dates in a fixed form, whatever the coder's form.
+    QDateTime required(QStringView key, DateForm form) const
+    {
+        return JsonReader(m_object, form, m_context.path).required<QDateTime>(key);
+    }
+    std::optional<QDateTime> optional(QStringView key, DateForm form) const
+    {
+        return JsonReader(m_object, form, m_context.path).optional<QDateTime>(key);
+    }
+
+    // Present and not null.
+    bool contains(QStringView key) const
+    {
+        const QJsonValue v = m_object.value(key);
+        return !v.isUndefined() && !v.isNull();
+    }
+    // Raw access for tolerant rules; undefined when missing.
+    QJsonValue value(QStringView key) const { return m_object.value(key); }
+    const QJsonObject &object() const { return m_object; }
+    DateForm dateForm() const { return m_context.dateForm; }
+    const JsonContext &context() const { return m_context; }
+
+    // Refuses the value at key (DataCorrupted) or the whole object (key empty).
+    [[noreturn]] void fail(QStringView key, const QString &description) const;
+
+private:
+    QJsonObject m_object;
+    JsonContext m_context;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Writing one JSON object.
+
+class JsonWriter
+{
+public:
+    explicit JsonWriter(DateForm dateForm, const JsonPath *path = nullptr) : m_context{dateForm, path} { }
+
+    template <typename T>
+    void put(QStringView key, const T &value)
+    {
+        const JsonPath childPath(m_context.path, key);
+        m_object.insert(key, JsonCoding<T>::encode(value, JsonContext{m_context.dateForm, &childPath}));
+    }
+    // Keeps string literals from binding to bool.
+    void put(QStringView key, const char16_t *value) { put(key, QString::fromUtf16(value)); }
+
+    template <typename T>
+    void putIfPresent(QStringView key, const std::optional<T> &value)
+    {
+        if (value)
+            put(key, *value);
+    }
+
+    void put(QStringView key, const QDateTime &date, DateForm form)
+    {
+        JsonWriter fixed(form, m_context.path);
+        fixed.put(key, date);
+        m_object.insert(key, fixed.m_object.value(key));
+    }
+    void putIfPresent(QStringView key, const std::optional<QDateTime> &date, DateForm form)
+    {
+        if (date)
+            put(key, *date, form);
+    }
+
+    // Raw member, written as it is (for tolerant or free-form fields).
+    void putValue(QStringView key, const QJsonValue &value) { m_object.insert(key, value); }
+
+    DateForm dateForm() const { return m_context.dateForm; }
+    const JsonContext &context() const { return m_context; }
+    const QJsonObject &object() const { return m_object; }
+    QJsonObject takeObject() { return std::move(m_object); }
+
+private:
+    QJsonObject m_object;
+    JsonContext m_context;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Coders.
+
+class JsonEncoder
+{
+public:
+    explicit constexpr JsonEncoder(DateForm dateForm) : m_dateForm(dateForm) { }
+    // Stored sessions and messages: ISO 8601 dates, base64 data.
+    static const JsonEncoder &chatPersistence();
+    // Payload documents: dates as seconds since 2001.
+    static const JsonEncoder &plain();
+
+    DateForm dateForm() const { return m_dateForm; }
+
+    // Compact UTF-8 JSON. Throws EncodingError.
+    template <typename T>
+    QByteArray encode(const T &value) const
+    {
+        return toBytes(encodeValue(value));
+    }
+    template <typename T>
+    QJsonValue encodeValue(const T &value) const
+    {
+        return JsonCoding<T>::encode(value, JsonContext{m_dateForm, nullptr});
+    }
+
+private:
+    static QByteArray toBytes(const QJsonValue &value);
+    DateForm m_dateForm;
+};
+
+class JsonDecoder
+{
+public:
+    explicit constexpr JsonDecoder(DateForm dateForm) : m_dateForm(dateForm) { }
+    static const JsonDecoder &chatPersistence();
+    static const JsonDecoder &plain();
+
+    DateForm dateForm() const { return m_dateForm; }
+
+    // Throws DecodingError (InvalidJson when the bytes are not a JSON object or array).
+    template <typename T>
+    T decode(const QByteArray &json) const
+    {
+        return decodeValue<T>(parse(json));
+    }
+    template <typename T>
+    T decodeValue(const QJsonValue &value) const
+    {
+        const JsonContext root{m_dateForm, nullptr};
+        if (value.isNull() || value.isUndefined())
+            root.fail(DecodingError::Kind::ValueNotFound, QStringLiteral("Expected a value but found null"));
+        return JsonCoding<T>::decode(value, root);
+    }
+
+private:
+    static QJsonValue parse(const QByteArray &json);
+    DateForm m_dateForm;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Field codings.
+
+template <>
+struct JsonCoding<QString>
+{
+    static QString decode(const QJsonValue &v, const JsonContext &c)
+    {
+        if (!v.isString())
+            c.typeMismatch("a string", v);
+        return v.toString();
+    }
+    static QJsonValue encode(const QString &v, const JsonContext &) { return v; }
+};
+
+template <>
+struct JsonCoding<bool>
+{
+    static bool decode(const QJsonValue &v, const JsonContext &c)
+    {
+        if (!v.isBool())
+            c.typeMismatch("a boolean", v);
+        return v.toBool();
+    }
+    static QJsonValue encode(bool v, const JsonContext &) { return v; }
+};
+
+template <>
+struct JsonCoding<qint64>
+{
+    static qint64 decode(const QJsonValue &v, const JsonContext &c);
+    static QJsonValue encode(qint64 v, const JsonContext &) { return v; }
+};
+
+template <>
+struct JsonCoding<int>
+{
+    static int decode(const QJsonValue &v, const JsonContext &c);
+    static QJsonValue encode(int v, const JsonContext &) { return v; }
+};
+
+template <>
+struct JsonCoding<double>
+{
+    static double decode(const QJsonValue &v, const JsonContext &c)
+    {
+        if (!v.isDouble())
+            c.typeMismatch("a number", v);
+        return v.toDouble();
+    }
+    static QJsonValue encode(double v, const JsonContext &c);
+};
+
+// Standard base64 with padding, no line breaks; anything else fails.
+template <>
+struct JsonCoding<QByteArray>
+{
+    static QByteArray decode(const QJsonValue &v, const JsonContext &c);
+    static QJsonValue encode(const QByteArray &v, const JsonContext &) { return QString::fromLatin1(v.toBase64()); }
+};
+
+template <>
+struct JsonCoding<QDateTime>
+{
+    static QDateTime decode(const QJsonValue &v, const JsonContext &c);
+    static QJsonValue encode(const QDateTime &v, const JsonContext &c);
+};
+
+template <>
+struct JsonCoding<QJsonValue>
+{
+    static QJsonValue decode(const QJsonValue &v, const JsonContext &) { return v; }
+    static QJsonValue encode(const QJsonValue &v, const JsonContext &) { return v; }
+};
+
+template <>
+struct JsonCoding<QJsonObject>
+{
+    static QJsonObject decode(const QJsonValue &v, const JsonContext &c)
+    {
+        if (!v.isObject())
+            c.typeMismatch("an object", v);
+        return v.toObject();
+    }
+    static QJsonValue encode(const QJsonObject &v, const JsonContext &) { return v; }
+};
+
+template <>
+struct JsonCoding<QJsonArray>
+{
+    static QJsonArray decode(const QJsonValue &v, const JsonContext &c)
+    {
+        if (!v.isArray())
+            c.typeMismatch("an array", v);
+        return v.toArray();
+    }
+    static QJsonValue encode(const QJsonArray &v, const JsonContext &) { return v; }
+};
+
+namespace detail {
+QString unknownWireStringDescription(std::string_view typeName, QStringView text);
+}
+
+// A wire enumeration takes part in JSON unless its traits say `static constexpr bool jsonCodable = false`.
+template <typename E>
+concept JsonWireEnum = WireEnum<E> && (!requires { WireEnumTraits<E>::jsonCodable; } || WireEnumTraits<E>::jsonCodable);
+
+template <JsonWireEnum E>
+struct JsonCoding<E>
+{
+    using Traits = WireEnumTraits<E>;
+    static E decode(const QJsonValue &v, const JsonContext &c)
+    {
+        if (!v.isString())
+            c.typeMismatch("a string", v);
+        const QString text = v.toString();
+        if (const auto known = fromRawValue<E>(text))
+            return *known;
+        if constexpr (requires { Traits::decodeAlias(QStringView()); }) {
+            if (const auto alias = Traits::decodeAlias(text))
+                return *alias;
+        }
+        if constexpr (requires { Traits::unknownValueDescription(QStringView()); })
+            c.fail(DecodingError::Kind::DataCorrupted, Traits::unknownValueDescription(text));
+        else
+            c.fail(DecodingError::Kind::DataCorrupted, detail::unknownWireStringDescription(Traits::typeName, text));
+    }
+    static QJsonValue encode(E v, const JsonContext &) { return rawValue(v); }
+};
+
+template <JsonObjectCodable T>
+struct JsonCoding<T>
+{
+    static T decode(const QJsonValue &v, const JsonContext &c)
+    {
+        if (!v.isObject())
+            c.typeMismatch("an object", v);
+        return T::decode(JsonReader(v.toObject(), c.dateForm, c.path));
+    }
+    static QJsonValue encode(const T &v, const JsonContext &c)
+    {
+        JsonWriter out(c.dateForm, c.path);
+        v.encode(out);
+        return out.takeObject();
+    }
+};
+
+template <typename T>
+struct JsonCoding<QList<T>>
+{
+    static QList<T> decode(const QJsonValue &v, const JsonContext &c)
+    {
+        if (!v.isArray())
+            c.typeMismatch("an array", v);
+        const QJsonArray array = v.toArray();
+        QList<T> out;
+        out.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const QJsonValue element = array.at(i);
+            const JsonPath elementPath(c.path, i);
+            const JsonContext child{c.dateForm, &elementPath};
+            if (element.isNull())
+                child.fail(DecodingError::Kind::ValueNotFound, QStringLiteral("Expected a value but found null"));
+            out.append(JsonCoding<T>::decode(element, child));
+        }
+        return out;
+    }
+    static QJsonValue encode(const QList<T> &v, const JsonContext &c)
+    {
+        QJsonArray array;
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            const JsonPath elementPath(c.path, i);
+            array.append(JsonCoding<T>::encode(v.at(i), JsonContext{c.dateForm, &elementPath}));
+        }
+        return array;
+    }
+};
+
+template <typename T>
+struct JsonCoding<QMap<QString, T>>
+{
+    static QMap<QString, T> decode(const QJsonValue &v, const JsonContext &c)
+    {
+        if (!v.isObject())
+            c.typeMismatch("an object", v);
+        const QJsonObject object = v.toObject();
+        QMap<QString, T> out;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            const QString key = it.key();
+            const JsonPath childPath(c.path, key);
+            const JsonContext child{c.dateForm, &childPath};
+            if (it.value().isNull())
+                child.fail(DecodingError::Kind::ValueNotFound, QStringLiteral("Expected a value but found null"));
+            out.insert(key, JsonCoding<T>::decode(it.value(), child));
+        }
+        return out;
+    }
+    static QJsonValue encode(const QMap<QString, T> &v, const JsonContext &c)
+    {
+        QJsonObject object;
+        for (auto it = v.constBegin(); it != v.constEnd(); ++it) {
+            const JsonPath childPath(c.path, it.key());
+            object.insert(it.key(), JsonCoding<T>::encode(it.value(), JsonContext{c.dateForm, &childPath}));
+        }
+        return object;
+    }
+};
+
+} // namespace quillstead
