@@ -24,12 +24,15 @@ public:
     QCoro::Task<std::optional<QString>> validIdToken() override
     {
         ++idTokenCalls;
-        co_return idToken;
+        // A copy: GCC 12 moves from a member named in co_return.
+        std::optional<QString> token = idToken;
+        co_return token;
     }
     QCoro::Task<std::optional<QString>> validAccessToken() override
     {
         ++accessTokenCalls;
-        co_return accessToken;
+        std::optional<QString> token = accessToken;
+        co_return token;
     }
     QCoro::Task<bool> forceRefresh() override
     {

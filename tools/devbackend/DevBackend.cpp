@@ -25,6 +25,7 @@ DevBackend::~DevBackend()
 void DevBackend::registerRoutes()
 {
     registerHealthRoutes(*this);
+    registerAccountRoutes(*this);
 }
 
 bool DevBackend::start(int port)
