@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QMetaType>
 #include <QUrl>
 #include <optional>
 
@@ -31,3 +32,5 @@ std::optional<UpdateRelease> newest(const QList<UpdateRelease> &releases, const 
 
 } // namespace UpdateFeedRules
 } // namespace quillstead
+
+Q_DECLARE_METATYPE(quillstead::UpdateRelease)
