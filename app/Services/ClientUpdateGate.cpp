@@ -1,6 +1,6 @@
 #include "app/Services/ClientUpdateGate.h"
 
-#include "app/Services/AccountLogging.h"
+#include "core/Services/AccountLogging.h"
 #include "app/Services/UpdateService.h"
 #include "core/Services/AppVersion.h"
 #include "core/Services/ClientUpdate.h"

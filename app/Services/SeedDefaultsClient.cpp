@@ -1,6 +1,6 @@
 #include "app/Services/SeedDefaultsClient.h"
 
-#include "app/Services/AccountLogging.h"
+#include "core/Services/AccountLogging.h"
 #include "core/Services/AccountScope.h"
 #include "core/Services/AppConfig.h"
 #include "core/Services/AuthTokenProviding.h"

@@ -1,6 +1,6 @@
 #include "app/Services/UserSettingsStore.h"
 
-#include "app/Services/AccountLogging.h"
+#include "core/Services/AccountLogging.h"
 #include "app/Services/DictationVocabulary.h"
 #include "app/Services/EmailFormattingPolicy.h"
 #include "core/Services/AccountScope.h"

@@ -1,5 +1,6 @@
 #include "core/Services/TeamClient.h"
 
+#include "core/Services/AccountLogging.h"
 #include "core/Services/AppConfig.h"
 #include "core/Services/AuthTokenProviding.h"
 #include "core/Services/ClientUpdate.h"
@@ -12,8 +13,6 @@
 namespace quillstead {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTeam, "com.quillstead.team")
 
 std::optional<QString> utf8OrNothing(const QByteArray &bytes)
 {

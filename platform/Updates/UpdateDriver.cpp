@@ -1,5 +1,6 @@
 #include "platform/Updates/UpdateDriver.h"
 
+#include "core/Services/AccountLogging.h"
 #include "core/Services/AppConfig.h"
 #include "core/Services/Async.h"
 #include "core/Services/HttpClient.h"
@@ -7,10 +8,6 @@
 #include <QLoggingCategory>
 
 namespace quillstead {
-
-namespace {
-Q_LOGGING_CATEGORY(lcUpdateDriver, "com.quillstead.updates")
-}
 
 FeedUpdateDriver::FeedUpdateDriver(QUrl feedUrl, QString currentBuild, QObject *parent)
     : UpdateDriver(parent)
@@ -48,7 +45,7 @@ void FeedUpdateDriver::checkForUpdates()
 void FeedUpdateDriver::check(bool userInitiated)
 {
     if (m_feedUrl.isEmpty() || !m_feedUrl.isValid()) {
-        qCInfo(lcUpdateDriver, "update check skipped — feed not configured");
+        qCInfo(lcUpdates, "update check skipped — feed not configured");
         Q_EMIT checkFailed(QStringLiteral("The update feed is not configured."), userInitiated);
         return;
     }
@@ -68,25 +65,25 @@ void FeedUpdateDriver::check(bool userInitiated)
                 const QString message = response.headReceived()
                                             ? QStringLiteral("The update feed answered HTTP %1.").arg(response.status)
                                             : response.errorString;
-                qCWarning(lcUpdateDriver, "update check failed: %s", qPrintable(message));
+                qCWarning(lcUpdates, "update check failed: %s", qPrintable(message));
                 Q_EMIT self->checkFailed(message, userInitiated);
                 co_return;
             }
             QString error;
             const auto releases = UpdateFeedRules::parse(response.body, &error);
             if (!releases) {
-                qCWarning(lcUpdateDriver, "update feed unreadable: %s", qPrintable(error));
+                qCWarning(lcUpdates, "update feed unreadable: %s", qPrintable(error));
                 Q_EMIT self->checkFailed(QStringLiteral("The update feed could not be read."), userInitiated);
                 co_return;
             }
             const auto newest = UpdateFeedRules::newest(*releases, self->m_currentBuild);
             if (!newest) {
-                qCInfo(lcUpdateDriver, "update check: no release newer than build %s",
+                qCInfo(lcUpdates, "update check: no release newer than build %s",
                        qPrintable(self->m_currentBuild));
                 Q_EMIT self->noUpdateFound(userInitiated);
                 co_return;
             }
-            qCInfo(lcUpdateDriver, "update available: %s (build %s)", qPrintable(newest->version),
+            qCInfo(lcUpdates, "update available: %s (build %s)", qPrintable(newest->version),
                    qPrintable(newest->build));
             self->setAvailableRelease(newest);
             if (auto *owner = self->delegate())

@@ -154,12 +154,9 @@ void registerAccountRoutes(DevBackend &backend)
             return replyError(response, 400, "body is not a JSON object");
         std::lock_guard lock(state->mutex);
         QJsonObject &settings = state->settingsByToken[*token];
-        for (auto it = update->begin(); it != update->end(); ++it) {
-            if (it.value().isNull())
-                settings.remove(it.key());
-            else
-                settings.insert(it.key(), it.value());
-        }
+        // A cleared setting is answered as null from then on, so every device learns of it.
+        for (auto it = update->begin(); it != update->end(); ++it)
+            settings.insert(it.key(), it.value());
         response.status = 204;
     });
 

@@ -4,6 +4,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
+#include "tests/support/Settle.h"
 #include "tools/devbackend/DevBackend.h"
 
 #include <QJsonDocument>
@@ -14,48 +15,16 @@ using Kind = TeamClientError::Kind;
 
 namespace {
 
-// QCoro::waitFor never returns when the awaited task throws: tasks are settled in a coroutine
-// that catches first.
-template<typename T>
-struct Outcome
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    std::optional<TeamClientError> error;
-};
-
-template<typename T>
-QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task)
-{
-    Outcome<T> out;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            out.value = true;
-        } else {
-            out.value = co_await std::move(task);
-        }
-    } catch (const TeamClientError &error) {
-        out.error = error;
-    }
-    co_return out;
-}
-
-// The error a task fails with, or nothing when it succeeds.
 template<typename T>
 std::optional<TeamClientError> failureOf(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(settle(std::move(task))).error;
+    return test::failureOf<TeamClientError>(std::move(task));
 }
 
-// The result of a task that must succeed.
 template<typename T>
 auto ok(QCoro::Task<T> task)
 {
-    auto out = QCoro::waitFor(settle(std::move(task)));
-    if (out.error)
-        ADD_FAILURE() << "failed: " << out.error->description().toStdString();
-    if constexpr (!std::is_void_v<T>)
-        return out.value.value_or(T{});
+    return test::succeed<TeamClientError>(std::move(task));
 }
 
 class TeamClientTest : public ::testing::Test

@@ -8,5 +8,6 @@ namespace quillstead {
 Q_DECLARE_LOGGING_CATEGORY(lcUserSettings)
 Q_DECLARE_LOGGING_CATEGORY(lcSeedDefaults)
 Q_DECLARE_LOGGING_CATEGORY(lcUpdates)
+Q_DECLARE_LOGGING_CATEGORY(lcTeam)
 
 } // namespace quillstead
