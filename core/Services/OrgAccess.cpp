@@ -1,14 +1,14 @@
 #include "core/Services/OrgAccess.h"
 
-#include "core/Services/JsonMember.h"
+#include "core/Services/JsonObjectDecoding.h"
 
 namespace quillstead {
 
 std::optional<OrgMembership> OrgMembership::decode(const QByteArray &json, QString *error)
 {
-    return decodeJsonObject<OrgMembership>(json, error, [](JsonMemberReader &read, OrgMembership &membership) {
-        return read.optionalStringList("org_permissions", membership.org_permissions)
-               && read.optionalBool("is_org_admin", membership.is_org_admin);
+    return JsonObjectDecoding::decode<OrgMembership>(json, error, [](const JsonReader &in, OrgMembership &m) {
+        m.org_permissions = in.optional<QList<QString>>(u"org_permissions");
+        m.is_org_admin = in.optional<bool>(u"is_org_admin");
     });
 }
 

@@ -1,6 +1,6 @@
 #include "core/Services/UpdateFeed.h"
 
-#include "core/Services/JsonMember.h"
+#include "core/Services/JsonObjectDecoding.h"
 
 #include <QRegularExpression>
 #include <QVersionNumber>
@@ -22,40 +22,21 @@ std::optional<QVersionNumber> buildNumber(const QString &text)
 
 std::optional<QList<UpdateRelease>> UpdateFeedRules::parse(const QByteArray &json, QString *error)
 {
-    const auto object = parseJsonObject(json, error);
-    if (!object)
-        return std::nullopt;
-    std::optional<QJsonArray> releases;
-    JsonMemberReader read(*object, error);
-    if (!read.optionalArray("releases", releases))
-        return std::nullopt;
-    if (!releases) {
-        if (error)
-            *error = QStringLiteral("\"releases\" is missing");
-        return std::nullopt;
-    }
-    QList<UpdateRelease> list;
-    for (qsizetype i = 0; i < releases->size(); ++i) {
-        const QString context = QStringLiteral("releases[%1]").arg(i);
-        const QJsonObject item = releases->at(i).toObject();
-        JsonMemberReader entry(item, error, context);
-        if (!releases->at(i).isObject())
-            return entry.fail(QStringLiteral("not an object")), std::nullopt;
-        UpdateRelease release;
-        QString url;
-        if (!(entry.requiredString("version", release.version) && entry.requiredString("build", release.build)
-              && entry.requiredString("url", url)))
-            return std::nullopt;
-        if (!buildNumber(release.build))
-            return entry.fail(QStringLiteral("\"build\" is not made of digits and dots")), std::nullopt;
-        release.build = release.build.trimmed();
-        release.url = QUrl(url, QUrl::StrictMode);
-        const QString scheme = release.url.scheme();
-        if (!release.url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-            return entry.fail(QStringLiteral("\"url\" is not an http(s) address")), std::nullopt;
-        list.append(release);
-    }
-    return list;
+    using Releases = QList<UpdateRelease>;
+    return JsonObjectDecoding::decode<Releases>(json, error, [](const JsonReader &in, Releases &list) {
+        if (in.value(u"releases").isUndefined())
+            in.fail({}, QStringLiteral("\"releases\" is missing"));
+        list = JsonObjectDecoding::objects<UpdateRelease>(in, u"releases", [](const JsonReader &r, UpdateRelease &release) {
+                   release.version = r.required<QString>(u"version");
+                   release.build = r.required<QString>(u"build").trimmed();
+                   if (!buildNumber(release.build))
+                       r.fail(u"build", QStringLiteral("not made of digits and dots"));
+                   release.url = QUrl(r.required<QString>(u"url"), QUrl::StrictMode);
+                   const QString scheme = release.url.scheme();
+                   if (!release.url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+                       r.fail(u"url", QStringLiteral("not an http(s) address"));
+               }).value_or(Releases());
+    });
 }
 
 std::optional<UpdateRelease> UpdateFeedRules::newest(const QList<UpdateRelease> &releases, const QString &currentBuild)

@@ -1,6 +1,6 @@
 #include "core/Services/UserSettingsHydrate.h"
 
-#include "core/Services/JsonMember.h"
+#include "core/Services/JsonObjectDecoding.h"
 
 namespace quillstead {
 
@@ -19,52 +19,42 @@ const QStringList &UserSettingsHydrate::memberNames()
 
 std::optional<UserSettingsHydrate> UserSettingsHydrate::fromJson(const QJsonObject &object, QString *error)
 {
-    UserSettingsHydrate record;
-    JsonMemberReader read(object, error);
-    std::optional<QJsonObject> formatting;
-    const bool ok = read.optionalInteger("hotkey_keycode", record.hotkey_keycode)
-                    && read.optionalInteger("dictation_keycode", record.dictation_keycode)
-                    && read.optionalString("reminder_self_recipient", record.reminder_self_recipient)
-                    && read.optionalBool("tone_consent_enabled", record.tone_consent_enabled)
-                    && read.optionalString("slack_mirror_state", record.slack_mirror_state)
-                    && read.optionalString("onboarding_completed_at", record.onboarding_completed_at)
-                    && read.optionalString("chat_model", record.chat_model)
-                    && read.optionalString("catchup_model", record.catchup_model)
-                    && read.optionalStringList("dictation_vocab", record.dictation_vocab)
-                    && read.optionalBool("email_footer_enabled", record.email_footer_enabled)
-                    && read.optionalObject("email_formatting", formatting);
-    if (!ok)
-        return std::nullopt;
-
-    if (formatting) {
-        EmailFormattingWire wire;
-        JsonMemberReader style(*formatting, error, QStringLiteral("email_formatting"));
-        if (!style.optionalString("font_family", wire.font_family) || !style.optionalString("font_size", wire.font_size)
-            || !style.optionalString("color", wire.color))
-            return std::nullopt;
-        record.email_formatting = wire;
-    }
-
-    for (const QString &name : memberNames()) {
-        if (!object.contains(name))
-            continue;
-        record.presentMembers.insert(name);
-        if (object.value(name).isNull())
-            record.nullMembers.insert(name);
-    }
-    record.chatModelPresent = record.has(QStringLiteral("chat_model"));
-    record.catchupModelPresent = record.has(QStringLiteral("catchup_model"));
-    record.dictationVocabPresent = record.has(QStringLiteral("dictation_vocab"));
-    record.emailFormattingPresent = record.has(QStringLiteral("email_formatting"));
-    return record;
+    return decode(QJsonDocument(object).toJson(QJsonDocument::Compact), error);
 }
 
 std::optional<UserSettingsHydrate> UserSettingsHydrate::decode(const QByteArray &json, QString *error)
 {
-    const auto object = parseJsonObject(json, error);
-    if (!object)
-        return std::nullopt;
-    return fromJson(*object, error);
+    return JsonObjectDecoding::decode<UserSettingsHydrate>(json, error, [](const JsonReader &in, UserSettingsHydrate &r) {
+        r.hotkey_keycode = in.optional<qint64>(u"hotkey_keycode");
+        r.dictation_keycode = in.optional<qint64>(u"dictation_keycode");
+        r.reminder_self_recipient = in.optional<QString>(u"reminder_self_recipient");
+        r.tone_consent_enabled = in.optional<bool>(u"tone_consent_enabled");
+        r.slack_mirror_state = in.optional<QString>(u"slack_mirror_state");
+        r.onboarding_completed_at = in.optional<QString>(u"onboarding_completed_at");
+        r.chat_model = in.optional<QString>(u"chat_model");
+        r.catchup_model = in.optional<QString>(u"catchup_model");
+        r.dictation_vocab = in.optional<QList<QString>>(u"dictation_vocab");
+        r.email_footer_enabled = in.optional<bool>(u"email_footer_enabled");
+        r.email_formatting = JsonObjectDecoding::object<EmailFormattingWire>(
+            in, u"email_formatting", [](const JsonReader &style, EmailFormattingWire &wire) {
+                wire.font_family = style.optional<QString>(u"font_family");
+                wire.font_size = style.optional<QString>(u"font_size");
+                wire.color = style.optional<QString>(u"color");
+            });
+        // Presence is read after the values, from whether the object holds the key at all.
+        for (const QString &name : memberNames()) {
+            const QJsonValue value = in.value(name);
+            if (value.isUndefined())
+                continue;
+            r.presentMembers.insert(name);
+            if (value.isNull())
+                r.nullMembers.insert(name);
+        }
+        r.chatModelPresent = r.has(QStringLiteral("chat_model"));
+        r.catchupModelPresent = r.has(QStringLiteral("catchup_model"));
+        r.dictationVocabPresent = r.has(QStringLiteral("dictation_vocab"));
+        r.emailFormattingPresent = r.has(QStringLiteral("email_formatting"));
+    });
 }
 
 } // namespace quillstead

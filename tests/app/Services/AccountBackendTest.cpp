@@ -28,6 +28,13 @@ protected:
     }
     ~AccountBackendTest() override { AccountScope::clear(); }
 
+    // The backend records a request after answering it: wait until the expected number is in.
+    bool seen(const std::string &method, const std::string &path, int expected)
+    {
+        return test::processEventsUntil([&] { return count(method, path) >= expected; }, 2000)
+               && count(method, path) == expected;
+    }
+
     int count(const std::string &method, const std::string &path)
     {
         int n = 0;
@@ -71,7 +78,7 @@ TEST_F(AccountBackendTest, SeedingIsSentOncePerAccountAndAnOutdatedClientIsRefus
     SeedDefaultsClient client;
     QCoro::waitFor(client.seed());
     QCoro::waitFor(client.seed());
-    EXPECT_EQ(count("POST", "/v1/internal/seed-defaults"), 1);
+    EXPECT_TRUE(seen("POST", "/v1/internal/seed-defaults", 1));
 
     HttpRequest demand{.method = "POST", .url = QUrl(backend.baseUrl() + QStringLiteral("/dev/account/minimum-build"))};
     demand.setJsonBody(QJsonDocument(QJsonObject{{QStringLiteral("build"), 5}}));
@@ -82,7 +89,7 @@ TEST_F(AccountBackendTest, SeedingIsSentOncePerAccountAndAnOutdatedClientIsRefus
     QCoro::waitFor(client.seed());
     EXPECT_FALSE(client.didSeedThisLaunch(QStringLiteral("user-b")));
     QCoro::waitFor(client.seed());
-    EXPECT_EQ(count("POST", "/v1/internal/seed-defaults"), 3);
+    EXPECT_TRUE(seen("POST", "/v1/internal/seed-defaults", 3));
 }
 
 } // namespace
