@@ -1,28 +1,20 @@
 #pragma once
 
-#include <QByteArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
+
 #include <ostream>
 
-// Readable GoogleTest failure messages for the Qt values tests compare.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
+// Readable GoogleTest failure messages for Qt text types (found by argument-dependent lookup).
+inline void PrintTo(const QString &text, std::ostream *out)
 {
-    *os << '"' << text.toStdString() << '"';
+    *out << '"' << text.toStdString() << '"';
 }
-inline void PrintTo(const QStringList &list, std::ostream *os)
+
+inline void PrintTo(const QStringList &list, std::ostream *out)
 {
-    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+    *out << '{';
+    for (qsizetype i = 0; i < list.size(); ++i)
+        *out << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+    *out << '}';
 }
-inline void PrintTo(const QByteArray &bytes, std::ostream *os)
-{
-    *os << '"' << bytes.toStdString() << '"';
-}
-inline void PrintTo(const QJsonObject &object, std::ostream *os)
-{
-    *os << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
-QT_END_NAMESPACE

@@ -6,6 +6,7 @@ class DevBackend;
 
 // One registration function per backend area; DevBackend::registerRoutes calls each.
 void registerHealthRoutes(DevBackend &backend);
+void registerDiagnosticsRoutes(DevBackend &backend);
 // User settings, default-data seeding, team, referral and account status.
 void registerAccountRoutes(DevBackend &backend);
 
