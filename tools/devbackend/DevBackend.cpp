@@ -29,6 +29,7 @@ void DevBackend::registerRoutes()
     registerHealthRoutes(*this);
     registerDiagnosticsRoutes(*this);
     registerAuthRoutes(*this);
+    registerAccountRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -8,5 +8,7 @@ class DevBackend;
 void registerHealthRoutes(DevBackend &backend);
 void registerDiagnosticsRoutes(DevBackend &backend);
 void registerAuthRoutes(DevBackend &backend);
+// User settings, default-data seeding, team, referral and account status.
+void registerAccountRoutes(DevBackend &backend);
 
 } // namespace quillstead::devbackend

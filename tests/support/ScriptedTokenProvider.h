@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/Services/AuthTokenProviding.h"
+
+#include <deque>
+
+namespace quillstead::test {
+
+// A token provider with tokens set by hand. forceRefresh() plays `refreshResults` in order (then
+// fails) and, when it succeeds, moves to the next pair of `refreshedTokens`.
+class ScriptedTokenProvider final : public AuthTokenProviding
+{
+public:
+    std::optional<QString> idToken = QStringLiteral("id-1");
+    std::optional<QString> accessToken = QStringLiteral("access-1");
+    std::deque<bool> refreshResults;
+    std::deque<std::pair<QString, QString>> refreshedTokens; // (id, access)
+
+    int idTokenCalls = 0;
+    int accessTokenCalls = 0;
+    int forcedRefreshes = 0;
+    int sessionExpiredMarks = 0;
+
+    QCoro::Task<std::optional<QString>> validIdToken() override
+    {
+        ++idTokenCalls;
+        // A copy: GCC 12 moves from a member named in co_return.
+        std::optional<QString> token = idToken;
+        co_return token;
+    }
+    QCoro::Task<std::optional<QString>> validAccessToken() override
+    {
+        ++accessTokenCalls;
+        std::optional<QString> token = accessToken;
+        co_return token;
+    }
+    QCoro::Task<bool> forceRefresh() override
+    {
+        ++forcedRefreshes;
+        if (refreshResults.empty())
+            co_return false;
+        const bool ok = refreshResults.front();
+        refreshResults.pop_front();
+        if (ok && !refreshedTokens.empty()) {
+            idToken = refreshedTokens.front().first;
+            accessToken = refreshedTokens.front().second;
+            refreshedTokens.pop_front();
+        }
+        co_return ok;
+    }
+    void markSessionExpired() override { ++sessionExpiredMarks; }
+};
+
+// Installs the provider as AuthBridge::shared() for the scope.
+class ScopedTokenProvider
+{
+public:
+    ScopedTokenProvider() { AuthBridge::setShared(&provider); }
+    ~ScopedTokenProvider() { AuthBridge::setShared(nullptr); }
+    ScriptedTokenProvider provider;
+};
+
+} // namespace quillstead::test
