@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <optional>
 #include <type_traits>
 
@@ -50,6 +51,20 @@ auto succeed(QCoro::Task<T> task)
         ADD_FAILURE() << "failed: " << out.error->what();
     if constexpr (!std::is_void_v<T>)
         return out.value.value_or(T{});
+}
+
+// How a task failed, whatever it threw; null when it succeeded.
+inline std::exception_ptr waitForFailure(QCoro::Task<void> task)
+{
+    std::exception_ptr failure;
+    QCoro::waitFor([](QCoro::Task<void> running, std::exception_ptr &out) -> QCoro::Task<void> {
+        try {
+            co_await std::move(running);
+        } catch (...) {
+            out = std::current_exception();
+        }
+    }(std::move(task), failure));
+    return failure;
 }
 
 } // namespace quillstead::test
