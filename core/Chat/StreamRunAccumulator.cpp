@@ -1,5 +1,7 @@
 #include "core/Chat/StreamRunAccumulator.h"
 
+#include "core/Chat/HorizontalSpace.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -30,22 +32,6 @@ std::optional<QString> childValue(const QString &block, const QString &name)
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1).trimmed();
-}
-
-bool isHorizontalSpace(QChar ch)
-{
-    return ch == u'\t' || ch.category() == QChar::Separator_Space;
-}
-
-QStringView trimHorizontal(QStringView line)
-{
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isHorizontalSpace(line[start]))
-        ++start;
-    while (end > start && isHorizontalSpace(line[end - 1]))
-        --end;
-    return line.mid(start, end - start);
 }
 
 // A recipient reduced to what identifies it: a mail address, the last ten digits of a phone
