@@ -30,13 +30,18 @@ std::optional<QString> ConnectionStore::connectionHost() const
     return defaults().string(scoped(ConnectionScope::connectionHostKey));
 }
 
-void ConnectionStore::setConnectionHost(const std::optional<QString> &host)
+void ConnectionStore::setOrRemove(const QString &base, const std::optional<QString> &value)
 {
-    const QString key = scoped(ConnectionScope::connectionHostKey);
-    if (host)
-        defaults().set(key, *host);
+    const QString key = scoped(base);
+    if (value)
+        defaults().set(key, *value);
     else
         defaults().remove(key);
+}
+
+void ConnectionStore::setConnectionHost(const std::optional<QString> &host)
+{
+    setOrRemove(ConnectionScope::connectionHostKey, host);
 }
 
 std::optional<QString> ConnectionStore::lastKnownInstanceStatus() const
@@ -46,11 +51,7 @@ std::optional<QString> ConnectionStore::lastKnownInstanceStatus() const
 
 void ConnectionStore::setLastKnownInstanceStatus(const std::optional<QString> &status)
 {
-    const QString key = scoped(ConnectionScope::instanceStatusKey);
-    if (status)
-        defaults().set(key, *status);
-    else
-        defaults().remove(key);
+    setOrRemove(ConnectionScope::instanceStatusKey, status);
 }
 
 std::optional<QDateTime> ConnectionStore::lastStatusConfirmedAt() const

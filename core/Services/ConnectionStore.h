@@ -51,6 +51,7 @@ public:
 
 private:
     Defaults &defaults() const;
+    void setOrRemove(const QString &base, const std::optional<QString> &value);
     QString scoped(const QString &base) const { return ConnectionScope::key(base, m_scopeClientId); }
 
     Defaults *m_defaults;
