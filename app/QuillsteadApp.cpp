@@ -1,6 +1,11 @@
 #include "app/QuillsteadApp.h"
 
 #include "app/Main/MainWindow.h"
+#include "app/Services/AnalyticsBootstrap.h"
+#include "app/Services/ClientLogger.h"
+#include "app/Services/HangMonitor.h"
+#include "app/Services/PerfTrace.h"
+#include "core/Services/AppConfig.h"
 #include "core/Services/LogStore.h"
 #include "platform/Desktop/DisplayAvailability.h"
 
@@ -8,6 +13,20 @@
 #include <cstdio>
 
 namespace quillstead {
+
+namespace {
+
+// Runs on the GUI thread once the main window is up, and again on a later showing: each service
+// ignores a repeated start.
+void startWatchdogs()
+{
+    HangMonitor::shared().start();
+    // The minute's micro-hang summary joins the performance summary, and a new window opens.
+    PerfTrace::startFlushing([] { return HangMonitor::shared().takeMicroHangWindow(); });
+    ClientLogger::shared().start();
+}
+
+} // namespace
 
 int runQuillstead(int argc, char **argv)
 {
@@ -24,9 +43,12 @@ int runQuillstead(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLSTEAD_VERSION));
     QApplication application(argc, argv);
+    AnalyticsBootstrap::start(AnalyticsBootstrap::bundleInfo(AppConfig::shared()),
+                              AnalyticsBootstrap::processEnvironment());
 
     MainWindow window;
     window.show();
+    startWatchdogs();
     return application.exec();
 }
 

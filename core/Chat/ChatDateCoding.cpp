@@ -133,6 +133,9 @@ QString Iso8601Formatter::string(const QDateTime &date) const
         --days;
     }
     const Civil civil = civilFromDays(days);
+    // Four-digit years only, so that everything written can be read back.
+    if (civil.year < 0 || civil.year > 9999)
+        return {};
     const int hour = int(msOfDay / (3600 * msPerSecond));
     const int minute = int(msOfDay / (60 * msPerSecond) % 60);
     const int second = int(msOfDay / msPerSecond % 60);
@@ -334,13 +337,14 @@ qint64 JsonCoding<qint64>::decode(const QJsonValue &v, const JsonContext &c)
 {
     if (!v.isDouble())
         c.typeMismatch("a number", v);
-    // Whole numbers are kept exactly as parsed; a fraction or a number beyond 64 bits is refused.
-    const double d = v.toDouble();
-    constexpr double two63 = 9223372036854775808.0;
-    if (std::trunc(d) != d || d < -two63 || d >= two63)
+    // Whole numbers are kept exactly as parsed, up to the ends of the 64-bit range (which a double
+    // cannot tell apart from their neighbours); a fraction or a number beyond 64 bits is refused.
+    // toInteger answers its fallback for those, so two different fallbacks expose them.
+    const qint64 value = v.toInteger(0);
+    if (value != v.toInteger(1))
         c.fail(DecodingError::Kind::DataCorrupted,
-               QStringLiteral("Parsed JSON number <%1> does not fit in Int").arg(d, 0, 'g', 17));
-    return v.toInteger(qint64(d));
+               QStringLiteral("Parsed JSON number <%1> does not fit in Int").arg(v.toDouble(), 0, 'g', 17));
+    return value;
 }
 
 int JsonCoding<int>::decode(const QJsonValue &v, const JsonContext &c)
@@ -392,8 +396,12 @@ QJsonValue JsonCoding<QDateTime>::encode(const QDateTime &v, const JsonContext &
 {
     if (!v.isValid())
         throw EncodingError(c.pathText(), QStringLiteral("Unable to encode an invalid date"));
-    if (c.dateForm == DateForm::Iso8601)
-        return ChatDateCoding::string(v);
+    if (c.dateForm == DateForm::Iso8601) {
+        QString text = ChatDateCoding::string(v);
+        if (text.isEmpty())
+            throw EncodingError(c.pathText(), QStringLiteral("Date outside the years 0000 to 9999"));
+        return text;
+    }
     return ChatDateCoding::referenceSeconds(v);
 }
 

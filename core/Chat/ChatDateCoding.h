@@ -143,7 +143,8 @@ public:
     };
     explicit constexpr Iso8601Formatter(Fraction fraction) : m_fraction(fraction) { }
 
-    // UTC text ending in "Z". An invalid QDateTime gives an empty string.
+    // UTC text ending in "Z". An invalid QDateTime, or one outside the years 0000 to 9999 (which
+    // could not be read back), gives an empty string; the chat coder refuses to encode those.
     QString string(const QDateTime &date) const;
     // Strict: YYYY-MM-DDTHH:MM:SS[.fff]{Z|+HH:MM|-HH:MM}, nothing before or after, upper-case
     // 'T' and 'Z', real calendar dates only. Offsets are converted to UTC. Absent otherwise.

@@ -1,5 +1,9 @@
 #include "core/Services/AppVersion.h"
 
+#include "core/Services/AppConfig.h"
+
+#include <QProcessEnvironment>
+
 namespace quillstead::AppVersion {
 
 namespace {
@@ -85,6 +89,34 @@ QString displayLabel()
 QString copyright()
 {
     return display(string(copyrightKey), QStringLiteral("—"));
+}
+
+std::optional<QString> environmentLabel(AnalyticsEnvironment environment, bool isDebug)
+{
+    if (isDebug)
+        return QStringLiteral("Debug");
+    if (environment == AnalyticsEnvironment::dev)
+        return QStringLiteral("Dev");
+    return std::nullopt;
+}
+
+std::optional<QString> environmentLabel(bool isDebug)
+{
+    // The settings stand in for the bundle's information entries here.
+    QVariantMap info = bundleInfo();
+    if (const auto appEnv = AppConfig::shared().raw(AppConfig::AppEnv))
+        info.insert(AppConfig::AppEnv, *appEnv);
+    AnalyticsEnvironmentVariables environment;
+    const QProcessEnvironment process = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : process.keys())
+        environment.insert(key, process.value(key));
+    return environmentLabel(AnalyticsEnvironmentRules::resolve(info, environment), isDebug);
+}
+
+QString productNameWithBuild(bool isDebug)
+{
+    const auto label = environmentLabel(isDebug);
+    return label ? productName() + QStringLiteral(" (") + *label + QLatin1Char(')') : productName();
 }
 
 } // namespace quillstead::AppVersion

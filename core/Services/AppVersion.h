@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Services/Analytics.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -32,6 +34,13 @@ QString copyright();    // "—" when missing
 QString format(const std::optional<QString> &shortVersion, const std::optional<QString> &build);
 // The trimmed value when not blank, else the fallback as given.
 QString display(const std::optional<QString> &value, const QString &fallback);
+
+// "Debug" in a debug build, else "Dev" in the dev environment, else nothing.
+std::optional<QString> environmentLabel(AnalyticsEnvironment environment, bool isDebug);
+// The same with the environment resolved from "APP_ENV" (settings first, then the process environment).
+std::optional<QString> environmentLabel(bool isDebug);
+// "<product> (<label>)" when there is a label, else the product name alone.
+QString productNameWithBuild(bool isDebug);
 
 } // namespace AppVersion
 

@@ -30,7 +30,18 @@ QString Graphemes::left(const QString &text, qsizetype length)
     // Every cluster is at least one UTF-16 unit: a text no longer than the limit needs no walk.
     if (text.size() <= length)
         return text;
-    return Graphemes(text).left(length);
+    if (length <= 0)
+        return {};
+    // Walk only as far as the cut: a long text is not measured whole.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < length; ++taken) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = next;
+    }
+    return text.left(end);
 }
 
 } // namespace quillstead

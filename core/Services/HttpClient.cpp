@@ -228,4 +228,9 @@ bool HttpStream::finishedCleanly() const
            && !m_timedOut;
 }
 
+bool HttpStream::endConfirmed() const
+{
+    return finishedCleanly() && !header("Transfer-Encoding").toLower().contains("chunked");
+}
+
 } // namespace quillstead

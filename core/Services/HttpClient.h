@@ -80,8 +80,13 @@ public:
     QString errorString() const;
     bool isCancelled() const { return m_cancelled; }
     bool isTimedOut() const { return m_timedOut; }
-    // The body ended and the transport reported no error.
+    // The body ended and the transport reported no error. Qt 6.4 can report a chunked body that the
+    // server cut off as ended normally, so for chunked replies this is a claim, not a proof.
     bool finishedCleanly() const;
+    // The body ended cleanly and its end was proven by the framing (a Content-Length that was met,
+    // which Qt checks). False for chunked bodies: callers that need certainty there rely on an end
+    // marker of the content.
+    bool endConfirmed() const;
 
 private:
     enum class Wake { Event, Timeout, Cancelled };

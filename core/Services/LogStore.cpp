@@ -4,6 +4,7 @@
 #include "core/Services/Logger.h"
 
 #include <atomic>
+#include <limits>
 
 namespace quillstead {
 
@@ -67,9 +68,10 @@ void LogStore::append(LogEntry entry)
 QList<LogEntry> LogStore::entries(const QDateTime &from, const QString &subsystem) const
 {
     QList<LogEntry> found;
+    const qint64 fromMs = from.isValid() ? from.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
     std::lock_guard lock(m_mutex);
     for (const LogEntry &entry : m_entries) {
-        if (entry.subsystem == subsystem && (!from.isValid() || entry.date >= from))
+        if (entry.subsystem == subsystem && entry.date.toMSecsSinceEpoch() >= fromMs)
             found.append(entry);
     }
     return found;

@@ -58,6 +58,11 @@ LoopbackServer::LoopbackServer()
 
 LoopbackServer::~LoopbackServer()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stopped.notify_all();
     m_server.stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -123,8 +128,8 @@ void LoopbackServer::dispatch(const httplib::Request &request, httplib::Response
 
 void LoopbackServer::play(const ScriptedResponse &scripted, httplib::Response &response)
 {
-    if (scripted.delay.count() > 0)
-        std::this_thread::sleep_for(scripted.delay);
+    if (scripted.delay.count() > 0 && !pause(scripted.delay))
+        return;
     response.status = scripted.status;
     for (const auto &[name, value] : scripted.headers)
         response.set_header(name, value);
@@ -136,7 +141,7 @@ void LoopbackServer::play(const ScriptedResponse &scripted, httplib::Response &r
     auto next = std::make_shared<size_t>(0);
     const int cutAfter = scripted.cutAfterChunks;
     response.set_chunked_content_provider(
-        scripted.contentType, [chunks, next, cutAfter](size_t, httplib::DataSink &sink) {
+        scripted.contentType, [this, chunks, next, cutAfter](size_t, httplib::DataSink &sink) {
             if (cutAfter >= 0 && *next >= static_cast<size_t>(cutAfter))
                 return false; // drops the connection without the terminating chunk
             if (*next >= chunks->size()) {
@@ -144,10 +149,20 @@ void LoopbackServer::play(const ScriptedResponse &scripted, httplib::Response &r
                 return true;
             }
             const StreamChunk &chunk = (*chunks)[(*next)++];
-            if (chunk.pauseBefore.count() > 0)
-                std::this_thread::sleep_for(chunk.pauseBefore);
+            if (chunk.pauseBefore.count() > 0 && !pause(chunk.pauseBefore))
+                return false;
             return sink.write(chunk.data.data(), chunk.data.size());
         });
+}
+
+} // namespace quillstead::test
+
+namespace quillstead::test {
+
+bool LoopbackServer::pause(std::chrono::milliseconds duration)
+{
+    std::unique_lock lock(m_mutex);
+    return !m_stopped.wait_for(lock, duration, [this] { return m_stopping; });
 }
 
 } // namespace quillstead::test

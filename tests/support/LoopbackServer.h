@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -72,12 +73,16 @@ public:
 
 private:
     void dispatch(const httplib::Request &request, httplib::Response &response);
-    static void play(const ScriptedResponse &scripted, httplib::Response &response);
+    void play(const ScriptedResponse &scripted, httplib::Response &response);
+    // Pauses end early when the server stops, so a scripted stall never holds up teardown.
+    bool pause(std::chrono::milliseconds duration);
 
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
     mutable std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    bool m_stopping = false;
     std::map<std::string, std::deque<ScriptedResponse>> m_scripts;
     std::map<std::string, Handler> m_handlers;
     std::vector<RecordedRequest> m_requests;

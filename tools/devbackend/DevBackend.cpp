@@ -8,7 +8,9 @@ namespace quillstead::devbackend {
 
 DevBackend::DevBackend()
 {
-    m_server.set_logger([this](const httplib::Request &request, const httplib::Response &) {
+    // Recorded before the answer is written (the logger runs after it): a client that has its answer
+    // must find its request already recorded.
+    m_server.set_post_routing_handler([this](const httplib::Request &request, httplib::Response &) {
         std::lock_guard lock(m_mutex);
         m_requests.push_back({request.method, request.path, request.body, request.headers, request.params});
     });
@@ -25,6 +27,7 @@ DevBackend::~DevBackend()
 void DevBackend::registerRoutes()
 {
     registerHealthRoutes(*this);
+    registerDiagnosticsRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -6,5 +6,6 @@ class DevBackend;
 
 // One registration function per backend area; DevBackend::registerRoutes calls each.
 void registerHealthRoutes(DevBackend &backend);
+void registerDiagnosticsRoutes(DevBackend &backend);
 
 } // namespace quillstead::devbackend

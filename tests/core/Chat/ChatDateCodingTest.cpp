@@ -268,6 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"base64WithLineBreak",
                     SAMPLE("{\"id\":\"x\",\"at\":\"2025-03-04T09:15:42Z\",\"data\":\"AAEC\\nAAEC\",\"kinds\":[]}"),
                     DecodingError::Kind::DataCorrupted, u"items[1].data", u""},
+        FailureCase{"base64PaddingInside",
+                    SAMPLE("{\"id\":\"x\",\"at\":\"2025-03-04T09:15:42Z\",\"data\":\"AA==AAAA\",\"kinds\":[]}"),
+                    DecodingError::Kind::DataCorrupted, u"items[1].data", u""},
+        FailureCase{"base64UrlAlphabet",
+                    SAMPLE("{\"id\":\"x\",\"at\":\"2025-03-04T09:15:42Z\",\"data\":\"AB-_\",\"kinds\":[]}"),
+                    DecodingError::Kind::DataCorrupted, u"items[1].data", u""},
         FailureCase{"objectForArray", "{\"items\":{}}", DecodingError::Kind::TypeMismatch, u"items",
                     u"Expected an array but found an object"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -280,16 +286,26 @@ TEST(ChatJsonCoding, EncodingRefusesNonFiniteNumbers)
     JsonWriter out(DateForm::ReferenceSeconds);
     EXPECT_THROW(out.put(u"x", std::numeric_limits<double>::infinity()), EncodingError);
     EXPECT_THROW(out.put(u"y", QDateTime()), EncodingError);
+    JsonWriter chat(DateForm::Iso8601);
+    EXPECT_THROW(chat.put(u"z", QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC)), EncodingError);
+    chat.put(u"z", QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
+    EXPECT_EQ(chat.object().value(u"z"), QJsonValue(u"9999-12-31T23:59:59.999Z"_qs));
 }
 
 TEST(ChatJsonCoding, IntegersAcceptWholeNumbersOnly)
 {
-    const JsonReader in(parseObject(R"({"a":3.0,"b":-2,"c":4294967296,"d":true})"), DateForm::ReferenceSeconds);
+    const JsonReader in(parseObject(R"({"a":3.0,"b":-2,"c":4294967296,"d":true,"max":9223372036854775807,)"
+                                    R"("min":-9223372036854775808,"over":9223372036854775808,"odd":9007199254740993})"),
+                        DateForm::ReferenceSeconds);
     EXPECT_EQ(in.required<int>(u"a"), 3);
     EXPECT_EQ(in.required<int>(u"b"), -2);
     EXPECT_THROW(in.required<int>(u"c"), DecodingError);
     EXPECT_EQ(in.required<qint64>(u"c"), 4294967296LL);
     EXPECT_THROW(in.required<qint64>(u"d"), DecodingError);
+    EXPECT_EQ(in.required<qint64>(u"max"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(in.required<qint64>(u"min"), std::numeric_limits<qint64>::min());
+    EXPECT_THROW(in.required<qint64>(u"over"), DecodingError);
+    EXPECT_EQ(in.required<qint64>(u"odd"), 9007199254740993LL) << "kept exactly, not rounded through a double";
     EXPECT_EQ(in.required<double>(u"b"), -2.0);
 }
 

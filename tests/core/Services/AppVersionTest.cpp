@@ -1,5 +1,9 @@
 #include "core/Services/AppVersion.h"
 
+#include "core/Services/AppConfig.h"
+
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace quillstead {
@@ -52,6 +56,37 @@ TEST_F(AppVersionTest, TheBuildItselfSuppliesEveryValue)
     EXPECT_EQ(AppVersion::buildNumber(), QStringLiteral(QUILLSTEAD_BUILD_NUMBER));
     EXPECT_EQ(AppVersion::productName(), "Quillstead");
     EXPECT_NE(AppVersion::copyright(), "—");
+}
+
+TEST_F(AppVersionTest, ProductNameCarriesTheBuildLabel)
+{
+    useBundle({{AppVersion::productNameKey, "Quillstead"}});
+    struct Row
+    {
+        const char *row;
+        std::optional<QString> appEnv;
+        bool isDebug;
+        QString expected;
+    };
+    const std::vector<Row> rows = {
+        {"release prod", QStringLiteral("prod"), false, "Quillstead"},
+        {"release without APP_ENV", std::nullopt, false, "Quillstead"},
+        {"release dev", QStringLiteral("DEV"), false, "Quillstead (Dev)"},
+        {"debug prod", QStringLiteral("prod"), true, "Quillstead (Debug)"},
+        {"debug dev", QStringLiteral("dev"), true, "Quillstead (Debug)"},
+    };
+    for (const Row &row : rows) {
+        QHash<QString, QString> settings;
+        if (row.appEnv)
+            settings.insert(AppConfig::AppEnv, *row.appEnv);
+        AppConfig config(settings, QString(), {});
+        AppConfig::setShared(&config);
+        if (qEnvironmentVariableIsSet("APP_ENV") && !row.appEnv)
+            continue; // the process environment would answer for the missing setting
+        EXPECT_EQ(AppVersion::productNameWithBuild(row.isDebug), row.expected) << row.row;
+    }
+    AppConfig::setShared(nullptr);
+    EXPECT_EQ(AppVersion::environmentLabel(AnalyticsEnvironment::unknown, false), std::nullopt);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "core/Services/Graphemes.h"
 
 #include <QJsonDocument>
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace quillstead {

@@ -2,6 +2,8 @@
 
 #include "tests/support/CrashReportFixtures.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace quillstead {

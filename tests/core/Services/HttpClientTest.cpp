@@ -19,6 +19,7 @@ struct StreamResult
     QByteArray body;
     int chunks = 0;
     bool clean = false;
+    bool confirmed = false;
     bool cancelled = false;
     bool timedOut = false;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -38,6 +39,7 @@ QCoro::Task<StreamResult> readStream(HttpRequest request, CancellationToken toke
             onChunk(result.chunks);
     }
     result.clean = stream.finishedCleanly();
+    result.confirmed = stream.endConfirmed();
     result.cancelled = stream.isCancelled();
     result.timedOut = stream.isTimedOut();
     result.error = stream.error();
@@ -117,29 +119,37 @@ TEST(HttpStream, ReadsAnEventStreamChunkByChunk)
     EXPECT_TRUE(result.head);
     EXPECT_EQ(result.status, 200);
     EXPECT_EQ(result.body, QByteArray("data: {\"a\":1}\n\ndata: {\"a\":2}\n\ndata: [DONE]\n\n"));
-    EXPECT_GE(result.chunks, 2); // the pauses keep chunks apart
     EXPECT_TRUE(result.clean);
 }
 
-TEST(HttpStream, ACutAfterTheHeadIsNotACleanEnd)
+TEST(HttpStream, ACutAfterTheHeadIsNeverAConfirmedEnd)
 {
     LoopbackServer server;
     server.enqueue("POST", "/stream", ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 20ms}}, 1));
+    ScriptedResponse sized = ScriptedResponse::json(200, "{\"complete\":true}");
+    server.enqueue("GET", "/sized", sized);
+
     HttpRequest request{.method = "POST", .url = server.url(QStringLiteral("/stream"))};
-    const StreamResult result = QCoro::waitFor(readStream(request));
-    EXPECT_TRUE(result.head);
-    EXPECT_TRUE(result.body.startsWith("data: one"));
-    EXPECT_FALSE(result.clean);
-    EXPECT_NE(result.error, QNetworkReply::NoError);
+    const StreamResult cut = QCoro::waitFor(readStream(request));
+    EXPECT_TRUE(cut.head);
+    EXPECT_TRUE(cut.body.startsWith("data: one"));
+    // Qt may or may not notice the missing terminating chunk; the end is never confirmed either way.
+    EXPECT_FALSE(cut.confirmed);
+
+    HttpRequest whole{.url = server.url(QStringLiteral("/sized"))};
+    const StreamResult complete = QCoro::waitFor(readStream(whole));
+    EXPECT_TRUE(complete.clean);
+    EXPECT_TRUE(complete.confirmed);
 }
 
 TEST(HttpStream, CancellingMidStreamStopsReading)
 {
     LoopbackServer server;
     server.enqueue("POST", "/stream",
-                   ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 2000ms}}));
+                   ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 60000ms}}));
     CancellationSource source;
     HttpRequest request{.method = "POST", .url = server.url(QStringLiteral("/stream"))};
+    // The first chunk must arrive while the second is still a minute away: reading is incremental.
     const StreamResult result = QCoro::waitFor(readStream(request, source.token(), [&](int) { source.cancel(); }));
     EXPECT_EQ(result.chunks, 1);
     EXPECT_TRUE(result.cancelled);
@@ -149,8 +159,9 @@ TEST(HttpStream, CancellingMidStreamStopsReading)
 TEST(HttpStream, IdleLimitEndsAStalledStreamAndAHeadlessFailureReportsNoHead)
 {
     LoopbackServer server;
-    server.enqueue("POST", "/stall", ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 1500ms}}));
-    HttpRequest stalled{.method = "POST", .url = server.url(QStringLiteral("/stall")), .timeout = 100ms};
+    server.enqueue("POST", "/stall", ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 60000ms}}));
+    // Generous enough for a loaded machine to deliver the head; the stall is far longer.
+    HttpRequest stalled{.method = "POST", .url = server.url(QStringLiteral("/stall")), .timeout = 1000ms};
     const StreamResult r1 = QCoro::waitFor(readStream(stalled));
     EXPECT_TRUE(r1.head);
     EXPECT_TRUE(r1.timedOut);

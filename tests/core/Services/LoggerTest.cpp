@@ -3,6 +3,8 @@
 
 #include "tests/support/ManualClock.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>

@@ -1,0 +1,408 @@
+#include "app/Services/ClientLogger.h"
+
+#include "app/Services/SupportLinks.h"
+#include "core/Services/AppConfig.h"
+#include "core/Services/AppPaths.h"
+#include "core/Services/AppVersion.h"
+#include "core/Services/Async.h"
+#include "core/Services/Clock.h"
+#include "core/Services/Defaults.h"
+#include "core/Services/HttpClient.h"
+#include "core/Services/SignInAccess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace quillstead {
+
+Q_LOGGING_CATEGORY(lcClientLog, "com.quillstead.clientlog")
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLoopInterval = 60s;
+constexpr auto kFlushDelay = 5s;
+constexpr auto kUploadTimeout = 60s;
+const QString kAccessTokenItem = QStringLiteral("access_token");
+
+QString newUpperUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString statePath(const QString &fileName)
+{
+    return QDir(ClientLogger::stateDir()).filePath(fileName);
+}
+
+std::optional<QByteArray> readStateFile(const QString &fileName)
+{
+    QFile file(statePath(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// Written aside, then moved into place; failures are ignored (the next change writes again).
+void writeStateFile(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile file(statePath(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(bytes);
+    file.commit();
+}
+
+// The token to send, or nothing while nobody is signed in. Refresh failures are ignored: the
+// stored token is sent anyway and the backend then refuses it.
+QCoro::Task<std::optional<QString>> currentAccessToken()
+{
+    if (!SignInAccess::shared())
+        co_return std::nullopt;
+    try {
+        co_await SignInAccess::shared()->refreshIfNeeded();
+    } catch (...) {
+    }
+    // Read the registration again: the service may have gone while the refresh was awaited.
+    SignInAccess *signIn = SignInAccess::shared();
+    if (!signIn)
+        co_return std::nullopt;
+    const auto token = signIn->readKeychainItem(kAccessTokenItem);
+    if (!token || token->isEmpty())
+        co_return std::nullopt;
+    co_return token;
+}
+
+} // namespace
+
+ClientLogger::ClientLogger(QObject *parent)
+    : QObject(parent)
+    , m_sessionId(newUpperUuid())
+    , m_lastHarvestAt(Clock::shared().now())
+{
+    // Read here rather than at start(): an event recorded before start() would otherwise rewrite
+    // the file without the events earlier launches left queued.
+    if (const auto bytes = readStateFile(queueFileName)) {
+        if (auto stored = ClientLogQueue::fromJson(*bytes))
+            m_queue = std::move(*stored);
+    }
+}
+
+ClientLogger::~ClientLogger()
+{
+    m_lifetime.cancel();
+}
+
+ClientLogger &ClientLogger::shared()
+{
+    static ClientLogger *instance = new ClientLogger; // lives for the process
+    return *instance;
+}
+
+void ClientLogger::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    const QDateTime now = Clock::shared().now();
+    std::optional<ClientLogSessionMarker> previous;
+    if (const auto bytes = readStateFile(sessionFileName))
+        previous = ClientLogSessionMarker::fromJson(*bytes);
+    if (const auto abnormal = ClientLogSessionMarker::abnormalExitEvent(previous, now))
+        m_queue.append(*abnormal);
+    writeMarker({m_sessionId, now.toUTC().toString(Qt::ISODate), false});
+
+    if (auto *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &ClientLogger::markCleanExit);
+
+    harvestHangReports();
+    harvestCrashReports();
+    persistQueue();
+
+    detach(runLoop(QPointer(this), m_lifetime.token()), "ClientLogger.loop");
+    scheduleDebouncedFlush();
+}
+
+void ClientLogger::record(const QString &area, const QString &event, const std::optional<ClientLogContext> &context)
+{
+    m_queue.append(ClientLogEvent::make(area, event, context, Clock::shared().now()));
+    persistQueue();
+    scheduleDebouncedFlush();
+}
+
+void ClientLogger::scheduleDebouncedFlush()
+{
+    if (m_delayedFlushPending)
+        return;
+    m_delayedFlushPending = true;
+    detach(runDelayedFlush(QPointer(this), m_lifetime.token()), "ClientLogger.delayedFlush");
+}
+
+QCoro::Task<void> ClientLogger::runDelayedFlush(QPointer<ClientLogger> self, CancellationToken token)
+{
+    // An interrupted sleep counts as a finished one; a logger that is gone ends the task.
+    co_await Clock::shared().sleep(kFlushDelay, token);
+    if (!self)
+        co_return;
+    self->m_delayedFlushPending = false;
+    co_await self->flush();
+}
+
+QCoro::Task<void> ClientLogger::runLoop(QPointer<ClientLogger> self, CancellationToken token)
+{
+    while (!token.isCancelled()) {
+        co_await Clock::shared().sleep(kLoopInterval, token);
+        if (!self)
+            co_return;
+        co_await self->harvestOSLog();
+        if (!self)
+            co_return;
+        self->harvestHangReports();
+        self->harvestCrashReports();
+        co_await self->flush();
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<void> ClientLogger::flush()
+{
+    if (m_flushing) {
+        m_flushAgain = true;
+        co_return;
+    }
+    QPointer self(this);
+    m_flushing = true;
+    try {
+        do {
+            m_flushAgain = false;
+            co_await flushOnce();
+            if (!self)
+                co_return;
+        } while (m_flushAgain);
+    } catch (...) {
+        if (self)
+            m_flushing = false;
+        throw;
+    }
+    m_flushing = false;
+}
+
+QCoro::Task<void> ClientLogger::flushOnce()
+{
+    QPointer self(this);
+    if (m_queue.isEmpty() || !m_backoff.canAttempt(Clock::shared().now()))
+        co_return;
+    const auto token = co_await currentAccessToken();
+    if (!self)
+        co_return;
+    if (!token) {
+        co_await flushAnon();
+        co_return;
+    }
+    while (!m_queue.isEmpty()) {
+        const QList<ClientLogEvent> batch = m_queue.nextBatch();
+        const bool accepted = co_await post(batch);
+        if (!self)
+            co_return;
+        if (!accepted) {
+            m_backoff.noteFailure(Clock::shared().now());
+            co_return;
+        }
+        m_backoff.noteSuccess();
+        dropSent(batch);
+    }
+}
+
+QCoro::Task<void> ClientLogger::flushAnon()
+{
+    QPointer self(this);
+    const QList<ClientLogEvent> batch = ClientLogAnon::eligible(m_queue.events);
+    if (batch.isEmpty())
+        co_return;
+    const bool accepted = co_await postAnon(batch);
+    if (!self)
+        co_return;
+    if (accepted) {
+        m_backoff.noteSuccess();
+        dropSent(batch);
+    } else {
+        m_backoff.noteFailure(Clock::shared().now());
+    }
+}
+
+void ClientLogger::dropSent(const QList<ClientLogEvent> &batch)
+{
+    // By equality rather than by count from the front: while the upload was awaited the queue's
+    // cap may have pushed some of the batch out already, and a count would then remove events
+    // that were never sent.
+    m_queue.remove(batch);
+    persistQueue();
+}
+
+QCoro::Task<bool> ClientLogger::post(QList<ClientLogEvent> batch)
+{
+    QPointer self(this);
+    const auto url = endpointURL();
+    if (!url)
+        co_return false;
+    const auto token = co_await currentAccessToken();
+    if (!self || !token)
+        co_return false;
+    const Outcome outcome = co_await upload(*url, payload(batch, false), token);
+    if (!self)
+        co_return false;
+    if (outcome == Outcome::rejected) {
+        qCWarning(lcClientLog, "client-log batch rejected 400 — dropping %lld event(s)", qlonglong(batch.size()));
+        dropSent(batch);
+    }
+    co_return outcome == Outcome::accepted;
+}
+
+QCoro::Task<bool> ClientLogger::postAnon(QList<ClientLogEvent> batch)
+{
+    QPointer self(this);
+    const auto url = endpointURL();
+    if (!url)
+        co_return false;
+    const QUrl anonUrl(url->toString() + QStringLiteral("/anon"));
+    const Outcome outcome = co_await upload(anonUrl, payload(batch, true), std::nullopt);
+    if (!self)
+        co_return false;
+    if (outcome == Outcome::rejected) {
+        qCWarning(lcClientLog, "anon client-log batch rejected 400 — dropping %lld event(s)", qlonglong(batch.size()));
+        dropSent(batch);
+    }
+    co_return outcome == Outcome::accepted;
+}
+
+QCoro::Task<ClientLogger::Outcome> ClientLogger::upload(QUrl url, QByteArray body, std::optional<QString> accessToken)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = std::move(url);
+    request.timeout = kUploadTimeout;
+    request.body = std::move(body);
+    request.setHeader("Content-Type", "application/json");
+    if (accessToken)
+        request.setHeader("Authorization", "Bearer " + accessToken->toUtf8());
+    const HttpResponse response = co_await HttpClient::send(std::move(request), m_lifetime.token());
+    if (response.isSuccess())
+        co_return Outcome::accepted;
+    if (response.status == 400)
+        co_return Outcome::rejected;
+    co_return Outcome::failed;
+}
+
+QByteArray ClientLogger::payload(const QList<ClientLogEvent> &batch, bool anonymous) const
+{
+    QJsonArray events;
+    for (const ClientLogEvent &event : batch)
+        events.append(event.toJson());
+    QJsonObject body{{QStringLiteral("platform"), QStringLiteral("linux")},
+                     {QStringLiteral("app_version"), AppVersion::current()},
+                     {QStringLiteral("os_version"), osVersion()},
+                     {QStringLiteral("session_id"), m_sessionId},
+                     {QStringLiteral("events"), events}};
+    if (anonymous)
+        body.insert(QStringLiteral("install_id"), installId());
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QUrl> ClientLogger::endpointURL() const
+{
+    const auto base = AppConfig::shared().value(AppConfig::ContactsApiBaseUrl);
+    if (!base)
+        return std::nullopt;
+    const QUrl url(*base + QStringLiteral("/v1/client-logs"), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+void ClientLogger::markCleanExit()
+{
+    if (const auto bytes = readStateFile(sessionFileName)) {
+        if (auto marker = ClientLogSessionMarker::fromJson(*bytes); marker && marker->sessionId == m_sessionId) {
+            marker->cleanExit = true;
+            writeMarker(*marker);
+        }
+    }
+    persistQueue();
+}
+
+void ClientLogger::persistQueue() const
+{
+    writeStateFile(queueFileName, m_queue.toJson());
+}
+
+void ClientLogger::writeMarker(const ClientLogSessionMarker &marker) const
+{
+    writeStateFile(sessionFileName, marker.toJson());
+}
+
+QSet<QString> ClientLogger::readSeen(const QString &fileName)
+{
+    QSet<QString> names;
+    const auto bytes = readStateFile(fileName);
+    if (!bytes)
+        return names;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    for (const QJsonValue &name : document.array()) {
+        if (name.isString())
+            names.insert(name.toString());
+    }
+    return names;
+}
+
+namespace {
+QByteArray seenJson(const QSet<QString> &names)
+{
+    QStringList sorted(names.cbegin(), names.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+void ClientLogger::writeSeenHangReports(const QSet<QString> &names)
+{
+    writeStateFile(hangsSeenFileName, seenJson(names));
+}
+
+void ClientLogger::writeSeenCrashReports(const QSet<QString> &names)
+{
+    writeStateFile(crashesSeenFileName, seenJson(names));
+}
+
+QString ClientLogger::stateDir()
+{
+    const QString path = AppPaths::applicationSupport();
+    AppPaths::ensure(path); // a failure shows as failed writes, which are ignored
+    return path;
+}
+
+QString ClientLogger::osVersion()
+{
+    return SupportLinks::currentOSVersion();
+}
+
+QString ClientLogger::installId()
+{
+    if (const auto stored = Defaults::shared().string(installIdKey); stored && !stored->isEmpty())
+        return *stored;
+    const QString made = newUpperUuid();
+    Defaults::shared().set(installIdKey, made);
+    return made;
+}
+
+} // namespace quillstead

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/Services/Cancellation.h"
+#include "core/Services/ClientLogEvents.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+#include <optional>
+
+namespace quillstead {
+
+// The application's client log: a queue of capped events kept in memory and on disk, fed by
+// record(), by the abnormal end of the previous launch, and by harvests of hang reports, crash
+// reports and the application's own error and fault log entries; uploaded in batches to
+// "/v1/client-logs" while signed in and, for a few areas, to "/v1/client-logs/anon" while not.
+// Lives on the main thread. Time comes from the shared Clock.
+class ClientLogger : public QObject
+{
+    Q_OBJECT
+public:
+    // Reads the queue file left by earlier launches.
+    explicit ClientLogger(QObject *parent = nullptr);
+    ~ClientLogger() override;
+
+    static ClientLogger &shared();
+
+    // The start work runs on the first call only.
+    void start();
+    // Queues an event, writes the queue file and schedules a delayed flush. Never fails.
+    void record(const QString &area, const QString &event, const std::optional<ClientLogContext> &context = std::nullopt);
+
+    // Uploads what may go now. Single-flight: a call while a flush runs makes that flush go round
+    // once more instead of taking the same batch a second time.
+    QCoro::Task<void> flush();
+
+    // Harvests (each report becomes events once; see ClientLoggerHarvest.cpp).
+    void harvestHangReports();
+    void harvestCrashReports();
+    QCoro::Task<void> harvestOSLog();
+    // Events for the application's error and fault entries later than `since` (any thread).
+    static QList<ClientLogEvent> readOSLogErrors(const QDateTime &since);
+
+    // Termination: marks this launch's marker clean and writes the queue file.
+    void markCleanExit();
+    void persistQueue() const;
+
+    std::optional<QUrl> endpointURL() const;
+
+    static QString stateDir();
+    static QString osVersion();
+    static QString installId();
+    static QString hangReportsDir();
+    static QString diagnosticReportsDir();
+
+    static inline const QString queueFileName = QStringLiteral("client-log-queue.json");
+    static inline const QString sessionFileName = QStringLiteral("client-log-session.json");
+    static inline const QString hangsSeenFileName = QStringLiteral("client-log-hangs-seen.json");
+    static inline const QString crashesSeenFileName = QStringLiteral("client-log-crashes-seen.json");
+    static inline const QString installIdKey = QStringLiteral("quillstead.client.install_id");
+
+    const QString &sessionId() const { return m_sessionId; }
+    const ClientLogQueue &queue() const { return m_queue; }
+    const ClientLogBackoff &backoff() const { return m_backoff; }
+    bool isStarted() const { return m_started; }
+    bool hasPendingDelayedFlush() const { return m_delayedFlushPending; }
+
+private:
+    enum class Outcome { accepted, rejected, failed };
+
+    QCoro::Task<void> flushOnce();
+    QCoro::Task<void> flushAnon();
+    QCoro::Task<bool> post(QList<ClientLogEvent> batch);
+    QCoro::Task<bool> postAnon(QList<ClientLogEvent> batch);
+    QCoro::Task<Outcome> upload(QUrl url, QByteArray body, std::optional<QString> accessToken);
+    QByteArray payload(const QList<ClientLogEvent> &batch, bool anonymous) const;
+    void dropSent(const QList<ClientLogEvent> &batch);
+    void scheduleDebouncedFlush();
+    static QCoro::Task<void> runLoop(QPointer<ClientLogger> self, CancellationToken token);
+    static QCoro::Task<void> runDelayedFlush(QPointer<ClientLogger> self, CancellationToken token);
+    void writeMarker(const ClientLogSessionMarker &marker) const;
+    static QSet<QString> readSeen(const QString &fileName);
+    static void writeSeenHangReports(const QSet<QString> &names);
+    static void writeSeenCrashReports(const QSet<QString> &names);
+
+    const QString m_sessionId;
+    ClientLogQueue m_queue;
+    ClientLogBackoff m_backoff;
+    bool m_started = false;
+    bool m_delayedFlushPending = false;
+    bool m_flushing = false;
+    bool m_flushAgain = false;
+    QDateTime m_lastHarvestAt;
+    CancellationSource m_lifetime; // cancelled on destruction: ends the loop, the delayed flush and open uploads
+};
+
+} // namespace quillstead

@@ -1,0 +1,154 @@
+// The client logger's harvests: hang reports, crash reports and the application's own error and
+// fault log entries become client log events, each report once.
+#include "app/Services/ClientLogger.h"
+
+#include "core/Services/AppPaths.h"
+#include "core/Services/Clock.h"
+#include "core/Services/Completion.h"
+#include "core/Services/CrashReportSummary.h"
+#include "core/Services/LogStore.h"
+#include "core/Services/Logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace quillstead {
+
+namespace {
+
+constexpr int kReportMaxEvent = 500;
+constexpr int kCrashMaxFrames = 25;
+constexpr int kRawCrashCharacters = 1000;
+constexpr qint64 kCrashMaxAgeSeconds = 14 * 24 * 60 * 60;
+
+// Names of the folder in ascending string order; nothing when it cannot be listed.
+std::optional<QStringList> listNames(const QString &path)
+{
+    const QDir dir(path);
+    if (path.isEmpty() || !dir.exists() || !dir.isReadable())
+        return std::nullopt;
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The file as UTF-8 text; nothing when it cannot be read or is not valid UTF-8.
+std::optional<QString> readUtf8(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(file.readAll());
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QString ClientLogger::hangReportsDir()
+{
+    return AppPaths::logs();
+}
+
+QString ClientLogger::diagnosticReportsDir()
+{
+    return QDir(AppPaths::logs()).filePath(QStringLiteral("DiagnosticReports"));
+}
+
+void ClientLogger::harvestHangReports()
+{
+    const QString folder = hangReportsDir();
+    const auto names = listNames(folder);
+    if (!names)
+        return;
+    QSet<QString> seen = readSeen(hangsSeenFileName);
+    bool tookAny = false;
+    for (const QString &name : *names) {
+        if (!name.startsWith(QLatin1String("hang-")) || !name.endsWith(QLatin1String(".txt")) || seen.contains(name))
+            continue;
+        seen.insert(name);
+        tookAny = true;
+        const QString text = readUtf8(QDir(folder).filePath(name)).value_or(QStringLiteral("(unreadable)"));
+        const QDateTime now = Clock::shared().now();
+        for (const QString &chunk : ClientLogReport::chunks(name, text, kReportMaxEvent, ClientLogReport::maxChunks))
+            m_queue.append(ClientLogEvent::make(QStringLiteral("hang"), chunk, std::nullopt, now));
+    }
+    if (tookAny) {
+        writeSeenHangReports(seen);
+        persistQueue();
+    }
+}
+
+void ClientLogger::harvestCrashReports()
+{
+    QSet<QString> seen = readSeen(crashesSeenFileName);
+    bool tookAny = false;
+    const QString main = diagnosticReportsDir();
+    for (const QString &folder : {main, QDir(main).filePath(QStringLiteral("Retired"))}) {
+        const auto names = listNames(folder);
+        if (!names)
+            continue;
+        for (const QString &name : *names) {
+            if (!name.startsWith(QLatin1String("Quillstead-")) || !name.endsWith(QLatin1String(".ips"))
+                || seen.contains(name))
+                continue;
+            // Seen before it is read: an old, unreadable or unusable report is never tried again.
+            seen.insert(name);
+            tookAny = true;
+            const QString path = QDir(folder).filePath(name);
+            const QDateTime now = Clock::shared().now();
+            const QDateTime modified = QFileInfo(path).lastModified();
+            if (modified.isValid() && modified.secsTo(now) > kCrashMaxAgeSeconds)
+                continue;
+            const auto text = readUtf8(path);
+            if (!text)
+                continue;
+            const QString summary = CrashReportSummary::summarize(*text, kCrashMaxFrames).value_or(text->left(kRawCrashCharacters));
+            for (const QString &chunk : ClientLogReport::chunks(name, summary, kReportMaxEvent, ClientLogReport::maxChunks))
+                m_queue.append(ClientLogEvent::make(QStringLiteral("crash"), chunk, std::nullopt, now));
+        }
+    }
+    if (tookAny) {
+        writeSeenCrashReports(seen);
+        persistQueue();
+    }
+}
+
+QCoro::Task<void> ClientLogger::harvestOSLog()
+{
+    QPointer self(this);
+    const QDateTime since = m_lastHarvestAt;
+    m_lastHarvestAt = Clock::shared().now();
+
+    // The store query runs on a pool thread; the result comes back here, on the main thread.
+    Completion<QList<ClientLogEvent>> read;
+    QThreadPool::globalInstance()->start([read, since] { read.complete(readOSLogErrors(since)); });
+    const QList<ClientLogEvent> events = co_await read.wait();
+    if (!self || events.isEmpty())
+        co_return;
+    for (const ClientLogEvent &event : events)
+        m_queue.append(event);
+    persistQueue();
+}
+
+QList<ClientLogEvent> ClientLogger::readOSLogErrors(const QDateTime &since)
+{
+    QList<ClientLogEvent> events;
+    for (const LogEntry &entry : LogStore::shared().entries(since, QString::fromLatin1(LogNames::subsystem))) {
+        const bool errorOrFault = entry.level == LogLevel::Error || entry.level == LogLevel::Fault;
+        // The logger's own category stays out, so its failures never feed its queue.
+        if (!errorOrFault || entry.date <= since || entry.category == QLatin1String("clientlog"))
+            continue;
+        events.append(ClientLogEvent::make(QStringLiteral("oslog:") + entry.category, entry.message, std::nullopt, entry.date));
+    }
+    return events;
+}
+
+} // namespace quillstead

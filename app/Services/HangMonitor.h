@@ -1,0 +1,111 @@
+#pragma once
+
+#include "app/Services/MicroHangAggregator.h"
+
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+#include <vector>
+
+namespace quillstead {
+
+Q_DECLARE_LOGGING_CATEGORY(lcHang) // "com.quillstead.hang"
+
+// Watches the GUI thread from two watchdog threads. The hang watchdog notices when the GUI thread has
+// not answered for `threshold` seconds, samples its stack, logs it and writes "hang-<stamp>.txt" to the
+// logs folder. The micro-hang watchdog notices every stall over `microThreshold`, counts its signature
+// in `micro`, records it in the performance trace as "main.microhang" and writes the first stack of
+// each signature to "microhang-stacks-<day>.txt".
+//
+// The GUI thread is sampled by sending it a real-time signal whose handler copies its own stack into
+// preallocated memory; symbols are resolved afterwards on the watchdog thread.
+class HangMonitor
+{
+public:
+    using Stack = std::vector<std::uint64_t>; // code addresses, innermost first
+
+    // Seconds.
+    HangMonitor(double threshold, double microThreshold);
+    // Stops and joins the watchdogs (the shared monitor is never destroyed).
+    ~HangMonitor();
+    HangMonitor(const HangMonitor &) = delete;
+    HangMonitor &operator=(const HangMonitor &) = delete;
+
+    // threshold 2.0 s, micro threshold 0.06 s.
+    static HangMonitor &shared();
+
+    // Arms both watchdogs once; GUI thread only (anything else is a programming error).
+    void start();
+
+    // The micro-hang summary of the window that ends now, then a new window (the seen signatures
+    // stay). Given to the performance trace's flusher; takes `microLock` only.
+    QStringList takeMicroHangWindow();
+
+    const double threshold;
+    const double restBetweenProbes = 0.25;
+    const int maxFrames = 96;
+    const double microThreshold;
+    const double microRest = 0.03;
+    const int microMaxFrames = 64;
+
+    std::mutex microLock; // guards `micro`; never held while sampling, resolving, writing or recording
+    MicroHangAggregator micro;
+
+    // The stack of `thread` (0: none) at this moment, at most maxFrames addresses; empty when it
+    // could not be sampled.
+    static Stack captureBacktrace(pthread_t thread, int maxFrames);
+    static QList<MicroHangAggregator::Frame> resolve(const Stack &stack);
+    // C++ symbols ("_Z...") in readable form; any other name unchanged.
+    static QString demangle(const QString &name);
+    // The report lines: "%2d  %-26s  0x%016lx  symbol + offset", or "???" when unknown.
+    static QStringList symbolicate(const Stack &stack);
+    // The hang report text: title, when, threshold, frames, an empty line and the report lines.
+    static QString reportText(const QStringList &symbols, const QString &stamp, double threshold);
+    // The block appended to the day's micro-hang stacks file.
+    static QString microStackBlock(const QString &stamp, const QString &signature,
+                                   const QList<MicroHangAggregator::Frame> &frames, double stallMs);
+    // Local time as "yyyy-MM-dd'T'HH-mm-ss".
+    static QString timestamp();
+
+    // Reads 16 bytes at an address without faulting; false when the memory cannot be read.
+    using MemoryReader = bool (*)(std::uint64_t address, std::uint64_t out[2]);
+    // Appends the instruction pointer and the return addresses of the frame-pointer chain starting at
+    // `fp`, up to maxFrames addresses in `out` (which has room reserved). Async-signal-safe.
+    static int walkFramePointers(std::uint64_t ip, std::uint64_t fp, int maxFrames, MemoryReader read,
+                                 std::uint64_t *out);
+
+private:
+    struct Probe;
+    // Probes the GUI thread every `rest` seconds; `onStall` runs when it has not answered within
+    // `limit` and returns false when the monitor is stopping.
+    void watch(double limit, double rest, const std::function<bool(Probe &)> &onStall);
+    void loop();
+    void microLoop();
+    // Waits for the GUI thread to answer the probe; false when stopping.
+    bool waitForAnswer(Probe &probe);
+    void reportHang(const Stack &frames);
+    void writeReport(const QStringList &symbols, const QString &stamp);
+    void writeMicroStack(const QString &signature, const QList<MicroHangAggregator::Frame> &frames,
+                         double stallMs);
+    bool sleepFor(double seconds);
+
+    pthread_t m_mainThread = 0;
+    bool m_started = false;
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_stopMutex; // with m_stopSignal: wakes the watchdogs' rests when stopping
+    std::condition_variable m_stopSignal;
+    QMetaObject::Connection m_quitConnection;
+    std::thread m_watchdog;      // the hang watchdog
+    std::thread m_microWatchdog; // the micro-hang watchdog
+};
+
+} // namespace quillstead
