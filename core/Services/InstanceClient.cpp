@@ -159,7 +159,7 @@ QCoro::Task<HttpResponse> InstanceClient::request(QByteArray method, QString pat
     if (!response.headReceived())
         throw InstanceError::network(response.networkError, response.errorString);
     if (!response.isSuccess())
-        throw InstanceError::badResponse(response.status, strictUtf8(response.body));
+        throw InstanceError::badResponse(response.status, decodeUtf8Strict(response.body));
     co_return response;
 }
 

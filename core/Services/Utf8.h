@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QByteArrayView>
+#include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
+
 #include <optional>
 
 namespace quillstead {
 
-// The text when the bytes are valid UTF-8; nothing otherwise (no replacement characters).
-inline std::optional<QString> strictUtf8(QByteArrayView bytes)
+// Bytes as UTF-8 text; none when they are not valid UTF-8 (a cut multi-byte character included).
+inline std::optional<QString> decodeUtf8Strict(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);

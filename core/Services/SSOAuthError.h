@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <exception>
+#include <optional>
+
+namespace quillstead {
+
+// The organisation (single sign-on) sign-in failures, in their listing order.
+enum class SSOAuthError { accountLinked, ssoRequired, sessionExpired, policyUnavailable, idpMisconfigured };
+
+namespace SSOAuth {
+
+QList<SSOAuthError> allCases();
+QString rawValue(SSOAuthError error);
+// Exact raw value only ("SSO_MISCONFIGURED" included, which classify() never gives).
+std::optional<SSOAuthError> fromRawValue(const QString &rawValue);
+// Whether the failure ends a session (a refresh rejected with it signs the user out).
+bool endsSession(SSOAuthError error);
+// The text the sign-in screen shows.
+QString errorDescription(SSOAuthError error);
+
+// The first server code the text contains, ignoring letter case, in the fixed order of the codes.
+std::optional<SSOAuthError> classify(const std::optional<QString> &text);
+// The "error_description" query item classified, else the "error" item; the fragment is not read.
+std::optional<SSOAuthError> fromCallback(const QUrl &url);
+// Only a just-linked account is retried, and only after the first attempt.
+bool shouldAutoRetry(std::exception_ptr error, int attempt);
+
+} // namespace SSOAuth
+
+// A one-shot message slot: a refresh that ends the session leaves its reason for the sign-in
+// screen, which consumes it. Main thread only.
+namespace SignInNotice {
+
+std::optional<QString> message();
+void setMessage(const std::optional<QString> &message);
+// The current text; the slot is empty afterwards.
+std::optional<QString> consume();
+
+} // namespace SignInNotice
+
+} // namespace quillstead
