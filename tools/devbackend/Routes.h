@@ -7,5 +7,7 @@ class DevBackend;
 // One registration function per backend area; DevBackend::registerRoutes calls each.
 void registerHealthRoutes(DevBackend &backend);
 void registerDiagnosticsRoutes(DevBackend &backend);
+void registerInstanceRoutes(DevBackend &backend);
+void registerChatRoutes(DevBackend &backend);
 
 } // namespace quillstead::devbackend
