@@ -134,28 +134,26 @@ QString isoDate(const QDateTime &date)
 // ------------------------------------------------------------------------------------------------
 // Errors
 
-ChatSessionsClient::ClientError::ClientError(Kind kind)
-    : m_kind(kind)
+namespace {
+constexpr const char *kindNames[] = {"http", "notConfigured", "notSignedIn", "badResponse", "network"};
+}
+
+ChatSessionsClient::ClientError::ClientError(Kind kind, int status, QNetworkReply::NetworkError code,
+                                             const QString &message)
+    : ClientFailure(describe("ChatSessionsClient", kindNames[static_cast<int>(kind)], status, message), status, code)
+    , m_kind(kind)
 {
-    static constexpr const char *names[] = {"http", "notConfigured", "notSignedIn", "badResponse", "network"};
-    m_what = QByteArray("ChatSessionsClient.") + names[static_cast<int>(kind)];
 }
 
 ChatSessionsClient::ClientError ChatSessionsClient::ClientError::http(int status)
 {
-    ClientError error(Kind::http);
-    error.m_status = status;
-    error.m_what += "(" + QByteArray::number(status) + ")";
-    return error;
+    return ClientError(Kind::http, status);
 }
 
 ChatSessionsClient::ClientError ChatSessionsClient::ClientError::network(QNetworkReply::NetworkError code,
                                                                          const QString &message)
 {
-    ClientError error(Kind::network);
-    error.m_networkError = code;
-    error.m_what += ": " + message.toUtf8();
-    return error;
+    return ClientError(Kind::network, 0, code, message);
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Chat/ChatDateCoding.h"
+#include "core/Services/ClientFailure.h"
 #include "core/Services/HttpClient.h"
 
 #include <QCoro/QCoroTask>
@@ -91,7 +92,7 @@ public:
         friend bool operator==(const RouteProjectResult &, const RouteProjectResult &) = default;
     };
 
-    class ClientError : public std::exception
+    class ClientError : public ClientFailure
     {
     public:
         enum class Kind {
@@ -104,18 +105,13 @@ public:
 
         static ClientError http(int status);
         static ClientError network(QNetworkReply::NetworkError code, const QString &message);
-        explicit ClientError(Kind kind);
+        explicit ClientError(Kind kind, int status = 0, QNetworkReply::NetworkError code = QNetworkReply::NoError,
+                             const QString &message = {});
 
         Kind kind() const { return m_kind; }
-        int status() const { return m_status; }
-        QNetworkReply::NetworkError networkError() const { return m_networkError; }
-        const char *what() const noexcept override { return m_what.constData(); }
 
     private:
         Kind m_kind;
-        int m_status = 0;
-        QNetworkReply::NetworkError m_networkError = QNetworkReply::NoError;
-        QByteArray m_what;
     };
 
     // Requests go through the HttpClient seam; every path is appended to baseURL as text.

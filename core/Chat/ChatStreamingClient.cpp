@@ -20,28 +20,26 @@ namespace quillstead {
 // ------------------------------------------------------------------------------------------------
 // Errors
 
-ChatStreamingClient::StreamError::StreamError(Kind kind)
-    : m_kind(kind)
+namespace {
+constexpr const char *kindNames[] = {"badResponse", "notSignedIn", "noAssistant", "network"};
+}
+
+ChatStreamingClient::StreamError::StreamError(Kind kind, int status, QNetworkReply::NetworkError code,
+                                              const QString &message)
+    : ClientFailure(describe("StreamError", kindNames[static_cast<int>(kind)], status, message), status, code)
+    , m_kind(kind)
 {
-    static constexpr const char *names[] = {"badResponse", "notSignedIn", "noAssistant", "network"};
-    m_what = QByteArray("StreamError.") + names[static_cast<int>(kind)];
 }
 
 ChatStreamingClient::StreamError ChatStreamingClient::StreamError::badResponse(int status)
 {
-    StreamError error(Kind::badResponse);
-    error.m_status = status;
-    error.m_what += "(" + QByteArray::number(status) + ")";
-    return error;
+    return StreamError(Kind::badResponse, status);
 }
 
 ChatStreamingClient::StreamError ChatStreamingClient::StreamError::network(QNetworkReply::NetworkError code,
                                                                            const QString &message)
 {
-    StreamError error(Kind::network);
-    error.m_networkError = code;
-    error.m_what += "(" + QByteArray::number(static_cast<int>(code)) + "): " + message.toUtf8();
-    return error;
+    return StreamError(Kind::network, 0, code, message);
 }
 
 // ------------------------------------------------------------------------------------------------

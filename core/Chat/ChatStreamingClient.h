@@ -4,6 +4,7 @@
 #include "core/Chat/StreamOpenRetryPolicy.h"
 #include "core/Services/BackendProtocol.h"
 #include "core/Services/Cancellation.h"
+#include "core/Services/ClientFailure.h"
 #include "core/Services/HttpClient.h"
 #include "core/Services/InstanceClient.h"
 
@@ -34,7 +35,7 @@ public:
     using Event = ChatStreamEvent;
 
     // Why a turn failed before its reply began.
-    class StreamError : public std::exception
+    class StreamError : public ClientFailure
     {
     public:
         enum class Kind {
@@ -46,18 +47,13 @@ public:
 
         static StreamError badResponse(int status);
         static StreamError network(QNetworkReply::NetworkError code, const QString &message);
-        explicit StreamError(Kind kind);
+        explicit StreamError(Kind kind, int status = 0, QNetworkReply::NetworkError code = QNetworkReply::NoError,
+                             const QString &message = {});
 
         Kind kind() const { return m_kind; }
-        int status() const { return m_status; }
-        QNetworkReply::NetworkError networkError() const { return m_networkError; }
-        const char *what() const noexcept override { return m_what.constData(); }
 
     private:
         Kind m_kind;
-        int m_status = 0;
-        QNetworkReply::NetworkError m_networkError = QNetworkReply::NoError;
-        QByteArray m_what;
     };
 
     struct AttachmentBytes

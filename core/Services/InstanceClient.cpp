@@ -100,28 +100,28 @@ InstanceClient::ProvisionResponse InstanceClient::ProvisionResponse::decode(cons
     });
 }
 
-InstanceClient::InstanceError::InstanceError(Kind kind, QString message)
-    : m_kind(kind)
+namespace {
+constexpr const char *kindNames[] = {"badResponse", "notSignedIn", "notConfigured", "decode", "network"};
+}
+
+InstanceClient::InstanceError::InstanceError(Kind kind, const QString &message, int status,
+                                             QNetworkReply::NetworkError code)
+    : ClientFailure(describe("InstanceError", kindNames[static_cast<int>(kind)], status, message), status, code)
+    , m_kind(kind)
 {
-    static constexpr const char *names[] = {"badResponse", "notSignedIn", "notConfigured", "decode", "network"};
-    m_what = QByteArray("InstanceError.") + names[static_cast<int>(kind)];
-    if (!message.isEmpty())
-        m_what += ": " + message.toUtf8();
 }
 
 InstanceClient::InstanceError InstanceClient::InstanceError::badResponse(int status, std::optional<QString> body)
 {
-    InstanceError error(Kind::badResponse, QStringLiteral("HTTP %1").arg(status));
-    error.m_status = status;
+    InstanceError error(Kind::badResponse, QString(), status);
     error.m_body = std::move(body);
     return error;
 }
 
-InstanceClient::InstanceError InstanceClient::InstanceError::network(QNetworkReply::NetworkError code, QString message)
+InstanceClient::InstanceError InstanceClient::InstanceError::network(QNetworkReply::NetworkError code,
+                                                                     const QString &message)
 {
-    InstanceError error(Kind::network, message);
-    error.m_networkError = code;
-    return error;
+    return InstanceError(Kind::network, message, 0, code);
 }
 
 InstanceClient::InstanceClient()

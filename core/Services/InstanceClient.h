@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Services/Cancellation.h"
+#include "core/Services/ClientFailure.h"
 #include "core/Services/HttpClient.h"
 
 #include <QByteArray>
@@ -90,7 +91,7 @@ public:
         friend bool operator==(const ProvisionResponse &, const ProvisionResponse &) = default;
     };
 
-    class InstanceError : public std::exception
+    class InstanceError : public ClientFailure
     {
     public:
         enum class Kind {
@@ -102,22 +103,17 @@ public:
         };
 
         static InstanceError badResponse(int status, std::optional<QString> body);
-        static InstanceError network(QNetworkReply::NetworkError code, QString message);
-        explicit InstanceError(Kind kind, QString message = {});
+        static InstanceError network(QNetworkReply::NetworkError code, const QString &message);
+        explicit InstanceError(Kind kind, const QString &message = {}, int status = 0,
+                               QNetworkReply::NetworkError code = QNetworkReply::NoError);
 
         Kind kind() const { return m_kind; }
-        int status() const { return m_status; }
         const std::optional<QString> &body() const { return m_body; }
-        QNetworkReply::NetworkError networkError() const { return m_networkError; }
-        bool isCancelled() const { return m_networkError == QNetworkReply::OperationCanceledError; }
-        const char *what() const noexcept override { return m_what.constData(); }
+        bool isCancelled() const { return networkError() == QNetworkReply::OperationCanceledError; }
 
     private:
         Kind m_kind;
-        int m_status = 0;
         std::optional<QString> m_body;
-        QNetworkReply::NetworkError m_networkError = QNetworkReply::NoError;
-        QByteArray m_what;
     };
 
     // Reads API_BASE_URL once, as it is: no trimming, no placeholder test.

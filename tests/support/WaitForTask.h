@@ -65,4 +65,17 @@ T waitForTask(QCoro::Task<T> task)
     }
 }
 
+// What the task threw as E, or nothing when it finished or threw something else.
+template<typename E, typename T>
+std::optional<E> failureOf(QCoro::Task<T> task)
+{
+    try {
+        waitForTask(std::move(task));
+    } catch (const E &error) {
+        return error;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 } // namespace quillstead::test

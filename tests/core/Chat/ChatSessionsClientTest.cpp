@@ -26,13 +26,7 @@ void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
 template<typename T>
 Error failure(QCoro::Task<T> task)
 {
-    try {
-        waitForTask(std::move(task));
-    } catch (const Error &error) {
-        return error;
-    }
-    ADD_FAILURE() << "the call did not fail";
-    return Error(Error::Kind::badResponse);
+    return failureOf<Error>(std::move(task)).value();
 }
 
 const QDateTime t0(QDate(2026, 2, 3), QTime(4, 5, 6, 789), Qt::UTC);

@@ -18,13 +18,7 @@ namespace {
 template<typename T>
 Error failure(QCoro::Task<T> task)
 {
-    try {
-        waitForTask(std::move(task));
-    } catch (const Error &error) {
-        return error;
-    }
-    ADD_FAILURE() << "the call did not fail";
-    return Error(Error::Kind::decode);
+    return failureOf<Error>(std::move(task)).value();
 }
 
 class InstanceClientTest : public ::testing::Test
