@@ -12,6 +12,7 @@
 #include "core/Services/Logger.h"
 #include "core/Services/Utf8.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -138,13 +139,27 @@ bool usableUrl(const QUrl &url)
 
 } // namespace
 
+namespace {
+// The stand-in backend serves the instance service and the gateway together on plain loopback HTTP;
+// every other instance service hands out hosts reached over TLS.
+ChatStreamingClient::Options optionsFor(const InstanceClient &instance)
+{
+    ChatStreamingClient::Options options;
+    const QUrl service(instance.baseURL());
+    if (service.scheme() == QLatin1String("http") && QHostAddress(service.host()).isLoopback())
+        options.gatewayScheme = QStringLiteral("http");
+    return options;
+}
+} // namespace
+
 ChatStreamingClient::ChatStreamingClient()
     : ChatStreamingClient(InstanceClient())
 {
 }
 
 ChatStreamingClient::ChatStreamingClient(InstanceClient instance)
-    : ChatStreamingClient(std::move(instance), Options())
+    : m_instance(std::move(instance))
+    , m_options(optionsFor(m_instance))
 {
 }
 

@@ -88,6 +88,8 @@ public:
         StreamOpenRetryPolicy::JitterSource jitter = StreamOpenRetryPolicy::systemJitter();
     };
 
+    // The instance client of API_BASE_URL. The gateway is reached over https, or over http when the
+    // instance service itself is plain http on loopback (the stand-in backend).
     ChatStreamingClient();
     explicit ChatStreamingClient(InstanceClient instance);
     ChatStreamingClient(InstanceClient instance, Options options);

@@ -80,8 +80,8 @@ protected:
 
     std::shared_ptr<ShownReply> send(const QString &text)
     {
-        const ChatStreamingClient client(InstanceClient(backend.baseUrl()),
-                                         ChatStreamingClient::Options{QStringLiteral("http"), StreamOpenRetryPolicy::systemJitter()});
+        // A loopback http instance service: the gateway on the stand-in is reached over http too.
+        const ChatStreamingClient client{InstanceClient(backend.baseUrl())};
         const QList<ChatMessage> history{ChatMessage::user(QStringLiteral("assistant"), text, {})};
         auto shown = std::make_shared<ShownReply>();
         shown->placeholder = ChatMessage(QStringLiteral("reply"), QStringLiteral("assistant"), MessageRole::assistant,
