@@ -2,55 +2,62 @@
 
 #include "core/Services/AuthTokenProviding.h"
 
-#include <QCoro/QCoroTask>
-#include <QString>
-#include <optional>
+#include <deque>
 
 namespace quillstead::test {
 
-// A token provider whose answers the test sets, counting every call. While it lives it is the
-// provider behind AuthBridge.
+// A token provider with tokens set by hand. forceRefresh() plays `refreshResults` in order (then
+// fails) and, when it succeeds, moves to the next pair of `refreshedTokens`.
 class ScriptedTokenProvider final : public AuthTokenProviding
 {
 public:
-    ScriptedTokenProvider() { AuthBridge::setShared(this); }
-    ~ScriptedTokenProvider() override = default; // the base leaves the bridge
-
-    std::optional<QString> idToken = QStringLiteral("id-token-1");
-    std::optional<QString> accessToken = QStringLiteral("access-token-1");
-    // What forceRefresh() answers; on success the tokens become these.
-    bool refreshSucceeds = false;
-    std::optional<QString> refreshedIdToken = QStringLiteral("id-token-2");
-    std::optional<QString> refreshedAccessToken = QStringLiteral("access-token-2");
+    std::optional<QString> idToken = QStringLiteral("id-1");
+    std::optional<QString> accessToken = QStringLiteral("access-1");
+    std::deque<bool> refreshResults;
+    std::deque<std::pair<QString, QString>> refreshedTokens; // (id, access)
 
     int idTokenCalls = 0;
     int accessTokenCalls = 0;
-    int forceRefreshCalls = 0;
-    int markSessionExpiredCalls = 0;
+    int forcedRefreshes = 0;
+    int sessionExpiredMarks = 0;
 
-    // QCoro 0.8 moves from an lvalue given to co_return: hand out copies, never the members.
     QCoro::Task<std::optional<QString>> validIdToken() override
     {
         ++idTokenCalls;
-        std::optional<QString> copy = idToken;
-        co_return copy;
+        // A copy: GCC 12 moves from a member named in co_return.
+        std::optional<QString> token = idToken;
+        co_return token;
     }
     QCoro::Task<std::optional<QString>> validAccessToken() override
     {
         ++accessTokenCalls;
-        std::optional<QString> copy = accessToken;
-        co_return copy;
+        std::optional<QString> token = accessToken;
+        co_return token;
     }
     QCoro::Task<bool> forceRefresh() override
     {
-        ++forceRefreshCalls;
-        if (refreshSucceeds) {
-            idToken = refreshedIdToken;
-            accessToken = refreshedAccessToken;
+        ++forcedRefreshes;
+        if (refreshResults.empty())
+            co_return false;
+        const bool ok = refreshResults.front();
+        refreshResults.pop_front();
+        if (ok && !refreshedTokens.empty()) {
+            idToken = refreshedTokens.front().first;
+            accessToken = refreshedTokens.front().second;
+            refreshedTokens.pop_front();
         }
-        co_return refreshSucceeds;
+        co_return ok;
     }
-    void markSessionExpired() override { ++markSessionExpiredCalls; }
+    void markSessionExpired() override { ++sessionExpiredMarks; }
+};
+
+// Installs the provider as AuthBridge::shared() for the scope.
+class ScopedTokenProvider
+{
+public:
+    ScopedTokenProvider() { AuthBridge::setShared(&provider); }
+    ~ScopedTokenProvider() { AuthBridge::setShared(nullptr); }
+    ScriptedTokenProvider provider;
 };
 
 } // namespace quillstead::test

@@ -98,7 +98,8 @@ protected:
 
     ScopedTempDefaults defaults;
     ScopedManualClock clock;
-    ScriptedTokenProvider tokens;
+    ScopedTokenProvider tokenScope;
+    ScriptedTokenProvider &tokens = tokenScope.provider;
     db::DevBackend backend;
 };
 
@@ -185,8 +186,8 @@ TEST(StandInInstanceService, WakesProvisionsAndRefusesWithoutAToken)
     db::DevBackend backend;
     ASSERT_TRUE(backend.start());
     const InstanceClient client(backend.baseUrl());
+    ScopedTokenProvider tokens;
     {
-        ScriptedTokenProvider tokens;
         db::setInstanceStatus(backend, "deep_asleep");
         db::setInstanceWakeAfterPolls(backend, 1);
         EXPECT_EQ(waitForTask(client.current(false)).statusRaw, QStringLiteral("deep_asleep"));
@@ -200,8 +201,7 @@ TEST(StandInInstanceService, WakesProvisionsAndRefusesWithoutAToken)
         db::scriptInstanceStatuses(backend, {"!503"});
         EXPECT_EQ(failureOf<InstanceClient::InstanceError>(client.current(false))->status(), 503);
     }
-    ScriptedTokenProvider noToken;
-    noToken.idToken.reset();
+    tokens.provider.idToken.reset();
     EXPECT_EQ(failureOf<InstanceClient::InstanceError>(client.current(false))->kind(),
               InstanceClient::InstanceError::Kind::notSignedIn);
 }

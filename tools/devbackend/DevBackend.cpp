@@ -30,6 +30,7 @@ void DevBackend::registerRoutes()
     registerDiagnosticsRoutes(*this);
     registerInstanceRoutes(*this);
     registerChatRoutes(*this);
+    registerAccountRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -9,5 +9,7 @@ void registerHealthRoutes(DevBackend &backend);
 void registerDiagnosticsRoutes(DevBackend &backend);
 void registerInstanceRoutes(DevBackend &backend);
 void registerChatRoutes(DevBackend &backend);
+// User settings, default-data seeding, team, referral and account status.
+void registerAccountRoutes(DevBackend &backend);
 
 } // namespace quillstead::devbackend

@@ -54,7 +54,8 @@ protected:
     Client client() const { return Client(backend.baseUrl()); }
 
     devbackend::DevBackend backend;
-    ScriptedTokenProvider tokens;
+    ScopedTokenProvider tokenScope;
+    ScriptedTokenProvider &tokens = tokenScope.provider;
 };
 
 TEST_F(ChatSessionsAgainstTheStandIn, RoundTripsSessionsAndMessagesWithIdsAsOnePathSegment)
@@ -88,7 +89,7 @@ TEST_F(ChatSessionsAgainstTheStandIn, RoundTripsSessionsAndMessagesWithIdsAsOneP
     EXPECT_TRUE(waitForTask(client().listSessions()).isEmpty());
 
     for (const auto &seen : backend.requests())
-        EXPECT_EQ(seen.headers.find("Authorization")->second, "Bearer id-token-1");
+        EXPECT_EQ(seen.headers.find("Authorization")->second, "Bearer id-1");
 }
 
 TEST_F(ChatSessionsAgainstTheStandIn, RoutesATranscriptToAProject)
@@ -116,7 +117,8 @@ protected:
     Client client() const { return Client(server.url().toString()); }
 
     LoopbackServer server;
-    ScriptedTokenProvider tokens;
+    ScopedTokenProvider tokenScope;
+    ScriptedTokenProvider &tokens = tokenScope.provider;
     QtMessageHandler previous = nullptr;
 };
 
@@ -168,29 +170,30 @@ TEST_F(ChatSessionsClientTest, A401RefreshesOnceAndRetriesWithTheNewToken)
 {
     server.enqueue("DELETE", "/chat/sessions/s", ScriptedResponse::json(401, "{}"));
     server.enqueue("DELETE", "/chat/sessions/s", ScriptedResponse::json(204, ""));
-    tokens.refreshSucceeds = true;
+    tokens.refreshResults = {true};
+    tokens.refreshedTokens = {{QStringLiteral("id-2"), QStringLiteral("access-2")}};
     waitForTask(client().deleteSession(QStringLiteral("s")));
     const auto seen = server.requests();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].header("Authorization"), "Bearer id-token-1");
-    EXPECT_EQ(seen[1].header("Authorization"), "Bearer id-token-2");
-    EXPECT_EQ(tokens.forceRefreshCalls, 1);
-    EXPECT_EQ(tokens.markSessionExpiredCalls, 0);
+    EXPECT_EQ(seen[0].header("Authorization"), "Bearer id-1");
+    EXPECT_EQ(seen[1].header("Authorization"), "Bearer id-2");
+    EXPECT_EQ(tokens.forcedRefreshes, 1);
+    EXPECT_EQ(tokens.sessionExpiredMarks, 0);
 }
 
 TEST_F(ChatSessionsClientTest, A401ThatPersistsExpiresTheSession)
 {
     server.enqueue("GET", "/chat/sessions", ScriptedResponse::json(401, "{}"));
-    tokens.refreshSucceeds = true;
+    tokens.refreshResults = {true};
     EXPECT_EQ(failure(client().listSessions()).kind(), Error::Kind::notSignedIn);
-    EXPECT_EQ(tokens.forceRefreshCalls, 1);
-    EXPECT_EQ(tokens.markSessionExpiredCalls, 1);
+    EXPECT_EQ(tokens.forcedRefreshes, 1);
+    EXPECT_EQ(tokens.sessionExpiredMarks, 1);
     EXPECT_EQ(server.count("GET", "/chat/sessions"), 2);
 
-    tokens.refreshSucceeds = false;
+    // No refresh left to succeed.
     EXPECT_EQ(failure(client().listSessions()).kind(), Error::Kind::notSignedIn);
     EXPECT_EQ(server.count("GET", "/chat/sessions"), 3); // no second request without a refresh
-    EXPECT_EQ(tokens.markSessionExpiredCalls, 2);
+    EXPECT_EQ(tokens.sessionExpiredMarks, 2);
 }
 
 TEST_F(ChatSessionsClientTest, StatusesAndRefusals)

@@ -137,7 +137,8 @@ protected:
     LoopbackServer server;
     ScopedTempDefaults defaults;
     ScopedManualClock clock;
-    ScriptedTokenProvider tokens;
+    ScopedTokenProvider tokenScope;
+    ScriptedTokenProvider &tokens = tokenScope.provider;
     QtMessageHandler previousHandler = nullptr;
 };
 
@@ -161,7 +162,7 @@ TEST_F(ChatStreamingClientTest, StreamsATurnWithTheGatewayHeadersAndBody)
     EXPECT_EQ(turn.events[1].block.value(QStringLiteral("name")).toString(), QStringLiteral("search"));
 
     const auto seen = server.requests().at(0);
-    EXPECT_EQ(seen.header("Authorization"), "Bearer access-token-1");
+    EXPECT_EQ(seen.header("Authorization"), "Bearer access-1");
     EXPECT_EQ(seen.header("Content-Type"), "application/json");
     EXPECT_EQ(seen.header("Accept"), "text/event-stream");
     EXPECT_EQ(seen.header("x-openclaw-model"), "anthropic/claude-sonnet-4-6");
@@ -180,8 +181,8 @@ TEST_F(ChatStreamingClientTest, StreamsATurnWithTheGatewayHeadersAndBody)
     EXPECT_EQ(messages[2].toObject().value(QStringLiteral("content")).toString(), QStringLiteral("projects: none"));
     EXPECT_EQ(messages[3].toObject(), (QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
                                                   {QStringLiteral("content"), QStringLiteral("hi")}}));
-    EXPECT_TRUE(g_log.contains(QStringLiteral("stream: got token len=14")));
-    EXPECT_FALSE(g_log.join(u'\n').contains(QStringLiteral("access-token-1"))); // the token is never logged
+    EXPECT_TRUE(g_log.contains(QStringLiteral("stream: got token len=8")));
+    EXPECT_FALSE(g_log.join(u'\n').contains(QStringLiteral("access-1"))); // the token is never logged
 }
 
 TEST(ChatStreamingRequest, MessageListAndAttachmentIds)
@@ -324,10 +325,10 @@ TEST_F(ChatStreamingClientTest, A401IsRetriedOnceWithTheSameToken)
     EXPECT_EQ(opens(), 2);
     EXPECT_EQ(pauses(), std::vector<std::chrono::milliseconds>{312ms});
     for (const auto &request : server.requests())
-        EXPECT_EQ(request.header("Authorization"), "Bearer access-token-1");
+        EXPECT_EQ(request.header("Authorization"), "Bearer access-1");
     EXPECT_EQ(tokens.accessTokenCalls, 1);
-    EXPECT_EQ(tokens.forceRefreshCalls, 0);
-    EXPECT_EQ(tokens.markSessionExpiredCalls, 0);
+    EXPECT_EQ(tokens.forcedRefreshes, 0);
+    EXPECT_EQ(tokens.sessionExpiredMarks, 0);
 }
 
 TEST_F(ChatStreamingClientTest, A404FailsAtOnceAndLogsTheHeadOfItsBody)

@@ -29,7 +29,8 @@ protected:
     LoopbackServer server;
     ScopedTempDefaults defaults;
     ScopedManualClock clock;
-    ScriptedTokenProvider tokens;
+    ScopedTokenProvider tokenScope;
+    ScriptedTokenProvider &tokens = tokenScope.provider;
 };
 
 TEST_F(InstanceClientTest, ReadsTheStateWithTheIdentityTokenAndRecordsTheStatus)
@@ -55,7 +56,7 @@ TEST_F(InstanceClientTest, ReadsTheStateWithTheIdentityTokenAndRecordsTheStatus)
     EXPECT_TRUE(seen[1].params.empty());
     for (const auto &request : seen) {
         EXPECT_EQ(request.method, "GET");
-        EXPECT_EQ(request.header("Authorization"), "Bearer id-token-1");
+        EXPECT_EQ(request.header("Authorization"), "Bearer id-1");
         EXPECT_EQ(request.header("Content-Type"), "application/json");
         EXPECT_EQ(request.header("X-Ondi-Client"), "");
         EXPECT_TRUE(request.body.empty());

@@ -1,0 +1,56 @@
+#include "app/Services/ClientUpdateGate.h"
+
+#include "core/Services/AccountLogging.h"
+#include "app/Services/UpdateService.h"
+#include "core/Services/AppVersion.h"
+#include "core/Services/ClientUpdate.h"
+#include "core/Services/SharedInstance.h"
+
+#include <QCoreApplication>
+
+namespace quillstead {
+
+ClientUpdateGate &ClientUpdateGate::shared()
+{
+    return SharedInstance<ClientUpdateGate>::get();
+}
+
+void ClientUpdateGate::setShared(ClientUpdateGate *gate)
+{
+    SharedInstance<ClientUpdateGate>::set(gate);
+}
+
+void ClientUpdateGate::markRequired()
+{
+    if (m_required)
+        return;
+    m_required = true;
+    qCInfo(lcUpdates, "client update required by the backend");
+    Q_EMIT requiredChanged();
+    UpdateService &updates = UpdateService::shared();
+    if (updates.hasPendingInstall())
+        updates.tryInstall();
+    else
+        updates.controller().checkForUpdatesInBackground();
+}
+
+std::optional<QString> ClientUpdateGate::clientHeaderValue()
+{
+    return ClientVersionHeader::value(QStringLiteral("linux"), AppVersion::buildNumber());
+}
+
+void ClientUpdateGate::configureBackendHTTP()
+{
+    BackendHTTP::shared().configure(clientHeaderValue(), [] {
+        // Any thread: only hand the work to the main thread.
+        if (auto *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { ClientUpdateGate::shared().markRequired(); }, Qt::QueuedConnection);
+    });
+}
+
+QUrl ClientUpdateGate::downloadURL()
+{
+    return QUrl(QStringLiteral(QUILLSTEAD_DOWNLOAD_URL));
+}
+
+} // namespace quillstead

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/Permissions/PermissionProbes.h"
+
+#include <QObject>
+#include <QCoro/QCoroTask>
+#include <functional>
+
+namespace quillstead {
+
+// Debounce of the accessibility check: after a first success in this process, one or two
+// failed checks in a row are ignored; the third drops the status.
+struct AccessibilityGrantTracker
+{
+    bool everTrusted = false;
+    qint64 consecutiveDenials = 0;
+
+    // Records one check; true when the result reads as granted.
+    bool record(bool trusted);
+    bool operator==(const AccessibilityGrantTracker &) const = default;
+};
+
+// Whether a fresh accessibility grant needs a relaunch before this process can post events.
+struct AccessibilityRelaunchPolicy
+{
+    bool sawNotGrantedThisProcess = false;
+    bool needsRelaunch = false;
+
+    // One evaluation, first matching row wins; `canPost` and `requestPost` are only called when
+    // their row is reached, and the request at most once per process (`postAccessRequested`).
+    void evaluate(bool accessibilityGranted, bool &postAccessRequested, const std::function<bool()> &canPost,
+                  const std::function<bool()> &requestPost);
+    bool operator==(const AccessibilityRelaunchPolicy &) const = default;
+};
+
+// What to offer after typing into another application was refused.
+enum class AccessibilityLostRoute { relaunch, grant };
+
+// The application's view of the desktop permissions it needs: microphone, accessibility and
+// notifications. Reads the probes on every refresh; never relaunches anything itself.
+// Lives on the main thread; one per process, created by the coordinator.
+class PermissionsService : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Status { unknown, granted, denied };
+    Q_ENUM(Status)
+
+    // Refreshes once before returning (notifications arrive a moment later) and again whenever
+    // the application becomes active.
+    explicit PermissionsService(PermissionProbes &probes, QObject *parent = nullptr);
+
+    Status microphone() const { return m_microphone; }
+    Status accessibility() const { return m_accessibility; }
+    Status notifications() const { return m_notifications; }
+    bool needsRelaunchForAccessibility() const { return m_needsRelaunchForAccessibility; }
+    const AccessibilityRelaunchPolicy &relaunchPolicy() const { return m_relaunchPolicy; }
+    const AccessibilityGrantTracker &grantTracker() const { return m_grantTracker; }
+    bool postAccessRequestedByProbe() const { return m_postAccessRequestedByProbe; }
+
+    void refresh();
+    // Asks for capture access; sets `microphone` from the answer and returns it.
+    QCoro::Task<bool> requestMicrophone();
+    AccessibilityLostRoute noteInsertionPostDenied();
+    // Microphone and accessibility granted; notifications do not count.
+    bool allGranted() const;
+
+    static Status microphoneStatus(PermissionProbes::MicrophoneAuthorization authorization);
+    static Status notificationStatus(PermissionProbes::NotificationAuthorization authorization);
+
+Q_SIGNALS:
+    // Sent on every assignment, changed or not.
+    void microphoneChanged();
+    void accessibilityChanged();
+    void notificationsChanged();
+    // Sent only when the flag changes, except from noteInsertionPostDenied().
+    void needsRelaunchForAccessibilityChanged();
+
+private:
+    void setMicrophone(Status status);
+    void setAccessibility(Status status);
+    void setNeedsRelaunch(bool needs);
+    QCoro::Task<void> refreshNotifications();
+
+    PermissionProbes &m_probes;
+    Status m_microphone = Status::unknown;
+    Status m_accessibility = Status::unknown;
+    Status m_notifications = Status::unknown;
+    bool m_needsRelaunchForAccessibility = false;
+    AccessibilityRelaunchPolicy m_relaunchPolicy;
+    bool m_postAccessRequestedByProbe = false;
+    AccessibilityGrantTracker m_grantTracker;
+};
+
+} // namespace quillstead

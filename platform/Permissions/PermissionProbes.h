@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+namespace quillstead {
+
+// What the desktop answers about the permissions the application needs. Linux has no
+// permission prompts: each answer is whether the capability is there, and "not determined"
+// where nothing can be known.
+class PermissionProbes
+{
+public:
+    enum class MicrophoneAuthorization { notDetermined, restricted, denied, authorized };
+    enum class NotificationAuthorization { notDetermined, denied, authorized, provisional, ephemeral };
+
+    virtual ~PermissionProbes() = default;
+
+    virtual MicrophoneAuthorization microphoneAuthorization() = 0;
+    // Asks for capture access; true when capture may go ahead.
+    virtual QCoro::Task<bool> requestMicrophoneAccess() = 0;
+    // Whether assistive technologies can read and drive other applications.
+    virtual bool isAccessibilityEnabled() = 0;
+    // Whether synthetic input events can be posted now.
+    virtual bool canPostEvents() = 0;
+    // Asks once for event-posting access; true when posting is allowed afterwards.
+    virtual bool requestPostEventAccess() = 0;
+    // Whether desktop notifications can be shown; answered asynchronously.
+    virtual QCoro::Task<NotificationAuthorization> notificationAuthorization() = 0;
+};
+
+// The Linux answers: an audio input listed by Qt Multimedia, the AT-SPI bus's
+// org.a11y.Status.IsEnabled, the X11 XTest extension, and a freedesktop Notifications
+// service that answers on the session bus.
+class LinuxPermissionProbes final : public PermissionProbes
+{
+public:
+    MicrophoneAuthorization microphoneAuthorization() override;
+    QCoro::Task<bool> requestMicrophoneAccess() override;
+    bool isAccessibilityEnabled() override;
+    bool canPostEvents() override;
+    bool requestPostEventAccess() override;
+    QCoro::Task<NotificationAuthorization> notificationAuthorization() override;
+};
+
+// Answers set by hand; the defaults report every capability unavailable.
+class InMemoryPermissionProbes final : public PermissionProbes
+{
+public:
+    MicrophoneAuthorization microphone = MicrophoneAuthorization::notDetermined;
+    bool microphoneRequestAnswer = false;
+    bool accessibilityEnabled = false;
+    bool postEvents = false;
+    bool postEventRequestAnswer = false;
+    NotificationAuthorization notifications = NotificationAuthorization::notDetermined;
+
+    int microphoneRequests = 0;
+    int postEventRequests = 0;
+    int postEventPreflights = 0;
+
+    MicrophoneAuthorization microphoneAuthorization() override { return microphone; }
+    QCoro::Task<bool> requestMicrophoneAccess() override;
+    bool isAccessibilityEnabled() override { return accessibilityEnabled; }
+    bool canPostEvents() override
+    {
+        ++postEventPreflights;
+        return postEvents;
+    }
+    bool requestPostEventAccess() override
+    {
+        ++postEventRequests;
+        return postEventRequestAnswer;
+    }
+    QCoro::Task<NotificationAuthorization> notificationAuthorization() override;
+};
+
+} // namespace quillstead
