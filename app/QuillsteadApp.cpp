@@ -5,6 +5,7 @@
 #include "app/Services/ClientLogger.h"
 #include "app/Services/HangMonitor.h"
 #include "app/Services/PerfTrace.h"
+#include "app/Services/SignInHost.h"
 #include "core/Services/AppConfig.h"
 #include "core/Services/LogStore.h"
 #include "platform/Desktop/DisplayAvailability.h"
@@ -43,8 +44,13 @@ int runQuillstead(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLSTEAD_VERSION));
     QApplication application(argc, argv);
+    // A later start for a "quillstead://" URL hands the URL to the running instance and ends here.
+    const auto signIn = SignInHost::claimInstance(QApplication::arguments());
+    if (!signIn)
+        return 0;
     AnalyticsBootstrap::start(AnalyticsBootstrap::bundleInfo(AppConfig::shared()),
                               AnalyticsBootstrap::processEnvironment());
+    signIn->startService();
 
     MainWindow window;
     window.show();

@@ -13,6 +13,8 @@ PACKAGES=(
   libgl-dev
   # secrets, crypto, storage
   qtkeychain-qt6-dev libsodium-dev libsqlite3-dev
+  # QtKeychain reaches the freedesktop Secret Service through libsecret, loaded at run time
+  libsecret-1-0
   # desktop services
   libx11-dev libxtst-dev libxss-dev libatspi2.0-dev libtesseract-dev libopus-dev
   dbus dbus-x11

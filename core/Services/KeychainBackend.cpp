@@ -4,7 +4,8 @@
 
 namespace quillstead {
 
-Q_LOGGING_CATEGORY(lcKeychain, "com.quillstead.keychain")
+// Debug lines (every read answered from memory) are off unless logging rules turn them on.
+Q_LOGGING_CATEGORY(lcKeychain, "com.quillstead.keychain", QtInfoMsg)
 
 namespace {
 

@@ -7,21 +7,30 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
 #include <memory>
 #include <mutex>
-#include <ostream>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace quillstead::test {
+
+// Waits for a task and hands back how it failed, if it did. (QCoro::waitFor of QCoro 0.8 never
+// returns from a task that throws.)
+inline std::exception_ptr waitForFailure(QCoro::Task<void> task)
+{
+    std::exception_ptr failure;
+    QCoro::waitFor([](QCoro::Task<void> running, std::exception_ptr &out) -> QCoro::Task<void> {
+        try {
+            co_await std::move(running);
+        } catch (...) {
+            out = std::current_exception();
+        }
+    }(std::move(task), failure));
+    return failure;
+}
 
 // An unsigned JWT with the given payload (the sign-in code never checks signatures).
 inline QString makeJwt(const QJsonObject &payload)

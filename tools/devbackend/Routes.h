@@ -9,6 +9,7 @@ void registerHealthRoutes(DevBackend &backend);
 void registerDiagnosticsRoutes(DevBackend &backend);
 void registerInstanceRoutes(DevBackend &backend);
 void registerChatRoutes(DevBackend &backend);
+void registerAuthRoutes(DevBackend &backend);
 // User settings, default-data seeding, team, referral and account status.
 void registerAccountRoutes(DevBackend &backend);
 

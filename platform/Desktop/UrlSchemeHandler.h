@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace quillstead {
+
+// The desktop application that opens URLs of a scheme, as the freedesktop MIME associations say
+// ("x-scheme-handler/<scheme>").
+struct SchemeHandler
+{
+    QString desktopId;  // "quillstead.desktop"
+    QString executable; // the program its Exec line starts; empty when it cannot be found
+};
+
+namespace UrlSchemeHandler {
+
+// The desktop file id this application is installed under.
+inline const QString ownDesktopId = QStringLiteral("quillstead.desktop");
+
+// Asks xdg-mime; none when no application is registered (or xdg-mime is missing).
+std::optional<SchemeHandler> lookup(const QString &scheme);
+// The program an Exec line starts: its first word, unquoted, resolved through PATH when relative.
+QString executableOfExecLine(const QString &exec);
+
+} // namespace UrlSchemeHandler
+
+} // namespace quillstead

@@ -1,0 +1,226 @@
+#include "platform/Keychain/SecretServiceKeychain.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <qt6keychain/keychain.h>
+
+namespace quillstead {
+
+namespace {
+const QString secretsName = QStringLiteral("org.freedesktop.secrets");
+}
+
+SecretServiceKeychain::SecretServiceKeychain(std::function<bool()> secretServicePresent)
+    : m_secretServicePresent(secretServicePresent ? std::move(secretServicePresent) : &secretServiceOnSessionBus)
+{
+    m_thread.setObjectName(QStringLiteral("com.quillstead.keychain"));
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+}
+
+SecretServiceKeychain::~SecretServiceKeychain()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+bool SecretServiceKeychain::secretServiceOnSessionBus()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    if (bus.interface()->isServiceRegistered(secretsName).value())
+        return true;
+    const QDBusReply<QStringList> activatable = bus.interface()->call(QStringLiteral("ListActivatableNames"));
+    return activatable.isValid() && activatable.value().contains(secretsName);
+}
+
+void SecretServiceKeychain::decideStorage()
+{
+    std::call_once(m_decided, [this] {
+        m_inMemory = !m_secretServicePresent();
+        if (m_inMemory) {
+            qCWarning(lcKeychain, "no Secret Service on the session bus — keeping keychain items in memory for this "
+                                  "run only; you will have to sign in again next time");
+        }
+    });
+}
+
+bool SecretServiceKeychain::keepsItemsInMemory()
+{
+    decideStorage();
+    return m_inMemory;
+}
+
+SecretServiceKeychain::JobResult SecretServiceKeychain::runJob(JobKind kind, const QString &service,
+                                                               const QString &account, const QByteArray &data)
+{
+    JobResult result;
+    // Runs on the keychain thread: QtKeychain's job queue is not thread-safe, and its Secret
+    // Service calls complete through that thread's event loop.
+    const auto body = [&] {
+        QKeychain::Job *job = nullptr;
+        switch (kind) {
+        case JobKind::read:
+            job = new QKeychain::ReadPasswordJob(service);
+            break;
+        case JobKind::write: {
+            auto *writeJob = new QKeychain::WritePasswordJob(service);
+            writeJob->setBinaryData(data);
+            job = writeJob;
+            break;
+        }
+        case JobKind::remove:
+            job = new QKeychain::DeletePasswordJob(service);
+            break;
+        }
+        job->setKey(account);
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false); // never a clear-text settings file
+        QEventLoop loop;
+        bool finished = false;
+        // `loop` is the context: a job that answers after the time limit reaches nobody.
+        QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *done) {
+            finished = true;
+            result.error = done->error();
+            result.message = done->errorString();
+            if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done); read && done->error() == QKeychain::NoError)
+                result.data = read->binaryData();
+            loop.quit();
+        });
+        QTimer::singleShot(jobTimeout, &loop, &QEventLoop::quit);
+        job->start();
+        loop.exec();
+        if (!finished) {
+            result.error = QKeychain::OtherError;
+            result.message = QStringLiteral("no answer from the Secret Service within %1 ms").arg(jobTimeout.count());
+        }
+    };
+    if (QThread::currentThread() == &m_thread)
+        body();
+    else
+        QMetaObject::invokeMethod(m_worker, body, Qt::BlockingQueuedConnection);
+    if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound) {
+        qCCritical(lcKeychain, "Secret Service job failed error=%d service=%s account=%s: %s", result.error,
+                   qUtf8Printable(service), qUtf8Printable(account), qUtf8Printable(result.message));
+    }
+    return result;
+}
+
+ReadOutcome SecretServiceKeychain::readOutcome(const QString &service, const QString &account, bool dataProtection)
+{
+    if (dataProtection)
+        return ReadOutcome::error(UnavailableKeychainItems::status);
+    decideStorage();
+    if (m_inMemory)
+        return m_memory.readOutcome(service, account, false);
+    const JobResult result = runJob(JobKind::read, service, account);
+    if (result.error == QKeychain::EntryNotFound)
+        return ReadOutcome::notFound();
+    if (result.error != QKeychain::NoError)
+        return ReadOutcome::error(result.error);
+    return ReadOutcome::found(result.data.isNull() ? QByteArray("") : result.data);
+}
+
+qint32 SecretServiceKeychain::write(const QString &service, const QString &account, const QByteArray &data,
+                                    bool dataProtection)
+{
+    if (dataProtection)
+        return UnavailableKeychainItems::status;
+    decideStorage();
+    if (m_inMemory)
+        return m_memory.write(service, account, data, false);
+    const JobResult result = runJob(JobKind::write, service, account, data);
+    if (result.error != QKeychain::NoError)
+        return result.error;
+    updateIndex(service, account, true);
+    return 0;
+}
+
+qint32 SecretServiceKeychain::remove(const QString &service, const std::optional<QString> &account,
+                                     bool dataProtection)
+{
+    if (dataProtection)
+        return UnavailableKeychainItems::status;
+    decideStorage();
+    if (m_inMemory)
+        return m_memory.remove(service, account, false);
+
+    if (account) {
+        const JobResult result = runJob(JobKind::remove, service, *account);
+        if (result.error == QKeychain::EntryNotFound)
+            return KeychainStatus::itemNotFound;
+        if (result.error != QKeychain::NoError)
+            return result.error;
+        updateIndex(service, *account, false);
+        return 0;
+    }
+
+    std::lock_guard lock(m_indexLock);
+    int error = QKeychain::NoError;
+    const QStringList accounts = readIndex(service, &error);
+    if (error == QKeychain::EntryNotFound)
+        return KeychainStatus::itemNotFound;
+    if (error != QKeychain::NoError)
+        return error;
+    qint32 status = 0;
+    for (const QString &name : accounts) {
+        const JobResult result = runJob(JobKind::remove, service, name);
+        if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
+            status = result.error; // the index stays, so a later removal tries again
+    }
+    if (status == 0)
+        runJob(JobKind::remove, service, indexAccount);
+    return status;
+}
+
+QStringList SecretServiceKeychain::readIndex(const QString &service, int *error)
+{
+    const JobResult result = runJob(JobKind::read, service, indexAccount);
+    *error = result.error;
+    QStringList accounts;
+    if (result.error == QKeychain::NoError) {
+        for (const QJsonValue &value : QJsonDocument::fromJson(result.data).array())
+            accounts << value.toString();
+    }
+    return accounts;
+}
+
+void SecretServiceKeychain::updateIndex(const QString &service, const QString &account, bool add)
+{
+    if (account == indexAccount)
+        return;
+    std::lock_guard lock(m_indexLock);
+    int error = QKeychain::NoError;
+    QStringList accounts = readIndex(service, &error);
+    if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) {
+        qCCritical(lcKeychain, "index of service=%s unreadable — account=%s may outlive a removal of the service",
+                   qUtf8Printable(service), qUtf8Printable(account));
+        return;
+    }
+    if (add == accounts.contains(account))
+        return;
+    if (add)
+        accounts << account;
+    else
+        accounts.removeAll(account);
+    if (accounts.isEmpty()) {
+        runJob(JobKind::remove, service, indexAccount);
+        return;
+    }
+    const QByteArray index = QJsonDocument(QJsonArray::fromStringList(accounts)).toJson(QJsonDocument::Compact);
+    if (runJob(JobKind::write, service, indexAccount, index).error != QKeychain::NoError) {
+        qCCritical(lcKeychain, "index of service=%s not written — account=%s may outlive a removal of the service",
+                   qUtf8Printable(service), qUtf8Printable(account));
+    }
+}
+
+} // namespace quillstead
