@@ -3,8 +3,10 @@
 #include "app/Main/MainWindow.h"
 #include "app/Services/AnalyticsBootstrap.h"
 #include "app/Services/ClientLogger.h"
+#include "app/Services/ClientUpdateGate.h"
 #include "app/Services/HangMonitor.h"
 #include "app/Services/PerfTrace.h"
+#include "app/Services/UpdateService.h"
 #include "app/Services/SignInHost.h"
 #include "core/Services/AppConfig.h"
 #include "core/Services/LogStore.h"
@@ -50,6 +52,9 @@ int runQuillstead(int argc, char **argv)
         return 0;
     AnalyticsBootstrap::start(AnalyticsBootstrap::bundleInfo(AppConfig::shared()),
                               AnalyticsBootstrap::processEnvironment());
+    // Backend requests carry the client version from here on; a 426 raises the update gate.
+    ClientUpdateGate::configureBackendHTTP();
+    UpdateService::shared();
     signIn->startService();
 
     MainWindow window;
