@@ -8,6 +8,8 @@ PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   # Qt 6 and async
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-connectivity-dev qcoro-qt6-dev
+  # image decoders beyond Qt's own (TIFF, WebP) for transcoding attachments
+  qt6-image-formats-plugins
   libgl-dev
   # secrets, crypto, storage
   qtkeychain-qt6-dev libsodium-dev libsqlite3-dev

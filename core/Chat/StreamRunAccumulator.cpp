@@ -1,5 +1,7 @@
 #include "core/Chat/StreamRunAccumulator.h"
 
+#include "core/Chat/HorizontalSpace.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -32,22 +34,6 @@ std::optional<QString> childValue(const QString &block, const QString &name)
     return match.captured(1).trimmed();
 }
 
-bool isHorizontalSpace(QChar ch)
-{
-    return ch == u'\t' || ch.category() == QChar::Separator_Space;
-}
-
-QStringView trimHorizontal(QStringView line)
-{
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isHorizontalSpace(line[start]))
-        ++start;
-    while (end > start && isHorizontalSpace(line[end - 1]))
-        --end;
-    return line.mid(start, end - start);
-}
-
 // A recipient reduced to what identifies it: a mail address, the last ten digits of a phone
 // number, or a name with its letter case and spacing normalised.
 std::optional<QString> normalisedRecipient(const QString &value)
@@ -67,27 +53,41 @@ std::optional<QString> normalisedRecipient(const QString &value)
     return QStringLiteral("name:") + words;
 }
 
+// The last "<final>" in the text, or -1. Hops from "<" to "<" with the fast character search: the
+// text is read again after every delta, so a plain substring search would dominate a long run.
+qsizetype lastFinalMarker(QStringView text)
+{
+    qsizetype found = -1;
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        if (text.mid(at).startsWith(StreamRunAccumulator::finalMarker))
+            found = at;
+    }
+    return found;
+}
+
 } // namespace
 
 void StreamRunAccumulator::appendDelta(const QString &delta)
 {
-    m_current.append(delta);
-    qsizetype boundary;
-    while ((boundary = m_current.indexOf(runBoundary)) >= 0) {
-        m_completedSegments.append(m_current.left(boundary));
-        m_current.remove(0, boundary + 1);
+    // `current` never holds a boundary between deltas, so only the new text needs searching.
+    qsizetype from = 0;
+    for (qsizetype boundary = delta.indexOf(runBoundary); boundary >= 0; boundary = delta.indexOf(runBoundary, from)) {
+        m_current.append(QStringView(delta).mid(from, boundary - from));
+        m_completedSegments.append(std::exchange(m_current, QString()));
         m_sawBoundary = true;
+        from = boundary + 1;
     }
+    m_current.append(QStringView(delta).mid(from));
 }
 
 bool StreamRunAccumulator::sawFinal() const
 {
-    return m_current.contains(finalMarker);
+    return lastFinalMarker(m_current) >= 0;
 }
 
 QString StreamRunAccumulator::finalBody() const
 {
-    const qsizetype marker = m_current.lastIndexOf(finalMarker);
+    const qsizetype marker = lastFinalMarker(m_current);
     const QStringView answer = marker >= 0 ? QStringView(m_current).mid(marker + finalMarker.size())
                                            : QStringView(m_current);
     return answer.trimmed().toString();
@@ -95,16 +95,16 @@ QString StreamRunAccumulator::finalBody() const
 
 std::optional<QString> StreamRunAccumulator::statusLine() const
 {
-    if (m_current.contains(finalMarker))
+    if (sawFinal())
         return std::nullopt;
-    const QString text = stripTrailingPartialMarker(m_current);
-    if (hasUnclosedTag(text))
+    const QStringView text = stripTrailingPartialMarker(m_current);
+    if (unclosedTagIn(text))
         return std::nullopt;
     // Walk the lines from the last one back; only the first line that is not skipped matters.
     qsizetype end = text.size();
     while (end >= 0) {
         const qsizetype newline = end > 0 ? text.lastIndexOf(u'\n', end - 1) : -1;
-        const QStringView line = trimHorizontal(QStringView(text).mid(newline + 1, end - newline - 1));
+        const QStringView line = trimHorizontal(text.mid(newline + 1, end - newline - 1));
         if (!line.isEmpty()) {
             const QChar first = line.front();
             const bool structured = first == u'<' || first == u'{' || first == u'[' || first == u'"' || first == u'`';
@@ -203,6 +203,15 @@ QString StreamRunAccumulator::persistedTail(const QString &text)
 
 bool StreamRunAccumulator::hasUnclosedTag(const QString &text)
 {
+    return unclosedTagIn(text);
+}
+
+bool StreamRunAccumulator::unclosedTagIn(QStringView text)
+{
+    // Without a "<" there is neither a tag nor an open one: the common case while text streams.
+    if (!text.contains(u'<'))
+        return false;
+    const qsizetype lastOpen = text.lastIndexOf(u'<');
     const QRegularExpression &expression = openingTagExpression();
     if (!expression.isValid())
         return false;
@@ -215,26 +224,23 @@ bool StreamRunAccumulator::hasUnclosedTag(const QString &text)
         ++openings[match.captured(1).toLower()];
     }
     if (!openings.isEmpty()) {
-        const QString lowered = text.toLower();
+        const QString lowered = text.toString().toLower();
         for (auto it = openings.cbegin(); it != openings.cend(); ++it) {
             const QString closing = QStringLiteral("</") + it.key() + u'>';
             if (it.value() > lowered.count(closing))
                 return true;
         }
     }
-    const qsizetype lastOpen = text.lastIndexOf(u'<');
-    if (lastOpen < 0)
-        return false;
     if (text.indexOf(u'>', lastOpen + 1) >= 0)
         return false;
-    const QStringView after = QStringView(text).mid(lastOpen + 1);
+    const QStringView after = text.mid(lastOpen + 1);
     if (after.isEmpty())
         return true;
     const QChar first = after.front();
     return first.isLetter() || first == u'_' || first == u'/';
 }
 
-QString StreamRunAccumulator::stripTrailingPartialMarker(const QString &text)
+QStringView StreamRunAccumulator::stripTrailingPartialMarker(QStringView text)
 {
     for (qsizetype n = std::min<qsizetype>(6, text.size()); n >= 1; --n) {
         if (text.endsWith(QStringView(finalMarker).left(n)))

@@ -44,7 +44,8 @@ public:
     static bool hasUnclosedTag(const QString &text);
 
 private:
-    static QString stripTrailingPartialMarker(const QString &text);
+    static QStringView stripTrailingPartialMarker(QStringView text);
+    static bool unclosedTagIn(QStringView text);
 
     QStringList m_completedSegments;
     QString m_current;

@@ -1,5 +1,7 @@
 #include "core/Services/ClientUpdate.h"
 
+#include "core/Chat/MessageDeletionPolicy.h"
+
 namespace quillstead {
 
 std::optional<QString> ClientVersionHeader::value(const QString &platform, const std::optional<QString> &build)
@@ -83,12 +85,15 @@ bool AutoUpdatePolicy::canInstallNow(const AutoUpdateActivity &activity, bool up
 
 CatchupDismissOutcome CatchupDismissOutcome::from(std::optional<int> httpStatus)
 {
-    if (!httpStatus)
-        return failed;
-    if (*httpStatus >= 200 && *httpStatus <= 299)
+    // A dismissal is a server delete: the same reading of the answer.
+    switch (ServerDeleteOutcome::fromHttpStatus(httpStatus).value()) {
+    case ServerDeleteOutcome::deleted:
         return removed;
-    if (*httpStatus == 404)
+    case ServerDeleteOutcome::alreadyGone:
         return alreadyGone;
+    case ServerDeleteOutcome::failed:
+        break;
+    }
     return failed;
 }
 

@@ -28,6 +28,8 @@ void DevBackend::registerRoutes()
 {
     registerHealthRoutes(*this);
     registerDiagnosticsRoutes(*this);
+    registerInstanceRoutes(*this);
+    registerChatRoutes(*this);
     registerAuthRoutes(*this);
     registerAccountRoutes(*this);
 }

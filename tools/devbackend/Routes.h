@@ -7,6 +7,8 @@ class DevBackend;
 // One registration function per backend area; DevBackend::registerRoutes calls each.
 void registerHealthRoutes(DevBackend &backend);
 void registerDiagnosticsRoutes(DevBackend &backend);
+void registerInstanceRoutes(DevBackend &backend);
+void registerChatRoutes(DevBackend &backend);
 void registerAuthRoutes(DevBackend &backend);
 // User settings, default-data seeding, team, referral and account status.
 void registerAccountRoutes(DevBackend &backend);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace quillstead {
+
+// How a chat turn opens its stream: which host each attempt goes to, how long it pauses first,
+// and what a failed answer leads to.
+namespace StreamOpenRetryPolicy {
+
+enum class Decision { retry, retryConsuming401Budget, retryAfterWakeProbe, fail };
+
+// Pause before each attempt, indexed by the attempt (0 to 6).
+inline constexpr std::array<qint64, 7> delayTableMs{0, 250, 1000, 2500, 5000, 10000, 15000};
+inline constexpr int lastAttempt = 6;
+
+// The stored host when present and not empty (a wake probe may have moved the instance), else the
+// host captured when the turn began.
+std::optional<QString> hostForAttempt(const std::optional<QString> &captured, const std::optional<QString> &current);
+
+Decision decide(int status, bool hasAttemptsLeft, bool used401Retry, bool usedWakeProbe);
+
+// Draws a whole number from 0 up to and including the bound.
+using JitterSource = std::function<qint64(qint64 maxInclusive)>;
+JitterSource systemJitter();
+
+// The table entry plus a jitter of up to a quarter of it; nothing for the first attempt.
+qint64 pauseBeforeAttemptMs(int attempt, const JitterSource &jitter);
+
+} // namespace StreamOpenRetryPolicy
+
+} // namespace quillstead

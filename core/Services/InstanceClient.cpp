@@ -1,0 +1,184 @@
+#include "core/Services/InstanceClient.h"
+
+#include "core/Chat/ChatDateCoding.h"
+#include "core/Services/AppConfig.h"
+#include "core/Services/AuthTokenProviding.h"
+#include "core/Services/Clock.h"
+#include "core/Services/ConnectionStore.h"
+#include "core/Services/Utf8.h"
+
+#include <QJsonDocument>
+#include <QUrl>
+#include <array>
+#include <utility>
+
+namespace quillstead {
+
+namespace {
+
+constexpr std::array<std::pair<InstanceClient::InstanceStatus::Case, const char *>, 12> statusTexts{{
+    {InstanceClient::InstanceStatus::created, "created"},
+    {InstanceClient::InstanceStatus::provisioning, "provisioning"},
+    {InstanceClient::InstanceStatus::running, "running"},
+    {InstanceClient::InstanceStatus::failed, "failed"},
+    {InstanceClient::InstanceStatus::stopped, "stopped"},
+    {InstanceClient::InstanceStatus::deleted, "deleted"},
+    {InstanceClient::InstanceStatus::asleep, "asleep"},
+    {InstanceClient::InstanceStatus::waking, "waking"},
+    {InstanceClient::InstanceStatus::deepSleeping, "deep_sleeping"},
+    {InstanceClient::InstanceStatus::deepAsleep, "deep_asleep"},
+    {InstanceClient::InstanceStatus::waitlisted, "waitlisted"},
+    {InstanceClient::InstanceStatus::admitted, "admitted"},
+}};
+
+// The answer's members, exactly as named; a missing required member or a wrong type fails it.
+template<typename Build>
+auto decodeAnswer(const QByteArray &body, Build build) -> decltype(build(std::declval<const JsonReader &>()))
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        throw InstanceClient::InstanceError(InstanceClient::InstanceError::Kind::decode,
+                                            QStringLiteral("answer is not a JSON object"));
+    try {
+        return build(JsonReader(document.object(), DateForm::Iso8601));
+    } catch (const DecodingError &error) {
+        throw InstanceClient::InstanceError(InstanceClient::InstanceError::Kind::decode, error.message());
+    }
+}
+
+} // namespace
+
+InstanceClient::InstanceStatus InstanceClient::InstanceStatus::fromRaw(const QString &raw)
+{
+    for (const auto &[value, text] : statusTexts) {
+        if (raw == QLatin1String(text))
+            return InstanceStatus(value);
+    }
+    InstanceStatus status(unknown);
+    status.m_unknownText = raw;
+    return status;
+}
+
+QString InstanceClient::InstanceStatus::rawValue() const
+{
+    for (const auto &[value, text] : statusTexts) {
+        if (value == m_case)
+            return QString::fromLatin1(text);
+    }
+    return m_unknownText;
+}
+
+InstanceClient::InstanceState InstanceClient::InstanceState::decode(const QByteArray &body)
+{
+    return decodeAnswer(body, [](const JsonReader &in) {
+        InstanceState state;
+        state.customerId = in.required<QString>(u"customerId");
+        state.statusRaw = in.required<QString>(u"status");
+        state.status = InstanceStatus::fromRaw(state.statusRaw);
+        state.connectionHost = in.optional<QString>(u"connectionHost");
+        state.instanceId = in.optional<QString>(u"instanceId");
+        state.lastError = in.optional<QString>(u"lastError");
+        state.waitlistPosition = in.optional<qint64>(u"waitlistPosition");
+        state.waitlistTotal = in.optional<qint64>(u"waitlistTotal");
+        state.waitlistJoinedAt = in.optional<QString>(u"waitlistJoinedAt");
+        state.admitExpiresAt = in.optional<QString>(u"admitExpiresAt");
+        return state;
+    });
+}
+
+InstanceClient::ProvisionResponse InstanceClient::ProvisionResponse::decode(const QByteArray &body)
+{
+    return decodeAnswer(body, [](const JsonReader &in) {
+        ProvisionResponse response;
+        response.jobId = in.optional<QString>(u"jobId");
+        response.status = in.required<QString>(u"status");
+        response.message = in.optional<QString>(u"message");
+        response.waitlistPosition = in.optional<qint64>(u"waitlistPosition");
+        response.waitlistTotal = in.optional<qint64>(u"waitlistTotal");
+        response.waitlistJoinedAt = in.optional<QString>(u"waitlistJoinedAt");
+        return response;
+    });
+}
+
+namespace {
+constexpr const char *kindNames[] = {"badResponse", "notSignedIn", "notConfigured", "decode", "network"};
+}
+
+InstanceClient::InstanceError::InstanceError(Kind kind, const QString &message, int status,
+                                             QNetworkReply::NetworkError code)
+    : ClientFailure(describe("InstanceError", kindNames[static_cast<int>(kind)], status, message), status, code)
+    , m_kind(kind)
+{
+}
+
+InstanceClient::InstanceError InstanceClient::InstanceError::badResponse(int status, std::optional<QString> body)
+{
+    InstanceError error(Kind::badResponse, QString(), status);
+    error.m_body = std::move(body);
+    return error;
+}
+
+InstanceClient::InstanceError InstanceClient::InstanceError::network(QNetworkReply::NetworkError code,
+                                                                     const QString &message)
+{
+    return InstanceError(Kind::network, message, 0, code);
+}
+
+InstanceClient::InstanceClient()
+    : InstanceClient(AppConfig::shared().raw(AppConfig::ApiBaseUrl).value_or(QString()))
+{
+}
+
+InstanceClient::InstanceClient(QString baseURL)
+    : m_baseURL(std::move(baseURL))
+{
+}
+
+QCoro::Task<HttpResponse> InstanceClient::request(QByteArray method, QString path, CancellationToken token) const
+{
+    if (m_baseURL.isEmpty())
+        throw InstanceError(InstanceError::Kind::notConfigured, QStringLiteral("API_BASE_URL is not set"));
+    // The path is appended as text: a base ending in "/" keeps its double slash.
+    const QUrl url(m_baseURL + path, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        throw InstanceError(InstanceError::Kind::notConfigured, QStringLiteral("API_BASE_URL is not a URL"));
+    AuthTokenProviding *provider = AuthBridge::shared();
+    if (!provider)
+        throw InstanceError(InstanceError::Kind::notSignedIn);
+    const std::optional<QString> idToken = co_await provider->validIdToken();
+    if (!idToken)
+        throw InstanceError(InstanceError::Kind::notSignedIn);
+
+    HttpRequest http;
+    http.method = std::move(method);
+    http.url = url;
+    http.timeout = std::chrono::seconds(60);
+    http.setHeader("Authorization", "Bearer " + idToken->toUtf8());
+    http.setHeader("Content-Type", "application/json");
+    HttpResponse response = co_await HttpClient::send(std::move(http), std::move(token));
+    if (!response.headReceived())
+        throw InstanceError::network(response.networkError, response.errorString);
+    if (!response.isSuccess())
+        throw InstanceError::badResponse(response.status, decodeUtf8Strict(response.body));
+    co_return response;
+}
+
+QCoro::Task<InstanceClient::InstanceState> InstanceClient::current(bool wake, CancellationToken token) const
+{
+    const HttpResponse response = co_await request(
+        "GET", wake ? QStringLiteral("/instance/me?wake=1") : QStringLiteral("/instance/me"), std::move(token));
+    InstanceState state = InstanceState::decode(response.body);
+    // Recorded for every status, and only on this successful path.
+    ConnectionStore &store = ConnectionStore::shared();
+    store.setLastKnownInstanceStatus(state.statusRaw);
+    store.setLastStatusConfirmedAt(Clock::shared().now());
+    co_return state;
+}
+
+QCoro::Task<InstanceClient::ProvisionResponse> InstanceClient::provision(CancellationToken token) const
+{
+    const HttpResponse response = co_await request("POST", QStringLiteral("/provision"), std::move(token));
+    co_return ProvisionResponse::decode(response.body);
+}
+
+} // namespace quillstead

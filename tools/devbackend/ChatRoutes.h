@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace quillstead::devbackend {
+
+class DevBackend;
+
+// The stand-in agent gateway ("POST /v1/chat/completions", an event stream) and the chat sessions
+// API ("/chat/sessions…", "/v1/route-project"). Unscripted turns answer with two agent runs: a
+// working line, a "tool_use" and a "tool_result" event, then U+001E and "<final>" with an echo of the
+// last user message, usage and "[DONE]". While the instance is not running the gateway answers 503.
+
+struct GatewayChunk
+{
+    std::string data;
+    int pauseBeforeMs = 0;
+};
+
+// One scripted answer of the gateway: an error status with a body, or a stream of chunks, optionally
+// cut (the connection dropped without ending the body) after `cutAfterChunks` chunks.
+struct GatewayAnswer
+{
+    int status = 200;
+    std::string body;
+    std::vector<GatewayChunk> chunks;
+    int cutAfterChunks = -1;
+
+    static GatewayAnswer error(int status, std::string body = R"({"error":"scripted failure"})");
+    static GatewayAnswer stream(std::vector<GatewayChunk> chunks, int cutAfterChunks = -1);
+};
+
+// Event-stream pieces, each a complete block with its closing empty line.
+namespace Sse {
+std::string delta(const QString &text);
+std::string toolUse(const QJsonObject &block);
+std::string toolResult(const QJsonObject &block);
+std::string usage(int promptTokens, int completionTokens);
+std::string error(const QString &message);
+std::string done();
+} // namespace Sse
+
+// The next chat turns get these answers in order; later ones get the default reply.
+void scriptGatewayAnswers(DevBackend &backend, std::vector<GatewayAnswer> answers);
+// The default reply's text pieces for a last user message (runs split by U+001E, "<final>" answer).
+std::vector<QString> defaultReplyDeltas(const QString &lastUserMessage);
+
+} // namespace quillstead::devbackend

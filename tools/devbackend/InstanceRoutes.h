@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillstead::devbackend {
+
+class DevBackend;
+
+// The stand-in instance service ("/instance/me", "?wake=1", "/provision"). The user's instance starts
+// "running" on the stand-in itself (its connection host is 127.0.0.1:<port>, where the agent gateway
+// of ChatRoutes answers). A sleeping instance that is asked to wake reports "waking" for
+// wakeAfterPolls further reads, then "running"; the gateway answers 503 while it is not running.
+
+// Sets the status and clears any scripted statuses.
+void setInstanceStatus(DevBackend &backend, const std::string &status);
+std::string instanceStatus(DevBackend &backend);
+// The host the state reports; empty means the stand-in's own "127.0.0.1:<port>".
+void setInstanceHost(DevBackend &backend, const std::string &host);
+void setInstanceWakeAfterPolls(DevBackend &backend, int polls);
+// The next state reads answer these statuses in order (the last one then stays), whatever the
+// wake flag; "!503" answers that HTTP status instead of a state.
+void scriptInstanceStatuses(DevBackend &backend, std::vector<std::string> statuses);
+// "/provision" answers "waitlisted" with a position instead of starting a job.
+void setProvisionWaitlisted(DevBackend &backend, bool waitlisted);
+
+} // namespace quillstead::devbackend
