@@ -5,7 +5,7 @@
 #include "core/Services/KeychainBackend.h"
 #include "core/Services/KeychainStore.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/Settle.h"
+#include "tests/support/WaitForTask.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QCoro/QCoroTask>

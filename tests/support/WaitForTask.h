@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <gtest/gtest.h>
 
 #include <exception>
 #include <optional>
@@ -76,6 +77,28 @@ std::optional<E> failureOf(QCoro::Task<T> task)
     } catch (...) {
     }
     return std::nullopt;
+}
+
+// How a task failed, whatever it threw; null when it succeeded.
+inline std::exception_ptr waitForFailure(QCoro::Task<void> task)
+{
+    return QCoro::waitFor(detail::catchVoid(std::move(task))).error;
+}
+
+// The result of a task that must succeed; a failure of type E is recorded and a default returned.
+template<typename E, typename T>
+auto succeed(QCoro::Task<T> task)
+{
+    try {
+        if constexpr (std::is_void_v<T>)
+            waitForTask(std::move(task));
+        else
+            return waitForTask(std::move(task));
+    } catch (const E &error) {
+        ADD_FAILURE() << "failed: " << error.what();
+    }
+    if constexpr (!std::is_void_v<T>)
+        return T{};
 }
 
 } // namespace quillstead::test

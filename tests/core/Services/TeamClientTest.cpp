@@ -4,7 +4,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
-#include "tests/support/Settle.h"
+#include "tests/support/WaitForTask.h"
 #include "tools/devbackend/DevBackend.h"
 
 #include <QJsonDocument>

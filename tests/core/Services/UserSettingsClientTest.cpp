@@ -1,7 +1,7 @@
 #include "core/Services/UserSettingsClient.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedTokenProvider.h"
-#include "tests/support/Settle.h"
+#include "tests/support/WaitForTask.h"
 
 #include <gtest/gtest.h>
 
