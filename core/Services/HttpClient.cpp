@@ -130,7 +130,7 @@ HttpStream::~HttpStream()
     }
 }
 
-QCoro::Task<HttpStream::Wake> HttpStream::waitForEvent(bool headOnly)
+QCoro::Task<void> HttpStream::waitForEvent(bool headOnly)
 {
     Completion<Wake> done;
     QObject guard; // disconnects every connection below when this wait ends
@@ -146,26 +146,22 @@ QCoro::Task<HttpStream::Wake> HttpStream::waitForEvent(bool headOnly)
     QObject::connect(&idle, &QTimer::timeout, &guard, [done] { done.complete(Wake::Timeout); });
     idle.start(m_timeout);
     auto registration = m_token.onCancelled([done] { done.complete(Wake::Cancelled); });
-    co_return co_await done.wait();
+    const Wake wake = co_await done.wait();
+    stop(wake);
 }
 
 QCoro::Task<bool> HttpStream::waitForHead()
 {
     while (m_reply && !m_cancelled && !m_timedOut) {
+        if (m_token.isCancelled()) {
+            stop(Wake::Cancelled);
+            break;
+        }
         if (statusOf(m_reply) != 0)
             co_return true;
         if (m_reply->isFinished())
-            co_return false;
-        const Wake wake = co_await waitForEvent(true);
-        if (!m_reply)
             break;
-        if (wake == Wake::Cancelled) {
-            m_cancelled = true;
-            m_reply->abort();
-        } else if (wake == Wake::Timeout) {
-            m_timedOut = true;
-            m_reply->abort();
-        }
+        co_await waitForEvent(true);
     }
     co_return false;
 }
@@ -174,26 +170,24 @@ QCoro::Task<std::optional<QByteArray>> HttpStream::read()
 {
     while (m_reply && !m_cancelled && !m_timedOut) {
         if (m_token.isCancelled()) {
-            m_cancelled = true;
-            m_reply->abort();
+            stop(Wake::Cancelled);
             break;
         }
         if (m_reply->bytesAvailable() > 0)
             co_return m_reply->readAll();
         if (m_reply->isFinished())
             break;
-        const Wake wake = co_await waitForEvent(false);
-        if (!m_reply)
-            break;
-        if (wake == Wake::Cancelled) {
-            m_cancelled = true;
-            m_reply->abort();
-        } else if (wake == Wake::Timeout) {
-            m_timedOut = true;
-            m_reply->abort();
-        }
+        co_await waitForEvent(false);
     }
     co_return std::nullopt;
+}
+
+void HttpStream::stop(Wake why)
+{
+    if (why == Wake::Event || !m_reply)
+        return;
+    (why == Wake::Cancelled ? m_cancelled : m_timedOut) = true;
+    m_reply->abort(); // on the reply's own thread: the reading coroutine runs there
 }
 
 int HttpStream::status() const

@@ -90,7 +90,9 @@ public:
 
 private:
     enum class Wake { Event, Timeout, Cancelled };
-    QCoro::Task<Wake> waitForEvent(bool headOnly);
+    // Waits for the next reply event; a cancellation or the idle limit stops the reply instead.
+    QCoro::Task<void> waitForEvent(bool headOnly);
+    void stop(Wake why);
 
     QPointer<QNetworkReply> m_reply;
     CancellationToken m_token;
