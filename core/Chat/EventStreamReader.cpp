@@ -102,7 +102,8 @@ bool EventStreamReader::feed(QByteArrayView piece)
 
 void EventStreamReader::finish(bool cleanEnd)
 {
-    qCInfo(Log::chat, "stream: end totalBytes=%lld lines=%lld sawDone=%d", m_totalBytes, m_lines, m_doneSeen ? 1 : 0);
+    qCInfo(Log::chat, "stream: end totalBytes=%lld lines=%lld sawDone=%s", m_totalBytes, m_lines,
+           m_doneSeen ? "true" : "false");
     if (!m_doneSeen && !m_lineBytes.isEmpty()) {
         QString line = QString::fromUtf8(m_lineBytes);
         if (line.endsWith(u'\r'))

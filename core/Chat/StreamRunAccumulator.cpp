@@ -10,15 +10,19 @@ namespace quillstead {
 
 namespace {
 
+// Word boundaries follow Unicode: a letter such as "é" right after a tag name continues the word,
+// so "<bé>" is no tag "b".
 const QRegularExpression &tagBlockExpression()
 {
-    static const QRegularExpression expression(QStringLiteral(R"(<([A-Za-z_][A-Za-z0-9_]*)\b[^>]*>[\s\S]*?</\1>)"));
+    static const QRegularExpression expression(QStringLiteral(R"(<([A-Za-z_][A-Za-z0-9_]*)\b[^>]*>[\s\S]*?</\1>)"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
     return expression;
 }
 
 const QRegularExpression &openingTagExpression()
 {
-    static const QRegularExpression expression(QStringLiteral(R"(<([A-Za-z_][A-Za-z0-9_]*)\b[^>]*>)"));
+    static const QRegularExpression expression(QStringLiteral(R"(<([A-Za-z_][A-Za-z0-9_]*)\b[^>]*>)"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
     return expression;
 }
 

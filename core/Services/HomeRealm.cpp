@@ -42,9 +42,12 @@ bool HomeRealm::isPlausibleEmail(const QString &text)
 
 bool HomeRealm::isValidIdpName(const QString &name)
 {
-    if (name.isEmpty() || Graphemes::count(name) > 64)
+    const Graphemes characters(name);
+    if (name.isEmpty() || characters.count() > 64)
         return false;
-    for (const char32_t c : name.toUcs4()) {
+    // A character is judged by its first code point, so a letter followed by combining marks is a letter.
+    for (qsizetype i = 0; i < characters.count(); ++i) {
+        const char32_t c = characters.mid(i, 1).toUcs4().value(0);
         if (c == U'-' || c == U'_' || c == U'.')
             continue;
         if (!QChar::isLetterOrNumber(c))

@@ -108,13 +108,17 @@ KeychainStore &KeychainStore::shared()
     if (KeychainStore *store = g_override.load())
         return *store;
     static KeychainStore *real = [] {
-        QString folder = AppPaths::ensure(AppPaths::applicationSupport());
-        if (folder.isEmpty())
-            folder = QDir::homePath();
         return new KeychainStore(AppConfig::shared().raw(AppConfig::CognitoClientId).value_or(QString()),
-                                 QDir(folder).filePath(QStringLiteral("tokens.json")));
+                                 legacyFileLocation(AppPaths::ensure(AppPaths::applicationSupport())));
     }(); // lives as long as the process
     return *real;
+}
+
+QString KeychainStore::legacyFileLocation(const QString &applicationSupport)
+{
+    const QString folder =
+        applicationSupport.isEmpty() ? QDir::home().filePath(QStringLiteral("Quillstead")) : applicationSupport;
+    return QDir(folder).filePath(QStringLiteral("tokens.json"));
 }
 
 void KeychainStore::setShared(KeychainStore *store)

@@ -66,6 +66,9 @@ public:
 
     // The store of this process: COGNITO_CLIENT_ID as configured, the legacy file in Application Support.
     static KeychainStore &shared();
+    // Where the legacy token file lives: "tokens.json" in the given Application Support folder, or in
+    // "Quillstead" under the home folder when that folder could not be obtained (empty).
+    static QString legacyFileLocation(const QString &applicationSupport);
     // Tests install their own store; nullptr restores the process's one.
     static void setShared(KeychainStore *store);
 

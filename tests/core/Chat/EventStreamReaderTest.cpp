@@ -150,7 +150,15 @@ TEST(EventStreamReader, LogsOnlyTheFirstSixLinesCutTo160Characters)
     const QStringList lineLogs = g_logged.filter(QStringLiteral("stream: line["));
     ASSERT_EQ(lineLogs.size(), 6);
     EXPECT_EQ(lineLogs.first(), QStringLiteral("stream: line[1]=: ") + QString(158, u'x'));
-    EXPECT_TRUE(g_logged.last().startsWith(QStringLiteral("stream: end totalBytes=")));
+    EXPECT_EQ(g_logged.last(), QStringLiteral("stream: end totalBytes=359 lines=9 sawDone=false"));
+
+    g_logged.clear();
+    qInstallMessageHandler(captureLog);
+    read({QByteArray("data: [DONE]\n\n")});
+    qInstallMessageHandler(previous);
+    ASSERT_FALSE(g_logged.filter(QStringLiteral("stream: end")).isEmpty());
+    EXPECT_EQ(g_logged.filter(QStringLiteral("stream: end")).first(),
+              QStringLiteral("stream: end totalBytes=14 lines=2 sawDone=true"));
 }
 
 } // namespace

@@ -83,6 +83,7 @@ TEST(StreamRunAccumulator, UnclosedTagTable)
         {QStringLiteral("a <"), true},
         {QStringLiteral("a <_x"), true},
         {QStringLiteral("a <\u00e9t"), true},
+        {QStringLiteral("Voil\u00e0 <b\u00e9>x"), false},
         {QStringLiteral("a <3"), false},
         {QStringLiteral("a <= b"), false},
         {QStringLiteral("<a><a></a>"), true},
@@ -134,6 +135,8 @@ TEST(StreamRunAccumulator, DropsBlocksTheLastRunRepeatsOrSupersedes)
     const QString outer = QStringLiteral("<batch><gmail><to>a@b.c</to></gmail></batch>");
     EXPECT_EQ(StreamRunAccumulator::tagBlocks(QStringLiteral("x ") + outer + QStringLiteral(" <i>y</i>")),
               (QStringList{outer, QStringLiteral("<i>y</i>")}));
+    // A tag name ends at a Unicode word boundary: "<bé>" is not the tag "b".
+    EXPECT_TRUE(StreamRunAccumulator::tagBlocks(QStringLiteral("<b\u00e9>x</b>")).isEmpty());
 }
 
 TEST(StreamRunAccumulator, InterceptionTextAndPersistedTail)

@@ -35,6 +35,8 @@ TEST(HomeRealm, ProviderNames)
     EXPECT_FALSE(HomeRealm::isValidIdpName(QStringLiteral("Acme SSO")));
     EXPECT_FALSE(HomeRealm::isValidIdpName(QString()));
     EXPECT_TRUE(HomeRealm::isValidIdpName(QString::fromUtf8("Ünïcode٣")));
+    // Decomposed accents: each letter with its combining mark is one character.
+    EXPECT_TRUE(HomeRealm::isValidIdpName(QString::fromUtf8("Socie\u0301te\u0301")));
     EXPECT_FALSE(HomeRealm::isValidIdpName(QStringLiteral("acme/evil")));
 }
 

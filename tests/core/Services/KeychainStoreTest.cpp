@@ -1,6 +1,7 @@
 #include "core/Services/KeychainStore.h"
 #include "tests/support/SignInFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -177,6 +178,13 @@ TEST_F(KeychainStoreTest, LegacySlotOfAnotherClientIsLeftAlone)
     env.keychain.put(legacy, QStringLiteral("id_token"), tokenFor(QStringLiteral("client-2")).toUtf8(), false);
     EXPECT_FALSE(store().read(QStringLiteral("id_token")));
     EXPECT_EQ(env.keychain.accounts(legacy, false), QStringList{QStringLiteral("id_token")});
+}
+
+TEST(KeychainStoreLegacyFile, LivesInApplicationSupportOrElseInQuillsteadUnderHome)
+{
+    EXPECT_EQ(KeychainStore::legacyFileLocation(QStringLiteral("/data/Quillstead")),
+              QStringLiteral("/data/Quillstead/tokens.json"));
+    EXPECT_EQ(KeychainStore::legacyFileLocation(QString()), QDir::homePath() + QStringLiteral("/Quillstead/tokens.json"));
 }
 
 TEST(KeychainStoreLegacySlot, IsLeftAloneWhenTheScopedSlotIsInUse)
