@@ -24,7 +24,7 @@ namespace {
 constexpr int kReportMaxEvent = 500;
 constexpr int kCrashMaxFrames = 25;
 constexpr int kRawCrashCharacters = 1000;
-constexpr qint64 kCrashMaxAgeSeconds = 14 * 24 * 60 * 60;
+constexpr qint64 kCrashMaxAgeMs = qint64(14) * 24 * 60 * 60 * 1000;
 
 // Names of the folder in ascending string order; nothing when it cannot be listed.
 std::optional<QStringList> listNames(const QString &path)
@@ -105,7 +105,8 @@ void ClientLogger::harvestCrashReports()
             const QString path = QDir(folder).filePath(name);
             const QDateTime now = Clock::shared().now();
             const QDateTime modified = QFileInfo(path).lastModified();
-            if (modified.isValid() && modified.secsTo(now) > kCrashMaxAgeSeconds)
+            // Compared in milliseconds: whole seconds would keep a report a fraction of a second too old.
+            if (modified.isValid() && modified.msecsTo(now) > kCrashMaxAgeMs)
                 continue;
             const auto text = readUtf8(path);
             if (!text)

@@ -121,8 +121,9 @@ void PermissionsService::refresh()
     if (m_relaunchPolicy.needsRelaunch != m_needsRelaunchForAccessibility)
         setNeedsRelaunch(m_relaunchPolicy.needsRelaunch);
 
-    qCInfo(Log::perms, "accessibility refresh: axTrusted=%d canPost=%d → %s", trusted, m_probes.canPostEvents(),
-           m_accessibility == Status::granted ? "granted" : "not granted");
+    const auto word = [](bool flag) { return flag ? "true" : "false"; };
+    qCInfo(Log::perms, "accessibility refresh: axTrusted=%s canPost=%s → %s", word(trusted),
+           word(m_probes.canPostEvents()), m_accessibility == Status::granted ? "granted" : "not granted");
 
     detach(refreshNotifications(), "PermissionsService.refreshNotifications");
 }

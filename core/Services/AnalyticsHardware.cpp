@@ -1,5 +1,7 @@
 #include "core/Services/AnalyticsHardware.h"
 
+#include "core/Services/Graphemes.h"
+
 #include <QFile>
 #include <QStringList>
 #include <QSysInfo>
@@ -71,7 +73,8 @@ QString sanitize(const std::optional<QString> &value)
     }
     if (!word.isEmpty())
         words.append(word);
-    const QString joined = words.join(QLatin1Char(' ')).left(maximumLength);
+    // Cut by user-perceived characters, never inside one.
+    const QString joined = Graphemes::left(words.join(QLatin1Char(' ')), maximumLength);
     return joined.isEmpty() ? unknown : joined;
 }
 

@@ -407,12 +407,12 @@ protected:
         names.sort();
         return names;
     }
-    void writeCrash(const QString &path, const QString &text, std::chrono::seconds age)
+    void writeCrash(const QString &path, const QString &text, std::chrono::milliseconds age)
     {
         writeFile(path, text.toUtf8());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(time.clock.now().addSecs(-age.count()), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(file.setFileTime(time.clock.now().addMSecs(-age.count()), QFileDevice::FileModificationTime));
     }
     static QList<ClientLogEvent> ofArea(const ClientLogQueue &queue, const QString &area)
     {
@@ -507,6 +507,23 @@ TEST_F(ClientLogHarvestTest, CrashReportsYoungerThanTwoWeeksFromBothFolders)
     QFile::remove(statePath(ClientLogger::crashesSeenFileName));
     logger.harvestCrashReports();
     EXPECT_EQ(logger.queue().events.size(), 18) << "the old report stays out";
+}
+
+TEST_F(ClientLogHarvestTest, CrashReportAgeLimitIsExact)
+{
+    constexpr auto twoWeeks = std::chrono::hours(24 * 14);
+    writeCrash(crashPath("Quillstead-2026-01-01-080000.ips"), test::sampleCrashReport(), twoWeeks);
+    writeCrash(crashPath("Quillstead-2026-01-01-070000.ips"), test::sampleCrashReport(), twoWeeks + 500ms);
+    ClientLogger logger;
+    logger.harvestCrashReports();
+
+    QSet<QString> sources;
+    for (const ClientLogEvent &event : ofArea(logger.queue(), "crash"))
+        sources.insert(event.event().left(32)); // the file name
+    EXPECT_EQ(sources, QSet<QString>{"Quillstead-2026-01-01-080000.ips"})
+        << "exactly 14 days old is still taken; half a second more is not";
+    EXPECT_EQ(seen(ClientLogger::crashesSeenFileName),
+              (QStringList{"Quillstead-2026-01-01-070000.ips", "Quillstead-2026-01-01-080000.ips"}));
 }
 
 Q_LOGGING_CATEGORY(lcOwn, "com.quillstead.clientlog")

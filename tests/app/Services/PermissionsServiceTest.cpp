@@ -1,4 +1,5 @@
 #include "app/Services/PermissionsService.h"
+#include "tests/app/Services/LogCapture.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QSignalSpy>
@@ -105,6 +106,17 @@ TEST(PermissionsService, AGrantThatCannotPostNeedsARelaunchAndAsksOnlyOnce)
     service.refresh();
     EXPECT_FALSE(service.needsRelaunchForAccessibility());
     EXPECT_EQ(relaunchChanges.count(), 2);
+}
+
+TEST(PermissionsService, RefreshLogsItsFlagsAsWords)
+{
+    InMemoryPermissionProbes probes;
+    PermissionsService service(probes);
+    test::LogCapture log("com.quillstead.perms");
+    probes.accessibilityEnabled = true;
+    service.refresh();
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("accessibility refresh: axTrusted=true canPost=false → granted")))
+        << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(PermissionsService, GrantedFromTheStartNeedsNoRelaunchUntilAnInsertionIsRefused)

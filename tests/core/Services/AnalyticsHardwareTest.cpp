@@ -22,6 +22,8 @@ TEST(AnalyticsHardwareTest, SanitizeJoinsWordsAndCutsTo64)
          QStringLiteral("Intel(R)") + QChar(0) + QStringLiteral("Core(TM)  i7\tCPU\n"), "Intel(R) Core(TM) i7 CPU"},
         {"only white space and NUL", QString(QChar(0)) + QStringLiteral(" \n"), "unknown"},
         {"100 characters", hundred, QString(64, QLatin1Char('x'))},
+        // "e" + combining acute is one character of two UTF-16 units: 70 of them keep 64 whole.
+        {"70 accented characters", QStringLiteral("e\u0301").repeated(70), QStringLiteral("e\u0301").repeated(64)},
     };
     for (const SanitizeCase &c : cases)
         EXPECT_EQ(AnalyticsHardware::sanitize(c.input), c.expected) << c.name;
