@@ -1,5 +1,7 @@
 #include "core/Services/AuthCore.h"
 
+#include "core/Services/AnalyticsIdentityPolicy.h"
+
 #include "core/Chat/ChatCrypto.h"
 #include "core/Services/AccountScope.h"
 #include "core/Services/Analytics.h"
@@ -263,7 +265,9 @@ void AuthCore::bindAccountScope(const QString &idToken)
     }
     Analytics &analytics = Analytics::shared();
     const auto bound = AccountScope::currentId();
-    if (bound && *bound != *sub && (m_flavour == Flavour::core || !analytics.isAnonymousSinceReset()))
+    // The core service resets on any account change, even right after a reset.
+    const bool anonymous = m_flavour != Flavour::core && analytics.isAnonymousSinceReset();
+    if (AnalyticsIdentityPolicy::shouldResetOnIdentify(bound, *sub, anonymous))
         analytics.reset();
     AccountScope::bind(*sub);
     AnalyticsProperties properties;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Services/AppConfig.h"
+#include "tests/support/ScopedAppConfig.h"
 #include "core/Services/AppVersion.h"
 #include "tools/devbackend/DevBackend.h"
 
-#include <memory>
+#include <optional>
 
 namespace quillstead::test {
 
@@ -20,24 +20,19 @@ public:
         AppVersion::setBundleInfoForTesting(
             QVariantMap{{AppVersion::shortVersionKey, QStringLiteral("1.4.2")}, {AppVersion::buildNumberKey, QStringLiteral("318")}});
     }
-    ~ScopedContactsBackend()
-    {
-        AppConfig::setShared(nullptr);
-        AppVersion::setBundleInfoForTesting(std::nullopt);
-    }
+    ~ScopedContactsBackend() { AppVersion::setBundleInfoForTesting(std::nullopt); }
 
     void useBase(const QString &base)
     {
-        config = std::make_unique<AppConfig>(QHash<QString, QString>{{AppConfig::ContactsApiBaseUrl, base}}, QString(),
-                                             QHash<QString, QString>{});
-        AppConfig::setShared(config.get());
+        config.reset(); // the old scope restores the real configuration before the new one installs itself
+        config.emplace(QHash<QString, QString>{{AppConfig::ContactsApiBaseUrl, base}});
     }
 
     devbackend::DevBackend backend;
     bool started = false;
 
 private:
-    std::unique_ptr<AppConfig> config;
+    std::optional<ScopedAppConfig> config;
 };
 
 } // namespace quillstead::test
