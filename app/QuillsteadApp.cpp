@@ -4,6 +4,7 @@
 #include "app/Services/AnalyticsBootstrap.h"
 #include "app/Services/ClientLogger.h"
 #include "app/Services/ClientUpdateGate.h"
+#include "core/Services/Http/BackendHTTP.h"
 #include "app/Services/HangMonitor.h"
 #include "app/Services/PerfTrace.h"
 #include "app/Services/UpdateService.h"

@@ -13,8 +13,6 @@
 namespace quillstead {
 
 namespace {
-QPointer<AuthService> g_shared;
-
 QString canonical(const QString &path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
@@ -33,17 +31,10 @@ AuthService::AuthService(AuthConfiguration configuration, QObject *parent)
     , m_ownDesktopId(UrlSchemeHandler::ownDesktopId)
     , m_ownExecutable(QCoreApplication::applicationFilePath())
 {
-    g_shared = this;
-    SignInAccess::setShared(this);
     installDesktopHooks();
 }
 
 AuthService::~AuthService() = default;
-
-AuthService *AuthService::shared()
-{
-    return g_shared.data();
-}
 
 void AuthService::installDesktopHooks()
 {
@@ -107,19 +98,8 @@ std::optional<QString> AuthService::currentFirstName()
     });
 }
 
-QCoro::Task<void> AuthService::refreshIfNeeded()
-{
-    return AuthCore::refreshIfNeeded();
-}
-
-std::optional<QString> AuthService::readKeychainItem(const QString &name)
-{
-    return keychain().read(name);
-}
-
 std::optional<QString> AuthService::emailCached()
 {
-    // Its callers time it themselves.
     return memoised(m_emailCache, [this] { return AuthCore::currentEmail(); });
 }
 

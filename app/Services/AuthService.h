@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/Services/AuthCore.h"
-#include "core/Services/SignInAccess.h"
 #include "platform/Desktop/UrlSchemeHandler.h"
 
 #include <QPointer>
@@ -16,7 +15,7 @@ namespace quillstead {
 // scheme and the hand-off's debug scheme follow the redirect URI, signing out also empties the
 // chat-key cache, a switch of account resets analytics only for an identified user, and the
 // e-mail and first name are memoised against the token store's generation.
-class AuthService final : public AuthCore, public SignInAccess
+class AuthService final : public AuthCore
 {
     Q_OBJECT
 public:
@@ -24,9 +23,6 @@ public:
     explicit AuthService(QObject *parent = nullptr);
     explicit AuthService(AuthConfiguration configuration, QObject *parent = nullptr);
     ~AuthService() override;
-
-    // The one live service while it exists; callers that find none treat the user as signed out.
-    static AuthService *shared();
 
     std::optional<QString> currentEmail() override;
     std::optional<QString> currentFirstName() override;
@@ -38,9 +34,7 @@ public:
     // This application as the desktop knows it: its desktop file id and its program.
     void setOwnIdentity(QString desktopId, QString executable);
 
-    // What the diagnostics uploads and the feedback client need.
-    QCoro::Task<void> refreshIfNeeded() override;
-    std::optional<QString> readKeychainItem(const QString &name) override;
+    // Memoised like currentEmail(), without timing: its callers time it themselves.
     std::optional<QString> emailCached() override;
 
 private:

@@ -7,8 +7,7 @@
 #include "core/Services/Async.h"
 #include "core/Services/Clock.h"
 #include "core/Services/Defaults.h"
-#include "core/Services/HttpClient.h"
-#include "core/Services/SignInAccess.h"
+#include "core/Services/Http/BackendCall.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +31,8 @@ using namespace std::chrono_literals;
 constexpr auto kLoopInterval = 60s;
 constexpr auto kFlushDelay = 5s;
 constexpr auto kUploadTimeout = 60s;
-const QString kAccessTokenItem = QStringLiteral("access_token");
+const QString kUploadPath = QStringLiteral("/v1/client-logs");
+const QString kAnonUploadPath = QStringLiteral("/v1/client-logs/anon");
 
 QString newUpperUuid()
 {
@@ -62,23 +62,23 @@ void writeStateFile(const QString &fileName, const QByteArray &bytes)
     file.commit();
 }
 
-// The token to send, or nothing while nobody is signed in. Refresh failures are ignored: the
-// stored token is sent anyway and the backend then refuses it.
-QCoro::Task<std::optional<QString>> currentAccessToken()
+// Signed in: the stored access token, refreshed first when due. Refresh failures are ignored: the
+// stored token is sent anyway and the backend then refuses it. An empty token counts as none.
+BackendRoute uploadRoute(bool anonymous, CancellationToken lifetime)
 {
-    if (!SignInAccess::shared())
-        co_return std::nullopt;
-    try {
-        co_await SignInAccess::shared()->refreshIfNeeded();
-    } catch (...) {
-    }
-    // Read the registration again: the service may have gone while the refresh was awaited.
-    SignInAccess *signIn = SignInAccess::shared();
-    if (!signIn)
-        co_return std::nullopt;
-    const auto token = signIn->readKeychainItem(kAccessTokenItem);
-    if (!token || token->isEmpty())
-        co_return std::nullopt;
+    BackendRoute route;
+    route.baseKey = AppConfig::ContactsApiBaseUrl;
+    route.token = anonymous ? BackendToken::none : BackendToken::storedAccess;
+    route.refresh = BackendRefresh::ifNeeded;
+    route.emptyTokenIsSignedOut = true;
+    route.timeout = kUploadTimeout;
+    route.cancellation = std::move(lifetime);
+    return route;
+}
+
+QCoro::Task<std::optional<QString>> currentAccessToken(CancellationToken lifetime)
+{
+    std::optional<QString> token = co_await BackendCall::token(uploadRoute(false, std::move(lifetime)));
     co_return token;
 }
 
@@ -203,7 +203,7 @@ QCoro::Task<void> ClientLogger::flushOnce()
     QPointer self(this);
     if (m_queue.isEmpty() || !m_backoff.canAttempt(Clock::shared().now()))
         co_return;
-    const auto token = co_await currentAccessToken();
+    const auto token = co_await currentAccessToken(m_lifetime.token());
     if (!self)
         co_return;
     if (!token) {
@@ -253,13 +253,7 @@ void ClientLogger::dropSent(const QList<ClientLogEvent> &batch)
 QCoro::Task<bool> ClientLogger::post(QList<ClientLogEvent> batch)
 {
     QPointer self(this);
-    const auto url = endpointURL();
-    if (!url)
-        co_return false;
-    const auto token = co_await currentAccessToken();
-    if (!self || !token)
-        co_return false;
-    const Outcome outcome = co_await upload(*url, payload(batch, false), token);
+    const Outcome outcome = co_await upload(kUploadPath, payload(batch, false), false);
     if (!self)
         co_return false;
     if (outcome == Outcome::rejected) {
@@ -272,11 +266,7 @@ QCoro::Task<bool> ClientLogger::post(QList<ClientLogEvent> batch)
 QCoro::Task<bool> ClientLogger::postAnon(QList<ClientLogEvent> batch)
 {
     QPointer self(this);
-    const auto url = endpointURL();
-    if (!url)
-        co_return false;
-    const QUrl anonUrl(url->toString() + QStringLiteral("/anon"));
-    const Outcome outcome = co_await upload(anonUrl, payload(batch, true), std::nullopt);
+    const Outcome outcome = co_await upload(kAnonUploadPath, payload(batch, true), true);
     if (!self)
         co_return false;
     if (outcome == Outcome::rejected) {
@@ -286,21 +276,19 @@ QCoro::Task<bool> ClientLogger::postAnon(QList<ClientLogEvent> batch)
     co_return outcome == Outcome::accepted;
 }
 
-QCoro::Task<ClientLogger::Outcome> ClientLogger::upload(QUrl url, QByteArray body, std::optional<QString> accessToken)
+QCoro::Task<ClientLogger::Outcome> ClientLogger::upload(QString path, QByteArray body, bool anonymous)
 {
-    HttpRequest request;
-    request.method = "POST";
-    request.url = std::move(url);
-    request.timeout = kUploadTimeout;
-    request.body = std::move(body);
-    request.setHeader("Content-Type", "application/json");
-    if (accessToken)
-        request.setHeader("Authorization", "Bearer " + accessToken->toUtf8());
-    const HttpResponse response = co_await HttpClient::send(std::move(request), m_lifetime.token());
-    if (response.isSuccess())
-        co_return Outcome::accepted;
-    if (response.status == 400)
-        co_return Outcome::rejected;
+    // Unconfigured, signed out, cancelled or unanswered: a failed attempt.
+    try {
+        BackendRequest request{.method = "POST", .path = std::move(path), .jsonBody = std::move(body)};
+        const HttpResponse response =
+            co_await BackendCall::send(uploadRoute(anonymous, m_lifetime.token()), std::move(request));
+        if (response.isSuccess())
+            co_return Outcome::accepted;
+        if (response.status == 400)
+            co_return Outcome::rejected;
+    } catch (const BackendError &) {
+    }
     co_return Outcome::failed;
 }
 
@@ -321,13 +309,8 @@ QByteArray ClientLogger::payload(const QList<ClientLogEvent> &batch, bool anonym
 
 std::optional<QUrl> ClientLogger::endpointURL() const
 {
-    const auto base = AppConfig::shared().value(AppConfig::ContactsApiBaseUrl);
-    if (!base)
-        return std::nullopt;
-    const QUrl url(*base + QStringLiteral("/v1/client-logs"), QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    return url;
+    const auto base = AppConfig::shared().raw(AppConfig::ContactsApiBaseUrl);
+    return base ? BackendCall::endpoint(*base, kUploadPath) : std::nullopt;
 }
 
 void ClientLogger::markCleanExit()

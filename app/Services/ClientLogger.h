@@ -74,7 +74,7 @@ private:
     QCoro::Task<void> flushAnon();
     QCoro::Task<bool> post(QList<ClientLogEvent> batch);
     QCoro::Task<bool> postAnon(QList<ClientLogEvent> batch);
-    QCoro::Task<Outcome> upload(QUrl url, QByteArray body, std::optional<QString> accessToken);
+    QCoro::Task<Outcome> upload(QString path, QByteArray body, bool anonymous);
     QByteArray payload(const QList<ClientLogEvent> &batch, bool anonymous) const;
     void dropSent(const QList<ClientLogEvent> &batch);
     void scheduleDebouncedFlush();

@@ -4,6 +4,7 @@
 #include "app/Services/UpdateService.h"
 #include "core/Services/AppVersion.h"
 #include "core/Services/ClientUpdate.h"
+#include "core/Services/Http/BackendHTTP.h"
 #include "core/Services/SharedInstance.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 #include "core/Services/AppConfig.h"
 #include "core/Services/AppVersion.h"
 #include "core/Services/Graphemes.h"
-#include "core/Services/HttpClient.h"
-#include "core/Services/SignInAccess.h"
+#include "core/Services/AuthTokenProviding.h"
+#include "core/Services/Http/BackendCall.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,6 +60,55 @@ bool FeedbackDraftRules::canSubmit(const QString &summary, const QString &messag
            && Graphemes::count(body) <= maxMessage;
 }
 
+namespace {
+
+using SubmitKind = FeedbackClient::SubmitError::Kind;
+constexpr FailureKindPair<SubmitKind> kindPairs[] = {
+    {FailureKind::notConfigured, SubmitKind::notConfigured},
+    {FailureKind::invalidPath, SubmitKind::notConfigured},
+    {FailureKind::notSignedIn, SubmitKind::notSignedIn},
+    {FailureKind::http, SubmitKind::http},
+    {FailureKind::decode, SubmitKind::http},
+};
+
+SubmitKind submitKind(const BackendFailure &failure)
+{
+    // A request that ended without an answer and without a transport error has no more to say.
+    const SubmitKind unanswered = failure.networkError == QNetworkReply::NoError ? SubmitKind::http : SubmitKind::transport;
+    return clientKindOf(kindPairs, failure.kind, unanswered);
+}
+
+BackendFailure httpFailure(int status, const QString &body)
+{
+    BackendFailure failure;
+    failure.kind = FailureKind::http;
+    failure.status = status;
+    failure.message = body;
+    return failure;
+}
+
+} // namespace
+
+FeedbackClient::SubmitError::SubmitError(const BackendFailure &failure)
+    : ClientFailure(failure.kind, describe("FeedbackClient", failureKindName(failure.kind), failure.status, failure.message),
+                    failure.status, failure.networkError)
+    , kind(submitKind(failure))
+{
+    if (kind == Kind::transport) {
+        networkError = failure.networkError;
+        message = failure.message;
+    } else if (kind == Kind::http) {
+        const bool answered = failure.kind == FailureKind::http || failure.kind == FailureKind::decode;
+        status = answered ? failure.status : -1;
+        body = answered ? failure.message : QStringLiteral("no response");
+    }
+}
+
+FeedbackClient::SubmitError FeedbackClient::SubmitError::http(int status, QString body)
+{
+    return SubmitError(httpFailure(status, body));
+}
+
 FeedbackClient::FeedbackClient(QObject *parent)
     : QObject(parent)
 {
@@ -78,68 +127,39 @@ FeedbackClient &FeedbackClient::shared()
 
 std::optional<QUrl> FeedbackClient::endpoint()
 {
-    const auto base = AppConfig::shared().value(AppConfig::ContactsApiBaseUrl);
-    if (!base)
-        return std::nullopt;
-    const QUrl url(*base + QStringLiteral("/v1/feedback"), QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    return url;
+    const auto base = AppConfig::shared().raw(AppConfig::ContactsApiBaseUrl);
+    return base ? BackendCall::endpoint(*base, QStringLiteral("/v1/feedback")) : std::nullopt;
 }
 
-QCoro::Task<std::optional<FeedbackClient::SubmitError>> FeedbackClient::submit(FeedbackKind kind, QString title,
-                                                                               QString message)
+QCoro::Task<void> FeedbackClient::submit(FeedbackKind kind, QString title, QString message)
 {
-    const auto url = endpoint();
-    if (!url)
-        co_return SubmitError{SubmitError::Kind::notConfigured};
-    if (!SignInAccess::shared())
-        co_return SubmitError{SubmitError::Kind::notSignedIn};
-
-    QPointer<FeedbackClient> self(this);
-    const CancellationToken token = m_lifetime.token();
-    try {
-        co_await SignInAccess::shared()->refreshIfNeeded();
-    } catch (...) {
-        // A failed refresh still sends the stored token; the backend then answers outside 2xx.
-    }
-    if (!self)
-        co_return SubmitError{SubmitError::Kind::notSignedIn};
-    SignInAccess *signIn = SignInAccess::shared();
-    const auto accessToken = signIn ? signIn->readKeychainItem(QStringLiteral("access_token")) : std::nullopt;
-    if (!accessToken)
-        co_return SubmitError{SubmitError::Kind::notSignedIn};
+    BackendRoute route;
+    route.baseKey = AppConfig::ContactsApiBaseUrl;
+    route.token = BackendToken::storedAccess;
+    route.refresh = BackendRefresh::ifNeeded;
+    route.cancellation = m_lifetime.token();
+    route.raise = &raiseAs<SubmitError>;
 
     QJsonObject body{{QStringLiteral("kind"), FeedbackKinds::rawValue(kind)},
                      {QStringLiteral("title"), title},
                      {QStringLiteral("message"), message},
                      {QStringLiteral("app_version"), AppVersion::current()},
                      {QStringLiteral("os_version"), SupportLinks::currentOSVersion()}};
-    if (signIn) {
+    if (AuthTokenProviding *signIn = AuthTokenProviding::registered()) {
         const auto email = PerfTrace::measure("AuthService.currentEmail", 1, [signIn] { return signIn->emailCached(); });
         if (email && !email->isEmpty())
             body.insert(QStringLiteral("from_email"), *email);
     }
 
-    HttpRequest request;
-    request.method = "POST";
-    request.url = *url;
-    request.timeout = std::chrono::seconds(60);
-    request.setJsonBody(QJsonDocument(body));
-    request.setHeader("Authorization", "Bearer " + accessToken->toUtf8());
-
-    const HttpResponse response = co_await HttpClient::send(std::move(request), token);
-    if (!response.headReceived()) {
-        if (response.networkError != QNetworkReply::NoError || response.timedOut) {
-            co_return SubmitError{SubmitError::Kind::transport, 0, {}, response.networkError, response.errorString};
-        }
-        co_return SubmitError::http(-1, QStringLiteral("no response"));
-    }
+    BackendRequest request{.method = "POST",
+                           .path = QStringLiteral("/v1/feedback"),
+                           .jsonBody = QJsonDocument(body).toJson(QJsonDocument::Compact)};
+    const HttpResponse response = co_await BackendCall::send(std::move(route), std::move(request));
     if (response.isSuccess())
-        co_return std::nullopt;
+        co_return;
     const QString text = bodyText(response.body);
     qCWarning(lcFeedback, "feedback non-2xx %d: %s", response.status, qUtf8Printable(text));
-    co_return SubmitError::http(response.status, text);
+    throw SubmitError::http(response.status, text);
 }
 
 } // namespace quillstead

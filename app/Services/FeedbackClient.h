@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Services/Cancellation.h"
+#include "core/Services/ClientFailure.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -33,16 +34,18 @@ class FeedbackClient : public QObject
 {
     Q_OBJECT
 public:
-    struct SubmitError
+    class SubmitError : public ClientFailure
     {
+    public:
         enum class Kind { notConfigured, notSignedIn, http, transport };
+        explicit SubmitError(const BackendFailure &failure);
+        static SubmitError http(int status, QString body);
+
         Kind kind = Kind::notConfigured;
         int status = 0;  // http: the status, -1 without a response, 0 when the body could not be made
         QString body;    // http: the first 512 bytes of the answer as text
         QNetworkReply::NetworkError networkError = QNetworkReply::NoError; // transport
         QString message;                                                   // transport
-
-        static SubmitError http(int status, QString body) { return {Kind::http, status, std::move(body), {}, {}}; }
     };
 
     explicit FeedbackClient(QObject *parent = nullptr);
@@ -50,8 +53,8 @@ public:
 
     static FeedbackClient &shared();
 
-    // Nothing on success.
-    QCoro::Task<std::optional<SubmitError>> submit(FeedbackKind kind, QString title, QString message);
+    // Throws SubmitError.
+    QCoro::Task<void> submit(FeedbackKind kind, QString title, QString message);
 
     // "<CONTACTS_API_BASE_URL>/v1/feedback"; nothing when the base is blank or a placeholder.
     static std::optional<QUrl> endpoint();

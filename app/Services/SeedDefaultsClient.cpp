@@ -3,8 +3,7 @@
 #include "core/Services/AccountLogging.h"
 #include "core/Services/AccountScope.h"
 #include "core/Services/AppConfig.h"
-#include "core/Services/AuthTokenProviding.h"
-#include "core/Services/HttpClient.h"
+#include "core/Services/Http/BackendCall.h"
 #include "core/Services/SharedInstance.h"
 
 #include <QJsonDocument>
@@ -38,9 +37,9 @@ void SeedDefaultsClient::setShared(SeedDefaultsClient *instance)
     SharedInstance<SeedDefaultsClient>::set(instance);
 }
 
-std::optional<QString> SeedDefaultsClient::baseUrl()
+SeedDefaultsClient::~SeedDefaultsClient()
 {
-    return AppConfig::shared().value(AppConfig::ContactsApiBaseUrl);
+    m_lifetime.cancel();
 }
 
 QCoro::Task<void> SeedDefaultsClient::seed()
@@ -62,52 +61,44 @@ QCoro::Task<void> SeedDefaultsClient::seed()
             self->m_attempts.remove(accountId);
     };
 
-    const auto base = baseUrl();
-    if (!base) {
-        qCInfo(lcSeedDefaults, "seed skipped — base url not configured");
+    BackendRoute route;
+    route.baseKey = AppConfig::ContactsApiBaseUrl;
+    route.token = BackendToken::identity;
+    route.refresh = BackendRefresh::ifNeeded;
+    route.cancellation = m_lifetime.token();
+    route.onAnswer = [&self, &accountId](const HttpResponse &, bool) {
+        if (self)
+            self->m_attempts.insert(accountId, Attempt::sent);
+    };
+    const QJsonObject timezone{{QStringLiteral("timezone"), QString::fromUtf8(QTimeZone::systemTimeZoneId())}};
+    BackendRequest request{.method = "POST",
+                           .path = QStringLiteral("/v1/internal/seed-defaults"),
+                           .jsonBody = QJsonDocument(timezone).toJson(QJsonDocument::Compact)};
+    std::optional<HttpResponse> response;
+    try {
+        HttpResponse answer = co_await BackendCall::send(std::move(route), std::move(request));
+        response = std::move(answer);
+    } catch (const BackendError &error) {
+        if (!self)
+            co_return;
+        const BackendFailure &failure = error.failure();
+        if (failure.kind == FailureKind::notConfigured && failure.baseMissing)
+            qCInfo(lcSeedDefaults, "seed skipped — base url not configured");
+        else if (failure.kind == FailureKind::notSignedIn)
+            qCInfo(lcSeedDefaults, "seed skipped — no id token");
+        else if (failure.kind == FailureKind::transport || failure.kind == FailureKind::cancelled)
+            qCCritical(lcSeedDefaults, "seed transport: %s", qPrintable(failure.message));
         giveBack();
         co_return;
     }
-    AuthTokenProviding *provider = AuthBridge::shared();
-    if (!provider) {
-        qCInfo(lcSeedDefaults, "seed skipped — no id token");
-        giveBack();
-        co_return;
-    }
-    const auto token = co_await provider->validIdToken();
     if (!self)
         co_return;
-    if (!token) {
-        qCInfo(lcSeedDefaults, "seed skipped — no id token");
+    if (!response->isSuccess()) {
+        qCCritical(lcSeedDefaults, "seed http=%d body=%s", response->status, qPrintable(bodyPrefix(response->body)));
         giveBack();
         co_return;
     }
-    const QUrl url(*base + QStringLiteral("/v1/internal/seed-defaults"), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty()) {
-        giveBack();
-        co_return;
-    }
-
-    HttpRequest request{.method = "POST", .url = url};
-    request.setHeader("Authorization", "Bearer " + token->toUtf8());
-    const QJsonObject body{{QStringLiteral("timezone"), QString::fromUtf8(QTimeZone::systemTimeZoneId())}};
-    request.setJsonBody(QJsonDocument(body));
-
-    m_attempts.insert(accountId, Attempt::sent);
-    const HttpResponse response = co_await HttpClient::send(request);
-    if (!self)
-        co_return;
-    if (!response.headReceived()) {
-        qCCritical(lcSeedDefaults, "seed transport: %s", qPrintable(response.errorString));
-        giveBack();
-        co_return;
-    }
-    if (!response.isSuccess()) {
-        qCCritical(lcSeedDefaults, "seed http=%d body=%s", response.status, qPrintable(bodyPrefix(response.body)));
-        giveBack();
-        co_return;
-    }
-    const QJsonDocument answer = QJsonDocument::fromJson(response.body);
+    const QJsonDocument answer = QJsonDocument::fromJson(response->body);
     if (!answer.isObject())
         co_return;
     const QJsonObject object = answer.object();

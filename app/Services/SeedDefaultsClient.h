@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Services/Cancellation.h"
+
 #include <QHash>
 #include <QObject>
 #include <QCoro/QCoroTask>
@@ -17,6 +19,7 @@ class SeedDefaultsClient : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
+    ~SeedDefaultsClient() override;
 
     static SeedDefaultsClient &shared();
     static void setShared(SeedDefaultsClient *client);
@@ -29,9 +32,9 @@ public:
 
 private:
     enum class Attempt { preparing, sent };
-    static std::optional<QString> baseUrl();
 
     QHash<QString, Attempt> m_attempts;
+    CancellationSource m_lifetime; // cancelled on destruction: aborts an open request
 };
 
 } // namespace quillstead

@@ -1,6 +1,5 @@
 #include "app/Services/SignInHost.h"
 
-#include "core/Services/AuthTokenProviding.h"
 #include "core/Services/KeychainBackend.h"
 #include "core/Services/WebHandoffURL.h"
 
@@ -34,7 +33,6 @@ void SignInHost::startService()
         return;
     KeychainBackend::setItems(&m_keychain);
     m_auth = std::make_unique<AuthService>();
-    AuthBridge::setShared(m_auth.get());
     AuthService *auth = m_auth.get();
     QObject::connect(&m_instance, &SingleInstance::messageReceived, auth,
                      [auth](const QString &message) { auth->handleCallback(QUrl(message)); });

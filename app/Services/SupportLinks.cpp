@@ -21,9 +21,9 @@ QString webBase()
 
 std::optional<QUrl> webURL(const QString &webBase, const QString &path)
 {
-    QString base = webBase.trimmed();
-    if (base.isEmpty() || base.contains(QLatin1String("REPLACE_")))
+    if (AppConfig::isPlaceholder(webBase))
         return std::nullopt;
+    QString base = webBase.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     const QUrl url(base + path, QUrl::StrictMode);

@@ -5,7 +5,6 @@
 #include "app/Services/EmailFormattingPolicy.h"
 #include "core/Services/AccountScope.h"
 #include "core/Services/AppConfig.h"
-#include "core/Services/AuthTokenProviding.h"
 #include "core/Services/Clock.h"
 #include "core/Services/Defaults.h"
 #include "core/Services/SharedInstance.h"
@@ -17,6 +16,8 @@
 namespace quillstead {
 
 namespace {
+
+const QString settingsPath = QStringLiteral("/v1/user/settings");
 
 Defaults &defaults()
 {
@@ -79,33 +80,21 @@ void UserSettingsStore::setShared(UserSettingsStore *instance)
     SharedInstance<UserSettingsStore>::set(instance);
 }
 
-std::optional<QUrl> UserSettingsStore::settingsURL()
+UserSettingsStore::~UserSettingsStore()
 {
-    // Read on every call: the configuration may change between calls in tests and dev runs.
-    const auto base = AppConfig::shared().value(AppConfig::ContactsApiBaseUrl);
-    if (!base)
-        return std::nullopt;
-    const QUrl url(*base + QStringLiteral("/v1/user/settings"), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
-        return std::nullopt;
-    return url;
+    m_lifetime.cancel();
 }
 
-QCoro::Task<std::optional<HttpRequest>> UserSettingsStore::authenticatedRequest(QByteArray method)
+BackendRoute UserSettingsStore::route() const
 {
-    const auto url = settingsURL();
-    if (!url)
-        co_return std::nullopt;
-    AuthTokenProviding *provider = AuthBridge::shared();
-    if (!provider)
-        co_return std::nullopt;
+    BackendRoute route;
+    // Read on every call: the configuration may change between calls in tests and dev runs.
+    route.baseKey = AppConfig::ContactsApiBaseUrl;
     // Refreshes when the token is about to expire; after a failed refresh the stored token is used.
-    const auto token = co_await provider->validAccessToken();
-    if (!token)
-        co_return std::nullopt;
-    HttpRequest request{.method = method, .url = *url};
-    request.setHeader("Authorization", "Bearer " + token->toUtf8());
-    co_return request;
+    route.token = BackendToken::access;
+    route.refresh = BackendRefresh::ifNeeded;
+    route.cancellation = m_lifetime.token();
+    return route;
 }
 
 void UserSettingsStore::setDidHydrate()
@@ -140,33 +129,38 @@ QCoro::Task<void> UserSettingsStore::hydrate()
 {
     QPointer<UserSettingsStore> self(this);
     const quint64 generation = m_accountGeneration;
-    const QByteArray method = "GET";
-    const auto request = co_await authenticatedRequest(method);
+    std::optional<HttpResponse> response;
+    std::optional<BackendError> failure;
+    try {
+        BackendRequest request{.path = settingsPath};
+        HttpResponse answer = co_await BackendCall::send(route(), std::move(request));
+        response = std::move(answer);
+    } catch (const BackendError &error) {
+        failure = error;
+    }
     if (!self)
         co_return;
-    if (!request) {
+    if (failure && (failure->failureKind() == FailureKind::notConfigured
+                    || failure->failureKind() == FailureKind::notSignedIn)) {
         qCInfo(lcUserSettings, "skipping hydrate — no API base or token");
         setDidHydrate();
         co_return;
     }
-    const HttpResponse response = co_await HttpClient::send(*request);
-    if (!self)
-        co_return;
     if (generation != m_accountGeneration) {
         qCInfo(lcUserSettings, "hydrate dropped — account changed while it ran");
         setDidHydrate();
         co_return;
     }
-    if (!response.headReceived()) {
-        qCInfo(lcUserSettings, "hydrate error: %s", qPrintable(response.errorString));
-    } else if (response.status == 404) {
+    if (!response) {
+        qCInfo(lcUserSettings, "hydrate error: %s", qPrintable(failure->failure().message));
+    } else if (response->status == 404) {
         clearAllCachedSettings();
         qCInfo(lcUserSettings, "cleared cached settings — backend returned 404");
-    } else if (!response.isSuccess()) {
-        qCInfo(lcUserSettings, "hydrate non-2xx: %d", response.status);
+    } else if (!response->isSuccess()) {
+        qCInfo(lcUserSettings, "hydrate non-2xx: %d", response->status);
     } else {
         QString error;
-        if (const auto record = UserSettingsHydrate::decode(response.body, &error))
+        if (const auto record = UserSettingsHydrate::decode(response->body, &error))
             apply(*record);
         else
             qCInfo(lcUserSettings, "hydrate error: %s", qPrintable(error));
@@ -241,20 +235,19 @@ void UserSettingsStore::apply(const UserSettingsHydrate &record)
 
 QCoro::Task<std::optional<int>> UserSettingsStore::putStatus(QJsonObject fields)
 {
-    QPointer<UserSettingsStore> self(this);
-    const QByteArray method = "POST";
-    auto request = co_await authenticatedRequest(method);
-    if (!self || !request)
-        co_return std::nullopt;
-    request->setJsonBody(QJsonDocument(fields));
-    const HttpResponse response = co_await HttpClient::send(*request);
-    if (!response.headReceived()) {
-        qCInfo(lcUserSettings, "settings put error: %s", qPrintable(response.errorString));
-        co_return std::nullopt;
+    BackendRequest request{.method = "POST", .path = settingsPath,
+                           .jsonBody = QJsonDocument(fields).toJson(QJsonDocument::Compact)};
+    try {
+        const HttpResponse response = co_await BackendCall::send(route(), std::move(request));
+        if (!response.isSuccess())
+            qCInfo(lcUserSettings, "settings put non-2xx: %d", response.status);
+        co_return response.status;
+    } catch (const BackendError &error) {
+        // Unconfigured, signed out or gone: nothing was sent and nothing is said.
+        if (error.failureKind() == FailureKind::transport)
+            qCInfo(lcUserSettings, "settings put error: %s", qPrintable(error.failure().message));
     }
-    if (!response.isSuccess())
-        qCInfo(lcUserSettings, "settings put non-2xx: %d", response.status);
-    co_return response.status;
+    co_return std::nullopt;
 }
 
 // Bodies are built in a local before they are awaited: GCC 12 destroys some temporaries of a

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/Services/HttpClient.h"
+#include "core/Services/Cancellation.h"
+#include "core/Services/Http/BackendCall.h"
 #include "core/Services/UserSettingsHydrate.h"
 
 #include <QJsonObject>
@@ -45,6 +46,7 @@ class UserSettingsStore : public QObject
     Q_OBJECT
 public:
     explicit UserSettingsStore(QObject *parent = nullptr);
+    ~UserSettingsStore() override;
 
     static UserSettingsStore &shared();
     // Tests install their own store; nullptr restores the shared one.
@@ -85,8 +87,7 @@ Q_SIGNALS:
     void didHydrateChanged();
 
 private:
-    static std::optional<QUrl> settingsURL();
-    QCoro::Task<std::optional<HttpRequest>> authenticatedRequest(QByteArray method);
+    BackendRoute route() const;
     void apply(const UserSettingsHydrate &record);
     void setDidHydrate();
     void onAccountChanged();
@@ -97,6 +98,7 @@ private:
     bool m_didHydrate = false;
     // Bumped on every account change: answers to requests of an earlier account are dropped.
     quint64 m_accountGeneration = 0;
+    CancellationSource m_lifetime; // cancelled on destruction: aborts open requests
 };
 
 } // namespace quillstead

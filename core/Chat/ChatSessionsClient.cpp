@@ -2,7 +2,6 @@
 
 #include "core/Chat/ChatModels.h"
 #include "core/Chat/LocalAttachmentID.h"
-#include "core/Services/AuthTokenProviding.h"
 #include "core/Services/Logger.h"
 #include "core/Services/Utf8.h"
 
@@ -135,13 +134,32 @@ QString isoDate(const QDateTime &date)
 // Errors
 
 namespace {
-constexpr const char *kindNames[] = {"http", "notConfigured", "notSignedIn", "badResponse", "network"};
-}
+constexpr const char *kindNames[] = {"http", "notConfigured", "notSignedIn", "badResponse", "network", "invalidPath"};
+using ChatKind = ChatSessionsClient::ClientError::Kind;
+constexpr FailureKindPair<ChatKind> kindPairs[] = {
+    {FailureKind::http, ChatKind::http},
+    {FailureKind::notConfigured, ChatKind::notConfigured},
+    {FailureKind::notSignedIn, ChatKind::notSignedIn},
+    {FailureKind::decode, ChatKind::badResponse},
+    {FailureKind::transport, ChatKind::network},
+    {FailureKind::invalidPath, ChatKind::invalidPath},
+};
+} // namespace
 
 ChatSessionsClient::ClientError::ClientError(Kind kind, int status, QNetworkReply::NetworkError code,
                                              const QString &message)
-    : ClientFailure(describe("ChatSessionsClient", kindNames[static_cast<int>(kind)], status, message), status, code)
+    : ClientFailure(familyKindOf(kindPairs, kind),
+                    describe("ChatSessionsClient", kindNames[static_cast<int>(kind)], status, message), status, code)
     , m_kind(kind)
+{
+}
+
+ChatSessionsClient::ClientError::ClientError(const BackendFailure &failure)
+    : ClientFailure(failure.kind,
+                    describe("ChatSessionsClient", kindNames[static_cast<int>(clientKindOf(kindPairs, failure.kind, ChatKind::network))], failure.status,
+                             failure.message),
+                    failure.status, failure.networkError)
+    , m_kind(clientKindOf(kindPairs, failure.kind, ChatKind::network))
 {
 }
 
@@ -164,77 +182,35 @@ ChatSessionsClient::ChatSessionsClient(QString baseURL)
 {
 }
 
-QString ChatSessionsClient::pathSegment(const QString &id)
+QCoro::Task<QByteArray> ChatSessionsClient::perform(QByteArray method, BackendPath path,
+                                                    std::optional<QByteArray> body) const
 {
-    // Everything but the unreserved characters is escaped, "/" and "?" included.
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
-QCoro::Task<QByteArray> ChatSessionsClient::perform(QByteArray method, QString path, QByteArray body, bool hasBody) const
-{
-    if (m_baseURL.isEmpty())
-        throw ClientError(ClientError::Kind::notConfigured);
-    AuthTokenProviding *provider = AuthBridge::shared();
-    if (!provider)
-        throw ClientError(ClientError::Kind::notSignedIn);
-    const std::optional<QString> token = co_await provider->validIdToken();
-    if (!token)
-        throw ClientError(ClientError::Kind::notSignedIn);
-    const QUrl url(m_baseURL + path, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        throw ClientError(ClientError::Kind::notConfigured);
-
-    HttpRequest request;
-    request.method = std::move(method);
-    request.url = url;
-    request.timeout = std::chrono::seconds(60);
-    request.setHeader("Authorization", "Bearer " + token->toUtf8());
-    if (hasBody) {
-        request.setHeader("Content-Type", "application/json");
-        request.body = std::move(body);
-    }
-
-    HttpResponse response = co_await HttpClient::send(request);
-    if (response.headReceived() && response.status == 401) {
-        // One forced refresh and one retry; the provider is read afresh at each step.
-        bool refreshed = false;
-        if (AuthTokenProviding *current = AuthBridge::shared())
-            refreshed = co_await current->forceRefresh();
-        std::optional<QString> renewed;
-        if (refreshed) {
-            if (AuthTokenProviding *current = AuthBridge::shared())
-                renewed = co_await current->validIdToken();
-        }
-        if (renewed) {
-            request.setHeader("Authorization", "Bearer " + renewed->toUtf8());
-            response = co_await HttpClient::send(request);
-        }
-        if (!renewed || (response.headReceived() && response.status == 401)) {
-            if (AuthTokenProviding *current = AuthBridge::shared())
-                current->markSessionExpired();
-            throw ClientError(ClientError::Kind::notSignedIn);
-        }
-    }
-    if (!response.headReceived())
-        throw ClientError::network(response.networkError, response.errorString);
+    BackendRoute route;
+    route.baseURL = m_baseURL;
+    route.token = BackendToken::identity;
+    route.refresh = BackendRefresh::forceOnceOn401;
+    route.expireSessionWhenRefused = true;
+    route.cancellation = m_lifetime.token();
+    route.raise = &raiseAs<ClientError>;
+    BackendRequest request{.method = std::move(method), .path = std::move(path), .jsonBody = std::move(body)};
+    const HttpResponse response = co_await BackendCall::send(std::move(route), std::move(request));
     if (!response.isSuccess())
         throw ClientError::http(response.status);
     co_return response.body;
 }
 
-QCoro::Task<QByteArray> ChatSessionsClient::get(QString path) const
+QCoro::Task<QByteArray> ChatSessionsClient::get(BackendPath path) const
 {
-    QByteArray body = co_await perform("GET", std::move(path), {}, false);
+    QByteArray body = co_await perform("GET", std::move(path), std::nullopt);
     co_return body;
 }
 
-QCoro::Task<QByteArray> ChatSessionsClient::send(QByteArray method, QString path, std::optional<QJsonObject> json) const
+QCoro::Task<QByteArray> ChatSessionsClient::send(QByteArray method, BackendPath path, std::optional<QJsonObject> json) const
 {
-    const bool hasBody = json.has_value();
-    QByteArray payload;
+    std::optional<QByteArray> payload;
     if (json)
         payload = QJsonDocument(*json).toJson(QJsonDocument::Compact);
-    QByteArray body = co_await perform(std::move(method), std::move(path), std::move(payload), hasBody);
+    QByteArray body = co_await perform(std::move(method), std::move(path), std::move(payload));
     co_return body;
 }
 
@@ -247,9 +223,9 @@ QCoro::Task<QList<ChatSessionsClient::WireSession>> ChatSessionsClient::listSess
 QCoro::Task<ChatSessionsClient::MessagesPage> ChatSessionsClient::listMessagesPage(const QString &sessionId,
                                                                                    const std::optional<QString> &since) const
 {
-    QString path = QStringLiteral("/chat/sessions/") + pathSegment(sessionId) + QStringLiteral("/messages");
+    BackendPath path = BackendPath("/chat/sessions/").segment(sessionId).literal(QStringLiteral("/messages"));
     if (since && !since->isEmpty())
-        path += QStringLiteral("?since=") + QString::fromLatin1(QUrl::toPercentEncoding(*since));
+        path.literal(QStringLiteral("?since=") + QString::fromLatin1(QUrl::toPercentEncoding(*since)));
     const QByteArray body = co_await get(path);
     co_return decodeRead<MessagesPage>(body);
 }
@@ -268,21 +244,21 @@ QCoro::Task<void> ChatSessionsClient::uploadSession(const ChatSession &session) 
 
 QCoro::Task<void> ChatSessionsClient::uploadMessage(const ChatMessage &message) const
 {
-    co_await send("POST", QStringLiteral("/chat/sessions/") + pathSegment(message.sessionId) + QStringLiteral("/messages"),
-                  messageBody(message));
+    BackendPath path = BackendPath("/chat/sessions/").segment(message.sessionId).literal(QStringLiteral("/messages"));
+    co_await send("POST", std::move(path), messageBody(message));
 }
 
 QCoro::Task<void> ChatSessionsClient::deleteMessage(const QString &sessionId, const QString &messageId) const
 {
-    co_await send("DELETE",
-                  QStringLiteral("/chat/sessions/") + pathSegment(sessionId) + QStringLiteral("/messages/") +
-                      pathSegment(messageId),
-                  std::nullopt);
+    BackendPath path =
+        BackendPath("/chat/sessions/").segment(sessionId).literal(QStringLiteral("/messages/")).segment(messageId);
+    co_await send("DELETE", std::move(path), std::nullopt);
 }
 
 QCoro::Task<void> ChatSessionsClient::deleteSession(const QString &id) const
 {
-    co_await send("DELETE", QStringLiteral("/chat/sessions/") + pathSegment(id), std::nullopt);
+    BackendPath path = BackendPath("/chat/sessions/").segment(id);
+    co_await send("DELETE", std::move(path), std::nullopt);
 }
 
 QCoro::Task<ChatSessionsClient::RouteProjectResult>

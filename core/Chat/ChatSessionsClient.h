@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/Chat/ChatDateCoding.h"
+#include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/ClientFailure.h"
-#include "core/Services/HttpClient.h"
+#include "core/Services/Http/BackendCall.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -23,8 +24,9 @@ class ChatMessage;
 // The core module's own client of the chat API: lists sessions and message pages, uploads and
 // deletes sessions and messages, and asks which project a transcript belongs to. It hands back the
 // wire records unconverted and takes the identity token at every request; a 401 earns one forced
-// refresh and one retry. Ids are percent-encoded as one path segment each. Keeps no state: calls
-// may overlap.
+// refresh and one retry. Ids are percent-encoded as one path segment each; an id that cannot be
+// one ("", ".", "..") fails as invalidPath before anything is sent. Keeps no state but its
+// lifetime: calls may overlap, and destroying the client cancels them.
 class ChatSessionsClient
 {
 public:
@@ -100,13 +102,15 @@ public:
             notConfigured, // no base URL, or none that forms a URL with the path
             notSignedIn,
             badResponse,   // a success answer that did not decode
-            network,       // the transport failed: networkError
+            network,       // the transport failed or was cancelled: networkError
+            invalidPath,   // an id that cannot be one path segment; nothing was sent
         };
 
         static ClientError http(int status);
         static ClientError network(QNetworkReply::NetworkError code, const QString &message);
         explicit ClientError(Kind kind, int status = 0, QNetworkReply::NetworkError code = QNetworkReply::NoError,
                              const QString &message = {});
+        explicit ClientError(const BackendFailure &failure);
 
         Kind kind() const { return m_kind; }
 
@@ -135,15 +139,13 @@ public:
     // The request bodies, as sent.
     static QJsonObject sessionBody(const ChatSession &session);
     static QJsonObject messageBody(const ChatMessage &message);
-    // An id as one percent-encoded path segment.
-    static QString pathSegment(const QString &id);
-
 private:
-    QCoro::Task<QByteArray> get(QString path) const;
-    QCoro::Task<QByteArray> send(QByteArray method, QString path, std::optional<QJsonObject> json) const;
-    QCoro::Task<QByteArray> perform(QByteArray method, QString path, QByteArray body, bool hasBody) const;
+    QCoro::Task<QByteArray> get(BackendPath path) const;
+    QCoro::Task<QByteArray> send(QByteArray method, BackendPath path, std::optional<QJsonObject> json) const;
+    QCoro::Task<QByteArray> perform(QByteArray method, BackendPath path, std::optional<QByteArray> body) const;
 
     QString m_baseURL;
+    OwnerLifetime m_lifetime;
 };
 
 } // namespace quillstead

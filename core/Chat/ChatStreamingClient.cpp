@@ -23,11 +23,14 @@ namespace quillstead {
 
 namespace {
 constexpr const char *kindNames[] = {"badResponse", "notSignedIn", "noAssistant", "network"};
+constexpr FailureKind families[] = {FailureKind::http, FailureKind::notSignedIn, FailureKind::notConfigured,
+                                    FailureKind::transport};
 }
 
 ChatStreamingClient::StreamError::StreamError(Kind kind, int status, QNetworkReply::NetworkError code,
                                               const QString &message)
-    : ClientFailure(describe("StreamError", kindNames[static_cast<int>(kind)], status, message), status, code)
+    : ClientFailure(families[static_cast<int>(kind)], describe("StreamError", kindNames[static_cast<int>(kind)], status, message),
+                    status, code)
     , m_kind(kind)
 {
 }
@@ -201,7 +204,7 @@ QCoro::Task<void> ChatStreamingClient::runTurn(std::shared_ptr<Turn> turn)
         turn->capturedHost = *host;
         qCInfo(Log::chat, "stream: host=%s sessionId=%s", qUtf8Printable(*host), qUtf8Printable(turn->sessionId));
 
-        AuthTokenProviding *provider = AuthBridge::shared();
+        AuthTokenProviding *provider = AuthTokenProviding::registered();
         std::optional<QString> accessToken;
         if (provider)
             accessToken = co_await provider->validAccessToken();

@@ -32,7 +32,6 @@ const QString idTokenKey = QStringLiteral("id_token");
 const QString refreshTokenKey = QStringLiteral("refresh_token");
 const QString expiresAtKey = QStringLiteral("expires_at");
 
-QPointer<AuthCore> g_sharedCore;
 
 double nowSeconds()
 {
@@ -111,8 +110,8 @@ AuthCore::AuthCore(Flavour flavour, AuthConfiguration configuration, QObject *pa
     , m_configuration(std::move(configuration))
     , m_keychain(KeychainStore::shared())
 {
-    if (m_flavour == Flavour::core)
-        g_sharedCore = this;
+    // The most recently created service is the one the backend clients use, while it lives.
+    SharedInstance<AuthTokenProviding>::set(this);
     finishConstruction();
 }
 
@@ -123,11 +122,6 @@ AuthCore::~AuthCore()
         m_pendingHandoff->continuation.complete({authError(AuthErrorCode::superseded)});
     for (const auto &pending : std::as_const(m_pendingInteractive))
         pending.complete({QUrl(), authError(AuthErrorCode::noCallback)});
-}
-
-AuthCore *AuthCore::shared()
-{
-    return g_sharedCore.data();
 }
 
 void AuthCore::finishConstruction()
@@ -678,6 +672,16 @@ QCoro::Task<std::optional<QString>> AuthCore::validIdToken()
 QCoro::Task<std::optional<QString>> AuthCore::validAccessToken()
 {
     return validToken(accessTokenKey);
+}
+
+std::optional<QString> AuthCore::readKeychainItem(const QString &name)
+{
+    return m_keychain.read(name);
+}
+
+std::optional<QString> AuthCore::emailCached()
+{
+    return AuthCore::currentEmail();
 }
 
 void AuthCore::markSessionExpired()

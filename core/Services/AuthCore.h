@@ -71,9 +71,6 @@ public:
     AuthCore();
     ~AuthCore() override;
 
-    // The most recently created core service while it lives.
-    static AuthCore *shared();
-
     bool isSignedIn() const { return m_isSignedIn; }
     const AuthConfiguration &configuration() const { return m_configuration; }
     const QString &clientId() const { return m_configuration.clientId; }
@@ -114,7 +111,9 @@ public:
 
     // Refreshes when the tokens expire within the margin; throws "Auth" -8 when the keychain is
     // unavailable, or the refresh's error.
-    QCoro::Task<void> refreshIfNeeded();
+    QCoro::Task<void> refreshIfNeeded() override;
+    std::optional<QString> readKeychainItem(const QString &name) override;
+    std::optional<QString> emailCached() override;
     QCoro::Task<void> refreshAccessToken(QString refreshToken);
 
     // Binds the account scope to the token's subject and identifies the user to analytics; never fails.
@@ -153,7 +152,7 @@ Q_SIGNALS:
 
 protected:
     enum class Flavour { core, live };
-    // The live service's constructor: leaves AuthCore::shared() alone.
+    // The live service's constructor.
     AuthCore(Flavour flavour, AuthConfiguration configuration, QObject *parent);
 
     void setSignedIn(bool signedIn);

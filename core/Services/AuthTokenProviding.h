@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Services/SharedInstance.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -7,13 +9,17 @@
 
 namespace quillstead {
 
-// The token interface of every backend client. The sign-in service implements it; clients of the
-// app layer reach it through AuthService::shared(), core clients through AuthBridge::shared().
+// The sign-in service as every backend client and diagnostics upload sees it. The sign-in service
+// implements it and registers itself through SharedInstance<AuthTokenProviding>; until then, and
+// after it is destroyed, nobody counts as signed in. Tests install their own with ScopedOverride.
 // Call it on the main thread: the sign-in service lives there and resumes its callers there.
 class AuthTokenProviding
 {
 public:
-    // Leaves AuthBridge when it still points here, so the bridge never holds a dead provider.
+    // The registered service, or nullptr.
+    static AuthTokenProviding *registered() { return SharedInstance<AuthTokenProviding>::find(); }
+
+    // Leaves the registration when it still points here, so it never holds a dead service.
     virtual ~AuthTokenProviding();
 
     // Refreshes first when the tokens expire within 60 seconds (one refresh for all callers), then
@@ -29,16 +35,14 @@ public:
     // The refusal persists after forceRefresh(): signs the session out without touching the stored
     // tokens (the next launch decides again from them).
     virtual void markSessionExpired() = 0;
+
+    // Refreshes the access and identity tokens when they are about to expire. May throw; the
+    // diagnostics uploads ignore its failure and read the stored token anyway.
+    virtual QCoro::Task<void> refreshIfNeeded() = 0;
+    // A stored token by item name ("access_token"); nothing when missing or unreadable.
+    virtual std::optional<QString> readKeychainItem(const QString &name) = 0;
+    // The "email" claim of the stored identity token; no network access.
+    virtual std::optional<QString> emailCached() = 0;
 };
-
-// The process-wide, non-owning reference through which core clients reach the token provider of
-// the app layer. The coordinator assigns it once, on the main thread, to its sign-in service; it
-// reads nullptr before that and after the provider is destroyed.
-namespace AuthBridge {
-
-AuthTokenProviding *shared();
-void setShared(AuthTokenProviding *provider);
-
-} // namespace AuthBridge
 
 } // namespace quillstead

@@ -3,6 +3,7 @@
 #include "core/Services/AppConfig.h"
 #include "core/Services/Clock.h"
 #include "core/Services/Graphemes.h"
+#include "core/Services/Http/BackendCall.h"
 #include "core/Services/HttpClient.h"
 #include "core/Services/QueryItems.h"
 
@@ -58,13 +59,10 @@ bool HomeRealm::isValidIdpName(const QString &name)
 
 std::optional<QUrl> HomeRealm::realmURL(const QString &base, const QString &email)
 {
-    const QString trimmed = base.trimmed();
-    if (trimmed.isEmpty() || trimmed.contains(QLatin1String("REPLACE_")))
+    const std::optional<QUrl> url = BackendCall::endpoint(base, QStringLiteral("/auth/realm"));
+    if (!url)
         return std::nullopt;
-    const QUrl url(trimmed + QStringLiteral("/auth/realm"), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
-        return std::nullopt;
-    return QueryItems::withQuery(url, {{QStringLiteral("email"), normalisedEmail(email)}});
+    return QueryItems::withQuery(*url, {{QStringLiteral("email"), normalisedEmail(email)}});
 }
 
 SignInRealm HomeRealm::decide(const std::optional<RealmResponse> &response)

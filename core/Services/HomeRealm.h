@@ -42,7 +42,7 @@ bool isPlausibleEmail(const QString &text);
 // 1 to 64 characters, each a letter, a number, "-", "_" or "."; not trimmed here.
 bool isValidIdpName(const QString &name);
 // base (trimmed) + "/auth/realm" with the query "email" (trimmed, lower-cased); none for a blank or
-// unconfigured ("REPLACE_") base or text that forms no URL.
+// unconfigured ("REPLACE_") base or text that forms no http(s) URL with a host.
 std::optional<QUrl> realmURL(const QString &base, const QString &email);
 // sso with the trimmed provider name when the reply says so and the name is valid; else standard.
 SignInRealm decide(const std::optional<RealmResponse> &response);

@@ -2,7 +2,6 @@
 
 #include "core/Chat/ChatDateCoding.h"
 #include "core/Services/AppConfig.h"
-#include "core/Services/AuthTokenProviding.h"
 #include "core/Services/Clock.h"
 #include "core/Services/ConnectionStore.h"
 #include "core/Services/Utf8.h"
@@ -102,13 +101,34 @@ InstanceClient::ProvisionResponse InstanceClient::ProvisionResponse::decode(cons
 
 namespace {
 constexpr const char *kindNames[] = {"badResponse", "notSignedIn", "notConfigured", "decode", "network"};
-}
+using InstanceKind = InstanceClient::InstanceError::Kind;
+constexpr FailureKindPair<InstanceKind> kindPairs[] = {
+    {FailureKind::http, InstanceKind::badResponse},
+    {FailureKind::notSignedIn, InstanceKind::notSignedIn},
+    {FailureKind::notConfigured, InstanceKind::notConfigured},
+    {FailureKind::invalidPath, InstanceKind::notConfigured},
+    {FailureKind::decode, InstanceKind::decode},
+    {FailureKind::transport, InstanceKind::network},
+};
+} // namespace
 
 InstanceClient::InstanceError::InstanceError(Kind kind, const QString &message, int status,
                                              QNetworkReply::NetworkError code)
-    : ClientFailure(describe("InstanceError", kindNames[static_cast<int>(kind)], status, message), status, code)
+    : ClientFailure(familyKindOf(kindPairs, kind),
+                    describe("InstanceError", kindNames[static_cast<int>(kind)], status, message), status, code)
     , m_kind(kind)
 {
+}
+
+InstanceClient::InstanceError::InstanceError(const BackendFailure &failure)
+    : ClientFailure(failure.kind,
+                    describe("InstanceError", kindNames[static_cast<int>(clientKindOf(kindPairs, failure.kind, InstanceKind::network))], failure.status,
+                             failure.message),
+                    failure.status, failure.networkError)
+    , m_kind(clientKindOf(kindPairs, failure.kind, InstanceKind::network))
+{
+    if (failure.kind == FailureKind::http)
+        m_body = decodeUtf8Strict(failure.body);
 }
 
 InstanceClient::InstanceError InstanceClient::InstanceError::badResponse(int status, std::optional<QString> body)
@@ -136,28 +156,16 @@ InstanceClient::InstanceClient(QString baseURL)
 
 QCoro::Task<HttpResponse> InstanceClient::request(QByteArray method, QString path, CancellationToken token) const
 {
-    if (m_baseURL.isEmpty())
-        throw InstanceError(InstanceError::Kind::notConfigured, QStringLiteral("API_BASE_URL is not set"));
-    // The path is appended as text: a base ending in "/" keeps its double slash.
-    const QUrl url(m_baseURL + path, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        throw InstanceError(InstanceError::Kind::notConfigured, QStringLiteral("API_BASE_URL is not a URL"));
-    AuthTokenProviding *provider = AuthBridge::shared();
-    if (!provider)
-        throw InstanceError(InstanceError::Kind::notSignedIn);
-    const std::optional<QString> idToken = co_await provider->validIdToken();
-    if (!idToken)
-        throw InstanceError(InstanceError::Kind::notSignedIn);
-
-    HttpRequest http;
-    http.method = std::move(method);
-    http.url = url;
-    http.timeout = std::chrono::seconds(60);
-    http.setHeader("Authorization", "Bearer " + idToken->toUtf8());
-    http.setHeader("Content-Type", "application/json");
-    HttpResponse response = co_await HttpClient::send(std::move(http), std::move(token));
-    if (!response.headReceived())
-        throw InstanceError::network(response.networkError, response.errorString);
+    BackendRoute route;
+    route.baseURL = m_baseURL;
+    route.baseKey = AppConfig::ApiBaseUrl;
+    route.token = BackendToken::identity;
+    route.refresh = BackendRefresh::ifNeeded; // never retried: a 401 is a bad response like any other
+    route.jsonContentTypeAlways = true;
+    route.cancellation = m_lifetime.token();
+    route.raise = &raiseAs<InstanceError>;
+    BackendRequest call{.method = std::move(method), .path = std::move(path), .cancellation = std::move(token)};
+    HttpResponse response = co_await BackendCall::send(std::move(route), std::move(call));
     if (!response.isSuccess())
         throw InstanceError::badResponse(response.status, decodeUtf8Strict(response.body));
     co_return response;

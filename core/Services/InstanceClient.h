@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Cancellation.h"
 #include "core/Services/ClientFailure.h"
-#include "core/Services/HttpClient.h"
+#include "core/Services/Http/BackendCall.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -106,17 +107,17 @@ public:
         static InstanceError network(QNetworkReply::NetworkError code, const QString &message);
         explicit InstanceError(Kind kind, const QString &message = {}, int status = 0,
                                QNetworkReply::NetworkError code = QNetworkReply::NoError);
+        explicit InstanceError(const BackendFailure &failure);
 
         Kind kind() const { return m_kind; }
         const std::optional<QString> &body() const { return m_body; }
-        bool isCancelled() const { return networkError() == QNetworkReply::OperationCanceledError; }
 
     private:
         Kind m_kind;
         std::optional<QString> m_body;
     };
 
-    // Reads API_BASE_URL once, as it is: no trimming, no placeholder test.
+    // Reads API_BASE_URL once.
     InstanceClient();
     explicit InstanceClient(QString baseURL);
 
@@ -132,6 +133,7 @@ private:
     QCoro::Task<HttpResponse> request(QByteArray method, QString path, CancellationToken token) const;
 
     QString m_baseURL;
+    OwnerLifetime m_lifetime; // a copy has its own; destroying one cancels only its requests
 };
 
 } // namespace quillstead

@@ -2,8 +2,6 @@
 
 #include "core/Services/AccountLogging.h"
 #include "core/Services/AppConfig.h"
-#include "core/Services/AuthTokenProviding.h"
-#include "core/Services/ClientUpdate.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,29 +48,76 @@ const char *kindName(TeamClientError::Kind kind)
     return "team call failed";
 }
 
+using TeamKind = TeamClientError::Kind;
+constexpr FailureKindPair<TeamKind> kindPairs[] = {
+    {FailureKind::notSignedIn, TeamKind::notSignedIn},
+    {FailureKind::notConfigured, TeamKind::notConfigured},
+    {FailureKind::invalidPath, TeamKind::notConfigured},
+    {FailureKind::decode, TeamKind::decode},
+    {FailureKind::http, TeamKind::badResponse},
+    {FailureKind::transport, TeamKind::transport},
+};
+
+FailureKind familyOf(TeamKind kind)
+{
+    return familyKindOf(kindPairs, kind);
+}
+
+QString describeTeamError(TeamClientError::Kind kind, int status, const QString &detail)
+{
+    QString text = QString::fromLatin1(kindName(kind));
+    if (kind == TeamClientError::Kind::badResponse)
+        text += QStringLiteral(" (HTTP %1)").arg(status);
+    if (!detail.isEmpty())
+        text += QStringLiteral(": ") + detail;
+    return text;
+}
+
 } // namespace
 
-TeamClientError::TeamClientError(Kind kind, int status, std::optional<QString> body, QString detail)
-    : m_kind(kind)
-    , m_status(status)
+TeamClientError::TeamClientError(Kind kind, FailureKind family, int status, std::optional<QString> body,
+                                 QString detail, QNetworkReply::NetworkError networkError)
+    : ClientFailure(family, describeTeamError(kind, status, detail).toUtf8(), status, networkError)
+    , m_kind(kind)
     , m_body(std::move(body))
+    , m_description(describeTeamError(kind, status, detail))
 {
-    m_description = QString::fromLatin1(kindName(kind));
-    if (kind == Kind::badResponse)
-        m_description += QStringLiteral(" (HTTP %1)").arg(status);
-    if (!detail.isEmpty())
-        m_description += QStringLiteral(": ") + detail;
-    m_what = m_description.toUtf8();
+}
+
+TeamClientError TeamClientError::notSignedIn()
+{
+    return TeamClientError(Kind::notSignedIn, familyOf(Kind::notSignedIn), 0, std::nullopt, {});
+}
+
+TeamClientError TeamClientError::notConfigured()
+{
+    return TeamClientError(Kind::notConfigured, familyOf(Kind::notConfigured), 0, std::nullopt, {});
+}
+
+TeamClientError TeamClientError::decode()
+{
+    return TeamClientError(Kind::decode, familyOf(Kind::decode), 0, std::nullopt, {});
 }
 
 TeamClientError TeamClientError::badResponse(int status, std::optional<QString> body)
 {
-    return TeamClientError(Kind::badResponse, status, std::move(body));
+    return TeamClientError(Kind::badResponse, FailureKind::http, status, std::move(body), {});
 }
 
 TeamClientError TeamClientError::transport(const QString &message)
 {
-    return TeamClientError(Kind::transport, 0, std::nullopt, message);
+    return TeamClientError(Kind::transport, FailureKind::transport, 0, std::nullopt, message);
+}
+
+TeamClientError::TeamClientError(const BackendFailure &failure)
+    : TeamClientError(clientKindOf(kindPairs, failure.kind, TeamKind::transport), failure.kind, failure.kind == FailureKind::http ? failure.status : 0,
+                      failure.kind == FailureKind::http ? utf8OrNothing(failure.body) : std::nullopt,
+                      failure.kind == FailureKind::transport || failure.kind == FailureKind::cancelled
+                          ? failure.message
+                          : QString(),
+                      failure.networkError)
+{
+    m_refusedAfterRefresh = failure.refusedAfterRefresh;
 }
 
 TeamClient::TeamClient()
@@ -82,76 +127,52 @@ TeamClient::TeamClient()
     qCInfo(lcTeam, "init baseURL=%s configured=%s", qPrintable(m_baseURL), raw ? "true" : "false");
 }
 
+BackendRoute TeamClient::route() const
+{
+    BackendRoute route;
+    route.baseURL = m_baseURL;
+    route.token = BackendToken::identity;
+    route.refresh = BackendRefresh::forceOnceOn401;
+    route.expireSessionWhenRefused = true;
+    route.layer = BackendLayer::stamped;
+    route.jsonContentTypeAlways = true;
+    route.cancellation = m_lifetime.token();
+    route.raise = &raiseAs<TeamClientError>;
+    return route;
+}
+
 QCoro::Task<HttpResponse> TeamClient::call(QString path, QByteArray method, std::optional<QByteArray> body)
 {
     qCInfo(lcTeam, "call %s %s", method.constData(), qPrintable(path));
-    if (m_baseURL.isEmpty()) {
-        qCCritical(lcTeam, "notConfigured — baseURL empty");
-        throw TeamClientError::notConfigured();
-    }
-    const QString joined = m_baseURL + path;
-    const QUrl url(joined, QUrl::StrictMode);
-    // A text without an http(s) scheme and host cannot be sent anywhere: nothing is asked or sent.
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
-        || url.host().isEmpty()) {
-        qCCritical(lcTeam, "notConfigured — URL(string:) failed for %s", qPrintable(joined));
-        throw TeamClientError::notConfigured();
-    }
-
-    // Results of co_await are only ever taken as initialisers here: GCC 12 mishandles some others.
-    AuthTokenProviding *provider = AuthBridge::shared();
-    if (!provider) {
-        qCInfo(lcTeam, "notSignedIn — id_token missing or refresh failed");
-        throw TeamClientError::notSignedIn();
-    }
-    const std::optional<QString> token = co_await provider->validIdToken();
-    if (!token) {
-        qCInfo(lcTeam, "notSignedIn — id_token missing or refresh failed");
-        throw TeamClientError::notSignedIn();
-    }
-
-    HttpRequest request{.method = method, .url = url};
-    request.setHeader("Authorization", "Bearer " + token->toUtf8());
-    request.setHeader("Content-Type", "application/json");
-    if (body)
-        request.body = *body;
-
-    const auto failTransport = [](const HttpResponse &response) {
-        qCCritical(lcTeam, "URLSession.data threw %s", qPrintable(response.errorString));
-        return TeamClientError::transport(response.errorString);
+    BackendRoute team = route();
+    team.onAnswer = [path](const HttpResponse &response, bool retry) {
+        if (!retry)
+            qCInfo(lcTeam, "call %s → HTTP %d", qPrintable(path), response.status);
+        else if (response.status != 401)
+            qCInfo(lcTeam, "call %s retry after refresh → HTTP %d", qPrintable(path), response.status);
     };
-
-    HttpResponse response = co_await BackendHTTP::shared().send(request);
-    if (!response.headReceived())
-        throw failTransport(response);
-    qCInfo(lcTeam, "call %s → HTTP %d", qPrintable(path), response.status);
-    if (response.status != 401)
+    BackendRequest request{.method = method, .path = path, .jsonBody = std::move(body)};
+    const QString joined = m_baseURL + path;
+    try {
+        HttpResponse response = co_await BackendCall::send(std::move(team), std::move(request));
         co_return response;
-
-    // One forced refresh and one retry; a refusal that persists means the session is dead.
-    if (AuthTokenProviding *refresher = AuthBridge::shared()) {
-        const bool refreshed = co_await refresher->forceRefresh();
-        AuthTokenProviding *again = refreshed ? AuthBridge::shared() : nullptr;
-        if (again) {
-            const std::optional<QString> fresh = co_await again->validIdToken();
-            if (fresh) {
-                request.setHeader("Authorization", "Bearer " + fresh->toUtf8());
-                HttpResponse retried = co_await BackendHTTP::shared().send(request);
-                if (!retried.headReceived())
-                    throw failTransport(retried);
-                if (retried.status != 401) {
-                    qCInfo(lcTeam, "call %s retry after refresh → HTTP %d", qPrintable(path), retried.status);
-                    co_return retried;
-                }
-            }
+    } catch (const TeamClientError &error) {
+        const ClientFailure &failure = error;
+        if (error.kind() == TeamClientError::Kind::notConfigured) {
+            if (m_baseURL.trimmed().isEmpty())
+                qCCritical(lcTeam, "notConfigured — baseURL empty");
+            else
+                qCCritical(lcTeam, "notConfigured — URL(string:) failed for %s", qPrintable(joined));
+        } else if (error.refusedAfterRefresh()) {
+            qCCritical(lcTeam, "401 persisted after forced refresh — dead session, routing to sign-in (state-only)");
+            qCCritical(lcTeam, "URLSession.data threw %s", error.what());
+        } else if (error.kind() == TeamClientError::Kind::notSignedIn) {
+            qCInfo(lcTeam, "notSignedIn — id_token missing or refresh failed");
+        } else if (failure.failureKind() == FailureKind::transport || failure.isCancelled()) {
+            qCCritical(lcTeam, "URLSession.data threw %s", qPrintable(error.description()));
         }
+        throw;
     }
-    qCCritical(lcTeam, "401 persisted after forced refresh — dead session, routing to sign-in (state-only)");
-    if (auto *current = AuthBridge::shared())
-        current->markSessionExpired();
-    const TeamClientError dead = TeamClientError::notSignedIn();
-    qCCritical(lcTeam, "URLSession.data threw %s", dead.what());
-    throw dead;
 }
 
 QCoro::Task<QByteArray> TeamClient::successBody(QString path, const char *method, std::optional<QByteArray> body)

@@ -1,17 +1,18 @@
 #pragma once
 
-#include "core/Services/HttpClient.h"
+#include "core/Services/Async/OwnerLifetime.h"
+#include "core/Services/ClientFailure.h"
+#include "core/Services/Http/BackendCall.h"
 #include "core/Services/OrgAccess.h"
 #include "core/Services/TeamView.h"
 
 #include <QCoro/QCoroTask>
-#include <exception>
 #include <optional>
 
 namespace quillstead {
 
 // The failure of a team call.
-class TeamClientError : public std::exception
+class TeamClientError : public ClientFailure
 {
 public:
     enum class Kind {
@@ -22,27 +23,29 @@ public:
         transport,     // the request could not be completed (connection, time-out)
     };
 
-    static TeamClientError notSignedIn() { return TeamClientError(Kind::notSignedIn); }
-    static TeamClientError notConfigured() { return TeamClientError(Kind::notConfigured); }
-    static TeamClientError decode() { return TeamClientError(Kind::decode); }
+    static TeamClientError notSignedIn();
+    static TeamClientError notConfigured();
+    static TeamClientError decode();
     static TeamClientError badResponse(int status, std::optional<QString> body);
     static TeamClientError transport(const QString &message);
+    // A failed backend call, as this client names it.
+    explicit TeamClientError(const BackendFailure &failure);
 
     Kind kind() const { return m_kind; }
-    int status() const { return m_status; }
     const std::optional<QString> &body() const { return m_body; }
     // For logs.
     QString description() const { return m_description; }
-    const char *what() const noexcept override { return m_what.constData(); }
+    // notSignedIn: the backend still refused after the one forced refresh.
+    bool refusedAfterRefresh() const { return m_refusedAfterRefresh; }
 
 private:
-    explicit TeamClientError(Kind kind, int status = 0, std::optional<QString> body = {}, QString detail = {});
+    TeamClientError(Kind kind, FailureKind family, int status, std::optional<QString> body, QString detail,
+                    QNetworkReply::NetworkError networkError = QNetworkReply::NoError);
 
     Kind m_kind;
-    int m_status;
     std::optional<QString> m_body;
     QString m_description;
-    QByteArray m_what;
+    bool m_refusedAfterRefresh = false;
 };
 
 // The account backend's team and referral calls (BILLING_API_BASE_URL), authorised with the
@@ -52,7 +55,7 @@ private:
 class TeamClient
 {
 public:
-    // Reads the base URL once, unchanged (no trimming, no placeholder test).
+    // Reads the base URL once.
     TeamClient();
 
     const QString &baseURL() const { return m_baseURL; }
@@ -82,7 +85,10 @@ private:
     // call() plus the status rule of the operations: a status outside 200-299 fails.
     QCoro::Task<QByteArray> successBody(QString path, const char *method, std::optional<QByteArray> body);
 
+    BackendRoute route() const;
+
     QString m_baseURL;
+    OwnerLifetime m_lifetime; // cancelled on destruction: aborts open requests
 };
 
 } // namespace quillstead

@@ -1,40 +1,67 @@
 #include "core/Services/UserSettingsClient.h"
 
 #include "core/Services/AccountLogging.h"
-#include "core/Services/AuthTokenProviding.h"
-#include "core/Services/HttpClient.h"
+#include "core/Services/AppConfig.h"
 
 #include <QJsonDocument>
 
 namespace quillstead {
 
-UserSettingsClient::ClientError::ClientError(Kind kind, int status, QString detail)
-    : m_kind(kind)
-    , m_status(status)
+namespace {
+
+const QString settingsPath = QStringLiteral("/v1/user/settings");
+
+using SettingsKind = UserSettingsClient::ClientError::Kind;
+constexpr FailureKindPair<SettingsKind> kindPairs[] = {
+    {FailureKind::http, SettingsKind::http},
+    {FailureKind::notConfigured, SettingsKind::notConfigured},
+    {FailureKind::invalidPath, SettingsKind::notConfigured},
+    {FailureKind::notSignedIn, SettingsKind::notSignedIn},
+    {FailureKind::decode, SettingsKind::decode},
+    {FailureKind::transport, SettingsKind::transport},
+};
+
+QByteArray describeSettingsError(UserSettingsClient::ClientError::Kind kind, int status, const QString &detail)
 {
     static const char *names[] = {"http", "notConfigured", "notSignedIn", "decode", "transport"};
     QString text = QString::fromLatin1(names[static_cast<int>(kind)]);
-    if (kind == Kind::http)
+    if (kind == UserSettingsClient::ClientError::Kind::http)
         text += QStringLiteral(" %1").arg(status);
     if (!detail.isEmpty())
         text += QStringLiteral(": ") + detail;
-    m_what = text.toUtf8();
+    return text.toUtf8();
+}
+
+} // namespace
+
+UserSettingsClient::ClientError::ClientError(Kind kind, int status, QString detail)
+    : ClientFailure(familyKindOf(kindPairs, kind), describeSettingsError(kind, status, detail), status,
+                    QNetworkReply::NoError)
+    , m_kind(kind)
+{
+}
+
+UserSettingsClient::ClientError::ClientError(const BackendFailure &failure)
+    : ClientFailure(failure.kind, describeSettingsError(clientKindOf(kindPairs, failure.kind, SettingsKind::transport), failure.status, failure.message),
+                    failure.status, failure.networkError)
+    , m_kind(clientKindOf(kindPairs, failure.kind, SettingsKind::transport))
+{
 }
 
 UserSettingsClient::UserSettingsClient(const QString &baseURL)
+    : m_baseURL(AppConfig::isPlaceholder(baseURL) ? QString() : baseURL.trimmed())
 {
-    const QString trimmed = baseURL.trimmed();
-    m_baseURL = trimmed.contains(QLatin1String("REPLACE_")) ? QString() : trimmed;
 }
 
-std::optional<QUrl> UserSettingsClient::endpoint() const
+BackendRoute UserSettingsClient::route() const
 {
-    if (m_baseURL.isEmpty())
-        return std::nullopt;
-    const QUrl url(m_baseURL + QStringLiteral("/v1/user/settings"), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
-        return std::nullopt;
-    return url;
+    BackendRoute route;
+    route.baseURL = m_baseURL;
+    route.token = BackendToken::access;
+    route.refresh = BackendRefresh::ifNeeded;
+    route.cancellation = m_lifetime.token();
+    route.raise = &raiseAs<ClientError>;
+    return route;
 }
 
 QJsonObject UserSettingsClient::sparseBody(const QList<std::pair<QString, std::optional<QString>>> &values)
@@ -47,21 +74,8 @@ QJsonObject UserSettingsClient::sparseBody(const QList<std::pair<QString, std::o
 
 QCoro::Task<std::optional<UserSettingsHydrate>> UserSettingsClient::hydrate()
 {
-    const auto url = endpoint();
-    if (!url)
-        throw ClientError(ClientError::Kind::notConfigured);
-    AuthTokenProviding *provider = AuthBridge::shared();
-    if (!provider)
-        throw ClientError(ClientError::Kind::notSignedIn);
-    const std::optional<QString> token = co_await provider->validAccessToken();
-    if (!token)
-        throw ClientError(ClientError::Kind::notSignedIn);
-
-    HttpRequest request{.url = *url};
-    request.setHeader("Authorization", "Bearer " + token->toUtf8());
-    const HttpResponse response = co_await HttpClient::send(request);
-    if (!response.headReceived())
-        throw ClientError(ClientError::Kind::transport, 0, response.errorString);
+    BackendRequest request{.path = settingsPath};
+    const HttpResponse response = co_await BackendCall::send(route(), std::move(request));
     if (response.status == 404)
         co_return std::nullopt;
     if (!response.isSuccess())
@@ -87,23 +101,17 @@ QCoro::Task<void> UserSettingsClient::setCatchupModel(std::optional<QString> mod
 
 QCoro::Task<void> UserSettingsClient::write(QJsonObject body)
 {
-    const auto url = endpoint();
-    if (!url)
-        co_return;
-    AuthTokenProviding *provider = AuthBridge::shared();
-    if (!provider)
-        co_return;
-    const std::optional<QString> token = co_await provider->validAccessToken();
-    if (!token)
-        co_return;
-    HttpRequest request{.method = "POST", .url = *url};
-    request.setHeader("Authorization", "Bearer " + token->toUtf8());
-    request.setJsonBody(QJsonDocument(body));
-    const HttpResponse response = co_await HttpClient::send(request);
-    if (!response.headReceived())
-        qCInfo(lcUserSettings, "settings put error: %s", qPrintable(response.errorString));
-    else if (!response.isSuccess())
-        qCInfo(lcUserSettings, "settings put non-2xx: %d", response.status);
+    BackendRequest request{.method = "POST", .path = settingsPath,
+                           .jsonBody = QJsonDocument(body).toJson(QJsonDocument::Compact)};
+    try {
+        const HttpResponse response = co_await BackendCall::send(route(), std::move(request));
+        if (!response.isSuccess())
+            qCInfo(lcUserSettings, "settings put non-2xx: %d", response.status);
+    } catch (const ClientError &error) {
+        // Unconfigured or signed out: nothing was sent and nothing is said.
+        if (error.kind() == ClientError::Kind::transport)
+            qCInfo(lcUserSettings, "settings put error: %s", error.what());
+    }
 }
 
 } // namespace quillstead

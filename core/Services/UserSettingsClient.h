@@ -1,23 +1,25 @@
 #pragma once
 
+#include "core/Services/Async/OwnerLifetime.h"
+#include "core/Services/ClientFailure.h"
+#include "core/Services/Http/BackendCall.h"
 #include "core/Services/UserSettingsHydrate.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
-#include <exception>
 #include <optional>
 #include <utility>
 
 namespace quillstead {
 
 // The core module's client of "/v1/user/settings": reads the whole settings object and writes
-// the two model choices. Stateless; uses the access token of AuthBridge::shared(). Never
-// refreshes or retries.
+// the two model choices. Stateless but for its lifetime; uses the registered sign-in service's
+// access token. Never forces a refresh or retries.
 class UserSettingsClient
 {
 public:
-    class ClientError : public std::exception
+    class ClientError : public ClientFailure
     {
     public:
         enum class Kind {
@@ -28,17 +30,14 @@ public:
             transport,     // no answer (connection, time-out)
         };
         ClientError(Kind kind, int status = 0, QString detail = {});
+        explicit ClientError(const BackendFailure &failure);
         Kind kind() const { return m_kind; }
-        int status() const { return m_status; }
-        const char *what() const noexcept override { return m_what.constData(); }
 
     private:
         Kind m_kind;
-        int m_status;
-        QByteArray m_what;
     };
 
-    // The base URL trimmed; one that contains "REPLACE_" is kept as empty.
+    // The base URL trimmed; a placeholder is kept as empty.
     explicit UserSettingsClient(const QString &baseURL);
 
     const QString &baseURL() const { return m_baseURL; }
@@ -54,10 +53,11 @@ public:
     static QJsonObject sparseBody(const QList<std::pair<QString, std::optional<QString>>> &values);
 
 private:
-    std::optional<QUrl> endpoint() const;
+    BackendRoute route() const;
     QCoro::Task<void> write(QJsonObject body);
 
     QString m_baseURL;
+    OwnerLifetime m_lifetime;
 };
 
 } // namespace quillstead

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "core/Services/Completion.h"
-#include "core/Services/SignInAccess.h"
+#include "core/Services/AuthTokenProviding.h"
 
 #include <stdexcept>
 
 namespace quillstead::test {
 
-// A sign-in service with a settable token and e-mail, registered as the shared one for its life.
-class FakeSignInAccess final : public SignInAccess
+// A sign-in service with a settable stored token and e-mail, registered as the sign-in service for
+// its life. The identity and access tokens it hands out are the stored access token; it never
+// refreshes by force.
+class FakeSignInAccess final : public AuthTokenProviding
 {
 public:
-    FakeSignInAccess() { setShared(this); }
 
     std::optional<QString> accessToken = QStringLiteral("test-access-token");
     std::optional<QString> email;
@@ -36,6 +37,22 @@ public:
         return name == QStringLiteral("access_token") ? accessToken : std::nullopt;
     }
     std::optional<QString> emailCached() override { return email; }
+
+    QCoro::Task<std::optional<QString>> validIdToken() override
+    {
+        std::optional<QString> token = accessToken; // a copy: GCC 12 moves from a member named in co_return
+        co_return token;
+    }
+    QCoro::Task<std::optional<QString>> validAccessToken() override
+    {
+        std::optional<QString> token = accessToken;
+        co_return token;
+    }
+    QCoro::Task<bool> forceRefresh() override { co_return false; }
+    void markSessionExpired() override {}
+
+private:
+    SharedInstance<AuthTokenProviding>::ScopedOverride m_override{this};
 };
 
 } // namespace quillstead::test

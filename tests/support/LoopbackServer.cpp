@@ -107,7 +107,7 @@ void LoopbackServer::dispatch(const httplib::Request &request, httplib::Response
     std::optional<ScriptedResponse> scripted;
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({request.method, request.path, request.body, request.headers, request.params});
+        m_requests.push_back({request.method, request.path, request.target, request.body, request.headers, request.params});
         if (auto it = m_handlers.find(key); it != m_handlers.end()) {
             handler = it->second;
         } else if (auto script = m_scripts.find(key); script != m_scripts.end() && !script->second.empty()) {

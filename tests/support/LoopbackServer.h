@@ -43,7 +43,8 @@ struct ScriptedResponse
 struct RecordedRequest
 {
     std::string method;
-    std::string path;
+    std::string path;   // decoded
+    std::string target; // as it arrived on the wire, query included
     std::string body;
     httplib::Headers headers;
     httplib::Params params;

@@ -6,8 +6,9 @@
 
 namespace quillstead::test {
 
-// A token provider with tokens set by hand. forceRefresh() plays `refreshResults` in order (then
-// fails) and, when it succeeds, moves to the next pair of `refreshedTokens`.
+// A sign-in service with tokens set by hand. forceRefresh() plays `refreshResults` in order (then
+// fails) and, when it succeeds, moves to the next pair of `refreshedTokens`. The stored access
+// token is `accessToken`; refreshIfNeeded() does nothing.
 class ScriptedTokenProvider final : public AuthTokenProviding
 {
 public:
@@ -49,15 +50,22 @@ public:
         co_return ok;
     }
     void markSessionExpired() override { ++sessionExpiredMarks; }
+    QCoro::Task<void> refreshIfNeeded() override { co_return; }
+    std::optional<QString> readKeychainItem(const QString &name) override
+    {
+        return name == QStringLiteral("access_token") ? accessToken : std::nullopt;
+    }
+    std::optional<QString> emailCached() override { return std::nullopt; }
 };
 
-// Installs the provider as AuthBridge::shared() for the scope.
+// Installs the provider as the registered sign-in service for the scope.
 class ScopedTokenProvider
 {
 public:
-    ScopedTokenProvider() { AuthBridge::setShared(&provider); }
-    ~ScopedTokenProvider() { AuthBridge::setShared(nullptr); }
     ScriptedTokenProvider provider;
+
+private:
+    SharedInstance<AuthTokenProviding>::ScopedOverride m_override{&provider};
 };
 
 } // namespace quillstead::test

@@ -66,6 +66,14 @@ T waitForTask(QCoro::Task<T> task)
     }
 }
 
+// Awaits the task, then sets the flag. A plain function rather than a lambda: a capturing lambda
+// coroutine called where it is made dies before its frame does.
+inline QCoro::Task<void> thenSet(QCoro::Task<void> task, bool *flag)
+{
+    co_await std::move(task);
+    *flag = true;
+}
+
 // What the task threw as E, or nothing when it finished or threw something else.
 template<typename E, typename T>
 std::optional<E> failureOf(QCoro::Task<T> task)

@@ -5,6 +5,7 @@
 #include "tests/support/FakeSignInAccess.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedContactsBackend.h"
+#include "tests/support/WaitForTask.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/DiagnosticsRoutes.h"
 
@@ -58,9 +59,15 @@ class FeedbackClientTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(contacts.started); }
     void useBase(const QString &base) { contacts.useBase(base); }
+    // Nothing on success.
     std::optional<FeedbackClient::SubmitError> submit(FeedbackKind kind = FeedbackKind::bug)
     {
-        return QCoro::waitFor(client.submit(kind, QStringLiteral("Crash on send"), QStringLiteral("It crashed.")));
+        try {
+            test::waitForTask(client.submit(kind, QStringLiteral("Crash on send"), QStringLiteral("It crashed.")));
+        } catch (const FeedbackClient::SubmitError &error) {
+            return error;
+        }
+        return std::nullopt;
     }
     QJsonObject lastBody() const
     {

@@ -4,6 +4,7 @@
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,8 +81,8 @@ TEST_F(SeedDefaultsClientTest, EachAccountSeedsOnceAndConcurrentCallsSendOneRequ
     slow.delay = 50ms;
     server.enqueue("POST", kPath, slow);
     bool first = false, second = false;
-    auto a = [&]() -> QCoro::Task<void> { co_await client.seed(); first = true; }();
-    auto b = [&]() -> QCoro::Task<void> { co_await client.seed(); second = true; }();
+    auto a = test::thenSet(client.seed(), &first);
+    auto b = test::thenSet(client.seed(), &second);
     EXPECT_TRUE(second); // returned at once
     ASSERT_TRUE(test::processEventsUntil([&] { return first; }));
     EXPECT_EQ(sent(), 1);
@@ -100,7 +101,7 @@ TEST_F(SeedDefaultsClientTest, NoAccountOrNoConfigurationSendsNothing)
         test::ScopedAppConfig unconfigured({{AppConfig::ContactsApiBaseUrl, QStringLiteral("REPLACE_ME")}});
         QCoro::waitFor(client.seed());
     }
-    AuthBridge::setShared(nullptr);
+    SharedInstance<AuthTokenProviding>::set(nullptr);
     QCoro::waitFor(client.seed());
     EXPECT_EQ(sent(), 0);
     EXPECT_FALSE(client.didSeedThisLaunch(QStringLiteral("user-a")));

@@ -243,8 +243,7 @@ TEST(AuthServiceLive, ClaimsAreMemoisedAgainstTheStoreGeneration)
 {
     test::SignInEnvironment env;
     AuthService service(AuthConfiguration{});
-    EXPECT_EQ(AuthService::shared(), &service);
-    EXPECT_EQ(SignInAccess::shared(), &service);
+    EXPECT_EQ(AuthTokenProviding::registered(), &service);
     EXPECT_FALSE(service.currentEmail());
     env.store->save(test::makeJwt({{QStringLiteral("sub"), QStringLiteral("u")}, {QStringLiteral("email"), QStringLiteral("old@example.com")}}),
                     QStringLiteral("id_token"));

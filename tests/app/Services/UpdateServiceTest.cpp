@@ -1,4 +1,5 @@
 #include "app/Services/ClientUpdateGate.h"
+#include "core/Services/Http/BackendHTTP.h"
 #include "app/Services/UpdateService.h"
 #include "core/Services/AppVersion.h"
 #include "tests/support/LoopbackServer.h"

@@ -7,6 +7,7 @@
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -177,7 +178,7 @@ TEST_F(UserSettingsStoreTest, UnconfiguredOrSignedOutSendsNothingButSettersStill
     QCoro::waitFor(store.hydrate());
     EXPECT_TRUE(store.didHydrate());
     EXPECT_FALSE(QCoro::waitFor(store.setContextGatherEnabled(true)));
-    AuthBridge::setShared(nullptr);
+    SharedInstance<AuthTokenProviding>::set(nullptr);
     EXPECT_EQ(QCoro::waitFor(store.putStatus({{QStringLiteral("x"), 1}})), std::nullopt);
     EXPECT_TRUE(server.requests().empty());
 }
@@ -272,10 +273,7 @@ TEST_F(UserSettingsStoreTest, AnAccountChangeClearsEverySyncedKeyAndDropsTheOldA
     slow.delay = 150ms;
     server.enqueue("GET", kPath, slow);
     bool done = false;
-    auto running = [&]() -> QCoro::Task<void> {
-        co_await store.hydrate();
-        done = true;
-    }();
+    auto running = test::thenSet(store.hydrate(), &done);
     ASSERT_TRUE(test::processEventsUntil([&] { return server.count("GET", kPath) == 1; }));
     AccountScope::bind(QStringLiteral("user-c"));
     ASSERT_TRUE(test::processEventsUntil([&] { return done; }));

@@ -230,7 +230,6 @@ TEST(ChatSessionsBodies, SessionAndMessageBodies)
     EXPECT_EQ(body.value(QStringLiteral("resolves_message_id")).toString(), QStringLiteral("d1"));
     m.payload = QByteArray(R"({"a":1})");
     EXPECT_EQ(Client::messageBody(m).value(QStringLiteral("payload_json")).toString(), QStringLiteral(R"({"a":1})"));
-    EXPECT_EQ(Client::pathSegment(QStringLiteral("a/b c?")), QStringLiteral("a%2Fb%20c%3F"));
 }
 
 } // namespace

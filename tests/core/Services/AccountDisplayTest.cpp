@@ -44,7 +44,7 @@ TEST(RootRoute, Resolve)
 TEST(SharedAccessors, StartEmpty)
 {
     EXPECT_EQ(ChatSystemPrompts::actionTagPrompt(), QString());
-    EXPECT_EQ(AuthBridge::shared(), nullptr);
+    EXPECT_EQ(AuthTokenProviding::registered(), nullptr);
     ChatSystemPrompts::setActionTagPrompt(QStringLiteral("p"));
     EXPECT_EQ(ChatSystemPrompts::actionTagPrompt(), QStringLiteral("p"));
     ChatSystemPrompts::setActionTagPrompt(QString());

@@ -85,17 +85,20 @@ public:
     QCoro::Task<std::optional<QString>> validAccessToken() override { co_return std::nullopt; }
     QCoro::Task<bool> forceRefresh() override { co_return false; }
     void markSessionExpired() override {}
+    QCoro::Task<void> refreshIfNeeded() override { co_return; }
+    std::optional<QString> readKeychainItem(const QString &) override { return std::nullopt; }
+    std::optional<QString> emailCached() override { return std::nullopt; }
 };
 
-TEST(AuthBridge, HoldsTheProviderWithoutKeepingItAlive)
+TEST(SignInRegistration, HoldsTheServiceWithoutKeepingItAlive)
 {
-    EXPECT_EQ(AuthBridge::shared(), nullptr);
+    EXPECT_EQ(AuthTokenProviding::registered(), nullptr);
     {
         FakeProvider provider;
-        AuthBridge::setShared(&provider);
-        EXPECT_EQ(AuthBridge::shared(), &provider);
+        SharedInstance<AuthTokenProviding>::set(&provider);
+        EXPECT_EQ(AuthTokenProviding::registered(), &provider);
     }
-    EXPECT_EQ(AuthBridge::shared(), nullptr);
+    EXPECT_EQ(AuthTokenProviding::registered(), nullptr);
 }
 
 } // namespace

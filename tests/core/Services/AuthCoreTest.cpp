@@ -156,7 +156,7 @@ TEST_F(AuthCoreTest, LaunchBindsTheAccountOfAnExpiredStoredToken)
     storeSession(-10, true, QStringLiteral("user-7"));
     const auto service = makeService();
     EXPECT_EQ(AccountScope::currentId(), QStringLiteral("user-7"));
-    EXPECT_EQ(AuthCore::shared(), service.get());
+    EXPECT_EQ(AuthTokenProviding::registered(), service.get());
     EXPECT_EQ(service->currentEmail(), QStringLiteral("ann@example.com"));
     EXPECT_EQ(service->currentFirstName(), QStringLiteral("Ann"));
     EXPECT_EQ(service->currentSub(), QStringLiteral("user-7"));

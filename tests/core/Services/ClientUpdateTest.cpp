@@ -1,4 +1,5 @@
 #include "core/Services/ClientUpdate.h"
+#include "core/Services/Http/BackendHTTP.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <QCoro/QCoroTask>

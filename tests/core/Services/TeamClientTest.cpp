@@ -1,4 +1,5 @@
 #include "core/Services/ClientUpdate.h"
+#include "core/Services/Http/BackendHTTP.h"
 #include "core/Services/TeamClient.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
@@ -185,7 +186,7 @@ TEST_F(TeamClientTest, NothingIsSentWithoutConfigurationOrToken)
 
     tokens.provider.idToken.reset();
     EXPECT_EQ(failureOf(client.inviteFriend(QStringLiteral("a@b")))->kind(), Kind::notSignedIn);
-    AuthBridge::setShared(nullptr);
+    SharedInstance<AuthTokenProviding>::set(nullptr);
     EXPECT_EQ(failureOf(client.referral())->kind(), Kind::notSignedIn);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(tokens.provider.sessionExpiredMarks, 0);
