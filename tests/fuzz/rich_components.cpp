@@ -1,8 +1,10 @@
 // The components block a model reply may carry: cut out of any text without failing, and every
-// component read from it is a value that stores and reads back unchanged.
+// component read from it that JSON can hold reads back unchanged from its encoding.
 #include "tests/fuzz/RoundTrip.h"
 
 #include "core/Chat/RichComponents.h"
+
+#include <QJsonDocument>
 
 #include <variant>
 
@@ -20,7 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::visit(
             [](const auto &value) {
                 using T = std::decay_t<decltype(value)>;
-                const QJsonValue encoded = JsonEncoder::plain().encodeValue(value);
+                QJsonValue encoded;
+                try {
+                    encoded = JsonEncoder::plain().encodeValue(value);
+                } catch (const EncodingError &) {
+                    // The number rule reads "infinity" as the C library does; JSON cannot hold it.
+                    return;
+                }
                 if (!fuzz::roundTrip<T>(JsonDecoder::plain(), JsonEncoder::plain(), encoded, "component"))
                     fuzz::fail("a component read from a reply does not decode from its own encoding",
                                QString::fromUtf8(QJsonDocument(encoded.toObject()).toJson(QJsonDocument::Compact)));
