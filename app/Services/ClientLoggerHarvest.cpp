@@ -5,14 +5,13 @@
 #include "core/Services/AppPaths.h"
 #include "core/Services/Clock.h"
 #include "core/Services/Completion.h"
-#include "core/Services/CrashReportSummary.h"
+#include "core/Services/Diagnostics/CrashReportFile.h"
 #include "core/Services/LogStore.h"
 #include "core/Services/Logger.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -22,8 +21,6 @@ namespace quillstead {
 namespace {
 
 constexpr int kReportMaxEvent = 500;
-constexpr int kCrashMaxFrames = 25;
-constexpr int kRawCrashCharacters = 1000;
 constexpr qint64 kCrashMaxAgeMs = qint64(14) * 24 * 60 * 60 * 1000;
 
 // Names of the folder in ascending string order; nothing when it cannot be listed.
@@ -43,11 +40,7 @@ std::optional<QString> readUtf8(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(file.readAll());
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return CrashReportFile::text(file.readAll());
 }
 
 } // namespace
@@ -111,7 +104,7 @@ void ClientLogger::harvestCrashReports()
             const auto text = readUtf8(path);
             if (!text)
                 continue;
-            const QString summary = CrashReportSummary::summarize(*text, kCrashMaxFrames).value_or(text->left(kRawCrashCharacters));
+            const QString summary = CrashReportFile::eventText(*text);
             for (const QString &chunk : ClientLogReport::chunks(name, summary, kReportMaxEvent, ClientLogReport::maxChunks))
                 m_queue.append(ClientLogEvent::make(QStringLiteral("crash"), chunk, std::nullopt, now));
         }

@@ -1,5 +1,6 @@
 #include "app/Services/SeedDefaultsClient.h"
 
+#include "core/Services/Account/SeedDefaultsAnswer.h"
 #include "core/Services/AccountLogging.h"
 #include "core/Services/AccountScope.h"
 #include "core/Services/AppConfig.h"
@@ -98,16 +99,11 @@ QCoro::Task<void> SeedDefaultsClient::seed()
         giveBack();
         co_return;
     }
-    const QJsonDocument answer = QJsonDocument::fromJson(response->body);
-    if (!answer.isObject())
+    const auto answer = SeedDefaultsAnswer::read(response->body);
+    if (!answer)
         co_return;
-    const QJsonObject object = answer.object();
-    const auto flag = [&object](const char *name) {
-        const QJsonValue value = object.value(QLatin1String(name));
-        return value.isBool() && value.toBool();
-    };
-    qCInfo(lcSeedDefaults, "seed ok cron_created=%s session_created=%s", flag("cron_created") ? "true" : "false",
-           flag("session_created") ? "true" : "false");
+    qCInfo(lcSeedDefaults, "seed ok cron_created=%s session_created=%s", answer->cronCreated ? "true" : "false",
+           answer->sessionCreated ? "true" : "false");
 }
 
 } // namespace quillstead
