@@ -1,6 +1,7 @@
 #include "app/Services/AuthService.h"
 
 #include "app/Services/PerfTrace.h"
+#include "core/Chat/ChatCrypto.h"
 #include "core/Services/AuthError.h"
 #include "core/Services/KeychainStore.h"
 #include "core/Services/Logger.h"
@@ -36,6 +37,7 @@ AuthService::AuthService(AuthConfiguration configuration, QObject *parent)
     g_shared = this;
     SignInAccess::setShared(this);
     installDesktopHooks();
+    setOnSignOut([] { ChatCrypto::clearCachedKeys(); }); // the keys stay in the keychain
 }
 
 AuthService::~AuthService() = default;

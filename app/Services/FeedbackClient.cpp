@@ -6,6 +6,7 @@
 #include "core/Services/AppVersion.h"
 #include "core/Services/Graphemes.h"
 #include "core/Services/HttpClient.h"
+#include "core/Services/Logger.h"
 #include "core/Services/SignInAccess.h"
 
 #include <QJsonDocument>
@@ -17,8 +18,6 @@
 namespace quillstead {
 
 namespace {
-Q_LOGGING_CATEGORY(lcFeedback, "com.quillstead.feedback")
-
 constexpr qsizetype kLoggedBodyBytes = 512;
 
 // Invalid UTF-8 (a character cut at the limit included) gives an empty text.
@@ -29,28 +28,6 @@ QString bodyText(const QByteArray &bytes)
     return decoder.hasError() ? QString() : text;
 }
 } // namespace
-
-QString FeedbackKinds::rawValue(FeedbackKind kind)
-{
-    switch (kind) {
-    case FeedbackKind::bug:
-        return QStringLiteral("bug");
-    case FeedbackKind::feature:
-        return QStringLiteral("feature");
-    case FeedbackKind::question:
-        return QStringLiteral("question");
-    }
-    return {};
-}
-
-std::optional<FeedbackKind> FeedbackKinds::fromRawValue(const QString &raw)
-{
-    for (const FeedbackKind kind : allCases) {
-        if (rawValue(kind) == raw)
-            return kind;
-    }
-    return std::nullopt;
-}
 
 bool FeedbackDraftRules::canSubmit(const QString &summary, const QString &message)
 {
@@ -110,7 +87,7 @@ QCoro::Task<std::optional<FeedbackClient::SubmitError>> FeedbackClient::submit(F
     if (!accessToken)
         co_return SubmitError{SubmitError::Kind::notSignedIn};
 
-    QJsonObject body{{QStringLiteral("kind"), FeedbackKinds::rawValue(kind)},
+    QJsonObject body{{QStringLiteral("kind"), rawValue(kind)},
                      {QStringLiteral("title"), title},
                      {QStringLiteral("message"), message},
                      {QStringLiteral("app_version"), AppVersion::current()},
@@ -138,7 +115,7 @@ QCoro::Task<std::optional<FeedbackClient::SubmitError>> FeedbackClient::submit(F
     if (response.isSuccess())
         co_return std::nullopt;
     const QString text = bodyText(response.body);
-    qCWarning(lcFeedback, "feedback non-2xx %d: %s", response.status, qUtf8Printable(text));
+    qCWarning(Log::feedback, "feedback non-2xx %d: %s", response.status, qUtf8Printable(text));
     co_return SubmitError::http(response.status, text);
 }
 

@@ -1,6 +1,6 @@
 #include "app/Services/SeedDefaultsClient.h"
 
-#include "core/Services/AccountLogging.h"
+#include "core/Services/Logger.h"
 #include "core/Services/AccountScope.h"
 #include "core/Services/AppConfig.h"
 #include "core/Services/AuthTokenProviding.h"
@@ -47,7 +47,7 @@ QCoro::Task<void> SeedDefaultsClient::seed()
 {
     const auto account = AccountScope::currentId();
     if (!account) {
-        qCInfo(lcSeedDefaults, "seed skipped — no id token");
+        qCInfo(Log::seedDefaults, "seed skipped — no id token");
         co_return;
     }
     const QString accountId = *account;
@@ -64,13 +64,13 @@ QCoro::Task<void> SeedDefaultsClient::seed()
 
     const auto base = baseUrl();
     if (!base) {
-        qCInfo(lcSeedDefaults, "seed skipped — base url not configured");
+        qCInfo(Log::seedDefaults, "seed skipped — base url not configured");
         giveBack();
         co_return;
     }
     AuthTokenProviding *provider = AuthBridge::shared();
     if (!provider) {
-        qCInfo(lcSeedDefaults, "seed skipped — no id token");
+        qCInfo(Log::seedDefaults, "seed skipped — no id token");
         giveBack();
         co_return;
     }
@@ -78,7 +78,7 @@ QCoro::Task<void> SeedDefaultsClient::seed()
     if (!self)
         co_return;
     if (!token) {
-        qCInfo(lcSeedDefaults, "seed skipped — no id token");
+        qCInfo(Log::seedDefaults, "seed skipped — no id token");
         giveBack();
         co_return;
     }
@@ -98,12 +98,12 @@ QCoro::Task<void> SeedDefaultsClient::seed()
     if (!self)
         co_return;
     if (!response.headReceived()) {
-        qCCritical(lcSeedDefaults, "seed transport: %s", qPrintable(response.errorString));
+        qCCritical(Log::seedDefaults, "seed transport: %s", qPrintable(response.errorString));
         giveBack();
         co_return;
     }
     if (!response.isSuccess()) {
-        qCCritical(lcSeedDefaults, "seed http=%d body=%s", response.status, qPrintable(bodyPrefix(response.body)));
+        qCCritical(Log::seedDefaults, "seed http=%d body=%s", response.status, qPrintable(bodyPrefix(response.body)));
         giveBack();
         co_return;
     }
@@ -115,7 +115,7 @@ QCoro::Task<void> SeedDefaultsClient::seed()
         const QJsonValue value = object.value(QLatin1String(name));
         return value.isBool() && value.toBool();
     };
-    qCInfo(lcSeedDefaults, "seed ok cron_created=%s session_created=%s", flag("cron_created") ? "true" : "false",
+    qCInfo(Log::seedDefaults, "seed ok cron_created=%s session_created=%s", flag("cron_created") ? "true" : "false",
            flag("session_created") ? "true" : "false");
 }
 

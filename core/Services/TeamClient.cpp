@@ -1,6 +1,6 @@
 #include "core/Services/TeamClient.h"
 
-#include "core/Services/AccountLogging.h"
+#include "core/Services/Logger.h"
 #include "core/Services/AppConfig.h"
 #include "core/Services/AuthTokenProviding.h"
 #include "core/Services/ClientUpdate.h"
@@ -79,14 +79,14 @@ TeamClient::TeamClient()
 {
     const auto raw = AppConfig::shared().raw(AppConfig::BillingApiBaseUrl);
     m_baseURL = raw.value_or(QString());
-    qCInfo(lcTeam, "init baseURL=%s configured=%s", qPrintable(m_baseURL), raw ? "true" : "false");
+    qCInfo(Log::team, "init baseURL=%s configured=%s", qPrintable(m_baseURL), raw ? "true" : "false");
 }
 
 QCoro::Task<HttpResponse> TeamClient::call(QString path, QByteArray method, std::optional<QByteArray> body)
 {
-    qCInfo(lcTeam, "call %s %s", method.constData(), qPrintable(path));
+    qCInfo(Log::team, "call %s %s", method.constData(), qPrintable(path));
     if (m_baseURL.isEmpty()) {
-        qCCritical(lcTeam, "notConfigured — baseURL empty");
+        qCCritical(Log::team, "notConfigured — baseURL empty");
         throw TeamClientError::notConfigured();
     }
     const QString joined = m_baseURL + path;
@@ -94,19 +94,19 @@ QCoro::Task<HttpResponse> TeamClient::call(QString path, QByteArray method, std:
     // A text without an http(s) scheme and host cannot be sent anywhere: nothing is asked or sent.
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
         || url.host().isEmpty()) {
-        qCCritical(lcTeam, "notConfigured — URL(string:) failed for %s", qPrintable(joined));
+        qCCritical(Log::team, "notConfigured — URL(string:) failed for %s", qPrintable(joined));
         throw TeamClientError::notConfigured();
     }
 
     // Results of co_await are only ever taken as initialisers here: GCC 12 mishandles some others.
     AuthTokenProviding *provider = AuthBridge::shared();
     if (!provider) {
-        qCInfo(lcTeam, "notSignedIn — id_token missing or refresh failed");
+        qCInfo(Log::team, "notSignedIn — id_token missing or refresh failed");
         throw TeamClientError::notSignedIn();
     }
     const std::optional<QString> token = co_await provider->validIdToken();
     if (!token) {
-        qCInfo(lcTeam, "notSignedIn — id_token missing or refresh failed");
+        qCInfo(Log::team, "notSignedIn — id_token missing or refresh failed");
         throw TeamClientError::notSignedIn();
     }
 
@@ -117,14 +117,14 @@ QCoro::Task<HttpResponse> TeamClient::call(QString path, QByteArray method, std:
         request.body = *body;
 
     const auto failTransport = [](const HttpResponse &response) {
-        qCCritical(lcTeam, "URLSession.data threw %s", qPrintable(response.errorString));
+        qCCritical(Log::team, "URLSession.data threw %s", qPrintable(response.errorString));
         return TeamClientError::transport(response.errorString);
     };
 
     HttpResponse response = co_await BackendHTTP::shared().send(request);
     if (!response.headReceived())
         throw failTransport(response);
-    qCInfo(lcTeam, "call %s → HTTP %d", qPrintable(path), response.status);
+    qCInfo(Log::team, "call %s → HTTP %d", qPrintable(path), response.status);
     if (response.status != 401)
         co_return response;
 
@@ -140,17 +140,17 @@ QCoro::Task<HttpResponse> TeamClient::call(QString path, QByteArray method, std:
                 if (!retried.headReceived())
                     throw failTransport(retried);
                 if (retried.status != 401) {
-                    qCInfo(lcTeam, "call %s retry after refresh → HTTP %d", qPrintable(path), retried.status);
+                    qCInfo(Log::team, "call %s retry after refresh → HTTP %d", qPrintable(path), retried.status);
                     co_return retried;
                 }
             }
         }
     }
-    qCCritical(lcTeam, "401 persisted after forced refresh — dead session, routing to sign-in (state-only)");
+    qCCritical(Log::team, "401 persisted after forced refresh — dead session, routing to sign-in (state-only)");
     if (auto *current = AuthBridge::shared())
         current->markSessionExpired();
     const TeamClientError dead = TeamClientError::notSignedIn();
-    qCCritical(lcTeam, "URLSession.data threw %s", dead.what());
+    qCCritical(Log::team, "URLSession.data threw %s", dead.what());
     throw dead;
 }
 

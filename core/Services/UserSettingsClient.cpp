@@ -1,6 +1,6 @@
 #include "core/Services/UserSettingsClient.h"
 
-#include "core/Services/AccountLogging.h"
+#include "core/Services/Logger.h"
 #include "core/Services/AuthTokenProviding.h"
 #include "core/Services/HttpClient.h"
 
@@ -101,9 +101,9 @@ QCoro::Task<void> UserSettingsClient::write(QJsonObject body)
     request.setJsonBody(QJsonDocument(body));
     const HttpResponse response = co_await HttpClient::send(request);
     if (!response.headReceived())
-        qCInfo(lcUserSettings, "settings put error: %s", qPrintable(response.errorString));
+        qCInfo(Log::userSettings, "settings put error: %s", qPrintable(response.errorString));
     else if (!response.isSuccess())
-        qCInfo(lcUserSettings, "settings put non-2xx: %d", response.status);
+        qCInfo(Log::userSettings, "settings put non-2xx: %d", response.status);
 }
 
 } // namespace quillstead
