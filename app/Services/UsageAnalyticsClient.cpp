@@ -123,7 +123,8 @@ void UsageAnalyticsClient::saveIdentity() const
     QDir().mkpath(QFileInfo(m_config.identityPath).absolutePath());
     const QJsonObject stored{{QStringLiteral("distinct_id"), m_distinctId},
                              {QStringLiteral("identified"), m_identified}};
-    if (const auto failure = AtomicFile::write(m_config.identityPath, QJsonDocument(stored).toJson(QJsonDocument::Compact)))
+    const QByteArray bytes = QJsonDocument(stored).toJson(QJsonDocument::Compact);
+    if (const auto failure = AtomicFile::write(m_config.identityPath, bytes))
         qCWarning(Log::usageAnalytics, "identity not saved: %s", qUtf8Printable(*failure));
 }
 

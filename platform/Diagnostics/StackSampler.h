@@ -42,7 +42,7 @@ int walkFramePointers(std::uint64_t ip, std::uint64_t fp, int maxFrames, MemoryR
 // What the loader knows of an address.
 struct Symbol
 {
-    bool found = false;                     // inside a loaded image
+    bool found = false;                      // inside a loaded image
     QString image = QStringLiteral("?");     // the image's file name
     QString rawSymbol = QStringLiteral("?"); // the exported symbol, mangled; "?" when none
     std::uint64_t offset = 0;                // from the symbol, else from the image's base (for addr2line)

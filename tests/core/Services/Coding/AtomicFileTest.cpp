@@ -79,7 +79,10 @@ TEST(AtomicFile, AFolderItCannotWriteInLeavesTheOldFile)
     struct Restore
     {
         QString folder;
-        ~Restore() { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
+        ~Restore()
+        {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
     } restore{dir.path()};
     QFile probe(dir.filePath(QStringLiteral("probe")));
     if (probe.open(QIODevice::WriteOnly)) {
@@ -88,7 +91,8 @@ TEST(AtomicFile, AFolderItCannotWriteInLeavesTheOldFile)
     }
     const auto failure = AtomicFile::write(path, "new contents");
     ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->startsWith(QStringLiteral("cannot write ") + path + QStringLiteral(": "))) << failure->toStdString();
+    EXPECT_TRUE(failure->startsWith(QStringLiteral("cannot write ") + path + QStringLiteral(": ")))
+        << failure->toStdString();
     EXPECT_EQ(contents(path), "old contents");
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("queue.json")});
 }
