@@ -4,6 +4,7 @@
 #include "core/Services/AppConfig.h"
 #include "core/Services/AppPaths.h"
 #include "core/Services/AppVersion.h"
+#include "core/Services/Logger.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,7 +107,7 @@ void start(const QVariantMap &info, const AnalyticsEnvironmentVariables &environ
 
     const auto config = AnalyticsConfig::resolve(info, environment);
     if (!config) {
-        qCCritical(lcUsageAnalytics,
+        qCCritical(Log::usageAnalytics,
                    "%s and %s did not resolve — product analytics are DISABLED for this build. Set both in the "
                    "build configuration (QUILLSTEAD_CONFIG_%s, QUILLSTEAD_CONFIG_%s), in config.ini or in the "
                    "environment; the project key is passed through to the bundle information like the host.",
@@ -117,7 +118,7 @@ void start(const QVariantMap &info, const AnalyticsEnvironmentVariables &environ
 
     const AnalyticsEnvironment environmentCase = AnalyticsEnvironmentRules::resolve(info, environment);
     if (environmentCase == AnalyticsEnvironment::unknown) {
-        qCCritical(lcUsageAnalytics,
+        qCCritical(Log::usageAnalytics,
                    "APP_ENV did not resolve — events will report environment=unknown. Check the APP_ENV build "
                    "setting (QUILLSTEAD_CONFIG_APP_ENV) and its passthrough into the bundle information.");
     }
@@ -132,7 +133,7 @@ void start(const QVariantMap &info, const AnalyticsEnvironmentVariables &environ
     }
     Analytics::shared().install(std::move(sink), superProperties, AnalyticsPersonProperties::resolve(info));
 
-    qCWarning(lcUsageAnalytics, "analytics init — host=%s env=%s", qUtf8Printable(config->host),
+    qCWarning(Log::usageAnalytics, "analytics init — host=%s env=%s", qUtf8Printable(config->host),
               qUtf8Printable(rawValue(environmentCase)));
 }
 

@@ -1,6 +1,7 @@
 #include "app/Services/AuthService.h"
 
 #include "app/Services/PerfTrace.h"
+#include "core/Chat/ChatCrypto.h"
 #include "core/Services/AuthError.h"
 #include "core/Services/KeychainStore.h"
 #include "core/Services/Logger.h"
@@ -32,6 +33,7 @@ AuthService::AuthService(AuthConfiguration configuration, QObject *parent)
     , m_ownExecutable(QCoreApplication::applicationFilePath())
 {
     installDesktopHooks();
+    setOnSignOut([] { ChatCrypto::clearCachedKeys(); }); // the keys stay in the keychain
 }
 
 AuthService::~AuthService() = default;

@@ -6,8 +6,10 @@
 #include "core/Services/AppVersion.h"
 #include "core/Services/Async.h"
 #include "core/Services/Clock.h"
+#include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Defaults.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/Logger.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,14 +17,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
 
 namespace quillstead {
-
-Q_LOGGING_CATEGORY(lcClientLog, "com.quillstead.clientlog")
 
 namespace {
 
@@ -52,14 +51,11 @@ std::optional<QByteArray> readStateFile(const QString &fileName)
     return file.readAll();
 }
 
-// Written aside, then moved into place; failures are ignored (the next change writes again).
+// A failure keeps the previous file and is logged; the next change writes again.
 void writeStateFile(const QString &fileName, const QByteArray &bytes)
 {
-    QSaveFile file(statePath(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(bytes);
-    file.commit();
+    if (const auto failure = AtomicFile::write(statePath(fileName), bytes))
+        qCWarning(Log::clientLog, "state file not saved: %s", qUtf8Printable(*failure));
 }
 
 // Signed in: the stored access token, refreshed first when due. Refresh failures are ignored: the
@@ -257,7 +253,7 @@ QCoro::Task<bool> ClientLogger::post(QList<ClientLogEvent> batch)
     if (!self)
         co_return false;
     if (outcome == Outcome::rejected) {
-        qCWarning(lcClientLog, "client-log batch rejected 400 — dropping %lld event(s)", qlonglong(batch.size()));
+        qCWarning(Log::clientLog, "client-log batch rejected 400 — dropping %lld event(s)", qlonglong(batch.size()));
         dropSent(batch);
     }
     co_return outcome == Outcome::accepted;
@@ -270,7 +266,7 @@ QCoro::Task<bool> ClientLogger::postAnon(QList<ClientLogEvent> batch)
     if (!self)
         co_return false;
     if (outcome == Outcome::rejected) {
-        qCWarning(lcClientLog, "anon client-log batch rejected 400 — dropping %lld event(s)", qlonglong(batch.size()));
+        qCWarning(Log::clientLog, "anon client-log batch rejected 400 — dropping %lld event(s)", qlonglong(batch.size()));
         dropSent(batch);
     }
     co_return outcome == Outcome::accepted;

@@ -1,6 +1,6 @@
 #include "app/Services/ClientUpdateGate.h"
 
-#include "core/Services/AccountLogging.h"
+#include "core/Services/Logger.h"
 #include "app/Services/UpdateService.h"
 #include "core/Services/AppVersion.h"
 #include "core/Services/ClientUpdate.h"
@@ -26,7 +26,7 @@ void ClientUpdateGate::markRequired()
     if (m_required)
         return;
     m_required = true;
-    qCInfo(lcUpdates, "client update required by the backend");
+    qCInfo(Log::updates, "client update required by the backend");
     Q_EMIT requiredChanged();
     UpdateService &updates = UpdateService::shared();
     if (updates.hasPendingInstall())

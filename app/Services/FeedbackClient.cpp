@@ -7,6 +7,7 @@
 #include "core/Services/Graphemes.h"
 #include "core/Services/AuthTokenProviding.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/Logger.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,8 +18,6 @@
 namespace quillstead {
 
 namespace {
-Q_LOGGING_CATEGORY(lcFeedback, "com.quillstead.feedback")
-
 constexpr qsizetype kLoggedBodyBytes = 512;
 
 // Invalid UTF-8 (a character cut at the limit included) gives an empty text.
@@ -29,28 +28,6 @@ QString bodyText(const QByteArray &bytes)
     return decoder.hasError() ? QString() : text;
 }
 } // namespace
-
-QString FeedbackKinds::rawValue(FeedbackKind kind)
-{
-    switch (kind) {
-    case FeedbackKind::bug:
-        return QStringLiteral("bug");
-    case FeedbackKind::feature:
-        return QStringLiteral("feature");
-    case FeedbackKind::question:
-        return QStringLiteral("question");
-    }
-    return {};
-}
-
-std::optional<FeedbackKind> FeedbackKinds::fromRawValue(const QString &raw)
-{
-    for (const FeedbackKind kind : allCases) {
-        if (rawValue(kind) == raw)
-            return kind;
-    }
-    return std::nullopt;
-}
 
 bool FeedbackDraftRules::canSubmit(const QString &summary, const QString &message)
 {
@@ -140,7 +117,7 @@ QCoro::Task<void> FeedbackClient::submit(FeedbackKind kind, QString title, QStri
     route.cancellation = m_lifetime.token();
     route.raise = &raiseAs<SubmitError>;
 
-    QJsonObject body{{QStringLiteral("kind"), FeedbackKinds::rawValue(kind)},
+    QJsonObject body{{QStringLiteral("kind"), rawValue(kind)},
                      {QStringLiteral("title"), title},
                      {QStringLiteral("message"), message},
                      {QStringLiteral("app_version"), AppVersion::current()},
@@ -158,7 +135,7 @@ QCoro::Task<void> FeedbackClient::submit(FeedbackKind kind, QString title, QStri
     if (response.isSuccess())
         co_return;
     const QString text = bodyText(response.body);
-    qCWarning(lcFeedback, "feedback non-2xx %d: %s", response.status, qUtf8Printable(text));
+    qCWarning(Log::feedback, "feedback non-2xx %d: %s", response.status, qUtf8Printable(text));
     throw SubmitError::http(response.status, text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Services/Cancellation.h"
 #include "core/Services/ClientFailure.h"
+#include "core/Services/Coding/WireEnum.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -15,11 +16,16 @@ namespace quillstead {
 
 enum class FeedbackKind { bug, feature, question };
 
-namespace FeedbackKinds {
-inline const QList<FeedbackKind> allCases = {FeedbackKind::bug, FeedbackKind::feature, FeedbackKind::question};
-QString rawValue(FeedbackKind kind);
-std::optional<FeedbackKind> fromRawValue(const QString &raw);
-} // namespace FeedbackKinds
+template <>
+struct WireEnumTraits<FeedbackKind>
+{
+    static constexpr std::string_view typeName = "FeedbackKind";
+    static constexpr std::array cases{
+        std::pair{FeedbackKind::bug, std::string_view("bug")},
+        std::pair{FeedbackKind::feature, std::string_view("feature")},
+        std::pair{FeedbackKind::question, std::string_view("question")},
+    };
+};
 
 namespace FeedbackDraftRules {
 inline constexpr int maxSummary = 200;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Services/MicroHangAggregator.h"
+#include "platform/Diagnostics/StackSampler.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -9,29 +10,23 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <pthread.h>
 #include <thread>
-#include <vector>
 
 namespace quillstead {
-
-Q_DECLARE_LOGGING_CATEGORY(lcHang) // "com.quillstead.hang"
 
 // Watches the GUI thread from two watchdog threads. The hang watchdog notices when the GUI thread has
 // not answered for `threshold` seconds, samples its stack, logs it and writes "hang-<stamp>.txt" to the
 // logs folder. The micro-hang watchdog notices every stall over `microThreshold`, counts its signature
-// in `micro`, records it in the performance trace as "main.microhang" and writes the first stack of
+// (microHangs()), records it in the performance trace as "main.microhang" and writes the first stack of
 // each signature to "microhang-stacks-<day>.txt".
-//
-// The GUI thread is sampled by sending it a real-time signal whose handler copies its own stack into
-// preallocated memory; symbols are resolved afterwards on the watchdog thread.
+// The GUI thread's stack comes from StackSampler; symbols are resolved on the watchdog thread.
 class HangMonitor
 {
 public:
-    using Stack = std::vector<std::uint64_t>; // code addresses, innermost first
+    using Stack = StackSampler::Stack;
 
     // Seconds.
     HangMonitor(double threshold, double microThreshold);
@@ -46,26 +41,16 @@ public:
     // Arms both watchdogs once; GUI thread only (anything else is a programming error).
     void start();
 
+    double threshold() const { return m_threshold; }
+    double microThreshold() const { return m_microThreshold; }
+
     // The micro-hang summary of the window that ends now, then a new window (the seen signatures
-    // stay). Given to the performance trace's flusher; takes `microLock` only.
+    // stay). Given to the performance trace's flusher.
     QStringList takeMicroHangWindow();
+    // A copy of the micro-hang counts so far.
+    MicroHangAggregator microHangs() const;
 
-    const double threshold;
-    const double restBetweenProbes = 0.25;
-    const int maxFrames = 96;
-    const double microThreshold;
-    const double microRest = 0.03;
-    const int microMaxFrames = 64;
-
-    std::mutex microLock; // guards `micro`; never held while sampling, resolving, writing or recording
-    MicroHangAggregator micro;
-
-    // The stack of `thread` (0: none) at this moment, at most maxFrames addresses; empty when it
-    // could not be sampled.
-    static Stack captureBacktrace(pthread_t thread, int maxFrames);
     static QList<MicroHangAggregator::Frame> resolve(const Stack &stack);
-    // C++ symbols ("_Z...") in readable form; any other name unchanged.
-    static QString demangle(const QString &name);
     // The report lines: "%2d  %-26s  0x%016lx  symbol + offset", or "???" when unknown.
     static QStringList symbolicate(const Stack &stack);
     // The hang report text: title, when, threshold, frames, an empty line and the report lines.
@@ -75,13 +60,6 @@ public:
                                    const QList<MicroHangAggregator::Frame> &frames, double stallMs);
     // Local time as "yyyy-MM-dd'T'HH-mm-ss".
     static QString timestamp();
-
-    // Reads 16 bytes at an address without faulting; false when the memory cannot be read.
-    using MemoryReader = bool (*)(std::uint64_t address, std::uint64_t out[2]);
-    // Appends the instruction pointer and the return addresses of the frame-pointer chain starting at
-    // `fp`, up to maxFrames addresses in `out` (which has room reserved). Async-signal-safe.
-    static int walkFramePointers(std::uint64_t ip, std::uint64_t fp, int maxFrames, MemoryReader read,
-                                 std::uint64_t *out);
 
 private:
     struct Probe;
@@ -97,6 +75,16 @@ private:
     void writeMicroStack(const QString &signature, const QList<MicroHangAggregator::Frame> &frames,
                          double stallMs);
     bool sleepFor(double seconds);
+
+    const double m_threshold;
+    const double m_restBetweenProbes = 0.25;
+    const int m_maxFrames = 96;
+    const double m_microThreshold;
+    const double m_microRest = 0.03;
+    const int m_microMaxFrames = 64;
+
+    mutable std::mutex m_microLock; // guards m_micro; never held while sampling, resolving, writing or recording
+    MicroHangAggregator m_micro;
 
     pthread_t m_mainThread = 0;
     bool m_started = false;

@@ -2,6 +2,7 @@
 
 #include "core/Services/AppPaths.h"
 #include "core/Services/Clock.h"
+#include "core/Services/Logger.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,6 @@
 #include <chrono>
 
 namespace quillstead {
-
-Q_LOGGING_CATEGORY(lcPerf, "com.quillstead.perf")
 
 namespace PerfTrace {
 
@@ -44,7 +43,7 @@ void detail::finishMeasurement(QLatin1String site, double budgetMs, qint64 start
     const double elapsedMs = double(uptimeNs() - startNs) / 1'000'000.0;
     shared().record(site, elapsedMs, budgetMs);
     if (elapsedMs > 4 * budgetMs)
-        qCWarning(lcPerf, "slow %.*s %.1fms (budget %.0fms)", int(site.size()), site.data(), elapsedMs, budgetMs);
+        qCWarning(Log::perf, "slow %.*s %.1fms (budget %.0fms)", int(site.size()), site.data(), elapsedMs, budgetMs);
 }
 
 Aggregator &shared()
@@ -145,7 +144,7 @@ QStringList Aggregator::formatLines(const SiteMap &stats, double seconds)
 
 void mark(const char *name)
 {
-    qCWarning(lcPerf, "mark %s", name);
+    qCWarning(Log::perf, "mark %s", name);
     shared().tick(QStringLiteral("mark.") + QLatin1String(name));
 }
 
@@ -174,9 +173,9 @@ void flush(const ExtraLines &extra)
     if (lines.isEmpty())
         return;
     const QString header = QString::asprintf("summary window=%.0fs sites=%d", seconds, int(stats.size()));
-    qCWarning(lcPerf, "%s", qUtf8Printable(header));
+    qCWarning(Log::perf, "%s", qUtf8Printable(header));
     for (const QString &line : lines)
-        qCWarning(lcPerf, "  %s", qUtf8Printable(line));
+        qCWarning(Log::perf, "  %s", qUtf8Printable(line));
     appendToFile(now, header, lines);
 }
 

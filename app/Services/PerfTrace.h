@@ -16,8 +16,6 @@
 
 namespace quillstead {
 
-Q_DECLARE_LOGGING_CATEGORY(lcPerf) // "com.quillstead.perf"
-
 // Timing of named hot operations and counts of named events, summarised once a minute into the log
 // and a daily file "perf-<UTC day>.txt" in the logs folder:
 //     auto rows = PerfTrace::measure("ChatStore.listMessages", 20, [&] { return store.list(id); });

@@ -1,7 +1,7 @@
 #include "app/Services/SeedDefaultsClient.h"
 
 #include "core/Services/Account/SeedDefaultsAnswer.h"
-#include "core/Services/AccountLogging.h"
+#include "core/Services/Logger.h"
 #include "core/Services/AccountScope.h"
 #include "core/Services/AppConfig.h"
 #include "core/Services/Http/BackendCall.h"
@@ -47,7 +47,7 @@ QCoro::Task<void> SeedDefaultsClient::seed()
 {
     const auto account = AccountScope::currentId();
     if (!account) {
-        qCInfo(lcSeedDefaults, "seed skipped — no id token");
+        qCInfo(Log::seedDefaults, "seed skipped — no id token");
         co_return;
     }
     const QString accountId = *account;
@@ -84,25 +84,25 @@ QCoro::Task<void> SeedDefaultsClient::seed()
             co_return;
         const BackendFailure &failure = error.failure();
         if (failure.kind == FailureKind::notConfigured && failure.baseMissing)
-            qCInfo(lcSeedDefaults, "seed skipped — base url not configured");
+            qCInfo(Log::seedDefaults, "seed skipped — base url not configured");
         else if (failure.kind == FailureKind::notSignedIn)
-            qCInfo(lcSeedDefaults, "seed skipped — no id token");
+            qCInfo(Log::seedDefaults, "seed skipped — no id token");
         else if (failure.kind == FailureKind::transport || failure.kind == FailureKind::cancelled)
-            qCCritical(lcSeedDefaults, "seed transport: %s", qPrintable(failure.message));
+            qCCritical(Log::seedDefaults, "seed transport: %s", qPrintable(failure.message));
         giveBack();
         co_return;
     }
     if (!self)
         co_return;
     if (!response->isSuccess()) {
-        qCCritical(lcSeedDefaults, "seed http=%d body=%s", response->status, qPrintable(bodyPrefix(response->body)));
+        qCCritical(Log::seedDefaults, "seed http=%d body=%s", response->status, qPrintable(bodyPrefix(response->body)));
         giveBack();
         co_return;
     }
     const auto answer = SeedDefaultsAnswer::read(response->body);
     if (!answer)
         co_return;
-    qCInfo(lcSeedDefaults, "seed ok cron_created=%s session_created=%s", answer->cronCreated ? "true" : "false",
+    qCInfo(Log::seedDefaults, "seed ok cron_created=%s session_created=%s", answer->cronCreated ? "true" : "false",
            answer->sessionCreated ? "true" : "false");
 }
 

@@ -1,6 +1,6 @@
 #include "app/Services/UpdateService.h"
 
-#include "core/Services/AccountLogging.h"
+#include "core/Services/Logger.h"
 #include "app/Services/ClientUpdateGate.h"
 #include "core/Services/AppVersion.h"
 
@@ -119,13 +119,13 @@ void UpdateService::tryInstall()
     const AutoUpdateActivity activity = m_activityProvider ? m_activityProvider() : busyActivity();
     const bool required = ClientUpdateGate::shared().required();
     if (!AutoUpdatePolicy::canInstallNow(activity, required)) {
-        qCInfo(lcUpdates, "tryInstall: held back — busy=%d turns=%lld operations=%lld frontmost=%d idle=%.0fs required=%d",
+        qCInfo(Log::updates, "tryInstall: held back — busy=%d turns=%lld operations=%lld frontmost=%d idle=%.0fs required=%d",
                activity.voiceOrApprovalBusy, static_cast<long long>(activity.agentTurnsInFlight),
                static_cast<long long>(activity.operationsInFlight), activity.appIsFrontmost,
                activity.secondsSinceUserInput, required);
         return;
     }
-    qCInfo(lcUpdates, "tryInstall: installing the waiting update");
+    qCInfo(Log::updates, "tryInstall: installing the waiting update");
     m_pendingInstall();
 }
 

@@ -3,7 +3,9 @@
 #include "core/Services/AppVersion.h"
 #include "core/Services/Async.h"
 #include "core/Services/Clock.h"
+#include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/HttpClient.h"
+#include "core/Services/Logger.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +15,9 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace quillstead {
-
-Q_LOGGING_CATEGORY(lcUsageAnalytics, "com.quillstead.app.analytics")
 
 namespace UsageAnalyticsIds {
 
@@ -122,13 +121,11 @@ void UsageAnalyticsClient::saveIdentity() const
     if (m_config.identityPath.isEmpty())
         return;
     QDir().mkpath(QFileInfo(m_config.identityPath).absolutePath());
-    QSaveFile file(m_config.identityPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
     const QJsonObject stored{{QStringLiteral("distinct_id"), m_distinctId},
                              {QStringLiteral("identified"), m_identified}};
-    file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact));
-    file.commit();
+    const QByteArray bytes = QJsonDocument(stored).toJson(QJsonDocument::Compact);
+    if (const auto failure = AtomicFile::write(m_config.identityPath, bytes))
+        qCWarning(Log::usageAnalytics, "identity not saved: %s", qUtf8Printable(*failure));
 }
 
 void UsageAnalyticsClient::registerSuperProperties(const QVariantMap &properties)
@@ -293,11 +290,11 @@ QCoro::Task<void> UsageAnalyticsClient::flush()
 
         const bool retry = !response.headReceived() || response.status == 429 || response.status >= 500;
         if (!retry) {
-            qCWarning(lcUsageAnalytics, "analytics batch of %lld events refused with status %d; dropped",
+            qCWarning(Log::usageAnalytics, "analytics batch of %lld events refused with status %d; dropped",
                       qlonglong(batch.size()), response.status);
             continue;
         }
-        qCInfo(lcUsageAnalytics, "analytics batch not sent (status %d); kept for the next flush", response.status);
+        qCInfo(Log::usageAnalytics, "analytics batch not sent (status %d); kept for the next flush", response.status);
         std::lock_guard guard(m_mutex);
         for (qsizetype i = batch.size() - 1; i >= 0; --i)
             m_queue.push_front(batch.at(i).toObject());

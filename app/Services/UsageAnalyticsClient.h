@@ -16,8 +16,6 @@
 
 namespace quillstead {
 
-Q_DECLARE_LOGGING_CATEGORY(lcUsageAnalytics) // "com.quillstead.app.analytics": stays on the machine
-
 // A small client of the usage-analytics service's capture API: events are queued with the distinct id,
 // the session id and the registered super properties, and sent in batches as
 // POST <host>/batch/ {"api_key", "batch": [{"event", "distinct_id", "properties", "timestamp", "uuid"}]}.

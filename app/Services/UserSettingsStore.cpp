@@ -1,6 +1,6 @@
 #include "app/Services/UserSettingsStore.h"
 
-#include "core/Services/AccountLogging.h"
+#include "core/Services/Logger.h"
 #include "app/Services/DictationVocabulary.h"
 #include "app/Services/EmailFormattingPolicy.h"
 #include "core/Services/AccountScope.h"
@@ -122,7 +122,7 @@ void UserSettingsStore::reconcileAccount()
         defaults().set(UserSettingsKeys::ownerAccount, *current);
     else
         defaults().remove(UserSettingsKeys::ownerAccount);
-    qCInfo(lcUserSettings, "account changed — cleared cached settings");
+    qCInfo(Log::userSettings, "account changed — cleared cached settings");
 }
 
 QCoro::Task<void> UserSettingsStore::hydrate()
@@ -142,28 +142,28 @@ QCoro::Task<void> UserSettingsStore::hydrate()
         co_return;
     if (failure && (failure->failureKind() == FailureKind::notConfigured
                     || failure->failureKind() == FailureKind::notSignedIn)) {
-        qCInfo(lcUserSettings, "skipping hydrate — no API base or token");
+        qCInfo(Log::userSettings, "skipping hydrate — no API base or token");
         setDidHydrate();
         co_return;
     }
     if (generation != m_accountGeneration) {
-        qCInfo(lcUserSettings, "hydrate dropped — account changed while it ran");
+        qCInfo(Log::userSettings, "hydrate dropped — account changed while it ran");
         setDidHydrate();
         co_return;
     }
     if (!response) {
-        qCInfo(lcUserSettings, "hydrate error: %s", qPrintable(failure->failure().message));
+        qCInfo(Log::userSettings, "hydrate error: %s", qPrintable(failure->failure().message));
     } else if (response->status == 404) {
         clearAllCachedSettings();
-        qCInfo(lcUserSettings, "cleared cached settings — backend returned 404");
+        qCInfo(Log::userSettings, "cleared cached settings — backend returned 404");
     } else if (!response->isSuccess()) {
-        qCInfo(lcUserSettings, "hydrate non-2xx: %d", response->status);
+        qCInfo(Log::userSettings, "hydrate non-2xx: %d", response->status);
     } else {
         QString error;
         if (const auto record = UserSettingsHydrate::decode(response->body, &error))
             apply(*record);
         else
-            qCInfo(lcUserSettings, "hydrate error: %s", qPrintable(error));
+            qCInfo(Log::userSettings, "hydrate error: %s", qPrintable(error));
     }
     setDidHydrate();
 }
@@ -240,12 +240,12 @@ QCoro::Task<std::optional<int>> UserSettingsStore::putStatus(QJsonObject fields)
     try {
         const HttpResponse response = co_await BackendCall::send(route(), std::move(request));
         if (!response.isSuccess())
-            qCInfo(lcUserSettings, "settings put non-2xx: %d", response.status);
+            qCInfo(Log::userSettings, "settings put non-2xx: %d", response.status);
         co_return response.status;
     } catch (const BackendError &error) {
         // Unconfigured, signed out or gone: nothing was sent and nothing is said.
         if (error.failureKind() == FailureKind::transport)
-            qCInfo(lcUserSettings, "settings put error: %s", qPrintable(error.failure().message));
+            qCInfo(Log::userSettings, "settings put error: %s", qPrintable(error.failure().message));
     }
     co_return std::nullopt;
 }

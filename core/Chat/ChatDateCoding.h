@@ -64,6 +64,8 @@
 //
 // Thread safety: everything here is stateless or immutable after first use; any thread may code.
 
+#include "core/Services/Coding/WireEnum.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
@@ -170,54 +172,6 @@ double referenceSeconds(const QDateTime &date);
 std::optional<QDateTime> fromReferenceSeconds(double seconds);
 
 } // namespace ChatDateCoding
-
-// ---------------------------------------------------------------------------------------------
-// Wire enumerations: specialise WireEnumTraits<E> (see ChatWireEnums.h) with
-//     static constexpr std::string_view typeName = "MessageRole";
-//     static constexpr std::array cases { std::pair{MessageRole::user, std::string_view("user")}, ... };
-// and optionally
-//     static std::optional<E> decodeAlias(QStringView text);          // tolerated legacy spellings
-//     static QString unknownValueDescription(QStringView text);       // error text of an unknown string
-//     static constexpr bool jsonCodable = false;                       // has wire strings but no JSON form
-// The order of `cases` is the declaration order (allCases).
-
-template <typename E>
-struct WireEnumTraits;
-
-template <typename E>
-concept WireEnum = std::is_enum_v<E> && requires {
-    WireEnumTraits<E>::typeName;
-    WireEnumTraits<E>::cases;
-};
-
-template <WireEnum E>
-QString rawValue(E value)
-{
-    for (const auto &[c, wire] : WireEnumTraits<E>::cases)
-        if (c == value)
-            return QString::fromLatin1(wire.data(), qsizetype(wire.size()));
-    return {};
-}
-
-// The case whose wire string equals the text exactly (case-sensitive, no trimming).
-template <WireEnum E>
-std::optional<E> fromRawValue(QStringView text)
-{
-    for (const auto &[c, wire] : WireEnumTraits<E>::cases)
-        if (text == QLatin1StringView(wire.data(), qsizetype(wire.size())))
-            return c;
-    return std::nullopt;
-}
-
-template <WireEnum E>
-QList<E> allCases()
-{
-    QList<E> out;
-    out.reserve(qsizetype(WireEnumTraits<E>::cases.size()));
-    for (const auto &entry : WireEnumTraits<E>::cases)
-        out.append(entry.first);
-    return out;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Coding path: a chain of stack frames, turned into text only when an error is reported.

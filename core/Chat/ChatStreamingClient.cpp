@@ -3,7 +3,7 @@
 #include "core/Chat/AttachmentCap.h"
 #include "core/Chat/ChatModels.h"
 #include "core/Chat/InstanceWakePolicy.h"
-#include "core/Services/AccountDisplay.h"
+#include "core/Chat/Transport/ChatSystemPrompts.h"
 #include "core/Services/Async.h"
 #include "core/Services/AuthTokenProviding.h"
 #include "core/Services/Clock.h"

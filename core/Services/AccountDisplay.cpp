@@ -4,8 +4,6 @@
 
 #include <QStringList>
 
-#include <mutex>
-
 namespace quillstead {
 
 namespace {
@@ -53,23 +51,6 @@ RootRoute RootRouteRules::resolve(bool isLaunching, bool didCompleteOnboarding, 
     if (didCompleteOnboarding && !isOnboardingPhase)
         return RootRoute::main;
     return RootRoute::onboarding;
-}
-
-namespace {
-std::mutex g_promptLock;
-QString g_actionTagPrompt;
-} // namespace
-
-QString ChatSystemPrompts::actionTagPrompt()
-{
-    std::lock_guard lock(g_promptLock);
-    return g_actionTagPrompt;
-}
-
-void ChatSystemPrompts::setActionTagPrompt(const QString &prompt)
-{
-    std::lock_guard lock(g_promptLock);
-    g_actionTagPrompt = prompt;
 }
 
 } // namespace quillstead

@@ -158,19 +158,6 @@ void Analytics::reset()
         sink->reset();
 }
 
-QString rawValue(AnalyticsEnvironment environment)
-{
-    switch (environment) {
-    case AnalyticsEnvironment::dev:
-        return QStringLiteral("dev");
-    case AnalyticsEnvironment::prod:
-        return QStringLiteral("prod");
-    case AnalyticsEnvironment::unknown:
-        break;
-    }
-    return QStringLiteral("unknown");
-}
-
 namespace AnalyticsSettings {
 
 std::optional<QString> value(const QString &name, const QVariantMap &info,
@@ -196,21 +183,12 @@ std::optional<QString> value(const QString &name, const QVariantMap &info,
 
 namespace AnalyticsEnvironmentRules {
 
-std::optional<AnalyticsEnvironment> fromRawValue(const QString &raw)
-{
-    for (const auto candidate : {AnalyticsEnvironment::dev, AnalyticsEnvironment::prod, AnalyticsEnvironment::unknown}) {
-        if (rawValue(candidate) == raw)
-            return candidate;
-    }
-    return std::nullopt;
-}
-
 AnalyticsEnvironment resolve(const QVariantMap &info, const AnalyticsEnvironmentVariables &environment)
 {
     const auto value = AnalyticsSettings::value(QStringLiteral("APP_ENV"), info, environment);
     if (!value)
         return AnalyticsEnvironment::unknown;
-    return fromRawValue(value->toLower()).value_or(AnalyticsEnvironment::unknown);
+    return fromRawValue<AnalyticsEnvironment>(value->toLower()).value_or(AnalyticsEnvironment::unknown);
 }
 
 } // namespace AnalyticsEnvironmentRules

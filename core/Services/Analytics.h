@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Services/Coding/WireEnum.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
@@ -95,12 +97,18 @@ private:
 // The build environment, from the "APP_ENV" setting.
 enum class AnalyticsEnvironment { dev, prod, unknown };
 
-// "dev", "prod", "unknown".
-QString rawValue(AnalyticsEnvironment environment);
+template <>
+struct WireEnumTraits<AnalyticsEnvironment>
+{
+    static constexpr std::string_view typeName = "AnalyticsEnvironment";
+    static constexpr std::array cases{
+        std::pair{AnalyticsEnvironment::dev, std::string_view("dev")},
+        std::pair{AnalyticsEnvironment::prod, std::string_view("prod")},
+        std::pair{AnalyticsEnvironment::unknown, std::string_view("unknown")},
+    };
+};
 
 namespace AnalyticsEnvironmentRules {
-// Exactly the three raw values.
-std::optional<AnalyticsEnvironment> fromRawValue(const QString &raw);
 // "APP_ENV" from the bundle information, then the process environment; case-insensitive; unknown otherwise.
 AnalyticsEnvironment resolve(const QVariantMap &info, const AnalyticsEnvironmentVariables &environment);
 } // namespace AnalyticsEnvironmentRules

@@ -1,12 +1,12 @@
 #include "core/Services/Async.h"
 
-namespace quillstead {
+#include "core/Services/Logger.h"
 
-Q_LOGGING_CATEGORY(lcAsync, "com.quillstead.async")
+namespace quillstead {
 
 void detail::logDetachedFailure(const QByteArray &what, const char *reason)
 {
-    qCWarning(lcAsync, "detach: task %s failed — %s", what.constData(), reason);
+    qCWarning(Log::async, "detach: task %s failed — %s", what.constData(), reason);
 }
 
 } // namespace quillstead

@@ -7,8 +7,6 @@
 
 namespace quillstead {
 
-Q_DECLARE_LOGGING_CATEGORY(lcAsync)
-
 namespace detail {
 void logDetachedFailure(const QByteArray &what, const char *reason);
 }

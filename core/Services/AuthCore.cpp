@@ -2,7 +2,6 @@
 
 #include "core/Services/AnalyticsIdentityPolicy.h"
 
-#include "core/Chat/ChatCrypto.h"
 #include "core/Services/AccountScope.h"
 #include "core/Services/Analytics.h"
 #include "core/Services/AppConfig.h"
@@ -149,6 +148,11 @@ void AuthCore::setAssertSchemeOwnership(std::function<void()> check)
     m_assertSchemeOwnership = std::move(check);
 }
 
+void AuthCore::setOnSignOut(std::function<void()> hook)
+{
+    m_onSignOut = std::move(hook);
+}
+
 QString AuthCore::callbackScheme() const
 {
     if (m_flavour == Flavour::core)
@@ -235,8 +239,8 @@ void AuthCore::signOut()
 {
     m_keychain.deleteAll();
     AccountScope::clear();
-    if (m_flavour == Flavour::live)
-        ChatCrypto::clearCachedKeys(); // the keys stay in the keychain
+    if (m_onSignOut)
+        m_onSignOut();
     Analytics::shared().reset();
     setSignedIn(false);
 }

@@ -80,6 +80,9 @@ public:
     // is unsafe; by default there is none.
     void setOpenExternalURL(std::function<bool(const QUrl &)> open);
     void setAssertSchemeOwnership(std::function<void()> check);
+    // Runs on every sign-out, after the tokens are deleted and before the flag is published: the
+    // host empties caches of the account that this layer does not know about. By default there is none.
+    void setOnSignOut(std::function<void()> hook);
 
     // Tokens as stored.
     std::optional<QString> currentIdToken();
@@ -217,6 +220,7 @@ private:
     bool m_isSignedIn = false;
     std::function<bool(const QUrl &)> m_openExternalURL;
     std::function<void()> m_assertSchemeOwnership;
+    std::function<void()> m_onSignOut;
     std::optional<PendingHandoff> m_pendingHandoff;
     QHash<QString, Completion<CallbackOutcome>> m_pendingInteractive; // by state
     std::shared_ptr<RefreshFlight> m_refreshTask;

@@ -1,7 +1,5 @@
 #include "core/Services/ClientUpdate.h"
 
-#include "core/Chat/MessageDeletionPolicy.h"
-
 namespace quillstead {
 
 std::optional<QString> ClientVersionHeader::value(const QString &platform, const std::optional<QString> &build)
@@ -34,20 +32,6 @@ bool AutoUpdatePolicy::canInstallNow(const AutoUpdateActivity &activity, bool up
     if (activity.appIsFrontmost && activity.secondsSinceUserInput < frontmostIdleSeconds)
         return false;
     return true;
-}
-
-CatchupDismissOutcome CatchupDismissOutcome::from(std::optional<int> httpStatus)
-{
-    // A dismissal is a server delete: the same reading of the answer.
-    switch (ServerDeleteOutcome::fromHttpStatus(httpStatus).value()) {
-    case ServerDeleteOutcome::deleted:
-        return removed;
-    case ServerDeleteOutcome::alreadyGone:
-        return alreadyGone;
-    case ServerDeleteOutcome::failed:
-        break;
-    }
-    return failed;
 }
 
 } // namespace quillstead

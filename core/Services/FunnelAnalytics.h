@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Services/Coding/WireEnum.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -18,16 +20,19 @@ struct FunnelEvent
 // Onboarding steps as the funnel reports them, in flow order.
 enum class FunnelOnboardingStep { signIn, aboutYou, permissions, gesture, connections, provisioning };
 
-// "sign_in", "about_you", "permissions", "gesture", "connections", "provisioning".
-QString rawValue(FunnelOnboardingStep step);
-
-namespace FunnelOnboardingSteps {
-std::optional<FunnelOnboardingStep> fromRawValue(const QString &raw);
-inline constexpr FunnelOnboardingStep allCases[] = {
-    FunnelOnboardingStep::signIn,      FunnelOnboardingStep::aboutYou,    FunnelOnboardingStep::permissions,
-    FunnelOnboardingStep::gesture,     FunnelOnboardingStep::connections, FunnelOnboardingStep::provisioning,
+template <>
+struct WireEnumTraits<FunnelOnboardingStep>
+{
+    static constexpr std::string_view typeName = "FunnelOnboardingStep";
+    static constexpr std::array cases{
+        std::pair{FunnelOnboardingStep::signIn, std::string_view("sign_in")},
+        std::pair{FunnelOnboardingStep::aboutYou, std::string_view("about_you")},
+        std::pair{FunnelOnboardingStep::permissions, std::string_view("permissions")},
+        std::pair{FunnelOnboardingStep::gesture, std::string_view("gesture")},
+        std::pair{FunnelOnboardingStep::connections, std::string_view("connections")},
+        std::pair{FunnelOnboardingStep::provisioning, std::string_view("provisioning")},
+    };
 };
-} // namespace FunnelOnboardingSteps
 
 namespace FunnelEvents {
 

@@ -15,21 +15,6 @@ namespace quillstead {
 
 namespace {
 
-constexpr std::array<std::pair<InstanceClient::InstanceStatus::Case, const char *>, 12> statusTexts{{
-    {InstanceClient::InstanceStatus::created, "created"},
-    {InstanceClient::InstanceStatus::provisioning, "provisioning"},
-    {InstanceClient::InstanceStatus::running, "running"},
-    {InstanceClient::InstanceStatus::failed, "failed"},
-    {InstanceClient::InstanceStatus::stopped, "stopped"},
-    {InstanceClient::InstanceStatus::deleted, "deleted"},
-    {InstanceClient::InstanceStatus::asleep, "asleep"},
-    {InstanceClient::InstanceStatus::waking, "waking"},
-    {InstanceClient::InstanceStatus::deepSleeping, "deep_sleeping"},
-    {InstanceClient::InstanceStatus::deepAsleep, "deep_asleep"},
-    {InstanceClient::InstanceStatus::waitlisted, "waitlisted"},
-    {InstanceClient::InstanceStatus::admitted, "admitted"},
-}};
-
 // The answer's members, exactly as named; a missing required member or a wrong type fails it.
 template<typename Build>
 auto decodeAnswer(const QByteArray &body, Build build) -> decltype(build(std::declval<const JsonReader &>()))
@@ -49,10 +34,8 @@ auto decodeAnswer(const QByteArray &body, Build build) -> decltype(build(std::de
 
 InstanceClient::InstanceStatus InstanceClient::InstanceStatus::fromRaw(const QString &raw)
 {
-    for (const auto &[value, text] : statusTexts) {
-        if (raw == QLatin1String(text))
-            return InstanceStatus(value);
-    }
+    if (const auto known = fromRawValue<Case>(raw))
+        return InstanceStatus(*known);
     InstanceStatus status(unknown);
     status.m_unknownText = raw;
     return status;
@@ -60,11 +43,7 @@ InstanceClient::InstanceStatus InstanceClient::InstanceStatus::fromRaw(const QSt
 
 QString InstanceClient::InstanceStatus::rawValue() const
 {
-    for (const auto &[value, text] : statusTexts) {
-        if (value == m_case)
-            return QString::fromLatin1(text);
-    }
-    return m_unknownText;
+    return m_case == unknown ? m_unknownText : quillstead::rawValue(m_case);
 }
 
 InstanceClient::InstanceState InstanceClient::InstanceState::decode(const QByteArray &body)

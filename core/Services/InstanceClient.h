@@ -3,6 +3,7 @@
 #include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Cancellation.h"
 #include "core/Services/ClientFailure.h"
+#include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Http/BackendCall.h"
 
 #include <QByteArray>
@@ -134,6 +135,29 @@ private:
 
     QString m_baseURL;
     OwnerLifetime m_lifetime; // a copy has its own; destroying one cancels only its requests
+};
+
+// The known statuses; InstanceStatus keeps the text of any other.
+template <>
+struct WireEnumTraits<InstanceClient::InstanceStatus::Case>
+{
+    using Status = InstanceClient::InstanceStatus;
+    static constexpr std::string_view typeName = "InstanceStatus";
+    static constexpr std::array cases{
+        std::pair{Status::created, std::string_view("created")},
+        std::pair{Status::provisioning, std::string_view("provisioning")},
+        std::pair{Status::running, std::string_view("running")},
+        std::pair{Status::failed, std::string_view("failed")},
+        std::pair{Status::stopped, std::string_view("stopped")},
+        std::pair{Status::deleted, std::string_view("deleted")},
+        std::pair{Status::asleep, std::string_view("asleep")},
+        std::pair{Status::waking, std::string_view("waking")},
+        std::pair{Status::deepSleeping, std::string_view("deep_sleeping")},
+        std::pair{Status::deepAsleep, std::string_view("deep_asleep")},
+        std::pair{Status::waitlisted, std::string_view("waitlisted")},
+        std::pair{Status::admitted, std::string_view("admitted")},
+    };
+    static constexpr bool jsonCodable = false;
 };
 
 } // namespace quillstead

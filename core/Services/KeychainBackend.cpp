@@ -1,11 +1,10 @@
 #include "core/Services/KeychainBackend.h"
 
+#include "core/Services/Logger.h"
+
 #include <atomic>
 
 namespace quillstead {
-
-// Debug lines (every read answered from memory) are off unless logging rules turn them on.
-Q_LOGGING_CATEGORY(lcKeychain, "com.quillstead.keychain", QtInfoMsg)
 
 namespace {
 
@@ -18,23 +17,6 @@ const char *flag(bool value)
 }
 
 } // namespace
-
-QString rawValue(ReadSource source)
-{
-    switch (source) {
-    case ReadSource::dataProtection:
-        return QStringLiteral("data-protection");
-    case ReadSource::loginFallback:
-        return QStringLiteral("login-fallback");
-    case ReadSource::login:
-        return QStringLiteral("login");
-    case ReadSource::miss:
-        return QStringLiteral("miss");
-    case ReadSource::unavailable:
-        return QStringLiteral("unavailable");
-    }
-    return {};
-}
 
 namespace KeychainBackend {
 
@@ -62,7 +44,7 @@ ReadOutcome readOutcome(const QString &service, const QString &account, bool dat
     if (outcome.kind == ReadOutcome::Kind::found && outcome.bytes.isNull())
         return ReadOutcome::error(KeychainStatus::internalError); // a success without bytes; not logged
     if (outcome.kind == ReadOutcome::Kind::error) {
-        qCCritical(lcKeychain, "read FAILED status=%d service=%s account=%s dataProtection=%s", outcome.status,
+        qCCritical(Log::keychain, "read FAILED status=%d service=%s account=%s dataProtection=%s", outcome.status,
                    qUtf8Printable(service), qUtf8Printable(account), flag(dataProtection));
     }
     return outcome;
@@ -81,7 +63,7 @@ bool write(const QString &service, const QString &account, const QByteArray &dat
     const qint32 status = items().write(service, account, data, dataProtection);
     if (status == 0)
         return true;
-    qCCritical(lcKeychain, "write failed status=%d service=%s account=%s", status, qUtf8Printable(service),
+    qCCritical(Log::keychain, "write failed status=%d service=%s account=%s", status, qUtf8Printable(service),
                qUtf8Printable(account));
     return false;
 }
@@ -91,7 +73,7 @@ void deleteItem(const QString &service, const std::optional<QString> &account, b
     const qint32 status = items().remove(service, account, dataProtection);
     if (status == 0 || status == KeychainStatus::itemNotFound)
         return;
-    qCCritical(lcKeychain, "delete FAILED status=%d service=%s account=%s dataProtection=%s", status,
+    qCCritical(Log::keychain, "delete FAILED status=%d service=%s account=%s dataProtection=%s", status,
                qUtf8Printable(service), account ? qUtf8Printable(*account) : "<all>", flag(dataProtection));
 }
 
@@ -143,10 +125,10 @@ CurrentState readCurrentState(const QString &service, const QString &account)
         [&](const QByteArray &data) { return write(service, account, data, false); },
         [&] { deleteItem(service, account, false); });
     if (result.source == ReadSource::loginFallback) {
-        qCWarning(lcKeychain, "read service=%s account=%s source=login-fallback healed=%s", qUtf8Printable(service),
+        qCWarning(Log::keychain, "read service=%s account=%s source=login-fallback healed=%s", qUtf8Printable(service),
                   qUtf8Printable(account), flag(result.healed));
     } else {
-        qCWarning(lcKeychain, "read service=%s account=%s source=%s", qUtf8Printable(service),
+        qCWarning(Log::keychain, "read service=%s account=%s source=%s", qUtf8Printable(service),
                   qUtf8Printable(account), qUtf8Printable(rawValue(result.source)));
     }
     return {result.data, result.source};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Services/Coding/WireEnum.h"
+
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QString>
@@ -10,8 +12,6 @@
 namespace quillstead {
 
 // The "keychain" log of the token store and the keychain layer.
-Q_DECLARE_LOGGING_CATEGORY(lcKeychain)
-
 namespace KeychainStatus {
 inline constexpr qint32 itemNotFound = -25300;
 // Reported by the layer itself when a successful read returned no bytes.
@@ -34,7 +34,19 @@ struct ReadOutcome
 
 // Where a current read found its value; the raw values appear in logs.
 enum class ReadSource { dataProtection, loginFallback, login, miss, unavailable };
-QString rawValue(ReadSource source);
+
+template <>
+struct WireEnumTraits<ReadSource>
+{
+    static constexpr std::string_view typeName = "ReadSource";
+    static constexpr std::array cases{
+        std::pair{ReadSource::dataProtection, std::string_view("data-protection")},
+        std::pair{ReadSource::loginFallback, std::string_view("login-fallback")},
+        std::pair{ReadSource::login, std::string_view("login")},
+        std::pair{ReadSource::miss, std::string_view("miss")},
+        std::pair{ReadSource::unavailable, std::string_view("unavailable")},
+    };
+};
 
 // The platform's secret storage as the keychain layer sees it: generic items named by a service and
 // an account, in two keychains (the data-protection one, selected by the flag, and the login one).

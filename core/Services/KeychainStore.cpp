@@ -4,6 +4,7 @@
 #include "core/Services/AppPaths.h"
 #include "core/Services/IdentityClaims.h"
 #include "core/Services/KeychainBackend.h"
+#include "core/Services/Logger.h"
 #include "core/Services/Utf8.h"
 
 #include <QDir>
@@ -138,7 +139,7 @@ KeychainStore::ReadState KeychainStore::readState(const QString &key)
 {
     std::lock_guard queue(m_queue);
     if (const auto cached = m_values.value(key)) {
-        qCDebug(lcKeychain, "read key=%s source=memory", qUtf8Printable(key));
+        qCDebug(Log::keychain, "read key=%s source=memory", qUtf8Printable(key));
         return ReadState::found(*cached);
     }
     QElapsedTimer elapsed;
@@ -151,7 +152,7 @@ KeychainStore::ReadState KeychainStore::readState(const QString &key)
     if (text)
         m_values.populate(*text, key);
     const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
-    qCWarning(lcKeychain, "read key=%s hasData=%s source=%s ms=%.2f", qUtf8Printable(key), text ? "true" : "false",
+    qCWarning(Log::keychain, "read key=%s hasData=%s source=%s ms=%.2f", qUtf8Printable(key), text ? "true" : "false",
               qUtf8Printable(rawValue(current.source)), ms);
     if (text)
         return ReadState::found(*text);
@@ -166,9 +167,9 @@ void KeychainStore::save(const QString &value, const QString &key)
     // QString always holds valid UTF-16, so its UTF-8 form is lossless.
     if (KeychainBackend::write(m_service, key, value.toUtf8(), KeychainBackend::dataProtectionAvailable())) {
         m_values.set(value, key);
-        qCWarning(lcKeychain, "save key=%s ok", qUtf8Printable(key));
+        qCWarning(Log::keychain, "save key=%s ok", qUtf8Printable(key));
     } else {
-        qCCritical(lcKeychain, "save key=%s FAILED — value not persisted", qUtf8Printable(key));
+        qCCritical(Log::keychain, "save key=%s FAILED — value not persisted", qUtf8Printable(key));
     }
 }
 
@@ -218,7 +219,7 @@ void KeychainStore::importLegacyFile()
     // or not it could be used.
     const auto removeFile = [this](const char *why) {
         QFile::remove(m_legacyFilePath);
-        qCWarning(lcKeychain, "legacy token file not imported (%s) — removed", why);
+        qCWarning(Log::keychain, "legacy token file not imported (%s) — removed", why);
     };
 
     const QJsonDocument document = QJsonDocument::fromJson(contents);
@@ -241,7 +242,7 @@ void KeychainStore::importLegacyFile()
         return;
     }
 
-    qCWarning(lcKeychain, "migrating %lld legacy token entries to keychain", static_cast<long long>(entries.size()));
+    qCWarning(Log::keychain, "migrating %lld legacy token entries to keychain", static_cast<long long>(entries.size()));
     const bool dataProtection = KeychainBackend::dataProtectionAvailable();
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
         if (KeychainBackend::write(m_service, it.key(), it.value().toUtf8(), dataProtection))
@@ -263,10 +264,10 @@ void KeychainStore::adoptLegacyServiceIfNeeded()
     const auto text = decodeUtf8Strict(*legacyIdToken);
     const auto audience = text ? KeychainScope::jwtAudience(*text) : std::nullopt;
     if (!audience || *audience != m_clientId) {
-        qCWarning(lcKeychain, "legacy tokens belong to another environment — leaving them; starting signed-out");
+        qCWarning(Log::keychain, "legacy tokens belong to another environment — leaving them; starting signed-out");
         return;
     }
-    qCWarning(lcKeychain, "adopting legacy token slot into scoped service");
+    qCWarning(Log::keychain, "adopting legacy token slot into scoped service");
     const bool dataProtection = KeychainBackend::dataProtectionAvailable();
     for (const char *key : {"access_token", "id_token", "refresh_token", "expires_at"}) {
         if (const auto bytes = KeychainBackend::readCurrentState(legacy, QString::fromLatin1(key)).data)

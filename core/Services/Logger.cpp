@@ -43,6 +43,17 @@ Q_LOGGING_CATEGORY(perms, "com.quillstead.perms")
 Q_LOGGING_CATEGORY(chat, "com.quillstead.chat")
 Q_LOGGING_CATEGORY(omi, "com.quillstead.omi")
 Q_LOGGING_CATEGORY(vad, "com.quillstead.vad")
+Q_LOGGING_CATEGORY(async, "com.quillstead.async")
+Q_LOGGING_CATEGORY(keychain, "com.quillstead.keychain", QtInfoMsg)
+Q_LOGGING_CATEGORY(userSettings, "com.quillstead.user-settings")
+Q_LOGGING_CATEGORY(seedDefaults, "com.quillstead.seed-defaults")
+Q_LOGGING_CATEGORY(updates, "com.quillstead.updates")
+Q_LOGGING_CATEGORY(team, "com.quillstead.team")
+Q_LOGGING_CATEGORY(feedback, "com.quillstead.feedback")
+Q_LOGGING_CATEGORY(clientLog, "com.quillstead.clientlog")
+Q_LOGGING_CATEGORY(hang, "com.quillstead.hang")
+Q_LOGGING_CATEGORY(perf, "com.quillstead.perf")
+Q_LOGGING_CATEGORY(usageAnalytics, "com.quillstead.app.analytics")
 
 } // namespace Log
 

@@ -26,8 +26,8 @@ Parts split(const char *categoryName);
 
 } // namespace LogNames
 
-// The shared loggers of the product's long-lived services, one per area. Each is created on its first
-// use (thread-safe) and lives until the process ends: qCWarning(Log::auth, "refresh: ...").
+// Every logging category of the product, one per area, declared here and nowhere else. Each is
+// created on its first use (thread-safe) and lives until the process ends: qCWarning(Log::auth, "...").
 // Values that are secret or private are logged at debug level or not at all: debug entries never
 // reach the in-process log store or the client log.
 namespace Log {
@@ -41,6 +41,18 @@ Q_DECLARE_LOGGING_CATEGORY(perms)      // reserved
 Q_DECLARE_LOGGING_CATEGORY(chat)       // the core chat-sessions client
 Q_DECLARE_LOGGING_CATEGORY(omi)        // the Bluetooth wearable microphone
 Q_DECLARE_LOGGING_CATEGORY(vad)        // the voice-activity detector
+Q_DECLARE_LOGGING_CATEGORY(async)      // failures of detached tasks
+Q_DECLARE_LOGGING_CATEGORY(keychain)   // the keychain layer; debug lines are off unless the rules enable them
+Q_DECLARE_LOGGING_CATEGORY(userSettings)
+Q_DECLARE_LOGGING_CATEGORY(seedDefaults)
+Q_DECLARE_LOGGING_CATEGORY(updates)    // client update checks and the update driver
+Q_DECLARE_LOGGING_CATEGORY(team)
+Q_DECLARE_LOGGING_CATEGORY(feedback)
+Q_DECLARE_LOGGING_CATEGORY(clientLog)  // "com.quillstead.clientlog"
+Q_DECLARE_LOGGING_CATEGORY(hang)       // the hang monitor
+Q_DECLARE_LOGGING_CATEGORY(perf)       // the performance trace
+// "com.quillstead.app.analytics": of the local subsystem, so its entries stay on the machine.
+Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
 
 } // namespace Log
 

@@ -9,84 +9,28 @@ namespace quillstead {
 
 namespace {
 
-struct SourceRow
-{
-    HeardAboutSource source;
-    const char *raw;
-    const char *label;
+// What the form shows for each source.
+const std::pair<HeardAboutSource, const char *> kLabels[] = {
+    {HeardAboutSource::friendOrColleague, "Friend or colleague"},
+    {HeardAboutSource::newsletter, "Newsletter"},
+    {HeardAboutSource::search, "Google / search"},
+    {HeardAboutSource::linkedin, "LinkedIn"},
+    {HeardAboutSource::xTwitter, "X (Twitter)"},
+    {HeardAboutSource::youtube, "YouTube"},
+    {HeardAboutSource::podcast, "Podcast"},
+    {HeardAboutSource::aiAssistant, "ChatGPT / an AI assistant"},
+    {HeardAboutSource::other, "Other"},
 };
-
-const SourceRow kSources[] = {
-    {HeardAboutSource::friendOrColleague, "friend_or_colleague", "Friend or colleague"},
-    {HeardAboutSource::newsletter, "newsletter", "Newsletter"},
-    {HeardAboutSource::search, "search", "Google / search"},
-    {HeardAboutSource::linkedin, "linkedin", "LinkedIn"},
-    {HeardAboutSource::xTwitter, "x_twitter", "X (Twitter)"},
-    {HeardAboutSource::youtube, "youtube", "YouTube"},
-    {HeardAboutSource::podcast, "podcast", "Podcast"},
-    {HeardAboutSource::aiAssistant, "ai_assistant", "ChatGPT / an AI assistant"},
-    {HeardAboutSource::other, "other", "Other"},
-};
-
-const SourceRow &rowOf(HeardAboutSource source)
-{
-    for (const SourceRow &row : kSources) {
-        if (row.source == source)
-            return row;
-    }
-    return kSources[std::size(kSources) - 1];
-}
 
 } // namespace
 
-const QList<HeardAboutSource> &HeardAboutSources::allCases()
-{
-    static const QList<HeardAboutSource> cases = [] {
-        QList<HeardAboutSource> list;
-        for (const SourceRow &row : kSources)
-            list.append(row.source);
-        return list;
-    }();
-    return cases;
-}
-
-QString HeardAboutSources::rawValue(HeardAboutSource source)
-{
-    return QString::fromLatin1(rowOf(source).raw);
-}
-
 QString HeardAboutSources::label(HeardAboutSource source)
 {
-    return QString::fromUtf8(rowOf(source).label);
-}
-
-std::optional<HeardAboutSource> HeardAboutSources::fromRawValue(const QString &raw)
-{
-    for (const SourceRow &row : kSources) {
-        if (raw == QLatin1String(row.raw))
-            return row.source;
+    for (const auto &[candidate, label] : kLabels) {
+        if (candidate == source)
+            return QString::fromUtf8(label);
     }
-    return std::nullopt;
-}
-
-const QList<ProfileUsage> &ProfileUsages::allCases()
-{
-    static const QList<ProfileUsage> cases{ProfileUsage::work, ProfileUsage::personal};
-    return cases;
-}
-
-QString ProfileUsages::rawValue(ProfileUsage usage)
-{
-    return usage == ProfileUsage::work ? QStringLiteral("work") : QStringLiteral("personal");
-}
-
-std::optional<ProfileUsage> ProfileUsages::fromRawValue(const QString &raw)
-{
-    if (raw == QLatin1String("work"))
-        return ProfileUsage::work;
-    if (raw == QLatin1String("personal"))
-        return ProfileUsage::personal;
-    return std::nullopt;
+    return {};
 }
 
 int OnboardingProfileLimits::length(const QString &text)
@@ -195,7 +139,7 @@ QJsonObject OnboardingProfileDraft::payload() const
     put("first_name", firstName, OnboardingProfileLimits::firstName);
     put("role", role, OnboardingProfileLimits::role);
     if (usage) {
-        profile.insert(QStringLiteral("usage"), ProfileUsages::rawValue(*usage));
+        profile.insert(QStringLiteral("usage"), rawValue(*usage));
         if (*usage == ProfileUsage::work) {
             put("company", company, OnboardingProfileLimits::company);
             const QString site = website.trimmed();
@@ -222,7 +166,7 @@ QJsonObject OnboardingProfileDraft::payload() const
     QJsonObject result;
     result.insert(QStringLiteral("onboarding_profile"), profile.isEmpty() ? QJsonValue(QJsonValue::Null) : profile);
     result.insert(QStringLiteral("heard_about"),
-                  heardAbout ? QJsonValue(HeardAboutSources::rawValue(*heardAbout)) : QJsonValue(QJsonValue::Null));
+                  heardAbout ? QJsonValue(rawValue(*heardAbout)) : QJsonValue(QJsonValue::Null));
     const QString other = collapse(heardAboutOther);
     result.insert(QStringLiteral("heard_about_other"),
                   heardAbout == HeardAboutSource::other && !other.isEmpty()

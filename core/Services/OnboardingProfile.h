@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Services/Coding/WireEnum.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -21,22 +23,39 @@ enum class HeardAboutSource {
     other,
 };
 
+template <>
+struct WireEnumTraits<HeardAboutSource>
+{
+    static constexpr std::string_view typeName = "HeardAboutSource";
+    static constexpr std::array cases{
+        std::pair{HeardAboutSource::friendOrColleague, std::string_view("friend_or_colleague")},
+        std::pair{HeardAboutSource::newsletter, std::string_view("newsletter")},
+        std::pair{HeardAboutSource::search, std::string_view("search")},
+        std::pair{HeardAboutSource::linkedin, std::string_view("linkedin")},
+        std::pair{HeardAboutSource::xTwitter, std::string_view("x_twitter")},
+        std::pair{HeardAboutSource::youtube, std::string_view("youtube")},
+        std::pair{HeardAboutSource::podcast, std::string_view("podcast")},
+        std::pair{HeardAboutSource::aiAssistant, std::string_view("ai_assistant")},
+        std::pair{HeardAboutSource::other, std::string_view("other")},
+    };
+};
+
 namespace HeardAboutSources {
-const QList<HeardAboutSource> &allCases();
-QString rawValue(HeardAboutSource source);
 QString label(HeardAboutSource source);
-// Exactly the nine raw values, case-sensitive.
-std::optional<HeardAboutSource> fromRawValue(const QString &raw);
 } // namespace HeardAboutSources
 
 // What the user mostly uses the product for.
 enum class ProfileUsage { work, personal };
 
-namespace ProfileUsages {
-const QList<ProfileUsage> &allCases();
-QString rawValue(ProfileUsage usage);
-std::optional<ProfileUsage> fromRawValue(const QString &raw);
-} // namespace ProfileUsages
+template <>
+struct WireEnumTraits<ProfileUsage>
+{
+    static constexpr std::string_view typeName = "ProfileUsage";
+    static constexpr std::array cases{
+        std::pair{ProfileUsage::work, std::string_view("work")},
+        std::pair{ProfileUsage::personal, std::string_view("personal")},
+    };
+};
 
 // Length limits of the about-you answers, in UTF-16 code units (`links` counts entries).
 namespace OnboardingProfileLimits {

@@ -7,38 +7,6 @@
 
 namespace quillstead {
 
-QList<SSOAuthError> SSOAuth::allCases()
-{
-    return {SSOAuthError::accountLinked, SSOAuthError::ssoRequired, SSOAuthError::sessionExpired,
-            SSOAuthError::policyUnavailable, SSOAuthError::idpMisconfigured};
-}
-
-QString SSOAuth::rawValue(SSOAuthError error)
-{
-    switch (error) {
-    case SSOAuthError::accountLinked:
-        return QStringLiteral("SSO_ACCOUNT_LINKED");
-    case SSOAuthError::ssoRequired:
-        return QStringLiteral("SSO_REQUIRED");
-    case SSOAuthError::sessionExpired:
-        return QStringLiteral("SESSION_EXPIRED");
-    case SSOAuthError::policyUnavailable:
-        return QStringLiteral("POLICY_UNAVAILABLE");
-    case SSOAuthError::idpMisconfigured:
-        return QStringLiteral("SSO_MISCONFIGURED");
-    }
-    return {};
-}
-
-std::optional<SSOAuthError> SSOAuth::fromRawValue(const QString &rawValue)
-{
-    for (SSOAuthError error : allCases()) {
-        if (SSOAuth::rawValue(error) == rawValue)
-            return error;
-    }
-    return std::nullopt;
-}
-
 bool SSOAuth::endsSession(SSOAuthError error)
 {
     return error == SSOAuthError::ssoRequired || error == SSOAuthError::sessionExpired;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Services/Coding/WireEnum.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -12,12 +14,22 @@ namespace quillstead {
 // The organisation (single sign-on) sign-in failures, in their listing order.
 enum class SSOAuthError { accountLinked, ssoRequired, sessionExpired, policyUnavailable, idpMisconfigured };
 
+// fromRawValue takes the exact raw value only ("SSO_MISCONFIGURED" included, which classify() never gives).
+template <>
+struct WireEnumTraits<SSOAuthError>
+{
+    static constexpr std::string_view typeName = "SSOAuthError";
+    static constexpr std::array cases{
+        std::pair{SSOAuthError::accountLinked, std::string_view("SSO_ACCOUNT_LINKED")},
+        std::pair{SSOAuthError::ssoRequired, std::string_view("SSO_REQUIRED")},
+        std::pair{SSOAuthError::sessionExpired, std::string_view("SESSION_EXPIRED")},
+        std::pair{SSOAuthError::policyUnavailable, std::string_view("POLICY_UNAVAILABLE")},
+        std::pair{SSOAuthError::idpMisconfigured, std::string_view("SSO_MISCONFIGURED")},
+    };
+};
+
 namespace SSOAuth {
 
-QList<SSOAuthError> allCases();
-QString rawValue(SSOAuthError error);
-// Exact raw value only ("SSO_MISCONFIGURED" included, which classify() never gives).
-std::optional<SSOAuthError> fromRawValue(const QString &rawValue);
 // Whether the failure ends a session (a refresh rejected with it signs the user out).
 bool endsSession(SSOAuthError error);
 // The text the sign-in screen shows.

@@ -1,6 +1,6 @@
 #include "core/Services/TeamClient.h"
 
-#include "core/Services/AccountLogging.h"
+#include "core/Services/Logger.h"
 #include "core/Services/AppConfig.h"
 
 #include <QJsonDocument>
@@ -124,7 +124,7 @@ TeamClient::TeamClient()
 {
     const auto raw = AppConfig::shared().raw(AppConfig::BillingApiBaseUrl);
     m_baseURL = raw.value_or(QString());
-    qCInfo(lcTeam, "init baseURL=%s configured=%s", qPrintable(m_baseURL), raw ? "true" : "false");
+    qCInfo(Log::team, "init baseURL=%s configured=%s", qPrintable(m_baseURL), raw ? "true" : "false");
 }
 
 BackendRoute TeamClient::route() const
@@ -143,13 +143,13 @@ BackendRoute TeamClient::route() const
 
 QCoro::Task<HttpResponse> TeamClient::call(QString path, QByteArray method, std::optional<QByteArray> body)
 {
-    qCInfo(lcTeam, "call %s %s", method.constData(), qPrintable(path));
+    qCInfo(Log::team, "call %s %s", method.constData(), qPrintable(path));
     BackendRoute team = route();
     team.onAnswer = [path](const HttpResponse &response, bool retry) {
         if (!retry)
-            qCInfo(lcTeam, "call %s → HTTP %d", qPrintable(path), response.status);
+            qCInfo(Log::team, "call %s → HTTP %d", qPrintable(path), response.status);
         else if (response.status != 401)
-            qCInfo(lcTeam, "call %s retry after refresh → HTTP %d", qPrintable(path), response.status);
+            qCInfo(Log::team, "call %s retry after refresh → HTTP %d", qPrintable(path), response.status);
     };
     BackendRequest request{.method = method, .path = path, .jsonBody = std::move(body)};
     const QString joined = m_baseURL + path;
@@ -160,16 +160,16 @@ QCoro::Task<HttpResponse> TeamClient::call(QString path, QByteArray method, std:
         const ClientFailure &failure = error;
         if (error.kind() == TeamClientError::Kind::notConfigured) {
             if (m_baseURL.trimmed().isEmpty())
-                qCCritical(lcTeam, "notConfigured — baseURL empty");
+                qCCritical(Log::team, "notConfigured — baseURL empty");
             else
-                qCCritical(lcTeam, "notConfigured — URL(string:) failed for %s", qPrintable(joined));
+                qCCritical(Log::team, "notConfigured — URL(string:) failed for %s", qPrintable(joined));
         } else if (error.refusedAfterRefresh()) {
-            qCCritical(lcTeam, "401 persisted after forced refresh — dead session, routing to sign-in (state-only)");
-            qCCritical(lcTeam, "URLSession.data threw %s", error.what());
+            qCCritical(Log::team, "401 persisted after forced refresh — dead session, routing to sign-in (state-only)");
+            qCCritical(Log::team, "URLSession.data threw %s", error.what());
         } else if (error.kind() == TeamClientError::Kind::notSignedIn) {
-            qCInfo(lcTeam, "notSignedIn — id_token missing or refresh failed");
+            qCInfo(Log::team, "notSignedIn — id_token missing or refresh failed");
         } else if (failure.failureKind() == FailureKind::transport || failure.isCancelled()) {
-            qCCritical(lcTeam, "URLSession.data threw %s", qPrintable(error.description()));
+            qCCritical(Log::team, "URLSession.data threw %s", qPrintable(error.description()));
         }
         throw;
     }

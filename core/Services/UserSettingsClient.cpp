@@ -1,6 +1,6 @@
 #include "core/Services/UserSettingsClient.h"
 
-#include "core/Services/AccountLogging.h"
+#include "core/Services/Logger.h"
 #include "core/Services/AppConfig.h"
 
 #include <QJsonDocument>
@@ -106,11 +106,11 @@ QCoro::Task<void> UserSettingsClient::write(QJsonObject body)
     try {
         const HttpResponse response = co_await BackendCall::send(route(), std::move(request));
         if (!response.isSuccess())
-            qCInfo(lcUserSettings, "settings put non-2xx: %d", response.status);
+            qCInfo(Log::userSettings, "settings put non-2xx: %d", response.status);
     } catch (const ClientError &error) {
         // Unconfigured or signed out: nothing was sent and nothing is said.
         if (error.kind() == ClientError::Kind::transport)
-            qCInfo(lcUserSettings, "settings put error: %s", error.what());
+            qCInfo(Log::userSettings, "settings put error: %s", error.what());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Keychain/SecretServiceKeychain.h"
 
+#include "core/Services/Logger.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -48,7 +50,7 @@ void SecretServiceKeychain::decideStorage()
     std::call_once(m_decided, [this] {
         m_inMemory = !m_secretServicePresent();
         if (m_inMemory) {
-            qCWarning(lcKeychain, "no Secret Service on the session bus — keeping keychain items in memory for this "
+            qCWarning(Log::keychain, "no Secret Service on the session bus — keeping keychain items in memory for this "
                                   "run only; you will have to sign in again next time");
         }
     });
@@ -109,7 +111,7 @@ SecretServiceKeychain::JobResult SecretServiceKeychain::runJob(JobKind kind, con
     else
         QMetaObject::invokeMethod(m_worker, body, Qt::BlockingQueuedConnection);
     if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound) {
-        qCCritical(lcKeychain, "Secret Service job failed error=%d service=%s account=%s: %s", result.error,
+        qCCritical(Log::keychain, "Secret Service job failed error=%d service=%s account=%s: %s", result.error,
                    qUtf8Printable(service), qUtf8Printable(account), qUtf8Printable(result.message));
     }
     return result;
@@ -202,7 +204,7 @@ void SecretServiceKeychain::updateIndex(const QString &service, const QString &a
     int error = QKeychain::NoError;
     QStringList accounts = readIndex(service, &error);
     if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) {
-        qCCritical(lcKeychain, "index of service=%s unreadable — account=%s may outlive a removal of the service",
+        qCCritical(Log::keychain, "index of service=%s unreadable — account=%s may outlive a removal of the service",
                    qUtf8Printable(service), qUtf8Printable(account));
         return;
     }
@@ -218,7 +220,7 @@ void SecretServiceKeychain::updateIndex(const QString &service, const QString &a
     }
     const QByteArray index = QJsonDocument(QJsonArray::fromStringList(accounts)).toJson(QJsonDocument::Compact);
     if (runJob(JobKind::write, service, indexAccount, index).error != QKeychain::NoError) {
-        qCCritical(lcKeychain, "index of service=%s not written — account=%s may outlive a removal of the service",
+        qCCritical(Log::keychain, "index of service=%s not written — account=%s may outlive a removal of the service",
                    qUtf8Printable(service), qUtf8Printable(account));
     }
 }

@@ -1,6 +1,6 @@
 #include "platform/Updates/UpdateDriver.h"
 
-#include "core/Services/AccountLogging.h"
+#include "core/Services/Logger.h"
 #include "core/Services/AppConfig.h"
 #include "core/Services/Async.h"
 #include "core/Services/HttpClient.h"
@@ -45,7 +45,7 @@ void FeedUpdateDriver::checkForUpdates()
 void FeedUpdateDriver::check(bool userInitiated)
 {
     if (m_feedUrl.isEmpty() || !m_feedUrl.isValid()) {
-        qCInfo(lcUpdates, "update check skipped — feed not configured");
+        qCInfo(Log::updates, "update check skipped — feed not configured");
         Q_EMIT checkFailed(QStringLiteral("The update feed is not configured."), userInitiated);
         return;
     }
@@ -65,25 +65,25 @@ void FeedUpdateDriver::check(bool userInitiated)
                 const QString message = response.headReceived()
                                             ? QStringLiteral("The update feed answered HTTP %1.").arg(response.status)
                                             : response.errorString;
-                qCWarning(lcUpdates, "update check failed: %s", qPrintable(message));
+                qCWarning(Log::updates, "update check failed: %s", qPrintable(message));
                 Q_EMIT self->checkFailed(message, userInitiated);
                 co_return;
             }
             QString error;
             const auto releases = UpdateFeedRules::parse(response.body, &error);
             if (!releases) {
-                qCWarning(lcUpdates, "update feed unreadable: %s", qPrintable(error));
+                qCWarning(Log::updates, "update feed unreadable: %s", qPrintable(error));
                 Q_EMIT self->checkFailed(QStringLiteral("The update feed could not be read."), userInitiated);
                 co_return;
             }
             const auto newest = UpdateFeedRules::newest(*releases, self->m_currentBuild);
             if (!newest) {
-                qCInfo(lcUpdates, "update check: no release newer than build %s",
+                qCInfo(Log::updates, "update check: no release newer than build %s",
                        qPrintable(self->m_currentBuild));
                 Q_EMIT self->noUpdateFound(userInitiated);
                 co_return;
             }
-            qCInfo(lcUpdates, "update available: %s (build %s)", qPrintable(newest->version),
+            qCInfo(Log::updates, "update available: %s (build %s)", qPrintable(newest->version),
                    qPrintable(newest->build));
             self->setAvailableRelease(newest);
             if (auto *owner = self->delegate())

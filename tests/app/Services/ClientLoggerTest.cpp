@@ -526,9 +526,6 @@ TEST_F(ClientLogHarvestTest, CrashReportAgeLimitIsExact)
               (QStringList{"Quillstead-2026-01-01-070000.ips", "Quillstead-2026-01-01-080000.ips"}));
 }
 
-Q_LOGGING_CATEGORY(lcOwn, "com.quillstead.clientlog")
-Q_LOGGING_CATEGORY(lcAnalytics, "com.quillstead.app.analytics")
-
 TEST_F(ClientLogHarvestTest, OwnErrorAndFaultEntriesOnly)
 {
     LogStore::installMessageHandler();
@@ -537,8 +534,8 @@ TEST_F(ClientLogHarvestTest, OwnErrorAndFaultEntriesOnly)
     qCCritical(Log::chat, "GET sessions failed: %d", 502);
     qCFault(Log::vad, "model missing");
     qCWarning(Log::chat, "slow");
-    qCCritical(lcOwn, "upload broke");
-    qCCritical(lcAnalytics, "capture failed");
+    qCCritical(Log::clientLog, "upload broke");
+    qCCritical(Log::usageAnalytics, "capture failed");
     QCoro::waitFor(logger.harvestOSLog());
     time.clock.advance(1s);
     QCoro::waitFor(logger.harvestOSLog());

@@ -47,11 +47,11 @@ TEST(FeedbackDraftRules, LimitsCountTrimmedCharacters)
 
 TEST(FeedbackKind, RawValuesRoundTrip)
 {
-    EXPECT_EQ(FeedbackKinds::allCases.size(), 3);
-    for (const FeedbackKind kind : FeedbackKinds::allCases)
-        EXPECT_EQ(FeedbackKinds::fromRawValue(FeedbackKinds::rawValue(kind)), kind);
-    EXPECT_EQ(FeedbackKinds::rawValue(FeedbackKind::question), "question");
-    EXPECT_FALSE(FeedbackKinds::fromRawValue("Bug"));
+    EXPECT_EQ(allCases<FeedbackKind>().size(), 3);
+    for (const FeedbackKind kind : allCases<FeedbackKind>())
+        EXPECT_EQ(fromRawValue<FeedbackKind>(rawValue(kind)), kind);
+    EXPECT_EQ(rawValue(FeedbackKind::question), "question");
+    EXPECT_FALSE(fromRawValue<FeedbackKind>(u"Bug"));
 }
 
 class FeedbackClientTest : public ::testing::Test

@@ -1,7 +1,7 @@
 #include "app/Services/HangMonitor.h"
 #include "app/Services/PerfTrace.h"
 #include "core/Services/AppPaths.h"
-#include "tests/app/Services/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QDir>
@@ -32,70 +32,6 @@ __attribute__((noinline)) void blockGuiThreadFor(int ms)
 
 namespace {
 
-// A fake address space for the frame-pointer walk: frame address -> (caller's frame, return address).
-std::map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> g_memory;
-
-bool readFake(std::uint64_t address, std::uint64_t out[2])
-{
-    const auto it = g_memory.find(address);
-    if (it == g_memory.end())
-        return false;
-    out[0] = it->second.first;
-    out[1] = it->second.second;
-    return true;
-}
-
-struct WalkCase
-{
-    const char *name;
-    std::uint64_t ip;
-    std::uint64_t fp;
-    std::map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> memory;
-    int maxFrames;
-    std::vector<std::uint64_t> expected;
-};
-
-TEST(HangMonitorSampling, FramePointerWalkStopsAtEveryBrokenLink)
-{
-    const std::vector<WalkCase> cases = {
-        {"whole chain to a zero return address", 0x1000, 0x7000,
-         {{0x7000, {0x7100, 0xA1}}, {0x7100, {0x7200, 0xA2}}, {0x7200, {0x7300, 0}}}, 96, {0x1000, 0xA1, 0xA2}},
-        {"next frame lower", 0x1000, 0x7000, {{0x7000, {0x6000, 0xA1}}, {0x6000, {0x8000, 0xA2}}}, 96, {0x1000, 0xA1}},
-        {"next frame equal", 0x1000, 0x7000, {{0x7000, {0x7000, 0xA1}}}, 96, {0x1000, 0xA1}},
-        {"next frame 16 MiB above", 0x1000, 0x7000,
-         {{0x7000, {0x7000 + 0x1000000, 0xA1}}, {0x7000 + 0x1000000, {0x7000 + 0x1000100, 0xA2}}}, 96,
-         {0x1000, 0xA1}},
-        {"next frame just under 16 MiB above", 0x1000, 0x7000,
-         {{0x7000, {0x7000 + 0xFFFFF8, 0xA1}}, {0x7000 + 0xFFFFF8, {0, 0xA2}}}, 96, {0x1000, 0xA1, 0xA2}},
-        {"misaligned next frame", 0x1000, 0x7000, {{0x7000, {0x7104, 0xA1}}, {0x7104, {0x7200, 0xA2}}}, 96,
-         {0x1000, 0xA1}},
-        {"unreadable frame", 0x1000, 0x7000, {{0x7000, {0x7100, 0xA1}}}, 96, {0x1000, 0xA1}},
-        {"misaligned first frame pointer", 0x1000, 0x7004, {{0x7004, {0x7100, 0xA1}}}, 96, {0x1000}},
-        {"no instruction pointer", 0, 0x7000, {{0x7000, {0x7100, 0xA1}}}, 96, {0xA1}},
-        {"the instruction pointer counts as the first address", 0x1000, 0x7000,
-         {{0x7000, {0x7100, 0xA1}}, {0x7100, {0x7200, 0xA2}}, {0x7200, {0x7300, 0xA3}}}, 2, {0x1000, 0xA1}},
-        {"addresses are masked to 48 bits", 0xFFFF000000001000ull, 0x7000, {{0x7000, {0, 0xFF00000000000A1ull}}}, 96,
-         {0x1000, 0xA1}},
-    };
-    for (const WalkCase &c : cases) {
-        g_memory = c.memory;
-        std::vector<std::uint64_t> out(std::size_t(c.maxFrames) + 2);
-        const int count = HangMonitor::walkFramePointers(c.ip, c.fp, c.maxFrames, readFake, out.data());
-        out.resize(std::size_t(count));
-        EXPECT_EQ(out, c.expected) << c.name;
-    }
-}
-
-TEST(HangMonitorSampling, AStackOf96StopsTheWalk)
-{
-    g_memory.clear();
-    for (std::uint64_t i = 0; i < 200; ++i)
-        g_memory[0x10000 + i * 0x100] = {0x10000 + (i + 1) * 0x100, 0xB000 + i};
-    std::vector<std::uint64_t> out(98);
-    EXPECT_EQ(HangMonitor::walkFramePointers(0x1000, 0x10000, 96, readFake, out.data()), 96);
-    EXPECT_EQ(out[95], 0xB000u + 94);
-}
-
 TEST(HangMonitorSymbols, ResolvesDemanglesAndFormats)
 {
     const auto own = reinterpret_cast<std::uint64_t>(&quillstead::test::blockGuiThreadFor);
@@ -112,9 +48,6 @@ TEST(HangMonitorSymbols, ResolvesDemanglesAndFormats)
                                           "quillstead_app_tests", static_cast<unsigned long>(own + 4)));
     EXPECT_EQ(lines[1], " 1  ???                         0x0000000000000010  ?");
 
-    EXPECT_EQ(HangMonitor::demangle("_ZN10quillstead11HangMonitor5startEv"), "quillstead::HangMonitor::start()");
-    EXPECT_EQ(HangMonitor::demangle("_Znot a symbol"), "_Znot a symbol");
-    EXPECT_EQ(HangMonitor::demangle("main"), "main");
 }
 
 TEST(HangMonitorFiles, ReportAndMicroStackTexts)
@@ -196,17 +129,17 @@ TEST(HangMonitorWatchdog, BlockedGuiThreadProducesASymbolisedHangReport)
     EXPECT_LE(recovered, 1.5);
 
     {
-        std::lock_guard guard(monitor.microLock);
-        EXPECT_GE(monitor.micro.totalCount, 1);
-        ASSERT_TRUE(monitor.micro.entries.contains("quillstead::test::blockGuiThreadFor"))
-            << monitor.micro.entries.keys().join(", ").toStdString();
-        EXPECT_GE(monitor.micro.entries.value("quillstead::test::blockGuiThreadFor").maxMs, 500);
+        const MicroHangAggregator micro = monitor.microHangs();
+        EXPECT_GE(micro.totalCount, 1);
+        ASSERT_TRUE(micro.entries.contains("quillstead::test::blockGuiThreadFor"))
+            << micro.entries.keys().join(", ").toStdString();
+        EXPECT_GE(micro.entries.value("quillstead::test::blockGuiThreadFor").maxMs, 500);
     }
     const QStringList window = monitor.takeMicroHangWindow();
     ASSERT_FALSE(window.isEmpty());
     EXPECT_TRUE(window[0].startsWith("microhangs>60ms n=")) << window[0].toStdString();
     EXPECT_TRUE(monitor.takeMicroHangWindow().isEmpty());
-    EXPECT_TRUE(monitor.micro.seenSignatures.contains("quillstead::test::blockGuiThreadFor"))
+    EXPECT_TRUE(monitor.microHangs().seenSignatures.contains("quillstead::test::blockGuiThreadFor"))
         << "a new window keeps the signatures whose stacks were written";
 
     const auto [stats, seconds] = PerfTrace::shared().snapshotAndReset(QDateTime::currentDateTimeUtc());

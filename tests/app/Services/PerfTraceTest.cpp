@@ -1,5 +1,5 @@
 #include "app/Services/PerfTrace.h"
-#include "tests/app/Services/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
 

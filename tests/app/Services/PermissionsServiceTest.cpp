@@ -1,5 +1,5 @@
 #include "app/Services/PermissionsService.h"
-#include "tests/app/Services/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QSignalSpy>

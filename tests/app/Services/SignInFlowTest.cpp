@@ -5,7 +5,7 @@
 #include "core/Services/AuthError.h"
 #include "core/Services/HomeRealm.h"
 #include "platform/Desktop/SingleInstance.h"
-#include "tests/app/Services/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SignInFixtures.h"
 #include "tools/devbackend/AuthRoutes.h"
 #include "tools/devbackend/DevBackend.h"

@@ -2,7 +2,7 @@
 #include "app/Services/UsageAnalyticsClient.h"
 #include "core/Services/Analytics.h"
 #include "core/Services/AppConfig.h"
-#include "tests/app/Services/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"

@@ -1,6 +1,7 @@
 #include "core/Chat/ChatModels.h"
 #include "core/Chat/ChatSessionsClient.h"
 #include "core/Chat/LocalAttachmentID.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"
@@ -16,12 +17,6 @@ using Client = ChatSessionsClient;
 using Error = ChatSessionsClient::ClientError;
 
 namespace {
-
-QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_log << message;
-}
 
 template<typename T>
 Error failure(QCoro::Task<T> task)
@@ -108,18 +103,12 @@ TEST_F(ChatSessionsAgainstTheStandIn, RoutesATranscriptToAProject)
 class ChatSessionsClientTest : public ::testing::Test
 {
 protected:
-    ChatSessionsClientTest()
-    {
-        g_log.clear();
-        previous = qInstallMessageHandler(captureLog);
-    }
-    ~ChatSessionsClientTest() override { qInstallMessageHandler(previous); }
     Client client() const { return Client(server.url().toString()); }
 
     LoopbackServer server;
     ScopedTokenProvider tokenScope;
     ScriptedTokenProvider &tokens = tokenScope.provider;
-    QtMessageHandler previous = nullptr;
+    LogCapture log{"com.quillstead.chat"};
 };
 
 TEST_F(ChatSessionsClientTest, SinceIsSentOnlyWhenGivenAndPercentEncoded)
@@ -156,12 +145,12 @@ TEST_F(ChatSessionsClientTest, DecodesRecordsStrictlyAndLogsAFailedRead)
     server.enqueue("GET", bad[1].first, ScriptedResponse::json(200, bad[1].second));
     EXPECT_EQ(failure(client().listMessagesPage(QStringLiteral("t"), std::nullopt)).kind(), Error::Kind::badResponse);
     EXPECT_EQ(failure(client().listSessions()).kind(), Error::Kind::badResponse);
-    EXPECT_EQ(g_log.filter(QStringLiteral("ChatSessionsClient decode failed: ")).size(), 2);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("ChatSessionsClient decode failed: ")).size(), 2);
 
     // The routing answer throws its decoding error itself, without a log line.
     server.enqueue("POST", "/v1/route-project", ScriptedResponse::json(200, R"({"suggested_project_id":"p"})"));
     EXPECT_THROW(waitForTask(client().routeProject(QStringLiteral("t"), QStringLiteral("c"), {})), DecodingError);
-    EXPECT_EQ(g_log.filter(QStringLiteral("ChatSessionsClient decode failed: ")).size(), 2);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("ChatSessionsClient decode failed: ")).size(), 2);
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(server.requests().back().body)).object().value(QStringLiteral("projects")),
               QJsonArray());
 }

@@ -1,7 +1,8 @@
 #include "core/Chat/ChatModels.h"
 #include "core/Chat/ChatStreamingClient.h"
-#include "core/Services/AccountDisplay.h"
+#include "core/Chat/Transport/ChatSystemPrompts.h"
 #include "core/Services/ConnectionStore.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedTokenProvider.h"
@@ -17,11 +18,6 @@ using namespace std::chrono_literals;
 using Event = ChatStreamingClient::Event;
 using StreamError = ChatStreamingClient::StreamError;
 
-namespace {
-
-QStringList g_log;
-} // namespace
-
 namespace quillstead {
 // Readable failures.
 void PrintTo(const ChatStreamEvent &event, std::ostream *os)
@@ -33,11 +29,6 @@ void PrintTo(const ChatStreamEvent &event, std::ostream *os)
 } // namespace quillstead
 
 namespace {
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_log << message;
-}
-
 std::string delta(const char *text)
 {
     return std::string("data: {\"choices\":[{\"delta\":{\"content\":\"") + text + "\"}}]}\n\n";
@@ -99,10 +90,7 @@ protected:
     {
         ConnectionStore::shared().setConnectionHost(host(server));
         ConnectionStore::shared().setLastKnownInstanceStatus(QStringLiteral("running"));
-        g_log.clear();
-        previousHandler = qInstallMessageHandler(captureLog);
     }
-    ~ChatStreamingClientTest() override { qInstallMessageHandler(previousHandler); }
 
     static QString host(const LoopbackServer &s) { return QStringLiteral("127.0.0.1:%1").arg(s.port()); }
 
@@ -139,7 +127,7 @@ protected:
     ScopedManualClock clock;
     ScopedTokenProvider tokenScope;
     ScriptedTokenProvider &tokens = tokenScope.provider;
-    QtMessageHandler previousHandler = nullptr;
+    LogCapture log{"com.quillstead.chat"};
 };
 
 TEST_F(ChatStreamingClientTest, StreamsATurnWithTheGatewayHeadersAndBody)
@@ -181,8 +169,8 @@ TEST_F(ChatStreamingClientTest, StreamsATurnWithTheGatewayHeadersAndBody)
     EXPECT_EQ(messages[2].toObject().value(QStringLiteral("content")).toString(), QStringLiteral("projects: none"));
     EXPECT_EQ(messages[3].toObject(), (QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
                                                   {QStringLiteral("content"), QStringLiteral("hi")}}));
-    EXPECT_TRUE(g_log.contains(QStringLiteral("stream: got token len=8")));
-    EXPECT_FALSE(g_log.join(u'\n').contains(QStringLiteral("access-1"))); // the token is never logged
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("stream: got token len=8")));
+    EXPECT_FALSE(log.messages().join(u'\n').contains(QStringLiteral("access-1"))); // the token is never logged
 }
 
 TEST(ChatStreamingRequest, MessageListAndAttachmentIds)
@@ -260,7 +248,7 @@ TEST_F(ChatStreamingClientTest, RefusesBeforeSendingWithoutHostTokenOrUrl)
     Turn turn = run();
     ASSERT_NE(turn.errorAs<StreamError>(), nullptr);
     EXPECT_EQ(turn.errorAs<StreamError>()->kind(), StreamError::Kind::noAssistant);
-    EXPECT_TRUE(g_log.contains(QStringLiteral("noAssistant — ConnectionStore.connectionHost is nil")));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("noAssistant — ConnectionStore.connectionHost is nil")));
 
     ConnectionStore::shared().setConnectionHost(QStringLiteral("bad host"));
     turn = run();
@@ -314,7 +302,7 @@ TEST_F(ChatStreamingClientTest, GatewayErrorProbesTheWakeThenRetries)
     EXPECT_EQ(opens(), 3);
     EXPECT_EQ(server.count("GET", "/instance/me"), 1);
     EXPECT_EQ(pauses(), std::vector<std::chrono::milliseconds>{312ms}); // the repeat of attempt 0 does not pause
-    EXPECT_TRUE(g_log.contains(QStringLiteral("stream: 503 on open — probing wake before retrying")));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("stream: 503 on open — probing wake before retrying")));
 }
 
 TEST_F(ChatStreamingClientTest, A401IsRetriedOnceWithTheSameToken)
@@ -342,7 +330,7 @@ TEST_F(ChatStreamingClientTest, A404FailsAtOnceAndLogsTheHeadOfItsBody)
     const Turn turn = run();
     EXPECT_EQ(turn.errorAs<StreamError>()->status(), 404);
     EXPECT_EQ(opens(), 1);
-    const QStringList lines = g_log.filter(QStringLiteral("stream: badResponse 404 body="));
+    const QStringList lines = log.messages().filter(QStringLiteral("stream: badResponse 404 body="));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines.first().size(), QStringLiteral("stream: badResponse 404 body=").size() + 500);
     EXPECT_TRUE(lines.first().endsWith(QString(100, u'e')));
@@ -386,12 +374,12 @@ TEST_F(ChatStreamingClientTest, AnOpenFollowsTheStoredHostAndFallsBackToTheCaptu
     ConnectionStore::shared().setConnectionHost(host(moved));
     clock.clock.advance(1s);
     ASSERT_TRUE(processEventsUntil([&] { return clock.clock.pendingSleeps() > 0 && moved.count("POST", "/v1/chat/completions") == 1; }))
-        << g_log.join(u'\n').toStdString();
+        << log.messages().join(u'\n').toStdString();
     ConnectionStore::shared().setConnectionHost(QString()); // emptied: back to the captured host
     const Turn turn = run(stream);
     EXPECT_EQ(turn.error, nullptr);
     EXPECT_EQ(opens(), 2);
-    EXPECT_EQ(g_log.filter(QStringLiteral("stream: host changed mid-open")).size(), 2);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("stream: host changed mid-open")).size(), 2);
 }
 
 TEST_F(ChatStreamingClientTest, WakesASleepingInstanceBeforeTheFirstOpen)
@@ -413,8 +401,8 @@ TEST_F(ChatStreamingClientTest, WakesASleepingInstanceBeforeTheFirstOpen)
     EXPECT_EQ(opens(), 0);
     for (const auto &probe : server.requests())
         EXPECT_EQ(probe.params.find("wake")->second, "1");
-    EXPECT_EQ(g_log.filter(QStringLiteral("wake: box asleep — waking + polling")).size(), 1);
-    EXPECT_TRUE(g_log.contains(QStringLiteral("wake: running after 8000ms")));
+    EXPECT_EQ(log.messages().filter(QStringLiteral("wake: box asleep — waking + polling")).size(), 1);
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("wake: running after 8000ms")));
 }
 
 TEST_F(ChatStreamingClientTest, AProbeThatFindsItRunningSendsNoWakingAndAStuckWakeGivesUp)
@@ -425,7 +413,7 @@ TEST_F(ChatStreamingClientTest, AProbeThatFindsItRunningSendsNoWakingAndAStuckWa
     server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::eventStream({{"data: [DONE]\n\n", 0ms}}));
     Turn turn = run();
     EXPECT_EQ(turn.kinds(), std::vector<Event::Kind>{Event::Kind::done});
-    EXPECT_TRUE(g_log.filter(QStringLiteral("wake: running after")).isEmpty());
+    EXPECT_TRUE(log.messages().filter(QStringLiteral("wake: running after")).isEmpty());
     EXPECT_EQ(server.count("GET", "/instance/me"), 1);
 
     LoopbackServer stuck;
@@ -438,7 +426,7 @@ TEST_F(ChatStreamingClientTest, AProbeThatFindsItRunningSendsNoWakingAndAStuckWa
     EXPECT_EQ(turn.kinds(), (std::vector<Event::Kind>{Event::Kind::waking, Event::Kind::done}));
     EXPECT_EQ(stuck.count("GET", "/instance/me"), 31); // every 4 s until 120 s have passed
     EXPECT_EQ(pauses().size() - before, 30u);
-    EXPECT_EQ(g_log.filter(QStringLiteral("wake: giving up (status=waking elapsed=120000ms) — opening anyway")).size(), 1);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("wake: giving up (status=waking elapsed=120000ms) — opening anyway")).size(), 1);
 }
 
 TEST_F(ChatStreamingClientTest, AFailedProbeStillOpens)
@@ -448,7 +436,7 @@ TEST_F(ChatStreamingClientTest, AFailedProbeStillOpens)
     server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::eventStream({{"data: [DONE]\n\n", 0ms}}));
     const Turn turn = run();
     EXPECT_EQ(turn.kinds(), std::vector<Event::Kind>{Event::Kind::done});
-    EXPECT_TRUE(g_log.contains(QStringLiteral("wake: probe failed — proceeding to open")));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("wake: probe failed — proceeding to open")));
 }
 
 TEST_F(ChatStreamingClientTest, AStreamCutAfterTheHeadIsNeverACompleteReply)

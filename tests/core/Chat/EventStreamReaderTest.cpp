@@ -1,4 +1,5 @@
 #include "core/Chat/EventStreamReader.h"
+#include "tests/support/LogCapture.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -131,33 +132,30 @@ TEST(EventStreamReader, SplitsLinesAcrossArbitraryPieceBoundaries)
     }
 }
 
-QStringList g_logged;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_logged << message;
-}
-
 TEST(EventStreamReader, LogsOnlyTheFirstSixLinesCutTo160Characters)
 {
-    g_logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    QStringList logged;
     QByteArray body;
     body += ": " + QByteArray(300, 'x') + "\n";
     for (int i = 0; i < 8; ++i)
         body += ": line\n";
-    read({body});
-    qInstallMessageHandler(previous);
-    const QStringList lineLogs = g_logged.filter(QStringLiteral("stream: line["));
+    {
+        const test::LogCapture log("com.quillstead.chat");
+        read({body});
+        logged = log.messages();
+    }
+    const QStringList lineLogs = logged.filter(QStringLiteral("stream: line["));
     ASSERT_EQ(lineLogs.size(), 6);
     EXPECT_EQ(lineLogs.first(), QStringLiteral("stream: line[1]=: ") + QString(158, u'x'));
-    EXPECT_EQ(g_logged.last(), QStringLiteral("stream: end totalBytes=359 lines=9 sawDone=false"));
+    EXPECT_EQ(logged.last(), QStringLiteral("stream: end totalBytes=359 lines=9 sawDone=false"));
 
-    g_logged.clear();
-    qInstallMessageHandler(captureLog);
-    read({QByteArray("data: [DONE]\n\n")});
-    qInstallMessageHandler(previous);
-    ASSERT_FALSE(g_logged.filter(QStringLiteral("stream: end")).isEmpty());
-    EXPECT_EQ(g_logged.filter(QStringLiteral("stream: end")).first(),
+    {
+        const test::LogCapture log("com.quillstead.chat");
+        read({QByteArray("data: [DONE]\n\n")});
+        logged = log.messages();
+    }
+    ASSERT_FALSE(logged.filter(QStringLiteral("stream: end")).isEmpty());
+    EXPECT_EQ(logged.filter(QStringLiteral("stream: end")).first(),
               QStringLiteral("stream: end totalBytes=14 lines=2 sawDone=true"));
 }
 

@@ -1,3 +1,4 @@
+#include "core/Chat/Transport/ChatSystemPrompts.h"
 #include "core/Services/AccountDisplay.h"
 #include "core/Services/AuthTokenProviding.h"
 

@@ -303,7 +303,7 @@ TEST(AnalyticsSettingsTest, ResolvesEnvironmentAndConfigFromInfoThenEnvironment)
         }
     }
     EXPECT_EQ(rawValue(AnalyticsEnvironment::unknown), "unknown");
-    EXPECT_EQ(AnalyticsEnvironmentRules::fromRawValue("Prod"), std::nullopt);
+    EXPECT_EQ(fromRawValue<AnalyticsEnvironment>(u"Prod"), std::nullopt);
 }
 
 TEST(AnalyticsSettingsTest, PersonPropertiesCarryTheTrimmedShortVersion)

@@ -2,6 +2,7 @@
 #include "core/Services/Cancellation.h"
 #include "core/Services/Clock.h"
 #include "core/Services/Completion.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
 
@@ -15,17 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QtMessageHandler g_previous = nullptr;
-QStringList g_messages;
-void captureMessages(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_messages << message;
-}
-
 TEST(Detach, CatchesAndLogsWhatTheTaskThrows)
 {
-    g_messages.clear();
-    g_previous = qInstallMessageHandler(captureMessages);
+    const test::LogCapture log("com.quillstead.async");
     bool ran = false;
     Completion<bool> gate;
     detach([](Completion<bool> g, bool *flag) -> QCoro::Task<void> {
@@ -34,11 +27,11 @@ TEST(Detach, CatchesAndLogsWhatTheTaskThrows)
         throw std::runtime_error("boom");
     }(gate, &ran), "Test.thrower");
     gate.complete(true);
-    EXPECT_TRUE(test::processEventsUntil([&] { return ran && !g_messages.isEmpty(); }));
-    qInstallMessageHandler(g_previous);
-    ASSERT_FALSE(g_messages.isEmpty());
-    EXPECT_TRUE(g_messages.last().contains(QLatin1String("Test.thrower")));
-    EXPECT_TRUE(g_messages.last().contains(QLatin1String("boom")));
+    EXPECT_TRUE(test::processEventsUntil([&] { return ran && !log.messages().isEmpty(); }));
+    const QStringList messages = log.messages();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QLatin1String("Test.thrower")));
+    EXPECT_TRUE(messages.last().contains(QLatin1String("boom")));
 }
 
 TEST(Cancellation, CallbacksRunOnceAndUnregisterWithTheirRegistration)

@@ -24,12 +24,12 @@ TEST(FunnelAnalyticsTest, BuildsTheTwoOnboardingEvents)
 TEST(FunnelAnalyticsTest, StepRawValuesRoundTripInOrder)
 {
     QStringList raw;
-    for (const auto step : FunnelOnboardingSteps::allCases) {
+    for (const auto step : allCases<FunnelOnboardingStep>()) {
         raw.append(rawValue(step));
-        EXPECT_EQ(FunnelOnboardingSteps::fromRawValue(rawValue(step)), step);
+        EXPECT_EQ(fromRawValue<FunnelOnboardingStep>(rawValue(step)), step);
     }
     EXPECT_EQ(raw, (QStringList{"sign_in", "about_you", "permissions", "gesture", "connections", "provisioning"}));
-    EXPECT_EQ(FunnelOnboardingSteps::fromRawValue("Sign_In"), std::nullopt);
+    EXPECT_EQ(fromRawValue<FunnelOnboardingStep>(u"Sign_In"), std::nullopt);
 }
 
 class NameRecordingSink final : public AnalyticsSink

@@ -139,13 +139,13 @@ TEST(OnboardingProfile, HeardAboutOtherOnlyWithOther)
 
 TEST(OnboardingProfile, AnswerListsAndStatusRule)
 {
-    ASSERT_EQ(HeardAboutSources::allCases().size(), 9);
+    ASSERT_EQ(allCases<HeardAboutSource>().size(), 9);
     EXPECT_EQ(HeardAboutSources::label(HeardAboutSource::aiAssistant), QStringLiteral("ChatGPT / an AI assistant"));
-    for (HeardAboutSource source : HeardAboutSources::allCases())
-        EXPECT_EQ(HeardAboutSources::fromRawValue(HeardAboutSources::rawValue(source)), source);
-    EXPECT_FALSE(HeardAboutSources::fromRawValue(QStringLiteral("Search")));
-    EXPECT_EQ(ProfileUsages::fromRawValue(QStringLiteral("work")), ProfileUsage::work);
-    EXPECT_FALSE(ProfileUsages::fromRawValue(QStringLiteral("Work")));
+    for (HeardAboutSource source : allCases<HeardAboutSource>())
+        EXPECT_EQ(fromRawValue<HeardAboutSource>(rawValue(source)), source);
+    EXPECT_FALSE(fromRawValue<HeardAboutSource>(QStringLiteral("Search")));
+    EXPECT_EQ(fromRawValue<ProfileUsage>(QStringLiteral("work")), ProfileUsage::work);
+    EXPECT_FALSE(fromRawValue<ProfileUsage>(QStringLiteral("Work")));
 
     EXPECT_TRUE(OnboardingProfileDraft::continueBlocks(400));
     for (std::optional<int> status : {std::optional<int>(200), std::optional<int>(401), std::optional<int>(422),

@@ -26,8 +26,8 @@ TEST(SSOAuthError, ClassifiesServerCodesInTableOrderIgnoringCase)
     };
     for (const auto &[name, text, expected] : rows)
         EXPECT_EQ(SSOAuth::classify(text), expected) << name;
-    EXPECT_EQ(SSOAuth::fromRawValue(QStringLiteral("SSO_MISCONFIGURED")), SSOAuthError::idpMisconfigured);
-    EXPECT_FALSE(SSOAuth::fromRawValue(QStringLiteral("sso_required")));
+    EXPECT_EQ(fromRawValue<SSOAuthError>(QStringLiteral("SSO_MISCONFIGURED")), SSOAuthError::idpMisconfigured);
+    EXPECT_FALSE(fromRawValue<SSOAuthError>(QStringLiteral("sso_required")));
 }
 
 TEST(SSOAuthError, DescriptionsAndSessionEnd)
@@ -37,7 +37,7 @@ TEST(SSOAuthError, DescriptionsAndSessionEnd)
     EXPECT_EQ(SSOAuth::errorDescription(SSOAuthError::policyUnavailable),
               QStringLiteral("Couldn't reach your organization's sign-in settings. Try again in a moment."));
     QList<SSOAuthError> ending;
-    for (SSOAuthError error : SSOAuth::allCases()) {
+    for (SSOAuthError error : allCases<SSOAuthError>()) {
         if (SSOAuth::endsSession(error))
             ending << error;
     }

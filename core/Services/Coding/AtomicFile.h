@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillstead {
+
+// Whole-file writes that never leave a partial file in place of the old one: the bytes go to a
+// temporary file beside the target, which replaces the target only when every byte is written and
+// flushed. On any failure the old file (or its absence) stays as it was.
+namespace AtomicFile {
+
+// The text of the failure ("cannot write <path>: <reason>"); nothing when the file was replaced.
+// The folder must exist.
+[[nodiscard]] std::optional<QString> write(const QString &path, const QByteArray &bytes);
+
+// The device the bytes pass through on their way into the open temporary file; tests put a failing
+// device here.
+using Passage = std::function<std::unique_ptr<QIODevice>(QIODevice &file)>;
+[[nodiscard]] std::optional<QString> write(const QString &path, const QByteArray &bytes, const Passage &passage);
+
+} // namespace AtomicFile
+
+} // namespace quillstead

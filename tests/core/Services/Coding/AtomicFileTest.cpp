@@ -1,0 +1,110 @@
+#include "core/Services/Coding/AtomicFile.h"
+#include "tests/support/FailingDevice.h"
+#include "tests/support/TempFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void seed(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+TEST(AtomicFile, CreatesAndReplacesWholeFiles)
+{
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("state.json"));
+    EXPECT_EQ(AtomicFile::write(path, "first"), std::nullopt);
+    EXPECT_EQ(contents(path), "first");
+    EXPECT_EQ(AtomicFile::write(path, "2"), std::nullopt); // shorter: no tail of the old bytes
+    EXPECT_EQ(contents(path), "2");
+    EXPECT_EQ(AtomicFile::write(path, QByteArray()), std::nullopt);
+    EXPECT_EQ(contents(path), "");
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("state.json")});
+}
+
+TEST(AtomicFile, ADeviceFailingPartWayLeavesTheOldFile)
+{
+    const QByteArray replacement(64 * 1024, 'n');
+    const struct
+    {
+        const char *name;
+        qint64 limit;
+    } rows[] = {
+        {"at the first byte", 0},
+        {"after a few bytes", 7},
+        {"one byte short", replacement.size() - 1},
+    };
+    for (const auto &row : rows) {
+        test::TempDir dir;
+        const QString path = dir.filePath(QStringLiteral("identity.json"));
+        seed(path, "old contents");
+        const auto failure = AtomicFile::write(path, replacement, [&](QIODevice &file) {
+            return std::make_unique<test::FailingDevice>(file, row.limit);
+        });
+        ASSERT_TRUE(failure) << row.name;
+        EXPECT_TRUE(failure->contains(path)) << row.name << ": " << failure->toStdString();
+        EXPECT_TRUE(failure->contains(QStringLiteral("device failed after %1 bytes").arg(row.limit)))
+            << row.name << ": " << failure->toStdString();
+        EXPECT_EQ(contents(path), "old contents") << row.name;
+        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("identity.json")}) << row.name;
+    }
+}
+
+TEST(AtomicFile, AFolderItCannotWriteInLeavesTheOldFile)
+{
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("queue.json"));
+    seed(path, "old contents");
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    struct Restore
+    {
+        QString folder;
+        ~Restore()
+        {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    } restore{dir.path()};
+    QFile probe(dir.filePath(QStringLiteral("probe")));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        GTEST_SKIP() << "this user writes into read-only folders (root)";
+    }
+    const auto failure = AtomicFile::write(path, "new contents");
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith(QStringLiteral("cannot write ") + path + QStringLiteral(": ")))
+        << failure->toStdString();
+    EXPECT_EQ(contents(path), "old contents");
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("queue.json")});
+}
+
+TEST(AtomicFile, AMissingFolderIsAFailure)
+{
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("absent/file.txt"));
+    const auto failure = AtomicFile::write(path, "bytes");
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith(QStringLiteral("cannot write ") + path)) << failure->toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("absent"))));
+}
+
+} // namespace
