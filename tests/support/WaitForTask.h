@@ -66,6 +66,14 @@ T waitForTask(QCoro::Task<T> task)
     }
 }
 
+// Awaits a task started elsewhere and then sets `done`, so a test can drive the event loop while it
+// runs. A free coroutine on purpose: a capturing lambda called where it is made dies before its frame.
+inline QCoro::Task<void> markDone(QCoro::Task<void> task, bool &done)
+{
+    co_await std::move(task);
+    done = true;
+}
+
 // What the task threw as E, or nothing when it finished or threw something else.
 template<typename E, typename T>
 std::optional<E> failureOf(QCoro::Task<T> task)

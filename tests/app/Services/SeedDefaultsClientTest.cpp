@@ -4,6 +4,7 @@
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,8 +81,8 @@ TEST_F(SeedDefaultsClientTest, EachAccountSeedsOnceAndConcurrentCallsSendOneRequ
     slow.delay = 50ms;
     server.enqueue("POST", kPath, slow);
     bool first = false, second = false;
-    auto a = [&]() -> QCoro::Task<void> { co_await client.seed(); first = true; }();
-    auto b = [&]() -> QCoro::Task<void> { co_await client.seed(); second = true; }();
+    auto a = test::markDone(client.seed(), first);
+    auto b = test::markDone(client.seed(), second);
     EXPECT_TRUE(second); // returned at once
     ASSERT_TRUE(test::processEventsUntil([&] { return first; }));
     EXPECT_EQ(sent(), 1);

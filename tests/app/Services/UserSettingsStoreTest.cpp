@@ -7,6 +7,7 @@
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -272,10 +273,7 @@ TEST_F(UserSettingsStoreTest, AnAccountChangeClearsEverySyncedKeyAndDropsTheOldA
     slow.delay = 150ms;
     server.enqueue("GET", kPath, slow);
     bool done = false;
-    auto running = [&]() -> QCoro::Task<void> {
-        co_await store.hydrate();
-        done = true;
-    }();
+    auto running = test::markDone(store.hydrate(), done);
     ASSERT_TRUE(test::processEventsUntil([&] { return server.count("GET", kPath) == 1; }));
     AccountScope::bind(QStringLiteral("user-c"));
     ASSERT_TRUE(test::processEventsUntil([&] { return done; }));
