@@ -8,6 +8,7 @@
 #include "core/Services/Clock.h"
 #include "core/Services/Defaults.h"
 #include "core/Services/HttpClient.h"
+#include "core/Services/SharedInstance.h"
 #include "core/Services/SignInAccess.h"
 
 #include <QCoreApplication>
@@ -104,8 +105,7 @@ ClientLogger::~ClientLogger()
 
 ClientLogger &ClientLogger::shared()
 {
-    static ClientLogger *instance = new ClientLogger; // lives for the process
-    return *instance;
+    return SharedInstance<ClientLogger>::get();
 }
 
 void ClientLogger::start()

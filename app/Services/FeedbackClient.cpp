@@ -5,6 +5,7 @@
 #include "core/Services/AppConfig.h"
 #include "core/Services/AppVersion.h"
 #include "core/Services/Graphemes.h"
+#include "core/Services/SharedInstance.h"
 #include "core/Services/HttpClient.h"
 #include "core/Services/SignInAccess.h"
 
@@ -72,8 +73,7 @@ FeedbackClient::~FeedbackClient()
 
 FeedbackClient &FeedbackClient::shared()
 {
-    static FeedbackClient *instance = new FeedbackClient; // lives for the process
-    return *instance;
+    return SharedInstance<FeedbackClient>::get();
 }
 
 std::optional<QUrl> FeedbackClient::endpoint()

@@ -19,7 +19,6 @@ public:
     using QObject::QObject;
 
     static SeedDefaultsClient &shared();
-    static void setShared(SeedDefaultsClient *client);
 
     // Never fails to its caller.
     QCoro::Task<void> seed();

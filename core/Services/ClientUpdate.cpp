@@ -1,6 +1,7 @@
 #include "core/Services/ClientUpdate.h"
 
 #include "core/Chat/MessageDeletionPolicy.h"
+#include "core/Services/SharedInstance.h"
 
 namespace quillstead {
 
@@ -25,8 +26,7 @@ bool ClientUpdateRequired::isUpdateRequired(int status)
 
 BackendHTTP &BackendHTTP::shared()
 {
-    static BackendHTTP instance;
-    return instance;
+    return SharedInstance<BackendHTTP>::get();
 }
 
 void BackendHTTP::configure(std::optional<QString> headerValue, UpdateRequiredHook onUpdateRequired)
