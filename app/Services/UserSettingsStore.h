@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Services/Defaults.h"
 #include "core/Services/HttpClient.h"
 #include "core/Services/UserSettingsHydrate.h"
 
@@ -44,11 +45,9 @@ class UserSettingsStore : public QObject
 {
     Q_OBJECT
 public:
-    explicit UserSettingsStore(QObject *parent = nullptr);
+    explicit UserSettingsStore(Defaults &defaults = Defaults::shared(), QObject *parent = nullptr);
 
     static UserSettingsStore &shared();
-    // Tests install their own store; nullptr restores the shared one.
-    static void setShared(UserSettingsStore *store);
 
     // False until the first hydrate attempt ends, whatever its outcome; never false again.
     bool didHydrate() const { return m_didHydrate; }
@@ -94,6 +93,9 @@ private:
     QCoro::Task<void> send(QJsonObject fields);
     QCoro::Task<void> setModel(QString key, const char *memberName, std::optional<QString> model);
 
+    Defaults &defaults() const { return m_defaults; }
+
+    Defaults &m_defaults;
     bool m_didHydrate = false;
     // Bumped on every account change: answers to requests of an earlier account are dropped.
     quint64 m_accountGeneration = 0;
