@@ -78,9 +78,31 @@ struct ChatStreamingClient::EventStream::Channel
     }
 };
 
-ChatStreamingClient::EventStream::EventStream(std::shared_ptr<Channel> channel)
+ChatStreamingClient::EventStream::EventStream(std::shared_ptr<Channel> channel, CancellationSource turn)
     : m_channel(std::move(channel))
+    , m_turn(std::move(turn))
 {
+}
+
+ChatStreamingClient::EventStream &ChatStreamingClient::EventStream::operator=(EventStream &&other) noexcept
+{
+    if (this != &other) {
+        cancelTurn();
+        m_channel = std::move(other.m_channel);
+        m_turn = std::move(other.m_turn);
+    }
+    return *this;
+}
+
+ChatStreamingClient::EventStream::~EventStream()
+{
+    cancelTurn();
+}
+
+void ChatStreamingClient::EventStream::cancelTurn()
+{
+    if (m_channel)
+        m_turn.cancel();
 }
 
 QCoro::Task<std::optional<ChatStreamingClient::Event>> ChatStreamingClient::EventStream::next()
@@ -116,9 +138,11 @@ struct ChatStreamingClient::Turn
     QString sessionId;
     QList<ChatMessage> history;
     QStringList extraSystemMessages;
-    CancellationToken token;
+    CancellationToken token; // of `stop`
     std::shared_ptr<EventStream::Channel> channel;
     QString capturedHost;
+    CancellationSource stop;               // by the caller's token or by dropping the stream
+    CancellationRegistration callerCancel; // forwards the caller's cancellation to `stop`
 
     QUrl chatUrl(const QString &host) const
     {
@@ -183,8 +207,10 @@ ChatStreamingClient::EventStream ChatStreamingClient::stream(const QString &sess
     Q_UNUSED(attachmentIds);      // the ids sent are those of the history's last user message
     Q_UNUSED(attachmentResolver); // the gateway resolves attachment ids itself
     auto turn = std::make_shared<Turn>(Turn{m_instance, m_options, sessionId, history, extraSystemMessages,
-                                            std::move(token), std::make_shared<EventStream::Channel>(), QString()});
-    EventStream events(turn->channel);
+                                            CancellationToken(), std::make_shared<EventStream::Channel>(), QString()});
+    turn->token = turn->stop.token();
+    turn->callerCancel = token.onCancelled([stop = turn->stop]() mutable { stop.cancel(); });
+    EventStream events(turn->channel, turn->stop);
     detach(runTurn(turn), "ChatStreamingClient.turn");
     return events;
 }
