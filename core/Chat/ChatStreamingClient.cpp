@@ -78,31 +78,23 @@ struct ChatStreamingClient::EventStream::Channel
     }
 };
 
+// Only streams hold it (never the turn), so it dies with the last copy of the stream.
+struct ChatStreamingClient::EventStream::Holder
+{
+    explicit Holder(CancellationSource source)
+        : turn(std::move(source))
+    {
+    }
+    Holder(const Holder &) = delete;
+    Holder &operator=(const Holder &) = delete;
+    ~Holder() { turn.cancel(); }
+    CancellationSource turn;
+};
+
 ChatStreamingClient::EventStream::EventStream(std::shared_ptr<Channel> channel, CancellationSource turn)
     : m_channel(std::move(channel))
-    , m_turn(std::move(turn))
+    , m_holder(std::make_shared<Holder>(std::move(turn)))
 {
-}
-
-ChatStreamingClient::EventStream &ChatStreamingClient::EventStream::operator=(EventStream &&other) noexcept
-{
-    if (this != &other) {
-        cancelTurn();
-        m_channel = std::move(other.m_channel);
-        m_turn = std::move(other.m_turn);
-    }
-    return *this;
-}
-
-ChatStreamingClient::EventStream::~EventStream()
-{
-    cancelTurn();
-}
-
-void ChatStreamingClient::EventStream::cancelTurn()
-{
-    if (m_channel)
-        m_turn.cancel();
 }
 
 QCoro::Task<std::optional<ChatStreamingClient::Event>> ChatStreamingClient::EventStream::next()

@@ -66,14 +66,11 @@ public:
 
     // The events of one turn, buffered without limit so nothing produced before the caller starts
     // reading is lost. One reader at a time, on the thread that started the turn. Dropping the
-    // stream cancels its turn, so nobody keeps reading and buffering a reply no one will read.
+    // last copy of the stream cancels its turn, so nobody keeps reading and buffering a reply no
+    // one will read.
     class EventStream
     {
     public:
-        EventStream(EventStream &&other) noexcept = default;
-        EventStream &operator=(EventStream &&other) noexcept;
-        ~EventStream();
-
         // The next event in production order; nothing once the turn has ended normally (after its
         // done). Throws what ended it otherwise: StreamError, OperationCancelled.
         QCoro::Task<std::optional<Event>> next();
@@ -82,10 +79,10 @@ public:
     private:
         friend class ChatStreamingClient;
         struct Channel;
+        struct Holder;
         EventStream(std::shared_ptr<Channel> channel, CancellationSource turn);
-        void cancelTurn();
-        std::shared_ptr<Channel> m_channel; // null once moved from
-        CancellationSource m_turn;
+        std::shared_ptr<Channel> m_channel;
+        std::shared_ptr<Holder> m_holder; // shared by the copies; the last one cancels the turn
     };
 
     struct Options
