@@ -1,6 +1,7 @@
 #include "app/Services/AuthService.h"
 #include "core/Services/InMemoryKeychain.h"
 #include "core/Services/KeychainStore.h"
+#include "core/Services/SharedInstance.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,17 +19,13 @@ struct BenchKeychain
         : store(QStringLiteral("bench-client"), folder.filePath(QStringLiteral("tokens.json")))
     {
         KeychainBackend::setItems(&items);
-        KeychainStore::setShared(&store);
     }
-    ~BenchKeychain()
-    {
-        KeychainStore::setShared(nullptr);
-        KeychainBackend::setItems(nullptr);
-    }
+    ~BenchKeychain() { KeychainBackend::setItems(nullptr); }
 
     QTemporaryDir folder;
     InMemoryKeychainItems items;
     KeychainStore store;
+    SharedInstance<KeychainStore>::ScopedOverride installed{&store};
 };
 
 // Every backend request of every client reads a token from the store.

@@ -9,7 +9,9 @@
 #include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Defaults.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/HttpClient.h"
 #include "core/Services/Logger.h"
+#include "core/Services/SharedInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,8 +102,7 @@ ClientLogger::~ClientLogger()
 
 ClientLogger &ClientLogger::shared()
 {
-    static ClientLogger *instance = new ClientLogger; // lives for the process
-    return *instance;
+    return SharedInstance<ClientLogger>::get();
 }
 
 void ClientLogger::start()

@@ -16,11 +16,6 @@ ClientUpdateGate &ClientUpdateGate::shared()
     return SharedInstance<ClientUpdateGate>::get();
 }
 
-void ClientUpdateGate::setShared(ClientUpdateGate *gate)
-{
-    SharedInstance<ClientUpdateGate>::set(gate);
-}
-
 void ClientUpdateGate::markRequired()
 {
     if (m_required)

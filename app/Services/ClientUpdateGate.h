@@ -17,7 +17,6 @@ public:
     using QObject::QObject;
 
     static ClientUpdateGate &shared();
-    static void setShared(ClientUpdateGate *gate);
 
     bool required() const { return m_required; }
     // Sets `required` once; then installs a waiting update, or asks for a background check.

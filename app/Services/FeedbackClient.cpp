@@ -7,7 +7,9 @@
 #include "core/Services/Graphemes.h"
 #include "core/Services/AuthTokenProviding.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/HttpClient.h"
 #include "core/Services/Logger.h"
+#include "core/Services/SharedInstance.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,8 +100,7 @@ FeedbackClient::~FeedbackClient()
 
 FeedbackClient &FeedbackClient::shared()
 {
-    static FeedbackClient *instance = new FeedbackClient; // lives for the process
-    return *instance;
+    return SharedInstance<FeedbackClient>::get();
 }
 
 std::optional<QUrl> FeedbackClient::endpoint()

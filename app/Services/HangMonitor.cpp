@@ -5,6 +5,7 @@
 #include "core/Services/Clock.h"
 #include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Logger.h"
+#include "core/Services/SharedInstance.h"
 #include "platform/Diagnostics/StackSampler.h"
 
 #include <QCoreApplication>
@@ -87,9 +88,12 @@ HangMonitor::~HangMonitor()
 
 HangMonitor &HangMonitor::shared()
 {
-    // Never destroyed: the watchdogs run until the process ends.
-    static HangMonitor *const monitor = new HangMonitor(2.0, 0.06);
-    return *monitor;
+    return SharedInstance<HangMonitor>::get();
+}
+
+HangMonitor *HangMonitor::makeDefault()
+{
+    return new HangMonitor(2.0, 0.06); // never destroyed: the watchdogs run until the process ends
 }
 
 void HangMonitor::start()

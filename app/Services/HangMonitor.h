@@ -37,6 +37,7 @@ public:
 
     // threshold 2.0 s, micro threshold 0.06 s.
     static HangMonitor &shared();
+    static HangMonitor *makeDefault();
 
     // Arms both watchdogs once; GUI thread only (anything else is a programming error).
     void start();

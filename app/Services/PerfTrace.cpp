@@ -3,6 +3,7 @@
 #include "core/Services/AppPaths.h"
 #include "core/Services/Clock.h"
 #include "core/Services/Logger.h"
+#include "core/Services/SharedInstance.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,8 +49,12 @@ void detail::finishMeasurement(QLatin1String site, double budgetMs, qint64 start
 
 Aggregator &shared()
 {
-    static Aggregator aggregator(Clock::shared().now());
-    return aggregator;
+    return SharedInstance<Aggregator>::get();
+}
+
+Aggregator *Aggregator::makeDefault()
+{
+    return new Aggregator(Clock::shared().now());
 }
 
 Aggregator::Aggregator(QDateTime intervalStart)

@@ -39,6 +39,8 @@ class Aggregator
 {
 public:
     explicit Aggregator(QDateTime intervalStart);
+    // Starts its interval at the shared clock's now.
+    static Aggregator *makeDefault();
 
     void record(QLatin1String site, double ms, double budgetMs);
     void tick(QLatin1String site);

@@ -33,11 +33,6 @@ SeedDefaultsClient &SeedDefaultsClient::shared()
     return SharedInstance<SeedDefaultsClient>::get();
 }
 
-void SeedDefaultsClient::setShared(SeedDefaultsClient *instance)
-{
-    SharedInstance<SeedDefaultsClient>::set(instance);
-}
-
 SeedDefaultsClient::~SeedDefaultsClient()
 {
     m_lifetime.cancel();

@@ -22,7 +22,6 @@ public:
     ~SeedDefaultsClient() override;
 
     static SeedDefaultsClient &shared();
-    static void setShared(SeedDefaultsClient *client);
 
     // Never fails to its caller.
     QCoro::Task<void> seed();

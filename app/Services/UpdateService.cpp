@@ -3,6 +3,7 @@
 #include "core/Services/Logger.h"
 #include "app/Services/ClientUpdateGate.h"
 #include "core/Services/AppVersion.h"
+#include "core/Services/SharedInstance.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -11,8 +12,6 @@
 namespace quillstead {
 
 namespace {
-
-UpdateService *g_override = nullptr;
 
 std::chrono::milliseconds secondsToMs(double seconds)
 {
@@ -50,18 +49,14 @@ UpdateService::UpdateService(UpdateDriver &driver, SleepWakeMonitor &wakeMonitor
 
 UpdateService &UpdateService::shared()
 {
-    if (g_override)
-        return *g_override;
-    // Created together and kept for the life of the process.
-    static FeedUpdateDriver *driver = new FeedUpdateDriver(FeedUpdateDriver::configuredFeedUrl(), AppVersion::buildNumber());
-    static LogindSleepWakeMonitor *wake = new LogindSleepWakeMonitor;
-    static UpdateService *service = new UpdateService(*driver, *wake);
-    return *service;
+    return SharedInstance<UpdateService>::get();
 }
 
-void UpdateService::setShared(UpdateService *service)
+UpdateService *UpdateService::makeDefault()
 {
-    g_override = service;
+    auto *driver = new FeedUpdateDriver(FeedUpdateDriver::configuredFeedUrl(), AppVersion::buildNumber());
+    auto *wake = new LogindSleepWakeMonitor;
+    return new UpdateService(*driver, *wake);
 }
 
 AutoUpdateActivity UpdateService::busyActivity()

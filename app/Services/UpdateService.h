@@ -24,7 +24,8 @@ public:
 
     // Created on first use with the feed driver and logind's wake-ups.
     static UpdateService &shared();
-    static void setShared(UpdateService *service);
+    // With the release-feed driver and the logind wake monitor, both kept for the life of the process.
+    static UpdateService *makeDefault();
 
     // What the application is doing now; until one is installed the service assumes busy.
     void setActivityProvider(ActivityProvider provider) { m_activityProvider = std::move(provider); }

@@ -80,7 +80,10 @@ UsageAnalyticsClient::UsageAnalyticsClient(Config config, QObject *parent)
     }
 }
 
-UsageAnalyticsClient::~UsageAnalyticsClient() = default;
+UsageAnalyticsClient::~UsageAnalyticsClient()
+{
+    m_lifetime.cancel();
+}
 
 void UsageAnalyticsClient::onApplicationStateChanged(Qt::ApplicationState state)
 {
@@ -282,9 +285,9 @@ QCoro::Task<void> UsageAnalyticsClient::flush()
             {QStringLiteral("batch"), batch},
             {QStringLiteral("sent_at"), timestamp()},
         }));
-        const HttpResponse response = co_await HttpClient::send(request);
+        const HttpResponse response = co_await HttpClient::send(request, m_lifetime.token());
         if (!self)
-            co_return;
+            throw OperationCancelled();
         if (response.isSuccess())
             continue;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Services/Cancellation.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -86,6 +88,7 @@ private:
     bool m_flushing = false; // the client's own thread only
     bool m_wasActive = true;
     QTimer m_timer;
+    CancellationSource m_lifetime; // cancelled on destruction: aborts the batch being sent
 };
 
 namespace UsageAnalyticsIds {

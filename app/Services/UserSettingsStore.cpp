@@ -19,18 +19,13 @@ namespace {
 
 const QString settingsPath = QStringLiteral("/v1/user/settings");
 
-Defaults &defaults()
-{
-    return Defaults::shared();
-}
-
 // Text with at least one character is kept; none or empty removes the key.
-void storeOrRemove(const QString &key, const std::optional<QString> &text)
+void storeOrRemove(Defaults &defaults, const QString &key, const std::optional<QString> &text)
 {
     if (text && !text->isEmpty())
-        defaults().set(key, *text);
+        defaults.set(key, *text);
     else
-        defaults().remove(key);
+        defaults.remove(key);
 }
 
 QJsonValue textOrNull(const std::optional<QString> &text)
@@ -44,9 +39,9 @@ QJsonObject member(const char *name, const QJsonValue &value)
     return QJsonObject{{QLatin1String(name), value}};
 }
 
-std::optional<QString> nonEmptyString(const QString &key)
+std::optional<QString> nonEmptyString(const Defaults &defaults, const QString &key)
 {
-    const auto text = defaults().string(key);
+    const auto text = defaults.string(key);
     if (!text || text->isEmpty())
         return std::nullopt;
     return text;
@@ -62,8 +57,9 @@ const QStringList &UserSettingsKeys::all()
     return keys;
 }
 
-UserSettingsStore::UserSettingsStore(QObject *parent)
+UserSettingsStore::UserSettingsStore(Defaults &defaults, QObject *parent)
     : QObject(parent)
+    , m_defaults(defaults)
 {
     connect(&AccountScope::notifier(), &AccountScopeNotifier::changed, this, &UserSettingsStore::onAccountChanged);
     // The account may have changed while no store was listening (an earlier run).
@@ -73,11 +69,6 @@ UserSettingsStore::UserSettingsStore(QObject *parent)
 UserSettingsStore &UserSettingsStore::shared()
 {
     return SharedInstance<UserSettingsStore>::get();
-}
-
-void UserSettingsStore::setShared(UserSettingsStore *instance)
-{
-    SharedInstance<UserSettingsStore>::set(instance);
 }
 
 UserSettingsStore::~UserSettingsStore()
@@ -179,11 +170,12 @@ void UserSettingsStore::apply(const UserSettingsHydrate &record)
     namespace K = UserSettingsKeys;
     // A member sent as null clears the local value, for every member: a value the server no longer
     // holds must not outlive it here.
-    const auto writeOrClear = [&record](const char *member, const QString &key, const std::optional<QVariant> &value) {
+    Defaults &store = defaults();
+    const auto writeOrClear = [&record, &store](const char *member, const QString &key, const std::optional<QVariant> &value) {
         if (record.isNull(QLatin1String(member)))
-            defaults().remove(key);
+            store.remove(key);
         else if (value)
-            defaults().set(key, *value);
+            store.set(key, *value);
     };
     const auto asVariant = [](const auto &optional) -> std::optional<QVariant> {
         if (!optional)
@@ -220,9 +212,9 @@ void UserSettingsStore::apply(const UserSettingsHydrate &record)
             defaults().set(K::emailFormatting, style);
     }
     if (record.chatModelPresent)
-        storeOrRemove(K::chatModel, record.chat_model);
+        storeOrRemove(defaults(), K::chatModel, record.chat_model);
     if (record.catchupModelPresent)
-        storeOrRemove(K::catchupModel, record.catchup_model);
+        storeOrRemove(defaults(), K::catchupModel, record.catchup_model);
     if (record.dictationVocabPresent) {
         const QStringList vocab = DictationVocabulary::normalize(record.dictation_vocab.value_or(QStringList()));
         if (vocab.isEmpty())
@@ -329,7 +321,7 @@ QCoro::Task<void> UserSettingsStore::setModel(QString key, const char *memberNam
     // An empty identifier means no model: the key goes and the server gets null.
     if (model && model->isEmpty())
         model.reset();
-    storeOrRemove(key, model);
+    storeOrRemove(defaults(), key, model);
     Q_EMIT changed();
     const QJsonObject body = member(memberName, textOrNull(model));
     co_await send(body);
@@ -365,17 +357,17 @@ bool UserSettingsStore::emailFooterEnabled() const
 
 std::optional<QString> UserSettingsStore::accountOnboardingCompletedAt() const
 {
-    return nonEmptyString(UserSettingsKeys::onboardingCompletedAt);
+    return nonEmptyString(defaults(), UserSettingsKeys::onboardingCompletedAt);
 }
 
 std::optional<QString> UserSettingsStore::chatModelId() const
 {
-    return nonEmptyString(UserSettingsKeys::chatModel);
+    return nonEmptyString(defaults(), UserSettingsKeys::chatModel);
 }
 
 std::optional<QString> UserSettingsStore::catchupModelId() const
 {
-    return nonEmptyString(UserSettingsKeys::catchupModel);
+    return nonEmptyString(defaults(), UserSettingsKeys::catchupModel);
 }
 
 } // namespace quillstead

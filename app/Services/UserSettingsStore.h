@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/Services/Cancellation.h"
+#include "core/Services/Defaults.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/HttpClient.h"
 #include "core/Services/UserSettingsHydrate.h"
 
 #include <QJsonObject>
@@ -45,12 +47,10 @@ class UserSettingsStore : public QObject
 {
     Q_OBJECT
 public:
-    explicit UserSettingsStore(QObject *parent = nullptr);
+    explicit UserSettingsStore(Defaults &defaults = Defaults::shared(), QObject *parent = nullptr);
     ~UserSettingsStore() override;
 
     static UserSettingsStore &shared();
-    // Tests install their own store; nullptr restores the shared one.
-    static void setShared(UserSettingsStore *store);
 
     // False until the first hydrate attempt ends, whatever its outcome; never false again.
     bool didHydrate() const { return m_didHydrate; }
@@ -95,6 +95,9 @@ private:
     QCoro::Task<void> send(QJsonObject fields);
     QCoro::Task<void> setModel(QString key, const char *memberName, std::optional<QString> model);
 
+    Defaults &defaults() const { return m_defaults; }
+
+    Defaults &m_defaults;
     bool m_didHydrate = false;
     // Bumped on every account change: answers to requests of an earlier account are dropped.
     quint64 m_accountGeneration = 0;

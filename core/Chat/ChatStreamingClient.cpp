@@ -81,8 +81,22 @@ struct ChatStreamingClient::EventStream::Channel
     }
 };
 
-ChatStreamingClient::EventStream::EventStream(std::shared_ptr<Channel> channel)
+// Only streams hold it (never the turn), so it dies with the last copy of the stream.
+struct ChatStreamingClient::EventStream::Holder
+{
+    explicit Holder(CancellationSource source)
+        : turn(std::move(source))
+    {
+    }
+    Holder(const Holder &) = delete;
+    Holder &operator=(const Holder &) = delete;
+    ~Holder() { turn.cancel(); }
+    CancellationSource turn;
+};
+
+ChatStreamingClient::EventStream::EventStream(std::shared_ptr<Channel> channel, CancellationSource turn)
     : m_channel(std::move(channel))
+    , m_holder(std::make_shared<Holder>(std::move(turn)))
 {
 }
 
@@ -119,9 +133,11 @@ struct ChatStreamingClient::Turn
     QString sessionId;
     QList<ChatMessage> history;
     QStringList extraSystemMessages;
-    CancellationToken token;
+    CancellationToken token; // of `stop`
     std::shared_ptr<EventStream::Channel> channel;
     QString capturedHost;
+    CancellationSource stop;               // by the caller's token or by dropping the stream
+    CancellationRegistration callerCancel; // forwards the caller's cancellation to `stop`
 
     QUrl chatUrl(const QString &host) const
     {
@@ -186,8 +202,10 @@ ChatStreamingClient::EventStream ChatStreamingClient::stream(const QString &sess
     Q_UNUSED(attachmentIds);      // the ids sent are those of the history's last user message
     Q_UNUSED(attachmentResolver); // the gateway resolves attachment ids itself
     auto turn = std::make_shared<Turn>(Turn{m_instance, m_options, sessionId, history, extraSystemMessages,
-                                            std::move(token), std::make_shared<EventStream::Channel>(), QString()});
-    EventStream events(turn->channel);
+                                            CancellationToken(), std::make_shared<EventStream::Channel>(), QString()});
+    turn->token = turn->stop.token();
+    turn->callerCancel = token.onCancelled([stop = turn->stop]() mutable { stop.cancel(); });
+    EventStream events(turn->channel, turn->stop);
     detach(runTurn(turn), "ChatStreamingClient.turn");
     return events;
 }

@@ -65,7 +65,9 @@ public:
     using AttachmentResolver = std::function<std::optional<AttachmentBytes>(const QString &attachmentId)>;
 
     // The events of one turn, buffered without limit so nothing produced before the caller starts
-    // reading is lost. One reader at a time, on the thread that started the turn.
+    // reading is lost. One reader at a time, on the thread that started the turn. Dropping the
+    // last copy of the stream cancels its turn, so nobody keeps reading and buffering a reply no
+    // one will read.
     class EventStream
     {
     public:
@@ -77,8 +79,10 @@ public:
     private:
         friend class ChatStreamingClient;
         struct Channel;
-        explicit EventStream(std::shared_ptr<Channel> channel);
+        struct Holder;
+        EventStream(std::shared_ptr<Channel> channel, CancellationSource turn);
         std::shared_ptr<Channel> m_channel;
+        std::shared_ptr<Holder> m_holder; // shared by the copies; the last one cancels the turn
     };
 
     struct Options

@@ -1,14 +1,11 @@
 #include "core/Services/Analytics.h"
 
 #include "core/Services/Clock.h"
-
-#include <atomic>
+#include "core/Services/SharedInstance.h"
 
 namespace quillstead {
 
 namespace {
-
-std::atomic<Analytics *> g_override{nullptr};
 
 // The map's values replace the properties of the same keys.
 void mergeInto(AnalyticsProperties &properties, const AnalyticsStringMap &map)
@@ -31,15 +28,12 @@ Analytics::Analytics(std::function<QDateTime()> now)
 
 Analytics &Analytics::shared()
 {
-    if (Analytics *replaced = g_override.load())
-        return *replaced;
-    static Analytics real([] { return Clock::shared().now(); });
-    return real;
+    return SharedInstance<Analytics>::get();
 }
 
-void Analytics::setShared(Analytics *analytics)
+Analytics *Analytics::makeDefault()
 {
-    g_override.store(analytics);
+    return new Analytics([] { return Clock::shared().now(); });
 }
 
 void Analytics::install(std::shared_ptr<AnalyticsSink> sink, AnalyticsStringMap globalProperties,

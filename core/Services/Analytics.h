@@ -56,9 +56,9 @@ public:
     // `now` is the clock; the shared instance reads Clock::shared().
     explicit Analytics(std::function<QDateTime()> now);
 
+    // The process's facade unless a test installed its own through SharedInstance<Analytics>.
     static Analytics &shared();
-    // Tests install their own facade; nullptr restores the process's one.
-    static void setShared(Analytics *analytics);
+    static Analytics *makeDefault();
 
     // Replaces the sink and both property maps; session state and the sent person properties stay.
     // A null sink uninstalls.

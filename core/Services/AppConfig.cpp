@@ -1,6 +1,7 @@
 #include "core/Services/AppConfig.h"
 
 #include "AppConfigDefaults.h"
+#include "core/Services/SharedInstance.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,8 +33,6 @@ QHash<QString, QString> processEnvironment()
     return env;
 }
 
-const AppConfig *g_override = nullptr;
-
 } // namespace
 
 AppConfig::AppConfig(QHash<QString, QString> environment, QString iniPath, QHash<QString, QString> buildDefaults)
@@ -45,15 +44,12 @@ AppConfig::AppConfig(QHash<QString, QString> environment, QString iniPath, QHash
 
 const AppConfig &AppConfig::shared()
 {
-    if (g_override)
-        return *g_override;
-    static const AppConfig real(processEnvironment(), defaultIniPath(), detail::appConfigBuildDefaults());
-    return real;
+    return SharedInstance<const AppConfig>::get();
 }
 
-void AppConfig::setShared(const AppConfig *config)
+AppConfig *AppConfig::makeDefault()
 {
-    g_override = config;
+    return new AppConfig(processEnvironment(), defaultIniPath(), detail::appConfigBuildDefaults());
 }
 
 QString AppConfig::defaultIniPath()

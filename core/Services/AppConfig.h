@@ -31,9 +31,10 @@ public:
     AppConfig(QHash<QString, QString> environment, QString iniPath, QHash<QString, QString> buildDefaults);
 
     // The configuration of this process (real environment, user config file, build defaults).
+    // The process configuration unless another is installed through SharedInstance<const AppConfig>
+    // (tests, or --devbackend runs).
     static const AppConfig &shared();
-    // Replaces the shared configuration (tests, or --devbackend runs); nullptr restores the real one.
-    static void setShared(const AppConfig *config);
+    static AppConfig *makeDefault();
 
     // The raw text from the first source that has the key, untrimmed; nothing when no source has it.
     std::optional<QString> raw(const QString &key) const;

@@ -116,6 +116,7 @@ AuthCore::AuthCore(Flavour flavour, AuthConfiguration configuration, QObject *pa
 
 AuthCore::~AuthCore()
 {
+    m_lifetime.cancel();
     // Waiting sign-ins end with an error; their frames see the service gone and stop.
     if (m_pendingHandoff)
         m_pendingHandoff->continuation.complete({authError(AuthErrorCode::superseded)});
@@ -313,7 +314,7 @@ QCoro::Task<void> AuthCore::signIn(std::optional<QString> identityProvider)
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if (!guard)
-        co_return;
+        throw OperationCancelled();
     co_await completeInteractiveSignIn(outcome.url, attempt);
 }
 
@@ -337,7 +338,7 @@ QCoro::Task<void> AuthCore::completeInteractiveSignIn(QUrl callback, AttemptValu
         throw AuthError::auth(AuthErrorCode::invalidCallback, QStringLiteral("Invalid OAuth callback"));
     co_await exchangeCode(*code, attempt.verifier, attempt.nonce);
     if (!guard)
-        co_return;
+        throw OperationCancelled();
     setSignedIn(true);
 }
 
@@ -364,9 +365,9 @@ QCoro::Task<void> AuthCore::exchangeCode(QString code, QString verifier, QString
                                               {QStringLiteral("code"), code},
                                               {QStringLiteral("redirect_uri"), m_configuration.redirectURI},
                                               {QStringLiteral("code_verifier"), verifier}});
-    const HttpResponse response = co_await HttpClient::send(request);
+    const HttpResponse response = co_await HttpClient::send(request, m_lifetime.token());
     if (!guard)
-        co_return;
+        throw OperationCancelled();
     if (!response.headReceived())
         throw AuthError::transport(response.errorString);
     if (!response.isSuccess())
@@ -535,7 +536,9 @@ QCoro::Task<void> AuthCore::runHandoffExchange(QPointer<AuthCore> self, QString 
                                                Completion<Outcome> continuation)
 {
     std::exception_ptr failure;
-    if (self) {
+    if (!self) {
+        failure = std::make_exception_ptr(OperationCancelled());
+    } else {
         try {
             co_await self->exchangeCode(code, verifier, nonce);
         } catch (...) {
@@ -593,7 +596,9 @@ QCoro::Task<void> AuthCore::runRefresh(QPointer<AuthCore> self, QString refreshT
                                        std::shared_ptr<RefreshFlight> flight)
 {
     std::exception_ptr failure;
-    if (self) {
+    if (!self) {
+        failure = std::make_exception_ptr(OperationCancelled());
+    } else {
         try {
             co_await self->refreshAccessToken(refreshToken);
         } catch (...) {
@@ -611,9 +616,9 @@ QCoro::Task<void> AuthCore::refreshAccessToken(QString refreshToken)
     const HttpRequest request = tokenRequest({{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                                               {QStringLiteral("client_id"), m_configuration.clientId},
                                               {QStringLiteral("refresh_token"), refreshToken}});
-    const HttpResponse response = co_await HttpClient::send(request);
+    const HttpResponse response = co_await HttpClient::send(request, m_lifetime.token());
     if (!guard)
-        co_return;
+        throw OperationCancelled();
     if (!response.headReceived())
         throw AuthError::transport(response.errorString);
 

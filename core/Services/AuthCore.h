@@ -224,6 +224,7 @@ private:
     std::optional<PendingHandoff> m_pendingHandoff;
     QHash<QString, Completion<CallbackOutcome>> m_pendingInteractive; // by state
     std::shared_ptr<RefreshFlight> m_refreshTask;
+    CancellationSource m_lifetime; // cancelled on destruction: aborts the open token request
 };
 
 } // namespace quillstead

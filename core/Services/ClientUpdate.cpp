@@ -1,5 +1,7 @@
 #include "core/Services/ClientUpdate.h"
 
+#include "core/Services/SharedInstance.h"
+
 namespace quillstead {
 
 std::optional<QString> ClientVersionHeader::value(const QString &platform, const std::optional<QString> &build)

@@ -1,27 +1,21 @@
 #include "core/Services/Clock.h"
 
 #include "core/Services/Completion.h"
+#include "core/Services/SharedInstance.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 
 namespace quillstead {
 
-namespace {
-Clock *g_override = nullptr;
-}
-
 Clock &Clock::shared()
 {
-    if (g_override)
-        return *g_override;
-    static SystemClock system;
-    return system;
+    return SharedInstance<Clock>::get();
 }
 
-void Clock::setShared(Clock *clock)
+Clock *Clock::makeDefault()
 {
-    g_override = clock;
+    return new SystemClock;
 }
 
 QDateTime SystemClock::now() const

@@ -23,9 +23,9 @@ public:
     // Must be awaited on a thread with an event loop.
     virtual QCoro::Task<bool> sleep(std::chrono::milliseconds duration, CancellationToken token = {}) = 0;
 
+    // The system clock unless a test installed another through SharedInstance<Clock>.
     static Clock &shared();
-    // Tests install a manual clock; nullptr restores the system clock.
-    static void setShared(Clock *clock);
+    static Clock *makeDefault();
 };
 
 class SystemClock final : public Clock

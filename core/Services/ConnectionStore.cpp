@@ -1,6 +1,7 @@
 #include "core/Services/ConnectionStore.h"
 
 #include "core/Services/Defaults.h"
+#include "core/Services/SharedInstance.h"
 
 namespace quillstead {
 
@@ -16,8 +17,7 @@ ConnectionStore::ConnectionStore(Defaults *defaults)
 
 ConnectionStore &ConnectionStore::shared()
 {
-    static ConnectionStore store;
-    return store;
+    return SharedInstance<ConnectionStore>::get();
 }
 
 Defaults &ConnectionStore::defaults() const

@@ -1,14 +1,11 @@
 #include "core/Services/Defaults.h"
+#include "core/Services/SharedInstance.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace quillstead {
-
-namespace {
-Defaults *g_override = nullptr;
-}
 
 Defaults::Defaults(const QString &iniPath, QObject *parent)
     : QObject(parent)
@@ -18,15 +15,12 @@ Defaults::Defaults(const QString &iniPath, QObject *parent)
 
 Defaults &Defaults::shared()
 {
-    if (g_override)
-        return *g_override;
-    static Defaults *real = new Defaults(defaultIniPath()); // lives as long as the process
-    return *real;
+    return SharedInstance<Defaults>::get();
 }
 
-void Defaults::setShared(Defaults *defaults)
+Defaults *Defaults::makeDefault()
 {
-    g_override = defaults;
+    return new Defaults(defaultIniPath());
 }
 
 QString Defaults::defaultIniPath()

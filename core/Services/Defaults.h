@@ -19,9 +19,9 @@ class Defaults : public QObject
 public:
     explicit Defaults(const QString &iniPath, QObject *parent = nullptr);
 
+    // The process's store unless a test installed one on a temporary file (SharedInstance<Defaults>).
     static Defaults &shared();
-    // Tests install a store on a temporary file; nullptr restores the real one.
-    static void setShared(Defaults *defaults);
+    static Defaults *makeDefault();
     static QString defaultIniPath();
 
     bool contains(const QString &key) const;

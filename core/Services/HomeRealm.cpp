@@ -6,6 +6,7 @@
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/HttpClient.h"
 #include "core/Services/QueryItems.h"
+#include "core/Services/SharedInstance.h"
 
 #include <QJsonDocument>
 
@@ -81,11 +82,19 @@ HomeRealmClient::HomeRealmClient(QString baseURL, std::function<QDateTime()> now
 {
 }
 
+HomeRealmClient::~HomeRealmClient()
+{
+    m_lifetime.cancel();
+}
+
 HomeRealmClient &HomeRealmClient::shared()
 {
-    static HomeRealmClient *client =
-        new HomeRealmClient(AppConfig::shared().raw(AppConfig::BillingApiBaseUrl).value_or(QString()));
-    return *client;
+    return SharedInstance<HomeRealmClient>::get();
+}
+
+HomeRealmClient *HomeRealmClient::makeDefault()
+{
+    return new HomeRealmClient(AppConfig::shared().raw(AppConfig::BillingApiBaseUrl).value_or(QString()));
 }
 
 QCoro::Task<SignInRealm> HomeRealmClient::lookup(QString email)
@@ -105,7 +114,9 @@ QCoro::Task<SignInRealm> HomeRealmClient::lookup(QString email)
     }
 
     const HttpRequest request{.url = *url}; // a named request: GCC 12 mishandles temporaries in co_await
-    const HttpResponse response = co_await HttpClient::send(request);
+    const HttpResponse response = co_await HttpClient::send(request, m_lifetime.token());
+    if (response.cancelled)
+        throw OperationCancelled(); // the client is gone
     if (response.status != 200)
         co_return SignInRealm::standard(); // transient: nothing is cached
     const QJsonDocument document = QJsonDocument::fromJson(response.body);

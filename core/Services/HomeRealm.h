@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Services/Cancellation.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
@@ -59,9 +61,12 @@ public:
 
     // now: the clock; by default the shared Clock.
     explicit HomeRealmClient(QString baseURL, std::function<QDateTime()> now = {});
+    // Aborts open look-ups; their callers see OperationCancelled.
+    ~HomeRealmClient();
 
     // BILLING_API_BASE_URL as configured (unchanged), the shared clock.
     static HomeRealmClient &shared();
+    static HomeRealmClient *makeDefault();
 
     QCoro::Task<SignInRealm> lookup(QString email);
 
@@ -76,6 +81,7 @@ private:
     const std::function<QDateTime()> m_now;
     std::mutex m_lock; // guards m_cache; never held across the network wait
     QHash<QString, CacheEntry> m_cache;
+    CancellationSource m_lifetime;
 };
 
 } // namespace quillstead

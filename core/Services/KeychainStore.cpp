@@ -5,6 +5,7 @@
 #include "core/Services/IdentityClaims.h"
 #include "core/Services/KeychainBackend.h"
 #include "core/Services/Logger.h"
+#include "core/Services/SharedInstance.h"
 #include "core/Services/Utf8.h"
 
 #include <QDir>
@@ -14,13 +15,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <atomic>
 
 namespace quillstead {
 
 namespace {
-
-std::atomic<KeychainStore *> g_override{nullptr};
 
 const QString idTokenKey = QStringLiteral("id_token");
 
@@ -106,13 +104,13 @@ KeychainStore::KeychainStore(QString clientId, QString legacyFilePath)
 
 KeychainStore &KeychainStore::shared()
 {
-    if (KeychainStore *store = g_override.load())
-        return *store;
-    static KeychainStore *real = [] {
-        return new KeychainStore(AppConfig::shared().raw(AppConfig::CognitoClientId).value_or(QString()),
-                                 legacyFileLocation(AppPaths::ensure(AppPaths::applicationSupport())));
-    }(); // lives as long as the process
-    return *real;
+    return SharedInstance<KeychainStore>::get();
+}
+
+KeychainStore *KeychainStore::makeDefault()
+{
+    return new KeychainStore(AppConfig::shared().raw(AppConfig::CognitoClientId).value_or(QString()),
+                             legacyFileLocation(AppPaths::ensure(AppPaths::applicationSupport())));
 }
 
 QString KeychainStore::legacyFileLocation(const QString &applicationSupport)
@@ -120,11 +118,6 @@ QString KeychainStore::legacyFileLocation(const QString &applicationSupport)
     const QString folder =
         applicationSupport.isEmpty() ? QDir::home().filePath(QStringLiteral("Quillstead")) : applicationSupport;
     return QDir(folder).filePath(QStringLiteral("tokens.json"));
-}
-
-void KeychainStore::setShared(KeychainStore *store)
-{
-    g_override.store(store);
 }
 
 std::optional<QString> KeychainStore::read(const QString &key)

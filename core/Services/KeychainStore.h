@@ -65,12 +65,12 @@ public:
     KeychainStore &operator=(const KeychainStore &) = delete;
 
     // The store of this process: COGNITO_CLIENT_ID as configured, the legacy file in Application Support.
+    // Unless a test installed its own through SharedInstance<KeychainStore>.
     static KeychainStore &shared();
+    static KeychainStore *makeDefault();
     // Where the legacy token file lives: "tokens.json" in the given Application Support folder, or in
     // "Quillstead" under the home folder when that folder could not be obtained (empty).
     static QString legacyFileLocation(const QString &applicationSupport);
-    // Tests install their own store; nullptr restores the process's one.
-    static void setShared(KeychainStore *store);
 
     // The value when readState() finds one. Cannot tell a missing value from a keychain failure.
     std::optional<QString> read(const QString &key);

@@ -2,6 +2,7 @@
 
 #include "core/Services/Clock.h"
 #include "core/Services/Logger.h"
+#include "core/Services/SharedInstance.h"
 
 #include <atomic>
 #include <limits>
@@ -51,8 +52,7 @@ LogStore::LogStore(qsizetype capacity)
 
 LogStore &LogStore::shared()
 {
-    static LogStore store;
-    return store;
+    return SharedInstance<LogStore>::get();
 }
 
 void LogStore::append(LogEntry entry)

@@ -18,6 +18,11 @@ FeedUpdateDriver::FeedUpdateDriver(QUrl feedUrl, QString currentBuild, QObject *
     connect(&m_scheduleTimer, &QTimer::timeout, this, [this] { check(false); });
 }
 
+FeedUpdateDriver::~FeedUpdateDriver()
+{
+    m_lifetime.cancel();
+}
+
 QUrl FeedUpdateDriver::configuredFeedUrl()
 {
     const auto value = AppConfig::shared().value(AppConfig::UpdateFeedUrl);
@@ -56,8 +61,9 @@ void FeedUpdateDriver::check(bool userInitiated)
     HttpRequest request{.url = m_feedUrl};
     request.setHeader("Accept", "application/json");
     detach(
-        [](QPointer<FeedUpdateDriver> self, HttpRequest request, bool userInitiated) -> QCoro::Task<void> {
-            const HttpResponse response = co_await HttpClient::send(request);
+        [](QPointer<FeedUpdateDriver> self, HttpRequest request, bool userInitiated,
+           CancellationToken token) -> QCoro::Task<void> {
+            const HttpResponse response = co_await HttpClient::send(request, token);
             if (!self)
                 co_return;
             self->m_checking = false;
@@ -89,7 +95,7 @@ void FeedUpdateDriver::check(bool userInitiated)
             if (auto *owner = self->delegate())
                 owner->willHandleShowingUpdate(true, userInitiated);
             Q_EMIT self->updateFound(*newest, userInitiated);
-        }(self, request, userInitiated),
+        }(self, request, userInitiated, m_lifetime.token()),
         "FeedUpdateDriver.check");
 }
 

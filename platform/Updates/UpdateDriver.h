@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Services/Cancellation.h"
 #include "core/Services/UpdateFeed.h"
 
 #include <QObject>
@@ -75,6 +76,8 @@ class FeedUpdateDriver final : public UpdateDriver
 public:
     // An empty feed address turns every check into a logged "not configured".
     FeedUpdateDriver(QUrl feedUrl, QString currentBuild, QObject *parent = nullptr);
+    // Aborts a check in flight.
+    ~FeedUpdateDriver() override;
 
     void start() override;
     void checkForUpdatesInBackground() override;
@@ -90,6 +93,7 @@ private:
     QString m_currentBuild;
     QTimer m_scheduleTimer; // parent: this (member)
     bool m_checking = false;
+    CancellationSource m_lifetime;
 };
 
 // A driver for tests and runs without updates: checks only count, hand-overs are made by hand.

@@ -2,6 +2,7 @@
 
 #include "core/Services/Clock.h"
 #include "core/Services/Completion.h"
+#include "core/Services/SharedInstance.h"
 
 #include <vector>
 
@@ -41,9 +42,8 @@ private:
 class ScopedManualClock
 {
 public:
-    ScopedManualClock() { Clock::setShared(&clock); }
-    ~ScopedManualClock() { Clock::setShared(nullptr); }
     ManualClock clock;
+    SharedInstance<Clock>::ScopedOverride installed{&clock};
 };
 
 } // namespace quillstead::test

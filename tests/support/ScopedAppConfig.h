@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Services/AppConfig.h"
+#include "core/Services/SharedInstance.h"
 
 #include <QHash>
 
@@ -14,10 +15,9 @@ public:
     explicit ScopedAppConfig(QHash<QString, QString> values)
         : config(std::move(values), QString(), {})
     {
-        AppConfig::setShared(&config);
     }
-    ~ScopedAppConfig() { AppConfig::setShared(nullptr); }
     AppConfig config;
+    SharedInstance<const AppConfig>::ScopedOverride installed{&config};
 };
 
 } // namespace quillstead::test

@@ -4,6 +4,7 @@
 #include "core/Services/InMemoryKeychain.h"
 #include "core/Services/KeychainBackend.h"
 #include "core/Services/KeychainStore.h"
+#include "core/Services/SharedInstance.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/WaitForTask.h"
 #include "tests/support/TempFixtures.h"
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace quillstead::test {
 
@@ -72,23 +74,21 @@ public:
         , sink(std::make_shared<IdentityRecordingSink>())
     {
         KeychainBackend::setItems(&keychain);
-        KeychainStore::setShared(store.get());
+        installedStore.emplace(store.get());
         analytics.install(sink, {}, {});
-        Analytics::setShared(&analytics);
     }
     ~SignInEnvironment()
     {
-        Analytics::setShared(nullptr);
-        KeychainStore::setShared(nullptr);
+        installedStore.reset();
         KeychainBackend::setItems(nullptr);
     }
 
     // A fresh store over the same keychain, as after a relaunch.
     void relaunchStore()
     {
-        KeychainStore::setShared(nullptr);
+        installedStore.reset();
         store = std::make_unique<KeychainStore>(store->clientId(), store->legacyFilePath());
-        KeychainStore::setShared(store.get());
+        installedStore.emplace(store.get());
     }
     double nowSeconds() const { return static_cast<double>(clock.clock.now().toMSecsSinceEpoch()) / 1000.0; }
 
@@ -99,6 +99,8 @@ public:
     std::unique_ptr<KeychainStore> store;
     Analytics analytics;
     std::shared_ptr<IdentityRecordingSink> sink;
+    SharedInstance<Analytics>::ScopedOverride installedAnalytics{&analytics};
+    std::optional<SharedInstance<KeychainStore>::ScopedOverride> installedStore;
 };
 
 } // namespace quillstead::test

@@ -2,6 +2,7 @@
 
 #include "core/Services/AppPaths.h"
 #include "core/Services/Defaults.h"
+#include "core/Services/SharedInstance.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,14 +32,13 @@ public:
     ScopedTempDefaults()
         : defaults(std::make_unique<Defaults>(dir.filePath(QStringLiteral("Quillstead.conf"))))
     {
-        Defaults::setShared(defaults.get());
     }
-    ~ScopedTempDefaults() { Defaults::setShared(nullptr); }
     Defaults &store() { return *defaults; }
     QString iniPath() const { return dir.filePath(QStringLiteral("Quillstead.conf")); }
 
     TempDir dir;
     std::unique_ptr<Defaults> defaults;
+    SharedInstance<Defaults>::ScopedOverride installed{defaults.get()};
 };
 
 // Application Support and Logs under a temporary folder for the scope.

@@ -66,12 +66,12 @@ T waitForTask(QCoro::Task<T> task)
     }
 }
 
-// Awaits the task, then sets the flag. A plain function rather than a lambda: a capturing lambda
-// coroutine called where it is made dies before its frame does.
-inline QCoro::Task<void> thenSet(QCoro::Task<void> task, bool *flag)
+// Awaits a task started elsewhere and then sets `done`, so a test can drive the event loop while it
+// runs. A free coroutine on purpose: a capturing lambda called where it is made dies before its frame.
+inline QCoro::Task<void> markDone(QCoro::Task<void> task, bool &done)
 {
     co_await std::move(task);
-    *flag = true;
+    done = true;
 }
 
 // What the task threw as E, or nothing when it finished or threw something else.

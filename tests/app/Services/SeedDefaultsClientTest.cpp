@@ -81,8 +81,8 @@ TEST_F(SeedDefaultsClientTest, EachAccountSeedsOnceAndConcurrentCallsSendOneRequ
     slow.delay = 50ms;
     server.enqueue("POST", kPath, slow);
     bool first = false, second = false;
-    auto a = test::thenSet(client.seed(), &first);
-    auto b = test::thenSet(client.seed(), &second);
+    auto a = test::markDone(client.seed(), first);
+    auto b = test::markDone(client.seed(), second);
     EXPECT_TRUE(second); // returned at once
     ASSERT_TRUE(test::processEventsUntil([&] { return first; }));
     EXPECT_EQ(sent(), 1);

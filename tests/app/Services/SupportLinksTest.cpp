@@ -2,6 +2,7 @@
 
 #include "core/Services/AppConfig.h"
 #include "core/Services/AppVersion.h"
+#include "core/Services/SharedInstance.h"
 
 #include <QDesktopServices>
 #include <QUrlQuery>
@@ -83,13 +84,20 @@ TEST(SupportLinks, FooterLayout)
 
 TEST(SupportLinks, WebBaseComesFromTheSetting)
 {
-    AppConfig config({{AppConfig::WebBaseUrl, "  https://q.example/ \n"}}, QString(), {});
-    AppConfig::setShared(&config);
-    EXPECT_EQ(SupportLinks::webBase(), "https://q.example/");
-    AppConfig empty({}, QString(), {});
-    AppConfig::setShared(&empty);
-    EXPECT_EQ(SupportLinks::webBase(), "");
-    AppConfig::setShared(nullptr);
+    const struct
+    {
+        const char *name;
+        QHash<QString, QString> values;
+        QString expected;
+    } rows[] = {
+        {"trimmed", {{AppConfig::WebBaseUrl, "  https://q.example/ \n"}}, "https://q.example/"},
+        {"unset", {}, ""},
+    };
+    for (const auto &row : rows) {
+        const AppConfig config(row.values, QString(), {});
+        SharedInstance<const AppConfig>::ScopedOverride installed(&config);
+        EXPECT_EQ(SupportLinks::webBase(), row.expected) << row.name;
+    }
 }
 
 class UrlCatcher : public QObject

@@ -2,6 +2,7 @@
 #include "core/Services/Http/BackendHTTP.h"
 #include "app/Services/UpdateService.h"
 #include "core/Services/AppVersion.h"
+#include "core/Services/SharedInstance.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempFixtures.h"
 
@@ -19,17 +20,7 @@ AutoUpdateActivity activity(bool busy, qint64 turns, qint64 operations, bool fro
 class UpdateServiceTest : public ::testing::Test
 {
 protected:
-    UpdateServiceTest()
-    {
-        ClientUpdateGate::setShared(&gate);
-        UpdateService::setShared(&service);
-        service.setBringToFront([this] { ++broughtToFront; });
-    }
-    ~UpdateServiceTest() override
-    {
-        UpdateService::setShared(nullptr);
-        ClientUpdateGate::setShared(nullptr);
-    }
+    UpdateServiceTest() { service.setBringToFront([this] { ++broughtToFront; }); }
 
     // Hands a downloaded update over and lets the deferred first try run.
     void downloadUpdate()
@@ -42,6 +33,8 @@ protected:
     InMemoryUpdateDriver driver;
     InMemorySleepWakeMonitor wake;
     UpdateService service{driver, wake};
+    SharedInstance<ClientUpdateGate>::ScopedOverride installedGate{&gate};
+    SharedInstance<UpdateService>::ScopedOverride installedService{&service};
     int installs = 0;
     int broughtToFront = 0;
 };
@@ -96,19 +89,17 @@ TEST_F(UpdateServiceTest, InstallsOnlyWhenTheActivityAllows)
     };
     for (const auto &row : rows) {
         ClientUpdateGate rowGate;
-        ClientUpdateGate::setShared(&rowGate);
+        SharedInstance<ClientUpdateGate>::ScopedOverride installedRowGate(&rowGate);
         if (row.required)
             rowGate.markRequired();
         InMemoryUpdateDriver rowDriver;
         UpdateService rowService(rowDriver, wake);
-        UpdateService::setShared(&rowService);
+        SharedInstance<UpdateService>::ScopedOverride installedRowService(&rowService);
         int rowInstalls = 0;
         rowService.setActivityProvider([&row] { return row.now; });
         rowDriver.handOverDownloadedUpdate([&rowInstalls] { ++rowInstalls; });
         QCoreApplication::processEvents(); // the deferred first try
         EXPECT_EQ(rowInstalls, row.installs ? 1 : 0) << row.name;
-        UpdateService::setShared(&service);
-        ClientUpdateGate::setShared(&gate);
     }
 }
 
@@ -139,7 +130,7 @@ TEST_F(UpdateServiceTest, TheGateIsSetOnceAndStartsOneInstallOrCheck)
     EXPECT_EQ(driver.backgroundChecks, 1);
 
     ClientUpdateGate second;
-    ClientUpdateGate::setShared(&second);
+    SharedInstance<ClientUpdateGate>::ScopedOverride installedSecond(&second);
     service.setActivityProvider([] { return activity(false, 4, 2, true, 0); });
     downloadUpdate();
     EXPECT_EQ(installs, 0);

@@ -2,10 +2,13 @@
 #include "app/Services/UsageAnalyticsClient.h"
 #include "core/Services/Analytics.h"
 #include "core/Services/AppConfig.h"
+#include "core/Services/SharedInstance.h"
+#include "tests/app/Services/LogCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -135,6 +138,19 @@ TEST_F(UsageAnalyticsClientTest, KeepsEventsOnServerFailureAndDropsRefusedBatche
     EXPECT_EQ(client.queuedCount(), 0) << "a refused batch is not retried";
 }
 
+TEST_F(UsageAnalyticsClientTest, AClientDestroyedWhileSendingFailsTheFlushAsCancelled)
+{
+    ScriptedResponse slow = ScriptedResponse::json(200, "{}");
+    slow.delay = std::chrono::seconds(3);
+    server.enqueue("POST", "/batch/", slow);
+    auto client = std::make_unique<UsageAnalyticsClient>(config());
+    client->capture("lost");
+    auto flushing = client->flush();
+    ASSERT_TRUE(processEventsUntil([&] { return server.count("POST", "/batch/") == 1; }));
+    client.reset();
+    EXPECT_TRUE(failureOf<OperationCancelled>(std::move(flushing)));
+}
+
 TEST_F(UsageAnalyticsClientTest, SendsOnItsOwnOnceEnoughEventsAreQueued)
 {
     server.enqueue("POST", "/batch/", ScriptedResponse::json(200, "{}"));
@@ -177,16 +193,8 @@ TEST_F(UsageAnalyticsClientTest, SinkReRegistersSuperPropertiesAfterResetAndTouc
 class AnalyticsBootstrapTest : public ::testing::Test
 {
 protected:
-    AnalyticsBootstrapTest()
-    {
-        Analytics::setShared(&analytics);
-        AnalyticsBootstrap::resetForTesting();
-    }
-    ~AnalyticsBootstrapTest() override
-    {
-        Analytics::setShared(nullptr);
-        AnalyticsBootstrap::resetForTesting();
-    }
+    AnalyticsBootstrapTest() { AnalyticsBootstrap::resetForTesting(); }
+    ~AnalyticsBootstrapTest() override { AnalyticsBootstrap::resetForTesting(); }
 
     QVariantMap settings(const QString &key, const QString &host) const
     {
@@ -213,6 +221,7 @@ protected:
     ScopedAppPaths paths;
     LoopbackServer server;
     Analytics analytics{[] { return QDateTime::currentDateTimeUtc(); }};
+    SharedInstance<Analytics>::ScopedOverride installedAnalytics{&analytics};
 };
 
 TEST_F(AnalyticsBootstrapTest, EnvironmentValuesStandInForUnexpandedReferences)

@@ -273,7 +273,7 @@ TEST_F(UserSettingsStoreTest, AnAccountChangeClearsEverySyncedKeyAndDropsTheOldA
     slow.delay = 150ms;
     server.enqueue("GET", kPath, slow);
     bool done = false;
-    auto running = test::thenSet(store.hydrate(), &done);
+    auto running = test::markDone(store.hydrate(), done);
     ASSERT_TRUE(test::processEventsUntil([&] { return server.count("GET", kPath) == 1; }));
     AccountScope::bind(QStringLiteral("user-c"));
     ASSERT_TRUE(test::processEventsUntil([&] { return done; }));

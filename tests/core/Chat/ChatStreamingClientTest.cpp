@@ -12,6 +12,9 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace quillstead;
 using namespace quillstead::test;
 using namespace std::chrono_literals;
@@ -105,7 +108,7 @@ protected:
     {
         auto turn = std::make_shared<Turn>();
         auto done = std::make_shared<bool>(false);
-        drain(stream, turn, done);
+        drain(std::move(stream), turn, done);
         const bool finished = processEventsUntil([&] {
             if (clock.clock.pendingSleeps() > 0)
                 clock.clock.advance(clock.clock.requestedSleeps().back());
@@ -376,7 +379,7 @@ TEST_F(ChatStreamingClientTest, AnOpenFollowsTheStoredHostAndFallsBackToTheCaptu
     ASSERT_TRUE(processEventsUntil([&] { return clock.clock.pendingSleeps() > 0 && moved.count("POST", "/v1/chat/completions") == 1; }))
         << log.messages().join(u'\n').toStdString();
     ConnectionStore::shared().setConnectionHost(QString()); // emptied: back to the captured host
-    const Turn turn = run(stream);
+    const Turn turn = run(std::move(stream));
     EXPECT_EQ(turn.error, nullptr);
     EXPECT_EQ(opens(), 2);
     EXPECT_EQ(log.messages().filter(QStringLiteral("stream: host changed mid-open")).size(), 2);
@@ -468,9 +471,38 @@ TEST_F(ChatStreamingClientTest, CancellingDuringAPauseEndsTheTurn)
     auto stream = client().stream(QStringLiteral("s"), {}, {}, {}, {}, cancel.token());
     ASSERT_TRUE(processEventsUntil([&] { return clock.clock.pendingSleeps() > 0; }));
     cancel.cancel();
-    const Turn turn = run(stream);
+    const Turn turn = run(std::move(stream));
     EXPECT_NE(turn.errorAs<OperationCancelled>(), nullptr);
     EXPECT_EQ(opens(), 1);
+}
+
+TEST_F(ChatStreamingClientTest, DroppingTheStreamClosesTheConnectionOfItsReply)
+{
+    // A reply that would go on for seconds; the peer notes when the client stops taking it.
+    const auto written = std::make_shared<std::atomic<int>>(0);
+    const auto closed = std::make_shared<std::atomic<bool>>(false);
+    constexpr int replyChunks = 500;
+    server.handle("POST", "/v1/chat/completions", [written, closed](const httplib::Request &, httplib::Response &response) {
+        response.set_chunked_content_provider("text/event-stream", [written, closed](size_t, httplib::DataSink &sink) {
+            if (*written >= replyChunks) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+            const std::string piece = delta("more ");
+            if (!sink.write(piece.data(), piece.size())) {
+                *closed = true;
+                return false;
+            }
+            ++*written;
+            return true;
+        });
+    });
+    std::optional<ChatStreamingClient::EventStream> stream = client().stream(QStringLiteral("s"), {}, {}, {}, {});
+    ASSERT_TRUE(processEventsUntil([&] { return *written >= 3; }));
+    stream.reset(); // never read
+    EXPECT_TRUE(processEventsUntil([&] { return closed->load(); }, 2000));
+    EXPECT_LT(written->load(), replyChunks);
 }
 
 TEST_F(ChatStreamingClientTest, EventsProducedBeforeReadingAreKept)
@@ -480,7 +512,7 @@ TEST_F(ChatStreamingClientTest, EventsProducedBeforeReadingAreKept)
     ASSERT_TRUE(processEventsUntil([&] { return opens() == 1; }));
     processEventsUntil([] { return false; }, 200); // let the whole turn finish unread
     EXPECT_FALSE(stream.isFinished());
-    const Turn turn = run(stream);
+    const Turn turn = run(std::move(stream));
     EXPECT_EQ(turn.kinds(), (std::vector<Event::Kind>{Event::Kind::delta, Event::Kind::delta, Event::Kind::done}));
 }
 

@@ -1,4 +1,5 @@
 #include "core/Services/AppConfig.h"
+#include "core/Services/SharedInstance.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QFile>
@@ -70,9 +71,10 @@ TEST(AppConfig, RawKeepsTheTextForCallersWithTheirOwnRules)
 TEST(AppConfig, SharedCanBeReplacedAndRestored)
 {
     const AppConfig fake({{AppConfig::WebBaseUrl, QStringLiteral("https://web")}}, {}, {});
-    AppConfig::setShared(&fake);
-    EXPECT_EQ(AppConfig::shared().value(AppConfig::WebBaseUrl), QStringLiteral("https://web"));
-    AppConfig::setShared(nullptr);
+    {
+        SharedInstance<const AppConfig>::ScopedOverride installed(&fake);
+        EXPECT_EQ(AppConfig::shared().value(AppConfig::WebBaseUrl), QStringLiteral("https://web"));
+    }
     EXPECT_NE(&AppConfig::shared(), &fake);
 }
 

@@ -1,6 +1,7 @@
 #include "core/Services/AppVersion.h"
 
 #include "core/Services/AppConfig.h"
+#include "core/Services/SharedInstance.h"
 
 #include "tests/support/QtPrinters.h"
 
@@ -79,13 +80,12 @@ TEST_F(AppVersionTest, ProductNameCarriesTheBuildLabel)
         QHash<QString, QString> settings;
         if (row.appEnv)
             settings.insert(AppConfig::AppEnv, *row.appEnv);
-        AppConfig config(settings, QString(), {});
-        AppConfig::setShared(&config);
+        const AppConfig config(settings, QString(), {});
+        SharedInstance<const AppConfig>::ScopedOverride installed(&config);
         if (qEnvironmentVariableIsSet("APP_ENV") && !row.appEnv)
             continue; // the process environment would answer for the missing setting
         EXPECT_EQ(AppVersion::productNameWithBuild(row.isDebug), row.expected) << row.row;
     }
-    AppConfig::setShared(nullptr);
     EXPECT_EQ(AppVersion::environmentLabel(AnalyticsEnvironment::unknown, false), std::nullopt);
 }
 

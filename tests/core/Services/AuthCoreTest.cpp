@@ -9,6 +9,9 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace quillstead;
 using namespace std::chrono_literals;
 using test::makeJwt;
@@ -594,6 +597,64 @@ TEST_F(AuthCoreTest, SignOutEndsTheSessionButKeepsTheChatKeyCache)
     std::lock_guard lock(ChatCrypto::cacheLock());
     EXPECT_EQ(ChatCrypto::cachedKeys().size(), 1);
     ChatCrypto::cachedKeys().clear();
+}
+
+// --- Lifetime --------------------------------------------------------------------------------
+
+// Whether the awaited operation told its caller it succeeded; a throw counts as failure.
+QCoro::Task<void> recordSuccess(QCoro::Task<bool> operation, std::optional<bool> &succeeded)
+{
+    try {
+        succeeded = co_await std::move(operation);
+    } catch (...) {
+        succeeded = false;
+    }
+}
+
+TEST_F(AuthCoreTest, AServiceDestroyedDuringATokenRequestFailsItsCaller)
+{
+    // The token endpoint holds every request until the test ends; only the service going away ends it.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    server.handle("POST", "/oauth2/token", [release](const httplib::Request &, httplib::Response &response) {
+        for (int i = 0; i < 1000 && !*release; ++i)
+            std::this_thread::sleep_for(5ms);
+        response.status = 500;
+    });
+    using Start = QCoro::Task<bool> (*)(AuthCoreTest &, AuthCore &);
+    const struct
+    {
+        const char *name;
+        Start start;
+    } rows[] = {
+        {"forced refresh",
+         [](AuthCoreTest &, AuthCore &service) -> QCoro::Task<bool> { co_return co_await service.forceRefresh(); }},
+        {"browser sign-in",
+         [](AuthCoreTest &t, AuthCore &service) -> QCoro::Task<bool> {
+             auto signIn = service.signIn(std::optional<QString>());
+             service.handleCallback(t.callbackFor(t.opened.last()));
+             co_await std::move(signIn);
+             co_return true;
+         }},
+        {"web hand-off",
+         [](AuthCoreTest &t, AuthCore &service) -> QCoro::Task<bool> {
+             auto signIn = service.signInViaWeb();
+             service.handleCallback(t.callbackFor(t.opened.last()));
+             co_await std::move(signIn);
+             co_return true;
+         }},
+    };
+    storeSession(3000);
+    for (const auto &row : rows) {
+        auto service = makeService();
+        const int before = tokenRequests();
+        std::optional<bool> succeeded;
+        auto running = recordSuccess(row.start(*this, *service), succeeded);
+        ASSERT_TRUE(test::processEventsUntil([&] { return tokenRequests() == before + 1; })) << row.name;
+        service.reset();
+        ASSERT_TRUE(test::processEventsUntil([&] { return succeeded.has_value(); }, 2000)) << row.name;
+        EXPECT_FALSE(*succeeded) << row.name;
+    }
+    *release = true;
 }
 
 // --- Account binding ----------------------------------------------------------------------------

@@ -1,8 +1,12 @@
 #include "core/Services/HomeRealm.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace quillstead;
 
@@ -102,6 +106,18 @@ TEST_F(HomeRealmClientTest, FailuresFallBackToStandardAndAreAskedAgain)
     // A 200 with an unreadable body is an answer: cached as standard.
     EXPECT_EQ(lookup(QStringLiteral("a@acme.com")), SignInRealm::standard());
     EXPECT_EQ(requests(), 2);
+}
+
+TEST_F(HomeRealmClientTest, AClientDestroyedDuringALookupFailsItAsCancelled)
+{
+    test::ScriptedResponse slow = test::ScriptedResponse::json(200, R"({"sso":true,"idp_name":"AcmeIdP"})");
+    slow.delay = std::chrono::seconds(3);
+    server.enqueue("GET", "/auth/realm", slow);
+    auto doomed = std::make_unique<HomeRealmClient>(server.url().toString(), [this] { return now; });
+    auto lookingUp = doomed->lookup(QStringLiteral("ann@acme.com"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return requests() == 1; }));
+    doomed.reset();
+    EXPECT_TRUE(test::failureOf<OperationCancelled>(std::move(lookingUp)));
 }
 
 TEST_F(HomeRealmClientTest, ImplausibleAddressesAndUnconfiguredBasesSendNothing)
