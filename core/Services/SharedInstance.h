@@ -1,15 +1,20 @@
 #pragma once
 
 #include <atomic>
-#include <concepts>
 #include <type_traits>
 
 namespace quillstead {
 
 // A service whose default needs arguments names its factory makeDefault().
+// A trait, not a concept: moc cannot parse <concepts>, and headers that moc reads include this one.
+template<typename T, typename = void>
+struct HasMakeDefault : std::false_type
+{
+};
 template<typename T>
-concept HasMakeDefault = requires {
-    { T::makeDefault() } -> std::convertible_to<T *>;
+struct HasMakeDefault<T, std::void_t<decltype(T::makeDefault())>>
+    : std::is_convertible<decltype(T::makeDefault()), T *>
+{
 };
 
 // The one idiom for process-wide services.
@@ -32,7 +37,7 @@ public:
     {
         if (T *current = slot().load(std::memory_order_acquire))
             return *current;
-        if constexpr (HasMakeDefault<T>) {
+        if constexpr (HasMakeDefault<T>::value) {
             static T *instance = T::makeDefault(); // lives as long as the process
             return *instance;
         } else if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {

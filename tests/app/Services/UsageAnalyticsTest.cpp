@@ -3,7 +3,7 @@
 #include "core/Services/Analytics.h"
 #include "core/Services/AppConfig.h"
 #include "core/Services/SharedInstance.h"
-#include "tests/app/Services/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
