@@ -3,6 +3,7 @@
 #include "app/Services/PerfTrace.h"
 #include "core/Services/AppPaths.h"
 #include "core/Services/Clock.h"
+#include "core/Services/Diagnostics/ThreadName.h"
 #include "core/Services/Logger.h"
 
 #include <QCoreApplication>
@@ -254,11 +255,11 @@ void HangMonitor::start()
         m_stopSignal.notify_all();
     });
     m_watchdog = std::thread([this] {
-        pthread_setname_np(pthread_self(), "qs-hangmonitor");
+        nameCurrentThread("qs-hangmonitor", lcHang);
         loop();
     });
     m_microWatchdog = std::thread([this] {
-        pthread_setname_np(pthread_self(), "qs-hangmon-micro");
+        nameCurrentThread("qs-hangmicro", lcHang);
         microLoop();
     });
 }
