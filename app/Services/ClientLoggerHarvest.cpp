@@ -6,13 +6,14 @@
 #include "core/Services/Clock.h"
 #include "core/Services/Completion.h"
 #include "core/Services/CrashReportSummary.h"
+#include "core/Services/Graphemes.h"
 #include "core/Services/LogStore.h"
 #include "core/Services/Logger.h"
+#include "core/Services/Utf8.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -43,11 +44,7 @@ std::optional<QString> readUtf8(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(file.readAll());
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return decodeUtf8Strict(file.readAll());
 }
 
 } // namespace
@@ -64,32 +61,49 @@ QString ClientLogger::diagnosticReportsDir()
 
 void ClientLogger::harvestHangReports()
 {
-    const QString folder = hangReportsDir();
-    const auto names = listNames(folder);
-    if (!names)
-        return;
-    QSet<QString> seen = readSeen(hangsSeenFileName);
-    bool tookAny = false;
-    for (const QString &name : *names) {
-        if (!name.startsWith(QLatin1String("hang-")) || !name.endsWith(QLatin1String(".txt")) || seen.contains(name))
-            continue;
-        seen.insert(name);
-        tookAny = true;
-        const QString text = readUtf8(QDir(folder).filePath(name)).value_or(QStringLiteral("(unreadable)"));
-        const QDateTime now = Clock::shared().now();
-        for (const QString &chunk : ClientLogReport::chunks(name, text, kReportMaxEvent, ClientLogReport::maxChunks))
-            m_queue.append(ClientLogEvent::make(QStringLiteral("hang"), chunk, std::nullopt, now));
-    }
-    if (tookAny) {
-        writeSeenHangReports(seen);
-        persistQueue();
-    }
+    appendHarvest(collectHangReports(Clock::shared().now()));
 }
 
 void ClientLogger::harvestCrashReports()
 {
+    appendHarvest(collectCrashReports(Clock::shared().now()));
+}
+
+void ClientLogger::appendHarvest(const Harvest &harvest)
+{
+    if (!harvest.tookAny)
+        return;
+    for (const ClientLogEvent &event : harvest.events)
+        m_queue.append(event);
+    persistQueue();
+}
+
+ClientLogger::Harvest ClientLogger::collectHangReports(const QDateTime &now)
+{
+    Harvest harvest;
+    const QString folder = hangReportsDir();
+    const auto names = listNames(folder);
+    if (!names)
+        return harvest;
+    QSet<QString> seen = readSeen(hangsSeenFileName);
+    for (const QString &name : *names) {
+        if (!name.startsWith(QLatin1String("hang-")) || !name.endsWith(QLatin1String(".txt")) || seen.contains(name))
+            continue;
+        seen.insert(name);
+        harvest.tookAny = true;
+        const QString text = readUtf8(QDir(folder).filePath(name)).value_or(QStringLiteral("(unreadable)"));
+        for (const QString &chunk : ClientLogReport::chunks(name, text, kReportMaxEvent, ClientLogReport::maxChunks))
+            harvest.events.append(ClientLogEvent::make(QStringLiteral("hang"), chunk, std::nullopt, now));
+    }
+    if (harvest.tookAny)
+        writeSeenHangReports(seen);
+    return harvest;
+}
+
+ClientLogger::Harvest ClientLogger::collectCrashReports(const QDateTime &now)
+{
+    Harvest harvest;
     QSet<QString> seen = readSeen(crashesSeenFileName);
-    bool tookAny = false;
     const QString main = diagnosticReportsDir();
     for (const QString &folder : {main, QDir(main).filePath(QStringLiteral("Retired"))}) {
         const auto names = listNames(folder);
@@ -101,9 +115,8 @@ void ClientLogger::harvestCrashReports()
                 continue;
             // Seen before it is read: an old, unreadable or unusable report is never tried again.
             seen.insert(name);
-            tookAny = true;
+            harvest.tookAny = true;
             const QString path = QDir(folder).filePath(name);
-            const QDateTime now = Clock::shared().now();
             const QDateTime modified = QFileInfo(path).lastModified();
             // Compared in milliseconds: whole seconds would keep a report a fraction of a second too old.
             if (modified.isValid() && modified.msecsTo(now) > kCrashMaxAgeMs)
@@ -111,15 +124,14 @@ void ClientLogger::harvestCrashReports()
             const auto text = readUtf8(path);
             if (!text)
                 continue;
-            const QString summary = CrashReportSummary::summarize(*text, kCrashMaxFrames).value_or(text->left(kRawCrashCharacters));
+            const QString summary = CrashReportSummary::summarize(*text, kCrashMaxFrames).value_or(Graphemes::left(*text, kRawCrashCharacters));
             for (const QString &chunk : ClientLogReport::chunks(name, summary, kReportMaxEvent, ClientLogReport::maxChunks))
-                m_queue.append(ClientLogEvent::make(QStringLiteral("crash"), chunk, std::nullopt, now));
+                harvest.events.append(ClientLogEvent::make(QStringLiteral("crash"), chunk, std::nullopt, now));
         }
     }
-    if (tookAny) {
+    if (harvest.tookAny)
         writeSeenCrashReports(seen);
-        persistQueue();
-    }
+    return harvest;
 }
 
 QCoro::Task<void> ClientLogger::harvestOSLog()

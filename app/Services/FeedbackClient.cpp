@@ -7,12 +7,12 @@
 #include "core/Services/Graphemes.h"
 #include "core/Services/HttpClient.h"
 #include "core/Services/SignInAccess.h"
+#include "core/Services/Utf8.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QStringDecoder>
 
 namespace quillstead {
 
@@ -24,9 +24,7 @@ constexpr qsizetype kLoggedBodyBytes = 512;
 // Invalid UTF-8 (a character cut at the limit included) gives an empty text.
 QString bodyText(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes.left(kLoggedBodyBytes));
-    return decoder.hasError() ? QString() : text;
+    return decodeUtf8Strict(bytes.left(kLoggedBodyBytes)).value_or(QString());
 }
 } // namespace
 

@@ -154,6 +154,13 @@ TEST(EventStreamReader, LogsOnlyTheFirstSixLinesCutTo160Characters)
 
     g_logged.clear();
     qInstallMessageHandler(captureLog);
+    read({": " + QByteArray(157, 'x') + "\xf0\x9f\x98\x80tail\n"}); // an emoji across the cut
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_logged.filter(QStringLiteral("stream: line[")).value(0),
+              QStringLiteral("stream: line[1]=: ") + QString(157, u'x') + QStringLiteral("\U0001F600"));
+
+    g_logged.clear();
+    qInstallMessageHandler(captureLog);
     read({QByteArray("data: [DONE]\n\n")});
     qInstallMessageHandler(previous);
     ASSERT_FALSE(g_logged.filter(QStringLiteral("stream: end")).isEmpty());
