@@ -109,8 +109,8 @@ void start(const QVariantMap &info, const AnalyticsEnvironmentVariables &environ
     if (!config) {
         qCCritical(Log::usageAnalytics,
                    "%s and %s did not resolve — product analytics are DISABLED for this build. Set both in the "
-                   "build configuration (QUILLSTEAD_CONFIG_%s, QUILLSTEAD_CONFIG_%s), in config.ini or in the "
-                   "environment; the project key is passed through to the bundle information like the host.",
+                   "build configuration (QUILLSTEAD_CONFIG_%s, QUILLSTEAD_CONFIG_%s), in "
+                   "~/.config/Quillstead/config.ini or in the environment.",
                    qUtf8Printable(AnalyticsConfig::projectKeySetting), qUtf8Printable(AnalyticsConfig::hostSetting),
                    qUtf8Printable(AnalyticsConfig::projectKeySetting), qUtf8Printable(AnalyticsConfig::hostSetting));
         return;
@@ -119,8 +119,9 @@ void start(const QVariantMap &info, const AnalyticsEnvironmentVariables &environ
     const AnalyticsEnvironment environmentCase = AnalyticsEnvironmentRules::resolve(info, environment);
     if (environmentCase == AnalyticsEnvironment::unknown) {
         qCCritical(Log::usageAnalytics,
-                   "APP_ENV did not resolve — events will report environment=unknown. Check the APP_ENV build "
-                   "setting (QUILLSTEAD_CONFIG_APP_ENV) and its passthrough into the bundle information.");
+                   "APP_ENV did not resolve — events will report environment=unknown. Set APP_ENV in the build "
+                   "configuration (QUILLSTEAD_CONFIG_APP_ENV), in ~/.config/Quillstead/config.ini or in the "
+                   "environment.");
     }
 
     AnalyticsStringMap superProperties = AnalyticsHardware::properties();

@@ -93,11 +93,13 @@ ClientLogger::ClientLogger(QObject *parent)
         if (auto stored = ClientLogQueue::fromJson(*bytes))
             m_queue = std::move(*stored);
     }
+    m_fileWork.setMaxThreadCount(1);
 }
 
 ClientLogger::~ClientLogger()
 {
     m_lifetime.cancel();
+    m_fileWork.waitForDone(); // its jobs use this object
 }
 
 ClientLogger &ClientLogger::shared()
@@ -111,23 +113,48 @@ void ClientLogger::start()
         return;
     m_started = true;
 
-    const QDateTime now = Clock::shared().now();
-    std::optional<ClientLogSessionMarker> previous;
-    if (const auto bytes = readStateFile(sessionFileName))
-        previous = ClientLogSessionMarker::fromJson(*bytes);
-    if (const auto abnormal = ClientLogSessionMarker::abnormalExitEvent(previous, now))
-        m_queue.append(*abnormal);
-    writeMarker({m_sessionId, now.toUTC().toString(Qt::ISODate), false});
-
     if (auto *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &ClientLogger::markCleanExit);
 
-    harvestHangReports();
-    harvestCrashReports();
-    persistQueue();
+    // Off the GUI thread, which is on its way to the first window: the previous marker is read
+    // before this launch's replaces it, then the reports are taken; the events come back through
+    // takeStartResult().
+    const QDateTime now = Clock::shared().now();
+    const ClientLogSessionMarker marker{m_sessionId, now.toUTC().toString(Qt::ISODate), false};
+    m_fileWork.start([this, now, marker] {
+        std::optional<ClientLogSessionMarker> previous;
+        if (const auto bytes = readStateFile(sessionFileName))
+            previous = ClientLogSessionMarker::fromJson(*bytes);
+        QList<ClientLogEvent> events;
+        if (const auto abnormal = ClientLogSessionMarker::abnormalExitEvent(previous, now))
+            events.append(*abnormal);
+        writeMarker(marker);
+        events += collectHangReports(now).events;
+        events += collectCrashReports(now).events;
+        m_startEvents.put(std::move(events));
+        QMetaObject::invokeMethod(this, [this] { takeStartResult(); }, Qt::QueuedConnection);
+    });
 
     detach(runLoop(QPointer(this), m_lifetime.token()), "ClientLogger.loop");
     scheduleDebouncedFlush();
+}
+
+bool ClientLogger::takeStartResult()
+{
+    const std::optional<QList<ClientLogEvent>> events = m_startEvents.take();
+    if (!events)
+        return false;
+    for (const ClientLogEvent &event : *events)
+        m_queue.append(event);
+    persistQueue();
+    return true;
+}
+
+void ClientLogger::waitForFileWork()
+{
+    m_fileWork.waitForDone();
+    if (takeStartResult())
+        m_fileWork.waitForDone();
 }
 
 void ClientLogger::record(const QString &area, const QString &event, const std::optional<ClientLogContext> &context)
@@ -312,21 +339,31 @@ std::optional<QUrl> ClientLogger::endpointURL() const
 
 void ClientLogger::markCleanExit()
 {
-    if (const auto bytes = readStateFile(sessionFileName)) {
-        if (auto marker = ClientLogSessionMarker::fromJson(*bytes); marker && marker->sessionId == m_sessionId) {
-            marker->cleanExit = true;
-            writeMarker(*marker);
+    // After the start's work: its marker must not land over the clean one, nor its events be lost.
+    waitForFileWork();
+    m_fileWork.start([sessionId = m_sessionId] {
+        if (const auto bytes = readStateFile(sessionFileName)) {
+            if (auto marker = ClientLogSessionMarker::fromJson(*bytes); marker && marker->sessionId == sessionId) {
+                marker->cleanExit = true;
+                writeMarker(*marker);
+            }
         }
-    }
+    });
     persistQueue();
+    m_fileWork.waitForDone(); // the process is ending
 }
 
-void ClientLogger::persistQueue() const
+void ClientLogger::persistQueue()
 {
-    writeStateFile(queueFileName, m_queue.toJson());
+    if (!m_queueWrite.put(m_queue.toJson()))
+        return; // the write already asked for takes these bytes
+    m_fileWork.start([this] {
+        if (const std::optional<QByteArray> bytes = m_queueWrite.take())
+            writeStateFile(queueFileName, *bytes);
+    });
 }
 
-void ClientLogger::writeMarker(const ClientLogSessionMarker &marker) const
+void ClientLogger::writeMarker(const ClientLogSessionMarker &marker)
 {
     writeStateFile(sessionFileName, marker.toJson());
 }

@@ -4,11 +4,15 @@
 #include "core/Services/ClientLogEvents.h"
 
 #include <QCoro/QCoroTask>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QUrl>
+
 #include <optional>
+#include <utility>
 
 namespace quillstead {
 
@@ -43,9 +47,13 @@ public:
     // Events for the application's error and fault entries later than `since` (any thread).
     static QList<ClientLogEvent> readOSLogErrors(const QDateTime &since);
 
-    // Termination: marks this launch's marker clean and writes the queue file.
+    // Termination: marks this launch's marker clean and writes the queue file, and waits for both.
     void markCleanExit();
-    void persistQueue() const;
+    // Asks for the queue file to be written; the write happens off the GUI thread, in order.
+    void persistQueue();
+    // Blocks until the start's file work has come back into the queue and every state-file write
+    // asked for so far is on disk (termination, tests).
+    void waitForFileWork();
 
     std::optional<QUrl> endpointURL() const;
 
@@ -80,7 +88,38 @@ private:
     void scheduleDebouncedFlush();
     static QCoro::Task<void> runLoop(QPointer<ClientLogger> self, CancellationToken token);
     static QCoro::Task<void> runDelayedFlush(QPointer<ClientLogger> self, CancellationToken token);
-    void writeMarker(const ClientLogSessionMarker &marker) const;
+    // The events of one harvest; `tookAny` also when every report taken was skipped.
+    struct Harvest
+    {
+        QList<ClientLogEvent> events;
+        bool tookAny = false;
+    };
+    // Any thread: they read only the report folders and write only their seen files.
+    static Harvest collectHangReports(const QDateTime &now);
+    static Harvest collectCrashReports(const QDateTime &now);
+    void appendHarvest(const Harvest &harvest);
+    bool takeStartResult();
+    // A value handed from one thread to another.
+    template <typename T>
+    struct Handover
+    {
+        QMutex lock;
+        std::optional<T> value;
+        // True when nothing was waiting to be taken.
+        bool put(T next)
+        {
+            QMutexLocker locker(&lock);
+            const bool wasEmpty = !value;
+            value = std::move(next);
+            return wasEmpty;
+        }
+        std::optional<T> take()
+        {
+            QMutexLocker locker(&lock);
+            return std::exchange(value, std::nullopt);
+        }
+    };
+    static void writeMarker(const ClientLogSessionMarker &marker);
     static QSet<QString> readSeen(const QString &fileName);
     static void writeSeenHangReports(const QSet<QString> &names);
     static void writeSeenCrashReports(const QSet<QString> &names);
@@ -94,6 +133,11 @@ private:
     bool m_flushAgain = false;
     QDateTime m_lastHarvestAt;
     CancellationSource m_lifetime; // cancelled on destruction: ends the loop, the delayed flush and open uploads
+    Handover<QList<ClientLogEvent>> m_startEvents; // read by the start's file work, queued on the GUI thread
+    Handover<QByteArray> m_queueWrite;             // the newest queue text not yet written: a burst is one write
+    // One thread: the state files are written in the order asked for, never on the GUI thread,
+    // where a disk flush stalls the window.
+    QThreadPool m_fileWork;
 };
 
 } // namespace quillstead

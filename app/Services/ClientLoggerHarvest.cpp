@@ -5,9 +5,12 @@
 #include "core/Services/AppPaths.h"
 #include "core/Services/Clock.h"
 #include "core/Services/Completion.h"
+#include "core/Services/CrashReportSummary.h"
 #include "core/Services/Diagnostics/CrashReportFile.h"
+#include "core/Services/Graphemes.h"
 #include "core/Services/LogStore.h"
 #include "core/Services/Logger.h"
+#include "core/Services/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,32 +60,49 @@ QString ClientLogger::diagnosticReportsDir()
 
 void ClientLogger::harvestHangReports()
 {
-    const QString folder = hangReportsDir();
-    const auto names = listNames(folder);
-    if (!names)
-        return;
-    QSet<QString> seen = readSeen(hangsSeenFileName);
-    bool tookAny = false;
-    for (const QString &name : *names) {
-        if (!name.startsWith(QLatin1String("hang-")) || !name.endsWith(QLatin1String(".txt")) || seen.contains(name))
-            continue;
-        seen.insert(name);
-        tookAny = true;
-        const QString text = readUtf8(QDir(folder).filePath(name)).value_or(QStringLiteral("(unreadable)"));
-        const QDateTime now = Clock::shared().now();
-        for (const QString &chunk : ClientLogReport::chunks(name, text, kReportMaxEvent, ClientLogReport::maxChunks))
-            m_queue.append(ClientLogEvent::make(QStringLiteral("hang"), chunk, std::nullopt, now));
-    }
-    if (tookAny) {
-        writeSeenHangReports(seen);
-        persistQueue();
-    }
+    appendHarvest(collectHangReports(Clock::shared().now()));
 }
 
 void ClientLogger::harvestCrashReports()
 {
+    appendHarvest(collectCrashReports(Clock::shared().now()));
+}
+
+void ClientLogger::appendHarvest(const Harvest &harvest)
+{
+    if (!harvest.tookAny)
+        return;
+    for (const ClientLogEvent &event : harvest.events)
+        m_queue.append(event);
+    persistQueue();
+}
+
+ClientLogger::Harvest ClientLogger::collectHangReports(const QDateTime &now)
+{
+    Harvest harvest;
+    const QString folder = hangReportsDir();
+    const auto names = listNames(folder);
+    if (!names)
+        return harvest;
+    QSet<QString> seen = readSeen(hangsSeenFileName);
+    for (const QString &name : *names) {
+        if (!name.startsWith(QLatin1String("hang-")) || !name.endsWith(QLatin1String(".txt")) || seen.contains(name))
+            continue;
+        seen.insert(name);
+        harvest.tookAny = true;
+        const QString text = readUtf8(QDir(folder).filePath(name)).value_or(QStringLiteral("(unreadable)"));
+        for (const QString &chunk : ClientLogReport::chunks(name, text, kReportMaxEvent, ClientLogReport::maxChunks))
+            harvest.events.append(ClientLogEvent::make(QStringLiteral("hang"), chunk, std::nullopt, now));
+    }
+    if (harvest.tookAny)
+        writeSeenHangReports(seen);
+    return harvest;
+}
+
+ClientLogger::Harvest ClientLogger::collectCrashReports(const QDateTime &now)
+{
+    Harvest harvest;
     QSet<QString> seen = readSeen(crashesSeenFileName);
-    bool tookAny = false;
     const QString main = diagnosticReportsDir();
     for (const QString &folder : {main, QDir(main).filePath(QStringLiteral("Retired"))}) {
         const auto names = listNames(folder);
@@ -94,9 +114,8 @@ void ClientLogger::harvestCrashReports()
                 continue;
             // Seen before it is read: an old, unreadable or unusable report is never tried again.
             seen.insert(name);
-            tookAny = true;
+            harvest.tookAny = true;
             const QString path = QDir(folder).filePath(name);
-            const QDateTime now = Clock::shared().now();
             const QDateTime modified = QFileInfo(path).lastModified();
             // Compared in milliseconds: whole seconds would keep a report a fraction of a second too old.
             if (modified.isValid() && modified.msecsTo(now) > kCrashMaxAgeMs)
@@ -106,13 +125,12 @@ void ClientLogger::harvestCrashReports()
                 continue;
             const QString summary = CrashReportFile::eventText(*text);
             for (const QString &chunk : ClientLogReport::chunks(name, summary, kReportMaxEvent, ClientLogReport::maxChunks))
-                m_queue.append(ClientLogEvent::make(QStringLiteral("crash"), chunk, std::nullopt, now));
+                harvest.events.append(ClientLogEvent::make(QStringLiteral("crash"), chunk, std::nullopt, now));
         }
     }
-    if (tookAny) {
+    if (harvest.tookAny)
         writeSeenCrashReports(seen);
-        persistQueue();
-    }
+    return harvest;
 }
 
 QCoro::Task<void> ClientLogger::harvestOSLog()

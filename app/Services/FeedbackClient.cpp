@@ -10,12 +10,12 @@
 #include "core/Services/HttpClient.h"
 #include "core/Services/Logger.h"
 #include "core/Services/SharedInstance.h"
+#include "core/Services/Utf8.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QStringDecoder>
 
 namespace quillstead {
 
@@ -25,9 +25,7 @@ constexpr qsizetype kLoggedBodyBytes = 512;
 // Invalid UTF-8 (a character cut at the limit included) gives an empty text.
 QString bodyText(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes.left(kLoggedBodyBytes));
-    return decoder.hasError() ? QString() : text;
+    return decodeUtf8Strict(bytes.left(kLoggedBodyBytes)).value_or(QString());
 }
 } // namespace
 

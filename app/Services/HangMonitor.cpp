@@ -4,6 +4,7 @@
 #include "core/Services/AppPaths.h"
 #include "core/Services/Clock.h"
 #include "core/Services/Coding/AtomicFile.h"
+#include "core/Services/Diagnostics/ThreadName.h"
 #include "core/Services/Logger.h"
 #include "core/Services/SharedInstance.h"
 #include "platform/Diagnostics/StackSampler.h"
@@ -117,11 +118,11 @@ void HangMonitor::start()
         m_stopSignal.notify_all();
     });
     m_watchdog = std::thread([this] {
-        pthread_setname_np(pthread_self(), "qs-hangmonitor");
+        nameCurrentThread("qs-hangmonitor", Log::hang);
         loop();
     });
     m_microWatchdog = std::thread([this] {
-        pthread_setname_np(pthread_self(), "qs-hangmon-micro");
+        nameCurrentThread("qs-hangmicro", Log::hang);
         microLoop();
     });
 }

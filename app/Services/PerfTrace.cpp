@@ -206,7 +206,7 @@ Flusher::Flusher(std::chrono::milliseconds interval)
     : m_state(std::make_unique<State>())
 {
     m_state->interval = interval;
-    m_state->thread.setObjectName(QStringLiteral("com.quillstead.perftrace"));
+    m_state->thread.setObjectName(QStringLiteral("qs-perftrace")); // the system keeps 15 bytes of a thread name
     m_state->worker = new QObject;
     m_state->worker->moveToThread(&m_state->thread);
     m_state->thread.start(QThread::LowPriority);

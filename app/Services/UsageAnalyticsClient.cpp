@@ -199,9 +199,13 @@ void UsageAnalyticsClient::identify(const QString &distinctId, const std::option
     if (!m_identified)
         properties.insert(QStringLiteral("$anon_distinct_id"), m_distinctId);
     enqueue(event(QStringLiteral("$identify"), properties, distinctId));
+    // The same person again (every start of a signed-in user) leaves the file as it is: a write
+    // there would flush to disk on the way to the first window.
+    const bool changed = !m_identified || m_distinctId != distinctId;
     m_distinctId = distinctId;
     m_identified = true;
-    saveIdentity();
+    if (changed)
+        saveIdentity();
 }
 
 void UsageAnalyticsClient::reset()

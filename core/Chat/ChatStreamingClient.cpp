@@ -10,6 +10,7 @@
 #include "core/Services/Completion.h"
 #include "core/Services/ConnectionStore.h"
 #include "core/Services/Logger.h"
+#include "core/Services/Graphemes.h"
 #include "core/Services/Utf8.h"
 
 #include <QHostAddress>
@@ -394,7 +395,7 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
             if (const std::optional<QString> text = decodeUtf8Strict(*piece))
                 bodyText += *text;
         }
-        qCCritical(Log::chat, "stream: badResponse %d body=%s", status, qUtf8Printable(bodyText.left(loggedBodyChars)));
+        qCCritical(Log::chat, "stream: badResponse %d body=%s", status, qUtf8Printable(Graphemes::left(bodyText, loggedBodyChars)));
         throw StreamError::badResponse(status);
     }
 }
@@ -483,9 +484,10 @@ QJsonObject ChatStreamingClient::contentBlock(const AttachmentBytes &attachment)
     if (mime == QLatin1String("application/pdf"))
         return imageUrl(QStringLiteral("application/pdf"));
     if (AttachmentMime::isTextLike(mime)) {
-        const QByteArray head = attachment.data.left(inlineTextLimit);
+        // A UTF-8 text cut inside a character at the limit is still UTF-8, not ISO Latin 1.
+        const std::optional<QString> utf8 = decodeUtf8Strict(utf8Head(attachment.data, inlineTextLimit));
         // Not UTF-8: ISO Latin 1, which decodes any bytes.
-        const QString excerpt = decodeUtf8Strict(head).value_or(QString::fromLatin1(head));
+        const QString excerpt = utf8.value_or(QString::fromLatin1(attachment.data.left(inlineTextLimit)));
         const QString marker = attachment.data.size() > inlineTextLimit ? QStringLiteral("\n…(truncated)") : QString();
         return textBlock(QStringLiteral("[Attached: ") + name + QStringLiteral(" (") + mime + QStringLiteral(")]\n```\n") +
                          excerpt + marker + QStringLiteral("\n```"));

@@ -1,6 +1,7 @@
 #include "core/Chat/EventStreamReader.h"
 
 #include "core/Chat/HorizontalSpace.h"
+#include "core/Services/Graphemes.h"
 #include "core/Services/Logger.h"
 
 #include <QJsonArray>
@@ -89,7 +90,7 @@ bool EventStreamReader::feed(QByteArrayView piece)
         QString line = QString::fromUtf8(m_lineBytes); // invalid sequences become U+FFFD
         ++m_lines;
         if (m_lines <= loggedLines)
-            qCInfo(Log::chat, "stream: line[%lld]=%s", m_lines, qUtf8Printable(line.left(loggedLineChars)));
+            qCInfo(Log::chat, "stream: line[%lld]=%s", m_lines, qUtf8Printable(Graphemes::left(line, loggedLineChars)));
         if (line.endsWith(u'\r'))
             line.chop(1);
         handleLine(std::move(line));

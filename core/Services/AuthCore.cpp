@@ -52,6 +52,17 @@ std::optional<QString> optionalString(const QJsonObject &object, const QString &
     return value.toString();
 }
 
+// The "error" member of an OAuth error answer when it has the form of a code; nothing else of the
+// body may reach a log.
+std::optional<QString> oauthErrorCode(const QByteArray &body)
+{
+    static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9_.-]{1,64}$"));
+    const QJsonValue error = QJsonDocument::fromJson(body).object().value(QStringLiteral("error"));
+    if (!error.isString() || !code.match(error.toString()).hasMatch())
+        return std::nullopt;
+    return error.toString();
+}
+
 } // namespace
 
 AuthConfiguration AuthConfiguration::fromAppConfig()
@@ -65,7 +76,7 @@ AuthConfiguration AuthConfiguration::fromAppConfig()
     return configuration;
 }
 
-TokenResponse TokenResponse::fromJson(const QByteArray &body, bool readRefreshToken)
+TokenResponse TokenResponse::fromJson(const QByteArray &body)
 {
     const char *what = "token reply";
     const QJsonDocument document = QJsonDocument::fromJson(body);
@@ -81,8 +92,7 @@ TokenResponse TokenResponse::fromJson(const QByteArray &body, bool readRefreshTo
     };
     response.access_token = required(accessTokenKey);
     response.id_token = required(idTokenKey);
-    if (readRefreshToken)
-        response.refresh_token = optionalString(object, refreshTokenKey, what);
+    response.refresh_token = optionalString(object, refreshTokenKey, what);
     const QJsonValue expiresIn = object.value(QStringLiteral("expires_in"));
     const double seconds = expiresIn.toDouble();
     if (!expiresIn.isDouble() || seconds != static_cast<double>(static_cast<qint64>(seconds)))
@@ -373,13 +383,18 @@ QCoro::Task<void> AuthCore::exchangeCode(QString code, QString verifier, QString
     if (!response.isSuccess())
         throw AuthError::auth(AuthErrorCode::tokenExchangeFailed, QStringLiteral("Token exchange failed"));
 
-    const TokenResponse tokens = TokenResponse::fromJson(response.body, true);
+    const TokenResponse tokens = TokenResponse::fromJson(response.body);
     const QJsonObject claims = IdentityClaims::decodeJwtPayload(tokens.id_token);
     const QJsonValue nonce = claims.value(QStringLiteral("nonce"));
     if (!nonce.isString() || nonce.toString() != expectedNonce) {
         throw AuthError::auth(AuthErrorCode::nonceMismatch,
                               QStringLiteral("Nonce missing or mismatched in id_token"));
     }
+    // Binding would refuse such a subject and keep the previous account: the new user's tokens
+    // would then work on that account's local data.
+    const auto sub = IdentityClaims::nonEmptyText(claims, QStringLiteral("sub"));
+    if (!sub || !AccountScope::isUsableSegment(sub->trimmed()))
+        throw AuthError::auth(AuthErrorCode::undecodableToken);
     storeTokens(tokens);
     bindAccountScope(tokens.id_token);
 }
@@ -554,27 +569,32 @@ QCoro::Task<void> AuthCore::runHandoffExchange(QPointer<AuthCore> self, QString 
 
 QCoro::Task<void> AuthCore::refreshIfNeeded()
 {
-    const double expiresAt = parseExpiresAt(m_keychain.read(expiresAtKey).value_or(QStringLiteral("0"))).value_or(0);
+    const auto storedExpiry = m_keychain.read(expiresAtKey);
+    const std::optional<double> expiresAt = storedExpiry ? parseExpiresAt(*storedExpiry) : std::nullopt;
     const double now = nowSeconds();
-    const double left = expiresAt - now;
-    if (expiresAt > now + refreshMarginSeconds) {
-        qCWarning(Log::auth, "refresh: token still good, %fs left", left);
+    if (expiresAt && *expiresAt > now + refreshMarginSeconds) {
+        qCWarning(Log::auth, "refresh: token still good, %fs left", *expiresAt - now);
         co_return;
     }
+    // Without a stored expiry there is no session to count down from: saying "-1.8e9s left" would
+    // read as an expiry.
+    const QByteArray state = expiresAt ? QStringLiteral("token expired (%1s left)").arg(*expiresAt - now, 0, 'f', 6).toUtf8()
+                                       : QByteArrayLiteral("no stored token expiry");
     const KeychainStore::ReadState refreshToken = m_keychain.readState(refreshTokenKey);
     switch (refreshToken.kind) {
     case KeychainStore::ReadState::Kind::notFound:
-        qCWarning(Log::auth, "refresh: token expired (%fs left) and no refresh_token in keychain — user must re-auth",
-                  left);
+        if (!storedExpiry)
+            qCWarning(Log::auth, "refresh: no stored token expiry and no refresh_token — signed out, nothing to refresh");
+        else
+            qCWarning(Log::auth, "refresh: %s and no refresh_token in keychain — user must re-auth", state.constData());
         co_return;
     case KeychainStore::ReadState::Kind::unavailable:
-        qCCritical(Log::auth, "refresh: token expired (%fs left) but keychain is unavailable — transient, keeping session",
-                   left);
+        qCCritical(Log::auth, "refresh: %s but keychain is unavailable — transient, keeping session", state.constData());
         throw AuthError::auth(AuthErrorCode::keychainUnavailable, QStringLiteral("Keychain unavailable"));
     case KeychainStore::ReadState::Kind::found:
         break;
     }
-    qCWarning(Log::auth, "refresh: token expired (%fs left), refreshing…", left);
+    qCWarning(Log::auth, "refresh: %s, refreshing…", state.constData());
     co_await joinOrStartRefresh(refreshToken.value);
 }
 
@@ -624,17 +644,17 @@ QCoro::Task<void> AuthCore::refreshAccessToken(QString refreshToken)
 
     if (response.isSuccess()) {
         qCWarning(Log::auth, "refresh: HTTP 200 — got new access+id tokens");
-        const TokenResponse tokens = TokenResponse::fromJson(response.body, false); // never a new refresh token
+        // A rotating server invalidates the old refresh token; one that does not rotate sends none.
+        const TokenResponse tokens = TokenResponse::fromJson(response.body);
         storeTokens(tokens);
         bindAccountScope(tokens.id_token);
         setSignedIn(true);
         co_return;
     }
 
-    // The excerpt may name the user: it goes only to the debug log, which is never kept.
-    const QString excerpt = decodeUtf8Strict(response.body.left(500)).value_or(QStringLiteral("<binary>"));
-    qCCritical(Log::auth, "refresh: HTTP %d body=<private>", response.status);
-    qCDebug(Log::auth, "refresh: HTTP %d body=%s", response.status, qUtf8Printable(excerpt));
+    // Never the body, at any level: servers echo the request, refresh token included.
+    qCCritical(Log::auth, "refresh: HTTP %d error=%s", response.status,
+               qUtf8Printable(oauthErrorCode(response.body).value_or(QStringLiteral("<none>"))));
     if (isDefinitiveRefreshRejection(response.status, response.body)) {
         if (const auto ssoError = ssoRefreshRejection(response.body); ssoError && SSOAuth::endsSession(*ssoError))
             SignInNotice::setMessage(SSOAuth::errorDescription(*ssoError));

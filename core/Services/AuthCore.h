@@ -48,7 +48,7 @@ struct TokenResponse
     qint64 expires_in = 0;
 
     // Throws a decoding AuthError naming what is missing or of the wrong type.
-    static TokenResponse fromJson(const QByteArray &body, bool refreshTokenAllowed);
+    static TokenResponse fromJson(const QByteArray &body);
 };
 
 // The sign-in service: the authorization-code flow with PKCE against the hosted identity pool,

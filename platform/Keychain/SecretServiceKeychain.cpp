@@ -21,7 +21,7 @@ const QString secretsName = QStringLiteral("org.freedesktop.secrets");
 SecretServiceKeychain::SecretServiceKeychain(std::function<bool()> secretServicePresent)
     : m_secretServicePresent(secretServicePresent ? std::move(secretServicePresent) : &secretServiceOnSessionBus)
 {
-    m_thread.setObjectName(QStringLiteral("com.quillstead.keychain"));
+    m_thread.setObjectName(QStringLiteral("qs-keychain")); // the system keeps 15 bytes of a thread name
     m_worker = new QObject;
     m_worker->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);

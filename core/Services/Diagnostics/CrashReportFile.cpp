@@ -1,23 +1,21 @@
 #include "core/Services/Diagnostics/CrashReportFile.h"
 
 #include "core/Services/CrashReportSummary.h"
+#include "core/Services/Graphemes.h"
+#include "core/Services/Utf8.h"
 
-#include <QStringDecoder>
 
 namespace quillstead {
 
 std::optional<QString> CrashReportFile::text(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    // Strict: a report cut inside a character is unreadable, never silently shortened.
+    return decodeUtf8Strict(bytes);
 }
 
 QString CrashReportFile::eventText(const QString &ipsContents)
 {
-    return CrashReportSummary::summarize(ipsContents, maxFrames).value_or(ipsContents.left(rawCharacters));
+    return CrashReportSummary::summarize(ipsContents, maxFrames).value_or(Graphemes::left(ipsContents, rawCharacters));
 }
 
 } // namespace quillstead

@@ -23,6 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
 namespace quillstead {
 namespace {
 
@@ -118,6 +123,7 @@ TEST_F(ClientLoggerTest, StartTurnsAnUncleanPreviousLaunchIntoOneLifecycleEvent)
     ClientLogger logger;
     logger.start();
     logger.start();
+    logger.waitForFileWork();
 
     ASSERT_EQ(logger.queue().events.size(), 1);
     const ClientLogEvent &event = logger.queue().events.front();
@@ -137,16 +143,59 @@ TEST_F(ClientLoggerTest, StartTurnsAnUncleanPreviousLaunchIntoOneLifecycleEvent)
 
     ClientLogger next;
     next.start();
+    next.waitForFileWork();
     EXPECT_EQ(next.queue(), logger.queue()) << "a clean exit adds no event";
+}
+
+// A hang report that is a pipe nobody writes yet: reading it blocks until the test writes it. A
+// start that read it on the calling (GUI) thread would not return until the rescue writer below
+// gave up waiting.
+TEST_F(ClientLoggerTest, StartLeavesItsFileWorkToAnotherThread)
+{
+    writeFile(statePath(ClientLogger::sessionFileName),
+              ClientLogSessionMarker{"OLD-SESSION", "2026-01-14T08:00:00Z", false}.toJson());
+    QDir().mkpath(ClientLogger::hangReportsDir());
+    const QString report = QDir(ClientLogger::hangReportsDir()).filePath("hang-2025-01-31T14-05-09.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(report).constData(), 0600), 0);
+    const auto writeReport = [&] {
+        QFile pipe(report); // opens once the reader is on the other end
+        if (pipe.open(QIODevice::WriteOnly))
+            pipe.write("stalled");
+    };
+    std::atomic<bool> started = false;
+    std::atomic<bool> rescued = false;
+    std::thread rescue([&] {
+        for (int i = 0; i < 300 && !started; ++i)
+            std::this_thread::sleep_for(10ms);
+        rescued = !started;
+        if (rescued)
+            writeReport();
+    });
+    ClientLogger logger;
+    logger.start();
+    started = true;
+    rescue.join();
+    EXPECT_FALSE(rescued) << "start() waited on the report file";
+
+    if (!rescued)
+        writeReport();
+    logger.waitForFileWork();
+    EXPECT_EQ(texts(logger.queue()),
+              (QStringList{"previous_session_abnormal_exit", "hang-2025-01-31T14-05-09.txt: stalled"}));
+    EXPECT_EQ(ClientLogSessionMarker::fromJson(readFile(statePath(ClientLogger::sessionFileName)))->sessionId,
+              logger.sessionId());
+    EXPECT_EQ(ClientLogQueue::fromJson(readFile(statePath(ClientLogger::queueFileName))), logger.queue());
 }
 
 TEST_F(ClientLoggerTest, CleanExitLeavesAnotherLaunchsMarkerAlone)
 {
     ClientLogger logger;
     logger.start();
+    logger.waitForFileWork();
     const QByteArray other = ClientLogSessionMarker{"OTHER", "2026-01-15T09:00:00Z", false}.toJson();
     writeFile(statePath(ClientLogger::sessionFileName), other);
     logger.record("hud", "banner");
+    logger.waitForFileWork();
     QFile::remove(statePath(ClientLogger::queueFileName));
     logger.markCleanExit();
     EXPECT_EQ(readFile(statePath(ClientLogger::sessionFileName)), other);
@@ -159,6 +208,7 @@ TEST_F(ClientLoggerTest, EventsRecordedBeforeStartKeepThoseOfEarlierLaunches)
     ClientLogger logger;
     logger.record("hud", "early");
     logger.start();
+    logger.waitForFileWork();
     EXPECT_EQ(texts(logger.queue()), (QStringList{"hud-0", "hud-1", "hud-2", "early"}));
 }
 
@@ -171,6 +221,7 @@ TEST_F(ClientLoggerTest, RecordsCloseTogetherGoOutInOneDelayedFlush)
     logger.record("hud", "two", ClientLogContext{{"cause", "no_buffers"}});
     time.clock.advance(2s);
     logger.record("hud", "three");
+    logger.waitForFileWork();
     EXPECT_EQ(ClientLogQueue::fromJson(readFile(statePath(ClientLogger::queueFileName)))->events.size(), 3);
 
     time.clock.advance(900ms);
@@ -208,6 +259,7 @@ TEST_F(ClientLoggerTest, FlushSendsBatchesOfFiftyUntilTheQueueIsEmpty)
     EXPECT_EQ(sent[2].events.size(), 20);
     EXPECT_EQ(sent[2].events.back(), "hud-119");
     EXPECT_TRUE(logger.queue().isEmpty());
+    logger.waitForFileWork();
     EXPECT_EQ(readFile(statePath(ClientLogger::queueFileName)), QByteArray(R"({"events":[]})"));
 }
 
@@ -447,6 +499,7 @@ TEST_F(ClientLogHarvestTest, HangReportsBecomeEventsOnce)
     EXPECT_TRUE(hangs[1].event().startsWith("hang-2025-01-31T15-00-00.txt: "));
     EXPECT_EQ(seen(ClientLogger::hangsSeenFileName),
               (QStringList{"hang-2025-01-31T14-05-09.txt", "hang-2025-01-31T15-00-00.txt"}));
+    logger.waitForFileWork();
     EXPECT_EQ(ClientLogQueue::fromJson(readFile(statePath(ClientLogger::queueFileName))), logger.queue());
 
     logger.harvestHangReports();
@@ -471,6 +524,39 @@ TEST_F(ClientLogHarvestTest, LongAndUnreadableHangReports)
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(hangs[i].event().startsWith(QStringLiteral("%1 [%2/3]: ").arg(name).arg(i + 1))) << i;
     EXPECT_EQ(hangs[3].event(), "hang-2025-02-01T00-00-00.txt: (unreadable)");
+}
+
+TEST_F(ClientLogHarvestTest, AReportEndingInACutCharacterIsUnreadable)
+{
+    const QByteArray cut = QByteArray("Main thread hang detected \xf0\x9f\x98", 29);
+    writeFile(hangPath("hang-2025-02-01T00-00-00.txt"), cut);
+    writeCrash(crashPath("Quillstead-2026-01-15-080000.ips"), test::sampleCrashReport(), 1h);
+    QFile crash(crashPath("Quillstead-2026-01-15-080000.ips"));
+    ASSERT_TRUE(crash.open(QIODevice::Append));
+    crash.write("\xe2\x80");
+    crash.close();
+    ASSERT_TRUE(crash.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(crash.setFileTime(time.clock.now().addSecs(-3600), QFileDevice::FileModificationTime));
+    ClientLogger logger;
+    logger.harvestHangReports();
+    logger.harvestCrashReports();
+
+    EXPECT_EQ(texts(logger.queue()), QStringList{"hang-2025-02-01T00-00-00.txt: (unreadable)"})
+        << "a truncated crash report is skipped, not sent without its last character";
+    EXPECT_EQ(seen(ClientLogger::crashesSeenFileName), QStringList{"Quillstead-2026-01-15-080000.ips"});
+}
+
+TEST_F(ClientLogHarvestTest, TheRawCrashTextIsCutAtACharacterBoundary)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    writeCrash(crashPath("Quillstead-2026-01-15-080000.ips"), QString(999, 'a') + emoji + QString(50, 'b'), 1h);
+    ClientLogger logger;
+    logger.harvestCrashReports();
+
+    QString raw;
+    for (const ClientLogEvent &event : ofArea(logger.queue(), "crash"))
+        raw += event.event().section(QStringLiteral("]: "), 1);
+    EXPECT_EQ(raw, QString(999, 'a') + emoji) << "the first 1,000 characters keep the whole emoji";
 }
 
 TEST_F(ClientLogHarvestTest, CrashReportsYoungerThanTwoWeeksFromBothFolders)

@@ -155,6 +155,31 @@ TEST_F(FeedbackClientTest, NonSuccessAnswersCarryTheStatusAndAtMost512BytesOfBod
     EXPECT_EQ(result->status, 401);
 }
 
+TEST_F(FeedbackClientTest, ABodyWhoseFirst512BytesAreNotWholeUtf8GivesAnEmptyText)
+{
+    struct Row
+    {
+        const char *name;
+        std::string body;
+        QString text;
+    };
+    const std::vector<Row> rows = {
+        {"a character cut at byte 512", std::string(511, 'x') + "\xc3\xa9", QString()},
+        {"a character ending at byte 512", std::string(510, 'x') + "\xc3\xa9" + "tail", QString(510, 'x') + u'\u00e9'},
+        {"invalid bytes inside the limit", "\xff\xfe" + std::string(600, 'x'), QString()},
+    };
+    test::FakeSignInAccess signIn;
+    for (const Row &row : rows) {
+        test::LoopbackServer server;
+        server.enqueue("POST", "/v1/feedback", test::ScriptedResponse{500, "text/plain", row.body});
+        useBase(server.url().toString());
+        const auto result = submit();
+        ASSERT_TRUE(result) << row.name;
+        EXPECT_EQ(result->status, 500) << row.name;
+        EXPECT_EQ(result->body, row.text) << row.name;
+    }
+}
+
 TEST_F(FeedbackClientTest, AnUnreachableBackendIsATransportFailure)
 {
     test::FakeSignInAccess signIn;

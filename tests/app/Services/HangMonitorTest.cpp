@@ -151,4 +151,24 @@ TEST(HangMonitorWatchdog, BlockedGuiThreadProducesASymbolisedHangReport)
     EXPECT_TRUE(readAll(QDir(AppPaths::logs()).filePath(stacks[0])).contains("] quillstead::test::blockGuiThreadFor  stall="));
 }
 
+// Both watchdogs show under their own names in `top -H` and in a debugger.
+TEST(HangMonitorWatchdog, BothWatchdogThreadsCarryTheirNames)
+{
+    test::ScopedAppPaths paths;
+    test::LogCapture log("com.quillstead.hang");
+    const auto threadNames = [] {
+        QStringList names;
+        for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            names.append(readAll(QStringLiteral("/proc/self/task/%1/comm").arg(task)).trimmed());
+        return names;
+    };
+    HangMonitor monitor(5, 0.5);
+    monitor.start();
+    const bool named = test::processEventsUntil(
+        [&] { return threadNames().contains("qs-hangmonitor") && threadNames().contains("qs-hangmicro"); }, 2000);
+    EXPECT_TRUE(named) << threadNames().join(", ").toStdString();
+    for (const QString &message : log.messages())
+        EXPECT_FALSE(message.contains("refused")) << message.toStdString();
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -112,6 +114,31 @@ TEST_F(UsageAnalyticsClientTest, SendsBatchesWithIdentityPropertiesAndSession)
     EXPECT_NE(restarted.distinctId(), "user-1");
     EXPECT_FALSE(restarted.isIdentified());
     EXPECT_EQ(restarted.sessionId(), std::nullopt);
+}
+
+// A signed-in user's start identifies the same person again; that must not cost a disk flush.
+TEST_F(UsageAnalyticsClientTest, IdentifyingTheSamePersonAgainLeavesTheIdentityFileAlone)
+{
+    const QString path = config().identityPath;
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-1);
+    const auto age = [&] {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    };
+    const auto rewritten = [&] { return QFileInfo(path).lastModified().toUTC() != old; };
+    {
+        UsageAnalyticsClient client(config());
+        client.identify("user-1");
+    }
+    UsageAnalyticsClient client(config());
+    age();
+    client.identify("user-1", QVariantMap{{"email", "ada@example.com"}});
+    EXPECT_FALSE(rewritten());
+    client.identify("user-2");
+    EXPECT_TRUE(rewritten());
+    UsageAnalyticsClient restarted(config());
+    EXPECT_EQ(restarted.distinctId(), "user-2");
 }
 
 TEST_F(UsageAnalyticsClientTest, KeepsEventsOnServerFailureAndDropsRefusedBatches)
@@ -256,6 +283,8 @@ TEST_F(AnalyticsBootstrapTest, OnlyTheFirstStartCountsEvenWhenItFoundNoSettings)
     EXPECT_FALSE(analytics.isConfigured());
     ASSERT_EQ(log.messages().size(), 1);
     EXPECT_TRUE(log.messages()[0].contains("did not resolve — product analytics are DISABLED for this build."));
+    EXPECT_TRUE(log.messages()[0].contains("~/.config/Quillstead/config.ini or in the environment"));
+    EXPECT_FALSE(log.messages()[0].contains("bundle")) << "this system has no bundle information";
     EXPECT_EQ(log.lines()[0].type, QtCriticalMsg);
 
     AnalyticsBootstrap::start(settings("phc_1", server.url().toString()), {{"APP_ENV", "prod"}});
@@ -272,6 +301,8 @@ TEST_F(AnalyticsBootstrapTest, WithoutAppEnvEventsReportUnknownAndKeepTheirPrope
     const QStringList messages = log.messages();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].startsWith("APP_ENV did not resolve — events will report environment=unknown."));
+    EXPECT_TRUE(messages[0].contains("~/.config/Quillstead/config.ini or in the environment"));
+    EXPECT_FALSE(messages[0].contains("bundle")) << "this system has no bundle information";
 
     analytics.reset();
     analytics.capture("after reset");

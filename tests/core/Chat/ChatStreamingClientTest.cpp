@@ -241,6 +241,10 @@ TEST(ChatStreamingRequest, ContentBlocks)
                     .endsWith(QStringLiteral("x\n…(truncated)\n```")));
     EXPECT_TRUE(text(ChatStreamingClient::contentBlock(Bytes{QStringLiteral("text/plain"), "caf\xe9", std::nullopt}))
                     .contains(QStringLiteral("caf\u00e9"))); // ISO Latin 1 when not UTF-8
+    // A UTF-8 text longer than the limit whose last character straddles it.
+    const QByteArray straddling = QByteArray(204799, 'x') + "\xc3\xa9" + "more";
+    EXPECT_EQ(text(ChatStreamingClient::contentBlock(Bytes{QStringLiteral("text/plain"), straddling, QStringLiteral("n.txt")})),
+              QStringLiteral("[Attached: n.txt (text/plain)]\n```\n") + QString(204799, u'x') + QStringLiteral("\n…(truncated)\n```"));
     EXPECT_EQ(text(ChatStreamingClient::contentBlock(Bytes{QStringLiteral("application/zip"), QByteArray(10, 'z'), std::nullopt})),
               QStringLiteral("[Attached file: attachment (application/zip, 10 bytes) — no inline preview for this format]"));
 }

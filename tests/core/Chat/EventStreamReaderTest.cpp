@@ -151,6 +151,14 @@ TEST(EventStreamReader, LogsOnlyTheFirstSixLinesCutTo160Characters)
 
     {
         const test::LogCapture log("com.quillstead.chat");
+        read({": " + QByteArray(157, 'x') + "\xf0\x9f\x98\x80tail\n"}); // an emoji across the cut
+        logged = log.messages();
+    }
+    EXPECT_EQ(logged.filter(QStringLiteral("stream: line[")).value(0),
+              QStringLiteral("stream: line[1]=: ") + QString(157, u'x') + QStringLiteral("\U0001F600"));
+
+    {
+        const test::LogCapture log("com.quillstead.chat");
         read({QByteArray("data: [DONE]\n\n")});
         logged = log.messages();
     }

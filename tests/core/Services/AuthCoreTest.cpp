@@ -2,6 +2,8 @@
 #include "core/Services/AccountScope.h"
 #include "core/Services/AuthCore.h"
 #include "core/Services/AuthError.h"
+#include "core/Services/Logger.h"
+#include "tests/app/Services/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/SignInFixtures.h"
 
@@ -284,6 +286,37 @@ TEST_F(AuthCoreTest, AReplyWithoutRefreshTokenKeepsTheStoredOne)
     EXPECT_EQ(stored("access_token"), QStringLiteral("access-new"));
 }
 
+TEST_F(AuthCoreTest, ASubjectThatCannotNameAnAccountFailsTheSignInAndChangesNothing)
+{
+    struct Row
+    {
+        const char *name;
+        QString sub;
+    };
+    const std::vector<Row> rows = {
+        {"a path", QStringLiteral("../../etc")},
+        {"the parent folder", QStringLiteral("..")},
+        {"two segments", QStringLiteral("a/b")},
+        {"empty", QString()},
+    };
+    for (const Row &row : rows) {
+        storeSession(3000);
+        const auto service = makeService(); // binds the stored account "user-1"
+        ASSERT_EQ(AccountScope::currentId(), QStringLiteral("user-1")) << row.name;
+        auto signIn = service->signIn();
+        replyTokens(idToken(row.sub, queryValue(opened.last(), "nonce")));
+        service->handleCallback(callbackFor(opened.last()));
+        const auto failure = failureOf(std::move(signIn));
+        ASSERT_TRUE(failure) << row.name;
+        EXPECT_EQ(failure->code(), -6) << row.name;
+        EXPECT_EQ(stored("access_token"), QStringLiteral("access-old")) << row.name;
+        EXPECT_EQ(stored("refresh_token"), QStringLiteral("refresh-1")) << row.name;
+        EXPECT_EQ(stored("id_token"), idToken(QStringLiteral("user-1"))) << row.name;
+        EXPECT_EQ(AccountScope::currentId(), QStringLiteral("user-1")) << row.name;
+        EXPECT_TRUE(service->isSignedIn()) << row.name << ": the earlier session stays as it was";
+    }
+}
+
 TEST_F(AuthCoreTest, CallbacksReachOnlyTheAttemptOfTheirState)
 {
     const auto service = makeService();
@@ -485,7 +518,7 @@ TEST_F(AuthCoreTest, TenConcurrentCallersShareOneRefresh)
     storeSession(-5);
     const auto service = makeService();
     const QString fresh = idToken(QStringLiteral("user-1"), std::nullopt, QStringLiteral("new@example.com"));
-    replyTokens(fresh);
+    replyTokens(fresh, false);
     std::vector<QCoro::Task<std::optional<QString>>> callers;
     for (int i = 0; i < 10; ++i)
         callers.push_back(service->validIdToken());
@@ -494,9 +527,79 @@ TEST_F(AuthCoreTest, TenConcurrentCallersShareOneRefresh)
         EXPECT_EQ(QCoro::waitFor(std::move(caller)), fresh);
     EXPECT_TRUE(QCoro::waitFor(std::move(forced)));
     EXPECT_EQ(tokenRequests(), 1);
-    EXPECT_EQ(stored("refresh_token"), QStringLiteral("refresh-1")) << "a refresh never replaces the refresh token";
+    EXPECT_EQ(stored("refresh_token"), QStringLiteral("refresh-1")) << "a refresh without a new refresh token keeps the stored one";
     EXPECT_EQ(service->currentEmail(), QStringLiteral("new@example.com"));
     EXPECT_TRUE(service->isSignedIn());
+}
+
+TEST_F(AuthCoreTest, ARefreshAnswerWithANewRefreshTokenReplacesTheStoredOne)
+{
+    storeSession(-5);
+    const auto service = makeService();
+    replyTokens(idToken(QStringLiteral("user-1")));
+    EXPECT_FALSE(failureOf(service->refreshIfNeeded()));
+    EXPECT_EQ(stored("refresh_token"), QStringLiteral("refresh-new"));
+    EXPECT_EQ(stored("access_token"), QStringLiteral("access-new"));
+
+    storeSession(-5);
+    replyTokens(idToken(QStringLiteral("user-1")));
+    EXPECT_FALSE(failureOf(service->refreshIfNeeded()));
+    EXPECT_EQ(lastForm().queryItemValue("refresh_token"), QStringLiteral("refresh-1"));
+}
+
+TEST_F(AuthCoreTest, TheTokenEndpointsAnswerNeverReachesALog)
+{
+    struct Row
+    {
+        const char *name;
+        int status;
+        QByteArray body;
+        const char *logged; // the part of the line that names the answer, or none
+    };
+    const QByteArray tokens = QJsonDocument(QJsonObject{{"access_token", "secret-access"},
+                                                        {"id_token", idToken(QStringLiteral("user-1"))},
+                                                        {"refresh_token", "secret-refresh"},
+                                                        {"expires_in", 3600}})
+                                  .toJson();
+    const std::vector<Row> rows = {
+        {"tokens", 200, tokens, nullptr},
+        {"a refusal that echoes the request", 400,
+         R"({"error":"invalid_grant","error_description":"secret-refresh of secret@example.com"})", "HTTP 400 error=invalid_grant"},
+        {"an error that is no code", 401, R"({"error":"secret-refresh was refused"})", "HTTP 401 error=<none>"},
+        {"a page", 503, "<html>secret@example.com</html>", "HTTP 503 error=<none>"},
+    };
+    QLoggingCategory &category = const_cast<QLoggingCategory &>(Log::auth());
+    const bool debugWas = category.isDebugEnabled();
+    category.setEnabled(QtDebugMsg, true);
+    for (const Row &row : rows) {
+        storeSession(-5);
+        const auto service = makeService();
+        test::LogCapture log("com.quillstead.auth");
+        replyWith(row.status, row.body);
+        (void)failureOf(service->refreshIfNeeded());
+        const QString all = log.messages().join(u'\n');
+        EXPECT_FALSE(all.contains(QStringLiteral("secret"))) << row.name << ": " << qPrintable(all);
+        if (row.logged) {
+            EXPECT_TRUE(all.contains(QLatin1String(row.logged))) << row.name << ": " << qPrintable(all);
+        }
+    }
+    category.setEnabled(QtDebugMsg, debugWas);
+}
+
+TEST_F(AuthCoreTest, ASignedOutRefreshSaysSoInsteadOfCountingDown)
+{
+    const auto service = makeService();
+    test::LogCapture log("com.quillstead.auth");
+    EXPECT_FALSE(failureOf(service->refreshIfNeeded()));
+    ASSERT_EQ(log.messages().size(), 1);
+    EXPECT_EQ(log.messages().front(), QStringLiteral("refresh: no stored token expiry and no refresh_token — signed out, nothing to refresh"));
+    EXPECT_EQ(tokenRequests(), 0);
+
+    storeSession(-5, false);
+    EXPECT_FALSE(failureOf(service->refreshIfNeeded()));
+    const QString expired = log.messages().last();
+    EXPECT_TRUE(expired.startsWith(QStringLiteral("refresh: token expired (-")) && expired.contains(QStringLiteral("s left) and no refresh_token")))
+        << qPrintable(expired);
 }
 
 TEST_F(AuthCoreTest, DefinitiveRejectionEndsTheSession)
