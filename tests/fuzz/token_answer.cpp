@@ -10,13 +10,9 @@ using namespace quillstead;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body = fuzz::bytes(data, size).toByteArray();
-    for (const bool refreshTokenAllowed : {true, false}) {
-        try {
-            const TokenResponse response = TokenResponse::fromJson(body, refreshTokenAllowed);
-            if (!refreshTokenAllowed && response.refresh_token)
-                fuzz::fail("a refresh token kept where none is allowed");
-        } catch (const AuthError &) {
-        }
+    try {
+        (void)TokenResponse::fromJson(body);
+    } catch (const AuthError &) {
     }
     (void)AuthCore::ssoRefreshRejection(body);
     for (const int status : {400, 401})

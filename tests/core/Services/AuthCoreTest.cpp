@@ -3,7 +3,7 @@
 #include "core/Services/AuthCore.h"
 #include "core/Services/AuthError.h"
 #include "core/Services/Logger.h"
-#include "tests/app/Services/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/SignInFixtures.h"
 

@@ -1,5 +1,5 @@
 #include "core/Services/Diagnostics/ThreadName.h"
-#include "tests/app/Services/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
