@@ -73,6 +73,13 @@ void ensureBigSession()
     ready = true;
 }
 
+// Microseconds per message of one listing (wall time).
+void reportPerMessage(benchmark::State &state)
+{
+    state.counters["us_per_message"] =
+        benchmark::Counter(double(bigCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // listMessages of one session of 10,000 sealed messages, key cached.
 void BM_ChatStoreListMessages10k(benchmark::State &state)
 {
@@ -86,10 +93,9 @@ void BM_ChatStoreListMessages10k(benchmark::State &state)
     }
     if (count != bigCount)
         state.SkipWithError("not every message was listed");
-    state.counters["us_per_message"] =
-        benchmark::Counter(double(bigCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    reportPerMessage(state);
 }
-BENCHMARK(BM_ChatStoreListMessages10k)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ChatStoreListMessages10k)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // The floor of the listing: the same files read and their bodies opened, without JSON decoding
 // (the body's sealed bytes are found by a plain byte search).
@@ -122,10 +128,9 @@ void BM_ChatStoreListMessages10kFloor(benchmark::State &state)
     }
     if (opened != bigCount)
         state.SkipWithError("not every body opened");
-    state.counters["us_per_message"] =
-        benchmark::Counter(double(bigCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    reportPerMessage(state);
 }
-BENCHMARK(BM_ChatStoreListMessages10kFloor)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ChatStoreListMessages10kFloor)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // Median and 99th percentile of single saves, key cached, against the 5 ms budget.
 void reportPercentiles(benchmark::State &state, std::vector<double> &micros)
@@ -149,7 +154,7 @@ void BM_ChatStoreSaveMessage(benchmark::State &state)
     }
     reportPercentiles(state, micros);
 }
-BENCHMARK(BM_ChatStoreSaveMessage)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_ChatStoreSaveMessage)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 
 // The floor of a save: an atomic write of the same bytes.
 void BM_ChatStoreSaveMessageFloor(benchmark::State &state)
@@ -170,6 +175,6 @@ void BM_ChatStoreSaveMessageFloor(benchmark::State &state)
     }
     reportPercentiles(state, micros);
 }
-BENCHMARK(BM_ChatStoreSaveMessageFloor)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_ChatStoreSaveMessageFloor)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 
 } // namespace
