@@ -10,6 +10,7 @@
 #include "app/Services/UpdateService.h"
 #include "app/Services/SignInHost.h"
 #include "core/Services/AppConfig.h"
+#include "core/Services/Diagnostics/TimingHook.h"
 #include "core/Services/LogStore.h"
 #include "platform/Desktop/DisplayAvailability.h"
 
@@ -36,6 +37,8 @@ int runQuillstead(int argc, char **argv)
 {
     // First, so every message of the run (Qt's own included) is kept for the client log.
     LogStore::installMessageHandler();
+    // Core's timed sites (the chat key) report to the performance trace.
+    TimingHook::setSink(&PerfTrace::recordElapsed);
 
     if (const QString message = DisplayAvailability::missingDisplayMessage(); !message.isEmpty()) {
         std::fprintf(stderr, "quillstead: %s\n", qPrintable(message));

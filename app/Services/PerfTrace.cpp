@@ -41,7 +41,11 @@ detail::UptimeSource detail::uptimeNs = steadyNs;
 
 void detail::finishMeasurement(QLatin1String site, double budgetMs, qint64 startNs)
 {
-    const double elapsedMs = double(uptimeNs() - startNs) / 1'000'000.0;
+    recordElapsed(site, double(uptimeNs() - startNs) / 1'000'000.0, budgetMs);
+}
+
+void recordElapsed(QLatin1String site, double elapsedMs, double budgetMs)
+{
     shared().record(site, elapsedMs, budgetMs);
     if (elapsedMs > 4 * budgetMs)
         qCWarning(Log::perf, "slow %.*s %.1fms (budget %.0fms)", int(site.size()), site.data(), elapsedMs, budgetMs);

@@ -95,6 +95,9 @@ decltype(auto) measure(const char (&site)[N], double budgetMs, Body &&body)
     return std::forward<Body>(body)();
 }
 
+// Records a duration measured elsewhere (the sink of core's TimingHook), with the same "slow" line.
+void recordElapsed(QLatin1String site, double elapsedMs, double budgetMs);
+
 // Logs the event and counts it as site "mark.<name>".
 void mark(const char *name);
 

@@ -57,6 +57,18 @@ bool InMemoryKeychainItems::dataProtectionAvailable()
     return m_dataProtectionAvailable;
 }
 
+bool InMemoryKeychainItems::persists()
+{
+    std::lock_guard lock(m_mutex);
+    return m_persists;
+}
+
+void InMemoryKeychainItems::setPersists(bool persists)
+{
+    std::lock_guard lock(m_mutex);
+    m_persists = persists;
+}
+
 void InMemoryKeychainItems::setReadFailure(bool dataProtection, qint32 status)
 {
     std::lock_guard lock(m_mutex);

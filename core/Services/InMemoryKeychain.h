@@ -21,6 +21,9 @@ public:
                  bool dataProtection) override;
     qint32 remove(const QString &service, const std::optional<QString> &account, bool dataProtection) override;
     bool dataProtectionAvailable() override;
+    // False unless a test says it stands in for a keychain that outlives the process.
+    bool persists() override;
+    void setPersists(bool persists);
 
     // Test controls: a non-zero status makes every such operation on that keychain fail with it.
     void setReadFailure(bool dataProtection, qint32 status);
@@ -47,6 +50,7 @@ private:
 
     mutable std::mutex m_mutex;
     const bool m_dataProtectionAvailable;
+    bool m_persists = false;
     Keychain m_dataProtection;
     Keychain m_login;
     int m_reads = 0;

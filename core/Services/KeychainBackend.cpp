@@ -36,6 +36,11 @@ bool dataProtectionAvailable()
     return items().dataProtectionAvailable();
 }
 
+bool persists()
+{
+    return items().persists();
+}
+
 ReadOutcome readOutcome(const QString &service, const QString &account, bool dataProtection)
 {
     ReadOutcome outcome = items().readOutcome(service, account, dataProtection);

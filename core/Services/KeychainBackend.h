@@ -67,6 +67,9 @@ public:
     virtual qint32 remove(const QString &service, const std::optional<QString> &account, bool dataProtection) = 0;
     // Whether the data-protection keychain can be written; fixed for the life of the process.
     virtual bool dataProtectionAvailable() = 0;
+    // Whether what is written now can be read by a later run. Keys that seal files must not be made
+    // in a keychain that forgets them when the process ends.
+    virtual bool persists() = 0;
 };
 
 // An item layer with nothing behind it: every operation fails honestly. Installed until the
@@ -79,6 +82,7 @@ public:
     qint32 write(const QString &, const QString &, const QByteArray &, bool) override { return status; }
     qint32 remove(const QString &, const std::optional<QString> &, bool) override { return status; }
     bool dataProtectionAvailable() override { return false; }
+    bool persists() override { return false; }
 };
 
 // The keychain layer over the installed item layer: every function is synchronous, never throws and
@@ -91,6 +95,7 @@ KeychainItems &items();
 void setItems(KeychainItems *items);
 
 bool dataProtectionAvailable();
+bool persists();
 
 ReadOutcome readOutcome(const QString &service, const QString &account, bool dataProtection);
 std::optional<QByteArray> read(const QString &service, const QString &account, bool dataProtection);

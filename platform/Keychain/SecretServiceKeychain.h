@@ -45,6 +45,7 @@ public:
     qint32 write(const QString &service, const QString &account, const QByteArray &data, bool dataProtection) override;
     qint32 remove(const QString &service, const std::optional<QString> &account, bool dataProtection) override;
     bool dataProtectionAvailable() override { return false; }
+    bool persists() override { return !keepsItemsInMemory(); }
 
     // Whether this run keeps its items in memory (decided at first use).
     bool keepsItemsInMemory();

@@ -131,6 +131,7 @@ TEST(KeychainBackend, ASuccessfulReadWithoutBytesIsAnInternalError)
         qint32 write(const QString &, const QString &, const QByteArray &, bool) override { return 0; }
         qint32 remove(const QString &, const std::optional<QString> &, bool) override { return 0; }
         bool dataProtectionAvailable() override { return false; }
+        bool persists() override { return true; }
     } items;
     KeychainBackend::setItems(&items);
     EXPECT_EQ(KeychainBackend::readOutcome(QStringLiteral("s"), QStringLiteral("a"), false),

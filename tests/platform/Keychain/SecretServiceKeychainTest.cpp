@@ -31,6 +31,7 @@ TEST(SecretServiceKeychain, WithoutASecretServiceItemsLiveInMemoryForTheRun)
     relaunched.deleteAll();
     EXPECT_EQ(relaunched.readState(QStringLiteral("id_token")), KeychainStore::ReadState::notFound());
     EXPECT_TRUE(keychain.keepsItemsInMemory());
+    EXPECT_FALSE(keychain.persists()) << "a later run cannot read what this run wrote";
     EXPECT_EQ(probes, 1);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "nothing is written to disk";
     KeychainBackend::setItems(nullptr);
@@ -57,6 +58,7 @@ TEST(SecretServiceKeychain, JobsAnswerFromAnyThread)
     std::thread([&] { onWorker = keychain.readOutcome(service, QStringLiteral("absent"), false); }).join();
     EXPECT_EQ(onWorker.kind, onGui.kind);
     EXPECT_FALSE(keychain.keepsItemsInMemory());
+    EXPECT_TRUE(keychain.persists());
     keychain.remove(service, std::nullopt, false);
 }
 

@@ -1,0 +1,39 @@
+#include "app/Chat/AssistantAttachmentExtractor.h"
+
+#include "app/Chat/AttachmentCache.h"
+#include "core/Chat/AssistantAttachmentParser.h"
+#include "core/Chat/LocalAttachmentID.h"
+#include "core/Services/Logger.h"
+
+namespace quillstead::AssistantAttachmentExtractor {
+
+Result extract(const QString &text, const AttachmentCache &cache, qint64 maxBytes)
+{
+    AssistantAttachmentParser::Result parsed = AssistantAttachmentParser::parse(text);
+    Result result{std::move(parsed.cleanedBody), {}};
+    for (const ParsedAssistantAttachment &file : parsed.attachments) {
+        // The model's output is not trusted more than a user's file.
+        if (!AttachmentMime::isAccepted(file.mimeType)) {
+            qCWarning(Log::chat, "attachment-extract: refused type mime=%s filename=%s", qUtf8Printable(file.mimeType),
+                      qUtf8Printable(file.filename));
+            continue;
+        }
+        if (file.data.size() > maxBytes) {
+            qCWarning(Log::chat, "attachment-extract: refused size bytes=%lld filename=%s",
+                      static_cast<long long>(file.data.size()), qUtf8Printable(file.filename));
+            continue;
+        }
+        const QString id = LocalAttachmentID::mint();
+        try {
+            cache.writeData(id, file.data);
+        } catch (const AttachmentCache::CacheError &error) {
+            qCCritical(Log::chat, "attachment-extract: persist failed: %s", error.what());
+            continue;
+        }
+        cache.writeMetaSidecar(id, ChatAttachmentMeta{file.mimeType, file.data.size(), file.filename});
+        result.attachmentIds.append(id);
+    }
+    return result;
+}
+
+} // namespace quillstead::AssistantAttachmentExtractor

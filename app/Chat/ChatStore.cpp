@@ -1,0 +1,337 @@
+#include "app/Chat/ChatStore.h"
+
+#include "app/Chat/PrivateFiles.h"
+#include "app/Services/PerfTrace.h"
+#include "core/Chat/ChatCrypto.h"
+#include "core/Services/AccountScope.h"
+#include "core/Services/AppPaths.h"
+#include "core/Services/SharedInstance.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <algorithm>
+
+namespace quillstead {
+
+namespace {
+
+const QString jsonSuffix = QStringLiteral(".json");
+
+// Plain names of the folder's "<name>.json" entries in the folder's order; none when it cannot be
+// read. Temporary files of interrupted writes end otherwise and are never taken.
+std::optional<QStringList> jsonEntries(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists() || !dir.isReadable())
+        return std::nullopt;
+    QStringList names;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (name.size() > jsonSuffix.size() && name.endsWith(jsonSuffix))
+            names.append(name);
+    }
+    return names;
+}
+
+std::optional<QByteArray> readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+void requireUsable(const QString &id)
+{
+    if (!AccountScope::isUsableSegment(id))
+        throw ChatStore::StoreError("an id that is not a single plain file name is refused");
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    if (!PrivateFiles::writeAtomically(path, bytes, &error))
+        throw ChatStore::StoreError(("write failed: " + error).toStdString());
+}
+
+// The stored form of one message: identity and dates in the clear, everything said sealed.
+struct MessageEnvelope
+{
+    QString id;
+    QString sessionId;
+    MessageRole role = MessageRole::user;
+    QByteArray bodyCiphertext;
+    MessageStatus status = MessageStatus::pending;
+    QDateTime createdAt;
+    QStringList attachmentIds;
+    std::optional<MessageKind> kind;
+    std::optional<QByteArray> payloadCiphertext;
+    std::optional<QStringList> mirrorThreadIds;
+    std::optional<QDateTime> cancelledAt;
+    std::optional<QByteArray> workSummaryCiphertext;
+    // Later keys: files written before them lack them.
+    std::optional<QByteArray> driveFilesCiphertext;
+    std::optional<QString> usedSkill;
+    std::optional<QString> source;
+    std::optional<QString> cronJobName;
+    std::optional<QString> resolvesMessageId;
+
+    static MessageEnvelope decode(const JsonReader &in)
+    {
+        MessageEnvelope e;
+        e.id = in.required<QString>(u"id");
+        e.sessionId = in.required<QString>(u"sessionId");
+        e.role = in.required<MessageRole>(u"role");
+        e.bodyCiphertext = in.required<QByteArray>(u"bodyCiphertext");
+        e.status = in.required<MessageStatus>(u"status");
+        e.createdAt = in.required<QDateTime>(u"createdAt");
+        e.attachmentIds = in.optional<QStringList>(u"attachmentIds").value_or(QStringList());
+        e.kind = in.optional<MessageKind>(u"kind");
+        e.payloadCiphertext = in.optional<QByteArray>(u"payloadCiphertext");
+        e.mirrorThreadIds = in.optional<QStringList>(u"mirrorThreadIds");
+        e.cancelledAt = in.optional<QDateTime>(u"cancelledAt");
+        e.workSummaryCiphertext = in.optional<QByteArray>(u"workSummaryCiphertext");
+        e.driveFilesCiphertext = in.optional<QByteArray>(u"driveFilesCiphertext");
+        e.usedSkill = in.optional<QString>(u"usedSkill");
+        e.source = in.optional<QString>(u"source");
+        e.cronJobName = in.optional<QString>(u"cronJobName");
+        e.resolvesMessageId = in.optional<QString>(u"resolvesMessageId");
+        return e;
+    }
+
+    void encode(JsonWriter &out) const
+    {
+        out.put(u"id", id);
+        out.put(u"sessionId", sessionId);
+        out.put(u"role", role);
+        out.put(u"bodyCiphertext", bodyCiphertext);
+        out.put(u"status", status);
+        out.put(u"createdAt", createdAt);
+        if (!attachmentIds.isEmpty())
+            out.put(u"attachmentIds", attachmentIds);
+        out.putIfPresent(u"kind", kind);
+        out.putIfPresent(u"payloadCiphertext", payloadCiphertext);
+        if (mirrorThreadIds && !mirrorThreadIds->isEmpty())
+            out.put(u"mirrorThreadIds", *mirrorThreadIds);
+        out.putIfPresent(u"cancelledAt", cancelledAt);
+        out.putIfPresent(u"workSummaryCiphertext", workSummaryCiphertext);
+        out.putIfPresent(u"driveFilesCiphertext", driveFilesCiphertext);
+        out.putIfPresent(u"usedSkill", usedSkill);
+        out.putIfPresent(u"source", source);
+        out.putIfPresent(u"cronJobName", cronJobName);
+        out.putIfPresent(u"resolvesMessageId", resolvesMessageId);
+    }
+};
+
+// A sealed JSON value of the plain coder; an optional part that fails to encode is left out.
+template<typename T>
+std::optional<QByteArray> sealJson(const std::optional<T> &value, const QByteArray &key)
+{
+    if (!value)
+        return std::nullopt;
+    QByteArray json;
+    try {
+        json = JsonEncoder::plain().encode(*value);
+    } catch (const EncodingError &) {
+        return std::nullopt;
+    }
+    return ChatCrypto::seal(json, key);
+}
+
+// Any failure drops the part only.
+template<typename T>
+std::optional<T> openJson(const std::optional<QByteArray> &sealed, const QByteArray &key)
+{
+    if (!sealed)
+        return std::nullopt;
+    const auto json = ChatCrypto::open(*sealed, key);
+    if (!json)
+        return std::nullopt;
+    try {
+        return JsonDecoder::plain().decode<T>(*json);
+    } catch (const DecodingError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<ChatMessage> openEnvelope(const QByteArray &bytes, const QByteArray &key)
+{
+    MessageEnvelope e;
+    try {
+        e = JsonDecoder::chatPersistence().decode<MessageEnvelope>(bytes);
+    } catch (const DecodingError &) {
+        return std::nullopt;
+    }
+    std::optional<QString> body;
+    try {
+        body = ChatCrypto::openText(e.bodyCiphertext, key);
+    } catch (const ChatCrypto::CryptoError &) {
+        return std::nullopt;
+    }
+    if (!body)
+        return std::nullopt;
+    std::optional<QByteArray> payload;
+    if (e.payloadCiphertext)
+        payload = ChatCrypto::open(*e.payloadCiphertext, key);
+    return ChatMessage(e.id, e.sessionId, e.role, *body, e.status, e.createdAt, e.attachmentIds,
+                       openJson<QList<DriveFileRef>>(e.driveFilesCiphertext, key), e.usedSkill, e.kind, payload,
+                       e.cancelledAt, e.source, e.cronJobName, e.mirrorThreadIds, e.resolvesMessageId,
+                       openJson<WorkSummary>(e.workSummaryCiphertext, key));
+}
+
+} // namespace
+
+ChatStore &ChatStore::shared()
+{
+    return SharedInstance<ChatStore>::get();
+}
+
+QString ChatStore::root() const
+{
+    const QString path = QDir(AppPaths::applicationSupport())
+                             .filePath(QStringLiteral("chat/") + AccountScope::pathSegment());
+    PrivateFiles::makeFolder(path);
+    return path;
+}
+
+QString ChatStore::sessionsDir() const
+{
+    const QString path = QDir(root()).filePath(QStringLiteral("sessions"));
+    PrivateFiles::makeFolder(path);
+    return path;
+}
+
+QString ChatStore::messagesDir() const
+{
+    const QString path = QDir(root()).filePath(QStringLiteral("messages"));
+    PrivateFiles::makeFolder(path);
+    return path;
+}
+
+QList<ChatSession> ChatStore::listSessions() const
+{
+    const QString folder = sessionsDir();
+    const auto names = jsonEntries(folder);
+    if (!names)
+        return {};
+    QList<ChatSession> sessions;
+    sessions.reserve(names->size());
+    const QDir dir(folder);
+    for (const QString &name : *names) {
+        const auto bytes = readAll(dir.filePath(name));
+        if (!bytes)
+            continue;
+        try {
+            sessions.append(JsonDecoder::chatPersistence().decode<ChatSession>(*bytes));
+        } catch (const DecodingError &) {
+        }
+    }
+    std::stable_sort(sessions.begin(), sessions.end(),
+                     [](const ChatSession &a, const ChatSession &b) { return a.updatedAt > b.updatedAt; });
+    return sessions;
+}
+
+void ChatStore::saveSession(const ChatSession &session) const
+{
+    requireUsable(session.id);
+    const QByteArray bytes = JsonEncoder::chatPersistence().encode(session);
+    write(QDir(sessionsDir()).filePath(session.id + jsonSuffix), bytes);
+}
+
+void ChatStore::deleteSession(const QString &sessionId) const
+{
+    if (!AccountScope::isUsableSegment(sessionId))
+        return;
+    QFile::remove(QDir(sessionsDir()).filePath(sessionId + jsonSuffix));
+    QDir(QDir(messagesDir()).filePath(sessionId)).removeRecursively();
+}
+
+QList<ChatMessage> ChatStore::listMessages(const QString &sessionId) const
+{
+    return PerfTrace::measure("ChatStore.listMessages", 20, [&] {
+        try {
+            return listMessagesUnmeasured(sessionId);
+        } catch (const std::exception &) {
+            return QList<ChatMessage>();
+        }
+    });
+}
+
+void ChatStore::saveMessage(const ChatMessage &message) const
+{
+    PerfTrace::measure("ChatStore.saveMessage", 5, [&] {
+        try {
+            saveMessageUnmeasured(message);
+        } catch (const std::exception &) {
+        }
+    });
+}
+
+void ChatStore::deleteMessage(const QString &sessionId, const QString &messageId) const
+{
+    if (!AccountScope::isUsableSegment(sessionId) || !AccountScope::isUsableSegment(messageId))
+        return;
+    QFile::remove(QDir(messagesDir()).filePath(sessionId + QLatin1Char('/') + messageId + jsonSuffix));
+}
+
+QList<ChatMessage> ChatStore::listMessagesUnmeasured(const QString &sessionId) const
+{
+    if (!AccountScope::isUsableSegment(sessionId))
+        return {};
+    const QString folder = QDir(messagesDir()).filePath(sessionId);
+    const auto names = jsonEntries(folder);
+    if (!names)
+        return {}; // before the key: listing an empty thread never touches the keychain
+    const QByteArray key = ChatCrypto::masterKey();
+    QList<ChatMessage> messages;
+    messages.reserve(names->size());
+    const QDir dir(folder);
+    for (const QString &name : *names) {
+        const auto bytes = readAll(dir.filePath(name));
+        if (!bytes)
+            continue;
+        if (auto message = openEnvelope(*bytes, key))
+            messages.append(std::move(*message));
+    }
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const ChatMessage &a, const ChatMessage &b) { return a.createdAt < b.createdAt; });
+    return messages;
+}
+
+void ChatStore::saveMessageUnmeasured(const ChatMessage &message) const
+{
+    requireUsable(message.sessionId);
+    requireUsable(message.id);
+    const QByteArray key = ChatCrypto::masterKey();
+
+    MessageEnvelope e;
+    e.id = message.id;
+    e.sessionId = message.sessionId;
+    e.role = message.role;
+    e.bodyCiphertext = ChatCrypto::seal(message.body.toUtf8(), key);
+    e.status = message.status;
+    e.createdAt = message.createdAt;
+    e.attachmentIds = message.attachmentIds;
+    e.kind = message.kind;
+    if (message.payload)
+        e.payloadCiphertext = ChatCrypto::seal(*message.payload, key);
+    e.mirrorThreadIds = message.mirrorThreadIds;
+    e.cancelledAt = message.cancelledAt;
+    e.workSummaryCiphertext = sealJson(message.workSummary, key);
+    e.driveFilesCiphertext = sealJson(message.driveFiles, key);
+    e.usedSkill = message.usedSkill;
+    e.source = message.source;
+    e.cronJobName = message.cronJobName;
+    e.resolvesMessageId = message.resolvesMessageId;
+
+    const QString folder = QDir(messagesDir()).filePath(message.sessionId);
+    if (!PrivateFiles::makeFolder(folder))
+        throw StoreError("the session's message folder could not be created");
+    const QByteArray bytes = JsonEncoder::chatPersistence().encode(e);
+    write(QDir(folder).filePath(message.id + jsonSuffix), bytes);
+}
+
+} // namespace quillstead

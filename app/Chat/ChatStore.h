@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/Chat/ChatModels.h"
+
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+namespace quillstead {
+
+// The chat sessions and messages of the account bound now, one small JSON file each under
+// <Application Support>/chat/<account segment>: sessions/<id>.json in plain text, and
+// messages/<session id>/<message id>.json whose body, payload, work summary and Drive files are
+// sealed under the account's chat key (ChatCrypto). No data is held in memory: every call resolves
+// the folder from the account of that moment and works on the files, on the caller's thread.
+//
+// Ids become file names only when AccountScope::isUsableSegment accepts them. Files are written
+// whole and atomically; a file that cannot be read, decoded or opened is skipped and left on disk.
+// Without a chat key (a keychain that keeps nothing beyond this run) nothing is stored or listed.
+class ChatStore
+{
+public:
+    class StoreError : public std::runtime_error
+    {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    static ChatStore &shared();
+
+    // The account's folder, created 0700 on every resolution.
+    QString root() const;
+
+    // Latest updatedAt first; ties keep the folder's order. Never fails.
+    QList<ChatSession> listSessions() const;
+    // Throws StoreError (unusable id, write) or EncodingError.
+    void saveSession(const ChatSession &session) const;
+    // The session file, then its whole message folder; reports nothing.
+    void deleteSession(const QString &sessionId) const;
+
+    // Oldest createdAt first; ties keep the folder's order. Any failure gives an empty list.
+    // Timed as "ChatStore.listMessages" (20 ms budget).
+    QList<ChatMessage> listMessages(const QString &sessionId) const;
+    // Swallows every failure: the message is then simply not on disk. Timed as
+    // "ChatStore.saveMessage" (5 ms budget).
+    void saveMessage(const ChatMessage &message) const;
+    void deleteMessage(const QString &sessionId, const QString &messageId) const;
+
+    // The work of the two timed calls, with their errors (StoreError, EncodingError,
+    // ChatCrypto::CryptoError).
+    QList<ChatMessage> listMessagesUnmeasured(const QString &sessionId) const;
+    void saveMessageUnmeasured(const ChatMessage &message) const;
+
+private:
+    QString sessionsDir() const;
+    QString messagesDir() const;
+};
+
+} // namespace quillstead
