@@ -3,6 +3,7 @@
 #include "core/Chat/ChatCrypto.h"
 #include "core/Services/AppPaths.h"
 #include "core/Services/Defaults.h"
+#include "core/Services/SharedInstance.h"
 #include "core/Services/InMemoryKeychain.h"
 #include "core/Services/KeychainBackend.h"
 
@@ -28,7 +29,7 @@ struct BenchChat
     BenchChat()
         : defaults(dir.filePath(QStringLiteral("bench.conf")))
     {
-        Defaults::setShared(&defaults);
+        SharedInstance<Defaults>::set(&defaults);
         AppPaths::setRootForTesting(dir.path());
         keychain.setPersists(true);
         KeychainBackend::setItems(&keychain);

@@ -4,6 +4,7 @@
 #include "core/Services/AppPaths.h"
 #include "core/Services/Diagnostics/TimingHook.h"
 #include "core/Services/KeychainBackend.h"
+#include "core/Services/Logger.h"
 #include "core/Services/Utf8.h"
 
 #include <QDir>
@@ -114,7 +115,7 @@ QByteArray ChatCrypto::loadMasterKey(const QString &keyName)
     if (!KeychainBackend::persists()) {
         static std::atomic<bool> warned{false};
         if (!warned.exchange(true)) {
-            qCWarning(lcKeychain, "chat key: the keychain keeps items for this run only — chat history is not "
+            qCWarning(Log::keychain, "chat key: the keychain keeps items for this run only — chat history is not "
                                   "stored on this machine until a Secret Service is available");
         }
         throw CryptoError(CryptoError::Kind::unavailable);

@@ -1,7 +1,7 @@
 #include "app/Chat/AssistantAttachmentExtractor.h"
 #include "app/Chat/AttachmentCache.h"
 #include "core/Chat/LocalAttachmentID.h"
-#include "tests/app/Services/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
 

@@ -2,6 +2,7 @@
 #include "core/Services/AccountScope.h"
 #include "core/Services/AppPaths.h"
 #include "core/Services/Defaults.h"
+#include "core/Services/SharedInstance.h"
 #include "tests/support/ChatKeyFixtures.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ TEST(ChatStoreCrashChild, SaveUntilKilled)
         GTEST_SKIP() << "runs only as the child of the kill test";
     // Nothing temporary of its own: a killed process removes nothing.
     Defaults defaults(QDir(root).filePath(QStringLiteral("child.conf")));
-    Defaults::setShared(&defaults);
+    const SharedInstance<Defaults>::ScopedOverride sharedDefaults(&defaults);
     AppPaths::setRootForTesting(root);
     InMemoryKeychainItems keychain;
     keychain.setPersists(true);
