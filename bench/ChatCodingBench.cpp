@@ -1,4 +1,4 @@
-#include "core/Chat/ChatModels.h"
+#include "core/Chat/Model/ChatModels.h"
 
 #include <benchmark/benchmark.h>
 

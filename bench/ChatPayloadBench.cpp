@@ -1,7 +1,7 @@
 // Payload documents read by kind: the task list and the catch-up list decode every message's
 // payload of a thread, and each card decodes its own when shown.
 
-#include "core/Chat/ProposalPayloadKinds.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/PrivateFiles.h"
-#include "core/Chat/ChatCrypto.h"
-#include "core/Services/AppPaths.h"
-#include "core/Services/Defaults.h"
-#include "core/Services/SharedInstance.h"
-#include "core/Services/InMemoryKeychain.h"
-#include "core/Services/KeychainBackend.h"
+#include "core/Chat/Store/ChatCrypto.h"
+#include "core/Services/Config/AppPaths.h"
+#include "core/Services/Config/Defaults.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Keychain/InMemoryKeychain.h"
+#include "core/Services/Keychain/KeychainBackend.h"
 
 #include <QDir>
 #include <QDirIterator>

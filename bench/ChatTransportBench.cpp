@@ -1,5 +1,5 @@
-#include "core/Chat/EventStreamReader.h"
-#include "core/Chat/StreamRunAccumulator.h"
+#include "core/Chat/Transport/EventStreamReader.h"
+#include "core/Chat/Transport/StreamRunAccumulator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "core/Services/ClientLogEvents.h"
-#include "core/Services/LogStore.h"
-#include "core/Services/Logger.h"
+#include "core/Services/Diagnostics/ClientLogEvents.h"
+#include "core/Services/Diagnostics/LogStore.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "app/Services/PerfTrace.h"
+#include "app/Services/Diagnostics/PerfTrace.h"
 
 #include <benchmark/benchmark.h>
 

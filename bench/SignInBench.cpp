@@ -1,7 +1,7 @@
-#include "app/Services/AuthService.h"
-#include "core/Services/InMemoryKeychain.h"
-#include "core/Services/KeychainStore.h"
-#include "core/Services/SharedInstance.h"
+#include "app/Services/Account/AuthService.h"
+#include "core/Services/Keychain/InMemoryKeychain.h"
+#include "core/Services/Keychain/KeychainStore.h"
+#include "core/Services/Config/SharedInstance.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

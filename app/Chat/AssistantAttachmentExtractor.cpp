@@ -1,9 +1,9 @@
 #include "app/Chat/AssistantAttachmentExtractor.h"
 
 #include "app/Chat/AttachmentCache.h"
-#include "core/Chat/AssistantAttachmentParser.h"
-#include "core/Chat/LocalAttachmentID.h"
-#include "core/Services/Logger.h"
+#include "core/Chat/Transport/AssistantAttachmentParser.h"
+#include "core/Chat/Model/LocalAttachmentID.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 namespace quillstead::AssistantAttachmentExtractor {
 

@@ -1,8 +1,8 @@
 #include "app/Chat/AttachmentCache.h"
 
 #include "app/Chat/PrivateFiles.h"
-#include "core/Services/AccountScope.h"
-#include "core/Services/AppPaths.h"
+#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Config/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

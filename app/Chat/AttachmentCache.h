@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Chat/AttachmentCap.h"
+#include "core/Chat/Model/AttachmentCap.h"
 
 #include <QByteArray>
 #include <QString>

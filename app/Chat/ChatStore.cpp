@@ -1,11 +1,11 @@
 #include "app/Chat/ChatStore.h"
 
 #include "app/Chat/PrivateFiles.h"
-#include "app/Services/PerfTrace.h"
-#include "core/Chat/ChatCrypto.h"
-#include "core/Services/AccountScope.h"
-#include "core/Services/AppPaths.h"
-#include "core/Services/SharedInstance.h"
+#include "app/Services/Diagnostics/PerfTrace.h"
+#include "core/Chat/Store/ChatCrypto.h"
+#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Config/AppPaths.h"
+#include "core/Services/Config/SharedInstance.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "platform/Desktop/UserIdleSource.h"
 
-#include "core/Services/Clock.h"
+#include "core/Services/Async/Clock.h"
 
 #include <QCoreApplication>
 #include <QEvent>

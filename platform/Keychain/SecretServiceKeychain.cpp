@@ -1,6 +1,6 @@
 #include "platform/Keychain/SecretServiceKeychain.h"
 
-#include "core/Services/Logger.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Services/InMemoryKeychain.h"
-#include "core/Services/KeychainBackend.h"
+#include "core/Services/Keychain/InMemoryKeychain.h"
+#include "core/Services/Keychain/KeychainBackend.h"
 
 #include <QByteArray>
 #include <QString>

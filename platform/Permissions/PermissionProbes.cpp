@@ -1,6 +1,6 @@
 #include "platform/Permissions/PermissionProbes.h"
 
-#include "core/Services/Completion.h"
+#include "core/Services/Async/Completion.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,9 +1,9 @@
 #include "platform/Updates/UpdateDriver.h"
 
-#include "core/Services/Logger.h"
-#include "core/Services/AppConfig.h"
-#include "core/Services/Async.h"
-#include "core/Services/HttpClient.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Http/HttpClient.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Services/Cancellation.h"
-#include "core/Services/UpdateFeed.h"
+#include "core/Services/Async/Cancellation.h"
+#include "core/Services/Updates/UpdateFeed.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // must decode to an equal value.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Chat/ChatDateCoding.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <optional>
 

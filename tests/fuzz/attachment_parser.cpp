@@ -1,7 +1,7 @@
 // The files a reply carries as base64 attachment blocks, cut out of arbitrary reply text.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Chat/AssistantAttachmentParser.h"
+#include "core/Chat/Transport/AssistantAttachmentParser.h"
 
 using namespace quillstead;
 

@@ -2,9 +2,9 @@
 // persistence form, and the payload each decoded message carries.
 #include "tests/fuzz/RoundTrip.h"
 
-#include "core/Chat/ChatModels.h"
-#include "core/Chat/ProposalPayloadKinds.h"
-#include "core/Chat/WorkSteps.h"
+#include "core/Chat/Model/ChatModels.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Model/WorkSteps.h"
 
 using namespace quillstead;
 

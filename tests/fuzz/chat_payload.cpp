@@ -2,7 +2,7 @@
 // proposal cards make to the stored bytes.
 #include "tests/fuzz/RoundTrip.h"
 
-#include "core/Chat/ProposalPayloadKinds.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
 using namespace quillstead;
 

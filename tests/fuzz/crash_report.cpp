@@ -2,9 +2,9 @@
 // cut into client log events that stay within their bounds whatever the file holds.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Services/ClientLogEvents.h"
+#include "core/Services/Diagnostics/ClientLogEvents.h"
 #include "core/Services/Diagnostics/CrashReportFile.h"
-#include "core/Services/Graphemes.h"
+#include "core/Services/Coding/Graphemes.h"
 
 using namespace quillstead;
 

@@ -2,7 +2,7 @@
 // depend on where the transport cut the body.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Chat/EventStreamReader.h"
+#include "core/Chat/Transport/EventStreamReader.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // Identity tokens of arbitrary pieces: the claims the sign-in reads from them.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Services/AuthError.h"
-#include "core/Services/IdentityClaims.h"
+#include "core/Services/Account/AuthError.h"
+#include "core/Services/Account/IdentityClaims.h"
 
 using namespace quillstead;
 

@@ -2,7 +2,7 @@
 // 2001. Whatever reads must write back to text that reads as the same date.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Chat/ChatDateCoding.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <cmath>
 #include <cstring>

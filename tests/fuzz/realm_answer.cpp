@@ -1,7 +1,7 @@
 // The home realm answer and the e-mail address it is asked for.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Services/HomeRealm.h"
+#include "core/Services/Account/HomeRealm.h"
 
 #include <QJsonDocument>
 

@@ -2,7 +2,7 @@
 // component read from it that JSON can hold reads back unchanged from its encoding.
 #include "tests/fuzz/RoundTrip.h"
 
-#include "core/Chat/RichComponents.h"
+#include "core/Chat/Model/RichComponents.h"
 
 #include <QJsonDocument>
 

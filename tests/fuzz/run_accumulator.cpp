@@ -2,7 +2,7 @@
 // input picks the cut), with every view the chat shows read after each delta.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Chat/StreamRunAccumulator.h"
+#include "core/Chat/Transport/StreamRunAccumulator.h"
 
 using namespace quillstead;
 

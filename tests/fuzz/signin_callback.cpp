@@ -3,8 +3,8 @@
 // are values that must come back unchanged from a query the sign-in writes.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Services/QueryItems.h"
-#include "core/Services/SSOAuthError.h"
+#include "core/Services/Http/QueryItems.h"
+#include "core/Services/Account/SSOAuthError.h"
 
 #include <QUrl>
 

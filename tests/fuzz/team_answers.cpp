@@ -1,8 +1,8 @@
 // The account backend's team, invitation, referral and billing-status answers.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Services/OrgAccess.h"
-#include "core/Services/TeamView.h"
+#include "core/Services/Account/OrgAccess.h"
+#include "core/Services/Account/TeamView.h"
 
 using namespace quillstead;
 

@@ -2,8 +2,8 @@
 // expiry text.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Services/AuthCore.h"
-#include "core/Services/AuthError.h"
+#include "core/Services/Account/AuthCore.h"
+#include "core/Services/Account/AuthError.h"
 
 using namespace quillstead;
 

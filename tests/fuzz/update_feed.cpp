@@ -1,7 +1,7 @@
 // The release feed, and the choice of the newest release it offers.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Services/UpdateFeed.h"
+#include "core/Services/Updates/UpdateFeed.h"
 
 using namespace quillstead;
 

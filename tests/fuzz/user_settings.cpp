@@ -1,7 +1,7 @@
 // The user-settings answer the account backend sends.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Services/UserSettingsHydrate.h"
+#include "core/Services/Account/UserSettingsHydrate.h"
 
 using namespace quillstead;
 

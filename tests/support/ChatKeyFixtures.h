@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Chat/ChatCrypto.h"
-#include "core/Services/InMemoryKeychain.h"
-#include "core/Services/KeychainBackend.h"
+#include "core/Chat/Store/ChatCrypto.h"
+#include "core/Services/Keychain/InMemoryKeychain.h"
+#include "core/Services/Keychain/KeychainBackend.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Services/Completion.h"
-#include "core/Services/AuthTokenProviding.h"
+#include "core/Services/Async/Completion.h"
+#include "core/Services/Account/AuthTokenProviding.h"
 
 #include <stdexcept>
 

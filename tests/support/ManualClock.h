@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Services/Clock.h"
-#include "core/Services/Completion.h"
-#include "core/Services/SharedInstance.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Async/Completion.h"
+#include "core/Services/Config/SharedInstance.h"
 
 #include <vector>
 

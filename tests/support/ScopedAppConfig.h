@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Services/AppConfig.h"
-#include "core/Services/SharedInstance.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Config/SharedInstance.h"
 
 #include <QHash>
 

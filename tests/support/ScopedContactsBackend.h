@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tests/support/ScopedAppConfig.h"
-#include "core/Services/AppVersion.h"
+#include "core/Services/Diagnostics/AppVersion.h"
 #include "tools/devbackend/DevBackend.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Services/AuthTokenProviding.h"
+#include "core/Services/Account/AuthTokenProviding.h"
 
 #include <deque>
 

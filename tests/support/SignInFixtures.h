@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Services/Analytics.h"
-#include "core/Services/InMemoryKeychain.h"
-#include "core/Services/KeychainBackend.h"
-#include "core/Services/KeychainStore.h"
-#include "core/Services/SharedInstance.h"
+#include "core/Services/Diagnostics/Analytics.h"
+#include "core/Services/Keychain/InMemoryKeychain.h"
+#include "core/Services/Keychain/KeychainBackend.h"
+#include "core/Services/Keychain/KeychainStore.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/WaitForTask.h"
 #include "tests/support/TempFixtures.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Services/AppPaths.h"
-#include "core/Services/Defaults.h"
-#include "core/Services/SharedInstance.h"
+#include "core/Services/Config/AppPaths.h"
+#include "core/Services/Config/Defaults.h"
+#include "core/Services/Config/SharedInstance.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

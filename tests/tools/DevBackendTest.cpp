@@ -1,4 +1,4 @@
-#include "core/Services/HttpClient.h"
+#include "core/Services/Http/HttpClient.h"
 #include "tools/devbackend/DevBackend.h"
 
 #include <gtest/gtest.h>

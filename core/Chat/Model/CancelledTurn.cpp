@@ -1,7 +1,7 @@
 #include "core/Chat/Model/CancelledTurn.h"
 
-#include "core/Services/AccountScope.h"
-#include "core/Services/Defaults.h"
+#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Config/Defaults.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Chat/ChatDateCoding.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QDateTime>
 #include <QHash>

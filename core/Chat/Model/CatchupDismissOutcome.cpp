@@ -1,6 +1,6 @@
 #include "core/Chat/Model/CatchupDismissOutcome.h"
 
-#include "core/Chat/MessageDeletionPolicy.h"
+#include "core/Chat/Transport/MessageDeletionPolicy.h"
 
 namespace quillstead {
 

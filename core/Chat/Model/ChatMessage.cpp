@@ -1,7 +1,7 @@
 #include "core/Chat/Model/ChatMessage.h"
 
 #include "core/Chat/Model/ChatSession.h"
-#include "core/Services/Clock.h"
+#include "core/Services/Async/Clock.h"
 
 namespace quillstead {
 

@@ -3,9 +3,9 @@
 // One message of a conversation as stored (JsonEncoder/JsonDecoder::chatPersistence) and synced.
 // Equality is memberwise over all fields.
 
-#include "core/Chat/ChatDateCoding.h"
-#include "core/Chat/ChatWireEnums.h"
-#include "core/Chat/WorkSteps.h"
+#include "core/Services/Coding/ChatDateCoding.h"
+#include "core/Chat/Model/ChatWireEnums.h"
+#include "core/Chat/Model/WorkSteps.h"
 
 #include <QByteArray>
 #include <QDateTime>

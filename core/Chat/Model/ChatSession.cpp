@@ -1,6 +1,6 @@
 #include "core/Chat/Model/ChatSession.h"
 
-#include "core/Services/Clock.h"
+#include "core/Services/Async/Clock.h"
 
 #include <QUuid>
 

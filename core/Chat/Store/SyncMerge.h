@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Chat/ChatModels.h"
+#include "core/Chat/Model/ChatModels.h"
 
 #include <QList>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Services/Cancellation.h"
+#include "core/Services/Async/Cancellation.h"
 
 namespace quillstead {
 

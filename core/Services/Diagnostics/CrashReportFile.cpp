@@ -1,8 +1,8 @@
 #include "core/Services/Diagnostics/CrashReportFile.h"
 
-#include "core/Services/CrashReportSummary.h"
-#include "core/Services/Graphemes.h"
-#include "core/Services/Utf8.h"
+#include "core/Services/Diagnostics/CrashReportSummary.h"
+#include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Coding/Utf8.h"
 
 
 namespace quillstead {

@@ -1,7 +1,7 @@
 #include "core/Services/Http/BackendCall.h"
 
-#include "core/Services/AppConfig.h"
-#include "core/Services/AuthTokenProviding.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Account/AuthTokenProviding.h"
 #include "core/Services/Http/BackendHTTP.h"
 
 namespace quillstead {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Services/Cancellation.h"
-#include "core/Services/ClientFailure.h"
-#include "core/Services/HttpClient.h"
+#include "core/Services/Async/Cancellation.h"
+#include "core/Services/Http/ClientFailure.h"
+#include "core/Services/Http/HttpClient.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

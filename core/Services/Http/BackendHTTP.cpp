@@ -1,6 +1,6 @@
 #include "core/Services/Http/BackendHTTP.h"
 
-#include "core/Services/ClientUpdate.h"
+#include "core/Services/Http/ClientUpdate.h"
 
 namespace quillstead {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Services/Cancellation.h"
-#include "core/Services/HttpClient.h"
+#include "core/Services/Async/Cancellation.h"
+#include "core/Services/Http/HttpClient.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/Chat/AssistantAttachmentExtractor.h"
 #include "app/Chat/AttachmentCache.h"
-#include "core/Chat/LocalAttachmentID.h"
+#include "core/Chat/Model/LocalAttachmentID.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"

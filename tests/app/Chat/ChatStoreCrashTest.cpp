@@ -1,8 +1,8 @@
 #include "app/Chat/ChatStore.h"
-#include "core/Services/AccountScope.h"
-#include "core/Services/AppPaths.h"
-#include "core/Services/Defaults.h"
-#include "core/Services/SharedInstance.h"
+#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Config/AppPaths.h"
+#include "core/Services/Config/Defaults.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tests/support/ChatKeyFixtures.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "app/Chat/ChatStore.h"
-#include "core/Chat/ChatCrypto.h"
-#include "core/Services/AccountScope.h"
+#include "core/Chat/Store/ChatCrypto.h"
+#include "core/Services/Account/AccountScope.h"
 #include "tests/support/ChatKeyFixtures.h"
 #include "tests/support/QtPrinters.h"
 

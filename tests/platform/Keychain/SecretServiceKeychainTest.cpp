@@ -1,4 +1,4 @@
-#include "core/Services/KeychainStore.h"
+#include "core/Services/Keychain/KeychainStore.h"
 #include "platform/Keychain/SecretServiceKeychain.h"
 #include "tests/support/TempFixtures.h"
 

@@ -1,6 +1,6 @@
 #include "core/Chat/Model/CancelledTurn.h"
-#include "core/Services/AccountScope.h"
-#include "core/Services/Defaults.h"
+#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Config/Defaults.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
 

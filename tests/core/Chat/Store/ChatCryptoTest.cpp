@@ -1,5 +1,5 @@
-#include "core/Chat/ChatCrypto.h"
-#include "core/Services/AccountScope.h"
+#include "core/Chat/Store/ChatCrypto.h"
+#include "core/Services/Account/AccountScope.h"
 #include "core/Services/Diagnostics/TimingHook.h"
 #include "tests/support/ChatKeyFixtures.h"
 #include "tests/support/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "core/Services/Utf8.h"
+#include "core/Services/Coding/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,108 @@
+#include "app/Services/Account/AuthService.h"
+
+#include "app/Services/Diagnostics/PerfTrace.h"
+#include "core/Chat/Store/ChatCrypto.h"
+#include "core/Services/Account/AuthError.h"
+#include "core/Services/Keychain/KeychainStore.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Account/WebHandoffURL.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+
+namespace quillstead {
+
+namespace {
+QString canonical(const QString &path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QFileInfo(path).absoluteFilePath() : resolved;
+}
+} // namespace
+
+AuthService::AuthService(QObject *parent)
+    : AuthService(AuthConfiguration::fromAppConfig(), parent)
+{
+}
+
+AuthService::AuthService(AuthConfiguration configuration, QObject *parent)
+    : AuthCore(Flavour::live, std::move(configuration), parent)
+    , m_schemeHandlerLookup(&UrlSchemeHandler::lookup)
+    , m_ownDesktopId(UrlSchemeHandler::ownDesktopId)
+    , m_ownExecutable(QCoreApplication::applicationFilePath())
+{
+    installDesktopHooks();
+    setOnSignOut([] { ChatCrypto::clearCachedKeys(); }); // the keys stay in the keychain
+}
+
+AuthService::~AuthService() = default;
+
+void AuthService::installDesktopHooks()
+{
+    setOpenExternalURL([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    setAssertSchemeOwnership([this] { assertSchemeOwnership(); });
+}
+
+void AuthService::setSchemeHandlerLookup(std::function<std::optional<SchemeHandler>(const QString &)> lookup)
+{
+    m_schemeHandlerLookup = std::move(lookup);
+}
+
+void AuthService::setOwnIdentity(QString desktopId, QString executable)
+{
+    m_ownDesktopId = std::move(desktopId);
+    m_ownExecutable = std::move(executable);
+}
+
+void AuthService::assertSchemeOwnership()
+{
+    const QString scheme = AppURLScheme::scheme(configuration().redirectURI);
+    const auto handler = m_schemeHandlerLookup ? m_schemeHandlerLookup(scheme) : std::nullopt;
+    if (!handler)
+        return; // nothing owns the scheme yet
+    if (!m_ownDesktopId.isEmpty() && handler->desktopId != m_ownDesktopId) {
+        throw AuthError::auth(AuthErrorCode::randomSourceFailed,
+                              QStringLiteral("Another app on this computer (") + handler->desktopId
+                                  + QStringLiteral(") has claimed the ") + scheme
+                                  + QStringLiteral(" URL scheme. Sign-in via web is unsafe until that's resolved."));
+    }
+    const QString other = canonical(handler->executable);
+    const QString running = canonical(m_ownExecutable);
+    if (!handler->executable.isEmpty() && other != running) {
+        qCCritical(Log::auth,
+                   "scheme handler is another copy of us: %s (running: %s) — proceeding; callback may misroute if "
+                   "that copy is also running",
+                   qUtf8Printable(other), qUtf8Printable(running));
+    }
+}
+
+template<typename Read>
+std::optional<QString> AuthService::memoised(std::optional<CachedClaim> &cache, Read read)
+{
+    const quint64 generation = keychain().generation();
+    if (cache && cache->generation == generation)
+        return cache->value;
+    cache = CachedClaim{generation, read()};
+    return cache->value;
+}
+
+std::optional<QString> AuthService::currentEmail()
+{
+    return PerfTrace::measure("AuthService.currentEmail", 1,
+                              [this] { return memoised(m_emailCache, [this] { return AuthCore::currentEmail(); }); });
+}
+
+std::optional<QString> AuthService::currentFirstName()
+{
+    return PerfTrace::measure("AuthService.currentFirstName", 1, [this] {
+        return memoised(m_firstNameCache, [this] { return AuthCore::currentFirstName(); });
+    });
+}
+
+std::optional<QString> AuthService::emailCached()
+{
+    return memoised(m_emailCache, [this] { return AuthCore::currentEmail(); });
+}
+
+} // namespace quillstead

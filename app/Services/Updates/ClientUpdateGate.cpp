@@ -1,0 +1,52 @@
+#include "app/Services/Updates/ClientUpdateGate.h"
+
+#include "core/Services/Diagnostics/Logger.h"
+#include "app/Services/Updates/UpdateService.h"
+#include "core/Services/Diagnostics/AppVersion.h"
+#include "core/Services/Http/ClientUpdate.h"
+#include "core/Services/Http/BackendHTTP.h"
+#include "core/Services/Config/SharedInstance.h"
+
+#include <QCoreApplication>
+
+namespace quillstead {
+
+ClientUpdateGate &ClientUpdateGate::shared()
+{
+    return SharedInstance<ClientUpdateGate>::get();
+}
+
+void ClientUpdateGate::markRequired()
+{
+    if (m_required)
+        return;
+    m_required = true;
+    qCInfo(Log::updates, "client update required by the backend");
+    Q_EMIT requiredChanged();
+    UpdateService &updates = UpdateService::shared();
+    if (updates.hasPendingInstall())
+        updates.tryInstall();
+    else
+        updates.controller().checkForUpdatesInBackground();
+}
+
+std::optional<QString> ClientUpdateGate::clientHeaderValue()
+{
+    return ClientVersionHeader::value(QStringLiteral("linux"), AppVersion::buildNumber());
+}
+
+void ClientUpdateGate::configureBackendHTTP()
+{
+    BackendHTTP::shared().configure(clientHeaderValue(), [] {
+        // Any thread: only hand the work to the main thread.
+        if (auto *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { ClientUpdateGate::shared().markRequired(); }, Qt::QueuedConnection);
+    });
+}
+
+QUrl ClientUpdateGate::downloadURL()
+{
+    return QUrl(QStringLiteral(QUILLSTEAD_DOWNLOAD_URL));
+}
+
+} // namespace quillstead

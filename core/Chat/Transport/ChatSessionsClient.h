@@ -1,0 +1,151 @@
+#pragma once
+
+#include "core/Services/Coding/ChatDateCoding.h"
+#include "core/Services/Async/OwnerLifetime.h"
+#include "core/Services/Http/ClientFailure.h"
+#include "core/Services/Http/BackendCall.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkReply>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <optional>
+
+namespace quillstead {
+
+struct ChatSession;
+class ChatMessage;
+
+// The core module's own client of the chat API: lists sessions and message pages, uploads and
+// deletes sessions and messages, and asks which project a transcript belongs to. It hands back the
+// wire records unconverted and takes the identity token at every request; a 401 earns one forced
+// refresh and one retry. Ids are percent-encoded as one path segment each; an id that cannot be
+// one ("", ".", "..") fails as invalidPath before anything is sent. Keeps no state but its
+// lifetime: calls may overlap, and destroying the client cancels them.
+class ChatSessionsClient
+{
+public:
+    struct WireSession
+    {
+        QString id;
+        std::optional<QString> title_plaintext;
+        QString created_at;
+        QString updated_at;
+        std::optional<QString> recipient_name;
+        std::optional<QString> recipient_handle;
+        std::optional<QString> channel;
+        std::optional<QString> status;
+
+        static WireSession decode(const JsonReader &in);
+        void encode(JsonWriter &out) const;
+        friend bool operator==(const WireSession &, const WireSession &) = default;
+    };
+
+    struct WireMessage
+    {
+        QString id;
+        QString session_id;
+        QString role;
+        std::optional<QString> body_plaintext;
+        std::optional<QString> status;
+        QString created_at;
+        QStringList attachment_ids;
+        std::optional<QString> source;
+        std::optional<QString> cron_job_name;
+        std::optional<QString> kind;
+        std::optional<QString> payload_json;
+        std::optional<QString> resolves_message_id;
+
+        static WireMessage decode(const JsonReader &in);
+        void encode(JsonWriter &out) const;
+        friend bool operator==(const WireMessage &, const WireMessage &) = default;
+    };
+
+    struct MessagesPage
+    {
+        QList<WireMessage> messages;
+        QStringList deletedIds; // empty when the answer has none
+
+        static MessagesPage decode(const JsonReader &in);
+        void encode(JsonWriter &out) const;
+        friend bool operator==(const MessagesPage &, const MessagesPage &) = default;
+    };
+
+    struct RouteProjectCandidate
+    {
+        QString id;
+        QString title;
+        QDateTime updatedAt;
+    };
+
+    struct RouteProjectResult
+    {
+        QString suggested_project_id;
+        double confidence = 0;
+        std::optional<QString> reason;
+
+        static RouteProjectResult decode(const JsonReader &in);
+        void encode(JsonWriter &out) const;
+        friend bool operator==(const RouteProjectResult &, const RouteProjectResult &) = default;
+    };
+
+    class ClientError : public ClientFailure
+    {
+    public:
+        enum class Kind {
+            http,          // status: a failed answer's status
+            notConfigured, // no base URL, or none that forms a URL with the path
+            notSignedIn,
+            badResponse,   // a success answer that did not decode
+            network,       // the transport failed or was cancelled: networkError
+            invalidPath,   // an id that cannot be one path segment; nothing was sent
+        };
+
+        static ClientError http(int status);
+        static ClientError network(QNetworkReply::NetworkError code, const QString &message);
+        explicit ClientError(Kind kind, int status = 0, QNetworkReply::NetworkError code = QNetworkReply::NoError,
+                             const QString &message = {});
+        explicit ClientError(const BackendFailure &failure);
+
+        Kind kind() const { return m_kind; }
+
+    private:
+        Kind m_kind;
+    };
+
+    // Requests go through the HttpClient seam; every path is appended to baseURL as text.
+    explicit ChatSessionsClient(QString baseURL);
+
+    const QString &baseURL() const { return m_baseURL; }
+    bool isConfigured() const { return !m_baseURL.isEmpty(); }
+
+    QCoro::Task<QList<WireSession>> listSessions() const;
+    // `since` is sent as the "since" query item only when it is present and not empty.
+    QCoro::Task<MessagesPage> listMessagesPage(const QString &sessionId, const std::optional<QString> &since) const;
+    QCoro::Task<QList<WireMessage>> listMessages(const QString &sessionId, const std::optional<QString> &since) const;
+    QCoro::Task<void> uploadSession(const ChatSession &session) const;
+    QCoro::Task<void> uploadMessage(const ChatMessage &message) const;
+    QCoro::Task<void> deleteMessage(const QString &sessionId, const QString &messageId) const;
+    QCoro::Task<void> deleteSession(const QString &id) const;
+    // The answer is decoded strictly; a bad one throws the DecodingError itself.
+    QCoro::Task<RouteProjectResult> routeProject(const QString &transcript, const QString &currentThreadId,
+                                                 const QList<RouteProjectCandidate> &projects) const;
+
+    // The request bodies, as sent.
+    static QJsonObject sessionBody(const ChatSession &session);
+    static QJsonObject messageBody(const ChatMessage &message);
+private:
+    QCoro::Task<QByteArray> get(BackendPath path) const;
+    QCoro::Task<QByteArray> send(QByteArray method, BackendPath path, std::optional<QJsonObject> json) const;
+    QCoro::Task<QByteArray> perform(QByteArray method, BackendPath path, std::optional<QByteArray> body) const;
+
+    QString m_baseURL;
+    OwnerLifetime m_lifetime;
+};
+
+} // namespace quillstead

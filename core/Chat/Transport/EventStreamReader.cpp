@@ -1,0 +1,196 @@
+#include "core/Chat/Transport/EventStreamReader.h"
+
+#include "core/Services/Coding/HorizontalSpace.h"
+#include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Diagnostics/Logger.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cstring>
+
+namespace quillstead {
+
+ChatStreamEvent ChatStreamEvent::delta(QString text)
+{
+    return {.kind = Kind::delta, .text = std::move(text)};
+}
+
+ChatStreamEvent ChatStreamEvent::error(QString text)
+{
+    return {.kind = Kind::error, .text = std::move(text)};
+}
+
+ChatStreamEvent ChatStreamEvent::toolUse(QJsonObject block)
+{
+    return {.kind = Kind::toolUse, .block = std::move(block)};
+}
+
+ChatStreamEvent ChatStreamEvent::toolResult(QJsonObject block)
+{
+    return {.kind = Kind::toolResult, .block = std::move(block)};
+}
+
+ChatStreamEvent ChatStreamEvent::done(QString content, qint64 inputTokens, qint64 outputTokens, bool cutOff)
+{
+    return {.kind = Kind::done,
+            .text = std::move(content),
+            .inputTokens = inputTokens,
+            .outputTokens = outputTokens,
+            .cutOff = cutOff};
+}
+
+ChatStreamEvent ChatStreamEvent::waking()
+{
+    return {.kind = Kind::waking};
+}
+
+namespace {
+
+constexpr qint64 loggedLines = 6;
+constexpr qsizetype loggedLineChars = 160;
+
+// A JSON number that is a whole number; counts arrive as integers.
+std::optional<qint64> integerValue(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    const qint64 whole = value.toInteger();
+    if (static_cast<double>(whole) != number)
+        return std::nullopt;
+    return whole;
+}
+
+} // namespace
+
+EventStreamReader::EventStreamReader(Sink sink)
+    : m_sink(std::move(sink))
+{
+}
+
+bool EventStreamReader::feed(QByteArrayView piece)
+{
+    if (m_doneSeen)
+        return false;
+    m_totalBytes += piece.size();
+    const char *data = piece.data();
+    qsizetype remaining = piece.size();
+    while (remaining > 0) {
+        const auto *newline = static_cast<const char *>(std::memchr(data, '\n', static_cast<size_t>(remaining)));
+        if (!newline) {
+            m_lineBytes.append(data, remaining);
+            break;
+        }
+        const qsizetype length = newline - data;
+        m_lineBytes.append(data, length);
+        data += length + 1;
+        remaining -= length + 1;
+
+        QString line = QString::fromUtf8(m_lineBytes); // invalid sequences become U+FFFD
+        ++m_lines;
+        if (m_lines <= loggedLines)
+            qCInfo(Log::chat, "stream: line[%lld]=%s", m_lines, qUtf8Printable(Graphemes::left(line, loggedLineChars)));
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        handleLine(std::move(line));
+        m_lineBytes.resize(0); // keeps the capacity
+        if (m_doneSeen)
+            return false;
+    }
+    return true;
+}
+
+void EventStreamReader::finish(bool cleanEnd)
+{
+    qCInfo(Log::chat, "stream: end totalBytes=%lld lines=%lld sawDone=%s", m_totalBytes, m_lines,
+           m_doneSeen ? "true" : "false");
+    if (!m_doneSeen && !m_lineBytes.isEmpty()) {
+        QString line = QString::fromUtf8(m_lineBytes);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        handleLine(std::move(line));
+        m_lineBytes.resize(0);
+    }
+    if (!m_doneSeen)
+        handleBlock();
+    if (m_doneSeen)
+        return;
+    // A body that stops without "[DONE]" is complete only when the transport says it ended cleanly;
+    // a broken or stalled connection must never pass for a whole reply.
+    const bool cutOff = !cleanEnd;
+    if (cutOff)
+        qCWarning(Log::chat, "stream: cut off after %lld bytes without [DONE] — reply incomplete", m_totalBytes);
+    m_sink(ChatStreamEvent::done(m_replyText, m_inputTokens, m_outputTokens, cutOff));
+}
+
+void EventStreamReader::handleLine(QString line)
+{
+    if (line.isEmpty()) {
+        handleBlock();
+    } else if (line.startsWith(u':')) {
+        // a comment, such as a keep-alive
+    } else if (line.startsWith(QLatin1String("event:"))) {
+        m_eventName = trimHorizontal(QStringView(line).mid(6)).toString();
+    } else if (line.startsWith(QLatin1String("data:"))) {
+        const QStringView value = trimHorizontal(QStringView(line).mid(5));
+        if (!m_blockData.isEmpty())
+            m_blockData.append(u'\n');
+        m_blockData.append(value);
+    }
+    // any other field ("id:", "retry:") is ignored
+}
+
+void EventStreamReader::handleBlock()
+{
+    const std::optional<QString> eventName = std::exchange(m_eventName, std::nullopt);
+    if (m_blockData.isEmpty())
+        return;
+    const QString data = std::exchange(m_blockData, QString());
+    if (data == QLatin1String("[DONE]")) {
+        m_doneSeen = true;
+        m_sink(ChatStreamEvent::done(m_replyText, m_inputTokens, m_outputTokens));
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
+    if (!document.isObject())
+        return;
+    const QJsonObject object = document.object();
+    if (eventName == QLatin1String("tool_use")) {
+        m_sink(ChatStreamEvent::toolUse(object));
+        return;
+    }
+    if (eventName == QLatin1String("tool_result")) {
+        m_sink(ChatStreamEvent::toolResult(object));
+        return;
+    }
+
+    const QJsonValue choices = object.value(QLatin1String("choices"));
+    if (choices.isArray() && !choices.toArray().isEmpty()) {
+        const QJsonValue first = choices.toArray().at(0);
+        const QJsonValue content = first.toObject().value(QLatin1String("delta")).toObject().value(QLatin1String("content"));
+        if (first.isObject() && content.isString()) {
+            const QString text = content.toString();
+            m_replyText.append(text);
+            m_sink(ChatStreamEvent::delta(text));
+        }
+    }
+    const QJsonValue usage = object.value(QLatin1String("usage"));
+    if (usage.isObject()) {
+        const QJsonObject counts = usage.toObject();
+        if (const auto prompt = integerValue(counts.value(QLatin1String("prompt_tokens"))))
+            m_inputTokens = *prompt;
+        if (const auto completion = integerValue(counts.value(QLatin1String("completion_tokens"))))
+            m_outputTokens = *completion;
+    }
+    const QJsonValue error = object.value(QLatin1String("error"));
+    if (error.isObject()) {
+        const QJsonValue message = error.toObject().value(QLatin1String("message"));
+        if (message.isString())
+            m_sink(ChatStreamEvent::error(message.toString()));
+    } else if (error.isString()) {
+        m_sink(ChatStreamEvent::error(error.toString()));
+    }
+}
+
+} // namespace quillstead

@@ -1,0 +1,29 @@
+#include "core/Services/Account/OrgAccess.h"
+
+#include "core/Services/Coding/JsonObjectDecoding.h"
+
+namespace quillstead {
+
+std::optional<OrgMembership> OrgMembership::decode(const QByteArray &json, QString *error)
+{
+    return JsonObjectDecoding::decode<OrgMembership>(json, error, [](const JsonReader &in, OrgMembership &m) {
+        m.org_permissions = in.optional<QList<QString>>(u"org_permissions");
+        m.is_org_admin = in.optional<bool>(u"is_org_admin");
+    });
+}
+
+bool OrgAccess::has(const QString &permission, const std::optional<OrgMembership> &membership)
+{
+    if (!membership)
+        return false;
+    if (membership->org_permissions)
+        return membership->org_permissions->contains(permission, Qt::CaseSensitive);
+    return membership->is_org_admin.value_or(false);
+}
+
+bool OrgAccess::canManageMembers(const std::optional<OrgMembership> &membership)
+{
+    return has(membersManage, membership);
+}
+
+} // namespace quillstead

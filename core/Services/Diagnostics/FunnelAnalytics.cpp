@@ -1,0 +1,26 @@
+#include "core/Services/Diagnostics/FunnelAnalytics.h"
+
+#include "core/Services/Diagnostics/Analytics.h"
+
+namespace quillstead {
+
+namespace FunnelEvents {
+
+FunnelEvent onboardingStepViewed(FunnelOnboardingStep step)
+{
+    return {Name::onboardingStepViewed, {{QStringLiteral("step"), rawValue(step)}}};
+}
+
+FunnelEvent onboardingCompleted(bool verbatimOnly)
+{
+    return {Name::onboardingCompleted, {{QStringLiteral("verbatim_only"), verbatimOnly}}};
+}
+
+} // namespace FunnelEvents
+
+void Analytics::capture(const FunnelEvent &event)
+{
+    capture(event.name, event.properties);
+}
+
+} // namespace quillstead

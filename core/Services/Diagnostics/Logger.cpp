@@ -1,0 +1,60 @@
+#include "core/Services/Diagnostics/Logger.h"
+
+namespace quillstead {
+
+LogNames::Parts LogNames::split(const char *categoryName)
+{
+    const QString name = QString::fromUtf8(categoryName ? categoryName : "");
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {QString(), name};
+    return {name.left(dot), name.mid(dot + 1)};
+}
+
+namespace {
+thread_local int t_faultScopes = 0;
+}
+
+FaultLevelScope::FaultLevelScope()
+{
+    ++t_faultScopes;
+}
+
+FaultLevelScope::~FaultLevelScope()
+{
+    --t_faultScopes;
+}
+
+bool FaultLevelScope::isActive()
+{
+    return t_faultScopes > 0;
+}
+
+namespace Log {
+
+// Q_LOGGING_CATEGORY defines a function holding a function-local static: created on first call,
+// once, even when two threads call it at the same time.
+Q_LOGGING_CATEGORY(auth, "com.quillstead.auth")
+Q_LOGGING_CATEGORY(hotkey, "com.quillstead.hotkey")
+Q_LOGGING_CATEGORY(recorder, "com.quillstead.recorder")
+Q_LOGGING_CATEGORY(delegation, "com.quillstead.delegation")
+Q_LOGGING_CATEGORY(app, "com.quillstead.app")
+Q_LOGGING_CATEGORY(perms, "com.quillstead.perms")
+Q_LOGGING_CATEGORY(chat, "com.quillstead.chat")
+Q_LOGGING_CATEGORY(omi, "com.quillstead.omi")
+Q_LOGGING_CATEGORY(vad, "com.quillstead.vad")
+Q_LOGGING_CATEGORY(async, "com.quillstead.async")
+Q_LOGGING_CATEGORY(keychain, "com.quillstead.keychain", QtInfoMsg)
+Q_LOGGING_CATEGORY(userSettings, "com.quillstead.user-settings")
+Q_LOGGING_CATEGORY(seedDefaults, "com.quillstead.seed-defaults")
+Q_LOGGING_CATEGORY(updates, "com.quillstead.updates")
+Q_LOGGING_CATEGORY(team, "com.quillstead.team")
+Q_LOGGING_CATEGORY(feedback, "com.quillstead.feedback")
+Q_LOGGING_CATEGORY(clientLog, "com.quillstead.clientlog")
+Q_LOGGING_CATEGORY(hang, "com.quillstead.hang")
+Q_LOGGING_CATEGORY(perf, "com.quillstead.perf")
+Q_LOGGING_CATEGORY(usageAnalytics, "com.quillstead.app.analytics")
+
+} // namespace Log
+
+} // namespace quillstead

@@ -1,0 +1,272 @@
+#include "core/Services/Keychain/KeychainStore.h"
+
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Config/AppPaths.h"
+#include "core/Services/Account/IdentityClaims.h"
+#include "core/Services/Keychain/KeychainBackend.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Coding/Utf8.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+
+namespace quillstead {
+
+namespace {
+
+const QString idTokenKey = QStringLiteral("id_token");
+
+} // namespace
+
+QString KeychainScope::service(const QString &clientId)
+{
+    if (clientId.isEmpty())
+        return legacyService;
+    return QStringLiteral("com.quillstead.tokens.") + clientId;
+}
+
+std::optional<QString> KeychainScope::jwtAudience(const QString &token)
+{
+    const QStringList pieces = token.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (pieces.size() < 2)
+        return std::nullopt;
+    const auto payload = IdentityClaims::decodeBase64UrlJson(pieces.at(1));
+    if (!payload)
+        return std::nullopt;
+    const QJsonValue aud = payload->value(QStringLiteral("aud"));
+    if (aud.isString())
+        return aud.toString();
+    if (aud.isArray()) {
+        const QJsonArray list = aud.toArray();
+        // An array of strings: its first element; anything else in it gives none.
+        for (const QJsonValue &item : list) {
+            if (!item.isString())
+                return std::nullopt;
+        }
+        if (list.isEmpty())
+            return std::nullopt;
+        return list.first().toString();
+    }
+    return std::nullopt;
+}
+
+bool KeychainScope::shouldAdoptLegacy(const std::optional<QString> &legacyIdToken, const QString &clientId)
+{
+    if (clientId.isEmpty() || !legacyIdToken)
+        return false;
+    const auto audience = jwtAudience(*legacyIdToken);
+    return audience && *audience == clientId;
+}
+
+std::optional<QString> KeychainValueCache::value(const QString &key) const
+{
+    const auto it = values.constFind(key);
+    if (it == values.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+void KeychainValueCache::populate(const QString &value, const QString &key)
+{
+    values.insert(key, value);
+}
+
+void KeychainValueCache::set(const QString &value, const QString &key)
+{
+    values.insert(key, value);
+    ++generation;
+}
+
+void KeychainValueCache::remove(const QString &key)
+{
+    values.remove(key);
+    ++generation;
+}
+
+void KeychainValueCache::removeAll()
+{
+    values.clear();
+    ++generation;
+}
+
+KeychainStore::KeychainStore(QString clientId, QString legacyFilePath)
+    : m_clientId(std::move(clientId))
+    , m_service(KeychainScope::service(m_clientId))
+    , m_legacyFilePath(std::move(legacyFilePath))
+{
+}
+
+KeychainStore &KeychainStore::shared()
+{
+    return SharedInstance<KeychainStore>::get();
+}
+
+KeychainStore *KeychainStore::makeDefault()
+{
+    return new KeychainStore(AppConfig::shared().raw(AppConfig::CognitoClientId).value_or(QString()),
+                             legacyFileLocation(AppPaths::ensure(AppPaths::applicationSupport())));
+}
+
+QString KeychainStore::legacyFileLocation(const QString &applicationSupport)
+{
+    const QString folder =
+        applicationSupport.isEmpty() ? QDir::home().filePath(QStringLiteral("Quillstead")) : applicationSupport;
+    return QDir(folder).filePath(QStringLiteral("tokens.json"));
+}
+
+std::optional<QString> KeychainStore::read(const QString &key)
+{
+    ReadState state = readState(key);
+    if (state.kind != ReadState::Kind::found)
+        return std::nullopt;
+    return std::move(state.value);
+}
+
+KeychainStore::ReadState KeychainStore::readState(const QString &key)
+{
+    std::lock_guard queue(m_queue);
+    if (const auto cached = m_values.value(key)) {
+        qCDebug(Log::keychain, "read key=%s source=memory", qUtf8Printable(key));
+        return ReadState::found(*cached);
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    migrateIfNeeded();
+    const KeychainBackend::CurrentState current = KeychainBackend::readCurrentState(m_service, key);
+    std::optional<QString> text;
+    if (current.data)
+        text = decodeUtf8Strict(*current.data);
+    if (text)
+        m_values.populate(*text, key);
+    const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
+    qCWarning(Log::keychain, "read key=%s hasData=%s source=%s ms=%.2f", qUtf8Printable(key), text ? "true" : "false",
+              qUtf8Printable(rawValue(current.source)), ms);
+    if (text)
+        return ReadState::found(*text);
+    // A miss is not cached: the next read asks the keychain again.
+    return current.source == ReadSource::unavailable ? ReadState::unavailable() : ReadState::notFound();
+}
+
+void KeychainStore::save(const QString &value, const QString &key)
+{
+    std::lock_guard queue(m_queue);
+    migrateIfNeeded();
+    // QString always holds valid UTF-16, so its UTF-8 form is lossless.
+    if (KeychainBackend::write(m_service, key, value.toUtf8(), KeychainBackend::dataProtectionAvailable())) {
+        m_values.set(value, key);
+        qCWarning(Log::keychain, "save key=%s ok", qUtf8Printable(key));
+    } else {
+        qCCritical(Log::keychain, "save key=%s FAILED — value not persisted", qUtf8Printable(key));
+    }
+}
+
+void KeychainStore::deleteItem(const QString &key)
+{
+    std::lock_guard queue(m_queue);
+    migrateIfNeeded();
+    KeychainBackend::deleteCurrent(m_service, key);
+    m_values.remove(key);
+}
+
+void KeychainStore::deleteAll()
+{
+    std::lock_guard queue(m_queue);
+    KeychainBackend::deleteCurrent(m_service, std::nullopt);
+    QFile::remove(m_legacyFilePath);
+    m_didMigrate = true;
+    m_values.removeAll();
+}
+
+quint64 KeychainStore::generation()
+{
+    std::lock_guard queue(m_queue);
+    return m_values.generation;
+}
+
+void KeychainStore::migrateIfNeeded()
+{
+    if (m_didMigrate)
+        return;
+    m_didMigrate = true; // at most once per process, whatever the outcome
+    importLegacyFile();
+    KeychainBackend::migrateLoginItems(KeychainScope::legacyService);
+    KeychainBackend::migrateLoginItems(m_service);
+    adoptLegacyServiceIfNeeded();
+}
+
+void KeychainStore::importLegacyFile()
+{
+    QFile file(m_legacyFilePath);
+    if (!file.exists())
+        return;
+    const QByteArray contents = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+
+    // Clear-text tokens must not stay on disk: once the import has been tried, the file goes whether
+    // or not it could be used.
+    const auto removeFile = [this](const char *why) {
+        QFile::remove(m_legacyFilePath);
+        qCWarning(Log::keychain, "legacy token file not imported (%s) — removed", why);
+    };
+
+    const QJsonDocument document = QJsonDocument::fromJson(contents);
+    if (!document.isObject()) {
+        removeFile("not a JSON object");
+        return;
+    }
+    const QJsonObject object = document.object();
+    QHash<QString, QString> entries;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!it.value().isString()) {
+            removeFile("a member is not a string");
+            return;
+        }
+        entries.insert(it.key(), it.value().toString());
+    }
+    const auto idToken = entries.contains(idTokenKey) ? std::optional<QString>(entries.value(idTokenKey)) : std::nullopt;
+    if (!KeychainScope::shouldAdoptLegacy(idToken, m_clientId)) {
+        removeFile("issued for another client");
+        return;
+    }
+
+    qCWarning(Log::keychain, "migrating %lld legacy token entries to keychain", static_cast<long long>(entries.size()));
+    const bool dataProtection = KeychainBackend::dataProtectionAvailable();
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        if (KeychainBackend::write(m_service, it.key(), it.value().toUtf8(), dataProtection))
+            m_values.set(it.value(), it.key());
+    }
+    QFile::remove(m_legacyFilePath);
+}
+
+void KeychainStore::adoptLegacyServiceIfNeeded()
+{
+    const QString &legacy = KeychainScope::legacyService;
+    if (m_service == legacy)
+        return;
+    if (KeychainBackend::readCurrentState(m_service, idTokenKey).data)
+        return; // the scoped slot is already in use
+    const auto legacyIdToken = KeychainBackend::readCurrentState(legacy, idTokenKey).data;
+    if (!legacyIdToken)
+        return;
+    const auto text = decodeUtf8Strict(*legacyIdToken);
+    const auto audience = text ? KeychainScope::jwtAudience(*text) : std::nullopt;
+    if (!audience || *audience != m_clientId) {
+        qCWarning(Log::keychain, "legacy tokens belong to another environment — leaving them; starting signed-out");
+        return;
+    }
+    qCWarning(Log::keychain, "adopting legacy token slot into scoped service");
+    const bool dataProtection = KeychainBackend::dataProtectionAvailable();
+    for (const char *key : {"access_token", "id_token", "refresh_token", "expires_at"}) {
+        if (const auto bytes = KeychainBackend::readCurrentState(legacy, QString::fromLatin1(key)).data)
+            KeychainBackend::write(m_service, QString::fromLatin1(key), *bytes, dataProtection);
+    }
+    KeychainBackend::deleteCurrent(legacy, std::nullopt);
+}
+
+} // namespace quillstead

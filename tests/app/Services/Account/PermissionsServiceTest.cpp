@@ -1,0 +1,155 @@
+#include "app/Services/Account/PermissionsService.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFixtures.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using Status = PermissionsService::Status;
+using Mic = PermissionProbes::MicrophoneAuthorization;
+using Note = PermissionProbes::NotificationAuthorization;
+
+TEST(AccessibilityGrantTracker, IgnoresTwoFailuresAfterASuccessAndDropsOnTheThird)
+{
+    AccessibilityGrantTracker tracker;
+    EXPECT_FALSE(tracker.record(false)); // never trusted: not granted
+    EXPECT_TRUE(tracker.record(true));
+    EXPECT_TRUE(tracker.record(false));
+    EXPECT_TRUE(tracker.record(false));
+    EXPECT_TRUE(tracker.record(true)); // a success in between resets the count
+    EXPECT_TRUE(tracker.record(false));
+    EXPECT_TRUE(tracker.record(false));
+    EXPECT_FALSE(tracker.record(false));
+    EXPECT_EQ(tracker, (AccessibilityGrantTracker{true, 3}));
+}
+
+TEST(AccessibilityRelaunchPolicy, VerdictTable)
+{
+    const struct
+    {
+        const char *name;
+        AccessibilityRelaunchPolicy before;
+        bool granted;
+        bool canPost;
+        bool requested;
+        bool requestAnswer;
+        AccessibilityRelaunchPolicy after;
+        bool requestedAfter;
+        int preflights;
+        int requests;
+    } rows[] = {
+        {"notGranted", {false, true}, false, false, false, false, {true, false}, false, 0, 0},
+        {"grantedFromTheStart", {false, false}, true, false, false, false, {false, false}, false, 0, 0},
+        {"grantedAndCanPost", {true, true}, true, true, true, false, {true, false}, true, 1, 0},
+        {"grantedCannotPostAlreadyAsked", {true, false}, true, false, true, true, {true, true}, true, 1, 0},
+        {"grantedCannotPostAskRefused", {true, false}, true, false, false, false, {true, true}, true, 1, 1},
+        {"grantedCannotPostAskAllowed", {true, false}, true, false, false, true, {true, false}, true, 1, 1},
+        {"relaunchVerdictHeldWithoutSawFlag", {false, true}, true, false, true, false, {false, true}, true, 1, 0},
+    };
+    for (const auto &row : rows) {
+        AccessibilityRelaunchPolicy policy = row.before;
+        bool requested = row.requested;
+        int preflights = 0, requests = 0;
+        policy.evaluate(
+            row.granted, requested, [&] { return ++preflights, row.canPost; },
+            [&] { return ++requests, row.requestAnswer; });
+        EXPECT_EQ(policy, row.after) << row.name;
+        EXPECT_EQ(requested, row.requestedAfter) << row.name;
+        EXPECT_EQ(preflights, row.preflights) << row.name;
+        EXPECT_EQ(requests, row.requests) << row.name;
+    }
+}
+
+TEST(PermissionsService, StatusMappings)
+{
+    EXPECT_EQ(PermissionsService::microphoneStatus(Mic::notDetermined), Status::unknown);
+    EXPECT_EQ(PermissionsService::microphoneStatus(Mic::restricted), Status::denied);
+    EXPECT_EQ(PermissionsService::microphoneStatus(Mic::denied), Status::denied);
+    EXPECT_EQ(PermissionsService::microphoneStatus(Mic::authorized), Status::granted);
+    EXPECT_EQ(PermissionsService::notificationStatus(Note::notDetermined), Status::unknown);
+    EXPECT_EQ(PermissionsService::notificationStatus(Note::denied), Status::denied);
+    EXPECT_EQ(PermissionsService::notificationStatus(Note::provisional), Status::granted);
+    EXPECT_EQ(PermissionsService::notificationStatus(Note::ephemeral), Status::granted);
+}
+
+TEST(PermissionsService, UnavailableProbesReadUnknownNotDenied)
+{
+    InMemoryPermissionProbes probes;
+    PermissionsService service(probes);
+    EXPECT_EQ(service.microphone(), Status::unknown);
+    EXPECT_EQ(service.accessibility(), Status::unknown);
+    EXPECT_EQ(service.notifications(), Status::unknown);
+    EXPECT_FALSE(service.allGranted());
+    EXPECT_FALSE(service.needsRelaunchForAccessibility());
+}
+
+TEST(PermissionsService, AGrantThatCannotPostNeedsARelaunchAndAsksOnlyOnce)
+{
+    InMemoryPermissionProbes probes;
+    probes.microphone = Mic::authorized;
+    PermissionsService service(probes); // started without accessibility
+    QSignalSpy relaunchChanges(&service, &PermissionsService::needsRelaunchForAccessibilityChanged);
+
+    probes.accessibilityEnabled = true;
+    service.refresh();
+    EXPECT_TRUE(service.needsRelaunchForAccessibility());
+    EXPECT_EQ(probes.postEventRequests, 1);
+    EXPECT_TRUE(service.allGranted());
+
+    service.refresh();
+    EXPECT_TRUE(service.needsRelaunchForAccessibility());
+    EXPECT_EQ(probes.postEventRequests, 1);
+    EXPECT_EQ(relaunchChanges.count(), 1); // assigned on change only
+
+    probes.postEvents = true;
+    service.refresh();
+    EXPECT_FALSE(service.needsRelaunchForAccessibility());
+    EXPECT_EQ(relaunchChanges.count(), 2);
+}
+
+TEST(PermissionsService, RefreshLogsItsFlagsAsWords)
+{
+    InMemoryPermissionProbes probes;
+    PermissionsService service(probes);
+    test::LogCapture log("com.quillstead.perms");
+    probes.accessibilityEnabled = true;
+    service.refresh();
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("accessibility refresh: axTrusted=true canPost=false → granted")))
+        << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(PermissionsService, GrantedFromTheStartNeedsNoRelaunchUntilAnInsertionIsRefused)
+{
+    InMemoryPermissionProbes probes;
+    probes.accessibilityEnabled = true;
+    PermissionsService service(probes);
+    service.refresh();
+    EXPECT_FALSE(service.needsRelaunchForAccessibility());
+    EXPECT_EQ(probes.postEventPreflights, 2); // only the log lines ask, once per refresh
+
+    EXPECT_EQ(service.noteInsertionPostDenied(), AccessibilityLostRoute::relaunch);
+    EXPECT_TRUE(service.needsRelaunchForAccessibility());
+
+    probes.accessibilityEnabled = false;
+    for (int i = 0; i < 3; ++i)
+        service.refresh();
+    EXPECT_EQ(service.noteInsertionPostDenied(), AccessibilityLostRoute::grant);
+    EXPECT_FALSE(service.needsRelaunchForAccessibility());
+    EXPECT_TRUE(service.relaunchPolicy().sawNotGrantedThisProcess);
+}
+
+TEST(PermissionsService, MicrophoneRequestAndNotifications)
+{
+    InMemoryPermissionProbes probes;
+    probes.notifications = Note::authorized;
+    PermissionsService service(probes);
+    EXPECT_TRUE(test::processEventsUntil([&] { return service.notifications() == Status::granted; }));
+
+    EXPECT_FALSE(QCoro::waitFor(service.requestMicrophone()));
+    EXPECT_EQ(service.microphone(), Status::denied);
+    probes.microphoneRequestAnswer = true;
+    EXPECT_TRUE(QCoro::waitFor(service.requestMicrophone()));
+    EXPECT_EQ(service.microphone(), Status::granted);
+    EXPECT_EQ(probes.microphoneRequests, 2);
+}

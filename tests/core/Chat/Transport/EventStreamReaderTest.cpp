@@ -1,0 +1,170 @@
+#include "core/Chat/Transport/EventStreamReader.h"
+#include "tests/support/LogCapture.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using Event = ChatStreamEvent;
+
+namespace {
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+struct Read
+{
+    std::vector<Event> events;
+    bool stoppedEarly = false;
+};
+
+Read read(const std::vector<QByteArray> &pieces, bool cleanEnd = true)
+{
+    Read result;
+    EventStreamReader reader([&](Event event) { result.events.push_back(std::move(event)); });
+    for (const QByteArray &piece : pieces) {
+        if (!reader.feed(piece)) {
+            result.stoppedEarly = true;
+            break;
+        }
+    }
+    reader.finish(cleanEnd);
+    return result;
+}
+
+QByteArray delta(const char *text)
+{
+    return QByteArray("data: {\"choices\":[{\"delta\":{\"content\":\"") + text + "\"}}]}\n\n";
+}
+
+struct ReaderCase
+{
+    const char *name;
+    std::vector<QByteArray> pieces;
+    std::vector<Event> expected;
+    bool cleanEnd = true;
+};
+
+class EventStreamReaderTable : public ::testing::TestWithParam<ReaderCase>
+{
+};
+
+TEST_P(EventStreamReaderTable, ProducesTheEvents)
+{
+    const ReaderCase &c = GetParam();
+    EXPECT_EQ(read(c.pieces, c.cleanEnd).events, c.expected);
+}
+
+const QByteArray usage = "data: {\"usage\":{\"prompt_tokens\":12,\"completion_tokens\":3}}\n\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, EventStreamReaderTable,
+    ::testing::Values(
+        ReaderCase{"deltas_usage_done",
+                   {delta("Hel"), delta("lo"), usage, "data: [DONE]\n\n"},
+                   {Event::delta("Hel"), Event::delta("lo"), Event::done("Hello", 12, 3)}},
+        ReaderCase{"done_without_final_empty_line",
+                   {delta("a"), "data: [DONE]"},
+                   {Event::delta("a"), Event::done("a", 0, 0)}},
+        ReaderCase{"last_block_without_empty_line_then_clean_end",
+                   {delta("a"), "data: {\"choices\":[{\"delta\":{\"content\":\"b\"}}]}"},
+                   {Event::delta("a"), Event::delta("b"), Event::done("ab", 0, 0)}},
+        ReaderCase{"crlf_lines", {"data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\r\n\r\ndata: [DONE]\r\n\r\n"},
+                   {Event::delta("x"), Event::done("x", 0, 0)}},
+        ReaderCase{"object_split_over_two_data_lines_and_pieces",
+                   {"data: {\"choices\":[{\"delta\":\n", "data: {\"content\":\"j\"}}]}\n\n"},
+                   {Event::delta("j"), Event::done("j", 0, 0)}},
+        ReaderCase{"comments_and_other_fields_ignored",
+                   {": keep-alive\n", "id: 7\nretry: 100\n", delta("k")},
+                   {Event::delta("k"), Event::done("k", 0, 0)}},
+        ReaderCase{"tool_use_wins_over_choices",
+                   {"event: tool_use\ndata: {\"name\":\"search\",\"choices\":[{\"delta\":{\"content\":\"no\"}}]}\n\n",
+                    "event:\ttool_result \ndata: {\"ok\":true}\n\n"},
+                   {Event::toolUse(json(R"({"name":"search","choices":[{"delta":{"content":"no"}}]})")),
+                    Event::toolResult(json(R"({"ok":true})")), Event::done("", 0, 0)}},
+        ReaderCase{"other_event_name_reads_as_none", {"event: message\n", delta("m")},
+                   {Event::delta("m"), Event::done("m", 0, 0)}},
+        ReaderCase{"event_name_without_data_is_dropped",
+                   {"event: tool_use\n\n", "data: {\"choices\":[{\"delta\":{\"content\":\"z\"}}]}\n\n"},
+                   {Event::delta("z"), Event::done("z", 0, 0)}},
+        ReaderCase{"usage_only_shows_in_done", {usage, "data: {\"usage\":{\"prompt_tokens\":20}}\n\n"},
+                   {Event::done("", 20, 3)}},
+        ReaderCase{"null_and_empty_content",
+                   {"data: {\"choices\":[{\"delta\":{\"content\":null}}]}\n\n", delta(""), "data: {\"choices\":[]}\n\n"},
+                   {Event::delta(""), Event::done("", 0, 0)}},
+        ReaderCase{"gateway_errors_keep_the_stream_going",
+                   {"data: {\"error\":{\"message\":\"overloaded\"}}\n\n", "data: {\"error\":\"overloaded\"}\n\n",
+                    "data: {\"error\":{\"code\":5}}\n\n", delta("after")},
+                   {Event::error("overloaded"), Event::error("overloaded"), Event::delta("after"),
+                    Event::done("after", 0, 0)}},
+        ReaderCase{"delta_usage_and_error_in_one_block",
+                   {"data: {\"choices\":[{\"delta\":{\"content\":\"d\"}}],\"usage\":{\"completion_tokens\":1},"
+                    "\"error\":\"late\"}\n\n"},
+                   {Event::delta("d"), Event::error("late"), Event::done("d", 0, 1)}},
+        ReaderCase{"not_json_or_not_an_object_is_skipped", {"data: nope\n\n", "data: [1,2]\n\n", delta("ok")},
+                   {Event::delta("ok"), Event::done("ok", 0, 0)}},
+        ReaderCase{"invalid_utf8_replaced",
+                   {QByteArray("data: {\"choices\":[{\"delta\":{\"content\":\"a\xff") + "b\"}}]}\n\n"},
+                   {Event::delta(QStringLiteral("a\uFFFDb")), Event::done(QStringLiteral("a\uFFFDb"), 0, 0)}},
+        ReaderCase{"empty_body", {}, {Event::done("", 0, 0)}},
+        ReaderCase{"cut_without_done_is_marked", {delta("par"), "data: {\"choices\":[{\"delta\""}, {Event::delta("par"), Event::done("par", 0, 0, true)}, false},
+        ReaderCase{"done_then_cut_is_complete", {delta("all"), "data: [DONE]\n\n"}, {Event::delta("all"), Event::done("all", 0, 0)}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(EventStreamReader, StopsReadingRightAfterDone)
+{
+    const Read r = read({delta("a") + "data: [DONE]\n\n" + delta("ignored"), delta("later")});
+    EXPECT_TRUE(r.stoppedEarly);
+    EXPECT_EQ(r.events, (std::vector<Event>{Event::delta("a"), Event::done("a", 0, 0)}));
+}
+
+TEST(EventStreamReader, SplitsLinesAcrossArbitraryPieceBoundaries)
+{
+    const QByteArray body = delta("one") + ": c\n" + delta("two") + usage + "data: [DONE]\n\n";
+    const std::vector<Event> whole = read({body}).events;
+    for (qsizetype size : {1, 2, 3, 7, 64}) {
+        std::vector<QByteArray> pieces;
+        for (qsizetype at = 0; at < body.size(); at += size)
+            pieces.push_back(body.mid(at, size));
+        EXPECT_EQ(read(pieces).events, whole) << "piece size " << size;
+    }
+}
+
+TEST(EventStreamReader, LogsOnlyTheFirstSixLinesCutTo160Characters)
+{
+    QStringList logged;
+    QByteArray body;
+    body += ": " + QByteArray(300, 'x') + "\n";
+    for (int i = 0; i < 8; ++i)
+        body += ": line\n";
+    {
+        const test::LogCapture log("com.quillstead.chat");
+        read({body});
+        logged = log.messages();
+    }
+    const QStringList lineLogs = logged.filter(QStringLiteral("stream: line["));
+    ASSERT_EQ(lineLogs.size(), 6);
+    EXPECT_EQ(lineLogs.first(), QStringLiteral("stream: line[1]=: ") + QString(158, u'x'));
+    EXPECT_EQ(logged.last(), QStringLiteral("stream: end totalBytes=359 lines=9 sawDone=false"));
+
+    {
+        const test::LogCapture log("com.quillstead.chat");
+        read({": " + QByteArray(157, 'x') + "\xf0\x9f\x98\x80tail\n"}); // an emoji across the cut
+        logged = log.messages();
+    }
+    EXPECT_EQ(logged.filter(QStringLiteral("stream: line[")).value(0),
+              QStringLiteral("stream: line[1]=: ") + QString(157, u'x') + QStringLiteral("\U0001F600"));
+
+    {
+        const test::LogCapture log("com.quillstead.chat");
+        read({QByteArray("data: [DONE]\n\n")});
+        logged = log.messages();
+    }
+    ASSERT_FALSE(logged.filter(QStringLiteral("stream: end")).isEmpty());
+    EXPECT_EQ(logged.filter(QStringLiteral("stream: end")).first(),
+              QStringLiteral("stream: end totalBytes=14 lines=2 sawDone=true"));
+}
+
+} // namespace
