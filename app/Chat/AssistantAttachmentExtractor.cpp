@@ -14,12 +14,12 @@ Result extract(const QString &text, const AttachmentCache &cache, qint64 maxByte
     for (const ParsedAssistantAttachment &file : parsed.attachments) {
         // The model's output is not trusted more than a user's file.
         if (!AttachmentMime::isAccepted(file.mimeType)) {
-            qCWarning(Log::chat, "attachment-extract: refused type mime=%s filename=%s", qUtf8Printable(file.mimeType),
+            qCWarning(Log::attachmentExtract, "refused type mime=%s filename=%s", qUtf8Printable(file.mimeType),
                       qUtf8Printable(file.filename));
             continue;
         }
         if (file.data.size() > maxBytes) {
-            qCWarning(Log::chat, "attachment-extract: refused size bytes=%lld filename=%s",
+            qCWarning(Log::attachmentExtract, "refused size bytes=%lld filename=%s",
                       static_cast<long long>(file.data.size()), qUtf8Printable(file.filename));
             continue;
         }
@@ -27,7 +27,7 @@ Result extract(const QString &text, const AttachmentCache &cache, qint64 maxByte
         try {
             cache.writeData(id, file.data);
         } catch (const AttachmentCache::CacheError &error) {
-            qCCritical(Log::chat, "attachment-extract: persist failed: %s", error.what());
+            qCCritical(Log::attachmentExtract, "persist failed: %s", error.what());
             continue;
         }
         cache.writeMetaSidecar(id, ChatAttachmentMeta{file.mimeType, file.data.size(), file.filename});

@@ -1,15 +1,15 @@
 #include "app/Chat/PrivateFiles.h"
 
+#include "core/Services/Coding/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace quillstead::PrivateFiles {
 
 namespace {
 constexpr QFileDevice::Permissions ownerFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner
     | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 } // namespace
 
 bool makeFolder(const QString &path)
@@ -21,26 +21,10 @@ bool makeFolder(const QString &path)
 
 bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    const auto fail = [&] {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    // Restricted before the first byte, so the text is never readable by others, not even briefly.
-    file.setPermissions(ownerFile);
-    if (file.write(bytes) != bytes.size())
-        return fail();
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    QFile::setPermissions(path, ownerFile); // an old file keeps its mode through the rename
-    return true;
+    const std::optional<QString> failure = AtomicFile::writePrivate(path, bytes);
+    if (failure && error)
+        *error = *failure;
+    return !failure;
 }
 
 } // namespace quillstead::PrivateFiles

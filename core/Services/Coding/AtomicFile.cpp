@@ -1,28 +1,30 @@
 #include "core/Services/Coding/AtomicFile.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 namespace quillstead {
 
 namespace {
 
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 QString failure(const QString &path, const QString &reason)
 {
     return QStringLiteral("cannot write %1: %2").arg(path, reason);
 }
 
-} // namespace
-
-std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &bytes)
-{
-    return write(path, bytes, Passage());
-}
-
-std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &bytes, const Passage &passage)
+std::optional<QString> writeFile(const QString &path, const QByteArray &bytes, const AtomicFile::Passage &passage,
+                                 bool ownerOnlyAccess)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failure(path, file.errorString());
+    if (ownerOnlyAccess && !file.setPermissions(ownerOnly)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return failure(path, reason);
+    }
     const std::unique_ptr<QIODevice> through = passage ? passage(file) : nullptr;
     QIODevice &out = through ? *through : file;
     // A device may take fewer bytes than offered; only a refusal is a failure.
@@ -38,7 +40,26 @@ std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &
     }
     if (!file.commit())
         return failure(path, file.errorString());
+    if (ownerOnlyAccess)
+        QFile::setPermissions(path, ownerOnly); // an old file keeps its mode through the rename
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &bytes)
+{
+    return write(path, bytes, Passage());
+}
+
+std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &bytes, const Passage &passage)
+{
+    return writeFile(path, bytes, passage, false);
+}
+
+std::optional<QString> AtomicFile::writePrivate(const QString &path, const QByteArray &bytes)
+{
+    return writeFile(path, bytes, Passage(), true);
 }
 
 } // namespace quillstead

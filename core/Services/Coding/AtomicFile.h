@@ -24,6 +24,10 @@ namespace AtomicFile {
 using Passage = std::function<std::unique_ptr<QIODevice>(QIODevice &file)>;
 [[nodiscard]] std::optional<QString> write(const QString &path, const QByteArray &bytes, const Passage &passage);
 
+// The same for a file only its owner may read (0600): restricted before the first byte, so the text is
+// never readable by others, not even briefly, and kept so when an older file had another mode.
+[[nodiscard]] std::optional<QString> writePrivate(const QString &path, const QByteArray &bytes);
+
 } // namespace AtomicFile
 
 } // namespace quillstead

@@ -78,7 +78,7 @@ TEST_F(AssistantAttachmentExtractorTest, BlocksThatStoreNothing)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        test::LogCapture log("com.quillstead.chat");
+        test::LogCapture log("com.quillstead.attachment-extract");
         const auto result = AssistantAttachmentExtractor::extract(QStringLiteral("before ") + row.block
                                                                       + QStringLiteral(" after"),
                                                                   cache, 64);
@@ -107,7 +107,7 @@ TEST(AssistantAttachmentExtractor, AnUnwritableCacheLogsEachBlockAndKeepsNoIds)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     const AttachmentCache cache(notAFolder);
-    test::LogCapture log("com.quillstead.chat");
+    test::LogCapture log("com.quillstead.attachment-extract");
     const auto result = AssistantAttachmentExtractor::extract(
         QStringLiteral("x ") + block(R"(mime="text/plain")", "one") + block(R"(mime="text/plain")", "two"), cache);
     EXPECT_EQ(result.cleanedBody, QStringLiteral("x"));

@@ -108,3 +108,25 @@ TEST(AtomicFile, AMissingFolderIsAFailure)
 }
 
 } // namespace
+
+TEST(AtomicFile, APrivateFileIsOwnerOnlyEvenOverAReadableOne)
+{
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("secret.json"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther));
+
+    EXPECT_EQ(AtomicFile::writePrivate(path, "new"), std::nullopt);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("new"));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
+}
