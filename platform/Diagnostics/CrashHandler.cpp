@@ -189,6 +189,19 @@ CivilTime civilNow()
             std::uint64_t(rest % 3600 / 60), std::uint64_t(rest % 60), std::uint64_t(now.tv_nsec / 10'000'000)};
 }
 
+// "2026-12-16 09:45:42.07" in a report, "2026-12-16-094542" in a file name.
+void addTime(Text &text, const CivilTime &t, bool forFileName)
+{
+    const std::uint64_t fields[] = {t.year, t.month, t.day, t.hour, t.minute, t.second, t.centis};
+    static const char *const reportSeparators[] = {"", "-", "-", " ", ":", ":", "."};
+    static const char *const fileSeparators[] = {"", "-", "-", "-", "", ""};
+    const int count = forFileName ? 6 : 7;
+    for (int i = 0; i < count; ++i) {
+        text.add(forFileName ? fileSeparators[i] : reportSeparators[i]);
+        text.number(fields[i], i == 0 ? 4 : 2);
+    }
+}
+
 const char *signalName(int signal)
 {
     switch (signal) {
@@ -321,19 +334,10 @@ void writeReport(Out &out, int signal, const siginfo_t *info, void *context)
     out.text(",\"build_version\":");
     out.string(g_build);
     out.text(",\"bug_type\":\"309\",\"timestamp\":\"");
-    out.number(t.year, 10, 4);
-    out.text("-");
-    out.number(t.month, 10, 2);
-    out.text("-");
-    out.number(t.day, 10, 2);
-    out.text(" ");
-    out.number(t.hour, 10, 2);
-    out.text(":");
-    out.number(t.minute, 10, 2);
-    out.text(":");
-    out.number(t.second, 10, 2);
-    out.text(".");
-    out.number(t.centis, 10, 2);
+    char stamp[48];
+    Text stampText{stamp, sizeof stamp};
+    addTime(stampText, t, false);
+    out.text(stamp);
     out.text(" +0000\"}\n");
 
     out.text("{\"procName\":\"Quillstead\",\"pid\":");
@@ -398,15 +402,7 @@ int openReport()
         Text path{g_path, sizeof g_path};
         path.add(g_dir);
         path.add("/Quillstead-");
-        path.number(t.year, 4);
-        path.add("-");
-        path.number(t.month, 2);
-        path.add("-");
-        path.number(t.day, 2);
-        path.add("-");
-        path.number(t.hour, 2);
-        path.number(t.minute, 2);
-        path.number(t.second, 2);
+        addTime(path, t, true);
         if (attempt > 0) {
             path.add("-");
             path.number(std::uint64_t(attempt), 1);
