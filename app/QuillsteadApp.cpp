@@ -13,6 +13,8 @@
 #include "core/Services/Diagnostics/TimingHook.h"
 #include "core/Services/Diagnostics/LogStore.h"
 #include "platform/Desktop/DisplayAvailability.h"
+#include "platform/Diagnostics/CrashHandler.h"
+#include "core/Services/Diagnostics/AppVersion.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -25,6 +27,7 @@ namespace {
 // ignores a repeated start.
 void startWatchdogs()
 {
+    CrashHandler::install(ClientLogger::diagnosticReportsDir(), AppVersion::shortVersion(), AppVersion::buildNumber());
     HangMonitor::shared().start();
     // The minute's micro-hang summary joins the performance summary, and a new window opens.
     PerfTrace::startFlushing([] { return HangMonitor::shared().takeMicroHangWindow(); });

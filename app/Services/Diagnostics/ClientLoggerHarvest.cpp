@@ -11,6 +11,8 @@
 #include "core/Services/Diagnostics/LogStore.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Coding/Utf8.h"
+#include "core/Services/Diagnostics/AppVersion.h"
+#include "platform/Diagnostics/CrashHandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,7 +125,8 @@ ClientLogger::Harvest ClientLogger::collectCrashReports(const QDateTime &now)
             const auto text = readUtf8(path);
             if (!text)
                 continue;
-            const QString summary = CrashReportFile::eventText(*text);
+            const QString named = CrashHandler::symbolicate(*text, AppVersion::shortVersion(), AppVersion::buildNumber());
+            const QString summary = CrashReportFile::eventText(named);
             for (const QString &chunk : ClientLogReport::chunks(name, summary, kReportMaxEvent, ClientLogReport::maxChunks))
                 harvest.events.append(ClientLogEvent::make(QStringLiteral("crash"), chunk, std::nullopt, now));
         }
