@@ -125,13 +125,14 @@ TEST(ChatStoreCrash, AKillDuringSavesLosesAtMostThatSaveAndCorruptsNothing)
                 EXPECT_EQ(m, numbered(it.key(), it.value())) << "round " << round;
             }
         }
-        // Every "<id>.json" opens; at most the save in flight is there without having been reported.
+        // Every "<id>.json" opens. A save finished but killed before its report stays unreported: at most
+        // one per round so far, since each round's kill interrupts one save.
         int jsonFiles = 0;
         QDirIterator files(store.root() + QStringLiteral("/messages/s1"), QDir::Files | QDir::Hidden);
         while (files.hasNext())
             jsonFiles += files.next().endsWith(QStringLiteral(".json")) ? 1 : 0;
         EXPECT_EQ(jsonFiles, listed.size()) << "round " << round << ": a stored file did not open";
-        EXPECT_LE(listed.size(), reported.size() + 1) << "round " << round;
+        EXPECT_LE(listed.size(), reported.size() + round + 1) << "round " << round;
     }
     EXPECT_GT(reported.size(), 25) << "the child should have finished saves in most rounds";
 }
