@@ -1,6 +1,6 @@
 #include "app/Chat/ChatStore.h"
-#include "app/Chat/PrivateFiles.h"
 #include "core/Chat/Store/ChatCrypto.h"
+#include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Config/AppPaths.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
@@ -171,7 +171,7 @@ void BM_ChatStoreSaveMessageFloor(benchmark::State &state)
     std::vector<double> micros;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        PrivateFiles::writeAtomically(target, bytes);
+        (void)AtomicFile::writePrivate(target, bytes);
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     reportPercentiles(state, micros);

@@ -1,6 +1,8 @@
 #include "app/Chat/AttachmentCache.h"
 
 #include "app/Chat/PrivateFiles.h"
+#include "core/Services/Coding/AtomicFile.h"
+#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Config/AppPaths.h"
 
@@ -39,9 +41,8 @@ QString AttachmentCache::writeData(const QString &fileId, const QByteArray &byte
     const auto path = dataPath(fileId);
     if (!path)
         throw CacheError("an attachment id that is not a single plain file name is refused");
-    QString error;
-    if (!PrivateFiles::writeAtomically(*path, bytes, &error))
-        throw CacheError(("attachment write failed: " + error).toStdString());
+    if (const auto failure = AtomicFile::writePrivate(*path, bytes))
+        throw CacheError(("attachment write failed: " + *failure).toStdString());
     return *path;
 }
 
@@ -56,7 +57,8 @@ void AttachmentCache::writeMetaSidecar(const QString &fileId, const ChatAttachme
     } catch (const EncodingError &) {
         return;
     }
-    PrivateFiles::writeAtomically(*path, json);
+    if (const auto failure = AtomicFile::writePrivate(*path, json))
+        qCWarning(Log::attachment, "meta sidecar not saved: %s", qUtf8Printable(*failure));
 }
 
 std::optional<ChatAttachmentMeta> AttachmentCache::readMeta(const QString &fileId) const

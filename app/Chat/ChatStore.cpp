@@ -2,6 +2,7 @@
 
 #include "app/Chat/PrivateFiles.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
+#include "core/Services/Coding/AtomicFile.h"
 #include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Config/AppPaths.h"
@@ -52,9 +53,8 @@ void requireUsable(const QString &id)
 
 void write(const QString &path, const QByteArray &bytes)
 {
-    QString error;
-    if (!PrivateFiles::writeAtomically(path, bytes, &error))
-        throw ChatStore::StoreError(("write failed: " + error).toStdString());
+    if (const auto failure = AtomicFile::writePrivate(path, bytes))
+        throw ChatStore::StoreError(("write failed: " + *failure).toStdString());
 }
 
 // The stored form of one message: identity and dates in the clear, everything said sealed.

@@ -1,7 +1,5 @@
 #include "app/Chat/PrivateFiles.h"
 
-#include "core/Services/Coding/AtomicFile.h"
-
 #include <QDir>
 #include <QFile>
 
@@ -17,14 +15,6 @@ bool makeFolder(const QString &path)
     QDir().mkpath(path);
     QFile::setPermissions(path, ownerFolder); // best effort: the files inside are 0600 anyway
     return QFileInfo(path).isDir();
-}
-
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
-{
-    const std::optional<QString> failure = AtomicFile::writePrivate(path, bytes);
-    if (failure && error)
-        *error = *failure;
-    return !failure;
 }
 
 } // namespace quillstead::PrivateFiles

@@ -3,6 +3,7 @@
 #include "core/Services/Account/SeedDefaultsAnswer.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Coding/Utf8.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Config/SharedInstance.h"
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTimeZone>
 
 namespace quillstead {
@@ -21,9 +21,7 @@ namespace {
 // multi-byte character included).
 QString bodyPrefix(const QByteArray &body)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(body.left(256));
-    return decoder.hasError() ? QString() : text;
+    return decodeUtf8Strict(body.left(256)).value_or(QString());
 }
 
 } // namespace

@@ -1,25 +1,16 @@
 #include "core/Services/Account/TeamClient.h"
 
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Coding/Utf8.h"
 #include "core/Services/Config/AppConfig.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QStringDecoder>
 
 namespace quillstead {
 
 namespace {
-
-std::optional<QString> utf8OrNothing(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 QByteArray jsonBody(const char *member, const QJsonValue &value)
 {
@@ -111,7 +102,7 @@ TeamClientError TeamClientError::transport(const QString &message)
 
 TeamClientError::TeamClientError(const BackendFailure &failure)
     : TeamClientError(clientKindOf(kindPairs, failure.kind, TeamKind::transport), failure.kind, failure.kind == FailureKind::http ? failure.status : 0,
-                      failure.kind == FailureKind::http ? utf8OrNothing(failure.body) : std::nullopt,
+                      failure.kind == FailureKind::http ? decodeUtf8Strict(failure.body) : std::nullopt,
                       failure.kind == FailureKind::transport || failure.kind == FailureKind::cancelled
                           ? failure.message
                           : QString(),
@@ -181,7 +172,7 @@ QCoro::Task<QByteArray> TeamClient::successBody(QString path, const char *method
     QByteArray verb(method);
     const HttpResponse response = co_await call(std::move(path), std::move(verb), std::move(body));
     if (!response.isSuccess())
-        throw TeamClientError::badResponse(response.status, utf8OrNothing(response.body));
+        throw TeamClientError::badResponse(response.status, decodeUtf8Strict(response.body));
     co_return response.body;
 }
 
