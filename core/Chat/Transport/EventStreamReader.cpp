@@ -1,5 +1,6 @@
 #include "core/Chat/Transport/EventStreamReader.h"
 
+#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Coding/HorizontalSpace.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -49,18 +50,6 @@ namespace {
 
 constexpr qint64 loggedLines = 6;
 constexpr qsizetype loggedLineChars = 160;
-
-// A JSON number that is a whole number; counts arrive as integers.
-std::optional<qint64> integerValue(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    const qint64 whole = value.toInteger();
-    if (static_cast<double>(whole) != number)
-        return std::nullopt;
-    return whole;
-}
 
 } // namespace
 
@@ -178,9 +167,9 @@ void EventStreamReader::handleBlock()
     const QJsonValue usage = object.value(QLatin1String("usage"));
     if (usage.isObject()) {
         const QJsonObject counts = usage.toObject();
-        if (const auto prompt = integerValue(counts.value(QLatin1String("prompt_tokens"))))
+        if (const auto prompt = wholeNumber(counts.value(QLatin1String("prompt_tokens"))))
             m_inputTokens = *prompt;
-        if (const auto completion = integerValue(counts.value(QLatin1String("completion_tokens"))))
+        if (const auto completion = wholeNumber(counts.value(QLatin1String("completion_tokens"))))
             m_outputTokens = *completion;
     }
     const QJsonValue error = object.value(QLatin1String("error"));

@@ -13,6 +13,7 @@
 #include "core/Services/Keychain/KeychainStore.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/QueryItems.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Coding/Utf8.h"
 #include "core/Services/Account/WebHandoffURL.h"
 
@@ -93,11 +94,10 @@ TokenResponse TokenResponse::fromJson(const QByteArray &body)
     response.access_token = required(accessTokenKey);
     response.id_token = required(idTokenKey);
     response.refresh_token = optionalString(object, refreshTokenKey, what);
-    const QJsonValue expiresIn = object.value(QStringLiteral("expires_in"));
-    const double seconds = expiresIn.toDouble();
-    if (!expiresIn.isDouble() || seconds != static_cast<double>(static_cast<qint64>(seconds)))
+    const std::optional<qint64> expiresIn = wholeNumber(object.value(QStringLiteral("expires_in")));
+    if (!expiresIn)
         throw AuthError::decoding(QStringLiteral("token reply: \"expires_in\" is not an integer"));
-    response.expires_in = static_cast<qint64>(seconds);
+    response.expires_in = *expiresIn;
     return response;
 }
 

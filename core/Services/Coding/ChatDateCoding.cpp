@@ -333,18 +333,28 @@ QString unknownWireStringDescription(std::string_view typeName, QStringView text
 // ---------------------------------------------------------------------------------------------
 // Field codings
 
+std::optional<qint64> wholeNumber(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    // Whole numbers are kept exactly as parsed, up to the ends of the 64-bit range (which a double
+    // cannot tell apart from their neighbours). toInteger answers its fallback for a fraction or a
+    // number beyond 64 bits, so two different fallbacks expose them.
+    const qint64 value = v.toInteger(0);
+    if (value != v.toInteger(1))
+        return std::nullopt;
+    return value;
+}
+
 qint64 JsonCoding<qint64>::decode(const QJsonValue &v, const JsonContext &c)
 {
     if (!v.isDouble())
         c.typeMismatch("a number", v);
-    // Whole numbers are kept exactly as parsed, up to the ends of the 64-bit range (which a double
-    // cannot tell apart from their neighbours); a fraction or a number beyond 64 bits is refused.
-    // toInteger answers its fallback for those, so two different fallbacks expose them.
-    const qint64 value = v.toInteger(0);
-    if (value != v.toInteger(1))
+    const std::optional<qint64> value = wholeNumber(v);
+    if (!value)
         c.fail(DecodingError::Kind::DataCorrupted,
                QStringLiteral("Parsed JSON number <%1> does not fit in Int").arg(v.toDouble(), 0, 'g', 17));
-    return value;
+    return *value;
 }
 
 int JsonCoding<int>::decode(const QJsonValue &v, const JsonContext &c)

@@ -415,6 +415,10 @@ struct JsonCoding<bool>
     static QJsonValue encode(bool v, const JsonContext &) { return v; }
 };
 
+// A JSON number that is a whole number within the 64-bit range, exactly as parsed; a fraction,
+// a number beyond 64 bits or a value of another type gives nothing.
+std::optional<qint64> wholeNumber(const QJsonValue &v);
+
 template <>
 struct JsonCoding<qint64>
 {

@@ -57,7 +57,9 @@ void ConnectionStore::setLastKnownInstanceStatus(const std::optional<QString> &s
 std::optional<QDateTime> ConnectionStore::lastStatusConfirmedAt() const
 {
     const std::optional<double> seconds = defaults().real(scoped(ConnectionScope::statusConfirmedAtKey));
-    if (!seconds || !(*seconds > 0))
+    // A hand-edited or corrupt value beyond year 9999 reads as never confirmed.
+    constexpr double lastRepresentableSecond = 253402300799.0;
+    if (!seconds || !(*seconds > 0) || *seconds > lastRepresentableSecond)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*seconds * 1000.0), Qt::UTC);
 }

@@ -789,3 +789,33 @@ TEST_F(AuthCoreTest, AccountBindingAndAnalyticsIdentity)
 }
 
 } // namespace
+
+// The token answer's lifetime must be a whole number of seconds that fits; anything else is a
+// decoding failure, never a wrapped or undefined value.
+TEST(TokenResponseTest, ExpiresInIsAWholeNumberInRange)
+{
+    struct Row
+    {
+        const char *expiresIn;
+        std::optional<qint64> expected;
+    };
+    const Row rows[] = {
+        {"3600", 3600},
+        {"0", 0},
+        {"9007199254740992", 9007199254740992},
+        {"3600.5", std::nullopt},
+        {"\"3600\"", std::nullopt},
+        {"null", std::nullopt},
+        {"1e300", std::nullopt},
+        {"-1e300", std::nullopt},
+        {"377777777777777777777777777777777777777777777777777777777777777777777777777777600", std::nullopt},
+    };
+    for (const Row &row : rows) {
+        const QByteArray body = QByteArray(R"({"access_token":"a","id_token":"b","expires_in":)") + row.expiresIn + "}";
+        if (row.expected) {
+            EXPECT_EQ(TokenResponse::fromJson(body).expires_in, *row.expected) << row.expiresIn;
+        } else {
+            EXPECT_THROW(TokenResponse::fromJson(body), AuthError) << row.expiresIn;
+        }
+    }
+}

@@ -40,7 +40,7 @@ TEST(ConnectionStore, KeysFollowTheScopeAndClearTouchesOnlyTheCurrentOne)
     EXPECT_FALSE(temp.store().contains(QStringLiteral("quillstead.connection_host")));
 }
 
-TEST(ConnectionStore, ConfirmationTimeOfZeroOrLessReadsAsNone)
+TEST(ConnectionStore, ConfirmationTimeOutOfRangeReadsAsNone)
 {
     test::ScopedTempDefaults temp;
     ConnectionStore store;
@@ -50,6 +50,8 @@ TEST(ConnectionStore, ConfirmationTimeOfZeroOrLessReadsAsNone)
     temp.store().set(QStringLiteral("quillstead.instance_status_confirmed_at"), -5.0);
     EXPECT_EQ(store.lastStatusConfirmedAt(), std::nullopt);
     temp.store().set(QStringLiteral("quillstead.instance_status_confirmed_at"), QStringLiteral("garbage"));
+    EXPECT_EQ(store.lastStatusConfirmedAt(), std::nullopt);
+    temp.store().set(QStringLiteral("quillstead.instance_status_confirmed_at"), 1e300);
     EXPECT_EQ(store.lastStatusConfirmedAt(), std::nullopt);
 }
 
