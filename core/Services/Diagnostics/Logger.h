@@ -42,6 +42,8 @@ Q_DECLARE_LOGGING_CATEGORY(chat)       // the core chat-sessions client
 Q_DECLARE_LOGGING_CATEGORY(chatSync)   // the chat sync client
 Q_DECLARE_LOGGING_CATEGORY(attachment) // attachment upload, download and cache
 Q_DECLARE_LOGGING_CATEGORY(attachmentExtract) // files the assistant wrote into its reply
+Q_DECLARE_LOGGING_CATEGORY(catchup)    // loading the chat and catch-up decisions
+Q_DECLARE_LOGGING_CATEGORY(turnRecall) // cancelled and interrupted chat turns
 Q_DECLARE_LOGGING_CATEGORY(omi)        // the Bluetooth wearable microphone
 Q_DECLARE_LOGGING_CATEGORY(vad)        // the voice-activity detector
 Q_DECLARE_LOGGING_CATEGORY(async)      // failures of detached tasks

@@ -1,0 +1,58 @@
+#pragma once
+
+// Where the events of a chat turn come from: the streaming client in the application, a script in
+// tests and the benchmark.
+
+#include "core/Chat/Transport/ChatStreamingClient.h"
+
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+
+namespace quillstead {
+
+// The events of one turn. Read one at a time on the main thread.
+class ChatTurnEvents
+{
+public:
+    virtual ~ChatTurnEvents() = default;
+    // The next event; nothing once the turn ended normally. Throws what ended it otherwise
+    // (ChatStreamingClient::StreamError, OperationCancelled, ...).
+    virtual QCoro::Task<std::optional<ChatStreamEvent>> next() = 0;
+};
+
+class ChatTurnSource
+{
+public:
+    virtual ~ChatTurnSource() = default;
+
+    virtual bool isConfigured() const = 0;
+    // Starts the turn. Cancelling `token` ends it; dropping the events cancels it too.
+    virtual std::unique_ptr<ChatTurnEvents> stream(const QString &sessionId, const QList<ChatMessage> &history,
+                                                   const QStringList &attachmentIds,
+                                                   const ChatStreamingClient::AttachmentResolver &resolver,
+                                                   const QStringList &extraSystemMessages,
+                                                   CancellationToken token) = 0;
+};
+
+// The user's cloud instance through ChatStreamingClient.
+class StreamingClientTurnSource final : public ChatTurnSource
+{
+public:
+    StreamingClientTurnSource() = default;
+    explicit StreamingClientTurnSource(ChatStreamingClient client)
+        : m_client(std::move(client))
+    {
+    }
+
+    bool isConfigured() const override { return m_client.isConfigured(); }
+    std::unique_ptr<ChatTurnEvents> stream(const QString &sessionId, const QList<ChatMessage> &history,
+                                           const QStringList &attachmentIds,
+                                           const ChatStreamingClient::AttachmentResolver &resolver,
+                                           const QStringList &extraSystemMessages, CancellationToken token) override;
+
+private:
+    ChatStreamingClient m_client;
+};
+
+} // namespace quillstead

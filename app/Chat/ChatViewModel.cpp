@@ -1,0 +1,448 @@
+#include "app/Chat/ChatViewModel.h"
+
+#include "app/Chat/ChatStore.h"
+#include "app/Chat/ComposerState.h"
+#include "app/Services/Account/SeedDefaultsClient.h"
+#include "app/Services/Diagnostics/PerfTrace.h"
+#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Config/Defaults.h"
+#include "core/Services/Diagnostics/Logger.h"
+
+#include <QGuiApplication>
+#include <QMetaEnum>
+
+#include <algorithm>
+
+namespace quillstead {
+
+namespace {
+
+constexpr qsizetype loadCapPerThread = 200;
+constexpr auto pullInterval = std::chrono::seconds(30);
+
+const char *viewName(ChatViewModel::AppView view)
+{
+    return QMetaEnum::fromType<ChatViewModel::AppView>().valueToKey(int(view));
+}
+
+} // namespace
+
+ChatViewModel::ChatViewModel(QObject *parent)
+    : ChatViewModel(Collaborators{}, parent)
+{
+}
+
+ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_composer(new ComposerState(this))
+    , m_store(collaborators.store ? collaborators.store : &ChatStore::shared())
+    , m_sync(std::move(collaborators.sync))
+    , m_attachments(std::move(collaborators.attachments))
+    , m_streaming(collaborators.streaming ? std::move(collaborators.streaming)
+                                          : std::make_shared<StreamingClientTurnSource>())
+    , m_actionInterceptor(collaborators.interception ? std::move(collaborators.interception)
+                                                     : std::make_shared<PassThroughActionInterception>())
+    , m_defaults(collaborators.defaults ? collaborators.defaults : &Defaults::shared())
+{
+    m_cancelledTurns = CancelledTurnIds::loadFromDefaults(*m_defaults);
+    m_threads = m_store->listSessions();
+    ensureAssistantThread();
+    ensureCatchupSession();
+    loadAllMessages();
+    startBackgroundWork();
+
+    m_accountObserver = connect(&AccountScope::notifier(), &AccountScopeNotifier::changed, this,
+                                &ChatViewModel::reloadForAccountChange, Qt::QueuedConnection);
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        m_appActiveObserver = connect(gui, &QGuiApplication::applicationStateChanged, this,
+                                      [this](Qt::ApplicationState state) {
+                                          if (state == Qt::ApplicationActive)
+                                              detach(pullOnce(QPointer<ChatViewModel>(this)), "ChatViewModel.activePull");
+                                      });
+    }
+    qCInfo(Log::chatSync, "polling task starting");
+    detach(pullLoop(QPointer<ChatViewModel>(this), m_pullTimerTask.token()), "ChatViewModel.pullLoop");
+}
+
+ChatViewModel::~ChatViewModel()
+{
+    disconnect(m_accountObserver);
+    disconnect(m_appActiveObserver);
+    m_pullTimerTask.cancel();
+    for (InFlightTurn &turn : m_inFlightTurns) {
+        if (turn.task)
+            turn.task->cancel();
+    }
+    m_lifetime.cancel();
+}
+
+// MARK: - construction, account reload and the pull loop
+
+void ChatViewModel::startBackgroundWork()
+{
+    detach(pullOnce(QPointer<ChatViewModel>(this)), "ChatViewModel.pull");
+    detach(seedDefaults(), "ChatViewModel.seed");
+}
+
+QCoro::Task<void> ChatViewModel::pullOnce(QPointer<ChatViewModel> self)
+{
+    if (self)
+        co_await self->pullFromServer();
+}
+
+QCoro::Task<void> ChatViewModel::seedDefaults()
+{
+    co_await SeedDefaultsClient::shared().seed();
+}
+
+QCoro::Task<void> ChatViewModel::pullLoop(QPointer<ChatViewModel> self, CancellationToken token)
+{
+    long tick = 0;
+    while (!token.isCancelled()) {
+        co_await Clock::shared().sleep(pullInterval, token);
+        if (token.isCancelled()) {
+            qCInfo(Log::chatSync, "polling task cancelled at tick=%ld", tick);
+            break;
+        }
+        ++tick;
+        qCInfo(Log::chatSync, "polling tick=%ld", tick);
+        if (self)
+            co_await self->pullFromServer();
+    }
+    qCInfo(Log::chatSync, "polling task exited at tick=%ld", tick);
+}
+
+void ChatViewModel::ensureAssistantThread()
+{
+    if (threadIndex(ChatSession::assistantId) >= 0) {
+        QList<ChatSession> sorted = m_threads;
+        sortThreads(sorted);
+        setThreads(std::move(sorted));
+    } else {
+        const ChatSession assistant = ChatSession::assistant();
+        QList<ChatSession> threads = m_threads;
+        threads.prepend(assistant);
+        setThreads(std::move(threads));
+        saveThreadLocally(assistant);
+    }
+    setCurrentThreadId(ChatSession::assistantId);
+    setActiveView(AppView::thread);
+    qCInfo(Log::catchup,
+           "ensureAssistantThread: defaulted to Assistant thread (currentThreadId=assistant, activeView=.thread)");
+}
+
+void ChatViewModel::ensureCatchupSession()
+{
+    if (threadIndex(ChatSession::catchupId) >= 0) {
+        qCInfo(Log::catchup, "ensureCatchupSession: catchup-default already present");
+        return;
+    }
+    const ChatSession catchup = ChatSession::catchup();
+    QList<ChatSession> threads = m_threads;
+    const bool afterAssistant = !threads.isEmpty() && threads.first().isAssistant();
+    threads.insert(afterAssistant ? 1 : 0, catchup);
+    setThreads(std::move(threads));
+    saveThreadLocally(catchup);
+    qCInfo(Log::catchup, "ensureCatchupSession: created local catchup-default session");
+}
+
+void ChatViewModel::loadAllMessages()
+{
+    QList<ChatMessage> loaded;
+    for (const ChatSession &thread : std::as_const(m_threads)) {
+        QList<ChatMessage> stored;
+        try {
+            stored = PerfTrace::measure("ChatStore.listMessages", 20,
+                                        [&] { return m_store->listMessagesUnmeasured(thread.id); });
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (stored.size() > loadCapPerThread) {
+            std::stable_sort(stored.begin(), stored.end(), [](const ChatMessage &a, const ChatMessage &b) {
+                return a.createdAt > b.createdAt;
+            });
+            stored.resize(loadCapPerThread);
+        }
+        loaded.append(stored);
+    }
+    setMessages(std::move(loaded));
+    settleInterruptedTurns();
+
+    qsizetype inCatchup = 0;
+    qsizetype catchupDrafts = 0;
+    for (const ChatMessage &message : std::as_const(m_messages)) {
+        if (message.sessionId != ChatSession::catchupId)
+            continue;
+        ++inCatchup;
+        if (message.kind == MessageKind::catchupDraft)
+            ++catchupDrafts;
+    }
+    qCInfo(Log::catchup, "loadAllMessages: total=%lld in_catchup_session=%lld of_kind_catchup_draft=%lld",
+           qlonglong(m_messages.size()), qlonglong(inCatchup), qlonglong(catchupDrafts));
+}
+
+void ChatViewModel::reloadForAccountChange()
+{
+    setThreads({});
+    setMessages({});
+    setTurnQueue({});
+    setCurrentThreadId(ChatSession::assistantId);
+    setActiveView(AppView::thread);
+    // The record, the staged files and a suggestion all belong to the account that was left.
+    m_cancelledTurns = CancelledTurnIds::loadFromDefaults(*m_defaults);
+    setStagedAttachments({});
+    setAttachmentError(std::nullopt);
+    setProjectSuggestion(std::nullopt);
+    setThreads(m_store->listSessions());
+    ensureAssistantThread();
+    ensureCatchupSession();
+    loadAllMessages();
+    startBackgroundWork();
+}
+
+// MARK: - published state
+
+void ChatViewModel::setThreads(QList<ChatSession> threads)
+{
+    m_threads = std::move(threads);
+    Q_EMIT threadsChanged();
+}
+
+void ChatViewModel::setMessages(QList<ChatMessage> messages)
+{
+    m_messages = std::move(messages);
+    m_messagesByThreadCache.clear();
+    Q_EMIT messagesChanged();
+}
+
+void ChatViewModel::editMessages(const std::function<void(QList<ChatMessage> &)> &edit)
+{
+    edit(m_messages);
+    m_messagesByThreadCache.clear();
+    Q_EMIT messagesChanged();
+}
+
+void ChatViewModel::setLiveStatus(LiveStatusMap liveStatus)
+{
+    m_liveStatus = std::move(liveStatus);
+    Q_EMIT liveStatusChanged();
+}
+
+void ChatViewModel::setWorkSteps(WorkStepsMap workSteps)
+{
+    m_workSteps = std::move(workSteps);
+    Q_EMIT workStepsChanged();
+}
+
+void ChatViewModel::setCurrentThreadId(const QString &threadId)
+{
+    m_currentThreadId = threadId;
+    Q_EMIT currentThreadIdChanged();
+}
+
+QList<ChatAttachment> ChatViewModel::stagedAttachments() const
+{
+    return {};
+}
+
+void ChatViewModel::setStagedAttachments(const QList<ChatAttachment> &attachments)
+{
+    Q_UNUSED(attachments);
+}
+
+bool ChatViewModel::isUploadingAttachment() const
+{
+    return false;
+}
+
+std::optional<QString> ChatViewModel::attachmentError() const
+{
+    return std::nullopt;
+}
+
+void ChatViewModel::setAttachmentError(const std::optional<QString> &error)
+{
+    Q_UNUSED(error);
+}
+
+void ChatViewModel::setIMessageCatchupStatus(IMessageCatchupStatus status)
+{
+    m_imessageCatchupStatus = status;
+    Q_EMIT imessageCatchupStatusChanged();
+}
+
+void ChatViewModel::setActiveView(AppView view)
+{
+    const AppView old = m_activeView;
+    m_activeView = view;
+    qCInfo(Log::catchup, "activeView changed from=%s to=%s", viewName(old), viewName(view));
+    Q_EMIT activeViewChanged();
+}
+
+void ChatViewModel::setProjectSuggestion(const std::optional<ProjectSuggestion> &suggestion)
+{
+    m_projectSuggestion = suggestion;
+    Q_EMIT projectSuggestionChanged();
+}
+
+void ChatViewModel::setShowNewProjectSheet(bool show)
+{
+    m_showNewProjectSheet = show;
+    Q_EMIT showNewProjectSheetChanged();
+}
+
+void ChatViewModel::setMessageDeleteError(const std::optional<QString> &error)
+{
+    m_messageDeleteError = error;
+    Q_EMIT messageDeleteErrorChanged();
+}
+
+void ChatViewModel::setTurnQueue(TurnQueue queue)
+{
+    m_turnQueue = std::move(queue);
+    Q_EMIT turnQueueChanged();
+}
+
+void ChatViewModel::setRevealMessageId(const std::optional<QString> &messageId)
+{
+    m_revealMessageId = messageId;
+    Q_EMIT revealMessageIdChanged();
+}
+
+// MARK: - shared local-first writes
+
+qsizetype ChatViewModel::messageIndex(const QString &messageId) const
+{
+    for (qsizetype i = 0; i < m_messages.size(); ++i) {
+        if (m_messages[i].id == messageId)
+            return i;
+    }
+    return -1;
+}
+
+const ChatMessage *ChatViewModel::findMessage(const QString &messageId) const
+{
+    const qsizetype i = messageIndex(messageId);
+    return i < 0 ? nullptr : &m_messages[i];
+}
+
+qsizetype ChatViewModel::threadIndex(const QString &threadId) const
+{
+    for (qsizetype i = 0; i < m_threads.size(); ++i) {
+        if (m_threads[i].id == threadId)
+            return i;
+    }
+    return -1;
+}
+
+bool ChatViewModel::writeBackMessage(const ChatMessage &message)
+{
+    const qsizetype i = messageIndex(message.id);
+    if (i < 0)
+        return false;
+    editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
+    return true;
+}
+
+void ChatViewModel::saveMessageLocally(const ChatMessage &message) const
+{
+    try {
+        PerfTrace::measure("ChatStore.saveMessage", 5.0, [&] { m_store->saveMessageUnmeasured(message); });
+    } catch (const std::exception &) {
+        // The message stays in memory; the next save of it tries again.
+    }
+}
+
+void ChatViewModel::uploadMessageDetached(const ChatMessage &message)
+{
+    Q_UNUSED(message);
+}
+
+bool ChatViewModel::persistMessage(const ChatMessage &message)
+{
+    if (!writeBackMessage(message))
+        return false;
+    saveMessageLocally(message);
+    uploadMessageDetached(message);
+    return true;
+}
+
+bool ChatViewModel::writeBackThread(const ChatSession &thread)
+{
+    const qsizetype i = threadIndex(thread.id);
+    if (i < 0)
+        return false;
+    m_threads[i] = thread;
+    Q_EMIT threadsChanged();
+    return true;
+}
+
+void ChatViewModel::saveThreadLocally(const ChatSession &thread) const
+{
+    try {
+        m_store->saveSession(thread);
+    } catch (const std::exception &) {
+        // Kept in memory; saved again with its next change.
+    }
+}
+
+void ChatViewModel::uploadThreadDetached(const ChatSession &thread)
+{
+    Q_UNUSED(thread);
+}
+
+bool ChatViewModel::persistThread(const ChatSession &thread)
+{
+    if (!writeBackThread(thread))
+        return false;
+    saveThreadLocally(thread);
+    uploadThreadDetached(thread);
+    return true;
+}
+
+void ChatViewModel::saveCancelledTurns() const
+{
+    m_cancelledTurns.saveToDefaults(*m_defaults);
+}
+
+// MARK: - thread order
+
+void ChatViewModel::sortThreads(QList<ChatSession> &threads)
+{
+    std::stable_sort(threads.begin(), threads.end(), [](const ChatSession &a, const ChatSession &b) {
+        if (a.isAssistant() != b.isAssistant())
+            return a.isAssistant();
+        const bool aPinned = a.pinned.value_or(false);
+        const bool bPinned = b.pinned.value_or(false);
+        if (aPinned != bPinned)
+            return aPinned;
+        return a.updatedAt > b.updatedAt;
+    });
+}
+
+void ChatViewModel::sortThreads()
+{
+    QList<ChatSession> threads = m_threads;
+    sortThreads(threads);
+    setThreads(std::move(threads));
+}
+
+QList<ChatMessage> ChatViewModel::messages(const QString &forThreadId) const
+{
+    if (const auto cached = m_messagesByThreadCache.constFind(forThreadId); cached != m_messagesByThreadCache.cend())
+        return *cached;
+    QList<ChatMessage> shown;
+    for (const ChatMessage &message : m_messages) {
+        if (message.sessionId == forThreadId
+            || (message.mirrorThreadIds && message.mirrorThreadIds->contains(forThreadId)))
+            shown.append(message);
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const ChatMessage &a, const ChatMessage &b) { return a.createdAt < b.createdAt; });
+    m_messagesByThreadCache.insert(forThreadId, shown);
+    return shown;
+}
+
+} // namespace quillstead

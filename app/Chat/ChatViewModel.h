@@ -1,0 +1,362 @@
+#pragma once
+
+#include "app/Chat/ActionInterception.h"
+#include "app/Chat/ChatTurnSource.h"
+#include "app/Chat/IMessageCatchupStatus.h"
+#include "app/Chat/InsertedCards.h"
+#include "app/Chat/TurnQueue.h"
+#include "core/Chat/Model/AttachmentCap.h"
+#include "core/Chat/Model/CancelledTurn.h"
+#include "core/Chat/Model/ChatModels.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Transport/MessageDeletionPolicy.h"
+#include "core/Chat/Transport/ProjectSuggestionPolicy.h"
+#include "core/Chat/Transport/SendInFlightGate.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace quillstead {
+
+class AttachmentService;
+class AttachmentStaging;
+class ChatStore;
+class ChatSyncService;
+class ComposerState;
+class Defaults;
+struct ExternalTask;
+
+using LiveStatusMap = QHash<QString, QString>;
+using WorkStepsMap = QHash<QString, WorkStepList>;
+
+// The one pending suggestion to move a turn into a project.
+struct ProjectSuggestion
+{
+    enum class Source { classifier, agentHandoff };
+
+    QString projectId;
+    QString projectTitle; // at the time of the suggestion
+    QString reason;
+    QString fromThreadId;
+    QString triggerText; // sent again in the project on confirmation
+    QString triggerMessageId; // taken out of fromThreadId on confirmation; may be empty
+    Source source = Source::classifier;
+
+    bool operator==(const ProjectSuggestion &) const = default;
+};
+
+// The chat state of the signed-in account: every thread, the loaded messages of all threads, the
+// running turns with their live status and work steps, the turn queue, the composer, staged
+// attachments and the pane shown. Main thread only; every published property notifies after it
+// changed. Proposal handling and catch-up add their members to this class.
+class ChatViewModel final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<quillstead::ChatSession> threads READ threads WRITE setThreads NOTIFY threadsChanged)
+    Q_PROPERTY(QList<quillstead::ChatMessage> messages READ messages WRITE setMessages NOTIFY messagesChanged)
+    Q_PROPERTY(quillstead::LiveStatusMap liveStatus READ liveStatus WRITE setLiveStatus NOTIFY liveStatusChanged)
+    Q_PROPERTY(quillstead::WorkStepsMap workSteps READ workSteps WRITE setWorkSteps NOTIFY workStepsChanged)
+    Q_PROPERTY(QString currentThreadId READ currentThreadId WRITE setCurrentThreadId NOTIFY currentThreadIdChanged)
+    Q_PROPERTY(QList<quillstead::ChatAttachment> stagedAttachments READ stagedAttachments WRITE setStagedAttachments
+                   NOTIFY stagedAttachmentsChanged)
+    Q_PROPERTY(bool isUploadingAttachment READ isUploadingAttachment NOTIFY isUploadingAttachmentChanged)
+    Q_PROPERTY(std::optional<QString> attachmentError READ attachmentError WRITE setAttachmentError
+                   NOTIFY attachmentErrorChanged)
+    Q_PROPERTY(quillstead::IMessageCatchupStatus imessageCatchupStatus READ imessageCatchupStatus WRITE
+                   setIMessageCatchupStatus NOTIFY imessageCatchupStatusChanged)
+    Q_PROPERTY(AppView activeView READ activeView WRITE setActiveView NOTIFY activeViewChanged)
+    Q_PROPERTY(std::optional<quillstead::ProjectSuggestion> projectSuggestion READ projectSuggestion WRITE
+                   setProjectSuggestion NOTIFY projectSuggestionChanged)
+    Q_PROPERTY(bool showNewProjectSheet READ showNewProjectSheet WRITE setShowNewProjectSheet
+                   NOTIFY showNewProjectSheetChanged)
+    Q_PROPERTY(std::optional<QString> messageDeleteError READ messageDeleteError WRITE setMessageDeleteError
+                   NOTIFY messageDeleteErrorChanged)
+    Q_PROPERTY(quillstead::TurnQueue turnQueue READ turnQueue NOTIFY turnQueueChanged)
+    Q_PROPERTY(std::optional<QString> revealMessageId READ revealMessageId WRITE setRevealMessageId
+                   NOTIFY revealMessageIdChanged)
+
+public:
+    // The main pane shown.
+    enum class AppView { thread, catchup, reminders, tasks, helpers };
+    Q_ENUM(AppView)
+
+    using InsertedProposal = quillstead::InsertedProposal;
+    using InsertedDraft = quillstead::InsertedDraft;
+    using ProjectSuggestion = quillstead::ProjectSuggestion;
+    using VoiceProposalHandler = std::function<void(QList<InsertedProposal>)>;
+    // Item id -> field label -> new value.
+    using ApprovalEdits = QHash<QString, QHash<QString, QString>>;
+
+    // What the view model talks to; an empty member takes the application's own.
+    struct Collaborators
+    {
+        ChatStore *store = nullptr; // ChatStore::shared()
+        Defaults *defaults = nullptr; // Defaults::shared()
+        std::shared_ptr<ChatSyncService> sync; // a new client
+        std::shared_ptr<AttachmentService> attachments; // a new service
+        std::shared_ptr<ChatTurnSource> streaming; // the streaming client
+        std::shared_ptr<ActionInterception> interception; // pass-through
+    };
+
+    // Loads the account's threads and messages, pulls once and starts the 30 s pull loop.
+    explicit ChatViewModel(QObject *parent = nullptr);
+    explicit ChatViewModel(Collaborators collaborators, QObject *parent = nullptr);
+    // Stops the pull loop and the running turns' streams.
+    ~ChatViewModel() override;
+
+    // --- published state (setters are ordinary writes: messages empties the per-thread cache,
+    // activeView logs the pane change)
+    const QList<ChatSession> &threads() const { return m_threads; }
+    void setThreads(QList<ChatSession> threads);
+    const QList<ChatMessage> &messages() const { return m_messages; }
+    void setMessages(QList<ChatMessage> messages);
+    const LiveStatusMap &liveStatus() const { return m_liveStatus; }
+    void setLiveStatus(LiveStatusMap liveStatus);
+    const WorkStepsMap &workSteps() const { return m_workSteps; }
+    void setWorkSteps(WorkStepsMap workSteps);
+    const QString &currentThreadId() const { return m_currentThreadId; }
+    void setCurrentThreadId(const QString &threadId);
+    QList<ChatAttachment> stagedAttachments() const;
+    void setStagedAttachments(const QList<ChatAttachment> &attachments);
+    bool isUploadingAttachment() const;
+    std::optional<QString> attachmentError() const;
+    void setAttachmentError(const std::optional<QString> &error);
+    IMessageCatchupStatus imessageCatchupStatus() const { return m_imessageCatchupStatus; }
+    void setIMessageCatchupStatus(IMessageCatchupStatus status);
+    AppView activeView() const { return m_activeView; }
+    void setActiveView(AppView view);
+    const std::optional<ProjectSuggestion> &projectSuggestion() const { return m_projectSuggestion; }
+    void setProjectSuggestion(const std::optional<ProjectSuggestion> &suggestion);
+    bool showNewProjectSheet() const { return m_showNewProjectSheet; }
+    void setShowNewProjectSheet(bool show);
+    const std::optional<QString> &messageDeleteError() const { return m_messageDeleteError; }
+    void setMessageDeleteError(const std::optional<QString> &error);
+    const TurnQueue &turnQueue() const { return m_turnQueue; }
+    const std::optional<QString> &revealMessageId() const { return m_revealMessageId; }
+    void setRevealMessageId(const std::optional<QString> &messageId);
+
+    // --- constant members
+    ComposerState &composer() const { return *m_composer; }
+    AttachmentStaging *staging() const { return m_staging; }
+
+    // --- callbacks the coordinator installs
+    std::function<void()> onProposalEditBegan;
+    std::function<void(QString)> onPolicyNotice;
+    std::function<void(bool)> onWakeStatusChange;
+    // The proposals of the reply to a voice turn; called at most once per installation.
+    VoiceProposalHandler pendingVoiceProposalHandler;
+    VoiceProposalHandler displacedVoiceProposalHandler;
+
+    // --- sending (composer, voice, asking on the user's behalf)
+    // The new user message's id, or nothing when there was nothing to send.
+    std::optional<QString> send(bool userInitiated);
+    std::optional<QString> sendTranscript(const QString &transcript);
+    void askChiefOfStaff(const QString &request);
+    void askOndiAbout(const ExternalTask &task);
+    // Running turns, for the coordinator's check before an automatic update.
+    qsizetype inFlightTurnCount() const { return m_inFlightTurns.size(); }
+
+    // --- the voice hand-off of a finished reply
+    void fireVoiceProposalHandler(const QList<InsertedProposal> &proposals);
+
+    // --- cancelling
+    // True when something was marked cancelled.
+    bool cancelTurn(const std::optional<QString> &userMessageId);
+
+    // --- threads, selection and visible messages
+    ChatSession assistantThread();
+    ChatSession currentThread();
+    // A thread's messages and those mirrored into it, earliest first; cached until messages change.
+    QList<ChatMessage> messages(const QString &forThreadId) const;
+    void selectThread(const QString &threadId);
+    // Standard thread order: "assistant" first, then pinned, then the latest updatedAt; stable.
+    void sortThreads();
+    static void sortThreads(QList<ChatSession> &threads);
+
+    // --- server pull and message deletion
+    QCoro::Task<void> pullFromServer();
+    QCoro::Task<void> deleteMessage(ChatMessage message);
+
+    // --- thread management
+    ChatSession createOrFindThread(const QString &recipient, const std::optional<QString> &handle,
+                                   ThreadChannel channel);
+    void insertSent(const QString &threadId, ThreadChannel channel, const QString &recipient);
+    void mutateThread(const QString &threadId, const std::function<void(ChatSession &)> &change);
+    void renameThread(const QString &threadId, const QString &title);
+    void setPinned(const QString &threadId, bool pinned);
+    void setThreadStatus(const QString &threadId, ThreadStatus status);
+    void setNotificationMute(const QString &threadId, const std::optional<QDateTime> &mutedUntil);
+    void setNotificationSound(const QString &threadId, bool enabled);
+    void markThreadStatus(const QString &threadId, ThreadStatus status);
+    void attachExternalRef(const QString &threadId, const QString &ref, const std::optional<QString> &ts);
+    void deleteThread(const QString &threadId);
+
+    // --- projects and project routing
+    QList<ChatSession> projectThreads() const;
+    std::optional<ChatSession> createProject(const QString &named);
+    void presentProjectSuggestion(const QString &projectId, const QString &fromThreadId);
+    void confirmProjectSuggestion();
+    // The composer chip's dismissal: the pair stays quiet for a while.
+    void dismissProjectSuggestion();
+
+    // --- task metadata of messages
+    void markTaskComplete(const QString &messageId);
+    void reopenTask(const QString &messageId);
+
+    // --- catch-up drafts and dismissed handles
+    void updateCatchupDraft(const QString &messageId, const std::function<void(CatchupDraftPayload &)> &mutate);
+    void recordIMessageDismissed(const QString &handle);
+    QHash<QString, QDateTime> loadIMessageDismissed() const;
+    static QString linearSendFailureCopy(const std::exception &error);
+    static std::optional<QStringList> mirrorList(const std::optional<QString> &originatingThreadId,
+                                                 const QString &canonicalThreadId);
+    static QString calendarEventsBody(const CalendarEventsViewPayload &payload);
+
+    // --- approval items and upload helpers
+    void setApprovalDecision(const QString &messageId, const QString &itemId, ApprovalRequestPayload::Decision decision,
+                             const std::optional<QHash<QString, QString>> &edits);
+    void approveAllApprovalItems(const QString &messageId, const ApprovalEdits &edits);
+    static QString compactResponseBody(const QString &text);
+
+Q_SIGNALS:
+    void threadsChanged();
+    void messagesChanged();
+    void liveStatusChanged();
+    void workStepsChanged();
+    void currentThreadIdChanged();
+    void stagedAttachmentsChanged();
+    void isUploadingAttachmentChanged();
+    void attachmentErrorChanged();
+    void imessageCatchupStatusChanged();
+    void activeViewChanged();
+    void projectSuggestionChanged();
+    void showNewProjectSheetChanged();
+    void messageDeleteErrorChanged();
+    void turnQueueChanged();
+    void revealMessageIdChanged();
+
+private:
+    struct TurnRun;
+
+    // --- construction, account reload and the pull loop
+    void ensureAssistantThread();
+    void ensureCatchupSession();
+    void loadAllMessages();
+    void reloadForAccountChange();
+    void startBackgroundWork();
+    static QCoro::Task<void> pullLoop(QPointer<ChatViewModel> self, CancellationToken token);
+    static QCoro::Task<void> pullOnce(QPointer<ChatViewModel> self);
+    static QCoro::Task<void> seedDefaults();
+
+    // --- shared local-first writes: into the published list by id, into the store (failure
+    // ignored), then uploaded by a detached task whose failure is ignored
+    // Replaces the message with that id in place; false (and nothing written) when it is gone.
+    bool writeBackMessage(const ChatMessage &message);
+    void saveMessageLocally(const ChatMessage &message) const;
+    void uploadMessageDetached(const ChatMessage &message);
+    // writeBack + save + upload; false when the message is no longer loaded.
+    bool persistMessage(const ChatMessage &message);
+    bool writeBackThread(const ChatSession &thread);
+    void saveThreadLocally(const ChatSession &thread) const;
+    void uploadThreadDetached(const ChatSession &thread);
+    // writeBack + save + upload of a changed thread; false when the thread is gone.
+    bool persistThread(const ChatSession &thread);
+    // Index of the message with that id, or -1.
+    qsizetype messageIndex(const QString &messageId) const;
+    const ChatMessage *findMessage(const QString &messageId) const;
+    qsizetype threadIndex(const QString &threadId) const;
+    // The one way to change messages in place: the cache empties and messagesChanged follows.
+    void editMessages(const std::function<void(QList<ChatMessage> &)> &edit);
+    void setTurnQueue(TurnQueue queue);
+    void saveCancelledTurns() const;
+
+    // --- sending and the turn queue
+    void appendAndPersist(const ChatMessage &message);
+    void trimInMemoryIfNeeded(const QString &threadId);
+    void startTurn(const QString &threadId, const QStringList &batchIds, const QStringList &attachmentIds);
+    void drainQueue(const QString &threadId, const QString &finishing);
+
+    // --- streaming a reply
+    static QCoro::Task<void> runTurn(QPointer<ChatViewModel> self, QString threadId, QStringList attachmentIds,
+                                     std::optional<QString> userMessageId, QStringList batchIds,
+                                     CancellationToken token);
+    QCoro::Task<void> streamAssistantReply(QString threadId, QStringList attachmentIds,
+                                           std::optional<QString> userMessageId, QStringList batchIds,
+                                           CancellationToken token);
+    void applyWorkStep(const QString &placeholderId, const std::optional<QJsonObject> &toolUse,
+                       const std::optional<QJsonObject> &toolResult);
+    QCoro::Task<void> prefetchAttachmentsForHistory(QList<ChatMessage> history);
+    std::optional<ChatStreamingClient::AttachmentBytes> attachmentBytesForStreaming(const QString &fileId) const;
+
+    // --- cancelled and interrupted turns
+    bool markCancelled(const QStringList &ids);
+    void settleCancelledPlaceholder(const QString &placeholderId, const std::optional<QString> &userMessageId);
+    void clearLiveStatus(const QString &placeholderId, bool aborted);
+    QList<ChatMessage> restampCancelled(QList<ChatMessage> messages) const;
+    void settleInterruptedTurns();
+
+    // --- Server pull, thread management, projects, task metadata, catch-up drafts, approval items
+    int applyRemoteDeletions(const QSet<QString> &deletedIds, const QString &threadId);
+    void maybeClassifyForProjectRouting(const QString &text, const QString &threadId, const QString &messageId);
+    void takeMessageOutOfThread(const QString &messageId, const QString &threadId);
+    void mutateTaskMeta(const QString &messageId, const std::function<void(std::optional<TaskMeta> &)> &mutate);
+    void mutateApproval(const QString &messageId, const std::function<void(ApprovalRequestPayload &)> &change);
+    static ApprovalRequestPayload merging(ApprovalRequestPayload payload, const ApprovalEdits &edits);
+
+    // --- state, in the order of the chat's state table
+    QList<ChatSession> m_threads;
+    QList<ChatMessage> m_messages;
+    mutable QHash<QString, QList<ChatMessage>> m_messagesByThreadCache;
+    LiveStatusMap m_liveStatus;
+    WorkStepsMap m_workSteps;
+    QString m_currentThreadId = ChatSession::assistantId;
+    ComposerState *m_composer = nullptr; // parent: this
+    // The staged list, isUploadingAttachment, pendingUploadCount and attachmentError live here.
+    AttachmentStaging *m_staging = nullptr; // parent: this
+    IMessageCatchupStatus m_imessageCatchupStatus = IMessageCatchupStatus::ran;
+    AppView m_activeView = AppView::thread;
+    ChatStore *m_store = nullptr;
+    std::shared_ptr<ChatSyncService> m_sync;
+    std::shared_ptr<AttachmentService> m_attachments;
+    std::shared_ptr<ChatTurnSource> m_streaming;
+    std::shared_ptr<ActionInterception> m_actionInterceptor;
+    QMetaObject::Connection m_accountObserver;
+    QMetaObject::Connection m_appActiveObserver;
+    CancellationSource m_pullTimerTask;
+    std::optional<ProjectSuggestion> m_projectSuggestion;
+    bool m_showNewProjectSheet = false;
+    ProjectSuggestionPolicy m_projectSuggestionPolicy;
+    MessageDeletionTracker m_deletionTracker;
+    std::optional<QString> m_messageDeleteError;
+    std::optional<qint64> m_cachedCatchupDraftsKey;
+    std::optional<QList<std::pair<ChatMessage, CatchupDraftPayload>>> m_cachedCatchupDrafts;
+    SendInFlightGate m_sendGate;
+    std::optional<QDateTime> m_lastIMessageAutoScanAt;
+    bool m_imessageScanInFlight = false;
+    std::optional<CancellationSource> m_imessageScheduleTask;
+    QHash<QString, InFlightTurn> m_inFlightTurns;
+    TurnQueue m_turnQueue;
+    qint64 m_catchupSendsInFlight = 0;
+    CancelledTurnIds m_cancelledTurns;
+    QSet<QString> m_editingMessageIds;
+    std::optional<QString> m_revealMessageId;
+    QSet<QString> m_redeemsInFlight;
+
+    Defaults *m_defaults = nullptr;
+    // Cancelled when the view model goes: ends every running turn's stream.
+    CancellationSource m_lifetime;
+};
+
+} // namespace quillstead

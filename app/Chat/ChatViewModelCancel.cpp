@@ -1,0 +1,170 @@
+#include "app/Chat/ChatViewModel.h"
+
+#include "app/Chat/InterruptedTurn.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Diagnostics/Logger.h"
+
+namespace quillstead {
+
+bool ChatViewModel::cancelTurn(const std::optional<QString> &userMessageId)
+{
+    pendingVoiceProposalHandler = nullptr;
+    displacedVoiceProposalHandler = nullptr;
+    if (!userMessageId || userMessageId->isEmpty())
+        return false;
+    const QString id = *userMessageId;
+
+    TurnQueue queue = m_turnQueue;
+    if (queue.remove(id)) {
+        setTurnQueue(std::move(queue));
+        return markCancelled({id});
+    }
+
+    auto entry = m_inFlightTurns.find(id);
+    if (entry == m_inFlightTurns.end()) {
+        for (auto it = m_inFlightTurns.begin(); it != m_inFlightTurns.end(); ++it) {
+            if (it->batchIds.contains(id)) {
+                entry = it;
+                break;
+            }
+        }
+    }
+    if (entry == m_inFlightTurns.end())
+        return false;
+
+    const QString key = entry.key();
+    InFlightTurn turn = entry.value();
+    QStringList ids = turn.batchIds;
+    ids.removeAll(key);
+    ids.append(CancelledTurn::ids(key, turn.placeholderId));
+
+    if (turn.task)
+        turn.task->cancel();
+    m_inFlightTurns.erase(entry);
+    drainQueue(turn.threadId, key);
+    return markCancelled(ids);
+}
+
+bool ChatViewModel::markCancelled(const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return false;
+    const QDateTime stamp = Clock::shared().now();
+    m_cancelledTurns.insert(ids, stamp);
+    saveCancelledTurns();
+
+    for (const QString &id : ids) {
+        const ChatMessage *found = findMessage(id);
+        if (!found)
+            continue;
+        ChatMessage message = *found;
+        message.cancelledAt = stamp;
+        if (message.status == MessageStatus::sending)
+            message.status = MessageStatus::sent;
+        if (message.role == MessageRole::assistant)
+            message.body = m_actionInterceptor->finalize(message.body);
+        writeBackMessage(message);
+        saveMessageLocally(message);
+    }
+    qCInfo(Log::turnRecall, "cancelTurn: marked %lld message(s) cancelled", qlonglong(ids.size()));
+    return true;
+}
+
+void ChatViewModel::settleCancelledPlaceholder(const QString &placeholderId,
+                                               const std::optional<QString> &userMessageId)
+{
+    clearLiveStatus(placeholderId, true);
+    const ChatMessage *found = findMessage(placeholderId);
+    if (!found || found->cancelledAt)
+        return;
+
+    std::optional<QDateTime> stamp;
+    if (userMessageId)
+        stamp = m_cancelledTurns.cancelledAt(*userMessageId);
+    if (!stamp)
+        stamp = Clock::shared().now();
+
+    ChatMessage message = *found;
+    if (message.status == MessageStatus::sending)
+        message.status = MessageStatus::sent;
+    message.cancelledAt = *stamp;
+    message.body = m_actionInterceptor->finalize(message.body);
+    writeBackMessage(message);
+    saveMessageLocally(message);
+
+    m_cancelledTurns.insert(placeholderId, *stamp);
+    saveCancelledTurns();
+    qCInfo(Log::turnRecall, "settleCancelledPlaceholder: settled %s (stream bailed after cancel)",
+           qUtf8Printable(placeholderId));
+}
+
+void ChatViewModel::clearLiveStatus(const QString &placeholderId, bool aborted)
+{
+    if (m_liveStatus.contains(placeholderId)) {
+        m_liveStatus.remove(placeholderId);
+        Q_EMIT liveStatusChanged();
+    }
+    const auto entry = m_workSteps.constFind(placeholderId);
+    if (entry == m_workSteps.cend())
+        return;
+    WorkStepList steps = *entry;
+    m_workSteps.remove(placeholderId);
+    Q_EMIT workStepsChanged();
+
+    const QDateTime now = Clock::shared().now();
+    steps.finish(now, aborted);
+    const std::optional<WorkSummary> summary = steps.summary(now);
+    if (!summary)
+        return;
+    if (const ChatMessage *found = findMessage(placeholderId)) {
+        ChatMessage message = *found;
+        message.workSummary = summary;
+        writeBackMessage(message);
+    }
+}
+
+QList<ChatMessage> ChatViewModel::restampCancelled(QList<ChatMessage> messages) const
+{
+    if (m_cancelledTurns.records().isEmpty())
+        return messages;
+    for (ChatMessage &message : messages) {
+        if (message.cancelledAt)
+            continue;
+        if (const std::optional<QDateTime> at = m_cancelledTurns.cancelledAt(message.id)) {
+            message.cancelledAt = *at;
+            if (message.status == MessageStatus::sending)
+                message.status = MessageStatus::sent;
+        }
+    }
+    return messages;
+}
+
+void ChatViewModel::settleInterruptedTurns()
+{
+    QList<InterruptedTurn::Row> rows;
+    rows.reserve(m_messages.size());
+    for (const ChatMessage &message : std::as_const(m_messages))
+        rows.append({message.id, message.role == MessageRole::assistant, message.status, message.body});
+    QSet<QString> liveIds;
+    for (const InFlightTurn &turn : std::as_const(m_inFlightTurns)) {
+        if (turn.placeholderId)
+            liveIds.insert(*turn.placeholderId);
+    }
+
+    const QList<InterruptedTurn::Settlement> settlements = InterruptedTurn::settlements(rows, liveIds);
+    for (const InterruptedTurn::Settlement &settlement : settlements) {
+        const ChatMessage *found = findMessage(settlement.id);
+        if (!found)
+            continue;
+        ChatMessage message = *found;
+        message.status = settlement.status;
+        message.body = m_actionInterceptor->finalize(settlement.body);
+        writeBackMessage(message);
+        saveMessageLocally(message);
+    }
+    if (!settlements.isEmpty())
+        qCInfo(Log::turnRecall, "settleInterruptedTurns: settled %lld stranded assistant row(s)",
+               qlonglong(settlements.size()));
+}
+
+} // namespace quillstead
