@@ -75,7 +75,6 @@ ChatViewModel::~ChatViewModel()
         if (turn.task)
             turn.task->cancel();
     }
-    m_lifetime.cancel();
 }
 
 // MARK: - construction, account reload and the pull loop

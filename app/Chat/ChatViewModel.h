@@ -63,6 +63,11 @@ struct ProjectSuggestion
 // running turns with their live status and work steps, the turn queue, the composer, staged
 // attachments and the pane shown. Main thread only; every published property notifies after it
 // changed. Proposal handling and catch-up add their members to this class.
+//
+// Writes are local first: into the published list (found by id, never by a kept index), into the
+// store, then uploaded by a detached task whose failure is ignored. A member coroutine keeps a
+// QPointer to the view model and touches nothing of it once that is null after a co_await: the view
+// model may go while a request is awaited.
 class ChatViewModel final : public QObject
 {
     Q_OBJECT
@@ -370,8 +375,6 @@ private:
     QSet<QString> m_redeemsInFlight;
 
     Defaults *m_defaults = nullptr;
-    // Cancelled when the view model goes: ends every running turn's stream.
-    CancellationSource m_lifetime;
 };
 
 } // namespace quillstead

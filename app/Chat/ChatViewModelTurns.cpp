@@ -425,8 +425,14 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
     case ChatStreamEvent::Kind::delta: {
         run.accumulator.appendDelta(event.text);
         if (const std::optional<QString> line = run.accumulator.statusLine()) {
-            m_liveStatus.insert(run.placeholderId, *line);
-            Q_EMIT liveStatusChanged();
+            const auto current = m_liveStatus.find(run.placeholderId);
+            if (current == m_liveStatus.end()) {
+                m_liveStatus.insert(run.placeholderId, *line);
+                Q_EMIT liveStatusChanged();
+            } else if (*current != *line) {
+                *current = *line;
+                Q_EMIT liveStatusChanged();
+            }
         } else if (m_liveStatus.remove(run.placeholderId) > 0) {
             Q_EMIT liveStatusChanged();
         }

@@ -72,6 +72,15 @@ protected:
         return out;
     }
 
+    ChatMessage storedCopy(const QString &id) const
+    {
+        for (const ChatMessage &m : ChatStore::shared().listMessages(ChatSession::assistantId)) {
+            if (m.id == id)
+                return m;
+        }
+        return {};
+    }
+
     // The user messages the gateway received, one list per chat-completions request.
     QList<QStringList> gatewayUserTexts() const
     {
@@ -113,9 +122,8 @@ TEST_F(ChatViewModelEndToEnd, ATypedMessageBecomesAStreamedReplySealedIntoTheSto
     EXPECT_EQ(reply.status, MessageStatus::sent);
     EXPECT_TRUE(vm().liveStatus().isEmpty());
 
-    const QList<ChatMessage> stored = ChatStore::shared().listMessages(ChatSession::assistantId);
-    ASSERT_EQ(stored.size(), 2);
-    EXPECT_EQ(stored.last().body, reply.body);
+    EXPECT_EQ(ChatStore::shared().listMessages(ChatSession::assistantId).size(), 2);
+    EXPECT_EQ(storedCopy(reply.id).body, reply.body);
     // Sealed: the reply's words appear in no file of the chat folder.
     QDirIterator files(ChatStore::shared().root(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -151,7 +159,7 @@ TEST_F(ChatViewModelEndToEnd, ACutOffStreamShowsAsCutOff)
     ASSERT_EQ(replies().size(), 1);
     EXPECT_EQ(replies().first().status, MessageStatus::failed);
     EXPECT_TRUE(replies().first().body.startsWith(QStringLiteral("Half an answer\n\n")));
-    EXPECT_EQ(ChatStore::shared().listMessages(ChatSession::assistantId).last().status, MessageStatus::failed);
+    EXPECT_EQ(storedCopy(replies().first().id).status, MessageStatus::failed);
 }
 
 TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)
