@@ -148,7 +148,7 @@ struct RouteProjectResult
 
 namespace SyncWire {
 
-// The one date form of the chat API.
+// The one date form of the chat API. Reading refuses a date that could not be written again.
 QString dateText(const QDateTime &date);
 std::optional<QDateTime> date(QStringView text);
 

@@ -170,6 +170,18 @@ TEST(SyncWireSession, ConvertsByTheWireRules)
         {"created without a fraction", {{"created_at", "2025-03-01T09:30:00Z"}}, Key::none, WireRefusal::encoding, ""},
         {"updated in another form", {{"updated_at", "2025-03-01 09:31:00.000Z"}}, Key::none, WireRefusal::encoding, ""},
         {"updated empty", {{"updated_at", ""}}, Key::none, WireRefusal::encoding, ""},
+        // Read, these would fall before year 0000 or after 9999: dates that cannot be stored or sent.
+        {"created before the first writable year",
+         {{"created_at", "0000-01-01T00:00:00.000+01:00"}},
+         Key::none,
+         WireRefusal::encoding,
+         ""},
+        {"updated after the last writable year",
+         {{"updated_at", "9999-12-31T23:30:00.000-01:00"}},
+         Key::none,
+         WireRefusal::encoding,
+         ""},
+        {"first writable instant", {{"created_at", "0000-01-01T00:00:00.000Z"}}, Key::none, std::nullopt, "Trip"},
     };
     for (const Row &row : rows) {
         const SessionWire wire = decoded<SessionWire>(patched(sessionBase, row.patch));
@@ -292,6 +304,11 @@ TEST(SyncWireMessage, ConvertsByTheWireRules)
         {"status delivered", {{"status", "delivered"}}, Key::none, WireRefusal::encoding, ""},
         {"created without a fraction", {{"created_at", "2025-03-01T09:30:00Z"}}, Key::none, WireRefusal::encoding, ""},
         {"created as a date only", {{"created_at", "2025-03-01"}}, Key::none, WireRefusal::encoding, ""},
+        {"created before the first writable year",
+         {{"created_at", "0000-01-01T00:59:59.999+01:00"}},
+         Key::none,
+         WireRefusal::encoding,
+         ""},
     };
     for (const Row &row : rows) {
         const MessageWire wire = decoded<MessageWire>(patched(messageBase, row.patch));
