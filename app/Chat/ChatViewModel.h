@@ -32,7 +32,6 @@
 
 namespace quillstead {
 
-class AttachmentService;
 class AttachmentStaging;
 class ChatStore;
 class ChatSyncService;
@@ -112,7 +111,7 @@ public:
         ChatStore *store = nullptr; // ChatStore::shared()
         Defaults *defaults = nullptr; // Defaults::shared()
         std::shared_ptr<ChatSyncService> sync; // a new client
-        std::shared_ptr<AttachmentService> attachments; // a new service
+        std::optional<AttachmentCache> attachmentCache; // the application's cache folder
         std::shared_ptr<ChatTurnSource> streaming; // the streaming client
         std::shared_ptr<ActionInterception> interception; // pass-through
     };
@@ -288,6 +287,8 @@ private:
     void editMessages(const std::function<void(QList<ChatMessage> &)> &edit);
     void setTurnQueue(TurnQueue queue);
     void saveCancelledTurns() const;
+    static QCoro::Task<void> uploadMessage(std::shared_ptr<ChatSyncService> sync, ChatMessage message);
+    static QCoro::Task<void> uploadThread(std::shared_ptr<ChatSyncService> sync, ChatSession thread);
 
     // --- sending and the turn queue
     void appendAndPersist(const ChatMessage &message);
@@ -349,7 +350,7 @@ private:
     AppView m_activeView = AppView::thread;
     ChatStore *m_store = nullptr;
     std::shared_ptr<ChatSyncService> m_sync;
-    std::shared_ptr<AttachmentService> m_attachments;
+    // The attachment service is the staging object's (m_staging->attachments()).
     std::shared_ptr<ChatTurnSource> m_streaming;
     std::shared_ptr<ActionInterception> m_actionInterceptor;
     QMetaObject::Connection m_accountObserver;

@@ -2,6 +2,7 @@
 
 #include "app/Chat/AssistantAttachmentExtractor.h"
 #include "app/Chat/AttachmentCache.h"
+#include "app/Chat/AttachmentStaging.h"
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
@@ -96,7 +97,7 @@ QString visibleBody(const QString &intercepted, const QStringList &failedActionE
 
 AttachmentCache ChatViewModel::attachmentCache() const
 {
-    return AttachmentCache();
+    return m_staging->attachments().cache();
 }
 
 std::optional<QString> ChatViewModel::projectContextLine(const QString &threadId) const
@@ -658,24 +659,15 @@ void ChatViewModel::applyWorkStep(const QString &placeholderId, const std::optio
 
 QCoro::Task<void> ChatViewModel::prefetchAttachmentsForHistory(QList<ChatMessage> history)
 {
-    Q_UNUSED(history);
-    co_return;
+    QPointer<AttachmentStaging> staging(m_staging);
+    co_await staging->prefetchAttachmentsForHistory(history);
 }
 
 std::optional<ChatStreamingClient::AttachmentBytes> ChatViewModel::attachmentBytesForStreaming(const QString &fileId) const
 {
-    const AttachmentCache cache = attachmentCache();
-    std::optional<ChatAttachmentMeta> meta;
-    for (const ChatAttachment &staged : stagedAttachments()) {
-        if (staged.id == fileId) {
-            meta = ChatAttachmentMeta{staged.mimeType, staged.sizeBytes, staged.filename};
-            break;
-        }
-    }
-    if (!meta)
-        meta = cache.readMeta(fileId);
+    const std::optional<ChatAttachmentMeta> meta = m_staging->attachmentMeta(fileId);
     // The id names a file only when it is one usable file name.
-    const std::optional<QString> path = cache.dataPath(fileId);
+    const std::optional<QString> path = attachmentCache().dataPath(fileId);
     if (!meta || !path)
         return std::nullopt;
     QFile file(*path);

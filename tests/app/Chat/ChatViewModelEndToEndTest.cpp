@@ -32,7 +32,7 @@ class ChatViewModelEndToEnd : public ::testing::Test
 protected:
     ChatViewModelEndToEnd()
     {
-        backend.start();
+        EXPECT_TRUE(started);
         ConnectionStore::shared().setConnectionHost(QStringLiteral("127.0.0.1:%1").arg(backend.port()));
         ConnectionStore::shared().setLastKnownInstanceStatus(QStringLiteral("running"));
     }
@@ -104,6 +104,7 @@ protected:
     ScopedManualClock clock;
     ScopedTokenProvider tokens;
     db::DevBackend backend;
+    bool started = backend.start();
     ScopedAppConfig config{{{AppConfig::ApiBaseUrl, backend.baseUrl()}, {AppConfig::ChatApiBaseUrl, backend.baseUrl()}}};
 
 private:
@@ -124,6 +125,21 @@ TEST_F(ChatViewModelEndToEnd, ATypedMessageBecomesAStreamedReplySealedIntoTheSto
 
     EXPECT_EQ(ChatStore::shared().listMessages(ChatSession::assistantId).size(), 2);
     EXPECT_EQ(storedCopy(reply.id).body, reply.body);
+    // Uploaded: the thread, the typed message and the reply reach the sessions API.
+    const auto uploaded = [&](const QString &id) {
+        for (const db::SeenRequest &seen : backend.requests()) {
+            if (seen.method == "POST" && seen.path == "/chat/sessions/assistant/messages"
+                && QByteArray::fromStdString(seen.body).contains(id.toUtf8()))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return uploaded(*sent) && uploaded(reply.id); }));
+    bool threadUploaded = false;
+    for (const db::SeenRequest &seen : backend.requests())
+        threadUploaded = threadUploaded || (seen.method == "POST" && seen.path == "/chat/sessions");
+    EXPECT_TRUE(threadUploaded);
+
     // Sealed: the reply's words appear in no file of the chat folder.
     QDirIterator files(ChatStore::shared().root(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
