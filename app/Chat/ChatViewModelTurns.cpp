@@ -424,17 +424,27 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
 {
     switch (event.kind) {
     case ChatStreamEvent::Kind::delta: {
+        // The accumulator shares its run with the views it hands out; they are let go before the
+        // run grows, so the append never copies the run (no signal: both are set again below).
+        const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
+        if (i >= 0) {
+            m_messages[i].body.clear();
+            m_messagesByThreadCache.clear();
+        }
+        const auto status = m_liveStatus.find(run.placeholderId);
+        const bool hadStatus = status != m_liveStatus.end();
+        if (hadStatus)
+            status->clear();
+
         run.accumulator.appendDelta(event.text);
+        if (i >= 0)
+            m_messages[i].body = run.accumulator.finalBody();
+
         if (const std::optional<QString> line = run.accumulator.statusLine()) {
-            const auto current = m_liveStatus.find(run.placeholderId);
-            if (current == m_liveStatus.end()) {
-                m_liveStatus.insert(run.placeholderId, *line);
-                Q_EMIT liveStatusChanged();
-            } else if (*current != *line) {
-                *current = *line;
-                Q_EMIT liveStatusChanged();
-            }
-        } else if (m_liveStatus.remove(run.placeholderId) > 0) {
+            m_liveStatus.insert(run.placeholderId, *line);
+            Q_EMIT liveStatusChanged();
+        } else if (hadStatus) {
+            m_liveStatus.remove(run.placeholderId);
             Q_EMIT liveStatusChanged();
         }
         if (run.waking) {
@@ -442,10 +452,8 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
                 onWakeStatusChange(false);
             run.waking = false;
         }
-        if (const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint); i >= 0) {
-            const QString body = run.accumulator.finalBody();
-            editMessages([&](QList<ChatMessage> &messages) { messages[i].body = body; });
-        }
+        if (i >= 0)
+            Q_EMIT messagesChanged();
         return true;
     }
     case ChatStreamEvent::Kind::waking:
