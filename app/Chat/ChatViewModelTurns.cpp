@@ -440,11 +440,14 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
         if (i >= 0)
             m_messages[i].body = run.accumulator.finalBody();
 
-        if (const std::optional<QString> line = run.accumulator.statusLine()) {
-            m_liveStatus.insert(run.placeholderId, *line);
+        if (std::optional<QString> line = run.accumulator.statusLine()) {
+            if (hadStatus)
+                *status = std::move(*line); // nothing was inserted or removed since the lookup
+            else
+                m_liveStatus.insert(run.placeholderId, std::move(*line));
             Q_EMIT liveStatusChanged();
         } else if (hadStatus) {
-            m_liveStatus.remove(run.placeholderId);
+            m_liveStatus.erase(status);
             Q_EMIT liveStatusChanged();
         }
         if (run.waking) {
