@@ -1,5 +1,6 @@
 #include "core/Chat/Transport/EventStreamReader.h"
 #include "core/Chat/Transport/StreamRunAccumulator.h"
+#include "core/Chat/Transport/TurnBodyPolicy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -132,7 +133,7 @@ void BM_RunAccumulator(benchmark::State &state)
             benchmark::DoNotOptimize(runs.statusLine());
             benchmark::DoNotOptimize(runs.finalBody());
         }
-        benchmark::DoNotOptimize(runs.interceptionText());
+        benchmark::DoNotOptimize(TurnBodyPolicy::interceptionInput(runs));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(deltas.size()));
 }
