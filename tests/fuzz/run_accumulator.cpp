@@ -98,8 +98,11 @@ void check(const StreamRunAccumulator &accumulator)
     const QString &run = accumulator.current();
     if (accumulator.finalBody() != plain::finalBody(run))
         fuzz::fail("the final body differs from a reading of the whole run", quoted(run));
-    if (accumulator.statusLine() != plain::statusLine(run))
-        fuzz::fail("the status line differs from a reading of the whole run", quoted(run));
+    const std::optional<QString> status = accumulator.statusLine();
+    if (status != plain::statusLine(run))
+        fuzz::fail("the status line differs from a reading of the whole run",
+                   quoted(run) + QStringLiteral("\nread: ") + quoted(status.value_or(QStringLiteral("(none)")))
+                       + QStringLiteral("\nwhole: ") + quoted(plain::statusLine(run).value_or(QStringLiteral("(none)"))));
     if (accumulator.sawFinal() != (plain::lastFinalMarker(run) >= 0))
         fuzz::fail("the marker is seen differently from a reading of the whole run", quoted(run));
 }

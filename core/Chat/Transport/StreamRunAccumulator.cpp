@@ -75,6 +75,12 @@ bool isHorizontal(QChar ch)
     return ch.unicode() < 0x80 ? (ch == u' ' || ch == u'\t') : isHorizontalSpace(ch);
 }
 
+// Printable ASCII that plays no part in a tag, a marker or a line.
+bool isPlainUnit(char16_t unit)
+{
+    return unit > u' ' && unit < 0x7F && unit != u'<' && unit != u'>';
+}
+
 bool startsStructuredLine(QChar first)
 {
     return first == u'<' || first == u'{' || first == u'[' || first == u'"' || first == u'`';
@@ -84,18 +90,23 @@ bool startsStructuredLine(QChar first)
 
 void StreamRunAccumulator::appendDelta(const QString &delta)
 {
-    // `current` never holds a boundary between deltas, so only the new text needs searching.
+    // `current` never holds a boundary between deltas, so only the new text needs searching. Deltas
+    // are a few characters long: a plain loop beats a call into a search.
+    constexpr char16_t boundary = 0x1E;
+    const QStringView text(delta);
     qsizetype from = 0;
-    for (qsizetype boundary = delta.indexOf(runBoundary); boundary >= 0; boundary = delta.indexOf(runBoundary, from)) {
-        appendToRun(QStringView(delta).mid(from, boundary - from));
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at].unicode() != boundary)
+            continue;
+        appendToRun(text.mid(from, at - from));
         m_completedSegments.append(std::exchange(m_current, QString()));
         m_scan = RunScan();
         m_answer = Materialised();
         m_status = Materialised();
         m_sawBoundary = true;
-        from = boundary + 1;
+        from = at + 1;
     }
-    appendToRun(QStringView(delta).mid(from));
+    appendToRun(text.mid(from));
 }
 
 void StreamRunAccumulator::appendToRun(QStringView piece)
@@ -104,38 +115,32 @@ void StreamRunAccumulator::appendToRun(QStringView piece)
         return;
     const qsizetype from = m_current.size();
     m_current.append(piece);
+    const qsizetype finalBefore = m_scan.finalAt;
     m_scan.scan(m_current, from);
-    // A marker may straddle the old end of the run.
-    const qsizetype searchFrom = std::max<qsizetype>(0, from - (finalMarker.size() - 1));
-    const qsizetype found = QStringView(m_current).mid(searchFrom).lastIndexOf(finalMarker);
-    if (found < 0)
-        return;
-    m_scan.finalAt = searchFrom + found;
-    m_scan.answerStart = m_scan.finalAt + finalMarker.size();
-    m_scan.answerFirst = -1;
-    for (qsizetype at = m_scan.answerStart; at < m_current.size(); ++at) {
-        if (!m_current.at(at).isSpace()) {
-            m_scan.answerFirst = at;
-            break;
-        }
-    }
-    m_answer = Materialised();
+    if (m_scan.finalAt != finalBefore)
+        m_answer = Materialised();
 }
 
-QString StreamRunAccumulator::finalBody() const
+const QString &StreamRunAccumulator::finalBody() const
 {
+    static const QString empty;
     if (m_scan.answerFirst < 0)
-        return QString();
-    return runRange(m_answer, m_scan.answerFirst, m_scan.lastNonSpace + 1);
+        return empty;
+    const qsizetype end = m_scan.lastNonSpace + 1;
+    if (m_scan.answerFirst == 0 && end == m_current.size())
+        return m_current;
+    return *m_answer.of(m_current, m_scan.answerFirst, end);
 }
 
-std::optional<QString> StreamRunAccumulator::statusLine() const
+const std::optional<QString> &StreamRunAccumulator::statusLine() const
 {
+    static const std::optional<QString> none;
+    static const std::optional<QString> empty = QString();
     if (sawFinal())
-        return std::nullopt;
+        return none;
     const qsizetype cut = partialMarkerLength();
     if (m_scan.unclosedTag(m_current, cut))
-        return std::nullopt;
+        return none;
     const qsizetype length = m_current.size() - cut;
     // The open line is the last one (a partial marker holds no line break); the finished lines
     // only matter when it shows nothing.
@@ -143,139 +148,161 @@ std::optional<QString> StreamRunAccumulator::statusLine() const
     if (first >= 0 && first < length && !startsStructuredLine(m_current.at(first))) {
         const qsizetype start = m_scan.lineFirstNonSpace;
         if (start < 0 || start >= length)
-            return QString();
+            return empty;
         if (cut == 0) {
-            if (start == m_scan.answerFirst)
-                return finalBody();
-            return runRange(m_status, start, m_scan.lastNonSpace + 1);
+            // Without a line break before it, the line is the answer.
+            Materialised &view = start == m_scan.answerFirst ? m_answer : m_status;
+            return view.of(m_current, start, m_scan.lastNonSpace + 1);
         }
-        // Rare and short-lived: copied rather than disturbing the cache the next delta grows.
+        // Rare and short-lived: copied rather than disturbing a view the next delta grows.
         qsizetype end = length;
         while (end > start && m_current.at(end - 1).isSpace())
             --end;
-        return m_current.mid(start, end - start);
+        m_cutStatus = m_current.mid(start, end - start);
+        return m_cutStatus;
     }
     if (m_scan.hasShownLine)
-        return runRange(m_status, m_scan.shownLineStart, m_scan.shownLineEnd);
-    return std::nullopt;
+        return m_status.of(m_current, m_scan.shownLineStart, m_scan.shownLineEnd);
+    return none;
 }
 
 qsizetype StreamRunAccumulator::partialMarkerLength() const
 {
-    for (qsizetype n = std::min<qsizetype>(finalMarker.size() - 1, m_current.size()); n >= 1; --n) {
-        if (m_current.endsWith(QStringView(finalMarker).left(n)))
-            return n;
-    }
-    return 0;
+    // A partial marker starts at the last "<".
+    const qsizetype at = m_scan.lastLessThan;
+    const qsizetype length = m_current.size() - at;
+    if (at < 0 || length >= finalMarker.size())
+        return 0;
+    return QStringView(m_current).mid(at) == QStringView(finalMarker).left(length) ? length : 0;
 }
 
-QString StreamRunAccumulator::runRange(Materialised &cache, qsizetype start, qsizetype end) const
-{
-    if (start >= end)
-        return QString();
-    if (start == 0 && end == m_current.size())
-        return m_current;
-    return cache.of(m_current, start, end);
-}
-
-const QString &StreamRunAccumulator::Materialised::of(const QString &run, qsizetype start, qsizetype end)
+const std::optional<QString> &StreamRunAccumulator::Materialised::of(const QString &run, qsizetype start,
+                                                                     qsizetype end)
 {
     // The run only grows, so what was taken from `start` on is still a prefix of the range.
-    if (from != start || text.size() > end - start) {
+    if (!text || from != start || text->size() > end - start) {
         from = start;
         text = run.mid(start, end - start);
-    } else {
-        text.append(QStringView(run).mid(start + text.size(), end - start - text.size()));
+    } else if (text->size() < end - start) {
+        text->append(QStringView(run).mid(start + text->size(), end - start - text->size()));
     }
     return text;
 }
 
 void StreamRunAccumulator::RunScan::scan(QStringView text, qsizetype from)
 {
-    for (qsizetype at = from; at < text.size(); ++at) {
-        const QChar ch = text[at];
-        const char16_t unit = ch.unicode();
-
-        if (ch.isSurrogate()) {
-            if (ch.isLowSurrogate() && (at == 0 || !text[at - 1].isHighSurrogate()))
-                loneSurrogate = true;
-        } else if (at > 0 && text[at - 1].isHighSurrogate()) {
-            loneSurrogate = true;
-        }
-
-        const bool space = ch.isSpace();
-        if (!space) {
-            lastNonSpace = at;
-            if (answerFirst < 0 && at >= answerStart)
-                answerFirst = at;
-        }
-
-        if (unit == u'\n') {
-            if (lineFirstNonHorizontal >= 0 && !startsStructuredLine(text[lineFirstNonHorizontal])) {
-                hasShownLine = true;
-                shownLineStart = lineFirstNonSpace >= 0 ? lineFirstNonSpace : at;
-                shownLineEnd = lineFirstNonSpace >= 0 ? lastNonSpace + 1 : at;
+    const QChar *data = text.data();
+    const qsizetype size = text.size();
+    for (qsizetype at = from; at < size;) {
+        // Most of a run is printable ASCII outside tags: such a stretch is taken in one step.
+        if (opening == Opening::idle && closing == Closing::idle) {
+            const qsizetype start = at;
+            while (at < size && isPlainUnit(data[at].unicode()))
+                ++at;
+            if (at > start) {
+                loneSurrogate = loneSurrogate || (start > 0 && data[start - 1].isHighSurrogate());
+                lastNonSpace = at - 1;
+                if (answerFirst < 0 && at > answerStart)
+                    answerFirst = std::max(start, answerStart);
+                if (lineFirstNonHorizontal < 0)
+                    lineFirstNonHorizontal = start;
+                if (lineFirstNonSpace < 0)
+                    lineFirstNonSpace = start;
+                if (at == size)
+                    break;
             }
-            lineFirstNonHorizontal = -1;
-            lineFirstNonSpace = -1;
+        }
+        step(text, at);
+        ++at;
+    }
+}
+
+void StreamRunAccumulator::RunScan::step(QStringView text, qsizetype at)
+{
+    const QChar ch = text[at];
+    const char16_t unit = ch.unicode();
+    const bool afterHigh = at > 0 && text[at - 1].isHighSurrogate();
+    if (afterHigh != ch.isLowSurrogate())
+        loneSurrogate = true;
+
+    const bool space = ch.isSpace();
+    if (!space) {
+        lastNonSpace = at;
+        if (answerFirst < 0 && at >= answerStart)
+            answerFirst = at;
+    }
+
+    if (unit == u'\n') {
+        if (lineFirstNonHorizontal >= 0 && !startsStructuredLine(text[lineFirstNonHorizontal])) {
+            hasShownLine = true;
+            shownLineStart = lineFirstNonSpace >= 0 ? lineFirstNonSpace : at;
+            shownLineEnd = lineFirstNonSpace >= 0 ? lastNonSpace + 1 : at;
+        }
+        lineFirstNonHorizontal = -1;
+        lineFirstNonSpace = -1;
+    } else {
+        if (lineFirstNonHorizontal < 0 && !isHorizontal(ch))
+            lineFirstNonHorizontal = at;
+        if (!space && lineFirstNonSpace < 0)
+            lineFirstNonSpace = at;
+    }
+
+    switch (opening) {
+    case Opening::idle:
+        break;
+    case Opening::afterLessThan:
+        opening = isNameStart(unit) ? Opening::inName : Opening::idle;
+        break;
+    case Opening::inName:
+        if (!isNameCharacter(unit))
+            nameEnded(text, at);
+        break;
+    case Opening::awaitingLowSurrogate: {
+        // The name ended at the high surrogate before this unit.
+        const bool word = ch.isLowSurrogate() && isWordCodePoint(text.mid(at - 1, 2));
+        if (!word && pendingOpening < 0) {
+            pendingOpening = openingAt;
+            pendingNameEnd = at - 1;
+        }
+        opening = Opening::idle;
+        break;
+    }
+    }
+
+    switch (closing) {
+    case Closing::idle:
+        break;
+    case Closing::afterLessThan:
+        closing = unit == u'/' ? Closing::afterSlash : Closing::idle;
+        closingName.clear();
+        break;
+    case Closing::afterSlash:
+    case Closing::inName:
+        // Closing tags are counted in the lower-cased text, where the Kelvin sign is a "k".
+        if (isNameCharacter(unit) || unit == 0x212A) {
+            closingName.append(unit == 0x212A ? QChar(u'k') : ch.toLower());
+            closing = Closing::inName;
         } else {
-            if (lineFirstNonHorizontal < 0 && !isHorizontal(ch))
-                lineFirstNonHorizontal = at;
-            if (!space && lineFirstNonSpace < 0)
-                lineFirstNonSpace = at;
+            if (unit == u'>' && closing == Closing::inName)
+                count(closings, closingName);
+            closing = Closing::idle;
         }
+        break;
+    }
 
-        switch (opening) {
-        case Opening::idle:
-            break;
-        case Opening::afterLessThan:
-            opening = isNameStart(unit) ? Opening::inName : Opening::idle;
-            break;
-        case Opening::inName:
-            if (!isNameCharacter(unit))
-                nameEnded(text, at);
-            break;
-        case Opening::awaitingLowSurrogate: {
-            // The name ended at the high surrogate before this unit.
-            const bool word = ch.isLowSurrogate() && isWordCodePoint(text.mid(at - 1, 2));
-            if (!word && pendingOpening < 0) {
-                pendingOpening = openingAt;
-                pendingNameEnd = at - 1;
-            }
-            opening = Opening::idle;
-            break;
-        }
-        }
-
-        switch (closing) {
-        case Closing::idle:
-            break;
-        case Closing::afterLessThan:
-            closing = unit == u'/' ? Closing::afterSlash : Closing::idle;
-            closingName.clear();
-            break;
-        case Closing::afterSlash:
-        case Closing::inName:
-            // Closing tags are counted in the lower-cased text, where the Kelvin sign is a "k".
-            if (isNameCharacter(unit) || unit == 0x212A) {
-                closingName.append(unit == 0x212A ? QChar(u'k') : ch.toLower());
-                closing = Closing::inName;
-            } else {
-                if (unit == u'>' && closing == Closing::inName)
-                    count(closings, closingName);
-                closing = Closing::idle;
-            }
-            break;
-        }
-
-        if (unit == u'<') {
-            previousLessThan = lastLessThan;
-            lastLessThan = at;
-            opening = Opening::afterLessThan;
-            openingAt = at;
-            closing = Closing::afterLessThan;
-        } else if (unit == u'>') {
-            greaterThan(text, at);
+    if (unit == u'<') {
+        previousLessThan = lastLessThan;
+        lastLessThan = at;
+        opening = Opening::afterLessThan;
+        openingAt = at;
+        closing = Closing::afterLessThan;
+    } else if (unit == u'>') {
+        greaterThan(text, at);
+        const qsizetype markerStart = at + 1 - finalMarker.size();
+        if (markerStart >= 0 && text.mid(markerStart, finalMarker.size()) == finalMarker) {
+            finalAt = markerStart;
+            answerStart = at + 1;
+            answerFirst = -1;
         }
     }
 }

@@ -13,9 +13,9 @@ namespace quillstead {
 // fed every text delta in arrival order, on one thread.
 //
 // The views the chat reads after every delta (statusLine, finalBody, sawFinal) cost no more than the
-// delta itself: the run is scanned once as it arrives, and a view that is the whole run is the run's
-// own string, shared. A caller that keeps the previous view alive while the next delta is appended
-// makes that append copy the run; drop it first to stay linear.
+// delta itself: the run is scanned once as it arrives and each view is a string the accumulator
+// grows in place. They are references, valid until the next delta; a copy shares the string, and a
+// copy still held when the next delta comes makes that delta copy the view, so drop it first.
 class StreamRunAccumulator
 {
 public:
@@ -32,10 +32,10 @@ public:
 
     bool sawFinal() const { return m_scan.finalAt >= 0; }
     // The answer so far: the current run after its last "<final>" (all of it without one), trimmed.
-    QString finalBody() const;
+    const QString &finalBody() const;
     // A one-line progress text from the run still streaming; nothing while a marker, a tag or
     // only structured lines (JSON, tags, quotes, code) are at its end.
-    std::optional<QString> statusLine() const;
+    const std::optional<QString> &statusLine() const;
 
     static QStringList tagBlocks(const QString &text);
     // The recipient a delegation or Gmail block addresses; nothing for other blocks.
@@ -90,22 +90,22 @@ private:
         bool loneSurrogate = false;
 
     private:
+        void step(QStringView text, qsizetype at);
         void nameEnded(QStringView text, qsizetype at);
         void greaterThan(QStringView text, qsizetype at);
         void count(QHash<QString, int> &table, const QString &name);
     };
 
-    // A view of the run materialised as a string, grown in place while the run grows.
+    // A range of the run materialised as a string, grown in place while the run grows.
     struct Materialised
     {
         qsizetype from = -1;
-        QString text;
-        const QString &of(const QString &run, qsizetype start, qsizetype end);
+        std::optional<QString> text;
+        const std::optional<QString> &of(const QString &run, qsizetype start, qsizetype end);
     };
 
     void appendToRun(QStringView piece);
     qsizetype partialMarkerLength() const;
-    QString runRange(Materialised &cache, qsizetype start, qsizetype end) const;
 
     QStringList m_completedSegments;
     QString m_current;
@@ -113,6 +113,7 @@ private:
     RunScan m_scan;
     mutable Materialised m_answer;
     mutable Materialised m_status;
+    mutable std::optional<QString> m_cutStatus; // while a partial marker ends the run
 };
 
 } // namespace quillstead

@@ -211,6 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, "Look <b" + emoji + ">x"},
         DeltaCase{"a name followed by a split letter is no tag", {"Look <b" + boldA.left(1), boldA.mid(1) + ">x"},
                   "Look <b" + boldA + ">x", "Look <b" + boldA + ">x"},
+        // Text that is no valid UTF-16 holds no tags for the expressions that read tags.
+        DeltaCase{"a lone high surrogate hides the tags", {"Look <b" + boldA.left(1), emoji + ">x"},
+                  "Look <b" + boldA.left(1) + emoji + ">x", "Look <b" + boldA.left(1) + emoji + ">x"},
         DeltaCase{"the Kelvin sign closes a k tag", {"x <k>y</\u212A> z"}, QString("x <k>y</\u212A> z"),
                   "x <k>y</\u212A> z"},
         DeltaCase{"an earlier line when the last is structured", {"Reading mail\n", "{\"id\":", " 1}"},
