@@ -16,15 +16,15 @@ namespace {
 
 // Lower case, tried in this order; a plain substring is enough.
 const std::array<QLatin1String, 15> transientMarkers{
-    QLatin1String("timeout"),     QLatin1String("timed out"),  QLatin1String("bad gateway"),
-    QLatin1String("gateway"),     QLatin1String("unavailable"), QLatin1String("llm request failed"),
-    QLatin1String("502"),         QLatin1String("503"),         QLatin1String("504"),
-    QLatin1String("econnreset"),  QLatin1String("etimedout"),   QLatin1String("socket hang"),
-    QLatin1String("network"),     QLatin1String("overloaded"),  QLatin1String("rate limited"),
+    QLatin1String("timeout"),    QLatin1String("timed out"),   QLatin1String("bad gateway"),
+    QLatin1String("gateway"),    QLatin1String("unavailable"), QLatin1String("llm request failed"),
+    QLatin1String("502"),        QLatin1String("503"),         QLatin1String("504"),
+    QLatin1String("econnreset"), QLatin1String("etimedout"),   QLatin1String("socket hang"),
+    QLatin1String("network"),    QLatin1String("overloaded"),  QLatin1String("rate limited"),
 };
 
 const std::array<QLatin1String, 5> errorObjectKeys{
-    QLatin1String("error"), QLatin1String("detail"), QLatin1String("message"),
+    QLatin1String("error"),  QLatin1String("detail"), QLatin1String("message"),
     QLatin1String("status"), QLatin1String("code"),
 };
 
@@ -81,7 +81,7 @@ QString modelUnreachable()
 {
     return QStringLiteral("**Ondi couldn't reach its language model.** Give it a moment and try again — if it keeps "
                           "happening, email ")
-           + SupportLinks::supportEmail() + u'.';
+        + SupportLinks::supportEmail() + u'.';
 }
 
 QString snag()
@@ -93,7 +93,7 @@ QString snag()
 QString fallback()
 {
     return QStringLiteral("**Something went wrong.** Try again in a moment — if it keeps happening, email ")
-           + SupportLinks::supportEmail() + u'.';
+        + SupportLinks::supportEmail() + u'.';
 }
 
 } // namespace
@@ -138,7 +138,7 @@ QString thrownError(const std::exception &error)
     switch (streamError->kind()) {
     case ChatStreamingClient::StreamError::Kind::noAssistant:
         return QStringLiteral("Ondi isn't set up yet — finish setup, or email ") + SupportLinks::supportEmail()
-               + QStringLiteral(" if it keeps happening.");
+            + QStringLiteral(" if it keeps happening.");
     case ChatStreamingClient::StreamError::Kind::notSignedIn:
         return QStringLiteral("You're signed out — sign in again to continue.");
     case ChatStreamingClient::StreamError::Kind::badResponse:
@@ -146,7 +146,7 @@ QString thrownError(const std::exception &error)
             return QStringLiteral("Ondi is restarting. Give it a moment and try again.");
         return QStringLiteral("Something went wrong on the server (HTTP %1). Try again — if it keeps happening, email ")
                    .arg(streamError->status())
-               + SupportLinks::supportEmail() + u'.';
+            + SupportLinks::supportEmail() + u'.';
     case ChatStreamingClient::StreamError::Kind::network:
         // Qt's names for "not connected to the internet".
         if (streamError->networkError() == QNetworkReply::TemporaryNetworkFailureError
@@ -160,7 +160,7 @@ QString thrownError(const std::exception &error)
 QString notSetUp()
 {
     return QStringLiteral("_(Ondi isn't set up yet. Finish setup, then try again — or email ")
-           + SupportLinks::supportEmail() + QStringLiteral(" if it keeps happening.)_");
+        + SupportLinks::supportEmail() + QStringLiteral(" if it keeps happening.)_");
 }
 
 } // namespace quillstead::ChatErrorCopy

@@ -65,7 +65,7 @@ bool mayPrecedeAddress(QStringView text, qsizetype at)
         return true;
     const char16_t before = text[at - 1].unicode();
     return !isAsciiAlphanumeric(before) && before != u'@' && before != u'.' && before != u'/' && before != u'-'
-           && before != u'+' && before != u'\\';
+        && before != u'+' && before != u'\\';
 }
 
 // Characters of a host, with its port and user: letters and digits of any script and a little

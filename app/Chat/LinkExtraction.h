@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
-#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <QUrl>

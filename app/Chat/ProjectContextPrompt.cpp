@@ -30,8 +30,8 @@ std::optional<QString> systemLine(const QList<ChatSession> &projects, const QStr
     }
     return QStringLiteral("The user keeps named projects — separate long-lived threads, each holding one project's "
                           "whole conversation and context. Their open projects:\n")
-           + lines.join(u'\n') + u'\n' + sentence + u'\n'
-           + QStringLiteral(
+        + lines.join(u'\n') + u'\n' + sentence + u'\n'
+        + QStringLiteral(
                "When the user EXPLICITLY asks to continue or file the current work in one of those projects (\"put "
                "this in the website project\", \"continue this in my Q3 project\"), emit <project_handoff "
                "project_id=\"THE_ID\"/> on its own line, then answer normally. The app turns the tag into a switch "

@@ -9,7 +9,8 @@ namespace quillstead::ResumeTarget {
 QString resolve(const std::optional<QString> &originating, const QList<ChatSession> &threads)
 {
     if (originating && !originating->isEmpty()
-        && std::any_of(threads.begin(), threads.end(), [&](const ChatSession &thread) { return thread.id == *originating; }))
+        && std::any_of(threads.begin(), threads.end(),
+                       [&](const ChatSession &thread) { return thread.id == *originating; }))
         return *originating;
     return ChatSession::assistantId;
 }

@@ -88,8 +88,9 @@ QString quoted(const QString &text)
 {
     QString out;
     for (const QChar ch : text)
-        out += ch.unicode() < 0x20 || ch.unicode() > 0x7e ? QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QChar(u'0'))
-                                                          : QString(ch);
+        out += ch.unicode() < 0x20 || ch.unicode() > 0x7e
+            ? QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QChar(u'0'))
+            : QString(ch);
     return out;
 }
 
@@ -102,7 +103,8 @@ void check(const StreamRunAccumulator &accumulator)
     if (status != plain::statusLine(run))
         fuzz::fail("the status line differs from a reading of the whole run",
                    quoted(run) + QStringLiteral("\nread: ") + quoted(status.value_or(QStringLiteral("(none)")))
-                       + QStringLiteral("\nwhole: ") + quoted(plain::statusLine(run).value_or(QStringLiteral("(none)"))));
+                       + QStringLiteral("\nwhole: ")
+                       + quoted(plain::statusLine(run).value_or(QStringLiteral("(none)"))));
     if (accumulator.sawFinal() != (plain::lastFinalMarker(run) >= 0))
         fuzz::fail("the marker is seen differently from a reading of the whole run", quoted(run));
 }

@@ -16,7 +16,7 @@ namespace {
 const QRegularExpression &tagBlockExpression()
 {
     static const QRegularExpression expression(QStringLiteral(R"(<([A-Za-z_][A-Za-z0-9_]*)\b[^>]*>[\s\S]*?</\1>)"),
-                                                 QRegularExpression::UseUnicodePropertiesOption);
+                                               QRegularExpression::UseUnicodePropertiesOption);
     return expression;
 }
 
@@ -176,8 +176,7 @@ qsizetype StreamRunAccumulator::partialMarkerLength() const
     return QStringView(m_current).mid(at) == QStringView(finalMarker).left(length) ? length : 0;
 }
 
-const std::optional<QString> &StreamRunAccumulator::Materialised::of(const QString &run, qsizetype start,
-                                                                     qsizetype end)
+const std::optional<QString> &StreamRunAccumulator::Materialised::of(const QString &run, qsizetype start, qsizetype end)
 {
     // The run only grows, so what was taken from `start` on is still a prefix of the range.
     if (!text || from != start || text->size() > end - start) {

@@ -77,7 +77,7 @@ private:
         qsizetype previousLessThan = -1;
         qsizetype lastGreaterThan = -1;
         Opening opening = Opening::idle;
-        qsizetype openingAt = -1; // the "<" of the name being read
+        qsizetype openingAt = -1;      // the "<" of the name being read
         qsizetype pendingOpening = -1; // the "<" of the earliest tag waiting for its ">"
         qsizetype pendingNameEnd = -1;
         Closing closing = Closing::idle;

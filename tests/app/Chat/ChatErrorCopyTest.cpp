@@ -24,7 +24,7 @@ const QString support = SupportLinks::supportEmail();
 QString modelUnreachable()
 {
     return "**Ondi couldn't reach its language model.** Give it a moment and try again — if it keeps happening, email "
-           + support + ".";
+        + support + ".";
 }
 const QString snag = QStringLiteral(
     "**Ondi hit a snag finishing that just now.** Give it a moment and try again — it'll pick up where it left off.");
@@ -90,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"error object without a message", R"({"error":{"code":502}})", std::nullopt},
         TokenCase{"error that is a number", R"({"error":5})", std::nullopt},
         TokenCase{"no error key", R"({"message":"m","status":500})", std::nullopt},
-        TokenCase{"empty object", "{}", std::nullopt},
-        TokenCase{"array", R"([{"error":"x"}])", std::nullopt},
+        TokenCase{"empty object", "{}", std::nullopt}, TokenCase{"array", R"([{"error":"x"}])", std::nullopt},
         TokenCase{"not JSON", "{error}", std::nullopt},
         TokenCase{"object of 399 characters", errorObjectOfLength(399), QString(387, u'x')},
         TokenCase{"object of 400 characters", errorObjectOfLength(400), std::nullopt},
@@ -122,21 +121,19 @@ TEST_P(ChatErrorCopyUserFacing, ChoosesTheCopyOfAStreamError)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChatErrorCopyUserFacing,
-    ::testing::Values(
-        CopyCase{"timed out line", "LLM request timed out.", snag},
-        CopyCase{"unauthorized line", "LLM request unauthorized.", fallback()},
-        CopyCase{"failed line", "LLM request failed: quota", snag},
-        CopyCase{"egress token", "  egress token unavailable \n", modelUnreachable()},
-        CopyCase{"egress token inside an error object beats its status",
-                 R"({"error":"egress token unavailable","status":503})", modelUnreachable()},
-        CopyCase{"markers are read in the whole message, not the token", R"({"error":"boom","status":503})", snag},
-        CopyCase{"network mentioned", "The network at the office is down today.", snag},
-        CopyCase{"capitals", "502 Bad Gateway", snag},
-        CopyCase{"overloaded", "Model Overloaded", snag},
-        CopyCase{"rate limited", "You are being rate limited", snag},
-        CopyCase{"connection reset", "read ECONNRESET", snag},
-        CopyCase{"no marker", "Invalid API key", fallback()},
-        CopyCase{"empty", "", fallback()}),
+    ::testing::Values(CopyCase{"timed out line", "LLM request timed out.", snag},
+                      CopyCase{"unauthorized line", "LLM request unauthorized.", fallback()},
+                      CopyCase{"failed line", "LLM request failed: quota", snag},
+                      CopyCase{"egress token", "  egress token unavailable \n", modelUnreachable()},
+                      CopyCase{"egress token inside an error object beats its status",
+                               R"({"error":"egress token unavailable","status":503})", modelUnreachable()},
+                      CopyCase{"markers are read in the whole message, not the token",
+                               R"({"error":"boom","status":503})", snag},
+                      CopyCase{"network mentioned", "The network at the office is down today.", snag},
+                      CopyCase{"capitals", "502 Bad Gateway", snag}, CopyCase{"overloaded", "Model Overloaded", snag},
+                      CopyCase{"rate limited", "You are being rate limited", snag},
+                      CopyCase{"connection reset", "read ECONNRESET", snag},
+                      CopyCase{"no marker", "Invalid API key", fallback()}, CopyCase{"empty", "", fallback()}),
     [](const auto &info) { return testName(info.param.name); });
 
 struct ThrownCase
@@ -171,7 +168,7 @@ QString serverError(int status)
 {
     return QStringLiteral("Something went wrong on the server (HTTP %1). Try again — if it keeps happening, email ")
                .arg(status)
-           + support + ".";
+        + support + ".";
 }
 
 const QString unreachable = QStringLiteral("Couldn't reach Ondi. It may be restarting — try again in a moment.");
@@ -184,8 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "Ondi isn't set up yet — finish setup, or email " + support + " if it keeps happening."},
         ThrownCase{"signed out", streamError(StreamError(StreamError::Kind::notSignedIn)),
                    "You're signed out — sign in again to continue."},
-        ThrownCase{"503", streamError(StreamError::badResponse(503)), "Ondi is restarting. Give it a moment and try again."},
-        ThrownCase{"504", streamError(StreamError::badResponse(504)), "Ondi is restarting. Give it a moment and try again."},
+        ThrownCase{"503", streamError(StreamError::badResponse(503)),
+                   "Ondi is restarting. Give it a moment and try again."},
+        ThrownCase{"504", streamError(StreamError::badResponse(504)),
+                   "Ondi is restarting. Give it a moment and try again."},
         ThrownCase{"500", streamError(StreamError::badResponse(500)), serverError(500)},
         ThrownCase{"502", streamError(StreamError::badResponse(502)), serverError(502)},
         ThrownCase{"404", streamError(StreamError::badResponse(404)), serverError(404)},
@@ -203,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ChatErrorCopy, NotSetUpEndsWithTheSupportAddress)
 {
     EXPECT_EQ(ChatErrorCopy::notSetUp(),
-              "_(Ondi isn't set up yet. Finish setup, then try again — or email " + support + " if it keeps happening.)_");
+              "_(Ondi isn't set up yet. Finish setup, then try again — or email " + support
+                  + " if it keeps happening.)_");
 }
 
 TEST(ChatErrorCopy, FailureLineEndsAtItsOnlyLine)

@@ -2,8 +2,8 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextTable>
 #include <QTextDocument>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -63,50 +63,70 @@ QString longMessage()
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinkDetection,
     ::testing::Values(
-        DetectCase{"https address in a sentence", "See https://example.com for more",
+        DetectCase{"https address in a sentence",
+                   "See https://example.com for more",
                    {{"https://example.com", "https://example.com"}}},
-        DetectCase{"full stop after a link", "Go to https://example.com/docs.",
+        DetectCase{"full stop after a link",
+                   "Go to https://example.com/docs.",
                    {{"https://example.com/docs", "https://example.com/docs"}}},
-        DetectCase{"question mark and comma after a link", "Is it http://example.com/a?, or not",
+        DetectCase{"question mark and comma after a link",
+                   "Is it http://example.com/a?, or not",
                    {{"http://example.com/a", "http://example.com/a"}}},
-        DetectCase{"colon, semicolon and quote after a link", "at https://example.com/x:; 'https://example.com/y'",
-                   {{"https://example.com/x", "https://example.com/x"}, {"https://example.com/y", "https://example.com/y"}}},
-        DetectCase{"query and fragment kept", "https://example.com/search?q=a+b&lang=en#top",
+        DetectCase{
+            "colon, semicolon and quote after a link",
+            "at https://example.com/x:; 'https://example.com/y'",
+            {{"https://example.com/x", "https://example.com/x"}, {"https://example.com/y", "https://example.com/y"}}},
+        DetectCase{"query and fragment kept",
+                   "https://example.com/search?q=a+b&lang=en#top",
                    {{"https://example.com/search?q=a+b&lang=en#top", "https://example.com/search?q=a+b&lang=en#top"}}},
         DetectCase{"www form becomes http", "visit www.example.org!", {{"www.example.org", "http://www.example.org"}}},
-        DetectCase{"letter case of scheme and host", "HTTPS://Example.COM/Path",
+        DetectCase{"letter case of scheme and host",
+                   "HTTPS://Example.COM/Path",
                    {{"HTTPS://Example.COM/Path", "https://example.com/Path"}}},
-        DetectCase{"inside parentheses", "(see https://example.com/a)", {{"https://example.com/a", "https://example.com/a"}}},
-        DetectCase{"parentheses of the path kept", "https://en.wikipedia.org/wiki/Foo_(bar) is it",
+        DetectCase{
+            "inside parentheses", "(see https://example.com/a)", {{"https://example.com/a", "https://example.com/a"}}},
+        DetectCase{"parentheses of the path kept",
+                   "https://en.wikipedia.org/wiki/Foo_(bar) is it",
                    {{"https://en.wikipedia.org/wiki/Foo_(bar)", "https://en.wikipedia.org/wiki/Foo_(bar)"}}},
-        DetectCase{"path parentheses inside prose parentheses", "(https://en.wikipedia.org/wiki/Foo_(bar)).",
+        DetectCase{"path parentheses inside prose parentheses",
+                   "(https://en.wikipedia.org/wiki/Foo_(bar)).",
                    {{"https://en.wikipedia.org/wiki/Foo_(bar)", "https://en.wikipedia.org/wiki/Foo_(bar)"}}},
-        DetectCase{"markdown link target", "[docs](https://example.com/docs)",
+        DetectCase{"markdown link target",
+                   "[docs](https://example.com/docs)",
                    {{"https://example.com/docs", "https://example.com/docs"}}},
-        DetectCase{"non-ASCII text before a link", "Caf\u00e9 " + emoji + " \u2192 https://example.com",
+        DetectCase{"non-ASCII text before a link",
+                   "Caf\u00e9 " + emoji + " \u2192 https://example.com",
                    {{"https://example.com", "https://example.com"}}},
-        DetectCase{"glued to CJK text and closed by its full stop", "\u8a73\u3057\u304f\u306fhttps://example.jp\u3002",
+        DetectCase{"glued to CJK text and closed by its full stop",
+                   "\u8a73\u3057\u304f\u306fhttps://example.jp\u3002",
                    {{"https://example.jp", "https://example.jp"}}},
-        DetectCase{"an emoji ends a link", "https://example.com" + thumbs, {{"https://example.com", "https://example.com"}}},
-        DetectCase{"quotes and angle brackets", "\"https://a.example\" <https://b.example>",
+        DetectCase{
+            "an emoji ends a link", "https://example.com" + thumbs, {{"https://example.com", "https://example.com"}}},
+        DetectCase{"quotes and angle brackets",
+                   "\"https://a.example\" <https://b.example>",
                    {{"https://a.example", "https://a.example"}, {"https://b.example", "https://b.example"}}},
-        DetectCase{"bold markdown around a link", "**https://example.com**", {{"https://example.com", "https://example.com"}}},
+        DetectCase{
+            "bold markdown around a link", "**https://example.com**", {{"https://example.com", "https://example.com"}}},
         DetectCase{"table cell bars", "|https://example.com|", {{"https://example.com", "https://example.com"}}},
-        DetectCase{"two links", "a https://a.com b www.b.com c",
+        DetectCase{"two links",
+                   "a https://a.com b www.b.com c",
                    {{"https://a.com", "https://a.com"}, {"www.b.com", "http://www.b.com"}}},
-        DetectCase{"port and path", "http://localhost:8080/x", {{"http://localhost:8080/x", "http://localhost:8080/x"}}},
-        DetectCase{"user before the host", "https://ann@example.com/p",
+        DetectCase{
+            "port and path", "http://localhost:8080/x", {{"http://localhost:8080/x", "http://localhost:8080/x"}}},
+        DetectCase{"user before the host",
+                   "https://ann@example.com/p",
                    {{"https://ann@example.com/p", "https://ann@example.com/p"}}},
-        DetectCase{"host in another script", "https://b\u00fccher.de/stra\u00dfe",
+        DetectCase{"host in another script",
+                   "https://b\u00fccher.de/stra\u00dfe",
                    {{"https://b\u00fccher.de/stra\u00dfe", "https://b\u00fccher.de/stra\u00dfe"}}},
         DetectCase{"e-mail address", "Write to ann@example.com or ann@www.example.com", {}},
         DetectCase{"mailto address", "mailto:ann@example.com", {}},
         DetectCase{"glued to a word", "xhttps://example.com and wwww.example.com", {}},
-        DetectCase{"bare domain", "example.com", {}},
-        DetectCase{"www without a top-level name", "www.example", {}},
+        DetectCase{"bare domain", "example.com", {}}, DetectCase{"www without a top-level name", "www.example", {}},
         DetectCase{"scheme without a host", "http:// nothing https://.", {}},
         DetectCase{"port that is no number", "https://example.com:80a", {}},
-        DetectCase{"run boundary ends a link", QStringLiteral("https://a.com\u001ehttps://b.com"),
+        DetectCase{"run boundary ends a link",
+                   QStringLiteral("https://a.com\u001ehttps://b.com"),
                    {{"https://a.com", "https://a.com"}, {"https://b.com", "https://b.com"}}},
         DetectCase{"long text", longMessage(), {{"https://example.com/last", "https://example.com/last"}}}),
     [](const auto &info) {
@@ -142,12 +162,15 @@ TEST(LinkExtraction, ExtractPutsMarkdownTargetsFirstAndEachAddressOnce)
         QStringList urls;
     };
     const std::vector<Case> cases = {
-        {"markdown target also detected", "[site](https://example.com/a) and https://example.com/a",
+        {"markdown target also detected",
+         "[site](https://example.com/a) and https://example.com/a",
          {"https://example.com/a"}},
         {"empty label is no markdown link", "[](https://example.com/x)", {"https://example.com/x"}},
-        {"target ends at its first closing parenthesis", "[l](https://example.com/a(b)c)",
+        {"target ends at its first closing parenthesis",
+         "[l](https://example.com/a(b)c)",
          {"https://example.com/a(b", "https://example.com/a(b)c"}},
-        {"markdown targets before earlier bare links", "www.first.com then [l](https://second.com)",
+        {"markdown targets before earlier bare links",
+         "www.first.com then [l](https://second.com)",
          {"https://second.com", "http://www.first.com"}},
         {"markdown target without a host", "[l](https://)", {}},
         {"no links", "Nothing here.", {}},
@@ -166,7 +189,8 @@ TEST(LinkExtraction, CacheEmptiesAtOnceWhenFull)
     for (int i = 1; i < LinkExtraction::UrlCache::capacity; ++i)
         cache.urls(QStringLiteral("text %1 https://example.com/%1").arg(i));
     EXPECT_EQ(cache.size(), LinkExtraction::UrlCache::capacity);
-    EXPECT_EQ(strings(cache.urls(QStringLiteral("text 7 https://example.com/7"))), QStringList{"https://example.com/7"});
+    EXPECT_EQ(strings(cache.urls(QStringLiteral("text 7 https://example.com/7"))),
+              QStringList{"https://example.com/7"});
     EXPECT_EQ(cache.size(), LinkExtraction::UrlCache::capacity) << "a hit stores nothing";
     EXPECT_EQ(strings(cache.urls(QStringLiteral("one more www.more.org"))), QStringList{"http://www.more.org"});
     EXPECT_EQ(cache.size(), 1);
@@ -195,12 +219,17 @@ TEST(LinkExtraction, DecoratesBareAddressesOnly)
         QList<Found> anchors;
     };
     const std::vector<Case> cases = {
-        {"bare address", "Docs at https://example.com/docs.", {{"https://example.com/docs", "https://example.com/docs"}}},
-        {"markdown link left alone, bare one linked", "[docs](https://example.com) and www.other.com",
+        {"bare address",
+         "Docs at https://example.com/docs.",
+         {{"https://example.com/docs", "https://example.com/docs"}}},
+        {"markdown link left alone, bare one linked",
+         "[docs](https://example.com) and www.other.com",
          {{"docs", "https://example.com"}, {"www.other.com", "http://www.other.com"}}},
-        {"address that already links elsewhere", "[https://example.com](https://example.com/elsewhere)",
+        {"address that already links elsewhere",
+         "[https://example.com](https://example.com/elsewhere)",
          {{"https://example.com", "https://example.com/elsewhere"}}},
-        {"address in a later paragraph", "first line\n\nsecond **https://example.com/b** end",
+        {"address in a later paragraph",
+         "first line\n\nsecond **https://example.com/b** end",
          {{"https://example.com/b", "https://example.com/b"}}},
         {"empty text", "", {}},
     };

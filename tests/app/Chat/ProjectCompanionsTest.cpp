@@ -64,8 +64,8 @@ TEST(ProjectContextPrompt, ListsOpenProjectsNewestFirstAndSaysWhereTheUserIs)
 
 TEST(ProjectContextPrompt, DatesAreDaysOfTheUsersZone)
 {
-    const QList<ChatSession> threads{
-        project(QStringLiteral("p"), QStringLiteral("Late"), QDateTime(QDate(2025, 3, 14), QTime(23, 30), QTimeZone::utc()))};
+    const QList<ChatSession> threads{project(QStringLiteral("p"), QStringLiteral("Late"),
+                                             QDateTime(QDate(2025, 3, 14), QTime(23, 30), QTimeZone::utc()))};
     const auto line = ProjectContextPrompt::systemLine(threads, QStringLiteral("p"), now,
                                                        QTimeZone(QByteArrayLiteral("Europe/Berlin")));
     ASSERT_TRUE(line.has_value());
@@ -85,7 +85,8 @@ TEST(ProjectContextPrompt, ListsThirtyAndNothingWithoutAnOpenProject)
 
     const QList<ChatSession> closedOnly{project(QStringLiteral("p"), QStringLiteral("Done"), now, ThreadStatus::closed),
                                         ChatSession::assistant()};
-    EXPECT_EQ(ProjectContextPrompt::systemLine(closedOnly, ChatSession::assistantId, now, QTimeZone::utc()), std::nullopt);
+    EXPECT_EQ(ProjectContextPrompt::systemLine(closedOnly, ChatSession::assistantId, now, QTimeZone::utc()),
+              std::nullopt);
     EXPECT_EQ(ProjectContextPrompt::systemLine({}, ChatSession::assistantId, now, QTimeZone::utc()), std::nullopt);
 }
 
@@ -109,7 +110,9 @@ TEST(ProjectHandoffTag, ExtractTable)
     };
     const std::vector<Case> cases = {
         {"upper-case self-closing tag with spaces around the value",
-         "Sure. <PROJECT_HANDOFF PROJECT_ID=\"  p1 \"/> Moving on.", "Sure.  Moving on.", {"p1"}},
+         "Sure. <PROJECT_HANDOFF PROJECT_ID=\"  p1 \"/> Moving on.",
+         "Sure.  Moving on.",
+         {"p1"}},
         {"log tag with its closing tag", "A\n<log_handoff log_id=\"L7\">\n</log_handoff>\nB", "A\n\nB", {"L7"}},
         {"mixed names", "<project_handoff log_id=\"x\" />", "", {"x"}},
         {"no tag at all", "Nothing to see <project id=\"p\"/>", "Nothing to see <project id=\"p\"/>", {}},
@@ -117,11 +120,20 @@ TEST(ProjectHandoffTag, ExtractTable)
         {"blank value is removed without an id", "a<project_handoff project_id=\" \"/>b", "ab", {}},
         {"several tags keep order and duplicates",
          "<project_handoff project_id=\"b\"/>1<project_handoff project_id=\"a\"/>2<log_handoff log_id=\"b\"/>",
-         "12", {"b", "a", "b"}},
-        {"an attribute with another name is no tag", "<project_handoff name=\"p\"/>", "<project_handoff name=\"p\"/>",
+         "12",
+         {"b", "a", "b"}},
+        {"an attribute with another name is no tag",
+         "<project_handoff name=\"p\"/>",
+         "<project_handoff name=\"p\"/>",
          {}},
-        {"no space before the attribute", "<project_handoffproject_id=\"p\"/>", "<project_handoffproject_id=\"p\"/>", {}},
-        {"a vertical tab is no space", "<project_handoff\vproject_id=\"p\"/>", "<project_handoff\vproject_id=\"p\"/>", {}},
+        {"no space before the attribute",
+         "<project_handoffproject_id=\"p\"/>",
+         "<project_handoffproject_id=\"p\"/>",
+         {}},
+        {"a vertical tab is no space",
+         "<project_handoff\vproject_id=\"p\"/>",
+         "<project_handoff\vproject_id=\"p\"/>",
+         {}},
         {"a no-break space is a space", "<project_handoff\u00A0project_id=\"p\"/>", "", {"p"}},
     };
     for (const Case &c : cases) {

@@ -22,11 +22,13 @@ TEST(TurnBodyPolicy, InterceptionInputJoinsEveryRunAndTurnsMarkersIntoBoundaries
     const QString v2 = QStringLiteral("<delegation><channel>Slack</channel><to>ann</to><body>v2</body></delegation>");
     const std::vector<Case> cases = {
         {"runs and a marker", {"A" + RS + "B<final>C"}, "A" + RS + "B" + RS + "C"},
-        {"completed runs then the current one", {"r1" + RS, "r2" + RS + "x", "<final>y"},
+        {"completed runs then the current one",
+         {"r1" + RS, "r2" + RS + "x", "<final>y"},
          "r1" + RS + "r2" + RS + "x" + RS + "y"},
         {"every marker of the last run", {"a<final>b<final>c"}, "a" + RS + "b" + RS + "c"},
         {"markers of earlier runs stay", {"a<final>b" + RS + "c"}, "a<final>b" + RS + "c"},
-        {"a block the last run supersedes leaves the earlier run", {"Sending " + v1 + RS + "Sent " + v2},
+        {"a block the last run supersedes leaves the earlier run",
+         {"Sending " + v1 + RS + "Sent " + v2},
          "Sending " + RS + "Sent " + v2},
         {"nothing streamed", {}, ""},
     };
@@ -52,7 +54,9 @@ TEST(TurnBodyPolicy, VisibleBodyIsTheLastRunWithFailedActionsAppendedOnce)
         {"last run, blank and repeated errors", "a" + RS + "b", {"  ", failure, failure}, "b\n\n" + failure},
         {"empty tail takes the error alone", "a" + RS + " \n", {failure}, failure},
         {"errors are trimmed", "Done.", {"\n  x failed \n"}, "Done.\n\nx failed"},
-        {"an error the body already says is left out", "Could not send: x failed, sorry", {"x failed"},
+        {"an error the body already says is left out",
+         "Could not send: x failed, sorry",
+         {"x failed"},
          "Could not send: x failed, sorry"},
         {"several errors in order", "ok", {"e1", "e2"}, "ok\n\ne1\n\ne2"},
         {"no errors", " only run \n", {}, "only run"},
