@@ -48,10 +48,7 @@ CancellationToken::CancellationToken(std::shared_ptr<detail::CancellationState> 
 
 bool CancellationToken::isCancelled() const
 {
-    if (!m_state)
-        return false;
-    std::lock_guard lock(m_state->mutex);
-    return m_state->cancelled;
+    return m_state && m_state->cancelled.load(std::memory_order_acquire);
 }
 
 CancellationRegistration CancellationToken::onCancelled(std::function<void()> fn) const
@@ -60,7 +57,7 @@ CancellationRegistration CancellationToken::onCancelled(std::function<void()> fn
         return {};
     {
         std::lock_guard lock(m_state->mutex);
-        if (!m_state->cancelled) {
+        if (!m_state->cancelled.load(std::memory_order_relaxed)) {
             const int id = m_state->nextId++;
             m_state->callbacks.emplace(id, std::move(fn));
             return CancellationRegistration(m_state, id);
@@ -85,9 +82,9 @@ void CancellationSource::cancel()
     std::map<int, std::function<void()>> callbacks;
     {
         std::lock_guard lock(m_state->mutex);
-        if (m_state->cancelled)
+        if (m_state->cancelled.load(std::memory_order_relaxed))
             return;
-        m_state->cancelled = true;
+        m_state->cancelled.store(true, std::memory_order_release);
         callbacks.swap(m_state->callbacks);
     }
     for (auto &[id, fn] : callbacks)
@@ -96,8 +93,7 @@ void CancellationSource::cancel()
 
 bool CancellationSource::isCancelled() const
 {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->cancelled;
+    return m_state->cancelled.load(std::memory_order_acquire);
 }
 
 } // namespace quillstead

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,7 +74,8 @@ namespace detail {
 struct CancellationState
 {
     std::mutex mutex;
-    bool cancelled = false;
+    // Written under the mutex; read without it, since streams check it for every event.
+    std::atomic<bool> cancelled{false};
     int nextId = 1;
     std::map<int, std::function<void()>> callbacks;
 };
