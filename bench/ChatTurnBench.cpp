@@ -48,7 +48,8 @@ QList<ChatMessage> loadedHistory()
 {
     QList<ChatMessage> messages;
     for (int i = 0; i < loadedMessages; ++i) {
-        const QString thread = i % loadedThreads == 0 ? ChatSession::assistantId : QStringLiteral("thread-%1").arg(i % loadedThreads);
+        const QString thread
+            = i % loadedThreads == 0 ? ChatSession::assistantId : QStringLiteral("thread-%1").arg(i % loadedThreads);
         messages.append(ChatMessage(QStringLiteral("loaded-%1").arg(i), thread,
                                     i % 2 ? MessageRole::assistant : MessageRole::user,
                                     QStringLiteral("an earlier message ").repeated(4), MessageStatus::sent,
@@ -111,8 +112,8 @@ void BM_ChatTurnThroughTheViewModel(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     benchmark::DoNotOptimize(observedCharacters);
-    state.counters["per_delta"] =
-        benchmark::Counter(double(deltaCount) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_delta"] = benchmark::Counter(double(deltaCount) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ChatTurnThroughTheViewModel)->Unit(benchmark::kMillisecond);
 
@@ -128,8 +129,8 @@ void BM_ChatTurnThroughTheAccumulatorAlone(benchmark::State &state)
         }
     }
     benchmark::DoNotOptimize(characters);
-    state.counters["per_delta"] =
-        benchmark::Counter(double(deltaCount) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_delta"] = benchmark::Counter(double(deltaCount) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ChatTurnThroughTheAccumulatorAlone)->Unit(benchmark::kMillisecond);
 

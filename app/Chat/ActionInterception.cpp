@@ -2,9 +2,10 @@
 
 namespace quillstead {
 
-QCoro::Task<ActionInterception::InterceptResult>
-PassThroughActionInterception::intercept(QString text, std::optional<QString>, QPointer<ChatViewModel>,
-                                         QList<ToolCallRecord>, Phase)
+QCoro::Task<ActionInterception::InterceptResult> PassThroughActionInterception::intercept(QString text,
+                                                                                          std::optional<QString>,
+                                                                                          QPointer<ChatViewModel>,
+                                                                                          QList<ToolCallRecord>, Phase)
 {
     InterceptResult result;
     result.rewrittenBody = std::move(text);
@@ -16,8 +17,7 @@ QString PassThroughActionInterception::finalize(const QString &text) const
     return text.trimmed();
 }
 
-bool PassThroughActionInterception::shouldSuppressSilencedTurn(const QString &, const QString &, bool, bool,
-                                                               bool) const
+bool PassThroughActionInterception::shouldSuppressSilencedTurn(const QString &, const QString &, bool, bool, bool) const
 {
     return false;
 }

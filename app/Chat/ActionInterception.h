@@ -9,13 +9,13 @@
 #include "core/Chat/Payloads/DelegationPayloads.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QCoro/QCoroTask>
 #include <optional>
 
 namespace quillstead {
@@ -65,7 +65,8 @@ public:
     // Never throws. The chat may change, and the reply's placeholder move or go, while it runs.
     virtual QCoro::Task<InterceptResult> intercept(QString text, std::optional<QString> originatingThreadId,
                                                    QPointer<ChatViewModel> chat, QList<ToolCallRecord> toolCalls,
-                                                   Phase phase) = 0;
+                                                   Phase phase)
+        = 0;
 
     // The visible text after the final clean-up.
     virtual QString finalize(const QString &text) const = 0;

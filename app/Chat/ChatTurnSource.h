@@ -31,8 +31,8 @@ public:
     virtual std::unique_ptr<ChatTurnEvents> stream(const QString &sessionId, const QList<ChatMessage> &history,
                                                    const QStringList &attachmentIds,
                                                    const ChatStreamingClient::AttachmentResolver &resolver,
-                                                   const QStringList &extraSystemMessages,
-                                                   CancellationToken token) = 0;
+                                                   const QStringList &extraSystemMessages, CancellationToken token)
+        = 0;
 };
 
 // The user's cloud instance through ChatStreamingClient.

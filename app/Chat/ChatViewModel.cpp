@@ -64,11 +64,11 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
     m_accountObserver = connect(&AccountScope::notifier(), &AccountScopeNotifier::changed, this,
                                 &ChatViewModel::reloadForAccountChange, Qt::QueuedConnection);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        m_appActiveObserver = connect(gui, &QGuiApplication::applicationStateChanged, this,
-                                      [this](Qt::ApplicationState state) {
-                                          if (state == Qt::ApplicationActive)
-                                              detach(pullOnce(QPointer<ChatViewModel>(this)), "ChatViewModel.activePull");
-                                      });
+        m_appActiveObserver
+            = connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                  if (state == Qt::ApplicationActive)
+                      detach(pullOnce(QPointer<ChatViewModel>(this)), "ChatViewModel.activePull");
+              });
     }
     qCInfo(Log::chatSync, "polling task starting");
     detach(pullLoop(QPointer<ChatViewModel>(this), m_pullTimerTask.token()), "ChatViewModel.pullLoop");
@@ -167,9 +167,8 @@ void ChatViewModel::loadAllMessages()
             continue;
         }
         if (stored.size() > loadCapPerThread) {
-            std::stable_sort(stored.begin(), stored.end(), [](const ChatMessage &a, const ChatMessage &b) {
-                return a.createdAt > b.createdAt;
-            });
+            std::stable_sort(stored.begin(), stored.end(),
+                             [](const ChatMessage &a, const ChatMessage &b) { return a.createdAt > b.createdAt; });
             stored.resize(loadCapPerThread);
         }
         loaded.append(stored);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/Chat/ActionInterception.h"
+#include "app/Chat/AttachmentCache.h"
 #include "app/Chat/ChatTurnSource.h"
 #include "app/Chat/IMessageCatchupStatus.h"
 #include "app/Chat/InsertedCards.h"
 #include "app/Chat/TurnQueue.h"
-#include "app/Chat/AttachmentCache.h"
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Chat/Model/CancelledTurn.h"
 #include "core/Chat/Model/ChatModels.h"
@@ -51,7 +51,7 @@ struct ProjectSuggestion
     QString projectTitle; // at the time of the suggestion
     QString reason;
     QString fromThreadId;
-    QString triggerText; // sent again in the project on confirmation
+    QString triggerText;      // sent again in the project on confirmation
     QString triggerMessageId; // taken out of fromThreadId on confirmation; may be empty
     Source source = Source::classifier;
 
@@ -78,20 +78,20 @@ class ChatViewModel final : public QObject
     Q_PROPERTY(QList<quillstead::ChatAttachment> stagedAttachments READ stagedAttachments WRITE setStagedAttachments
                    NOTIFY stagedAttachmentsChanged)
     Q_PROPERTY(bool isUploadingAttachment READ isUploadingAttachment NOTIFY isUploadingAttachmentChanged)
-    Q_PROPERTY(std::optional<QString> attachmentError READ attachmentError WRITE setAttachmentError
-                   NOTIFY attachmentErrorChanged)
+    Q_PROPERTY(std::optional<QString> attachmentError READ attachmentError WRITE setAttachmentError NOTIFY
+                   attachmentErrorChanged)
     Q_PROPERTY(quillstead::IMessageCatchupStatus imessageCatchupStatus READ imessageCatchupStatus WRITE
                    setIMessageCatchupStatus NOTIFY imessageCatchupStatusChanged)
     Q_PROPERTY(AppView activeView READ activeView WRITE setActiveView NOTIFY activeViewChanged)
     Q_PROPERTY(std::optional<quillstead::ProjectSuggestion> projectSuggestion READ projectSuggestion WRITE
                    setProjectSuggestion NOTIFY projectSuggestionChanged)
-    Q_PROPERTY(bool showNewProjectSheet READ showNewProjectSheet WRITE setShowNewProjectSheet
-                   NOTIFY showNewProjectSheetChanged)
-    Q_PROPERTY(std::optional<QString> messageDeleteError READ messageDeleteError WRITE setMessageDeleteError
-                   NOTIFY messageDeleteErrorChanged)
+    Q_PROPERTY(bool showNewProjectSheet READ showNewProjectSheet WRITE setShowNewProjectSheet NOTIFY
+                   showNewProjectSheetChanged)
+    Q_PROPERTY(std::optional<QString> messageDeleteError READ messageDeleteError WRITE setMessageDeleteError NOTIFY
+                   messageDeleteErrorChanged)
     Q_PROPERTY(quillstead::TurnQueue turnQueue READ turnQueue NOTIFY turnQueueChanged)
-    Q_PROPERTY(std::optional<QString> revealMessageId READ revealMessageId WRITE setRevealMessageId
-                   NOTIFY revealMessageIdChanged)
+    Q_PROPERTY(std::optional<QString> revealMessageId READ revealMessageId WRITE setRevealMessageId NOTIFY
+                   revealMessageIdChanged)
 
 public:
     // The main pane shown.
@@ -108,11 +108,11 @@ public:
     // What the view model talks to; an empty member takes the application's own.
     struct Collaborators
     {
-        ChatStore *store = nullptr; // ChatStore::shared()
-        Defaults *defaults = nullptr; // Defaults::shared()
-        std::shared_ptr<ChatSyncService> sync; // a new client
-        std::optional<AttachmentCache> attachmentCache; // the application's cache folder
-        std::shared_ptr<ChatTurnSource> streaming; // the streaming client
+        ChatStore *store = nullptr;                       // ChatStore::shared()
+        Defaults *defaults = nullptr;                     // Defaults::shared()
+        std::shared_ptr<ChatSyncService> sync;            // a new client
+        std::optional<AttachmentCache> attachmentCache;   // the application's cache folder
+        std::shared_ptr<ChatTurnSource> streaming;        // the streaming client
         std::shared_ptr<ActionInterception> interception; // pass-through
     };
 

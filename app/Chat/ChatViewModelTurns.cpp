@@ -136,7 +136,8 @@ void ChatViewModel::askOndiAbout(const ExternalTask &task)
 {
     selectThread(ChatSession::assistantId);
     m_composer->setText(ExternalTaskDiscuss::seed(task, ExternalTasksStore::providerName(task.provider)));
-    Analytics::shared().capture(QStringLiteral("external_task_ask_ondi"), {{QStringLiteral("provider"), task.provider}});
+    Analytics::shared().capture(QStringLiteral("external_task_ask_ondi"),
+                                {{QStringLiteral("provider"), task.provider}});
 }
 
 void ChatViewModel::appendAndPersist(const ChatMessage &message)
@@ -312,14 +313,14 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
             extraSystemMessages.append(*line);
     }
 
-    const auto resolver = [weak = QPointer<ChatViewModel>(this)](const QString &fileId)
-        -> std::optional<ChatStreamingClient::AttachmentBytes> {
+    const auto resolver = [weak = QPointer<ChatViewModel>(this)](
+                              const QString &fileId) -> std::optional<ChatStreamingClient::AttachmentBytes> {
         if (!weak)
             return std::nullopt;
         return weak->attachmentBytesForStreaming(fileId);
     };
-    std::unique_ptr<ChatTurnEvents> events =
-        m_streaming->stream(threadId, history, attachmentIds, resolver, extraSystemMessages, token);
+    std::unique_ptr<ChatTurnEvents> events
+        = m_streaming->stream(threadId, history, attachmentIds, resolver, extraSystemMessages, token);
     const std::shared_ptr<ActionInterception> interceptor = m_actionInterceptor;
 
     while (true) {
@@ -365,16 +366,16 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
             continue;
 
         const QString rawBody = run->accumulator.finalBody();
-        const AssistantAttachmentExtractor::Result extracted =
-            AssistantAttachmentExtractor::extract(TurnBodyPolicy::interceptionInput(run->accumulator), attachmentCache());
+        const AssistantAttachmentExtractor::Result extracted = AssistantAttachmentExtractor::extract(
+            TurnBodyPolicy::interceptionInput(run->accumulator), attachmentCache());
         QList<ActionInterception::ToolCallRecord> toolCalls;
         for (const QString &id : std::as_const(run->toolCallOrder)) {
             if (const auto record = run->toolCalls.constFind(id); record != run->toolCalls.cend())
                 toolCalls.append(*record);
         }
-        const ActionInterception::InterceptResult result =
-            co_await interceptor->intercept(extracted.cleanedBody, threadId, QPointer<ChatViewModel>(this), toolCalls,
-                                            ActionInterception::Phase::finishedReply);
+        const ActionInterception::InterceptResult result
+            = co_await interceptor->intercept(extracted.cleanedBody, threadId, QPointer<ChatViewModel>(this), toolCalls,
+                                              ActionInterception::Phase::finishedReply);
         if (!alive)
             co_return;
         if (!finishReply(*run, result, rawBody, extracted.attachmentIds)) {
@@ -529,8 +530,8 @@ void ChatViewModel::settleCutOffReply(TurnRun &run)
     saveMessageLocally(message);
 }
 
-bool ChatViewModel::finishReply(TurnRun &run, const ActionInterception::InterceptResult &result,
-                                const QString &rawBody, const QStringList &extractedIds)
+bool ChatViewModel::finishReply(TurnRun &run, const ActionInterception::InterceptResult &result, const QString &rawBody,
+                                const QStringList &extractedIds)
 {
     QStringList failedActionErrors;
     for (const ActionInterception::ActionLog &action : result.actions) {
@@ -560,8 +561,8 @@ bool ChatViewModel::finishReply(TurnRun &run, const ActionInterception::Intercep
     QStringList attachmentIds = message.attachmentIds;
     appendOnce(attachmentIds, extractedIds);
     appendOnce(attachmentIds, run.resultFileIds);
-    const QSet<QString> shownInComponents =
-        RichComponentsParser::referencedImageFileIds(RichComponentsParser::parse(message.body).components);
+    const QSet<QString> shownInComponents
+        = RichComponentsParser::referencedImageFileIds(RichComponentsParser::parse(message.body).components);
     attachmentIds.removeIf([&](const QString &id) { return shownInComponents.contains(id); });
     message.attachmentIds = attachmentIds;
     if (!result.driveFiles.isEmpty())
@@ -601,8 +602,8 @@ void ChatViewModel::fireVoiceProposalHandler(const QList<InsertedProposal> &prop
             const ChatMessage *card = findMessage(proposal.messageId());
             if (card && card->payload) {
                 try {
-                    const CronProposalPayload payload =
-                        JsonDecoder::plain().decode<CronProposalPayload>(*card->payload);
+                    const CronProposalPayload payload
+                        = JsonDecoder::plain().decode<CronProposalPayload>(*card->payload);
                     if (payload.status == ProposalStatus::rejected && payload.supersededBy)
                         continue;
                 } catch (const std::exception &) {
@@ -638,7 +639,8 @@ QCoro::Task<void> ChatViewModel::prefetchAttachmentsForHistory(QList<ChatMessage
     co_await staging->prefetchAttachmentsForHistory(history);
 }
 
-std::optional<ChatStreamingClient::AttachmentBytes> ChatViewModel::attachmentBytesForStreaming(const QString &fileId) const
+std::optional<ChatStreamingClient::AttachmentBytes> ChatViewModel::attachmentBytesForStreaming(
+    const QString &fileId) const
 {
     const std::optional<ChatAttachmentMeta> meta = m_staging->attachmentMeta(fileId);
     // The id names a file only when it is one usable file name.

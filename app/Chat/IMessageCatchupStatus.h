@@ -3,6 +3,14 @@
 namespace quillstead {
 
 // The outcome of the last Messages catch-up scan, as the catch-up screen's banner shows it.
-enum class IMessageCatchupStatus { ran, consentOff, notConnected, notConfigured, noFullDiskAccess, readFailed, setupIncomplete };
+enum class IMessageCatchupStatus {
+    ran,
+    consentOff,
+    notConnected,
+    notConfigured,
+    noFullDiskAccess,
+    readFailed,
+    setupIncomplete
+};
 
 } // namespace quillstead

@@ -19,7 +19,7 @@ struct InsertedDraft
 };
 
 // A proposal message of payload type P that interception put into a thread.
-template<typename P>
+template <typename P>
 struct InsertedCard
 {
     QString threadId;

@@ -12,8 +12,8 @@ namespace quillstead {
 // crashed mid-reply). Pure.
 namespace InterruptedTurn {
 
-inline const QString interruptedNotice =
-    QStringLiteral("This reply was interrupted before it finished. Ask again to pick it back up.");
+inline const QString interruptedNotice
+    = QStringLiteral("This reply was interrupted before it finished. Ask again to pick it back up.");
 
 struct Row
 {

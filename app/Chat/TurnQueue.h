@@ -37,7 +37,7 @@ public:
 struct InFlightTurn
 {
     QString threadId;
-    QStringList batchIds; // never empty; its last element is the record's key
+    QStringList batchIds;                 // never empty; its last element is the record's key
     std::optional<QString> placeholderId; // set once the reply's placeholder is in the thread
     // Cancels the streaming task; absent until the task has started.
     std::optional<CancellationSource> task;

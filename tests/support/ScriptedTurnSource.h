@@ -21,7 +21,7 @@ struct TurnStep
     std::shared_ptr<Completion<bool>> pause;
 
     static TurnStep of(ChatStreamEvent event) { return {std::move(event), nullptr, nullptr}; }
-    template<typename E>
+    template <typename E>
     static TurnStep fails(E error)
     {
         return {std::nullopt, std::make_exception_ptr(std::move(error)), nullptr};
@@ -83,8 +83,7 @@ private:
                     throw OperationCancelled();
                 if (step.pause) {
                     auto gate = step.pause;
-                    CancellationRegistration registration =
-                        m_token.onCancelled([gate] { gate->complete(false); });
+                    CancellationRegistration registration = m_token.onCancelled([gate] { gate->complete(false); });
                     co_await gate->wait();
                     if (m_token.isCancelled())
                         throw OperationCancelled();

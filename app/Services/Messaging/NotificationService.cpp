@@ -2,8 +2,6 @@
 
 namespace quillstead {
 
-void NotificationService::notifyExternalReply(const ChatSession &, const QString &, const QString &, bool)
-{
-}
+void NotificationService::notifyExternalReply(const ChatSession &, const QString &, const QString &, bool) { }
 
 } // namespace quillstead

@@ -2,12 +2,9 @@
 
 namespace quillstead {
 
-void SlackMirrorService::evict(const QString &)
-{
-}
+void SlackMirrorService::evict(const QString &) { }
 
-void SlackMirrorService::setSeenTs(const QString &, const QString &, const QString &, const std::optional<QString> &)
-{
+void SlackMirrorService::setSeenTs(const QString &, const QString &, const QString &, const std::optional<QString> &) {
 }
 
 } // namespace quillstead

@@ -11,7 +11,15 @@ public:
     class SendError
     {
     public:
-        enum class Kind { http, notConfigured, notSignedIn, recipientNotAllowed, draftTooLarge, policyBlocked, badResponse };
+        enum class Kind {
+            http,
+            notConfigured,
+            notSignedIn,
+            recipientNotAllowed,
+            draftTooLarge,
+            policyBlocked,
+            badResponse
+        };
 
         static SendError http(int status) { return SendError(Kind::http, status); }
         explicit SendError(Kind kind, int status = 0)

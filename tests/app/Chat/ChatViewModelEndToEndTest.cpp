@@ -91,8 +91,8 @@ protected:
             if (seen.path != "/v1/chat/completions")
                 continue;
             QStringList texts;
-            const QJsonArray messages =
-                QJsonDocument::fromJson(QByteArray::fromStdString(seen.body)).object().value("messages").toArray();
+            const QJsonArray messages
+                = QJsonDocument::fromJson(QByteArray::fromStdString(seen.body)).object().value("messages").toArray();
             for (const QJsonValue &message : messages) {
                 if (message.toObject().value("role").toString() == QLatin1String("user"))
                     texts.append(message.toObject().value("content").toString());
@@ -107,7 +107,8 @@ protected:
     ScopedTokenProvider tokens;
     db::DevBackend backend;
     bool started = backend.start();
-    ScopedAppConfig config{{{AppConfig::ApiBaseUrl, backend.baseUrl()}, {AppConfig::ChatApiBaseUrl, backend.baseUrl()}}};
+    ScopedAppConfig config{
+        {{AppConfig::ApiBaseUrl, backend.baseUrl()}, {AppConfig::ChatApiBaseUrl, backend.baseUrl()}}};
 
 private:
     std::unique_ptr<ChatViewModel> m_vm;
@@ -168,10 +169,11 @@ TEST_F(ChatViewModelEndToEnd, MessagesSentDuringATurnAreAnsweredAsOneBatch)
 
 TEST_F(ChatViewModelEndToEnd, ACutOffStreamShowsAsCutOff)
 {
-    db::scriptGatewayAnswers(backend, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Half an ans"))},
-                                                                  {db::Sse::delta(QStringLiteral("wer"))},
-                                                                  {db::Sse::done()}},
-                                                                 2)});
+    db::scriptGatewayAnswers(backend,
+                             {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Half an ans"))},
+                                                         {db::Sse::delta(QStringLiteral("wer"))},
+                                                         {db::Sse::done()}},
+                                                        2)});
     type(QStringLiteral("tell me"));
     ASSERT_TRUE(settle());
     ASSERT_EQ(replies().size(), 1);
@@ -193,19 +195,22 @@ TEST_F(ChatViewModelEndToEnd, EachFailureShowsItsCopy)
     const std::vector<Case> cases{
         {"an error event after some text",
          [](db::DevBackend &b) {
-             db::scriptGatewayAnswers(b, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Let me see"))},
-                                                                     {db::Sse::error(QStringLiteral("LLM request timed out."))},
-                                                                     {db::Sse::done()}})});
+             db::scriptGatewayAnswers(
+                 b,
+                 {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Let me see"))},
+                                             {db::Sse::error(QStringLiteral("LLM request timed out."))},
+                                             {db::Sse::done()}})});
          },
          QStringLiteral("Let me see\n\n") + snag},
         {"a reply that is the gateway's raw error",
          [](db::DevBackend &b) {
-             db::scriptGatewayAnswers(b, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("LLM request failed: upstream 502"))},
-                                                                     {db::Sse::done()}})});
+             db::scriptGatewayAnswers(
+                 b,
+                 {db::GatewayAnswer::stream(
+                     {{db::Sse::delta(QStringLiteral("LLM request failed: upstream 502"))}, {db::Sse::done()}})});
          },
          snag},
-        {"an instance that cannot wake",
-         [](db::DevBackend &b) { db::setInstanceStatus(b, "failed"); },
+        {"an instance that cannot wake", [](db::DevBackend &b) { db::setInstanceStatus(b, "failed"); },
          QStringLiteral("Ondi is restarting. Give it a moment and try again.")},
         {"a server error on every attempt",
          [&](db::DevBackend &b) {
@@ -237,9 +242,10 @@ TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)
     EXPECT_TRUE(replies().isEmpty());
 
     // During the stream: the text so far stays, the turn is marked and the queue moves on.
-    db::scriptGatewayAnswers(backend, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Working on it"))},
-                                                                  {db::Sse::delta(QStringLiteral(" slowly")), 2000},
-                                                                  {db::Sse::done()}})});
+    db::scriptGatewayAnswers(backend,
+                             {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Working on it"))},
+                                                         {db::Sse::delta(QStringLiteral(" slowly")), 2000},
+                                                         {db::Sse::done()}})});
     const auto running = type(QStringLiteral("a long one"));
     ASSERT_TRUE(processEventsUntil([&] { return !replies().isEmpty() && !replies().first().body.isEmpty(); }));
     const auto queued = type(QStringLiteral("and then"));

@@ -64,9 +64,8 @@ protected:
         return s;
     }
 
-    ChatMessage stored(const QString &id, const QString &threadId, int created,
-                       MessageRole role = MessageRole::user, MessageStatus status = MessageStatus::sent,
-                       const QString &body = QStringLiteral("text"))
+    ChatMessage stored(const QString &id, const QString &threadId, int created, MessageRole role = MessageRole::user,
+                       MessageStatus status = MessageStatus::sent, const QString &body = QStringLiteral("text"))
     {
         return ChatMessage(id, threadId, role, body, status, at(created));
     }

@@ -61,9 +61,11 @@ TEST_F(ChatViewModelStateTest, StandingThreadsJoinWhatTheStoreHolds)
 TEST_F(ChatViewModelStateTest, LoadingKeepsTheNewest200OfEachThread)
 {
     for (int i = 0; i < 201; ++i)
-        store().saveMessage(stored(QStringLiteral("big-%1").arg(i, 3, 10, QLatin1Char('0')), ChatSession::assistantId, i));
+        store().saveMessage(
+            stored(QStringLiteral("big-%1").arg(i, 3, 10, QLatin1Char('0')), ChatSession::assistantId, i));
     for (int i = 0; i < 200; ++i)
-        store().saveMessage(stored(QStringLiteral("full-%1").arg(i, 3, 10, QLatin1Char('0')), ChatSession::catchupId, i));
+        store().saveMessage(
+            stored(QStringLiteral("full-%1").arg(i, 3, 10, QLatin1Char('0')), ChatSession::catchupId, i));
 
     const QList<ChatMessage> big = vm().messages(ChatSession::assistantId);
     ASSERT_EQ(big.size(), 200);
@@ -100,8 +102,7 @@ TEST_F(ChatViewModelStateTest, ThreadMessagesIncludeMirrorsInCreationOrderAndAre
     vm().setMessages({stored("late", ChatSession::assistantId, 9), stored("tie-1", ChatSession::assistantId, 1),
                       mirrored, stored("tie-2", ChatSession::assistantId, 1)});
 
-    EXPECT_EQ(idsOf(vm().messages(ChatSession::assistantId)),
-              QStringList({"tie-1", "tie-2", "mirrored", "late"}));
+    EXPECT_EQ(idsOf(vm().messages(ChatSession::assistantId)), QStringList({"tie-1", "tie-2", "mirrored", "late"}));
     EXPECT_EQ(idsOf(vm().messages("other")), QStringList({"mirrored"}));
     EXPECT_TRUE(vm().messages("nobody").isEmpty());
 
@@ -183,7 +184,8 @@ TEST_F(ChatViewModelStateTest, ThePullLoopSleeps30SecondsBetweenTicks)
     ASSERT_TRUE(processEventsUntil([&] { return clock.clock.pendingSleeps() == 1; }));
 
     dropViewModel();
-    EXPECT_TRUE(processEventsUntil([&] { return log.messages().contains(QStringLiteral("polling task exited at tick=1")); }));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return log.messages().contains(QStringLiteral("polling task exited at tick=1")); }));
 }
 
 TEST_F(ChatViewModelStateTest, AnAccountChangeLoadsTheNewAccountAndDropsWhatBelongedToTheOldOne)
@@ -198,8 +200,8 @@ TEST_F(ChatViewModelStateTest, AnAccountChangeLoadsTheNewAccountAndDropsWhatBelo
     suggestion.fromThreadId = ChatSession::assistantId;
     vm().setProjectSuggestion(suggestion);
     vm().setActiveView(ChatViewModel::AppView::catchup);
-    vm().setStagedAttachments({ChatAttachment{QStringLiteral("f1"), QStringLiteral("text/plain"), 1, std::nullopt,
-                                              std::nullopt}});
+    vm().setStagedAttachments(
+        {ChatAttachment{QStringLiteral("f1"), QStringLiteral("text/plain"), 1, std::nullopt, std::nullopt}});
     vm().setAttachmentError(QStringLiteral("Upload failed (HTTP 500)"));
 
     AccountScope::bind(QStringLiteral("second"));

@@ -40,7 +40,10 @@ protected:
         return processEventsUntil([&] { return source->requests.size() >= count; });
     }
     // Lets queued work run for a moment.
-    static void spin() { processEventsUntil([] { return false; }, 50); }
+    static void spin()
+    {
+        processEventsUntil([] { return false; }, 50);
+    }
     ChatMessage storedCopy(const QString &threadId, const QString &id)
     {
         for (const ChatMessage &m : store().listMessages(threadId)) {
@@ -253,9 +256,9 @@ TEST_F(ChatTurnTest, AskingAboutAnExternalTaskOnlyPreparesTheComposer)
 TEST_F(ChatTurnTest, DeltasShowTheCurrentRunAndTheLiveStatus)
 {
     const auto gate = newGate();
-    std::vector<TurnStep> script = steps({Event::delta(QStringLiteral("Looking at the calendar\n")),
-                                          Event::delta(QStringLiteral("\x1e<final>Done: nothing ")),
-                                          Event::delta(QStringLiteral("today."))});
+    std::vector<TurnStep> script
+        = steps({Event::delta(QStringLiteral("Looking at the calendar\n")),
+                 Event::delta(QStringLiteral("\x1e<final>Done: nothing ")), Event::delta(QStringLiteral("today."))});
     script.push_back(TurnStep::waitFor(gate));
     script.push_back(TurnStep::of(Event::done(QString(), 1, 2)));
     source->scripts.push_back(script);
@@ -394,12 +397,13 @@ TEST_F(ChatTurnTest, AnErrorEventEndsTheTurnWithTheStreamedTextAndTheCopy)
 
 TEST_F(ChatTurnTest, AFinishedReplyKeepsEachAttachmentOnceAndDropsImagesShownInComponents)
 {
-    const QJsonObject result{{"tool_use_id", "t1"}, {"content", QJsonObject{{"file_ids", QJsonArray{"f1", "f2", "f1"}}}}};
+    const QJsonObject result{{"tool_use_id", "t1"},
+                             {"content", QJsonObject{{"file_ids", QJsonArray{"f1", "f2", "f1"}}}}};
     const QJsonObject more{{"tool_use_id", "t2"}, {"content", QJsonObject{{"file_ids", QJsonArray{"f3"}}}}};
     const QString body = QStringLiteral(
         "<final>Here they are <components>[{\"type\":\"gallery\",\"imageFileIds\":[\"f2\"]}]</components>");
-    source->scripts.push_back(steps(
-        {Event::toolResult(result), Event::toolResult(more), Event::delta(body), Event::done(QString(), 0, 0)}));
+    source->scripts.push_back(
+        steps({Event::toolResult(result), Event::toolResult(more), Event::delta(body), Event::done(QString(), 0, 0)}));
     interception->onIntercept = [](ChatViewModel &, ActionInterception::InterceptResult &r) {
         r.usedSkill = QStringLiteral("gallery-skill");
         r.driveFiles = {DriveFileRef{QStringLiteral("d1"), QStringLiteral("Doc"), QStringLiteral("text/plain")}};
@@ -434,19 +438,21 @@ TEST_F(ChatTurnTest, TheVoiceHandlerGetsTheProposalsOnceWithoutSupersededCronCar
         const CronProposalPayload payload(QStringLiteral("Brief"), QStringLiteral("0 8 * * *"), QStringLiteral("p"),
                                           QStringLiteral("UTC"), status, std::nullopt, std::nullopt, std::nullopt,
                                           false, supersededBy);
-        ChatMessage card = ChatMessage::assistant(ChatSession::assistantId, QString(), MessageKind::cronProposal,
-                                                  JsonEncoder::plain().encode(payload), MessageStatus::sent,
-                                                  std::nullopt);
+        ChatMessage card
+            = ChatMessage::assistant(ChatSession::assistantId, QString(), MessageKind::cronProposal,
+                                     JsonEncoder::plain().encode(payload), MessageStatus::sent, std::nullopt);
         card.id = id;
         return std::make_pair(card, payload);
     };
     interception->onIntercept = [&](ChatViewModel &chat, ActionInterception::InterceptResult &r) {
-        const auto replaced = cronCard(QStringLiteral("old-card"), ProposalStatus::rejected, QStringLiteral("new-card"));
+        const auto replaced
+            = cronCard(QStringLiteral("old-card"), ProposalStatus::rejected, QStringLiteral("new-card"));
         const auto current = cronCard(QStringLiteral("new-card"), ProposalStatus::pending, std::nullopt);
         chat.setMessages(chat.messages() + QList<ChatMessage>{replaced.first, current.first});
-        r.proposals = {InsertedProposal(InsertedCard<CronProposalPayload>{ChatSession::assistantId, "old-card", replaced.second}),
-                       InsertedProposal(InsertedCard<CronProposalPayload>{ChatSession::assistantId, "new-card", current.second}),
-                       InsertedProposal(InsertedCard<CronProposalPayload>{ChatSession::assistantId, "missing", current.second})};
+        r.proposals = {
+            InsertedProposal(InsertedCard<CronProposalPayload>{ChatSession::assistantId, "old-card", replaced.second}),
+            InsertedProposal(InsertedCard<CronProposalPayload>{ChatSession::assistantId, "new-card", current.second}),
+            InsertedProposal(InsertedCard<CronProposalPayload>{ChatSession::assistantId, "missing", current.second})};
     };
     QList<QList<InsertedProposal>> heard;
     vm().pendingVoiceProposalHandler = [&](QList<InsertedProposal> p) { heard.append(p); };
@@ -556,9 +562,9 @@ TEST_F(ChatTurnTest, TheReplyReplacesItsPlaceholderWhereverInterceptionLeftIt)
     const std::vector<Case> cases{
         {"a card inserted ahead of the placeholder",
          [](ChatViewModel &chat) {
-             ChatMessage card = ChatMessage::assistant(ChatSession::assistantId, QStringLiteral("card"),
-                                                       MessageKind::draft, std::nullopt, MessageStatus::sent,
-                                                       std::nullopt);
+             ChatMessage card
+                 = ChatMessage::assistant(ChatSession::assistantId, QStringLiteral("card"), MessageKind::draft,
+                                          std::nullopt, MessageStatus::sent, std::nullopt);
              card.id = QStringLiteral("card");
              QList<ChatMessage> list = chat.messages();
              list.prepend(card);
@@ -661,9 +667,8 @@ TEST_F(ChatTurnTest, CancellingAnyMessageOfARunningBatchCancelsTheBatchAndStarts
     const QStringList batch{*type(QStringLiteral("a")), *type(QStringLiteral("b")), *type(QStringLiteral("c"))};
     first->complete(true);
     ASSERT_TRUE(waitForRequests(2));
-    ASSERT_TRUE(processEventsUntil([&] {
-        return replies().size() == 2 && replies().last().body == QStringLiteral("Working on");
-    }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return replies().size() == 2 && replies().last().body == QStringLiteral("Working on"); }));
     const QString placeholder = replies().last().id;
     const auto next = type(QStringLiteral("next"));
     QList<QList<InsertedProposal>> heard;
