@@ -306,6 +306,12 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
     co_await prefetchAttachmentsForHistory(history);
     if (!alive)
         co_return;
+    if (token.isCancelled()) {
+        // Cancelled while the files were fetched: no request is opened.
+        settleCancelledPlaceholder(run->placeholderId, run->userMessageId);
+        endTurn(*run);
+        co_return;
+    }
 
     QStringList extraSystemMessages;
     if (const qsizetype i = threadIndex(threadId); i >= 0 && (m_threads[i].isAssistant() || m_threads[i].isProject())) {
@@ -376,6 +382,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
         const ActionInterception::InterceptResult result
             = co_await interceptor->intercept(extracted.cleanedBody, threadId, QPointer<ChatViewModel>(this), toolCalls,
                                               ActionInterception::Phase::finishedReply);
+        // A cancel that came during interception does not stop the reply: its cards already exist.
         if (!alive)
             co_return;
         if (!finishReply(*run, result, rawBody, extracted.attachmentIds)) {
