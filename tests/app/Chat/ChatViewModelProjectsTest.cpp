@@ -1,0 +1,445 @@
+#include "app/Chat/ComposerState.h"
+#include "tests/support/ChatViewModelHarness.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TempFixtures.h"
+#include "tools/devbackend/ChatRoutes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+using Source = ProjectSuggestion::Source;
+
+namespace {
+
+QDateTime at(int minute)
+{
+    return QDateTime(QDate(2026, 1, 10), QTime(8, 0), Qt::UTC).addSecs(minute * 60);
+}
+
+ChatSession assistantThread()
+{
+    ChatSession s = ChatSession::assistant();
+    s.createdAt = s.updatedAt = at(0);
+    return s;
+}
+
+ChatSession project(const QString &id, const QString &title, const QDateTime &updated, bool closed = false)
+{
+    ChatSession s;
+    s.id = id;
+    s.title = title;
+    s.createdAt = at(0);
+    s.updatedAt = updated;
+    s.channel = ThreadChannel::project;
+    s.status = closed ? ThreadStatus::closed : ThreadStatus::active;
+    return s;
+}
+
+ChatSession delegation(const QString &id)
+{
+    ChatSession s = project(id, id, at(1));
+    s.channel = ThreadChannel::slack;
+    s.recipientName = id;
+    return s;
+}
+
+ChatMessage message(const QString &id, const QString &threadId, MessageRole role, int minute,
+                    const QString &body = QStringLiteral("text"))
+{
+    return ChatMessage(id, threadId, role, body, MessageStatus::sent, at(minute));
+}
+
+QStringList idsOf(const QList<ChatSession> &threads)
+{
+    QStringList ids;
+    for (const ChatSession &t : threads)
+        ids.append(t.id);
+    return ids;
+}
+
+QStringList idsOf(const QList<ChatMessage> &messages)
+{
+    QStringList ids;
+    for (const ChatMessage &m : messages)
+        ids.append(m.id);
+    return ids;
+}
+
+class ChatViewModelProjects : public ::testing::Test
+{
+protected:
+    ChatViewModelProjects() { harness.make(); }
+
+    ChatViewModel &vm() { return *harness.vm; }
+    int routeCalls() const { return harness.requestsTo("POST", "/v1/route-project"); }
+    void scriptRouter(const QString &projectId, double confidence, const QString &reason = QString())
+    {
+        QJsonObject answer{{QStringLiteral("suggested_project_id"), projectId},
+                           {QStringLiteral("confidence"), confidence}};
+        if (!reason.isEmpty())
+            answer.insert(QStringLiteral("reason"), reason);
+        devbackend::scriptChatApiAnswers(harness.backend,
+                                         {{200, QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString()}});
+    }
+    // Types and sends as the user does; the router is asked in the background.
+    void sendTyped(const QString &text)
+    {
+        vm().composer().setText(text);
+        vm().send(true);
+    }
+    // Every routing call started so far has been answered and handled.
+    void settleRouting(int expectedCalls)
+    {
+        EXPECT_TRUE(processEventsUntil([&] { return routeCalls() >= expectedCalls; }));
+        waitForTask(harness.secondDevice.pullSessions());
+        processEventsUntil([] { return false; }, 20);
+    }
+
+    ChatViewModelHarness harness;
+};
+
+// MARK: - the list and creation
+
+TEST_F(ChatViewModelProjects, OpenProjectsComeFirstThenClosedOnesEachByRecency)
+{
+    const QDateTime today = harness.clock.clock.now();
+    vm().setThreads({assistantThread(), project(QStringLiteral("closed-today"), QStringLiteral("A"), today, true),
+                     delegation(QStringLiteral("marlo")),
+                     project(QStringLiteral("open-last-year"), QStringLiteral("B"), today.addYears(-1)),
+                     project(QStringLiteral("open-tie-1"), QStringLiteral("C"), at(5)),
+                     project(QStringLiteral("open-tie-2"), QStringLiteral("D"), at(5)),
+                     project(QStringLiteral("closed-old"), QStringLiteral("E"), at(1), true)});
+    EXPECT_EQ(idsOf(vm().projectThreads()),
+              (QStringList{"open-tie-1", "open-tie-2", "open-last-year", "closed-today", "closed-old"}));
+}
+
+TEST_F(ChatViewModelProjects, CreatingAProjectTrimsItsNameAndSelectsIt)
+{
+    const QList<ChatSession> before = vm().threads();
+    EXPECT_FALSE(vm().createProject(QStringLiteral("  \n ")));
+    EXPECT_EQ(vm().threads(), before);
+
+    const std::optional<ChatSession> created = vm().createProject(QStringLiteral("  Q3 launch \n"));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->title, QStringLiteral("Q3 launch"));
+    EXPECT_EQ(created->channel, ThreadChannel::project);
+    EXPECT_EQ(created->status, ThreadStatus::active);
+    EXPECT_EQ(vm().threads().first(), *created);
+    EXPECT_EQ(vm().currentThreadId(), created->id);
+    EXPECT_TRUE(harness.store.listSessions().contains(*created));
+    EXPECT_TRUE(harness.waitForRequest("POST", "/chat/sessions"));
+}
+
+// MARK: - classifier routing
+
+struct ClassifyCase
+{
+    const char *name;
+    QString threadId;
+    QString text;
+    bool allClosed;
+    int secondsSinceLastCall; // < 0: no earlier call
+    bool suggestionShowing;
+    bool asked;
+};
+
+class ClassifierRouting : public ChatViewModelProjects, public ::testing::WithParamInterface<ClassifyCase>
+{
+};
+
+TEST_P(ClassifierRouting, AsksOnlyForLongTypedTurnsInRoutableThreads)
+{
+    const ClassifyCase &row = GetParam();
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3), row.allClosed),
+                     project(QStringLiteral("p2"), QStringLiteral("Budget"), at(2), row.allClosed),
+                     delegation(QStringLiteral("marlo"))});
+    vm().selectThread(row.threadId);
+    int expected = 0;
+    if (row.secondsSinceLastCall >= 0) {
+        scriptRouter(QString(), 0);
+        sendTyped(QStringLiteral("an earlier message of enough length"));
+        settleRouting(++expected);
+        harness.clock.clock.advance(std::chrono::seconds(row.secondsSinceLastCall));
+    }
+    if (row.suggestionShowing)
+        vm().setProjectSuggestion(ProjectSuggestion{QStringLiteral("p2"), QStringLiteral("Budget"), QString(),
+                                                    row.threadId, QStringLiteral("x"), QString(), Source::classifier});
+
+    sendTyped(row.text);
+    if (row.asked)
+        ++expected;
+    settleRouting(expected);
+    EXPECT_EQ(routeCalls(), expected);
+}
+
+const QString nineteen = QStringLiteral("  the website draft  "); // 19 characters once trimmed
+const QString twenty = QStringLiteral("  the website draft!  ");
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClassifierRouting,
+    ::testing::Values(ClassifyCase{"TwentyCharactersInTheAssistantThread", "assistant", twenty, false, -1, false, true},
+                      ClassifyCase{"InsideAProject", "p1", twenty, false, -1, false, true},
+                      ClassifyCase{"NineteenCharacters", "assistant", nineteen, false, -1, false, false},
+                      ClassifyCase{"DelegationThread", "marlo", twenty, false, -1, false, false},
+                      ClassifyCase{"SuggestionShowing", "assistant", twenty, false, -1, true, false},
+                      ClassifyCase{"NineteenSecondsAfterTheLastCall", "assistant", twenty, false, 19, false, false},
+                      ClassifyCase{"TwentySecondsAfterTheLastCall", "assistant", twenty, false, 20, false, true},
+                      ClassifyCase{"EveryProjectClosed", "assistant", twenty, true, -1, false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ChatViewModelProjects, TheRouterIsToldTheOpenProjectsAndTheThread)
+{
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3)),
+                     project(QStringLiteral("p2"), QStringLiteral("Old"), at(4), true)});
+    sendTyped(QStringLiteral("please update the Website copy"));
+    settleRouting(1);
+    std::string body;
+    for (const auto &seen : harness.backend.requests()) {
+        if (seen.path == "/v1/route-project")
+            body = seen.body;
+    }
+    const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+    EXPECT_EQ(sent.value(QStringLiteral("transcript")).toString(), QStringLiteral("please update the Website copy"));
+    EXPECT_EQ(sent.value(QStringLiteral("current_thread_id")).toString(), QStringLiteral("assistant"));
+    const QJsonArray projects = sent.value(QStringLiteral("projects")).toArray();
+    ASSERT_EQ(projects.size(), 1);
+    EXPECT_EQ(projects.first().toObject().value(QStringLiteral("id")).toString(), QStringLiteral("p1"));
+
+    ASSERT_TRUE(vm().projectSuggestion());
+    const ChatMessage sentMessage = vm().messages(QStringLiteral("assistant")).first();
+    EXPECT_EQ(*vm().projectSuggestion(),
+              (ProjectSuggestion{QStringLiteral("p1"), QStringLiteral("Website"),
+                                 QStringLiteral("the message names the project"), QStringLiteral("assistant"),
+                                 QStringLiteral("please update the Website copy"), sentMessage.id, Source::classifier}));
+}
+
+struct SurfaceCase
+{
+    const char *name;
+    QString suggested;
+    double confidence;
+    bool shown;
+};
+
+class ClassifierAnswers : public ChatViewModelProjects, public ::testing::WithParamInterface<SurfaceCase>
+{
+};
+
+TEST_P(ClassifierAnswers, AreShownOnlyWhenConfidentAndKnown)
+{
+    const SurfaceCase &row = GetParam();
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3)),
+                     project(QStringLiteral("closed"), QStringLiteral("Archive"), at(2), true)});
+    scriptRouter(row.suggested, row.confidence, QStringLiteral("why"));
+    sendTyped(QStringLiteral("a message long enough to route"));
+    settleRouting(1);
+    if (!row.shown) {
+        EXPECT_FALSE(vm().projectSuggestion());
+        return;
+    }
+    ASSERT_TRUE(vm().projectSuggestion());
+    EXPECT_EQ(vm().projectSuggestion()->projectId, row.suggested);
+    EXPECT_EQ(vm().projectSuggestion()->reason, QStringLiteral("why"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClassifierAnswers,
+                         ::testing::Values(SurfaceCase{"Confidence069", "p1", 0.69, false},
+                                           SurfaceCase{"Confidence07", "p1", 0.7, true},
+                                           SurfaceCase{"AClosedProjectMayBeSuggested", "closed", 0.9, true},
+                                           SurfaceCase{"AProjectThatIsGone", "deleted", 0.9, false},
+                                           SurfaceCase{"NoProject", "", 0.9, false},
+                                           SurfaceCase{"TheCurrentThread", "assistant", 0.9, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ChatViewModelProjects, AnAnswerAfterTheUserSwitchedThreadsIsDropped)
+{
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3)),
+                     delegation(QStringLiteral("marlo"))});
+    sendTyped(QStringLiteral("please update the Website copy"));
+    vm().selectThread(QStringLiteral("marlo"));
+    settleRouting(1);
+    EXPECT_FALSE(vm().projectSuggestion());
+}
+
+TEST_F(ChatViewModelProjects, AFailingRouterShowsNothingAndStillCountsAsACall)
+{
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
+    devbackend::scriptChatApiAnswers(harness.backend, {{500, R"({"error":"down"})"}});
+    sendTyped(QStringLiteral("please update the Website copy"));
+    settleRouting(1);
+    EXPECT_FALSE(vm().projectSuggestion());
+    sendTyped(QStringLiteral("please update the Website copy again"));
+    settleRouting(1);
+    EXPECT_EQ(routeCalls(), 1) << "within 20 s of the failed call";
+}
+
+// MARK: - hand-off and dismissal
+
+TEST_F(ChatViewModelProjects, AHandOffNamesTheLastUserMessageOfTheThread)
+{
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
+    vm().setMessages({message(QStringLiteral("u1"), QStringLiteral("assistant"), MessageRole::user, 1, QStringLiteral("first")),
+                      message(QStringLiteral("u2"), QStringLiteral("assistant"), MessageRole::user, 2, QStringLiteral("put this in the website project")),
+                      message(QStringLiteral("a2"), QStringLiteral("assistant"), MessageRole::assistant, 3),
+                      message(QStringLiteral("x"), QStringLiteral("p1"), MessageRole::user, 4)});
+
+    vm().presentProjectSuggestion(QStringLiteral("p1"), QStringLiteral("assistant"));
+
+    EXPECT_EQ(vm().projectSuggestion(),
+              (ProjectSuggestion{QStringLiteral("p1"), QStringLiteral("Website"),
+                                 QStringLiteral("You asked to continue this there."), QStringLiteral("assistant"),
+                                 QStringLiteral("put this in the website project"), QStringLiteral("u2"),
+                                 Source::agentHandoff}));
+}
+
+struct HandOffCase
+{
+    const char *name;
+    QString projectId;
+    QString fromThreadId;
+    bool shown;
+};
+
+class HandOffs : public ChatViewModelProjects, public ::testing::WithParamInterface<HandOffCase>
+{
+};
+
+TEST_P(HandOffs, NeedAnOpenProjectAndTheThreadOnScreen)
+{
+    const HandOffCase &row = GetParam();
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3)),
+                     project(QStringLiteral("closed"), QStringLiteral("Archive"), at(2), true)});
+    vm().presentProjectSuggestion(row.projectId, row.fromThreadId);
+    EXPECT_EQ(vm().projectSuggestion().has_value(), row.shown);
+    if (row.shown) {
+        EXPECT_EQ(vm().projectSuggestion()->triggerText, QString()) << "the thread has no user message";
+        EXPECT_EQ(vm().projectSuggestion()->triggerMessageId, QString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HandOffs,
+                         ::testing::Values(HandOffCase{"OpenProject", "p1", "assistant", true},
+                                           HandOffCase{"ClosedProject", "closed", "assistant", false},
+                                           HandOffCase{"UnknownProject", "nope", "assistant", false},
+                                           HandOffCase{"AfterTheUserLeftTheThread", "p1", "elsewhere", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ChatViewModelProjects, AProjectIsNotSuggestedFromInsideItself)
+{
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
+    vm().selectThread(QStringLiteral("p1"));
+    vm().presentProjectSuggestion(QStringLiteral("p1"), QStringLiteral("p1"));
+    EXPECT_FALSE(vm().projectSuggestion());
+}
+
+TEST_F(ChatViewModelProjects, ADismissedPairStaysQuietForTenMinutesFromBothSources)
+{
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3)),
+                     project(QStringLiteral("p2"), QStringLiteral("Budget"), at(2))});
+    vm().presentProjectSuggestion(QStringLiteral("p1"), QStringLiteral("assistant"));
+    ASSERT_TRUE(vm().projectSuggestion());
+    vm().dismissProjectSuggestion();
+    EXPECT_FALSE(vm().projectSuggestion());
+
+    harness.clock.clock.advance(std::chrono::seconds(599));
+    vm().presentProjectSuggestion(QStringLiteral("p1"), QStringLiteral("assistant"));
+    EXPECT_FALSE(vm().projectSuggestion()) << "hand-off";
+    scriptRouter(QStringLiteral("p1"), 0.95);
+    sendTyped(QStringLiteral("please update the Website copy"));
+    settleRouting(1);
+    EXPECT_FALSE(vm().projectSuggestion()) << "classifier";
+
+    vm().presentProjectSuggestion(QStringLiteral("p2"), QStringLiteral("assistant"));
+    ASSERT_TRUE(vm().projectSuggestion()) << "another project for the same thread";
+    EXPECT_EQ(vm().projectSuggestion()->projectId, QStringLiteral("p2"));
+
+    harness.clock.clock.advance(std::chrono::seconds(1));
+    vm().presentProjectSuggestion(QStringLiteral("p1"), QStringLiteral("assistant"));
+    EXPECT_EQ(vm().projectSuggestion()->projectId, QStringLiteral("p1")) << "a hand-off replaces a showing one";
+}
+
+// MARK: - confirming
+
+TEST_F(ChatViewModelProjects, ConfirmingAHandOffWithoutAUserMessageOnlySwitches)
+{
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
+    const ChatMessage reply = message(QStringLiteral("a1"), QStringLiteral("assistant"), MessageRole::assistant, 1);
+    vm().setMessages({reply});
+    vm().presentProjectSuggestion(QStringLiteral("p1"), QStringLiteral("assistant"));
+    vm().confirmProjectSuggestion();
+
+    EXPECT_FALSE(vm().projectSuggestion());
+    EXPECT_EQ(vm().currentThreadId(), QStringLiteral("p1"));
+    EXPECT_EQ(vm().messages(), QList<ChatMessage>{reply});
+}
+
+struct MoveCase
+{
+    const char *name;
+    QList<ChatMessage> messages;
+    QStringList moved;
+};
+
+class MovingATurn : public ChatViewModelProjects, public ::testing::WithParamInterface<MoveCase>
+{
+};
+
+TEST_P(MovingATurn, TakesTheTriggerAndItsReplyOutAndSendsTheTextInTheProject)
+{
+    const MoveCase &row = GetParam();
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
+    for (const ChatMessage &m : row.messages) {
+        harness.store.saveMessage(m);
+        waitForTask(harness.secondDevice.uploadMessage(m));
+    }
+    vm().setMessages(row.messages);
+    vm().setProjectSuggestion(ProjectSuggestion{QStringLiteral("p1"), QStringLiteral("Website"), QString(),
+                                                QStringLiteral("assistant"), QStringLiteral("  move me\n"),
+                                                QStringLiteral("u1"), Source::classifier});
+    harness.backend.clearRequests();
+
+    vm().confirmProjectSuggestion();
+
+    EXPECT_FALSE(vm().projectSuggestion());
+    EXPECT_EQ(vm().currentThreadId(), QStringLiteral("p1"));
+    QStringList left;
+    for (const ChatMessage &m : row.messages) {
+        if (m.sessionId == QLatin1String("assistant") && !row.moved.contains(m.id))
+            left.append(m.id);
+    }
+    EXPECT_EQ(idsOf(vm().messages(QStringLiteral("assistant"))), left);
+    EXPECT_EQ(idsOf(harness.store.listMessages(QStringLiteral("assistant"))), left);
+    for (const QString &id : row.moved)
+        EXPECT_TRUE(harness.waitForRequest("DELETE", "/chat/sessions/assistant/messages/" + id.toStdString())) << id.toStdString();
+
+    QStringList sentInProject;
+    for (const ChatMessage &m : vm().messages(QStringLiteral("p1"))) {
+        if (m.role == MessageRole::user)
+            sentInProject.append(m.body);
+    }
+    EXPECT_EQ(sentInProject, QStringList{QStringLiteral("move me")});
+    EXPECT_EQ(vm().composer().text(), QString());
+    EXPECT_EQ(routeCalls(), 0) << "a moved turn is not routed again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MovingATurn,
+    ::testing::Values(
+        MoveCase{"WithTheReplyThatFollows",
+                 {message(QStringLiteral("u0"), QStringLiteral("assistant"), MessageRole::user, 0),
+                  message(QStringLiteral("u1"), QStringLiteral("assistant"), MessageRole::user, 1),
+                  message(QStringLiteral("other"), QStringLiteral("p1"), MessageRole::assistant, 2),
+                  message(QStringLiteral("a1"), QStringLiteral("assistant"), MessageRole::assistant, 3),
+                  message(QStringLiteral("a2"), QStringLiteral("assistant"), MessageRole::assistant, 4)},
+                 {"u1", "a1"}},
+        MoveCase{"AFollowingUserMessageStays",
+                 {message(QStringLiteral("u1"), QStringLiteral("assistant"), MessageRole::user, 1),
+                  message(QStringLiteral("u2"), QStringLiteral("assistant"), MessageRole::user, 2),
+                  message(QStringLiteral("a2"), QStringLiteral("assistant"), MessageRole::assistant, 3)},
+                 {"u1"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

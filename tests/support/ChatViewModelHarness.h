@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/Chat/ChatStore.h"
+#include "app/Chat/ChatSyncService.h"
+#include "app/Chat/ChatViewModel.h"
+#include "app/Services/Messaging/NotificationService.h"
+#include "app/Services/Messaging/SlackMirrorService.h"
+#include "tests/support/ChatKeyFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ScopedAppConfig.h"
+#include "tests/support/ScriptedTokenProvider.h"
+#include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
+#include "tools/devbackend/ChatRoutes.h"
+#include "tools/devbackend/DevBackend.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quillstead::test {
+
+// What the chat would have shown as local notifications.
+class RecordingNotifications final : public NotificationService
+{
+public:
+    struct Shown
+    {
+        QString threadId;
+        QString senderName;
+        QString body;
+        bool isActiveThread = false;
+        bool operator==(const Shown &) const = default;
+    };
+    void notifyExternalReply(const ChatSession &thread, const QString &senderName, const QString &body,
+                             bool isActiveThread) override
+    {
+        shown.append({thread.id, senderName, body, isActiveThread});
+    }
+    QList<Shown> shown;
+};
+
+// What the chat asked of the Slack mirror.
+class RecordingSlackMirror final : public SlackMirrorService
+{
+public:
+    struct SeenTs
+    {
+        QString threadId;
+        QString channelId;
+        QString ts;
+        std::optional<QString> teamId;
+        bool operator==(const SeenTs &) const = default;
+    };
+    void evict(const QString &threadId) override { evicted.append(threadId); }
+    void setSeenTs(const QString &threadId, const QString &channelId, const QString &ts,
+                   const std::optional<QString> &teamId) override
+    {
+        seen.append({threadId, channelId, ts, teamId});
+    }
+    QStringList evicted;
+    QList<SeenTs> seen;
+};
+
+// A chat view model of a signed-in account whose chat API is the loopback stand-in: its own store
+// in a temporary folder, a manual clock (the 30 s pull loop never fires by itself), and recorders
+// for notifications and the Slack mirror. The pull at construction is refused at its first request,
+// so each test pulls exactly when it means to; `secondDevice` talks to the same account on the
+// stand-in as another computer would.
+class ChatViewModelHarness
+{
+public:
+    explicit ChatViewModelHarness(bool syncConfigured = true)
+        : backendStarted(backend.start())
+        , config(syncConfigured ? QHash<QString, QString>{{QStringLiteral("CHAT_API_BASE_URL"), backend.baseUrl()}}
+                                : QHash<QString, QString>{})
+    {
+    }
+
+    // Builds the view model over what the store holds now.
+    ChatViewModel &make()
+    {
+        const bool configured = config.config.value(QStringLiteral("CHAT_API_BASE_URL")).has_value();
+        if (configured)
+            devbackend::scriptChatApiAnswers(backend, {{503, R"({"error":"not yet"})"}});
+        ChatViewModel::Collaborators with;
+        with.store = &store;
+        with.defaults = &env.defaults.store();
+        with.sync = std::make_shared<ChatSyncService>();
+        vm = std::make_unique<ChatViewModel>(std::move(with));
+        if (configured)
+            processEventsUntil([&] { return requestsTo("GET", "/chat/sessions") > 0; });
+        backend.clearRequests();
+        return *vm;
+    }
+
+    // The requests the stand-in saw whose method and path are these.
+    int requestsTo(const std::string &method, const std::string &path) const
+    {
+        int count = 0;
+        for (const auto &seen : backend.requests())
+            count += seen.method == method && seen.path == path ? 1 : 0;
+        return count;
+    }
+    // Spins the event loop until the stand-in has seen such a request; false after the limit.
+    bool waitForRequest(const std::string &method, const std::string &path, int count = 1)
+    {
+        return processEventsUntil([&] { return requestsTo(method, path) >= count; });
+    }
+
+    ScopedChatEnvironment env;
+    ScopedManualClock clock;
+    devbackend::DevBackend backend;
+    bool backendStarted = false;
+    ScopedAppConfig config;
+    ScopedTokenProvider tokens;
+    RecordingNotifications notifications;
+    SharedInstance<NotificationService>::ScopedOverride notificationsInstalled{&notifications};
+    RecordingSlackMirror slackMirror;
+    SharedInstance<SlackMirrorService>::ScopedOverride slackMirrorInstalled{&slackMirror};
+    ChatStore store;
+    ChatSyncService secondDevice;
+    std::unique_ptr<ChatViewModel> vm;
+};
+
+} // namespace quillstead::test
