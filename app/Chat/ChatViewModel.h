@@ -5,6 +5,7 @@
 #include "app/Chat/IMessageCatchupStatus.h"
 #include "app/Chat/InsertedCards.h"
 #include "app/Chat/TurnQueue.h"
+#include "app/Chat/AttachmentCache.h"
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Chat/Model/CancelledTurn.h"
 #include "core/Chat/Model/ChatModels.h"
@@ -299,10 +300,23 @@ private:
     QCoro::Task<void> streamAssistantReply(QString threadId, QStringList attachmentIds,
                                            std::optional<QString> userMessageId, QStringList batchIds,
                                            CancellationToken token);
+    // Where the message with that id stands, trying `hint` first; -1 when it is gone.
+    qsizetype locateMessage(const QString &messageId, qsizetype &hint) const;
+    // False when the event ended the turn.
+    bool handleStreamEvent(TurnRun &run, const ChatStreamEvent &event);
+    void handleThrownError(TurnRun &run, const std::exception_ptr &thrown, const CancellationToken &token);
+    void settleCutOffReply(TurnRun &run);
+    // False when the reply ended the turn (a raw error, a silenced turn).
+    bool finishReply(TurnRun &run, const ActionInterception::InterceptResult &result, const QString &rawBody,
+                     const QStringList &extractedIds);
+    // Every end of a turn: releases a waiting voice handler, drops the record, drains the queue.
+    void endTurn(const TurnRun &run);
     void applyWorkStep(const QString &placeholderId, const std::optional<QJsonObject> &toolUse,
                        const std::optional<QJsonObject> &toolResult);
     QCoro::Task<void> prefetchAttachmentsForHistory(QList<ChatMessage> history);
     std::optional<ChatStreamingClient::AttachmentBytes> attachmentBytesForStreaming(const QString &fileId) const;
+    AttachmentCache attachmentCache() const;
+    std::optional<QString> projectContextLine(const QString &threadId) const;
 
     // --- cancelled and interrupted turns
     bool markCancelled(const QStringList &ids);

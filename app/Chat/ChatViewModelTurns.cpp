@@ -1,83 +1,653 @@
 #include "app/Chat/ChatViewModel.h"
 
+#include "app/Chat/AssistantAttachmentExtractor.h"
+#include "app/Chat/AttachmentCache.h"
+#include "app/Chat/ChatStore.h"
+#include "app/Chat/ComposerState.h"
+#include "app/Services/Diagnostics/PerfTrace.h"
+#include "app/Services/Tasks/ExternalTasks.h"
+#include "core/Chat/Model/RichComponents.h"
+#include "core/Chat/Store/SyncMerge.h"
+#include "core/Chat/Transport/StreamRunAccumulator.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Diagnostics/Analytics.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "ui/HelperPrompts.h"
+
+#include <QCoro/QCoroTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
 namespace quillstead {
+
+namespace {
+
+constexpr qsizetype inMemoryCapTrigger = 400;
+constexpr qsizetype inMemoryCapKeep = 200;
+const QString wakingBody = QStringLiteral("_Waking Ondi…_");
+const QString wakingStatus = QStringLiteral("Waking Ondi…");
+
+// The text of one JSON value, scalars included; none for an absent value.
+std::optional<QByteArray> jsonFragment(const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return std::nullopt;
+    QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+QString stringMember(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+void appendOnce(QStringList &ids, const QStringList &more)
+{
+    for (const QString &id : more) {
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+}
+
+// The neighbours' copy and body rules, until they are merged in.
+QString notSetUpCopy()
+{
+    return {};
+}
+
+QString streamErrorCopy(const QString &message)
+{
+    return message;
+}
+
+QString thrownErrorCopy(const std::exception *error)
+{
+    return error ? QString::fromUtf8(error->what()) : QString();
+}
+
+QString cutOffCopy()
+{
+    return {};
+}
+
+std::optional<QString> rawErrorToken(const QString &body)
+{
+    Q_UNUSED(body);
+    return std::nullopt;
+}
+
+QString interceptionInput(const StreamRunAccumulator &accumulator)
+{
+    return accumulator.interceptionText();
+}
+
+QString visibleBody(const QString &intercepted, const QStringList &failedActionErrors)
+{
+    Q_UNUSED(failedActionErrors);
+    return StreamRunAccumulator::persistedTail(intercepted);
+}
+
+} // namespace
+
+AttachmentCache ChatViewModel::attachmentCache() const
+{
+    return AttachmentCache();
+}
+
+std::optional<QString> ChatViewModel::projectContextLine(const QString &threadId) const
+{
+    Q_UNUSED(threadId);
+    return std::nullopt;
+}
+
+// MARK: - sending
 
 std::optional<QString> ChatViewModel::send(bool userInitiated)
 {
-    Q_UNUSED(userInitiated);
-    return std::nullopt;
+    const QString text = m_composer->text().trimmed();
+    const QList<ChatAttachment> staged = stagedAttachments();
+    if (text.isEmpty() && staged.isEmpty())
+        return std::nullopt;
+
+    const QString threadId = m_currentThreadId;
+    QStringList attachmentIds;
+    for (const ChatAttachment &attachment : staged)
+        attachmentIds.append(attachment.id);
+    const ChatMessage message = ChatMessage::user(threadId, text, attachmentIds);
+    appendAndPersist(message);
+    m_composer->setText(QString());
+    setStagedAttachments({});
+
+    if (userInitiated)
+        maybeClassifyForProjectRouting(text, threadId, message.id);
+
+    TurnQueue queue = m_turnQueue;
+    if (queue.owners.contains(threadId)) {
+        queue.enqueue(message.id, threadId);
+        setTurnQueue(std::move(queue));
+        return message.id;
+    }
+    queue.owners.insert(threadId, message.id);
+    setTurnQueue(std::move(queue));
+    startTurn(threadId, {message.id}, attachmentIds);
+    return message.id;
 }
 
 std::optional<QString> ChatViewModel::sendTranscript(const QString &transcript)
 {
-    Q_UNUSED(transcript);
-    return std::nullopt;
+    const QString text = transcript.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    m_composer->setText(text);
+    const std::optional<QString> id = send(true);
+    if (!id)
+        return std::nullopt;
+    if (m_turnQueue.isQueued(*id)) {
+        // No reply comes now: this voice turn hears nothing, and the turn still running gets back
+        // the handler that waited for it.
+        VoiceProposalHandler displaced = displacedVoiceProposalHandler;
+        fireVoiceProposalHandler({});
+        pendingVoiceProposalHandler = std::move(displaced);
+    }
+    return id;
 }
 
 void ChatViewModel::askChiefOfStaff(const QString &request)
 {
-    Q_UNUSED(request);
+    const QString text = request.trimmed();
+    if (text.isEmpty())
+        return;
+    selectThread(ChatSession::assistantId);
+    m_composer->setText(HelperPrompts::helperBuildInstruction(text));
+    send(false);
 }
 
 void ChatViewModel::askOndiAbout(const ExternalTask &task)
 {
-    Q_UNUSED(task);
-}
-
-void ChatViewModel::fireVoiceProposalHandler(const QList<InsertedProposal> &proposals)
-{
-    Q_UNUSED(proposals);
+    selectThread(ChatSession::assistantId);
+    m_composer->setText(ExternalTaskDiscuss::seed(task, ExternalTasksStore::providerName(task.provider)));
+    Analytics::shared().capture(QStringLiteral("external_task_ask_ondi"), {{QStringLiteral("provider"), task.provider}});
 }
 
 void ChatViewModel::appendAndPersist(const ChatMessage &message)
 {
-    Q_UNUSED(message);
+    editMessages([&](QList<ChatMessage> &messages) { messages.append(message); });
+    saveMessageLocally(message);
+
+    if (const qsizetype i = threadIndex(message.sessionId); i >= 0) {
+        ChatSession thread = m_threads[i];
+        thread.updatedAt = Clock::shared().now();
+        QList<ChatSession> threads = m_threads;
+        threads[i] = thread;
+        setThreads(SyncMerge::ordered(threads));
+        saveThreadLocally(thread);
+        uploadThreadDetached(thread);
+    }
+    uploadMessageDetached(message);
+    trimInMemoryIfNeeded(message.sessionId);
 }
 
 void ChatViewModel::trimInMemoryIfNeeded(const QString &threadId)
 {
-    Q_UNUSED(threadId);
+    QList<const ChatMessage *> ofThread;
+    for (const ChatMessage &message : std::as_const(m_messages)) {
+        if (message.sessionId == threadId)
+            ofThread.append(&message);
+    }
+    if (ofThread.size() <= inMemoryCapTrigger)
+        return;
+    std::stable_sort(ofThread.begin(), ofThread.end(),
+                     [](const ChatMessage *a, const ChatMessage *b) { return a->createdAt > b->createdAt; });
+    QSet<QString> keep;
+    for (qsizetype i = 0; i < inMemoryCapKeep; ++i)
+        keep.insert(ofThread[i]->id);
+    QList<ChatMessage> trimmed;
+    trimmed.reserve(m_messages.size() - (ofThread.size() - inMemoryCapKeep));
+    for (const ChatMessage &message : std::as_const(m_messages)) {
+        if (message.sessionId != threadId || keep.contains(message.id))
+            trimmed.append(message);
+    }
+    setMessages(std::move(trimmed));
 }
+
+// MARK: - the turn queue
 
 void ChatViewModel::startTurn(const QString &threadId, const QStringList &batchIds, const QStringList &attachmentIds)
 {
-    Q_UNUSED(threadId);
-    Q_UNUSED(batchIds);
-    Q_UNUSED(attachmentIds);
+    if (batchIds.isEmpty())
+        return;
+    const QString key = batchIds.last();
+    CancellationSource task;
+    m_inFlightTurns.insert(key, InFlightTurn{threadId, batchIds, std::nullopt, task});
+    detach(runTurn(QPointer<ChatViewModel>(this), threadId, attachmentIds, key, batchIds, task.token()),
+           "ChatViewModel.turn");
 }
 
 void ChatViewModel::drainQueue(const QString &threadId, const QString &finishing)
 {
-    Q_UNUSED(threadId);
-    Q_UNUSED(finishing);
+    TurnQueue queue = m_turnQueue;
+    const auto owner = queue.owners.constFind(threadId);
+    if (owner == queue.owners.cend() || *owner != finishing)
+        return;
+    queue.owners.erase(owner);
+    const QStringList taken = queue.queued.take(threadId);
+    setTurnQueue(queue);
+
+    QStringList kept;
+    QStringList attachmentIds;
+    for (const QString &id : taken) {
+        if (const ChatMessage *message = findMessage(id)) {
+            kept.append(id);
+            appendOnce(attachmentIds, message->attachmentIds);
+        }
+    }
+    if (kept.isEmpty() || m_turnQueue.owners.contains(threadId))
+        return;
+    queue = m_turnQueue;
+    queue.owners.insert(threadId, kept.last());
+    setTurnQueue(std::move(queue));
+    startTurn(threadId, kept, attachmentIds);
 }
+
+// MARK: - streaming a reply
+
+struct ChatViewModel::TurnRun
+{
+    QString threadId;
+    std::optional<QString> userMessageId;
+    QString placeholderId;
+    qsizetype placeholderHint = -1; // where the placeholder stood last; checked before use
+    StreamRunAccumulator accumulator;
+    QHash<QString, ActionInterception::ToolCallRecord> toolCalls;
+    QStringList toolCallOrder;
+    QStringList resultFileIds;
+    bool waking = false;
+};
 
 QCoro::Task<void> ChatViewModel::runTurn(QPointer<ChatViewModel> self, QString threadId, QStringList attachmentIds,
                                          std::optional<QString> userMessageId, QStringList batchIds,
                                          CancellationToken token)
 {
+    // A turn starts on a later turn of the event loop, never inside the send that made it.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (self)
         co_await self->streamAssistantReply(threadId, attachmentIds, userMessageId, batchIds, token);
+}
+
+qsizetype ChatViewModel::locateMessage(const QString &messageId, qsizetype &hint) const
+{
+    if (hint >= 0 && hint < m_messages.size() && m_messages[hint].id == messageId)
+        return hint;
+    hint = messageIndex(messageId);
+    return hint;
+}
+
+void ChatViewModel::endTurn(const TurnRun &run)
+{
+    fireVoiceProposalHandler({});
+    if (!run.userMessageId)
+        return;
+    m_inFlightTurns.remove(*run.userMessageId);
+    drainQueue(run.threadId, *run.userMessageId);
 }
 
 QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringList attachmentIds,
                                                       std::optional<QString> userMessageId, QStringList batchIds,
                                                       CancellationToken token)
 {
-    Q_UNUSED(threadId);
-    Q_UNUSED(attachmentIds);
-    Q_UNUSED(userMessageId);
-    Q_UNUSED(batchIds);
-    Q_UNUSED(token);
-    co_return;
+    // The view model may go while the turn waits; nothing of it is touched after that.
+    QPointer<ChatViewModel> alive(this);
+    auto run = std::make_shared<TurnRun>();
+    run->threadId = threadId;
+    run->userMessageId = userMessageId;
+
+    if (!m_streaming->isConfigured()) {
+        appendAndPersist(ChatMessage::assistant(threadId, notSetUpCopy(), MessageKind::text, std::nullopt,
+                                                MessageStatus::sent, std::nullopt));
+        endTurn(*run);
+        co_return;
+    }
+    if (token.isCancelled()) {
+        qCInfo(Log::turnRecall, "streamAssistantReply: cancelled before start — no placeholder appended");
+        endTurn(*run);
+        co_return;
+    }
+
+    const ChatMessage placeholder(newChatId(), threadId, MessageRole::assistant, QString(), MessageStatus::sending,
+                                  Clock::shared().now(), {}, std::nullopt, std::nullopt, MessageKind::text);
+    run->placeholderId = placeholder.id;
+    editMessages([&](QList<ChatMessage> &messages) { messages.append(placeholder); });
+    run->placeholderHint = m_messages.size() - 1;
+    m_workSteps.insert(placeholder.id, WorkStepList(Clock::shared().now()));
+    Q_EMIT workStepsChanged();
+    if (userMessageId) {
+        if (auto record = m_inFlightTurns.find(*userMessageId); record != m_inFlightTurns.end())
+            record->placeholderId = placeholder.id;
+    }
+
+    QList<ChatMessage> history;
+    for (const ChatMessage &message : std::as_const(m_messages)) {
+        if (message.sessionId == threadId && message.id != placeholder.id && !m_turnQueue.isQueued(message.id))
+            history.append(message);
+    }
+    history = TurnBatch::wireHistory(history, batchIds);
+
+    co_await prefetchAttachmentsForHistory(history);
+    if (!alive)
+        co_return;
+
+    QStringList extraSystemMessages;
+    if (const qsizetype i = threadIndex(threadId); i >= 0 && (m_threads[i].isAssistant() || m_threads[i].isProject())) {
+        if (const std::optional<QString> line = projectContextLine(threadId))
+            extraSystemMessages.append(*line);
+    }
+
+    const auto resolver = [weak = QPointer<ChatViewModel>(this)](const QString &fileId)
+        -> std::optional<ChatStreamingClient::AttachmentBytes> {
+        if (!weak)
+            return std::nullopt;
+        return weak->attachmentBytesForStreaming(fileId);
+    };
+    std::unique_ptr<ChatTurnEvents> events =
+        m_streaming->stream(threadId, history, attachmentIds, resolver, extraSystemMessages, token);
+    const std::shared_ptr<ActionInterception> interceptor = m_actionInterceptor;
+
+    while (true) {
+        std::optional<ChatStreamEvent> event;
+        std::exception_ptr thrown;
+        try {
+            event = co_await events->next();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        if (!alive)
+            co_return;
+        if (thrown) {
+            handleThrownError(*run, thrown, token);
+            endTurn(*run);
+            co_return;
+        }
+        if (!event) {
+            endTurn(*run);
+            co_return;
+        }
+        if (token.isCancelled()) {
+            settleCancelledPlaceholder(run->placeholderId, run->userMessageId);
+            endTurn(*run);
+            co_return;
+        }
+        if (event->kind != ChatStreamEvent::Kind::done) {
+            if (!handleStreamEvent(*run, *event)) {
+                endTurn(*run);
+                co_return;
+            }
+            continue;
+        }
+
+        // done: the reply is taken from the accumulator, not from the event.
+        if (event->cutOff) {
+            settleCutOffReply(*run);
+            endTurn(*run);
+            co_return;
+        }
+        clearLiveStatus(run->placeholderId, false);
+        if (locateMessage(run->placeholderId, run->placeholderHint) < 0)
+            continue;
+
+        const QString rawBody = run->accumulator.finalBody();
+        const AssistantAttachmentExtractor::Result extracted =
+            AssistantAttachmentExtractor::extract(interceptionInput(run->accumulator), attachmentCache());
+        QList<ActionInterception::ToolCallRecord> toolCalls;
+        for (const QString &id : std::as_const(run->toolCallOrder)) {
+            if (const auto record = run->toolCalls.constFind(id); record != run->toolCalls.cend())
+                toolCalls.append(*record);
+        }
+        const ActionInterception::InterceptResult result =
+            co_await interceptor->intercept(extracted.cleanedBody, threadId, QPointer<ChatViewModel>(this), toolCalls,
+                                            ActionInterception::Phase::finishedReply);
+        if (!alive)
+            co_return;
+        if (!finishReply(*run, result, rawBody, extracted.attachmentIds)) {
+            endTurn(*run);
+            co_return;
+        }
+    }
+}
+
+bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event)
+{
+    switch (event.kind) {
+    case ChatStreamEvent::Kind::delta: {
+        run.accumulator.appendDelta(event.text);
+        if (const std::optional<QString> line = run.accumulator.statusLine()) {
+            m_liveStatus.insert(run.placeholderId, *line);
+            Q_EMIT liveStatusChanged();
+        } else if (m_liveStatus.remove(run.placeholderId) > 0) {
+            Q_EMIT liveStatusChanged();
+        }
+        if (run.waking) {
+            if (onWakeStatusChange)
+                onWakeStatusChange(false);
+            run.waking = false;
+        }
+        if (const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint); i >= 0) {
+            const QString body = run.accumulator.finalBody();
+            editMessages([&](QList<ChatMessage> &messages) { messages[i].body = body; });
+        }
+        return true;
+    }
+    case ChatStreamEvent::Kind::waking:
+        if (const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
+            i >= 0 && m_messages[i].body.isEmpty())
+            editMessages([&](QList<ChatMessage> &messages) { messages[i].body = wakingBody; });
+        m_liveStatus.insert(run.placeholderId, wakingStatus);
+        Q_EMIT liveStatusChanged();
+        if (onWakeStatusChange)
+            onWakeStatusChange(true);
+        run.waking = true;
+        return true;
+    case ChatStreamEvent::Kind::toolUse: {
+        applyWorkStep(run.placeholderId, event.block, std::nullopt);
+        ActionInterception::ToolCallRecord record;
+        record.toolUseId = stringMember(event.block, "tool_use_id");
+        record.name = stringMember(event.block, "name");
+        record.inputJson = jsonFragment(event.block.value(QLatin1String("input")));
+        record.tsMs = wholeNumber(event.block.value(QLatin1String("ts_ms")));
+        if (!run.toolCalls.contains(record.toolUseId))
+            run.toolCallOrder.append(record.toolUseId);
+        run.toolCalls.insert(record.toolUseId, record);
+        return true;
+    }
+    case ChatStreamEvent::Kind::toolResult: {
+        applyWorkStep(run.placeholderId, std::nullopt, event.block);
+        const QString id = stringMember(event.block, "tool_use_id");
+        const QJsonValue content = event.block.value(QLatin1String("content"));
+        const std::optional<QByteArray> resultJson = jsonFragment(content);
+        const QJsonValue isErrorValue = event.block.value(QLatin1String("is_error"));
+        const bool isError = isErrorValue.isBool() && isErrorValue.toBool();
+        run.resultFileIds.append(m_actionInterceptor->toolResultFileIds(
+            content.isUndefined() ? std::nullopt : std::optional<QJsonValue>(content)));
+        if (auto record = run.toolCalls.find(id); record != run.toolCalls.end()) {
+            record->resultJson = resultJson;
+            record->isError = isError;
+        } else {
+            ActionInterception::ToolCallRecord created;
+            created.toolUseId = id;
+            created.resultJson = resultJson;
+            created.isError = isError;
+            created.tsMs = wholeNumber(event.block.value(QLatin1String("ts_ms")));
+            run.toolCalls.insert(id, created);
+            run.toolCallOrder.append(id);
+        }
+        return true;
+    }
+    case ChatStreamEvent::Kind::error: {
+        if (run.waking && onWakeStatusChange)
+            onWakeStatusChange(false);
+        clearLiveStatus(run.placeholderId, true);
+        if (const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint); i >= 0) {
+            ChatMessage message = m_messages[i];
+            const QString streamed = m_actionInterceptor->finalize(run.accumulator.finalBody());
+            message.body = (streamed.isEmpty() ? QString() : streamed + QStringLiteral("\n\n"))
+                + streamErrorCopy(event.text);
+            message.status = MessageStatus::failed;
+            editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
+            saveMessageLocally(message);
+        }
+        return false;
+    }
+    case ChatStreamEvent::Kind::done:
+        break;
+    }
+    return true;
+}
+
+void ChatViewModel::handleThrownError(TurnRun &run, const std::exception_ptr &thrown, const CancellationToken &token)
+{
+    if (token.isCancelled()) {
+        settleCancelledPlaceholder(run.placeholderId, run.userMessageId);
+        return;
+    }
+    clearLiveStatus(run.placeholderId, true);
+    const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
+    if (i < 0)
+        return;
+    ChatMessage message = m_messages[i];
+    message.status = MessageStatus::failed;
+    if (message.body.isEmpty() || message.body == wakingBody) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::exception &error) {
+            message.body = thrownErrorCopy(&error);
+        } catch (...) {
+            message.body = thrownErrorCopy(nullptr);
+        }
+    }
+    message.body = m_actionInterceptor->finalize(message.body);
+    editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
+    saveMessageLocally(message);
+}
+
+void ChatViewModel::settleCutOffReply(TurnRun &run)
+{
+    clearLiveStatus(run.placeholderId, true);
+    const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
+    if (i < 0)
+        return;
+    ChatMessage message = m_messages[i];
+    const QString streamed = m_actionInterceptor->finalize(run.accumulator.finalBody());
+    message.body = (streamed.isEmpty() ? QString() : streamed + QStringLiteral("\n\n")) + cutOffCopy();
+    message.status = MessageStatus::failed;
+    editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
+    saveMessageLocally(message);
+}
+
+bool ChatViewModel::finishReply(TurnRun &run, const ActionInterception::InterceptResult &result,
+                                const QString &rawBody, const QStringList &extractedIds)
+{
+    QStringList failedActionErrors;
+    for (const ActionInterception::ActionLog &action : result.actions) {
+        if (!action.success && action.details.contains(QStringLiteral("error")))
+            failedActionErrors.append(action.details.value(QStringLiteral("error")));
+    }
+    const QString visible = visibleBody(result.rewrittenBody, failedActionErrors);
+
+    // Interception may have moved or removed the placeholder: the reply goes to it, found again by
+    // id, or nowhere.
+    const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
+    if (i < 0) {
+        fireVoiceProposalHandler(result.proposals);
+        return true;
+    }
+    ChatMessage message = m_messages[i];
+    message.body = m_actionInterceptor->finalize(visible);
+
+    if (const std::optional<QString> token = rawErrorToken(message.body)) {
+        message.body = streamErrorCopy(*token);
+        message.status = MessageStatus::failed;
+        editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
+        saveMessageLocally(message);
+        return false;
+    }
+
+    QStringList attachmentIds = message.attachmentIds;
+    appendOnce(attachmentIds, extractedIds);
+    appendOnce(attachmentIds, run.resultFileIds);
+    const QSet<QString> shownInComponents =
+        RichComponentsParser::referencedImageFileIds(RichComponentsParser::parse(message.body).components);
+    attachmentIds.removeIf([&](const QString &id) { return shownInComponents.contains(id); });
+    message.attachmentIds = attachmentIds;
+    if (!result.driveFiles.isEmpty())
+        message.driveFiles = message.driveFiles.value_or(QList<DriveFileRef>()) + result.driveFiles;
+    if (result.usedSkill)
+        message.usedSkill = result.usedSkill;
+    message.status = MessageStatus::sent;
+
+    const bool hasDriveFiles = message.driveFiles && !message.driveFiles->isEmpty();
+    if (m_actionInterceptor->shouldSuppressSilencedTurn(rawBody, message.body, !result.proposals.isEmpty(),
+                                                        !message.attachmentIds.isEmpty(), hasDriveFiles)) {
+        const QString placeholderId = run.placeholderId;
+        editMessages([&](QList<ChatMessage> &messages) {
+            messages.removeIf([&](const ChatMessage &m) { return m.id == placeholderId; });
+        });
+        return false;
+    }
+
+    editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
+    saveMessageLocally(message);
+    uploadMessageDetached(message);
+    fireVoiceProposalHandler(result.proposals);
+    return true;
+}
+
+void ChatViewModel::fireVoiceProposalHandler(const QList<InsertedProposal> &proposals)
+{
+    if (!pendingVoiceProposalHandler)
+        return;
+    VoiceProposalHandler handler = std::move(pendingVoiceProposalHandler);
+    pendingVoiceProposalHandler = nullptr;
+    displacedVoiceProposalHandler = nullptr;
+
+    QList<InsertedProposal> kept;
+    for (const InsertedProposal &proposal : proposals) {
+        if (proposal.isCron()) {
+            const ChatMessage *card = findMessage(proposal.messageId());
+            if (card && card->payload) {
+                try {
+                    const CronProposalPayload payload =
+                        JsonDecoder::plain().decode<CronProposalPayload>(*card->payload);
+                    if (payload.status == ProposalStatus::rejected && payload.supersededBy)
+                        continue;
+                } catch (const std::exception &) {
+                    // A payload that does not decode keeps its proposal.
+                }
+            }
+        }
+        kept.append(proposal);
+    }
+    handler(kept);
 }
 
 void ChatViewModel::applyWorkStep(const QString &placeholderId, const std::optional<QJsonObject> &toolUse,
                                   const std::optional<QJsonObject> &toolResult)
 {
-    Q_UNUSED(placeholderId);
-    Q_UNUSED(toolUse);
-    Q_UNUSED(toolResult);
+    const auto entry = m_workSteps.find(placeholderId);
+    if (entry == m_workSteps.end())
+        return;
+    WorkStepList steps = *entry;
+    if (toolUse)
+        steps.applyToolUse(*toolUse);
+    if (toolResult)
+        steps.applyToolResult(*toolResult);
+    if (steps == *entry)
+        return;
+    *entry = steps;
+    Q_EMIT workStepsChanged();
 }
 
 QCoro::Task<void> ChatViewModel::prefetchAttachmentsForHistory(QList<ChatMessage> history)
@@ -88,8 +658,24 @@ QCoro::Task<void> ChatViewModel::prefetchAttachmentsForHistory(QList<ChatMessage
 
 std::optional<ChatStreamingClient::AttachmentBytes> ChatViewModel::attachmentBytesForStreaming(const QString &fileId) const
 {
-    Q_UNUSED(fileId);
-    return std::nullopt;
+    const AttachmentCache cache = attachmentCache();
+    std::optional<ChatAttachmentMeta> meta;
+    for (const ChatAttachment &staged : stagedAttachments()) {
+        if (staged.id == fileId) {
+            meta = ChatAttachmentMeta{staged.mimeType, staged.sizeBytes, staged.filename};
+            break;
+        }
+    }
+    if (!meta)
+        meta = cache.readMeta(fileId);
+    // The id names a file only when it is one usable file name.
+    const std::optional<QString> path = cache.dataPath(fileId);
+    if (!meta || !path)
+        return std::nullopt;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return ChatStreamingClient::AttachmentBytes{meta->mimeType, file.readAll(), meta->filename};
 }
 
 } // namespace quillstead

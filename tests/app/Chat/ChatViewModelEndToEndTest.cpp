@@ -1,0 +1,184 @@
+// The chat view model with its own collaborators against the stand-in backend: the streaming
+// client, the store and the interception stand-in as the application builds them.
+
+#include "app/Chat/ChatStore.h"
+#include "app/Chat/ChatViewModel.h"
+#include "app/Chat/ComposerState.h"
+#include "core/Chat/Transport/ChatStreamingClient.h"
+#include "core/Services/Instance/ConnectionStore.h"
+#include "tests/support/ChatKeyFixtures.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedAppConfig.h"
+#include "tests/support/ScriptedTokenProvider.h"
+#include "tools/devbackend/ChatRoutes.h"
+#include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/InstanceRoutes.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+namespace db = quillstead::devbackend;
+
+namespace {
+
+class ChatViewModelEndToEnd : public ::testing::Test
+{
+protected:
+    ChatViewModelEndToEnd()
+    {
+        backend.start();
+        ConnectionStore::shared().setConnectionHost(QStringLiteral("127.0.0.1:%1").arg(backend.port()));
+        ConnectionStore::shared().setLastKnownInstanceStatus(QStringLiteral("running"));
+    }
+
+    ChatViewModel &vm()
+    {
+        if (!m_vm)
+            m_vm = std::make_unique<ChatViewModel>();
+        return *m_vm;
+    }
+
+    std::optional<QString> type(const QString &text)
+    {
+        vm().composer().setText(text);
+        return vm().send(true);
+    }
+
+    // Runs the event loop until no turn runs; sleeps of the streaming client pass at once.
+    bool settle(int limitMs = 15000)
+    {
+        return processEventsUntil(
+            [&] {
+                if (clock.clock.pendingSleeps() > 0 && clock.clock.requestedSleeps().back() < std::chrono::seconds(30))
+                    clock.clock.advance(clock.clock.requestedSleeps().back());
+                return vm().inFlightTurnCount() == 0;
+            },
+            limitMs);
+    }
+
+    QList<ChatMessage> replies()
+    {
+        QList<ChatMessage> out;
+        for (const ChatMessage &m : vm().messages(ChatSession::assistantId)) {
+            if (m.role == MessageRole::assistant)
+                out.append(m);
+        }
+        return out;
+    }
+
+    // The user messages the gateway received, one list per chat-completions request.
+    QList<QStringList> gatewayUserTexts() const
+    {
+        QList<QStringList> out;
+        for (const db::SeenRequest &seen : backend.requests()) {
+            if (seen.path != "/v1/chat/completions")
+                continue;
+            QStringList texts;
+            const QJsonArray messages =
+                QJsonDocument::fromJson(QByteArray::fromStdString(seen.body)).object().value("messages").toArray();
+            for (const QJsonValue &message : messages) {
+                if (message.toObject().value("role").toString() == QLatin1String("user"))
+                    texts.append(message.toObject().value("content").toString());
+            }
+            out.append(texts);
+        }
+        return out;
+    }
+
+    ScopedChatEnvironment env;
+    ScopedManualClock clock;
+    ScopedTokenProvider tokens;
+    db::DevBackend backend;
+    ScopedAppConfig config{{{AppConfig::ApiBaseUrl, backend.baseUrl()}, {AppConfig::ChatApiBaseUrl, backend.baseUrl()}}};
+
+private:
+    std::unique_ptr<ChatViewModel> m_vm;
+};
+
+TEST_F(ChatViewModelEndToEnd, ATypedMessageBecomesAStreamedReplySealedIntoTheStore)
+{
+    const auto sent = type(QStringLiteral("what's on my calendar?"));
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(settle());
+
+    ASSERT_EQ(replies().size(), 1);
+    const ChatMessage reply = replies().first();
+    EXPECT_EQ(reply.body, QStringLiteral("You said: what's on my calendar?"));
+    EXPECT_EQ(reply.status, MessageStatus::sent);
+    EXPECT_TRUE(vm().liveStatus().isEmpty());
+
+    const QList<ChatMessage> stored = ChatStore::shared().listMessages(ChatSession::assistantId);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored.last().body, reply.body);
+    // Sealed: the reply's words appear in no file of the chat folder.
+    QDirIterator files(ChatStore::shared().root(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("You said")) << file.fileName().toStdString();
+    }
+}
+
+TEST_F(ChatViewModelEndToEnd, MessagesSentDuringATurnAreAnsweredAsOneBatch)
+{
+    type(QStringLiteral("first"));
+    type(QStringLiteral("second"));
+    type(QStringLiteral("third"));
+    ASSERT_TRUE(settle());
+
+    const QList<QStringList> turns = gatewayUserTexts();
+    ASSERT_EQ(turns.size(), 2);
+    EXPECT_EQ(turns[0], QStringList({"first"}));
+    EXPECT_EQ(turns[1], QStringList({"first", "second\n\nthird"}));
+    ASSERT_EQ(replies().size(), 2);
+    EXPECT_EQ(replies().last().body, QStringLiteral("You said: second\n\nthird"));
+}
+
+TEST_F(ChatViewModelEndToEnd, ACutOffStreamShowsAsCutOff)
+{
+    db::scriptGatewayAnswers(backend, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Half an ans"))},
+                                                                  {db::Sse::delta(QStringLiteral("wer"))},
+                                                                  {db::Sse::done()}},
+                                                                 2)});
+    type(QStringLiteral("tell me"));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(replies().size(), 1);
+    EXPECT_EQ(replies().first().status, MessageStatus::failed);
+    EXPECT_TRUE(replies().first().body.startsWith(QStringLiteral("Half an answer\n\n")));
+    EXPECT_EQ(ChatStore::shared().listMessages(ChatSession::assistantId).last().status, MessageStatus::failed);
+}
+
+TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)
+{
+    // Before the stream: nothing reaches the gateway and no placeholder appears.
+    const auto early = type(QStringLiteral("never mind"));
+    ASSERT_TRUE(vm().cancelTurn(early));
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_TRUE(gatewayUserTexts().isEmpty());
+    EXPECT_TRUE(replies().isEmpty());
+
+    // During the stream: the text so far stays, the turn is marked and the queue moves on.
+    db::scriptGatewayAnswers(backend, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Working on it"))},
+                                                                  {db::Sse::delta(QStringLiteral(" slowly")), 2000},
+                                                                  {db::Sse::done()}})});
+    const auto running = type(QStringLiteral("a long one"));
+    ASSERT_TRUE(processEventsUntil([&] { return !replies().isEmpty() && !replies().first().body.isEmpty(); }));
+    const auto queued = type(QStringLiteral("and then"));
+    ASSERT_TRUE(vm().cancelTurn(running));
+    ASSERT_TRUE(settle());
+    const QList<ChatMessage> all = replies();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all.first().body, QStringLiteral("Working on it"));
+    EXPECT_TRUE(all.first().cancelledAt.has_value());
+    EXPECT_EQ(all.first().status, MessageStatus::sent);
+    EXPECT_EQ(all.last().body, QStringLiteral("You said: and then"));
+    Q_UNUSED(queued);
+}
+
+} // namespace

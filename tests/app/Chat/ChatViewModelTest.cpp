@@ -1,0 +1,220 @@
+#include "tests/app/Chat/ChatViewModelFixture.h"
+
+#include "app/Chat/InterruptedTurn.h"
+#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Config/Defaults.h"
+#include "tests/support/LogCapture.h"
+
+#include <QSignalSpy>
+
+using namespace quillstead;
+using namespace quillstead::test;
+
+namespace {
+
+using ChatViewModelStateTest = ChatViewModelFixture;
+
+TEST_F(ChatViewModelStateTest, AnEmptyStoreGetsTheTwoStandingThreadsSaved)
+{
+    EXPECT_EQ(idsOf(vm().threads()), QStringList({ChatSession::assistantId, ChatSession::catchupId}));
+    EXPECT_EQ(vm().currentThreadId(), ChatSession::assistantId);
+    EXPECT_EQ(vm().activeView(), ChatViewModel::AppView::thread);
+    EXPECT_TRUE(vm().messages().isEmpty());
+    EXPECT_EQ(idsOf(store().listSessions()).size(), 2);
+    const ChatSession assistant = vm().threads().first();
+    EXPECT_EQ(assistant.title, QStringLiteral("Ondi"));
+    EXPECT_EQ(assistant.pinned, true);
+    EXPECT_EQ(assistant.channel, ThreadChannel::assistant);
+}
+
+TEST_F(ChatViewModelStateTest, StandingThreadsJoinWhatTheStoreHolds)
+{
+    struct Case
+    {
+        const char *name;
+        QList<ChatSession> stored;
+        QStringList expected;
+    };
+    ChatSession catchup = ChatSession::catchup();
+    catchup.updatedAt = at(500);
+    ChatSession assistant = ChatSession::assistant();
+    assistant.updatedAt = at(1);
+    const std::vector<Case> cases{
+        // The store lists the latest update first.
+        {"catch-up stored without the assistant: the assistant goes first, nothing re-sorted",
+         {thread("old", 10), catchup, thread("pinned-old", 1, true)},
+         {ChatSession::assistantId, ChatSession::catchupId, "old", "pinned-old"}},
+        {"the assistant behind others: sorted, pinned next, then the latest; catch-up made after it",
+         {thread("b", 20), thread("pin", 5, true), assistant, thread("a", 30)},
+         {ChatSession::assistantId, ChatSession::catchupId, "pin", "a", "b"}},
+    };
+    for (const Case &c : cases) {
+        dropViewModel();
+        for (const ChatSession &s : store().listSessions())
+            store().deleteSession(s.id);
+        for (const ChatSession &s : c.stored)
+            store().saveSession(s);
+        EXPECT_EQ(idsOf(vm().threads()), c.expected) << c.name;
+    }
+}
+
+TEST_F(ChatViewModelStateTest, LoadingKeepsTheNewest200OfEachThread)
+{
+    for (int i = 0; i < 201; ++i)
+        store().saveMessage(stored(QStringLiteral("big-%1").arg(i, 3, 10, QLatin1Char('0')), ChatSession::assistantId, i));
+    for (int i = 0; i < 200; ++i)
+        store().saveMessage(stored(QStringLiteral("full-%1").arg(i, 3, 10, QLatin1Char('0')), ChatSession::catchupId, i));
+
+    const QList<ChatMessage> big = vm().messages(ChatSession::assistantId);
+    ASSERT_EQ(big.size(), 200);
+    EXPECT_EQ(big.first().id, QStringLiteral("big-001")) << "the oldest one is left out";
+    const QList<ChatMessage> full = vm().messages(ChatSession::catchupId);
+    EXPECT_EQ(full.size(), 200);
+}
+
+TEST_F(ChatViewModelStateTest, LoadingSettlesRepliesAnEarlierRunLeftStreaming)
+{
+    store().saveMessage(stored("typed", ChatSession::assistantId, 1, MessageRole::assistant, MessageStatus::sending,
+                               QStringLiteral("half an answer ")));
+    store().saveMessage(stored("empty", ChatSession::assistantId, 2, MessageRole::assistant, MessageStatus::sending,
+                               QStringLiteral("  ")));
+    store().saveMessage(stored("user", ChatSession::assistantId, 3, MessageRole::user, MessageStatus::sending));
+
+    ASSERT_TRUE(find("typed") && find("empty") && find("user"));
+    EXPECT_EQ(find("typed")->status, MessageStatus::sent);
+    EXPECT_EQ(find("typed")->body, QStringLiteral("half an answer"));
+    EXPECT_EQ(find("empty")->status, MessageStatus::failed);
+    EXPECT_EQ(find("empty")->body, InterruptedTurn::interruptedNotice);
+    EXPECT_EQ(find("user")->status, MessageStatus::sending);
+
+    // Settled rows are saved: the next run finds them settled.
+    dropViewModel();
+    ASSERT_TRUE(find("empty"));
+    EXPECT_EQ(find("empty")->status, MessageStatus::failed);
+}
+
+TEST_F(ChatViewModelStateTest, ThreadMessagesIncludeMirrorsInCreationOrderAndAreCachedUntilMessagesChange)
+{
+    ChatMessage mirrored = stored("mirrored", "other", 5);
+    mirrored.mirrorThreadIds = QStringList{ChatSession::assistantId};
+    vm().setMessages({stored("late", ChatSession::assistantId, 9), stored("tie-1", ChatSession::assistantId, 1),
+                      mirrored, stored("tie-2", ChatSession::assistantId, 1)});
+
+    EXPECT_EQ(idsOf(vm().messages(ChatSession::assistantId)),
+              QStringList({"tie-1", "tie-2", "mirrored", "late"}));
+    EXPECT_EQ(idsOf(vm().messages("other")), QStringList({"mirrored"}));
+    EXPECT_TRUE(vm().messages("nobody").isEmpty());
+
+    QList<ChatMessage> same = vm().messages();
+    same[0].body = QStringLiteral("changed");
+    vm().setMessages(same);
+    EXPECT_EQ(vm().messages(ChatSession::assistantId).last().body, QStringLiteral("changed"));
+}
+
+TEST_F(ChatViewModelStateTest, SelectingAThread)
+{
+    QList<ChatSession> threads = vm().threads();
+    threads.append(thread("t1", 1));
+    threads.append(thread("t2", 2));
+    vm().setThreads(threads);
+    ProjectSuggestion fromT1;
+    fromT1.projectId = QStringLiteral("p");
+    fromT1.fromThreadId = QStringLiteral("t1");
+
+    vm().setProjectSuggestion(fromT1);
+    vm().selectThread(QStringLiteral("missing"));
+    EXPECT_EQ(vm().currentThreadId(), ChatSession::assistantId);
+    EXPECT_TRUE(vm().projectSuggestion().has_value()) << "an unknown id changes nothing";
+
+    vm().selectThread(QStringLiteral("t1"));
+    EXPECT_TRUE(vm().projectSuggestion().has_value()) << "the suggestion came from this thread";
+    vm().setActiveView(ChatViewModel::AppView::reminders);
+    vm().selectThread(QStringLiteral("t1"));
+    EXPECT_EQ(vm().activeView(), ChatViewModel::AppView::thread);
+
+    vm().selectThread(QStringLiteral("t2"));
+    EXPECT_EQ(vm().currentThreadId(), QStringLiteral("t2"));
+    EXPECT_FALSE(vm().projectSuggestion().has_value());
+
+    threads.removeIf([](const ChatSession &s) { return s.id == QStringLiteral("t2"); });
+    vm().setThreads(threads);
+    EXPECT_EQ(vm().currentThread().id, ChatSession::assistantId) << "a deleted current thread falls back";
+}
+
+TEST_F(ChatViewModelStateTest, AMissingAssistantThreadIsRecreatedOnLookup)
+{
+    vm().setThreads({thread("t1", 1)});
+    EXPECT_EQ(vm().assistantThread().id, ChatSession::assistantId);
+    EXPECT_EQ(idsOf(vm().threads()), QStringList({ChatSession::assistantId, "t1"}));
+}
+
+TEST_F(ChatViewModelStateTest, StandardThreadOrder)
+{
+    ChatSession assistant = ChatSession::assistant();
+    assistant.updatedAt = at(9 * 3600);
+    assistant.pinned = std::nullopt;
+    QList<ChatSession> threads{thread("B", 11 * 3600), thread("A", 10 * 3600, true), assistant};
+    ChatViewModel::sortThreads(threads);
+    EXPECT_EQ(idsOf(threads), QStringList({ChatSession::assistantId, "A", "B"}));
+
+    QList<ChatSession> ties{thread("x", 5), thread("y", 5), thread("z", 5, false)};
+    ChatViewModel::sortThreads(ties);
+    EXPECT_EQ(idsOf(ties), QStringList({"x", "y", "z"})) << "a missing pin counts as unpinned; ties keep their order";
+}
+
+TEST_F(ChatViewModelStateTest, ThePaneChangeIsLogged)
+{
+    LogCapture log("com.quillstead.catchup");
+    vm().setActiveView(ChatViewModel::AppView::tasks);
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("activeView changed from=thread to=tasks")));
+}
+
+TEST_F(ChatViewModelStateTest, ThePullLoopSleeps30SecondsBetweenTicks)
+{
+    LogCapture log("com.quillstead.chat-sync");
+    vm();
+    ASSERT_EQ(clock.clock.pendingSleeps(), 1);
+    EXPECT_EQ(clock.clock.requestedSleeps().back(), std::chrono::seconds(30));
+    clock.clock.advance(std::chrono::seconds(29));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(log.messages().contains(QStringLiteral("polling tick=1")));
+    clock.clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(processEventsUntil([&] { return log.messages().contains(QStringLiteral("polling tick=1")); }));
+    ASSERT_TRUE(processEventsUntil([&] { return clock.clock.pendingSleeps() == 1; }));
+
+    dropViewModel();
+    EXPECT_TRUE(processEventsUntil([&] { return log.messages().contains(QStringLiteral("polling task exited at tick=1")); }));
+}
+
+TEST_F(ChatViewModelStateTest, AnAccountChangeLoadsTheNewAccountAndDropsWhatBelongedToTheOldOne)
+{
+    AccountScope::bind(QStringLiteral("first"));
+    store().saveMessage(stored("mine", ChatSession::assistantId, 1));
+    CancelledTurnIds firstRecord;
+    firstRecord.insert(QStringLiteral("cancelled-in-first"), at(3));
+    firstRecord.saveToDefaults(Defaults::shared());
+    vm();
+    ProjectSuggestion suggestion;
+    suggestion.fromThreadId = ChatSession::assistantId;
+    vm().setProjectSuggestion(suggestion);
+    vm().setActiveView(ChatViewModel::AppView::catchup);
+
+    AccountScope::bind(QStringLiteral("second"));
+    ASSERT_TRUE(processEventsUntil([&] { return find("mine") == nullptr; }));
+    EXPECT_EQ(idsOf(vm().threads()), QStringList({ChatSession::assistantId, ChatSession::catchupId}));
+    EXPECT_EQ(vm().activeView(), ChatViewModel::AppView::thread);
+    EXPECT_FALSE(vm().projectSuggestion().has_value());
+
+    // The record read is the new account's: cancelling now saves no id of the first account under
+    // the second one's key.
+    source->scripts.push_back({TurnStep::waitFor(std::make_shared<Completion<bool>>())});
+    const std::optional<QString> sent = type(QStringLiteral("hello"));
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(vm().cancelTurn(sent));
+    const CancelledTurnIds second = CancelledTurnIds::loadFromDefaults(Defaults::shared());
+    EXPECT_FALSE(second.cancelledAt(QStringLiteral("cancelled-in-first")).has_value());
+    EXPECT_TRUE(second.cancelledAt(*sent).has_value());
+    AccountScope::clear();
+}
+
+} // namespace

@@ -1,0 +1,623 @@
+#include "tests/app/Chat/ChatViewModelFixture.h"
+
+#include "app/Services/Tasks/ExternalTasks.h"
+#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Config/Defaults.h"
+
+#include <QJsonArray>
+
+using namespace quillstead;
+using namespace quillstead::test;
+using Event = ChatStreamEvent;
+
+namespace {
+
+std::vector<TurnStep> steps(std::initializer_list<Event> events)
+{
+    std::vector<TurnStep> out;
+    for (const Event &event : events)
+        out.push_back(TurnStep::of(event));
+    return out;
+}
+
+std::shared_ptr<Completion<bool>> newGate()
+{
+    return std::make_shared<Completion<bool>>();
+}
+
+class ChatTurnTest : public ChatViewModelFixture
+{
+protected:
+    // The assistant messages of a thread.
+    QList<ChatMessage> replies(const QString &threadId = ChatSession::assistantId)
+    {
+        return ofRole(threadId, MessageRole::assistant);
+    }
+    // Runs the event loop until the scripted source has been asked for `count` turns.
+    bool waitForRequests(int count)
+    {
+        return processEventsUntil([&] { return source->requests.size() >= count; });
+    }
+    // Lets queued work run for a moment.
+    static void spin() { processEventsUntil([] { return false; }, 50); }
+    ChatMessage storedCopy(const QString &threadId, const QString &id)
+    {
+        for (const ChatMessage &m : store().listMessages(threadId)) {
+            if (m.id == id)
+                return m;
+        }
+        return {};
+    }
+};
+
+TEST_F(ChatTurnTest, NothingToSendLeavesTheComposerAlone)
+{
+    vm().composer().setText(QStringLiteral("  \n "));
+    EXPECT_FALSE(vm().send(true).has_value());
+    EXPECT_EQ(vm().composer().text(), QStringLiteral("  \n "));
+    EXPECT_TRUE(vm().messages().isEmpty());
+    EXPECT_FALSE(vm().sendTranscript(QStringLiteral("\t")).has_value());
+}
+
+TEST_F(ChatTurnTest, AnUnconfiguredClientAnswersEachTurnWithOneNoticeAndDrainsTheQueue)
+{
+    source->configured = false;
+    const auto first = type(QStringLiteral("one"));
+    const auto second = type(QStringLiteral("two")); // queued: the first turn has not started yet
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(vm().turnQueue().isQueued(*second));
+    ASSERT_TRUE(settle());
+
+    const QList<ChatMessage> notices = replies();
+    ASSERT_EQ(notices.size(), 2) << "one per turn, no placeholder";
+    for (const ChatMessage &notice : notices)
+        EXPECT_EQ(notice.status, MessageStatus::sent);
+    EXPECT_TRUE(source->requests.isEmpty());
+    EXPECT_TRUE(vm().turnQueue().owners.isEmpty());
+    EXPECT_TRUE(vm().turnQueue().queued.isEmpty());
+    EXPECT_EQ(storedCopy(ChatSession::assistantId, notices.first().id).status, MessageStatus::sent);
+}
+
+TEST_F(ChatTurnTest, MessagesSentDuringATurnAreAnsweredTogetherAndOtherThreadsRunAtOnce)
+{
+    QList<ChatSession> threads = vm().threads();
+    threads.append(thread("other", 1));
+    vm().setThreads(threads);
+
+    const auto gate = newGate();
+    source->scripts.push_back({TurnStep::waitFor(gate)});
+    const auto m1 = type(QStringLiteral("first"));
+    ASSERT_TRUE(waitForRequests(1));
+    const auto m2 = type(QStringLiteral("second"));
+    const auto m3 = type(QStringLiteral("   "));
+    const auto m4 = type(QStringLiteral("third"));
+    EXPECT_EQ(vm().turnQueue().queued.value(ChatSession::assistantId), QStringList({*m2, *m4}))
+        << "a blank composer sends nothing";
+    EXPECT_FALSE(m3.has_value());
+
+    vm().selectThread(QStringLiteral("other"));
+    source->scripts.push_back({TurnStep::waitFor(newGate())});
+    type(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(waitForRequests(2)) << "the other thread does not wait";
+    EXPECT_EQ(source->requests[1].sessionId, QStringLiteral("other"));
+
+    source->scripts.push_back({TurnStep::waitFor(newGate())});
+    gate->complete(true);
+    ASSERT_TRUE(waitForRequests(3));
+    const QList<ChatMessage> history = source->requests[2].history;
+    ASSERT_FALSE(history.isEmpty());
+    EXPECT_EQ(history.last().id, *m4) << "the batch goes as one message carrying the last id";
+    EXPECT_EQ(history.last().body, QStringLiteral("second\n\nthird"));
+    EXPECT_FALSE(idsOf(history).contains(*m2));
+    EXPECT_TRUE(idsOf(history).contains(*m1));
+    EXPECT_EQ(vm().turnQueue().owners.value(ChatSession::assistantId), *m4);
+}
+
+TEST_F(ChatTurnTest, QueuedMessagesDeletedBeforeTheDrainAreLeftOut)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> deleted; // positions among the three queued messages
+        QStringList expectedBatchBodies;
+    };
+    const std::vector<Case> cases{
+        {"one of three deleted", {1}, {"q0", "q2"}},
+        {"all three deleted: the thread goes idle", {0, 1, 2}, {}},
+    };
+    for (const Case &c : cases) {
+        dropViewModel();
+        source->requests.clear();
+        const auto gate = newGate();
+        source->scripts = {{TurnStep::waitFor(gate)}};
+        type(QStringLiteral("running"));
+        ASSERT_TRUE(waitForRequests(1)) << c.name;
+        QStringList queued;
+        for (int i = 0; i < 3; ++i)
+            queued.append(*type(QStringLiteral("q%1").arg(i)));
+        QList<ChatMessage> kept = vm().messages();
+        for (int position : c.deleted)
+            kept.removeIf([&](const ChatMessage &m) { return m.id == queued[position]; });
+        vm().setMessages(kept);
+
+        gate->complete(true);
+        if (c.expectedBatchBodies.isEmpty()) {
+            ASSERT_TRUE(settle()) << c.name;
+            EXPECT_EQ(source->requests.size(), 1) << c.name;
+            EXPECT_FALSE(vm().turnQueue().owners.contains(ChatSession::assistantId)) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(waitForRequests(2)) << c.name;
+        EXPECT_EQ(source->requests[1].history.last().body, c.expectedBatchBodies.join(QStringLiteral("\n\n")))
+            << c.name;
+        ASSERT_TRUE(settle()) << c.name;
+    }
+}
+
+TEST_F(ChatTurnTest, AThreadKeepsAtMost400LoadedMessagesThenItsNewest200)
+{
+    struct Case
+    {
+        const char *name;
+        int before;
+        int expected;
+    };
+    // Each send adds the user message and, from the unconfigured client, a notice.
+    source->configured = false;
+    const std::vector<Case> cases{{"the 400th stays", 398, 400}, {"the 401st trims to the newest 200", 399, 200}};
+    for (const Case &c : cases) {
+        QList<ChatMessage> loaded;
+        for (int i = 0; i < c.before; ++i)
+            loaded.append(stored(QStringLiteral("old-%1").arg(i), ChatSession::assistantId, i));
+        loaded.append(stored("elsewhere", ChatSession::catchupId, 0));
+        vm().setMessages(loaded);
+        const auto sent = type(QStringLiteral("new"));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(vm().messages(ChatSession::assistantId).size(), c.expected) << c.name;
+        EXPECT_TRUE(find(*sent)) << c.name;
+        EXPECT_TRUE(find("elsewhere")) << c.name << ": other threads are untouched";
+    }
+}
+
+TEST_F(ChatTurnTest, AVoiceTranscriptQueuedBehindARunningTurnHearsNothingAndGivesTheHandlerBack)
+{
+    source->scripts.push_back({TurnStep::waitFor(newGate())});
+    QList<QList<InsertedProposal>> running;
+    QList<QList<InsertedProposal>> queuedTurn;
+    vm().pendingVoiceProposalHandler = [&](QList<InsertedProposal> p) { running.append(p); };
+    type(QStringLiteral("running"));
+
+    vm().displacedVoiceProposalHandler = std::move(vm().pendingVoiceProposalHandler);
+    vm().pendingVoiceProposalHandler = [&](QList<InsertedProposal> p) { queuedTurn.append(p); };
+    const auto id = vm().sendTranscript(QStringLiteral("  and then this  "));
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(vm().turnQueue().isQueued(*id));
+    ASSERT_EQ(queuedTurn.size(), 1);
+    EXPECT_TRUE(queuedTurn.first().isEmpty());
+    EXPECT_TRUE(running.isEmpty());
+    ASSERT_TRUE(vm().pendingVoiceProposalHandler) << "the running turn's handler waits again";
+    EXPECT_FALSE(vm().displacedVoiceProposalHandler);
+    EXPECT_EQ(find(*id)->body, QStringLiteral("and then this"));
+}
+
+TEST_F(ChatTurnTest, AskingAboutAnExternalTaskOnlyPreparesTheComposer)
+{
+    QList<ChatSession> threads = vm().threads();
+    threads.append(thread("t1", 1));
+    vm().setThreads(threads);
+    vm().selectThread(QStringLiteral("t1"));
+    vm().askOndiAbout(ExternalTask{QStringLiteral("linear"), QStringLiteral("L-1"), QStringLiteral("Fix the build")});
+    EXPECT_EQ(vm().currentThreadId(), ChatSession::assistantId);
+    EXPECT_FALSE(vm().composer().text().isEmpty());
+    EXPECT_TRUE(vm().messages().isEmpty());
+}
+
+TEST_F(ChatTurnTest, DeltasShowTheCurrentRunAndTheLiveStatus)
+{
+    const auto gate = newGate();
+    std::vector<TurnStep> script = steps({Event::delta(QStringLiteral("Looking at the calendar\n")),
+                                          Event::delta(QStringLiteral("\x1e<final>Done: nothing ")),
+                                          Event::delta(QStringLiteral("today."))});
+    script.push_back(TurnStep::waitFor(gate));
+    script.push_back(TurnStep::of(Event::done(QString(), 1, 2)));
+    source->scripts.push_back(script);
+    type(QStringLiteral("what's on?"));
+    ASSERT_TRUE(processEventsUntil([&] { return replies().size() == 1 && replies().first().body.endsWith("today."); }));
+    const ChatMessage placeholder = replies().first();
+    EXPECT_EQ(placeholder.body, QStringLiteral("Done: nothing today.")) << "only the newest run shows";
+    EXPECT_EQ(placeholder.status, MessageStatus::sending);
+    EXPECT_FALSE(vm().liveStatus().contains(placeholder.id)) << "a final marker leaves no status line";
+    EXPECT_TRUE(vm().workSteps().contains(placeholder.id));
+
+    gate->complete(true);
+    ASSERT_TRUE(settle());
+    const ChatMessage reply = replies().first();
+    EXPECT_EQ(reply.status, MessageStatus::sent);
+    EXPECT_FALSE(vm().workSteps().contains(placeholder.id));
+    EXPECT_EQ(storedCopy(ChatSession::assistantId, reply.id).status, MessageStatus::sent);
+    ASSERT_EQ(interception->calls.size(), 1);
+    EXPECT_EQ(interception->calls.first().originatingThreadId, ChatSession::assistantId);
+    EXPECT_EQ(interception->calls.first().phase, ActionInterception::Phase::finishedReply);
+}
+
+TEST_F(ChatTurnTest, WakingShowsWhileTheInstanceStartsAndTellsTheCoordinator)
+{
+    QList<bool> wake;
+    vm().onWakeStatusChange = [&](bool waking) { wake.append(waking); };
+    const auto gate = newGate();
+    std::vector<TurnStep> script = steps({Event::waking()});
+    script.push_back(TurnStep::waitFor(gate));
+    for (const TurnStep &s : steps({Event::delta(QStringLiteral("Hello")), Event::waking()}))
+        script.push_back(s);
+    const auto gate2 = newGate();
+    script.push_back(TurnStep::waitFor(gate2));
+    source->scripts.push_back(script);
+    type(QStringLiteral("hi"));
+
+    ASSERT_TRUE(processEventsUntil([&] { return gate->isCompleted() || !wake.isEmpty(); }));
+    ASSERT_EQ(replies().size(), 1);
+    EXPECT_EQ(replies().first().body, QStringLiteral("_Waking Ondi…_"));
+    EXPECT_EQ(vm().liveStatus().value(replies().first().id), QStringLiteral("Waking Ondi…"));
+
+    gate->complete(true);
+    ASSERT_TRUE(processEventsUntil([&] { return wake.size() == 3; }));
+    EXPECT_EQ(wake, QList<bool>({true, false, true}));
+    EXPECT_EQ(replies().first().body, QStringLiteral("Hello")) << "waking after text leaves the text";
+    EXPECT_EQ(vm().liveStatus().value(replies().first().id), QStringLiteral("Waking Ondi…"));
+    gate2->complete(true);
+    ASSERT_TRUE(settle());
+}
+
+TEST_F(ChatTurnTest, AThrowAfterWakingShowsTheErrorCopyNotTheWakingText)
+{
+    std::vector<TurnStep> script = steps({Event::waking()});
+    script.push_back(TurnStep::fails(ChatStreamingClient::StreamError::badResponse(503)));
+    source->scripts.push_back(script);
+    type(QStringLiteral("hi"));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(replies().size(), 1);
+    const ChatMessage failed = replies().first();
+    EXPECT_EQ(failed.status, MessageStatus::failed);
+    EXPECT_NE(failed.body, QStringLiteral("_Waking Ondi…_"));
+    EXPECT_FALSE(failed.body.isEmpty());
+    EXPECT_FALSE(vm().liveStatus().contains(failed.id));
+    EXPECT_EQ(storedCopy(ChatSession::assistantId, failed.id).status, MessageStatus::failed);
+    EXPECT_TRUE(interception->calls.isEmpty());
+}
+
+TEST_F(ChatTurnTest, AThrowAfterTextKeepsTheText)
+{
+    std::vector<TurnStep> script = steps({Event::delta(QStringLiteral("Partial answer"))});
+    script.push_back(TurnStep::fails(ChatStreamingClient::StreamError::badResponse(500)));
+    source->scripts.push_back(script);
+    type(QStringLiteral("hi"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(replies().first().body, QStringLiteral("Partial answer"));
+    EXPECT_EQ(replies().first().status, MessageStatus::failed);
+}
+
+TEST_F(ChatTurnTest, ToolEventsBecomeRecordsInFirstSeenOrder)
+{
+    const QJsonObject firstUse{{"tool_use_id", "t1"}, {"name", "search"}, {"input", "the query"}, {"ts_ms", 1700}};
+    const QJsonObject orphanResult{{"tool_use_id", "t9"}, {"content", QJsonObject{{"ok", true}}}, {"is_error", true}};
+    const QJsonObject secondUse{{"tool_use_id", "t1"}, {"name", "search again"}, {"input", QJsonObject{{"q", 1}}}};
+    const QJsonObject firstResult{{"tool_use_id", "t1"}, {"content", 42}};
+    source->scripts.push_back(steps({Event::toolUse(firstUse), Event::toolResult(orphanResult),
+                                     Event::toolUse(secondUse), Event::toolResult(firstResult),
+                                     Event::delta(QStringLiteral("<final>ok")), Event::done(QString(), 0, 0)}));
+    type(QStringLiteral("hi"));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(interception->calls.size(), 1);
+    const QList<ActionInterception::ToolCallRecord> calls = interception->calls.first().toolCalls;
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].toolUseId, QStringLiteral("t1"));
+    EXPECT_EQ(calls[0].name, QStringLiteral("search again")) << "a second use replaces the record";
+    EXPECT_EQ(calls[0].inputJson, QByteArray(R"({"q":1})"));
+    EXPECT_FALSE(calls[0].tsMs.has_value());
+    EXPECT_EQ(calls[0].resultJson, QByteArray("42"));
+    EXPECT_EQ(calls[1].toolUseId, QStringLiteral("t9"));
+    EXPECT_EQ(calls[1].name, QString()) << "a result never seen used gets an empty name";
+    EXPECT_TRUE(calls[1].isError);
+    EXPECT_EQ(calls[1].resultJson, QByteArray(R"({"ok":true})"));
+}
+
+TEST_F(ChatTurnTest, AnErrorEventEndsTheTurnWithTheStreamedTextAndTheCopy)
+{
+    struct Case
+    {
+        const char *name;
+        QList<Event> before;
+        QString expectedPrefix;
+    };
+    const std::vector<Case> cases{
+        {"after text: the text, a blank line, the copy", {Event::delta(QStringLiteral("So far "))}, "So far\n\n"},
+        {"without text: the copy alone", {}, ""},
+    };
+    for (const Case &c : cases) {
+        dropViewModel();
+        interception->calls.clear();
+        std::vector<TurnStep> script;
+        for (const Event &e : c.before)
+            script.push_back(TurnStep::of(e));
+        script.push_back(TurnStep::of(Event::error(QStringLiteral("LLM request timed out."))));
+        script.push_back(TurnStep::of(Event::delta(QStringLiteral("never shown"))));
+        source->scripts = {script};
+        vm().setMessages({});
+        type(QStringLiteral("hi"));
+        ASSERT_TRUE(settle()) << c.name;
+        ASSERT_EQ(replies().size(), 1) << c.name;
+        const ChatMessage failed = replies().first();
+        EXPECT_EQ(failed.status, MessageStatus::failed) << c.name;
+        EXPECT_TRUE(failed.body.startsWith(c.expectedPrefix)) << c.name;
+        EXPECT_GT(failed.body.size(), c.expectedPrefix.size()) << c.name << ": the copy follows";
+        EXPECT_FALSE(failed.body.contains(QStringLiteral("never shown"))) << c.name;
+        EXPECT_TRUE(interception->calls.isEmpty()) << c.name;
+        EXPECT_EQ(storedCopy(ChatSession::assistantId, failed.id).status, MessageStatus::failed) << c.name;
+    }
+}
+
+TEST_F(ChatTurnTest, AFinishedReplyKeepsEachAttachmentOnceAndDropsImagesShownInComponents)
+{
+    const QJsonObject result{{"tool_use_id", "t1"}, {"content", QJsonObject{{"file_ids", QJsonArray{"f1", "f2", "f1"}}}}};
+    const QJsonObject more{{"tool_use_id", "t2"}, {"content", QJsonObject{{"file_ids", QJsonArray{"f3"}}}}};
+    const QString body = QStringLiteral(
+        "<final>Here they are <components>[{\"type\":\"gallery\",\"imageFileIds\":[\"f2\"]}]</components>");
+    source->scripts.push_back(steps(
+        {Event::toolResult(result), Event::toolResult(more), Event::delta(body), Event::done(QString(), 0, 0)}));
+    interception->onIntercept = [](ChatViewModel &, ActionInterception::InterceptResult &r) {
+        r.usedSkill = QStringLiteral("gallery-skill");
+        r.driveFiles = {DriveFileRef{QStringLiteral("d1"), QStringLiteral("Doc"), QStringLiteral("text/plain")}};
+    };
+    type(QStringLiteral("show me"));
+    ASSERT_TRUE(settle());
+    const ChatMessage reply = replies().first();
+    EXPECT_EQ(reply.attachmentIds, QStringList({"f1", "f3"}));
+    EXPECT_EQ(reply.usedSkill, QStringLiteral("gallery-skill"));
+    ASSERT_TRUE(reply.driveFiles.has_value());
+    EXPECT_EQ(reply.driveFiles->size(), 1);
+    EXPECT_EQ(storedCopy(ChatSession::assistantId, reply.id).attachmentIds, QStringList({"f1", "f3"}));
+}
+
+TEST_F(ChatTurnTest, ASilencedReplyLeavesNothing)
+{
+    interception->silencedBodies = {QStringLiteral("NO_REPLY")};
+    QList<QList<InsertedProposal>> heard;
+    vm().pendingVoiceProposalHandler = [&](QList<InsertedProposal> p) { heard.append(p); };
+    source->scripts.push_back(steps({Event::delta(QStringLiteral("NO_REPLY")), Event::done(QString(), 0, 0)}));
+    const auto sent = type(QStringLiteral("anything?"));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(replies().isEmpty());
+    EXPECT_EQ(idsOf(store().listMessages(ChatSession::assistantId)), QStringList({*sent}));
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heard.first().isEmpty());
+}
+
+TEST_F(ChatTurnTest, TheVoiceHandlerGetsTheProposalsOnceWithoutSupersededCronCards)
+{
+    const auto cronCard = [&](const QString &id, ProposalStatus status, std::optional<QString> supersededBy) {
+        const CronProposalPayload payload(QStringLiteral("Brief"), QStringLiteral("0 8 * * *"), QStringLiteral("p"),
+                                          QStringLiteral("UTC"), status, std::nullopt, std::nullopt, std::nullopt,
+                                          false, supersededBy);
+        ChatMessage card = ChatMessage::assistant(ChatSession::assistantId, QString(), MessageKind::cronProposal,
+                                                  JsonEncoder::plain().encode(payload), MessageStatus::sent,
+                                                  std::nullopt);
+        card.id = id;
+        return std::make_pair(card, payload);
+    };
+    interception->onIntercept = [&](ChatViewModel &chat, ActionInterception::InterceptResult &r) {
+        const auto replaced = cronCard(QStringLiteral("old-card"), ProposalStatus::rejected, QStringLiteral("new-card"));
+        const auto current = cronCard(QStringLiteral("new-card"), ProposalStatus::pending, std::nullopt);
+        chat.setMessages(chat.messages() + QList<ChatMessage>{replaced.first, current.first});
+        r.proposals = {InsertedProposal(InsertedCard<CronProposalPayload>{ChatSession::assistantId, "old-card", replaced.second}),
+                       InsertedProposal(InsertedCard<CronProposalPayload>{ChatSession::assistantId, "new-card", current.second}),
+                       InsertedProposal(InsertedCard<CronProposalPayload>{ChatSession::assistantId, "missing", current.second})};
+    };
+    QList<QList<InsertedProposal>> heard;
+    vm().pendingVoiceProposalHandler = [&](QList<InsertedProposal> p) { heard.append(p); };
+    source->scripts.push_back(steps({Event::delta(QStringLiteral("<final>Scheduled.")), Event::done(QString(), 0, 0)}));
+    type(QStringLiteral("every morning"));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(heard.size(), 1) << "once: the empty call at the end finds no handler";
+    QStringList ids;
+    for (const InsertedProposal &p : heard.first())
+        ids.append(p.messageId());
+    EXPECT_EQ(ids, QStringList({"new-card", "missing"}));
+}
+
+TEST_F(ChatTurnTest, ADoneAfterThePlaceholderWasDeletedRunsNoInterception)
+{
+    const auto gate = newGate();
+    std::vector<TurnStep> script = steps({Event::delta(QStringLiteral("text"))});
+    script.push_back(TurnStep::waitFor(gate));
+    script.push_back(TurnStep::of(Event::done(QString(), 0, 0)));
+    source->scripts.push_back(script);
+    type(QStringLiteral("hi"));
+    ASSERT_TRUE(processEventsUntil([&] { return replies().size() == 1 && !replies().first().body.isEmpty(); }));
+    QList<ChatMessage> kept = vm().messages();
+    kept.removeIf([](const ChatMessage &m) { return m.role == MessageRole::assistant; });
+    vm().setMessages(kept);
+    gate->complete(true);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(interception->calls.isEmpty());
+    EXPECT_TRUE(replies().isEmpty());
+}
+
+TEST_F(ChatTurnTest, ACutOffReplyIsShownAsCutOffNotAsFinished)
+{
+    QList<QList<InsertedProposal>> heard;
+    vm().pendingVoiceProposalHandler = [&](QList<InsertedProposal> p) { heard.append(p); };
+    source->scripts.push_back(steps({Event::delta(QStringLiteral("<final>The first half ")),
+                                     Event::done(QStringLiteral("The first half"), 0, 0, true)}));
+    type(QStringLiteral("hi"));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(replies().size(), 1);
+    const ChatMessage cut = replies().first();
+    EXPECT_EQ(cut.status, MessageStatus::failed);
+    EXPECT_TRUE(cut.body.startsWith(QStringLiteral("The first half\n\n")));
+    EXPECT_TRUE(interception->calls.isEmpty()) << "a cut-off reply is not acted on";
+    EXPECT_EQ(storedCopy(ChatSession::assistantId, cut.id).status, MessageStatus::failed);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heard.first().isEmpty());
+}
+
+TEST_F(ChatTurnTest, TheReplyReplacesItsPlaceholderWhereverInterceptionLeftIt)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ChatViewModel &)> duringInterception;
+        bool replyExpected;
+    };
+    const std::vector<Case> cases{
+        {"a card inserted ahead of the placeholder",
+         [](ChatViewModel &chat) {
+             ChatMessage card = ChatMessage::assistant(ChatSession::assistantId, QStringLiteral("card"),
+                                                       MessageKind::draft, std::nullopt, MessageStatus::sent,
+                                                       std::nullopt);
+             card.id = QStringLiteral("card");
+             QList<ChatMessage> list = chat.messages();
+             list.prepend(card);
+             chat.setMessages(list);
+         },
+         true},
+        {"the placeholder deleted",
+         [](ChatViewModel &chat) {
+             QList<ChatMessage> list = chat.messages();
+             list.removeIf([](const ChatMessage &m) { return m.role == MessageRole::assistant; });
+             chat.setMessages(list);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        dropViewModel();
+        interception->calls.clear();
+        interception->gate = newGate();
+        source->scripts = {steps({Event::delta(QStringLiteral("<final>The answer")), Event::done(QString(), 0, 0)})};
+        vm().setMessages({});
+        const auto sent = type(QStringLiteral("question"));
+        ASSERT_TRUE(processEventsUntil([&] { return interception->calls.size() == 1; })) << c.name;
+        c.duringInterception(vm());
+        interception->gate->complete(true);
+        ASSERT_TRUE(settle()) << c.name;
+
+        const ChatMessage *user = find(*sent);
+        ASSERT_TRUE(user) << c.name;
+        EXPECT_EQ(user->body, QStringLiteral("question")) << c.name << ": no other message is written over";
+        QStringList answers;
+        for (const ChatMessage &m : vm().messages()) {
+            if (m.body == QStringLiteral("The answer"))
+                answers.append(m.id);
+        }
+        EXPECT_EQ(answers.size(), c.replyExpected ? 1 : 0) << c.name;
+        if (find("card")) {
+            EXPECT_EQ(find("card")->body, QStringLiteral("card")) << c.name;
+        }
+    }
+    interception->gate.reset();
+}
+
+TEST_F(ChatTurnTest, ATurnStreamingAcrossAnAccountChangeWritesNothingIntoTheNewAccount)
+{
+    AccountScope::bind(QStringLiteral("first"));
+    const auto gate = newGate();
+    std::vector<TurnStep> script = steps({Event::delta(QStringLiteral("Hello "))});
+    script.push_back(TurnStep::waitFor(gate));
+    for (const TurnStep &s : steps({Event::delta(QStringLiteral("world")), Event::error(QStringLiteral("boom"))}))
+        script.push_back(s);
+    source->scripts.push_back(script);
+    type(QStringLiteral("hi"));
+    ASSERT_TRUE(processEventsUntil([&] { return replies().size() == 1 && !replies().first().body.isEmpty(); }));
+
+    AccountScope::bind(QStringLiteral("second"));
+    ASSERT_TRUE(processEventsUntil([&] { return vm().messages().isEmpty(); }));
+    gate->complete(true);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(vm().messages().isEmpty());
+    EXPECT_TRUE(store().listMessages(ChatSession::assistantId).isEmpty());
+    AccountScope::clear();
+}
+
+// MARK: - cancelling
+
+TEST_F(ChatTurnTest, CancellingAQueuedMessageLeavesTheRunningTurnAlone)
+{
+    const auto gate = newGate();
+    source->scripts.push_back({TurnStep::waitFor(gate)});
+    const auto running = type(QStringLiteral("running"));
+    const auto queued = type(QStringLiteral("queued"));
+    ASSERT_TRUE(waitForRequests(1));
+
+    EXPECT_TRUE(vm().cancelTurn(queued));
+    EXPECT_FALSE(vm().turnQueue().isQueued(*queued));
+    ASSERT_TRUE(find(*queued)->cancelledAt.has_value());
+    EXPECT_EQ(find(*queued)->status, MessageStatus::pending);
+    EXPECT_FALSE(source->requests.first().token.isCancelled());
+    EXPECT_EQ(vm().inFlightTurnCount(), 1);
+    EXPECT_FALSE(vm().cancelTurn(std::nullopt));
+    EXPECT_FALSE(vm().cancelTurn(QStringLiteral("")));
+    EXPECT_FALSE(vm().cancelTurn(QStringLiteral("unknown")));
+    gate->complete(true);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(source->requests.size(), 1) << "the cancelled message is never sent";
+    Q_UNUSED(running);
+}
+
+TEST_F(ChatTurnTest, CancellingAnyMessageOfARunningBatchCancelsTheBatchAndStartsTheNext)
+{
+    const auto first = newGate();
+    source->scripts.push_back({TurnStep::waitFor(first)});
+    std::vector<TurnStep> batchScript = steps({Event::delta(QStringLiteral("Working on "))});
+    batchScript.push_back(TurnStep::waitFor(newGate()));
+    source->scripts.push_back(batchScript);
+    source->scripts.push_back({TurnStep::waitFor(newGate())});
+
+    type(QStringLiteral("first"));
+    ASSERT_TRUE(waitForRequests(1));
+    const QStringList batch{*type(QStringLiteral("a")), *type(QStringLiteral("b")), *type(QStringLiteral("c"))};
+    first->complete(true);
+    ASSERT_TRUE(waitForRequests(2));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return replies().size() == 2 && replies().last().body == QStringLiteral("Working on");
+    }));
+    const QString placeholder = replies().last().id;
+    const auto next = type(QStringLiteral("next"));
+    QList<QList<InsertedProposal>> heard;
+    vm().pendingVoiceProposalHandler = [&](QList<InsertedProposal> p) { heard.append(p); };
+
+    ASSERT_TRUE(vm().cancelTurn(batch.first()));
+    EXPECT_FALSE(vm().pendingVoiceProposalHandler) << "cleared without being called";
+    EXPECT_TRUE(source->requests[1].token.isCancelled());
+    for (const QString &id : batch)
+        EXPECT_TRUE(find(id)->cancelledAt.has_value()) << id.toStdString();
+    const ChatMessage settled = *find(placeholder);
+    ASSERT_TRUE(settled.cancelledAt.has_value());
+    EXPECT_EQ(settled.status, MessageStatus::sent);
+    EXPECT_EQ(settled.body, QStringLiteral("Working on")) << "the text streamed so far stays";
+    ASSERT_TRUE(waitForRequests(3)) << "the next batch starts at once";
+    EXPECT_EQ(source->requests[2].history.last().id, *next);
+
+    const QDateTime stamp = *settled.cancelledAt;
+    clock.clock.advance(std::chrono::seconds(5));
+    spin(); // the cancelled stream ends and settles its placeholder
+    EXPECT_EQ(find(placeholder)->cancelledAt, stamp) << "the stream's own settling keeps the first stamp";
+    EXPECT_FALSE(vm().cancelTurn(batch.last())) << "the second cancel finds nothing";
+    EXPECT_TRUE(heard.isEmpty());
+
+    const CancelledTurnIds record = CancelledTurnIds::loadFromDefaults(Defaults::shared());
+    for (const QString &id : batch + QStringList{placeholder})
+        EXPECT_EQ(record.cancelledAt(id), stamp) << id.toStdString();
+    EXPECT_EQ(storedCopy(ChatSession::assistantId, placeholder).cancelledAt, stamp);
+}
+
+TEST_F(ChatTurnTest, ATurnCancelledBeforeItStartsAppendsNoPlaceholder)
+{
+    const auto id = type(QStringLiteral("never mind"));
+    ASSERT_TRUE(vm().cancelTurn(id));
+    spin();
+    EXPECT_TRUE(replies().isEmpty());
+    EXPECT_TRUE(source->requests.isEmpty());
+    EXPECT_TRUE(find(*id)->cancelledAt.has_value());
+    EXPECT_TRUE(vm().turnQueue().owners.isEmpty());
+}
+
+} // namespace
