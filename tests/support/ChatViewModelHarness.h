@@ -8,8 +8,10 @@
 #include "tests/support/ChatKeyFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/ScriptedActionInterception.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
+#include "tests/support/ScriptedTurnSource.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/ChatRoutes.h"
@@ -68,8 +70,8 @@ public:
 };
 
 // A chat view model of a signed-in account whose chat API is the loopback stand-in: its own store
-// in a temporary folder, a manual clock (the 30 s pull loop never fires by itself), and recorders
-// for notifications and the Slack mirror. The pull at construction is refused at its first request,
+// in a temporary folder, a manual clock (the 30 s pull loop never fires by itself), scripted turns
+// and interception, and recorders for notifications and the Slack mirror. The pull at construction is refused at its first request,
 // so each test pulls exactly when it means to; `secondDevice` talks to the same account on the
 // stand-in as another computer would.
 class ChatViewModelHarness
@@ -92,6 +94,8 @@ public:
         with.store = &store;
         with.defaults = &env.defaults.store();
         with.sync = std::make_shared<ChatSyncService>();
+        with.streaming = turns;
+        with.interception = interception;
         vm = std::make_unique<ChatViewModel>(std::move(with));
         if (configured)
             processEventsUntil([&] { return requestsTo("GET", "/chat/sessions") > 0; });
@@ -124,6 +128,8 @@ public:
     RecordingSlackMirror slackMirror;
     SharedInstance<SlackMirrorService>::ScopedOverride slackMirrorInstalled{&slackMirror};
     ChatStore store;
+    std::shared_ptr<ScriptedTurnSource> turns = std::make_shared<ScriptedTurnSource>();
+    std::shared_ptr<ScriptedActionInterception> interception = std::make_shared<ScriptedActionInterception>();
     ChatSyncService secondDevice;
     std::unique_ptr<ChatViewModel> vm;
 };

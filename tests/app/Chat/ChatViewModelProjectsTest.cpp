@@ -75,20 +75,24 @@ protected:
 
     ChatViewModel &vm() { return *harness.vm; }
     int routeCalls() const { return harness.requestsTo("POST", "/v1/route-project"); }
+    // The router's answer to the next typed send. The send also uploads its message and its thread
+    // under the same scripted paths, in no fixed order, so each of its three calls gets a body that
+    // reads as an empty session list as well as this answer.
     void scriptRouter(const QString &projectId, double confidence, const QString &reason = QString())
     {
         QJsonObject answer{{QStringLiteral("suggested_project_id"), projectId},
-                           {QStringLiteral("confidence"), confidence}};
+                           {QStringLiteral("confidence"), confidence},
+                           {QStringLiteral("sessions"), QJsonArray()}};
         if (!reason.isEmpty())
             answer.insert(QStringLiteral("reason"), reason);
-        devbackend::scriptChatApiAnswers(harness.backend,
-                                         {{200, QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString()}});
+        const std::string body = QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
+        devbackend::scriptChatApiAnswers(harness.backend, {{200, body}, {200, body}, {200, body}});
     }
     // Types and sends as the user does; the router is asked in the background.
-    void sendTyped(const QString &text)
+    std::optional<QString> sendTyped(const QString &text)
     {
         vm().composer().setText(text);
-        vm().send(true);
+        return vm().send(true);
     }
     // Every routing call started so far has been answered and handled.
     void settleRouting(int expectedCalls)
@@ -96,6 +100,20 @@ protected:
         EXPECT_TRUE(processEventsUntil([&] { return routeCalls() >= expectedCalls; }));
         waitForTask(harness.secondDevice.pullSessions());
         processEventsUntil([] { return false; }, 20);
+    }
+
+    bool waitForTurns(int count)
+    {
+        return processEventsUntil([&] { return harness.turns->requests.size() >= count; });
+    }
+    QList<ChatMessage> replies(const QString &threadId)
+    {
+        QList<ChatMessage> out;
+        for (const ChatMessage &m : vm().messages(threadId)) {
+            if (m.role == MessageRole::assistant)
+                out.append(m);
+        }
+        return out;
     }
 
     ChatViewModelHarness harness;
@@ -175,8 +193,8 @@ TEST_P(ClassifierRouting, AsksOnlyForLongTypedTurnsInRoutableThreads)
     EXPECT_EQ(routeCalls(), expected);
 }
 
-const QString nineteen = QStringLiteral("  the website draft  "); // 19 characters once trimmed
-const QString twenty = QStringLiteral("  the website draft!  ");
+const QString nineteen = QStringLiteral("  the website drafts!\n"); // 19 characters once trimmed
+const QString twenty = QStringLiteral("  the website drafts!!\n");
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ClassifierRouting,
@@ -264,16 +282,24 @@ TEST_F(ChatViewModelProjects, AnAnswerAfterTheUserSwitchedThreadsIsDropped)
     EXPECT_FALSE(vm().projectSuggestion());
 }
 
-TEST_F(ChatViewModelProjects, AFailingRouterShowsNothingAndStillCountsAsACall)
+TEST_F(ChatViewModelProjects, AFailedRoutingCallStillCountsAsACall)
 {
     vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
-    devbackend::scriptChatApiAnswers(harness.backend, {{500, R"({"error":"down"})"}});
+    harness.tokens.provider.idToken = std::nullopt; // the router call fails before it is sent
     sendTyped(QStringLiteral("please update the Website copy"));
-    settleRouting(1);
+    processEventsUntil([] { return false; }, 20);
     EXPECT_FALSE(vm().projectSuggestion());
+
+    harness.tokens.provider.idToken = QStringLiteral("id-1");
+    harness.clock.clock.advance(std::chrono::seconds(19));
     sendTyped(QStringLiteral("please update the Website copy again"));
+    settleRouting(0);
+    EXPECT_EQ(routeCalls(), 0) << "within 20 s of the failed call";
+
+    harness.clock.clock.advance(std::chrono::seconds(1));
+    sendTyped(QStringLiteral("please update the Website copy once more"));
     settleRouting(1);
-    EXPECT_EQ(routeCalls(), 1) << "within 20 s of the failed call";
+    EXPECT_TRUE(vm().projectSuggestion());
 }
 
 // MARK: - hand-off and dismissal
@@ -423,6 +449,47 @@ TEST_P(MovingATurn, TakesTheTriggerAndItsReplyOutAndSendsTheTextInTheProject)
     EXPECT_EQ(sentInProject, QStringList{QStringLiteral("move me")});
     EXPECT_EQ(vm().composer().text(), QString());
     EXPECT_EQ(routeCalls(), 0) << "a moved turn is not routed again";
+}
+
+TEST_F(ChatViewModelProjects, ConfirmingWhileTheTurnStreamsCancelsItAndSendsItsTextInTheProject)
+{
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
+    const auto first = std::make_shared<Completion<bool>>();
+    harness.turns->scripts.push_back({TurnStep::waitFor(first)});
+    harness.turns->scripts.push_back({TurnStep::of(ChatStreamEvent::delta(QStringLiteral("Working on "))),
+                                      TurnStep::waitFor(std::make_shared<Completion<bool>>())});
+
+    sendTyped(QStringLiteral("first"));
+    ASSERT_TRUE(waitForTurns(1));
+    const QString other = *sendTyped(QStringLiteral("a"));
+    const QString trigger = *sendTyped(QStringLiteral("b"));
+    first->complete(true);
+    ASSERT_TRUE(waitForTurns(2));
+    ASSERT_TRUE(processEventsUntil([&] { return replies(QStringLiteral("assistant")).size() == 2
+                                                && replies(QStringLiteral("assistant")).last().body == QStringLiteral("Working on"); }));
+    const QString placeholder = replies(QStringLiteral("assistant")).last().id;
+    const QString next = *sendTyped(QStringLiteral("next"));
+    vm().setProjectSuggestion(ProjectSuggestion{QStringLiteral("p1"), QStringLiteral("Website"), QString(),
+                                                QStringLiteral("assistant"), QStringLiteral("b"), trigger,
+                                                Source::classifier});
+
+    vm().confirmProjectSuggestion();
+
+    EXPECT_TRUE(harness.turns->requests[1].token.isCancelled());
+    const QStringList left = idsOf(vm().messages(QStringLiteral("assistant")));
+    EXPECT_FALSE(left.contains(trigger));
+    EXPECT_FALSE(left.contains(placeholder));
+    for (const ChatMessage &m : vm().messages(QStringLiteral("assistant"))) {
+        if (m.id == other)
+            EXPECT_TRUE(m.cancelledAt.has_value()) << "the rest of the batch is cancelled";
+    }
+    ASSERT_TRUE(waitForTurns(4)) << "the thread's next batch and the moved turn both start";
+    EXPECT_EQ(harness.turns->requests[2].history.last().id, next);
+    EXPECT_EQ(harness.turns->requests[3].sessionId, QStringLiteral("p1"));
+    EXPECT_EQ(harness.turns->requests[3].history.last().body, QStringLiteral("b"));
+    EXPECT_EQ(vm().currentThreadId(), QStringLiteral("p1"));
+    EXPECT_TRUE(harness.waitForRequest("DELETE", "/chat/sessions/assistant/messages/" + trigger.toStdString()));
+    EXPECT_TRUE(harness.waitForRequest("DELETE", "/chat/sessions/assistant/messages/" + placeholder.toStdString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

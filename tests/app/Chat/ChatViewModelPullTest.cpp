@@ -71,32 +71,6 @@ QJsonObject record(const QString &id, const QString &threadId, int minute, const
     return r;
 }
 
-// Reports every body holding the word NO_REPLY as silenced; otherwise the stand-in interception.
-class SilencingInterception final : public ActionInterception
-{
-public:
-    QCoro::Task<InterceptResult> intercept(QString text, std::optional<QString> originatingThreadId,
-                                           QPointer<ChatViewModel> chat, QList<ToolCallRecord> toolCalls,
-                                           Phase phase) override
-    {
-        return m_inner.intercept(text, originatingThreadId, chat, toolCalls, phase);
-    }
-    QString finalize(const QString &text) const override { return m_inner.finalize(text); }
-    bool shouldSuppressSilencedTurn(const QString &rawBody, const QString &finalizedBody, bool hasProposals,
-                                    bool hasAttachments, bool hasDriveFiles) const override
-    {
-        return m_inner.shouldSuppressSilencedTurn(rawBody, finalizedBody, hasProposals, hasAttachments, hasDriveFiles);
-    }
-    bool isSilencedServerBody(const QString &body) const override { return body.contains(QLatin1String("NO_REPLY")); }
-    QStringList toolResultFileIds(const std::optional<QJsonValue> &content) const override
-    {
-        return m_inner.toolResultFileIds(content);
-    }
-
-private:
-    PassThroughActionInterception m_inner;
-};
-
 // Signed in, with a switch that holds the next identity-token request until released: a request
 // started then waits while other requests go ahead.
 class HoldingTokenProvider final : public AuthTokenProviding
@@ -365,16 +339,8 @@ class SilencedReplies : public ChatViewModelPull, public ::testing::WithParamInt
 TEST_P(SilencedReplies, AreNeverAdded)
 {
     const SilenceCase &row = GetParam();
-    harness.make();
-    harness.vm.reset();
-    ChatViewModel::Collaborators with;
-    with.store = &harness.store;
-    with.defaults = &harness.env.defaults.store();
-    with.sync = std::make_shared<ChatSyncService>();
-    with.interception = std::make_shared<SilencingInterception>();
-    db::scriptChatApiAnswers(harness.backend, {{503, "{}"}});
-    harness.vm = std::make_unique<ChatViewModel>(std::move(with));
-    ASSERT_TRUE(harness.waitForRequest("GET", "/chat/sessions"));
+    harness.interception->silencedBodies.insert(QStringLiteral("NO_REPLY"));
+    make();
 
     QJsonObject extra{{QStringLiteral("role"), rawValue(row.role)},
                       {QStringLiteral("body_plaintext"), QStringLiteral("NO_REPLY")},
