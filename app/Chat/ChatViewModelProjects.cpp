@@ -133,10 +133,9 @@ QCoro::Task<void> ChatViewModel::classifyForProjectRouting(QPointer<ChatViewMode
     QList<RouteProjectCandidate> candidates;
     for (const ChatSession &project : std::as_const(openProjects))
         candidates.append({project.id, project.title, project.updatedAt});
-    const std::shared_ptr<ChatSyncService> sync = self->m_sync;
     RouteProjectResult result;
     try {
-        result = co_await sync->routeProject(text, threadId, candidates);
+        result = co_await self->m_sync->routeProject(text, threadId, candidates);
     } catch (...) {
         co_return;
     }
@@ -199,9 +198,8 @@ QCoro::Task<void> ChatViewModel::deleteMovedMessages(QPointer<ChatViewModel> sel
     for (const QString &id : ids) {
         if (!self || !self->m_sync)
             co_return;
-        const std::shared_ptr<ChatSyncService> sync = self->m_sync;
         try {
-            co_await sync->deleteMessage(threadId, id);
+            co_await self->m_sync->deleteMessage(threadId, id);
         } catch (...) {
             // The next id is still sent.
         }

@@ -58,16 +58,16 @@ QCoro::Task<void> ChatViewModel::pullFromServer()
         qCInfo(Log::chatSync, "pullFromServer: sync not configured — skip");
         co_return;
     }
-    // Held across every wait: the view model may go while a request runs.
+    // The view model may go while a request runs; its sync client goes with it and ends the request.
     const QPointer<ChatViewModel> self(this);
-    const std::shared_ptr<ChatSyncService> sync = m_sync;
 
     qCInfo(Log::chatSync, "pullFromServer: start");
     QList<ChatSession> received;
     try {
-        received = co_await sync->pullSessions();
+        received = co_await m_sync->pullSessions();
     } catch (const std::exception &error) {
-        qCCritical(Log::chatSync, "pullFromServer: failed — %s", error.what());
+        if (self)
+            qCCritical(Log::chatSync, "pullFromServer: failed — %s", error.what());
         co_return;
     }
     if (!self)
@@ -87,7 +87,7 @@ QCoro::Task<void> ChatViewModel::pullFromServer()
 
         ChatSyncService::MessagesDelta delta;
         try {
-            delta = co_await sync->pullMessagesDelta(thread.id, since);
+            delta = co_await m_sync->pullMessagesDelta(thread.id, since);
         } catch (const std::exception &) {
             // This thread gets nothing this time; the others still do.
         }
@@ -190,11 +190,10 @@ QCoro::Task<void> ChatViewModel::deleteMessage(ChatMessage message)
     }
 
     const QPointer<ChatViewModel> self(this);
-    const std::shared_ptr<ChatSyncService> sync = m_sync;
     ServerDeleteOutcome outcome = ServerDeleteOutcome::deleted;
     QString errorText;
     try {
-        co_await sync->deleteMessage(message.sessionId, id);
+        co_await m_sync->deleteMessage(message.sessionId, id);
     } catch (const ChatSyncService::SyncError &error) {
         if (error.kind() == ChatSyncService::SyncError::Kind::badResponse) {
             outcome = ServerDeleteOutcome::fromHttpStatus(error.status());

@@ -9,19 +9,6 @@
 
 namespace quillstead {
 
-namespace {
-
-// Failure ignored: the server keeps the thread until a later delete reaches it.
-QCoro::Task<void> deleteSessionQuietly(std::shared_ptr<ChatSyncService> sync, QString id)
-{
-    try {
-        co_await sync->deleteSession(id);
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 ChatSession ChatViewModel::createOrFindThread(const QString &recipient, const std::optional<QString> &handle,
                                               ThreadChannel channel)
 {
@@ -135,8 +122,9 @@ void ChatViewModel::deleteThread(const QString &threadId)
     });
     if (m_currentThreadId == threadId)
         setCurrentThreadId(ChatSession::assistantId);
+    // A failure is only logged: the server keeps the thread until a later delete reaches it.
     if (m_sync)
-        detach(deleteSessionQuietly(m_sync, threadId), "ChatViewModel.deleteThread");
+        detach(m_sync->deleteSession(threadId), "ChatViewModel.deleteThread");
 }
 
 } // namespace quillstead

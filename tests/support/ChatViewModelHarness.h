@@ -5,6 +5,7 @@
 #include "app/Chat/ChatViewModel.h"
 #include "app/Services/Messaging/NotificationService.h"
 #include "app/Services/Messaging/SlackMirrorService.h"
+#include "core/Services/Http/HttpClient.h"
 #include "tests/support/ChatKeyFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
@@ -18,6 +19,7 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include <QDateTime>
+#include <QNetworkAccessManager>
 #include <QList>
 #include <QString>
 
@@ -82,6 +84,13 @@ public:
         , config(syncConfigured ? QHash<QString, QString>{{QStringLiteral("CHAT_API_BASE_URL"), backend.baseUrl()}}
                                 : QHash<QString, QString>{})
     {
+    }
+
+    ~ChatViewModelHarness()
+    {
+        vm.reset();
+        // An idle connection would hold a thread of the stand-in until its read timeout.
+        HttpClient::networkManager()->clearConnectionCache();
     }
 
     // Builds the view model over what the store holds now.

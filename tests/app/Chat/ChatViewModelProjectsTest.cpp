@@ -232,6 +232,12 @@ TEST_F(ChatViewModelProjects, TheRouterIsToldTheOpenProjectsAndTheThread)
               (ProjectSuggestion{QStringLiteral("p1"), QStringLiteral("Website"),
                                  QStringLiteral("the message names the project"), QStringLiteral("assistant"),
                                  QStringLiteral("please update the Website copy"), sentMessage.id, Source::classifier}));
+
+    vm().confirmProjectSuggestion();
+    EXPECT_EQ(vm().currentThreadId(), QStringLiteral("p1"));
+    EXPECT_TRUE(vm().messages(QStringLiteral("assistant")).isEmpty()) << "the turn left the thread";
+    ASSERT_FALSE(vm().messages(QStringLiteral("p1")).isEmpty());
+    EXPECT_EQ(vm().messages(QStringLiteral("p1")).first().body, QStringLiteral("please update the Website copy"));
 }
 
 struct SurfaceCase

@@ -1,3 +1,4 @@
+#include "app/Chat/ComposerState.h"
 #include "core/Chat/Store/SyncWire.h"
 #include "core/Services/Async/Completion.h"
 #include "tests/support/ChatViewModelHarness.h"
@@ -6,6 +7,7 @@
 #include "tools/devbackend/ChatRoutes.h"
 #include "ui/ChannelColor.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -252,6 +254,37 @@ TEST_F(ChatViewModelPull, AFreshComputerPullsTheWholeAccount)
     EXPECT_EQ(vm().messages(QStringLiteral("t1")), sent);
     EXPECT_EQ(harness.store.listMessages(QStringLiteral("t1")), sent);
     EXPECT_EQ(sinceSent(QStringLiteral("t1")), QList<std::string>{"<none>"}) << "a thread new here is read whole";
+}
+
+TEST_F(ChatViewModelPull, ATurnTypedHereIsPulledByAComputerWithAnEmptiedDataFolder)
+{
+    make();
+    harness.turns->scripts.push_back({TurnStep::of(ChatStreamEvent::delta(QStringLiteral("<final>It is sunny"))),
+                                      TurnStep::of(ChatStreamEvent::done(QString(), 1, 2))});
+    vm().composer().setText(QStringLiteral("weather?"));
+    ASSERT_TRUE(vm().send(true));
+    ASSERT_TRUE(processEventsUntil([&] { return vm().inFlightTurnCount() == 0; }));
+    const QList<ChatMessage> turn = vm().messages(QStringLiteral("assistant"));
+    ASSERT_EQ(turn.size(), 2);
+    ASSERT_TRUE(harness.waitForRequest("POST", "/chat/sessions/assistant/messages", 2));
+    // The reply's upload is the last one of the turn; wait until the server holds it as shown.
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto delta = waitForTask(harness.secondDevice.pullMessagesDelta(QStringLiteral("assistant"), std::nullopt));
+        return delta.messages.size() == 2 && delta.messages.last().body == turn.last().body;
+    }));
+
+    harness.vm.reset();
+    QDir(harness.store.root()).removeRecursively();
+    make();
+    EXPECT_TRUE(vm().messages().isEmpty());
+    pull();
+
+    QStringList bodies;
+    for (const ChatMessage &m : vm().messages(QStringLiteral("assistant")))
+        bodies.append(m.body);
+    EXPECT_EQ(bodies, (QStringList{QStringLiteral("weather?"), QStringLiteral("It is sunny")}));
+    EXPECT_EQ(idsOf(vm().messages(QStringLiteral("assistant"))), idsOf(turn));
+    EXPECT_EQ(idsOf(harness.store.listMessages(QStringLiteral("assistant"))), idsOf(turn));
 }
 
 TEST_F(ChatViewModelPull, AskOnlySinceAMinuteBeforeTheNewestLocalMessage)
