@@ -29,6 +29,35 @@
 
 namespace quillstead::test {
 
+// The time of stored fixtures: 2026-01-10 08:00 UTC plus `minute` minutes (before the manual clock's now).
+inline QDateTime fixtureTime(int minute)
+{
+    return QDateTime(QDate(2026, 1, 10), QTime(8, 0), Qt::UTC).addSecs(minute * 60);
+}
+
+// A thread created at minute 0, titled after its recipient (or its id).
+inline ChatSession fixtureThread(const QString &id, int updatedMinute,
+                                 std::optional<ThreadChannel> channel = ThreadChannel::slack,
+                                 std::optional<QString> recipient = std::nullopt,
+                                 std::optional<bool> pinned = std::nullopt)
+{
+    ChatSession s;
+    s.id = id;
+    s.title = recipient.value_or(id);
+    s.createdAt = fixtureTime(0);
+    s.updatedAt = fixtureTime(updatedMinute);
+    s.channel = channel;
+    s.recipientName = std::move(recipient);
+    s.pinned = pinned;
+    return s;
+}
+
+inline ChatMessage fixtureMessage(const QString &id, const QString &threadId, int minute,
+                                  MessageRole role = MessageRole::user, const QString &body = QStringLiteral("hello"))
+{
+    return ChatMessage(id, threadId, role, body, MessageStatus::sent, fixtureTime(minute));
+}
+
 // What the chat would have shown as local notifications.
 class RecordingNotifications final : public NotificationService
 {

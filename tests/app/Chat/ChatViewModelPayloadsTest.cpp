@@ -17,11 +17,6 @@ namespace {
 const QString thread = QStringLiteral("t1");
 const QString messagesPath = QStringLiteral("/chat/sessions/t1/messages");
 
-QDateTime at(int minute)
-{
-    return QDateTime(QDate(2026, 1, 10), QTime(8, 0), Qt::UTC).addSecs(minute * 60);
-}
-
 template <typename Payload>
 QByteArray encoded(const Payload &payload)
 {
@@ -37,7 +32,7 @@ Payload decoded(const ChatMessage &message)
 ChatMessage card(const QString &id, std::optional<MessageKind> kind, std::optional<QByteArray> payload,
                  const QString &body = QStringLiteral("card"))
 {
-    return ChatMessage(id, thread, MessageRole::assistant, body, MessageStatus::sent, at(0), {}, std::nullopt,
+    return ChatMessage(id, thread, MessageRole::assistant, body, MessageStatus::sent, fixtureTime(0), {}, std::nullopt,
                        std::nullopt, kind, std::move(payload));
 }
 
@@ -90,8 +85,8 @@ struct TaskMetaCase
     std::optional<TaskMeta> expected; // the task data afterwards, when rewritten
 };
 
-const TaskMeta openTask{QStringLiteral("Send the deck"), at(60), std::nullopt};
-const TaskMeta doneTask{QStringLiteral("Send the deck"), at(60), at(30)};
+const TaskMeta openTask{QStringLiteral("Send the deck"), fixtureTime(60), std::nullopt};
+const TaskMeta doneTask{QStringLiteral("Send the deck"), fixtureTime(60), fixtureTime(30)};
 
 DraftPayload draftWith(std::optional<TaskMeta> meta)
 {
@@ -252,10 +247,11 @@ TEST_P(CatchupDraftUpdates, RewriteThePayloadAndTheBodyAndSyncOnlyWhatIsNotLocal
     EXPECT_EQ(payload.draft(), row.expectedDraft);
     EXPECT_EQ(payload.draftParts, row.expectedParts);
     EXPECT_EQ(stored(QStringLiteral("d1")), after);
-    if (row.uploaded)
+    if (row.uploaded) {
         EXPECT_TRUE(harness.waitForRequest("POST", messagesPath.toStdString()));
-    else
+    } else {
         EXPECT_EQ(uploadsSettled(), 0);
+    }
     EXPECT_EQ(vm().loadIMessageDismissed().contains(QStringLiteral("+15550100")), row.dismissed);
 }
 

@@ -1,4 +1,5 @@
 #include "app/Chat/ComposerState.h"
+#include "tests/app/Chat/ChatViewModelFixture.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
@@ -14,15 +15,10 @@ using Source = ProjectSuggestion::Source;
 
 namespace {
 
-QDateTime at(int minute)
-{
-    return QDateTime(QDate(2026, 1, 10), QTime(8, 0), Qt::UTC).addSecs(minute * 60);
-}
-
 ChatSession assistantThread()
 {
     ChatSession s = ChatSession::assistant();
-    s.createdAt = s.updatedAt = at(0);
+    s.createdAt = s.updatedAt = fixtureTime(0);
     return s;
 }
 
@@ -31,7 +27,7 @@ ChatSession project(const QString &id, const QString &title, const QDateTime &up
     ChatSession s;
     s.id = id;
     s.title = title;
-    s.createdAt = at(0);
+    s.createdAt = fixtureTime(0);
     s.updatedAt = updated;
     s.channel = ThreadChannel::project;
     s.status = closed ? ThreadStatus::closed : ThreadStatus::active;
@@ -40,32 +36,10 @@ ChatSession project(const QString &id, const QString &title, const QDateTime &up
 
 ChatSession delegation(const QString &id)
 {
-    ChatSession s = project(id, id, at(1));
+    ChatSession s = project(id, id, fixtureTime(1));
     s.channel = ThreadChannel::slack;
     s.recipientName = id;
     return s;
-}
-
-ChatMessage message(const QString &id, const QString &threadId, MessageRole role, int minute,
-                    const QString &body = QStringLiteral("text"))
-{
-    return ChatMessage(id, threadId, role, body, MessageStatus::sent, at(minute));
-}
-
-QStringList idsOf(const QList<ChatSession> &threads)
-{
-    QStringList ids;
-    for (const ChatSession &t : threads)
-        ids.append(t.id);
-    return ids;
-}
-
-QStringList idsOf(const QList<ChatMessage> &messages)
-{
-    QStringList ids;
-    for (const ChatMessage &m : messages)
-        ids.append(m.id);
-    return ids;
 }
 
 class ChatViewModelProjects : public ::testing::Test
@@ -127,9 +101,9 @@ TEST_F(ChatViewModelProjects, OpenProjectsComeFirstThenClosedOnesEachByRecency)
     vm().setThreads({assistantThread(), project(QStringLiteral("closed-today"), QStringLiteral("A"), today, true),
                      delegation(QStringLiteral("marlo")),
                      project(QStringLiteral("open-last-year"), QStringLiteral("B"), today.addYears(-1)),
-                     project(QStringLiteral("open-tie-1"), QStringLiteral("C"), at(5)),
-                     project(QStringLiteral("open-tie-2"), QStringLiteral("D"), at(5)),
-                     project(QStringLiteral("closed-old"), QStringLiteral("E"), at(1), true)});
+                     project(QStringLiteral("open-tie-1"), QStringLiteral("C"), fixtureTime(5)),
+                     project(QStringLiteral("open-tie-2"), QStringLiteral("D"), fixtureTime(5)),
+                     project(QStringLiteral("closed-old"), QStringLiteral("E"), fixtureTime(1), true)});
     EXPECT_EQ(idsOf(vm().projectThreads()),
               (QStringList{"open-tie-1", "open-tie-2", "open-last-year", "closed-today", "closed-old"}));
 }
@@ -171,8 +145,8 @@ class ClassifierRouting : public ChatViewModelProjects, public ::testing::WithPa
 TEST_P(ClassifierRouting, AsksOnlyForLongTypedTurnsInRoutableThreads)
 {
     const ClassifyCase &row = GetParam();
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3), row.allClosed),
-                     project(QStringLiteral("p2"), QStringLiteral("Budget"), at(2), row.allClosed),
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3), row.allClosed),
+                     project(QStringLiteral("p2"), QStringLiteral("Budget"), fixtureTime(2), row.allClosed),
                      delegation(QStringLiteral("marlo"))});
     vm().selectThread(row.threadId);
     int expected = 0;
@@ -210,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChatViewModelProjects, TheRouterIsToldTheOpenProjectsAndTheThread)
 {
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3)),
-                     project(QStringLiteral("p2"), QStringLiteral("Old"), at(4), true)});
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3)),
+                     project(QStringLiteral("p2"), QStringLiteral("Old"), fixtureTime(4), true)});
     sendTyped(QStringLiteral("please update the Website copy"));
     settleRouting(1);
     std::string body;
@@ -255,8 +229,8 @@ class ClassifierAnswers : public ChatViewModelProjects, public ::testing::WithPa
 TEST_P(ClassifierAnswers, AreShownOnlyWhenConfidentAndKnown)
 {
     const SurfaceCase &row = GetParam();
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3)),
-                     project(QStringLiteral("closed"), QStringLiteral("Archive"), at(2), true)});
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3)),
+                     project(QStringLiteral("closed"), QStringLiteral("Archive"), fixtureTime(2), true)});
     scriptRouter(row.suggested, row.confidence, QStringLiteral("why"));
     sendTyped(QStringLiteral("a message long enough to route"));
     settleRouting(1);
@@ -280,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClassifierAnswers,
 
 TEST_F(ChatViewModelProjects, AnAnswerAfterTheUserSwitchedThreadsIsDropped)
 {
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3)),
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3)),
                      delegation(QStringLiteral("marlo"))});
     sendTyped(QStringLiteral("please update the Website copy"));
     vm().selectThread(QStringLiteral("marlo"));
@@ -290,7 +264,7 @@ TEST_F(ChatViewModelProjects, AnAnswerAfterTheUserSwitchedThreadsIsDropped)
 
 TEST_F(ChatViewModelProjects, AFailedRoutingCallStillCountsAsACall)
 {
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3))});
     harness.tokens.provider.idToken = std::nullopt; // the router call fails before it is sent
     sendTyped(QStringLiteral("please update the Website copy"));
     processEventsUntil([] { return false; }, 20);
@@ -312,11 +286,11 @@ TEST_F(ChatViewModelProjects, AFailedRoutingCallStillCountsAsACall)
 
 TEST_F(ChatViewModelProjects, AHandOffNamesTheLastUserMessageOfTheThread)
 {
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
-    vm().setMessages({message(QStringLiteral("u1"), QStringLiteral("assistant"), MessageRole::user, 1, QStringLiteral("first")),
-                      message(QStringLiteral("u2"), QStringLiteral("assistant"), MessageRole::user, 2, QStringLiteral("put this in the website project")),
-                      message(QStringLiteral("a2"), QStringLiteral("assistant"), MessageRole::assistant, 3),
-                      message(QStringLiteral("x"), QStringLiteral("p1"), MessageRole::user, 4)});
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3))});
+    vm().setMessages({fixtureMessage(QStringLiteral("u1"), QStringLiteral("assistant"), 1, MessageRole::user, QStringLiteral("first")),
+                      fixtureMessage(QStringLiteral("u2"), QStringLiteral("assistant"), 2, MessageRole::user, QStringLiteral("put this in the website project")),
+                      fixtureMessage(QStringLiteral("a2"), QStringLiteral("assistant"), 3, MessageRole::assistant),
+                      fixtureMessage(QStringLiteral("x"), QStringLiteral("p1"), 4, MessageRole::user)});
 
     vm().presentProjectSuggestion(QStringLiteral("p1"), QStringLiteral("assistant"));
 
@@ -342,8 +316,8 @@ class HandOffs : public ChatViewModelProjects, public ::testing::WithParamInterf
 TEST_P(HandOffs, NeedAnOpenProjectAndTheThreadOnScreen)
 {
     const HandOffCase &row = GetParam();
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3)),
-                     project(QStringLiteral("closed"), QStringLiteral("Archive"), at(2), true)});
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3)),
+                     project(QStringLiteral("closed"), QStringLiteral("Archive"), fixtureTime(2), true)});
     vm().presentProjectSuggestion(row.projectId, row.fromThreadId);
     EXPECT_EQ(vm().projectSuggestion().has_value(), row.shown);
     if (row.shown) {
@@ -361,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, HandOffs,
 
 TEST_F(ChatViewModelProjects, AProjectIsNotSuggestedFromInsideItself)
 {
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3))});
     vm().selectThread(QStringLiteral("p1"));
     vm().presentProjectSuggestion(QStringLiteral("p1"), QStringLiteral("p1"));
     EXPECT_FALSE(vm().projectSuggestion());
@@ -369,8 +343,8 @@ TEST_F(ChatViewModelProjects, AProjectIsNotSuggestedFromInsideItself)
 
 TEST_F(ChatViewModelProjects, ADismissedPairStaysQuietForTenMinutesFromBothSources)
 {
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3)),
-                     project(QStringLiteral("p2"), QStringLiteral("Budget"), at(2))});
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3)),
+                     project(QStringLiteral("p2"), QStringLiteral("Budget"), fixtureTime(2))});
     vm().presentProjectSuggestion(QStringLiteral("p1"), QStringLiteral("assistant"));
     ASSERT_TRUE(vm().projectSuggestion());
     vm().dismissProjectSuggestion();
@@ -397,8 +371,8 @@ TEST_F(ChatViewModelProjects, ADismissedPairStaysQuietForTenMinutesFromBothSourc
 
 TEST_F(ChatViewModelProjects, ConfirmingAHandOffWithoutAUserMessageOnlySwitches)
 {
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
-    const ChatMessage reply = message(QStringLiteral("a1"), QStringLiteral("assistant"), MessageRole::assistant, 1);
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3))});
+    const ChatMessage reply = fixtureMessage(QStringLiteral("a1"), QStringLiteral("assistant"), 1, MessageRole::assistant);
     vm().setMessages({reply});
     vm().presentProjectSuggestion(QStringLiteral("p1"), QStringLiteral("assistant"));
     vm().confirmProjectSuggestion();
@@ -422,7 +396,7 @@ class MovingATurn : public ChatViewModelProjects, public ::testing::WithParamInt
 TEST_P(MovingATurn, TakesTheTriggerAndItsReplyOutAndSendsTheTextInTheProject)
 {
     const MoveCase &row = GetParam();
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3))});
     for (const ChatMessage &m : row.messages) {
         harness.store.saveMessage(m);
         waitForTask(harness.secondDevice.uploadMessage(m));
@@ -459,7 +433,7 @@ TEST_P(MovingATurn, TakesTheTriggerAndItsReplyOutAndSendsTheTextInTheProject)
 
 TEST_F(ChatViewModelProjects, ConfirmingWhileTheTurnStreamsCancelsItAndSendsItsTextInTheProject)
 {
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), at(3))});
+    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3))});
     const auto first = std::make_shared<Completion<bool>>();
     harness.turns->scripts.push_back({TurnStep::waitFor(first)});
     harness.turns->scripts.push_back({TurnStep::of(ChatStreamEvent::delta(QStringLiteral("Working on "))),
@@ -486,8 +460,9 @@ TEST_F(ChatViewModelProjects, ConfirmingWhileTheTurnStreamsCancelsItAndSendsItsT
     EXPECT_FALSE(left.contains(trigger));
     EXPECT_FALSE(left.contains(placeholder));
     for (const ChatMessage &m : vm().messages(QStringLiteral("assistant"))) {
-        if (m.id == other)
+        if (m.id == other) {
             EXPECT_TRUE(m.cancelledAt.has_value()) << "the rest of the batch is cancelled";
+        }
     }
     ASSERT_TRUE(waitForTurns(4)) << "the thread's next batch and the moved turn both start";
     EXPECT_EQ(harness.turns->requests[2].history.last().id, next);
@@ -502,16 +477,16 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, MovingATurn,
     ::testing::Values(
         MoveCase{"WithTheReplyThatFollows",
-                 {message(QStringLiteral("u0"), QStringLiteral("assistant"), MessageRole::user, 0),
-                  message(QStringLiteral("u1"), QStringLiteral("assistant"), MessageRole::user, 1),
-                  message(QStringLiteral("other"), QStringLiteral("p1"), MessageRole::assistant, 2),
-                  message(QStringLiteral("a1"), QStringLiteral("assistant"), MessageRole::assistant, 3),
-                  message(QStringLiteral("a2"), QStringLiteral("assistant"), MessageRole::assistant, 4)},
+                 {fixtureMessage(QStringLiteral("u0"), QStringLiteral("assistant"), 0, MessageRole::user),
+                  fixtureMessage(QStringLiteral("u1"), QStringLiteral("assistant"), 1, MessageRole::user),
+                  fixtureMessage(QStringLiteral("other"), QStringLiteral("p1"), 2, MessageRole::assistant),
+                  fixtureMessage(QStringLiteral("a1"), QStringLiteral("assistant"), 3, MessageRole::assistant),
+                  fixtureMessage(QStringLiteral("a2"), QStringLiteral("assistant"), 4, MessageRole::assistant)},
                  {"u1", "a1"}},
         MoveCase{"AFollowingUserMessageStays",
-                 {message(QStringLiteral("u1"), QStringLiteral("assistant"), MessageRole::user, 1),
-                  message(QStringLiteral("u2"), QStringLiteral("assistant"), MessageRole::user, 2),
-                  message(QStringLiteral("a2"), QStringLiteral("assistant"), MessageRole::assistant, 3)},
+                 {fixtureMessage(QStringLiteral("u1"), QStringLiteral("assistant"), 1, MessageRole::user),
+                  fixtureMessage(QStringLiteral("u2"), QStringLiteral("assistant"), 2, MessageRole::user),
+                  fixtureMessage(QStringLiteral("a2"), QStringLiteral("assistant"), 3, MessageRole::assistant)},
                  {"u1"}}),
     [](const auto &info) { return std::string(info.param.name); });
 

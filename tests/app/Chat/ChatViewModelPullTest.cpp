@@ -1,6 +1,7 @@
 #include "app/Chat/ComposerState.h"
 #include "core/Chat/Store/SyncWire.h"
 #include "core/Services/Async/Completion.h"
+#include "tests/app/Chat/ChatViewModelFixture.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
@@ -18,46 +19,6 @@ namespace db = quillstead::devbackend;
 
 namespace {
 
-QDateTime at(int minute)
-{
-    return QDateTime(QDate(2026, 1, 10), QTime(8, 0), Qt::UTC).addSecs(minute * 60);
-}
-
-ChatSession thread(const QString &id, int updatedMinute)
-{
-    ChatSession s;
-    s.id = id;
-    s.title = QStringLiteral("Title ") + id;
-    s.createdAt = at(0);
-    s.updatedAt = at(updatedMinute);
-    s.channel = ThreadChannel::slack;
-    s.recipientName = id;
-    s.status = ThreadStatus::active;
-    return s;
-}
-
-ChatMessage message(const QString &id, const QString &threadId, int minute, MessageRole role = MessageRole::user,
-                    const QString &body = QStringLiteral("hello"))
-{
-    return ChatMessage(id, threadId, role, body, MessageStatus::sent, at(minute));
-}
-
-QStringList idsOf(const QList<ChatMessage> &messages)
-{
-    QStringList ids;
-    for (const ChatMessage &m : messages)
-        ids.append(m.id);
-    return ids;
-}
-
-QStringList idsOf(const QList<ChatSession> &threads)
-{
-    QStringList ids;
-    for (const ChatSession &t : threads)
-        ids.append(t.id);
-    return ids;
-}
-
 // A message record as the chat API stores it, for the fields an upload never sends.
 QJsonObject record(const QString &id, const QString &threadId, int minute, const QJsonObject &extra = {})
 {
@@ -66,7 +27,7 @@ QJsonObject record(const QString &id, const QString &threadId, int minute, const
                   {QStringLiteral("role"), QStringLiteral("assistant")},
                   {QStringLiteral("body_plaintext"), QStringLiteral("Your briefing")},
                   {QStringLiteral("status"), QStringLiteral("sent")},
-                  {QStringLiteral("created_at"), SyncWire::dateText(at(minute))},
+                  {QStringLiteral("created_at"), SyncWire::dateText(fixtureTime(minute))},
                   {QStringLiteral("attachment_ids"), QJsonArray()}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         r.insert(it.key(), it.value());
@@ -145,16 +106,16 @@ class SessionMerge : public ChatViewModelPull, public ::testing::WithParamInterf
 TEST_P(SessionMerge, ReplacesOnlyWithAStrictlyNewerCopyAndKeepsWhatTheWireLacks)
 {
     const SessionMergeCase &row = GetParam();
-    ChatSession local = thread(QStringLiteral("t1"), row.localUpdated);
+    ChatSession local = fixtureThread(QStringLiteral("t1"), row.localUpdated);
     local.pinned = true;
     local.externalThreadRef = QStringLiteral("C42");
-    local.notificationMutedUntil = at(900);
+    local.notificationMutedUntil = fixtureTime(900);
     local.notificationSoundEnabled = false;
     if (row.localUpdated >= 0)
         harness.store.saveSession(local);
     make();
 
-    ChatSession server = thread(QStringLiteral("t1"), row.serverUpdated);
+    ChatSession server = fixtureThread(QStringLiteral("t1"), row.serverUpdated);
     server.title = QStringLiteral("Renamed elsewhere");
     server.status = ThreadStatus::closed;
     upload(server);
@@ -186,13 +147,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, SessionMerge,
 
 TEST_F(ChatViewModelPull, SessionsFollowTheSyncOrderAndLocalOnesStay)
 {
-    ChatSession pinnedOld = thread(QStringLiteral("pinned-old"), 1);
+    ChatSession pinnedOld = fixtureThread(QStringLiteral("pinned-old"), 1);
     pinnedOld.pinned = true;
     harness.store.saveSession(pinnedOld);
-    harness.store.saveSession(thread(QStringLiteral("local-only"), 3));
+    harness.store.saveSession(fixtureThread(QStringLiteral("local-only"), 3));
     make();
-    upload(thread(QStringLiteral("remote-new"), 9));
-    upload(thread(QStringLiteral("remote-mid"), 2));
+    upload(fixtureThread(QStringLiteral("remote-new"), 9));
+    upload(fixtureThread(QStringLiteral("remote-mid"), 2));
 
     pull();
 
@@ -203,11 +164,11 @@ TEST_F(ChatViewModelPull, SessionsFollowTheSyncOrderAndLocalOnesStay)
 
 TEST_F(ChatViewModelPull, AFailedSessionListChangesNothing)
 {
-    harness.store.saveSession(thread(QStringLiteral("t1"), 1));
+    harness.store.saveSession(fixtureThread(QStringLiteral("t1"), 1));
     make();
-    harness.store.saveMessage(message(QStringLiteral("m1"), QStringLiteral("t1"), 1));
-    upload(thread(QStringLiteral("t2"), 2));
-    upload(message(QStringLiteral("r1"), QStringLiteral("t1"), 2));
+    harness.store.saveMessage(fixtureMessage(QStringLiteral("m1"), QStringLiteral("t1"), 1));
+    upload(fixtureThread(QStringLiteral("t2"), 2));
+    upload(fixtureMessage(QStringLiteral("r1"), QStringLiteral("t1"), 2));
     const QList<ChatSession> threads = vm().threads();
     const QList<ChatMessage> messages = vm().messages();
     LogCapture log("com.quillstead.chat-sync");
@@ -241,10 +202,10 @@ TEST_F(ChatViewModelPull, WithoutSyncNothingIsAskedOrChanged)
 TEST_F(ChatViewModelPull, AFreshComputerPullsTheWholeAccount)
 {
     make();
-    const ChatSession t1 = thread(QStringLiteral("t1"), 4);
+    const ChatSession t1 = fixtureThread(QStringLiteral("t1"), 4);
     upload(t1);
-    const QList<ChatMessage> sent{message(QStringLiteral("u1"), QStringLiteral("t1"), 1),
-                                  message(QStringLiteral("a1"), QStringLiteral("t1"), 2, MessageRole::assistant,
+    const QList<ChatMessage> sent{fixtureMessage(QStringLiteral("u1"), QStringLiteral("t1"), 1),
+                                  fixtureMessage(QStringLiteral("a1"), QStringLiteral("t1"), 2, MessageRole::assistant,
                                           QStringLiteral("Hi there"))};
     for (const ChatMessage &m : sent)
         upload(m);
@@ -284,26 +245,30 @@ TEST_F(ChatViewModelPull, ATurnTypedHereIsPulledByAComputerWithAnEmptiedDataFold
         bodies.append(m.body);
     EXPECT_EQ(bodies, (QStringList{QStringLiteral("weather?"), QStringLiteral("It is sunny")}));
     EXPECT_EQ(idsOf(vm().messages(QStringLiteral("assistant"))), idsOf(turn));
-    EXPECT_EQ(idsOf(harness.store.listMessages(QStringLiteral("assistant"))), idsOf(turn));
+    QStringList stored = idsOf(harness.store.listMessages(QStringLiteral("assistant")));
+    QStringList shown = idsOf(turn);
+    stored.sort();
+    shown.sort(); // one time for both: the store's order between them is the folder's
+    EXPECT_EQ(stored, shown);
 }
 
 TEST_F(ChatViewModelPull, AskOnlySinceAMinuteBeforeTheNewestLocalMessage)
 {
-    harness.store.saveSession(thread(QStringLiteral("t1"), 1));
-    harness.store.saveMessage(message(QStringLiteral("m2"), QStringLiteral("t1"), 30));
-    harness.store.saveMessage(message(QStringLiteral("m1"), QStringLiteral("t1"), 10));
+    harness.store.saveSession(fixtureThread(QStringLiteral("t1"), 1));
+    harness.store.saveMessage(fixtureMessage(QStringLiteral("m2"), QStringLiteral("t1"), 30));
+    harness.store.saveMessage(fixtureMessage(QStringLiteral("m1"), QStringLiteral("t1"), 10));
     make();
-    upload(thread(QStringLiteral("t1"), 1));
+    upload(fixtureThread(QStringLiteral("t1"), 1));
 
     pull();
 
-    EXPECT_EQ(sinceSent(QStringLiteral("t1")), QList<std::string>{SyncWire::dateText(at(29)).toStdString()});
+    EXPECT_EQ(sinceSent(QStringLiteral("t1")), QList<std::string>{SyncWire::dateText(fixtureTime(29)).toStdString()});
     EXPECT_EQ(sinceSent(QStringLiteral("assistant")), QList<std::string>{"<none>"});
 }
 
 TEST_F(ChatViewModelPull, TheServerNeverChangesAMessageThatIsHere)
 {
-    ChatMessage streaming = message(QStringLiteral("a1"), QStringLiteral("assistant"), 5, MessageRole::assistant,
+    ChatMessage streaming = fixtureMessage(QStringLiteral("a1"), QStringLiteral("assistant"), 5, MessageRole::assistant,
                                     QStringLiteral("half a repl"));
     streaming.status = MessageStatus::sending;
     make();
@@ -312,7 +277,7 @@ TEST_F(ChatViewModelPull, TheServerNeverChangesAMessageThatIsHere)
     serverCopy.body = QStringLiteral("the whole reply");
     serverCopy.status = MessageStatus::sent;
     upload(serverCopy);
-    upload(message(QStringLiteral("u9"), QStringLiteral("assistant"), 6));
+    upload(fixtureMessage(QStringLiteral("u9"), QStringLiteral("assistant"), 6));
 
     pull();
     pull();
@@ -323,13 +288,13 @@ TEST_F(ChatViewModelPull, TheServerNeverChangesAMessageThatIsHere)
 
 TEST_F(ChatViewModelPull, DeletedIdsRemoveHereAndWinOverTheSameResponse)
 {
-    harness.store.saveSession(thread(QStringLiteral("t1"), 1));
-    harness.store.saveMessage(message(QStringLiteral("gone"), QStringLiteral("t1"), 1));
-    harness.store.saveMessage(message(QStringLiteral("kept"), QStringLiteral("t1"), 2));
-    harness.store.saveMessage(message(QStringLiteral("other-thread"), QStringLiteral("assistant"), 2));
+    harness.store.saveSession(fixtureThread(QStringLiteral("t1"), 1));
+    harness.store.saveMessage(fixtureMessage(QStringLiteral("gone"), QStringLiteral("t1"), 1));
+    harness.store.saveMessage(fixtureMessage(QStringLiteral("kept"), QStringLiteral("t1"), 2));
+    harness.store.saveMessage(fixtureMessage(QStringLiteral("other-thread"), QStringLiteral("assistant"), 2));
     make();
-    upload(thread(QStringLiteral("t1"), 1));
-    upload(message(QStringLiteral("back-and-gone"), QStringLiteral("t1"), 3));
+    upload(fixtureThread(QStringLiteral("t1"), 1));
+    upload(fixtureMessage(QStringLiteral("back-and-gone"), QStringLiteral("t1"), 3));
     db::seedDeletedMessageIds(harness.backend, QStringLiteral("t1"),
                               {QStringLiteral("gone"), QStringLiteral("back-and-gone"), QStringLiteral("other-thread")});
 
@@ -343,10 +308,10 @@ TEST_F(ChatViewModelPull, DeletedIdsRemoveHereAndWinOverTheSameResponse)
 
 TEST_F(ChatViewModelPull, OneThreadsFailureDoesNotStopTheOthers)
 {
-    harness.store.saveSession(thread(QStringLiteral("t1"), 1));
+    harness.store.saveSession(fixtureThread(QStringLiteral("t1"), 1));
     make();
-    upload(message(QStringLiteral("in-assistant"), QStringLiteral("assistant"), 1));
-    upload(message(QStringLiteral("in-t1"), QStringLiteral("t1"), 1));
+    upload(fixtureMessage(QStringLiteral("in-assistant"), QStringLiteral("assistant"), 1));
+    upload(fixtureMessage(QStringLiteral("in-t1"), QStringLiteral("t1"), 1));
     // The session list, then the first thread's messages (the assistant thread comes first).
     db::scriptChatApiAnswers(harness.backend, {{200, R"({"sessions":[]})"}, {500, R"({"error":"down"})"}});
 
@@ -401,25 +366,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChatViewModelPull, ACancelledTurnComesBackMarkedCancelled)
 {
     CancelledTurnIds cancelled;
-    cancelled.insert(QStringLiteral("u1"), at(7));
+    cancelled.insert(QStringLiteral("u1"), fixtureTime(7));
     cancelled.saveToDefaults(harness.env.defaults.store());
     make();
-    ChatMessage pending = message(QStringLiteral("u1"), QStringLiteral("assistant"), 5);
+    ChatMessage pending = fixtureMessage(QStringLiteral("u1"), QStringLiteral("assistant"), 5);
     upload(pending);
-    upload(message(QStringLiteral("u2"), QStringLiteral("assistant"), 6));
+    upload(fixtureMessage(QStringLiteral("u2"), QStringLiteral("assistant"), 6));
 
     pull();
 
     const QList<ChatMessage> shown = vm().messages(QStringLiteral("assistant"));
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0].cancelledAt, at(7));
+    EXPECT_EQ(shown[0].cancelledAt, fixtureTime(7));
     EXPECT_FALSE(shown[1].cancelledAt);
     EXPECT_EQ(harness.store.listMessages(QStringLiteral("assistant")), shown) << "saved as shown";
 }
 
 TEST_F(ChatViewModelPull, ScheduledJobMessagesNotify)
 {
-    harness.store.saveSession(thread(QStringLiteral("t1"), 1));
+    harness.store.saveSession(fixtureThread(QStringLiteral("t1"), 1));
     make();
     vm().selectThread(QStringLiteral("t1"));
     db::seedChatMessage(harness.backend, QStringLiteral("t1"),
@@ -457,8 +422,8 @@ TEST_F(ChatViewModelPull, ScheduledJobMessagesNotify)
 TEST_F(ChatViewModelPull, ADeletedMessageIsGoneHereAndOnTheServer)
 {
     make();
-    const ChatMessage doomed = message(QStringLiteral("m1"), QStringLiteral("assistant"), 1);
-    const ChatMessage kept = message(QStringLiteral("m2"), QStringLiteral("assistant"), 2);
+    const ChatMessage doomed = fixtureMessage(QStringLiteral("m1"), QStringLiteral("assistant"), 1);
+    const ChatMessage kept = fixtureMessage(QStringLiteral("m2"), QStringLiteral("assistant"), 2);
     for (const ChatMessage &m : {doomed, kept}) {
         upload(m);
         harness.store.saveMessage(m);
@@ -489,9 +454,9 @@ TEST_P(DeleteAnswers, OnlyARefusalBringsTheRowBack)
 {
     const DeleteAnswerCase &row = GetParam();
     make();
-    const ChatMessage first = message(QStringLiteral("m1"), QStringLiteral("assistant"), 1);
-    const ChatMessage doomed = message(QStringLiteral("m2"), QStringLiteral("assistant"), 2);
-    const ChatMessage last = message(QStringLiteral("m3"), QStringLiteral("assistant"), 3);
+    const ChatMessage first = fixtureMessage(QStringLiteral("m1"), QStringLiteral("assistant"), 1);
+    const ChatMessage doomed = fixtureMessage(QStringLiteral("m2"), QStringLiteral("assistant"), 2);
+    const ChatMessage last = fixtureMessage(QStringLiteral("m3"), QStringLiteral("assistant"), 3);
     vm().setMessages({first, doomed, last});
     if (row.status)
         db::scriptChatApiAnswers(harness.backend, {{*row.status, R"({"error":"scripted"})"}});
@@ -525,7 +490,7 @@ TEST_F(ChatViewModelPull, AMessageDeletedWhileAPullRunsIsNotBroughtBack)
     make();
     HoldingTokenProvider tokens;
     SharedInstance<AuthTokenProviding>::ScopedOverride installed(&tokens);
-    const ChatMessage doomed = message(QStringLiteral("m1"), QStringLiteral("assistant"), 1);
+    const ChatMessage doomed = fixtureMessage(QStringLiteral("m1"), QStringLiteral("assistant"), 1);
     upload(doomed);
     vm().setMessages({doomed});
 
@@ -545,7 +510,7 @@ TEST_F(ChatViewModelPull, WithoutSyncADeletionIsLocalOnly)
 {
     ChatViewModelHarness unconfigured(false);
     unconfigured.make();
-    const ChatMessage doomed = message(QStringLiteral("m1"), QStringLiteral("assistant"), 1);
+    const ChatMessage doomed = fixtureMessage(QStringLiteral("m1"), QStringLiteral("assistant"), 1);
     unconfigured.store.saveMessage(doomed);
     unconfigured.vm->setMessages({doomed});
     waitForTask(unconfigured.vm->deleteMessage(doomed));
@@ -589,25 +554,25 @@ ChatMessage withKind(ChatMessage m, MessageKind kind)
 INSTANTIATE_TEST_SUITE_P(
     Rows, Undeletable,
     ::testing::Values(
-        UndeletableCase{"PendingReply", withStatus(message("a", "assistant", 1, MessageRole::assistant), MessageStatus::pending)},
-        UndeletableCase{"StreamingReply", withStatus(message("a", "assistant", 1, MessageRole::assistant), MessageStatus::sending)},
-        UndeletableCase{"CatchupThread", message("c", "catchup-default", 1)},
-        UndeletableCase{"Proposal", withKind(message("p", "assistant", 1, MessageRole::assistant), MessageKind::emailProposal)}),
+        UndeletableCase{"PendingReply", withStatus(fixtureMessage("a", "assistant", 1, MessageRole::assistant), MessageStatus::pending)},
+        UndeletableCase{"StreamingReply", withStatus(fixtureMessage("a", "assistant", 1, MessageRole::assistant), MessageStatus::sending)},
+        UndeletableCase{"CatchupThread", fixtureMessage("c", "catchup-default", 1)},
+        UndeletableCase{"Proposal", withKind(fixtureMessage("p", "assistant", 1, MessageRole::assistant), MessageKind::emailProposal)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // MARK: - the 30 s loop
 
 TEST_F(ChatViewModelPull, ThePeriodicPullMergesWithoutOverwritingAndAppliesDeletions)
 {
-    harness.store.saveSession(thread(QStringLiteral("t1"), 1));
-    harness.store.saveMessage(message(QStringLiteral("edited-here"), QStringLiteral("t1"), 1));
-    harness.store.saveMessage(message(QStringLiteral("deleted-elsewhere"), QStringLiteral("t1"), 2));
+    harness.store.saveSession(fixtureThread(QStringLiteral("t1"), 1));
+    harness.store.saveMessage(fixtureMessage(QStringLiteral("edited-here"), QStringLiteral("t1"), 1));
+    harness.store.saveMessage(fixtureMessage(QStringLiteral("deleted-elsewhere"), QStringLiteral("t1"), 2));
     make();
-    ChatMessage serverCopy = message(QStringLiteral("edited-here"), QStringLiteral("t1"), 1);
+    ChatMessage serverCopy = fixtureMessage(QStringLiteral("edited-here"), QStringLiteral("t1"), 1);
     serverCopy.body = QStringLiteral("other words");
-    upload(thread(QStringLiteral("t1"), 1));
+    upload(fixtureThread(QStringLiteral("t1"), 1));
     upload(serverCopy);
-    upload(message(QStringLiteral("new-elsewhere"), QStringLiteral("t1"), 3));
+    upload(fixtureMessage(QStringLiteral("new-elsewhere"), QStringLiteral("t1"), 3));
     db::seedDeletedMessageIds(harness.backend, QStringLiteral("t1"), {QStringLiteral("deleted-elsewhere")});
 
     harness.clock.clock.advance(std::chrono::seconds(30));

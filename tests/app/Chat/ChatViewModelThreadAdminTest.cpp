@@ -1,3 +1,4 @@
+#include "tests/app/Chat/ChatViewModelFixture.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
@@ -8,33 +9,6 @@ using namespace quillstead;
 using namespace quillstead::test;
 
 namespace {
-
-QDateTime at(int minute)
-{
-    return QDateTime(QDate(2026, 1, 10), QTime(8, 0), Qt::UTC).addSecs(minute * 60);
-}
-
-ChatSession thread(const QString &id, int updatedMinute, std::optional<ThreadChannel> channel = ThreadChannel::slack,
-                   std::optional<QString> recipient = std::nullopt, std::optional<bool> pinned = std::nullopt)
-{
-    ChatSession s;
-    s.id = id;
-    s.title = recipient.value_or(id);
-    s.createdAt = at(0);
-    s.updatedAt = at(updatedMinute);
-    s.channel = channel;
-    s.recipientName = recipient;
-    s.pinned = pinned;
-    return s;
-}
-
-QStringList idsOf(const QList<ChatSession> &threads)
-{
-    QStringList ids;
-    for (const ChatSession &t : threads)
-        ids.append(t.id);
-    return ids;
-}
 
 class ChatViewModelThreadAdmin : public ::testing::Test
 {
@@ -89,11 +63,11 @@ class FindOrCreate : public ChatViewModelThreadAdmin, public ::testing::WithPara
 TEST_P(FindOrCreate, MatchesChannelAndRecipientIgnoringCase)
 {
     const FindCase &row = GetParam();
-    vm().setThreads({thread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     thread(QStringLiteral("slack-marlo"), 5, ThreadChannel::slack, QStringLiteral("Marlo")),
-                     thread(QStringLiteral("legacy-sam"), 4, std::nullopt, QStringLiteral("Sam")),
-                     thread(QStringLiteral("nameless"), 3, ThreadChannel::email, std::nullopt),
-                     thread(QStringLiteral("slack-marlo-2"), 2, ThreadChannel::slack, QStringLiteral("MARLO"))});
+    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+                     fixtureThread(QStringLiteral("slack-marlo"), 5, ThreadChannel::slack, QStringLiteral("Marlo")),
+                     fixtureThread(QStringLiteral("legacy-sam"), 4, std::nullopt, QStringLiteral("Sam")),
+                     fixtureThread(QStringLiteral("nameless"), 3, ThreadChannel::email, std::nullopt),
+                     fixtureThread(QStringLiteral("slack-marlo-2"), 2, ThreadChannel::slack, QStringLiteral("MARLO"))});
     const QList<ChatSession> before = vm().threads();
 
     const ChatSession result = vm().createOrFindThread(row.recipient, QStringLiteral("@h"), row.channel);
@@ -150,9 +124,9 @@ class Rename : public ChatViewModelThreadAdmin, public ::testing::WithParamInter
 TEST_P(Rename, TrimsAndKeepsTheRecipientOfADelegationInStep)
 {
     const RenameCase &row = GetParam();
-    ChatSession project = thread(QStringLiteral("p1"), 3, ThreadChannel::project, QStringLiteral("Q3"));
-    vm().setThreads({thread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     thread(QStringLiteral("d1"), 5, ThreadChannel::slack, QStringLiteral("Marlo")), project});
+    ChatSession project = fixtureThread(QStringLiteral("p1"), 3, ThreadChannel::project, QStringLiteral("Q3"));
+    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+                     fixtureThread(QStringLiteral("d1"), 5, ThreadChannel::slack, QStringLiteral("Marlo")), project});
     const ChatSession before = shown(row.threadId);
 
     vm().renameThread(row.threadId, row.newTitle);
@@ -184,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChatViewModelThreadAdmin, NamedChangesSetTheirFieldInPlaceWithoutResorting)
 {
-    vm().setThreads({thread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     thread(QStringLiteral("old"), 1), thread(QStringLiteral("new"), 5)});
-    const QDateTime until = at(600);
+    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+                     fixtureThread(QStringLiteral("old"), 1), fixtureThread(QStringLiteral("new"), 5)});
+    const QDateTime until = fixtureTime(600);
 
     vm().setPinned(QStringLiteral("old"), true);
     vm().setThreadStatus(QStringLiteral("old"), ThreadStatus::closed);
@@ -214,9 +188,9 @@ TEST_F(ChatViewModelThreadAdmin, NamedChangesSetTheirFieldInPlaceWithoutResortin
 TEST_F(ChatViewModelThreadAdmin, MarkingAStatusResortsWhereSettingItDoesNot)
 {
     const QList<ChatSession> threads{
-        thread(QStringLiteral("assistant"), 0, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-        thread(QStringLiteral("pinned-old"), 1, ThreadChannel::slack, std::nullopt, true),
-        thread(QStringLiteral("recent"), 8), thread(QStringLiteral("older"), 3)};
+        fixtureThread(QStringLiteral("assistant"), 0, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+        fixtureThread(QStringLiteral("pinned-old"), 1, ThreadChannel::slack, std::nullopt, true),
+        fixtureThread(QStringLiteral("recent"), 8), fixtureThread(QStringLiteral("older"), 3)};
 
     vm().setThreads(threads);
     vm().setThreadStatus(QStringLiteral("older"), ThreadStatus::newReply);
@@ -232,13 +206,13 @@ TEST_F(ChatViewModelThreadAdmin, MarkingAStatusResortsWhereSettingItDoesNot)
 
 TEST_F(ChatViewModelThreadAdmin, AnExternalReferenceIsRecordedOnceWithoutTouchingTheDate)
 {
-    vm().setThreads({thread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     thread(QStringLiteral("d1"), 2)});
+    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+                     fixtureThread(QStringLiteral("d1"), 2)});
 
     vm().attachExternalRef(QStringLiteral("d1"), QStringLiteral("C123"), QStringLiteral("1700000000.1"));
     const ChatSession linked = shown(QStringLiteral("d1"));
     EXPECT_EQ(linked.externalThreadRef, QStringLiteral("C123"));
-    EXPECT_EQ(linked.updatedAt, at(2));
+    EXPECT_EQ(linked.updatedAt, fixtureTime(2));
     EXPECT_EQ(stored(QStringLiteral("d1")), linked);
     EXPECT_EQ(harness.slackMirror.seen,
               (QList<RecordingSlackMirror::SeenTs>{{"d1", "C123", "1700000000.1", std::nullopt}}));
@@ -260,14 +234,14 @@ TEST_F(ChatViewModelThreadAdmin, AnExternalReferenceIsRecordedOnceWithoutTouchin
 
 TEST_F(ChatViewModelThreadAdmin, DeletingTheSelectedThreadTakesItsMessagesAndSelectsTheAssistant)
 {
-    ChatSession doomed = thread(QStringLiteral("d1"), 2);
+    ChatSession doomed = fixtureThread(QStringLiteral("d1"), 2);
     waitForTask(harness.secondDevice.uploadSession(doomed));
     harness.store.saveSession(doomed);
     const ChatMessage mine(QStringLiteral("m1"), QStringLiteral("d1"), MessageRole::user, QStringLiteral("hi"),
-                           MessageStatus::sent, at(1));
+                           MessageStatus::sent, fixtureTime(1));
     const ChatMessage other(QStringLiteral("m2"), QStringLiteral("assistant"), MessageRole::user, QStringLiteral("yo"),
-                            MessageStatus::sent, at(1));
-    vm().setThreads({thread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+                            MessageStatus::sent, fixtureTime(1));
+    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
                      doomed});
     vm().setMessages({mine, other});
     vm().selectThread(QStringLiteral("d1"));
@@ -298,8 +272,8 @@ TEST_F(ChatViewModelThreadAdmin, TheAssistantThreadAndUnknownThreadsAreNeverDele
 
 TEST_F(ChatViewModelThreadAdmin, DeletingAnotherThreadKeepsTheSelection)
 {
-    vm().setThreads({thread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     thread(QStringLiteral("a"), 2), thread(QStringLiteral("b"), 1)});
+    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+                     fixtureThread(QStringLiteral("a"), 2), fixtureThread(QStringLiteral("b"), 1)});
     vm().selectThread(QStringLiteral("a"));
     vm().deleteThread(QStringLiteral("b"));
     EXPECT_EQ(vm().currentThreadId(), QStringLiteral("a"));
@@ -309,8 +283,8 @@ TEST_F(ChatViewModelThreadAdmin, DeletingAnotherThreadKeepsTheSelection)
 
 TEST_F(ChatViewModelThreadAdmin, ADeliveryLeavesASentRecordAndAwaitsTheReply)
 {
-    vm().setThreads({thread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     thread(QStringLiteral("newer"), 8), thread(QStringLiteral("d1"), 2)});
+    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+                     fixtureThread(QStringLiteral("newer"), 8), fixtureThread(QStringLiteral("d1"), 2)});
 
     vm().insertSent(QStringLiteral("d1"), ThreadChannel::slack, QStringLiteral("Marlo"));
 
