@@ -194,7 +194,8 @@ void runOne(const Bytes &input)
     ::alarm(g_options->timeout);
     // A copy of exactly the input's size, so a read past its end is seen by the sanitizer.
     std::unique_ptr<uint8_t[]> copy(new uint8_t[input.size() ? input.size() : 1]);
-    std::memcpy(copy.get(), input.data(), input.size());
+    if (!input.empty())
+        std::memcpy(copy.get(), input.data(), input.size());
     LLVMFuzzerTestOneInput(copy.get(), input.size());
     ::alarm(0);
     if (g_options->rssLimitMb > 0 && maxRssMb() > g_options->rssLimitMb) {

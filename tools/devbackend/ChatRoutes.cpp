@@ -21,6 +21,7 @@ struct ChatState
 {
     std::mutex mutex;
     std::deque<GatewayAnswer> scripted;
+    std::deque<ChatApiAnswer> scriptedApi;
     std::map<QString, QJsonObject> sessions;
     std::map<QString, std::vector<QJsonObject>> messages; // by session id, in arrival order
     std::map<QString, QStringList> deletedIds;            // by session id
@@ -153,8 +154,27 @@ void upsert(std::vector<QJsonObject> &records, const QJsonObject &record)
     records.push_back(record);
 }
 
+// Plays the next scripted answer of the sessions API, if there is one.
+bool playScriptedApiAnswer(ChatState &state, httplib::Response &response)
+{
+    std::optional<ChatApiAnswer> scripted;
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.scriptedApi.empty())
+            return false;
+        scripted = state.scriptedApi.front();
+        state.scriptedApi.pop_front();
+    }
+    response.status = scripted->status;
+    if (!scripted->body.empty())
+        response.set_content(scripted->body, "application/json");
+    return true;
+}
+
 void handleSessions(ChatState &state, const httplib::Request &request, httplib::Response &response)
 {
+    if (playScriptedApiAnswer(state, response))
+        return;
     if (!hasBearer(request)) {
         replyError(response, 401, QStringLiteral("missing bearer token"));
         return;
@@ -232,8 +252,10 @@ void handleSessions(ChatState &state, const httplib::Request &request, httplib::
 }
 
 // The project whose title the transcript names, else the first one with a low confidence.
-void handleRouteProject(const httplib::Request &request, httplib::Response &response)
+void handleRouteProject(ChatState &state, const httplib::Request &request, httplib::Response &response)
 {
+    if (playScriptedApiAnswer(state, response))
+        return;
     if (!hasBearer(request))
         return replyError(response, 401, QStringLiteral("missing bearer token"));
     const auto body = jsonBody(request);
@@ -326,6 +348,38 @@ void scriptGatewayAnswers(DevBackend &backend, std::vector<GatewayAnswer> answer
     }
 }
 
+void scriptChatApiAnswers(DevBackend &backend, std::vector<ChatApiAnswer> answers)
+{
+    if (const auto state = g_chats.of(backend)) {
+        std::lock_guard lock(state->mutex);
+        state->scriptedApi.insert(state->scriptedApi.end(), answers.begin(), answers.end());
+    }
+}
+
+void seedChatSession(DevBackend &backend, const QJsonObject &record)
+{
+    if (const auto state = g_chats.of(backend)) {
+        std::lock_guard lock(state->mutex);
+        state->sessions[record.value(QLatin1String("id")).toString()] = record;
+    }
+}
+
+void seedChatMessage(DevBackend &backend, const QString &sessionId, const QJsonObject &record)
+{
+    if (const auto state = g_chats.of(backend)) {
+        std::lock_guard lock(state->mutex);
+        upsert(state->messages[sessionId], record);
+    }
+}
+
+void seedDeletedMessageIds(DevBackend &backend, const QString &sessionId, const QStringList &ids)
+{
+    if (const auto state = g_chats.of(backend)) {
+        std::lock_guard lock(state->mutex);
+        state->deletedIds[sessionId].append(ids);
+    }
+}
+
 void registerChatRoutes(DevBackend &backend)
 {
     const auto state = g_chats.create(backend);
@@ -340,7 +394,9 @@ void registerChatRoutes(DevBackend &backend)
     server.Get(R"(/chat/sessions(/.*)?)", sessions);
     server.Post(R"(/chat/sessions(/.*)?)", sessions);
     server.Delete(R"(/chat/sessions(/.*)?)", sessions);
-    server.Post("/v1/route-project", handleRouteProject);
+    server.Post("/v1/route-project", [state](const httplib::Request &request, httplib::Response &response) {
+        handleRouteProject(*state, request, response);
+    });
 }
 
 } // namespace quillstead::devbackend

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -46,6 +47,25 @@ std::string done();
 
 // The next chat turns get these answers in order; later ones get the default reply.
 void scriptGatewayAnswers(DevBackend &backend, std::vector<GatewayAnswer> answers);
+
+// One scripted answer of the chat sessions API or project routing: a status and a body as given.
+struct ChatApiAnswer
+{
+    int status = 200;
+    std::string body;
+};
+
+// The next calls under "/chat/sessions" and "/v1/route-project" get these answers in order, before
+// any check and without touching the stored records; later calls are served as usual.
+void scriptChatApiAnswers(DevBackend &backend, std::vector<ChatApiAnswer> answers);
+
+// Stored records exactly as given (sealed "title_ciphertext" and "body_ciphertext" included), as if
+// another device had uploaded them: a session under its "id", a message under its session (replacing
+// one with the same "id"), listed by later reads.
+void seedChatSession(DevBackend &backend, const QJsonObject &record);
+void seedChatMessage(DevBackend &backend, const QString &sessionId, const QJsonObject &record);
+// Ids that later message reads of the session report under "deleted_ids".
+void seedDeletedMessageIds(DevBackend &backend, const QString &sessionId, const QStringList &ids);
 // The default reply's text pieces for a last user message (runs split by U+001E, "<final>" answer).
 std::vector<QString> defaultReplyDeltas(const QString &lastUserMessage);
 

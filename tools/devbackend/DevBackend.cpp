@@ -30,6 +30,7 @@ void DevBackend::registerRoutes()
     registerDiagnosticsRoutes(*this);
     registerInstanceRoutes(*this);
     registerChatRoutes(*this);
+    registerAttachmentRoutes(*this);
     registerAuthRoutes(*this);
     registerAccountRoutes(*this);
 }

@@ -9,6 +9,8 @@ void registerHealthRoutes(DevBackend &backend);
 void registerDiagnosticsRoutes(DevBackend &backend);
 void registerInstanceRoutes(DevBackend &backend);
 void registerChatRoutes(DevBackend &backend);
+// Chat attachments: the file API and the object store behind its signed URLs.
+void registerAttachmentRoutes(DevBackend &backend);
 void registerAuthRoutes(DevBackend &backend);
 // User settings, default-data seeding, team, referral and account status.
 void registerAccountRoutes(DevBackend &backend);

@@ -1,11 +1,8 @@
 #include "core/Chat/Transport/ChatSessionsClient.h"
 
 #include "core/Chat/Model/ChatModels.h"
-#include "core/Chat/Model/LocalAttachmentID.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "core/Services/Coding/Utf8.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -123,11 +120,6 @@ T decodeRead(const QByteArray &body)
     }
 }
 
-QString isoDate(const QDateTime &date)
-{
-    return ChatDateCoding::withFractional().string(date);
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -239,13 +231,13 @@ QCoro::Task<QList<ChatSessionsClient::WireMessage>> ChatSessionsClient::listMess
 
 QCoro::Task<void> ChatSessionsClient::uploadSession(const ChatSession &session) const
 {
-    co_await send("POST", QStringLiteral("/chat/sessions"), sessionBody(session));
+    co_await send("POST", QStringLiteral("/chat/sessions"), SyncWire::sessionBody(session));
 }
 
 QCoro::Task<void> ChatSessionsClient::uploadMessage(const ChatMessage &message) const
 {
     BackendPath path = BackendPath("/chat/sessions/").segment(message.sessionId).literal(QStringLiteral("/messages"));
-    co_await send("POST", std::move(path), messageBody(message));
+    co_await send("POST", std::move(path), SyncWire::messageBody(message));
 }
 
 QCoro::Task<void> ChatSessionsClient::deleteMessage(const QString &sessionId, const QString &messageId) const
@@ -265,53 +257,9 @@ QCoro::Task<ChatSessionsClient::RouteProjectResult>
 ChatSessionsClient::routeProject(const QString &transcript, const QString &currentThreadId,
                                  const QList<RouteProjectCandidate> &projects) const
 {
-    QJsonArray candidates;
-    for (const RouteProjectCandidate &project : projects)
-        candidates.append(QJsonObject{{QStringLiteral("id"), project.id},
-                                      {QStringLiteral("title"), project.title},
-                                      {QStringLiteral("updated_at"), isoDate(project.updatedAt)}});
-    const QJsonObject json{{QStringLiteral("transcript"), transcript},
-                           {QStringLiteral("current_thread_id"), currentThreadId},
-                           {QStringLiteral("projects"), candidates}};
+    const QJsonObject json = SyncWire::routeProjectBody(transcript, currentThreadId, projects);
     const QByteArray body = co_await send("POST", QStringLiteral("/v1/route-project"), json);
     co_return JsonDecoder::plain().decode<RouteProjectResult>(body);
-}
-
-QJsonObject ChatSessionsClient::sessionBody(const ChatSession &session)
-{
-    QJsonObject body{{QStringLiteral("id"), session.id},
-                     {QStringLiteral("title_plaintext"), session.title},
-                     {QStringLiteral("created_at"), isoDate(session.createdAt)},
-                     {QStringLiteral("updated_at"), isoDate(session.updatedAt)}};
-    if (session.recipientName)
-        body.insert(QStringLiteral("recipient_name"), *session.recipientName);
-    if (session.recipientHandle)
-        body.insert(QStringLiteral("recipient_handle"), *session.recipientHandle);
-    if (session.channel)
-        body.insert(QStringLiteral("channel"), rawValue(*session.channel));
-    if (session.status)
-        body.insert(QStringLiteral("status"), rawValue(*session.status));
-    return body;
-}
-
-QJsonObject ChatSessionsClient::messageBody(const ChatMessage &message)
-{
-    QJsonObject body{{QStringLiteral("id"), message.id},
-                     {QStringLiteral("role"), rawValue(message.role)},
-                     {QStringLiteral("body_plaintext"), message.body},
-                     {QStringLiteral("status"), rawValue(message.status)},
-                     {QStringLiteral("created_at"), isoDate(message.createdAt)},
-                     {QStringLiteral("attachment_ids"),
-                      QJsonArray::fromStringList(LocalAttachmentID::serverVisible(message.attachmentIds))}};
-    if (message.kind)
-        body.insert(QStringLiteral("kind"), rawValue(*message.kind));
-    if (message.payload) {
-        if (const std::optional<QString> payload = decodeUtf8Strict(*message.payload))
-            body.insert(QStringLiteral("payload_json"), *payload);
-    }
-    if (message.resolvesMessageId)
-        body.insert(QStringLiteral("resolves_message_id"), *message.resolvesMessageId);
-    return body;
 }
 
 } // namespace quillstead

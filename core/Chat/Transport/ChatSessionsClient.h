@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Chat/Store/SyncWire.h"
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Http/ClientFailure.h"
@@ -18,15 +19,13 @@
 
 namespace quillstead {
 
-struct ChatSession;
-class ChatMessage;
-
 // The core module's own client of the chat API: lists sessions and message pages, uploads and
 // deletes sessions and messages, and asks which project a transcript belongs to. It hands back the
 // wire records unconverted and takes the identity token at every request; a 401 earns one forced
-// refresh and one retry. Ids are percent-encoded as one path segment each; an id that cannot be
-// one ("", ".", "..") fails as invalidPath before anything is sent. Keeps no state but its
-// lifetime: calls may overlap, and destroying the client cancels them.
+// refresh and one retry. Its request bodies are the sync's (SyncWire). Ids are percent-encoded as
+// one path segment each; an id that cannot be one ("", ".", "..") fails as invalidPath before
+// anything is sent. Keeps no state but its lifetime: calls may overlap, and destroying the client
+// cancels them.
 class ChatSessionsClient
 {
 public:
@@ -76,12 +75,7 @@ public:
         friend bool operator==(const MessagesPage &, const MessagesPage &) = default;
     };
 
-    struct RouteProjectCandidate
-    {
-        QString id;
-        QString title;
-        QDateTime updatedAt;
-    };
+    using RouteProjectCandidate = quillstead::RouteProjectCandidate;
 
     struct RouteProjectResult
     {
@@ -136,9 +130,6 @@ public:
     QCoro::Task<RouteProjectResult> routeProject(const QString &transcript, const QString &currentThreadId,
                                                  const QList<RouteProjectCandidate> &projects) const;
 
-    // The request bodies, as sent.
-    static QJsonObject sessionBody(const ChatSession &session);
-    static QJsonObject messageBody(const ChatMessage &message);
 private:
     QCoro::Task<QByteArray> get(BackendPath path) const;
     QCoro::Task<QByteArray> send(QByteArray method, BackendPath path, std::optional<QJsonObject> json) const;

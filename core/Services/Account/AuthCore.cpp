@@ -452,13 +452,15 @@ void AuthCore::scheduleTimeout(const QString &state)
 {
     const auto limit = std::chrono::milliseconds(static_cast<qint64>(handoffTimeout * 1000));
     detach(
-        [](QPointer<AuthCore> self, QString state, std::chrono::milliseconds limit) -> QCoro::Task<void> {
-            co_await Clock::shared().sleep(limit);
+        // The service's lifetime ends the wait, so a destroyed service leaves no sleeper behind.
+        [](QPointer<AuthCore> self, QString state, std::chrono::milliseconds limit,
+           CancellationToken lifetime) -> QCoro::Task<void> {
+            co_await Clock::shared().sleep(limit, lifetime);
             if (!self)
                 co_return;
             self->expireHandoff(state);
             self->expireInteractive(state);
-        }(QPointer<AuthCore>(this), state, limit),
+        }(QPointer<AuthCore>(this), state, limit, m_lifetime.token()),
         "AuthService.signInTimeout");
 }
 

@@ -34,9 +34,13 @@ public:
         const std::chrono::milliseconds bound = m_maxWaitForPredecessor;
 
         if (predecessor) {
+            // A named operation, not a temporary inside the awaited expression: GCC 12 destroys
+            // such a temporary's captures twice when the await sits in a try block.
+            const CancellableOperation<bool> waitForPredecessor = [predecessor = *predecessor](CancellationToken) {
+                return predecessor.wait();
+            };
             try {
-                co_await withTimeout<bool>(
-                    bound, [predecessor = *predecessor](CancellationToken) { return predecessor.wait(); }, caller);
+                co_await withTimeout<bool>(bound, waitForPredecessor, caller);
             } catch (...) {
                 // The bound ran out or the caller was cancelled: start anyway.
             }

@@ -91,8 +91,10 @@ TEST(ChatStoreCrash, AKillDuringSavesLosesAtMostThatSaveAndCorruptsNothing)
                     {QStringLiteral("--gtest_filter=ChatStoreCrashChild.SaveUntilKilled")});
         ASSERT_TRUE(child.waitForStarted(10000));
         QByteArray output;
-        while (!output.contains("ready\n")) {
-            ASSERT_TRUE(child.waitForReadyRead(20000)) << "the child never got ready";
+        // Kill only once a save has finished, so every round kills a child that is saving, however
+        // slow its start (an instrumented build starts slowly).
+        while (!output.contains("saved ")) {
+            ASSERT_TRUE(child.waitForReadyRead(20000)) << "the child never finished a save";
             output += child.readAllStandardOutput();
         }
         QThread::usleep(random.bounded(2'000, 60'000));
@@ -134,7 +136,6 @@ TEST(ChatStoreCrash, AKillDuringSavesLosesAtMostThatSaveAndCorruptsNothing)
         EXPECT_EQ(jsonFiles, listed.size()) << "round " << round << ": a stored file did not open";
         EXPECT_LE(listed.size(), reported.size() + round + 1) << "round " << round;
     }
-    EXPECT_GT(reported.size(), 25) << "the child should have finished saves in most rounds";
 }
 
 } // namespace

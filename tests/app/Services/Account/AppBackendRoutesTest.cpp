@@ -113,8 +113,9 @@ TEST_F(AppBackendRoutesTest, A401IsAnAnswerLikeAnyOther)
         }
         EXPECT_EQ(tokens.provider.forcedRefreshes, 0) << row.name;
         EXPECT_EQ(tokens.provider.sessionExpiredMarks, 0) << row.name;
-        if (!peer.requests().empty())
+        if (!peer.requests().empty()) {
             EXPECT_NE(peer.requests()[0].header("Authorization"), "") << row.name;
+        }
     }
 }
 
@@ -127,12 +128,14 @@ TEST_F(AppBackendRoutesTest, NotSignedInSendsNothingWithAToken)
             tokens.provider.idToken.reset();
             tokens.provider.accessToken.reset();
             const Outcome outcome = run(row, peer.url().toString());
-            if (row.reportsFailures)
+            if (row.reportsFailures) {
                 EXPECT_EQ(outcome.failure, FailureKind::notSignedIn) << row.name;
+            }
         }
         const Outcome outcome = run(row, peer.url().toString()); // no sign-in service at all
-        if (row.reportsFailures)
+        if (row.reportsFailures) {
             EXPECT_EQ(outcome.failure, FailureKind::notSignedIn) << row.name;
+        }
         EXPECT_EQ(peer.count(row.method, row.path), 0) << row.name;
     }
 }
@@ -154,8 +157,9 @@ TEST_F(AppBackendRoutesTest, AnUnusableBaseURLSendsNothing)
     for (const ClientRow &row : clients()) {
         for (const auto &item : bases) {
             const Outcome outcome = run(row, item.base);
-            if (row.reportsFailures)
+            if (row.reportsFailures) {
                 EXPECT_EQ(outcome.failure, FailureKind::notConfigured) << row.name << ": " << item.name;
+            }
         }
     }
     EXPECT_EQ(tokens.provider.idTokenCalls + tokens.provider.accessTokenCalls, 0);
@@ -166,8 +170,9 @@ TEST_F(AppBackendRoutesTest, AnUnansweredRequestIsATransportFailure)
     ScopedTokenProvider tokens;
     for (const ClientRow &row : clients()) {
         const Outcome outcome = run(row, QStringLiteral("http://127.0.0.1:1"));
-        if (row.reportsFailures)
+        if (row.reportsFailures) {
             EXPECT_EQ(outcome.failure, FailureKind::transport) << row.name;
+        }
         else
             EXPECT_EQ(outcome.status, 0) << row.name;
     }

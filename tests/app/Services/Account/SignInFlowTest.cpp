@@ -7,6 +7,7 @@
 #include "platform/Desktop/SingleInstance.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SignInFixtures.h"
+#include "tests/support/TempFixtures.h"
 #include "tools/devbackend/AuthRoutes.h"
 #include "tools/devbackend/DevBackend.h"
 
@@ -47,6 +48,9 @@ protected:
     {
         for (std::thread &launch : launches)
             launch.join();
+        // Waits the service ends on its way out resume through the event loop; let them finish.
+        service.reset();
+        test::processEventsUntil([] { return false; }, 50);
     }
 
     // The browser loads the page; the application is started with the URL it is sent to.

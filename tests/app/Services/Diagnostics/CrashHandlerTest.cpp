@@ -29,7 +29,8 @@ extern "C" {
 int *volatile quillsteadNowhere = nullptr;
 volatile int quillsteadNoDepthLimit = -1; // a stop the compiler cannot prove unreachable
 
-__attribute__((noinline, visibility("default"))) void quillsteadCrashByNullWrite()
+// On purpose: the sanitizer must let the write fault instead of reporting it.
+__attribute__((noinline, visibility("default"), no_sanitize("null"))) void quillsteadCrashByNullWrite()
 {
     *quillsteadNowhere = 42;
 }
@@ -126,6 +127,10 @@ TEST_P(CrashHandlerTest, TheNextLaunchUploadsTheReportNamingTheCrashingFunction)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(childDirVariable), reportsDir);
     environment.insert(QString::fromLatin1(childWayVariable), QString::fromLatin1(way.name));
+    // Under AddressSanitizer the fatal signals must reach the handler under test, not the sanitizer's.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"));
     child.setProcessEnvironment(environment);
     child.setChildProcessModifier([] {
         const rlimit noCore{0, 0}; // the crash is on purpose: no core file for it

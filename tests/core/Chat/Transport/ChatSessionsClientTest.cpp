@@ -200,25 +200,4 @@ TEST_F(ChatSessionsClientTest, StatusesAndRefusals)
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
-TEST(ChatSessionsBodies, SessionAndMessageBodies)
-{
-    const QJsonObject bare = Client::sessionBody(session(QStringLiteral("s")));
-    EXPECT_EQ(bare.keys(), (QStringList{"created_at", "id", "title_plaintext", "updated_at"}));
-
-    ChatMessage m = message(QStringLiteral("s"), QStringLiteral("m"));
-    m.attachmentIds = {LocalAttachmentID::mint()};
-    m.kind = MessageKind::catchupDraft;
-    m.payload = QByteArray("\xff\xfe");
-    m.resolvesMessageId = QStringLiteral("d1");
-    m.usedSkill = QStringLiteral("skill");
-    const QJsonObject body = Client::messageBody(m);
-    EXPECT_EQ(body.value(QStringLiteral("attachment_ids")).toArray(), QJsonArray());
-    EXPECT_EQ(body.value(QStringLiteral("kind")).toString(), QStringLiteral("catchup_draft"));
-    EXPECT_FALSE(body.contains(QStringLiteral("payload_json"))); // not UTF-8: left out
-    EXPECT_FALSE(body.contains(QStringLiteral("used_skill")));
-    EXPECT_EQ(body.value(QStringLiteral("resolves_message_id")).toString(), QStringLiteral("d1"));
-    m.payload = QByteArray(R"({"a":1})");
-    EXPECT_EQ(Client::messageBody(m).value(QStringLiteral("payload_json")).toString(), QStringLiteral(R"({"a":1})"));
-}
-
 } // namespace

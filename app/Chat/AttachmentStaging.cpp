@@ -1,0 +1,311 @@
+#include "app/Chat/AttachmentStaging.h"
+
+#include "core/Services/Async/Async.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMimeDatabase>
+#include <QSet>
+
+#include <vector>
+
+namespace quillstead {
+
+namespace AttachmentStagingCopy {
+
+QString noRoom()
+{
+    return QStringLiteral("Up to %1 files per message").arg(AttachmentMime::maxAttachmentsPerMessage);
+}
+
+QString partialFit(int dropped)
+{
+    return QStringLiteral("Up to %1 files per message — %2 not added")
+        .arg(AttachmentMime::maxAttachmentsPerMessage)
+        .arg(dropped);
+}
+
+QString unreadable(const QString &reason)
+{
+    return QStringLiteral("Couldn't read file: ") + reason;
+}
+
+QString executableRefused()
+{
+    return QStringLiteral("Executable files aren't allowed");
+}
+
+QString tooLarge()
+{
+    return QStringLiteral("File exceeds %1 MB limit").arg(100);
+}
+
+} // namespace AttachmentStagingCopy
+
+namespace {
+
+QCoro::Task<void> ignoreFailure(QCoro::Task<QString> fetch)
+{
+    try {
+        co_await std::move(fetch);
+    } catch (...) {
+        // Whatever was fetched stays cached; the thread shows what it has.
+    }
+}
+
+QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>> running)
+{
+    for (QCoro::Task<void> &task : running)
+        co_await std::move(task);
+}
+
+} // namespace
+
+AttachmentStaging::AttachmentStaging(std::function<QString()> currentThreadId, AttachmentCache cache, QObject *parent)
+    : QObject(parent)
+    , m_currentThreadId(std::move(currentThreadId))
+    , m_service(std::move(cache))
+{
+}
+
+void AttachmentStaging::attach(const QList<QUrl> &fileUrls)
+{
+    setError(std::nullopt);
+    if (fileUrls.isEmpty())
+        return;
+    const AttachmentAdmission admission =
+        AttachmentMime::admit(static_cast<int>(fileUrls.size()), static_cast<int>(m_staged.size()) + m_pendingUploadCount);
+    if (admission.accepted == 0) {
+        setError(AttachmentStagingCopy::noRoom());
+        return;
+    }
+    for (int i = 0; i < admission.accepted; ++i)
+        attachOne(fileUrls.at(i));
+    if (admission.dropped > 0)
+        setError(AttachmentStagingCopy::partialFit(admission.dropped));
+}
+
+void AttachmentStaging::attachOne(const QUrl &fileUrl)
+{
+    QFile file(fileUrl.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(AttachmentStagingCopy::unreadable(file.errorString()));
+        return;
+    }
+    const QString mime = mimeType(fileUrl);
+    if (!AttachmentMime::isAccepted(mime)) {
+        setError(AttachmentStagingCopy::executableRefused());
+        return;
+    }
+    // Taken from the file's metadata: an oversized file is refused before a byte of it is read.
+    if (QFileInfo(file).size() > AttachmentMime::maxBytes) {
+        setError(AttachmentStagingCopy::tooLarge());
+        return;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        setError(AttachmentStagingCopy::unreadable(file.errorString()));
+        return;
+    }
+    if (data.size() > AttachmentMime::maxBytes) { // it grew while it was read
+        setError(AttachmentStagingCopy::tooLarge());
+        return;
+    }
+    startUpload(data, mime, fileUrl.fileName());
+}
+
+void AttachmentStaging::attachImage(const QByteArray &data, const QString &mimeType,
+                                    const std::optional<QString> &filename)
+{
+    setError(std::nullopt);
+    if (m_staged.size() + m_pendingUploadCount > AttachmentMime::maxAttachmentsPerMessage - 1) {
+        setError(AttachmentStagingCopy::noRoom());
+        return;
+    }
+    if (!AttachmentMime::isAccepted(mimeType)) {
+        setError(AttachmentStagingCopy::executableRefused());
+        return;
+    }
+    if (data.size() > AttachmentMime::maxBytes) {
+        setError(AttachmentStagingCopy::tooLarge());
+        return;
+    }
+    startUpload(data, mimeType, filename);
+}
+
+void AttachmentStaging::startUpload(const QByteArray &data, const QString &mimeType,
+                                    const std::optional<QString> &filename)
+{
+    ++m_pendingUploadCount;
+    setUploading(true);
+    // The thread open now, even if the user switches before the upload ends.
+    const QString threadId = m_currentThreadId ? m_currentThreadId() : QString();
+    detach(runUpload(QPointer(this), m_generation, m_service.upload(data, mimeType, filename, threadId)),
+           "AttachmentStaging.upload");
+}
+
+QCoro::Task<void> AttachmentStaging::runUpload(QPointer<AttachmentStaging> self, quint64 generation,
+                                               QCoro::Task<ChatAttachment> upload)
+{
+    std::optional<ChatAttachment> uploaded;
+    std::optional<QString> failure;
+    try {
+        ChatAttachment attachment = co_await std::move(upload);
+        uploaded = std::move(attachment);
+    } catch (const std::exception &error) {
+        failure = describeUploadError(error);
+    } catch (...) {
+        failure = QStringLiteral("Upload failed: unknown error");
+    }
+    if (self)
+        self->finishUpload(generation, std::move(uploaded), std::move(failure));
+}
+
+void AttachmentStaging::finishUpload(quint64 generation, std::optional<ChatAttachment> uploaded,
+                                     std::optional<QString> failure)
+{
+    if (generation == m_generation) {
+        if (uploaded) {
+            m_staged.append(std::move(*uploaded));
+            Q_EMIT stagedAttachmentsChanged();
+        } else {
+            setError(std::move(failure));
+        }
+    }
+    // Counted down after the list or the error changed, in a later turn of the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            --m_pendingUploadCount;
+            setUploading(m_pendingUploadCount > 0);
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<void> AttachmentStaging::prefetchAttachmentsForHistory(const QList<ChatMessage> &messages)
+{
+    QStringList ids;
+    QSet<QString> seen;
+    for (const ChatMessage &message : messages) {
+        for (const QString &id : message.attachmentIds) {
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                ids.append(id);
+            }
+        }
+    }
+    // Every fetch starts here, before the first is awaited.
+    std::vector<QCoro::Task<void>> running;
+    running.reserve(ids.size());
+    for (const QString &id : ids)
+        running.push_back(ignoreFailure(m_service.ensureCached(id)));
+    return awaitAll(std::move(running));
+}
+
+std::optional<ChatAttachmentMeta> AttachmentStaging::attachmentMeta(const QString &id) const
+{
+    for (const ChatAttachment &staged : m_staged) {
+        if (staged.id == id)
+            return ChatAttachmentMeta{staged.mimeType, staged.sizeBytes, staged.filename};
+    }
+    return m_service.cache().readMeta(id);
+}
+
+void AttachmentStaging::clear()
+{
+    ++m_generation;
+    if (!m_staged.isEmpty()) {
+        m_staged.clear();
+        Q_EMIT stagedAttachmentsChanged();
+    }
+    setError(std::nullopt);
+}
+
+QString AttachmentStaging::mimeType(const QUrl &fileUrl)
+{
+    static const QHash<QString, QString> byExtension{
+        {QStringLiteral("md"), QStringLiteral("text/markdown")},
+        {QStringLiteral("markdown"), QStringLiteral("text/markdown")},
+        {QStringLiteral("heic"), QStringLiteral("image/heic")},
+        {QStringLiteral("csv"), QStringLiteral("text/csv")},
+        {QStringLiteral("json"), QStringLiteral("application/json")},
+        {QStringLiteral("py"), QStringLiteral("text/x-python")},
+        {QStringLiteral("swift"), QStringLiteral("text/x-swift")},
+        {QStringLiteral("go"), QStringLiteral("text/x-go")},
+        {QStringLiteral("rs"), QStringLiteral("text/x-rust")},
+        {QStringLiteral("ts"), QStringLiteral("application/typescript")},
+        {QStringLiteral("tsx"), QStringLiteral("application/typescript")},
+        {QStringLiteral("yml"), QStringLiteral("text/x-yaml")},
+        {QStringLiteral("yaml"), QStringLiteral("text/x-yaml")},
+        {QStringLiteral("toml"), QStringLiteral("text/x-toml")},
+        {QStringLiteral("sh"), QStringLiteral("text/x-shellscript")},
+    };
+    // Executables this database names otherwise than the refused types do (".exe" before
+    // shared-mime-info 2.3): without these, such files would pass the executable check.
+    static const QHash<QString, QString> refusedUnderAnotherName{
+        {QStringLiteral("application/x-ms-dos-executable"), QStringLiteral("application/x-msdownload")},
+    };
+    const QString fileName = fileUrl.fileName();
+    const auto known = byExtension.constFind(QFileInfo(fileName).suffix().toLower());
+    if (known != byExtension.constEnd())
+        return *known;
+    // The default type of the database is "application/octet-stream".
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    for (const QString &alias : type.aliases()) {
+        if (!AttachmentMime::isAccepted(alias))
+            return alias;
+    }
+    return refusedUnderAnotherName.value(type.name(), type.name());
+}
+
+QString AttachmentStaging::describeUploadError(const std::exception &error)
+{
+    const auto *attachment = dynamic_cast<const AttachmentError *>(&error);
+    if (!attachment)
+        return QStringLiteral("Upload failed: ") + attachmentFailureDescription(error);
+    const int status = attachment->status();
+    switch (attachment->kind()) {
+    case AttachmentError::Kind::uploadFailed:
+        if (status == 400)
+            return QStringLiteral("Server rejected upload (HTTP 400) — check file integrity");
+        if (status == 413)
+            return AttachmentStagingCopy::tooLarge();
+        if (status <= 0)
+            return QStringLiteral("Upload failed — check your connection");
+        return QStringLiteral("Upload failed (HTTP %1)").arg(status);
+    case AttachmentError::Kind::downloadFailed:
+        if (status <= 0)
+            return QStringLiteral("Download failed");
+        return QStringLiteral("Download failed (HTTP %1)").arg(status);
+    case AttachmentError::Kind::notSignedIn:
+        return QStringLiteral("Sign in to upload attachments");
+    case AttachmentError::Kind::tooLarge:
+        return AttachmentStagingCopy::tooLarge();
+    case AttachmentError::Kind::unsupportedType:
+        return AttachmentStagingCopy::executableRefused();
+    case AttachmentError::Kind::finalizeFailed:
+        return QStringLiteral("Server couldn't finalize upload");
+    case AttachmentError::Kind::decode:
+        return QStringLiteral("Server returned an unexpected response");
+    }
+    return QStringLiteral("Upload failed: ") + attachmentFailureDescription(error);
+}
+
+void AttachmentStaging::setError(std::optional<QString> text)
+{
+    if (m_error == text)
+        return;
+    m_error = std::move(text);
+    Q_EMIT attachmentErrorChanged();
+}
+
+void AttachmentStaging::setUploading(bool uploading)
+{
+    if (m_isUploading == uploading)
+        return;
+    m_isUploading = uploading;
+    Q_EMIT isUploadingAttachmentChanged();
+}
+
+} // namespace quillstead
