@@ -1,4 +1,4 @@
-#include "app/Chat/ChatStore.h"
+#include "bench/BenchChatEnvironment.h"
 #include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Config/AppPaths.h"
@@ -23,29 +23,7 @@ using namespace quillstead;
 
 namespace {
 
-// A chat run on a temporary folder with a persisting in-memory keychain, for the life of the program.
-struct BenchChat
-{
-    BenchChat()
-        : defaults(dir.filePath(QStringLiteral("bench.conf")))
-    {
-        SharedInstance<Defaults>::set(&defaults);
-        AppPaths::setRootForTesting(dir.path());
-        keychain.setPersists(true);
-        KeychainBackend::setItems(&keychain);
-    }
-
-    static BenchChat &get()
-    {
-        static BenchChat chat;
-        return chat;
-    }
-
-    QTemporaryDir dir;
-    Defaults defaults;
-    InMemoryKeychainItems keychain;
-    ChatStore store;
-};
+using BenchChat = BenchChatEnvironment;
 
 ChatMessage benchMessage(const QString &sessionId, int n)
 {

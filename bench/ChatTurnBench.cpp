@@ -3,18 +3,13 @@
 
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
+#include "bench/BenchChatEnvironment.h"
 #include "core/Chat/Transport/StreamRunAccumulator.h"
-#include "core/Services/Config/AppPaths.h"
-#include "core/Services/Config/Defaults.h"
-#include "core/Services/Config/SharedInstance.h"
-#include "core/Services/Keychain/InMemoryKeychain.h"
-#include "core/Services/Keychain/KeychainBackend.h"
 #include "tests/support/ScriptedTurnSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace quillstead;
@@ -49,28 +44,6 @@ const QStringList &turnDeltas()
     return deltas;
 }
 
-struct BenchChatEnvironment
-{
-    BenchChatEnvironment()
-        : defaults(dir.filePath(QStringLiteral("bench.conf")))
-    {
-        SharedInstance<Defaults>::set(&defaults);
-        AppPaths::setRootForTesting(dir.path());
-        keychain.setPersists(true);
-        KeychainBackend::setItems(&keychain);
-    }
-    ~BenchChatEnvironment()
-    {
-        KeychainBackend::setItems(nullptr);
-        AppPaths::setRootForTesting({});
-        SharedInstance<Defaults>::set(nullptr);
-    }
-
-    QTemporaryDir dir;
-    Defaults defaults;
-    InMemoryKeychainItems keychain;
-};
-
 QList<ChatMessage> loadedHistory()
 {
     QList<ChatMessage> messages;
@@ -86,7 +59,7 @@ QList<ChatMessage> loadedHistory()
 
 void BM_ChatTurnThroughTheViewModel(benchmark::State &state)
 {
-    BenchChatEnvironment environment;
+    BenchChatEnvironment::get();
     auto source = std::make_shared<test::ScriptedTurnSource>();
     ChatViewModel::Collaborators collaborators;
     collaborators.streaming = source;

@@ -222,6 +222,14 @@ void AttachmentStaging::clear()
     setError(std::nullopt);
 }
 
+void AttachmentStaging::setStagedAttachments(QList<ChatAttachment> attachments)
+{
+    if (attachments == m_staged)
+        return;
+    m_staged = std::move(attachments);
+    Q_EMIT stagedAttachmentsChanged();
+}
+
 QString AttachmentStaging::mimeType(const QUrl &fileUrl)
 {
     static const QHash<QString, QString> byExtension{

@@ -63,6 +63,10 @@ public:
     // On an account change: the staged list and the error go. An upload started before finishes
     // unstaged and without an error text; its count still goes down.
     void clear();
+    // The owner's writes (a send empties the list). Unlike clear(), an upload in flight is still
+    // staged when it finishes: it belongs to the next message.
+    void setStagedAttachments(QList<ChatAttachment> attachments);
+    void setAttachmentError(std::optional<QString> text) { setError(std::move(text)); }
 
     // By the lower-cased extension for the types the model reads as text, else by the file name.
     static QString mimeType(const QUrl &fileUrl);

@@ -1,6 +1,8 @@
 #include "app/Chat/ChatViewModel.h"
 
+#include "app/Chat/AttachmentStaging.h"
 #include "app/Chat/ChatStore.h"
+#include "app/Chat/ChatSyncService.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Services/Account/SeedDefaultsClient.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
@@ -37,15 +39,21 @@ ChatViewModel::ChatViewModel(QObject *parent)
 ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_composer(new ComposerState(this))
+    , m_staging(new AttachmentStaging([this] { return m_currentThreadId; },
+                                      collaborators.attachmentCache.value_or(AttachmentCache()), this))
     , m_store(collaborators.store ? collaborators.store : &ChatStore::shared())
-    , m_sync(std::move(collaborators.sync))
-    , m_attachments(std::move(collaborators.attachments))
+    , m_sync(collaborators.sync ? std::move(collaborators.sync) : std::make_shared<ChatSyncService>())
     , m_streaming(collaborators.streaming ? std::move(collaborators.streaming)
                                           : std::make_shared<StreamingClientTurnSource>())
     , m_actionInterceptor(collaborators.interception ? std::move(collaborators.interception)
                                                      : std::make_shared<PassThroughActionInterception>())
     , m_defaults(collaborators.defaults ? collaborators.defaults : &Defaults::shared())
 {
+    connect(m_staging, &AttachmentStaging::stagedAttachmentsChanged, this, &ChatViewModel::stagedAttachmentsChanged);
+    connect(m_staging, &AttachmentStaging::isUploadingAttachmentChanged, this,
+            &ChatViewModel::isUploadingAttachmentChanged);
+    connect(m_staging, &AttachmentStaging::attachmentErrorChanged, this, &ChatViewModel::attachmentErrorChanged);
+
     m_cancelledTurns = CancelledTurnIds::loadFromDefaults(*m_defaults);
     m_threads = m_store->listSessions();
     ensureAssistantThread();
@@ -75,7 +83,6 @@ ChatViewModel::~ChatViewModel()
         if (turn.task)
             turn.task->cancel();
     }
-    m_lifetime.cancel();
 }
 
 // MARK: - construction, account reload and the pull loop
@@ -192,8 +199,7 @@ void ChatViewModel::reloadForAccountChange()
     setActiveView(AppView::thread);
     // The record, the staged files and a suggestion all belong to the account that was left.
     m_cancelledTurns = CancelledTurnIds::loadFromDefaults(*m_defaults);
-    setStagedAttachments({});
-    setAttachmentError(std::nullopt);
+    m_staging->clear();
     setProjectSuggestion(std::nullopt);
     setThreads(m_store->listSessions());
     ensureAssistantThread();
@@ -244,27 +250,27 @@ void ChatViewModel::setCurrentThreadId(const QString &threadId)
 
 QList<ChatAttachment> ChatViewModel::stagedAttachments() const
 {
-    return {};
+    return m_staging->stagedAttachments();
 }
 
 void ChatViewModel::setStagedAttachments(const QList<ChatAttachment> &attachments)
 {
-    Q_UNUSED(attachments);
+    m_staging->setStagedAttachments(attachments);
 }
 
 bool ChatViewModel::isUploadingAttachment() const
 {
-    return false;
+    return m_staging->isUploadingAttachment();
 }
 
 std::optional<QString> ChatViewModel::attachmentError() const
 {
-    return std::nullopt;
+    return m_staging->attachmentError();
 }
 
 void ChatViewModel::setAttachmentError(const std::optional<QString> &error)
 {
-    Q_UNUSED(error);
+    m_staging->setAttachmentError(error);
 }
 
 void ChatViewModel::setIMessageCatchupStatus(IMessageCatchupStatus status)
@@ -355,9 +361,29 @@ void ChatViewModel::saveMessageLocally(const ChatMessage &message) const
     }
 }
 
+QCoro::Task<void> ChatViewModel::uploadMessage(std::shared_ptr<ChatSyncService> sync, ChatMessage message)
+{
+    try {
+        co_await sync->uploadMessage(std::move(message));
+    } catch (const std::exception &error) {
+        // Not retried: a later change of the message uploads it again.
+        qCDebug(Log::chatSync, "upload of a message failed: %s", error.what());
+    }
+}
+
+QCoro::Task<void> ChatViewModel::uploadThread(std::shared_ptr<ChatSyncService> sync, ChatSession thread)
+{
+    try {
+        co_await sync->uploadSession(std::move(thread));
+    } catch (const std::exception &error) {
+        qCDebug(Log::chatSync, "upload of a thread failed: %s", error.what());
+    }
+}
+
 void ChatViewModel::uploadMessageDetached(const ChatMessage &message)
 {
-    Q_UNUSED(message);
+    if (m_sync->isConfigured())
+        detach(uploadMessage(m_sync, message), "ChatViewModel.uploadMessage");
 }
 
 bool ChatViewModel::persistMessage(const ChatMessage &message)
@@ -390,7 +416,8 @@ void ChatViewModel::saveThreadLocally(const ChatSession &thread) const
 
 void ChatViewModel::uploadThreadDetached(const ChatSession &thread)
 {
-    Q_UNUSED(thread);
+    if (m_sync->isConfigured())
+        detach(uploadThread(m_sync, thread), "ChatViewModel.uploadThread");
 }
 
 bool ChatViewModel::persistThread(const ChatSession &thread)

@@ -32,7 +32,6 @@
 
 namespace quillstead {
 
-class AttachmentService;
 class AttachmentStaging;
 class ChatStore;
 class ChatSyncService;
@@ -63,6 +62,11 @@ struct ProjectSuggestion
 // running turns with their live status and work steps, the turn queue, the composer, staged
 // attachments and the pane shown. Main thread only; every published property notifies after it
 // changed. Proposal handling and catch-up add their members to this class.
+//
+// Writes are local first: into the published list (found by id, never by a kept index), into the
+// store, then uploaded by a detached task whose failure is ignored. A member coroutine keeps a
+// QPointer to the view model and touches nothing of it once that is null after a co_await: the view
+// model may go while a request is awaited.
 class ChatViewModel final : public QObject
 {
     Q_OBJECT
@@ -107,7 +111,7 @@ public:
         ChatStore *store = nullptr; // ChatStore::shared()
         Defaults *defaults = nullptr; // Defaults::shared()
         std::shared_ptr<ChatSyncService> sync; // a new client
-        std::shared_ptr<AttachmentService> attachments; // a new service
+        std::optional<AttachmentCache> attachmentCache; // the application's cache folder
         std::shared_ptr<ChatTurnSource> streaming; // the streaming client
         std::shared_ptr<ActionInterception> interception; // pass-through
     };
@@ -286,6 +290,8 @@ private:
     void editMessages(const std::function<void(QList<ChatMessage> &)> &edit);
     void setTurnQueue(TurnQueue queue);
     void saveCancelledTurns() const;
+    static QCoro::Task<void> uploadMessage(std::shared_ptr<ChatSyncService> sync, ChatMessage message);
+    static QCoro::Task<void> uploadThread(std::shared_ptr<ChatSyncService> sync, ChatSession thread);
 
     // --- sending and the turn queue
     void appendAndPersist(const ChatMessage &message);
@@ -357,7 +363,7 @@ private:
     AppView m_activeView = AppView::thread;
     ChatStore *m_store = nullptr;
     std::shared_ptr<ChatSyncService> m_sync;
-    std::shared_ptr<AttachmentService> m_attachments;
+    // The attachment service is the staging object's (m_staging->attachments()).
     std::shared_ptr<ChatTurnSource> m_streaming;
     std::shared_ptr<ActionInterception> m_actionInterceptor;
     QMetaObject::Connection m_accountObserver;
@@ -383,8 +389,6 @@ private:
     QSet<QString> m_redeemsInFlight;
 
     Defaults *m_defaults = nullptr;
-    // Cancelled when the view model goes: ends every running turn's stream.
-    CancellationSource m_lifetime;
 };
 
 } // namespace quillstead

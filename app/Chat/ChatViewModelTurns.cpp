@@ -2,6 +2,7 @@
 
 #include "app/Chat/AssistantAttachmentExtractor.h"
 #include "app/Chat/AttachmentCache.h"
+#include "app/Chat/AttachmentStaging.h"
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
@@ -96,7 +97,7 @@ QString visibleBody(const QString &intercepted, const QStringList &failedActionE
 
 AttachmentCache ChatViewModel::attachmentCache() const
 {
-    return AttachmentCache();
+    return m_staging->attachments().cache();
 }
 
 std::optional<QString> ChatViewModel::projectContextLine(const QString &threadId) const
@@ -423,11 +424,27 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
 {
     switch (event.kind) {
     case ChatStreamEvent::Kind::delta: {
+        // The accumulator shares its run with the views it hands out; they are let go before the
+        // run grows, so the append never copies the run (no signal: both are set again below).
+        const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
+        if (i >= 0) {
+            m_messages[i].body.clear();
+            m_messagesByThreadCache.clear();
+        }
+        const auto status = m_liveStatus.find(run.placeholderId);
+        const bool hadStatus = status != m_liveStatus.end();
+        if (hadStatus)
+            status->clear();
+
         run.accumulator.appendDelta(event.text);
+        if (i >= 0)
+            m_messages[i].body = run.accumulator.finalBody();
+
         if (const std::optional<QString> line = run.accumulator.statusLine()) {
             m_liveStatus.insert(run.placeholderId, *line);
             Q_EMIT liveStatusChanged();
-        } else if (m_liveStatus.remove(run.placeholderId) > 0) {
+        } else if (hadStatus) {
+            m_liveStatus.remove(run.placeholderId);
             Q_EMIT liveStatusChanged();
         }
         if (run.waking) {
@@ -435,10 +452,8 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
                 onWakeStatusChange(false);
             run.waking = false;
         }
-        if (const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint); i >= 0) {
-            const QString body = run.accumulator.finalBody();
-            editMessages([&](QList<ChatMessage> &messages) { messages[i].body = body; });
-        }
+        if (i >= 0)
+            Q_EMIT messagesChanged();
         return true;
     }
     case ChatStreamEvent::Kind::waking:
@@ -652,24 +667,15 @@ void ChatViewModel::applyWorkStep(const QString &placeholderId, const std::optio
 
 QCoro::Task<void> ChatViewModel::prefetchAttachmentsForHistory(QList<ChatMessage> history)
 {
-    Q_UNUSED(history);
-    co_return;
+    QPointer<AttachmentStaging> staging(m_staging);
+    co_await staging->prefetchAttachmentsForHistory(history);
 }
 
 std::optional<ChatStreamingClient::AttachmentBytes> ChatViewModel::attachmentBytesForStreaming(const QString &fileId) const
 {
-    const AttachmentCache cache = attachmentCache();
-    std::optional<ChatAttachmentMeta> meta;
-    for (const ChatAttachment &staged : stagedAttachments()) {
-        if (staged.id == fileId) {
-            meta = ChatAttachmentMeta{staged.mimeType, staged.sizeBytes, staged.filename};
-            break;
-        }
-    }
-    if (!meta)
-        meta = cache.readMeta(fileId);
+    const std::optional<ChatAttachmentMeta> meta = m_staging->attachmentMeta(fileId);
     // The id names a file only when it is one usable file name.
-    const std::optional<QString> path = cache.dataPath(fileId);
+    const std::optional<QString> path = attachmentCache().dataPath(fileId);
     if (!meta || !path)
         return std::nullopt;
     QFile file(*path);

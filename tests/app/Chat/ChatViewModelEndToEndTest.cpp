@@ -32,7 +32,7 @@ class ChatViewModelEndToEnd : public ::testing::Test
 protected:
     ChatViewModelEndToEnd()
     {
-        backend.start();
+        EXPECT_TRUE(started);
         ConnectionStore::shared().setConnectionHost(QStringLiteral("127.0.0.1:%1").arg(backend.port()));
         ConnectionStore::shared().setLastKnownInstanceStatus(QStringLiteral("running"));
     }
@@ -72,6 +72,15 @@ protected:
         return out;
     }
 
+    ChatMessage storedCopy(const QString &id) const
+    {
+        for (const ChatMessage &m : ChatStore::shared().listMessages(ChatSession::assistantId)) {
+            if (m.id == id)
+                return m;
+        }
+        return {};
+    }
+
     // The user messages the gateway received, one list per chat-completions request.
     QList<QStringList> gatewayUserTexts() const
     {
@@ -95,6 +104,7 @@ protected:
     ScopedManualClock clock;
     ScopedTokenProvider tokens;
     db::DevBackend backend;
+    bool started = backend.start();
     ScopedAppConfig config{{{AppConfig::ApiBaseUrl, backend.baseUrl()}, {AppConfig::ChatApiBaseUrl, backend.baseUrl()}}};
 
 private:
@@ -113,9 +123,23 @@ TEST_F(ChatViewModelEndToEnd, ATypedMessageBecomesAStreamedReplySealedIntoTheSto
     EXPECT_EQ(reply.status, MessageStatus::sent);
     EXPECT_TRUE(vm().liveStatus().isEmpty());
 
-    const QList<ChatMessage> stored = ChatStore::shared().listMessages(ChatSession::assistantId);
-    ASSERT_EQ(stored.size(), 2);
-    EXPECT_EQ(stored.last().body, reply.body);
+    EXPECT_EQ(ChatStore::shared().listMessages(ChatSession::assistantId).size(), 2);
+    EXPECT_EQ(storedCopy(reply.id).body, reply.body);
+    // Uploaded: the thread, the typed message and the reply reach the sessions API.
+    const auto uploaded = [&](const QString &id) {
+        for (const db::SeenRequest &seen : backend.requests()) {
+            if (seen.method == "POST" && seen.path == "/chat/sessions/assistant/messages"
+                && QByteArray::fromStdString(seen.body).contains(id.toUtf8()))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return uploaded(*sent) && uploaded(reply.id); }));
+    bool threadUploaded = false;
+    for (const db::SeenRequest &seen : backend.requests())
+        threadUploaded = threadUploaded || (seen.method == "POST" && seen.path == "/chat/sessions");
+    EXPECT_TRUE(threadUploaded);
+
     // Sealed: the reply's words appear in no file of the chat folder.
     QDirIterator files(ChatStore::shared().root(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -151,7 +175,7 @@ TEST_F(ChatViewModelEndToEnd, ACutOffStreamShowsAsCutOff)
     ASSERT_EQ(replies().size(), 1);
     EXPECT_EQ(replies().first().status, MessageStatus::failed);
     EXPECT_TRUE(replies().first().body.startsWith(QStringLiteral("Half an answer\n\n")));
-    EXPECT_EQ(ChatStore::shared().listMessages(ChatSession::assistantId).last().status, MessageStatus::failed);
+    EXPECT_EQ(storedCopy(replies().first().id).status, MessageStatus::failed);
 }
 
 TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)

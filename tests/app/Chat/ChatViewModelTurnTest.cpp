@@ -59,6 +59,41 @@ TEST_F(ChatTurnTest, NothingToSendLeavesTheComposerAlone)
     EXPECT_FALSE(vm().sendTranscript(QStringLiteral("\t")).has_value());
 }
 
+TEST_F(ChatTurnTest, StagedFilesAloneMakeAMessageAndTheResolverReadsThemFromTheCache)
+{
+    const AttachmentCache cache;
+    cache.writeData(QStringLiteral("shot"), QByteArray("PNG bytes"));
+    cache.writeData(QStringLiteral("notes"), QByteArray("abc"));
+    cache.writeMetaSidecar(QStringLiteral("notes"), {QStringLiteral("text/plain"), 3, QStringLiteral("notes.txt")});
+    source->scripts.push_back({TurnStep::waitFor(newGate())});
+    vm().setStagedAttachments({ChatAttachment{QStringLiteral("shot"), QStringLiteral("image/png"), 9,
+                                              QStringLiteral("shot.png"), std::nullopt}});
+
+    const auto sent = type(QStringLiteral("  "));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(find(*sent)->body, QString());
+    EXPECT_EQ(find(*sent)->attachmentIds, QStringList({"shot"}));
+    EXPECT_TRUE(vm().stagedAttachments().isEmpty());
+    ASSERT_TRUE(waitForRequests(1));
+    const ScriptedTurnSource::Request request = source->requests.first();
+    EXPECT_EQ(request.attachmentIds, QStringList({"shot"}));
+
+    // A staged file is described by the staged list, any other by its cached sidecar.
+    vm().setStagedAttachments({ChatAttachment{QStringLiteral("shot"), QStringLiteral("image/png"), 9,
+                                              QStringLiteral("shot.png"), std::nullopt}});
+    const auto staged = request.resolver(QStringLiteral("shot"));
+    ASSERT_TRUE(staged.has_value());
+    EXPECT_EQ(staged->mimeType, QStringLiteral("image/png"));
+    EXPECT_EQ(staged->data, QByteArray("PNG bytes"));
+    EXPECT_EQ(staged->filename, QStringLiteral("shot.png"));
+    const auto cached = request.resolver(QStringLiteral("notes"));
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_EQ(cached->filename, QStringLiteral("notes.txt"));
+    EXPECT_EQ(cached->data, QByteArray("abc"));
+    for (const char *refused : {"missing", "../notes", "", "a/notes"})
+        EXPECT_FALSE(request.resolver(QString::fromLatin1(refused)).has_value()) << refused;
+}
+
 TEST_F(ChatTurnTest, AnUnconfiguredClientAnswersEachTurnWithOneNoticeAndDrainsTheQueue)
 {
     source->configured = false;
