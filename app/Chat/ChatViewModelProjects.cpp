@@ -128,7 +128,7 @@ QCoro::Task<void> ChatViewModel::classifyForProjectRouting(QPointer<ChatViewMode
                                                            QString threadId, QString messageId,
                                                            QList<ChatSession> openProjects)
 {
-    if (!self || !self->m_sync)
+    if (!self)
         co_return;
     QList<RouteProjectCandidate> candidates;
     for (const ChatSession &project : std::as_const(openProjects))
@@ -196,7 +196,7 @@ void ChatViewModel::takeMessageOutOfThread(const QString &messageId, const QStri
 QCoro::Task<void> ChatViewModel::deleteMovedMessages(QPointer<ChatViewModel> self, QString threadId, QStringList ids)
 {
     for (const QString &id : ids) {
-        if (!self || !self->m_sync)
+        if (!self)
             co_return;
         try {
             co_await self->m_sync->deleteMessage(threadId, id);

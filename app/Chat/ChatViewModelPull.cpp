@@ -42,7 +42,7 @@ QString kindTally(const QList<ChatMessage> &messages)
 
 bool ChatViewModel::syncConfigured() const
 {
-    return m_sync && m_sync->isConfigured();
+    return m_sync->isConfigured();
 }
 
 bool ChatViewModel::isSilencedReply(const ChatMessage &message) const

@@ -123,7 +123,7 @@ void ChatViewModel::deleteThread(const QString &threadId)
     if (m_currentThreadId == threadId)
         setCurrentThreadId(ChatSession::assistantId);
     // A failure is only logged: the server keeps the thread until a later delete reaches it.
-    if (m_sync)
+    if (m_sync->isConfigured())
         detach(m_sync->deleteSession(threadId), "ChatViewModel.deleteThread");
 }
 

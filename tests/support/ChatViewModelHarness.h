@@ -3,12 +3,11 @@
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ChatSyncService.h"
 #include "app/Chat/ChatViewModel.h"
-#include "app/Services/Messaging/NotificationService.h"
-#include "app/Services/Messaging/SlackMirrorService.h"
 #include "core/Services/Http/HttpClient.h"
 #include "tests/support/ChatKeyFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/RecordingMessaging.h"
 #include "tests/support/ScriptedActionInterception.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
@@ -57,48 +56,6 @@ inline ChatMessage fixtureMessage(const QString &id, const QString &threadId, in
 {
     return ChatMessage(id, threadId, role, body, MessageStatus::sent, fixtureTime(minute));
 }
-
-// What the chat would have shown as local notifications.
-class RecordingNotifications final : public NotificationService
-{
-public:
-    struct Shown
-    {
-        QString threadId;
-        QString senderName;
-        QString body;
-        bool isActiveThread = false;
-        bool operator==(const Shown &) const = default;
-    };
-    void notifyExternalReply(const ChatSession &thread, const QString &senderName, const QString &body,
-                             bool isActiveThread) override
-    {
-        shown.append({thread.id, senderName, body, isActiveThread});
-    }
-    QList<Shown> shown;
-};
-
-// What the chat asked of the Slack mirror.
-class RecordingSlackMirror final : public SlackMirrorService
-{
-public:
-    struct SeenTs
-    {
-        QString threadId;
-        QString channelId;
-        QString ts;
-        std::optional<QString> teamId;
-        bool operator==(const SeenTs &) const = default;
-    };
-    void evict(const QString &threadId) override { evicted.append(threadId); }
-    void setSeenTs(const QString &threadId, const QString &channelId, const QString &ts,
-                   const std::optional<QString> &teamId) override
-    {
-        seen.append({threadId, channelId, ts, teamId});
-    }
-    QStringList evicted;
-    QList<SeenTs> seen;
-};
 
 // A chat view model of a signed-in account whose chat API is the loopback stand-in: its own store
 // in a temporary folder, a manual clock (the 30 s pull loop never fires by itself), scripted turns
@@ -161,10 +118,8 @@ public:
     bool backendStarted = false;
     ScopedAppConfig config;
     ScopedTokenProvider tokens;
-    RecordingNotifications notifications;
-    SharedInstance<NotificationService>::ScopedOverride notificationsInstalled{&notifications};
+    RecordingNotificationService notifications;
     RecordingSlackMirror slackMirror;
-    SharedInstance<SlackMirrorService>::ScopedOverride slackMirrorInstalled{&slackMirror};
     ChatStore store;
     std::shared_ptr<ScriptedTurnSource> turns = std::make_shared<ScriptedTurnSource>();
     std::shared_ptr<ScriptedActionInterception> interception = std::make_shared<ScriptedActionInterception>();

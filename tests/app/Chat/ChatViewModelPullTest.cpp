@@ -405,11 +405,11 @@ TEST_F(ChatViewModelPull, ScheduledJobMessagesNotify)
 
     pull();
 
-    using Shown = RecordingNotifications::Shown;
+    using Shown = RecordingNotificationService::Notice;
     const QString draftBody = CatchupDraftPayload::notificationBody(draft.toUtf8(), QStringLiteral("Your briefing"),
                                                                     &ChannelColor::name);
     EXPECT_NE(draftBody, QStringLiteral("Your briefing"));
-    EXPECT_EQ(harness.notifications.shown,
+    EXPECT_EQ(harness.notifications.notices,
               (QList<Shown>{{"catchup-default", "Scheduled briefing", draftBody, false},
                             {"t1", "Scheduled briefing", "Your briefing", true},
                             {"t1", "Morning brief", "Your briefing", true}}));
