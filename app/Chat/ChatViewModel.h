@@ -225,7 +225,10 @@ public:
     void updateCatchupDraft(const QString &messageId, const std::function<void(CatchupDraftPayload &)> &mutate);
     void recordIMessageDismissed(const QString &handle);
     QHash<QString, QDateTime> loadIMessageDismissed() const;
-    static QString linearSendFailureCopy(const std::exception &error);
+    // The edit of a draft's parts: several parts are kept, the draft is all of them one per line.
+    static void setCatchupDraftParts(CatchupDraftPayload &payload, const QStringList &parts);
+    // Any error, SendClient::SendError or another.
+    static QString linearSendFailureCopy(const std::exception_ptr &error);
     static std::optional<QStringList> mirrorList(const std::optional<QString> &originatingThreadId,
                                                  const QString &canonicalThreadId);
     static QString calendarEventsBody(const CalendarEventsViewPayload &payload);
@@ -329,7 +332,17 @@ private:
     void settleInterruptedTurns();
 
     // --- Server pull, thread management, projects, task metadata, catch-up drafts, approval items
+    bool syncConfigured() const;
+    // Appends new sessions, replaces those the server changed later, and keeps the sync order.
+    void mergeSessions(const QList<ChatSession> &received);
+    // One thread's share of a pull: the server's deletions, then the messages new to this machine.
+    void mergeMessages(const ChatSession &thread, const QList<ChatMessage> &received, const QStringList &deletedIds);
+    // An assistant text whose body is only a silence marker: never shown.
+    bool isSilencedReply(const ChatMessage &message) const;
     int applyRemoteDeletions(const QSet<QString> &deletedIds, const QString &threadId);
+    static QCoro::Task<void> classifyForProjectRouting(QPointer<ChatViewModel> self, QString text, QString threadId,
+                                                       QString messageId, QList<ChatSession> openProjects);
+    static QCoro::Task<void> deleteMovedMessages(QPointer<ChatViewModel> self, QString threadId, QStringList ids);
     void maybeClassifyForProjectRouting(const QString &text, const QString &threadId, const QString &messageId);
     void takeMessageOutOfThread(const QString &messageId, const QString &threadId);
     void mutateTaskMeta(const QString &messageId, const std::function<void(std::optional<TaskMeta> &)> &mutate);
