@@ -1,5 +1,6 @@
 #include "core/Chat/Transport/EventStreamReader.h"
 #include "core/Chat/Transport/StreamRunAccumulator.h"
+#include "core/Chat/Transport/TurnBodyPolicy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <malloc.h>
 
 using namespace quillstead;
 
@@ -122,17 +124,22 @@ const std::vector<QString> &replyDeltas()
 }
 
 // As the chat feeds it: every delta is appended, then the status line and the body are read.
+void feedAsTheChatDoes(StreamRunAccumulator &runs, const std::vector<QString> &deltas)
+{
+    for (const QString &delta : deltas) {
+        runs.appendDelta(delta);
+        benchmark::DoNotOptimize(runs.statusLine());
+        benchmark::DoNotOptimize(runs.finalBody());
+    }
+}
+
 void BM_RunAccumulator(benchmark::State &state)
 {
     const std::vector<QString> &deltas = replyDeltas();
     for (auto _ : state) {
         StreamRunAccumulator runs;
-        for (const QString &delta : deltas) {
-            runs.appendDelta(delta);
-            benchmark::DoNotOptimize(runs.statusLine());
-            benchmark::DoNotOptimize(runs.finalBody());
-        }
-        benchmark::DoNotOptimize(runs.interceptionText());
+        feedAsTheChatDoes(runs, deltas);
+        benchmark::DoNotOptimize(TurnBodyPolicy::interceptionInput(runs));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(deltas.size()));
 }
@@ -150,5 +157,82 @@ void BM_RunAccumulatorAppendOnly(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(deltas.size()));
 }
 BENCHMARK(BM_RunAccumulatorAppendOnly)->Unit(benchmark::kMillisecond);
+
+// One agent run that never reaches a boundary: deltas of 3 to 8 characters as a model streams
+// them, with a line feed every dozen deltas (range(1) == 1) or none at all.
+std::vector<QString> singleRunDeltas(int count, bool lineBreaks)
+{
+    static const QStringList pieces{QStringLiteral("Look"), QStringLiteral("ing at"), QStringLiteral(" the "),
+                                    QStringLiteral("inbox,"),  QStringLiteral(" then"), QStringLiteral(" the c"),
+                                    QStringLiteral("alendar"), QStringLiteral(" for "), QStringLiteral("Thu. ")};
+    std::vector<QString> out;
+    out.reserve(count);
+    unsigned state = 7;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        QString delta = pieces[(state >> 16) % pieces.size()];
+        if (lineBreaks && i % 12 == 11)
+            delta.append(u'\n');
+        out.push_back(delta);
+    }
+    return out;
+}
+
+// Without this the C library hands the memory of each iteration's run back to the kernel (by
+// trimming the heap or unmapping large blocks), and the next iteration spends its time faulting
+// pages in again: at some lengths but not others, which hides how the cost grows with the length.
+void keepFreedMemory()
+{
+    static const bool kept = mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024) == 1
+                             && mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024) == 1;
+    (void)kept;
+}
+
+void perDelta(benchmark::State &state, std::size_t deltas)
+{
+    state.counters["per_delta"] = benchmark::Counter(double(deltas), benchmark::Counter::kIsIterationInvariantRate
+                                                                         | benchmark::Counter::kInvert);
+}
+
+// One long run read as the chat reads it.
+void BM_SingleRunViews(benchmark::State &state)
+{
+    keepFreedMemory();
+    const std::vector<QString> deltas = singleRunDeltas(int(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        StreamRunAccumulator runs;
+        feedAsTheChatDoes(runs, deltas);
+    }
+    perDelta(state, deltas.size());
+}
+
+// The floor: the same deltas appended to one string, nothing read.
+void BM_SingleRunAppendFloor(benchmark::State &state)
+{
+    keepFreedMemory();
+    const std::vector<QString> deltas = singleRunDeltas(int(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        QString run;
+        for (const QString &delta : deltas) {
+            run.append(delta);
+            benchmark::DoNotOptimize(run.constData());
+        }
+        benchmark::DoNotOptimize(run);
+    }
+    perDelta(state, deltas.size());
+}
+
+void singleRunLengths(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgNames({"deltas", "lineBreaks"});
+    for (const int lineBreaks : {1, 0}) {
+        for (const int count : {5'000, 20'000, 80'000})
+            benchmark->Args({count, lineBreaks});
+    }
+    benchmark->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_SingleRunViews)->Apply(singleRunLengths);
+BENCHMARK(BM_SingleRunAppendFloor)->Apply(singleRunLengths);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/Chat/Model/ChatModels.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Chat/Transport/StreamRunAccumulator.h"
+#include "core/Chat/Transport/TurnBodyPolicy.h"
 #include "core/Chat/Transport/TypingPlaceholderPolicy.h"
 #include "core/Services/Instance/ConnectionStore.h"
 #include "core/Services/Instance/InstanceClient.h"
@@ -126,7 +127,7 @@ TEST_F(ChatTurnEndToEnd, WakesRetriesStreamsAndSplitsTheRuns)
     EXPECT_EQ(shown->placeholder.status, MessageStatus::sent);
     EXPECT_FALSE(TypingPlaceholderPolicy::isTypingPlaceholder(shown->placeholder));
     EXPECT_TRUE(shown->statusLines.contains(QStringLiteral("Looking through your notes")));
-    EXPECT_EQ(StreamRunAccumulator::persistedTail(shown->runs.interceptionText()), shown->placeholder.body);
+    EXPECT_EQ(StreamRunAccumulator::persistedTail(TurnBodyPolicy::interceptionInput(shown->runs)), shown->placeholder.body);
     QString whole;
     for (const QString &piece : db::defaultReplyDeltas(QStringLiteral("what's on my calendar?")))
         whole += piece;

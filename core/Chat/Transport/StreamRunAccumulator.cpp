@@ -2,9 +2,10 @@
 
 #include "core/Services/Coding/HorizontalSpace.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace quillstead {
 
@@ -15,14 +16,7 @@ namespace {
 const QRegularExpression &tagBlockExpression()
 {
     static const QRegularExpression expression(QStringLiteral(R"(<([A-Za-z_][A-Za-z0-9_]*)\b[^>]*>[\s\S]*?</\1>)"),
-                                                 QRegularExpression::UseUnicodePropertiesOption);
-    return expression;
-}
-
-const QRegularExpression &openingTagExpression()
-{
-    static const QRegularExpression expression(QStringLiteral(R"(<([A-Za-z_][A-Za-z0-9_]*)\b[^>]*>)"),
-                                                 QRegularExpression::UseUnicodePropertiesOption);
+                                               QRegularExpression::UseUnicodePropertiesOption);
     return expression;
 }
 
@@ -57,78 +51,316 @@ std::optional<QString> normalisedRecipient(const QString &value)
     return QStringLiteral("name:") + words;
 }
 
-// The last "<final>" in the text, or -1. Hops from "<" to "<" with the fast character search: the
-// text is read again after every delta, so a plain substring search would dominate a long run.
-qsizetype lastFinalMarker(QStringView text)
+// Tag names are ASCII; what ends one decides whether it was a name at all.
+bool isNameStart(char16_t unit)
 {
-    qsizetype found = -1;
-    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
-        if (text.mid(at).startsWith(StreamRunAccumulator::finalMarker))
-            found = at;
-    }
-    return found;
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || unit == u'_';
+}
+
+bool isNameCharacter(char16_t unit)
+{
+    return isNameStart(unit) || (unit >= u'0' && unit <= u'9');
+}
+
+// Whether one code point (one or two UTF-16 units) is a word character to the expressions above,
+// which decides whether "\b" holds after a tag name it follows.
+bool isWordCodePoint(QStringView codePoint)
+{
+    static const QRegularExpression word(QStringLiteral("^\\w$"), QRegularExpression::UseUnicodePropertiesOption);
+    return word.match(codePoint.toString()).hasMatch();
+}
+
+bool isHorizontal(QChar ch)
+{
+    return ch.unicode() < 0x80 ? (ch == u' ' || ch == u'\t') : isHorizontalSpace(ch);
+}
+
+// Printable ASCII that plays no part in a tag, a marker or a line.
+bool isPlainUnit(char16_t unit)
+{
+    return unit > u' ' && unit < 0x7F && unit != u'<' && unit != u'>';
+}
+
+bool startsStructuredLine(QChar first)
+{
+    return first == u'<' || first == u'{' || first == u'[' || first == u'"' || first == u'`';
 }
 
 } // namespace
 
 void StreamRunAccumulator::appendDelta(const QString &delta)
 {
-    // `current` never holds a boundary between deltas, so only the new text needs searching.
+    // `current` never holds a boundary between deltas, so only the new text needs searching. Deltas
+    // are a few characters long: a plain loop beats a call into a search.
+    constexpr char16_t boundary = 0x1E;
+    const QStringView text(delta);
     qsizetype from = 0;
-    for (qsizetype boundary = delta.indexOf(runBoundary); boundary >= 0; boundary = delta.indexOf(runBoundary, from)) {
-        m_current.append(QStringView(delta).mid(from, boundary - from));
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at].unicode() != boundary)
+            continue;
+        appendToRun(text.mid(from, at - from));
         m_completedSegments.append(std::exchange(m_current, QString()));
+        m_scan = RunScan();
+        m_answer = Materialised();
+        m_status = Materialised();
         m_sawBoundary = true;
-        from = boundary + 1;
+        from = at + 1;
     }
-    m_current.append(QStringView(delta).mid(from));
+    appendToRun(text.mid(from));
 }
 
-bool StreamRunAccumulator::sawFinal() const
+void StreamRunAccumulator::appendToRun(QStringView piece)
 {
-    return lastFinalMarker(m_current) >= 0;
+    if (piece.isEmpty())
+        return;
+    const qsizetype from = m_current.size();
+    m_current.append(piece);
+    const qsizetype finalBefore = m_scan.finalAt;
+    m_scan.scan(m_current, from);
+    if (m_scan.finalAt != finalBefore)
+        m_answer = Materialised();
 }
 
-QString StreamRunAccumulator::finalBody() const
+const QString &StreamRunAccumulator::finalBody() const
 {
-    const qsizetype marker = lastFinalMarker(m_current);
-    const QStringView answer = marker >= 0 ? QStringView(m_current).mid(marker + finalMarker.size())
-                                           : QStringView(m_current);
-    return answer.trimmed().toString();
+    static const QString empty;
+    if (m_scan.answerFirst < 0)
+        return empty;
+    const qsizetype end = m_scan.lastNonSpace + 1;
+    if (m_scan.answerFirst == 0 && end == m_current.size())
+        return m_current;
+    return *m_answer.of(m_current, m_scan.answerFirst, end);
 }
 
-std::optional<QString> StreamRunAccumulator::statusLine() const
+const std::optional<QString> &StreamRunAccumulator::statusLine() const
 {
+    static const std::optional<QString> none;
+    static const std::optional<QString> empty = QString();
     if (sawFinal())
-        return std::nullopt;
-    const QStringView text = stripTrailingPartialMarker(m_current);
-    if (unclosedTagIn(text))
-        return std::nullopt;
-    // Walk the lines from the last one back; only the first line that is not skipped matters.
-    qsizetype end = text.size();
-    while (end >= 0) {
-        const qsizetype newline = end > 0 ? text.lastIndexOf(u'\n', end - 1) : -1;
-        const QStringView line = trimHorizontal(text.mid(newline + 1, end - newline - 1));
-        if (!line.isEmpty()) {
-            const QChar first = line.front();
-            const bool structured = first == u'<' || first == u'{' || first == u'[' || first == u'"' || first == u'`';
-            if (!structured)
-                return line.trimmed().toString();
+        return none;
+    const qsizetype cut = partialMarkerLength();
+    if (m_scan.unclosedTag(m_current, cut))
+        return none;
+    const qsizetype length = m_current.size() - cut;
+    // The open line is the last one (a partial marker holds no line break); the finished lines
+    // only matter when it shows nothing.
+    const qsizetype first = m_scan.lineFirstNonHorizontal;
+    if (first >= 0 && first < length && !startsStructuredLine(m_current.at(first))) {
+        const qsizetype start = m_scan.lineFirstNonSpace;
+        if (start < 0 || start >= length)
+            return empty;
+        if (cut == 0) {
+            // Without a line break before it, the line is the answer.
+            Materialised &view = start == m_scan.answerFirst ? m_answer : m_status;
+            return view.of(m_current, start, m_scan.lastNonSpace + 1);
         }
-        if (newline < 0)
-            break;
-        end = newline;
+        // Rare and short-lived: copied rather than disturbing a view the next delta grows.
+        qsizetype end = length;
+        while (end > start && m_current.at(end - 1).isSpace())
+            --end;
+        m_cutStatus = m_current.mid(start, end - start);
+        return m_cutStatus;
     }
-    return std::nullopt;
+    if (m_scan.hasShownLine)
+        return m_status.of(m_current, m_scan.shownLineStart, m_scan.shownLineEnd);
+    return none;
 }
 
-QString StreamRunAccumulator::interceptionText() const
+qsizetype StreamRunAccumulator::partialMarkerLength() const
 {
-    QString last = m_current;
-    last.replace(finalMarker, runBoundary);
-    QStringList parts = dropBlocksDuplicatedIn(last, m_completedSegments);
-    parts.append(last);
-    return parts.join(runBoundary);
+    // A partial marker starts at the last "<".
+    const qsizetype at = m_scan.lastLessThan;
+    const qsizetype length = m_current.size() - at;
+    if (at < 0 || length >= finalMarker.size())
+        return 0;
+    return QStringView(m_current).mid(at) == QStringView(finalMarker).left(length) ? length : 0;
+}
+
+const std::optional<QString> &StreamRunAccumulator::Materialised::of(const QString &run, qsizetype start, qsizetype end)
+{
+    // The run only grows, so what was taken from `start` on is still a prefix of the range.
+    if (!text || from != start || text->size() > end - start) {
+        from = start;
+        text = run.mid(start, end - start);
+    } else if (text->size() < end - start) {
+        text->append(QStringView(run).mid(start + text->size(), end - start - text->size()));
+    }
+    return text;
+}
+
+void StreamRunAccumulator::RunScan::scan(QStringView text, qsizetype from)
+{
+    const QChar *data = text.data();
+    const qsizetype size = text.size();
+    for (qsizetype at = from; at < size;) {
+        // Most of a run is printable ASCII outside tags: such a stretch is taken in one step.
+        if (opening == Opening::idle && closing == Closing::idle) {
+            const qsizetype start = at;
+            while (at < size && isPlainUnit(data[at].unicode()))
+                ++at;
+            if (at > start) {
+                loneSurrogate = loneSurrogate || (start > 0 && data[start - 1].isHighSurrogate());
+                lastNonSpace = at - 1;
+                if (answerFirst < 0 && at > answerStart)
+                    answerFirst = std::max(start, answerStart);
+                if (lineFirstNonHorizontal < 0)
+                    lineFirstNonHorizontal = start;
+                if (lineFirstNonSpace < 0)
+                    lineFirstNonSpace = start;
+                if (at == size)
+                    break;
+            }
+        }
+        step(text, at);
+        ++at;
+    }
+}
+
+void StreamRunAccumulator::RunScan::step(QStringView text, qsizetype at)
+{
+    const QChar ch = text[at];
+    const char16_t unit = ch.unicode();
+    const bool afterHigh = at > 0 && text[at - 1].isHighSurrogate();
+    if (afterHigh != ch.isLowSurrogate())
+        loneSurrogate = true;
+
+    const bool space = ch.isSpace();
+    if (!space) {
+        lastNonSpace = at;
+        if (answerFirst < 0 && at >= answerStart)
+            answerFirst = at;
+    }
+
+    if (unit == u'\n') {
+        if (lineFirstNonHorizontal >= 0 && !startsStructuredLine(text[lineFirstNonHorizontal])) {
+            hasShownLine = true;
+            shownLineStart = lineFirstNonSpace >= 0 ? lineFirstNonSpace : at;
+            shownLineEnd = lineFirstNonSpace >= 0 ? lastNonSpace + 1 : at;
+        }
+        lineFirstNonHorizontal = -1;
+        lineFirstNonSpace = -1;
+    } else {
+        if (lineFirstNonHorizontal < 0 && !isHorizontal(ch))
+            lineFirstNonHorizontal = at;
+        if (!space && lineFirstNonSpace < 0)
+            lineFirstNonSpace = at;
+    }
+
+    switch (opening) {
+    case Opening::idle:
+        break;
+    case Opening::afterLessThan:
+        opening = isNameStart(unit) ? Opening::inName : Opening::idle;
+        break;
+    case Opening::inName:
+        if (!isNameCharacter(unit))
+            nameEnded(text, at);
+        break;
+    case Opening::awaitingLowSurrogate: {
+        // The name ended at the high surrogate before this unit.
+        const bool word = ch.isLowSurrogate() && isWordCodePoint(text.mid(at - 1, 2));
+        if (!word && pendingOpening < 0) {
+            pendingOpening = openingAt;
+            pendingNameEnd = at - 1;
+        }
+        opening = Opening::idle;
+        break;
+    }
+    }
+
+    switch (closing) {
+    case Closing::idle:
+        break;
+    case Closing::afterLessThan:
+        closing = unit == u'/' ? Closing::afterSlash : Closing::idle;
+        closingName.clear();
+        break;
+    case Closing::afterSlash:
+    case Closing::inName:
+        // Closing tags are counted in the lower-cased text, where the Kelvin sign is a "k".
+        if (isNameCharacter(unit) || unit == 0x212A) {
+            closingName.append(unit == 0x212A ? QChar(u'k') : ch.toLower());
+            closing = Closing::inName;
+        } else {
+            if (unit == u'>' && closing == Closing::inName)
+                count(closings, closingName);
+            closing = Closing::idle;
+        }
+        break;
+    }
+
+    if (unit == u'<') {
+        previousLessThan = lastLessThan;
+        lastLessThan = at;
+        opening = Opening::afterLessThan;
+        openingAt = at;
+        closing = Closing::afterLessThan;
+    } else if (unit == u'>') {
+        greaterThan(text, at);
+        const qsizetype markerStart = at + 1 - finalMarker.size();
+        if (markerStart >= 0 && text.mid(markerStart, finalMarker.size()) == finalMarker) {
+            finalAt = markerStart;
+            answerStart = at + 1;
+            answerFirst = -1;
+        }
+    }
+}
+
+void StreamRunAccumulator::RunScan::nameEnded(QStringView text, qsizetype at)
+{
+    opening = Opening::idle;
+    const QChar after = text[at];
+    bool word = false;
+    if (after.isHighSurrogate()) {
+        if (at + 1 == text.size()) {
+            opening = Opening::awaitingLowSurrogate;
+            return;
+        }
+        word = text[at + 1].isLowSurrogate() && isWordCodePoint(text.mid(at, 2));
+    } else if (after.unicode() >= 0x80) {
+        word = isWordCodePoint(text.mid(at, 1));
+    }
+    // The earliest name still waiting is the one the next ">" closes; later ones are inside it.
+    if (!word && pendingOpening < 0) {
+        pendingOpening = openingAt;
+        pendingNameEnd = at;
+    }
+}
+
+void StreamRunAccumulator::RunScan::greaterThan(QStringView text, qsizetype at)
+{
+    lastGreaterThan = at;
+    if (pendingOpening < 0)
+        return;
+    if (text[at - 1] != u'/')
+        count(openings, text.mid(pendingOpening + 1, pendingNameEnd - pendingOpening - 1).toString().toLower());
+    pendingOpening = -1;
+}
+
+void StreamRunAccumulator::RunScan::count(QHash<QString, int> &table, const QString &name)
+{
+    const auto open = [&] { return openings.value(name) > closings.value(name); };
+    const bool before = open();
+    ++table[name];
+    unbalancedNames += int(open()) - int(before);
+}
+
+bool StreamRunAccumulator::RunScan::unclosedTag(QStringView text, qsizetype cut) const
+{
+    // A cut-off marker starts with the last "<", so the last one left is the one before it.
+    const qsizetype lastOpen = cut > 0 ? previousLessThan : lastLessThan;
+    if (lastOpen < 0)
+        return false;
+    const qsizetype length = text.size() - cut;
+    const bool invalid = loneSurrogate || (length > 0 && text[length - 1].isHighSurrogate());
+    if (!invalid && unbalancedNames > 0)
+        return true;
+    if (lastGreaterThan > lastOpen)
+        return false;
+    if (lastOpen + 1 >= length)
+        return true;
+    const QChar first = text[lastOpen + 1];
+    return first.isLetter() || first == u'_' || first == u'/';
 }
 
 QStringList StreamRunAccumulator::tagBlocks(const QString &text)
@@ -207,50 +439,9 @@ QString StreamRunAccumulator::persistedTail(const QString &text)
 
 bool StreamRunAccumulator::hasUnclosedTag(const QString &text)
 {
-    return unclosedTagIn(text);
-}
-
-bool StreamRunAccumulator::unclosedTagIn(QStringView text)
-{
-    // Without a "<" there is neither a tag nor an open one: the common case while text streams.
-    if (!text.contains(u'<'))
-        return false;
-    const qsizetype lastOpen = text.lastIndexOf(u'<');
-    const QRegularExpression &expression = openingTagExpression();
-    if (!expression.isValid())
-        return false;
-    QHash<QString, int> openings;
-    auto matches = expression.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        if (match.capturedView(0).endsWith(QLatin1String("/>")))
-            continue;
-        ++openings[match.captured(1).toLower()];
-    }
-    if (!openings.isEmpty()) {
-        const QString lowered = text.toString().toLower();
-        for (auto it = openings.cbegin(); it != openings.cend(); ++it) {
-            const QString closing = QStringLiteral("</") + it.key() + u'>';
-            if (it.value() > lowered.count(closing))
-                return true;
-        }
-    }
-    if (text.indexOf(u'>', lastOpen + 1) >= 0)
-        return false;
-    const QStringView after = text.mid(lastOpen + 1);
-    if (after.isEmpty())
-        return true;
-    const QChar first = after.front();
-    return first.isLetter() || first == u'_' || first == u'/';
-}
-
-QStringView StreamRunAccumulator::stripTrailingPartialMarker(QStringView text)
-{
-    for (qsizetype n = std::min<qsizetype>(6, text.size()); n >= 1; --n) {
-        if (text.endsWith(QStringView(finalMarker).left(n)))
-            return text.left(text.size() - n);
-    }
-    return text;
+    RunScan scan;
+    scan.scan(text, 0);
+    return scan.unclosedTag(text, 0);
 }
 
 } // namespace quillstead

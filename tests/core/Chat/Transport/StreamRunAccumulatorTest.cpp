@@ -67,7 +67,8 @@ TEST(StreamRunAccumulator, StatusLineTable)
         {"marker present", QStringLiteral("Thinking\n<final>Hi"), std::nullopt},
         {"empty", QString(), std::nullopt},
         {"only structured lines", QStringLiteral("[1, 2]\n  `code`\n\"quoted\""), std::nullopt},
-        {"tabs and wide spaces trimmed", QStringLiteral("\t\u3000Reading files\u2003\n \n"), QStringLiteral("Reading files")},
+        {"tabs and wide spaces trimmed", QStringLiteral("\t\u3000Reading files\u2003\n \n"),
+         QStringLiteral("Reading files")},
         {"closed tag then text", QStringLiteral("<b>bold</b>\nStill going"), QStringLiteral("Still going")},
     };
     for (const auto &c : cases)
@@ -96,7 +97,8 @@ TEST(StreamRunAccumulator, UnclosedTagTable)
 TEST(StreamRunAccumulator, SupersedeKeys)
 {
     auto key = [](const QString &block) { return StreamRunAccumulator::supersedeKey(block); };
-    EXPECT_EQ(key(QStringLiteral("<delegation><channel> Slack </channel><contact_id>U12AB</contact_id><to>x</to></delegation>")),
+    EXPECT_EQ(key(QStringLiteral(
+                  "<delegation><channel> Slack </channel><contact_id>U12AB</contact_id><to>x</to></delegation>")),
               QStringLiteral("slack|cid:u12ab"));
     EXPECT_EQ(key(QStringLiteral("<delegation><channel>imessage</channel><to>+1 555 010 0199</to></delegation>")),
               QStringLiteral("imessage|5550100199"));
@@ -119,7 +121,8 @@ TEST(StreamRunAccumulator, SupersedeKeys)
 
 TEST(StreamRunAccumulator, DropsBlocksTheLastRunRepeatsOrSupersedes)
 {
-    const QString last = QStringLiteral("<delegation><channel>slack</channel><to>Front Desk</to><body>v2</body></delegation>");
+    const QString last
+        = QStringLiteral("<delegation><channel>slack</channel><to>Front Desk</to><body>v2</body></delegation>");
     const QString earlier = QStringLiteral(
         "Sending: <delegation><channel>Slack</channel><to>front desk</to><body>v1</body></delegation>");
     EXPECT_EQ(StreamRunAccumulator::dropBlocksDuplicatedIn(last, {earlier}), QStringList{QStringLiteral("Sending: ")});
@@ -139,16 +142,113 @@ TEST(StreamRunAccumulator, DropsBlocksTheLastRunRepeatsOrSupersedes)
     EXPECT_TRUE(StreamRunAccumulator::tagBlocks(QStringLiteral("<b\u00e9>x</b>")).isEmpty());
 }
 
-TEST(StreamRunAccumulator, InterceptionTextAndPersistedTail)
+TEST(StreamRunAccumulator, PersistedTail)
 {
-    StreamRunAccumulator a;
-    a.appendDelta(QStringLiteral("A") + RS + QStringLiteral("B<final>C"));
-    const QString text = a.interceptionText();
-    EXPECT_EQ(text, QStringLiteral("A") + RS + QStringLiteral("B") + RS + QStringLiteral("C"));
-    EXPECT_EQ(StreamRunAccumulator::persistedTail(text), QStringLiteral("C"));
     EXPECT_EQ(StreamRunAccumulator::persistedTail(QStringLiteral("first") + RS + QStringLiteral(" second run \n")),
               QStringLiteral("second run"));
     EXPECT_EQ(StreamRunAccumulator::persistedTail(QStringLiteral(" only ")), QStringLiteral("only"));
 }
+
+// The views are kept up to date delta by delta; each row is also fed whole and one unit at a time,
+// and every cut must read the same.
+struct DeltaCase
+{
+    const char *name;
+    QStringList deltas;
+    std::optional<QString> status;
+    QString body;
+};
+
+void PrintTo(const DeltaCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StreamRunAccumulatorDeltas : public ::testing::TestWithParam<DeltaCase>
+{
+};
+
+TEST_P(StreamRunAccumulatorDeltas, ViewsDoNotDependOnTheCut)
+{
+    const DeltaCase &c = GetParam();
+    const QString whole = c.deltas.join(QString());
+    QStringList units;
+    for (const QChar ch : whole)
+        units.append(QString(ch));
+    for (const auto &[cut, deltas] : {std::pair{"as listed", c.deltas}, std::pair{"whole", QStringList{whole}},
+                                      std::pair{"one unit at a time", units}}) {
+        StreamRunAccumulator runs;
+        for (const QString &delta : deltas)
+            runs.appendDelta(delta);
+        EXPECT_EQ(runs.statusLine(), c.status) << cut;
+        EXPECT_EQ(runs.finalBody(), c.body) << cut;
+        EXPECT_EQ(runs.sawFinal(), whole.section(RS, -1).contains(StreamRunAccumulator::finalMarker)) << cut;
+    }
+}
+
+const QString emoji = QStringLiteral("\U0001F600");
+const QString boldA = QStringLiteral("\U0001D400"); // a letter outside the basic plane
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StreamRunAccumulatorDeltas,
+    ::testing::Values(
+        DeltaCase{"marker split across deltas", {"Thinking\n<fi", "nal> Answer "}, std::nullopt, "Answer"},
+        DeltaCase{"half a marker hides nothing before it", {"Thinking\n<fi"}, QString("Thinking"), "Thinking\n<fi"},
+        DeltaCase{"half a marker after a less-than sign", {"a < b <f", "i"}, QString("a < b"), "a < b <fi"},
+        DeltaCase{"a later marker starts the answer again",
+                  {"a<final>first", " then<final>", "  second\n"},
+                  std::nullopt,
+                  "second"},
+        DeltaCase{"only space after the marker", {"Plan<final>", "  \n"}, std::nullopt, ""},
+        DeltaCase{"spaces around the answer come and go",
+                  {"  Hel", "lo ", " world  "},
+                  QString("Hello  world"),
+                  "Hello  world"},
+        DeltaCase{"tag opened and closed over several deltas",
+                  {"Sending <gm", "ail><to>a</to>", "</GMAIL>\nDone"},
+                  QString("Done"),
+                  "Sending <gmail><to>a</to></GMAIL>\nDone"},
+        DeltaCase{
+            "tag still open across deltas", {"Sending <gm", "ail>", "<to>a"}, std::nullopt, "Sending <gmail><to>a"},
+        DeltaCase{"a name inside an opening is no tag of its own",
+                  {"Note <a <b", ">x</a> done"},
+                  QString("Note <a <b>x</a> done"),
+                  "Note <a <b>x</a> done"},
+        DeltaCase{"self-closing tag leaves nothing open",
+                  {"See <br", "/> there"},
+                  QString("See <br/> there"),
+                  "See <br/> there"},
+        DeltaCase{"a name followed by a letter is no tag",
+                  {"Voil\u00e0 <b", "\u00e9>x"},
+                  QString("Voil\u00e0 <b\u00e9>x"),
+                  "Voil\u00e0 <b\u00e9>x"},
+        DeltaCase{"a name followed by a split emoji is a tag",
+                  {"Look <b" + emoji.left(1), emoji.mid(1) + ">x"},
+                  std::nullopt,
+                  "Look <b" + emoji + ">x"},
+        DeltaCase{"a name followed by a split letter is no tag",
+                  {"Look <b" + boldA.left(1), boldA.mid(1) + ">x"},
+                  "Look <b" + boldA + ">x",
+                  "Look <b" + boldA + ">x"},
+        // Text that is no valid UTF-16 holds no tags for the expressions that read tags.
+        DeltaCase{"a lone high surrogate hides the tags",
+                  {"Look <b" + boldA.left(1), emoji + ">x"},
+                  "Look <b" + boldA.left(1) + emoji + ">x",
+                  "Look <b" + boldA.left(1) + emoji + ">x"},
+        DeltaCase{
+            "the Kelvin sign closes a k tag", {"x <k>y</\u212A> z"}, QString("x <k>y</\u212A> z"), "x <k>y</\u212A> z"},
+        DeltaCase{"an earlier line when the last is structured",
+                  {"Reading mail\n", "{\"id\":", " 1}"},
+                  QString("Reading mail"),
+                  "Reading mail\n{\"id\": 1}"},
+        DeltaCase{"the last line worth showing wins", {"one\ntwo\n", "[x]\n", "  \n"}, QString("two"), "one\ntwo\n[x]"},
+        DeltaCase{"carriage returns are trimmed", {"Step", " one\r\n"}, QString("Step one"), "Step one"},
+        DeltaCase{"a boundary starts a new run", {"Old line\n", RS + "New"}, QString("New"), "New"}),
+    [](const auto &info) {
+        std::string name = info.param.name;
+        for (char &ch : name)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
 
 } // namespace

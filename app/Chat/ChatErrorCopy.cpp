@@ -1,0 +1,166 @@
+#include "app/Chat/ChatErrorCopy.h"
+
+#include "app/Services/Diagnostics/SupportLinks.h"
+#include "core/Chat/Transport/ChatStreamingClient.h"
+#include "core/Services/Coding/Graphemes.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <array>
+
+namespace quillstead::ChatErrorCopy {
+
+namespace {
+
+// Lower case, tried in this order; a plain substring is enough.
+const std::array<QLatin1String, 15> transientMarkers{
+    QLatin1String("timeout"),    QLatin1String("timed out"),   QLatin1String("bad gateway"),
+    QLatin1String("gateway"),    QLatin1String("unavailable"), QLatin1String("llm request failed"),
+    QLatin1String("502"),        QLatin1String("503"),         QLatin1String("504"),
+    QLatin1String("econnreset"), QLatin1String("etimedout"),   QLatin1String("socket hang"),
+    QLatin1String("network"),    QLatin1String("overloaded"),  QLatin1String("rate limited"),
+};
+
+const std::array<QLatin1String, 5> errorObjectKeys{
+    QLatin1String("error"),  QLatin1String("detail"), QLatin1String("message"),
+    QLatin1String("status"), QLatin1String("code"),
+};
+
+constexpr qsizetype longestFailureLine = 299;
+constexpr qsizetype longestErrorObject = 399;
+
+// Counted the way the user reads it; a text within the limit in UTF-16 units is within it anyway.
+bool longerThan(const QString &text, qsizetype characters)
+{
+    return text.size() > characters && Graphemes::count(text) > characters;
+}
+
+bool looksTransient(const QString &text)
+{
+    const QString lowered = text.toLower();
+    for (const QLatin1String marker : transientMarkers) {
+        if (lowered.contains(marker))
+            return true;
+    }
+    return false;
+}
+
+bool isErrorObjectKey(const QString &key)
+{
+    for (const QLatin1String allowed : errorObjectKeys) {
+        if (key == allowed)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> errorObjectToken(const QString &text)
+{
+    if (!text.startsWith(u'{') || !text.endsWith(u'}') || longerThan(text, longestErrorObject))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonObject object = document.object();
+    if (!document.isObject() || object.isEmpty() || !object.contains(QLatin1String("error")))
+        return std::nullopt;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!isErrorObjectKey(it.key()))
+            return std::nullopt;
+    }
+    const QJsonValue error = object.value(QLatin1String("error"));
+    if (error.isString())
+        return error.toString();
+    const QJsonValue message = error.toObject().value(QLatin1String("message"));
+    if (error.isObject() && message.isString())
+        return message.toString();
+    return std::nullopt;
+}
+
+QString modelUnreachable()
+{
+    return QStringLiteral("**Ondi couldn't reach its language model.** Give it a moment and try again — if it keeps "
+                          "happening, email ")
+        + SupportLinks::supportEmail() + u'.';
+}
+
+QString snag()
+{
+    return QStringLiteral("**Ondi hit a snag finishing that just now.** Give it a moment and try again — it'll pick "
+                          "up where it left off.");
+}
+
+QString fallback()
+{
+    return QStringLiteral("**Something went wrong.** Try again in a moment — if it keeps happening, email ")
+        + SupportLinks::supportEmail() + u'.';
+}
+
+} // namespace
+
+QString userFacing(const QString &streamError)
+{
+    const QString message = streamError.trimmed();
+    const QString key = token(message).value_or(message);
+    if (key == egressTokenUnavailable)
+        return modelUnreachable();
+    // The message, not the key: a JSON error body may name the cause outside its "error".
+    if (looksTransient(message))
+        return snag();
+    return fallback();
+}
+
+std::optional<QString> token(const QString &rawErrorBody)
+{
+    const QString trimmed = rawErrorBody.trimmed();
+    if (trimmed == egressTokenUnavailable)
+        return trimmed;
+    if (isOpenclawLlmFailure(trimmed))
+        return trimmed;
+    return errorObjectToken(trimmed);
+}
+
+bool isOpenclawLlmFailure(const QString &text)
+{
+    // Any line terminator stops the free text, and one may end the line.
+    static const QRegularExpression failureLine(QStringLiteral(
+        R"(^LLM request (?:(?:failed|timed out|rate limited|unauthorized)\.|failed(?::| with) [^\n\r\x{85}\x{2028}\x{2029}]{1,240})[\r\x{85}\x{2028}\x{2029}]?\z)"));
+    if (text.contains(u'\n') || longerThan(text, longestFailureLine))
+        return false;
+    return failureLine.match(text).hasMatch();
+}
+
+QString thrownError(const std::exception &error)
+{
+    const auto *streamError = dynamic_cast<const ChatStreamingClient::StreamError *>(&error);
+    if (!streamError)
+        return QStringLiteral("Couldn't reach Ondi. It may be restarting — try again in a moment.");
+    switch (streamError->kind()) {
+    case ChatStreamingClient::StreamError::Kind::noAssistant:
+        return QStringLiteral("Ondi isn't set up yet — finish setup, or email ") + SupportLinks::supportEmail()
+            + QStringLiteral(" if it keeps happening.");
+    case ChatStreamingClient::StreamError::Kind::notSignedIn:
+        return QStringLiteral("You're signed out — sign in again to continue.");
+    case ChatStreamingClient::StreamError::Kind::badResponse:
+        if (streamError->status() == 503 || streamError->status() == 504)
+            return QStringLiteral("Ondi is restarting. Give it a moment and try again.");
+        return QStringLiteral("Something went wrong on the server (HTTP %1). Try again — if it keeps happening, email ")
+                   .arg(streamError->status())
+            + SupportLinks::supportEmail() + u'.';
+    case ChatStreamingClient::StreamError::Kind::network:
+        // Qt's names for "not connected to the internet".
+        if (streamError->networkError() == QNetworkReply::TemporaryNetworkFailureError
+            || streamError->networkError() == QNetworkReply::NetworkSessionFailedError)
+            return QStringLiteral("You're offline — the message will not be delivered until you reconnect.");
+        break;
+    }
+    return QStringLiteral("Couldn't reach Ondi. It may be restarting — try again in a moment.");
+}
+
+QString notSetUp()
+{
+    return QStringLiteral("_(Ondi isn't set up yet. Finish setup, then try again — or email ")
+        + SupportLinks::supportEmail() + QStringLiteral(" if it keeps happening.)_");
+}
+
+} // namespace quillstead::ChatErrorCopy

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace quillstead {
+
+// The markdown a failed assistant message shows, and the recognition of a finished reply that is
+// really an error the agent gateway passed through as text. Pure; callable from any thread.
+namespace ChatErrorCopy {
+
+inline const QString egressTokenUnavailable = QStringLiteral("egress token unavailable");
+
+// The copy for the message of a stream error event, or for the token of a raw error reply.
+QString userFacing(const QString &streamError);
+// The error a reply body stands for, when the whole body is a raw error.
+std::optional<QString> token(const QString &rawErrorBody);
+// Whether the text is one of the gateway's one-line language-model failures.
+bool isOpenclawLlmFailure(const QString &text);
+// The body of a turn whose stream threw before any text arrived.
+QString thrownError(const std::exception &error);
+// The message a turn adds when the streaming client has no instance to talk to.
+QString notSetUp();
+
+} // namespace ChatErrorCopy
+
+} // namespace quillstead
