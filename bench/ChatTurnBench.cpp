@@ -94,7 +94,12 @@ void BM_ChatTurnThroughTheViewModel(benchmark::State &state)
 
     for (auto _ : state) {
         state.PauseTiming();
-        vm.setMessages(history);
+        // A list of its own with room to grow, as the view model's is between turns: the turn's
+        // first append must not copy the whole list.
+        QList<ChatMessage> loaded;
+        loaded.reserve(history.size() + 16);
+        loaded.append(history.cbegin(), history.cend());
+        vm.setMessages(std::move(loaded));
         source->scripts = {script};
         placeholderId.clear();
         row = -1;

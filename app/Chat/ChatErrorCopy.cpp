@@ -84,12 +84,6 @@ QString modelUnreachable()
         + SupportLinks::supportEmail() + u'.';
 }
 
-QString snag()
-{
-    return QStringLiteral("**Ondi hit a snag finishing that just now.** Give it a moment and try again — it'll pick "
-                          "up where it left off.");
-}
-
 QString fallback()
 {
     return QStringLiteral("**Something went wrong.** Try again in a moment — if it keeps happening, email ")
@@ -97,6 +91,12 @@ QString fallback()
 }
 
 } // namespace
+
+QString snag()
+{
+    return QStringLiteral("**Ondi hit a snag finishing that just now.** Give it a moment and try again — it'll pick "
+                          "up where it left off.");
+}
 
 QString userFacing(const QString &streamError)
 {

@@ -19,6 +19,8 @@ QString userFacing(const QString &streamError);
 std::optional<QString> token(const QString &rawErrorBody);
 // Whether the text is one of the gateway's one-line language-model failures.
 bool isOpenclawLlmFailure(const QString &text);
+// The copy of a reply that stopped before it finished: a transient failure, or a cut-off stream.
+QString snag();
 // The body of a turn whose stream threw before any text arrived.
 QString thrownError(const std::exception &error);
 // The message a turn adds when the streaming client has no instance to talk to.

@@ -3,13 +3,16 @@
 #include "app/Chat/AssistantAttachmentExtractor.h"
 #include "app/Chat/AttachmentCache.h"
 #include "app/Chat/AttachmentStaging.h"
+#include "app/Chat/ChatErrorCopy.h"
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ComposerState.h"
+#include "app/Chat/ProjectContextPrompt.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "app/Services/Tasks/ExternalTasks.h"
 #include "core/Chat/Model/RichComponents.h"
 #include "core/Chat/Store/SyncMerge.h"
 #include "core/Chat/Transport/StreamRunAccumulator.h"
+#include "core/Chat/Transport/TurnBodyPolicy.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Diagnostics/Analytics.h"
@@ -55,44 +58,6 @@ void appendOnce(QStringList &ids, const QStringList &more)
     }
 }
 
-// The neighbours' copy and body rules, until they are merged in.
-QString notSetUpCopy()
-{
-    return {};
-}
-
-QString streamErrorCopy(const QString &message)
-{
-    return message;
-}
-
-QString thrownErrorCopy(const std::exception *error)
-{
-    return error ? QString::fromUtf8(error->what()) : QString();
-}
-
-QString cutOffCopy()
-{
-    return {};
-}
-
-std::optional<QString> rawErrorToken(const QString &body)
-{
-    Q_UNUSED(body);
-    return std::nullopt;
-}
-
-QString interceptionInput(const StreamRunAccumulator &accumulator)
-{
-    return accumulator.interceptionText();
-}
-
-QString visibleBody(const QString &intercepted, const QStringList &failedActionErrors)
-{
-    Q_UNUSED(failedActionErrors);
-    return StreamRunAccumulator::persistedTail(intercepted);
-}
-
 } // namespace
 
 AttachmentCache ChatViewModel::attachmentCache() const
@@ -102,8 +67,7 @@ AttachmentCache ChatViewModel::attachmentCache() const
 
 std::optional<QString> ChatViewModel::projectContextLine(const QString &threadId) const
 {
-    Q_UNUSED(threadId);
-    return std::nullopt;
+    return ProjectContextPrompt::systemLine(m_threads, threadId, Clock::shared().now());
 }
 
 // MARK: - sending
@@ -308,7 +272,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
     run->userMessageId = userMessageId;
 
     if (!m_streaming->isConfigured()) {
-        appendAndPersist(ChatMessage::assistant(threadId, notSetUpCopy(), MessageKind::text, std::nullopt,
+        appendAndPersist(ChatMessage::assistant(threadId, ChatErrorCopy::notSetUp(), MessageKind::text, std::nullopt,
                                                 MessageStatus::sent, std::nullopt));
         endTurn(*run);
         co_return;
@@ -402,7 +366,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
 
         const QString rawBody = run->accumulator.finalBody();
         const AssistantAttachmentExtractor::Result extracted =
-            AssistantAttachmentExtractor::extract(interceptionInput(run->accumulator), attachmentCache());
+            AssistantAttachmentExtractor::extract(TurnBodyPolicy::interceptionInput(run->accumulator), attachmentCache());
         QList<ActionInterception::ToolCallRecord> toolCalls;
         for (const QString &id : std::as_const(run->toolCallOrder)) {
             if (const auto record = run->toolCalls.constFind(id); record != run->toolCalls.cend())
@@ -440,11 +404,14 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
         if (i >= 0)
             m_messages[i].body = run.accumulator.finalBody();
 
-        if (const std::optional<QString> line = run.accumulator.statusLine()) {
-            m_liveStatus.insert(run.placeholderId, *line);
+        if (std::optional<QString> line = run.accumulator.statusLine()) {
+            if (hadStatus)
+                *status = std::move(*line); // nothing was inserted or removed since the lookup
+            else
+                m_liveStatus.insert(run.placeholderId, std::move(*line));
             Q_EMIT liveStatusChanged();
         } else if (hadStatus) {
-            m_liveStatus.remove(run.placeholderId);
+            m_liveStatus.erase(status);
             Q_EMIT liveStatusChanged();
         }
         if (run.waking) {
@@ -509,7 +476,7 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
             ChatMessage message = m_messages[i];
             const QString streamed = m_actionInterceptor->finalize(run.accumulator.finalBody());
             message.body = (streamed.isEmpty() ? QString() : streamed + QStringLiteral("\n\n"))
-                + streamErrorCopy(event.text);
+                + ChatErrorCopy::userFacing(event.text);
             message.status = MessageStatus::failed;
             editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
             saveMessageLocally(message);
@@ -538,9 +505,9 @@ void ChatViewModel::handleThrownError(TurnRun &run, const std::exception_ptr &th
         try {
             std::rethrow_exception(thrown);
         } catch (const std::exception &error) {
-            message.body = thrownErrorCopy(&error);
+            message.body = ChatErrorCopy::thrownError(error);
         } catch (...) {
-            message.body = thrownErrorCopy(nullptr);
+            message.body = ChatErrorCopy::thrownError(std::exception());
         }
     }
     message.body = m_actionInterceptor->finalize(message.body);
@@ -556,7 +523,7 @@ void ChatViewModel::settleCutOffReply(TurnRun &run)
         return;
     ChatMessage message = m_messages[i];
     const QString streamed = m_actionInterceptor->finalize(run.accumulator.finalBody());
-    message.body = (streamed.isEmpty() ? QString() : streamed + QStringLiteral("\n\n")) + cutOffCopy();
+    message.body = (streamed.isEmpty() ? QString() : streamed + QStringLiteral("\n\n")) + ChatErrorCopy::snag();
     message.status = MessageStatus::failed;
     editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
     saveMessageLocally(message);
@@ -570,7 +537,7 @@ bool ChatViewModel::finishReply(TurnRun &run, const ActionInterception::Intercep
         if (!action.success && action.details.contains(QStringLiteral("error")))
             failedActionErrors.append(action.details.value(QStringLiteral("error")));
     }
-    const QString visible = visibleBody(result.rewrittenBody, failedActionErrors);
+    const QString visible = TurnBodyPolicy::visibleBody(result.rewrittenBody, failedActionErrors);
 
     // Interception may have moved or removed the placeholder: the reply goes to it, found again by
     // id, or nowhere.
@@ -582,8 +549,8 @@ bool ChatViewModel::finishReply(TurnRun &run, const ActionInterception::Intercep
     ChatMessage message = m_messages[i];
     message.body = m_actionInterceptor->finalize(visible);
 
-    if (const std::optional<QString> token = rawErrorToken(message.body)) {
-        message.body = streamErrorCopy(*token);
+    if (const std::optional<QString> token = ChatErrorCopy::token(message.body)) {
+        message.body = ChatErrorCopy::userFacing(*token);
         message.status = MessageStatus::failed;
         editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
         saveMessageLocally(message);

@@ -78,7 +78,7 @@ private:
         {
             // Like the streaming client: a cancelled turn ends with OperationCancelled.
             while (m_next < m_steps.size()) {
-                const TurnStep step = m_steps[m_next++];
+                TurnStep step = std::move(m_steps[m_next++]);
                 if (m_token.isCancelled())
                     throw OperationCancelled();
                 if (step.pause) {
@@ -92,7 +92,7 @@ private:
                 }
                 if (step.error)
                     std::rethrow_exception(step.error);
-                co_return step.event;
+                co_return std::move(step.event);
             }
             if (m_token.isCancelled())
                 throw OperationCancelled();

@@ -1,9 +1,11 @@
 // The chat view model with its own collaborators against the stand-in backend: the streaming
 // client, the store and the interception stand-in as the application builds them.
 
+#include "app/Chat/ChatErrorCopy.h"
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Services/Instance/ConnectionStore.h"
 #include "tests/support/ChatKeyFixtures.h"
@@ -176,6 +178,53 @@ TEST_F(ChatViewModelEndToEnd, ACutOffStreamShowsAsCutOff)
     EXPECT_EQ(replies().first().status, MessageStatus::failed);
     EXPECT_TRUE(replies().first().body.startsWith(QStringLiteral("Half an answer\n\n")));
     EXPECT_EQ(storedCopy(replies().first().id).status, MessageStatus::failed);
+}
+
+TEST_F(ChatViewModelEndToEnd, EachFailureShowsItsCopy)
+{
+    const QString snag = ChatErrorCopy::snag();
+    struct Case
+    {
+        const char *name;
+        std::function<void(db::DevBackend &)> arrange;
+        QString expectedBody;
+    };
+    std::vector<db::GatewayAnswer> serverErrors(7, db::GatewayAnswer::error(500));
+    const std::vector<Case> cases{
+        {"an error event after some text",
+         [](db::DevBackend &b) {
+             db::scriptGatewayAnswers(b, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Let me see"))},
+                                                                     {db::Sse::error(QStringLiteral("LLM request timed out."))},
+                                                                     {db::Sse::done()}})});
+         },
+         QStringLiteral("Let me see\n\n") + snag},
+        {"a reply that is the gateway's raw error",
+         [](db::DevBackend &b) {
+             db::scriptGatewayAnswers(b, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("LLM request failed: upstream 502"))},
+                                                                     {db::Sse::done()}})});
+         },
+         snag},
+        {"an instance that cannot wake",
+         [](db::DevBackend &b) { db::setInstanceStatus(b, "failed"); },
+         QStringLiteral("Ondi is restarting. Give it a moment and try again.")},
+        {"a server error on every attempt",
+         [&](db::DevBackend &b) {
+             db::setInstanceStatus(b, "running");
+             db::scriptGatewayAnswers(b, serverErrors);
+         },
+         QStringLiteral("Something went wrong on the server (HTTP 500). Try again — if it keeps happening, email ")
+             + SupportLinks::supportEmail() + u'.'},
+    };
+    for (const Case &c : cases) {
+        c.arrange(backend);
+        vm().setMessages({});
+        type(QStringLiteral("hello"));
+        ASSERT_TRUE(settle(30000)) << c.name;
+        ASSERT_EQ(replies().size(), 1) << c.name;
+        EXPECT_EQ(replies().first().body, c.expectedBody) << c.name;
+        EXPECT_EQ(replies().first().status, MessageStatus::failed) << c.name;
+        EXPECT_EQ(storedCopy(replies().first().id).status, MessageStatus::failed) << c.name;
+    }
 }
 
 TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)

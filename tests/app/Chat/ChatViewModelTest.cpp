@@ -198,12 +198,17 @@ TEST_F(ChatViewModelStateTest, AnAccountChangeLoadsTheNewAccountAndDropsWhatBelo
     suggestion.fromThreadId = ChatSession::assistantId;
     vm().setProjectSuggestion(suggestion);
     vm().setActiveView(ChatViewModel::AppView::catchup);
+    vm().setStagedAttachments({ChatAttachment{QStringLiteral("f1"), QStringLiteral("text/plain"), 1, std::nullopt,
+                                              std::nullopt}});
+    vm().setAttachmentError(QStringLiteral("Upload failed (HTTP 500)"));
 
     AccountScope::bind(QStringLiteral("second"));
     ASSERT_TRUE(processEventsUntil([&] { return find("mine") == nullptr; }));
     EXPECT_EQ(idsOf(vm().threads()), QStringList({ChatSession::assistantId, ChatSession::catchupId}));
     EXPECT_EQ(vm().activeView(), ChatViewModel::AppView::thread);
     EXPECT_FALSE(vm().projectSuggestion().has_value());
+    EXPECT_TRUE(vm().stagedAttachments().isEmpty()) << "the files staged for the first account go";
+    EXPECT_FALSE(vm().attachmentError().has_value());
 
     // The record read is the new account's: cancelling now saves no id of the first account under
     // the second one's key.

@@ -1,5 +1,6 @@
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
+#include "app/Chat/ChatErrorCopy.h"
 #include "app/Services/Tasks/ExternalTasks.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Config/Defaults.h"
@@ -105,8 +106,10 @@ TEST_F(ChatTurnTest, AnUnconfiguredClientAnswersEachTurnWithOneNoticeAndDrainsTh
 
     const QList<ChatMessage> notices = replies();
     ASSERT_EQ(notices.size(), 2) << "one per turn, no placeholder";
-    for (const ChatMessage &notice : notices)
+    for (const ChatMessage &notice : notices) {
         EXPECT_EQ(notice.status, MessageStatus::sent);
+        EXPECT_EQ(notice.body, ChatErrorCopy::notSetUp());
+    }
     EXPECT_TRUE(source->requests.isEmpty());
     EXPECT_TRUE(vm().turnQueue().owners.isEmpty());
     EXPECT_TRUE(vm().turnQueue().queued.isEmpty());
@@ -313,8 +316,7 @@ TEST_F(ChatTurnTest, AThrowAfterWakingShowsTheErrorCopyNotTheWakingText)
     ASSERT_EQ(replies().size(), 1);
     const ChatMessage failed = replies().first();
     EXPECT_EQ(failed.status, MessageStatus::failed);
-    EXPECT_NE(failed.body, QStringLiteral("_Waking Ondi…_"));
-    EXPECT_FALSE(failed.body.isEmpty());
+    EXPECT_EQ(failed.body, QStringLiteral("Ondi is restarting. Give it a moment and try again."));
     EXPECT_FALSE(vm().liveStatus().contains(failed.id));
     EXPECT_EQ(storedCopy(ChatSession::assistantId, failed.id).status, MessageStatus::failed);
     EXPECT_TRUE(interception->calls.isEmpty());
@@ -383,8 +385,7 @@ TEST_F(ChatTurnTest, AnErrorEventEndsTheTurnWithTheStreamedTextAndTheCopy)
         ASSERT_EQ(replies().size(), 1) << c.name;
         const ChatMessage failed = replies().first();
         EXPECT_EQ(failed.status, MessageStatus::failed) << c.name;
-        EXPECT_TRUE(failed.body.startsWith(c.expectedPrefix)) << c.name;
-        EXPECT_GT(failed.body.size(), c.expectedPrefix.size()) << c.name << ": the copy follows";
+        EXPECT_EQ(failed.body, c.expectedPrefix + ChatErrorCopy::snag()) << c.name;
         EXPECT_FALSE(failed.body.contains(QStringLiteral("never shown"))) << c.name;
         EXPECT_TRUE(interception->calls.isEmpty()) << c.name;
         EXPECT_EQ(storedCopy(ChatSession::assistantId, failed.id).status, MessageStatus::failed) << c.name;
@@ -459,6 +460,55 @@ TEST_F(ChatTurnTest, TheVoiceHandlerGetsTheProposalsOnceWithoutSupersededCronCar
     EXPECT_EQ(ids, QStringList({"new-card", "missing"}));
 }
 
+TEST_F(ChatTurnTest, AReplyThatIsARawErrorFailsWithItsCopyAndIsNotUploadedOrHandedOn)
+{
+    QList<QList<InsertedProposal>> heard;
+    vm().pendingVoiceProposalHandler = [&](QList<InsertedProposal> p) { heard.append(p); };
+    interception->onIntercept = [](ChatViewModel &, ActionInterception::InterceptResult &r) {
+        r.proposals = {InsertedProposal(InsertedDraft{ChatSession::assistantId, QStringLiteral("d"), DraftPayload()})};
+    };
+    source->scripts.push_back(steps({Event::delta(QStringLiteral("<final>{\"error\":\"egress token unavailable\"}")),
+                                     Event::done(QString(), 0, 0)}));
+    type(QStringLiteral("hi"));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(replies().size(), 1);
+    EXPECT_EQ(replies().first().status, MessageStatus::failed);
+    EXPECT_EQ(replies().first().body, ChatErrorCopy::userFacing(ChatErrorCopy::egressTokenUnavailable));
+    EXPECT_EQ(storedCopy(ChatSession::assistantId, replies().first().id).status, MessageStatus::failed);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heard.first().isEmpty()) << "no proposal reaches the voice turn";
+}
+
+TEST_F(ChatTurnTest, AssistantAndProjectTurnsCarryTheProjectLine)
+{
+    QList<ChatSession> threads = vm().threads();
+    ChatSession project = ChatSession::project(QStringLiteral("Website"));
+    threads.append(project);
+    threads.append(thread("slack-thread", 1));
+    vm().setThreads(threads);
+    struct Case
+    {
+        const char *name;
+        QString threadId;
+        bool expectLine;
+    };
+    const std::vector<Case> cases{{"the assistant thread", ChatSession::assistantId, true},
+                                  {"a project", project.id, true},
+                                  {"another thread", QStringLiteral("slack-thread"), false}};
+    for (const Case &c : cases) {
+        source->requests.clear();
+        vm().selectThread(c.threadId);
+        type(QStringLiteral("hello"));
+        ASSERT_TRUE(waitForRequests(1)) << c.name;
+        ASSERT_TRUE(settle()) << c.name;
+        const QStringList extra = source->requests.first().extraSystemMessages;
+        EXPECT_EQ(extra.size(), c.expectLine ? 1 : 0) << c.name;
+        if (c.expectLine) {
+            EXPECT_TRUE(extra.first().contains(project.id)) << c.name;
+        }
+    }
+}
+
 TEST_F(ChatTurnTest, ADoneAfterThePlaceholderWasDeletedRunsNoInterception)
 {
     const auto gate = newGate();
@@ -488,7 +538,7 @@ TEST_F(ChatTurnTest, ACutOffReplyIsShownAsCutOffNotAsFinished)
     ASSERT_EQ(replies().size(), 1);
     const ChatMessage cut = replies().first();
     EXPECT_EQ(cut.status, MessageStatus::failed);
-    EXPECT_TRUE(cut.body.startsWith(QStringLiteral("The first half\n\n")));
+    EXPECT_EQ(cut.body, QStringLiteral("The first half\n\n") + ChatErrorCopy::snag());
     EXPECT_TRUE(interception->calls.isEmpty()) << "a cut-off reply is not acted on";
     EXPECT_EQ(storedCopy(ChatSession::assistantId, cut.id).status, MessageStatus::failed);
     ASSERT_EQ(heard.size(), 1);
