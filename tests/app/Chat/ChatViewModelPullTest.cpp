@@ -217,6 +217,15 @@ TEST_F(ChatViewModelPull, AFreshComputerPullsTheWholeAccount)
     EXPECT_EQ(sinceSent(QStringLiteral("t1")), QList<std::string>{"<none>"}) << "a thread new here is read whole";
 }
 
+// Message id -> body; the two messages of a turn share one time, so their order is not compared.
+QHash<QString, QString> bodiesById(const QList<ChatMessage> &messages)
+{
+    QHash<QString, QString> out;
+    for (const ChatMessage &m : messages)
+        out.insert(m.id, m.body);
+    return out;
+}
+
 TEST_F(ChatViewModelPull, ATurnTypedHereIsPulledByAComputerWithAnEmptiedDataFolder)
 {
     make();
@@ -225,14 +234,14 @@ TEST_F(ChatViewModelPull, ATurnTypedHereIsPulledByAComputerWithAnEmptiedDataFold
     vm().composer().setText(QStringLiteral("weather?"));
     ASSERT_TRUE(vm().send(true));
     ASSERT_TRUE(processEventsUntil([&] { return vm().inFlightTurnCount() == 0; }));
-    const QList<ChatMessage> turn = vm().messages(QStringLiteral("assistant"));
-    ASSERT_EQ(turn.size(), 2);
-    ASSERT_TRUE(harness.waitForRequest("POST", "/chat/sessions/assistant/messages", 2));
-    // The reply's upload is the last one of the turn; wait until the server holds it as shown.
+    const QHash<QString, QString> turn = bodiesById(vm().messages(QStringLiteral("assistant")));
+    ASSERT_EQ(QSet<QString>(turn.cbegin(), turn.cend()),
+              (QSet<QString>{QStringLiteral("weather?"), QStringLiteral("It is sunny")}));
+    // Uploads go out side by side; wait until the server holds both messages as shown here.
     ASSERT_TRUE(processEventsUntil([&] {
         const auto delta
             = waitForTask(harness.secondDevice.pullMessagesDelta(QStringLiteral("assistant"), std::nullopt));
-        return delta.messages.size() == 2 && delta.messages.last().body == turn.last().body;
+        return bodiesById(delta.messages) == turn;
     }));
 
     harness.vm.reset();
@@ -241,16 +250,8 @@ TEST_F(ChatViewModelPull, ATurnTypedHereIsPulledByAComputerWithAnEmptiedDataFold
     EXPECT_TRUE(vm().messages().isEmpty());
     pull();
 
-    QStringList bodies;
-    for (const ChatMessage &m : vm().messages(QStringLiteral("assistant")))
-        bodies.append(m.body);
-    EXPECT_EQ(bodies, (QStringList{QStringLiteral("weather?"), QStringLiteral("It is sunny")}));
-    EXPECT_EQ(idsOf(vm().messages(QStringLiteral("assistant"))), idsOf(turn));
-    QStringList stored = idsOf(harness.store.listMessages(QStringLiteral("assistant")));
-    QStringList shown = idsOf(turn);
-    stored.sort();
-    shown.sort(); // one time for both: the store's order between them is the folder's
-    EXPECT_EQ(stored, shown);
+    EXPECT_EQ(bodiesById(vm().messages(QStringLiteral("assistant"))), turn);
+    EXPECT_EQ(bodiesById(harness.store.listMessages(QStringLiteral("assistant"))), turn);
 }
 
 TEST_F(ChatViewModelPull, AskOnlySinceAMinuteBeforeTheNewestLocalMessage)
