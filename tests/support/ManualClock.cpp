@@ -15,7 +15,7 @@ QCoro::Task<bool> ManualClock::sleep(std::chrono::milliseconds duration, Cancell
     if (token.isCancelled())
         co_return false;
     Completion<bool> done;
-    m_sleepers.push_back({m_monotonicMs + duration.count(), done});
+    m_sleepers.push_back({m_monotonicMs + duration.count(), done, duration});
     auto registration = token.onCancelled([done] { done.complete(false); });
     co_return co_await done.wait();
 }
@@ -31,6 +31,18 @@ void ManualClock::advance(std::chrono::milliseconds by)
     for (auto it = m_sleepers.begin(); it != due; ++it)
         it->done.complete(true);
     m_sleepers.erase(m_sleepers.begin(), due);
+}
+
+std::optional<std::chrono::milliseconds> ManualClock::nextWake(std::chrono::milliseconds shorterThan) const
+{
+    std::optional<qint64> earliest;
+    for (const Sleeper &s : m_sleepers) {
+        if (!s.done.isCompleted() && s.duration < shorterThan && (!earliest || s.deadline < *earliest))
+            earliest = s.deadline;
+    }
+    if (!earliest)
+        return std::nullopt;
+    return std::chrono::milliseconds(std::max<qint64>(0, *earliest - m_monotonicMs));
 }
 
 int ManualClock::pendingSleeps() const

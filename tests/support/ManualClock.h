@@ -4,6 +4,7 @@
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Config/SharedInstance.h"
 
+#include <optional>
 #include <vector>
 
 namespace quillstead::test {
@@ -25,12 +26,16 @@ public:
     int pendingSleeps() const;
     // The durations every sleep asked for, in order (retry tables are tested with this).
     const std::vector<std::chrono::milliseconds> &requestedSleeps() const { return m_requested; }
+    // How far away the earliest unresolved sleep shorter than `shorterThan` ends; nothing when none
+    // waits. Lets a test run short waits (retry delays) without reaching long ones (poll loops).
+    std::optional<std::chrono::milliseconds> nextWake(std::chrono::milliseconds shorterThan) const;
 
 private:
     struct Sleeper
     {
         qint64 deadline;
         Completion<bool> done;
+        std::chrono::milliseconds duration;
     };
     QDateTime m_now;
     qint64 m_monotonicMs = 1'000'000;

@@ -57,8 +57,9 @@ protected:
     {
         return processEventsUntil(
             [&] {
-                if (clock.clock.pendingSleeps() > 0 && clock.clock.requestedSleeps().back() < std::chrono::seconds(30))
-                    clock.clock.advance(clock.clock.requestedSleeps().back());
+                // Retry delays run out at once; the 30 s poll loop's sleep is left alone.
+                if (const auto next = clock.clock.nextWake(std::chrono::seconds(30)))
+                    clock.clock.advance(*next);
                 return vm().inFlightTurnCount() == 0;
             },
             limitMs);
