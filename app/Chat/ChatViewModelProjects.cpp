@@ -124,9 +124,8 @@ void ChatViewModel::maybeClassifyForProjectRouting(const QString &text, const QS
            "ChatViewModel.routeProject");
 }
 
-QCoro::Task<void> ChatViewModel::classifyForProjectRouting(QPointer<ChatViewModel> self, QString text,
-                                                           QString threadId, QString messageId,
-                                                           QList<ChatSession> openProjects)
+QCoro::Task<void> ChatViewModel::classifyForProjectRouting(QPointer<ChatViewModel> self, QString text, QString threadId,
+                                                           QString messageId, QList<ChatSession> openProjects)
 {
     if (!self)
         co_return;
@@ -148,8 +147,8 @@ QCoro::Task<void> ChatViewModel::classifyForProjectRouting(QPointer<ChatViewMode
     for (const ChatSession &project : self->projectThreads()) {
         if (project.id != *result.suggestedProjectId)
             continue;
-        self->setProjectSuggestion(ProjectSuggestion{project.id, project.title, result.reason, threadId, text, messageId,
-                                                     ProjectSuggestion::Source::classifier});
+        self->setProjectSuggestion(ProjectSuggestion{project.id, project.title, result.reason, threadId, text,
+                                                     messageId, ProjectSuggestion::Source::classifier});
         co_return;
     }
 }

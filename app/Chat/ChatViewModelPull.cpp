@@ -150,10 +150,10 @@ void ChatViewModel::mergeMessages(const ChatSession &thread, const QList<ChatMes
         if (message.source != QLatin1String("cron"))
             continue;
         const QString sender = message.cronJobName.value_or(QStringLiteral("Scheduled briefing"));
-        const QString body = message.kind == MessageKind::catchupDraft
-            ? CatchupDraftPayload::notificationBody(message.payload, message.body, &ChannelColor::name,
-                                                    JsonDecoder::plain())
-            : message.body;
+        QString body = message.body;
+        if (message.kind == MessageKind::catchupDraft)
+            body = CatchupDraftPayload::notificationBody(message.payload, message.body, &ChannelColor::name,
+                                                         JsonDecoder::plain());
         NotificationService::shared().notifyExternalReply(thread, sender, body, m_currentThreadId == thread.id);
     }
 }

@@ -32,8 +32,10 @@ void ChatViewModel::insertSent(const QString &threadId, ThreadChannel channel, c
 {
     const SentPayload sent{channel, recipient, Clock::shared().now()};
     const std::optional<QByteArray> payload = ProposalPayloadKinds::encode(ChatPayload(sent));
-    const QString body = QStringLiteral("Delivered to ") + recipient + QStringLiteral(" · ") + ChannelColor::name(channel);
-    appendAndPersist(ChatMessage::assistant(threadId, body, MessageKind::sent, payload, MessageStatus::sent, std::nullopt));
+    const QString body
+        = QStringLiteral("Delivered to ") + recipient + QStringLiteral(" · ") + ChannelColor::name(channel);
+    appendAndPersist(
+        ChatMessage::assistant(threadId, body, MessageKind::sent, payload, MessageStatus::sent, std::nullopt));
     markThreadStatus(threadId, ThreadStatus::awaitingReply);
 }
 

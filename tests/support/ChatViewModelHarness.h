@@ -8,8 +8,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingMessaging.h"
-#include "tests/support/ScriptedActionInterception.h"
 #include "tests/support/ScopedAppConfig.h"
+#include "tests/support/ScriptedActionInterception.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/ScriptedTurnSource.h"
 #include "tests/support/TempFixtures.h"
@@ -18,8 +18,8 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include <QDateTime>
-#include <QNetworkAccessManager>
 #include <QList>
+#include <QNetworkAccessManager>
 #include <QString>
 
 #include <memory>

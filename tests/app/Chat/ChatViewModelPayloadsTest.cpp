@@ -1,8 +1,8 @@
 #include "core/Chat/Transport/SendClient.h"
 #include "tests/support/ChatViewModelHarness.h"
-#include "tools/devbackend/ChatRoutes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
+#include "tools/devbackend/ChatRoutes.h"
 
 #include <QVariantMap>
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ struct TaskMetaCase
     std::optional<MessageKind> kind;
     std::optional<QByteArray> payload;
     TaskChange change;
-    bool rewritten; // saved and uploaded
+    bool rewritten;                   // saved and uploaded
     std::optional<TaskMeta> expected; // the task data afterwards, when rewritten
 };
 
@@ -167,26 +167,26 @@ EmailProposalPayload emailWith(std::optional<TaskMeta> meta)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TaskMetadata,
-    ::testing::Values(
-        TaskMetaCase{"DraftCompleted", MessageKind::draft, encoded(draftWith(openTask)), TaskChange::complete, true,
-                     completedNow},
-        TaskMetaCase{"CompletingAgainTakesTheNewTime", MessageKind::draft, encoded(draftWith(doneTask)),
-                     TaskChange::complete, true, completedNow},
-        TaskMetaCase{"DraftReopenedKeepsAskAndDue", MessageKind::draft, encoded(draftWith(doneTask)),
-                     TaskChange::reopen, true, openTask},
-        TaskMetaCase{"SlackProposal", MessageKind::slackProposal, encoded(slackWith(openTask)), TaskChange::complete,
-                     true, completedNow},
-        TaskMetaCase{"EmailProposal", MessageKind::emailProposal, encoded(emailWith(doneTask)), TaskChange::reopen,
-                     true, openTask},
-        TaskMetaCase{"DraftWithoutTaskIsStillRewritten", MessageKind::draft, encoded(draftWith(std::nullopt)),
-                     TaskChange::complete, true, std::nullopt},
-        TaskMetaCase{"CalendarProposalUntouched", MessageKind::calendarProposal, encoded(draftWith(openTask)),
-                     TaskChange::complete, false, std::nullopt},
-        TaskMetaCase{"PlainTextUntouched", std::nullopt, QByteArray(R"({"taskMeta":{"ask":"x"}})"),
-                     TaskChange::complete, false, std::nullopt},
-        TaskMetaCase{"NoPayload", MessageKind::draft, std::nullopt, TaskChange::complete, false, std::nullopt},
-        TaskMetaCase{"UndecodablePayload", MessageKind::draft, QByteArray("{not json"), TaskChange::complete, false,
-                     std::nullopt}),
+    ::testing::Values(TaskMetaCase{"DraftCompleted", MessageKind::draft, encoded(draftWith(openTask)),
+                                   TaskChange::complete, true, completedNow},
+                      TaskMetaCase{"CompletingAgainTakesTheNewTime", MessageKind::draft, encoded(draftWith(doneTask)),
+                                   TaskChange::complete, true, completedNow},
+                      TaskMetaCase{"DraftReopenedKeepsAskAndDue", MessageKind::draft, encoded(draftWith(doneTask)),
+                                   TaskChange::reopen, true, openTask},
+                      TaskMetaCase{"SlackProposal", MessageKind::slackProposal, encoded(slackWith(openTask)),
+                                   TaskChange::complete, true, completedNow},
+                      TaskMetaCase{"EmailProposal", MessageKind::emailProposal, encoded(emailWith(doneTask)),
+                                   TaskChange::reopen, true, openTask},
+                      TaskMetaCase{"DraftWithoutTaskIsStillRewritten", MessageKind::draft,
+                                   encoded(draftWith(std::nullopt)), TaskChange::complete, true, std::nullopt},
+                      TaskMetaCase{"CalendarProposalUntouched", MessageKind::calendarProposal,
+                                   encoded(draftWith(openTask)), TaskChange::complete, false, std::nullopt},
+                      TaskMetaCase{"PlainTextUntouched", std::nullopt, QByteArray(R"({"taskMeta":{"ask":"x"}})"),
+                                   TaskChange::complete, false, std::nullopt},
+                      TaskMetaCase{"NoPayload", MessageKind::draft, std::nullopt, TaskChange::complete, false,
+                                   std::nullopt},
+                      TaskMetaCase{"UndecodablePayload", MessageKind::draft, QByteArray("{not json"),
+                                   TaskChange::complete, false, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChatViewModelPayloads, AnUnknownMessageChangesNothing)
@@ -255,9 +255,7 @@ TEST_P(CatchupDraftUpdates, RewriteThePayloadAndTheBodyAndSyncOnlyWhatIsNotLocal
     EXPECT_EQ(vm().loadIMessageDismissed().contains(QStringLiteral("+15550100")), row.dismissed);
 }
 
-const auto editText = [](QString text) {
-    return [text](CatchupDraftPayload &p) { p.setDraft(text); };
-};
+const auto editText = [](QString text) { return [text](CatchupDraftPayload &p) { p.setDraft(text); }; };
 const auto editParts = [](QStringList parts) {
     return [parts](CatchupDraftPayload &p) { ChatViewModel::setCatchupDraftParts(p, parts); };
 };
@@ -265,27 +263,26 @@ const QStringList threeParts{QStringLiteral("Sure"), QStringLiteral("Friday work
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CatchupDraftUpdates,
-    ::testing::Values(
-        CatchupCase{"ServerDraftIsUploaded", false, "pending", editText(QStringLiteral("Yes!")), "Yes!", "Yes!",
-                    std::nullopt, true, false},
-        CatchupCase{"LocalSkippedDraftIsRecordedAsDismissed", true, "skipped", editText(QStringLiteral("Yes!")),
-                    "Yes!", "Yes!", std::nullopt, false, true},
-        CatchupCase{"LocalPendingDraftStaysHere", true, "pending", editText(QStringLiteral("Yes!")), "Yes!", "Yes!",
-                    std::nullopt, false, false},
-        CatchupCase{"ServerSkippedDraftIsNotRecorded", false, "skipped", editText(QStringLiteral("Yes!")), "Yes!",
-                    "Yes!", std::nullopt, true, false},
-        CatchupCase{"EmptiedDraftKeepsTheBody", false, "pending", editText(QString()), "Sounds good", "", std::nullopt,
-                    true, false},
-        CatchupCase{"OnePartClearsTheParts", false, "pending", editParts({QStringLiteral("Only")}), "Only", "Only",
-                    std::nullopt, true, false},
-        CatchupCase{"ThreePartsAreKeptAndJoined", false, "pending", editParts(threeParts), "Sure\nFriday works\n7?",
-                    "Sure\nFriday works\n7?", threeParts, true, false}),
+    ::testing::Values(CatchupCase{"ServerDraftIsUploaded", false, "pending", editText(QStringLiteral("Yes!")), "Yes!",
+                                  "Yes!", std::nullopt, true, false},
+                      CatchupCase{"LocalSkippedDraftIsRecordedAsDismissed", true, "skipped",
+                                  editText(QStringLiteral("Yes!")), "Yes!", "Yes!", std::nullopt, false, true},
+                      CatchupCase{"LocalPendingDraftStaysHere", true, "pending", editText(QStringLiteral("Yes!")),
+                                  "Yes!", "Yes!", std::nullopt, false, false},
+                      CatchupCase{"ServerSkippedDraftIsNotRecorded", false, "skipped", editText(QStringLiteral("Yes!")),
+                                  "Yes!", "Yes!", std::nullopt, true, false},
+                      CatchupCase{"EmptiedDraftKeepsTheBody", false, "pending", editText(QString()), "Sounds good", "",
+                                  std::nullopt, true, false},
+                      CatchupCase{"OnePartClearsTheParts", false, "pending", editParts({QStringLiteral("Only")}),
+                                  "Only", "Only", std::nullopt, true, false},
+                      CatchupCase{"ThreePartsAreKeptAndJoined", false, "pending", editParts(threeParts),
+                                  "Sure\nFriday works\n7?", "Sure\nFriday works\n7?", threeParts, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChatViewModelPayloads, ACatchupUpdateOfAPayloadOfAnotherKindChangesNothing)
 {
-    const ChatMessage approval =
-        card(QStringLiteral("a1"), MessageKind::approvalRequest, QByteArray(R"({"title":"x","items":[]})"));
+    const ChatMessage approval
+        = card(QStringLiteral("a1"), MessageKind::approvalRequest, QByteArray(R"({"title":"x","items":[]})"));
     load({approval});
     vm().updateCatchupDraft(QStringLiteral("a1"), editText(QStringLiteral("Yes!")));
     EXPECT_EQ(shown(QStringLiteral("a1")), approval);
@@ -302,12 +299,12 @@ TEST_F(ChatViewModelPayloads, DismissedHandlesKeepTheLatestTimeInWholeSeconds)
     harness.clock.clock.advance(std::chrono::hours(1));
     vm().recordIMessageDismissed(QStringLiteral("a@example.com"));
 
-    const QVariantMap stored =
-        harness.env.defaults.store().value(QStringLiteral("quillstead.imessage.catchup_dismissed")).toMap();
+    const QVariantMap stored
+        = harness.env.defaults.store().value(QStringLiteral("quillstead.imessage.catchup_dismissed")).toMap();
     EXPECT_EQ(stored, (QVariantMap{{QStringLiteral("a@example.com"), QStringLiteral("2026-03-04T06:06:07Z")}}));
     EXPECT_EQ(vm().loadIMessageDismissed(),
-              (QHash<QString, QDateTime>{{QStringLiteral("a@example.com"),
-                                          QDateTime(QDate(2026, 3, 4), QTime(6, 6, 7), Qt::UTC)}}));
+              (QHash<QString, QDateTime>{
+                  {QStringLiteral("a@example.com"), QDateTime(QDate(2026, 3, 4), QTime(6, 6, 7), Qt::UTC)}}));
 }
 
 struct StoredDismissalsCase
@@ -330,17 +327,17 @@ TEST_P(StoredDismissals, ReadOnlyTheEntriesThatAreDates)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StoredDismissals,
-    ::testing::Values(
-        StoredDismissalsCase{"NotIsoLeftOut",
-                             QVariantMap{{QStringLiteral("a"), QStringLiteral("2026-01-02T03:04:05Z")},
-                                         {QStringLiteral("b"), QStringLiteral("yesterday")},
-                                         {QStringLiteral("c"), QStringLiteral("2026-01-02 03:04:05")}},
-                             {{QStringLiteral("a"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)}}},
-        StoredDismissalsCase{"NotADictionaryReadsEmpty", QVariant(QStringLiteral("a")), {}},
-        StoredDismissalsCase{"AValueThatIsNotTextReadsEmpty",
-                             QVariantMap{{QStringLiteral("a"), QStringLiteral("2026-01-02T03:04:05Z")},
-                                         {QStringLiteral("b"), 42}},
-                             {}}),
+    ::testing::Values(StoredDismissalsCase{"NotIsoLeftOut",
+                                           QVariantMap{{QStringLiteral("a"), QStringLiteral("2026-01-02T03:04:05Z")},
+                                                       {QStringLiteral("b"), QStringLiteral("yesterday")},
+                                                       {QStringLiteral("c"), QStringLiteral("2026-01-02 03:04:05")}},
+                                           {{QStringLiteral("a"),
+                                             QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)}}},
+                      StoredDismissalsCase{"NotADictionaryReadsEmpty", QVariant(QStringLiteral("a")), {}},
+                      StoredDismissalsCase{"AValueThatIsNotTextReadsEmpty",
+                                           QVariantMap{{QStringLiteral("a"), QStringLiteral("2026-01-02T03:04:05Z")},
+                                                       {QStringLiteral("b"), 42}},
+                                           {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChatViewModelPayloads, ARecordingReplacesAStoredValueOfTheWrongShape)
@@ -404,13 +401,12 @@ TEST_P(MirrorList, ShowsADraftInTheThreadThatAskedForIt)
     EXPECT_EQ(ChatViewModel::mirrorList(GetParam().originating, QStringLiteral("marlo")), GetParam().mirrors);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, MirrorList,
-                         ::testing::Values(MirrorCase{"Absent", std::nullopt, std::nullopt},
-                                           MirrorCase{"Empty", QString(), std::nullopt},
-                                           MirrorCase{"SameThread", QStringLiteral("marlo"), std::nullopt},
-                                           MirrorCase{"OtherThread", QStringLiteral("assistant"),
-                                                      QStringList{QStringLiteral("assistant")}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MirrorList,
+    ::testing::Values(MirrorCase{"Absent", std::nullopt, std::nullopt}, MirrorCase{"Empty", QString(), std::nullopt},
+                      MirrorCase{"SameThread", QStringLiteral("marlo"), std::nullopt},
+                      MirrorCase{"OtherThread", QStringLiteral("assistant"), QStringList{QStringLiteral("assistant")}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct CalendarBodyCase
 {
@@ -474,8 +470,7 @@ const QString emojiText = QString(family).repeated(2001);
 INSTANTIATE_TEST_SUITE_P(
     Rows, CompactResponseBody,
     ::testing::Values(
-        CompactCase{"Empty", QString(), QString()},
-        CompactCase{"Exactly2000", digits(2000), digits(2000)},
+        CompactCase{"Empty", QString(), QString()}, CompactCase{"Exactly2000", digits(2000), digits(2000)},
         CompactCase{"2001", longText,
                     longText.left(1500) + QStringLiteral("\n… [1 chars omitted] …\n") + longText.right(500)},
         CompactCase{"CountsCharactersNotCodeUnits", QString(family).repeated(2000), QString(family).repeated(2000)},
@@ -523,8 +518,8 @@ class ApprovalDecisions : public ChatViewModelPayloads, public ::testing::WithPa
 TEST_P(ApprovalDecisions, ChangeTheItemsAndKeepTheRestOfTheMessage)
 {
     const ApprovalCase &row = GetParam();
-    const ChatMessage before =
-        card(QStringLiteral("a1"), MessageKind::approvalRequest, encoded(approvalRequest(row.before)));
+    const ChatMessage before
+        = card(QStringLiteral("a1"), MessageKind::approvalRequest, encoded(approvalRequest(row.before)));
     load({before});
 
     switch (row.press) {
@@ -535,10 +530,10 @@ TEST_P(ApprovalDecisions, ChangeTheItemsAndKeepTheRestOfTheMessage)
         vm().setApprovalDecision(QStringLiteral("a1"), QStringLiteral("i1"), Decision::skipped, row.itemEdits);
         break;
     case Press::approveAll:
-        vm().approveAllApprovalItems(QStringLiteral("a1"), row.itemEdits
-                                                                ? ChatViewModel::ApprovalEdits{{QStringLiteral("i1"),
-                                                                                                *row.itemEdits}}
-                                                                : ChatViewModel::ApprovalEdits{});
+        vm().approveAllApprovalItems(QStringLiteral("a1"),
+                                     row.itemEdits
+                                         ? ChatViewModel::ApprovalEdits{{QStringLiteral("i1"), *row.itemEdits}}
+                                         : ChatViewModel::ApprovalEdits{});
         break;
     }
 
@@ -570,29 +565,59 @@ const QHash<QString, QString> newTo{{QStringLiteral("To"), QStringLiteral("sam@e
 INSTANTIATE_TEST_SUITE_P(
     Rows, ApprovalDecisions,
     ::testing::Values(
-        ApprovalCase{"ApproveOnce", {Decision::pending, Decision::pending}, Press::approveOne, std::nullopt,
-                     {Decision::approved, Decision::pending}, untouched},
-        ApprovalCase{"ApproveTwiceUndoes", {Decision::approved, Decision::pending}, Press::approveOne, std::nullopt,
-                     {Decision::pending, Decision::pending}, untouched},
-        ApprovalCase{"SkipAnApproved", {Decision::approved}, Press::skipOne, std::nullopt, {Decision::skipped},
-                     untouched},
-        ApprovalCase{"EmptyEditsOnlyToggle", {Decision::pending}, Press::approveOne, QHash<QString, QString>{},
-                     {Decision::approved}, untouched},
-        ApprovalCase{"EditsApplyToTheItem", {Decision::pending, Decision::pending}, Press::approveOne, newTo,
+        ApprovalCase{"ApproveOnce",
+                     {Decision::pending, Decision::pending},
+                     Press::approveOne,
+                     std::nullopt,
                      {Decision::approved, Decision::pending},
-                     {{QStringLiteral("To"), QStringLiteral("sam@example.com")}, {QStringLiteral("Note"), QStringLiteral("fixed")}}},
-        ApprovalCase{"ANonEditableFieldIsStillReplaced", {Decision::pending}, Press::skipOne,
-                     QHash<QString, QString>{{QStringLiteral("Note"), QStringLiteral("changed")}}, {Decision::skipped},
-                     {{QStringLiteral("To"), QStringLiteral("marlo@example.com")}, {QStringLiteral("Note"), QStringLiteral("changed")}}},
-        ApprovalCase{"AnUnknownLabelChangesNothing", {Decision::pending}, Press::approveOne,
-                     QHash<QString, QString>{{QStringLiteral("Subject"), QStringLiteral("x")}}, {Decision::approved},
                      untouched},
-        ApprovalCase{"ApproveAllLeavesSkippedAlone", {Decision::pending, Decision::skipped, Decision::approved},
-                     Press::approveAll, std::nullopt, {Decision::approved, Decision::skipped, Decision::approved},
+        ApprovalCase{"ApproveTwiceUndoes",
+                     {Decision::approved, Decision::pending},
+                     Press::approveOne,
+                     std::nullopt,
+                     {Decision::pending, Decision::pending},
                      untouched},
-        ApprovalCase{"ApproveAllWithEdits", {Decision::pending, Decision::pending}, Press::approveAll, newTo,
+        ApprovalCase{
+            "SkipAnApproved", {Decision::approved}, Press::skipOne, std::nullopt, {Decision::skipped}, untouched},
+        ApprovalCase{"EmptyEditsOnlyToggle",
+                     {Decision::pending},
+                     Press::approveOne,
+                     QHash<QString, QString>{},
+                     {Decision::approved},
+                     untouched},
+        ApprovalCase{"EditsApplyToTheItem",
+                     {Decision::pending, Decision::pending},
+                     Press::approveOne,
+                     newTo,
+                     {Decision::approved, Decision::pending},
+                     {{QStringLiteral("To"), QStringLiteral("sam@example.com")},
+                      {QStringLiteral("Note"), QStringLiteral("fixed")}}},
+        ApprovalCase{"ANonEditableFieldIsStillReplaced",
+                     {Decision::pending},
+                     Press::skipOne,
+                     QHash<QString, QString>{{QStringLiteral("Note"), QStringLiteral("changed")}},
+                     {Decision::skipped},
+                     {{QStringLiteral("To"), QStringLiteral("marlo@example.com")},
+                      {QStringLiteral("Note"), QStringLiteral("changed")}}},
+        ApprovalCase{"AnUnknownLabelChangesNothing",
+                     {Decision::pending},
+                     Press::approveOne,
+                     QHash<QString, QString>{{QStringLiteral("Subject"), QStringLiteral("x")}},
+                     {Decision::approved},
+                     untouched},
+        ApprovalCase{"ApproveAllLeavesSkippedAlone",
+                     {Decision::pending, Decision::skipped, Decision::approved},
+                     Press::approveAll,
+                     std::nullopt,
+                     {Decision::approved, Decision::skipped, Decision::approved},
+                     untouched},
+        ApprovalCase{"ApproveAllWithEdits",
+                     {Decision::pending, Decision::pending},
+                     Press::approveAll,
+                     newTo,
                      {Decision::approved, Decision::approved},
-                     {{QStringLiteral("To"), QStringLiteral("sam@example.com")}, {QStringLiteral("Note"), QStringLiteral("fixed")}}}),
+                     {{QStringLiteral("To"), QStringLiteral("sam@example.com")},
+                      {QStringLiteral("Note"), QStringLiteral("fixed")}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChatViewModelPayloads, AnUnknownItemStillSavesTheEditsMergedForIt)

@@ -145,7 +145,8 @@ class ClassifierRouting : public ChatViewModelProjects, public ::testing::WithPa
 TEST_P(ClassifierRouting, AsksOnlyForLongTypedTurnsInRoutableThreads)
 {
     const ClassifyCase &row = GetParam();
-    vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3), row.allClosed),
+    vm().setThreads({assistantThread(),
+                     project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3), row.allClosed),
                      project(QStringLiteral("p2"), QStringLiteral("Budget"), fixtureTime(2), row.allClosed),
                      delegation(QStringLiteral("marlo"))});
     vm().selectThread(row.threadId);
@@ -202,10 +203,11 @@ TEST_F(ChatViewModelProjects, TheRouterIsToldTheOpenProjectsAndTheThread)
 
     ASSERT_TRUE(vm().projectSuggestion());
     const ChatMessage sentMessage = vm().messages(QStringLiteral("assistant")).first();
-    EXPECT_EQ(*vm().projectSuggestion(),
-              (ProjectSuggestion{QStringLiteral("p1"), QStringLiteral("Website"),
-                                 QStringLiteral("the message names the project"), QStringLiteral("assistant"),
-                                 QStringLiteral("please update the Website copy"), sentMessage.id, Source::classifier}));
+    EXPECT_EQ(
+        *vm().projectSuggestion(),
+        (ProjectSuggestion{QStringLiteral("p1"), QStringLiteral("Website"),
+                           QStringLiteral("the message names the project"), QStringLiteral("assistant"),
+                           QStringLiteral("please update the Website copy"), sentMessage.id, Source::classifier}));
 
     vm().confirmProjectSuggestion();
     EXPECT_EQ(vm().currentThreadId(), QStringLiteral("p1"));
@@ -287,8 +289,10 @@ TEST_F(ChatViewModelProjects, AFailedRoutingCallStillCountsAsACall)
 TEST_F(ChatViewModelProjects, AHandOffNamesTheLastUserMessageOfTheThread)
 {
     vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3))});
-    vm().setMessages({fixtureMessage(QStringLiteral("u1"), QStringLiteral("assistant"), 1, MessageRole::user, QStringLiteral("first")),
-                      fixtureMessage(QStringLiteral("u2"), QStringLiteral("assistant"), 2, MessageRole::user, QStringLiteral("put this in the website project")),
+    vm().setMessages({fixtureMessage(QStringLiteral("u1"), QStringLiteral("assistant"), 1, MessageRole::user,
+                                     QStringLiteral("first")),
+                      fixtureMessage(QStringLiteral("u2"), QStringLiteral("assistant"), 2, MessageRole::user,
+                                     QStringLiteral("put this in the website project")),
                       fixtureMessage(QStringLiteral("a2"), QStringLiteral("assistant"), 3, MessageRole::assistant),
                       fixtureMessage(QStringLiteral("x"), QStringLiteral("p1"), 4, MessageRole::user)});
 
@@ -372,7 +376,8 @@ TEST_F(ChatViewModelProjects, ADismissedPairStaysQuietForTenMinutesFromBothSourc
 TEST_F(ChatViewModelProjects, ConfirmingAHandOffWithoutAUserMessageOnlySwitches)
 {
     vm().setThreads({assistantThread(), project(QStringLiteral("p1"), QStringLiteral("Website"), fixtureTime(3))});
-    const ChatMessage reply = fixtureMessage(QStringLiteral("a1"), QStringLiteral("assistant"), 1, MessageRole::assistant);
+    const ChatMessage reply
+        = fixtureMessage(QStringLiteral("a1"), QStringLiteral("assistant"), 1, MessageRole::assistant);
     vm().setMessages({reply});
     vm().presentProjectSuggestion(QStringLiteral("p1"), QStringLiteral("assistant"));
     vm().confirmProjectSuggestion();
@@ -419,7 +424,8 @@ TEST_P(MovingATurn, TakesTheTriggerAndItsReplyOutAndSendsTheTextInTheProject)
     EXPECT_EQ(idsOf(vm().messages(QStringLiteral("assistant"))), left);
     EXPECT_EQ(idsOf(harness.store.listMessages(QStringLiteral("assistant"))), left);
     for (const QString &id : row.moved)
-        EXPECT_TRUE(harness.waitForRequest("DELETE", "/chat/sessions/assistant/messages/" + id.toStdString())) << id.toStdString();
+        EXPECT_TRUE(harness.waitForRequest("DELETE", "/chat/sessions/assistant/messages/" + id.toStdString()))
+            << id.toStdString();
 
     QStringList sentInProject;
     for (const ChatMessage &m : vm().messages(QStringLiteral("p1"))) {
@@ -445,8 +451,10 @@ TEST_F(ChatViewModelProjects, ConfirmingWhileTheTurnStreamsCancelsItAndSendsItsT
     const QString trigger = *sendTyped(QStringLiteral("b"));
     first->complete(true);
     ASSERT_TRUE(waitForTurns(2));
-    ASSERT_TRUE(processEventsUntil([&] { return replies(QStringLiteral("assistant")).size() == 2
-                                                && replies(QStringLiteral("assistant")).last().body == QStringLiteral("Working on"); }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return replies(QStringLiteral("assistant")).size() == 2
+            && replies(QStringLiteral("assistant")).last().body == QStringLiteral("Working on");
+    }));
     const QString placeholder = replies(QStringLiteral("assistant")).last().id;
     const QString next = *sendTyped(QStringLiteral("next"));
     vm().setProjectSuggestion(ProjectSuggestion{QStringLiteral("p1"), QStringLiteral("Website"), QString(),

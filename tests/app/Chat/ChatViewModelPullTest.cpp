@@ -94,7 +94,7 @@ protected:
 struct SessionMergeCase
 {
     const char *name;
-    int localUpdated;  // < 0: no local copy
+    int localUpdated; // < 0: no local copy
     int serverUpdated;
     bool serverWins;
 };
@@ -206,7 +206,7 @@ TEST_F(ChatViewModelPull, AFreshComputerPullsTheWholeAccount)
     upload(t1);
     const QList<ChatMessage> sent{fixtureMessage(QStringLiteral("u1"), QStringLiteral("t1"), 1),
                                   fixtureMessage(QStringLiteral("a1"), QStringLiteral("t1"), 2, MessageRole::assistant,
-                                          QStringLiteral("Hi there"))};
+                                                 QStringLiteral("Hi there"))};
     for (const ChatMessage &m : sent)
         upload(m);
 
@@ -217,6 +217,15 @@ TEST_F(ChatViewModelPull, AFreshComputerPullsTheWholeAccount)
     EXPECT_EQ(sinceSent(QStringLiteral("t1")), QList<std::string>{"<none>"}) << "a thread new here is read whole";
 }
 
+// Message id -> body; the two messages of a turn share one time, so their order is not compared.
+QHash<QString, QString> bodiesById(const QList<ChatMessage> &messages)
+{
+    QHash<QString, QString> out;
+    for (const ChatMessage &m : messages)
+        out.insert(m.id, m.body);
+    return out;
+}
+
 TEST_F(ChatViewModelPull, ATurnTypedHereIsPulledByAComputerWithAnEmptiedDataFolder)
 {
     make();
@@ -225,13 +234,14 @@ TEST_F(ChatViewModelPull, ATurnTypedHereIsPulledByAComputerWithAnEmptiedDataFold
     vm().composer().setText(QStringLiteral("weather?"));
     ASSERT_TRUE(vm().send(true));
     ASSERT_TRUE(processEventsUntil([&] { return vm().inFlightTurnCount() == 0; }));
-    const QList<ChatMessage> turn = vm().messages(QStringLiteral("assistant"));
-    ASSERT_EQ(turn.size(), 2);
-    ASSERT_TRUE(harness.waitForRequest("POST", "/chat/sessions/assistant/messages", 2));
-    // The reply's upload is the last one of the turn; wait until the server holds it as shown.
+    const QHash<QString, QString> turn = bodiesById(vm().messages(QStringLiteral("assistant")));
+    ASSERT_EQ(QSet<QString>(turn.cbegin(), turn.cend()),
+              (QSet<QString>{QStringLiteral("weather?"), QStringLiteral("It is sunny")}));
+    // Uploads go out side by side; wait until the server holds both messages as shown here.
     ASSERT_TRUE(processEventsUntil([&] {
-        const auto delta = waitForTask(harness.secondDevice.pullMessagesDelta(QStringLiteral("assistant"), std::nullopt));
-        return delta.messages.size() == 2 && delta.messages.last().body == turn.last().body;
+        const auto delta
+            = waitForTask(harness.secondDevice.pullMessagesDelta(QStringLiteral("assistant"), std::nullopt));
+        return bodiesById(delta.messages) == turn;
     }));
 
     harness.vm.reset();
@@ -240,16 +250,8 @@ TEST_F(ChatViewModelPull, ATurnTypedHereIsPulledByAComputerWithAnEmptiedDataFold
     EXPECT_TRUE(vm().messages().isEmpty());
     pull();
 
-    QStringList bodies;
-    for (const ChatMessage &m : vm().messages(QStringLiteral("assistant")))
-        bodies.append(m.body);
-    EXPECT_EQ(bodies, (QStringList{QStringLiteral("weather?"), QStringLiteral("It is sunny")}));
-    EXPECT_EQ(idsOf(vm().messages(QStringLiteral("assistant"))), idsOf(turn));
-    QStringList stored = idsOf(harness.store.listMessages(QStringLiteral("assistant")));
-    QStringList shown = idsOf(turn);
-    stored.sort();
-    shown.sort(); // one time for both: the store's order between them is the folder's
-    EXPECT_EQ(stored, shown);
+    EXPECT_EQ(bodiesById(vm().messages(QStringLiteral("assistant"))), turn);
+    EXPECT_EQ(bodiesById(harness.store.listMessages(QStringLiteral("assistant"))), turn);
 }
 
 TEST_F(ChatViewModelPull, AskOnlySinceAMinuteBeforeTheNewestLocalMessage)
@@ -269,7 +271,7 @@ TEST_F(ChatViewModelPull, AskOnlySinceAMinuteBeforeTheNewestLocalMessage)
 TEST_F(ChatViewModelPull, TheServerNeverChangesAMessageThatIsHere)
 {
     ChatMessage streaming = fixtureMessage(QStringLiteral("a1"), QStringLiteral("assistant"), 5, MessageRole::assistant,
-                                    QStringLiteral("half a repl"));
+                                           QStringLiteral("half a repl"));
     streaming.status = MessageStatus::sending;
     make();
     vm().setMessages({streaming});
@@ -295,8 +297,9 @@ TEST_F(ChatViewModelPull, DeletedIdsRemoveHereAndWinOverTheSameResponse)
     make();
     upload(fixtureThread(QStringLiteral("t1"), 1));
     upload(fixtureMessage(QStringLiteral("back-and-gone"), QStringLiteral("t1"), 3));
-    db::seedDeletedMessageIds(harness.backend, QStringLiteral("t1"),
-                              {QStringLiteral("gone"), QStringLiteral("back-and-gone"), QStringLiteral("other-thread")});
+    db::seedDeletedMessageIds(
+        harness.backend, QStringLiteral("t1"),
+        {QStringLiteral("gone"), QStringLiteral("back-and-gone"), QStringLiteral("other-thread")});
 
     pull();
 
@@ -345,9 +348,11 @@ TEST_P(SilencedReplies, AreNeverAdded)
                       {QStringLiteral("attachment_ids"), QJsonArray::fromStringList(row.attachments)}};
     if (row.kind) {
         extra.insert(QStringLiteral("kind"), rawValue(*row.kind));
-        extra.insert(QStringLiteral("payload_json"), QStringLiteral(R"({"channel":"slack","recipient":"M","sentAt":0})"));
+        extra.insert(QStringLiteral("payload_json"),
+                     QStringLiteral(R"({"channel":"slack","recipient":"M","sentAt":0})"));
     }
-    db::seedChatMessage(harness.backend, QStringLiteral("assistant"), record(QStringLiteral("s1"), QStringLiteral("assistant"), 1, extra));
+    db::seedChatMessage(harness.backend, QStringLiteral("assistant"),
+                        record(QStringLiteral("s1"), QStringLiteral("assistant"), 1, extra));
 
     pull();
 
@@ -360,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SilenceCase{"AssistantTextKind", MessageRole::assistant, MessageKind::text, {}, false},
                       SilenceCase{"UserMessage", MessageRole::user, std::nullopt, {}, true},
                       SilenceCase{"WithAKind", MessageRole::assistant, MessageKind::sent, {}, true},
-                      SilenceCase{"WithAnAttachment", MessageRole::assistant, std::nullopt, {QStringLiteral("f1")}, true}),
+                      SilenceCase{
+                          "WithAnAttachment", MessageRole::assistant, std::nullopt, {QStringLiteral("f1")}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChatViewModelPull, ACancelledTurnComesBackMarkedCancelled)
@@ -387,15 +393,16 @@ TEST_F(ChatViewModelPull, ScheduledJobMessagesNotify)
     harness.store.saveSession(fixtureThread(QStringLiteral("t1"), 1));
     make();
     vm().selectThread(QStringLiteral("t1"));
-    db::seedChatMessage(harness.backend, QStringLiteral("t1"),
-                        record(QStringLiteral("c1"), QStringLiteral("t1"), 1, {{QStringLiteral("source"), QStringLiteral("cron")}}));
+    db::seedChatMessage(
+        harness.backend, QStringLiteral("t1"),
+        record(QStringLiteral("c1"), QStringLiteral("t1"), 1, {{QStringLiteral("source"), QStringLiteral("cron")}}));
     db::seedChatMessage(harness.backend, QStringLiteral("t1"),
                         record(QStringLiteral("c2"), QStringLiteral("t1"), 2,
                                {{QStringLiteral("source"), QStringLiteral("cron")},
                                 {QStringLiteral("cron_job_name"), QStringLiteral("Morning brief")}}));
     db::seedChatMessage(harness.backend, QStringLiteral("t1"), record(QStringLiteral("n1"), QStringLiteral("t1"), 3));
-    const QString draft = QStringLiteral(
-        R"({"channel":"slack","sender":"Marlo","inbound":"Lunch?","draft":"Sure, noon works"})");
+    const QString draft
+        = QStringLiteral(R"({"channel":"slack","sender":"Marlo","inbound":"Lunch?","draft":"Sure, noon works"})");
     db::seedChatMessage(harness.backend, QStringLiteral("catchup-default"),
                         record(QStringLiteral("c3"), QStringLiteral("catchup-default"), 4,
                                {{QStringLiteral("source"), QStringLiteral("cron")},
@@ -406,14 +413,15 @@ TEST_F(ChatViewModelPull, ScheduledJobMessagesNotify)
     pull();
 
     using Shown = RecordingNotificationService::Notice;
-    const QString draftBody = CatchupDraftPayload::notificationBody(draft.toUtf8(), QStringLiteral("Your briefing"),
-                                                                    &ChannelColor::name);
+    const QString draftBody
+        = CatchupDraftPayload::notificationBody(draft.toUtf8(), QStringLiteral("Your briefing"), &ChannelColor::name);
     EXPECT_NE(draftBody, QStringLiteral("Your briefing"));
     EXPECT_EQ(harness.notifications.notices,
               (QList<Shown>{{"catchup-default", "Scheduled briefing", draftBody, false},
                             {"t1", "Scheduled briefing", "Your briefing", true},
                             {"t1", "Morning brief", "Your briefing", true}}));
-    EXPECT_TRUE(catchup.messages().contains(QStringLiteral("pullFromServer catchup: remote=1 new=1 kinds=[%1=1]").arg(rawValue(MessageKind::catchupDraft))))
+    EXPECT_TRUE(catchup.messages().contains(
+        QStringLiteral("pullFromServer catchup: remote=1 new=1 kinds=[%1=1]").arg(rawValue(MessageKind::catchupDraft))))
         << catchup.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -553,11 +561,16 @@ ChatMessage withKind(ChatMessage m, MessageKind kind)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Undeletable,
-    ::testing::Values(
-        UndeletableCase{"PendingReply", withStatus(fixtureMessage("a", "assistant", 1, MessageRole::assistant), MessageStatus::pending)},
-        UndeletableCase{"StreamingReply", withStatus(fixtureMessage("a", "assistant", 1, MessageRole::assistant), MessageStatus::sending)},
-        UndeletableCase{"CatchupThread", fixtureMessage("c", "catchup-default", 1)},
-        UndeletableCase{"Proposal", withKind(fixtureMessage("p", "assistant", 1, MessageRole::assistant), MessageKind::emailProposal)}),
+    ::testing::Values(UndeletableCase{"PendingReply",
+                                      withStatus(fixtureMessage("a", "assistant", 1, MessageRole::assistant),
+                                                 MessageStatus::pending)},
+                      UndeletableCase{"StreamingReply",
+                                      withStatus(fixtureMessage("a", "assistant", 1, MessageRole::assistant),
+                                                 MessageStatus::sending)},
+                      UndeletableCase{"CatchupThread", fixtureMessage("c", "catchup-default", 1)},
+                      UndeletableCase{"Proposal",
+                                      withKind(fixtureMessage("p", "assistant", 1, MessageRole::assistant),
+                                               MessageKind::emailProposal)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // MARK: - the 30 s loop
@@ -576,7 +589,8 @@ TEST_F(ChatViewModelPull, ThePeriodicPullMergesWithoutOverwritingAndAppliesDelet
     db::seedDeletedMessageIds(harness.backend, QStringLiteral("t1"), {QStringLiteral("deleted-elsewhere")});
 
     harness.clock.clock.advance(std::chrono::seconds(30));
-    ASSERT_TRUE(processEventsUntil([&] { return vm().messages(QStringLiteral("t1")).last().id == QLatin1String("new-elsewhere"); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return vm().messages(QStringLiteral("t1")).last().id == QLatin1String("new-elsewhere"); }));
 
     const QList<ChatMessage> shown = vm().messages(QStringLiteral("t1"));
     EXPECT_EQ(idsOf(shown), (QStringList{"edited-here", "new-elsewhere"}));

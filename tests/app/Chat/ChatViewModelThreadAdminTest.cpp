@@ -63,11 +63,12 @@ class FindOrCreate : public ChatViewModelThreadAdmin, public ::testing::WithPara
 TEST_P(FindOrCreate, MatchesChannelAndRecipientIgnoringCase)
 {
     const FindCase &row = GetParam();
-    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     fixtureThread(QStringLiteral("slack-marlo"), 5, ThreadChannel::slack, QStringLiteral("Marlo")),
-                     fixtureThread(QStringLiteral("legacy-sam"), 4, std::nullopt, QStringLiteral("Sam")),
-                     fixtureThread(QStringLiteral("nameless"), 3, ThreadChannel::email, std::nullopt),
-                     fixtureThread(QStringLiteral("slack-marlo-2"), 2, ThreadChannel::slack, QStringLiteral("MARLO"))});
+    vm().setThreads(
+        {fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+         fixtureThread(QStringLiteral("slack-marlo"), 5, ThreadChannel::slack, QStringLiteral("Marlo")),
+         fixtureThread(QStringLiteral("legacy-sam"), 4, std::nullopt, QStringLiteral("Sam")),
+         fixtureThread(QStringLiteral("nameless"), 3, ThreadChannel::email, std::nullopt),
+         fixtureThread(QStringLiteral("slack-marlo-2"), 2, ThreadChannel::slack, QStringLiteral("MARLO"))});
     const QList<ChatSession> before = vm().threads();
 
     const ChatSession result = vm().createOrFindThread(row.recipient, QStringLiteral("@h"), row.channel);
@@ -93,18 +94,18 @@ TEST_P(FindOrCreate, MatchesChannelAndRecipientIgnoringCase)
     EXPECT_TRUE(harness.waitForRequest("POST", "/chat/sessions"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FindOrCreate,
-    ::testing::Values(FindCase{"LowerCaseFindsTheFirstMatch", QStringLiteral("marlo"), ThreadChannel::slack,
-                               QStringLiteral("slack-marlo")},
-                      FindCase{"SameNameOnAnotherChannelIsNew", QStringLiteral("Marlo"), ThreadChannel::email, std::nullopt},
-                      FindCase{"NoChannelCountsAsAssistant", QStringLiteral("sam"), ThreadChannel::assistant,
-                               QStringLiteral("legacy-sam")},
-                      FindCase{"TheAssistantThreadIsNeverADelegation", QStringLiteral("Ondi"), ThreadChannel::assistant,
-                               std::nullopt},
-                      FindCase{"ARecipientlessThreadIsNeverMatched", QStringLiteral("nameless"), ThreadChannel::email,
-                               std::nullopt}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, FindOrCreate,
+                         ::testing::Values(FindCase{"LowerCaseFindsTheFirstMatch", QStringLiteral("marlo"),
+                                                    ThreadChannel::slack, QStringLiteral("slack-marlo")},
+                                           FindCase{"SameNameOnAnotherChannelIsNew", QStringLiteral("Marlo"),
+                                                    ThreadChannel::email, std::nullopt},
+                                           FindCase{"NoChannelCountsAsAssistant", QStringLiteral("sam"),
+                                                    ThreadChannel::assistant, QStringLiteral("legacy-sam")},
+                                           FindCase{"TheAssistantThreadIsNeverADelegation", QStringLiteral("Ondi"),
+                                                    ThreadChannel::assistant, std::nullopt},
+                                           FindCase{"ARecipientlessThreadIsNeverMatched", QStringLiteral("nameless"),
+                                                    ThreadChannel::email, std::nullopt}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // MARK: - changes of one thread
 
@@ -125,8 +126,9 @@ TEST_P(Rename, TrimsAndKeepsTheRecipientOfADelegationInStep)
 {
     const RenameCase &row = GetParam();
     ChatSession project = fixtureThread(QStringLiteral("p1"), 3, ThreadChannel::project, QStringLiteral("Q3"));
-    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     fixtureThread(QStringLiteral("d1"), 5, ThreadChannel::slack, QStringLiteral("Marlo")), project});
+    vm().setThreads(
+        {fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+         fixtureThread(QStringLiteral("d1"), 5, ThreadChannel::slack, QStringLiteral("Marlo")), project});
     const ChatSession before = shown(row.threadId);
 
     vm().renameThread(row.threadId, row.newTitle);
@@ -144,22 +146,24 @@ TEST_P(Rename, TrimsAndKeepsTheRecipientOfADelegationInStep)
     EXPECT_TRUE(harness.waitForRequest("POST", "/chat/sessions"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, Rename,
-    ::testing::Values(
-        RenameCase{"BlanksOnlyDoNothing", QStringLiteral("d1"), QStringLiteral(" \n\t "), QString(), std::nullopt},
-        RenameCase{"DelegationFollowsWithItsRecipient", QStringLiteral("d1"), QStringLiteral("  Marlo Kent\n"),
-                   QStringLiteral("Marlo Kent"), QStringLiteral("Marlo Kent")},
-        RenameCase{"ProjectChangesOnlyTheTitle", QStringLiteral("p1"), QStringLiteral("Q4"), QStringLiteral("Q4"),
-                   QStringLiteral("Q3")},
-        RenameCase{"AssistantChangesOnlyTheTitle", QStringLiteral("assistant"), QStringLiteral("Helper"),
-                   QStringLiteral("Helper"), QStringLiteral("Ondi")}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, Rename,
+                         ::testing::Values(RenameCase{"BlanksOnlyDoNothing", QStringLiteral("d1"),
+                                                      QStringLiteral(" \n\t "), QString(), std::nullopt},
+                                           RenameCase{"DelegationFollowsWithItsRecipient", QStringLiteral("d1"),
+                                                      QStringLiteral("  Marlo Kent\n"), QStringLiteral("Marlo Kent"),
+                                                      QStringLiteral("Marlo Kent")},
+                                           RenameCase{"ProjectChangesOnlyTheTitle", QStringLiteral("p1"),
+                                                      QStringLiteral("Q4"), QStringLiteral("Q4"), QStringLiteral("Q3")},
+                                           RenameCase{"AssistantChangesOnlyTheTitle", QStringLiteral("assistant"),
+                                                      QStringLiteral("Helper"), QStringLiteral("Helper"),
+                                                      QStringLiteral("Ondi")}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChatViewModelThreadAdmin, NamedChangesSetTheirFieldInPlaceWithoutResorting)
 {
-    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     fixtureThread(QStringLiteral("old"), 1), fixtureThread(QStringLiteral("new"), 5)});
+    vm().setThreads(
+        {fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+         fixtureThread(QStringLiteral("old"), 1), fixtureThread(QStringLiteral("new"), 5)});
     const QDateTime until = fixtureTime(600);
 
     vm().setPinned(QStringLiteral("old"), true);
@@ -206,8 +210,9 @@ TEST_F(ChatViewModelThreadAdmin, MarkingAStatusResortsWhereSettingItDoesNot)
 
 TEST_F(ChatViewModelThreadAdmin, AnExternalReferenceIsRecordedOnceWithoutTouchingTheDate)
 {
-    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     fixtureThread(QStringLiteral("d1"), 2)});
+    vm().setThreads(
+        {fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+         fixtureThread(QStringLiteral("d1"), 2)});
 
     vm().attachExternalRef(QStringLiteral("d1"), QStringLiteral("C123"), QStringLiteral("1700000000.1"));
     const ChatSession linked = shown(QStringLiteral("d1"));
@@ -241,8 +246,9 @@ TEST_F(ChatViewModelThreadAdmin, DeletingTheSelectedThreadTakesItsMessagesAndSel
                            MessageStatus::sent, fixtureTime(1));
     const ChatMessage other(QStringLiteral("m2"), QStringLiteral("assistant"), MessageRole::user, QStringLiteral("yo"),
                             MessageStatus::sent, fixtureTime(1));
-    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     doomed});
+    vm().setThreads(
+        {fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+         doomed});
     vm().setMessages({mine, other});
     vm().selectThread(QStringLiteral("d1"));
     harness.backend.clearRequests();
@@ -272,8 +278,9 @@ TEST_F(ChatViewModelThreadAdmin, TheAssistantThreadAndUnknownThreadsAreNeverDele
 
 TEST_F(ChatViewModelThreadAdmin, DeletingAnotherThreadKeepsTheSelection)
 {
-    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     fixtureThread(QStringLiteral("a"), 2), fixtureThread(QStringLiteral("b"), 1)});
+    vm().setThreads(
+        {fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+         fixtureThread(QStringLiteral("a"), 2), fixtureThread(QStringLiteral("b"), 1)});
     vm().selectThread(QStringLiteral("a"));
     vm().deleteThread(QStringLiteral("b"));
     EXPECT_EQ(vm().currentThreadId(), QStringLiteral("a"));
@@ -283,8 +290,9 @@ TEST_F(ChatViewModelThreadAdmin, DeletingAnotherThreadKeepsTheSelection)
 
 TEST_F(ChatViewModelThreadAdmin, ADeliveryLeavesASentRecordAndAwaitsTheReply)
 {
-    vm().setThreads({fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
-                     fixtureThread(QStringLiteral("newer"), 8), fixtureThread(QStringLiteral("d1"), 2)});
+    vm().setThreads(
+        {fixtureThread(QStringLiteral("assistant"), 9, ThreadChannel::assistant, QStringLiteral("Ondi"), true),
+         fixtureThread(QStringLiteral("newer"), 8), fixtureThread(QStringLiteral("d1"), 2)});
 
     vm().insertSent(QStringLiteral("d1"), ThreadChannel::slack, QStringLiteral("Marlo"));
 
@@ -320,17 +328,15 @@ TEST_P(SentRecordChannelNames, NameTheChannel)
     EXPECT_EQ(inThread.last().body, QStringLiteral("Delivered to Sam · ") + QString::fromUtf8(GetParam().name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SentRecordChannelNames,
-                         ::testing::Values(ChannelNameCase{ThreadChannel::assistant, "Ondi"},
-                                           ChannelNameCase{ThreadChannel::slack, "Slack"},
-                                           ChannelNameCase{ThreadChannel::imessage, "iMessage"},
-                                           ChannelNameCase{ThreadChannel::email, "Email"},
-                                           ChannelNameCase{ThreadChannel::sms, "SMS"},
-                                           ChannelNameCase{ThreadChannel::outlook, "Outlook"},
-                                           ChannelNameCase{ThreadChannel::teams, "Teams"},
-                                           ChannelNameCase{ThreadChannel::linear, "Linear"},
-                                           ChannelNameCase{ThreadChannel::notion, "Notion"},
-                                           ChannelNameCase{ThreadChannel::project, "Project"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SentRecordChannelNames,
+    ::testing::Values(ChannelNameCase{ThreadChannel::assistant, "Ondi"}, ChannelNameCase{ThreadChannel::slack, "Slack"},
+                      ChannelNameCase{ThreadChannel::imessage, "iMessage"},
+                      ChannelNameCase{ThreadChannel::email, "Email"}, ChannelNameCase{ThreadChannel::sms, "SMS"},
+                      ChannelNameCase{ThreadChannel::outlook, "Outlook"},
+                      ChannelNameCase{ThreadChannel::teams, "Teams"}, ChannelNameCase{ThreadChannel::linear, "Linear"},
+                      ChannelNameCase{ThreadChannel::notion, "Notion"},
+                      ChannelNameCase{ThreadChannel::project, "Project"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
