@@ -231,12 +231,7 @@ QString SyncWire::dateText(const QDateTime &date)
 
 std::optional<QDateTime> SyncWire::date(QStringView text)
 {
-    std::optional<QDateTime> date = ChatDateCoding::withFractional().date(text);
-    // An offset can move a date out of the years the form writes (0000 to 9999): such a date could
-    // be neither stored nor uploaded again.
-    if (date && dateText(*date).isEmpty())
-        return std::nullopt;
-    return date;
+    return ChatDateCoding::withFractional().date(text);
 }
 
 QJsonObject SyncWire::sessionBody(const ChatSession &session)

@@ -85,6 +85,10 @@ constexpr Civil civilFromDays(qint64 z)
 static_assert(daysFromCivil(1970, 1, 1) == 0);
 static_assert(daysFromCivil(2001, 1, 1) * msPerDay == referenceEpochMs);
 
+// The instants string() can write: four-digit years, 0000-01-01 to 9999-12-31, in UTC.
+constexpr qint64 firstWritableMs = daysFromCivil(0, 1, 1) * msPerDay;
+constexpr qint64 lastWritableMs = daysFromCivil(10000, 1, 1) * msPerDay - 1;
+
 constexpr bool isLeapYear(qint64 y)
 {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -209,7 +213,12 @@ std::optional<QDateTime> Iso8601Formatter::date(QStringView text) const
 
     const qint64 localMs = daysFromCivil(year, unsigned(month), unsigned(day)) * msPerDay
         + ((hour * 60 + minute) * 60 + second) * msPerSecond + milli;
-    return QDateTime::fromMSecsSinceEpoch(localMs - offsetMinutes * 60 * msPerSecond, Qt::UTC);
+    const qint64 utcMs = localMs - offsetMinutes * 60 * msPerSecond;
+    // An offset can carry a date out of the years string() writes; such a date could be read but
+    // never written back, so it is refused here.
+    if (utcMs < firstWritableMs || utcMs > lastWritableMs)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC);
 }
 
 namespace ChatDateCoding {
