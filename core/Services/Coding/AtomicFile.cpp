@@ -1,6 +1,5 @@
 #include "core/Services/Coding/AtomicFile.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 namespace quillstead {
@@ -20,6 +19,7 @@ std::optional<QString> writeFile(const QString &path, const QByteArray &bytes, c
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failure(path, file.errorString());
+    // Set after open(), which copies an old file's mode onto the temporary file; the rename keeps this one.
     if (ownerOnlyAccess && !file.setPermissions(ownerOnly)) {
         const QString reason = file.errorString();
         file.cancelWriting();
@@ -40,8 +40,6 @@ std::optional<QString> writeFile(const QString &path, const QByteArray &bytes, c
     }
     if (!file.commit())
         return failure(path, file.errorString());
-    if (ownerOnlyAccess)
-        QFile::setPermissions(path, ownerOnly); // an old file keeps its mode through the rename
     return std::nullopt;
 }
 
