@@ -79,10 +79,8 @@ ChatViewModel::~ChatViewModel()
     disconnect(m_accountObserver);
     disconnect(m_appActiveObserver);
     m_pullTimerTask.cancel();
-    for (InFlightTurn &turn : m_inFlightTurns) {
-        if (turn.task)
-            turn.task->cancel();
-    }
+    for (InFlightTurn &turn : m_inFlightTurns)
+        turn.task.cancel();
 }
 
 // MARK: - construction, account reload and the pull loop

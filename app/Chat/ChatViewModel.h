@@ -325,6 +325,11 @@ private:
     std::optional<QString> projectContextLine(const QString &threadId) const;
 
     // --- cancelled and interrupted turns
+    // Takes the id out of the turn queue; false when it was not queued.
+    bool unqueue(const QString &messageId);
+    // The running turn whose batch holds the id, with its key, taken out of the record with its stream
+    // cancelled; none when no turn answers the id.
+    std::optional<std::pair<QString, InFlightTurn>> stopTurnAnswering(const QString &messageId);
     bool markCancelled(const QStringList &ids);
     void settleCancelledPlaceholder(const QString &placeholderId, const std::optional<QString> &userMessageId);
     void clearLiveStatus(const QString &placeholderId, bool aborted);

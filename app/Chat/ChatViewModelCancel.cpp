@@ -4,6 +4,8 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Diagnostics/Logger.h"
 
+#include <algorithm>
+
 namespace quillstead {
 
 bool ChatViewModel::cancelTurn(const std::optional<QString> &userMessageId)
@@ -14,35 +16,42 @@ bool ChatViewModel::cancelTurn(const std::optional<QString> &userMessageId)
         return false;
     const QString id = *userMessageId;
 
-    TurnQueue queue = m_turnQueue;
-    if (queue.remove(id)) {
-        setTurnQueue(std::move(queue));
+    if (unqueue(id))
         return markCancelled({id});
-    }
 
-    auto entry = m_inFlightTurns.find(id);
-    if (entry == m_inFlightTurns.end()) {
-        for (auto it = m_inFlightTurns.begin(); it != m_inFlightTurns.end(); ++it) {
-            if (it->batchIds.contains(id)) {
-                entry = it;
-                break;
-            }
-        }
-    }
-    if (entry == m_inFlightTurns.end())
+    const std::optional<std::pair<QString, InFlightTurn>> stopped = stopTurnAnswering(id);
+    if (!stopped)
         return false;
-
-    const QString key = entry.key();
-    InFlightTurn turn = entry.value();
+    const auto &[key, turn] = *stopped;
     QStringList ids = turn.batchIds;
     ids.removeAll(key);
     ids.append(CancelledTurn::ids(key, turn.placeholderId));
-
-    if (turn.task)
-        turn.task->cancel();
-    m_inFlightTurns.erase(entry);
     drainQueue(turn.threadId, key);
     return markCancelled(ids);
+}
+
+bool ChatViewModel::unqueue(const QString &messageId)
+{
+    TurnQueue queue = m_turnQueue;
+    if (!queue.remove(messageId))
+        return false;
+    setTurnQueue(std::move(queue));
+    return true;
+}
+
+std::optional<std::pair<QString, InFlightTurn>> ChatViewModel::stopTurnAnswering(const QString &messageId)
+{
+    auto entry = m_inFlightTurns.find(messageId);
+    if (entry == m_inFlightTurns.end()) {
+        entry = std::find_if(m_inFlightTurns.begin(), m_inFlightTurns.end(),
+                             [&](const InFlightTurn &turn) { return turn.batchIds.contains(messageId); });
+    }
+    if (entry == m_inFlightTurns.end())
+        return std::nullopt;
+    std::pair<QString, InFlightTurn> stopped{entry.key(), entry.value()};
+    stopped.second.task.cancel();
+    m_inFlightTurns.erase(entry);
+    return stopped;
 }
 
 bool ChatViewModel::markCancelled(const QStringList &ids)

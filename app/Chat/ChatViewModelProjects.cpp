@@ -157,22 +157,11 @@ void ChatViewModel::takeMessageOutOfThread(const QString &messageId, const QStri
 {
     if (messageId.isEmpty())
         return;
-    TurnQueue queue = m_turnQueue;
-    if (queue.remove(messageId))
-        setTurnQueue(std::move(queue));
+    unqueue(messageId);
 
     std::optional<QString> placeholderId;
-    auto entry = m_inFlightTurns.find(messageId);
-    if (entry == m_inFlightTurns.end()) {
-        entry = std::find_if(m_inFlightTurns.begin(), m_inFlightTurns.end(),
-                             [&](const InFlightTurn &turn) { return turn.batchIds.contains(messageId); });
-    }
-    if (entry != m_inFlightTurns.end()) {
-        const QString key = entry.key();
-        InFlightTurn turn = entry.value();
-        if (turn.task)
-            turn.task->cancel();
-        m_inFlightTurns.erase(entry);
+    if (const std::optional<std::pair<QString, InFlightTurn>> stopped = stopTurnAnswering(messageId)) {
+        const auto &[key, turn] = *stopped;
         QStringList others = turn.batchIds;
         // The moved message is sent again in the project, so it is not marked cancelled here.
         others.removeAll(messageId);

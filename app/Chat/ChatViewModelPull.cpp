@@ -177,9 +177,7 @@ QCoro::Task<void> ChatViewModel::deleteMessage(ChatMessage message)
         co_return;
     const QString id = message.id;
     m_deletionTracker.begin(id);
-    TurnQueue queue = m_turnQueue;
-    if (queue.remove(id))
-        setTurnQueue(std::move(queue));
+    unqueue(id);
     editMessages([&](QList<ChatMessage> &messages) {
         messages.removeIf([&](const ChatMessage &candidate) { return candidate.id == id; });
     });
