@@ -311,7 +311,8 @@ private:
     // False when the event ended the turn.
     bool handleStreamEvent(TurnRun &run, const ChatStreamEvent &event);
     void handleThrownError(TurnRun &run, const std::exception_ptr &thrown, const CancellationToken &token);
-    void settleCutOffReply(TurnRun &run);
+    // The placeholder fails: what streamed stays, with the notice after it.
+    void failReply(TurnRun &run, const QString &notice);
     // False when the reply ended the turn (a raw error, a silenced turn).
     bool finishReply(TurnRun &run, const ActionInterception::InterceptResult &result, const QString &rawBody,
                      const QStringList &extractedIds);

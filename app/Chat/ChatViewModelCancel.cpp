@@ -8,6 +8,18 @@
 
 namespace quillstead {
 
+namespace {
+
+// A message of a cancelled turn no longer counts as sending.
+void stampCancelled(ChatMessage &message, const QDateTime &at)
+{
+    message.cancelledAt = at;
+    if (message.status == MessageStatus::sending)
+        message.status = MessageStatus::sent;
+}
+
+} // namespace
+
 bool ChatViewModel::cancelTurn(const std::optional<QString> &userMessageId)
 {
     pendingVoiceProposalHandler = nullptr;
@@ -67,9 +79,7 @@ bool ChatViewModel::markCancelled(const QStringList &ids)
         if (!found)
             continue;
         ChatMessage message = *found;
-        message.cancelledAt = stamp;
-        if (message.status == MessageStatus::sending)
-            message.status = MessageStatus::sent;
+        stampCancelled(message, stamp);
         if (message.role == MessageRole::assistant)
             message.body = m_actionInterceptor->finalize(message.body);
         writeBackMessage(message);
@@ -94,9 +104,7 @@ void ChatViewModel::settleCancelledPlaceholder(const QString &placeholderId,
         stamp = Clock::shared().now();
 
     ChatMessage message = *found;
-    if (message.status == MessageStatus::sending)
-        message.status = MessageStatus::sent;
-    message.cancelledAt = *stamp;
+    stampCancelled(message, *stamp);
     message.body = m_actionInterceptor->finalize(message.body);
     writeBackMessage(message);
     saveMessageLocally(message);
@@ -139,11 +147,8 @@ QList<ChatMessage> ChatViewModel::restampCancelled(QList<ChatMessage> messages) 
     for (ChatMessage &message : messages) {
         if (message.cancelledAt)
             continue;
-        if (const std::optional<QDateTime> at = m_cancelledTurns.cancelledAt(message.id)) {
-            message.cancelledAt = *at;
-            if (message.status == MessageStatus::sending)
-                message.status = MessageStatus::sent;
-        }
+        if (const std::optional<QDateTime> at = m_cancelledTurns.cancelledAt(message.id))
+            stampCancelled(message, *at);
     }
     return messages;
 }

@@ -363,7 +363,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
 
         // done: the reply is taken from the accumulator, not from the event.
         if (event->cutOff) {
-            settleCutOffReply(*run);
+            failReply(*run, ChatErrorCopy::snag());
             endTurn(*run);
             co_return;
         }
@@ -479,16 +479,7 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
     case ChatStreamEvent::Kind::error: {
         if (run.waking && onWakeStatusChange)
             onWakeStatusChange(false);
-        clearLiveStatus(run.placeholderId, true);
-        if (const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint); i >= 0) {
-            ChatMessage message = m_messages[i];
-            const QString streamed = m_actionInterceptor->finalize(run.accumulator.finalBody());
-            message.body = (streamed.isEmpty() ? QString() : streamed + QStringLiteral("\n\n"))
-                + ChatErrorCopy::userFacing(event.text);
-            message.status = MessageStatus::failed;
-            editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
-            saveMessageLocally(message);
-        }
+        failReply(run, ChatErrorCopy::userFacing(event.text));
         return false;
     }
     case ChatStreamEvent::Kind::done:
@@ -523,7 +514,7 @@ void ChatViewModel::handleThrownError(TurnRun &run, const std::exception_ptr &th
     saveMessageLocally(message);
 }
 
-void ChatViewModel::settleCutOffReply(TurnRun &run)
+void ChatViewModel::failReply(TurnRun &run, const QString &notice)
 {
     clearLiveStatus(run.placeholderId, true);
     const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
@@ -531,7 +522,7 @@ void ChatViewModel::settleCutOffReply(TurnRun &run)
         return;
     ChatMessage message = m_messages[i];
     const QString streamed = m_actionInterceptor->finalize(run.accumulator.finalBody());
-    message.body = (streamed.isEmpty() ? QString() : streamed + QStringLiteral("\n\n")) + ChatErrorCopy::snag();
+    message.body = (streamed.isEmpty() ? QString() : streamed + QStringLiteral("\n\n")) + notice;
     message.status = MessageStatus::failed;
     editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
     saveMessageLocally(message);
