@@ -121,17 +121,10 @@ QCoro::Task<void> ChatViewModel::pullLoop(QPointer<ChatViewModel> self, Cancella
 
 void ChatViewModel::ensureAssistantThread()
 {
-    if (threadIndex(ChatSession::assistantId) >= 0) {
-        QList<ChatSession> sorted = m_threads;
-        sortThreads(sorted);
-        setThreads(std::move(sorted));
-    } else {
-        const ChatSession assistant = ChatSession::assistant();
-        QList<ChatSession> threads = m_threads;
-        threads.prepend(assistant);
-        setThreads(std::move(threads));
-        saveThreadLocally(assistant);
-    }
+    if (threadIndex(ChatSession::assistantId) >= 0)
+        sortThreads();
+    else
+        prependThread(ChatSession::assistant());
     setCurrentThreadId(ChatSession::assistantId);
     setActiveView(AppView::thread);
     qCInfo(Log::catchup,
@@ -390,6 +383,14 @@ bool ChatViewModel::persistMessage(const ChatMessage &message)
     saveMessageLocally(message);
     uploadMessageDetached(message);
     return true;
+}
+
+void ChatViewModel::prependThread(const ChatSession &thread)
+{
+    QList<ChatSession> threads = m_threads;
+    threads.prepend(thread);
+    setThreads(std::move(threads));
+    saveThreadLocally(thread);
 }
 
 bool ChatViewModel::writeBackThread(const ChatSession &thread)

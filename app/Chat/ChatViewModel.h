@@ -199,7 +199,8 @@ public:
     ChatSession createOrFindThread(const QString &recipient, const std::optional<QString> &handle,
                                    ThreadChannel channel);
     void insertSent(const QString &threadId, ThreadChannel channel, const QString &recipient);
-    void mutateThread(const QString &threadId, const std::function<void(ChatSession &)> &change);
+    // Stamps updatedAt and persists; false when the thread is gone.
+    bool mutateThread(const QString &threadId, const std::function<void(ChatSession &)> &change);
     void renameThread(const QString &threadId, const QString &title);
     void setPinned(const QString &threadId, bool pinned);
     void setThreadStatus(const QString &threadId, ThreadStatus status);
@@ -277,6 +278,8 @@ private:
     void uploadMessageDetached(const ChatMessage &message);
     // writeBack + save + upload; false when the message is no longer loaded.
     bool persistMessage(const ChatMessage &message);
+    // Puts a new thread first in the list and saves it (no upload).
+    void prependThread(const ChatSession &thread);
     bool writeBackThread(const ChatSession &thread);
     void saveThreadLocally(const ChatSession &thread) const;
     void uploadThreadDetached(const ChatSession &thread);

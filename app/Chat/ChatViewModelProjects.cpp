@@ -43,10 +43,7 @@ std::optional<ChatSession> ChatViewModel::createProject(const QString &named)
     if (title.isEmpty())
         return std::nullopt;
     const ChatSession project = ChatSession::project(title);
-    QList<ChatSession> threads = m_threads;
-    threads.prepend(project);
-    setThreads(std::move(threads));
-    saveThreadLocally(project);
+    prependThread(project);
     uploadThreadDetached(project);
     selectThread(project.id);
     return project;
