@@ -342,6 +342,15 @@ bool ChatViewModel::writeBackMessage(const ChatMessage &message)
     return true;
 }
 
+void ChatViewModel::dropMessages(const QString &threadId, const QSet<QString> &ids)
+{
+    for (const QString &id : ids)
+        m_store->deleteMessage(threadId, id);
+    editMessages([&](QList<ChatMessage> &messages) {
+        messages.removeIf([&](const ChatMessage &message) { return ids.contains(message.id); });
+    });
+}
+
 void ChatViewModel::saveMessageLocally(const ChatMessage &message) const
 {
     try {

@@ -278,6 +278,8 @@ private:
     void uploadMessageDetached(const ChatMessage &message);
     // writeBack + save + upload; false when the message is no longer loaded.
     bool persistMessage(const ChatMessage &message);
+    // Out of the store and the published list; nothing reaches the server.
+    void dropMessages(const QString &threadId, const QSet<QString> &ids);
     // Puts a new thread first in the list and saves it (no upload).
     void prependThread(const ChatSession &thread);
     bool writeBackThread(const ChatSession &thread);
@@ -323,7 +325,6 @@ private:
     void endTurn(const TurnRun &run);
     void applyWorkStep(const QString &placeholderId, const std::optional<QJsonObject> &toolUse,
                        const std::optional<QJsonObject> &toolResult);
-    QCoro::Task<void> prefetchAttachmentsForHistory(QList<ChatMessage> history);
     std::optional<ChatStreamingClient::AttachmentBytes> attachmentBytesForStreaming(const QString &fileId) const;
     AttachmentCache attachmentCache() const;
     std::optional<QString> projectContextLine(const QString &threadId) const;
@@ -341,14 +342,12 @@ private:
     void settleInterruptedTurns();
 
     // --- Server pull, thread management, projects, task metadata, catch-up drafts, approval items
-    bool syncConfigured() const;
     // Appends new sessions, replaces those the server changed later, and keeps the sync order.
     void mergeSessions(const QList<ChatSession> &received);
     // One thread's share of a pull: the server's deletions, then the messages new to this machine.
     void mergeMessages(const ChatSession &thread, const QList<ChatMessage> &received, const QStringList &deletedIds);
     // An assistant text whose body is only a silence marker: never shown.
     bool isSilencedReply(const ChatMessage &message) const;
-    int applyRemoteDeletions(const QSet<QString> &deletedIds, const QString &threadId);
     static QCoro::Task<void> classifyForProjectRouting(QPointer<ChatViewModel> self, QString text, QString threadId,
                                                        QString messageId, QList<ChatSession> openProjects);
     static QCoro::Task<void> deleteMovedMessages(QPointer<ChatViewModel> self, QString threadId, QStringList ids);

@@ -170,11 +170,7 @@ void ChatViewModel::takeMessageOutOfThread(const QString &messageId, const QStri
     const QStringList doomed = ProjectMovePlan::doomedIds(m_messages, messageId, threadId, placeholderId);
     if (doomed.isEmpty())
         return;
-    for (const QString &id : doomed)
-        m_store->deleteMessage(threadId, id);
-    editMessages([&](QList<ChatMessage> &messages) {
-        messages.removeIf([&](const ChatMessage &message) { return doomed.contains(message.id); });
-    });
+    dropMessages(threadId, QSet<QString>(doomed.cbegin(), doomed.cend()));
     detach(deleteMovedMessages(QPointer<ChatViewModel>(this), threadId, doomed), "ChatViewModel.moveToProject");
 }
 

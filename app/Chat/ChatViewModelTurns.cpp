@@ -303,7 +303,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
     }
     history = TurnBatch::wireHistory(history, batchIds);
 
-    co_await prefetchAttachmentsForHistory(history);
+    co_await m_staging->prefetchAttachmentsForHistory(history);
     if (!alive)
         co_return;
     if (token.isCancelled()) {
@@ -629,12 +629,6 @@ void ChatViewModel::applyWorkStep(const QString &placeholderId, const std::optio
         return;
     *entry = steps;
     Q_EMIT workStepsChanged();
-}
-
-QCoro::Task<void> ChatViewModel::prefetchAttachmentsForHistory(QList<ChatMessage> history)
-{
-    QPointer<AttachmentStaging> staging(m_staging);
-    co_await staging->prefetchAttachmentsForHistory(history);
 }
 
 std::optional<ChatStreamingClient::AttachmentBytes> ChatViewModel::attachmentBytesForStreaming(
