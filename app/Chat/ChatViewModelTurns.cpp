@@ -597,17 +597,13 @@ void ChatViewModel::fireVoiceProposalHandler(const QList<InsertedProposal> &prop
     QList<InsertedProposal> kept;
     for (const InsertedProposal &proposal : proposals) {
         if (proposal.isCron()) {
+            // A payload that does not decode keeps its proposal.
             const ChatMessage *card = findMessage(proposal.messageId());
-            if (card && card->payload) {
-                try {
-                    const CronProposalPayload payload
-                        = JsonDecoder::plain().decode<CronProposalPayload>(*card->payload);
-                    if (payload.status == ProposalStatus::rejected && payload.supersededBy)
-                        continue;
-                } catch (const std::exception &) {
-                    // A payload that does not decode keeps its proposal.
-                }
-            }
+            const std::optional<CronProposalPayload> payload
+                = card && card->payload ? ProposalPayloadKinds::decodeAs<CronProposalPayload>(*card->payload)
+                                        : std::nullopt;
+            if (payload && payload->status == ProposalStatus::rejected && payload->supersededBy)
+                continue;
         }
         kept.append(proposal);
     }
