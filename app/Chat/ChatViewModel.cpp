@@ -79,10 +79,8 @@ ChatViewModel::~ChatViewModel()
     disconnect(m_accountObserver);
     disconnect(m_appActiveObserver);
     m_pullTimerTask.cancel();
-    for (InFlightTurn &turn : m_inFlightTurns) {
-        if (turn.task)
-            turn.task->cancel();
-    }
+    for (InFlightTurn &turn : m_inFlightTurns)
+        turn.task.cancel();
 }
 
 // MARK: - construction, account reload and the pull loop
@@ -123,17 +121,10 @@ QCoro::Task<void> ChatViewModel::pullLoop(QPointer<ChatViewModel> self, Cancella
 
 void ChatViewModel::ensureAssistantThread()
 {
-    if (threadIndex(ChatSession::assistantId) >= 0) {
-        QList<ChatSession> sorted = m_threads;
-        sortThreads(sorted);
-        setThreads(std::move(sorted));
-    } else {
-        const ChatSession assistant = ChatSession::assistant();
-        QList<ChatSession> threads = m_threads;
-        threads.prepend(assistant);
-        setThreads(std::move(threads));
-        saveThreadLocally(assistant);
-    }
+    if (threadIndex(ChatSession::assistantId) >= 0)
+        sortThreads();
+    else
+        prependThread(ChatSession::assistant());
     setCurrentThreadId(ChatSession::assistantId);
     setActiveView(AppView::thread);
     qCInfo(Log::catchup,
@@ -351,6 +342,15 @@ bool ChatViewModel::writeBackMessage(const ChatMessage &message)
     return true;
 }
 
+void ChatViewModel::dropMessages(const QString &threadId, const QSet<QString> &ids)
+{
+    for (const QString &id : ids)
+        m_store->deleteMessage(threadId, id);
+    editMessages([&](QList<ChatMessage> &messages) {
+        messages.removeIf([&](const ChatMessage &message) { return ids.contains(message.id); });
+    });
+}
+
 void ChatViewModel::saveMessageLocally(const ChatMessage &message) const
 {
     try {
@@ -392,6 +392,14 @@ bool ChatViewModel::persistMessage(const ChatMessage &message)
     saveMessageLocally(message);
     uploadMessageDetached(message);
     return true;
+}
+
+void ChatViewModel::prependThread(const ChatSession &thread)
+{
+    QList<ChatSession> threads = m_threads;
+    threads.prepend(thread);
+    setThreads(std::move(threads));
+    saveThreadLocally(thread);
 }
 
 bool ChatViewModel::writeBackThread(const ChatSession &thread)

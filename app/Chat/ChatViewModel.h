@@ -199,7 +199,8 @@ public:
     ChatSession createOrFindThread(const QString &recipient, const std::optional<QString> &handle,
                                    ThreadChannel channel);
     void insertSent(const QString &threadId, ThreadChannel channel, const QString &recipient);
-    void mutateThread(const QString &threadId, const std::function<void(ChatSession &)> &change);
+    // Stamps updatedAt and persists; false when the thread is gone.
+    bool mutateThread(const QString &threadId, const std::function<void(ChatSession &)> &change);
     void renameThread(const QString &threadId, const QString &title);
     void setPinned(const QString &threadId, bool pinned);
     void setThreadStatus(const QString &threadId, ThreadStatus status);
@@ -277,6 +278,10 @@ private:
     void uploadMessageDetached(const ChatMessage &message);
     // writeBack + save + upload; false when the message is no longer loaded.
     bool persistMessage(const ChatMessage &message);
+    // Out of the store and the published list; nothing reaches the server.
+    void dropMessages(const QString &threadId, const QSet<QString> &ids);
+    // Puts a new thread first in the list and saves it (no upload).
+    void prependThread(const ChatSession &thread);
     bool writeBackThread(const ChatSession &thread);
     void saveThreadLocally(const ChatSession &thread) const;
     void uploadThreadDetached(const ChatSession &thread);
@@ -311,7 +316,8 @@ private:
     // False when the event ended the turn.
     bool handleStreamEvent(TurnRun &run, const ChatStreamEvent &event);
     void handleThrownError(TurnRun &run, const std::exception_ptr &thrown, const CancellationToken &token);
-    void settleCutOffReply(TurnRun &run);
+    // The placeholder fails: what streamed stays, with the notice after it.
+    void failReply(TurnRun &run, const QString &notice);
     // False when the reply ended the turn (a raw error, a silenced turn).
     bool finishReply(TurnRun &run, const ActionInterception::InterceptResult &result, const QString &rawBody,
                      const QStringList &extractedIds);
@@ -319,12 +325,16 @@ private:
     void endTurn(const TurnRun &run);
     void applyWorkStep(const QString &placeholderId, const std::optional<QJsonObject> &toolUse,
                        const std::optional<QJsonObject> &toolResult);
-    QCoro::Task<void> prefetchAttachmentsForHistory(QList<ChatMessage> history);
     std::optional<ChatStreamingClient::AttachmentBytes> attachmentBytesForStreaming(const QString &fileId) const;
     AttachmentCache attachmentCache() const;
     std::optional<QString> projectContextLine(const QString &threadId) const;
 
     // --- cancelled and interrupted turns
+    // Takes the id out of the turn queue; false when it was not queued.
+    bool unqueue(const QString &messageId);
+    // The running turn whose batch holds the id, with its key, taken out of the record with its stream
+    // cancelled; none when no turn answers the id.
+    std::optional<std::pair<QString, InFlightTurn>> stopTurnAnswering(const QString &messageId);
     bool markCancelled(const QStringList &ids);
     void settleCancelledPlaceholder(const QString &placeholderId, const std::optional<QString> &userMessageId);
     void clearLiveStatus(const QString &placeholderId, bool aborted);
@@ -332,14 +342,12 @@ private:
     void settleInterruptedTurns();
 
     // --- Server pull, thread management, projects, task metadata, catch-up drafts, approval items
-    bool syncConfigured() const;
     // Appends new sessions, replaces those the server changed later, and keeps the sync order.
     void mergeSessions(const QList<ChatSession> &received);
     // One thread's share of a pull: the server's deletions, then the messages new to this machine.
     void mergeMessages(const ChatSession &thread, const QList<ChatMessage> &received, const QStringList &deletedIds);
     // An assistant text whose body is only a silence marker: never shown.
     bool isSilencedReply(const ChatMessage &message) const;
-    int applyRemoteDeletions(const QSet<QString> &deletedIds, const QString &threadId);
     static QCoro::Task<void> classifyForProjectRouting(QPointer<ChatViewModel> self, QString text, QString threadId,
                                                        QString messageId, QList<ChatSession> openProjects);
     static QCoro::Task<void> deleteMovedMessages(QPointer<ChatViewModel> self, QString threadId, QStringList ids);

@@ -4,7 +4,21 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Diagnostics/Logger.h"
 
+#include <algorithm>
+
 namespace quillstead {
+
+namespace {
+
+// A message of a cancelled turn no longer counts as sending.
+void stampCancelled(ChatMessage &message, const QDateTime &at)
+{
+    message.cancelledAt = at;
+    if (message.status == MessageStatus::sending)
+        message.status = MessageStatus::sent;
+}
+
+} // namespace
 
 bool ChatViewModel::cancelTurn(const std::optional<QString> &userMessageId)
 {
@@ -14,35 +28,42 @@ bool ChatViewModel::cancelTurn(const std::optional<QString> &userMessageId)
         return false;
     const QString id = *userMessageId;
 
-    TurnQueue queue = m_turnQueue;
-    if (queue.remove(id)) {
-        setTurnQueue(std::move(queue));
+    if (unqueue(id))
         return markCancelled({id});
-    }
 
-    auto entry = m_inFlightTurns.find(id);
-    if (entry == m_inFlightTurns.end()) {
-        for (auto it = m_inFlightTurns.begin(); it != m_inFlightTurns.end(); ++it) {
-            if (it->batchIds.contains(id)) {
-                entry = it;
-                break;
-            }
-        }
-    }
-    if (entry == m_inFlightTurns.end())
+    const std::optional<std::pair<QString, InFlightTurn>> stopped = stopTurnAnswering(id);
+    if (!stopped)
         return false;
-
-    const QString key = entry.key();
-    InFlightTurn turn = entry.value();
+    const auto &[key, turn] = *stopped;
     QStringList ids = turn.batchIds;
     ids.removeAll(key);
     ids.append(CancelledTurn::ids(key, turn.placeholderId));
-
-    if (turn.task)
-        turn.task->cancel();
-    m_inFlightTurns.erase(entry);
     drainQueue(turn.threadId, key);
     return markCancelled(ids);
+}
+
+bool ChatViewModel::unqueue(const QString &messageId)
+{
+    TurnQueue queue = m_turnQueue;
+    if (!queue.remove(messageId))
+        return false;
+    setTurnQueue(std::move(queue));
+    return true;
+}
+
+std::optional<std::pair<QString, InFlightTurn>> ChatViewModel::stopTurnAnswering(const QString &messageId)
+{
+    auto entry = m_inFlightTurns.find(messageId);
+    if (entry == m_inFlightTurns.end()) {
+        entry = std::find_if(m_inFlightTurns.begin(), m_inFlightTurns.end(),
+                             [&](const InFlightTurn &turn) { return turn.batchIds.contains(messageId); });
+    }
+    if (entry == m_inFlightTurns.end())
+        return std::nullopt;
+    std::pair<QString, InFlightTurn> stopped{entry.key(), entry.value()};
+    stopped.second.task.cancel();
+    m_inFlightTurns.erase(entry);
+    return stopped;
 }
 
 bool ChatViewModel::markCancelled(const QStringList &ids)
@@ -58,9 +79,7 @@ bool ChatViewModel::markCancelled(const QStringList &ids)
         if (!found)
             continue;
         ChatMessage message = *found;
-        message.cancelledAt = stamp;
-        if (message.status == MessageStatus::sending)
-            message.status = MessageStatus::sent;
+        stampCancelled(message, stamp);
         if (message.role == MessageRole::assistant)
             message.body = m_actionInterceptor->finalize(message.body);
         writeBackMessage(message);
@@ -85,9 +104,7 @@ void ChatViewModel::settleCancelledPlaceholder(const QString &placeholderId,
         stamp = Clock::shared().now();
 
     ChatMessage message = *found;
-    if (message.status == MessageStatus::sending)
-        message.status = MessageStatus::sent;
-    message.cancelledAt = *stamp;
+    stampCancelled(message, *stamp);
     message.body = m_actionInterceptor->finalize(message.body);
     writeBackMessage(message);
     saveMessageLocally(message);
@@ -130,11 +147,8 @@ QList<ChatMessage> ChatViewModel::restampCancelled(QList<ChatMessage> messages) 
     for (ChatMessage &message : messages) {
         if (message.cancelledAt)
             continue;
-        if (const std::optional<QDateTime> at = m_cancelledTurns.cancelledAt(message.id)) {
-            message.cancelledAt = *at;
-            if (message.status == MessageStatus::sending)
-                message.status = MessageStatus::sent;
-        }
+        if (const std::optional<QDateTime> at = m_cancelledTurns.cancelledAt(message.id))
+            stampCancelled(message, *at);
     }
     return messages;
 }

@@ -43,10 +43,7 @@ std::optional<ChatSession> ChatViewModel::createProject(const QString &named)
     if (title.isEmpty())
         return std::nullopt;
     const ChatSession project = ChatSession::project(title);
-    QList<ChatSession> threads = m_threads;
-    threads.prepend(project);
-    setThreads(std::move(threads));
-    saveThreadLocally(project);
+    prependThread(project);
     uploadThreadDetached(project);
     selectThread(project.id);
     return project;
@@ -157,22 +154,11 @@ void ChatViewModel::takeMessageOutOfThread(const QString &messageId, const QStri
 {
     if (messageId.isEmpty())
         return;
-    TurnQueue queue = m_turnQueue;
-    if (queue.remove(messageId))
-        setTurnQueue(std::move(queue));
+    unqueue(messageId);
 
     std::optional<QString> placeholderId;
-    auto entry = m_inFlightTurns.find(messageId);
-    if (entry == m_inFlightTurns.end()) {
-        entry = std::find_if(m_inFlightTurns.begin(), m_inFlightTurns.end(),
-                             [&](const InFlightTurn &turn) { return turn.batchIds.contains(messageId); });
-    }
-    if (entry != m_inFlightTurns.end()) {
-        const QString key = entry.key();
-        InFlightTurn turn = entry.value();
-        if (turn.task)
-            turn.task->cancel();
-        m_inFlightTurns.erase(entry);
+    if (const std::optional<std::pair<QString, InFlightTurn>> stopped = stopTurnAnswering(messageId)) {
+        const auto &[key, turn] = *stopped;
         QStringList others = turn.batchIds;
         // The moved message is sent again in the project, so it is not marked cancelled here.
         others.removeAll(messageId);
@@ -184,11 +170,7 @@ void ChatViewModel::takeMessageOutOfThread(const QString &messageId, const QStri
     const QStringList doomed = ProjectMovePlan::doomedIds(m_messages, messageId, threadId, placeholderId);
     if (doomed.isEmpty())
         return;
-    for (const QString &id : doomed)
-        m_store->deleteMessage(threadId, id);
-    editMessages([&](QList<ChatMessage> &messages) {
-        messages.removeIf([&](const ChatMessage &message) { return doomed.contains(message.id); });
-    });
+    dropMessages(threadId, QSet<QString>(doomed.cbegin(), doomed.cend()));
     detach(deleteMovedMessages(QPointer<ChatViewModel>(this), threadId, doomed), "ChatViewModel.moveToProject");
 }
 

@@ -40,11 +40,6 @@ QString kindTally(const QList<ChatMessage> &messages)
 
 } // namespace
 
-bool ChatViewModel::syncConfigured() const
-{
-    return m_sync->isConfigured();
-}
-
 bool ChatViewModel::isSilencedReply(const ChatMessage &message) const
 {
     return message.role == MessageRole::assistant && message.resolvedKind() == MessageKind::text
@@ -54,7 +49,7 @@ bool ChatViewModel::isSilencedReply(const ChatMessage &message) const
 
 QCoro::Task<void> ChatViewModel::pullFromServer()
 {
-    if (!syncConfigured()) {
+    if (!m_sync->isConfigured()) {
         qCInfo(Log::chatSync, "pullFromServer: sync not configured — skip");
         co_return;
     }
@@ -120,7 +115,9 @@ void ChatViewModel::mergeMessages(const ChatSession &thread, const QList<ChatMes
                                   const QStringList &deletedIds)
 {
     const QSet<QString> deleted(deletedIds.cbegin(), deletedIds.cend());
-    applyRemoteDeletions(deleted, thread.id);
+    if (const QSet<QString> removals = MessageDeletionTracker::removals(m_messages, thread.id, deleted);
+        !removals.isEmpty())
+        dropMessages(thread.id, removals);
 
     QSet<QString> localIds;
     for (const ChatMessage &message : std::as_const(m_messages)) {
@@ -158,33 +155,18 @@ void ChatViewModel::mergeMessages(const ChatSession &thread, const QList<ChatMes
     }
 }
 
-int ChatViewModel::applyRemoteDeletions(const QSet<QString> &deletedIds, const QString &threadId)
-{
-    const QSet<QString> removals = MessageDeletionTracker::removals(m_messages, threadId, deletedIds);
-    if (removals.isEmpty())
-        return 0;
-    for (const QString &id : removals)
-        m_store->deleteMessage(threadId, id);
-    editMessages([&](QList<ChatMessage> &messages) {
-        messages.removeIf([&](const ChatMessage &message) { return removals.contains(message.id); });
-    });
-    return int(removals.size());
-}
-
 QCoro::Task<void> ChatViewModel::deleteMessage(ChatMessage message)
 {
     if (!MessageDeletionPolicy::canDelete(message))
         co_return;
     const QString id = message.id;
     m_deletionTracker.begin(id);
-    TurnQueue queue = m_turnQueue;
-    if (queue.remove(id))
-        setTurnQueue(std::move(queue));
+    unqueue(id);
     editMessages([&](QList<ChatMessage> &messages) {
         messages.removeIf([&](const ChatMessage &candidate) { return candidate.id == id; });
     });
     m_store->deleteMessage(message.sessionId, id);
-    if (!syncConfigured()) {
+    if (!m_sync->isConfigured()) {
         m_deletionTracker.end(id);
         co_return;
     }

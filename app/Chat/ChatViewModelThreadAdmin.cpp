@@ -19,11 +19,8 @@ ChatSession ChatViewModel::createOrFindThread(const QString &recipient, const st
             return thread;
     }
     const ChatSession created = ChatSession::delegation(recipient, handle, channel, std::nullopt);
-    QList<ChatSession> threads = m_threads;
     // Above the assistant thread until the next sort: the newest conversation shows first.
-    threads.prepend(created);
-    setThreads(std::move(threads));
-    saveThreadLocally(created);
+    prependThread(created);
     uploadThreadDetached(created);
     return created;
 }
@@ -39,15 +36,15 @@ void ChatViewModel::insertSent(const QString &threadId, ThreadChannel channel, c
     markThreadStatus(threadId, ThreadStatus::awaitingReply);
 }
 
-void ChatViewModel::mutateThread(const QString &threadId, const std::function<void(ChatSession &)> &change)
+bool ChatViewModel::mutateThread(const QString &threadId, const std::function<void(ChatSession &)> &change)
 {
     const qsizetype i = threadIndex(threadId);
     if (i < 0)
-        return;
+        return false;
     ChatSession thread = m_threads[i];
     change(thread);
     thread.updatedAt = Clock::shared().now();
-    persistThread(thread);
+    return persistThread(thread);
 }
 
 void ChatViewModel::renameThread(const QString &threadId, const QString &title)
@@ -85,16 +82,8 @@ void ChatViewModel::setNotificationSound(const QString &threadId, bool enabled)
 
 void ChatViewModel::markThreadStatus(const QString &threadId, ThreadStatus status)
 {
-    const qsizetype i = threadIndex(threadId);
-    if (i < 0)
-        return;
-    ChatSession thread = m_threads[i];
-    thread.status = status;
-    thread.updatedAt = Clock::shared().now();
-    writeBackThread(thread);
-    saveThreadLocally(thread);
-    sortThreads();
-    uploadThreadDetached(thread);
+    if (mutateThread(threadId, [&](ChatSession &thread) { thread.status = status; }))
+        sortThreads();
 }
 
 void ChatViewModel::attachExternalRef(const QString &threadId, const QString &ref, const std::optional<QString> &ts)

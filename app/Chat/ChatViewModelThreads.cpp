@@ -7,10 +7,7 @@ ChatSession ChatViewModel::assistantThread()
     if (const qsizetype i = threadIndex(ChatSession::assistantId); i >= 0)
         return m_threads[i];
     const ChatSession assistant = ChatSession::assistant();
-    QList<ChatSession> threads = m_threads;
-    threads.prepend(assistant);
-    setThreads(std::move(threads));
-    saveThreadLocally(assistant);
+    prependThread(assistant);
     return assistant;
 }
 

@@ -303,7 +303,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
     }
     history = TurnBatch::wireHistory(history, batchIds);
 
-    co_await prefetchAttachmentsForHistory(history);
+    co_await m_staging->prefetchAttachmentsForHistory(history);
     if (!alive)
         co_return;
     if (token.isCancelled()) {
@@ -363,7 +363,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
 
         // done: the reply is taken from the accumulator, not from the event.
         if (event->cutOff) {
-            settleCutOffReply(*run);
+            failReply(*run, ChatErrorCopy::snag());
             endTurn(*run);
             co_return;
         }
@@ -479,16 +479,7 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
     case ChatStreamEvent::Kind::error: {
         if (run.waking && onWakeStatusChange)
             onWakeStatusChange(false);
-        clearLiveStatus(run.placeholderId, true);
-        if (const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint); i >= 0) {
-            ChatMessage message = m_messages[i];
-            const QString streamed = m_actionInterceptor->finalize(run.accumulator.finalBody());
-            message.body = (streamed.isEmpty() ? QString() : streamed + QStringLiteral("\n\n"))
-                + ChatErrorCopy::userFacing(event.text);
-            message.status = MessageStatus::failed;
-            editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
-            saveMessageLocally(message);
-        }
+        failReply(run, ChatErrorCopy::userFacing(event.text));
         return false;
     }
     case ChatStreamEvent::Kind::done:
@@ -523,7 +514,7 @@ void ChatViewModel::handleThrownError(TurnRun &run, const std::exception_ptr &th
     saveMessageLocally(message);
 }
 
-void ChatViewModel::settleCutOffReply(TurnRun &run)
+void ChatViewModel::failReply(TurnRun &run, const QString &notice)
 {
     clearLiveStatus(run.placeholderId, true);
     const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
@@ -531,7 +522,7 @@ void ChatViewModel::settleCutOffReply(TurnRun &run)
         return;
     ChatMessage message = m_messages[i];
     const QString streamed = m_actionInterceptor->finalize(run.accumulator.finalBody());
-    message.body = (streamed.isEmpty() ? QString() : streamed + QStringLiteral("\n\n")) + ChatErrorCopy::snag();
+    message.body = (streamed.isEmpty() ? QString() : streamed + QStringLiteral("\n\n")) + notice;
     message.status = MessageStatus::failed;
     editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
     saveMessageLocally(message);
@@ -606,17 +597,13 @@ void ChatViewModel::fireVoiceProposalHandler(const QList<InsertedProposal> &prop
     QList<InsertedProposal> kept;
     for (const InsertedProposal &proposal : proposals) {
         if (proposal.isCron()) {
+            // A payload that does not decode keeps its proposal.
             const ChatMessage *card = findMessage(proposal.messageId());
-            if (card && card->payload) {
-                try {
-                    const CronProposalPayload payload
-                        = JsonDecoder::plain().decode<CronProposalPayload>(*card->payload);
-                    if (payload.status == ProposalStatus::rejected && payload.supersededBy)
-                        continue;
-                } catch (const std::exception &) {
-                    // A payload that does not decode keeps its proposal.
-                }
-            }
+            const std::optional<CronProposalPayload> payload
+                = card && card->payload ? ProposalPayloadKinds::decodeAs<CronProposalPayload>(*card->payload)
+                                        : std::nullopt;
+            if (payload && payload->status == ProposalStatus::rejected && payload->supersededBy)
+                continue;
         }
         kept.append(proposal);
     }
@@ -638,12 +625,6 @@ void ChatViewModel::applyWorkStep(const QString &placeholderId, const std::optio
         return;
     *entry = steps;
     Q_EMIT workStepsChanged();
-}
-
-QCoro::Task<void> ChatViewModel::prefetchAttachmentsForHistory(QList<ChatMessage> history)
-{
-    QPointer<AttachmentStaging> staging(m_staging);
-    co_await staging->prefetchAttachmentsForHistory(history);
 }
 
 std::optional<ChatStreamingClient::AttachmentBytes> ChatViewModel::attachmentBytesForStreaming(
