@@ -53,26 +53,6 @@ struct Context
     }
 }
 
-[[noreturn]] void failWithoutAnswer(const HttpResponse &response)
-{
-    BackendFailure failure;
-    failure.kind = response.cancelled ? FailureKind::cancelled : FailureKind::transport;
-    failure.networkError = response.networkError;
-    failure.message = response.errorString;
-    throw BackendError(failure);
-}
-
-void failIfCancelled(const CancellationToken &lifetime)
-{
-    if (!lifetime.isCancelled())
-        return;
-    BackendFailure failure;
-    failure.kind = FailureKind::cancelled;
-    failure.networkError = QNetworkReply::OperationCanceledError;
-    failure.message = QStringLiteral("operation cancelled");
-    throw BackendError(failure);
-}
-
 BackendRoute chatRoute(const Context &context)
 {
     BackendRoute route;
@@ -223,9 +203,10 @@ QCoro::Task<std::optional<Transcoded>> transcodeOffThread(QByteArray data, QStri
 QCoro::Task<ChatAttachment> runUpload(Context context, QByteArray data, QString mimeType,
                                       std::optional<QString> filename, QString sessionId)
 {
+    const BackendRoute route = chatRoute(context);
     if (VisionImageTranscoder::needsTranscode(mimeType)) {
         std::optional<Transcoded> transcoded = co_await transcodeOffThread(data, mimeType, filename);
-        failIfCancelled(context.lifetime);
+        BackendCall::failIfCancelled(route, context.lifetime);
         if (transcoded) {
             data = std::move(transcoded->data);
             mimeType = std::move(transcoded->mimeType);
@@ -237,7 +218,6 @@ QCoro::Task<ChatAttachment> runUpload(Context context, QByteArray data, QString 
     if (data.size() > AttachmentMime::maxBytes)
         throw AttachmentError(AttachmentError::Kind::tooLarge);
 
-    const BackendRoute route = chatRoute(context);
     QJsonObject issueRequest{{QStringLiteral("session_id"), sessionId},
                              {QStringLiteral("mime_type"), mimeType},
                              {QStringLiteral("size_bytes"), data.size()}};
@@ -273,7 +253,7 @@ QCoro::Task<ChatAttachment> runUpload(Context context, QByteArray data, QString 
            host.isEmpty() ? "?" : qUtf8Printable(host));
     const HttpResponse stored = co_await HttpClient::send(put, context.lifetime);
     if (!stored.headReceived())
-        failWithoutAnswer(stored);
+        BackendCall::failNoAnswer(route, stored);
     if (!stored.isSuccess()) {
         const QString body = decodeUtf8Strict(stored.body)
                                  .value_or(QStringLiteral("<%1 non-utf8 bytes>").arg(stored.body.size()));
@@ -327,7 +307,7 @@ QCoro::Task<QString> runEnsureCached(Context context, QString fileId)
     get.url = *url;
     const HttpResponse fetched = co_await HttpClient::send(get, context.lifetime);
     if (!fetched.headReceived())
-        failWithoutAnswer(fetched);
+        BackendCall::failNoAnswer(chatRoute(context), fetched);
     if (!fetched.isSuccess())
         throw AttachmentError::downloadFailed(fetched.status);
     QString written = context.cache.writeData(fileId, fetched.body);

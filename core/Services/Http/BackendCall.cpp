@@ -76,26 +76,6 @@ using Provider = AuthTokenProviding;
     throw BackendError(failure); // a raise that returned: never lets the call go on
 }
 
-[[noreturn]] void failNoAnswer(const BackendRoute &route, const HttpResponse &response)
-{
-    BackendFailure failure;
-    failure.kind = response.cancelled ? FailureKind::cancelled : FailureKind::transport;
-    failure.networkError = response.networkError;
-    failure.message = response.errorString;
-    fail(route, failure);
-}
-
-void failIfCancelled(const BackendRoute &route, const CancellationToken &token)
-{
-    if (!token.isCancelled())
-        return;
-    BackendFailure failure;
-    failure.kind = FailureKind::cancelled;
-    failure.networkError = QNetworkReply::OperationCanceledError;
-    failure.message = QStringLiteral("operation cancelled");
-    fail(route, failure);
-}
-
 QString baseName(const BackendRoute &route)
 {
     return route.baseKey.isEmpty() ? QStringLiteral("base URL") : route.baseKey;
@@ -138,6 +118,26 @@ QCoro::Task<HttpResponse> sendOnce(BackendLayer layer, HttpRequest request, Canc
 }
 
 } // namespace
+
+void BackendCall::failNoAnswer(const BackendRoute &route, const HttpResponse &response)
+{
+    BackendFailure failure;
+    failure.kind = response.cancelled ? FailureKind::cancelled : FailureKind::transport;
+    failure.networkError = response.networkError;
+    failure.message = response.errorString;
+    fail(route, failure);
+}
+
+void BackendCall::failIfCancelled(const BackendRoute &route, const CancellationToken &token)
+{
+    if (!token.isCancelled())
+        return;
+    BackendFailure failure;
+    failure.kind = FailureKind::cancelled;
+    failure.networkError = QNetworkReply::OperationCanceledError;
+    failure.message = QStringLiteral("operation cancelled");
+    fail(route, failure);
+}
 
 std::optional<QUrl> BackendCall::endpoint(const QString &base, const QString &path)
 {

@@ -117,6 +117,11 @@ QCoro::Task<std::optional<QString>> token(BackendRoute route);
 
 QCoro::Task<HttpResponse> send(BackendRoute route, BackendRequest request);
 
+// The failures of a request that got no answer (transport, or cancelled) and of a cancelled
+// token, raised through the route; for a client that sends some requests itself.
+[[noreturn]] void failNoAnswer(const BackendRoute &route, const HttpResponse &response);
+void failIfCancelled(const BackendRoute &route, const CancellationToken &token);
+
 } // namespace BackendCall
 
 } // namespace quillstead
