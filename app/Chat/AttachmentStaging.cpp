@@ -45,6 +45,16 @@ QString tooLarge()
 
 namespace {
 
+// Why a file of this type and size cannot be attached; the type is checked first.
+std::optional<QString> refusal(const QString &mimeType, qint64 size)
+{
+    if (!AttachmentMime::isAccepted(mimeType))
+        return AttachmentStagingCopy::executableRefused();
+    if (size > AttachmentMime::maxBytes)
+        return AttachmentStagingCopy::tooLarge();
+    return std::nullopt;
+}
+
 QCoro::Task<void> ignoreFailure(QCoro::Task<QString> fetch)
 {
     try {
@@ -74,8 +84,7 @@ void AttachmentStaging::attach(const QList<QUrl> &fileUrls)
     setError(std::nullopt);
     if (fileUrls.isEmpty())
         return;
-    const AttachmentAdmission admission =
-        AttachmentMime::admit(static_cast<int>(fileUrls.size()), static_cast<int>(m_staged.size()) + m_pendingUploadCount);
+    const AttachmentAdmission admission = AttachmentMime::admit(static_cast<int>(fileUrls.size()), slotsUsed());
     if (admission.accepted == 0) {
         setError(AttachmentStagingCopy::noRoom());
         return;
@@ -86,6 +95,11 @@ void AttachmentStaging::attach(const QList<QUrl> &fileUrls)
         setError(AttachmentStagingCopy::partialFit(admission.dropped));
 }
 
+int AttachmentStaging::slotsUsed() const
+{
+    return static_cast<int>(m_staged.size()) + m_pendingUploadCount;
+}
+
 void AttachmentStaging::attachOne(const QUrl &fileUrl)
 {
     QFile file(fileUrl.toLocalFile());
@@ -94,13 +108,9 @@ void AttachmentStaging::attachOne(const QUrl &fileUrl)
         return;
     }
     const QString mime = mimeType(fileUrl);
-    if (!AttachmentMime::isAccepted(mime)) {
-        setError(AttachmentStagingCopy::executableRefused());
-        return;
-    }
-    // Taken from the file's metadata: an oversized file is refused before a byte of it is read.
-    if (QFileInfo(file).size() > AttachmentMime::maxBytes) {
-        setError(AttachmentStagingCopy::tooLarge());
+    // The size from the file's metadata: an oversized file is refused before a byte of it is read.
+    if (std::optional<QString> refused = refusal(mime, QFileInfo(file).size())) {
+        setError(std::move(refused));
         return;
     }
     const QByteArray data = file.readAll();
@@ -119,16 +129,12 @@ void AttachmentStaging::attachImage(const QByteArray &data, const QString &mimeT
                                     const std::optional<QString> &filename)
 {
     setError(std::nullopt);
-    if (m_staged.size() + m_pendingUploadCount > AttachmentMime::maxAttachmentsPerMessage - 1) {
+    if (AttachmentMime::admit(1, slotsUsed()).accepted == 0) {
         setError(AttachmentStagingCopy::noRoom());
         return;
     }
-    if (!AttachmentMime::isAccepted(mimeType)) {
-        setError(AttachmentStagingCopy::executableRefused());
-        return;
-    }
-    if (data.size() > AttachmentMime::maxBytes) {
-        setError(AttachmentStagingCopy::tooLarge());
+    if (std::optional<QString> refused = refusal(mimeType, data.size())) {
+        setError(std::move(refused));
         return;
     }
     startUpload(data, mimeType, filename);

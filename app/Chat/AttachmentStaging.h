@@ -78,6 +78,8 @@ Q_SIGNALS:
     void attachmentErrorChanged();
 
 private:
+    // Staged attachments and uploads in flight: each takes a place in the message.
+    int slotsUsed() const;
     void attachOne(const QUrl &fileUrl);
     void startUpload(const QByteArray &data, const QString &mimeType, const std::optional<QString> &filename);
     static QCoro::Task<void> runUpload(QPointer<AttachmentStaging> self, quint64 generation,
