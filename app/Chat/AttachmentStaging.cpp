@@ -143,8 +143,8 @@ void AttachmentStaging::attachImage(const QByteArray &data, const QString &mimeT
 void AttachmentStaging::startUpload(const QByteArray &data, const QString &mimeType,
                                     const std::optional<QString> &filename)
 {
-    ++m_pendingUploadCount;
-    setUploading(true);
+    if (m_pendingUploadCount++ == 0)
+        Q_EMIT isUploadingAttachmentChanged();
     // The thread open now, even if the user switches before the upload ends.
     const QString threadId = m_currentThreadId ? m_currentThreadId() : QString();
     detach(runUpload(QPointer(this), m_generation, m_service.upload(data, mimeType, filename, threadId)),
@@ -183,8 +183,8 @@ void AttachmentStaging::finishUpload(quint64 generation, std::optional<ChatAttac
     QMetaObject::invokeMethod(
         this,
         [this] {
-            --m_pendingUploadCount;
-            setUploading(m_pendingUploadCount > 0);
+            if (--m_pendingUploadCount == 0)
+                Q_EMIT isUploadingAttachmentChanged();
         },
         Qt::QueuedConnection);
 }
@@ -312,14 +312,6 @@ void AttachmentStaging::setError(std::optional<QString> text)
         return;
     m_error = std::move(text);
     Q_EMIT attachmentErrorChanged();
-}
-
-void AttachmentStaging::setUploading(bool uploading)
-{
-    if (m_isUploading == uploading)
-        return;
-    m_isUploading = uploading;
-    Q_EMIT isUploadingAttachmentChanged();
 }
 
 } // namespace quillstead

@@ -46,7 +46,7 @@ public:
     const QList<ChatAttachment> &stagedAttachments() const { return m_staged; }
     // Uploads started and not finished.
     int pendingUploadCount() const { return m_pendingUploadCount; }
-    bool isUploadingAttachment() const { return m_isUploading; }
+    bool isUploadingAttachment() const { return m_pendingUploadCount > 0; }
     // The last error text; kept until the next attach clears or replaces it.
     const std::optional<QString> &attachmentError() const { return m_error; }
     AttachmentService &attachments() { return m_service; }
@@ -86,13 +86,11 @@ private:
                                        QCoro::Task<ChatAttachment> upload);
     void finishUpload(quint64 generation, std::optional<ChatAttachment> uploaded, std::optional<QString> failure);
     void setError(std::optional<QString> text);
-    void setUploading(bool uploading);
 
     std::function<QString()> m_currentThreadId;
     AttachmentService m_service;
     QList<ChatAttachment> m_staged;
     int m_pendingUploadCount = 0;
-    bool m_isUploading = false;
     std::optional<QString> m_error;
     // Bumped by clear(): an upload of an earlier generation is not staged.
     quint64 m_generation = 0;
