@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
-#include <QSet>
 
 #include <vector>
 
@@ -192,15 +191,9 @@ void AttachmentStaging::finishUpload(quint64 generation, std::optional<ChatAttac
 QCoro::Task<void> AttachmentStaging::prefetchAttachmentsForHistory(const QList<ChatMessage> &messages)
 {
     QStringList ids;
-    QSet<QString> seen;
-    for (const ChatMessage &message : messages) {
-        for (const QString &id : message.attachmentIds) {
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                ids.append(id);
-            }
-        }
-    }
+    for (const ChatMessage &message : messages)
+        ids.append(message.attachmentIds);
+    ids.removeDuplicates();
     // Every fetch starts here, before the first is awaited.
     std::vector<QCoro::Task<void>> running;
     running.reserve(ids.size());
