@@ -8,6 +8,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
+#include "tests/support/ScopedChatBackend.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/ChatRoutes.h"
@@ -77,16 +78,15 @@ QStringList idsOf(const QList<ChatMessage> &messages)
 class ChatSyncAgainstTheStandIn : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(started); }
+    void SetUp() override { ASSERT_TRUE(stand.started); }
 
     QJsonObject lastBody() const
     {
         return QJsonDocument::fromJson(QByteArray::fromStdString(backend.requests().back().body)).object();
     }
 
-    devbackend::DevBackend backend;
-    bool started = backend.start();
-    ScopedAppConfig config{{{AppConfig::ChatApiBaseUrl, backend.baseUrl()}}};
+    ScopedChatBackend stand;
+    devbackend::DevBackend &backend = stand.backend;
     ScopedTokenProvider tokenScope;
     ScriptedTokenProvider &tokens = tokenScope.provider;
     ScopedChatEnvironment chat;
