@@ -210,30 +210,24 @@ void handleGet(FileState &state, const httplib::Request &request, httplib::Respo
 
 void scriptAttachmentAnswers(DevBackend &backend, std::vector<AttachmentScript> scripts)
 {
-    if (const auto state = g_files.of(backend)) {
-        std::lock_guard lock(state->mutex);
-        state->scripts.insert(state->scripts.end(), scripts.begin(), scripts.end());
-    }
+    g_files.with(backend,
+                 [&](FileState &state) { state.scripts.insert(state.scripts.end(), scripts.begin(), scripts.end()); });
 }
 
 void scriptAttachmentFileId(DevBackend &backend, const QString &fileId)
 {
-    if (const auto state = g_files.of(backend)) {
-        std::lock_guard lock(state->mutex);
-        state->nextFileId = fileId;
-    }
+    g_files.with(backend, [&](FileState &state) { state.nextFileId = fileId; });
 }
 
 std::optional<QByteArray> storedAttachment(DevBackend &backend, const QString &fileId)
 {
-    const auto state = g_files.of(backend);
-    if (!state)
-        return std::nullopt;
-    std::lock_guard lock(state->mutex);
-    const StoredFile *file = fileOf(*state, fileId);
-    if (!file || !file->finalized)
-        return std::nullopt;
-    return QByteArray::fromStdString(*file->bytes);
+    std::optional<QByteArray> stored;
+    g_files.with(backend, [&](FileState &state) {
+        const StoredFile *file = fileOf(state, fileId);
+        if (file && file->finalized)
+            stored = QByteArray::fromStdString(*file->bytes);
+    });
+    return stored;
 }
 
 void registerAttachmentRoutes(DevBackend &backend)

@@ -342,42 +342,32 @@ std::vector<QString> defaultReplyDeltas(const QString &lastUserMessage)
 
 void scriptGatewayAnswers(DevBackend &backend, std::vector<GatewayAnswer> answers)
 {
-    if (const auto state = g_chats.of(backend)) {
-        std::lock_guard lock(state->mutex);
-        state->scripted.insert(state->scripted.end(), answers.begin(), answers.end());
-    }
+    g_chats.with(backend, [&](ChatState &state) {
+        state.scripted.insert(state.scripted.end(), answers.begin(), answers.end());
+    });
 }
 
 void scriptChatApiAnswers(DevBackend &backend, std::vector<ChatApiAnswer> answers)
 {
-    if (const auto state = g_chats.of(backend)) {
-        std::lock_guard lock(state->mutex);
-        state->scriptedApi.insert(state->scriptedApi.end(), answers.begin(), answers.end());
-    }
+    g_chats.with(backend, [&](ChatState &state) {
+        state.scriptedApi.insert(state.scriptedApi.end(), answers.begin(), answers.end());
+    });
 }
 
 void seedChatSession(DevBackend &backend, const QJsonObject &record)
 {
-    if (const auto state = g_chats.of(backend)) {
-        std::lock_guard lock(state->mutex);
-        state->sessions[record.value(QLatin1String("id")).toString()] = record;
-    }
+    g_chats.with(backend,
+                 [&](ChatState &state) { state.sessions[record.value(QLatin1String("id")).toString()] = record; });
 }
 
 void seedChatMessage(DevBackend &backend, const QString &sessionId, const QJsonObject &record)
 {
-    if (const auto state = g_chats.of(backend)) {
-        std::lock_guard lock(state->mutex);
-        upsert(state->messages[sessionId], record);
-    }
+    g_chats.with(backend, [&](ChatState &state) { upsert(state.messages[sessionId], record); });
 }
 
 void seedDeletedMessageIds(DevBackend &backend, const QString &sessionId, const QStringList &ids)
 {
-    if (const auto state = g_chats.of(backend)) {
-        std::lock_guard lock(state->mutex);
-        state->deletedIds[sessionId].append(ids);
-    }
+    g_chats.with(backend, [&](ChatState &state) { state.deletedIds[sessionId].append(ids); });
 }
 
 void registerChatRoutes(DevBackend &backend)

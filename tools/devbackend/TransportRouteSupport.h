@@ -50,6 +50,16 @@ public:
         std::lock_guard lock(m_mutex);
         return m_states[&backend];
     }
+    // Runs `change` on the backend's state under the state's own mutex; nothing when the area was
+    // never registered on that backend.
+    template<typename Change>
+    void with(const DevBackend &backend, Change &&change)
+    {
+        if (const std::shared_ptr<State> state = of(backend)) {
+            std::lock_guard lock(state->mutex);
+            change(*state);
+        }
+    }
 
 private:
     std::mutex m_mutex;
