@@ -35,6 +35,18 @@ std::string sseData(const QJsonObject &object, const char *event = nullptr)
     return block + "data: " + QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n\n";
 }
 
+// The first answer of a scripted queue, taken off it.
+template<typename Answer>
+std::optional<Answer> takeNext(std::mutex &mutex, std::deque<Answer> &queue)
+{
+    std::lock_guard lock(mutex);
+    if (queue.empty())
+        return std::nullopt;
+    Answer next = std::move(queue.front());
+    queue.pop_front();
+    return next;
+}
+
 void play(const GatewayAnswer &answer, httplib::Response &response)
 {
     response.status = answer.status;
@@ -93,15 +105,7 @@ GatewayAnswer defaultAnswer(const QJsonArray &messages)
 void handleCompletions(DevBackend &backend, ChatState &state, const httplib::Request &request,
                        httplib::Response &response)
 {
-    std::optional<GatewayAnswer> scripted;
-    {
-        std::lock_guard lock(state.mutex);
-        if (!state.scripted.empty()) {
-            scripted = state.scripted.front();
-            state.scripted.pop_front();
-        }
-    }
-    if (scripted) {
+    if (const std::optional<GatewayAnswer> scripted = takeNext(state.mutex, state.scripted)) {
         play(*scripted, response);
         return;
     }
@@ -157,14 +161,9 @@ void upsert(std::vector<QJsonObject> &records, const QJsonObject &record)
 // Plays the next scripted answer of the sessions API, if there is one.
 bool playScriptedApiAnswer(ChatState &state, httplib::Response &response)
 {
-    std::optional<ChatApiAnswer> scripted;
-    {
-        std::lock_guard lock(state.mutex);
-        if (state.scriptedApi.empty())
-            return false;
-        scripted = state.scriptedApi.front();
-        state.scriptedApi.pop_front();
-    }
+    const std::optional<ChatApiAnswer> scripted = takeNext(state.mutex, state.scriptedApi);
+    if (!scripted)
+        return false;
     response.status = scripted->status;
     if (!scripted->body.empty())
         response.set_content(scripted->body, "application/json");
