@@ -66,6 +66,25 @@ char g_partPath[4096 + 80];
 
 // ---- Async-signal-safe formatting ----------------------------------------------------------------
 
+// A number written out, at least `minDigits` long, NUL-terminated.
+struct Digits
+{
+    char text[24];
+
+    Digits(std::uint64_t value, int base, int minDigits)
+    {
+        char reversed[sizeof text - 1];
+        int n = 0;
+        while ((value != 0 || n < minDigits) && n < int(sizeof reversed)) {
+            reversed[n++] = "0123456789abcdef"[value % std::uint64_t(base)];
+            value /= std::uint64_t(base);
+        }
+        for (int i = 0; i < n; ++i)
+            text[i] = reversed[n - 1 - i];
+        text[n] = '\0';
+    }
+};
+
 class Out
 {
 public:
@@ -81,17 +100,7 @@ public:
         }
     }
     void text(const char *text) { raw(text, std::strlen(text)); }
-    void number(std::uint64_t value, int base = 10, int minDigits = 1)
-    {
-        char digits[24];
-        int n = 0;
-        while (value != 0 || n < minDigits) {
-            digits[n++] = "0123456789abcdef"[value % std::uint64_t(base)];
-            value /= std::uint64_t(base);
-        }
-        while (n > 0)
-            raw(&digits[--n], 1);
-    }
+    void number(std::uint64_t value, int base = 10, int minDigits = 1) { text(Digits(value, base, minDigits).text); }
     // A JSON string, quotes included.
     void string(const char *text, std::size_t length)
     {
@@ -148,18 +157,7 @@ struct Text
             buffer[used++] = *text++;
         buffer[used] = '\0';
     }
-    void number(std::uint64_t value, int minDigits)
-    {
-        char digits[24];
-        int n = 0;
-        while (value != 0 || n < minDigits) {
-            digits[n++] = char('0' + value % 10);
-            value /= 10;
-        }
-        while (n > 0 && used + 1 < capacity)
-            buffer[used++] = digits[--n];
-        buffer[used] = '\0';
-    }
+    void number(std::uint64_t value, int minDigits) { add(Digits(value, 10, minDigits).text); }
 };
 
 struct CivilTime
