@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace quillstead {
 
@@ -553,6 +554,15 @@ QString CrashHandler::symbolicate(const QString &ipsContents, const QString &ver
     const QJsonArray images = body.value(QLatin1String("usedImages")).toArray();
     QJsonArray threads = body.value(QLatin1String("threads")).toArray();
     const QHash<QString, std::uint64_t> bases = loadedBases();
+    // Where each image of the report is loaded here, by its index; a path is resolved once.
+    QHash<int, std::optional<std::uint64_t>> imageBases;
+    const auto baseOf = [&](int index) {
+        if (const auto known = imageBases.constFind(index); known != imageBases.constEnd())
+            return *known;
+        const QString path = images.at(index).toObject().value(QLatin1String("path")).toString();
+        const auto found = path.isEmpty() ? bases.constEnd() : bases.constFind(QFileInfo(path).canonicalFilePath());
+        return *imageBases.insert(index, found == bases.constEnd() ? std::nullopt : std::optional(*found));
+    };
     bool changed = false;
     for (qsizetype t = 0; t < threads.size(); ++t) {
         QJsonObject thread = threads.at(t).toObject();
@@ -564,9 +574,8 @@ QString CrashHandler::symbolicate(const QString &ipsContents, const QString &ver
             const int index = frame.value(QLatin1String("imageIndex")).toInt(-1);
             if (index < 0 || index >= images.size())
                 continue;
-            const QString path = images.at(index).toObject().value(QLatin1String("path")).toString();
-            const auto base = bases.constFind(QFileInfo(path).canonicalFilePath());
-            if (path.isEmpty() || base == bases.constEnd())
+            const std::optional<std::uint64_t> base = baseOf(index);
+            if (!base)
                 continue;
             const auto offset = std::uint64_t(frame.value(QLatin1String("imageOffset")).toInteger(-1));
             if (offset == std::uint64_t(-1))
