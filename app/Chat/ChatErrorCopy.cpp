@@ -90,6 +90,12 @@ QString fallback()
         + SupportLinks::supportEmail() + u'.';
 }
 
+// Any failure that has no copy of its own.
+QString unreachable()
+{
+    return QStringLiteral("Couldn't reach Ondi. It may be restarting — try again in a moment.");
+}
+
 } // namespace
 
 QString snag()
@@ -134,7 +140,7 @@ QString thrownError(const std::exception &error)
 {
     const auto *streamError = dynamic_cast<const ChatStreamingClient::StreamError *>(&error);
     if (!streamError)
-        return QStringLiteral("Couldn't reach Ondi. It may be restarting — try again in a moment.");
+        return unreachable();
     switch (streamError->kind()) {
     case ChatStreamingClient::StreamError::Kind::noAssistant:
         return QStringLiteral("Ondi isn't set up yet — finish setup, or email ") + SupportLinks::supportEmail()
@@ -154,7 +160,7 @@ QString thrownError(const std::exception &error)
             return QStringLiteral("You're offline — the message will not be delivered until you reconnect.");
         break;
     }
-    return QStringLiteral("Couldn't reach Ondi. It may be restarting — try again in a moment.");
+    return unreachable();
 }
 
 QString notSetUp()

@@ -53,9 +53,18 @@ char32_t codePointAt(QStringView text, qsizetype at)
     return ch.unicode();
 }
 
-qsizetype unitsOf(char32_t ch)
+// Where the code points from `from` on stop being ones `keep` accepts.
+template <typename Keep>
+qsizetype runEnd(QStringView text, qsizetype from, Keep keep)
 {
-    return QChar::requiresSurrogates(ch) ? 2 : 1;
+    qsizetype at = from;
+    while (at < text.size()) {
+        const char32_t ch = codePointAt(text, at);
+        if (!keep(ch))
+            break;
+        at += QChar::requiresSurrogates(ch) ? 2 : 1;
+    }
+    return at;
 }
 
 // An address glued to a word, a mail address, a path or another address is none of its own.
@@ -120,28 +129,18 @@ bool isValidHost(QStringView host, bool www)
     if (host.startsWith(u'['))
         return host.endsWith(u']') && host.size() > 2;
     const QList<QStringView> labels = host.split(u'.');
+    const auto isLabelCharacter = [](char32_t ch) {
+        return ch == u'-' || ch == u'_' || (ch < 0x80 ? isAsciiAlphanumeric(ch) : isLetterNumberOrMark(ch));
+    };
     for (const QStringView label : labels) {
-        if (label.isEmpty())
+        if (label.isEmpty() || runEnd(label, 0, isLabelCharacter) != label.size())
             return false;
-        for (qsizetype at = 0; at < label.size(); at += unitsOf(codePointAt(label, at))) {
-            const char32_t ch = codePointAt(label, at);
-            if (!(ch == u'-' || ch == u'_' || (ch < 0x80 ? isAsciiAlphanumeric(ch) : isLetterNumberOrMark(ch))))
-                return false;
-        }
     }
     if (!www)
         return true;
     // "www." and at least a name and a top-level label with a letter in it.
     const QStringView top = labels.last();
     return labels.size() >= 3 && std::any_of(top.begin(), top.end(), [](QChar ch) { return ch.isLetter(); });
-}
-
-qsizetype authorityEndFrom(QStringView text, qsizetype from)
-{
-    qsizetype end = from;
-    while (end < text.size() && isAuthorityCharacter(codePointAt(text, end)))
-        end += unitsOf(codePointAt(text, end));
-    return end;
 }
 
 // Whether the authority (user, host, port) names a host an address can have.
@@ -175,7 +174,7 @@ std::optional<DetectedLink> addressAt(QStringView text, qsizetype at, qsizetype 
                                       qsizetype &resumeAt)
 {
     const qsizetype authorityStart = at + (www ? 0 : prefixLength);
-    const qsizetype authorityEnd = authorityEndFrom(text, authorityStart);
+    const qsizetype authorityEnd = runEnd(text, authorityStart, isAuthorityCharacter);
     resumeAt = std::max(at + 1, authorityEnd);
     // Checked before any path is read, so a failed start costs no more than its authority.
     const qsizetype shortEnd = trimmedEnd(text, at, authorityEnd);
@@ -183,10 +182,8 @@ std::optional<DetectedLink> addressAt(QStringView text, qsizetype at, qsizetype 
         return std::nullopt;
     qsizetype end = shortEnd;
     if (authorityEnd < text.size() && startsPath(text[authorityEnd])) {
-        qsizetype pathEnd = authorityEnd;
-        while (pathEnd < text.size() && !endsPath(codePointAt(text, pathEnd)))
-            pathEnd += unitsOf(codePointAt(text, pathEnd));
-        pathEnd = trimmedEnd(text, at, pathEnd);
+        const qsizetype pathEnd
+            = trimmedEnd(text, at, runEnd(text, authorityEnd, [](char32_t ch) { return !endsPath(ch); }));
         resumeAt = std::max(resumeAt, pathEnd);
         // A path that is only closing punctuation ("?" or "#.") leaves the address as it was.
         if (pathEnd > authorityEnd) {
@@ -235,9 +232,9 @@ QList<DetectedLink> detect(QStringView text)
         const char16_t first = text[at].unicode() | 0x20;
         if (first != u'h' && first != u'w')
             continue;
-        const QStringView rest = text.mid(at);
         if (!mayPrecedeAddress(text, at))
             continue;
+        const QStringView rest = text.mid(at);
         qsizetype resumeAt = at + 1;
         std::optional<DetectedLink> link;
         if (first == u'h' && rest.startsWith(https, Qt::CaseInsensitive))

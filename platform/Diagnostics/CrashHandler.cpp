@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace quillstead {
 
@@ -66,6 +67,25 @@ char g_partPath[4096 + 80];
 
 // ---- Async-signal-safe formatting ----------------------------------------------------------------
 
+// A number written out, at least `minDigits` long, NUL-terminated.
+struct Digits
+{
+    char text[24];
+
+    Digits(std::uint64_t value, int base, int minDigits)
+    {
+        char reversed[sizeof text - 1];
+        int n = 0;
+        while ((value != 0 || n < minDigits) && n < int(sizeof reversed)) {
+            reversed[n++] = "0123456789abcdef"[value % std::uint64_t(base)];
+            value /= std::uint64_t(base);
+        }
+        for (int i = 0; i < n; ++i)
+            text[i] = reversed[n - 1 - i];
+        text[n] = '\0';
+    }
+};
+
 class Out
 {
 public:
@@ -81,17 +101,7 @@ public:
         }
     }
     void text(const char *text) { raw(text, std::strlen(text)); }
-    void number(std::uint64_t value, int base = 10, int minDigits = 1)
-    {
-        char digits[24];
-        int n = 0;
-        while (value != 0 || n < minDigits) {
-            digits[n++] = "0123456789abcdef"[value % std::uint64_t(base)];
-            value /= std::uint64_t(base);
-        }
-        while (n > 0)
-            raw(&digits[--n], 1);
-    }
+    void number(std::uint64_t value, int base = 10, int minDigits = 1) { text(Digits(value, base, minDigits).text); }
     // A JSON string, quotes included.
     void string(const char *text, std::size_t length)
     {
@@ -148,18 +158,7 @@ struct Text
             buffer[used++] = *text++;
         buffer[used] = '\0';
     }
-    void number(std::uint64_t value, int minDigits)
-    {
-        char digits[24];
-        int n = 0;
-        while (value != 0 || n < minDigits) {
-            digits[n++] = char('0' + value % 10);
-            value /= 10;
-        }
-        while (n > 0 && used + 1 < capacity)
-            buffer[used++] = digits[--n];
-        buffer[used] = '\0';
-    }
+    void number(std::uint64_t value, int minDigits) { add(Digits(value, 10, minDigits).text); }
 };
 
 struct CivilTime
@@ -555,6 +554,15 @@ QString CrashHandler::symbolicate(const QString &ipsContents, const QString &ver
     const QJsonArray images = body.value(QLatin1String("usedImages")).toArray();
     QJsonArray threads = body.value(QLatin1String("threads")).toArray();
     const QHash<QString, std::uint64_t> bases = loadedBases();
+    // Where each image of the report is loaded here, by its index; a path is resolved once.
+    QHash<int, std::optional<std::uint64_t>> imageBases;
+    const auto baseOf = [&](int index) {
+        if (const auto known = imageBases.constFind(index); known != imageBases.constEnd())
+            return *known;
+        const QString path = images.at(index).toObject().value(QLatin1String("path")).toString();
+        const auto found = path.isEmpty() ? bases.constEnd() : bases.constFind(QFileInfo(path).canonicalFilePath());
+        return *imageBases.insert(index, found == bases.constEnd() ? std::nullopt : std::optional(*found));
+    };
     bool changed = false;
     for (qsizetype t = 0; t < threads.size(); ++t) {
         QJsonObject thread = threads.at(t).toObject();
@@ -566,9 +574,8 @@ QString CrashHandler::symbolicate(const QString &ipsContents, const QString &ver
             const int index = frame.value(QLatin1String("imageIndex")).toInt(-1);
             if (index < 0 || index >= images.size())
                 continue;
-            const QString path = images.at(index).toObject().value(QLatin1String("path")).toString();
-            const auto base = bases.constFind(QFileInfo(path).canonicalFilePath());
-            if (path.isEmpty() || base == bases.constEnd())
+            const std::optional<std::uint64_t> base = baseOf(index);
+            if (!base)
                 continue;
             const auto offset = std::uint64_t(frame.value(QLatin1String("imageOffset")).toInteger(-1));
             if (offset == std::uint64_t(-1))

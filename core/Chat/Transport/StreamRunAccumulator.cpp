@@ -92,11 +92,11 @@ void StreamRunAccumulator::appendDelta(const QString &delta)
 {
     // `current` never holds a boundary between deltas, so only the new text needs searching. Deltas
     // are a few characters long: a plain loop beats a call into a search.
-    constexpr char16_t boundary = 0x1E;
+    const QChar boundary = runBoundary.front();
     const QStringView text(delta);
     qsizetype from = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
-        if (text[at].unicode() != boundary)
+        if (text[at] != boundary)
             continue;
         appendToRun(text.mid(from, at - from));
         m_completedSegments.append(std::exchange(m_current, QString()));

@@ -81,7 +81,6 @@ private:
         qsizetype pendingOpening = -1; // the "<" of the earliest tag waiting for its ">"
         qsizetype pendingNameEnd = -1;
         Closing closing = Closing::idle;
-        qsizetype closingNameStart = -1;
         QString closingName;
         QHash<QString, int> openings; // by lower-case name, self-closing tags left out
         QHash<QString, int> closings;
