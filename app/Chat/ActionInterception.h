@@ -5,6 +5,8 @@
 // until the interceptor proper exists.
 
 #include "app/Chat/InsertedCards.h"
+#include "core/Chat/ActionTags/ActionTagGrammar.h"
+#include "core/Chat/ActionTags/ToolTurnCapture.h"
 #include "core/Chat/Model/ChatMessage.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 
@@ -28,24 +30,9 @@ public:
     // The chat turn always passes finishedReply.
     enum class Phase { streaming, finishedReply };
 
-    struct ActionLog
-    {
-        QString kind;
-        bool success = false;
-        QHash<QString, QString> details; // "error": the failure text of a failed action
-        bool operator==(const ActionLog &) const = default;
-    };
-
-    struct ToolCallRecord
-    {
-        QString toolUseId;
-        QString name;
-        std::optional<QByteArray> inputJson;
-        std::optional<QByteArray> resultJson;
-        bool isError = false;
-        std::optional<qint64> tsMs;
-        bool operator==(const ToolCallRecord &) const = default;
-    };
+    // One log entry and one tool-call record type for the chat, the interceptor and the core passes.
+    using ActionLog = quillstead::ActionLog;
+    using ToolCallRecord = quillstead::ToolCallRecord;
 
     struct InterceptResult
     {

@@ -35,21 +35,6 @@ constexpr qsizetype inMemoryCapKeep = 200;
 const QString wakingBody = QStringLiteral("_Waking Ondi…_");
 const QString wakingStatus = QStringLiteral("Waking Ondi…");
 
-// The text of one JSON value, scalars included; none for an absent value.
-std::optional<QByteArray> jsonFragment(const QJsonValue &value)
-{
-    if (value.isUndefined())
-        return std::nullopt;
-    QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
-}
-
-QString stringMember(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
-}
-
 void appendOnce(QStringList &ids, const QStringList &more)
 {
     for (const QString &id : more) {
@@ -229,8 +214,7 @@ struct ChatViewModel::TurnRun
     QString placeholderId;
     qsizetype placeholderHint = -1; // where the placeholder stood last; checked before use
     StreamRunAccumulator accumulator;
-    QHash<QString, ActionInterception::ToolCallRecord> toolCalls;
-    QStringList toolCallOrder;
+    ToolTurnCapture toolCalls;
     QStringList resultFileIds;
     bool waking = false;
 };
@@ -374,13 +358,9 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
         const QString rawBody = run->accumulator.finalBody();
         const AssistantAttachmentExtractor::Result extracted = AssistantAttachmentExtractor::extract(
             TurnBodyPolicy::interceptionInput(run->accumulator), attachmentCache());
-        QList<ActionInterception::ToolCallRecord> toolCalls;
-        for (const QString &id : std::as_const(run->toolCallOrder)) {
-            if (const auto record = run->toolCalls.constFind(id); record != run->toolCalls.cend())
-                toolCalls.append(*record);
-        }
         const ActionInterception::InterceptResult result
-            = co_await interceptor->intercept(extracted.cleanedBody, threadId, QPointer<ChatViewModel>(this), toolCalls,
+            = co_await interceptor->intercept(extracted.cleanedBody, threadId, QPointer<ChatViewModel>(this),
+                                              run->toolCalls.records(),
                                               ActionInterception::Phase::finishedReply);
         // A cancel that came during interception does not stop the reply: its cards already exist.
         if (!alive)
@@ -443,37 +423,15 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
         return true;
     case ChatStreamEvent::Kind::toolUse: {
         applyWorkStep(run.placeholderId, event.block, std::nullopt);
-        ActionInterception::ToolCallRecord record;
-        record.toolUseId = stringMember(event.block, "tool_use_id");
-        record.name = stringMember(event.block, "name");
-        record.inputJson = jsonFragment(event.block.value(QLatin1String("input")));
-        record.tsMs = wholeNumber(event.block.value(QLatin1String("ts_ms")));
-        if (!run.toolCalls.contains(record.toolUseId))
-            run.toolCallOrder.append(record.toolUseId);
-        run.toolCalls.insert(record.toolUseId, record);
+        run.toolCalls.recordUse(event.block);
         return true;
     }
     case ChatStreamEvent::Kind::toolResult: {
         applyWorkStep(run.placeholderId, std::nullopt, event.block);
-        const QString id = stringMember(event.block, "tool_use_id");
         const QJsonValue content = event.block.value(QLatin1String("content"));
-        const std::optional<QByteArray> resultJson = jsonFragment(content);
-        const QJsonValue isErrorValue = event.block.value(QLatin1String("is_error"));
-        const bool isError = isErrorValue.isBool() && isErrorValue.toBool();
         run.resultFileIds.append(m_actionInterceptor->toolResultFileIds(
             content.isUndefined() ? std::nullopt : std::optional<QJsonValue>(content)));
-        if (auto record = run.toolCalls.find(id); record != run.toolCalls.end()) {
-            record->resultJson = resultJson;
-            record->isError = isError;
-        } else {
-            ActionInterception::ToolCallRecord created;
-            created.toolUseId = id;
-            created.resultJson = resultJson;
-            created.isError = isError;
-            created.tsMs = wholeNumber(event.block.value(QLatin1String("ts_ms")));
-            run.toolCalls.insert(id, created);
-            run.toolCallOrder.append(id);
-        }
+        run.toolCalls.recordResult(event.block);
         return true;
     }
     case ChatStreamEvent::Kind::error: {
@@ -531,10 +489,12 @@ void ChatViewModel::failReply(TurnRun &run, const QString &notice)
 bool ChatViewModel::finishReply(TurnRun &run, const ActionInterception::InterceptResult &result, const QString &rawBody,
                                 const QStringList &extractedIds)
 {
+    // The failure lines the actions left in the reply, never their error codes: a line that an
+    // earlier run held would otherwise be lost with that run.
     QStringList failedActionErrors;
     for (const ActionInterception::ActionLog &action : result.actions) {
-        if (!action.success && action.details.contains(QStringLiteral("error")))
-            failedActionErrors.append(action.details.value(QStringLiteral("error")));
+        if (!action.success && !action.resultLine.isEmpty())
+            failedActionErrors.append(action.resultLine);
     }
     const QString visible = TurnBodyPolicy::visibleBody(result.rewrittenBody, failedActionErrors);
 

@@ -2,7 +2,7 @@
 // and only whole tags leave it.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "app/Chat/ProjectHandoffTag.h"
+#include "core/Chat/ActionTags/ProjectHandoffTag.h"
 
 using namespace quillstead;
 

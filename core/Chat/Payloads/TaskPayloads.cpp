@@ -19,6 +19,18 @@ void TaskMeta::encode(JsonWriter &out) const
     out.putIfPresent(u"completedAt", completedAt, DateForm::ReferenceSeconds);
 }
 
+std::optional<TaskMeta> TaskMeta::fromFields(const QHash<QString, QString> &fields)
+{
+    TaskMeta meta;
+    meta.ask = fields.value(QStringLiteral("task_ask")).trimmed();
+    if (meta.ask.isEmpty())
+        return std::nullopt;
+    const QString due = fields.value(QStringLiteral("task_due_iso")).trimmed();
+    if (!due.isEmpty())
+        meta.dueAt = ChatDateCoding::date(due);
+    return meta;
+}
+
 TaskResultPayload TaskResultPayload::decode(const JsonReader &in)
 {
     TaskResultPayload v;

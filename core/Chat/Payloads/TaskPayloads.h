@@ -6,6 +6,7 @@
 #include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -19,6 +20,10 @@ struct TaskMeta
     std::optional<QDateTime> completedAt;
 
     bool isOpen() const { return !completedAt.has_value(); }
+
+    // From an action tag's fields: the trimmed task_ask (none when blank) and task_due_iso when it
+    // is an internet date-time (a time that does not parse is left out, never an error).
+    static std::optional<TaskMeta> fromFields(const QHash<QString, QString> &fields);
 
     static TaskMeta decode(const JsonReader &in);
     void encode(JsonWriter &out) const;

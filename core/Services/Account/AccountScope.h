@@ -40,7 +40,8 @@ void bind(const QString &id);
 void clear();
 
 // The identifier comes from a token claim nobody verified and becomes a folder name and a key
-// suffix: it must be one path segment. Empty, ".", "..", or containing "/" or NUL is refused.
+// suffix: it must be one path segment. Empty, ".", "..", or containing "/", a backslash or NUL is refused.
+// Attachment ids that become file names are held to the same rule.
 bool isUsableSegment(const QString &id);
 
 AccountScopeNotifier &notifier();

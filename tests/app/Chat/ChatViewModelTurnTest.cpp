@@ -418,6 +418,22 @@ TEST_F(ChatTurnTest, AFinishedReplyKeepsEachAttachmentOnceAndDropsImagesShownInC
     EXPECT_EQ(storedCopy(ChatSession::assistantId, reply.id).attachmentIds, QStringList({"f1", "f3"}));
 }
 
+TEST_F(ChatTurnTest, FailedActionsShowTheLineTheyLeftNeverTheirCode)
+{
+    source->scripts.push_back(steps({Event::delta(QStringLiteral("<final>Done.")), Event::done(QString(), 0, 0)}));
+    const QString line = QStringLiteral("_✗ Calendar event failed: missing title, start, or end_");
+    interception->onIntercept = [line](ChatViewModel &, ActionInterception::InterceptResult &r) {
+        // The line stood in an earlier run, which the visible body leaves out.
+        r.rewrittenBody = line + QChar(0x1E) + QStringLiteral("Done.");
+        r.actions = {{QStringLiteral("calendar"), false, {{QStringLiteral("error"), line}}, line},
+                     {QStringLiteral("slack_truncated"), false, {{QStringLiteral("error"), QStringLiteral("orphan_opening")}}, {}},
+                     {QStringLiteral("task"), false, {{QStringLiteral("error"), QStringLiteral("missing_ask")}}, {}}};
+    };
+    type(QStringLiteral("book it"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(replies().first().body, QStringLiteral("Done.\n\n") + line);
+}
+
 TEST_F(ChatTurnTest, ASilencedReplyLeavesNothing)
 {
     interception->silencedBodies = {QStringLiteral("NO_REPLY")};

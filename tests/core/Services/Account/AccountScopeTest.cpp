@@ -68,6 +68,7 @@ TEST_F(AccountScopeTest, RefusesIdentifiersThatAreNotOnePathSegment)
         {"dot-dot padded", QStringLiteral(" .. ")},
         {"slash", QStringLiteral("../evil")},
         {"leading slash", QStringLiteral("/etc")},
+        {"backslash", QStringLiteral("..\\evil")},
         {"nul", QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")},
     };
     for (const auto &[name, id] : rows) {

@@ -1,4 +1,4 @@
-#include "app/Chat/ProjectHandoffTag.h"
+#include "core/Chat/ActionTags/ProjectHandoffTag.h"
 
 #include <QRegularExpression>
 

@@ -1,0 +1,122 @@
+// The streaming tag scan runs at every render of a streaming message: it is measured on a 20 KB body
+// with a few open and closed tags against the floor of one global match of a generic tag pattern
+// over the same body. The sanitizer and the core parser are measured on a 200 KB reply with about
+// 500 tags of every family against that floor over the reply.
+
+#include "core/Chat/ActionTags/MessageSanitizer.h"
+#include "core/Chat/ActionTags/StreamingTags.h"
+#include "core/Chat/ActionTags/TagProposalParser.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <benchmark/benchmark.h>
+
+using namespace quillstead;
+
+namespace {
+
+QString prose(QRandomGenerator &random, int length)
+{
+    const QString alphabet = QStringLiteral("abcdefghij klmnop\nqrstuvwxyz ,.");
+    QString out;
+    out.reserve(length);
+    for (int i = 0; i < length; ++i)
+        out += alphabet[int(random.bounded(alphabet.size()))];
+    return out;
+}
+
+// About 20 KB: prose with two closed blocks and, at the end, a gmail opening still streaming.
+const QString &streamingBody()
+{
+    static const QString body = [] {
+        QRandomGenerator random(3);
+        QString out = prose(random, 9000);
+        out += QStringLiteral("<task><ask>Call Ann</ask></task>");
+        out += prose(random, 9000);
+        out += QStringLiteral("<attachment filename=\"a.txt\" mime=\"text/plain\">aGVsbG8=</attachment>");
+        out += prose(random, 2000);
+        out += QStringLiteral("\n<gmail><to>ann@example.com</to><body>Half a sen");
+        return out;
+    }();
+    return body;
+}
+
+// About 200 KB with about 500 tags of every family.
+const QString &largeReply()
+{
+    static const QString reply = [] {
+        QRandomGenerator random(5);
+        const QStringList tags = {
+            QStringLiteral("<calendar><title>Sync</title><start>2025-03-04T10:00:00Z</start><end>2025-03-04T11:00:00Z</end></calendar>"),
+            QStringLiteral("<cron><name>n</name><schedule>0 8 * * 1-5</schedule><prompt>p</prompt></cron>"),
+            QStringLiteral("<gmail><to>a@b.c</to><body>hi</body></gmail>"),
+            QStringLiteral("<slack><to>U1</to><body>hi</body></slack>"),
+            QStringLiteral("<drive><action>delete</action><file_id>f</file_id></drive>"),
+            QStringLiteral("<delegation><channel>imessage</channel><to>Bo</to><body>yo</body></delegation>"),
+            QStringLiteral("<task><ask>Call</ask></task>"),
+            QStringLiteral("<used_skill name=\"brief\"/>"),
+            QStringLiteral("<drive_file id=\"f\" name=\"n\"/>"),
+            QStringLiteral("<remember><contact>Ann</contact><key>nickname</key><value>A</value></remember>"),
+            QStringLiteral("<events_card range=\"today\"/>"),
+        };
+        QString out;
+        for (int i = 0; i < 500; ++i) {
+            out += prose(random, 330);
+            out += tags[i % tags.size()];
+        }
+        return out;
+    }();
+    return reply;
+}
+
+qsizetype floorMatches(const QString &text)
+{
+    static const QRegularExpression generic(QStringLiteral(R"(<(\w+)\b[^>]*>[\s\S]*?</\1>)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    qsizetype count = 0;
+    for (auto it = generic.globalMatch(text); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+void BM_StreamingScan(benchmark::State &state)
+{
+    const QString &body = streamingBody();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StreamingTags::scan(body, MessageStatus::sending));
+}
+BENCHMARK(BM_StreamingScan);
+
+void BM_StreamingFloor(benchmark::State &state)
+{
+    const QString &body = streamingBody();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(floorMatches(body));
+}
+BENCHMARK(BM_StreamingFloor);
+
+void BM_LargeReplyFinalize(benchmark::State &state)
+{
+    const QString &reply = largeReply();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MessageSanitizer::finalize(reply));
+}
+BENCHMARK(BM_LargeReplyFinalize);
+
+void BM_LargeReplyCoreParser(benchmark::State &state)
+{
+    const QString &reply = largeReply();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TagProposalParser::intercept(reply, TagProposalParser::Phase::terminal));
+}
+BENCHMARK(BM_LargeReplyCoreParser);
+
+void BM_LargeReplyFloor(benchmark::State &state)
+{
+    const QString &reply = largeReply();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(floorMatches(reply));
+}
+BENCHMARK(BM_LargeReplyFloor);
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "core/Chat/ActionTags/ActionTagGrammar.h"
+
+#include "core/Chat/ActionTags/TagPatterns.h"
+
+#include <algorithm>
+
+namespace quillstead::ActionTagGrammar {
+
+namespace {
+
+// The double-quoted value, else the single-quoted one.
+std::optional<QString> quotedValue(const QRegularExpressionMatch &match, int doubleGroup, int singleGroup)
+{
+    if (match.capturedStart(doubleGroup) >= 0)
+        return match.captured(doubleGroup);
+    if (match.capturedStart(singleGroup) >= 0)
+        return match.captured(singleGroup);
+    return std::nullopt;
+}
+
+} // namespace
+
+TagFields parseFields(QStringView inner)
+{
+    TagFields fields;
+    // <name>value</name>, the closing naming the opening exactly.
+    const QString text = inner.toString();
+    const QList<TagPatterns::TagBlock> elements = TagPatterns::blocks(
+        text, TagPatterns::cached(QStringLiteral(R"(<([a-zA-Z_][\w-]*)>)")),
+        [](const QRegularExpressionMatch &open) { return QStringLiteral("</") + open.captured(1) + u'>'; },
+        Qt::CaseSensitive);
+    for (const TagPatterns::TagBlock &element : elements)
+        fields.insert(element.opening.captured(1).toLower(), element.inner(text).trimmed().toString());
+    return fields;
+}
+
+TagFields parseTagAttributes(QStringView attributes)
+{
+    TagFields fields;
+    const QStringView text = attributes.trimmed();
+    if (text.isEmpty())
+        return fields;
+    const QRegularExpression pair = TagPatterns::cached(QStringLiteral(R"re((\w+)\s*=\s*("([^"]*)"|'([^']*)'))re"));
+    if (!pair.isValid())
+        return fields;
+    for (auto it = pair.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (const std::optional<QString> value = quotedValue(match, 3, 4))
+            fields.insert(match.captured(1).toLower(), *value);
+    }
+    return fields;
+}
+
+std::optional<QString> parseAttribute(QStringView attributes, const QString &name)
+{
+    const QRegularExpression pattern
+        = TagPatterns::cached(name + QStringLiteral(R"re(\s*=\s*(?:"([^"]*)"|'([^']*)'))re"));
+    if (!pattern.isValid())
+        return std::nullopt;
+    const QRegularExpressionMatch match = pattern.match(attributes);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return quotedValue(match, 1, 2);
+}
+
+QString innerTagValue(const QString &text, const QString &tag)
+{
+    const QList<TagPatterns::TagBlock> found
+        = TagPatterns::blocks(text, TagPatterns::anyCase(u'<' + tag + u'>'), tag, Qt::CaseInsensitive);
+    return found.isEmpty() ? QString() : found.first().inner(text).trimmed().toString();
+}
+
+QList<CodeRegion> markdownCodeRegions(const QString &text)
+{
+    QList<CodeRegion> regions;
+    if (!text.contains(u'`'))
+        return regions;
+    // "```[\s\S]*?```" found by plain search: a fence of some megabytes would exceed the
+    // expression engine's step limit and silently make no region.
+    const QString fence = QStringLiteral("```");
+    for (qsizetype open = text.indexOf(fence); open >= 0;) {
+        const qsizetype close = text.indexOf(fence, open + fence.size());
+        if (close < 0)
+            break;
+        regions.append({open, close + fence.size() - open});
+        open = text.indexOf(fence, close + fence.size());
+    }
+    const QRegularExpression inlineSpan = TagPatterns::cached(QStringLiteral("`[^`\\n]+`"));
+    if (!inlineSpan.isValid())
+        return regions;
+    // Fenced regions are in text order and inline matches never overlap one another, so one cursor
+    // over the fenced list finds every clash.
+    const qsizetype fencedCount = regions.size();
+    qsizetype cursor = 0;
+    for (auto it = inlineSpan.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const CodeRegion span{match.capturedStart(0), match.capturedLength(0)};
+        while (cursor < fencedCount && regions[cursor].end() <= span.location)
+            ++cursor;
+        const bool clashes = cursor < fencedCount && regions[cursor].location < span.end();
+        if (!clashes)
+            regions.append(span);
+    }
+    return regions;
+}
+
+bool insideCode(const QList<CodeRegion> &regions, qsizetype position)
+{
+    return std::any_of(regions.cbegin(), regions.cend(), [position](const CodeRegion &region) {
+        return region.location <= position && position < region.end();
+    });
+}
+
+std::optional<qsizetype> firstUnclosedOpening(const QString &text, const QString &tag, const QRegularExpression &opening,
+                                              const std::function<bool(const QRegularExpressionMatch &)> &skip)
+{
+    if (!opening.isValid())
+        return std::nullopt;
+    // "</tag>" cannot overlap itself, so "a closing tag after this opening" is "the last closing
+    // tag starts at or after the opening's end".
+    const qsizetype lastClosing = text.lastIndexOf(QStringLiteral("</") + tag + u'>');
+    for (auto it = opening.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!skip(match) && lastClosing < match.capturedEnd(0))
+            return match.capturedStart(0);
+    }
+    return std::nullopt;
+}
+
+OrphanCut stripOrphanTagOpenings(const QString &text)
+{
+    OrphanCut result{text, {}};
+    QList<CodeRegion> regions = markdownCodeRegions(text);
+    // Sorted and disjoint, so a binary search finds the one region a position could lie in.
+    std::sort(regions.begin(), regions.end(),
+              [](const CodeRegion &a, const CodeRegion &b) { return a.location < b.location; });
+    const auto inCode = [&regions](qsizetype position) {
+        auto after = std::upper_bound(regions.cbegin(), regions.cend(), position,
+                                      [](qsizetype p, const CodeRegion &r) { return p < r.location; });
+        return after != regions.cbegin() && position < std::prev(after)->end();
+    };
+
+    QStringList names = pairedTags;
+    names.append(QStringLiteral("events_card"));
+    for (const QString &name : std::as_const(names)) {
+        QString &current = result.text;
+        const QString opener = u'<' + name;
+        if (!current.contains(opener))
+            continue;
+        const std::optional<qsizetype> cut = firstUnclosedOpening(
+            current, name, TagPatterns::cached(opener + QStringLiteral(R"(\b[^/]*?>)")),
+            [&](const QRegularExpressionMatch &match) { return inCode(match.capturedStart(0)); });
+        if (!cut)
+            continue;
+        current = current.left(*cut).trimmed();
+        result.actions.append({name + QStringLiteral("_truncated"), false,
+                               {{QStringLiteral("error"), QStringLiteral("orphan_opening")}}, {}});
+    }
+    return result;
+}
+
+} // namespace quillstead::ActionTagGrammar

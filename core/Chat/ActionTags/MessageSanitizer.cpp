@@ -1,0 +1,196 @@
+#include "core/Chat/ActionTags/MessageSanitizer.h"
+
+#include "core/Chat/ActionTags/TagPatterns.h"
+
+#include <algorithm>
+
+namespace quillstead::MessageSanitizer {
+
+namespace {
+
+const QStringList silenceWords = {QStringLiteral("NO_REPLY"), QStringLiteral("NO_OUTPUT"),
+                                  QStringLiteral("NO_SUGGESTIONS")};
+
+const QString &silenceTagPattern()
+{
+    static const QString pattern = QStringLiteral(R"(</?(?:no_output|no_suggestions|no_reply)\b[^>]*/?>)");
+    return pattern;
+}
+
+// Which names some "<" or "</" in the text is followed by: only those can match a pattern that
+// starts with "<name" or "</name". A removal can join the text around it into a new tag, so the
+// scan is repeated after every pass that changed the text.
+class PresentTags
+{
+public:
+    explicit PresentTags(const QString &text) { refresh(text); }
+
+    void refresh(const QString &text)
+    {
+        static const QStringList names = selfClosingTags + fieldTags + pairedTags;
+        static const QStringList slashed = [] {
+            QStringList out;
+            for (const QString &name : names)
+                out.append(u'/' + name);
+            return out;
+        }();
+        m_opened = TagPatterns::openedAmong(text, names);
+        m_closed = TagPatterns::openedAmong(text, slashed);
+    }
+    bool opened(const QString &name) const { return m_opened.contains(name); }
+    bool closed(const QString &name) const { return m_closed.contains(u'/' + name); }
+
+private:
+    QStringList m_opened;
+    QStringList m_closed;
+};
+
+// Removes every match; true when something went.
+bool removeAll(QString &text, const QRegularExpression &pattern)
+{
+    if (!pattern.isValid())
+        return false;
+    const qsizetype before = text.size();
+    text.remove(pattern);
+    return text.size() != before;
+}
+
+QString stripLocal(QString text)
+{
+    PresentTags present(text);
+    const auto pass = [&](bool applies, const QString &pattern) {
+        if (applies && removeAll(text, TagPatterns::anyCase(pattern)))
+            present.refresh(text);
+    };
+    for (const QString &tag : pairedTags) {
+        if (!present.opened(tag) || !present.closed(tag))
+            continue;
+        const QList<TagPatterns::TagBlock> found = TagPatterns::blocks(
+            text, TagPatterns::anyCase(u'<' + tag + QStringLiteral(R"(\b[^>]*>)")), tag, Qt::CaseInsensitive);
+        if (!found.isEmpty()) {
+            text = TagPatterns::replaced(text, found, QString());
+            present.refresh(text);
+        }
+    }
+    for (const QString &tag : pairedTags)
+        pass(present.closed(tag), QStringLiteral("</") + tag + u'>');
+    for (const QString &tag : selfClosingTags)
+        pass(present.opened(tag) || present.closed(tag), QStringLiteral("</?") + tag + QStringLiteral(R"(\b[^>]*/?>)"));
+    for (const QString &tag : fieldTags)
+        pass(present.opened(tag) || present.closed(tag), QStringLiteral("</?") + tag + QStringLiteral(R"(\b[^>]*>)"));
+    removeAll(text, TagPatterns::anyCase(QStringLiteral(R"(MEDIA:\S+)")));
+    removeAll(text, TagPatterns::cached(bareSilentMarkerPattern));
+    removeAll(text, TagPatterns::cached(loneTruncatedMarkerPattern));
+    removeAll(text, TagPatterns::anyCase(QStringLiteral("[A-Za-z0-9+/]{512,}={0,2}")));
+    return text;
+}
+
+// Cut at the earliest opening of a paired tag, outside code, that no closing tag follows.
+QString stripOrphanOpenings(const QString &text)
+{
+    const QList<CodeRegion> regions = markdownCodeRegions(text);
+    qsizetype cut = -1;
+    for (const QString &tag : pairedTags) {
+        const QString opener = u'<' + tag;
+        if (!text.contains(opener))
+            continue;
+        const std::optional<qsizetype> orphan = ActionTagGrammar::firstUnclosedOpening(
+            text, tag, TagPatterns::cached(opener + QStringLiteral(R"(\b[^>]*>)")),
+            [&](const QRegularExpressionMatch &match) {
+                return match.capturedView(0).endsWith(QLatin1String("/>"))
+                       || ActionTagGrammar::insideCode(regions, match.capturedStart(0));
+            });
+        if (orphan)
+            cut = cut < 0 ? *orphan : qMin(cut, *orphan);
+    }
+    return cut < 0 ? text : text.left(cut);
+}
+
+} // namespace
+
+QList<CodeRegion> markdownCodeRegions(const QString &text)
+{
+    QList<CodeRegion> regions = ActionTagGrammar::markdownCodeRegions(text);
+    std::stable_sort(regions.begin(), regions.end(),
+                     [](const CodeRegion &a, const CodeRegion &b) { return a.location < b.location; });
+    return regions;
+}
+
+QString finalize(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    QString source = text;
+    source.remove(QChar(0x1E));
+    const QList<CodeRegion> regions = markdownCodeRegions(source);
+    QString joined;
+    if (regions.isEmpty()) {
+        joined = stripLocal(source);
+    } else {
+        // Each gap on its own, so no pattern reaches across code.
+        qsizetype cursor = 0;
+        for (const CodeRegion &region : regions) {
+            if (region.location < cursor)
+                continue;
+            if (region.location > cursor)
+                joined += stripLocal(source.sliced(cursor, region.location - cursor));
+            joined += QStringView(source).sliced(region.location, region.length);
+            cursor = region.end();
+        }
+        if (cursor < source.size())
+            joined += stripLocal(source.sliced(cursor));
+    }
+    QString out = stripOrphanOpenings(joined);
+    const QRegularExpression blankRuns = TagPatterns::cached(QStringLiteral("\n{3,}"));
+    if (blankRuns.isValid())
+        out.replace(blankRuns, QStringLiteral("\n\n"));
+    return out.trimmed();
+}
+
+QString displayBody(const QString &text, bool isAssistant, bool isSending)
+{
+    return isAssistant && !isSending ? finalize(text) : text;
+}
+
+bool containsSilentMarker(const QString &text)
+{
+    for (const QRegularExpression &pattern : {TagPatterns::anyCase(silenceTagPattern()),
+                                              TagPatterns::cached(bareSilentMarkerPattern),
+                                              TagPatterns::cached(loneTruncatedMarkerPattern)}) {
+        if (pattern.isValid() && pattern.match(text).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+bool isLeakedMarkerPrefix(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() < 2)
+        return false;
+    return std::any_of(silenceWords.cbegin(), silenceWords.cend(),
+                       [&](const QString &word) { return word.startsWith(trimmed); });
+}
+
+bool shouldSuppressSilencedTurn(const QString &rawBody, const QString &finalizedBody, bool hasProposals,
+                                bool hasAttachments, bool hasDriveFiles)
+{
+    if (hasProposals || hasAttachments || hasDriveFiles)
+        return false;
+    if (isLeakedMarkerPrefix(rawBody))
+        return true;
+    if (!finalizedBody.trimmed().isEmpty())
+        return false;
+    return containsSilentMarker(rawBody);
+}
+
+bool isSilencedServerBody(const QString &body)
+{
+    if (isLeakedMarkerPrefix(body))
+        return true;
+    if (!containsSilentMarker(body))
+        return false;
+    return finalize(body).trimmed().isEmpty();
+}
+
+} // namespace quillstead::MessageSanitizer

@@ -1,0 +1,320 @@
+#include "core/Chat/ActionTags/TagProposalParser.h"
+
+#include "core/Chat/ActionTags/ProjectHandoffTag.h"
+#include "core/Chat/ActionTags/TagPatterns.h"
+#include "core/Chat/Payloads/DelegationPayloads.h"
+#include "core/Chat/Payloads/SaveSkillProposalPayload.h"
+#include "core/Chat/Payloads/TaskPayloads.h"
+
+#include <functional>
+
+namespace quillstead::TagProposalParser {
+
+namespace {
+
+using Builder = std::function<Outcome(const TagFields &)>;
+
+struct ProposalTag
+{
+    QString tag;
+    Builder build;
+};
+
+const QList<ProposalTag> &builders()
+{
+    static const QList<ProposalTag> table = {
+        {QStringLiteral("calendar"), proposeCalendar},
+        {QStringLiteral("cron"), proposeCron},
+        {QStringLiteral("reminder"), proposeReminder},
+        {QStringLiteral("gmail"), proposeGmail},
+        {QStringLiteral("slack"), proposeSlack},
+        {QStringLiteral("integration_write"), proposeIntegrationWrite},
+        {QStringLiteral("reply_picker"), proposeReplyPicker},
+        {QStringLiteral("drive"), proposeDrive},
+    };
+    return table;
+}
+
+QString field(const TagFields &fields, const char *key)
+{
+    return fields.value(QLatin1String(key)).trimmed();
+}
+
+using TagPatterns::TagBlock;
+
+// Blocks of one tag, last to first, each replaced by what `visit` returns for it.
+template <typename Visit>
+QString replaceBlocksBackwards(const QString &body, const QList<TagBlock> &found, Visit visit)
+{
+    QString text = body;
+    for (auto block = found.crbegin(); block != found.crend(); ++block)
+        text.replace(block->start, block->length(), visit(*block));
+    return text;
+}
+
+// An opening "<tag" then `rest`, closed by "</tag>", in exact letter case or any.
+QList<TagBlock> tagBlocks(const QString &text, const QString &tag, const QString &rest, Qt::CaseSensitivity cs)
+{
+    const QRegularExpression opening = cs == Qt::CaseSensitive ? TagPatterns::cached(u'<' + tag + rest)
+                                                               : TagPatterns::anyCase(u'<' + tag + rest);
+    return TagPatterns::blocks(text, opening, tag, cs);
+}
+
+QString handleDelegationTags(const QString &body, QList<Inserted> &inserted)
+{
+    QList<Inserted> collected;
+    const QString text = replaceBlocksBackwards(
+        body, tagBlocks(body, QStringLiteral("delegation"), QStringLiteral(">"), Qt::CaseSensitive),
+        [&](const TagBlock &block) {
+            const TagFields fields = ActionTagGrammar::parseFields(block.inner(body));
+            const std::optional<ThreadChannel> channel
+                = fromRawValue<ThreadChannel>(fields.value(QStringLiteral("channel")).toLower());
+            const QString to = field(fields, "to");
+            const QString messageBody = field(fields, "body");
+            if (!channel || to.isEmpty() || messageBody.isEmpty())
+                return QStringLiteral("_✗ Couldn't read delegation tag — missing channel or recipient_");
+            DraftPayload draft;
+            draft.channel = *channel;
+            draft.recipient = to;
+            draft.recipientHandle = field(fields, "handle").isEmpty() ? std::nullopt
+                                                                      : std::optional<QString>(field(fields, "handle"));
+            draft.body = messageBody;
+            if (const QString attached = field(fields, "attached"); !attached.isEmpty())
+                draft.attachedLabel = attached;
+            draft.attachedChannel = fromRawValue<ThreadChannel>(fields.value(QStringLiteral("attached_channel")).toLower());
+            if (fields.contains(QStringLiteral("context")))
+                draft.context = fields.value(QStringLiteral("context"));
+            draft.taskMeta = TaskMeta::fromFields(fields);
+            if (fields.value(QStringLiteral("recipient_unverified")) == QLatin1String("true"))
+                draft.recipientUnverified = true;
+            if (fields.value(QStringLiteral("placeholder_unfilled")) == QLatin1String("true"))
+                draft.placeholderUnfilled = true;
+            const Outcome outcome = encoded(MessageKind::draft, draft);
+            if (!outcome.isProposal())
+                return outcome.error;
+            collected.append({outcome.kind, outcome.payloadJSON, true});
+            return QString();
+        });
+    if (collected.isEmpty())
+        return text;
+    inserted += collected;
+    return stripDraftedMimicry(text);
+}
+
+QString walkProposalTags(const QString &tag, const Builder &build, const QString &body, QList<Inserted> &inserted)
+{
+    if (!body.contains(QStringLiteral("</") + tag + u'>'))
+        return body;
+    const QList<TagBlock> found = tagBlocks(body, tag, QStringLiteral(R"((?:\s+([^>]*))?>)"), Qt::CaseSensitive);
+    return replaceBlocksBackwards(body, found, [&](const TagBlock &block) {
+        TagFields fields = ActionTagGrammar::parseFields(block.inner(body));
+        const TagFields attributes = ActionTagGrammar::parseTagAttributes(block.opening.capturedView(1));
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            if (!fields.contains(it.key()))
+                fields.insert(it.key(), it.value());
+        }
+        const Outcome outcome = build(fields);
+        if (!outcome.isProposal())
+            return outcome.error;
+        inserted.append({outcome.kind, outcome.payloadJSON, true});
+        return QString();
+    });
+}
+
+QString handlePersonalTaskTags(const QString &body, QList<Inserted> &inserted)
+{
+    return replaceBlocksBackwards(body, tagBlocks(body, QStringLiteral("task"), QStringLiteral(R"(\b[^>]*>)"), Qt::CaseInsensitive),
+                                  [&](const TagBlock &block) {
+                                      const TagFields fields = ActionTagGrammar::parseFields(block.inner(body));
+                                      PersonalTaskPayload task;
+                                      task.ask = field(fields, "ask");
+                                      if (task.ask.isEmpty())
+                                          return QString();
+                                      const QString due = field(fields, "due_iso");
+                                      if (!due.isEmpty())
+                                          task.dueAt = ChatDateCoding::date(due);
+                                      const Outcome outcome = encoded(MessageKind::personalTask, task);
+                                      if (outcome.isProposal())
+                                          inserted.append({outcome.kind, outcome.payloadJSON, true});
+                                      return QString();
+                                  });
+}
+
+// The first block's fields, and the body without any block of that tag (any letter case).
+std::optional<TagFields> takeFirstBlock(QString &body, const QString &tag)
+{
+    const QList<TagBlock> found = tagBlocks(body, tag, QStringLiteral(R"(\b[^>]*>)"), Qt::CaseInsensitive);
+    if (found.isEmpty())
+        return std::nullopt;
+    const TagFields fields = ActionTagGrammar::parseFields(found.first().inner(body));
+    body = TagPatterns::replaced(body, found, QString());
+    return fields;
+}
+
+QString handleSaveSkillOfferTags(QString body, QList<Inserted> &inserted, const std::optional<Context> &context)
+{
+    const std::optional<TagFields> fields = takeFirstBlock(body, QStringLiteral("save_skill_offer"));
+    if (!fields)
+        return body;
+    SaveSkillProposalPayload offer;
+    offer.reason = field(*fields, "reason");
+    offer.sourceSessionId = context ? context->sessionId : QString();
+    offer.anchorMessageId = context ? context->anchorMessageId : std::nullopt;
+    const Outcome outcome = encoded(MessageKind::saveSkillProposal, offer);
+    if (outcome.isProposal())
+        inserted.append({outcome.kind, outcome.payloadJSON, true});
+    return body;
+}
+
+QString handleEditSkillTags(QString body, QList<Inserted> &inserted, const std::optional<Context> &context)
+{
+    const std::optional<TagFields> fields = takeFirstBlock(body, QStringLiteral("edit_skill"));
+    if (!fields)
+        return body;
+    const QString skillId = field(*fields, "skill_id");
+    const QString name = field(*fields, "name");
+    const QString instructions = field(*fields, "instructions");
+    if (skillId.isEmpty() || (name.isEmpty() && instructions.isEmpty()))
+        return body;
+    SaveSkillProposalPayload edit;
+    edit.reason = field(*fields, "reason");
+    edit.sourceSessionId = context ? context->sessionId : QString();
+    edit.name = name;
+    edit.description = field(*fields, "description");
+    edit.instructions = instructions;
+    for (const QString &piece : fields->value(QStringLiteral("triggers")).split(QRegularExpression(QStringLiteral("[,\n]")))) {
+        if (const QString trigger = piece.trimmed(); !trigger.isEmpty())
+            edit.triggers.append(trigger);
+    }
+    edit.suggestionLoaded = true;
+    edit.targetSkillId = skillId;
+    const Outcome outcome = encoded(MessageKind::saveSkillProposal, edit);
+    if (outcome.isProposal())
+        inserted.append({outcome.kind, outcome.payloadJSON, true});
+    return body;
+}
+
+QString handleUsedSkillTags(QString body, std::optional<QString> &name)
+{
+    const QRegularExpression pattern
+        = TagPatterns::anyCase(QStringLiteral(R"re(<used_skill\s+name\s*=\s*["']([^"']+)["']\s*/?>)re"));
+    if (!pattern.isValid())
+        return body;
+    for (auto it = pattern.globalMatch(body); it.hasNext() && !name;) {
+        if (const QString found = it.next().captured(1).trimmed(); !found.isEmpty())
+            name = found;
+    }
+    body.remove(pattern);
+    return body;
+}
+
+} // namespace
+
+const QStringList &proposalTags()
+{
+    static const QStringList tags = [] {
+        QStringList out;
+        for (const ProposalTag &entry : builders())
+            out.append(entry.tag);
+        return out;
+    }();
+    return tags;
+}
+
+std::optional<Outcome> propose(const QString &tag, const TagFields &fields)
+{
+    for (const ProposalTag &entry : builders()) {
+        if (entry.tag == tag)
+            return entry.build(fields);
+    }
+    return std::nullopt;
+}
+
+QString rewriteEmailDelegationsToGmail(const QString &body)
+{
+    if (!body.contains(QLatin1String("<delegation>"), Qt::CaseInsensitive))
+        return body;
+    const QList<TagBlock> found = tagBlocks(body, QStringLiteral("delegation"), QStringLiteral(">"), Qt::CaseInsensitive);
+    QString text = body;
+    for (auto match = found.crbegin(); match != found.crend(); ++match) {
+        const QString block = body.sliced(match->start, match->length());
+        const QString channel = ActionTagGrammar::innerTagValue(block, QStringLiteral("channel")).toLower();
+        if (channel != QLatin1String("email") && channel != QLatin1String("gmail") && channel != QLatin1String("mail"))
+            continue;
+        const auto value = [&](const char *tag) {
+            return ActionTagGrammar::innerTagValue(block, QString::fromLatin1(tag));
+        };
+        const QString handle = value("handle");
+        const QString to = handle.isEmpty() ? value("to") : handle;
+        QString gmail = QStringLiteral("<gmail>\n<to>") + to + QStringLiteral("</to>\n<subject>") + value("subject")
+                        + QStringLiteral("</subject>\n<body>") + value("body") + QStringLiteral("</body>\n");
+        if (const QString cc = value("cc"); !cc.isEmpty())
+            gmail += QStringLiteral("<cc>") + cc + QStringLiteral("</cc>\n");
+        if (value("recipient_unverified") == QLatin1String("true"))
+            gmail += QStringLiteral("<recipient_unverified>true</recipient_unverified>\n");
+        gmail += QStringLiteral("</gmail>");
+        // The first occurrence of the block's text: an earlier identical block takes the rewrite.
+        if (const qsizetype at = text.indexOf(block); at >= 0)
+            text.replace(at, block.size(), gmail);
+    }
+    return text;
+}
+
+QString stripDraftedMimicry(const QString &text)
+{
+    const QRegularExpression mimicry = TagPatterns::anyCase(
+        QStringLiteral(R"((?m)^\s*[_*]*\s*[→\-]?\s*Drafted\s+(?:a\s+message\s+)?to[^\n]*↗\s*[_*]*\s*$)"));
+    if (!mimicry.isValid())
+        return text;
+    QString out = text;
+    out.remove(mimicry);
+    out.replace(QStringLiteral("\n\n\n"), QStringLiteral("\n\n"));
+    return out.trimmed();
+}
+
+Result intercept(const QString &body, Phase phase, const std::optional<Context> &context)
+{
+    Result result;
+    QString text = rewriteEmailDelegationsToGmail(body);
+    text = handleDelegationTags(text, result.inserted);
+    for (const ProposalTag &entry : builders())
+        text = walkProposalTags(entry.tag, entry.build, text, result.inserted);
+    text = handlePersonalTaskTags(text, result.inserted);
+    text = handleSaveSkillOfferTags(text, result.inserted, context);
+    text = handleEditSkillTags(text, result.inserted, context);
+    text = handleUsedSkillTags(text, result.usedSkillName);
+    const ProjectHandoffTag::Extracted handoff = ProjectHandoffTag::extract(text);
+    text = handoff.stripped;
+    if (!handoff.ids.isEmpty())
+        result.projectHandoffId = handoff.ids.first();
+    if (phase == Phase::terminal)
+        text = ActionTagGrammar::stripOrphanTagOpenings(text).text;
+    result.rewrittenBody = text;
+    return result;
+}
+
+bool containsClosingTrigger(const QString &text)
+{
+    static const QStringList closings = {
+        QStringLiteral("</delegation>"),         QStringLiteral("</gmail>"),          QStringLiteral("</slack>"),
+        QStringLiteral("</calendar>"),           QStringLiteral("</cron>"),           QStringLiteral("</reminder>"),
+        QStringLiteral("</gmail_modify>"),       QStringLiteral("</linear_issue>"),   QStringLiteral("</browser_handoff>"),
+        QStringLiteral("</browser_approval>"),   QStringLiteral("</vault_request>"),  QStringLiteral("</connect_integration>"),
+        QStringLiteral("</integration_write>"),  QStringLiteral("</reply_picker>"),   QStringLiteral("</task>"),
+        QStringLiteral("</drive>"),              QStringLiteral("</save_skill_offer>"), QStringLiteral("</edit_skill>"),
+        QStringLiteral("</approval>"),
+    };
+    for (const QString &closing : closings) {
+        if (text.contains(closing))
+            return true;
+    }
+    for (const QLatin1String opener : {QLatin1String("<used_skill"), QLatin1String("<project_handoff"),
+                                       QLatin1String("<log_handoff")}) {
+        const qsizetype at = text.indexOf(opener);
+        if (at >= 0 && text.indexOf(u'>', at + opener.size()) >= 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace quillstead::TagProposalParser

@@ -1,0 +1,106 @@
+// Replies may echo mail or web text: each row runs a hostile reply through every pure pass, which
+// must give the rules' result, not crash, and finish in bounded time.
+#include "core/Chat/ActionTags/ActionTagGrammar.h"
+#include "core/Chat/ActionTags/MessageSanitizer.h"
+#include "core/Chat/ActionTags/StreamingTags.h"
+#include "core/Chat/ActionTags/TagProposalParser.h"
+#include "core/Chat/ActionTags/ToolResultFileIDs.h"
+#include "core/Chat/Transport/AssistantAttachmentParser.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+namespace {
+
+struct Row
+{
+    const char *name;
+    QString reply;
+    std::optional<QString> finalized;      // MessageSanitizer::finalize, when the row fixes it
+    std::optional<QString> parsedTerminal; // the core parser's body in the terminal phase
+};
+
+QString repeated(const QString &piece, int times)
+{
+    QString out;
+    out.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+std::vector<Row> rows()
+{
+    std::vector<Row> out;
+    for (const QString &tag : ActionTagGrammar::pairedTags) {
+        const QString reply = QStringLiteral("Lead. <") + tag + QStringLiteral("><to>x</to>");
+        out.push_back({"an unclosed opening of each paired tag", reply, QStringLiteral("Lead."), QStringLiteral("Lead.")});
+    }
+    const QString megabyte(1 << 20, u'a');
+    out.push_back({"nested same-name blocks end at the first closing",
+                   QStringLiteral("<task><ask>a<task><ask>b</ask></task>c</ask></task>!"), QStringLiteral("c</ask>!"), {}});
+    out.push_back({"mixed nesting", QStringLiteral("<gmail><slack><to>a</to></gmail></slack>z"), QStringLiteral("z"), {}});
+    out.push_back({"a 1 MB attribute", QStringLiteral("<gmail to=\"") + megabyte + QStringLiteral("\"><body>b</body></gmail>ok"),
+                   QStringLiteral("ok"), {}});
+    out.push_back({"a < and 1 MB without >", QStringLiteral("<") + megabyte, QStringLiteral("<"), QStringLiteral("<") + megabyte});
+    out.push_back({"10,000 unclosed openings", QStringLiteral("x") + repeated(QStringLiteral("<task>"), 10000),
+                   QStringLiteral("x"), QStringLiteral("x")});
+    out.push_back({"10,000 openings without >", QStringLiteral("x") + repeated(QStringLiteral("<gmail "), 10000), {}, {}});
+    out.push_back({"tags in a closed fence", QStringLiteral("```\n<slack><to>a</to></slack>\n```"),
+                   QStringLiteral("```\n<slack><to>a</to></slack>\n```"), {}});
+    out.push_back({"an unclosed fence does not protect", QStringLiteral("a\n```\n<slack><to>a</to>"), QStringLiteral("a\n```"),
+                   QStringLiteral("a\n```")});
+    out.push_back({"an inline span protects its opening", QStringLiteral("use `<slack>` please"),
+                   QStringLiteral("use `<slack>` please"), QStringLiteral("use `<slack>` please")});
+    out.push_back({"a closing in another case closes nothing for the cut", QStringLiteral("a <slack>b</SLACK>"),
+                   QStringLiteral("a"), QStringLiteral("a")});
+    out.push_back({"a self-closing paired tag", QStringLiteral("a <slack/> b"), QStringLiteral("a <slack/> b"),
+                   QStringLiteral("a <slack/> b")});
+    out.push_back({"astral characters before a tag",
+                   QStringLiteral("😀😀 <task><ask>x</ask></task>"), QStringLiteral("😀😀"), QStringLiteral("😀😀 ")});
+    out.push_back({"U+001E and <final> inside a tag",
+                   QStringLiteral("<gmail><to>a\x1e<final></to><body>b</body></gmail>c"), QStringLiteral("c"), {}});
+    out.push_back({"JSON nested 10,000 deep in a picker",
+                   QStringLiteral("<reply_picker><candidates_json>") + QString(10000, u'[') + QString(10000, u']')
+                       + QStringLiteral("</candidates_json></reply_picker>"),
+                   {}, QStringLiteral("_✗ reply_picker tag had invalid candidates_json_")});
+    out.push_back({"invalid base64 in a drive save",
+                   QStringLiteral("<drive><action>save</action><name>a</name><content_base64>!!!!</content_base64></drive>"),
+                   QString(), QStringLiteral("_✗ Drive save failed: content_base64 is not valid base64_")});
+    const QString thirtyMegabytes = QString(30 << 20, u'A');
+    out.push_back({"30 MB of base64 in a drive save",
+                   QStringLiteral("<drive><action>save</action><name>a</name><content_base64>") + thirtyMegabytes
+                       + QStringLiteral("</content_base64></drive>"),
+                   QString(), QString()});
+    out.push_back({"a lone surrogate before a tag", QString(QChar(0xD800)) + QStringLiteral(" <task><ask>x</ask></task>"),
+                   {}, {}});
+    return out;
+}
+
+} // namespace
+
+TEST(AdversarialReplies, EveryPassHoldsUp)
+{
+    for (const Row &row : rows()) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString finalized = MessageSanitizer::finalize(row.reply);
+        const TagProposalParser::Result parsed = TagProposalParser::intercept(row.reply, TagProposalParser::Phase::terminal);
+        TagProposalParser::intercept(row.reply, TagProposalParser::Phase::midStream);
+        StreamingTags::scan(row.reply, MessageStatus::sending);
+        ActionTagGrammar::stripOrphanTagOpenings(row.reply);
+        AssistantAttachmentParser::parse(row.reply);
+        ToolResultFileIDs::ids(row.reply);
+        if (row.finalized) {
+            EXPECT_EQ(finalized.left(200), row.finalized->left(200)) << row.name;
+        }
+        if (row.parsedTerminal) {
+            EXPECT_EQ(parsed.rewrittenBody.left(200), row.parsedTerminal->left(200)) << row.name;
+        }
+        // Generous for a loaded Debug build: the bound is there to catch a quadratic walk, which takes hours.
+        EXPECT_LT(timer.elapsed(), 60000) << row.name;
+    }
+}

@@ -1,0 +1,141 @@
+#include "core/Chat/ActionTags/TagProposalParser.h"
+
+#include "core/Chat/Payloads/DelegationPayloads.h"
+#include "core/Chat/Payloads/EmailProposalPayload.h"
+#include "core/Chat/Payloads/SaveSkillProposalPayload.h"
+#include "core/Chat/Payloads/TaskPayloads.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::TagProposalParser;
+
+namespace {
+
+QList<MessageKind> kinds(const Result &result)
+{
+    QList<MessageKind> out;
+    for (const Inserted &entry : result.inserted) {
+        out.append(entry.kind);
+        EXPECT_TRUE(entry.insertAfterBody);
+    }
+    return out;
+}
+
+const QString calendarTag(const char *title)
+{
+    return QStringLiteral("<calendar><title>%1</title><start>2025-03-04T10:00:00Z</start>"
+                          "<end>2025-03-04T11:00:00Z</end></calendar>")
+        .arg(QString::fromUtf8(title));
+}
+
+} // namespace
+
+TEST(TagProposalParser, NoTagsComeBackUnchanged)
+{
+    const Result result = intercept(QStringLiteral("Just words."), Phase::terminal);
+    EXPECT_EQ(result, (Result{QStringLiteral("Just words."), {}, std::nullopt, std::nullopt}));
+}
+
+TEST(TagProposalParser, WalkOrderTable)
+{
+    struct Case
+    {
+        const char *name;
+        QString body;
+        QList<MessageKind> kinds;
+        QString rewritten;
+    };
+    const QString slack = QStringLiteral("<slack><to>U1</to><body>hi</body></slack>");
+    const QString picker = QStringLiteral(
+        "<reply_picker><candidates_json>[{\"channel\":\"gmail\",\"contact_display\":\"a\",\"subject_or_preview\":\"b\","
+        "\"thread_ref\":\"t\"}]</candidates_json></reply_picker>");
+    const QString drive = QStringLiteral("<drive><action>delete</action><file_id>f</file_id></drive>");
+    const std::vector<Case> cases = {
+        {"calendar before slack whatever the text order", slack + "a" + calendarTag("x"),
+         {MessageKind::calendarProposal, MessageKind::slackProposal}, "a"},
+        {"drive after the picker", drive + picker, {MessageKind::replyTargetPicker, MessageKind::driveProposal}, ""},
+        {"a refused tag leaves its line", "x <slack><to>U1</to></slack> y", {},
+         "x _✗ Slack draft failed: missing to / body_ y"},
+        {"a delegation on Mail becomes a mail proposal",
+         "<delegation><channel>Mail</channel><to>Ann</to><handle>ann@x.y</handle><body>hi</body></delegation>",
+         {MessageKind::emailProposal}, ""},
+        {"a delegation without to is refused",
+         "<delegation><channel>slack</channel><body>hi</body></delegation>", {},
+         "_✗ Couldn't read delegation tag — missing channel or recipient_"},
+        {"a delegation drops the model's own Drafted line",
+         "<delegation><channel>imessage</channel><to>Bo</to><body>hi</body></delegation>\n_→ Drafted to Bo · iMessage ↗_\nDone.",
+         {MessageKind::draft}, "Done."},
+        {"a task without ask vanishes", "a<task><due_iso>x</due_iso></task>b", {}, "ab"},
+        {"a task with a bad due date is kept without one", "<task><ask>Call</ask><due_iso>soon</due_iso></task>",
+         {MessageKind::personalTask}, ""},
+        {"two skill offers give one entry", "<save_skill_offer><reason>r</reason></save_skill_offer>x"
+                                            "<save_skill_offer></save_skill_offer>",
+         {MessageKind::saveSkillProposal}, "x"},
+        {"an edit with only a description vanishes",
+         "<edit_skill><skill_id>s</skill_id><description>d</description></edit_skill>", {}, ""},
+        {"the child element wins over the attribute",
+         "<gmail to=\"attr@x.y\"><to>child@x.y</to><body>b</body></gmail>", {MessageKind::emailProposal}, ""},
+    };
+    for (const Case &c : cases) {
+        const Result result = intercept(c.body, Phase::terminal);
+        EXPECT_EQ(kinds(result), c.kinds) << c.name;
+        EXPECT_EQ(result.rewrittenBody, c.rewritten) << c.name;
+    }
+}
+
+TEST(TagProposalParser, PayloadDetails)
+{
+    const Result two = intercept(calendarTag("first") + calendarTag("second"), Phase::terminal);
+    ASSERT_EQ(two.inserted.size(), 2);
+    EXPECT_TRUE(two.inserted[0].payloadJSON.contains("second"));
+
+    const Result mail = intercept(
+        QStringLiteral("<delegation><channel>Mail</channel><to>Ann</to><handle>ann@x.y</handle><body>hi</body></delegation>"),
+        Phase::terminal);
+    ASSERT_EQ(mail.inserted.size(), 1);
+    EXPECT_EQ(JsonDecoder::plain().decode<EmailProposalPayload>(mail.inserted[0].payloadJSON).to.address,
+              QStringLiteral("ann@x.y"));
+
+    const Result attribute = intercept(QStringLiteral("<gmail to=\"attr@x.y\"><body>b</body></gmail>"), Phase::terminal);
+    ASSERT_EQ(attribute.inserted.size(), 1);
+    EXPECT_EQ(JsonDecoder::plain().decode<EmailProposalPayload>(attribute.inserted[0].payloadJSON).to.address,
+              QStringLiteral("attr@x.y"));
+
+    const Result offer = intercept(QStringLiteral("<save_skill_offer><reason>r</reason></save_skill_offer>"),
+                                   Phase::terminal, Context{QStringLiteral("s1"), QStringLiteral("m1")});
+    const auto payload = JsonDecoder::plain().decode<SaveSkillProposalPayload>(offer.inserted.value(0).payloadJSON);
+    EXPECT_EQ(payload.sourceSessionId, QStringLiteral("s1"));
+    EXPECT_EQ(payload.anchorMessageId, QStringLiteral("m1"));
+    EXPECT_FALSE(payload.suggestionLoaded);
+
+    const Result noContext = intercept(QStringLiteral("<save_skill_offer></save_skill_offer>"), Phase::terminal);
+    EXPECT_EQ(JsonDecoder::plain().decode<SaveSkillProposalPayload>(noContext.inserted.value(0).payloadJSON).sourceSessionId,
+              QString());
+}
+
+TEST(TagProposalParser, MarkersAndPhases)
+{
+    const Result skill = intercept(QStringLiteral("<used_skill name=\" \"/>a<USED_SKILL name='brief'/>"), Phase::terminal);
+    EXPECT_EQ(skill.usedSkillName, QStringLiteral("brief"));
+    EXPECT_EQ(skill.rewrittenBody, QStringLiteral("a"));
+
+    const Result handoff = intercept(
+        QStringLiteral("<project_handoff project_id=\"p1\"/>x<log_handoff log_id=\"p2\"></log_handoff>"), Phase::terminal);
+    EXPECT_EQ(handoff.projectHandoffId, QStringLiteral("p1"));
+    EXPECT_EQ(handoff.rewrittenBody, QStringLiteral("x"));
+
+    const QString unclosed = QStringLiteral("Sending.\n<slack><to>U1</to>");
+    EXPECT_EQ(intercept(unclosed, Phase::midStream).rewrittenBody, unclosed);
+    EXPECT_EQ(intercept(unclosed, Phase::terminal).rewrittenBody, QStringLiteral("Sending."));
+    const QString fenced = QStringLiteral("```\n<slack><to>U1</to>\n```");
+    EXPECT_EQ(intercept(fenced, Phase::terminal).rewrittenBody, fenced);
+}
+
+TEST(TagProposalParser, ClosingTriggers)
+{
+    EXPECT_TRUE(containsClosingTrigger(QStringLiteral("a</cron>")));
+    EXPECT_TRUE(containsClosingTrigger(QStringLiteral("<used_skill name='x' ... >")));
+    EXPECT_FALSE(containsClosingTrigger(QStringLiteral("<gmail>")));
+    EXPECT_FALSE(containsClosingTrigger(QStringLiteral("<used_skill name='x'")));
+}

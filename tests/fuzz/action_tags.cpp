@@ -1,0 +1,77 @@
+// A finished or streaming reply as the model wrote it, perhaps echoing mail or web text, through
+// every pure action-tag pass: the core parser in both phases, the sanitizer, the streaming scan, the
+// visible body, the grammar, the attachment blocks, generated-file ids and the JSON tag builders.
+#include "tests/fuzz/FuzzInput.h"
+
+#include "core/Chat/ActionTags/ActionTagGrammar.h"
+#include "core/Chat/ActionTags/MessageSanitizer.h"
+#include "core/Chat/ActionTags/StreamingTags.h"
+#include "core/Chat/ActionTags/TagProposalParser.h"
+#include "core/Chat/ActionTags/ToolResultFileIDs.h"
+#include "core/Chat/Transport/AssistantAttachmentParser.h"
+#include "core/Chat/Transport/TurnBodyPolicy.h"
+#include "core/Services/Account/AccountScope.h"
+
+#include <QJsonValue>
+
+using namespace quillstead;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString reply = QString::fromUtf8(fuzz::bytes(data, size));
+
+    for (const auto phase : {TagProposalParser::Phase::midStream, TagProposalParser::Phase::terminal}) {
+        const TagProposalParser::Result result = TagProposalParser::intercept(reply, phase);
+        if (!reply.contains(u'<') && (result.rewrittenBody != reply || !result.inserted.isEmpty()))
+            fuzz::fail("a reply without a tag came back changed", reply);
+        for (const TagProposalParser::Inserted &entry : result.inserted) {
+            if (entry.payloadJSON.isEmpty())
+                fuzz::fail("a proposal without a payload", reply);
+        }
+    }
+    TagProposalParser::containsClosingTrigger(reply);
+
+    const QString finalized = MessageSanitizer::finalize(reply);
+    if (finalized != finalized.trimmed() || finalized.contains(QChar(0x1E)) || finalized.contains(u"\n\n\n"))
+        fuzz::fail("finalize left a boundary, a blank run or untrimmed text", reply);
+    MessageSanitizer::shouldSuppressSilencedTurn(reply, finalized, false, false, false);
+    MessageSanitizer::isSilencedServerBody(reply);
+
+    if (StreamingTags::scan(reply, MessageStatus::sent).visibleBody != reply)
+        fuzz::fail("a finished message was scanned", reply);
+    const StreamingTags::Scan streaming = StreamingTags::scan(reply, MessageStatus::sending);
+    if (streaming.calendarEventsCountHint && *streaming.calendarEventsCountHint <= 0)
+        fuzz::fail("a count hint of zero", reply);
+
+    const QStringList errors{QStringLiteral("_✗ failed_"), reply.left(40)};
+    const QString visible = TurnBodyPolicy::visibleBody(reply, errors);
+    if (!visible.contains(errors.first()))
+        fuzz::fail("a failure line went missing from the visible body", reply);
+
+    const ActionTagGrammar::OrphanCut cut = ActionTagGrammar::stripOrphanTagOpenings(reply);
+    if (cut.text.size() > reply.size())
+        fuzz::fail("the orphan cut made the text longer", reply);
+    for (const CodeRegion &region : ActionTagGrammar::markdownCodeRegions(reply)) {
+        if (region.location < 0 || region.length <= 0 || region.end() > reply.size())
+            fuzz::fail("a code region outside the text", reply);
+    }
+    ActionTagGrammar::parseFields(reply);
+    ActionTagGrammar::parseTagAttributes(reply);
+    ActionTagGrammar::parseAttribute(reply, QStringLiteral("range"));
+    ActionTagGrammar::innerTagValue(reply, QStringLiteral("channel"));
+
+    AssistantAttachmentParser::parse(reply);
+
+    for (const QString &id : ToolResultFileIDs::extract(QJsonValue(reply))) {
+        if (!AccountScope::isUsableSegment(id))
+            fuzz::fail("a generated-file id that cannot be a file name", reply);
+    }
+
+    TagFields fields{{QStringLiteral("candidates_json"), reply}};
+    TagProposalParser::proposeReplyPicker(fields);
+    fields = ActionTagGrammar::parseFields(reply);
+    TagProposalParser::proposeDrive(fields);
+    TagProposalParser::proposeGmail(fields);
+    TagProposalParser::proposeReminder(fields);
+    return 0;
+}
