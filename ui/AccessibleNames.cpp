@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QWidget>
@@ -63,6 +64,8 @@ QStringList unnamedInteractive(QWidget *root)
         // Parts of a composite (a spin box's line edit, a scroll area's bars) are named through their owner.
         if (widget != root && widget->parentWidget() && isInteractive(widget->parentWidget())
             && !qobject_cast<QAbstractButton *>(widget))
+            continue;
+        if (qobject_cast<QScrollBar *>(widget))
             continue;
         if (isInteractive(widget) && spokenName(widget).isEmpty())
             unnamed.append(describe(widget, root));
