@@ -12,15 +12,28 @@ inline bool isHorizontalSpace(QChar ch)
     return ch == u'\t' || ch.category() == QChar::Separator_Space;
 }
 
-inline QStringView trimHorizontal(QStringView text)
+// The text without the characters at either end for which `drop` holds.
+template<typename Predicate>
+QStringView trimWhere(QStringView text, Predicate drop)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isHorizontalSpace(text[start]))
+    while (start < end && drop(text[start]))
         ++start;
-    while (end > start && isHorizontalSpace(text[end - 1]))
+    while (end > start && drop(text[end - 1]))
         --end;
     return text.mid(start, end - start);
+}
+
+inline QStringView trimHorizontal(QStringView text)
+{
+    return trimWhere(text, isHorizontalSpace);
+}
+
+// The text without any of `characters` at either end.
+inline QStringView trimCharacters(QStringView text, QStringView characters)
+{
+    return trimWhere(text, [characters](QChar ch) { return characters.contains(ch); });
 }
 
 } // namespace quillstead

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/Chat/Model/ChatWireEnums.h"
+
+#include <QWidget>
+
+namespace quillstead {
+
+class GlyphIcon;
+
+// A channel's badge: a circle in the channel's colour with its glyph in white.
+class ChannelMark : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ChannelMark(ThreadChannel channel, qreal size, QWidget *parent = nullptr);
+
+    // The symbol drawn for a channel; empty for linear, which draws its brand glyph.
+    static QString symbolFor(ThreadChannel channel);
+
+    ThreadChannel channel() const { return m_channel; }
+    GlyphIcon *glyph() const { return m_glyph; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    ThreadChannel m_channel;
+    qreal m_size;
+    GlyphIcon *m_glyph;
+};
+
+} // namespace quillstead

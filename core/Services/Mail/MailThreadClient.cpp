@@ -1,0 +1,166 @@
+#include "core/Services/Mail/MailThreadClient.h"
+
+#include "core/Services/Coding/ChatDateCoding.h"
+#include "core/Services/Coding/Utf8.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/BackendCall.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace quillstead {
+
+namespace {
+
+using Kind = MailThreadClientError::Kind;
+
+constexpr FailureKindPair<Kind> kindPairs[] = {
+    {FailureKind::notConfigured, Kind::notConfigured},
+    {FailureKind::invalidPath, Kind::notConfigured},
+    {FailureKind::notSignedIn, Kind::notSignedIn},
+    {FailureKind::http, Kind::http},
+    {FailureKind::decode, Kind::decode},
+    {FailureKind::transport, Kind::transport},
+    {FailureKind::cancelled, Kind::transport},
+};
+
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::http:
+        return "http";
+    case Kind::decode:
+        return "decode";
+    case Kind::transport:
+        return "transport";
+    case Kind::notConfigured:
+        return "notConfigured";
+    case Kind::notSignedIn:
+        return "notSignedIn";
+    }
+    return "transport";
+}
+
+QString firstBytesAsText(const QByteArray &body)
+{
+    return decodeUtf8Strict(body.left(256)).value_or(QString());
+}
+
+QCoro::Task<MailThreadFetchResult> fetchWithNewClient(MailThreadProvider provider, QString threadId,
+                                                      std::optional<QString> account)
+{
+    // The client lives in this frame for the whole fetch.
+    MailThreadClient client;
+    QCoro::Task<MailThreadFetchResult> fetch = client.fetchThread(provider, threadId, account);
+    MailThreadFetchResult result = co_await std::move(fetch);
+    co_return result;
+}
+
+} // namespace
+
+MailThreadClientError::MailThreadClientError(Kind kind, FailureKind family, int status, QString detail,
+                                             QNetworkReply::NetworkError error)
+    : ClientFailure(family, describe("MailThreadClientError", kindName(kind), status, detail), status, error)
+    , m_kind(kind)
+    , m_detail(std::move(detail))
+{
+}
+
+MailThreadClientError::MailThreadClientError(const BackendFailure &failure)
+    : MailThreadClientError(clientKindOf(kindPairs, failure.kind, Kind::transport), failure.kind,
+                            failure.kind == FailureKind::http ? failure.status : 0,
+                            failure.kind == FailureKind::transport || failure.kind == FailureKind::cancelled
+                                ? failure.message
+                                : QString(),
+                            failure.networkError)
+{
+    if (failure.kind == FailureKind::http)
+        m_body = firstBytesAsText(failure.body);
+}
+
+MailThreadClientError MailThreadClientError::http(int status, QString body)
+{
+    MailThreadClientError error(Kind::http, FailureKind::http, status, {}, QNetworkReply::NoError);
+    error.m_body = std::move(body);
+    return error;
+}
+
+MailThreadClientError MailThreadClientError::decode(QString what)
+{
+    return MailThreadClientError(Kind::decode, FailureKind::decode, 0, std::move(what), QNetworkReply::NoError);
+}
+
+QString MailThreadClientError::errorDescription() const
+{
+    switch (m_kind) {
+    case Kind::http:
+        if (status() == 404)
+            return QStringLiteral("Thread not found — it may have been deleted.");
+        return QStringLiteral("Couldn't load the thread (HTTP %1).").arg(status());
+    case Kind::decode:
+        return QStringLiteral("Couldn't read the thread response.");
+    case Kind::transport:
+        return m_detail;
+    case Kind::notConfigured:
+        return QStringLiteral("API base URL not configured");
+    case Kind::notSignedIn:
+        return QStringLiteral("Not signed in");
+    }
+    return {};
+}
+
+MailThreadClient::MailThreadClient(std::optional<QString> baseURL)
+{
+    const QString base = baseURL ? *baseURL : AppConfig::shared().raw(AppConfig::ContactsApiBaseUrl).value_or(QString());
+    const QString trimmed = base.trimmed();
+    m_baseURL = trimmed.contains(QLatin1StringView("REPLACE_")) ? QString() : trimmed;
+}
+
+QCoro::Task<MailThreadFetchResult> MailThreadClient::fetchThread(MailThreadProvider provider, QString threadId,
+                                                                 std::optional<QString> account)
+{
+    BackendRoute route;
+    route.baseURL = m_baseURL;
+    route.token = BackendToken::access;
+    route.refresh = BackendRefresh::forceOnceOn401;
+    route.expireSessionWhenRefused = true;
+    route.emptyTokenIsSignedOut = true;
+    route.jsonContentTypeAlways = true;
+    route.cancellation = m_lifetime.token();
+    route.raise = &raiseAs<MailThreadClientError>;
+
+    QJsonObject body{{QStringLiteral("thread_id"), threadId}, {QStringLiteral("rich"), true}};
+    if (account && !account->isEmpty())
+        body.insert(QStringLiteral("account"), *account);
+    BackendRequest request{.method = "POST",
+                           .path = BackendPath(QStringLiteral("/v1/tools/") + rawValue(provider)
+                                               + QStringLiteral("_get_thread")),
+                           .jsonBody = QJsonDocument(body).toJson(QJsonDocument::Compact)};
+
+    const HttpResponse response = co_await BackendCall::send(std::move(route), std::move(request));
+    if (!response.isSuccess()) {
+        qCDebug(Log::app, "thread fetch non-2xx: %d", response.status);
+        throw MailThreadClientError::http(response.status, firstBytesAsText(response.body));
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw MailThreadClientError::decode(QStringLiteral("the answer is not a JSON object"));
+    try {
+        co_return MailThreadFetchResult::decode(document.object());
+    } catch (const DecodingError &failure) {
+        throw MailThreadClientError::decode(failure.message());
+    }
+}
+
+namespace MailThreadFetchers {
+
+MailThreadFetcher live()
+{
+    return &fetchWithNewClient;
+}
+
+} // namespace MailThreadFetchers
+
+} // namespace quillstead

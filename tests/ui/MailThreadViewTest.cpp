@@ -1,0 +1,300 @@
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/ScopedAppConfig.h"
+#include "tests/support/ScriptedTokenProvider.h"
+#include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/MailThreadRoutes.h"
+#include "tools/gallery/fixtures/DesignFixtures.h"
+#include "ui/LineLimitedText.h"
+#include "ui/MailRichBodyView.h"
+#include "ui/MailThreadView.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+using devbackend::MailThreadScript;
+
+MailThreadView::Options options(bool fullEmail, std::optional<QString> preview = QStringLiteral("The preview"))
+{
+    return {MailThreadProvider::gmail, QStringLiteral("thread-1"), std::nullopt, std::move(preview), QColor(0x4B, 0x2F, 0xB8),
+            fullEmail};
+}
+
+bool settled(const MailThreadView &view)
+{
+    return !std::holds_alternative<MailThreadView::Loading>(view.phase());
+}
+
+void showAndSettle(QWidget &widget, MailThreadView &view)
+{
+    widget.resize(420, 600);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return settled(view); }, 5000));
+    QCoreApplication::processEvents();
+}
+
+QStringList texts(const QWidget &root, const char *objectName)
+{
+    QStringList out;
+    for (const QLabel *label : root.findChildren<QLabel *>(QString::fromLatin1(objectName))) {
+        if (label->isVisibleTo(&root))
+            out.append(label->text());
+    }
+    return out;
+}
+
+QList<QWidget *> visibleRows(const QWidget &root, const char *objectName)
+{
+    QList<QWidget *> rows;
+    for (QWidget *row : root.findChildren<QWidget *>(QString::fromLatin1(objectName))) {
+        if (row->isVisibleTo(&root))
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    return rows;
+}
+
+class MailThreadFromStandIn : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(backend.start()); }
+
+    devbackend::DevBackend backend;
+    test::ScopedTokenProvider tokens;
+    std::optional<test::ScopedAppConfig> config;
+    void configure(QString base = {})
+    {
+        config.reset();
+        config.emplace(QHash<QString, QString>{{AppConfig::ContactsApiBaseUrl, base.isNull() ? backend.baseUrl() : base}});
+    }
+};
+
+TEST_F(MailThreadFromStandIn, LiveThreadListsPreviewsNewestFirstAndTheFullEmailOnRequest)
+{
+    configure();
+    MailThreadView previews(options(false), MailThreadFetchers::live());
+    showAndSettle(previews, previews);
+    EXPECT_EQ(texts(previews, "sender"),
+              QStringList({QStringLiteral("Priya Raman"), QStringLiteral("lee@quillstead.test"), QStringLiteral("Sam Okafor")}));
+    EXPECT_EQ(visibleRows(previews, "previewRow").size(), 3);
+    EXPECT_TRUE(visibleRows(previews, "fullEmailRow").isEmpty());
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&previews));
+
+    MailThreadView full(options(true), MailThreadFetchers::live());
+    showAndSettle(full, full);
+    const auto fullRows = visibleRows(full, "fullEmailRow");
+    ASSERT_EQ(fullRows.size(), 1);
+    EXPECT_EQ(visibleRows(full, "previewRow").size(), 2);
+    EXPECT_LT(fullRows[0]->y(), visibleRows(full, "previewRow")[0]->y());
+    EXPECT_EQ(texts(*fullRows[0], "headerLabel"),
+              QStringList({QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Cc"), QStringLiteral("Date"),
+                           QStringLiteral("Subject")}));
+    auto *rich = fullRows[0]->findChild<MailRichBodyView *>();
+    ASSERT_TRUE(rich);
+    EXPECT_TRUE(rich->document()->toPlainText().contains(QStringLiteral("\u26A0")));
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&full));
+}
+
+TEST_F(MailThreadFromStandIn, FallbacksAndFailuresShowThePreviewAndTheReason)
+{
+    configure();
+    struct Row
+    {
+        const char *name;
+        std::vector<MailThreadScript> scripts;
+        QString reason;
+    };
+    const std::vector<Row> rows{
+        {"reauth even with messages", {MailThreadScript::reauthRequired},
+         QStringLiteral("Mail sign-in expired — reconnect the account in Settings to view the thread.")},
+        {"scope", {MailThreadScript::scopeNotGranted},
+         QStringLiteral("Mail access wasn't granted — reconnect the account with mail permissions to view the thread.")},
+        {"live but empty", {MailThreadScript::liveEmpty}, QStringLiteral("The thread has no messages anymore.")},
+        {"404", {MailThreadScript::notFound}, QStringLiteral("Thread not found — it may have been deleted.")},
+        {"500", {MailThreadScript::serverError}, QStringLiteral("Couldn't load the thread (HTTP 500).")},
+        {"401 then refused", {MailThreadScript::unauthorizedOnce}, QStringLiteral("Not signed in")},
+    };
+    for (const Row &row : rows) {
+        devbackend::scriptMailThreadAnswers(backend, row.scripts);
+        MailThreadView view(options(false), MailThreadFetchers::live());
+        showAndSettle(view, view);
+        EXPECT_EQ(texts(view, "fallbackReason"), QStringList{row.reason}) << row.name;
+        EXPECT_EQ(texts(view, "previewText"), QStringList{QStringLiteral("The preview")}) << row.name;
+        EXPECT_TRUE(visibleRows(view, "previewRow").isEmpty()) << row.name;
+    }
+}
+
+TEST_F(MailThreadFromStandIn, A401IsRefreshedOnceAndTheThreadStillShows)
+{
+    configure();
+    tokens.provider.refreshResults = {true};
+    tokens.provider.refreshedTokens = {{QStringLiteral("id-2"), QStringLiteral("access-2")}};
+    devbackend::scriptMailThreadAnswers(backend, {MailThreadScript::unauthorizedOnce});
+    MailThreadView view(options(false), MailThreadFetchers::live());
+    showAndSettle(view, view);
+    EXPECT_EQ(visibleRows(view, "previewRow").size(), 3);
+    EXPECT_EQ(tokens.provider.forcedRefreshes, 1);
+}
+
+TEST_F(MailThreadFromStandIn, WithoutABaseUrlTheReasonIsNotConfiguredAndWithoutAPreviewOnlyTheReasonShows)
+{
+    configure(QStringLiteral(""));
+    MailThreadView view(options(false, std::nullopt), MailThreadFetchers::live());
+    showAndSettle(view, view);
+    EXPECT_EQ(texts(view, "fallbackReason"), QStringList{QStringLiteral("API base URL not configured")});
+    EXPECT_TRUE(texts(view, "previewText").isEmpty());
+    EXPECT_TRUE(backend.requests().empty());
+}
+
+TEST(MailThreadViewTest, ShowMoreExpandsOnlyItsOwnMessage)
+{
+    MailThreadFetchResult thread = fixtures::liveThread();
+    thread.messages[2].body = fixtures::longBody();
+    MailThreadView view(options(false), fixtures::answering(thread));
+    showAndSettle(view, view);
+    auto toggles = view.findChildren<QPushButton *>(QStringLiteral("toggle"));
+    ASSERT_EQ(toggles.size(), 2);
+    EXPECT_EQ(toggles[0]->text(), QStringLiteral("Show more"));
+    const QString oldest = QStringLiteral("m-1");
+    const QString middle = QStringLiteral("m-2");
+    // Rows are newest first: m-2's toggle comes before m-1's.
+    toggles[1]->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.isExpanded(oldest));
+    EXPECT_FALSE(view.isExpanded(middle));
+    toggles = view.findChildren<QPushButton *>(QStringLiteral("toggle"));
+    QStringList labels;
+    for (QPushButton *toggle : toggles) {
+        if (toggle->isVisibleTo(&view))
+            labels.append(toggle->text());
+    }
+    EXPECT_EQ(labels, QStringList({QStringLiteral("Show more"), QStringLiteral("Show less")}));
+    for (QPushButton *toggle : toggles) {
+        if (toggle->isVisibleTo(&view) && toggle->text() == u"Show less")
+            toggle->click();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.isExpanded(oldest));
+}
+
+TEST(MailThreadViewTest, ToggleRuleAndCollapsedBodyIsFourLines)
+{
+    const std::vector<std::pair<QString, bool>> rows{
+        {QString(280, u'a'), false},
+        {QString(281, u'a'), true},
+        {QStringLiteral("1\n2\n3\n4"), false},
+        {QStringLiteral("1\n2\n3\n4\n5"), true},
+        {QString(), false},
+    };
+    for (const auto &[body, offered] : rows)
+        EXPECT_EQ(MailThreadRules::offersToggle(body), offered) << body.size();
+
+    MailThreadFetchResult thread = fixtures::liveThread();
+    MailThreadView view(options(false), fixtures::answering(thread));
+    showAndSettle(view, view);
+    const auto bodies = view.findChildren<LineLimitedText *>(QStringLiteral("body"));
+    const auto longOne = std::find_if(bodies.begin(), bodies.end(), [](LineLimitedText *text) {
+        return text->text() == fixtures::longBody().trimmed();
+    });
+    ASSERT_NE(longOne, bodies.end());
+    EXPECT_EQ((*longOne)->maximumLines(), 4);
+    EXPECT_EQ((*longOne)->shownLineCount((*longOne)->width()), 4);
+    EXPECT_GT((*longOne)->lineCount((*longOne)->width()), 4);
+}
+
+TEST(MailThreadViewTest, EmptyBodiesUndatedMessagesAndAnEmptyRichBody)
+{
+    MailThreadFetchResult thread;
+    thread.threadId = QStringLiteral("t");
+    thread.source = QStringLiteral("live");
+    MailThreadMessage message;
+    message.messageId = QStringLiteral("only");
+    message.body = QStringLiteral("  \n ");
+    message.date = QStringLiteral("not a date");
+    message.bodyRich = MailRichParagraphs{};
+    thread.messages = {message};
+
+    MailThreadView preview(options(false), fixtures::answering(thread));
+    showAndSettle(preview, preview);
+    EXPECT_TRUE(texts(preview, "date").isEmpty());
+    EXPECT_EQ(texts(preview, "sender"), QStringList{QStringLiteral("Unknown sender")});
+    EXPECT_TRUE(preview.findChildren<QPushButton *>(QStringLiteral("toggle")).isEmpty());
+    const auto body = preview.findChild<LineLimitedText *>(QStringLiteral("body"));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->text(), QStringLiteral("(no text)"));
+
+    MailThreadView full(options(true), fixtures::answering(thread));
+    showAndSettle(full, full);
+    EXPECT_FALSE(full.findChild<MailRichBodyView *>());
+    EXPECT_EQ(texts(full, "plainBody"), QStringList{QStringLiteral("(no text)")});
+    EXPECT_FALSE(texts(full, "headerLabel").contains(QStringLiteral("Date")));
+}
+
+TEST(MailThreadViewTest, ALateAnswerForAnEarlierThreadIsDropped)
+{
+    // The first thread's answer never comes; the second answers at once.
+    int calls = 0;
+    MailThreadFetcher fetcher = [&calls](MailThreadProvider provider, QString id, std::optional<QString> account) {
+        ++calls;
+        if (id == u"thread-1")
+            return fixtures::neverAnswering()(provider, id, account);
+        MailThreadFetchResult result = fixtures::liveThread();
+        result.threadId = id;
+        return fixtures::answering(result)(provider, id, account);
+    };
+    MailThreadView view(options(false), fetcher);
+    view.show();
+    QCoreApplication::processEvents();
+    view.setThreadId(QStringLiteral("thread-2"));
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return settled(view); }, 2000));
+    EXPECT_EQ(std::get<MailThreadView::Loaded>(view.phase()).result.threadId, QStringLiteral("thread-2"));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(MailThreadViewTest, RelativeDayWords)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDateTime now(QDate(2026, 3, 4), QTime(18, 0));
+    EXPECT_TRUE(MailThreadRules::shortDate(QDateTime(QDate(2026, 3, 4), QTime(9, 5)), now, english).startsWith(u"Today at"));
+    EXPECT_TRUE(MailThreadRules::shortDate(QDateTime(QDate(2026, 3, 3), QTime(9, 5)), now, english).startsWith(u"Yesterday at"));
+    EXPECT_EQ(MailThreadRules::shortDate(QDateTime(QDate(2026, 2, 20), QTime(9, 5)), now, english),
+              MailThreadRules::headerDate(QDateTime(QDate(2026, 2, 20), QTime(9, 5)), english));
+    EXPECT_TRUE(MailThreadRules::headerDate(QDateTime(QDate(2026, 2, 20), QTime(9, 5)), english).startsWith(u"Feb 20, 2026"));
+}
+
+TEST(MailThreadDisclosureRowTest, ExpandingFetchesAnewAndCollapsingDiscards)
+{
+    int calls = 0;
+    MailThreadFetcher fetcher = [&calls](MailThreadProvider provider, QString id, std::optional<QString> account) {
+        ++calls;
+        return fixtures::answering(fixtures::liveThread())(provider, id, account);
+    };
+    MailThreadDisclosureRow row(options(true), fetcher);
+    row.show();
+    EXPECT_FALSE(row.threadView());
+    EXPECT_EQ(row.toggleButton()->text(), QStringLiteral("Show thread"));
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&row));
+
+    row.toggleButton()->click();
+    ASSERT_TRUE(row.threadView());
+    EXPECT_FALSE(row.threadView()->options().fullEmail);
+    EXPECT_EQ(row.toggleButton()->text(), QStringLiteral("Hide thread"));
+    ASSERT_TRUE(QTest::qWaitFor([&row] { return settled(*row.threadView()); }, 2000));
+
+    row.toggleButton()->click();
+    EXPECT_FALSE(row.threadView());
+    row.toggleButton()->click();
+    ASSERT_TRUE(row.threadView());
+    EXPECT_TRUE(std::holds_alternative<MailThreadView::Loading>(row.threadView()->phase()));
+    ASSERT_TRUE(QTest::qWaitFor([&row] { return settled(*row.threadView()); }, 2000));
+    EXPECT_EQ(calls, 2);
+}
+
+} // namespace
+} // namespace quillstead

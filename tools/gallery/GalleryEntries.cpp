@@ -1,0 +1,10 @@
+#include "tools/gallery/GalleryRegistry.h"
+
+namespace quillstead::gallery {
+
+void registerAllViews(GalleryRegistry &registry)
+{
+    registerDesignViews(registry);
+}
+
+} // namespace quillstead::gallery

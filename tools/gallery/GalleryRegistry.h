@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quillstead::gallery {
+
+// One rendered state of one view.
+struct GalleryEntry
+{
+    QString view;  // file-name safe: "mail-thread"
+    QString state; // "loading", "live", "long-text", "narrow" ...
+    int width = 360;
+    std::function<std::unique_ptr<QWidget>()> make;
+
+    QString name() const { return view + u'-' + state; }
+};
+
+// Every view the gallery renders. Each area adds its entries from one function listed in
+// registerAllViews (GalleryEntries.cpp).
+class GalleryRegistry
+{
+public:
+    void add(QString view, QString state, int width, std::function<std::unique_ptr<QWidget>()> make);
+    const std::vector<GalleryEntry> &entries() const { return m_entries; }
+
+private:
+    std::vector<GalleryEntry> m_entries;
+};
+
+// The areas' registration functions, one line each.
+void registerAllViews(GalleryRegistry &registry);
+
+void registerDesignViews(GalleryRegistry &registry);
+
+// Lays a widget out at the entry's width and its height for that width, shows it offscreen and lets
+// queued work (fixture loads, layout) settle.
+void settle(QWidget &widget, int width);
+
+} // namespace quillstead::gallery

@@ -1,0 +1,76 @@
+#include "ui/AccessibleNames.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace quillstead::AccessibleNames {
+
+namespace {
+
+QString describe(const QWidget *widget, const QWidget *root)
+{
+    QStringList path;
+    for (const QWidget *at = widget->parentWidget(); at && at != root->parentWidget(); at = at->parentWidget())
+        path.prepend(at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className()) : at->objectName());
+    return QStringLiteral("%1 '%2' in %3")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+             path.isEmpty() ? QStringLiteral("(root)") : path.join(QStringLiteral(" > ")));
+}
+
+} // namespace
+
+bool isInteractive(const QWidget *widget)
+{
+    if (qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
+        || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSlider *>(widget)
+        || qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QAbstractItemView *>(widget)
+        || qobject_cast<const QTabBar *>(widget))
+        return true;
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly() || (text->textInteractionFlags() & Qt::TextSelectableByMouse);
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly() || (plain->textInteractionFlags() & Qt::TextSelectableByMouse);
+    return widget->focusPolicy() & Qt::TabFocus;
+}
+
+QString spokenName(QWidget *widget)
+{
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name).trimmed() : QString();
+}
+
+QStringList unnamedInteractive(QWidget *root)
+{
+    QStringList unnamed;
+    if (!root)
+        return unnamed;
+    QList<QWidget *> widgets{root};
+    widgets += root->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget != root && !widget->isVisibleTo(root))
+            continue;
+        // Parts of a composite (a spin box's line edit, a scroll area's bars) are named through their owner.
+        if (widget != root && widget->parentWidget() && isInteractive(widget->parentWidget())
+            && !qobject_cast<QAbstractButton *>(widget))
+            continue;
+        if (qobject_cast<QScrollBar *>(widget))
+            continue;
+        if (isInteractive(widget) && spokenName(widget).isEmpty())
+            unnamed.append(describe(widget, root));
+    }
+    return unnamed;
+}
+
+} // namespace quillstead::AccessibleNames

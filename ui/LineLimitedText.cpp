@@ -1,0 +1,132 @@
+#include "ui/LineLimitedText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace quillstead {
+
+namespace {
+
+struct Lines
+{
+    QList<QPair<int, int>> ranges; // start, length per line
+};
+
+Lines breakLines(const QString &text, const QFont &font, qreal width)
+{
+    Lines lines;
+    // Explicit line breaks start new paragraphs; each is wrapped on its own.
+    int offset = 0;
+    const QStringList paragraphs = text.split(u'\n');
+    for (const QString &paragraph : paragraphs) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max<qreal>(width, 1));
+            lines.ranges.append({offset + line.textStart(), line.textLength()});
+            any = true;
+        }
+        layout.endLayout();
+        if (!any)
+            lines.ranges.append({offset, 0});
+        offset += int(paragraph.size()) + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+LineLimitedText::LineLimitedText(QWidget *parent)
+    : QWidget(parent)
+    , m_font(font())
+    , m_colour(palette().color(QPalette::WindowText))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void LineLimitedText::setText(const QString &text)
+{
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void LineLimitedText::setTextFont(const QFont &font)
+{
+    m_font = font;
+    updateGeometry();
+    update();
+}
+
+void LineLimitedText::setColour(const QColor &colour)
+{
+    m_colour = colour;
+    update();
+}
+
+void LineLimitedText::setMaximumLines(int lines)
+{
+    m_maximumLines = std::max(0, lines);
+    updateGeometry();
+    update();
+}
+
+int LineLimitedText::lineCount(int width) const
+{
+    return int(breakLines(m_text, m_font, width).ranges.size());
+}
+
+int LineLimitedText::shownLineCount(int width) const
+{
+    const int all = lineCount(width);
+    return m_maximumLines > 0 ? std::min(all, m_maximumLines) : all;
+}
+
+int LineLimitedText::heightForWidth(int width) const
+{
+    const QFontMetricsF metrics(m_font);
+    return int(std::ceil(shownLineCount(width) * metrics.lineSpacing()));
+}
+
+QSize LineLimitedText::sizeHint() const
+{
+    const QFontMetricsF metrics(m_font);
+    const int natural = int(std::ceil(metrics.horizontalAdvance(m_text.section(u'\n', 0, 0))));
+    const int width = std::min(natural, 480);
+    return QSize(width, heightForWidth(width > 0 ? width : 480));
+}
+
+QSize LineLimitedText::minimumSizeHint() const
+{
+    return QSize(0, int(std::ceil(QFontMetricsF(m_font).lineSpacing())));
+}
+
+void LineLimitedText::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(m_font);
+    painter.setPen(m_colour);
+    const QFontMetricsF metrics(m_font);
+    const Lines lines = breakLines(m_text, m_font, width());
+    const int shown = m_maximumLines > 0 ? std::min<int>(int(lines.ranges.size()), m_maximumLines)
+                                         : int(lines.ranges.size());
+    for (int i = 0; i < shown; ++i) {
+        const auto [start, length] = lines.ranges[i];
+        QString line = m_text.mid(start, length);
+        if (i == shown - 1 && shown < lines.ranges.size())
+            line = metrics.elidedText(m_text.mid(start).replace(u'\n', u' '), Qt::ElideRight, width());
+        painter.drawText(QPointF(0, i * metrics.lineSpacing() + metrics.ascent()), line.trimmed());
+    }
+}
+
+} // namespace quillstead

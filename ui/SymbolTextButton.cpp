@@ -1,0 +1,81 @@
+#include "ui/SymbolTextButton.h"
+
+#include "ui/SymbolGlyphs.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace quillstead {
+
+namespace {
+
+qreal symbolWidth(const QString &symbol, qreal size)
+{
+    return symbol.isEmpty() ? 0 : size * 1.2;
+}
+
+} // namespace
+
+SymbolTextButton::SymbolTextButton(Look look, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_look(std::move(look))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void SymbolTextButton::setLook(Look look)
+{
+    m_look = std::move(look);
+    updateGeometry();
+    update();
+}
+
+QSize SymbolTextButton::sizeHint() const
+{
+    const QFontMetricsF metrics(m_look.textFont);
+    qreal width = metrics.horizontalAdvance(text());
+    int parts = 1;
+    for (const auto &[symbol, size] : {std::pair{m_look.leadingSymbol, m_look.leadingSize},
+                                       std::pair{m_look.trailingSymbol, m_look.trailingSize}}) {
+        if (!symbol.isEmpty()) {
+            width += symbolWidth(symbol, size);
+            ++parts;
+        }
+    }
+    width += (parts - 1) * m_look.spacing;
+    const qreal height = std::max({metrics.height(), m_look.leadingSize * 1.2, m_look.trailingSize * 1.2});
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
+void SymbolTextButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QColor colour = m_look.colour;
+    if (isDown())
+        colour.setAlphaF(colour.alphaF() * 0.6f);
+    qreal x = 0;
+    const qreal height = this->height();
+    if (!m_look.leadingSymbol.isEmpty()) {
+        const qreal w = symbolWidth(m_look.leadingSymbol, m_look.leadingSize);
+        SymbolGlyphs::draw(painter, QRectF(x, 0, w, height), m_look.leadingSymbol, m_look.leadingSize, colour);
+        x += w + m_look.spacing;
+    }
+    painter.setFont(m_look.textFont);
+    painter.setPen(colour);
+    const qreal textWidth = QFontMetricsF(m_look.textFont).horizontalAdvance(text());
+    painter.drawText(QRectF(x, 0, textWidth + 1, height), Qt::AlignVCenter | Qt::AlignLeft, text());
+    x += textWidth + m_look.spacing;
+    if (!m_look.trailingSymbol.isEmpty()) {
+        SymbolGlyphs::draw(painter, QRectF(x, 0, symbolWidth(m_look.trailingSymbol, m_look.trailingSize), height),
+                           m_look.trailingSymbol, m_look.trailingSize, colour);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+} // namespace quillstead
