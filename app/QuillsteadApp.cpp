@@ -14,6 +14,7 @@
 #include "core/Services/Diagnostics/LogStore.h"
 #include "platform/Desktop/DisplayAvailability.h"
 #include "platform/Diagnostics/CrashHandler.h"
+#include "ui/AppAppearance.h"
 #include "core/Services/Diagnostics/AppVersion.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ int runQuillstead(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLSTEAD_VERSION));
     QApplication application(argc, argv);
+    AppAppearance::install();
     // A later start for a "quillstead://" URL hands the URL to the running instance and ends here.
     const auto signIn = SignInHost::claimInstance(QApplication::arguments());
     if (!signIn)

@@ -1,1 +1,1 @@
-// The shared view library; its views arrive in their own files.
+// The shared view library: design tokens and the views many screens share.

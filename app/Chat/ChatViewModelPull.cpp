@@ -5,7 +5,7 @@
 #include "app/Services/Messaging/NotificationService.h"
 #include "core/Chat/Store/SyncMerge.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "ui/ChannelColor.h"
+#include "ui/DesignTokens.h"
 
 #include <QMap>
 

@@ -5,7 +5,7 @@
 #include "app/Services/Messaging/SlackMirrorService.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
-#include "ui/ChannelColor.h"
+#include "ui/DesignTokens.h"
 
 namespace quillstead {
 

@@ -17,7 +17,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "ui/HelperPrompts.h"
+#include "ui/HelperPlaceholders.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFile>

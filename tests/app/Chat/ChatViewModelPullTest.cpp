@@ -6,7 +6,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
 #include "tools/devbackend/ChatRoutes.h"
-#include "ui/ChannelColor.h"
+#include "ui/DesignTokens.h"
 
 #include <QDir>
 #include <QJsonArray>

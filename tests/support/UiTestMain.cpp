@@ -1,0 +1,16 @@
+#include "ui/AppAppearance.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+// View tests run offscreen in the application's own appearance (fonts, style, light palette).
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillstead"));
+    QApplication::setApplicationName(QStringLiteral("QuillsteadTests"));
+    quillstead::AppAppearance::install();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,57 @@
+#include "ui/SymbolGlyphs.h"
+
+#include "tests/support/LogCapture.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+TEST(SymbolGlyphsTest, TheSymbolFontResolvesToItsOwnFamily)
+{
+    EXPECT_EQ(QFontInfo(SymbolGlyphs::font(14)).family(), QString::fromLatin1(SymbolGlyphs::fontFamily));
+}
+
+TEST(SymbolGlyphsTest, NamesTheViewsDrawHaveAGlyphInTheFont)
+{
+    const QRawFont raw = QRawFont::fromFont(SymbolGlyphs::font(14));
+    ASSERT_TRUE(raw.isValid());
+    for (const char *name : {"sparkles", "number", "message.fill", "envelope.fill", "text.bubble.fill",
+                             "person.2.fill", "doc.fill", "rectangle.stack.fill", "text.quote", "chevron.down",
+                             "chevron.up", "star.fill", "mappin.circle", "tray.full.fill", "lightbulb.max.fill",
+                             "calendar.badge.clock", "chart.line.uptrend.xyaxis"}) {
+        const auto point = SymbolGlyphs::codePoint(QString::fromLatin1(name));
+        ASSERT_TRUE(point.has_value()) << name;
+        EXPECT_TRUE(raw.supportsCharacter(QChar(*point))) << name;
+    }
+}
+
+TEST(SymbolGlyphsTest, UnknownNamesDrawNothingAndAreLoggedOnce)
+{
+    test::LogCapture log("com.quillstead.app");
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        SymbolGlyphs::draw(painter, QRectF(0, 0, 32, 32), u"no.such.symbol", 20, Qt::black);
+        SymbolGlyphs::draw(painter, QRectF(0, 0, 32, 32), u"no.such.symbol", 20, Qt::black);
+    }
+    EXPECT_EQ(image, [] {
+        QImage blank(32, 32, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        return blank;
+    }());
+    EXPECT_TRUE(SymbolGlyphs::text(u"no.such.symbol").isEmpty());
+    EXPECT_EQ(log.messages().size(), 1);
+    EXPECT_FALSE(SymbolGlyphs::codePoint(u"").has_value());
+    EXPECT_FALSE(SymbolGlyphs::codePoint(u"sparklés").has_value());
+}
+
+} // namespace
+} // namespace quillstead

@@ -1,0 +1,183 @@
+#include "ui/DesignTokens.h"
+
+#include <QFile>
+#include <QFontDatabase>
+
+#include <array>
+
+namespace quillstead::AppFont {
+
+namespace {
+
+// The Debian packages' files that stand in for the application's own fonts; the symbol font is
+// registered with them so glyph views find it under its family name.
+constexpr std::array fontFiles{
+    "/usr/share/fonts/opentype/inter/Inter-Regular.otf",
+    "/usr/share/fonts/opentype/inter/Inter-Medium.otf",
+    "/usr/share/fonts/opentype/inter/Inter-SemiBold.otf",
+    "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf",
+    "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Medium.ttf",
+    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
+};
+
+struct FaceSpec
+{
+    const char *name;
+    const char *family;
+    QFont::Weight weight;
+    bool italic;
+};
+
+constexpr std::array faceSpecs{
+    FaceSpec{geistRegular, "Inter", QFont::Normal, false},
+    FaceSpec{geistMedium, "Inter", QFont::Medium, false},
+    FaceSpec{geistSemiBold, "Inter", QFont::DemiBold, false},
+    FaceSpec{geistMonoRegular, "JetBrains Mono", QFont::Normal, false},
+    FaceSpec{geistMonoMedium, "JetBrains Mono", QFont::Medium, false},
+    FaceSpec{instrumentSerifItalic, "Instrument Serif", QFont::Normal, true},
+    FaceSpec{instrumentSerifItalicPostScript, "InstrumentSerif", QFont::Normal, true},
+};
+
+const FaceSpec &spec(const QString &face)
+{
+    for (const auto &candidate : faceSpecs) {
+        if (face == QLatin1StringView(candidate.name))
+            return candidate;
+    }
+    return faceSpecs.front();
+}
+
+bool familyHasFace(const QString &family, QFont::Weight weight, bool italic)
+{
+    if (!QFontDatabase::hasFamily(family))
+        return false;
+    const QStringList styles = QFontDatabase::styles(family);
+    for (const QString &style : styles) {
+        if (QFontDatabase::weight(family, style) == int(weight) && QFontDatabase::italic(family, style) == italic)
+            return true;
+    }
+    return false;
+}
+
+QFont customFont(const FaceSpec &face, qreal size)
+{
+    QFont font(QString::fromLatin1(face.family));
+    font.setWeight(face.weight);
+    font.setItalic(face.italic);
+    font.setPointSizeF(qtPointSize(size));
+    return font;
+}
+
+QFont systemFont(QFontDatabase::SystemFont kind, qreal size)
+{
+    // Made once: a font request then costs one copy and one size change.
+    static const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    static const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = kind == QFontDatabase::FixedFont ? fixed : general;
+    font.setPointSizeF(qtPointSize(size));
+    return font;
+}
+
+} // namespace
+
+qreal qtPointSize(qreal size)
+{
+    return size * 72.0 / 96.0;
+}
+
+int registerFonts()
+{
+    static bool registered = false;
+    if (registered)
+        return 0;
+    registered = true;
+    int added = 0;
+    for (const char *path : fontFiles) {
+        const QString file = QString::fromLatin1(path);
+        if (!QFile::exists(file))
+            continue;
+        if (QFontDatabase::addApplicationFont(file) >= 0)
+            ++added;
+    }
+    return added;
+}
+
+const Faces &availableFaces()
+{
+    static const Faces faces = [] {
+        Faces found;
+        for (const auto &face : faceSpecs) {
+            if (familyHasFace(QString::fromLatin1(face.family), face.weight, face.italic))
+                found.insert(QString::fromLatin1(face.name));
+        }
+        return found;
+    }();
+    return faces;
+}
+
+QString geistFace(QFont::Weight weight)
+{
+    switch (weight) {
+    case QFont::Medium:
+        return QString::fromLatin1(geistMedium);
+    case QFont::DemiBold:
+    case QFont::Bold:
+        return QString::fromLatin1(geistSemiBold);
+    default:
+        return QString::fromLatin1(geistRegular);
+    }
+}
+
+QFont geist(qreal size, QFont::Weight weight, const Faces &faces)
+{
+    const QString face = geistFace(weight);
+    if (faces.contains(face))
+        return customFont(spec(face), size);
+    QFont font = systemFont(QFontDatabase::GeneralFont, size);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont geistMono(qreal size, const Faces &faces)
+{
+    if (faces.contains(QLatin1StringView(geistMonoRegular)))
+        return customFont(spec(QString::fromLatin1(geistMonoRegular)), size);
+    return systemFont(QFontDatabase::FixedFont, size);
+}
+
+QFont serif(qreal size, const Faces &faces)
+{
+    for (const char *name : {instrumentSerifItalic, instrumentSerifItalicPostScript}) {
+        if (faces.contains(QLatin1StringView(name)))
+            return customFont(spec(QString::fromLatin1(name)), size);
+    }
+    QFont font(QStringLiteral("serif"));
+    font.setStyleHint(QFont::Serif);
+    font.setItalic(true);
+    font.setPointSizeF(qtPointSize(size));
+    return font;
+}
+
+QFont system(qreal size, QFont::Weight weight)
+{
+    QFont font = systemFont(QFontDatabase::GeneralFont, size);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont geist(qreal size, QFont::Weight weight)
+{
+    return geist(size, weight, availableFaces());
+}
+
+QFont geistMono(qreal size)
+{
+    return geistMono(size, availableFaces());
+}
+
+QFont serif(qreal size)
+{
+    return serif(size, availableFaces());
+}
+
+} // namespace quillstead::AppFont

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+
+namespace quillstead::SymbolGlyphs {
+
+// System symbols are drawn as text of the Material Icons font; this table is the one place that
+// maps the symbol names views ask for to that font's code points.
+std::optional<char16_t> codePoint(QStringView symbol);
+
+// The symbol font at a layout size in device-independent pixels.
+QFont font(qreal size);
+
+// Draws the symbol centred in the rectangle in the given colour. An unknown name draws nothing and
+// is logged once per name.
+void draw(QPainter &painter, const QRectF &rect, QStringView symbol, qreal size, const QColor &colour);
+
+// The symbol as text (one code point), or empty for an unknown name (logged once per name).
+QString text(QStringView symbol);
+
+inline constexpr char fontFamily[] = "Material Icons";
+
+} // namespace quillstead::SymbolGlyphs
