@@ -1,5 +1,6 @@
 #include "tools/devbackend/DevBackend.h"
 
+#include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/Routes.h"
 
 #include <QJsonDocument>
@@ -33,6 +34,7 @@ void DevBackend::registerRoutes()
     registerAttachmentRoutes(*this);
     registerAuthRoutes(*this);
     registerAccountRoutes(*this);
+    registerDevPagesRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -15,6 +15,7 @@
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tools/devbackend/ChatRoutes.h"
 #include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/InstanceRoutes.h"
 
 #include <QDirIterator>
@@ -123,7 +124,7 @@ TEST_F(ChatViewModelEndToEnd, ATypedMessageBecomesAStreamedReplySealedIntoTheSto
 
     ASSERT_EQ(replies().size(), 1);
     const ChatMessage reply = replies().first();
-    EXPECT_EQ(reply.body, QStringLiteral("You said: what's on my calendar?"));
+    EXPECT_EQ(reply.body, db::markdownReply(QStringLiteral("what's on my calendar?"), backend.baseUrl()));
     EXPECT_EQ(reply.status, MessageStatus::sent);
     EXPECT_TRUE(vm().liveStatus().isEmpty());
 
@@ -165,7 +166,7 @@ TEST_F(ChatViewModelEndToEnd, MessagesSentDuringATurnAreAnsweredAsOneBatch)
     EXPECT_EQ(turns[0], QStringList({"first"}));
     EXPECT_EQ(turns[1], QStringList({"first", "second\n\nthird"}));
     ASSERT_EQ(replies().size(), 2);
-    EXPECT_EQ(replies().last().body, QStringLiteral("You said: second\n\nthird"));
+    EXPECT_EQ(replies().last().body, db::markdownReply(QStringLiteral("second\n\nthird"), backend.baseUrl()));
 }
 
 TEST_F(ChatViewModelEndToEnd, ACutOffStreamShowsAsCutOff)
@@ -257,7 +258,7 @@ TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)
     EXPECT_EQ(all.first().body, QStringLiteral("Working on it"));
     EXPECT_TRUE(all.first().cancelledAt.has_value());
     EXPECT_EQ(all.first().status, MessageStatus::sent);
-    EXPECT_EQ(all.last().body, QStringLiteral("You said: and then"));
+    EXPECT_EQ(all.last().body, db::markdownReply(QStringLiteral("and then"), backend.baseUrl()));
     Q_UNUSED(queued);
 }
 
