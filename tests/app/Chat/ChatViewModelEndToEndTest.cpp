@@ -139,11 +139,16 @@ TEST_F(ChatViewModelEndToEnd, ATypedMessageBecomesAStreamedReplySealedIntoTheSto
         }
         return false;
     };
-    EXPECT_TRUE(processEventsUntil([&] { return uploaded(*sent) && uploaded(reply.id); }));
-    bool threadUploaded = false;
-    for (const db::SeenRequest &seen : backend.requests())
-        threadUploaded = threadUploaded || (seen.method == "POST" && seen.path == "/chat/sessions");
-    EXPECT_TRUE(threadUploaded);
+    const auto threadUploaded = [&] {
+        for (const db::SeenRequest &seen : backend.requests()) {
+            if (seen.method == "POST" && seen.path == "/chat/sessions")
+                return true;
+        }
+        return false;
+    };
+    // The thread's upload may land after its messages' (a longer reply streams longer).
+    EXPECT_TRUE(processEventsUntil([&] { return uploaded(*sent) && uploaded(reply.id) && threadUploaded(); }));
+    EXPECT_TRUE(threadUploaded());
 
     // Sealed: the reply's words appear in no file of the chat folder.
     QDirIterator files(ChatStore::shared().root(), QDir::Files, QDirIterator::Subdirectories);
