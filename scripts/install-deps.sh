@@ -22,6 +22,8 @@ PACKAGES=(
   dbus dbus-x11
   # tests and benchmarks
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
+  # the markdown benchmark measures against this parser (bench only)
+  libcmark-dev
   # fuzzing with libFuzzer and the sanitizer runtimes (scripts/fuzz, scripts/test-sanitized)
   clang libclang-rt-14-dev
 )

@@ -11,6 +11,7 @@
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/ChatRoutes.h"
 #include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/InstanceRoutes.h"
 
 #include <gtest/gtest.h>
@@ -123,13 +124,13 @@ TEST_F(ChatTurnEndToEnd, WakesRetriesStreamsAndSplitsTheRuns)
 
     // The accumulator split the working run from the answer after "<final>".
     EXPECT_EQ(shown->runs.completedSegments(), QStringList{QStringLiteral("Looking through your notes\n")});
-    EXPECT_EQ(shown->placeholder.body, QStringLiteral("You said: what's on my calendar?"));
+    EXPECT_EQ(shown->placeholder.body, db::markdownReply(QStringLiteral("what's on my calendar?"), backend.baseUrl()));
     EXPECT_EQ(shown->placeholder.status, MessageStatus::sent);
     EXPECT_FALSE(TypingPlaceholderPolicy::isTypingPlaceholder(shown->placeholder));
     EXPECT_TRUE(shown->statusLines.contains(QStringLiteral("Looking through your notes")));
     EXPECT_EQ(StreamRunAccumulator::persistedTail(TurnBodyPolicy::interceptionInput(shown->runs)), shown->placeholder.body);
     QString whole;
-    for (const QString &piece : db::defaultReplyDeltas(QStringLiteral("what's on my calendar?")))
+    for (const QString &piece : db::defaultReplyDeltas(QStringLiteral("what's on my calendar?"), backend.baseUrl()))
         whole += piece;
     EXPECT_EQ(shown->done->text, whole);
     EXPECT_GT(shown->done->inputTokens, 0);

@@ -1,5 +1,6 @@
 #include "tools/devbackend/ChatRoutes.h"
 
+#include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/InstanceRoutes.h"
 #include "tools/devbackend/Routes.h"
 #include "tools/devbackend/TransportRouteSupport.h"
@@ -81,11 +82,11 @@ QString lastUserMessage(const QJsonArray &messages)
     return QString();
 }
 
-GatewayAnswer defaultAnswer(const QJsonArray &messages)
+GatewayAnswer defaultAnswer(const QJsonArray &messages, const QString &baseUrl)
 {
     const QString text = lastUserMessage(messages);
     std::vector<GatewayChunk> chunks;
-    const std::vector<QString> deltas = defaultReplyDeltas(text);
+    const std::vector<QString> deltas = defaultReplyDeltas(text, baseUrl);
     // The tool events belong to the first run: after its working line, before the boundary.
     for (size_t i = 0; i < deltas.size(); ++i) {
         chunks.push_back({Sse::delta(deltas[i])});
@@ -122,7 +123,7 @@ void handleCompletions(DevBackend &backend, ChatState &state, const httplib::Req
         replyError(response, 400, QStringLiteral("expected a streamed chat-completions request"));
         return;
     }
-    play(defaultAnswer(body->value(QLatin1String("messages")).toArray()), response);
+    play(defaultAnswer(body->value(QLatin1String("messages")).toArray(), backend.baseUrl()), response);
 }
 
 // The raw path split into percent-decoded segments: an id holding "/" stays one segment.
@@ -329,11 +330,11 @@ std::string Sse::done()
     return "data: [DONE]\n\n";
 }
 
-std::vector<QString> defaultReplyDeltas(const QString &lastUserMessage)
+std::vector<QString> defaultReplyDeltas(const QString &lastUserMessage, const QString &baseUrl)
 {
     std::vector<QString> deltas{QStringLiteral("Looking through "), QStringLiteral("your notes\n"), QString(QChar(0x1E)),
                                 QStringLiteral("<fin"), QStringLiteral("al>")};
-    const QString answer = QStringLiteral("You said: ") + lastUserMessage;
+    const QString answer = markdownReply(lastUserMessage, baseUrl);
     for (qsizetype at = 0; at < answer.size(); at += 8)
         deltas.push_back(answer.mid(at, 8));
     return deltas;

@@ -14,7 +14,7 @@ class DevBackend;
 // The stand-in agent gateway ("POST /v1/chat/completions", an event stream) and the chat sessions
 // API ("/chat/sessions…", "/v1/route-project"). Unscripted turns answer with two agent runs: a
 // working line, a "tool_use" and a "tool_result" event, then U+001E and "<final>" with an echo of the
-// last user message, usage and "[DONE]". While the instance is not running the gateway answers 503.
+// last user message in a short markdown answer (markdownReply), usage and "[DONE]". While the instance is not running the gateway answers 503.
 
 struct GatewayChunk
 {
@@ -66,7 +66,8 @@ void seedChatSession(DevBackend &backend, const QJsonObject &record);
 void seedChatMessage(DevBackend &backend, const QString &sessionId, const QJsonObject &record);
 // Ids that later message reads of the session report under "deleted_ids".
 void seedDeletedMessageIds(DevBackend &backend, const QString &sessionId, const QStringList &ids);
-// The default reply's text pieces for a last user message (runs split by U+001E, "<final>" answer).
-std::vector<QString> defaultReplyDeltas(const QString &lastUserMessage);
+// The default reply's text pieces for a last user message (runs split by U+001E, "<final>" answer:
+// markdownReply() with its link to this backend at `baseUrl`).
+std::vector<QString> defaultReplyDeltas(const QString &lastUserMessage, const QString &baseUrl);
 
 } // namespace quillstead::devbackend

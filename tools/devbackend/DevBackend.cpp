@@ -1,6 +1,7 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include "tools/devbackend/MailThreadRoutes.h"
+#include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/Routes.h"
 
 #include <QJsonDocument>
@@ -35,6 +36,7 @@ void DevBackend::registerRoutes()
     registerAuthRoutes(*this);
     registerAccountRoutes(*this);
     registerMailThreadRoutes(*this);
+    registerDevPagesRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -15,6 +15,7 @@
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tools/devbackend/ChatRoutes.h"
 #include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/InstanceRoutes.h"
 
 #include <QDirIterator>
@@ -123,7 +124,7 @@ TEST_F(ChatViewModelEndToEnd, ATypedMessageBecomesAStreamedReplySealedIntoTheSto
 
     ASSERT_EQ(replies().size(), 1);
     const ChatMessage reply = replies().first();
-    EXPECT_EQ(reply.body, QStringLiteral("You said: what's on my calendar?"));
+    EXPECT_EQ(reply.body, db::markdownReply(QStringLiteral("what's on my calendar?"), backend.baseUrl()));
     EXPECT_EQ(reply.status, MessageStatus::sent);
     EXPECT_TRUE(vm().liveStatus().isEmpty());
 
@@ -138,11 +139,16 @@ TEST_F(ChatViewModelEndToEnd, ATypedMessageBecomesAStreamedReplySealedIntoTheSto
         }
         return false;
     };
-    EXPECT_TRUE(processEventsUntil([&] { return uploaded(*sent) && uploaded(reply.id); }));
-    bool threadUploaded = false;
-    for (const db::SeenRequest &seen : backend.requests())
-        threadUploaded = threadUploaded || (seen.method == "POST" && seen.path == "/chat/sessions");
-    EXPECT_TRUE(threadUploaded);
+    const auto threadUploaded = [&] {
+        for (const db::SeenRequest &seen : backend.requests()) {
+            if (seen.method == "POST" && seen.path == "/chat/sessions")
+                return true;
+        }
+        return false;
+    };
+    // The thread's upload may land after its messages' (a longer reply streams longer).
+    EXPECT_TRUE(processEventsUntil([&] { return uploaded(*sent) && uploaded(reply.id) && threadUploaded(); }));
+    EXPECT_TRUE(threadUploaded());
 
     // Sealed: the reply's words appear in no file of the chat folder.
     QDirIterator files(ChatStore::shared().root(), QDir::Files, QDirIterator::Subdirectories);
@@ -165,7 +171,7 @@ TEST_F(ChatViewModelEndToEnd, MessagesSentDuringATurnAreAnsweredAsOneBatch)
     EXPECT_EQ(turns[0], QStringList({"first"}));
     EXPECT_EQ(turns[1], QStringList({"first", "second\n\nthird"}));
     ASSERT_EQ(replies().size(), 2);
-    EXPECT_EQ(replies().last().body, QStringLiteral("You said: second\n\nthird"));
+    EXPECT_EQ(replies().last().body, db::markdownReply(QStringLiteral("second\n\nthird"), backend.baseUrl()));
 }
 
 TEST_F(ChatViewModelEndToEnd, ACutOffStreamShowsAsCutOff)
@@ -257,7 +263,7 @@ TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)
     EXPECT_EQ(all.first().body, QStringLiteral("Working on it"));
     EXPECT_TRUE(all.first().cancelledAt.has_value());
     EXPECT_EQ(all.first().status, MessageStatus::sent);
-    EXPECT_EQ(all.last().body, QStringLiteral("You said: and then"));
+    EXPECT_EQ(all.last().body, db::markdownReply(QStringLiteral("and then"), backend.baseUrl()));
     Q_UNUSED(queued);
 }
 

@@ -1,0 +1,316 @@
+#include "app/Main/Thread/AttachmentPreview.h"
+
+#include "app/Main/Thread/ExternalOpener.h"
+#include "app/Main/Thread/ImageLightbox.h"
+#include "app/Main/Thread/ThreadViewParts.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Async/Completion.h"
+#include "ui/DesignTokens.h"
+#include "ui/SymbolGlyphs.h"
+
+#include <QAudioOutput>
+#include <QFile>
+#include <QFileDialog>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMimeDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QThreadPool>
+#include <QToolButton>
+
+namespace quillstead {
+
+namespace {
+
+QLabel *symbol(const QString &name, qreal size, const QColor &colour, QWidget *parent)
+{
+    return styledLabel(SymbolGlyphs::text(name), SymbolGlyphs::font(size), colour, parent, QStringLiteral("symbol"));
+}
+
+QCoro::Task<AttachmentFiles::Snippet> snippetOf(QString path)
+{
+    Completion<AttachmentFiles::Snippet> done;
+    QThreadPool::globalInstance()->start([done, path] { done.complete(AttachmentFiles::readSnippet(path)); });
+    co_return co_await done.wait();
+}
+
+QCoro::Task<void> fetch(QPointer<AttachmentPreview> preview, AttachmentSource source, QString fileId,
+                        std::function<void(std::optional<QString>)> finish)
+{
+    std::optional<QString> path;
+    try {
+        path = co_await source.ensureCached(fileId);
+    } catch (...) {
+        path.reset();
+    }
+    if (preview)
+        finish(path);
+}
+
+} // namespace
+
+AttachmentPreview::AttachmentPreview(QString fileId, AttachmentSource source, QWidget *parent)
+    : QWidget(parent)
+    , m_fileId(std::move(fileId))
+    , m_source(std::move(source))
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("attachmentPreview"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+    load();
+}
+
+QString AttachmentPreview::displayName() const
+{
+    const std::optional<ChatAttachmentMeta> meta = m_source.meta ? m_source.meta(m_fileId) : std::nullopt;
+    return meta && meta->filename ? *meta->filename : AttachmentFiles::fallbackName;
+}
+
+QString AttachmentPreview::mimeType() const
+{
+    const std::optional<ChatAttachmentMeta> meta = m_source.meta ? m_source.meta(m_fileId) : std::nullopt;
+    return meta ? meta->mimeType : AttachmentFiles::fallbackMime;
+}
+
+AttachmentPreview::State AttachmentPreview::state() const
+{
+    if (!m_localPath.isEmpty())
+        return State::ready;
+    return m_loadError ? State::failed : State::loading;
+}
+
+void AttachmentPreview::load()
+{
+    m_loadError.reset();
+    rebuild();
+    if (!m_source.ensureCached) {
+        m_loadError = QStringLiteral("Couldn't load");
+        rebuild();
+        return;
+    }
+    QPointer<AttachmentPreview> self(this);
+    detach(fetch(self, m_source, m_fileId,
+                 [self](std::optional<QString> path) {
+                     if (!path) {
+                         self->m_loadError = QStringLiteral("Couldn't load");
+                     } else {
+                         const QString name = self->displayName();
+                         self->m_localPath = AttachmentFiles::correctlyNamedPath(
+                             *path, name, self->m_fileId, self->mimeType(), self->m_source.copiesRoot);
+                     }
+                     self->rebuild();
+                 }),
+           "AttachmentPreview.load");
+}
+
+QWidget *AttachmentPreview::fileChip(bool dimmed)
+{
+    auto *chip = new RoundedPanel(8, AppColor::soft(), AppColor::hairline(), this);
+    chip->setObjectName(QStringLiteral("attachmentFileChip"));
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->setSpacing(10);
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType());
+    auto *icon = new QLabel(chip);
+    icon->setObjectName(QStringLiteral("attachmentIcon"));
+    QIcon themed = QIcon::fromTheme(type.isValid() ? type.iconName() : QString(),
+                                    QIcon::fromTheme(type.isValid() ? type.genericIconName() : QStringLiteral("text-x-generic")));
+    icon->setPixmap(themed.pixmap(28, 28));
+    icon->setFixedSize(28, 28);
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(styledLabel(displayName(), AppFont::geist(12, QFont::Medium), AppColor::fgSoft(), chip,
+                           QStringLiteral("attachmentName")));
+    const std::optional<ChatAttachmentMeta> meta = m_source.meta ? m_source.meta(m_fileId) : std::nullopt;
+    texts->addWidget(styledLabel(AttachmentFiles::formattedSize(meta ? meta->sizeBytes : 0), AppFont::geistMono(10),
+                           AppColor::muted2(), chip, QStringLiteral("attachmentSize")));
+    row->addLayout(texts);
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    if (dimmed) {
+        auto *fade = new QGraphicsOpacityEffect(chip);
+        fade->setOpacity(0.7);
+        chip->setGraphicsEffect(fade);
+        chip->setProperty("dimmed", true);
+    }
+    return chip;
+}
+
+QWidget *AttachmentPreview::readyBlock()
+{
+    auto *block = new QWidget(this);
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const QString type = mimeType();
+    const std::optional<ChatAttachmentMeta> meta = m_source.meta ? m_source.meta(m_fileId) : std::nullopt;
+    const QString size = AttachmentFiles::formattedSize(meta ? meta->sizeBytes : 0);
+    const auto caption = [&](const QString &symbolName) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(symbol(symbolName, 11, AppColor::muted(), block));
+        row->addWidget(styledLabel(displayName(), AppFont::geist(11.5), AppColor::muted(), block,
+                             QStringLiteral("attachmentCaption")));
+        row->addWidget(styledLabel(size, AppFont::geistMono(10), AppColor::muted2(), block, QStringLiteral("attachmentSize")));
+        row->addStretch(1);
+        column->addLayout(row);
+    };
+    switch (AttachmentFiles::kindOf(type)) {
+    case AttachmentFiles::Kind::image: {
+        auto *image = new QLabel(block);
+        image->setObjectName(QStringLiteral("attachmentImage"));
+        image->setMinimumSize(48, 48);
+        column->addWidget(image);
+        QCoro::connect(decodeImage(m_localPath, int(620 * devicePixelRatioF())), image, [image, this](const DecodedImage &decoded) {
+            if (decoded.image.isNull()) {
+                image->setText(displayName());
+                return;
+            }
+            QPixmap pixmap = QPixmap::fromImage(decoded.image);
+            pixmap.setDevicePixelRatio(devicePixelRatioF());
+            image->setPixmap(pixmap);
+        });
+        break;
+    }
+    case AttachmentFiles::Kind::text: {
+        caption(QStringLiteral("doc.text"));
+        auto *box = new RoundedPanel(8, AppColor::soft(), AppColor::hairline(), block);
+        box->setMaximumWidth(480);
+        auto *inner = new QVBoxLayout(box);
+        inner->setContentsMargins(10, 10, 10, 10);
+        QLabel *text = styledLabel(QString(), AppFont::geistMono(11), AppColor::fgSoft(), box, QStringLiteral("attachmentSnippet"));
+        text->setWordWrap(true);
+        inner->addWidget(text);
+        column->addWidget(box);
+        QLabel *more = styledLabel(QStringLiteral("\u2026truncated \u00b7 click to open"), AppFont::geistMono(10),
+                             AppColor::muted2(), block, QStringLiteral("attachmentTruncated"));
+        more->hide();
+        column->addWidget(more);
+        QCoro::connect(snippetOf(m_localPath), text, [text, more](const AttachmentFiles::Snippet &snippet) {
+            text->setText(snippet.text);
+            more->setVisible(snippet.truncated);
+        });
+        break;
+    }
+    case AttachmentFiles::Kind::audio: {
+        auto *panel = new RoundedPanel(8, AppColor::soft(), AppColor::hairline(), block);
+        auto *row = new QHBoxLayout(panel);
+        row->setContentsMargins(10, 8, 10, 8);
+        row->setSpacing(8);
+        row->addWidget(symbol(QStringLiteral("waveform"), 14, AppColor::fgSoft(), panel));
+        row->addWidget(styledLabel(displayName(), AppFont::geist(12, QFont::Medium), AppColor::fgSoft(), panel,
+                             QStringLiteral("attachmentName")));
+        row->addStretch(1);
+        row->addWidget(styledLabel(size, AppFont::geistMono(10), AppColor::muted2(), panel, QStringLiteral("attachmentSize")));
+        auto *play = new QToolButton(panel);
+        play->setObjectName(QStringLiteral("attachmentPlay"));
+        play->setText(tr("Play"));
+        play->setAccessibleName(tr("Play"));
+        play->setCheckable(true);
+        auto *player = new QMediaPlayer(play);
+        auto *output = new QAudioOutput(player);
+        player->setAudioOutput(output);
+        player->setSource(QUrl::fromLocalFile(m_localPath));
+        connect(play, &QToolButton::toggled, player, [player, play](bool on) {
+            on ? player->play() : player->pause();
+            play->setText(on ? tr("Pause") : tr("Play"));
+        });
+        row->addWidget(play);
+        column->addWidget(panel);
+        break;
+    }
+    case AttachmentFiles::Kind::pdf:
+    case AttachmentFiles::Kind::video:
+    case AttachmentFiles::Kind::file:
+        column->addWidget(fileChip(false));
+        break;
+    }
+    // The save button above the block's top-right corner.
+    auto *save = new QToolButton(block);
+    save->setObjectName(QStringLiteral("attachmentSave"));
+    save->setAccessibleName(tr("Save\u2026"));
+    save->setToolTip(tr("Save\u2026"));
+    save->setText(SymbolGlyphs::text(QStringLiteral("arrow.down.circle.fill")));
+    save->setFont(SymbolGlyphs::font(15));
+    save->setAutoRaise(true);
+    connect(save, &QToolButton::clicked, this, [this] {
+        QString proposed = displayName();
+        if (proposed.isEmpty())
+            proposed = m_fileId;
+        const QString target = QFileDialog::getSaveFileName(this, tr("Save\u2026"), proposed);
+        if (target.isEmpty())
+            return;
+        QFile source(m_localPath);
+        QFile out(target);
+        if (source.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(source.readAll());
+    });
+    save->raise();
+    return block;
+}
+
+void AttachmentPreview::rebuild()
+{
+    if (m_content) {
+        m_layout->removeWidget(m_content);
+        m_content->deleteLater();
+        m_content = nullptr;
+    }
+    switch (state()) {
+    case State::ready:
+        m_content = readyBlock();
+        setCursor(Qt::PointingHandCursor);
+        break;
+    case State::failed:
+        m_content = fileChip(true);
+        unsetCursor();
+        break;
+    case State::loading: {
+        auto *chip = new RoundedPanel(8, AppColor::softer(), Qt::transparent, this);
+        chip->setObjectName(QStringLiteral("attachmentPlaceholder"));
+        auto *row = new QHBoxLayout(chip);
+        row->setContentsMargins(10, 6, 10, 6);
+        row->setSpacing(8);
+        auto *spinner = new QProgressBar(chip);
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedSize(12, 12);
+        row->addWidget(spinner);
+        row->addWidget(styledLabel(displayName(), AppFont::geist(11.5), AppColor::muted(), chip, QStringLiteral("attachmentName")));
+        chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        m_content = chip;
+        unsetCursor();
+        break;
+    }
+    }
+    m_layout->addWidget(m_content, 0, Qt::AlignLeft);
+    if (QToolButton *save = m_content->findChild<QToolButton *>(QStringLiteral("attachmentSave"))) {
+        save->adjustSize();
+        save->move(std::max(0, m_content->sizeHint().width() - save->width()), 0);
+    }
+    Q_EMIT stateChanged();
+}
+
+void AttachmentPreview::open()
+{
+    if (m_localPath.isEmpty())
+        return;
+    if (mimeType().startsWith(u"image/"))
+        ImageLightbox::present(QUrl::fromLocalFile(m_localPath));
+    else
+        ExternalOpener::openFile(m_localPath);
+}
+
+void AttachmentPreview::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && state() == State::ready && rect().contains(event->position().toPoint()))
+        open();
+}
+
+} // namespace quillstead

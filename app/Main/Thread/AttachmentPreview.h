@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/Main/Thread/AttachmentFiles.h"
+#include "core/Chat/Model/AttachmentCap.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace quillstead {
+
+// Where an attachment preview gets its file and what it knows of it (the chat view model's
+// attachment service and metadata in the application; fixtures in tests and the gallery).
+struct AttachmentSource
+{
+    // The cached file's path; none (or a throw) when it could not be fetched.
+    std::function<QCoro::Task<std::optional<QString>>(QString fileId)> ensureCached;
+    std::function<std::optional<ChatAttachmentMeta>(QString fileId)> meta;
+    QString copiesRoot; // AttachmentFiles::copiesFolder of the store's cache folder
+};
+
+// One attachment under a message: a placeholder chip while the file is fetched, then a preview by
+// its type (image, text snippet, audio, or a file chip with the type's icon for PDF, video and
+// anything else), opened on a click (images in the lightbox, the rest in their default
+// application) with a save button; a dimmed chip when the fetch failed.
+class AttachmentPreview : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class State { loading, failed, ready };
+
+    AttachmentPreview(QString fileId, AttachmentSource source, QWidget *parent = nullptr);
+
+    // Fetches again; a ready preview stays ready through a failure.
+    void load();
+    State state() const;
+    const QString &localPath() const { return m_localPath; }
+    QString displayName() const;
+    QString mimeType() const;
+    // What a click does: the lightbox for images, the default application for the rest.
+    void open();
+
+Q_SIGNALS:
+    void stateChanged();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void rebuild();
+    QWidget *readyBlock();
+    QWidget *fileChip(bool dimmed);
+
+    QString m_fileId;
+    AttachmentSource m_source;
+    QString m_localPath;
+    std::optional<QString> m_loadError;
+    QVBoxLayout *m_layout;
+    QWidget *m_content = nullptr;
+};
+
+} // namespace quillstead

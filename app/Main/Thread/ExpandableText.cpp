@@ -1,0 +1,98 @@
+#include "app/Main/Thread/ExpandableText.h"
+
+#include "ui/DesignTokens.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quillstead {
+
+ExpandableText::ExpandableText(const QString &text, int collapsedLines, const QFont &font, const QColor &colour,
+                               QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_collapsedLines(std::max(1, collapsedLines))
+    , m_font(font)
+    , m_label(new QLabel(text, this))
+    , m_toggle(new QPushButton(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_label->setObjectName(QStringLiteral("expandableTextBody"));
+    m_label->setWordWrap(true);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_label->setFont(font);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    m_label->setPalette(palette);
+    m_toggle->setObjectName(QStringLiteral("expandableTextToggle"));
+    m_toggle->setFlat(true);
+    m_toggle->setCursor(Qt::PointingHandCursor);
+    m_toggle->setFont(AppFont::geist(12, QFont::DemiBold));
+    m_toggle->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; text-align: left; }")
+                                .arg(AppColor::accent().name()));
+    connect(m_toggle, &QPushButton::clicked, this, [this] { setExpanded(!m_expanded); });
+    column->addWidget(m_label);
+    column->addWidget(m_toggle, 0, Qt::AlignLeft);
+    refresh();
+}
+
+bool ExpandableText::isTruncated() const
+{
+    return m_fullHeight > 0 && m_clampedHeight > 0 && m_fullHeight - m_clampedHeight > 1;
+}
+
+void ExpandableText::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    refresh();
+}
+
+void ExpandableText::measure()
+{
+    const int width = std::max(1, m_label->width() > 1 ? m_label->width() : this->width());
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(m_font);
+    document.setPlainText(m_text);
+    document.setTextWidth(width);
+    m_fullHeight = std::ceil(document.documentLayout()->documentSize().height());
+    // The height of the first `collapsedLines` laid-out lines.
+    qreal clamped = 0;
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid() && lines < m_collapsedLines; block = block.next()) {
+        QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount() && lines < m_collapsedLines; ++i, ++lines)
+            clamped = layout->position().y() + layout->lineAt(i).rect().bottom();
+    }
+    m_clampedHeight = std::ceil(clamped);
+}
+
+void ExpandableText::refresh()
+{
+    measure();
+    m_label->setMaximumHeight(m_expanded || m_clampedHeight <= 0 ? QWIDGETSIZE_MAX : int(m_clampedHeight));
+    m_toggle->setVisible(isTruncated() || m_expanded);
+    m_toggle->setText(m_expanded ? tr("Collapse") : tr("Expand"));
+    m_toggle->setAccessibleName(m_toggle->text());
+    m_toggle->setAccessibleDescription(m_expanded ? tr("Shows fewer lines") : tr("Shows the full text"));
+    updateGeometry();
+}
+
+void ExpandableText::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+} // namespace quillstead

@@ -1,0 +1,372 @@
+#include "app/Main/Thread/SelfSizingTextView.h"
+
+#include "app/Main/Thread/ExternalOpener.h"
+#include "app/Main/Thread/TranscriptSelection.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <cmath>
+
+namespace quillstead {
+
+QString LinkifiedTextContent::cacheKey() const
+{
+    QString key = text.text;
+    key += QChar(0x1F) + font.key() + QChar(0x1F) + QString::number(textColor.rgba(), 16) + u','
+        + QString::number(linkColor.rgba(), 16);
+    for (const InlineRun &run : text.runs) {
+        if (!run.styles && run.link.isEmpty())
+            continue;
+        key += QChar(0x1F) + QString::number(run.start) + u',' + QString::number(run.length) + u','
+            + QString::number(run.styles.toInt()) + u',' + run.link.toString();
+    }
+    return key;
+}
+
+void fillDocument(QTextDocument &document, const LinkifiedTextContent &content)
+{
+    document.clear();
+    document.setDocumentMargin(0);
+    document.setDefaultFont(content.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    QTextCursor cursor(&document);
+    for (const InlineRun &run : content.text.runs) {
+        QTextCharFormat format;
+        QFont font = content.font;
+        if (run.styles & InlineStyle::emphasis)
+            font.setItalic(true);
+        if (run.styles & InlineStyle::strong)
+            font.setWeight(QFont::Bold);
+        format.setFont(font);
+        format.setForeground(content.textColor);
+        if (!run.link.isEmpty()) {
+            format.setAnchor(true);
+            format.setAnchorHref(run.link.toString(QUrl::FullyEncoded));
+            format.setForeground(content.linkColor);
+            format.setFontUnderline(true);
+        }
+        cursor.insertText(content.text.text.mid(run.start, run.length), format);
+    }
+}
+
+namespace TextMeasurer {
+
+namespace {
+
+struct State
+{
+    QTextDocument document;
+    QHash<QString, QSizeF> cache;
+};
+
+State &state()
+{
+    static State *shared = new State; // lives as long as the process
+    return *shared;
+}
+
+} // namespace
+
+QSizeF size(const LinkifiedTextContent &content, qreal width)
+{
+    State &s = state();
+    const QString key = content.cacheKey() + QChar(0x1E) + QString::number(width, 'f', 2);
+    if (!s.cache.isEmpty()) {
+        if (const auto hit = s.cache.constFind(key); hit != s.cache.constEnd())
+            return *hit;
+    }
+    fillDocument(s.document, content);
+    s.document.setTextWidth(width);
+    const QSizeF laidOut = s.document.documentLayout()->documentSize();
+    const qreal usedWidth = std::min<qreal>(s.document.idealWidth(), width);
+    const QSizeF measured(std::ceil(usedWidth), std::ceil(laidOut.height()));
+    if (s.cache.size() >= capacity)
+        s.cache.clear();
+    s.cache.insert(key, measured);
+    return measured;
+}
+
+qsizetype cacheSize()
+{
+    return state().cache.size();
+}
+
+void clearCache()
+{
+    state().cache.clear();
+}
+
+} // namespace TextMeasurer
+
+namespace {
+
+class StaticTextAccessible : public QAccessibleWidget
+{
+public:
+    explicit StaticTextAccessible(SelfSizingTextView *view)
+        : QAccessibleWidget(view, QAccessible::StaticText)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name || kind == QAccessible::Value)
+            return static_cast<SelfSizingTextView *>(widget())->plainText();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("quillstead::SelfSizingTextView") && object && object->isWidgetType())
+        return new StaticTextAccessible(static_cast<SelfSizingTextView *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+SelfSizingTextView::SelfSizingTextView(QWidget *parent)
+    : QWidget(parent)
+    , m_document(std::make_unique<QTextDocument>())
+{
+    static const bool registered = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    m_document->setDocumentMargin(0);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::IBeamCursor);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+SelfSizingTextView::~SelfSizingTextView()
+{
+    TranscriptSelectionController &selection = TranscriptSelectionController::shared();
+    if (selection.isParticipant(this))
+        selection.clear();
+}
+
+void SelfSizingTextView::apply(const LinkifiedTextContent &content)
+{
+    if (m_applied && *m_applied == content)
+        return;
+    TranscriptSelectionController &selection = TranscriptSelectionController::shared();
+    if (m_applied && selection.isParticipant(this))
+        selection.clear();
+    m_applied = content;
+    fillDocument(*m_document, content);
+    m_document->setTextWidth(std::max(1, width()));
+    m_sizeByWidth.clear();
+    updateGeometry();
+    update();
+}
+
+QString SelfSizingTextView::plainText() const
+{
+    return m_applied ? m_applied->text.text : QString();
+}
+
+QSizeF SelfSizingTextView::measuredSize(std::optional<qreal> proposedWidth)
+{
+    const qreal rounded = std::round(std::max<qreal>(proposedWidth.value_or(1), 1) * 2) / 2;
+    const qreal key = proposedWidth ? rounded : unlimitedWidth;
+    if (!m_sizeByWidth.isEmpty()) {
+        if (const auto hit = m_sizeByWidth.constFind(key); hit != m_sizeByWidth.constEnd())
+            return *hit;
+    }
+    if (!m_applied)
+        return QSizeF(0, 0);
+    const QSizeF measured = TextMeasurer::size(*m_applied, key);
+    const QSizeF result(proposedWidth ? rounded : measured.width(), measured.height());
+    if (m_sizeByWidth.size() >= widthCacheCapacity)
+        m_sizeByWidth.clear();
+    m_sizeByWidth.insert(key, result);
+    return result;
+}
+
+int SelfSizingTextView::heightForWidth(int width) const
+{
+    return int(std::ceil(const_cast<SelfSizingTextView *>(this)->measuredSize(qreal(width)).height()));
+}
+
+QSize SelfSizingTextView::sizeHint() const
+{
+    const QSizeF natural = const_cast<SelfSizingTextView *>(this)->measuredSize(std::nullopt);
+    return QSize(int(std::ceil(natural.width())), int(std::ceil(natural.height())));
+}
+
+QSize SelfSizingTextView::minimumSizeHint() const
+{
+    return QSize(1, heightForWidth(std::max(1, width())));
+}
+
+int SelfSizingTextView::textLength() const
+{
+    return std::max(0, m_document->characterCount() - 1);
+}
+
+int SelfSizingTextView::characterAt(const QPointF &point) const
+{
+    if (textLength() == 0)
+        return 0;
+    const int position = m_document->documentLayout()->hitTest(point, Qt::FuzzyHit);
+    if (position < 0)
+        return point.y() < 0 ? 0 : textLength();
+    return std::clamp(position, 0, textLength());
+}
+
+QUrl SelfSizingTextView::linkAt(const QPointF &point) const
+{
+    if (textLength() == 0)
+        return {};
+    const QString href = m_document->documentLayout()->anchorAt(point);
+    return href.isEmpty() ? QUrl() : QUrl(href, QUrl::StrictMode);
+}
+
+void SelfSizingTextView::resizeEvent(QResizeEvent *event)
+{
+    m_document->setTextWidth(std::max(1, width()));
+    QWidget::resizeEvent(event);
+}
+
+void SelfSizingTextView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QAbstractTextDocumentLayout::PaintContext context;
+    if (m_applied)
+        context.palette.setColor(QPalette::Text, m_applied->textColor);
+    const auto [start, length] = TranscriptSelectionController::shared().rangeOf(this);
+    if (length > 0) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = QTextCursor(m_document.get());
+        selection.cursor.setPosition(std::min(start, textLength()));
+        selection.cursor.setPosition(std::min(start + length, textLength()), QTextCursor::KeepAnchor);
+        selection.format.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
+        context.selections.append(selection);
+    }
+    m_document->documentLayout()->draw(&painter, context);
+}
+
+void SelfSizingTextView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    TranscriptSelectionController &selection = TranscriptSelectionController::shared();
+    const QPointF point = event->position();
+    if ((event->modifiers() & Qt::ShiftModifier) && selection.takesPartInSelection(this)) {
+        selection.continueDrag(selection.toDocument(this, point));
+        m_dragging = true;
+        m_moved = true; // an extension always ends as a selection
+        return;
+    }
+    m_pressedLink = linkAt(point);
+    if (!m_pressedLink.isEmpty()) {
+        selection.clear();
+        return;
+    }
+    selection.beginDrag(this, point);
+    m_dragging = true;
+    m_moved = false;
+}
+
+void SelfSizingTextView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
+        m_moved = true;
+        TranscriptSelectionController &selection = TranscriptSelectionController::shared();
+        selection.dragMovedTo(selection.toDocument(this, event->position()));
+        return;
+    }
+    setCursor(linkAt(event->position()).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+}
+
+void SelfSizingTextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!m_pressedLink.isEmpty()) {
+        const QUrl link = std::exchange(m_pressedLink, QUrl());
+        if (linkAt(event->position()) == link)
+            ExternalOpener::openWebLink(link);
+        return;
+    }
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    TranscriptSelectionController &selection = TranscriptSelectionController::shared();
+    if (m_moved)
+        selection.endDrag(this);
+    else
+        selection.clear();
+}
+
+void SelfSizingTextView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || textLength() == 0)
+        return;
+    m_dragging = false;
+    QTextCursor cursor(m_document.get());
+    cursor.setPosition(characterAt(event->position()));
+    cursor.select(QTextCursor::WordUnderCursor);
+    TranscriptSelectionController::shared().selectWithin(this, {cursor.selectionStart(),
+                                                                cursor.selectionEnd() - cursor.selectionStart()});
+}
+
+void SelfSizingTextView::keyPressEvent(QKeyEvent *event)
+{
+    TranscriptSelectionController &selection = TranscriptSelectionController::shared();
+    if (event->matches(QKeySequence::Copy)) {
+        if (selection.takesPartInSelection(this))
+            selection.copySelection(QGuiApplication::clipboard());
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selection.selectAll(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+std::unique_ptr<QMenu> SelfSizingTextView::makeContextMenu()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    if (m_copyMessage) {
+        menu->addAction(tr("Copy message"), this, [this] {
+            if (m_copyMessage)
+                m_copyMessage();
+        });
+        menu->addSeparator();
+    }
+    TranscriptSelectionController &selection = TranscriptSelectionController::shared();
+    QAction *copy = menu->addAction(tr("Copy"), this, [] {
+        TranscriptSelectionController::shared().copySelection(QGuiApplication::clipboard());
+    });
+    copy->setEnabled(selection.takesPartInSelection(this));
+    menu->addAction(tr("Select All"), this, [this] { TranscriptSelectionController::shared().selectAll(this); });
+    return menu;
+}
+
+void SelfSizingTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const std::unique_ptr<QMenu> menu = makeContextMenu();
+    menu->exec(event->globalPos());
+}
+
+} // namespace quillstead

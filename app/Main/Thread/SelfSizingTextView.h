@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/Chat/Markdown/MarkdownInline.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QSizeF>
+#include <QTextDocument>
+#include <QWidget>
+
+class QMenu;
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillstead {
+
+// What one text view shows: styled text, its base font and the colours of text and links.
+struct LinkifiedTextContent
+{
+    InlineText text;
+    QFont font;
+    QColor textColor;
+    QColor linkColor;
+
+    bool operator==(const LinkifiedTextContent &) const = default;
+    // Identifies the content for the shared measurement cache.
+    QString cacheKey() const;
+};
+
+// The whole-message copy the message row offers in every text view of the message.
+using MessageCopyAction = std::function<void()>;
+
+// Measurements of text shared by every view: one layout document, results kept per content and
+// width and emptied whole at `capacity`. Main thread only.
+namespace TextMeasurer {
+
+inline constexpr qsizetype capacity = 4096;
+QSizeF size(const LinkifiedTextContent &content, qreal width);
+qsizetype cacheSize();
+void clearCache(); // tests
+
+} // namespace TextMeasurer
+
+// A run of message text: selectable (within itself and across messages through the transcript
+// selection), links underlined and opened on click when http or https, and a height for any width
+// from two caches. A light widget painting one QTextDocument: long threads hold hundreds.
+class SelfSizingTextView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr qsizetype widthCacheCapacity = 64;
+    static constexpr qreal unlimitedWidth = 100000;
+
+    explicit SelfSizingTextView(QWidget *parent = nullptr);
+    ~SelfSizingTextView() override;
+
+    // Does nothing for content equal to the applied one: layout, caches and selection stay.
+    void apply(const LinkifiedTextContent &content);
+    const std::optional<LinkifiedTextContent> &appliedContent() const { return m_applied; }
+    QString plainText() const;
+
+    // The proposed width rounded to half points (at least 1); none measures unwrapped.
+    QSizeF measuredSize(std::optional<qreal> proposedWidth);
+    qsizetype widthCacheSize() const { return m_sizeByWidth.size(); }
+
+    // The link under a point of the view, or an empty URL.
+    QUrl linkAt(const QPointF &point) const;
+    // The character index for an insertion at the point (0 to the text length).
+    int characterAt(const QPointF &point) const;
+    int textLength() const;
+
+    void setCopyMessageAction(MessageCopyAction action) { m_copyMessage = std::move(action); }
+    bool hasCopyMessageAction() const { return bool(m_copyMessage); }
+    // The context menu as it would open (tests read its actions).
+    std::unique_ptr<QMenu> makeContextMenu();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    QTextDocument *document() const { return m_document.get(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    std::optional<LinkifiedTextContent> m_applied;
+    std::unique_ptr<QTextDocument> m_document;
+    QHash<qreal, QSizeF> m_sizeByWidth;
+    MessageCopyAction m_copyMessage;
+    bool m_dragging = false;
+    bool m_moved = false;
+    QUrl m_pressedLink;
+};
+
+// Builds the document a content is shown and measured with.
+void fillDocument(QTextDocument &document, const LinkifiedTextContent &content);
+
+} // namespace quillstead

@@ -1,0 +1,56 @@
+#include "app/Main/Thread/ThreadViewParts.h"
+
+#include "core/Services/Async/Completion.h"
+
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QThreadPool>
+
+namespace quillstead {
+
+RoundedPanel::RoundedPanel(qreal radius, QColor fill, QColor stroke, QWidget *parent)
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_fill(std::move(fill))
+    , m_stroke(std::move(stroke))
+{
+}
+
+void RoundedPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(m_stroke.alpha() ? QPen(m_stroke, 1) : QPen(Qt::NoPen));
+    painter.setBrush(m_fill.alpha() ? QBrush(m_fill) : QBrush(Qt::NoBrush));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+}
+
+QLabel *styledLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent, const QString &name)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QCoro::Task<DecodedImage> decodeImage(QString path, int maxPixels)
+{
+    Completion<DecodedImage> done;
+    QThreadPool::globalInstance()->start([done, path, maxPixels] {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize natural = reader.size();
+        if (natural.isValid() && std::max(natural.width(), natural.height()) > maxPixels)
+            reader.setScaledSize(natural.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio));
+        QImage image = reader.read();
+        done.complete(DecodedImage{std::move(image), natural});
+    });
+    co_return co_await done.wait();
+}
+
+} // namespace quillstead

@@ -1,0 +1,76 @@
+#include "core/Services/LinkPreview/LinkMetadataFetcher.h"
+
+#include "core/Services/Async/Async.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Http/HttpClient.h"
+
+namespace quillstead::LinkMetadataFetcher {
+
+namespace {
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status < 300;
+}
+
+bool isRedirect(int status)
+{
+    return status >= 300 && status < 400;
+}
+
+QCoro::Task<std::optional<LinkMetadata>> readPage(QUrl url, CancellationToken token)
+{
+    HttpRequest request;
+    request.url = url;
+    request.timeout = timeLimit;
+    request.setHeader("Accept", "text/html,application/xhtml+xml;q=0.9,*/*;q=0.5");
+    HttpStream stream(request, token);
+    const bool head = co_await stream.waitForHead();
+    if (!head || !(isSuccess(stream.status()) || isRedirect(stream.status())))
+        co_return std::nullopt;
+    // A followed redirect shows its own head first; its body is not the page's.
+    QByteArray body;
+    while (body.size() < maxBytes) {
+        const std::optional<QByteArray> piece = co_await stream.read();
+        if (!piece)
+            break;
+        if (isSuccess(stream.status()))
+            body.append(*piece);
+    }
+    if (token.isCancelled() || stream.isTimedOut() || !isSuccess(stream.status()))
+        co_return std::nullopt;
+    // What is past the cap stays unread: the stream aborts the reply when it goes.
+    body.truncate(maxBytes);
+    co_return LinkMetadataParsing::parse(body, url);
+}
+
+QCoro::Task<void> cancelAfter(std::chrono::milliseconds limit, CancellationSource target, CancellationToken done)
+{
+    const bool elapsed = co_await Clock::shared().sleep(limit, done);
+    if (elapsed)
+        target.cancel();
+}
+
+} // namespace
+
+bool isFetchable(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+QCoro::Task<std::optional<LinkMetadata>> fetch(QUrl url, CancellationToken token)
+{
+    if (!isFetchable(url))
+        co_return std::nullopt;
+    // One source stops the read: the caller's cancellation or the time limit, whichever comes first.
+    CancellationSource stop;
+    const CancellationRegistration forward = token.onCancelled([stop]() mutable { stop.cancel(); });
+    CancellationSource timerDone;
+    detach(cancelAfter(timeLimit, stop, timerDone.token()), "LinkMetadataFetcher.timeLimit");
+    std::optional<LinkMetadata> metadata = co_await readPage(url, stop.token());
+    timerDone.cancel();
+    co_return metadata;
+}
+
+} // namespace quillstead::LinkMetadataFetcher

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/Main/Thread/ExternalOpener.h"
+
+#include <QList>
+
+namespace quillstead::test {
+
+// Records what would have been opened in a default application.
+struct RecordingOpener : ExternalOpener
+{
+    QList<QUrl> opened;
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+};
+
+} // namespace quillstead::test

@@ -1,0 +1,362 @@
+#include "app/Main/Thread/AttachmentPreview.h"
+#include "app/Main/Thread/DriveFileChip.h"
+#include "app/Main/Thread/ExpandableText.h"
+#include "app/Main/Thread/ExternalOpener.h"
+#include "tests/app/Main/Thread/RecordingOpener.h"
+#include "app/Main/Thread/ImageLightbox.h"
+#include "core/Services/Async/Completion.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TempFixtures.h"
+#include "ui/DesignTokens.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace quillstead;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int ms = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+DriveFileRef drive(const QString &mime, std::optional<QString> link = std::nullopt, bool googleDoc = false,
+                   std::optional<qint64> size = std::nullopt)
+{
+    return DriveFileRef{QStringLiteral("id-1"), QStringLiteral("Plan"), mime, link, std::nullopt, size, googleDoc};
+}
+
+TEST(DriveFileChip, IconAndTintFollowTheType)
+{
+    const std::pair<const char *, DriveChipIcon> cases[] = {
+        {"application/vnd.google-apps.document", {"doc.richtext", ChannelColor::bg(ThreadChannel::email)}},
+        {"application/vnd.google-apps.spreadsheet", {"tablecells", AppColor::good()}},
+        {"application/vnd.google-apps.presentation", {"rectangle.on.rectangle", AppColor::warnFg()}},
+        {"application/vnd.google-apps.folder", {"folder.fill", CardHue::calendar()}},
+        {"application/pdf", {"doc.fill", AppColor::dangerFg()}},
+        {"image/png", {"photo", AppColor::fgSoft()}},
+        {"video/mp4", {"film", AppColor::fgSoft()}},
+        {"audio/mpeg", {"waveform", AppColor::fgSoft()}},
+        {"text/csv", {"doc", AppColor::fgSoft()}},
+    };
+    for (const auto &[mime, icon] : cases)
+        EXPECT_EQ(driveChipIcon(QLatin1String(mime)), icon) << mime;
+}
+
+TEST(DriveFileChip, MenuOffersOpenOnlyForWebLinksAndExportsForGoogleDocs)
+{
+    struct Case
+    {
+        const char *name;
+        DriveFileRef ref;
+        QStringList items;
+        QStringList exports;
+    };
+    const Case cases[] = {
+        {"doc with link", drive(QStringLiteral("application/vnd.google-apps.document"), QStringLiteral("https://d.test/1"), true),
+         {QStringLiteral("Open in Drive"), QStringLiteral("Attach to next message as\u2026")},
+         {QStringLiteral("PDF"), QStringLiteral("Word (.docx)"), QStringLiteral("Plain text")}},
+        {"sheet marked google", drive(QStringLiteral("application/vnd.google-apps.spreadsheet"), std::nullopt, true),
+         {QStringLiteral("Attach to next message as\u2026")},
+         {QStringLiteral("PDF"), QStringLiteral("CSV"), QStringLiteral("Excel (.xlsx)")}},
+        {"slides", drive(QStringLiteral("application/vnd.google-apps.presentation"), std::nullopt, true),
+         {QStringLiteral("Attach to next message as\u2026")}, {QStringLiteral("PDF")}},
+        {"sheet not marked google", drive(QStringLiteral("application/vnd.google-apps.spreadsheet")),
+         {QStringLiteral("Attach to next message")}, {}},
+        {"script link", drive(QStringLiteral("application/pdf"), QStringLiteral("javascript:alert(1)")),
+         {QStringLiteral("Attach to next message")}, {}},
+    };
+    for (const Case &c : cases) {
+        DriveFileChip chip(c.ref);
+        std::unique_ptr<QMenu> menu = chip.makeContextMenu();
+        QStringList items;
+        QStringList exports;
+        for (QAction *action : menu->actions()) {
+            items.append(action->text());
+            if (action->menu())
+                for (QAction *sub : action->menu()->actions())
+                    exports.append(sub->text());
+        }
+        EXPECT_EQ(items, c.items) << c.name;
+        EXPECT_EQ(exports, c.exports) << c.name;
+    }
+}
+
+TEST(DriveFileChip, AClickOpensOnlyAWebLink)
+{
+    test::RecordingOpener opener;
+    SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);
+    for (const char *link : {"https://drive.test/f", "file:///etc/passwd", "javascript:alert(1)", "not a url"}) {
+        DriveFileChip chip(drive(QStringLiteral("application/pdf"), QString::fromUtf8(link)));
+        chip.resize(chip.sizeHint());
+        QTest::mouseClick(&chip, Qt::LeftButton);
+    }
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://drive.test/f"))});
+}
+
+TEST(DriveFileChip, SizeCaptionOnlyForAPositiveSize)
+{
+    for (const std::optional<qint64> size : {std::optional<qint64>(), std::optional<qint64>(0), std::optional<qint64>(-3)}) {
+        DriveFileChip chip(drive(QStringLiteral("application/pdf"), std::nullopt, false, size));
+        EXPECT_EQ(chip.findChild<QLabel *>(QStringLiteral("driveChipSize")), nullptr);
+    }
+    DriveFileChip sized(drive(QStringLiteral("application/pdf"), std::nullopt, false, 2048));
+    EXPECT_NE(sized.findChild<QLabel *>(QStringLiteral("driveChipSize")), nullptr);
+}
+
+int downloads = 0;
+std::optional<Completion<std::optional<QString>>> pendingDownload;
+
+// A free coroutine (a capturing lambda coroutine must not be called where it is made) that waits
+// until the test answers it.
+QCoro::Task<std::optional<QString>> scriptedDownload(DriveFileRef, std::optional<QString>)
+{
+    ++downloads;
+    Completion<std::optional<QString>> answer;
+    pendingDownload = answer;
+    co_return co_await answer.wait();
+}
+
+TEST(DriveFileChip, AttachIsUnavailableAndRunsOnceAtATime)
+{
+    DriveFileChip unavailable(drive(QStringLiteral("application/pdf")));
+    QSignalSpy finished(&unavailable, &DriveFileChip::attachFinished);
+    unavailable.attach(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(unavailable.attachError().has_value());
+    EXPECT_TRUE(unavailable.attachError()->startsWith(QStringLiteral("Couldn't attach: ")));
+    EXPECT_EQ(unavailable.toolTip(), *unavailable.attachError());
+
+    downloads = 0;
+    DriveFileChip chip(drive(QStringLiteral("application/pdf")), scriptedDownload);
+    QSignalSpy done(&chip, &DriveFileChip::attachFinished);
+    chip.attach(std::nullopt);
+    chip.attach(std::nullopt);
+    EXPECT_TRUE(chip.isAttaching());
+    EXPECT_EQ(downloads, 1) << "a second choice while one runs is ignored";
+    pendingDownload->complete(QStringLiteral("no token"));
+    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }));
+    EXPECT_EQ(chip.toolTip(), QStringLiteral("Couldn't attach: no token"));
+    chip.attach(QStringLiteral("application/pdf"));
+    pendingDownload->complete(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return done.count() == 2; }));
+    EXPECT_EQ(chip.toolTip(), DriveFileChip::idleTooltip);
+}
+
+TEST(LightboxGeometry, FitsTheLongerSideAndNeverEnlarges)
+{
+    EXPECT_EQ(LightboxGeometry::displaySize(QSize(4000, 1000)), QSize(1600, 400));
+    EXPECT_EQ(LightboxGeometry::displaySize(QSize(900, 3000)), QSize(480, 1600));
+    EXPECT_EQ(LightboxGeometry::displaySize(QSize(100, 100)), QSize(100, 100));
+    EXPECT_EQ(LightboxGeometry::displaySize(QSize(0, 100)), QSize(1600, 1600));
+    EXPECT_EQ(LightboxGeometry::maxPixelSize(1600, 2), 3200);
+    EXPECT_EQ(LightboxGeometry::maxPixelSize(1600, 3), 4096);
+    EXPECT_EQ(LightboxGeometry::maxPixelSize(1600, 0), 1600);
+    EXPECT_EQ(LightboxGeometry::maxPixelSize(-1, 2), 1);
+}
+
+class Lightbox : public ::testing::Test
+{
+protected:
+    test::TempDir dir;
+    QWidget window;
+    ImageLightboxOverlay *overlay = new ImageLightboxOverlay(&window);
+
+    QUrl image(const char *name, QSize size)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkMagenta);
+        const QString path = dir.filePath(QLatin1String(name));
+        picture.save(path, "PNG");
+        return QUrl::fromLocalFile(path);
+    }
+    void SetUp() override
+    {
+        window.resize(1200, 900);
+        window.show();
+    }
+};
+
+TEST_F(Lightbox, TheLatestRequestWinsAndCloseDropsALoad)
+{
+    const QUrl first = image("a.png", QSize(3000, 2000));
+    const QUrl second = image("b.png", QSize(40, 30));
+    ImageLightbox::present(first);
+    ImageLightbox::present(second);
+    ASSERT_TRUE(waitUntil([&] { return overlay->isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(overlay->imageUrl(), second);
+    EXPECT_EQ(overlay->naturalSize(), QSize(40, 30));
+    EXPECT_LE(overlay->imageRect().width(), 40) << "a small image is not enlarged";
+
+    QSignalSpy shown(overlay, &ImageLightboxOverlay::shown);
+    ImageLightbox::present(second);
+    QTest::qWait(30);
+    EXPECT_EQ(shown.count(), 0) << "the image on screen is not loaded again";
+
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    EXPECT_FALSE(overlay->isVisible());
+    ImageLightbox::present(first);
+    overlay->close();
+    QTest::qWait(200);
+    EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST_F(Lightbox, OpenInPreviewHandsTheFileOnAndABrokenFileShowsNothing)
+{
+    test::RecordingOpener opener;
+    SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);
+    const QUrl broken = QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.png")));
+    ImageLightbox::present(broken);
+    EXPECT_TRUE(waitUntil([&] { return overlay->requestedUrl().isEmpty(); })) << "the same file can be asked for again";
+    EXPECT_FALSE(overlay->isVisible());
+
+    const QUrl picture = image("c.png", QSize(200, 100));
+    ImageLightbox::present(picture);
+    ASSERT_TRUE(waitUntil([&] { return overlay->isVisible(); }));
+    QPushButton *open = nullptr;
+    for (QPushButton *button : overlay->findChildren<QPushButton *>())
+        if (button->accessibleName() == QStringLiteral("Open in Preview"))
+            open = button;
+    ASSERT_NE(open, nullptr);
+    open->click();
+    EXPECT_EQ(opener.opened, QList<QUrl>{picture});
+    EXPECT_TRUE(overlay->isVisible());
+}
+
+class Attachments : public ::testing::Test
+{
+protected:
+    test::TempDir dir;
+    QString cacheDir = dir.filePath(QStringLiteral("attachments"));
+    std::optional<ChatAttachmentMeta> meta;
+    bool fail = false;
+
+    AttachmentSource source()
+    {
+        return AttachmentSource{
+            [this](QString fileId) -> QCoro::Task<std::optional<QString>> {
+                if (fail)
+                    co_return std::nullopt;
+                co_return QDir(cacheDir).filePath(fileId);
+            },
+            [this](QString) { return meta; },
+            AttachmentFiles::copiesFolder(cacheDir),
+        };
+    }
+    void cache(const QString &fileId, const QByteArray &bytes)
+    {
+        QDir().mkpath(cacheDir);
+        QFile file(QDir(cacheDir).filePath(fileId));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+};
+
+TEST_F(Attachments, LoadingBecomesReadyWithANamedCopy)
+{
+    cache(QStringLiteral("f1"), "%PDF-1.4");
+    meta = ChatAttachmentMeta{QStringLiteral("application/pdf"), 8, QStringLiteral("report")};
+    AttachmentPreview preview(QStringLiteral("f1"), source());
+    ASSERT_TRUE(waitUntil([&] { return preview.state() == AttachmentPreview::State::ready; }));
+    EXPECT_TRUE(preview.localPath().endsWith(QStringLiteral("/f1/report.pdf")));
+    ASSERT_TRUE(waitUntil([&] { return preview.findChild<QWidget *>(QStringLiteral("attachmentSave")) != nullptr; }));
+    EXPECT_EQ(preview.findChild<QWidget *>(QStringLiteral("attachmentSave"))->accessibleName(), QStringLiteral("Save\u2026"));
+
+    test::RecordingOpener opener;
+    SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);
+    preview.open();
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(preview.localPath())});
+}
+
+TEST_F(Attachments, AnImageOpensInTheLightbox)
+{
+    QImage picture(QSize(20, 10), QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QDir().mkpath(cacheDir);
+    picture.save(QDir(cacheDir).filePath(QStringLiteral("img")), "PNG");
+    meta = ChatAttachmentMeta{QStringLiteral("image/png"), 100, QStringLiteral("shot")};
+    AttachmentPreview preview(QStringLiteral("img"), source());
+    ASSERT_TRUE(waitUntil([&] { return preview.state() == AttachmentPreview::State::ready; }));
+    QSignalSpy requested(&ImageLightbox::shared(), &ImageLightbox::presentRequested);
+    preview.open();
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.first().first().toUrl(), QUrl::fromLocalFile(preview.localPath()));
+    EXPECT_TRUE(preview.localPath().endsWith(QStringLiteral("shot.png")));
+}
+
+TEST_F(Attachments, AFailedFetchShowsADimmedChipWithoutSave)
+{
+    fail = true;
+    AttachmentPreview preview(QStringLiteral("f2"), source());
+    ASSERT_TRUE(waitUntil([&] { return preview.state() == AttachmentPreview::State::failed; }));
+    QTest::qWait(10);
+    QWidget *chip = preview.findChild<QWidget *>(QStringLiteral("attachmentFileChip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->property("dimmed").toBool());
+    EXPECT_EQ(preview.findChild<QWidget *>(QStringLiteral("attachmentSave")), nullptr);
+    EXPECT_EQ(preview.displayName(), QStringLiteral("Attachment")) << "no metadata: the fallback name";
+}
+
+TEST_F(Attachments, ATextFileShowsItsSnippetAndTheTruncationLine)
+{
+    QByteArray lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "line\n";
+    cache(QStringLiteral("t1"), lines);
+    meta = ChatAttachmentMeta{QStringLiteral("text/plain"), lines.size(), QStringLiteral("notes")};
+    AttachmentPreview preview(QStringLiteral("t1"), source());
+    ASSERT_TRUE(waitUntil([&] {
+        auto *more = preview.findChild<QLabel *>(QStringLiteral("attachmentTruncated"));
+        return more && !more->isHidden();
+    }));
+    EXPECT_EQ(preview.findChild<QLabel *>(QStringLiteral("attachmentSnippet"))->text().count(u'\n'), 49);
+}
+
+TEST(ExpandableText, TheButtonShowsOnlyWhenTheTextIsCutOff)
+{
+    const QFont font = AppFont::geist(13);
+    ExpandableText shortText(QStringLiteral("fits"), 3, font, Qt::black);
+    shortText.resize(300, 200);
+    shortText.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(shortText.toggleButton()->isVisible());
+
+    QString longText;
+    for (int i = 0; i < 40; ++i)
+        longText += QStringLiteral("word%1 ").arg(i);
+    ExpandableText text(longText, 2, font, Qt::black);
+    text.resize(200, 400);
+    text.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(text.isTruncated());
+    EXPECT_TRUE(text.toggleButton()->isVisible());
+    EXPECT_EQ(text.toggleButton()->text(), QStringLiteral("Expand"));
+    EXPECT_EQ(text.toggleButton()->accessibleDescription(), QStringLiteral("Shows the full text"));
+    text.toggleButton()->click();
+    EXPECT_EQ(text.toggleButton()->text(), QStringLiteral("Collapse"));
+    EXPECT_TRUE(text.isExpanded());
+    text.resize(5000, 400);
+    QApplication::processEvents();
+    EXPECT_TRUE(text.toggleButton()->isVisible()) << "Collapse stays while expanded";
+    text.toggleButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(text.toggleButton()->isVisible()) << "wide enough to fit: no button while collapsed";
+}
+
+} // namespace

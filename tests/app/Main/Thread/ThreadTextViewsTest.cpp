@@ -1,0 +1,346 @@
+#include "app/Main/Thread/ExternalOpener.h"
+#include "tests/app/Main/Thread/RecordingOpener.h"
+#include "app/Main/Thread/MarkdownMessageView.h"
+#include "app/Main/Thread/SelfSizingTextView.h"
+#include "app/Main/Thread/TranscriptSelection.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTest>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+namespace {
+
+LinkifiedTextContent content(const QString &markdown, int pointSize = 13)
+{
+    QFont font;
+    font.setPointSize(pointSize);
+    return LinkifiedTextContent{MarkdownInline::attributed(markdown), font, Qt::black, Qt::blue};
+}
+
+TEST(SelfSizingTextView, ProposedWidthsRoundToHalfPoints)
+{
+    SelfSizingTextView view;
+    view.apply(content(QStringLiteral("Some words that wrap at narrow widths")));
+    const std::pair<qreal, qreal> cases[] = {
+        {300.26, 300.5}, {300.24, 300.0}, {300.25, 300.5}, {0, 1}, {-12, 1}, {99.75, 100},
+    };
+    for (const auto &[proposed, reported] : cases)
+        EXPECT_DOUBLE_EQ(view.measuredSize(proposed).width(), reported) << proposed;
+    const QSizeF natural = view.measuredSize(std::nullopt);
+    EXPECT_GT(natural.width(), 1);
+    EXPECT_LT(natural.width(), SelfSizingTextView::unlimitedWidth);
+    EXPECT_GT(view.measuredSize(40).height(), natural.height()) << "a narrow width wraps into more lines";
+}
+
+TEST(SelfSizingTextView, WithoutContentMeasuresNothingAndStoresNothing)
+{
+    SelfSizingTextView view;
+    EXPECT_EQ(view.measuredSize(200), QSizeF(0, 0));
+    EXPECT_EQ(view.widthCacheSize(), 0);
+}
+
+TEST(SelfSizingTextView, CachesFlushWholeAtTheirCaps)
+{
+    SelfSizingTextView view;
+    view.apply(content(QStringLiteral("cached")));
+    for (int i = 0; i < SelfSizingTextView::widthCacheCapacity; ++i)
+        view.measuredSize(100 + i);
+    EXPECT_EQ(view.widthCacheSize(), SelfSizingTextView::widthCacheCapacity);
+    view.measuredSize(100);
+    EXPECT_EQ(view.widthCacheSize(), SelfSizingTextView::widthCacheCapacity) << "a known width is a hit";
+    view.measuredSize(500);
+    EXPECT_EQ(view.widthCacheSize(), 1);
+
+    TextMeasurer::clearCache();
+    const LinkifiedTextContent shared = content(QStringLiteral("x"));
+    for (int i = 0; i < TextMeasurer::capacity; ++i)
+        TextMeasurer::size(shared, 10 + i * 0.5);
+    EXPECT_EQ(TextMeasurer::cacheSize(), TextMeasurer::capacity);
+    TextMeasurer::size(shared, 1);
+    EXPECT_EQ(TextMeasurer::cacheSize(), 1);
+}
+
+TEST(SelfSizingTextView, HeightForWidthFollowsTheMeasurement)
+{
+    SelfSizingTextView view;
+    view.apply(content(QStringLiteral("one two three four five six seven eight nine ten")));
+    EXPECT_EQ(view.heightForWidth(60), int(std::ceil(view.measuredSize(60).height())));
+    EXPECT_TRUE(view.hasHeightForWidth());
+}
+
+// The centre of the first character of `word` in the view.
+QPoint pointOf(SelfSizingTextView &view, const QString &word)
+{
+    const int at = int(view.plainText().indexOf(word));
+    view.document()->documentLayout()->documentSize(); // lays the document out
+    QTextCursor cursor(view.document());
+    cursor.setPosition(at);
+    const QTextBlock block = cursor.block();
+    const QTextLine line = block.layout()->lineForTextPosition(at - block.position());
+    if (!line.isValid()) {
+        ADD_FAILURE() << "no laid-out line for " << word.toStdString();
+        return QPoint();
+    }
+    const qreal x = line.cursorToX(at - block.position()) + 2;
+    return QPointF(x, block.layout()->position().y() + line.y() + line.height() / 2).toPoint();
+}
+
+TEST(SelfSizingTextView, OnlyWebLinksOpen)
+{
+    test::RecordingOpener opener;
+    SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);
+    SelfSizingTextView view;
+    view.apply(content(QStringLiteral("[web](https://a.test/x) [plain](http://b.test) [script](javascript:alert(1)) "
+                                      "[file](file:///etc/passwd) [mail](mailto:a@b.test)")));
+    view.resize(900, 100);
+    for (const char *word : {"web", "plain", "script", "file", "mail"}) {
+        const QPoint at = pointOf(view, QLatin1String(word));
+        ASSERT_FALSE(view.linkAt(at).isEmpty()) << word;
+        QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+    }
+    EXPECT_EQ(opener.opened, (QList<QUrl>{QUrl(QStringLiteral("https://a.test/x")), QUrl(QStringLiteral("http://b.test"))}));
+}
+
+TEST(SelfSizingTextView, EmojiBeforeALinkKeepsItsRange)
+{
+    SelfSizingTextView view;
+    view.apply(content(QStringLiteral("\U0001F469\u200D\U0001F4BB caf\u00e9 [here](https://a.test) after")));
+    view.resize(600, 60);
+    EXPECT_EQ(view.linkAt(pointOf(view, QStringLiteral("here"))), QUrl(QStringLiteral("https://a.test")));
+    EXPECT_TRUE(view.linkAt(pointOf(view, QStringLiteral("after"))).isEmpty());
+}
+
+TEST(SelfSizingTextView, CopyMessageComesFirstInTheMenu)
+{
+    SelfSizingTextView view;
+    view.apply(content(QStringLiteral("text")));
+    std::unique_ptr<QMenu> plain = view.makeContextMenu();
+    EXPECT_NE(plain->actions().first()->text(), QStringLiteral("Copy message"));
+
+    int copies = 0;
+    view.setCopyMessageAction([&copies] { ++copies; });
+    std::unique_ptr<QMenu> menu = view.makeContextMenu();
+    ASSERT_GE(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Copy message"));
+    EXPECT_TRUE(menu->actions().at(1)->isSeparator());
+    menu->actions().at(0)->trigger();
+    EXPECT_EQ(copies, 1);
+}
+
+TEST(SelfSizingTextView, IsReadAsStaticText)
+{
+    SelfSizingTextView view;
+    view.apply(content(QStringLiteral("**Read** me")));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Read me"));
+}
+
+// Three messages in a scrolling pane, 20 points apart; the second has two paragraphs 4 apart and the
+// third a row of two table cells side by side.
+class Transcript : public ::testing::Test
+{
+protected:
+    QScrollArea area;
+    QWidget *document = new QWidget;
+    SelfSizingTextView *a;
+    SelfSizingTextView *b1;
+    SelfSizingTextView *b2;
+    SelfSizingTextView *c1;
+    SelfSizingTextView *c2;
+    TranscriptSelectionController &selection = TranscriptSelectionController::shared();
+
+    SelfSizingTextView *add(QLayout *layout, const QString &text)
+    {
+        auto *view = new SelfSizingTextView;
+        view->apply(content(text));
+        layout->addWidget(view);
+        return view;
+    }
+
+    void SetUp() override
+    {
+        auto *column = new QVBoxLayout(document);
+        column->setSpacing(20);
+        a = add(column, QStringLiteral("alpha message"));
+        auto *second = new QVBoxLayout;
+        second->setSpacing(4);
+        b1 = add(second, QStringLiteral("bravo one"));
+        b2 = add(second, QStringLiteral("bravo two"));
+        column->addLayout(second);
+        auto *row = new QHBoxLayout;
+        c1 = add(row, QStringLiteral("charlie left"));
+        c2 = add(row, QStringLiteral("charlie right"));
+        column->addLayout(row);
+        column->addStretch(1);
+        area.setWidget(document);
+        area.setWidgetResizable(true);
+        area.resize(500, 600);
+        area.show();
+        QApplication::processEvents();
+    }
+    void TearDown() override { selection.clear(); }
+
+    QPointF docPoint(SelfSizingTextView *view, const QString &word) const
+    {
+        return view->mapTo(document, QPointF(pointOf(*view, word)));
+    }
+    QPointF below(SelfSizingTextView *view) const
+    {
+        return view->mapTo(document, QPointF(10, view->height() + 2));
+    }
+};
+
+TEST_F(Transcript, ADragAcrossThreeMessagesSelectsTailMiddleAndHead)
+{
+    selection.beginDrag(a, pointOf(*a, QStringLiteral("message")));
+    selection.continueDrag(docPoint(c1, QStringLiteral("left")));
+    selection.endDrag(a);
+    EXPECT_EQ(selection.selectedText(), QStringLiteral("message\n\nbravo one\nbravo two\n\ncharlie "));
+
+    // Back above the anchor: from the pointer to the anchor.
+    selection.beginDrag(b2, pointOf(*b2, QStringLiteral("two")));
+    selection.continueDrag(docPoint(a, QStringLiteral("message")));
+    EXPECT_EQ(selection.selectedText(), QStringLiteral("message\n\nbravo one\nbravo "));
+}
+
+TEST_F(Transcript, GapsAndTheTopEndTheSelectionAtAViewEdge)
+{
+    selection.beginDrag(b1, pointOf(*b1, QStringLiteral("one")));
+    selection.continueDrag(below(b2));
+    EXPECT_EQ(selection.selectedText(), QStringLiteral("one\nbravo two")) << "a gap ends at the end of the view above";
+    selection.continueDrag(QPointF(10, -50));
+    EXPECT_EQ(selection.selectedText(), QStringLiteral("alpha message\n\nbravo ")) << "above all starts at the first";
+}
+
+TEST_F(Transcript, SideBySideCellsCopyWithATab)
+{
+    selection.beginDrag(c1, QPointF(0, 2));
+    selection.continueDrag(c2->mapTo(document, QPointF(c2->width() - 1, c2->height() - 1)));
+    selection.endDrag(c1);
+    EXPECT_EQ(selection.selectedText(), QStringLiteral("charlie left\tcharlie right"));
+    selection.copySelection(QApplication::clipboard());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("charlie left\tcharlie right"));
+}
+
+TEST_F(Transcript, SelectAllTakesEveryViewAndNewContentClearsIt)
+{
+    selection.selectAll(b1);
+    EXPECT_EQ(selection.selectedText(),
+              QStringLiteral("alpha message\n\nbravo one\nbravo two\n\ncharlie left\tcharlie right"));
+    EXPECT_TRUE(selection.takesPartInSelection(c2));
+    b2->apply(b2->appliedContent().value()); // equal content keeps it
+    EXPECT_TRUE(selection.hasSelection());
+    b2->apply(content(QStringLiteral("bravo two, streamed further")));
+    EXPECT_FALSE(selection.hasSelection());
+}
+
+TEST_F(Transcript, AClickWithoutDragSelectsNothingAndAClickElsewhereClears)
+{
+    QTest::mouseClick(a, Qt::LeftButton, {}, pointOf(*a, QStringLiteral("message")));
+    EXPECT_FALSE(selection.hasSelection());
+
+    selection.selectAll(a);
+    ASSERT_TRUE(selection.hasSelection());
+    QLabel elsewhere(QStringLiteral("elsewhere"));
+    elsewhere.show();
+    QTest::mouseClick(&elsewhere, Qt::LeftButton);
+    EXPECT_FALSE(selection.hasSelection());
+}
+
+TEST_F(Transcript, ADragWithTheMouseAndShiftClickExtend)
+{
+    const QPoint start = pointOf(*b1, QStringLiteral("one"));
+    QTest::mousePress(b1, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(pointOf(*b2, QStringLiteral("two"))), b2->mapToGlobal(QPointF(pointOf(*b2, QStringLiteral("two")))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    // The drag's moves reach the view that was pressed, in its own coordinates.
+    const QPointF inB1 = b1->mapFrom(document, docPoint(b2, QStringLiteral("two")));
+    QMouseEvent drag(QEvent::MouseMove, inB1, b1->mapToGlobal(inB1), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b1, &drag);
+    QTest::mouseRelease(b1, Qt::LeftButton, {}, inB1.toPoint());
+    EXPECT_EQ(selection.selectedText(), QStringLiteral("one\nbravo "));
+
+    QTest::mouseClick(a, Qt::LeftButton, Qt::ShiftModifier, pointOf(*a, QStringLiteral("message")));
+    EXPECT_TRUE(selection.hasSelection()) << "a shift-click outside the selection's views still goes to the filter";
+    Q_UNUSED(move);
+}
+
+TEST_F(Transcript, ADoubleClickSelectsAWordInItsViewOnly)
+{
+    QTest::mouseDClick(b2, Qt::LeftButton, {}, pointOf(*b2, QStringLiteral("two")));
+    EXPECT_EQ(selection.selectedText(), QStringLiteral("two"));
+    EXPECT_FALSE(selection.rangeOf(a).second);
+}
+
+TEST(MarkdownMessageView, DrawsEachBlockKind)
+{
+    MarkdownMessageView view;
+    QFont body;
+    body.setPointSize(13);
+    view.setContent(QStringLiteral("# Big\n\n##### Small\n\n3. three\n7. seven\n\n```\n*raw*\n```\n\n```\n```\n\n> quoted\n\n"
+                                   "| a | b |\n|---|--:|\n| 1 |\n\n---\n\nsee https://x.test"),
+                    body, Qt::black, Qt::blue);
+    QStringList markers;
+    for (const QLabel *label : view.findChildren<QLabel *>(QStringLiteral("listMarker")))
+        markers.append(label->text());
+    EXPECT_EQ(markers, (QStringList{QStringLiteral("1."), QStringLiteral("2.")}));
+
+    const auto headingFont = [&](int level) {
+        return view.findChild<QWidget *>(QStringLiteral("markdownHeading%1").arg(level))
+            ->findChild<SelfSizingTextView *>()
+            ->appliedContent()
+            ->font;
+    };
+    EXPECT_EQ(headingFont(1).pointSizeF(), body.pointSizeF() + 8);
+    EXPECT_EQ(headingFont(5).pointSizeF(), body.pointSizeF());
+    EXPECT_EQ(headingFont(5).weight(), QFont::Bold);
+
+    const QList<QWidget *> codes = view.findChildren<QWidget *>(QStringLiteral("markdownCode"));
+    ASSERT_EQ(codes.size(), 2);
+    EXPECT_EQ(codes[0]->findChild<SelfSizingTextView *>()->plainText(), QStringLiteral("*raw*"));
+    EXPECT_EQ(codes[1]->findChild<SelfSizingTextView *>()->plainText(), QStringLiteral(" "));
+
+    auto *table = view.findChild<MarkdownTableView *>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cell(0, 0)->plainText(), QStringLiteral("1"));
+    EXPECT_EQ(table->cell(0, 1)->plainText(), QStringLiteral(" ")) << "a short row shows an empty cell";
+    EXPECT_EQ(table->cell(-1, 0)->appliedContent()->font.weight(), QFont::Bold);
+    EXPECT_EQ(table->maximumWidth(), MarkdownTableView::maxWidth);
+    EXPECT_NE(view.findChild<QWidget *>(QStringLiteral("markdownRule")), nullptr);
+    EXPECT_NE(view.findChild<QWidget *>(QStringLiteral("markdownQuote")), nullptr);
+
+    const QList<SelfSizingTextView *> texts = view.findChildren<SelfSizingTextView *>();
+    const auto last = std::find_if(texts.begin(), texts.end(), [](SelfSizingTextView *t) { return t->plainText().startsWith(u"see "); });
+    ASSERT_NE(last, texts.end());
+    EXPECT_EQ((*last)->appliedContent()->text.runs.last().link, QUrl(QStringLiteral("https://x.test")));
+}
+
+TEST(MarkdownMessageView, AGrowingTextKeepsTheViewsOfUnchangedBlocks)
+{
+    MarkdownMessageView view;
+    view.setContent(QStringLiteral("first\n\nsecond"), QFont(), Qt::black, Qt::blue);
+    QPointer<SelfSizingTextView> first = view.findChildren<SelfSizingTextView *>().first();
+    view.setContent(QStringLiteral("first\n\nsecond and more"), QFont(), Qt::black, Qt::blue);
+    EXPECT_TRUE(first) << "the unchanged first paragraph kept its view";
+    EXPECT_EQ(view.findChildren<SelfSizingTextView *>().size(), 2);
+    view.setContent(QString(), QFont(), Qt::black, Qt::blue);
+    EXPECT_TRUE(view.findChildren<SelfSizingTextView *>().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "core/Chat/Markdown/MarkdownBlockParser.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::MarkdownBlocks;
+
+namespace {
+
+// One line per block, so a failing row shows the whole parse.
+std::string describe(const QList<MarkdownBlock> &blocks)
+{
+    const auto joinItems = [](const QStringList &items) { return items.join(QStringLiteral("|")); };
+    const auto alignment = [](MarkdownTable::Alignment a) {
+        switch (a) {
+        case MarkdownTable::Alignment::leading:
+            return QStringLiteral("L");
+        case MarkdownTable::Alignment::center:
+            return QStringLiteral("C");
+        case MarkdownTable::Alignment::trailing:
+            return QStringLiteral("R");
+        }
+        return QString();
+    };
+    QStringList lines;
+    for (const MarkdownBlock &block : blocks) {
+        lines.append(std::visit(
+            [&](const auto &b) -> QString {
+                using T = std::decay_t<decltype(b)>;
+                if constexpr (std::is_same_v<T, Paragraph>)
+                    return QStringLiteral("P[%1]").arg(b.text);
+                else if constexpr (std::is_same_v<T, Heading>)
+                    return QStringLiteral("H%1[%2]").arg(b.level).arg(b.text);
+                else if constexpr (std::is_same_v<T, BulletList>)
+                    return QStringLiteral("UL[%1]").arg(joinItems(b.items));
+                else if constexpr (std::is_same_v<T, NumberedList>)
+                    return QStringLiteral("OL[%1]").arg(joinItems(b.items));
+                else if constexpr (std::is_same_v<T, CodeBlock>)
+                    return QStringLiteral("CODE[%1]").arg(b.code);
+                else if constexpr (std::is_same_v<T, Quote>)
+                    return QStringLiteral("Q[%1]").arg(b.text);
+                else if constexpr (std::is_same_v<T, MarkdownTable>) {
+                    QStringList parts{joinItems(b.headers)};
+                    QStringList aligns;
+                    for (const auto a : b.alignments)
+                        aligns.append(alignment(a));
+                    parts.append(aligns.join(QString()));
+                    for (const QStringList &row : b.rows)
+                        parts.append(joinItems(row));
+                    return QStringLiteral("T[%1]").arg(parts.join(QStringLiteral("; ")));
+                } else
+                    return QStringLiteral("HR");
+            },
+            block));
+    }
+    return lines.join(QStringLiteral("\n")).toStdString();
+}
+
+struct ParseCase
+{
+    const char *name;
+    const char *text;
+    const char *blocks;
+};
+
+std::ostream &operator<<(std::ostream &out, const ParseCase &c)
+{
+    return out << c.name;
+}
+
+class MarkdownBlockParse : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(MarkdownBlockParse, YieldsTheBlocks)
+{
+    const ParseCase &c = GetParam();
+    EXPECT_EQ(describe(MarkdownBlockParser::parse(QString::fromUtf8(c.text))), c.blocks) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, MarkdownBlockParse,
+    ::testing::Values(
+        ParseCase{"empty text", "", ""},
+        ParseCase{"blank lines only", "  \n\t\n \u00a0\n", ""},
+        ParseCase{"two lines are one paragraph", "  first line \nsecond\t", "P[first line\nsecond]"},
+        ParseCase{"a blank line splits paragraphs", "one\n\ntwo", "P[one]\nP[two]"},
+        ParseCase{"heading interrupts a paragraph", "text\n# Title", "P[text]\nH1[Title]"},
+        ParseCase{"seven hashes are text", "####### seven", "P[####### seven]"},
+        ParseCase{"hash glued to a word is text", "#tag", "P[#tag]"},
+        ParseCase{"hash and tab is text", "#\tTitle", "P[#\tTitle]"},
+        ParseCase{"hashes alone are text", "###", "P[###]"},
+        ParseCase{"closing hashes go", "## Title ##", "H2[Title]"},
+        ParseCase{"hash space hash is an empty heading", "# #", "H1[]"},
+        ParseCase{"level six", "###### six", "H6[six]"},
+        ParseCase{"fence with language keeps indentation", "```swift\nlet a = 1\n  indented\n```",
+                  "CODE[let a = 1\n  indented]"},
+        ParseCase{"other fence inside is content", "```\n~~~\n```", "CODE[~~~]"},
+        ParseCase{"unclosed fence runs to the end", "text\n~~~\na\n\nb", "P[text]\nCODE[a\n\nb]"},
+        ParseCase{"two fences are an empty block", "```\n```", "CODE[]"},
+        ParseCase{"closing fence may be indented with trailing text", "```\nx\n   ```ignored\nafter",
+                  "CODE[x]\nP[after]"},
+        ParseCase{"bullets of every marker flatten", "- one\n  - two\n* three", "UL[one|two|three]"},
+        ParseCase{"plus marker", "+ item", "UL[item]"},
+        ParseCase{"hyphen glued to a word is text", "-word", "P[-word]"},
+        ParseCase{"lone hyphen is text", "-", "P[-]"},
+        ParseCase{"spaced hyphens are a rule", "- - -", "HR"},
+        ParseCase{"three asterisks are a rule", "***", "HR"},
+        ParseCase{"underscores rule", "___", "HR"},
+        ParseCase{"two hyphens are text", "--", "P[--]"},
+        ParseCase{"two underscores are text", "__", "P[__]"},
+        ParseCase{"mixed rule marks are text", "-*-", "P[-*-]"},
+        ParseCase{"hyphens under a line are a rule", "Title\n---", "P[Title]\nHR"},
+        ParseCase{"numbered then bullet", "1. one\n2) two\n- three", "OL[one|two]\nUL[three]"},
+        ParseCase{"one numbered line", "7. seven", "OL[seven]"},
+        ParseCase{"digits alone are text", "2024", "P[2024]"},
+        ParseCase{"digits and a final dot are text", "42.", "P[42.]"},
+        ParseCase{"non-ASCII digits number", "\u0663. three", "OL[three]"},
+        ParseCase{"quote markers", "> one\n>two\n> > three", "Q[one\ntwo\n> three]"},
+        ParseCase{"lone quote marker", ">", "Q[]"},
+        ParseCase{"blank line ends a quote", "> a\n\n> b", "Q[a]\nQ[b]"},
+        ParseCase{"table cut and padded", "| A | B |\n|---|:-:|\n| 1 | 2 | 3 |\n| x |",
+                  "T[A|B; LC; 1|2; x|]"},
+        ParseCase{"table without outer bars", "A | B\n--- | --:\n1 | 2\n\nafter", "T[A|B; LR; 1|2]\nP[after]"},
+        ParseCase{"short delimiter pads alignments", "a|b|c\n-|:-", "T[a|b|c; LLL]"},
+        ParseCase{"long delimiter is cut", "a|b\n-|-|:-:", "T[a|b; LL]"},
+        ParseCase{"escaped bar stays in the cell", "a|b\n-|-\nx \\| y|z \\* w", "T[a|b; LL; x | y|z \\* w]"},
+        ParseCase{"bar line then hyphens is paragraph and rule", "a | b\n---", "P[a | b]\nHR"},
+        ParseCase{"bar line last is text", "a | b", "P[a | b]"},
+        ParseCase{"line without bar ends the table", "a|b\n-|-\n1|2\nplain", "T[a|b; LL; 1|2]\nP[plain]"},
+        ParseCase{"bullet with bar starts a table", "- a | b\n--|--", "T[- a|b; LL]"},
+        ParseCase{"heading with bar starts a table", "# a | b\n-|-", "T[# a|b; LL]"},
+        ParseCase{"fence with bar never starts a table", "```a|b\n-|-\n```", "CODE[-|-]"},
+        ParseCase{"only escaped bar is no table", "a \\| b\n-|-", "P[a \\| b\n-|-]"},
+        ParseCase{"two backslashes before a bar count", "a \\\\| b\n-|-", "T[a \\\\|b; LL]"},
+        ParseCase{"two colons are no delimiter", "a|b\n::|-", "P[a|b\n::|-]"},
+        ParseCase{"hyphens with another character are no delimiter", "a|b\n-x-|-", "P[a|b\n-x-|-]"},
+        ParseCase{"table header of one cell", "|only|\n|---|\n|v|", "T[only; L; v]"},
+        ParseCase{"list interrupts a paragraph", "intro\n- a", "P[intro]\nUL[a]"},
+        ParseCase{"code interrupts a paragraph", "intro\n```\nx\n```", "P[intro]\nCODE[x]"}),
+    [](const ::testing::TestParamInfo<ParseCase> &info) {
+        std::string name = info.param.name;
+        for (char &ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST(MarkdownBlockParser, LineEndingsDoNotMatter)
+{
+    const QString lf = QStringLiteral("# T\n\n- a\n- b\n\n```\nx\n\ny\n```\npara\nline");
+    QString crlf = lf;
+    crlf.replace(u'\n', QStringLiteral("\r\n"));
+    QString cr = lf;
+    cr.replace(u'\n', u'\r');
+    const QList<MarkdownBlock> expected = MarkdownBlockParser::parse(lf);
+    EXPECT_EQ(MarkdownBlockParser::parse(crlf), expected);
+    EXPECT_EQ(MarkdownBlockParser::parse(cr), expected);
+    EXPECT_EQ(expected.size(), 4);
+}
+
+TEST(MarkdownBlockParser, CombiningMarkOnTheMarkerMakesNoItem)
+{
+    // "-" with a combining acute is one character that is not a hyphen.
+    EXPECT_EQ(describe(MarkdownBlockParser::parse(QString::fromUtf8("-\u0301 x"))), "P[-\u0301 x]");
+}
+
+} // namespace
