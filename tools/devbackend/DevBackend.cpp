@@ -33,6 +33,8 @@ void DevBackend::registerRoutes()
     registerAttachmentRoutes(*this);
     registerAuthRoutes(*this);
     registerAccountRoutes(*this);
+    registerBillingRoutes(*this);
+    registerSendRoutes(*this);
 }
 
 bool DevBackend::start(int port)
