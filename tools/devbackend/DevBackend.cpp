@@ -37,6 +37,8 @@ void DevBackend::registerRoutes()
     registerAccountRoutes(*this);
     registerMailThreadRoutes(*this);
     registerDevPagesRoutes(*this);
+    registerBillingRoutes(*this);
+    registerSendRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -14,5 +14,9 @@ void registerAttachmentRoutes(DevBackend &backend);
 void registerAuthRoutes(DevBackend &backend);
 // User settings, default-data seeding, team, referral and account status.
 void registerAccountRoutes(DevBackend &backend);
+// The organisation policy and send API below the billing base.
+void registerBillingRoutes(DevBackend &backend);
+// The chat API's send and money-action approval.
+void registerSendRoutes(DevBackend &backend);
 
 } // namespace quillstead::devbackend
