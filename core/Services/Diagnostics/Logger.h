@@ -56,6 +56,7 @@ Q_DECLARE_LOGGING_CATEGORY(feedback)
 Q_DECLARE_LOGGING_CATEGORY(clientLog)  // "com.quillstead.clientlog"
 Q_DECLARE_LOGGING_CATEGORY(hang)       // the hang monitor
 Q_DECLARE_LOGGING_CATEGORY(perf)       // the performance trace
+Q_DECLARE_LOGGING_CATEGORY(orgPolicy)  // the organisation policy store
 // "com.quillstead.app.analytics": of the local subsystem, so its entries stay on the machine.
 Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
 

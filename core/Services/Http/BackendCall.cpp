@@ -139,16 +139,34 @@ QCoro::Task<HttpResponse> sendOnce(BackendLayer layer, HttpRequest request, Canc
 
 } // namespace
 
-std::optional<QUrl> BackendCall::endpoint(const QString &base, const QString &path)
+namespace {
+
+// The path is appended as text: a base ending in "/" keeps its double slash.
+std::optional<QUrl> httpURL(const QString &text)
 {
-    if (AppConfig::isPlaceholder(base))
-        return std::nullopt;
-    // The path is appended as text: a base ending in "/" keeps its double slash.
-    const QUrl url(base.trimmed() + path, QUrl::StrictMode);
+    const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
         || url.host().isEmpty())
         return std::nullopt;
     return url;
+}
+
+} // namespace
+
+std::optional<QUrl> BackendCall::endpoint(const QString &base, const QString &path)
+{
+    if (AppConfig::isPlaceholder(base))
+        return std::nullopt;
+    return httpURL(base.trimmed() + path);
+}
+
+std::optional<QUrl> BackendCall::endpoint(const BackendRoute &route, const QString &base, const QString &path)
+{
+    if (!route.baseEmptyOnly)
+        return endpoint(base, path);
+    if (base.isEmpty())
+        return std::nullopt;
+    return httpURL(base + path);
 }
 
 std::optional<QString> BackendCall::baseOf(const BackendRoute &route)
@@ -204,14 +222,14 @@ QCoro::Task<HttpResponse> BackendCall::send(BackendRoute route, BackendRequest r
         fail(route, failure);
     }
     const std::optional<QString> base = baseOf(route);
-    if (!base || AppConfig::isPlaceholder(*base)) {
+    if (!base || (route.baseEmptyOnly ? base->isEmpty() : AppConfig::isPlaceholder(*base))) {
         BackendFailure failure;
         failure.kind = FailureKind::notConfigured;
         failure.baseMissing = true;
         failure.message = baseName(route) + QStringLiteral(" is not set");
         fail(route, failure);
     }
-    const std::optional<QUrl> url = endpoint(*base, request.path.text());
+    const std::optional<QUrl> url = endpoint(route, *base, request.path.text());
     if (!url) {
         BackendFailure failure;
         failure.kind = FailureKind::notConfigured;

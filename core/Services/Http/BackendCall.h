@@ -71,6 +71,9 @@ struct BackendRoute
     // The base URL: `baseURL` when the owner holds one, else AppConfig's `baseKey`, read at each call.
     QString baseKey;
     std::optional<QString> baseURL;
+    // Only an empty base counts as not configured, and it is used as it is: untrimmed, a
+    // "REPLACE_" in it left for the URL check. Otherwise AppConfig's placeholder rule applies.
+    bool baseEmptyOnly = false;
     BackendToken token = BackendToken::identity;
     BackendRefresh refresh = BackendRefresh::ifNeeded;
     // forceOnceOn401: when the refusal persists, mark the session expired.
@@ -108,6 +111,8 @@ namespace BackendCall {
 // `base` trimmed with `path` appended as text; nothing when the base is missing or a placeholder
 // (AppConfig's rule) or the text forms no http(s) URL with a host.
 std::optional<QUrl> endpoint(const QString &base, const QString &path);
+// The same for a route: `baseEmptyOnly` joins the base untrimmed and refuses only an empty one.
+std::optional<QUrl> endpoint(const BackendRoute &route, const QString &base, const QString &path);
 
 // The route's base URL text before the rule above; nothing when no source has one.
 std::optional<QString> baseOf(const BackendRoute &route);

@@ -1,0 +1,180 @@
+#include "core/Services/Policy/ClientActionGate.h"
+
+#include "core/Services/Account/AuthTokenProviding.h"
+#include "core/Services/Account/IdentityClaims.h"
+#include "core/Services/Policy/EffectivePolicyStore.h"
+
+namespace quillstead {
+
+namespace Vocabulary = OrgPolicyVocabulary;
+
+namespace {
+
+QString text(const char16_t *literal)
+{
+    return QString::fromUtf16(literal);
+}
+
+// The last non-empty piece after every "@", lower-cased: "a@b@c.com" is at "c.com", "c.com" is its
+// own domain, and "" or "@" have none.
+std::optional<QString> recipientDomain(const QString &recipient)
+{
+    const QStringList pieces = recipient.split(QLatin1Char('@'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    return pieces.last().toLower();
+}
+
+bool isInternal(const std::optional<QString> &domain, const std::optional<QString> &orgDomain)
+{
+    return domain && orgDomain && (*domain == *orgDomain || domain->endsWith(QLatin1Char('.') + *orgDomain));
+}
+
+ClientGateVerdict decideShare(const EffectivePolicy &policy, const QStringList &recipients,
+                              const std::optional<QString> &givenOrgDomain)
+{
+    if (policy.isCapabilityBlocked(text(Vocabulary::capabilityFileWrite)))
+        return ClientGateVerdict::blocked;
+    std::optional<QString> orgDomain;
+    if (givenOrgDomain)
+        orgDomain = givenOrgDomain->toLower();
+    const QString &mode = policy.policy.recipientMode;
+    for (const QString &recipient : recipients) {
+        const std::optional<QString> domain = recipientDomain(recipient);
+        if (isInternal(domain, orgDomain))
+            continue;
+        if (policy.capabilityState(text(Vocabulary::capabilityFileShareExternal)) == PolicyCapabilityState::blocked)
+            return ClientGateVerdict::blocked;
+        if (mode == text(Vocabulary::recipientModeInternalOnly))
+            return ClientGateVerdict::blocked;
+        if (mode == text(Vocabulary::recipientModeAllowList)
+            && (!domain || !policy.policy.allowedDomains.contains(*domain, Qt::CaseSensitive)))
+            return ClientGateVerdict::blocked;
+    }
+    return ClientGateVerdict::allow;
+}
+
+} // namespace
+
+const QHash<MessageKind, QString> &PolicyPreflight::kindCapability()
+{
+    static const QHash<MessageKind, QString> table{
+        {MessageKind::emailProposal, text(Vocabulary::capabilityEmailSend)},
+        {MessageKind::slackProposal, text(Vocabulary::capabilityMessageSend)},
+        {MessageKind::calendarProposal, text(Vocabulary::capabilityCalendarWrite)},
+        {MessageKind::cronProposal, text(Vocabulary::capabilityScheduledTasks)},
+        {MessageKind::reminderProposal, text(Vocabulary::capabilityScheduledTasks)},
+        {MessageKind::driveProposal, text(Vocabulary::capabilityFileWrite)},
+        {MessageKind::browserApprovalProposal, text(Vocabulary::capabilityBrowserPurchase)},
+    };
+    return table;
+}
+
+const QHash<MessageKind, QString> &PolicyPreflight::kindWriteProvider()
+{
+    static const QHash<MessageKind, QString> table{
+        {MessageKind::gmailModifyProposal, QStringLiteral("google")},
+        {MessageKind::driveProposal, QStringLiteral("google")},
+        {MessageKind::linearIssueProposal, QStringLiteral("linear")},
+    };
+    return table;
+}
+
+std::optional<QString> PolicyPreflight::blockReason(const EffectivePolicy &policy, MessageKind kind)
+{
+    if (!policy.managed)
+        return std::nullopt;
+    const auto capability = kindCapability().constFind(kind);
+    if (capability != kindCapability().constEnd() && policy.isCapabilityBlocked(*capability))
+        return OrgPolicyCopy::blockedCard;
+    const auto provider = kindWriteProvider().constFind(kind);
+    if (provider != kindWriteProvider().constEnd()
+        && policy.integrationState(*provider) != PolicyIntegrationState::allowed)
+        return OrgPolicyCopy::blockedCard;
+    return std::nullopt;
+}
+
+const QSet<QString> &ClientActionGate::localProviders()
+{
+    static const QSet<QString> providers{QStringLiteral("apple"), QStringLiteral("local")};
+    return providers;
+}
+
+ClientGateVerdict ClientActionGate::decide(const EffectivePolicy &policy, const ClientWriteAction &action,
+                                           const std::optional<QString> &orgDomain)
+{
+    if (!policy.managed)
+        return ClientGateVerdict::allow;
+    if (!localProviders().contains(action.provider.toLower())
+        && policy.integrationState(action.provider) != PolicyIntegrationState::allowed)
+        return ClientGateVerdict::blocked;
+    switch (action.kind) {
+    case ClientWriteAction::Kind::calendarWrite:
+        return policy.isCapabilityBlocked(text(Vocabulary::capabilityCalendarWrite)) ? ClientGateVerdict::blocked
+                                                                                      : ClientGateVerdict::allow;
+    case ClientWriteAction::Kind::fileWrite:
+        return policy.isCapabilityBlocked(text(Vocabulary::capabilityFileWrite)) ? ClientGateVerdict::blocked
+                                                                                  : ClientGateVerdict::allow;
+    case ClientWriteAction::Kind::fileShare:
+        return decideShare(policy, action.recipients, orgDomain);
+    }
+    return ClientGateVerdict::allow;
+}
+
+QCoro::Task<std::optional<QString>> ClientActionGate::enforce(ClientWriteAction action, PolicyContext context)
+{
+    if (!EffectivePolicyStore::shared().isFresh())
+        co_await EffectivePolicyStore::shared().refresh();
+    // The shared store is read afresh after every wait.
+    if (!EffectivePolicyStore::shared().isFresh()) {
+        if (EffectivePolicyStore::shared().lastKnownOrgMember())
+            co_return unavailableCopy;
+        co_return std::nullopt;
+    }
+    std::optional<QString> orgDomain = EffectivePolicyStore::shared().policy().orgDomain;
+    if (!orgDomain) {
+        std::optional<QString> member = co_await memberEmailDomain();
+        orgDomain = std::move(member);
+    }
+    switch (decide(EffectivePolicyStore::shared().policy(), action, orgDomain)) {
+    case ClientGateVerdict::allow:
+        co_return std::nullopt;
+    case ClientGateVerdict::blocked:
+        context.record(PolicyHTTPOutcome::blocked(PolicyBlock()));
+        co_return OrgPolicyCopy::blockedCard;
+    case ClientGateVerdict::unavailable:
+        co_return unavailableCopy;
+    }
+    co_return std::nullopt;
+}
+
+std::optional<QString> ClientActionGate::emailDomain(const QString &idToken)
+{
+    QJsonObject claims;
+    try {
+        claims = IdentityClaims::decodeJwtPayload(idToken);
+    } catch (...) {
+        return std::nullopt;
+    }
+    const QJsonValue email = claims.value(u"email");
+    if (!email.isString())
+        return std::nullopt;
+    const QString address = email.toString();
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return std::nullopt;
+    return address.mid(at + 1).toLower();
+}
+
+QCoro::Task<std::optional<QString>> ClientActionGate::memberEmailDomain()
+{
+    AuthTokenProviding *provider = AuthTokenProviding::registered();
+    if (!provider)
+        co_return std::nullopt;
+    const std::optional<QString> token = co_await provider->validIdToken();
+    if (!token)
+        co_return std::nullopt;
+    co_return emailDomain(*token);
+}
+
+} // namespace quillstead
