@@ -33,6 +33,7 @@ void DevBackend::registerRoutes()
     registerAttachmentRoutes(*this);
     registerAuthRoutes(*this);
     registerAccountRoutes(*this);
+    registerIntegrationRoutes(*this);
 }
 
 bool DevBackend::start(int port)

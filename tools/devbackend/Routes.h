@@ -14,5 +14,7 @@ void registerAttachmentRoutes(DevBackend &backend);
 void registerAuthRoutes(DevBackend &backend);
 // User settings, default-data seeding, team, referral and account status.
 void registerAccountRoutes(DevBackend &backend);
+// Provider token minting, Gmail modify, Linear issues, custom connections and scheduled jobs.
+void registerIntegrationRoutes(DevBackend &backend);
 
 } // namespace quillstead::devbackend
