@@ -34,6 +34,8 @@ void DevBackend::registerRoutes()
     registerAuthRoutes(*this);
     registerAccountRoutes(*this);
     registerIntegrationRoutes(*this);
+    registerBillingRoutes(*this);
+    registerSendRoutes(*this);
 }
 
 bool DevBackend::start(int port)

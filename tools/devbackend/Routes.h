@@ -16,5 +16,9 @@ void registerAuthRoutes(DevBackend &backend);
 void registerAccountRoutes(DevBackend &backend);
 // Provider token minting, Gmail modify, Linear issues, custom connections and scheduled jobs.
 void registerIntegrationRoutes(DevBackend &backend);
+// The organisation policy and send API below the billing base.
+void registerBillingRoutes(DevBackend &backend);
+// The chat API's send and money-action approval.
+void registerSendRoutes(DevBackend &backend);
 
 } // namespace quillstead::devbackend

@@ -239,8 +239,10 @@ TEST_F(OrgPolicyClientTest, AnswersThatAreNotAPolicyFail)
         {"403 even with a policy", 403, R"({"managed":true})", Kind::http, 403},
         {"500", 500, "{}", Kind::http, 500},
     };
-    for (const Row &row : rows) {
+    // Queued up front: the server repeats the last answer of a route.
+    for (const Row &row : rows)
         server.enqueue("GET", "/billing/org/policy/effective", test::ScriptedResponse::json(row.status, row.body));
+    for (const Row &row : rows) {
         OrgPolicyClient client;
         const auto failure = failureOf(client.effective());
         ASSERT_TRUE(failure) << row.name;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quillstead::devbackend {
+
+// One answer a test scripts for a route: a status and a raw body (any text, JSON or not).
+struct ScriptedAnswer
+{
+    int status = 200;
+    std::string body;
+};
+
+// Scripted answers per key (a route, or a route and an id), played in order before the route's
+// own answer. Thread-safe: the server answers on its own threads.
+class ScriptedAnswers
+{
+public:
+    void script(const std::string &key, std::vector<ScriptedAnswer> answers)
+    {
+        std::lock_guard lock(m_mutex);
+        auto &queue = m_queues[key];
+        queue.insert(queue.end(), answers.begin(), answers.end());
+    }
+
+    // Plays the next scripted answer of `key`; false when none is left.
+    bool play(const std::string &key, httplib::Response &response)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_queues.find(key);
+        if (it == m_queues.end() || it->second.empty())
+            return false;
+        const ScriptedAnswer answer = it->second.front();
+        it->second.pop_front();
+        response.status = answer.status;
+        response.set_content(answer.body, "application/json");
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::deque<ScriptedAnswer>> m_queues;
+};
+
+} // namespace quillstead::devbackend
