@@ -37,6 +37,7 @@ void DevBackend::registerRoutes()
     registerAccountRoutes(*this);
     registerMailThreadRoutes(*this);
     registerDevPagesRoutes(*this);
+    registerIntegrationRoutes(*this);
     registerBillingRoutes(*this);
     registerSendRoutes(*this);
 }

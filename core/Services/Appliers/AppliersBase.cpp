@@ -1,0 +1,24 @@
+#include "core/Services/Appliers/AppliersBase.h"
+
+#include "core/Services/Config/AppConfig.h"
+
+namespace quillstead {
+
+QString cleanedBaseURL(const QString &text)
+{
+    return AppConfig::isPlaceholder(text) ? QString() : text.trimmed();
+}
+
+BackendRoute appliersRoute(const QString &base, CancellationToken lifetime)
+{
+    BackendRoute route;
+    route.baseURL = base;
+    route.token = BackendToken::identity;
+    route.refresh = BackendRefresh::forceOnceOn401;
+    route.expireSessionWhenRefused = true;
+    route.jsonContentTypeAlways = true;
+    route.cancellation = std::move(lifetime);
+    return route;
+}
+
+} // namespace quillstead

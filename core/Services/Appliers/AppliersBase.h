@@ -1,0 +1,50 @@
+#pragma once
+
+// What the core appliers and their clients share about reaching the backend.
+
+#include "core/Chat/Model/ChatWireEnums.h"
+#include "core/Services/Async/Cancellation.h"
+#include "core/Services/Http/BackendCall.h"
+
+#include <QString>
+
+namespace quillstead {
+
+// What an applier did. A failure's text is also the payload's errorMessage.
+struct ApplyOutcome
+{
+    enum class Kind { applied, failed };
+    Kind kind = Kind::applied;
+    QString text;
+
+    static ApplyOutcome applied() { return {Kind::applied, {}}; }
+    static ApplyOutcome failed(QString text) { return {Kind::failed, std::move(text)}; }
+    bool isApplied() const { return kind == Kind::applied; }
+    bool operator==(const ApplyOutcome &) const = default;
+};
+
+// An applier's end: the payload stamped with the outcome it returns.
+template <typename Payload>
+ApplyOutcome markFailed(Payload &payload, const QString &text)
+{
+    payload.status = ProposalStatus::failed;
+    payload.errorMessage = text;
+    return ApplyOutcome::failed(text);
+}
+
+template <typename Payload>
+ApplyOutcome markApplied(Payload &payload)
+{
+    payload.status = ProposalStatus::applied;
+    payload.errorMessage.reset();
+    return ApplyOutcome::applied();
+}
+
+// Trimmed; empty when it was blank or still holds "REPLACE_" anywhere (not configured).
+QString cleanedBaseURL(const QString &text);
+
+// The user's identity token on every request with "Content-Type: application/json", a 60 s limit,
+// and one forced refresh after a 401 before the session is marked expired.
+BackendRoute appliersRoute(const QString &base, CancellationToken lifetime);
+
+} // namespace quillstead

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "core/Chat/Payloads/CalendarProposalPayload.h"
+#include "core/Chat/Payloads/CronProposalPayload.h"
+#include "core/Chat/Payloads/DriveProposalPayload.h"
+#include "core/Chat/Payloads/GmailModifyProposalPayload.h"
+#include "core/Chat/Payloads/IntegrationPayloads.h"
+#include "core/Chat/Payloads/LinearIssueProposalPayload.h"
+#include "core/Chat/Payloads/ReminderProposalPayload.h"
+#include "core/Services/Appliers/AppliersBase.h"
+#include "core/Services/Appliers/BackendTokenMint.h"
+#include "core/Services/Appliers/CronJobsClient.h"
+#include "core/Services/Appliers/LocalNotificationCenter.h"
+#include "core/Services/Async/OwnerLifetime.h"
+#include "core/Services/Policy/PolicyScope.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace quillstead {
+
+// A provider call that did not succeed.
+class ProviderCallError : public std::exception
+{
+public:
+    enum class Kind {
+        http,         // code and the first 256 bytes of the answer as UTF-8; -1 for "bad url" or "no response"
+        unauthorized, // 401 or 403
+        transport,    // no answer: the transport's message
+    };
+    static ProviderCallError http(int code, QString text) { return ProviderCallError(Kind::http, code, std::move(text)); }
+    static ProviderCallError unauthorized() { return ProviderCallError(Kind::unauthorized, 0, {}); }
+    static ProviderCallError transport(QString message) { return ProviderCallError(Kind::transport, 0, std::move(message)); }
+
+    Kind kind() const { return m_kind; }
+    int code() const { return m_code; }
+    const QString &text() const { return m_text; }
+    // "HTTP 500: <text>", "unauthorized", or the transport's message.
+    QString description() const;
+    const char *what() const noexcept override { return "ProviderCallError"; }
+
+private:
+    ProviderCallError(Kind kind, int code, QString text)
+        : m_kind(kind)
+        , m_code(code)
+        , m_text(std::move(text))
+    {
+    }
+    Kind m_kind;
+    int m_code;
+    QString m_text;
+};
+
+// The backend refused the user's identity token even after one renewal, or there was none.
+class CognitoCallError : public std::exception
+{
+public:
+    enum class Kind { notSignedIn, badResponse };
+    explicit CognitoCallError(Kind kind)
+        : m_kind(kind)
+    {
+    }
+    Kind kind() const { return m_kind; }
+    const char *what() const noexcept override { return m_kind == Kind::notSignedIn ? "notSignedIn" : "badResponse"; }
+
+private:
+    Kind m_kind;
+};
+
+// The provider API hosts; tests point them at loopback.
+struct ProviderHosts
+{
+    QString googleApis = QStringLiteral("https://www.googleapis.com");
+    QString graph = QStringLiteral("https://graph.microsoft.com");
+};
+
+// The core module's appliers: each takes an approved proposal's payload in-out, marks it executing,
+// carries it out against its provider or the backend, and stamps it applied or failed with the same
+// text it returns. None throws. Lives on one thread (the main thread: the backend call and the
+// policy gate need it); the caller keeps the payload alive and to itself until the call returns.
+// Every call reports backend answers and gate refusals into the PolicyContext it is given.
+class ProposalAppliers
+{
+public:
+    // Both base URLs are trimmed; one that is blank or holds "REPLACE_" anywhere becomes empty (not
+    // configured), which the calls that need it report. The scheduled-job client cleans its own.
+    ProposalAppliers(const QString &integrationsBaseURL, const QString &contactsBaseURL, ProviderHosts hosts = {},
+                     LocalNotificationCenter *notifications = nullptr);
+    ProposalAppliers(const ProposalAppliers &) = delete;
+    ProposalAppliers &operator=(const ProposalAppliers &) = delete;
+
+    const QString &integrationsBase() const { return m_integrationsBase; }
+    const QString &contactsBase() const { return m_contactsBase; }
+    const ProviderHosts &hosts() const { return m_hosts; }
+    BackendTokenMint &googleTokens() { return m_googleTokens; }
+    BackendTokenMint &microsoftTokens() { return m_microsoftTokens; }
+    CronJobsClient &cronJobs() { return m_cronJobs; }
+
+    static QString googleReauthMessage(const std::optional<QString> &accountEmail);
+    // The instant written in UTC as "yyyy-MM-ddTHH:mm:ss"; nothing unless the text is an internet
+    // date-time with a zone (fractional seconds allowed and dropped).
+    static std::optional<QString> graphUtcDateTime(const QString &iso);
+    static std::optional<QString> parseGoogleConferencingUrl(const QByteArray &body);
+    static std::optional<QString> parseGraphJoinUrl(const QByteArray &body);
+
+    // POSTs JSON with the provider token; extra headers replace those of the same name. Throws
+    // ProviderCallError. Returns the body of a 2xx answer.
+    QCoro::Task<QByteArray> providerPost(QString urlString, QString bearer, QJsonObject json,
+                                         QList<std::pair<QByteArray, QByteArray>> headers = {});
+
+    QCoro::Task<ApplyOutcome> applyCalendar(CalendarProposalPayload &payload, PolicyContext context = {});
+    QCoro::Task<ApplyOutcome> applyCron(CronProposalPayload &payload, PolicyContext context = {});
+    QCoro::Task<ApplyOutcome> applyReminder(ReminderProposalPayload &payload, PolicyContext context = {});
+    QCoro::Task<ApplyOutcome> applyGmailModify(GmailModifyProposalPayload &payload, PolicyContext context = {});
+    QCoro::Task<ApplyOutcome> applyLinearIssue(LinearIssueProposalPayload &payload, PolicyContext context = {});
+    QCoro::Task<ApplyOutcome> applyDrive(DriveProposalPayload &payload, PolicyContext context = {});
+    // The secret goes into the one request that stores it and nowhere else.
+    QCoro::Task<ApplyOutcome> applyConnectIntegration(ConnectIntegrationPayload &payload, QString secret,
+                                                      PolicyContext context = {});
+    QCoro::Task<ApplyOutcome> disconnectIntegration(QString connectionId, PolicyContext context = {});
+
+    struct WriteOutcome
+    {
+        ApplyOutcome outcome;
+        // Present only on success with a non-empty answer: its first 6000 characters.
+        std::optional<QString> responseBody;
+        bool operator==(const WriteOutcome &) const = default;
+    };
+    QCoro::Task<WriteOutcome> applyIntegrationWrite(IntegrationWritePayload &payload, PolicyContext context = {});
+
+private:
+    struct DriveFile
+    {
+        QString id;
+        std::optional<QString> webViewLink;
+    };
+
+    QCoro::Task<ApplyOutcome> applyCalendarMicrosoft(CalendarProposalPayload &payload, PolicyContext context);
+    QCoro::Task<ApplyOutcome> applyReminderCalendar(ReminderProposalPayload &payload, QDateTime fireDate,
+                                                    PolicyContext context);
+    QCoro::Task<ApplyOutcome> applyReminderLocal(ReminderProposalPayload &payload, QDateTime fireDate, QString kind);
+
+    // The user's identity token, one renewal after a 401 (then the session is marked expired and
+    // CognitoCallError::notSignedIn thrown); every other answer goes to the policy observer and
+    // back as (body, status). A transport failure throws the backend layer's error.
+    QCoro::Task<std::pair<QByteArray, int>> cognitoRequest(QString base, QString path, QByteArray method,
+                                                           std::optional<QByteArray> body, PolicyContext context);
+    QCoro::Task<ApplyOutcome> connectCall(QByteArray method, QByteArray body, PolicyContext context);
+
+    // The texts of an integrations API call that differ by kind.
+    struct BackendTexts
+    {
+        QString rejectedToken;
+        QString notConnected;
+        QString rateLimited;
+        QString failedPrefix; // + " (<status>)." or ": <description>"
+    };
+    // The answer of a 2xx POST to the integrations API, or the failure text of the kind.
+    struct IntegrationsAnswer
+    {
+        std::optional<QByteArray> body;
+        QString failure;
+    };
+    QCoro::Task<IntegrationsAnswer> integrationsPost(QString path, QByteArray body, BackendTexts texts,
+                                                     PolicyContext context);
+    // Throws ProviderCallError for a missing answer, 401 or 403, or a status outside 2xx.
+    static void requireSuccess(const HttpResponse &response);
+
+    QCoro::Task<DriveFile> driveRequest(QString url, QByteArray method, QByteArray contentType, QByteArray body,
+                                        QString token);
+    QCoro::Task<QStringList> driveParents(QString fileId, QString token);
+    QCoro::Task<DriveFile> driveSave(const DriveProposalPayload &payload, QString token);
+    QCoro::Task<DriveFile> driveUpdate(const DriveProposalPayload &payload, QString token);
+    QCoro::Task<DriveFile> driveRename(const DriveProposalPayload &payload, QString token);
+    QCoro::Task<DriveFile> driveMove(const DriveProposalPayload &payload, QString token);
+    QCoro::Task<DriveFile> driveTrash(const DriveProposalPayload &payload, QString token);
+    QCoro::Task<DriveFile> driveCreateFolder(const DriveProposalPayload &payload, QString token);
+    // "<googleApis>/drive/v3/files/<id>" with the id as one percent-encoded segment.
+    QString driveFileUrl(const QString &prefix, const QString &fileId) const;
+
+    LocalNotificationCenter *notificationCenter() const;
+
+    QString m_integrationsBase;
+    QString m_contactsBase;
+    ProviderHosts m_hosts;
+    LocalNotificationCenter *m_notifications;
+    BackendTokenMint m_googleTokens;
+    BackendTokenMint m_microsoftTokens;
+    CronJobsClient m_cronJobs;
+    OwnerLifetime m_lifetime;
+};
+
+} // namespace quillstead

@@ -1,0 +1,149 @@
+#include "tools/devbackend/IntegrationRoutes.h"
+
+#include "tools/devbackend/Routes.h"
+#include "tools/devbackend/TransportRouteSupport.h"
+
+#include <QJsonArray>
+
+#include <deque>
+#include <map>
+
+namespace quillstead::devbackend {
+
+namespace {
+
+using namespace transport;
+
+struct IntegrationState
+{
+    std::mutex mutex;
+    std::map<std::string, std::deque<ScriptedAnswer>> scripted; // "METHOD path"
+    int minted = 0;
+    int issues = 0;
+    int jobs = 0;
+};
+
+PerBackend<IntegrationState> g_integrations;
+
+// Answers 401 or a scripted answer and returns false, or returns true for the route's own answer.
+bool admit(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
+{
+    const std::string token = request.get_header_value("Authorization");
+    if (!hasBearer(request) || token.rfind("Bearer expired", 0) == 0) {
+        replyError(response, 401, QStringLiteral("unauthorized"));
+        return false;
+    }
+    const auto state = g_integrations.of(backend);
+    std::lock_guard lock(state->mutex);
+    auto &queue = state->scripted[request.method + " " + request.path];
+    if (queue.empty())
+        return true;
+    const ScriptedAnswer answer = queue.front();
+    queue.pop_front();
+    response.status = answer.status;
+    response.set_content(answer.body, "application/json");
+    return false;
+}
+
+int next(DevBackend &backend, int IntegrationState::*counter)
+{
+    const auto state = g_integrations.of(backend);
+    std::lock_guard lock(state->mutex);
+    return ++((*state).*counter);
+}
+
+void mintToken(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
+{
+    if (!admit(backend, request, response))
+        return;
+    const QString provider = QString::fromStdString(request.matches[1]);
+    const QString account = jsonBody(request).value_or(QJsonObject()).value(QStringLiteral("account")).toString();
+    const int serial = next(backend, &IntegrationState::minted);
+    QJsonObject answer{{QStringLiteral("access_token"), provider + QStringLiteral("-access-%1").arg(serial)},
+                       {QStringLiteral("expires_in"), 3600},
+                       {QStringLiteral("email"),
+                        account.isEmpty() ? QStringLiteral("default@") + provider + QStringLiteral(".example") : account}};
+    if (provider == QLatin1String("microsoft")) {
+        answer.insert(QStringLiteral("tenant_id"), QStringLiteral("dev-tenant"));
+        answer.insert(QStringLiteral("account_type"), QStringLiteral("work_school"));
+    }
+    DevBackend::replyJson(response, 200, answer);
+}
+
+void modifyGmail(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
+{
+    if (!admit(backend, request, response))
+        return;
+    const QJsonObject body = jsonBody(request).value_or(QJsonObject());
+    const QJsonArray ids = body.value(QStringLiteral("message_ids")).toArray();
+    DevBackend::replyJson(response, 200,
+                          {{QStringLiteral("ok"), true},
+                           {QStringLiteral("modified"), body.contains(QStringLiteral("thread_id")) ? 1 : int(ids.size())}});
+}
+
+void createLinearIssue(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
+{
+    if (!admit(backend, request, response))
+        return;
+    const QString identifier = QStringLiteral("ENG-%1").arg(next(backend, &IntegrationState::issues));
+    DevBackend::replyJson(response, 200,
+                          {{QStringLiteral("ok"), true},
+                           {QStringLiteral("issue"),
+                            QJsonObject{{QStringLiteral("identifier"), identifier},
+                                        {QStringLiteral("url"), QStringLiteral("https://linear.example/issue/") + identifier}}}});
+}
+
+void answerOk(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
+{
+    if (!admit(backend, request, response))
+        return;
+    DevBackend::replyJson(response, 200, {{QStringLiteral("ok"), true}});
+}
+
+void cronJob(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
+{
+    if (!admit(backend, request, response))
+        return;
+    const QString action = jsonBody(request).value_or(QJsonObject()).value(QStringLiteral("action")).toString();
+    if (action == QLatin1String("create")) {
+        DevBackend::replyJson(response, 200,
+                              {{QStringLiteral("job_id"), QStringLiteral("job-%1").arg(next(backend, &IntegrationState::jobs))}});
+    } else if (action == QLatin1String("update")) {
+        DevBackend::replyJson(response, 200, {{QStringLiteral("ok"), true}});
+    } else {
+        replyError(response, 400, QStringLiteral("unknown action"));
+    }
+}
+
+} // namespace
+
+void scriptIntegrationAnswers(DevBackend &backend, const std::string &method, const std::string &path,
+                              std::vector<ScriptedAnswer> answers)
+{
+    const auto state = g_integrations.of(backend);
+    std::lock_guard lock(state->mutex);
+    auto &queue = state->scripted[method + " " + path];
+    queue.insert(queue.end(), answers.begin(), answers.end());
+}
+
+void registerIntegrationRoutes(DevBackend &backend)
+{
+    g_integrations.create(backend);
+    auto &server = backend.server();
+    DevBackend *self = &backend;
+    server.Post(R"(/integrations/(google|microsoft)/token)",
+                [self](const httplib::Request &q, httplib::Response &r) { mintToken(*self, q, r); });
+    server.Post("/integrations/google/gmail-modify",
+                [self](const httplib::Request &q, httplib::Response &r) { modifyGmail(*self, q, r); });
+    server.Post("/integrations/linear/create-issue",
+                [self](const httplib::Request &q, httplib::Response &r) { createLinearIssue(*self, q, r); });
+    server.Post("/v1/integrations/connect",
+                [self](const httplib::Request &q, httplib::Response &r) { answerOk(*self, q, r); });
+    server.Delete("/v1/integrations/connect",
+                  [self](const httplib::Request &q, httplib::Response &r) { answerOk(*self, q, r); });
+    server.Post("/v1/integrations/write",
+                [self](const httplib::Request &q, httplib::Response &r) { answerOk(*self, q, r); });
+    server.Post("/v1/internal/cron-job", [self](const httplib::Request &q, httplib::Response &r) { cronJob(*self, q, r); });
+}
+
+} // namespace quillstead::devbackend

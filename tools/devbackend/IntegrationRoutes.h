@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillstead::devbackend {
+
+class DevBackend;
+
+// The integrations API (provider token minting, Gmail modify, Linear issues) and the main API's
+// custom connections ("/v1/integrations/connect", "/v1/integrations/write") and scheduled jobs
+// ("/v1/internal/cron-job"). Every call needs "Authorization: Bearer <token>"; a token that starts
+// with "expired" is refused with 401. Scripted answers are played first, one per request in order;
+// with none left a route answers as a healthy backend would.
+struct ScriptedAnswer
+{
+    int status = 200;
+    std::string body;
+};
+
+// `path` exactly as the route is called, e.g. "/integrations/google/token".
+void scriptIntegrationAnswers(DevBackend &backend, const std::string &method, const std::string &path,
+                              std::vector<ScriptedAnswer> answers);
+
+} // namespace quillstead::devbackend
