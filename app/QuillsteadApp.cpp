@@ -1,31 +1,38 @@
 #include "app/QuillsteadApp.h"
 
+#include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/AppMenuBar.h"
 #include "app/Main/MainWindow.h"
+#include "app/Main/MainWindowOpener.h"
+#include "app/Main/RootWidget.h"
+#include "app/Services/Account/SignInHost.h"
 #include "app/Services/Diagnostics/AnalyticsBootstrap.h"
 #include "app/Services/Diagnostics/ClientLogger.h"
-#include "app/Services/Updates/ClientUpdateGate.h"
-#include "core/Services/Http/BackendHTTP.h"
 #include "app/Services/Diagnostics/HangMonitor.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
+#include "app/Services/Updates/ClientUpdateGate.h"
 #include "app/Services/Updates/UpdateService.h"
-#include "app/Services/Account/SignInHost.h"
 #include "core/Services/Config/AppConfig.h"
-#include "core/Services/Diagnostics/TimingHook.h"
-#include "core/Services/Diagnostics/LogStore.h"
-#include "platform/Desktop/DisplayAvailability.h"
-#include "platform/Diagnostics/CrashHandler.h"
 #include "ui/AppAppearance.h"
 #include "core/Services/Diagnostics/AppVersion.h"
+#include "core/Services/Diagnostics/LogStore.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Diagnostics/TimingHook.h"
+#include "platform/Desktop/DisplayAvailability.h"
+#include "platform/Desktop/SingleInstance.h"
+#include "platform/Diagnostics/CrashHandler.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QUrl>
 #include <cstdio>
 
 namespace quillstead {
 
 namespace {
 
-// Runs on the GUI thread once the main window is up, and again on a later showing: each service
-// ignores a repeated start.
+// Runs on the GUI thread each time the main window's content is shown: each service ignores a
+// repeated start.
 void startWatchdogs()
 {
     CrashHandler::install(ClientLogger::diagnosticReportsDir(), AppVersion::shortVersion(), AppVersion::buildNumber());
@@ -54,21 +61,48 @@ int runQuillstead(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLSTEAD_VERSION));
     QApplication application(argc, argv);
-    AppAppearance::install();
     // A later start for a "quillstead://" URL hands the URL to the running instance and ends here.
     const auto signIn = SignInHost::claimInstance(QApplication::arguments());
     if (!signIn)
         return 0;
+
+    // Light only: the application never follows a dark desktop theme.
+    qCInfo(Log::app, "start-up: registering the application's fonts");
+    AppAppearance::install();
+    qCInfo(Log::app, "start-up: usage analytics");
     AnalyticsBootstrap::start(AnalyticsBootstrap::bundleInfo(AppConfig::shared()),
                               AnalyticsBootstrap::processEnvironment());
+    qCInfo(Log::app, "start-up: backend HTTP layer with the client version and the update gate");
     // Backend requests carry the client version from here on; a 426 raises the update gate.
     ClientUpdateGate::configureBackendHTTP();
-    UpdateService::shared();
+    qCInfo(Log::app, "start-up: updater");
+    UpdateService &updates = UpdateService::shared();
     signIn->startService();
 
+    qCInfo(Log::app, "start-up: coordinator");
+    AppCoordinator::Dependencies dependencies;
+    dependencies.updates = &updates;
+    AppCoordinator coordinator(signIn->auth(), std::move(dependencies));
+
     MainWindow window;
+    auto *root = new RootWidget(coordinator, ClientUpdateGate::shared(), &window); // parent: window
+    window.setCentralWidget(root);
+    AppMenuBar::install(*window.menuBar(), coordinator);
+    MainWindowOpener::registerMain(&window);
+    DiagnosticsWindow diagnostics;
+    diagnostics.setContent(coordinator.services().views->createDiagnosticsContent(coordinator, &diagnostics));
+    MainWindowOpener::registerDiagnostics(&diagnostics);
+
+    // A callback URL from the browser brings the main window forward; the sign-in host hands it on.
+    QObject::connect(&signIn->instance(), &SingleInstance::messageReceived, &window,
+                     [] { MainWindowOpener::openMain(); });
+    QObject::connect(&window, &MainWindow::contentShown, &coordinator, [&coordinator] {
+        coordinator.start();
+        coordinator.services().setup->installMenuBarItem(coordinator);
+        startWatchdogs();
+    });
+    qCInfo(Log::app, "start-up: main window");
     window.show();
-    startWatchdogs();
     return application.exec();
 }
 

@@ -173,6 +173,9 @@ public:
     void askOndiAbout(const ExternalTask &task);
     // Running turns, for the coordinator's check before an automatic update.
     qsizetype inFlightTurnCount() const { return m_inFlightTurns.size(); }
+    qint64 catchupSendsInFlight() const { return m_catchupSendsInFlight; }
+    // The cards being edited in the chat.
+    const QSet<QString> &editingMessageIds() const { return m_editingMessageIds; }
 
     // --- the voice hand-off of a finished reply
     void fireVoiceProposalHandler(const QList<InsertedProposal> &proposals);

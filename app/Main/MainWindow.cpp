@@ -1,6 +1,7 @@
 #include "app/Main/MainWindow.h"
 
-#include <QLabel>
+#include <QShowEvent>
+#include <QVBoxLayout>
 
 namespace quillstead {
 
@@ -8,14 +9,35 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Quillstead"));
+    setWindowTitle(QStringLiteral("Ondi"));
     setMinimumSize(MinimumWidth, MinimumHeight);
     resize(DefaultWidth, DefaultHeight);
+}
 
-    auto *placeholder = new QLabel(this); // parent: this
-    placeholder->setObjectName(QStringLiteral("mainPlaceholder"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        Q_EMIT contentShown();
+}
+
+DiagnosticsWindow::DiagnosticsWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("diagnosticsWindow"));
+    setWindowTitle(QStringLiteral("Diagnostics"));
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    new QVBoxLayout(this); // parent: this
+}
+
+void DiagnosticsWindow::setContent(QWidget *content)
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    column->addWidget(content);
 }
 
 } // namespace quillstead

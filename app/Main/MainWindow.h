@@ -4,8 +4,8 @@
 
 namespace quillstead {
 
-// The main window: panes arrive with their areas. Closing it leaves the process running
-// only once the tray item exists; until then closing it quits.
+// The main window ("Ondi"). Its content is the root widget; each showing is the appearance hook
+// the application starts its services from.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -16,6 +16,26 @@ public:
     static constexpr int DefaultHeight = 860;
 
     explicit MainWindow(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    // Every time the window's content is shown, not only the first.
+    void contentShown();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
+// The diagnostics window ("Diagnostics"), opened by its identifier through the window opener.
+class DiagnosticsWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int MinimumWidth = 520;
+    static constexpr int MinimumHeight = 420;
+
+    explicit DiagnosticsWindow(QWidget *parent = nullptr);
+    // Replaces the content (the diagnostics view arrives with its area).
+    void setContent(QWidget *content);
 };
 
 } // namespace quillstead

@@ -1,11 +1,14 @@
+#include "tools/devbackend/AccountRoutes.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/Routes.h"
+#include "tools/devbackend/TransportRouteSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +33,8 @@ struct AccountState
     int minimumBuild = 0;
     std::map<QString, QJsonObject> settingsByToken;
     std::set<QString> seededTokens;
+    std::deque<int> scriptedSettingsPostStatuses;
+    bool usersOnboarded = false;
     bool orgExists = false;
     bool autoJoin = false;
     std::vector<TeamMember> members;
@@ -118,11 +123,34 @@ bool eraseBySub(std::vector<TeamMember> &list, const QString &sub, TeamMember *t
     return false;
 }
 
+transport::PerBackend<AccountState> g_accounts;
+
+QJsonObject onboardedSettings()
+{
+    return {{QStringLiteral("onboarding_completed_at"), QStringLiteral("2026-01-15T09:00:00Z")}};
+}
+
 } // namespace
+
+void failUserSettingsPosts(DevBackend &backend, std::vector<int> statuses)
+{
+    if (const auto state = g_accounts.of(backend)) {
+        std::lock_guard lock(state->mutex);
+        state->scriptedSettingsPostStatuses.assign(statuses.begin(), statuses.end());
+    }
+}
+
+void setUsersOnboarded(DevBackend &backend, bool onboarded)
+{
+    if (const auto state = g_accounts.of(backend)) {
+        std::lock_guard lock(state->mutex);
+        state->usersOnboarded = onboarded;
+    }
+}
 
 void registerAccountRoutes(DevBackend &backend)
 {
-    auto state = std::make_shared<AccountState>();
+    auto state = g_accounts.create(backend);
     httplib::Server &server = backend.server();
     // The port is known only once the server listens: links are made per request.
     DevBackend *owner = &backend;
@@ -140,7 +168,9 @@ void registerAccountRoutes(DevBackend &backend)
         if (!token)
             return;
         std::lock_guard lock(state->mutex);
-        const auto it = state->settingsByToken.find(*token);
+        auto it = state->settingsByToken.find(*token);
+        if (it == state->settingsByToken.end() && state->usersOnboarded)
+            it = state->settingsByToken.emplace(*token, onboardedSettings()).first;
         if (it == state->settingsByToken.end())
             return replyError(response, 404, "no settings");
         DevBackend::replyJson(response, 200, it->second);
@@ -153,6 +183,13 @@ void registerAccountRoutes(DevBackend &backend)
         if (!update)
             return replyError(response, 400, "body is not a JSON object");
         std::lock_guard lock(state->mutex);
+        if (!state->scriptedSettingsPostStatuses.empty()) {
+            const int status = state->scriptedSettingsPostStatuses.front();
+            state->scriptedSettingsPostStatuses.pop_front();
+            return replyError(response, status, "scripted failure");
+        }
+        if (state->usersOnboarded && !state->settingsByToken.count(*token))
+            state->settingsByToken.emplace(*token, onboardedSettings());
         QJsonObject &settings = state->settingsByToken[*token];
         // A cleared setting is answered as null from then on, so every device learns of it.
         for (auto it = update->begin(); it != update->end(); ++it)

@@ -3,6 +3,8 @@
 #include "tools/devbackend/Routes.h"
 #include "tools/devbackend/TransportRouteSupport.h"
 
+#include <QDateTime>
+
 #include <deque>
 
 namespace quillstead::devbackend {
@@ -67,6 +69,14 @@ void answerState(const DevBackend &backend, InstanceState &state, const httplib:
     QJsonObject body{{QStringLiteral("customerId"), QStringLiteral("dev-customer")},
                      {QStringLiteral("status"), QString::fromStdString(status)},
                      {QStringLiteral("instanceId"), QStringLiteral("dev-instance-1")}};
+    if (status == "waitlisted" || status == "admitted") {
+        body.insert(QStringLiteral("waitlistPosition"), waitlistPosition);
+        body.insert(QStringLiteral("waitlistTotal"), waitlistTotal);
+        body.insert(QStringLiteral("waitlistJoinedAt"), QString::fromLatin1(waitlistJoinedAt));
+        if (status == "admitted")
+            body.insert(QStringLiteral("admitExpiresAt"),
+                        QDateTime::currentDateTimeUtc().addSecs(admitWindowSeconds).toString(Qt::ISODateWithMs));
+    }
     if (status == "running" || status == "waking") {
         const std::string host = state.host.empty() ? "127.0.0.1:" + std::to_string(backend.port()) : state.host;
         body.insert(QStringLiteral("connectionHost"), QString::fromStdString(host));
@@ -140,9 +150,9 @@ void registerInstanceRoutes(DevBackend &backend)
             state->status = "waitlisted";
             DevBackend::replyJson(response, 202,
                                   {{QStringLiteral("status"), QStringLiteral("waitlisted")},
-                                   {QStringLiteral("waitlistPosition"), 3},
-                                   {QStringLiteral("waitlistTotal"), 12},
-                                   {QStringLiteral("waitlistJoinedAt"), QStringLiteral("2026-01-15T09:00:00Z")}});
+                                   {QStringLiteral("waitlistPosition"), waitlistPosition},
+                                   {QStringLiteral("waitlistTotal"), waitlistTotal},
+                                   {QStringLiteral("waitlistJoinedAt"), QString::fromLatin1(waitlistJoinedAt)}});
             return;
         }
         // Provisioning is instant here: the next state read finds the instance running.

@@ -12,6 +12,13 @@ class DevBackend;
 // of ChatRoutes answers). A sleeping instance that is asked to wake reports "waking" for
 // wakeAfterPolls further reads, then "running"; the gateway answers 503 while it is not running.
 
+// A "waitlisted" or "admitted" state carries the queue's figures; an admitted one may claim its seat
+// for six hours from the read.
+inline constexpr int waitlistPosition = 3;
+inline constexpr int waitlistTotal = 12;
+inline constexpr char waitlistJoinedAt[] = "2026-01-15T09:00:00Z";
+inline constexpr int admitWindowSeconds = 6 * 3600;
+
 // Sets the status and clears any scripted statuses.
 void setInstanceStatus(DevBackend &backend, const std::string &status);
 std::string instanceStatus(DevBackend &backend);

@@ -1,3 +1,4 @@
+#include "tools/devbackend/AccountRoutes.h"
 #include "tools/devbackend/DevBackend.h"
 
 #include <csignal>
@@ -28,6 +29,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "quillstead-devbackend: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    // A local run signs in as a user the server already counts as onboarded.
+    quillstead::devbackend::setUsersOnboarded(backend, true);
     std::printf("%s\n", qPrintable(backend.baseUrl()));
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);

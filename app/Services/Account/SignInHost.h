@@ -29,6 +29,8 @@ public:
     // identifies the user to) and routes the callbacks to it.
     void startService();
     AuthService &auth() { return *m_auth; }
+    // The channel later processes hand their URLs to.
+    SingleInstance &instance() { return m_instance; }
 
 private:
     SignInHost() = default;

@@ -7,6 +7,8 @@
 
 namespace quillstead {
 
+class ChatViewModel;
+
 // The mirror of Slack replies into chat threads. Until it exists it keeps nothing; tests override
 // the shared instance to see the calls.
 class SlackMirrorService
@@ -15,6 +17,11 @@ public:
     virtual ~SlackMirrorService() = default;
 
     static SlackMirrorService &shared() { return SharedInstance<SlackMirrorService>::get(); }
+
+    // Starts the 15 s mirror into the chat; until the mirror exists it logs that, once.
+    virtual void start(ChatViewModel &chat);
+    // Cancels the polling task (sign-out).
+    virtual void stopPolling();
 
     // Forgets what it mirrored into a deleted thread.
     virtual void evict(const QString &threadId);

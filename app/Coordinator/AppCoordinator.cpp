@@ -1,0 +1,229 @@
+#include "app/Coordinator/AppCoordinator.h"
+
+#include "app/Coordinator/PresenceMonitor.h"
+#include "app/Services/Account/PermissionsService.h"
+#include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Updates/AppMover.h"
+#include "core/Chat/Transport/ChatSystemPrompts.h"
+#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Account/AuthCore.h"
+#include "core/Services/Config/Defaults.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Instance/ConnectionStore.h"
+#include "core/Services/Keychain/KeychainStore.h"
+#include "platform/Desktop/UserIdleSource.h"
+#include "platform/Permissions/PermissionProbes.h"
+
+#include <QGuiApplication>
+
+namespace quillstead {
+
+QString CoordinatorPhase::name() const
+{
+    static const char *const names[] = {"launching", "onboarding", "idle", "recording",
+                                        "sending", "dictating", "approving"};
+    const QString base = QString::fromLatin1(names[int(value)]);
+    if (value == Case::approving)
+        return base + QStringLiteral("(messageId: ") + messageId + QLatin1Char(')');
+    return base;
+}
+
+AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_auth(auth)
+    , m_defaults(dependencies.defaults ? *dependencies.defaults : Defaults::shared())
+    , m_connections(dependencies.connections ? *dependencies.connections : ConnectionStore::shared())
+    , m_settings(dependencies.settings ? *dependencies.settings : UserSettingsStore::shared())
+    , m_updates(dependencies.updates)
+    , m_idle(dependencies.idle ? std::move(dependencies.idle) : std::shared_ptr<UserIdleSource>(UserIdleSource::create()))
+    , m_isApplicationActive(dependencies.isApplicationActive ? std::move(dependencies.isApplicationActive)
+                                                             : [] {
+                                                                   return QGuiApplication::applicationState()
+                                                                          == Qt::ApplicationActive;
+                                                               })
+    , m_services(std::move(dependencies.services.withNullsForMissing()))
+    , m_onboardingProgress(m_defaults)
+    , m_instanceState(std::move(dependencies.instanceState))
+{
+    m_hotkeyLabel = m_services.voice->hotkeyLabel();
+    // The old account-less flag still counts until start-up migrates it.
+    m_didCompleteOnboarding = m_onboardingProgress.isCompleted(AccountScope::currentId())
+                              || m_defaults.boolean(CoordinatorKeys::legacyDidCompleteOnboarding).value_or(false);
+
+    if (!dependencies.probes) {
+        m_ownedProbes = std::make_unique<LinuxPermissionProbes>();
+        dependencies.probes = m_ownedProbes.get();
+    }
+    m_permissions = std::make_unique<PermissionsService>(*dependencies.probes);
+    m_lastBoundAccountId = AccountScope::currentId();
+    m_lastSignedIn = m_auth.isSignedIn();
+    // Created last, after every service it may reach.
+    m_chat = std::make_unique<ChatViewModel>(std::move(dependencies.chat));
+
+    // Instance hosts and statuses are cached per sign-in client.
+    m_connections.setScopeClientId(m_auth.clientId());
+    installActionTagPrompt();
+
+    const QPointer<AppCoordinator> self(this);
+    m_chat->onProposalEditBegan = [self] {
+        if (self)
+            self->hideHud();
+    };
+    m_chat->onPolicyNotice = [self](QString text) {
+        if (self)
+            self->m_services.hud->showCancelled(text);
+    };
+    m_chat->onWakeStatusChange = [self](bool waking) {
+        if (self)
+            self->m_services.hud->setProcessingWaking(waking);
+    };
+
+    HudService &hud = *m_services.hud;
+    hud.onCancel = [self] {
+        if (self)
+            self->cancelActiveTurn();
+    };
+    hud.onDiscardProposal = [self] {
+        if (self)
+            self->approvalReject();
+    };
+    hud.onOpenAccessibilitySettings = [self] {
+        if (!self)
+            return;
+        self->hideHud();
+        self->enterAccessibilityPermissionGate();
+    };
+    hud.onRelaunchForAccessibility = [self] {
+        if (self)
+            AppRelauncher::relaunchSelf();
+    };
+
+    connect(&m_auth, &AuthCore::isSignedInChanged, this, [this](bool signedIn) {
+        if (std::exchange(m_lastSignedIn, signedIn) == signedIn)
+            return;
+        if (!signedIn && !m_phase.is(CoordinatorPhase::Case::launching))
+            handleSignedOut();
+    }, Qt::QueuedConnection);
+    connect(m_chat.get(), &ChatViewModel::messagesChanged, this, &AppCoordinator::dismissApprovalIfResolvedFromChat,
+            Qt::QueuedConnection);
+    m_services.voice->onHotkeyLabelChanged = [self](const QString &label) {
+        if (self)
+            self->setHotkeyLabel(label);
+    };
+}
+
+AppCoordinator::~AppCoordinator()
+{
+    m_lifetime.cancel();
+    // The chat's callbacks reach back here; it goes first.
+    m_chat.reset();
+}
+
+KeychainStore &AppCoordinator::keychain() const
+{
+    return KeychainStore::shared();
+}
+
+void AppCoordinator::installActionTagPrompt()
+{
+    QString prompt = m_services.actionTagPrompt->systemPrompt();
+    prompt.replace(ActionTagPromptSource::hotkeyToken, m_hotkeyLabel);
+    ChatSystemPrompts::setActionTagPrompt(prompt);
+}
+
+void AppCoordinator::hideHud()
+{
+    m_services.hud->hide();
+}
+
+// --- published state ---------------------------------------------------------------------------
+
+void AppCoordinator::setPhase(const CoordinatorPhase &phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    Q_EMIT phaseChanged();
+}
+
+void AppCoordinator::setHotkeyLabel(const QString &label)
+{
+    if (m_hotkeyLabel == label)
+        return;
+    m_hotkeyLabel = label;
+    installActionTagPrompt();
+    Q_EMIT hotkeyLabelChanged();
+}
+
+void AppCoordinator::setOnboardingEntry(OnboardingEntry entry)
+{
+    if (m_onboardingEntry == entry)
+        return;
+    m_onboardingEntry = entry;
+    Q_EMIT onboardingEntryChanged();
+}
+
+void AppCoordinator::setOnboardingActive(bool active)
+{
+    if (m_onboardingActive == active)
+        return;
+    m_onboardingActive = active;
+    Q_EMIT onboardingActiveChanged();
+}
+
+void AppCoordinator::setDidCompleteOnboarding(bool done)
+{
+    if (m_didCompleteOnboarding == done)
+        return;
+    m_didCompleteOnboarding = done;
+    Q_EMIT didCompleteOnboardingChanged();
+}
+
+void AppCoordinator::setPracticeTranscript(const std::optional<QString> &transcript)
+{
+    if (m_practiceTranscript == transcript)
+        return;
+    m_practiceTranscript = transcript;
+    Q_EMIT practiceTranscriptChanged();
+}
+
+void AppCoordinator::setActiveVoiceEditId(const std::optional<QString> &id)
+{
+    if (m_activeVoiceEditId == id)
+        return;
+    m_activeVoiceEditId = id;
+    Q_EMIT activeVoiceEditIdChanged();
+}
+
+void AppCoordinator::setGettingToKnowYou(const std::optional<GettingToKnowYouLaunch> &launch)
+{
+    if (m_gettingToKnowYou == launch)
+        return;
+    m_gettingToKnowYou = launch;
+    Q_EMIT gettingToKnowYouChanged();
+}
+
+void AppCoordinator::setShowHelpSheet(bool show)
+{
+    if (m_showHelpSheet == show)
+        return;
+    m_showHelpSheet = show;
+    Q_EMIT showHelpSheetChanged();
+}
+
+void AppCoordinator::setShowSettingsSheet(bool show)
+{
+    if (m_showSettingsSheet == show)
+        return;
+    m_showSettingsSheet = show;
+    Q_EMIT showSettingsSheetChanged();
+}
+
+void AppCoordinator::enterOnboarding(OnboardingEntry entry)
+{
+    setOnboardingEntry(entry);
+    setOnboardingActive(true);
+    setPhase(CoordinatorPhase::onboarding());
+}
+
+} // namespace quillstead

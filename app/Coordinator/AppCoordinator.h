@@ -1,0 +1,282 @@
+#pragma once
+
+#include "app/Chat/ChatViewModel.h"
+#include "app/Coordinator/AppCoordinatorTypes.h"
+#include "app/Coordinator/CoordinatorServices.h"
+#include "app/Onboarding/CapacitySnapshot.h"
+#include "app/Onboarding/OnboardingCoordinator.h"
+#include "app/Onboarding/OnboardingProgressStore.h"
+#include "core/Services/Account/TeamClient.h"
+#include "core/Services/Async/Cancellation.h"
+#include "core/Services/Http/ClientUpdate.h"
+#include "core/Services/Instance/InstanceClient.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QMetaObject>
+#include <QObject>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillstead {
+
+class AuthCore;
+class ConnectionStore;
+class Defaults;
+class KeychainStore;
+class PermissionProbes;
+class PermissionsService;
+class PresenceMonitor;
+class UpdateService;
+class UserIdleSource;
+class UserSettingsStore;
+
+// The approval the HUD shows for hold-to-approve (the HUD's own record arrives with it).
+struct HudApprovalRequest
+{
+    QString messageId;
+    bool isDelegation = false; // a delegation has no chat card to reject
+    bool operator==(const HudApprovalRequest &) const = default;
+};
+
+// A request to open the getting-to-know-you flow.
+struct GettingToKnowYouLaunch
+{
+    enum class Trigger { signup, integrationConnect, manual };
+    QUuid id;
+    Trigger trigger = Trigger::signup;
+    bool operator==(const GettingToKnowYouLaunch &) const = default;
+};
+
+// A request to open the integrations sheet.
+struct IntegrationsSheetRequest
+{
+    QUuid id;
+    std::optional<QString> provider;
+    bool autoConnect = false;
+    bool operator==(const IntegrationsSheetRequest &) const = default;
+};
+
+// The state of the voice turn in progress, which the voice parts of the coordinator share.
+struct VoiceTurnState
+{
+    // Cancellation counter: a release step remembers it and treats a change as the end of its turn.
+    qint64 currentTurnId = 0;
+    TurnSource currentVoiceSource = TurnSource::hotkey;
+    TurnKind currentTurnKind = TurnKind::command;
+    VoiceEntryPoint currentVoiceEntry = VoiceEntryPoint::hotkey;
+    bool sawSpeechThisCapture = false;
+    std::function<QCoro::Task<void>(QString)> voiceEditSink;
+    qint64 voiceTurnToken = 0;
+    std::optional<QString> pendingVoiceLogEntryId;
+    std::optional<QString> lastVoiceUserMessageId;
+    std::optional<CancellationSource> approvalHoldTask;
+    std::optional<QDateTime> approvalHoldStart;
+    std::optional<HudApprovalRequest> currentApprovalRequest;
+    bool approvalApprovingFromHud = false;
+};
+
+// The application's one long-lived controller: owns the long-lived services and the chat view
+// model, publishes the phase and the flags the windows and onboarding observe, starts the
+// application, routes a signed-in session, resets on sign-out and keeps the cloud instance awake
+// while the user is present. Created once by the application and kept for the process; main
+// thread only. Asynchronous work runs in detached tasks holding a QPointer to it.
+class AppCoordinator final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(quillstead::CoordinatorPhase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(QString hotkeyLabel READ hotkeyLabel NOTIFY hotkeyLabelChanged)
+    Q_PROPERTY(bool onboardingActive READ onboardingActive NOTIFY onboardingActiveChanged)
+    Q_PROPERTY(bool didCompleteOnboarding READ didCompleteOnboarding NOTIFY didCompleteOnboardingChanged)
+    Q_PROPERTY(bool showHelpSheet READ showHelpSheet WRITE setShowHelpSheet NOTIFY showHelpSheetChanged)
+    Q_PROPERTY(bool showSettingsSheet READ showSettingsSheet WRITE setShowSettingsSheet NOTIFY showSettingsSheetChanged)
+
+public:
+    using InstanceState = InstanceClient::InstanceState;
+    using InstanceProbe = std::function<QCoro::Task<InstanceState>(bool wake)>;
+
+    // What the coordinator talks to; an empty member takes the application's own.
+    struct Dependencies
+    {
+        Defaults *defaults = nullptr;             // Defaults::shared()
+        ConnectionStore *connections = nullptr;   // ConnectionStore::shared()
+        UserSettingsStore *settings = nullptr;    // UserSettingsStore::shared()
+        PermissionProbes *probes = nullptr;       // the Linux probes, owned
+        UpdateService *updates = nullptr;         // none: start() installs no activity provider
+        std::shared_ptr<UserIdleSource> idle;     // UserIdleSource::create()
+        InstanceProbe instanceState;              // the owned instance client's current(wake:)
+        std::function<bool()> isApplicationActive; // the application state
+        ChatViewModel::Collaborators chat;
+        CoordinatorServices services;
+    };
+
+    static constexpr int launchProbeExtraAttempts = 3;
+    static constexpr std::chrono::milliseconds launchProbeWait{2000};
+    static constexpr qint64 waitlistCheckIntervalSeconds = 300;
+    static inline const QString legalNoticeVersion = QStringLiteral("2026-10-30");
+
+    AppCoordinator(AuthCore &auth, Dependencies dependencies, QObject *parent = nullptr);
+    ~AppCoordinator() override;
+
+    // --- published state
+    const CoordinatorPhase &phase() const { return m_phase; }
+    // The voice turns and the approval flow move the phase; everything else goes through the
+    // operations below.
+    void setPhase(const CoordinatorPhase &phase);
+    const QString &hotkeyLabel() const { return m_hotkeyLabel; }
+    OnboardingEntry onboardingEntry() const { return m_onboardingEntry; }
+    bool onboardingActive() const { return m_onboardingActive; }
+    bool practiceArmed() const { return m_practiceArmed; }
+    const std::optional<QString> &practiceTranscript() const { return m_practiceTranscript; }
+    bool didCompleteOnboarding() const { return m_didCompleteOnboarding; }
+    const std::optional<QString> &activeVoiceEditId() const { return m_activeVoiceEditId; }
+    const std::optional<GettingToKnowYouLaunch> &gettingToKnowYou() const { return m_gettingToKnowYou; }
+    void setGettingToKnowYou(const std::optional<GettingToKnowYouLaunch> &launch);
+    const std::optional<IntegrationsSheetRequest> &integrationsSheetRequest() const { return m_integrationsSheetRequest; }
+    bool showHelpSheet() const { return m_showHelpSheet; }
+    void setShowHelpSheet(bool show);
+    bool showSettingsSheet() const { return m_showSettingsSheet; }
+    void setShowSettingsSheet(bool show);
+    const std::optional<CapacitySnapshot> &capacitySnapshot() const { return m_capacitySnapshot; }
+
+    // --- owned services
+    AuthCore &auth() const { return m_auth; }
+    PermissionsService &permissions() const { return *m_permissions; }
+    ChatViewModel &chat() const { return *m_chat; }
+    const InstanceClient &instance() const { return m_instance; }
+    TeamClient &teamClient() { return m_teamClient; }
+    KeychainStore &keychain() const;
+    OnboardingProgressStore &onboardingProgress() { return m_onboardingProgress; }
+    const CoordinatorServices &services() const { return m_services; }
+    VoiceTurnState turn;
+
+    // --- start-up, routing and sign-out
+    // Once per process: a second call logs and returns (it would double the observers and restart
+    // every background sync).
+    void start();
+    bool hasStarted() const { return m_started; }
+    void routeSignedInSession();
+    QCoro::Task<InstanceState> probeInstanceForLaunch();
+    void enterIdle();
+    void observeAccountScope();
+    void handleSignedOut();
+    AutoUpdateActivity autoUpdateActivity() const;
+    // The application became active: wake nudge, waitlist poll, policy and purchase rechecks.
+    void applicationDidBecomeActive();
+
+    // --- onboarding, waitlist and wake
+    void completeOnboarding();
+    void recordOnboardingStep(OnboardingCoordinator::Step step, bool permissionsOnly);
+    std::optional<OnboardingCoordinator::Step> onboardingResumeStep() const;
+    bool resumeAfterSignIn();
+    void noteCapacity(const std::optional<CapacitySnapshot> &snapshot);
+    void checkWaitlistAdmission(bool force);
+    void nudgeInstanceWake();
+    // The input monitor's cheap pre-check: false while the last probe is under a minute old, which
+    // the full guard would refuse anyway.
+    bool wakeNudgeMightProbe() const;
+    void enterAccessibilityPermissionGate();
+    void openIntegrations(const std::optional<QString> &provider, bool autoConnect);
+
+    // --- commands
+    void cancelActiveTurn();
+    void approvalReject();
+    void dismissApprovalIfResolvedFromChat();
+    void toggleVoiceEdit(const QString &id, std::function<QCoro::Task<void>(QString)> sink);
+    void toggleComposerDictation();
+    // Voice capture arrives with the voice work; until then these log and do nothing.
+    void startVoiceCapture(TurnSource source, TurnKind kind, VoiceEntryPoint entry);
+    void stopAndSend();
+    void stopDictation();
+
+    // Hides the HUD state and orders its panel out.
+    void hideHud();
+
+    // True when the message's proposal was decided: for a message with a kind, its payload's status
+    // is known and no longer pending; for a plain message, its own status is not pending.
+    static bool isApprovalMessageResolved(const ChatMessage &message);
+
+Q_SIGNALS:
+    void phaseChanged();
+    void hotkeyLabelChanged();
+    void onboardingEntryChanged();
+    void onboardingActiveChanged();
+    void practiceTranscriptChanged();
+    void didCompleteOnboardingChanged();
+    void activeVoiceEditIdChanged();
+    void gettingToKnowYouChanged();
+    void integrationsSheetRequestChanged();
+    void showHelpSheetChanged();
+    void showSettingsSheetChanged();
+
+private:
+    void setHotkeyLabel(const QString &label);
+    void setOnboardingEntry(OnboardingEntry entry);
+    void setOnboardingActive(bool active);
+    void setDidCompleteOnboarding(bool done);
+    void setPracticeTranscript(const std::optional<QString> &transcript);
+    void setActiveVoiceEditId(const std::optional<QString> &id);
+    void enterOnboarding(OnboardingEntry entry);
+    void installActionTagPrompt();
+    void onAccountScopeChanged(const std::optional<QString> &newId);
+    void resetVoiceTurnFields();
+    QCoro::Task<InstanceState> currentState(bool wake);
+
+    static QCoro::Task<void> runLaunchRoute(QPointer<AppCoordinator> self);
+    static QCoro::Task<InstanceState> launchProbe(QPointer<AppCoordinator> self);
+    static QCoro::Task<void> runWaitlistPoll(QPointer<AppCoordinator> self);
+    static QCoro::Task<void> runWakeProbe(QPointer<AppCoordinator> self);
+    static QCoro::Task<void> runActivation(QPointer<AppCoordinator> self);
+    static QCoro::Task<void> flushPendingConsent(QPointer<AppCoordinator> self);
+    // Up to three posts of the consent; true on a 2xx answer.
+    static QCoro::Task<bool> postConsent(QPointer<AppCoordinator> self, bool consent);
+    static QCoro::Task<void> postCompletionConsent(QPointer<AppCoordinator> self, bool consent, bool firstWithoutConsent);
+
+    AuthCore &m_auth;
+    Defaults &m_defaults;
+    ConnectionStore &m_connections;
+    UserSettingsStore &m_settings;
+    UpdateService *m_updates;
+    std::shared_ptr<UserIdleSource> m_idle;
+    std::function<bool()> m_isApplicationActive;
+    CoordinatorServices m_services;
+
+    // In the declaration order of the coordinator's state.
+    CoordinatorPhase m_phase;
+    QString m_hotkeyLabel;
+    OnboardingEntry m_onboardingEntry = OnboardingEntry::full;
+    bool m_onboardingActive = false;
+    bool m_practiceArmed = false;
+    std::optional<QString> m_practiceTranscript;
+    bool m_didCompleteOnboarding = false;
+    OnboardingProgressStore m_onboardingProgress;
+    std::unique_ptr<PermissionProbes> m_ownedProbes;
+    std::unique_ptr<PermissionsService> m_permissions;
+    TeamClient m_teamClient;
+    InstanceClient m_instance;
+    InstanceProbe m_instanceState;
+    std::unique_ptr<ChatViewModel> m_chat;
+    std::optional<QString> m_activeVoiceEditId;
+    std::optional<QString> m_lastBoundAccountId;
+    QMetaObject::Connection m_accountScopeObserver;
+    std::optional<CapacitySnapshot> m_capacitySnapshot;
+    std::optional<QDateTime> m_lastWaitlistCheckAt;
+    bool m_waitlistCheckInFlight = false;
+    std::optional<GettingToKnowYouLaunch> m_gettingToKnowYou;
+    bool m_wakeNudgeProbeInFlight = false;
+    std::optional<qint64> m_lastWakeNudgeProbeAtMs; // since 1970, as the nudge policy reads it
+    PresenceMonitor *m_presenceEventMonitor = nullptr; // parent: this
+    bool m_showSettingsSheet = false;
+    std::optional<IntegrationsSheetRequest> m_integrationsSheetRequest;
+    bool m_showHelpSheet = false;
+
+    bool m_started = false;
+    bool m_lastSignedIn = false; // repeated sign-in values are dropped
+    QMetaObject::Connection m_activationObserver;
+    CancellationSource m_lifetime; // cancelled on destruction: open probes and posts give up
+};
+
+} // namespace quillstead

@@ -1,0 +1,155 @@
+// The coordinator's commands on the voice turn in progress: cancel, reject the HUD approval, drop an
+// approval decided in the chat, voice edit of a card, and the composer's microphone.
+
+#include "app/Coordinator/AppCoordinator.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Services/Diagnostics/Logger.h"
+
+namespace quillstead {
+
+bool AppCoordinator::isApprovalMessageResolved(const ChatMessage &message)
+{
+    if (!message.kind || *message.kind == MessageKind::text)
+        return message.status != MessageStatus::pending;
+    std::optional<ProposalStatus> status = ProposalPayloadKinds::proposalStatus(message);
+    // A kind without a typed status still carries the shared "status" member in its document.
+    if (!status && message.payload)
+        status = ProposalPayloadKinds::topLevelStatus(*message.payload);
+    return status && *status != ProposalStatus::pending;
+}
+
+void AppCoordinator::resetVoiceTurnFields()
+{
+    turn.currentVoiceSource = TurnSource::hotkey;
+    turn.currentTurnKind = TurnKind::command;
+    turn.currentVoiceEntry = VoiceEntryPoint::hotkey;
+    turn.sawSpeechThisCapture = false;
+    setActiveVoiceEditId(std::nullopt);
+    turn.voiceEditSink = nullptr;
+}
+
+void AppCoordinator::cancelActiveTurn()
+{
+    qCInfo(Log::app, "cancelActiveTurn: Esc pressed — phase=%s", qPrintable(m_phase.name()));
+    if (m_phase.is(CoordinatorPhase::Case::approving)) {
+        approvalReject();
+        return;
+    }
+    ++turn.currentTurnId;
+    m_services.voice->discardCapture(turn.currentVoiceSource);
+    if (m_phase.is(CoordinatorPhase::Case::recording) || m_phase.is(CoordinatorPhase::Case::sending)
+        || m_phase.is(CoordinatorPhase::Case::dictating))
+        m_services.voice->reportCancelled();
+    resetVoiceTurnFields();
+    m_chat->pendingVoiceProposalHandler = nullptr;
+    m_chat->displacedVoiceProposalHandler = nullptr;
+    const std::optional<QString> userMessageId = std::exchange(turn.lastVoiceUserMessageId, std::nullopt);
+    const bool cancelled = m_chat->cancelTurn(userMessageId);
+    turn.pendingVoiceLogEntryId.reset();
+    if (cancelled)
+        m_services.hud->showCancelled(QStringLiteral("Cancelled"));
+    else
+        hideHud();
+    setPhase(CoordinatorPhase::idle());
+}
+
+void AppCoordinator::approvalReject()
+{
+    if (!m_phase.is(CoordinatorPhase::Case::approving))
+        return;
+    qCInfo(Log::app, "approvalReject");
+    if (turn.approvalHoldTask)
+        turn.approvalHoldTask->cancel();
+    turn.approvalHoldTask.reset();
+    turn.approvalHoldStart.reset();
+    const QString messageId = m_phase.messageId;
+    // A card being edited in the chat stays pending: only the HUD closes.
+    if (!m_chat->editingMessageIds().contains(messageId) && turn.currentApprovalRequest
+        && !turn.currentApprovalRequest->isDelegation)
+        m_services.proposals->rejectProposal(messageId);
+    turn.currentApprovalRequest.reset();
+    hideHud();
+    setPhase(CoordinatorPhase::idle());
+}
+
+void AppCoordinator::dismissApprovalIfResolvedFromChat()
+{
+    if (!m_phase.is(CoordinatorPhase::Case::approving) || turn.approvalApprovingFromHud)
+        return;
+    const QString messageId = m_phase.messageId;
+    const QList<ChatMessage> &messages = m_chat->messages();
+    const auto found = std::find_if(messages.cbegin(), messages.cend(),
+                                    [&](const ChatMessage &message) { return message.id == messageId; });
+    if (found == messages.cend() || !isApprovalMessageResolved(*found))
+        return;
+    qCInfo(Log::app, "dismissApprovalIfResolvedFromChat: messageId=%s resolved via chat UI", qPrintable(messageId));
+    if (turn.approvalHoldTask)
+        turn.approvalHoldTask->cancel();
+    turn.approvalHoldTask.reset();
+    turn.approvalHoldStart.reset();
+    turn.currentApprovalRequest.reset();
+    hideHud();
+    setPhase(CoordinatorPhase::idle());
+}
+
+void AppCoordinator::toggleVoiceEdit(const QString &id, std::function<QCoro::Task<void>(QString)> sink)
+{
+    qCInfo(Log::app, "toggleVoiceEdit: tapped — id=%s phase=%s activeId=%s", qPrintable(id),
+           qPrintable(m_phase.name()), qPrintable(m_activeVoiceEditId.value_or(QStringLiteral("nil"))));
+    switch (m_phase.value) {
+    case CoordinatorPhase::Case::idle:
+    case CoordinatorPhase::Case::onboarding:
+        setActiveVoiceEditId(id);
+        turn.voiceEditSink = std::move(sink);
+        startVoiceCapture(TurnSource::hotkey, TurnKind::command, VoiceEntryPoint::voiceEdit);
+        return;
+    case CoordinatorPhase::Case::recording:
+        if (m_activeVoiceEditId == id) {
+            stopAndSend();
+            return;
+        }
+        [[fallthrough]];
+    case CoordinatorPhase::Case::sending:
+        qCInfo(Log::app, "toggleVoiceEdit: ignored — another voice turn is active (activeId=%s)",
+               qPrintable(m_activeVoiceEditId.value_or(QStringLiteral("nil"))));
+        return;
+    default:
+        qCInfo(Log::app, "toggleVoiceEdit: ignored — phase=%s", qPrintable(m_phase.name()));
+        return;
+    }
+}
+
+void AppCoordinator::toggleComposerDictation()
+{
+    qCInfo(Log::app, "toggleComposerDictation: tapped — phase=%s", qPrintable(m_phase.name()));
+    if (m_phase.is(CoordinatorPhase::Case::idle) || m_phase.is(CoordinatorPhase::Case::onboarding))
+        startVoiceCapture(TurnSource::hotkey, TurnKind::command, VoiceEntryPoint::composer);
+    else if (m_phase.is(CoordinatorPhase::Case::recording))
+        stopAndSend();
+    else
+        qCInfo(Log::app, "toggleComposerDictation: ignored — phase=%s", qPrintable(m_phase.name()));
+}
+
+void AppCoordinator::startVoiceCapture(TurnSource source, TurnKind kind, VoiceEntryPoint entry)
+{
+    if (!m_phase.is(CoordinatorPhase::Case::idle) && !m_phase.is(CoordinatorPhase::Case::onboarding)) {
+        qCInfo(Log::app, "startVoiceCapture: rejected — phase not idle/onboarding");
+        return;
+    }
+    qCInfo(Log::app, "startVoiceCapture: voice capture is not built yet — source=%s kind=%s entry=%s ignored",
+           qPrintable(rawValue(source)), qPrintable(rawValue(kind)), qPrintable(rawValue(entry)));
+}
+
+void AppCoordinator::stopAndSend()
+{
+    qCInfo(Log::app, "stopAndSend: voice capture is not built yet — phase=%s, nothing to send",
+           qPrintable(m_phase.name()));
+}
+
+void AppCoordinator::stopDictation()
+{
+    qCInfo(Log::app, "stopDictation: dictation is not built yet — phase=%s, nothing to insert",
+           qPrintable(m_phase.name()));
+}
+
+} // namespace quillstead

@@ -1,0 +1,212 @@
+// Finishing onboarding, resuming it, the capacity waitlist, the presence wake nudge, the
+// accessibility gate and the integrations sheet request.
+
+#include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/MainWindowOpener.h"
+#include "app/Services/Account/UserSettingsStore.h"
+#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Account/AuthCore.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Config/Defaults.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Instance/ConnectionStore.h"
+#include "core/Services/Instance/WakeNudgePolicy.h"
+
+namespace quillstead {
+
+namespace {
+
+qint64 nowMs()
+{
+    return Clock::shared().now().toMSecsSinceEpoch();
+}
+
+} // namespace
+
+void AppCoordinator::completeOnboarding()
+{
+    const std::optional<QString> sub = AccountScope::currentId();
+    qCInfo(Log::app, "completeOnboarding: onboarding finished");
+    setDidCompleteOnboarding(true);
+    m_onboardingProgress.markCompleted(sub);
+    m_services.setup->acknowledgeLegalNotice(legalNoticeVersion, sub);
+    m_defaults.set(CoordinatorKeys::dictationHotkeyShown, true);
+    if (!m_defaults.boolean(CoordinatorKeys::skipAssistantSetup).value_or(false)) {
+        const bool firstCompletion = !m_settings.accountOnboardingCompletedAt();
+        if (firstCompletion)
+            detach(m_settings.markAccountOnboardingComplete(), "UserSettingsStore.markAccountOnboardingComplete");
+        const bool consent = m_defaults.boolean(CoordinatorKeys::contextGatherConsent).value_or(true);
+        if (firstCompletion && consent)
+            setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GettingToKnowYouLaunch::Trigger::signup});
+        detach(postCompletionConsent(QPointer<AppCoordinator>(this), consent, firstCompletion && !consent),
+               "AppCoordinator.postCompletionConsent");
+    }
+    m_services.contacts->installResolver();
+    enterIdle();
+}
+
+QCoro::Task<void> AppCoordinator::postCompletionConsent(QPointer<AppCoordinator> self, bool consent,
+                                                        bool firstWithoutConsent)
+{
+    const bool stored = co_await postConsent(self, consent);
+    if (!self)
+        co_return;
+    if (!stored) {
+        // The next signed-in routing posts it again.
+        self->m_defaults.set(CoordinatorKeys::contextGatherPendingConsent, consent);
+        co_return;
+    }
+    self->m_defaults.remove(CoordinatorKeys::contextGatherPendingConsent);
+    if (firstWithoutConsent)
+        self->m_services.memory->startSignupGatherWithoutConsent();
+}
+
+void AppCoordinator::recordOnboardingStep(OnboardingCoordinator::Step step, bool permissionsOnly)
+{
+    if (!m_auth.isSignedIn() || permissionsOnly)
+        return;
+    const QString name = rawValue(step);
+    if (!OnboardingCoordinator::resumableStep(name))
+        return;
+    m_onboardingProgress.recordStep(name, AccountScope::currentId());
+}
+
+std::optional<OnboardingCoordinator::Step> AppCoordinator::onboardingResumeStep() const
+{
+    if (!m_auth.isSignedIn())
+        return std::nullopt;
+    return OnboardingCoordinator::resumableStep(m_onboardingProgress.lastStep(AccountScope::currentId()));
+}
+
+bool AppCoordinator::resumeAfterSignIn()
+{
+    if (!m_auth.isSignedIn())
+        return false;
+    const std::optional<QString> sub = AccountScope::currentId();
+    m_onboardingProgress.restoreLatches(CoordinatorKeys::accountLatchKeys, sub);
+    if (!m_onboardingProgress.isCompleted(sub))
+        return false;
+    qCInfo(Log::app, "sign-in: account already onboarded on this device → launch route");
+    setDidCompleteOnboarding(true);
+    setOnboardingEntry(OnboardingEntry::full);
+    routeSignedInSession();
+    return true;
+}
+
+void AppCoordinator::noteCapacity(const std::optional<CapacitySnapshot> &snapshot)
+{
+    m_capacitySnapshot = snapshot;
+    if (snapshot)
+        m_defaults.set(CoordinatorKeys::waitlistedForBox, true);
+    else
+        m_defaults.remove(CoordinatorKeys::waitlistedForBox);
+}
+
+void AppCoordinator::checkWaitlistAdmission(bool force)
+{
+    if (!m_auth.isSignedIn() || !m_phase.is(CoordinatorPhase::Case::idle)
+        || !m_defaults.boolean(CoordinatorKeys::waitlistedForBox).value_or(false) || m_waitlistCheckInFlight)
+        return;
+    const QDateTime now = Clock::shared().now();
+    if (!force && m_lastWaitlistCheckAt && m_lastWaitlistCheckAt->secsTo(now) < waitlistCheckIntervalSeconds)
+        return;
+    m_lastWaitlistCheckAt = now;
+    m_waitlistCheckInFlight = true;
+    detach(runWaitlistPoll(QPointer<AppCoordinator>(this)), "AppCoordinator.waitlistPoll");
+}
+
+QCoro::Task<void> AppCoordinator::runWaitlistPoll(QPointer<AppCoordinator> self)
+{
+    std::optional<InstanceState> state;
+    try {
+        state = co_await self->currentState(false);
+    } catch (const std::exception &error) {
+        if (self) {
+            qCInfo(Log::app, "capacity waitlist: poll failed — %s", error.what());
+            self->m_waitlistCheckInFlight = false;
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const std::optional<CapacitySnapshot> snapshot = CapacitySnapshot::fromState(*state);
+    self->noteCapacity(snapshot);
+    if (snapshot && snapshot->standing == CapacitySnapshot::Standing::admitted
+        && self->m_phase.is(CoordinatorPhase::Case::idle)) {
+        qCInfo(Log::app, "capacity waitlist: seat admitted → re-entering onboarding at the waitlist step");
+        self->enterOnboarding(OnboardingEntry::waitlist);
+    }
+    self->m_waitlistCheckInFlight = false;
+}
+
+bool AppCoordinator::wakeNudgeMightProbe() const
+{
+    if (m_wakeNudgeProbeInFlight)
+        return false;
+    if (!m_lastWakeNudgeProbeAtMs)
+        return true;
+    // A probe under a minute ago, or in the future, is refused by the policy too.
+    return nowMs() - *m_lastWakeNudgeProbeAtMs >= WakeNudgePolicy::minProbeIntervalMs;
+}
+
+void AppCoordinator::nudgeInstanceWake()
+{
+    if (!m_auth.isSignedIn() || m_phase.is(CoordinatorPhase::Case::launching)
+        || m_defaults.boolean(CoordinatorKeys::skipAssistantSetup).value_or(false) || m_wakeNudgeProbeInFlight)
+        return;
+    const qint64 now = nowMs();
+    const std::optional<QDateTime> confirmedAt = m_connections.lastStatusConfirmedAt();
+    const std::optional<qint64> confirmedAtMs =
+        confirmedAt ? std::optional<qint64>(confirmedAt->toMSecsSinceEpoch()) : std::nullopt;
+    if (!WakeNudgePolicy::shouldProbe(m_connections.lastKnownInstanceStatus(), confirmedAtMs,
+                                      m_lastWakeNudgeProbeAtMs, now))
+        return;
+    m_lastWakeNudgeProbeAtMs = now;
+    m_wakeNudgeProbeInFlight = true;
+    qCInfo(Log::app, "presence nudge: probing the instance");
+    detach(runWakeProbe(QPointer<AppCoordinator>(this)), "AppCoordinator.wakeProbe");
+}
+
+QCoro::Task<void> AppCoordinator::runWakeProbe(QPointer<AppCoordinator> self)
+{
+    try {
+        const InstanceState state = co_await self->currentState(true);
+        if (self) {
+            const bool reachable = (state.status == InstanceClient::InstanceStatus::running
+                                    || state.status == InstanceClient::InstanceStatus::waking)
+                                   && state.connectionHost;
+            if (reachable)
+                self->m_connections.setConnectionHost(state.connectionHost);
+            else
+                qCInfo(Log::app, "presence nudge: instance status %s", qPrintable(state.statusRaw));
+        }
+    } catch (const std::exception &) {
+        // Ignored: the throttle already moved, so the next nudge waits its minute.
+    }
+    if (self)
+        self->m_wakeNudgeProbeInFlight = false;
+}
+
+void AppCoordinator::enterAccessibilityPermissionGate()
+{
+    if (m_didCompleteOnboarding && !m_onboardingActive && m_auth.isSignedIn()) {
+        qCInfo(Log::app, "accessibility missing mid-session → permissions gate");
+        enterOnboarding(OnboardingEntry::permissions);
+    }
+    MainWindowOpener::openMain();
+}
+
+void AppCoordinator::openIntegrations(const std::optional<QString> &provider, bool autoConnect)
+{
+    std::optional<QString> cleaned;
+    if (provider) {
+        const QString text = provider->trimmed().toLower();
+        if (!text.isEmpty())
+            cleaned = text;
+    }
+    m_integrationsSheetRequest = IntegrationsSheetRequest{QUuid::createUuid(), cleaned, autoConnect && cleaned};
+    Q_EMIT integrationsSheetRequestChanged();
+}
+
+} // namespace quillstead

@@ -1,0 +1,203 @@
+#include "app/Coordinator/CoordinatorServices.h"
+
+#include "core/Services/Diagnostics/Logger.h"
+
+#include <QLabel>
+
+namespace quillstead {
+
+namespace {
+
+// One line per null service and call site, the first time it is reached.
+class OnceLog
+{
+public:
+    void say(const char *what)
+    {
+        if (m_said)
+            return;
+        m_said = true;
+        qCInfo(Log::app, "%s", what);
+    }
+
+private:
+    bool m_said = false;
+};
+
+class NullVoiceServices final : public VoiceServices
+{
+public:
+    QString hotkeyLabel() override { return QStringLiteral("Right Option"); }
+    void startEngineLoad() override { m_engine.say("voice: speech engines not built yet — nothing to load"); }
+    void prewarmVoiceActivity() override { m_vad.say("voice: voice-activity detector not built yet — no prewarm"); }
+    void wireHotkey() override { m_hotkey.say("wireHotkey: global hot keys not built yet — nothing wired"); }
+    void wireWearable() override { m_wearable.say("wireOmi: wearable not built yet — nothing wired"); }
+    void discardCapture(TurnSource) override { m_capture.say("voice: recorder not built yet — nothing to discard"); }
+    void reportCancelled() override { m_report.say("voice: voice analytics not built yet — cancel not reported"); }
+
+private:
+    OnceLog m_engine, m_vad, m_hotkey, m_wearable, m_capture, m_report;
+};
+
+class NullHudService final : public HudService
+{
+public:
+    void hide() override { m_log.say("hud: voice panel not built yet — hide ignored"); }
+    void showCancelled(const QString &) override { m_log.say("hud: voice panel not built yet — card ignored"); }
+    void setProcessingWaking(bool) override {}
+
+private:
+    OnceLog m_log;
+};
+
+class NullActionTagPrompt final : public ActionTagPromptSource
+{
+public:
+    QString systemPrompt() override
+    {
+        m_log.say("actionTagPrompt: action tags not built yet — empty prompt");
+        return {};
+    }
+
+private:
+    OnceLog m_log;
+};
+
+class NullPolicyService final : public PolicyService
+{
+public:
+    void refresh() override { m_log.say("policy: organisation policy not built yet — refresh skipped"); }
+    QCoro::Task<void> refreshIfStale() override
+    {
+        refresh();
+        co_return;
+    }
+    void reset() override { m_reset.say("policy: organisation policy not built yet — reset skipped"); }
+
+private:
+    OnceLog m_log, m_reset;
+};
+
+class NullProposalActions final : public ProposalActions
+{
+public:
+    void rejectProposal(const QString &) override { m_reject.say("proposals: proposal handling not built yet — reject skipped"); }
+    void recheckPendingPurchaseApprovals() override
+    {
+        m_recheck.say("proposals: proposal handling not built yet — purchase recheck skipped");
+    }
+
+private:
+    OnceLog m_reject, m_recheck;
+};
+
+class NullContactsServices final : public ContactsServices
+{
+public:
+    void installResolver() override { m_resolver.say("contacts: resolver not built yet — none installed"); }
+    void syncContacts() override { m_sync.say("contacts: contacts and tone sync not built yet — skipped"); }
+    void kickDirectorySync(const QString &) override
+    {
+        m_directory.say("contacts: directory sync not built yet — Slack, Google and Microsoft skipped");
+    }
+
+private:
+    OnceLog m_resolver, m_sync, m_directory;
+};
+
+class NullCatchupService final : public CatchupService
+{
+public:
+    void startSchedule() override { m_log.say("catchup: the 900 s Messages scan is not built yet — schedule not started"); }
+
+private:
+    OnceLog m_log;
+};
+
+class NullCalendarUploads final : public CalendarUploads
+{
+public:
+    void sync() override { m_log.say("calendar: calendar and reminders uploads not built yet — skipped"); }
+
+private:
+    OnceLog m_log;
+};
+
+class NullMemoryServices final : public MemoryServices
+{
+public:
+    void refreshDigest(bool) override { m_digest.say("memory: learned-memory digest not built yet — refresh skipped"); }
+    void resetDigest() override { m_reset.say("memory: learned-memory digest not built yet — reset skipped"); }
+    void startSignupGatherWithoutConsent() override
+    {
+        m_gather.say("memory: context gather not built yet — sign-up run skipped");
+    }
+
+private:
+    OnceLog m_digest, m_reset, m_gather;
+};
+
+class NullSetupServices final : public SetupServices
+{
+public:
+    void resetSetupTasks() override { m_tasks.say("setup: setup checklist not built yet — reset skipped"); }
+    void resetExternalTasks() override { m_external.say("tasks: external tasks not built yet — reset skipped"); }
+    void acknowledgeLegalNotice(const QString &, const std::optional<QString> &) override
+    {
+        m_legal.say("setup: legal notice not built yet — acknowledgement skipped");
+    }
+    void installMenuBarItem(AppCoordinator &) override { m_menu.say("menuBar: tray item not built yet — none installed"); }
+
+private:
+    OnceLog m_tasks, m_external, m_legal, m_menu;
+};
+
+class NullShellViews final : public ShellViews
+{
+public:
+    QWidget *createMainContent(AppCoordinator &, QWidget *parent) override
+    {
+        m_main.say("views: main content not built yet — placeholder shown");
+        auto *label = new QLabel(parent); // parent: the caller's
+        label->setObjectName(QStringLiteral("mainPlaceholder"));
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    }
+    QWidget *createDiagnosticsContent(AppCoordinator &, QWidget *parent) override
+    {
+        m_diagnostics.say("views: diagnostics view not built yet — placeholder shown");
+        auto *label = new QLabel(parent); // parent: the caller's
+        label->setObjectName(QStringLiteral("diagnosticsPlaceholder"));
+        return label;
+    }
+
+private:
+    OnceLog m_main, m_diagnostics;
+};
+
+template<typename Null, typename Interface>
+void fill(std::shared_ptr<Interface> &member)
+{
+    if (!member)
+        member = std::make_shared<Null>();
+}
+
+} // namespace
+
+CoordinatorServices &CoordinatorServices::withNullsForMissing()
+{
+    fill<NullVoiceServices>(voice);
+    fill<NullHudService>(hud);
+    fill<NullActionTagPrompt>(actionTagPrompt);
+    fill<NullPolicyService>(policy);
+    fill<NullProposalActions>(proposals);
+    fill<NullContactsServices>(contacts);
+    fill<NullCatchupService>(catchup);
+    fill<NullCalendarUploads>(calendar);
+    fill<NullMemoryServices>(memory);
+    fill<NullSetupServices>(setup);
+    fill<NullShellViews>(views);
+    return *this;
+}
+
+} // namespace quillstead

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "app/Coordinator/AppCoordinatorTypes.h"
+#include "core/Chat/Model/ChatWireEnums.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace quillstead {
+
+class AppCoordinator;
+
+// The services the coordinator holds whose subsystems are not built yet: only the members the
+// coordinator calls. Each null implementation does nothing and logs once, on its first call, that
+// it is not built, so a run's log shows what started. Their own work replaces them.
+
+// Hot keys and their label, recorder, transcription, voice-activity detector and wearable.
+class VoiceServices
+{
+public:
+    virtual ~VoiceServices() = default;
+    // The user-facing name of the assistant hot key.
+    virtual QString hotkeyLabel() = 0;
+    // The speech model's background load.
+    virtual void startEngineLoad() = 0;
+    virtual void prewarmVoiceActivity() = 0;
+    // Each installs its callbacks once.
+    virtual void wireHotkey() = 0;
+    virtual void wireWearable() = 0;
+    // Stops the capture of that source and deletes what it recorded.
+    virtual void discardCapture(TurnSource source) = 0;
+    // The single report of a voice turn that ended by cancellation.
+    virtual void reportCancelled() = 0;
+
+    // Set by the coordinator: a new hot-key label (a repeated label changes nothing there).
+    std::function<void(const QString &)> onHotkeyLabelChanged;
+};
+
+// The floating voice panel.
+class HudService
+{
+public:
+    static constexpr int hiddenWidth = 580;
+    static constexpr int hiddenHeight = 96;
+
+    virtual ~HudService() = default;
+    // Hides the state and orders the panel out at 580 by 96.
+    virtual void hide() = 0;
+    virtual void showCancelled(const QString &text) = 0;
+    virtual void setProcessingWaking(bool waking) = 0;
+
+    // Installed by the coordinator; the panel calls them.
+    std::function<void()> onCancel;
+    std::function<void()> onDiscardProposal;
+    std::function<void()> onOpenAccessibilitySettings;
+    std::function<void()> onRelaunchForAccessibility;
+};
+
+// The action-tag system prompt the chat sends with every turn, before the hot-key label is put in.
+class ActionTagPromptSource
+{
+public:
+    // Where the assistant hot key's label goes in the prompt.
+    static inline const QString hotkeyToken = QStringLiteral("{{ASK_HOTKEY}}");
+
+    virtual ~ActionTagPromptSource() = default;
+    virtual QString systemPrompt() = 0;
+};
+
+// The organisation policy in force.
+class PolicyService
+{
+public:
+    virtual ~PolicyService() = default;
+    virtual void refresh() = 0;
+    virtual QCoro::Task<void> refreshIfStale() = 0;
+    virtual void reset() = 0;
+};
+
+// What the coordinator asks of the chat's proposal handling.
+class ProposalActions
+{
+public:
+    virtual ~ProposalActions() = default;
+    virtual void rejectProposal(const QString &messageId) = 0;
+    virtual void recheckPendingPurchaseApprovals() = 0;
+};
+
+// Contacts: the recipient resolver, the address-book import with the roster and tone uploads, and
+// the live directory syncs.
+class ContactsServices
+{
+public:
+    virtual ~ContactsServices() = default;
+    virtual void installResolver() = 0;
+    virtual void syncContacts() = 0;
+    virtual void kickDirectorySync(const QString &provider) = 0;
+};
+
+// The Messages catch-up scan (every 900 s).
+class CatchupService
+{
+public:
+    virtual ~CatchupService() = default;
+    virtual void startSchedule() = 0;
+};
+
+// Calendar and reminders uploads and the change observer.
+class CalendarUploads
+{
+public:
+    virtual ~CalendarUploads() = default;
+    virtual void sync() = 0;
+};
+
+// The learned-memory digest and the getting-to-know-you context gather.
+class MemoryServices
+{
+public:
+    virtual ~MemoryServices() = default;
+    virtual void refreshDigest(bool force) = 0;
+    virtual void resetDigest() = 0;
+    // The run a first completion starts when the user did not consent to reading accounts.
+    virtual void startSignupGatherWithoutConsent() = 0;
+};
+
+// The main window's setup checklist, the legal notice, the tasks store and the menu-bar item.
+class SetupServices
+{
+public:
+    virtual ~SetupServices() = default;
+    virtual void resetSetupTasks() = 0;
+    virtual void resetExternalTasks() = 0;
+    virtual void acknowledgeLegalNotice(const QString &version, const std::optional<QString> &sub) = 0;
+    // Ignores a repeated install.
+    virtual void installMenuBarItem(AppCoordinator &coordinator) = 0;
+};
+
+
+// The views the root widget shows that belong to other areas: the main application and the
+// diagnostics window's content.
+class ShellViews
+{
+public:
+    virtual ~ShellViews() = default;
+    virtual QWidget *createMainContent(AppCoordinator &coordinator, QWidget *parent) = 0;
+    virtual QWidget *createDiagnosticsContent(AppCoordinator &coordinator, QWidget *parent) = 0;
+};
+
+// Everything above; an empty member takes its null implementation.
+struct CoordinatorServices
+{
+    std::shared_ptr<VoiceServices> voice;
+    std::shared_ptr<HudService> hud;
+    std::shared_ptr<ActionTagPromptSource> actionTagPrompt;
+    std::shared_ptr<PolicyService> policy;
+    std::shared_ptr<ProposalActions> proposals;
+    std::shared_ptr<ContactsServices> contacts;
+    std::shared_ptr<CatchupService> catchup;
+    std::shared_ptr<CalendarUploads> calendar;
+    std::shared_ptr<MemoryServices> memory;
+    std::shared_ptr<SetupServices> setup;
+    std::shared_ptr<ShellViews> views;
+
+    // Fills every empty member with its null implementation.
+    CoordinatorServices &withNullsForMissing();
+};
+
+// The null font registry (the fonts are registered before the coordinator exists).
+
+} // namespace quillstead

@@ -1,0 +1,63 @@
+#include "app/Main/AppMenuBar.h"
+
+#include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/MainWindowOpener.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
+#include "core/Services/Diagnostics/AppVersion.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace quillstead {
+
+std::optional<QUrl> AppMenuBar::helpURL()
+{
+    return SupportLinks::webURL(SupportLinks::webBase(), QStringLiteral("/help"));
+}
+
+QUrl AppMenuBar::supportMailURL()
+{
+    QString text = QStringLiteral("mailto:") + SupportLinks::supportEmail() + QStringLiteral("?subject=")
+                   + SupportLinks::percentEncodeComponent(QStringLiteral("Ondi support"));
+    const QString footer = SupportLinks::diagnosticFooter(AppVersion::shortVersion(), AppVersion::buildNumber(),
+                                                          SupportLinks::currentOSVersion());
+    if (!footer.isEmpty())
+        text += QStringLiteral("&body=") + SupportLinks::percentEncodeComponent(footer);
+    return QUrl(text, QUrl::StrictMode);
+}
+
+void AppMenuBar::install(QMenuBar &bar, AppCoordinator &coordinator)
+{
+    const QPointer<AppCoordinator> app(&coordinator);
+    QMenu *ondi = bar.addMenu(QStringLiteral("Ondi"));
+    ondi->setObjectName(QStringLiteral("appMenu"));
+    QAction *about = ondi->addAction(QStringLiteral("About Ondi"));
+    about->setObjectName(QStringLiteral("aboutAction"));
+    QObject::connect(about, &QAction::triggered, &bar, [&bar] {
+        MainWindowOpener::openMain();
+        QMessageBox::about(bar.window(), QStringLiteral("About Ondi"),
+                           QStringLiteral("Ondi %1 (%2)").arg(AppVersion::shortVersion(), AppVersion::buildNumber()));
+    });
+
+    QMenu *help = bar.addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    QAction *page = help->addAction(QStringLiteral("Ondi Help"));
+    QObject::connect(page, &QAction::triggered, &bar, [] {
+        if (const auto url = helpURL())
+            SupportLinks::open(*url);
+    });
+    QAction *mail = help->addAction(QStringLiteral("Email Support…"));
+    QObject::connect(mail, &QAction::triggered, &bar, [] { SupportLinks::open(supportMailURL()); });
+    help->addSeparator();
+    QAction *feedback = help->addAction(QStringLiteral("Help & Feedback…"));
+    QObject::connect(feedback, &QAction::triggered, &bar, [app] {
+        MainWindowOpener::openMain();
+        if (app)
+            app->setShowHelpSheet(true);
+    });
+}
+
+} // namespace quillstead

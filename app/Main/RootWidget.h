@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/Services/Account/AccountDisplay.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QDialog;
+class QLabel;
+class QStackedLayout;
+
+namespace quillstead {
+
+class AppCoordinator;
+class ClientUpdateGate;
+
+// The main window's content: the launch splash, the main application or onboarding, chosen by
+// RootRouteRules on every change of the coordinator's phase, completion flag or onboarding flag.
+// The main content and the onboarding page are made afresh each time their route is entered. The
+// help sheet and the update-required overlay sit on top; both are placeholders until their areas
+// arrive.
+class RootWidget final : public QWidget
+{
+    Q_OBJECT
+public:
+    RootWidget(AppCoordinator &coordinator, ClientUpdateGate &updateGate, QWidget *parent = nullptr);
+
+    RootRoute route() const { return m_route; }
+    QWidget *current() const;
+
+Q_SIGNALS:
+    void routeChanged(quillstead::RootRoute route);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateRoute();
+    void updateHelpSheet();
+    void updateUpdateOverlay();
+
+    AppCoordinator &m_coordinator;
+    ClientUpdateGate &m_updateGate;
+    QStackedLayout *m_stack = nullptr; // owned by this widget
+    QWidget *m_splash = nullptr;       // parent: this
+    QPointer<QWidget> m_routed;        // the main content or the onboarding page
+    QPointer<QDialog> m_helpSheet;
+    QLabel *m_updateOverlay = nullptr; // parent: this
+    RootRoute m_route = RootRoute::launch;
+    bool m_routedOnce = false;
+};
+
+// A centred busy bar.
+QWidget *makeLaunchSplash(QWidget *parent);
+
+} // namespace quillstead

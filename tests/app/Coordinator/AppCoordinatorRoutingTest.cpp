@@ -1,0 +1,174 @@
+#include "tests/app/Coordinator/CoordinatorFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+using Answer = ScriptedInstance::Answer;
+using Case = CoordinatorPhase::Case;
+
+namespace {
+
+struct RouteRow
+{
+    const char *name;
+    bool signedIn = true;
+    bool onboarded = true;
+    bool accessibility = true;
+    bool dictationOnly = false;
+    std::vector<Answer> answers;
+    Case phase;
+    OnboardingEntry entry;
+    int requests;
+    std::optional<QString> host; // the connection host stored
+};
+
+const QString box = QStringLiteral("box.example:443");
+
+std::vector<RouteRow> routeRows()
+{
+    const Answer asleep{QStringLiteral("asleep")};
+    return {
+        {"SignedOut", false, true, true, false, {}, Case::onboarding, OnboardingEntry::full, 0, {}},
+        {"NotOnboarded", true, false, true, false, {}, Case::onboarding, OnboardingEntry::full, 0, {}},
+        {"PermissionMissing", true, true, false, false, {}, Case::onboarding, OnboardingEntry::permissions, 0, {}},
+        {"DictationOnly", true, true, true, true, {}, Case::idle, OnboardingEntry::full, 0, {}},
+        {"Running", true, true, true, false, {{QStringLiteral("running"), box}}, Case::idle, OnboardingEntry::full, 1, box},
+        {"WakingWithHost", true, true, true, false, {{QStringLiteral("waking"), box}}, Case::idle, OnboardingEntry::full, 1,
+         box},
+        {"AsleepFourTimes", true, true, true, false, {asleep, asleep, asleep, asleep, {QStringLiteral("running"), box}},
+         Case::onboarding, OnboardingEntry::provisioning, 4, {}},
+        {"AsleepThenRunning", true, true, true, false, {asleep, {QStringLiteral("running"), box}}, Case::idle,
+         OnboardingEntry::full, 2, box},
+        {"Waitlisted", true, true, true, false, {{QStringLiteral("waitlisted"), {}, false, 7}}, Case::onboarding,
+         OnboardingEntry::waitlist, 1, {}},
+        {"ToProvision", true, true, true, false, {{QStringLiteral("created")}}, Case::onboarding,
+         OnboardingEntry::provisioning, 1, {}},
+        {"RunningWithoutHost", true, true, true, false, {{QStringLiteral("running")}}, Case::onboarding,
+         OnboardingEntry::provisioning, 1, {}},
+        {"ProbeFails", true, true, true, false, {{QString(), {}, true}}, Case::idle, OnboardingEntry::full, 1, {}},
+    };
+}
+
+class CoordinatorRoutes : public ::testing::TestWithParam<RouteRow>
+{
+};
+
+TEST_P(CoordinatorRoutes, StartRoutesTheSession)
+{
+    const RouteRow &row = GetParam();
+    CoordinatorFixture f;
+    if (row.signedIn)
+        f.signInBeforeLaunch();
+    if (row.onboarded)
+        f.markOnboarded();
+    f.probes.accessibilityEnabled = row.accessibility;
+    if (row.dictationOnly)
+        f.defaults().set(CoordinatorKeys::skipAssistantSetup, true);
+    if (!row.answers.empty())
+        f.instance->answers.assign(row.answers.begin(), row.answers.end());
+
+    AppCoordinator &coordinator = f.make();
+    EXPECT_TRUE(coordinator.phase().is(Case::launching));
+    coordinator.start();
+    ASSERT_TRUE(f.settleUntil([&] { return !coordinator.phase().is(Case::launching); }));
+    processEventsUntil([] { return false; }, 20);
+
+    EXPECT_EQ(coordinator.phase().value, row.phase);
+    EXPECT_EQ(coordinator.onboardingEntry(), row.entry);
+    EXPECT_EQ(coordinator.onboardingActive(), row.phase == Case::onboarding);
+    EXPECT_EQ(f.instance->wakes.size(), row.requests);
+    EXPECT_EQ(f.instance->wakes.count(false), 0) << "the launch probe always asks the instance to wake";
+    EXPECT_EQ(f.connections.connectionHost(), row.host);
+    if (row.phase == Case::idle) {
+        EXPECT_EQ(f.voice->hotkeyWirings, 1);
+        EXPECT_EQ(f.mirror.starts, 1);
+    } else {
+        EXPECT_EQ(f.mirror.starts, 0);
+    }
+    // The account's background work starts with every signed-in routing, whatever the route.
+    EXPECT_EQ(f.background->catchupStarts, row.signedIn ? 1 : 0);
+    const bool waitlisted = row.entry == OnboardingEntry::waitlist;
+    EXPECT_EQ(coordinator.capacitySnapshot().has_value(), waitlisted);
+    EXPECT_EQ(f.defaults().boolean(CoordinatorKeys::waitlistedForBox).value_or(false), waitlisted);
+    if (waitlisted)
+        EXPECT_EQ(coordinator.capacitySnapshot()->position, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CoordinatorRoutes, ::testing::ValuesIn(routeRows()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CoordinatorStart, RunsOncePerProcess)
+{
+    CoordinatorFixture f;
+    f.signInBeforeLaunch();
+    f.markOnboarded();
+    AppCoordinator &coordinator = f.make();
+    coordinator.start();
+    ASSERT_TRUE(f.settleUntil([&] { return coordinator.phase().is(Case::idle); }));
+
+    LogCapture log("com.quillstead.app");
+    coordinator.start();
+    processEventsUntil([] { return false; }, 20);
+    EXPECT_EQ(f.instance->wakes.size(), 1) << "a second start probed again";
+    EXPECT_EQ(f.background->catchupStarts, 1) << "a second start restarted the background work";
+    EXPECT_EQ(f.background->policyRefreshes, 1);
+    EXPECT_TRUE(log.messages().contains(
+        QStringLiteral("start: ignored — the coordinator already started in this process")));
+}
+
+TEST(CoordinatorStart, LegacyCompletionFlagCountsUntilMigratedToTheAccount)
+{
+    CoordinatorFixture f;
+    f.signInBeforeLaunch();
+    f.defaults().set(CoordinatorKeys::legacyDidCompleteOnboarding, true);
+    AppCoordinator &coordinator = f.make();
+    EXPECT_TRUE(coordinator.didCompleteOnboarding());
+    coordinator.start();
+    ASSERT_TRUE(f.settleUntil([&] { return coordinator.phase().is(Case::idle); }));
+    EXPECT_FALSE(f.defaults().contains(CoordinatorKeys::legacyDidCompleteOnboarding));
+    EXPECT_TRUE(coordinator.onboardingProgress().isCompleted(CoordinatorFixture::sub));
+}
+
+TEST(CoordinatorStart, SignOutWhileLaunchingDoesNotReset)
+{
+    CoordinatorFixture f;
+    f.signInBeforeLaunch();
+    f.markOnboarded();
+    AppCoordinator &coordinator = f.make();
+    f.auth->signOut();
+    processEventsUntil([] { return false; }, 20);
+    EXPECT_TRUE(coordinator.phase().is(Case::launching));
+    EXPECT_EQ(f.hud->hides, 0);
+}
+
+TEST(CoordinatorStart, AccountClearedOnAnotherThreadSavesTheDepartingLatches)
+{
+    CoordinatorFixture f;
+    f.signInBeforeLaunch();
+    AppCoordinator &coordinator = f.make();
+    coordinator.start();
+    f.defaults().set(CoordinatorKeys::tourSeen, true);
+    std::thread([] { AccountScope::clear(); }).join();
+    processEventsUntil([] { return false; }, 20);
+    f.defaults().remove(CoordinatorKeys::tourSeen);
+    EXPECT_TRUE(coordinator.onboardingProgress().restoreLatches(CoordinatorKeys::accountLatchKeys,
+                                                                 CoordinatorFixture::sub));
+    EXPECT_EQ(f.defaults().boolean(CoordinatorKeys::tourSeen), true);
+}
+
+TEST(CoordinatorStart, ActivityForTheUpdater)
+{
+    CoordinatorFixture f;
+    AppCoordinator &coordinator = f.make();
+    AutoUpdateActivity activity = coordinator.autoUpdateActivity();
+    EXPECT_FALSE(activity.voiceOrApprovalBusy) << "launching is not busy";
+    EXPECT_TRUE(activity.appIsFrontmost);
+    coordinator.setPhase(CoordinatorPhase::recording());
+    EXPECT_TRUE(coordinator.autoUpdateActivity().voiceOrApprovalBusy);
+    coordinator.setPhase(CoordinatorPhase::approving(QStringLiteral("m1")));
+    EXPECT_TRUE(coordinator.autoUpdateActivity().voiceOrApprovalBusy);
+}
+
+} // namespace

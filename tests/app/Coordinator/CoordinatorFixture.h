@@ -1,0 +1,216 @@
+#pragma once
+
+#include "app/Chat/ChatStore.h"
+#include "app/Chat/ChatSyncService.h"
+#include "app/Coordinator/AppCoordinator.h"
+#include "app/Services/Account/PermissionsService.h"
+#include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Messaging/SlackMirrorService.h"
+#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Account/AuthCore.h"
+#include "core/Services/Config/Defaults.h"
+#include "core/Services/Instance/ConnectionStore.h"
+#include "platform/Desktop/UserIdleSource.h"
+#include "platform/Permissions/PermissionProbes.h"
+#include "tests/support/ScriptedActionInterception.h"
+#include "tests/support/ScriptedTurnSource.h"
+#include "tests/support/SignInFixtures.h"
+#include "tests/support/TempFixtures.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+
+namespace quillstead::test {
+
+// The coordinator's null services with a record of what was asked of them.
+class RecordingVoice final : public VoiceServices
+{
+public:
+    QString label = QStringLiteral("Right Option");
+    int discarded = 0, cancelledReports = 0, hotkeyWirings = 0;
+    QString hotkeyLabel() override { return label; }
+    void startEngineLoad() override {}
+    void prewarmVoiceActivity() override {}
+    void wireHotkey() override { ++hotkeyWirings; }
+    void wireWearable() override {}
+    void discardCapture(TurnSource) override { ++discarded; }
+    void reportCancelled() override { ++cancelledReports; }
+};
+
+class RecordingHud final : public HudService
+{
+public:
+    int hides = 0;
+    QStringList cancelledCards;
+    void hide() override { ++hides; }
+    void showCancelled(const QString &text) override { cancelledCards << text; }
+    void setProcessingWaking(bool) override {}
+};
+
+class RecordingProposals final : public ProposalActions
+{
+public:
+    QStringList rejected;
+    void rejectProposal(const QString &messageId) override { rejected << messageId; }
+    void recheckPendingPurchaseApprovals() override {}
+};
+
+class RecordingBackground final : public CatchupService, public PolicyService, public SetupServices
+{
+public:
+    int catchupStarts = 0, policyRefreshes = 0, policyResets = 0, setupResets = 0;
+    void startSchedule() override { ++catchupStarts; }
+    void refresh() override { ++policyRefreshes; }
+    QCoro::Task<void> refreshIfStale() override { co_return; }
+    void reset() override { ++policyResets; }
+    void resetSetupTasks() override { ++setupResets; }
+    void resetExternalTasks() override {}
+    void acknowledgeLegalNotice(const QString &, const std::optional<QString> &) override {}
+    void installMenuBarItem(AppCoordinator &) override {}
+};
+
+class RecordingMirror final : public SlackMirrorService
+{
+public:
+    int starts = 0, stops = 0;
+    void start(ChatViewModel &) override { ++starts; }
+    void stopPolling() override { ++stops; }
+
+private:
+    SharedInstance<SlackMirrorService>::ScopedOverride m_installed{this};
+};
+
+// The instance service as the coordinator's probe sees it: scripted answers taken in order (the last
+// one stays), each a state or a failure.
+class ScriptedInstance : public std::enable_shared_from_this<ScriptedInstance>
+{
+public:
+    struct Answer
+    {
+        QString status;
+        std::optional<QString> host;
+        bool fails = false;
+        std::optional<qint64> position;
+    };
+
+    std::deque<Answer> answers{{QStringLiteral("running"), QStringLiteral("box.example:443")}};
+    QList<bool> wakes; // one per request
+
+    AppCoordinator::InstanceProbe probe()
+    {
+        return [self = shared_from_this()](bool wake) { return answer(self, wake); };
+    }
+
+private:
+    static QCoro::Task<InstanceClient::InstanceState> answer(std::shared_ptr<ScriptedInstance> self, bool wake)
+    {
+        self->wakes.append(wake);
+        const Answer next = self->answers.front();
+        if (self->answers.size() > 1)
+            self->answers.pop_front();
+        if (next.fails)
+            throw InstanceClient::InstanceError(InstanceClient::InstanceError::Kind::network, QStringLiteral("refused"));
+        InstanceClient::InstanceState state;
+        state.status = InstanceClient::InstanceStatus::fromRaw(next.status);
+        state.statusRaw = next.status;
+        state.connectionHost = next.host;
+        state.waitlistPosition = next.position;
+        co_return state;
+    }
+};
+
+// A coordinator over fakes: a signed-in (or signed-out) account on an in-memory keychain, defaults
+// in a temporary file, a manual clock, every permission granted, a scripted instance and recording
+// services. The chat has no backend: its pull is not configured.
+class CoordinatorFixture
+{
+public:
+    static inline const QString sub = QStringLiteral("user-a");
+
+    CoordinatorFixture()
+    {
+        probes.microphone = PermissionProbes::MicrophoneAuthorization::authorized;
+        probes.accessibilityEnabled = true;
+    }
+    ~CoordinatorFixture()
+    {
+        coordinator.reset();
+        auth.reset();
+        AccountScope::clear();
+    }
+
+    // Stores tokens of `account`, so the sign-in service starts signed in and binds it.
+    void signInBeforeLaunch(const QString &account = sub)
+    {
+        env.store->save(makeJwt({{QStringLiteral("sub"), account},
+                                 {QStringLiteral("exp"), env.nowSeconds() + 3600}}),
+                        QStringLiteral("id_token"));
+        env.store->save(QStringLiteral("refresh"), QStringLiteral("refresh_token"));
+    }
+    void markOnboarded(const QString &account = sub)
+    {
+        defaults().set(QStringLiteral("didCompleteOnboarding.") + account, true);
+    }
+
+    AppCoordinator &make()
+    {
+        AuthConfiguration configuration;
+        configuration.clientId = QStringLiteral("client-1");
+        auth = std::make_unique<AuthCore>(configuration);
+        AppCoordinator::Dependencies with;
+        with.defaults = &defaults();
+        with.connections = &connections;
+        with.settings = &settings;
+        with.probes = &probes;
+        with.idle = std::make_shared<NullUserIdleSource>();
+        with.instanceState = instance->probe();
+        with.isApplicationActive = [] { return true; };
+        with.chat.store = &store;
+        with.chat.defaults = &defaults();
+        with.chat.sync = std::make_shared<ChatSyncService>();
+        with.chat.streaming = turns;
+        with.chat.interception = std::make_shared<ScriptedActionInterception>();
+        with.services.voice = voice;
+        with.services.hud = hud;
+        with.services.proposals = proposals;
+        with.services.catchup = background;
+        with.services.policy = background;
+        with.services.setup = background;
+        coordinator = std::make_unique<AppCoordinator>(*auth, std::move(with));
+        return *coordinator;
+    }
+
+    // Runs the event loop, moving the manual clock over short waits, until the predicate holds.
+    bool settleUntil(const std::function<bool()> &done)
+    {
+        return processEventsUntil([&] {
+            if (done())
+                return true;
+            if (const auto wake = env.clock.clock.nextWake(std::chrono::milliseconds(10000)))
+                env.clock.clock.advance(*wake);
+            return false;
+        });
+    }
+
+    Defaults &defaults() { return env.defaults.store(); }
+
+    SignInEnvironment env;
+    ConnectionStore connections{&env.defaults.store()};
+    UserSettingsStore settings{env.defaults.store()};
+    InMemoryPermissionProbes probes;
+    ChatStore store;
+    std::shared_ptr<ScriptedTurnSource> turns = std::make_shared<ScriptedTurnSource>();
+    std::shared_ptr<ScriptedInstance> instance = std::make_shared<ScriptedInstance>();
+    std::shared_ptr<RecordingVoice> voice = std::make_shared<RecordingVoice>();
+    std::shared_ptr<RecordingHud> hud = std::make_shared<RecordingHud>();
+    std::shared_ptr<RecordingProposals> proposals = std::make_shared<RecordingProposals>();
+    std::shared_ptr<RecordingBackground> background = std::make_shared<RecordingBackground>();
+    RecordingMirror mirror;
+    std::unique_ptr<AuthCore> auth;
+    std::unique_ptr<AppCoordinator> coordinator;
+};
+
+} // namespace quillstead::test

@@ -1,0 +1,106 @@
+#include "app/Main/AppMenuBar.h"
+#include "app/Main/RootWidget.h"
+#include "app/Services/Updates/ClientUpdateGate.h"
+#include "tests/app/Coordinator/CoordinatorFixture.h"
+#include "tests/support/ScopedAppConfig.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+using Case = CoordinatorPhase::Case;
+
+namespace {
+
+TEST(RootWidget, FollowsTheCoordinatorsRoute)
+{
+    CoordinatorFixture f;
+    f.signInBeforeLaunch();
+    f.markOnboarded();
+    AppCoordinator &coordinator = f.make();
+    ClientUpdateGate gate;
+    RootWidget root(coordinator, gate);
+    EXPECT_EQ(root.route(), RootRoute::launch);
+    EXPECT_TRUE(root.current()->findChild<QProgressBar *>(QStringLiteral("launchBusy")));
+
+    coordinator.start();
+    ASSERT_TRUE(f.settleUntil([&] { return root.route() == RootRoute::main; }));
+    EXPECT_EQ(root.current()->objectName(), QStringLiteral("mainPlaceholder"));
+
+    // Sent back into onboarding after completion: onboarding, not the main view.
+    coordinator.enterAccessibilityPermissionGate();
+    EXPECT_TRUE(coordinator.didCompleteOnboarding());
+    EXPECT_EQ(root.route(), RootRoute::onboarding);
+    EXPECT_EQ(root.current()->objectName(), QStringLiteral("interimOnboarding"));
+
+    // "Finish setup" completes onboarding and returns to a fresh main view.
+    auto *finish = root.current()->findChild<QPushButton *>(QStringLiteral("finishSetupButton"));
+    ASSERT_TRUE(finish);
+    EXPECT_FALSE(finish->isHidden());
+    finish->click();
+    EXPECT_TRUE(coordinator.phase().is(Case::idle));
+    EXPECT_EQ(root.route(), RootRoute::main);
+}
+
+TEST(RootWidget, SignedOutOnboardingOffersSignIn)
+{
+    CoordinatorFixture f;
+    AppCoordinator &coordinator = f.make();
+    ClientUpdateGate gate;
+    RootWidget root(coordinator, gate);
+    coordinator.start();
+    ASSERT_EQ(root.route(), RootRoute::onboarding);
+    auto *signIn = root.current()->findChild<QPushButton *>(QStringLiteral("signInButton"));
+    auto *finish = root.current()->findChild<QPushButton *>(QStringLiteral("finishSetupButton"));
+    ASSERT_TRUE(signIn && finish);
+    EXPECT_FALSE(signIn->isHidden());
+    EXPECT_TRUE(finish->isHidden());
+
+    gate.markRequired();
+    auto *overlay = root.findChild<QLabel *>(QStringLiteral("updateRequiredOverlay"));
+    ASSERT_TRUE(overlay);
+    EXPECT_FALSE(overlay->isHidden());
+}
+
+TEST(AppMenuBar, CommandsAndSupportMail)
+{
+    CoordinatorFixture f;
+    AppCoordinator &coordinator = f.make();
+    QMenuBar bar;
+    AppMenuBar::install(bar, coordinator);
+    QStringList items;
+    for (QAction *menu : bar.actions()) {
+        for (QAction *action : menu->menu()->actions()) {
+            items << (action->isSeparator() ? QStringLiteral("—") : action->text());
+            EXPECT_TRUE(action->shortcut().isEmpty()) << qPrintable(action->text());
+        }
+    }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("About Ondi"), QStringLiteral("Ondi Help"),
+                                  QStringLiteral("Email Support…"), QStringLiteral("—"),
+                                  QStringLiteral("Help & Feedback…")}));
+
+    bar.actions().last()->menu()->actions().last()->trigger();
+    EXPECT_TRUE(coordinator.showHelpSheet());
+
+    const QUrl mail = AppMenuBar::supportMailURL();
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    const QUrlQuery query(mail);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Ondi support"));
+    EXPECT_TRUE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).contains(QStringLiteral("App: Ondi")));
+}
+
+TEST(AppMenuBar, HelpPageNeedsAWebBase)
+{
+    ScopedAppConfig none({});
+    EXPECT_FALSE(AppMenuBar::helpURL());
+    ScopedAppConfig configured({{AppConfig::WebBaseUrl, QStringLiteral("https://web.example/")}});
+    EXPECT_EQ(AppMenuBar::helpURL(), QUrl(QStringLiteral("https://web.example/help")));
+}
+
+} // namespace
