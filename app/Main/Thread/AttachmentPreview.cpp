@@ -111,7 +111,7 @@ void AttachmentPreview::load()
 
 QWidget *AttachmentPreview::fileChip(bool dimmed)
 {
-    auto *chip = new RoundedPanel(8, AppColor::soft(), AppColor::hairline(), this);
+    auto *chip = new RoundedPanel(AppColor::soft(), 8, AppColor::hairline(), this);
     chip->setObjectName(QStringLiteral("attachmentFileChip"));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(10, 8, 10, 8);
@@ -180,7 +180,7 @@ QWidget *AttachmentPreview::readyBlock()
     }
     case AttachmentFiles::Kind::text: {
         caption(QStringLiteral("doc.text"));
-        auto *box = new RoundedPanel(8, AppColor::soft(), AppColor::hairline(), block);
+        auto *box = new RoundedPanel(AppColor::soft(), 8, AppColor::hairline(), block);
         box->setMaximumWidth(480);
         auto *inner = new QVBoxLayout(box);
         inner->setContentsMargins(10, 10, 10, 10);
@@ -199,7 +199,7 @@ QWidget *AttachmentPreview::readyBlock()
         break;
     }
     case AttachmentFiles::Kind::audio: {
-        auto *panel = new RoundedPanel(8, AppColor::soft(), AppColor::hairline(), block);
+        auto *panel = new RoundedPanel(AppColor::soft(), 8, AppColor::hairline(), block);
         auto *row = new QHBoxLayout(panel);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(8);
@@ -272,7 +272,7 @@ void AttachmentPreview::rebuild()
         unsetCursor();
         break;
     case State::loading: {
-        auto *chip = new RoundedPanel(8, AppColor::softer(), Qt::transparent, this);
+        auto *chip = new RoundedPanel(AppColor::softer(), 8, std::nullopt, this);
         chip->setObjectName(QStringLiteral("attachmentPlaceholder"));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(10, 6, 10, 6);

@@ -105,7 +105,7 @@ QList<std::pair<QString, QString>> driveExportChoices(const QString &mimeType)
 }
 
 DriveFileChip::DriveFileChip(DriveFileRef ref, DriveAttach attach, QWidget *parent)
-    : RoundedPanel(8, AppColor::soft(), AppColor::hairline(), parent)
+    : RoundedPanel(AppColor::soft(), 8, AppColor::hairline(), parent)
     , m_ref(std::move(ref))
     , m_attach(attach ? std::move(attach) : DriveAttach(driveUnavailable))
     , m_progress(new QProgressBar(this))

@@ -13,7 +13,7 @@
 namespace quillstead {
 
 LinkPreviewCard::LinkPreviewCard(const QUrl &url, QWidget *parent)
-    : RoundedPanel(8, AppColor::soft(), AppColor::hairline(), parent)
+    : RoundedPanel(AppColor::soft(), 8, AppColor::hairline(), parent)
     , m_url(url)
     , m_title(styledLabel(url.toString(), AppFont::geist(13, QFont::Medium), AppColor::fg(), this,
                           QStringLiteral("linkPreviewTitle")))

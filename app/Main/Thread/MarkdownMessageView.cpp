@@ -173,7 +173,7 @@ QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
                 }
                 return list;
             } else if constexpr (std::is_same_v<T, CodeBlock>) {
-                auto *frame = new RoundedPanel(6, AppColor::soft(), AppColor::hairline(), this);
+                auto *frame = new RoundedPanel(AppColor::soft(), 6, AppColor::hairline(), this);
                 frame->setObjectName(QStringLiteral("markdownCode"));
                 auto *layout = new QVBoxLayout(frame);
                 layout->setContentsMargins(10, 10, 10, 10);

@@ -9,23 +9,6 @@
 
 namespace quillstead {
 
-RoundedPanel::RoundedPanel(qreal radius, QColor fill, QColor stroke, QWidget *parent)
-    : QWidget(parent)
-    , m_radius(radius)
-    , m_fill(std::move(fill))
-    , m_stroke(std::move(stroke))
-{
-}
-
-void RoundedPanel::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(m_stroke.alpha() ? QPen(m_stroke, 1) : QPen(Qt::NoPen));
-    painter.setBrush(m_fill.alpha() ? QBrush(m_fill) : QBrush(Qt::NoBrush));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-}
-
 QLabel *styledLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent, const QString &name)
 {
     auto *label = new QLabel(text, parent);
