@@ -223,6 +223,8 @@ private:
     void installActionTagPrompt();
     void onAccountScopeChanged(const std::optional<QString> &newId);
     void resetVoiceTurnFields();
+    // The speech model's load, then (on the next event-loop turn) the voice-activity prewarm.
+    void warmVoiceEngines();
     QCoro::Task<InstanceState> currentState(bool wake);
 
     static QCoro::Task<void> runLaunchRoute(QPointer<AppCoordinator> self);

@@ -49,6 +49,18 @@ bool isReachable(const InstanceClient::InstanceState &state)
 
 } // namespace
 
+void AppCoordinator::warmVoiceEngines()
+{
+    m_services.voice->startEngineLoad();
+    const QPointer<AppCoordinator> self(this);
+    QMetaObject::invokeMethod(
+        this, [self] {
+            if (self)
+                self->m_services.voice->prewarmVoiceActivity();
+        },
+        Qt::QueuedConnection);
+}
+
 void AppCoordinator::start()
 {
     if (m_started) {
@@ -61,14 +73,8 @@ void AppCoordinator::start()
         qCInfo(Log::app, "start: relaunching from the applications folder — nothing else starts");
         return;
     }
-    m_services.voice->startEngineLoad();
+    warmVoiceEngines();
     const QPointer<AppCoordinator> self(this);
-    QMetaObject::invokeMethod(
-        this, [self] {
-            if (self)
-                self->m_services.voice->prewarmVoiceActivity();
-        },
-        Qt::QueuedConnection);
     if (m_updates) {
         m_updates->setActivityProvider([self] {
             return self ? self->autoUpdateActivity() : UpdateService::busyActivity();
@@ -215,14 +221,7 @@ void AppCoordinator::enterIdle()
     qCInfo(Log::app, "enterIdle: idle");
     m_services.voice->wireHotkey();
     m_services.voice->wireWearable();
-    m_services.voice->startEngineLoad();
-    const QPointer<AppCoordinator> self(this);
-    QMetaObject::invokeMethod(
-        this, [self] {
-            if (self)
-                self->m_services.voice->prewarmVoiceActivity();
-        },
-        Qt::QueuedConnection);
+    warmVoiceEngines();
     SlackMirrorService::shared().start(*m_chat);
 }
 

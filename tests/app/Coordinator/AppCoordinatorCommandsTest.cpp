@@ -67,11 +67,8 @@ class CoordinatorCommands : public ::testing::Test
 protected:
     CoordinatorCommands()
     {
-        f.signInBeforeLaunch();
-        f.markOnboarded();
-        coordinator = &f.make();
-        coordinator->start();
-        EXPECT_TRUE(f.settleUntil([&] { return coordinator->phase().is(Case::idle); }));
+        coordinator = f.startIdle();
+        EXPECT_TRUE(coordinator);
     }
     void approve(const QString &messageId, bool delegation = false)
     {

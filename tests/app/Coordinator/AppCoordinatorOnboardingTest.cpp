@@ -215,11 +215,9 @@ TEST(CoordinatorOnboarding, CompletionEntersIdleAndPostsTheConsentWithRetries)
 TEST(CoordinatorOnboarding, AccessibilityGateAndIntegrationsRequest)
 {
     CoordinatorFixture f;
-    f.signInBeforeLaunch();
-    f.markOnboarded();
-    AppCoordinator &coordinator = f.make();
-    coordinator.start();
-    ASSERT_TRUE(f.settleUntil([&] { return coordinator.phase().is(Case::idle); }));
+    AppCoordinator *started = f.startIdle();
+    ASSERT_TRUE(started);
+    AppCoordinator &coordinator = *started;
     coordinator.enterAccessibilityPermissionGate();
     EXPECT_TRUE(coordinator.phase().is(Case::onboarding));
     EXPECT_EQ(coordinator.onboardingEntry(), OnboardingEntry::permissions);

@@ -102,11 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Table, CoordinatorRoutes, ::testing::ValuesIn(routeRows
 TEST(CoordinatorStart, RunsOncePerProcess)
 {
     CoordinatorFixture f;
-    f.signInBeforeLaunch();
-    f.markOnboarded();
-    AppCoordinator &coordinator = f.make();
-    coordinator.start();
-    ASSERT_TRUE(f.settleUntil([&] { return coordinator.phase().is(Case::idle); }));
+    AppCoordinator *started = f.startIdle();
+    ASSERT_TRUE(started);
+    AppCoordinator &coordinator = *started;
 
     LogCapture log("com.quillstead.app");
     coordinator.start();

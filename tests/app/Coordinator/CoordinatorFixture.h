@@ -183,6 +183,16 @@ public:
         return *coordinator;
     }
 
+    // An onboarded, signed-in account started and routed to idle; null when it never got there.
+    AppCoordinator *startIdle()
+    {
+        signInBeforeLaunch();
+        markOnboarded();
+        AppCoordinator &started = make();
+        started.start();
+        return settleUntil([&] { return started.phase().is(CoordinatorPhase::Case::idle); }) ? &started : nullptr;
+    }
+
     // Runs the event loop, moving the manual clock over short waits, until the predicate holds.
     bool settleUntil(const std::function<bool()> &done)
     {
