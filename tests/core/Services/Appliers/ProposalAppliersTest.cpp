@@ -3,6 +3,7 @@
 #include "tests/core/Services/Appliers/AppliersFixture.h"
 #include <QLoggingCategory>
 
+#include <functional>
 #include <mutex>
 
 using namespace quillstead;
@@ -303,6 +304,13 @@ TEST_F(ProposalAppliersTest, WriteBodiesAndAnswers)
     }
 }
 
+// Everything it needs comes as parameters, so no lambda has to outlive the statement that calls it.
+QCoro::Task<bool> appliedWrite(ProposalAppliers &appliers, IntegrationWritePayload &payload, PolicyContext context)
+{
+    const auto result = co_await appliers.applyIntegrationWrite(payload, context);
+    co_return result.outcome.isApplied();
+}
+
 TEST_F(ProposalAppliersTest, AWriteBlockedByPolicyStaysInItsOwnScopeAndRefetches)
 {
     script("POST", "/v1/integrations/write",
@@ -310,20 +318,10 @@ TEST_F(ProposalAppliersTest, AWriteBlockedByPolicyStaysInItsOwnScopeAndRefetches
     const int fetchesBefore = policyFetches;
     auto blocked = write(std::nullopt);
     auto allowed = write(std::nullopt);
-    const auto scoped = test::waitForTask(PolicyScope::run([&](PolicyContext context) -> QCoro::Task<bool> {
-        return [](ProposalAppliers &appliers, IntegrationWritePayload &payload,
-                  PolicyContext context) -> QCoro::Task<bool> {
-            const auto result = co_await appliers.applyIntegrationWrite(payload, context);
-            co_return result.outcome.isApplied();
-        }(appliers, blocked, context);
-    }));
-    const auto other = test::waitForTask(PolicyScope::run([&](PolicyContext context) -> QCoro::Task<bool> {
-        return [](ProposalAppliers &appliers, IntegrationWritePayload &payload,
-                  PolicyContext context) -> QCoro::Task<bool> {
-            const auto result = co_await appliers.applyIntegrationWrite(payload, context);
-            co_return result.outcome.isApplied();
-        }(appliers, allowed, context);
-    }));
+    const auto scoped = test::waitForTask(
+        PolicyScope::run(std::bind_front(&appliedWrite, std::ref(appliers), std::ref(blocked))));
+    const auto other = test::waitForTask(
+        PolicyScope::run(std::bind_front(&appliedWrite, std::ref(appliers), std::ref(allowed))));
     EXPECT_FALSE(scoped.value);
     ASSERT_TRUE(scoped.blocked);
     EXPECT_EQ(scoped.blocked->capability, QStringLiteral("integration_write"));
