@@ -20,7 +20,7 @@ constexpr std::array fontFiles{
     "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
 };
 
-struct FaceSpec
+struct FaceFile
 {
     const char *name;
     const char *family;
@@ -29,16 +29,16 @@ struct FaceSpec
 };
 
 constexpr std::array faceSpecs{
-    FaceSpec{geistRegular, "Inter", QFont::Normal, false},
-    FaceSpec{geistMedium, "Inter", QFont::Medium, false},
-    FaceSpec{geistSemiBold, "Inter", QFont::DemiBold, false},
-    FaceSpec{geistMonoRegular, "JetBrains Mono", QFont::Normal, false},
-    FaceSpec{geistMonoMedium, "JetBrains Mono", QFont::Medium, false},
-    FaceSpec{instrumentSerifItalic, "Instrument Serif", QFont::Normal, true},
-    FaceSpec{instrumentSerifItalicPostScript, "InstrumentSerif", QFont::Normal, true},
+    FaceFile{geistRegular, "Inter", QFont::Normal, false},
+    FaceFile{geistMedium, "Inter", QFont::Medium, false},
+    FaceFile{geistSemiBold, "Inter", QFont::DemiBold, false},
+    FaceFile{geistMonoRegular, "JetBrains Mono", QFont::Normal, false},
+    FaceFile{geistMonoMedium, "JetBrains Mono", QFont::Medium, false},
+    FaceFile{instrumentSerifItalic, "Instrument Serif", QFont::Normal, true},
+    FaceFile{instrumentSerifItalicPostScript, "InstrumentSerif", QFont::Normal, true},
 };
 
-const FaceSpec &spec(const QString &face)
+const FaceFile &faceFile(const QString &face)
 {
     for (const auto &candidate : faceSpecs) {
         if (face == QLatin1StringView(candidate.name))
@@ -59,7 +59,7 @@ bool familyHasFace(const QString &family, QFont::Weight weight, bool italic)
     return false;
 }
 
-QFont customFont(const FaceSpec &face, qreal size)
+QFont customFont(const FaceFile &face, qreal size)
 {
     QFont font(QString::fromLatin1(face.family));
     font.setWeight(face.weight);
@@ -132,7 +132,7 @@ QFont geist(qreal size, QFont::Weight weight, const Faces &faces)
 {
     const QString face = geistFace(weight);
     if (faces.contains(face))
-        return customFont(spec(face), size);
+        return customFont(faceFile(face), size);
     QFont font = systemFont(QFontDatabase::GeneralFont, size);
     font.setWeight(weight);
     return font;
@@ -141,7 +141,7 @@ QFont geist(qreal size, QFont::Weight weight, const Faces &faces)
 QFont geistMono(qreal size, const Faces &faces)
 {
     if (faces.contains(QLatin1StringView(geistMonoRegular)))
-        return customFont(spec(QString::fromLatin1(geistMonoRegular)), size);
+        return customFont(faceFile(QString::fromLatin1(geistMonoRegular)), size);
     return systemFont(QFontDatabase::FixedFont, size);
 }
 
@@ -149,7 +149,7 @@ QFont serif(qreal size, const Faces &faces)
 {
     for (const char *name : {instrumentSerifItalic, instrumentSerifItalicPostScript}) {
         if (faces.contains(QLatin1StringView(name)))
-            return customFont(spec(QString::fromLatin1(name)), size);
+            return customFont(faceFile(QString::fromLatin1(name)), size);
     }
     QFont font(QStringLiteral("serif"));
     font.setStyleHint(QFont::Serif);

@@ -235,7 +235,7 @@ is_google_doc is true or false.)")},
 <job_id>only when editing</job_id>
 </cron>
 - Only on an explicit request.
-- Editing an existing job re-emits the full spec with its <job_id>; the managed default jobs (such as default-catchup) may be edited.
+- Editing an existing job re-emits the whole job with its <job_id>; the managed default jobs (such as default-catchup) may be edited.
 - Examples: "every weekday at 8am" is 0 8 * * 1-5; "every Monday at 9:30" is 30 9 * * 1; "on the first of each month at noon" is 0 12 1 * *.
 - To schedule it the user must click Approve in chat OR hold {{ASK_HOTKEY}} at the HUD.)")},
         {QStringLiteral("connect_integration"), QStringLiteral(R"(<connect_integration> — connect a service the user has a key for:
