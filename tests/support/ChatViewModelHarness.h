@@ -3,6 +3,7 @@
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ChatSyncService.h"
 #include "app/Chat/ChatViewModel.h"
+#include "core/Services/Async/Async.h"
 #include "core/Services/Http/HttpClient.h"
 #include "tests/support/ChatKeyFixtures.h"
 #include "tests/support/LogCapture.h"
@@ -75,6 +76,8 @@ public:
     ~ChatViewModelHarness()
     {
         vm.reset();
+        // Uploads and turns still under way end now, so their frames let go of what they hold.
+        processEventsUntil([] { return detachedTasksRunning() == 0; }, 2000);
         // An idle connection would hold a thread of the stand-in until its read timeout.
         HttpClient::networkManager()->clearConnectionCache();
     }

@@ -3,11 +3,13 @@
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
+#include "core/Services/Async/Async.h"
 #include "tests/support/ChatKeyFixtures.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedActionInterception.h"
 #include "tests/support/ScriptedTurnSource.h"
+#include "tests/support/TempFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,13 @@ protected:
         return *m_vm;
     }
     void dropViewModel() { m_vm.reset(); }
+
+    void TearDown() override
+    {
+        m_vm.reset();
+        // Turns still waiting for their first step end now, so their frames are freed.
+        processEventsUntil([] { return detachedTasksRunning() == 0; }, 2000);
+    }
 
     QDateTime at(int seconds) const { return QDateTime(QDate(2026, 1, 15), QTime(8, 0), Qt::UTC).addSecs(seconds); }
 
