@@ -11,15 +11,7 @@ namespace {
 
 using Kind = CronJobsClientError::Kind;
 
-constexpr FailureKindPair<Kind> kindPairs[] = {
-    {FailureKind::http, Kind::http},
-    {FailureKind::decode, Kind::decode},
-    {FailureKind::transport, Kind::transport},
-    {FailureKind::cancelled, Kind::transport},
-    {FailureKind::notConfigured, Kind::notConfigured},
-    {FailureKind::invalidPath, Kind::notConfigured},
-    {FailureKind::notSignedIn, Kind::notSignedIn},
-};
+constexpr CommonFailureKinds<Kind> kinds(Kind::decode);
 
 const QString endpointPath = QStringLiteral("/v1/internal/cron-job");
 
@@ -78,8 +70,8 @@ CronJobsClientError CronJobsClientError::notSignedIn()
 }
 
 CronJobsClientError::CronJobsClientError(const BackendFailure &failure)
-    : CronJobsClientError(clientKindOf(kindPairs, failure.kind, Kind::transport), failure.kind, failure.status,
-                          describeCron(clientKindOf(kindPairs, failure.kind, Kind::transport), failure.status,
+    : CronJobsClientError(kinds.of(failure.kind), failure.kind, failure.status,
+                          describeCron(kinds.of(failure.kind), failure.status,
                                                  failure.kind == FailureKind::http ? QString::fromUtf8(failure.body)
                                                                                    : failure.message),
                           failure.networkError)
