@@ -173,6 +173,8 @@ private:
     // Throws ProviderCallError for a missing answer, 401 or 403, or a status outside 2xx.
     static void requireSuccess(const HttpResponse &response);
 
+    // The request of the payload's action.
+    QCoro::Task<DriveFile> driveAct(const DriveProposalPayload &payload, QString token);
     QCoro::Task<DriveFile> driveRequest(QString url, QByteArray method, QByteArray contentType, QByteArray body,
                                         QString token);
     QCoro::Task<QStringList> driveParents(QString fileId, QString token);
