@@ -52,23 +52,6 @@ CronJobsClientError CronJobsClientError::decode(const QString &text)
     return CronJobsClientError(Kind::decode, FailureKind::decode, 0, describeCron(Kind::decode, 0, text));
 }
 
-CronJobsClientError CronJobsClientError::transport(const QString &message, QNetworkReply::NetworkError error)
-{
-    return CronJobsClientError(Kind::transport, FailureKind::transport, 0, message, error);
-}
-
-CronJobsClientError CronJobsClientError::notConfigured()
-{
-    return CronJobsClientError(Kind::notConfigured, FailureKind::notConfigured, 0,
-                               describeCron(Kind::notConfigured, 0, {}));
-}
-
-CronJobsClientError CronJobsClientError::notSignedIn()
-{
-    return CronJobsClientError(Kind::notSignedIn, FailureKind::notSignedIn, 0,
-                               describeCron(Kind::notSignedIn, 0, {}));
-}
-
 CronJobsClientError::CronJobsClientError(const BackendFailure &failure)
     : CronJobsClientError(kinds.of(failure.kind), failure.kind, failure.status,
                           describeCron(kinds.of(failure.kind), failure.status,
@@ -109,8 +92,6 @@ QCoro::Task<void> CronJobsClient::update(QString jobId, QJsonObject fields, Poli
 
 QCoro::Task<QByteArray> CronJobsClient::post(QJsonObject action, PolicyContext context)
 {
-    if (m_baseURL.isEmpty())
-        throw CronJobsClientError::notConfigured();
     BackendRoute route = appliersRoute(m_baseURL, m_lifetime.token());
     route.refresh = BackendRefresh::ifNeeded;
     route.raise = &raiseAs<CronJobsClientError>;
