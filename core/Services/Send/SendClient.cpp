@@ -46,30 +46,6 @@ void insertIfPresent(QJsonObject &object, const char *key, const std::optional<Q
 
 } // namespace
 
-QString SendClient::rawValue(Provider provider)
-{
-    switch (provider) {
-    case Provider::slack:
-        return QStringLiteral("slack");
-    case Provider::gmail:
-        return QStringLiteral("gmail");
-    case Provider::microsoft:
-        return QStringLiteral("microsoft");
-    case Provider::linear:
-        return QStringLiteral("linear");
-    }
-    return {};
-}
-
-std::optional<SendClient::Provider> SendClient::providerFromRawValue(const QString &raw)
-{
-    for (auto provider : {Provider::slack, Provider::gmail, Provider::microsoft, Provider::linear}) {
-        if (rawValue(provider) == raw)
-            return provider;
-    }
-    return std::nullopt;
-}
-
 QByteArray SendClient::Request::encode() const
 {
     QJsonObject targetObject{{QStringLiteral("id"), target.id}};
