@@ -25,12 +25,8 @@ PerBackend<SendState> g_send;
 std::optional<QJsonObject> admit(SendState &state, const std::string &route, const httplib::Request &request,
                                  httplib::Response &response)
 {
-    if (state.scripted.play(route, response))
+    if (state.scripted.playOrRefuse(route, request, response))
         return std::nullopt;
-    if (!hasBearer(request)) {
-        replyError(response, 401, QStringLiteral("missing bearer token"));
-        return std::nullopt;
-    }
     std::optional<QJsonObject> body = jsonBody(request);
     if (!body)
         replyError(response, 400, QStringLiteral("body is not a JSON object"));
