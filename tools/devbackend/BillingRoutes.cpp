@@ -38,24 +38,16 @@ void registerBillingRoutes(DevBackend &backend)
     httplib::Server &server = backend.server();
 
     server.Get("/billing/org/policy/effective", [state](const httplib::Request &request, httplib::Response &response) {
-        if (state->scripted.play("GET /billing/org/policy/effective", response))
+        if (state->scripted.playOrRefuse("GET /billing/org/policy/effective", request, response))
             return;
-        if (!hasBearer(request)) {
-            replyError(response, 401, QStringLiteral("missing bearer token"));
-            return;
-        }
         std::lock_guard lock(state->mutex);
         response.status = 200;
         response.set_content(state->effective, "application/json");
     });
 
     server.Post("/billing/org/send", [state](const httplib::Request &request, httplib::Response &response) {
-        if (state->scripted.play("POST /billing/org/send", response))
+        if (state->scripted.playOrRefuse("POST /billing/org/send", request, response))
             return;
-        if (!hasBearer(request)) {
-            replyError(response, 401, QStringLiteral("missing bearer token"));
-            return;
-        }
         DevBackend::replyJson(response, 200, {{QStringLiteral("ok"), true}});
     });
 }

@@ -5,9 +5,6 @@
 
 #include <QJsonArray>
 
-#include <deque>
-#include <map>
-
 namespace quillstead::devbackend {
 
 namespace {
@@ -17,7 +14,7 @@ using namespace transport;
 struct IntegrationState
 {
     std::mutex mutex;
-    std::map<std::string, std::deque<ScriptedAnswer>> scripted; // "METHOD path"
+    ScriptedAnswers scripted; // "METHOD path"
     int minted = 0;
     int issues = 0;
     int jobs = 0;
@@ -33,16 +30,7 @@ bool admit(DevBackend &backend, const httplib::Request &request, httplib::Respon
         replyError(response, 401, QStringLiteral("unauthorized"));
         return false;
     }
-    const auto state = g_integrations.of(backend);
-    std::lock_guard lock(state->mutex);
-    auto &queue = state->scripted[request.method + " " + request.path];
-    if (queue.empty())
-        return true;
-    const ScriptedAnswer answer = queue.front();
-    queue.pop_front();
-    response.status = answer.status;
-    response.set_content(answer.body, "application/json");
-    return false;
+    return !g_integrations.of(backend)->scripted.play(request.method + " " + request.path, response);
 }
 
 int next(DevBackend &backend, int IntegrationState::*counter)
@@ -120,10 +108,7 @@ void cronJob(DevBackend &backend, const httplib::Request &request, httplib::Resp
 void scriptIntegrationAnswers(DevBackend &backend, const std::string &method, const std::string &path,
                               std::vector<ScriptedAnswer> answers)
 {
-    const auto state = g_integrations.of(backend);
-    std::lock_guard lock(state->mutex);
-    auto &queue = state->scripted[method + " " + path];
-    queue.insert(queue.end(), answers.begin(), answers.end());
+    g_integrations.of(backend)->scripted.script(method + " " + path, std::move(answers));
 }
 
 void registerIntegrationRoutes(DevBackend &backend)

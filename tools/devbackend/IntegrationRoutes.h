@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/devbackend/ScriptedAnswers.h"
+
 #include <string>
 #include <vector>
 
@@ -12,11 +14,6 @@ class DevBackend;
 // ("/v1/internal/cron-job"). Every call needs "Authorization: Bearer <token>"; a token that starts
 // with "expired" is refused with 401. Scripted answers are played first, one per request in order;
 // with none left a route answers as a healthy backend would.
-struct ScriptedAnswer
-{
-    int status = 200;
-    std::string body;
-};
 
 // `path` exactly as the route is called, e.g. "/integrations/google/token".
 void scriptIntegrationAnswers(DevBackend &backend, const std::string &method, const std::string &path,

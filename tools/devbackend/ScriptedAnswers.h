@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/devbackend/TransportRouteSupport.h"
+
 #include <httplib.h>
 
 #include <deque>
@@ -40,6 +42,18 @@ public:
         it->second.pop_front();
         response.status = answer.status;
         response.set_content(answer.body, "application/json");
+        return true;
+    }
+
+    // What every scripted route does first: the next scripted answer of `key`, else 401 without a
+    // bearer token. True when the request is answered.
+    bool playOrRefuse(const std::string &key, const httplib::Request &request, httplib::Response &response)
+    {
+        if (play(key, response))
+            return true;
+        if (transport::hasBearer(request))
+            return false;
+        transport::replyError(response, 401, QStringLiteral("missing bearer token"));
         return true;
     }
 

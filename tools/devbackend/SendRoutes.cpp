@@ -20,6 +20,19 @@ struct SendState
 
 PerBackend<SendState> g_send;
 
+// The request's JSON object, unless a scripted answer, a missing token or a body that is not an
+// object has answered it already.
+std::optional<QJsonObject> admit(SendState &state, const std::string &route, const httplib::Request &request,
+                                 httplib::Response &response)
+{
+    if (state.scripted.playOrRefuse(route, request, response))
+        return std::nullopt;
+    std::optional<QJsonObject> body = jsonBody(request);
+    if (!body)
+        replyError(response, 400, QStringLiteral("body is not a JSON object"));
+    return body;
+}
+
 } // namespace
 
 void scriptSendAnswers(DevBackend &backend, const std::string &route, std::vector<ScriptedAnswer> answers)
@@ -38,17 +51,9 @@ void registerSendRoutes(DevBackend &backend)
     httplib::Server &server = backend.server();
 
     server.Post("/v1/send", [state](const httplib::Request &request, httplib::Response &response) {
-        if (state->scripted.play("POST /v1/send", response))
+        const std::optional<QJsonObject> body = admit(*state, "POST /v1/send", request, response);
+        if (!body)
             return;
-        if (!hasBearer(request)) {
-            replyError(response, 401, QStringLiteral("missing bearer token"));
-            return;
-        }
-        const std::optional<QJsonObject> body = jsonBody(request);
-        if (!body) {
-            replyError(response, 400, QStringLiteral("body is not a JSON object"));
-            return;
-        }
         DevBackend::replyJson(response, 200,
                               {{QStringLiteral("ok"), true},
                                {QStringLiteral("provider"), body->value(u"provider").toString()},
@@ -57,17 +62,9 @@ void registerSendRoutes(DevBackend &backend)
     });
 
     server.Post("/chat/approvals/money-action", [state](const httplib::Request &request, httplib::Response &response) {
-        if (state->scripted.play("POST /chat/approvals/money-action", response))
+        const std::optional<QJsonObject> body = admit(*state, "POST /chat/approvals/money-action", request, response);
+        if (!body)
             return;
-        if (!hasBearer(request)) {
-            replyError(response, 401, QStringLiteral("missing bearer token"));
-            return;
-        }
-        const std::optional<QJsonObject> body = jsonBody(request);
-        if (!body) {
-            replyError(response, 400, QStringLiteral("body is not a JSON object"));
-            return;
-        }
         const QJsonValue approvalId = body->value(u"approval_id");
         if (approvalId.isString()) {
             if (state->scripted.play("redeem " + approvalId.toString().toStdString(), response))

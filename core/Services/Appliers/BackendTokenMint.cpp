@@ -3,10 +3,9 @@
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Appliers/AppliersBase.h"
 #include "core/Services/Async/Clock.h"
-#include "core/Services/Coding/ChatDateCoding.h"
+#include "core/Services/Coding/JsonObjectDecoding.h"
 
 #include <QJsonDocument>
-
 
 namespace quillstead {
 
@@ -38,18 +37,6 @@ qint64 reuseSeconds(qint64 expiresIn)
 {
     const qint64 left = expiresIn - 60;
     return left > 0 ? qMin<qint64>(left, 3000) : 3000;
-}
-
-// Missing or null gives the fallback; another type makes the answer unreadable.
-bool readText(const QJsonObject &object, const QString &key, QString &out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isString())
-        return false;
-    out = value.toString();
-    return true;
 }
 
 } // namespace
@@ -155,18 +142,20 @@ QCoro::Task<BackendTokenMint::Credential> BackendTokenMint::fetch(std::optional<
             throw TokenError(Kind::notConnected, provider);
         throw TokenError(Kind::http, provider, response.status);
     }
-    const QJsonDocument document = QJsonDocument::fromJson(response.body);
-    const QJsonObject answer = document.object();
-    const QJsonValue token = answer.value(QStringLiteral("access_token"));
-    const std::optional<qint64> expiresIn = wholeNumber(answer.value(QStringLiteral("expires_in")));
-    Credential minted{token.toString(), {}, {}, QStringLiteral("work_school"), {}};
-    if (!document.isObject() || !token.isString() || !expiresIn
-        || !readText(answer, QStringLiteral("email"), minted.email)
-        || !readText(answer, QStringLiteral("tenant_id"), minted.tenantId)
-        || !readText(answer, QStringLiteral("account_type"), minted.accountType))
+    // Missing or null optional members keep their defaults; a member of another type fails the answer.
+    qint64 expiresIn = 0;
+    std::optional<Credential> minted = JsonObjectDecoding::decode<Credential>(
+        response.body, nullptr, [&expiresIn](const JsonReader &in, Credential &out) {
+            out.accessToken = in.required<QString>(u"access_token");
+            expiresIn = in.required<qint64>(u"expires_in");
+            out.email = in.optional<QString>(u"email").value_or(QString());
+            out.tenantId = in.optional<QString>(u"tenant_id").value_or(QString());
+            out.accountType = in.optional<QString>(u"account_type").value_or(QStringLiteral("work_school"));
+        });
+    if (!minted)
         throw TokenError(Kind::decode, provider);
-    minted.expiresAt = Clock::shared().now().addSecs(reuseSeconds(*expiresIn));
-    co_return minted;
+    minted->expiresAt = Clock::shared().now().addSecs(reuseSeconds(expiresIn));
+    co_return std::move(*minted);
 }
 
 } // namespace quillstead

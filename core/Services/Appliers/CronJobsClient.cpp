@@ -11,15 +11,7 @@ namespace {
 
 using Kind = CronJobsClientError::Kind;
 
-constexpr FailureKindPair<Kind> kindPairs[] = {
-    {FailureKind::http, Kind::http},
-    {FailureKind::decode, Kind::decode},
-    {FailureKind::transport, Kind::transport},
-    {FailureKind::cancelled, Kind::transport},
-    {FailureKind::notConfigured, Kind::notConfigured},
-    {FailureKind::invalidPath, Kind::notConfigured},
-    {FailureKind::notSignedIn, Kind::notSignedIn},
-};
+constexpr CommonFailureKinds<Kind> kinds(Kind::decode);
 
 const QString endpointPath = QStringLiteral("/v1/internal/cron-job");
 
@@ -60,26 +52,9 @@ CronJobsClientError CronJobsClientError::decode(const QString &text)
     return CronJobsClientError(Kind::decode, FailureKind::decode, 0, describeCron(Kind::decode, 0, text));
 }
 
-CronJobsClientError CronJobsClientError::transport(const QString &message, QNetworkReply::NetworkError error)
-{
-    return CronJobsClientError(Kind::transport, FailureKind::transport, 0, message, error);
-}
-
-CronJobsClientError CronJobsClientError::notConfigured()
-{
-    return CronJobsClientError(Kind::notConfigured, FailureKind::notConfigured, 0,
-                               describeCron(Kind::notConfigured, 0, {}));
-}
-
-CronJobsClientError CronJobsClientError::notSignedIn()
-{
-    return CronJobsClientError(Kind::notSignedIn, FailureKind::notSignedIn, 0,
-                               describeCron(Kind::notSignedIn, 0, {}));
-}
-
 CronJobsClientError::CronJobsClientError(const BackendFailure &failure)
-    : CronJobsClientError(clientKindOf(kindPairs, failure.kind, Kind::transport), failure.kind, failure.status,
-                          describeCron(clientKindOf(kindPairs, failure.kind, Kind::transport), failure.status,
+    : CronJobsClientError(kinds.of(failure.kind), failure.kind, failure.status,
+                          describeCron(kinds.of(failure.kind), failure.status,
                                                  failure.kind == FailureKind::http ? QString::fromUtf8(failure.body)
                                                                                    : failure.message),
                           failure.networkError)
@@ -117,8 +92,6 @@ QCoro::Task<void> CronJobsClient::update(QString jobId, QJsonObject fields, Poli
 
 QCoro::Task<QByteArray> CronJobsClient::post(QJsonObject action, PolicyContext context)
 {
-    if (m_baseURL.isEmpty())
-        throw CronJobsClientError::notConfigured();
     BackendRoute route = appliersRoute(m_baseURL, m_lifetime.token());
     route.refresh = BackendRefresh::ifNeeded;
     route.raise = &raiseAs<CronJobsClientError>;

@@ -17,9 +17,6 @@ public:
 
     static CronJobsClientError http(int status, const QString &answer);
     static CronJobsClientError decode(const QString &text);
-    static CronJobsClientError transport(const QString &message, QNetworkReply::NetworkError error);
-    static CronJobsClientError notConfigured();
-    static CronJobsClientError notSignedIn();
     // A failed backend call, as this client names it.
     explicit CronJobsClientError(const BackendFailure &failure);
 

@@ -117,7 +117,7 @@ QCoro::Task<std::pair<QByteArray, int>> ProposalAppliers::cognitoRequest(QString
         response = std::move(answered);
     } catch (const BackendError &error) {
         if (error.failureKind() == FailureKind::notSignedIn)
-            throw CognitoCallError(CognitoCallError::Kind::notSignedIn);
+            throw CognitoCallError();
         throw;
     }
     PolicyResponseObserver::observe(response.status, response.body, context);

@@ -62,16 +62,7 @@ private:
 class CognitoCallError : public std::exception
 {
 public:
-    enum class Kind { notSignedIn, badResponse };
-    explicit CognitoCallError(Kind kind)
-        : m_kind(kind)
-    {
-    }
-    Kind kind() const { return m_kind; }
-    const char *what() const noexcept override { return m_kind == Kind::notSignedIn ? "notSignedIn" : "badResponse"; }
-
-private:
-    Kind m_kind;
+    const char *what() const noexcept override { return "notSignedIn"; }
 };
 
 // The provider API hosts; tests point them at loopback.
@@ -148,7 +139,7 @@ private:
     QCoro::Task<ApplyOutcome> applyReminderLocal(ReminderProposalPayload &payload, QDateTime fireDate, QString kind);
 
     // The user's identity token, one renewal after a 401 (then the session is marked expired and
-    // CognitoCallError::notSignedIn thrown); every other answer goes to the policy observer and
+    // CognitoCallError thrown); every other answer goes to the policy observer and
     // back as (body, status). A transport failure throws the backend layer's error.
     QCoro::Task<std::pair<QByteArray, int>> cognitoRequest(QString base, QString path, QByteArray method,
                                                            std::optional<QByteArray> body, PolicyContext context);
@@ -173,6 +164,8 @@ private:
     // Throws ProviderCallError for a missing answer, 401 or 403, or a status outside 2xx.
     static void requireSuccess(const HttpResponse &response);
 
+    // The request of the payload's action.
+    QCoro::Task<DriveFile> driveAct(const DriveProposalPayload &payload, QString token);
     QCoro::Task<DriveFile> driveRequest(QString url, QByteArray method, QByteArray contentType, QByteArray body,
                                         QString token);
     QCoro::Task<QStringList> driveParents(QString fileId, QString token);

@@ -77,39 +77,7 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyDrive(DriveProposalPayload &pay
     const DriveProposalPayload approved = payload;
     bool refusedToken = false;
     try {
-        DriveFile file;
-        switch (approved.action) {
-        case Action::save: {
-            DriveFile saved = co_await driveSave(approved, token);
-            file = std::move(saved);
-            break;
-        }
-        case Action::update: {
-            DriveFile updated = co_await driveUpdate(approved, token);
-            file = std::move(updated);
-            break;
-        }
-        case Action::rename: {
-            DriveFile renamed = co_await driveRename(approved, token);
-            file = std::move(renamed);
-            break;
-        }
-        case Action::move: {
-            DriveFile moved = co_await driveMove(approved, token);
-            file = std::move(moved);
-            break;
-        }
-        case Action::delete_: {
-            DriveFile trashed = co_await driveTrash(approved, token);
-            file = std::move(trashed);
-            break;
-        }
-        case Action::createFolder: {
-            DriveFile folder = co_await driveCreateFolder(approved, token);
-            file = std::move(folder);
-            break;
-        }
-        }
+        DriveFile file = co_await driveAct(approved, token);
         payload.fileId = file.id;
         payload.webViewLink = file.webViewLink;
         co_return markApplied(payload);
@@ -130,6 +98,25 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyDrive(DriveProposalPayload &pay
     if (refusedToken && !alive.isCancelled())
         m_googleTokens.discard(fromAccount);
     co_return markFailed(payload, googleReauthMessage(fromAccount));
+}
+
+QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveAct(const DriveProposalPayload &payload, QString token)
+{
+    switch (payload.action) {
+    case Action::save:
+        return driveSave(payload, std::move(token));
+    case Action::update:
+        return driveUpdate(payload, std::move(token));
+    case Action::rename:
+        return driveRename(payload, std::move(token));
+    case Action::move:
+        return driveMove(payload, std::move(token));
+    case Action::delete_:
+        return driveTrash(payload, std::move(token));
+    case Action::createFolder:
+        break;
+    }
+    return driveCreateFolder(payload, std::move(token));
 }
 
 QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveRequest(QString url, QByteArray method,

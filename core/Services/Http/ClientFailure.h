@@ -127,4 +127,35 @@ constexpr FailureKind familyKindOf(const FailureKindPair<Kind> (&pairs)[N], Kind
     return FailureKind::transport;
 }
 
+// The pairs of a client whose kinds are named after the family's: each family kind reads as its
+// namesake, an invalid path as notConfigured, a cancellation as transport, and an unreadable answer
+// as `decode` (the client's own name for it).
+template<typename Kind>
+struct CommonFailureKinds
+{
+    FailureKindPair<Kind> pairs[7];
+
+    explicit constexpr CommonFailureKinds(Kind decode)
+        : pairs{{FailureKind::http, Kind::http},
+                {FailureKind::notConfigured, Kind::notConfigured},
+                {FailureKind::invalidPath, Kind::notConfigured},
+                {FailureKind::notSignedIn, Kind::notSignedIn},
+                {FailureKind::decode, decode},
+                {FailureKind::transport, Kind::transport},
+                {FailureKind::cancelled, Kind::transport}}
+    {
+    }
+
+    constexpr Kind of(FailureKind family) const { return clientKindOf(pairs, family, Kind::transport); }
+    constexpr FailureKind familyOf(Kind kind) const { return familyKindOf(pairs, kind); }
+    // The name of a kind that bears its family kind's name ("http", "notConfigured", ...).
+    const char *nameOf(Kind kind) const { return failureKindName(familyOf(kind)); }
+};
+
+// The status a client error keeps of a failure: an http failure's, else none.
+inline int httpStatusOf(const BackendFailure &failure)
+{
+    return failure.kind == FailureKind::http ? failure.status : 0;
+}
+
 } // namespace quillstead

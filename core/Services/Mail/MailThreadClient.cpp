@@ -15,32 +15,7 @@ namespace {
 
 using Kind = MailThreadClientError::Kind;
 
-constexpr FailureKindPair<Kind> kindPairs[] = {
-    {FailureKind::notConfigured, Kind::notConfigured},
-    {FailureKind::invalidPath, Kind::notConfigured},
-    {FailureKind::notSignedIn, Kind::notSignedIn},
-    {FailureKind::http, Kind::http},
-    {FailureKind::decode, Kind::decode},
-    {FailureKind::transport, Kind::transport},
-    {FailureKind::cancelled, Kind::transport},
-};
-
-const char *kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::http:
-        return "http";
-    case Kind::decode:
-        return "decode";
-    case Kind::transport:
-        return "transport";
-    case Kind::notConfigured:
-        return "notConfigured";
-    case Kind::notSignedIn:
-        return "notSignedIn";
-    }
-    return "transport";
-}
+constexpr CommonFailureKinds<Kind> kinds(Kind::decode);
 
 QString firstBytesAsText(const QByteArray &body)
 {
@@ -61,15 +36,14 @@ QCoro::Task<MailThreadFetchResult> fetchWithNewClient(MailThreadProvider provide
 
 MailThreadClientError::MailThreadClientError(Kind kind, FailureKind family, int status, QString detail,
                                              QNetworkReply::NetworkError error)
-    : ClientFailure(family, describe("MailThreadClientError", kindName(kind), status, detail), status, error)
+    : ClientFailure(family, describe("MailThreadClientError", kinds.nameOf(kind), status, detail), status, error)
     , m_kind(kind)
     , m_detail(std::move(detail))
 {
 }
 
 MailThreadClientError::MailThreadClientError(const BackendFailure &failure)
-    : MailThreadClientError(clientKindOf(kindPairs, failure.kind, Kind::transport), failure.kind,
-                            failure.kind == FailureKind::http ? failure.status : 0,
+    : MailThreadClientError(kinds.of(failure.kind), failure.kind, httpStatusOf(failure),
                             failure.kind == FailureKind::transport || failure.kind == FailureKind::cancelled
                                 ? failure.message
                                 : QString(),

@@ -57,67 +57,6 @@ QMap<QString, QString> stringEntries(const QJsonValue &value)
 
 } // namespace
 
-QString rawValue(PolicyIntegrationState state)
-{
-    switch (state) {
-    case PolicyIntegrationState::allowed:
-        return QStringLiteral("allowed");
-    case PolicyIntegrationState::readOnly:
-        return QStringLiteral("read_only");
-    case PolicyIntegrationState::blocked:
-        return QStringLiteral("blocked");
-    }
-    return {};
-}
-
-QString rawValue(PolicyCapabilityState state)
-{
-    switch (state) {
-    case PolicyCapabilityState::allowed:
-        return QStringLiteral("allowed");
-    case PolicyCapabilityState::needsApproval:
-        return QStringLiteral("needs_approval");
-    case PolicyCapabilityState::blocked:
-        return QStringLiteral("blocked");
-    }
-    return {};
-}
-
-QString rawValue(ManagedToggle toggle)
-{
-    switch (toggle) {
-    case ManagedToggle::learnedMemory:
-        return QStringLiteral("learned_memory");
-    case ManagedToggle::dictationLearning:
-        return QStringLiteral("dictation_learning");
-    case ManagedToggle::memberExport:
-        return QStringLiteral("member_export");
-    case ManagedToggle::memberDelete:
-        return QStringLiteral("member_delete");
-    }
-    return {};
-}
-
-std::optional<PolicyIntegrationState> policyIntegrationStateFromRawValue(const QString &raw)
-{
-    for (auto state : {PolicyIntegrationState::allowed, PolicyIntegrationState::readOnly,
-                       PolicyIntegrationState::blocked}) {
-        if (rawValue(state) == raw)
-            return state;
-    }
-    return std::nullopt;
-}
-
-std::optional<PolicyCapabilityState> policyCapabilityStateFromRawValue(const QString &raw)
-{
-    for (auto state : {PolicyCapabilityState::allowed, PolicyCapabilityState::needsApproval,
-                       PolicyCapabilityState::blocked}) {
-        if (rawValue(state) == raw)
-            return state;
-    }
-    return std::nullopt;
-}
-
 const QSet<QString> &OrgPolicyVocabulary::providerKeys()
 {
     static const QSet<QString> keys{QStringLiteral("google"), QStringLiteral("microsoft"), QStringLiteral("slack"),
@@ -243,7 +182,7 @@ PolicyIntegrationState EffectivePolicy::integrationState(const QString &provider
     if (!OrgPolicyVocabulary::providerKeys().contains(key))
         key = QStringLiteral("custom");
     const QString state = policy.integrationProviders.value(key, policy.integrationDefault);
-    return policyIntegrationStateFromRawValue(state).value_or(PolicyIntegrationState::allowed);
+    return fromRawValue<PolicyIntegrationState>(state).value_or(PolicyIntegrationState::allowed);
 }
 
 PolicyCapabilityState EffectivePolicy::capabilityState(const QString &capability) const
@@ -251,7 +190,7 @@ PolicyCapabilityState EffectivePolicy::capabilityState(const QString &capability
     const auto it = policy.capabilities.constFind(capability);
     if (it == policy.capabilities.constEnd())
         return PolicyCapabilityState::allowed;
-    return policyCapabilityStateFromRawValue(*it).value_or(PolicyCapabilityState::allowed);
+    return fromRawValue<PolicyCapabilityState>(*it).value_or(PolicyCapabilityState::allowed);
 }
 
 bool EffectivePolicy::isCapabilityBlocked(const QString &capability) const

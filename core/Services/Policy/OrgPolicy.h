@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Services/Coding/WireEnum.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QMap>
@@ -15,18 +17,46 @@ namespace quillstead {
 // The organisation policy in force for the signed-in user, as the backend computes it. Pure values:
 // every question here may be asked from any thread.
 
+// Unknown texts of these states are nothing to fromRawValue; the policy's questions read them as allowed.
 enum class PolicyIntegrationState { allowed, readOnly, blocked };
 enum class PolicyCapabilityState { allowed, needsApproval, blocked };
 // The "data" flags an organisation may lock, in this order.
 enum class ManagedToggle { learnedMemory, dictationLearning, memberExport, memberDelete };
 enum class PolicyProviderBadge { none, turnedOff, suspended, readOnly };
 
-QString rawValue(PolicyIntegrationState state);
-QString rawValue(PolicyCapabilityState state);
-QString rawValue(ManagedToggle toggle);
-// Unknown texts are nothing here; the policy's questions read them as allowed.
-std::optional<PolicyIntegrationState> policyIntegrationStateFromRawValue(const QString &raw);
-std::optional<PolicyCapabilityState> policyCapabilityStateFromRawValue(const QString &raw);
+template<>
+struct WireEnumTraits<PolicyIntegrationState>
+{
+    static constexpr std::string_view typeName = "PolicyIntegrationState";
+    static constexpr std::array cases{
+        std::pair{PolicyIntegrationState::allowed, std::string_view("allowed")},
+        std::pair{PolicyIntegrationState::readOnly, std::string_view("read_only")},
+        std::pair{PolicyIntegrationState::blocked, std::string_view("blocked")},
+    };
+};
+
+template<>
+struct WireEnumTraits<PolicyCapabilityState>
+{
+    static constexpr std::string_view typeName = "PolicyCapabilityState";
+    static constexpr std::array cases{
+        std::pair{PolicyCapabilityState::allowed, std::string_view("allowed")},
+        std::pair{PolicyCapabilityState::needsApproval, std::string_view("needs_approval")},
+        std::pair{PolicyCapabilityState::blocked, std::string_view("blocked")},
+    };
+};
+
+template<>
+struct WireEnumTraits<ManagedToggle>
+{
+    static constexpr std::string_view typeName = "ManagedToggle";
+    static constexpr std::array cases{
+        std::pair{ManagedToggle::learnedMemory, std::string_view("learned_memory")},
+        std::pair{ManagedToggle::dictationLearning, std::string_view("dictation_learning")},
+        std::pair{ManagedToggle::memberExport, std::string_view("member_export")},
+        std::pair{ManagedToggle::memberDelete, std::string_view("member_delete")},
+    };
+};
 
 namespace OrgPolicyVocabulary {
 // Providers the document names one by one; any other provider is looked up under "custom".

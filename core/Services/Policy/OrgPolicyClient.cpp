@@ -12,32 +12,7 @@ namespace {
 
 using Kind = OrgPolicyClient::ClientError::Kind;
 
-constexpr FailureKindPair<Kind> kindPairs[] = {
-    {FailureKind::http, Kind::http},
-    {FailureKind::notConfigured, Kind::notConfigured},
-    {FailureKind::invalidPath, Kind::notConfigured},
-    {FailureKind::notSignedIn, Kind::notSignedIn},
-    {FailureKind::decode, Kind::decode},
-    {FailureKind::transport, Kind::transport},
-    {FailureKind::cancelled, Kind::transport},
-};
-
-const char *kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::http:
-        return "http";
-    case Kind::notConfigured:
-        return "notConfigured";
-    case Kind::notSignedIn:
-        return "notSignedIn";
-    case Kind::decode:
-        return "decode";
-    case Kind::transport:
-        return "transport";
-    }
-    return "failed";
-}
+constexpr CommonFailureKinds<Kind> kinds(Kind::decode);
 
 QJsonArray stringArray(const QStringList &list)
 {
@@ -78,7 +53,7 @@ QByteArray OrgSendRequest::encode() const
 
 OrgPolicyClient::ClientError::ClientError(Kind kind, FailureKind family, int status,
                                           QNetworkReply::NetworkError networkError)
-    : ClientFailure(family, describe("OrgPolicyClient.ClientError", kindName(kind), status, {}), status, networkError)
+    : ClientFailure(family, describe("OrgPolicyClient.ClientError", kinds.nameOf(kind), status, {}), status, networkError)
     , m_kind(kind)
 {
 }
@@ -94,8 +69,7 @@ OrgPolicyClient::ClientError OrgPolicyClient::ClientError::decode()
 }
 
 OrgPolicyClient::ClientError::ClientError(const BackendFailure &failure)
-    : ClientError(clientKindOf(kindPairs, failure.kind, Kind::transport), failure.kind,
-                  failure.kind == FailureKind::http ? failure.status : 0, failure.networkError)
+    : ClientError(kinds.of(failure.kind), failure.kind, httpStatusOf(failure), failure.networkError)
 {
 }
 

@@ -13,15 +13,7 @@ namespace {
 
 using Kind = SendClient::SendError::Kind;
 
-constexpr FailureKindPair<Kind> kindPairs[] = {
-    {FailureKind::http, Kind::http},
-    {FailureKind::notConfigured, Kind::notConfigured},
-    {FailureKind::invalidPath, Kind::notConfigured},
-    {FailureKind::notSignedIn, Kind::notSignedIn},
-    {FailureKind::decode, Kind::badResponse},
-    {FailureKind::transport, Kind::transport},
-    {FailureKind::cancelled, Kind::transport},
-};
+constexpr CommonFailureKinds<Kind> kinds(Kind::badResponse);
 
 const char *kindName(Kind kind)
 {
@@ -53,30 +45,6 @@ void insertIfPresent(QJsonObject &object, const char *key, const std::optional<Q
 }
 
 } // namespace
-
-QString SendClient::rawValue(Provider provider)
-{
-    switch (provider) {
-    case Provider::slack:
-        return QStringLiteral("slack");
-    case Provider::gmail:
-        return QStringLiteral("gmail");
-    case Provider::microsoft:
-        return QStringLiteral("microsoft");
-    case Provider::linear:
-        return QStringLiteral("linear");
-    }
-    return {};
-}
-
-std::optional<SendClient::Provider> SendClient::providerFromRawValue(const QString &raw)
-{
-    for (auto provider : {Provider::slack, Provider::gmail, Provider::microsoft, Provider::linear}) {
-        if (rawValue(provider) == raw)
-            return provider;
-    }
-    return std::nullopt;
-}
 
 QByteArray SendClient::Request::encode() const
 {
@@ -111,13 +79,12 @@ SendClient::SendError::SendError(Kind kind, FailureKind family, int status, QNet
 }
 
 SendClient::SendError::SendError(Kind kind, int status)
-    : SendError(kind, familyKindOf(kindPairs, kind), kind == Kind::http ? status : 0, QNetworkReply::NoError)
+    : SendError(kind, kinds.familyOf(kind), kind == Kind::http ? status : 0, QNetworkReply::NoError)
 {
 }
 
 SendClient::SendError::SendError(const BackendFailure &failure)
-    : SendError(clientKindOf(kindPairs, failure.kind, Kind::transport), failure.kind,
-                failure.kind == FailureKind::http ? failure.status : 0, failure.networkError)
+    : SendError(kinds.of(failure.kind), failure.kind, httpStatusOf(failure), failure.networkError)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Services/Async/OwnerLifetime.h"
+#include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/ClientFailure.h"
 #include "core/Services/Policy/PolicyScope.h"
@@ -20,10 +21,8 @@ namespace quillstead {
 class SendClient
 {
 public:
+    // A wire enumeration: rawValue and fromRawValue know exactly the four texts.
     enum class Provider { slack, gmail, microsoft, linear };
-    static QString rawValue(Provider provider);
-    // Exactly the four wire values.
-    static std::optional<Provider> providerFromRawValue(const QString &raw);
 
     struct Target
     {
@@ -115,6 +114,18 @@ public:
 private:
     QString m_baseURL;
     OwnerLifetime m_lifetime; // cancelled on destruction: aborts open requests
+};
+
+template<>
+struct WireEnumTraits<SendClient::Provider>
+{
+    static constexpr std::string_view typeName = "SendClient.Provider";
+    static constexpr std::array cases{
+        std::pair{SendClient::Provider::slack, std::string_view("slack")},
+        std::pair{SendClient::Provider::gmail, std::string_view("gmail")},
+        std::pair{SendClient::Provider::microsoft, std::string_view("microsoft")},
+        std::pair{SendClient::Provider::linear, std::string_view("linear")},
+    };
 };
 
 } // namespace quillstead

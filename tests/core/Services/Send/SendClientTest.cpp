@@ -1,7 +1,7 @@
 #include "core/Services/Policy/EffectivePolicyStore.h"
 #include "core/Services/Send/SendClient.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScopedAppConfig.h"
+#include "tests/support/ScopedChatBackend.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/DevBackend.h"
@@ -35,10 +35,10 @@ QJsonObject parsed(const std::string &body)
 class SendClientTest : public ::testing::Test
 {
 protected:
-    devbackend::DevBackend backend;
-    bool started = backend.start();
+    test::ScopedChatBackend chat;
+    devbackend::DevBackend &backend = chat.backend;
+    const bool started = chat.started;
     test::ScopedTokenProvider tokens;
-    test::ScopedAppConfig config{{{AppConfig::ChatApiBaseUrl, backend.baseUrl()}}};
     // Refusals make the shared store refetch; this one never leaves the process.
     int fetches = 0;
     EffectivePolicyStore store{[this]() -> QCoro::Task<EffectivePolicy> {
