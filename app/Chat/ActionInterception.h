@@ -2,7 +2,7 @@
 
 // The hand-off of a finished reply to action interception, and the sanitiser checks the turn asks
 // around it. The view model receives one at construction; PassThroughActionInterception stands in
-// until the interceptor proper exists.
+// until the interceptor is wired into the chat.
 
 #include "app/Chat/InsertedCards.h"
 #include "core/Chat/ActionTags/ActionTagGrammar.h"
@@ -10,9 +10,7 @@
 #include "core/Chat/Model/ChatMessage.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 
-#include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>

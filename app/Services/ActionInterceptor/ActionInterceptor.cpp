@@ -87,41 +87,26 @@ std::optional<InsertedProposal> insertedRecord(const QString &threadId, const QS
 
 // The walk of one proposal tag: last to first, inserting a card for each accepted tag; the lists
 // come back in document order.
-QString walkProposalTags(const QString &tag, QString text, InterceptionChat &chat, const QString &threadId,
+QString walkProposalTags(const QString &tag, const QString &text, InterceptionChat &chat, const QString &threadId,
                          QList<Log> &actions, QList<InsertedProposal> &proposals)
 {
-    if (!text.contains(QStringLiteral("</") + tag + u'>'))
-        return text;
-    const QList<TagPatterns::TagBlock> found = TagPatterns::blocks(
-        text, TagPatterns::cached(u'<' + tag + QStringLiteral(R"((?:\s+([^>]*))?>)")), tag, Qt::CaseSensitive);
-    const QString original = text;
     QList<Log> entries;
     QList<InsertedProposal> inserted;
-    for (auto match = found.crbegin(); match != found.crend(); ++match) {
-        TagFields fields = ActionTagGrammar::parseFields(match->inner(original));
-        const TagFields attributes = ActionTagGrammar::parseTagAttributes(match->opening.capturedView(1));
-        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-            if (!fields.contains(it.key()))
-                fields.insert(it.key(), it.value());
-        }
-        const std::optional<TagProposalParser::Outcome> outcome = TagProposalParser::propose(tag, fields);
-        if (!outcome)
-            return text;
-        QString replacement;
-        if (!outcome->isProposal() || !outcome->payload) {
-            replacement = outcome->error;
-            entries.prepend({tag, false, {{QStringLiteral("error"), outcome->error}}, outcome->error});
-        } else {
-            const auto [usedThread, messageId] = chat.insertCard(threadId, *outcome->payload);
-            if (const std::optional<InsertedProposal> record = insertedRecord(usedThread, messageId, *outcome->payload))
-                inserted.prepend(*record);
-            entries.prepend({tag, true, {{QStringLiteral("messageId"), messageId}}, {}});
-        }
-        text.replace(match->start, match->length(), replacement);
-    }
+    const QString rewritten
+        = TagProposalParser::walkProposalTag(tag, text, [&](const TagProposalParser::Outcome &outcome) {
+              if (!outcome.isProposal() || !outcome.payload) {
+                  entries.prepend({tag, false, {{QStringLiteral("error"), outcome.error}}, outcome.error});
+                  return outcome.error;
+              }
+              const auto [usedThread, messageId] = chat.insertCard(threadId, *outcome.payload);
+              if (const std::optional<InsertedProposal> record = insertedRecord(usedThread, messageId, *outcome.payload))
+                  inserted.prepend(*record);
+              entries.prepend({tag, true, {{QStringLiteral("messageId"), messageId}}, {}});
+              return QString();
+          });
     actions += entries;
     proposals += inserted;
-    return text;
+    return rewritten;
 }
 
 // The proposal passes in the order the cards stand in the chat.
@@ -182,10 +167,8 @@ ActionInterception::InterceptResult ActionInterceptor::run(const QString &input,
     if (chat) {
         const QString threadId = originatingThreadId.value_or(QString()).isEmpty() ? chat->assistantThreadId()
                                                                                     : *originatingThreadId;
-        for (const QString &tag : proposalPassTags()) {
-            if (TagProposalParser::proposalTags().contains(tag))
-                text = walkProposalTags(tag, text, *chat, threadId, result.actions, result.proposals);
-        }
+        for (const QString &tag : proposalPassTags())
+            text = walkProposalTags(tag, text, *chat, threadId, result.actions, result.proposals);
         const ProjectHandoffTag::Extracted handoff = ProjectHandoffTag::extract(text);
         text = handoff.stripped;
         if (!handoff.ids.isEmpty()) {

@@ -27,8 +27,7 @@ std::optional<qint64> signedDecimal(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-} // namespace
-
+// The chip an attribute text describes; none without a non-empty id.
 std::optional<DriveFileRef> fromAttributes(const QString &attributes)
 {
     const TagFields values = ActionTagGrammar::parseTagAttributes(attributes);
@@ -47,6 +46,8 @@ std::optional<DriveFileRef> fromAttributes(const QString &attributes)
                       || ref.mimeType.startsWith(QLatin1String("application/vnd.google-apps."));
     return ref;
 }
+
+} // namespace
 
 Parsed parse(const QString &text)
 {

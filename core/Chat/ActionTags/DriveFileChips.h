@@ -17,7 +17,5 @@ struct Parsed
 // Every self-closing <drive_file …/> (any letter case) is cut out; one with a non-empty id becomes a
 // chip. Three line feeds in a row then become two, once, left to right; nothing is trimmed.
 Parsed parse(const QString &text);
-// The chip an attribute text describes; none without a non-empty id.
-std::optional<DriveFileRef> fromAttributes(const QString &attributes);
 
 } // namespace quillstead::DriveFileChips

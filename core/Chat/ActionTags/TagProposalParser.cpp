@@ -101,11 +101,13 @@ QString handleDelegationTags(const QString &body, QList<Inserted> &inserted)
     return stripDraftedMimicry(text);
 }
 
-QString walkProposalTags(const QString &tag, const Builder &build, const QString &body, QList<Inserted> &inserted)
+using Take = std::function<QString(const Outcome &)>;
+
+QString walkProposalBlocks(const ProposalTag &entry, const QString &body, const Take &take)
 {
-    if (!body.contains(QStringLiteral("</") + tag + u'>'))
+    if (!body.contains(QStringLiteral("</") + entry.tag + u'>'))
         return body;
-    const QList<TagBlock> found = tagBlocks(body, tag, QStringLiteral(R"((?:\s+([^>]*))?>)"), Qt::CaseSensitive);
+    const QList<TagBlock> found = tagBlocks(body, entry.tag, QStringLiteral(R"((?:\s+([^>]*))?>)"), Qt::CaseSensitive);
     return replaceBlocksBackwards(body, found, [&](const TagBlock &block) {
         TagFields fields = ActionTagGrammar::parseFields(block.inner(body));
         const TagFields attributes = ActionTagGrammar::parseTagAttributes(block.opening.capturedView(1));
@@ -113,11 +115,7 @@ QString walkProposalTags(const QString &tag, const Builder &build, const QString
             if (!fields.contains(it.key()))
                 fields.insert(it.key(), it.value());
         }
-        const Outcome outcome = build(fields);
-        if (!outcome.isProposal())
-            return outcome.error;
-        inserted.append({outcome.kind, outcome.payloadJSON, true});
-        return QString();
+        return take(entry.build(fields));
     });
 }
 
@@ -210,24 +208,13 @@ QString handleUsedSkillTags(QString body, std::optional<QString> &name)
 
 } // namespace
 
-const QStringList &proposalTags()
-{
-    static const QStringList tags = [] {
-        QStringList out;
-        for (const ProposalTag &entry : builders())
-            out.append(entry.tag);
-        return out;
-    }();
-    return tags;
-}
-
-std::optional<Outcome> propose(const QString &tag, const TagFields &fields)
+QString walkProposalTag(const QString &tag, const QString &body, const Take &take)
 {
     for (const ProposalTag &entry : builders()) {
         if (entry.tag == tag)
-            return entry.build(fields);
+            return walkProposalBlocks(entry, body, take);
     }
-    return std::nullopt;
+    return body;
 }
 
 QString rewriteEmailDelegationsToGmail(const QString &body)
@@ -277,8 +264,14 @@ Result intercept(const QString &body, Phase phase, const std::optional<Context> 
     Result result;
     QString text = rewriteEmailDelegationsToGmail(body);
     text = handleDelegationTags(text, result.inserted);
+    const Take insert = [&](const Outcome &outcome) {
+        if (!outcome.isProposal())
+            return outcome.error;
+        result.inserted.append({outcome.kind, outcome.payloadJSON, true});
+        return QString();
+    };
     for (const ProposalTag &entry : builders())
-        text = walkProposalTags(entry.tag, entry.build, text, result.inserted);
+        text = walkProposalBlocks(entry, text, insert);
     text = handlePersonalTaskTags(text, result.inserted);
     text = handleSaveSkillOfferTags(text, result.inserted, context);
     text = handleEditSkillTags(text, result.inserted, context);

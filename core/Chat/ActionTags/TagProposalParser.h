@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace quillstead::TagProposalParser {
@@ -39,12 +40,12 @@ struct Result
     bool operator==(const Result &) const = default;
 };
 
-// The proposal tags walked, in order. Tags whose builders live with the organisation policy plans
-// are walked only once those parsers are wired in.
-const QStringList &proposalTags();
-
-// The builder of a proposal tag the core builds; none for another tag.
-std::optional<Outcome> propose(const QString &tag, const TagFields &fields);
+// Every block of a proposal tag ("<tag>" or "<tag attributes>", exact letter case, to "</tag>"), last
+// to first, replaced by what `take` returns for its builder's outcome. The builder sees the child
+// elements, then the attributes of the opening that no element names. A tag the core builds no
+// proposal for comes back untouched: those of the organisation policy plans are walked once their
+// builders are wired in.
+QString walkProposalTag(const QString &tag, const QString &body, const std::function<QString(const Outcome &)> &take);
 
 Result intercept(const QString &body, Phase phase, const std::optional<Context> &context = std::nullopt);
 

@@ -47,7 +47,6 @@ public:
     QHash<QString, ToolCallRecord> latestByName() const;
     static QHash<QString, ToolCallRecord> latestByName(const QList<ToolCallRecord> &records);
 
-    const QHash<QString, ToolCallRecord> &byUseId() const { return m_byUseId; }
     const QStringList &order() const { return m_order; }
 
 private:
