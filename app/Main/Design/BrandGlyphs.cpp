@@ -1,6 +1,5 @@
 #include "app/Main/Design/BrandGlyphs.h"
 
-#include "ui/BrandImages.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QPainter>
@@ -54,8 +53,8 @@ void GlyphIcon::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (m_brand) {
         const qreal side = 1.15 * m_size;
-        const QImage image = BrandImages::render(m_brand == BrandGlyph::linear ? QStringLiteral("LinearMark")
-                                                                                 : QStringLiteral("AttioMark"),
+        const QImage &image = m_brandImage.image(m_brand == BrandGlyph::linear ? QStringLiteral("LinearMark")
+                                                                                : QStringLiteral("AttioMark"),
                                                  QSizeF(side, side), devicePixelRatioF(), m_colour);
         painter.drawImage(QPointF((width() - side) / 2, (height() - side) / 2), image);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/BrandImages.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -41,6 +43,7 @@ private:
     // The symbol font has one weight; the weight is kept for callers.
     QFont::Weight m_weight;
     QColor m_colour;
+    BrandImages::RenderCache m_brandImage;
 };
 
 } // namespace quillstead
