@@ -4,6 +4,7 @@
 #include "ui/FlowLayout.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,14 +21,8 @@ namespace {
 
 QLabel *text(const QString &value, const QFont &font, const QColor &colour, const char *objectName, bool wraps = true)
 {
-    auto *label = new QLabel(value);
-    label->setObjectName(QString::fromLatin1(objectName));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
+    QLabel *label = textLabel(value, font, colour, QString::fromLatin1(objectName));
     label->setWordWrap(wraps);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     return label;
 }
 
@@ -175,8 +170,7 @@ class PlaceTile : public QWidget
 {
 public:
     explicit PlaceTile(const RichPlace &place)
-        : m_name(place.name)
-        , m_coordinates(QStringLiteral("%1, %2").arg(*place.lat, 0, 'f', 4).arg(*place.lng, 0, 'f', 4))
+        : m_coordinates(QStringLiteral("%1, %2").arg(*place.lat, 0, 'f', 4).arg(*place.lng, 0, 'f', 4))
     {
         setObjectName(QStringLiteral("placeMap"));
         setFixedHeight(RichComponentsView::placeMapHeight);
@@ -207,7 +201,6 @@ protected:
     }
 
 private:
-    QString m_name;
     QString m_coordinates;
 };
 
