@@ -54,7 +54,7 @@ void GlyphIcon::paintEvent(QPaintEvent *)
     if (m_brand) {
         const qreal side = 1.15 * m_size;
         const QImage &image = m_brandImage.image(m_brand == BrandGlyph::linear ? QStringLiteral("LinearMark")
-                                                                                : QStringLiteral("AttioMark"),
+                                                                               : QStringLiteral("AttioMark"),
                                                  QSizeF(side, side), devicePixelRatioF(), m_colour);
         painter.drawImage(QPointF((width() - side) / 2, (height() - side) / 2), image);
         return;
