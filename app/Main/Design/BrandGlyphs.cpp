@@ -22,13 +22,12 @@ std::optional<BrandGlyph> brandGlyphFromRawValue(const QString &raw)
     return std::nullopt;
 }
 
-GlyphIcon::GlyphIcon(std::optional<BrandGlyph> brand, QString symbol, qreal size, QFont::Weight weight, QColor colour,
-                     QWidget *parent)
+GlyphIcon::GlyphIcon(std::optional<BrandGlyph> brand, QString symbol, qreal size, QFont::Weight /*weight*/,
+                     QColor colour, QWidget *parent)
     : QWidget(parent)
     , m_brand(brand)
     , m_symbol(std::move(symbol))
     , m_size(size)
-    , m_weight(weight)
     , m_colour(colour.isValid() ? colour : palette().color(QPalette::WindowText))
 {
     setAttribute(Qt::WA_TranslucentBackground);
