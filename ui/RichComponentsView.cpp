@@ -196,12 +196,13 @@ protected:
         const QRectF pin(width() / 2.0 - 14, height() / 2.0 - 26, 28, 28);
         SymbolGlyphs::draw(painter, pin, u"mappin.and.ellipse", 24, AppColor::accent());
         painter.setPen(AppColor::muted());
-        painter.setFont(AppFont::geistMono(10));
+        painter.setFont(m_font);
         painter.drawText(QRectF(0, height() / 2.0 + 6, width(), 16), Qt::AlignHCenter | Qt::AlignTop, m_coordinates);
     }
 
 private:
     QString m_coordinates;
+    QFont m_font = AppFont::geistMono(10);
 };
 
 } // namespace
