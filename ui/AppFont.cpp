@@ -28,7 +28,7 @@ struct FaceFile
     bool italic;
 };
 
-constexpr std::array faceSpecs{
+constexpr std::array knownFaces{
     FaceFile{geistRegular, "Inter", QFont::Normal, false},
     FaceFile{geistMedium, "Inter", QFont::Medium, false},
     FaceFile{geistSemiBold, "Inter", QFont::DemiBold, false},
@@ -40,11 +40,11 @@ constexpr std::array faceSpecs{
 
 const FaceFile &faceFile(const QString &face)
 {
-    for (const auto &candidate : faceSpecs) {
+    for (const auto &candidate : knownFaces) {
         if (face == QLatin1StringView(candidate.name))
             return candidate;
     }
-    return faceSpecs.front();
+    return knownFaces.front();
 }
 
 bool familyHasFace(const QString &family, QFont::Weight weight, bool italic)
@@ -106,7 +106,7 @@ const Faces &availableFaces()
 {
     static const Faces faces = [] {
         Faces found;
-        for (const auto &face : faceSpecs) {
+        for (const auto &face : knownFaces) {
             if (familyHasFace(QString::fromLatin1(face.family), face.weight, face.italic))
                 found.insert(QString::fromLatin1(face.name));
         }

@@ -29,4 +29,16 @@ QImage render(const QString &asset, QSizeF size, qreal devicePixelRatio, std::op
     return image;
 }
 
+const QImage &RenderCache::image(const QString &asset, QSizeF size, qreal devicePixelRatio, std::optional<QColor> tint)
+{
+    if (m_image.isNull() || asset != m_asset || size != m_size || devicePixelRatio != m_ratio || tint != m_tint) {
+        m_image = render(asset, size, devicePixelRatio, tint);
+        m_asset = asset;
+        m_size = size;
+        m_ratio = devicePixelRatio;
+        m_tint = tint;
+    }
+    return m_image;
+}
+
 } // namespace quillstead::BrandImages

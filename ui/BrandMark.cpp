@@ -1,7 +1,5 @@
 #include "ui/BrandMark.h"
 
-#include "ui/BrandImages.h"
-
 #include <QPainter>
 
 #include <cmath>
@@ -37,10 +35,9 @@ void BrandMark::paintEvent(QPaintEvent *)
     const Shadow shadow = shadowFor(m_size, m_elevated);
     if (shadow.colour.alpha() > 0) {
         // A widget paints only inside itself, so the shadow is the mark's shape shifted down in the shadow colour.
-        const QImage mask = BrandImages::render(QStringLiteral("BrandIcon"), box, ratio, shadow.colour);
-        painter.drawImage(shadow.offset, mask);
+        painter.drawImage(shadow.offset, m_shadowImage.image(QStringLiteral("BrandIcon"), box, ratio, shadow.colour));
     }
-    painter.drawImage(QPointF(0, 0), BrandImages::render(QStringLiteral("BrandIcon"), box, ratio));
+    painter.drawImage(QPointF(0, 0), m_markImage.image(QStringLiteral("BrandIcon"), box, ratio));
 }
 
 } // namespace quillstead

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/BrandImages.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QWidget>
@@ -37,6 +39,8 @@ private:
     qreal m_size;
     bool m_showAccentDot;
     bool m_elevated;
+    BrandImages::RenderCache m_shadowImage;
+    BrandImages::RenderCache m_markImage;
 };
 
 } // namespace quillstead

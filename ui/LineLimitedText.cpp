@@ -10,14 +10,9 @@ namespace quillstead {
 
 namespace {
 
-struct Lines
+QList<QPair<int, int>> breakLines(const QString &text, const QFont &font, qreal width)
 {
-    QList<QPair<int, int>> ranges; // start, length per line
-};
-
-Lines breakLines(const QString &text, const QFont &font, qreal width)
-{
-    Lines lines;
+    QList<QPair<int, int>> ranges;
     // Explicit line breaks start new paragraphs; each is wrapped on its own.
     int offset = 0;
     const QStringList paragraphs = text.split(u'\n');
@@ -30,15 +25,15 @@ Lines breakLines(const QString &text, const QFont &font, qreal width)
         bool any = false;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max<qreal>(width, 1));
-            lines.ranges.append({offset + line.textStart(), line.textLength()});
+            ranges.append({offset + line.textStart(), line.textLength()});
             any = true;
         }
         layout.endLayout();
         if (!any)
-            lines.ranges.append({offset, 0});
+            ranges.append({offset, 0});
         offset += int(paragraph.size()) + 1;
     }
-    return lines;
+    return ranges;
 }
 
 } // namespace
@@ -53,9 +48,17 @@ LineLimitedText::LineLimitedText(QWidget *parent)
     setSizePolicy(policy);
 }
 
+const LineLimitedText::LineRanges &LineLimitedText::lines(int width) const
+{
+    if (!m_lines || m_lines->first != width)
+        m_lines.emplace(width, breakLines(m_text, m_font, width));
+    return m_lines->second;
+}
+
 void LineLimitedText::setText(const QString &text)
 {
     m_text = text;
+    m_lines.reset();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -64,6 +67,7 @@ void LineLimitedText::setText(const QString &text)
 void LineLimitedText::setTextFont(const QFont &font)
 {
     m_font = font;
+    m_lines.reset();
     updateGeometry();
     update();
 }
@@ -83,7 +87,7 @@ void LineLimitedText::setMaximumLines(int lines)
 
 int LineLimitedText::lineCount(int width) const
 {
-    return int(breakLines(m_text, m_font, width).ranges.size());
+    return int(lines(width).size());
 }
 
 int LineLimitedText::shownLineCount(int width) const
@@ -117,13 +121,12 @@ void LineLimitedText::paintEvent(QPaintEvent *)
     painter.setFont(m_font);
     painter.setPen(m_colour);
     const QFontMetricsF metrics(m_font);
-    const Lines lines = breakLines(m_text, m_font, width());
-    const int shown = m_maximumLines > 0 ? std::min<int>(int(lines.ranges.size()), m_maximumLines)
-                                         : int(lines.ranges.size());
+    const LineRanges &ranges = lines(width());
+    const int shown = shownLineCount(width());
     for (int i = 0; i < shown; ++i) {
-        const auto [start, length] = lines.ranges[i];
+        const auto [start, length] = ranges[i];
         QString line = m_text.mid(start, length);
-        if (i == shown - 1 && shown < lines.ranges.size())
+        if (i == shown - 1 && shown < ranges.size())
             line = metrics.elidedText(m_text.mid(start).replace(u'\n', u' '), Qt::ElideRight, width());
         painter.drawText(QPointF(0, i * metrics.lineSpacing() + metrics.ascent()), line.trimmed());
     }

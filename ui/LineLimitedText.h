@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 namespace quillstead {
 
 // Wrapped text cut to a number of lines, the last shown line ending in an ellipsis when text is cut
@@ -36,10 +39,18 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Start and length of each line.
+    using LineRanges = QList<QPair<int, int>>;
+
+    // The text broken at a width; the last width's lines are kept until the text or font changes, as
+    // layout asks for the height and paint for the lines at the same width again and again.
+    const LineRanges &lines(int width) const;
+
     QString m_text;
     QFont m_font;
     QColor m_colour;
     int m_maximumLines = 0;
+    mutable std::optional<std::pair<int, LineRanges>> m_lines;
 };
 
 } // namespace quillstead

@@ -7,6 +7,7 @@
 #include "ui/MailRichBodyView.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolTextButton.h"
+#include "ui/TextLabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -85,18 +86,6 @@ QList<QPair<QString, QString>> headerRows(const MailThreadMessage &message, cons
 } // namespace MailThreadRules
 
 namespace {
-
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, const char *objectName)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(objectName));
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QColor tint(const QColor &accent)
 {
@@ -256,8 +245,9 @@ QWidget *MailThreadView::loadingRow()
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(8);
     layout->addWidget(new ActivitySpinner(11), 0, Qt::AlignVCenter);
-    layout->addWidget(textLabel(tr("Loading thread…"), AppFont::geist(12), AppColor::muted(), "loadingText"), 0,
-                      Qt::AlignVCenter);
+    layout->addWidget(
+        textLabel(tr("Loading thread…"), AppFont::geist(12), AppColor::muted(), QStringLiteral("loadingText")), 0,
+        Qt::AlignVCenter);
     layout->addStretch(1);
     return row;
 }
@@ -272,13 +262,14 @@ QWidget *MailThreadView::fallbackBlock(const std::optional<QString> &reason)
     if (m_options.fallbackPreview && !m_options.fallbackPreview->isEmpty()) {
         RoundedPanel *box = nullptr;
         QVBoxLayout *boxLayout = tintedBox(m_options.accent, "fallbackPreview", 8, 0, box);
-        QLabel *preview = textLabel(*m_options.fallbackPreview, AppFont::geist(11.5), AppColor::muted(), "previewText");
+        QLabel *preview = textLabel(*m_options.fallbackPreview, AppFont::geist(11.5), AppColor::muted(),
+                                    QStringLiteral("previewText"));
         preview->setWordWrap(true);
         boxLayout->addWidget(preview);
         layout->addWidget(box);
     }
     if (reason && !reason->isEmpty()) {
-        QLabel *line = textLabel(*reason, AppFont::geistMono(10), AppColor::muted2(), "fallbackReason");
+        QLabel *line = textLabel(*reason, AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("fallbackReason"));
         line->setWordWrap(true);
         layout->addWidget(line);
     }
@@ -295,13 +286,13 @@ QWidget *MailThreadView::previewRow(const MailThreadMessage &message)
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
     QLabel *sender = textLabel(message.senderDisplayName(), AppFont::geist(11.5, QFont::DemiBold), AppColor::fgSoft(),
-                               "sender");
+                               QStringLiteral("sender"));
     sender->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sender->setMinimumWidth(0);
     header->addWidget(sender, 0);
     if (const auto received = message.receivedDate()) {
         QLabel *date = textLabel(MailThreadRules::shortDate(*received, m_now(), locale()), AppFont::geistMono(10),
-                                 AppColor::muted2(), "date");
+                                 AppColor::muted2(), QStringLiteral("date"));
         header->addWidget(date, 0);
     }
     header->addStretch(1);
@@ -340,8 +331,8 @@ QWidget *MailThreadView::fullEmailRow(const MailThreadMessage &message)
     grid->setVerticalSpacing(2);
     int row = 0;
     for (const auto &[label, value] : MailThreadRules::headerRows(message, locale())) {
-        QLabel *name = textLabel(label, AppFont::geistMono(10), AppColor::muted2(), "headerLabel");
-        QLabel *text = textLabel(value, AppFont::geist(11.5), AppColor::fgSoft(), "headerValue");
+        QLabel *name = textLabel(label, AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("headerLabel"));
+        QLabel *text = textLabel(value, AppFont::geist(11.5), AppColor::fgSoft(), QStringLiteral("headerValue"));
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->setAccessibleName(label + QStringLiteral(": ") + value);
@@ -372,7 +363,7 @@ QWidget *MailThreadView::fullEmailRow(const MailThreadMessage &message)
     } else {
         const QString body = trimmedBody(message);
         QLabel *plain = textLabel(body.isEmpty() ? tr("(no text)") : body, AppFont::geist(11.5), AppColor::fgSoft(),
-                                  "plainBody");
+                                  QStringLiteral("plainBody"));
         plain->setWordWrap(true);
         plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
         plain->setAccessibleName(tr("Message body"));

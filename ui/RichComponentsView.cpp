@@ -4,6 +4,7 @@
 #include "ui/FlowLayout.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,14 +21,8 @@ namespace {
 
 QLabel *text(const QString &value, const QFont &font, const QColor &colour, const char *objectName, bool wraps = true)
 {
-    auto *label = new QLabel(value);
-    label->setObjectName(QString::fromLatin1(objectName));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
+    QLabel *label = textLabel(value, font, colour, QString::fromLatin1(objectName));
     label->setWordWrap(wraps);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     return label;
 }
 
@@ -175,8 +170,7 @@ class PlaceTile : public QWidget
 {
 public:
     explicit PlaceTile(const RichPlace &place)
-        : m_name(place.name)
-        , m_coordinates(QStringLiteral("%1, %2").arg(*place.lat, 0, 'f', 4).arg(*place.lng, 0, 'f', 4))
+        : m_coordinates(QStringLiteral("%1, %2").arg(*place.lat, 0, 'f', 4).arg(*place.lng, 0, 'f', 4))
     {
         setObjectName(QStringLiteral("placeMap"));
         setFixedHeight(RichComponentsView::placeMapHeight);
@@ -202,13 +196,13 @@ protected:
         const QRectF pin(width() / 2.0 - 14, height() / 2.0 - 26, 28, 28);
         SymbolGlyphs::draw(painter, pin, u"mappin.and.ellipse", 24, AppColor::accent());
         painter.setPen(AppColor::muted());
-        painter.setFont(AppFont::geistMono(10));
+        painter.setFont(m_font);
         painter.drawText(QRectF(0, height() / 2.0 + 6, width(), 16), Qt::AlignHCenter | Qt::AlignTop, m_coordinates);
     }
 
 private:
-    QString m_name;
     QString m_coordinates;
+    QFont m_font = AppFont::geistMono(10);
 };
 
 } // namespace

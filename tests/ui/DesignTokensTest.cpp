@@ -1,4 +1,5 @@
 #include "ui/AppAppearance.h"
+#include "ui/BrandImages.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
 
@@ -154,6 +155,19 @@ TEST(BrandMarkTest, ShadowFollowsSizeAndElevation)
 
     BrandMark mark(44, true, false);
     EXPECT_EQ(mark.size(), QSize(44, 44));
+}
+
+TEST(BrandImagesTest, RenderCacheDrawsAgainOnlyWhenTheDrawingChanges)
+{
+    BrandImages::RenderCache cache;
+    const QString icon = QStringLiteral("BrandIcon");
+    const qint64 first = cache.image(icon, QSizeF(22, 22), 1).cacheKey();
+    EXPECT_EQ(cache.image(icon, QSizeF(22, 22), 1).cacheKey(), first);
+    const QImage tinted = cache.image(icon, QSizeF(22, 22), 1, QColor(Qt::red));
+    EXPECT_NE(tinted.cacheKey(), first);
+    EXPECT_EQ(tinted, BrandImages::render(icon, QSizeF(22, 22), 1, QColor(Qt::red)));
+    EXPECT_EQ(cache.image(icon, QSizeF(22, 22), 2, QColor(Qt::red)).size(), QSize(44, 44));
+    EXPECT_TRUE(cache.image(QStringLiteral("NoSuchAsset"), QSizeF(22, 22), 1).isNull());
 }
 
 TEST(AppAppearanceTest, InstallSetsFusionAndTheLightPaletteWhateverTheDesktop)

@@ -12,10 +12,12 @@
 
 namespace quillstead {
 
-AvatarView::AvatarView(QString name, std::optional<ThreadChannel> channel, qreal size, bool isAssistant,
+AvatarView::AvatarView(const QString &name, std::optional<ThreadChannel> channel, qreal size, bool isAssistant,
                        QColor badgeRingColor, QWidget *parent)
     : QWidget(parent)
-    , m_name(std::move(name))
+    , m_initials(initials(name))
+    , m_initialsFont(AppFont::geist(0.36 * size, QFont::DemiBold))
+    , m_hue(hue(name))
     , m_size(size)
     , m_isAssistant(isAssistant)
     , m_ring(std::move(badgeRingColor))
@@ -23,7 +25,7 @@ AvatarView::AvatarView(QString name, std::optional<ThreadChannel> channel, qreal
     const int side = int(std::ceil(1.2 * size));
     setFixedSize(side, side);
     setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(m_isAssistant ? ChannelColor::name(ThreadChannel::assistant) : m_name);
+    setAccessibleName(m_isAssistant ? ChannelColor::name(ThreadChannel::assistant) : name);
     if (m_isAssistant) {
         new BrandMark(size, true, true, this);
     } else if (channel) {
@@ -65,7 +67,7 @@ void AvatarView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(0, 0, m_size, m_size);
-    const float degrees = float(hue(m_name)) / 360.0f;
+    const float degrees = float(m_hue) / 360.0f;
     QLinearGradient gradient(circle.topLeft(), circle.bottomRight());
     gradient.setColorAt(0, QColor::fromHsvF(degrees, 0.4f, 0.8f));
     gradient.setColorAt(1, QColor::fromHsvF(degrees, 0.55f, 0.55f));
@@ -73,8 +75,8 @@ void AvatarView::paintEvent(QPaintEvent *)
     painter.setBrush(gradient);
     painter.drawEllipse(circle);
     painter.setPen(Qt::white);
-    painter.setFont(AppFont::geist(0.36 * m_size, QFont::DemiBold));
-    painter.drawText(circle, Qt::AlignCenter, initials(m_name));
+    painter.setFont(m_initialsFont);
+    painter.drawText(circle, Qt::AlignCenter, m_initials);
     if (m_badge) {
         // The ring in the ground's colour makes the badge stand cut out from the circle.
         painter.setBrush(Qt::NoBrush);

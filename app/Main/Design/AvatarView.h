@@ -3,6 +3,7 @@
 #include "core/Chat/Model/ChatWireEnums.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QWidget>
 
@@ -18,8 +19,8 @@ class AvatarView : public QWidget
     Q_OBJECT
 
 public:
-    AvatarView(QString name, std::optional<ThreadChannel> channel, qreal size, bool isAssistant, QColor badgeRingColor,
-               QWidget *parent = nullptr);
+    AvatarView(const QString &name, std::optional<ThreadChannel> channel, qreal size, bool isAssistant,
+               QColor badgeRingColor, QWidget *parent = nullptr);
 
     // The first letters of the first two space-separated words, upper-cased; "·" when there are none.
     static QString initials(const QString &name);
@@ -35,7 +36,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_name;
+    // What paint draws for a person, made once: the name and the size never change.
+    QString m_initials;
+    QFont m_initialsFont;
+    int m_hue = 0;
     qreal m_size;
     bool m_isAssistant;
     QColor m_ring;

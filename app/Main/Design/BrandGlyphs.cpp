@@ -1,6 +1,5 @@
 #include "app/Main/Design/BrandGlyphs.h"
 
-#include "ui/BrandImages.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QPainter>
@@ -23,13 +22,12 @@ std::optional<BrandGlyph> brandGlyphFromRawValue(const QString &raw)
     return std::nullopt;
 }
 
-GlyphIcon::GlyphIcon(std::optional<BrandGlyph> brand, QString symbol, qreal size, QFont::Weight weight, QColor colour,
-                     QWidget *parent)
+GlyphIcon::GlyphIcon(std::optional<BrandGlyph> brand, QString symbol, qreal size, QFont::Weight /*weight*/,
+                     QColor colour, QWidget *parent)
     : QWidget(parent)
     , m_brand(brand)
     , m_symbol(std::move(symbol))
     , m_size(size)
-    , m_weight(weight)
     , m_colour(colour.isValid() ? colour : palette().color(QPalette::WindowText))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -54,8 +52,8 @@ void GlyphIcon::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (m_brand) {
         const qreal side = 1.15 * m_size;
-        const QImage image = BrandImages::render(m_brand == BrandGlyph::linear ? QStringLiteral("LinearMark")
-                                                                                 : QStringLiteral("AttioMark"),
+        const QImage &image = m_brandImage.image(m_brand == BrandGlyph::linear ? QStringLiteral("LinearMark")
+                                                                               : QStringLiteral("AttioMark"),
                                                  QSizeF(side, side), devicePixelRatioF(), m_colour);
         painter.drawImage(QPointF((width() - side) / 2, (height() - side) / 2), image);
         return;

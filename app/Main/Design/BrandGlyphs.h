@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/BrandImages.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -15,7 +17,8 @@ QString rawValue(BrandGlyph glyph);
 std::optional<BrandGlyph> brandGlyphFromRawValue(const QString &raw);
 
 // A system symbol, or one of the brand glyphs tinted in the colour, in a size × size box (a brand
-// glyph fills 1.15 × size, fitted by aspect ratio).
+// glyph fills 1.15 × size, fitted by aspect ratio). The symbol font has one weight, so the weight
+// callers pass changes nothing.
 class GlyphIcon : public QWidget
 {
     Q_OBJECT
@@ -38,9 +41,8 @@ private:
     std::optional<BrandGlyph> m_brand;
     QString m_symbol;
     qreal m_size;
-    // The symbol font has one weight; the weight is kept for callers.
-    QFont::Weight m_weight;
     QColor m_colour;
+    BrandImages::RenderCache m_brandImage;
 };
 
 } // namespace quillstead

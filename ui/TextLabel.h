@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace quillstead {
+
+// A label of plain text (never read as markup) in a font and a text colour, named for tests and styles.
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
+                  QWidget *parent = nullptr);
+
+} // namespace quillstead
