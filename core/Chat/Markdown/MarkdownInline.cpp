@@ -2,8 +2,10 @@
 
 #include <QStringView>
 
-#include <algorithm>
 #include <QHash>
+
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace quillstead {
@@ -79,6 +81,25 @@ bool isAsciiPunctuation(char16_t ch)
 {
     return (ch >= 0x21 && ch <= 0x2F) || (ch >= 0x3A && ch <= 0x40) || (ch >= 0x5B && ch <= 0x60)
         || (ch >= 0x7B && ch <= 0x7E);
+}
+
+// The characters that can start markup ("!" only before "[").
+bool isSpecial(char16_t ch)
+{
+    switch (ch) {
+    case u'\\':
+    case u'`':
+    case u'*':
+    case u'_':
+    case u'~':
+    case u'[':
+    case u']':
+    case u'!':
+    case u'<':
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isUnicodeWhitespace(char32_t ch)
@@ -173,24 +194,6 @@ private:
         if (ch.isHighSurrogate() && at + 1 < m_source.size() && m_source[at + 1].isLowSurrogate())
             return QChar::surrogateToUcs4(ch, m_source[at + 1]);
         return ch.unicode();
-    }
-
-    static bool isSpecial(char16_t ch)
-    {
-        switch (ch) {
-        case u'\\':
-        case u'`':
-        case u'*':
-        case u'_':
-        case u'~':
-        case u'[':
-        case u']':
-        case u'!':
-        case u'<':
-            return true;
-        default:
-            return false;
-        }
     }
 
     void scan()
@@ -649,21 +652,9 @@ private:
 
 InlineText attributed(const QString &markdown)
 {
-    const bool plain = std::none_of(markdown.cbegin(), markdown.cend(), [](QChar ch) {
-        switch (ch.unicode()) {
-        case u'\\':
-        case u'`':
-        case u'*':
-        case u'_':
-        case u'~':
-        case u'[':
-        case u']':
-        case u'<':
-            return true;
-        default:
-            return false;
-        }
-    });
+    // A "!" without a "[" is text, and any "[" is special on its own.
+    const bool plain = std::none_of(markdown.cbegin(), markdown.cend(),
+                                    [](QChar ch) { return ch != u'!' && isSpecial(ch.unicode()); });
     if (plain)
         return InlineText::plain(markdown);
     return Parser(markdown).run();
