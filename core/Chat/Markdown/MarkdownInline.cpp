@@ -10,6 +10,25 @@
 
 namespace quillstead {
 
+namespace {
+
+// Appends a run, or lengthens the last one when style and link are the same, so neighbours differ.
+void appendRun(QList<InlineRun> &runs, InlineRun run)
+{
+    if (run.length == 0)
+        return;
+    if (!runs.isEmpty()) {
+        InlineRun &last = runs.last();
+        if (last.styles == run.styles && last.link == run.link) {
+            last.length += run.length;
+            return;
+        }
+    }
+    runs.append(std::move(run));
+}
+
+} // namespace
+
 InlineText InlineText::plain(const QString &text)
 {
     InlineText result{text, {}};
@@ -26,29 +45,17 @@ void InlineText::linkBareRange(qsizetype start, qsizetype length, const QUrl &ur
         return;
     QList<InlineRun> updated;
     updated.reserve(runs.size() + 2);
-    const auto append = [&updated](InlineRun run) {
-        if (run.length == 0)
-            return;
-        if (!updated.isEmpty()) {
-            InlineRun &last = updated.last();
-            if (last.styles == run.styles && last.link == run.link) {
-                last.length += run.length;
-                return;
-            }
-        }
-        updated.append(std::move(run));
-    };
     for (const InlineRun &run : std::as_const(runs)) {
         const qsizetype runEnd = run.start + run.length;
         if (!run.link.isEmpty() || runEnd <= start || run.start >= end) {
-            append(run);
+            appendRun(updated, run);
             continue;
         }
         const qsizetype inStart = std::max(run.start, start);
         const qsizetype inEnd = std::min(runEnd, end);
-        append(InlineRun{run.start, inStart - run.start, run.styles, {}});
-        append(InlineRun{inStart, inEnd - inStart, run.styles, url});
-        append(InlineRun{inEnd, runEnd - inEnd, run.styles, {}});
+        appendRun(updated, InlineRun{run.start, inStart - run.start, run.styles, {}});
+        appendRun(updated, InlineRun{inStart, inEnd - inStart, run.styles, url});
+        appendRun(updated, InlineRun{inEnd, runEnd - inEnd, run.styles, {}});
     }
     runs = std::move(updated);
 }
@@ -633,15 +640,7 @@ private:
             if (node.text.isEmpty())
                 continue;
             const QUrl link = node.link >= 0 ? m_links[node.link] : QUrl();
-            if (!result.runs.isEmpty()) {
-                InlineRun &last = result.runs.last();
-                if (last.styles == node.styles && last.link == link) {
-                    last.length += node.text.size();
-                    result.text.append(node.text);
-                    continue;
-                }
-            }
-            result.runs.append(InlineRun{result.text.size(), node.text.size(), node.styles, link});
+            appendRun(result.runs, InlineRun{result.text.size(), node.text.size(), node.styles, link});
             result.text.append(node.text);
         }
         return result;
