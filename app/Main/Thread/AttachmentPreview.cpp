@@ -6,6 +6,7 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Completion.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QAudioOutput>
@@ -13,12 +14,10 @@
 #include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMimeDatabase>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QThreadPool>
 #include <QToolButton>

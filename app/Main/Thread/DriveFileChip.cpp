@@ -16,7 +16,6 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-
 namespace quillstead {
 
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/Main/Thread/ThreadViewParts.h"
-
 #include "core/Chat/Model/ChatMessage.h"
+#include "ui/RoundedPanel.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>

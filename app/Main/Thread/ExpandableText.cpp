@@ -1,5 +1,6 @@
 #include "app/Main/Thread/ExpandableText.h"
 
+#include "app/Main/Thread/ThreadViewParts.h"
 #include "ui/DesignTokens.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -20,21 +21,15 @@ ExpandableText::ExpandableText(const QString &text, int collapsedLines, const QF
     , m_text(text)
     , m_collapsedLines(std::max(1, collapsedLines))
     , m_font(font)
-    , m_label(new QLabel(text, this))
+    , m_label(styledLabel(text, font, colour, this, QStringLiteral("expandableTextBody")))
     , m_toggle(new QPushButton(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    m_label->setObjectName(QStringLiteral("expandableTextBody"));
     m_label->setWordWrap(true);
-    m_label->setTextFormat(Qt::PlainText);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_label->setFont(font);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    m_label->setPalette(palette);
     m_toggle->setObjectName(QStringLiteral("expandableTextToggle"));
     m_toggle->setFlat(true);
     m_toggle->setCursor(Qt::PointingHandCursor);

@@ -2,20 +2,18 @@
 
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ThreadViewParts.h"
-#include "core/Services/Async/Completion.h"
+#include "core/Images/ThumbnailDecoder.h"
 #include "ui/DesignTokens.h"
 
 #include <QCoro/QCoroTask>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QThreadPool>
 
-#include <cmath>
+#include <algorithm>
 
 namespace quillstead {
 
@@ -29,19 +27,12 @@ namespace LightboxGeometry {
 
 QSize displaySize(const QSize &natural, int maxDim)
 {
-    if (natural.width() <= 0 || natural.height() <= 0)
-        return QSize(maxDim, maxDim);
-    const qreal scale = std::min({qreal(maxDim) / natural.width(), qreal(maxDim) / natural.height(), qreal(1)});
-    return QSize(int(std::round(natural.width() * scale)), int(std::round(natural.height() * scale)));
+    return ThumbnailDecoder::displaySize(QSizeF(natural), maxDim).toSize();
 }
 
 int maxPixelSize(qreal pointDimension, qreal scale)
 {
-    if (!std::isfinite(scale) || scale <= 0)
-        scale = 1;
-    if (!std::isfinite(pointDimension) || pointDimension <= 0)
-        return pointDimension > 0 ? 4096 : 1;
-    return int(std::clamp<qreal>(std::ceil(pointDimension * scale), 1, 4096));
+    return ThumbnailDecoder::maxPixelSize(pointDimension, scale);
 }
 
 } // namespace LightboxGeometry

@@ -23,6 +23,7 @@ Q_SIGNALS:
     void presentRequested(const QUrl &url);
 };
 
+// ThumbnailDecoder's rules in whole pixels, with the lightbox's bound as the default.
 namespace LightboxGeometry {
 
 // The natural size scaled down, never up, so that its longer side is at most maxDim; maxDim square

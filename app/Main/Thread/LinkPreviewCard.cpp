@@ -1,6 +1,7 @@
 #include "app/Main/Thread/LinkPreviewCard.h"
 
 #include "app/Main/Thread/ExternalOpener.h"
+#include "app/Main/Thread/ThreadViewParts.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
 #include "ui/DesignTokens.h"

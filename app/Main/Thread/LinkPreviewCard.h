@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/Main/Thread/ThreadViewParts.h"
-
 #include "core/Services/LinkPreview/LinkMetadata.h"
+#include "ui/RoundedPanel.h"
 
 #include <QUrl>
 #include <QWidget>

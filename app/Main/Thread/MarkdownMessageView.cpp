@@ -4,6 +4,7 @@
 #include "app/Main/Thread/SelfSizingTextView.h"
 #include "app/Main/Thread/ThreadViewParts.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoundedPanel.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -159,14 +160,9 @@ QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
                     line->setSpacing(8);
                     const QString marker = std::is_same_v<T, BulletList> ? QStringLiteral("\u2022")
                                                                          : QString::number(i + 1) + u'.';
-                    auto *label = new QLabel(marker, row);
-                    label->setObjectName(QStringLiteral("listMarker"));
-                    label->setFont(m_font);
+                    QLabel *label = styledLabel(marker, m_font, AppColor::muted(), row, QStringLiteral("listMarker"));
                     label->setFixedWidth(18);
                     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-                    QPalette palette = label->palette();
-                    palette.setColor(QPalette::WindowText, AppColor::muted());
-                    label->setPalette(palette);
                     line->addWidget(label, 0, Qt::AlignTop);
                     line->addWidget(inlineLine(b.items[i], m_font, row), 1);
                     rows->addWidget(row);

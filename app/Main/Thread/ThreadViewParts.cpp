@@ -4,8 +4,9 @@
 
 #include <QImageReader>
 #include <QLabel>
-#include <QPainter>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace quillstead {
 

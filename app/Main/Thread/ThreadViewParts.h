@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include "ui/RoundedPanel.h"
-
 class QLabel;
 
 namespace quillstead {

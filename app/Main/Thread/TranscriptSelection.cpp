@@ -93,16 +93,22 @@ bool TranscriptSelectionController::restartAt(SelfSizingTextView *view)
     return true;
 }
 
-void TranscriptSelectionController::beginDrag(SelfSizingTextView *view, const QPointF &point)
+std::optional<int> TranscriptSelectionController::restartAsParticipant(SelfSizingTextView *view)
 {
     if (!restartAt(view))
-        return;
+        return std::nullopt;
     const int index = int(m_participants.indexOf(view));
     if (index < 0) {
         clear();
-        return;
+        return std::nullopt;
     }
-    m_anchor = std::make_pair(index, view->characterAt(point));
+    return index;
+}
+
+void TranscriptSelectionController::beginDrag(SelfSizingTextView *view, const QPointF &point)
+{
+    if (const std::optional<int> index = restartAsParticipant(view))
+        m_anchor = std::make_pair(*index, view->characterAt(point));
 }
 
 std::pair<int, int> TranscriptSelectionController::focusEndpoint(const QPointF &p) const
@@ -214,15 +220,11 @@ void TranscriptSelectionController::selectAll(SelfSizingTextView *from)
 
 void TranscriptSelectionController::selectWithin(SelfSizingTextView *view, Range range)
 {
-    if (!restartAt(view))
+    const std::optional<int> index = restartAsParticipant(view);
+    if (!index)
         return;
-    const int index = int(m_participants.indexOf(view));
-    if (index < 0) {
-        clear();
-        return;
-    }
-    m_anchor = std::make_pair(index, range.first);
-    setRange(range, index);
+    m_anchor = std::make_pair(*index, range.first);
+    setRange(range, *index);
     installClickFilter();
 }
 

@@ -10,7 +10,6 @@
 #include <utility>
 
 class QClipboard;
-class QScrollArea;
 
 namespace quillstead {
 
@@ -62,6 +61,8 @@ private:
     void adopt(QWidget *root);
     // Clears and adopts the view's root; false when it has none.
     bool restartAt(SelfSizingTextView *view);
+    // restartAt, then the view's place among the participants; none (and cleared) when it takes no part.
+    std::optional<int> restartAsParticipant(SelfSizingTextView *view);
     QRectF documentRect(const SelfSizingTextView *view) const;
     std::pair<int, int> focusEndpoint(const QPointF &docPoint) const;
     void setRange(Range range, int index);

@@ -215,6 +215,11 @@ bool isNumbered(QStringView t)
     return isCharacter(t, at + 1, u' ');
 }
 
+QString stripBulletMarker(QStringView t)
+{
+    return trimHorizontal(t.mid(1)).toString();
+}
+
 QString stripNumberMarker(QStringView t)
 {
     for (qsizetype at = 0; at < t.size(); ++at) {
@@ -239,6 +244,21 @@ bool isThematicBreak(QStringView t)
         ++count;
     }
     return count > 2;
+}
+
+// The items of the list whose lines start at `at`, which moves past them.
+QStringList listItems(const QList<QStringView> &lines, qsizetype &at, bool (*isItem)(QStringView),
+                      QString (*itemText)(QStringView))
+{
+    QStringList items;
+    while (at < lines.size()) {
+        const QStringView line = trimHorizontal(lines[at]);
+        if (!isItem(line))
+            break;
+        items.append(itemText(line));
+        ++at;
+    }
+    return items;
 }
 
 QString joined(const QList<QStringView> &pieces)
@@ -330,28 +350,12 @@ QList<MarkdownBlock> parse(const QString &text)
         }
         if (isBullet(t)) {
             flushParagraph();
-            QStringList items;
-            while (i < lines.size()) {
-                const QStringView line = trimHorizontal(lines[i]);
-                if (!isBullet(line))
-                    break;
-                items.append(trimHorizontal(line.mid(1)).toString());
-                ++i;
-            }
-            blocks.append(BulletList{std::move(items)});
+            blocks.append(BulletList{listItems(lines, i, isBullet, stripBulletMarker)});
             continue;
         }
         if (isNumbered(t)) {
             flushParagraph();
-            QStringList items;
-            while (i < lines.size()) {
-                const QStringView line = trimHorizontal(lines[i]);
-                if (!isNumbered(line))
-                    break;
-                items.append(stripNumberMarker(line));
-                ++i;
-            }
-            blocks.append(NumberedList{std::move(items)});
+            blocks.append(NumberedList{listItems(lines, i, isNumbered, stripNumberMarker)});
             continue;
         }
         paragraph.append(t);

@@ -2,11 +2,32 @@
 
 #include <QStringView>
 
-#include <algorithm>
 #include <QHash>
+
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace quillstead {
+
+namespace {
+
+// Appends a run, or lengthens the last one when style and link are the same, so neighbours differ.
+void appendRun(QList<InlineRun> &runs, InlineRun run)
+{
+    if (run.length == 0)
+        return;
+    if (!runs.isEmpty()) {
+        InlineRun &last = runs.last();
+        if (last.styles == run.styles && last.link == run.link) {
+            last.length += run.length;
+            return;
+        }
+    }
+    runs.append(std::move(run));
+}
+
+} // namespace
 
 InlineText InlineText::plain(const QString &text)
 {
@@ -24,29 +45,17 @@ void InlineText::linkBareRange(qsizetype start, qsizetype length, const QUrl &ur
         return;
     QList<InlineRun> updated;
     updated.reserve(runs.size() + 2);
-    const auto append = [&updated](InlineRun run) {
-        if (run.length == 0)
-            return;
-        if (!updated.isEmpty()) {
-            InlineRun &last = updated.last();
-            if (last.styles == run.styles && last.link == run.link) {
-                last.length += run.length;
-                return;
-            }
-        }
-        updated.append(std::move(run));
-    };
     for (const InlineRun &run : std::as_const(runs)) {
         const qsizetype runEnd = run.start + run.length;
         if (!run.link.isEmpty() || runEnd <= start || run.start >= end) {
-            append(run);
+            appendRun(updated, run);
             continue;
         }
         const qsizetype inStart = std::max(run.start, start);
         const qsizetype inEnd = std::min(runEnd, end);
-        append(InlineRun{run.start, inStart - run.start, run.styles, {}});
-        append(InlineRun{inStart, inEnd - inStart, run.styles, url});
-        append(InlineRun{inEnd, runEnd - inEnd, run.styles, {}});
+        appendRun(updated, InlineRun{run.start, inStart - run.start, run.styles, {}});
+        appendRun(updated, InlineRun{inStart, inEnd - inStart, run.styles, url});
+        appendRun(updated, InlineRun{inEnd, runEnd - inEnd, run.styles, {}});
     }
     runs = std::move(updated);
 }
@@ -79,6 +88,25 @@ bool isAsciiPunctuation(char16_t ch)
 {
     return (ch >= 0x21 && ch <= 0x2F) || (ch >= 0x3A && ch <= 0x40) || (ch >= 0x5B && ch <= 0x60)
         || (ch >= 0x7B && ch <= 0x7E);
+}
+
+// The characters that can start markup ("!" only before "[").
+bool isSpecial(char16_t ch)
+{
+    switch (ch) {
+    case u'\\':
+    case u'`':
+    case u'*':
+    case u'_':
+    case u'~':
+    case u'[':
+    case u']':
+    case u'!':
+    case u'<':
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isUnicodeWhitespace(char32_t ch)
@@ -173,24 +201,6 @@ private:
         if (ch.isHighSurrogate() && at + 1 < m_source.size() && m_source[at + 1].isLowSurrogate())
             return QChar::surrogateToUcs4(ch, m_source[at + 1]);
         return ch.unicode();
-    }
-
-    static bool isSpecial(char16_t ch)
-    {
-        switch (ch) {
-        case u'\\':
-        case u'`':
-        case u'*':
-        case u'_':
-        case u'~':
-        case u'[':
-        case u']':
-        case u'!':
-        case u'<':
-            return true;
-        default:
-            return false;
-        }
     }
 
     void scan()
@@ -630,15 +640,7 @@ private:
             if (node.text.isEmpty())
                 continue;
             const QUrl link = node.link >= 0 ? m_links[node.link] : QUrl();
-            if (!result.runs.isEmpty()) {
-                InlineRun &last = result.runs.last();
-                if (last.styles == node.styles && last.link == link) {
-                    last.length += node.text.size();
-                    result.text.append(node.text);
-                    continue;
-                }
-            }
-            result.runs.append(InlineRun{result.text.size(), node.text.size(), node.styles, link});
+            appendRun(result.runs, InlineRun{result.text.size(), node.text.size(), node.styles, link});
             result.text.append(node.text);
         }
         return result;
@@ -649,21 +651,9 @@ private:
 
 InlineText attributed(const QString &markdown)
 {
-    const bool plain = std::none_of(markdown.cbegin(), markdown.cend(), [](QChar ch) {
-        switch (ch.unicode()) {
-        case u'\\':
-        case u'`':
-        case u'*':
-        case u'_':
-        case u'~':
-        case u'[':
-        case u']':
-        case u'<':
-            return true;
-        default:
-            return false;
-        }
-    });
+    // A "!" without a "[" is text, and any "[" is special on its own.
+    const bool plain = std::none_of(markdown.cbegin(), markdown.cend(),
+                                    [](QChar ch) { return ch != u'!' && isSpecial(ch.unicode()); });
     if (plain)
         return InlineText::plain(markdown);
     return Parser(markdown).run();

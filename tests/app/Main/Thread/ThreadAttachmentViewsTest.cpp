@@ -2,16 +2,15 @@
 #include "app/Main/Thread/DriveFileChip.h"
 #include "app/Main/Thread/ExpandableText.h"
 #include "app/Main/Thread/ExternalOpener.h"
-#include "tests/app/Main/Thread/RecordingOpener.h"
 #include "app/Main/Thread/ImageLightbox.h"
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "tests/app/Main/Thread/RecordingOpener.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -25,15 +24,6 @@
 using namespace quillstead;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 DriveFileRef drive(const QString &mime, std::optional<QString> link = std::nullopt, bool googleDoc = false,
                    std::optional<qint64> size = std::nullopt)
@@ -137,7 +127,7 @@ TEST(DriveFileChip, AttachIsUnavailableAndRunsOnceAtATime)
     DriveFileChip unavailable(drive(QStringLiteral("application/pdf")));
     QSignalSpy finished(&unavailable, &DriveFileChip::attachFinished);
     unavailable.attach(std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return finished.count() == 1; }));
     ASSERT_TRUE(unavailable.attachError().has_value());
     EXPECT_TRUE(unavailable.attachError()->startsWith(QStringLiteral("Couldn't attach: ")));
     EXPECT_EQ(unavailable.toolTip(), *unavailable.attachError());
@@ -150,11 +140,11 @@ TEST(DriveFileChip, AttachIsUnavailableAndRunsOnceAtATime)
     EXPECT_TRUE(chip.isAttaching());
     EXPECT_EQ(downloads, 1) << "a second choice while one runs is ignored";
     pendingDownload->complete(QStringLiteral("no token"));
-    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return done.count() == 1; }));
     EXPECT_EQ(chip.toolTip(), QStringLiteral("Couldn't attach: no token"));
     chip.attach(QStringLiteral("application/pdf"));
     pendingDownload->complete(std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return done.count() == 2; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return done.count() == 2; }));
     EXPECT_EQ(chip.toolTip(), DriveFileChip::idleTooltip);
 }
 
@@ -198,7 +188,7 @@ TEST_F(Lightbox, TheLatestRequestWinsAndCloseDropsALoad)
     const QUrl second = image("b.png", QSize(40, 30));
     ImageLightbox::present(first);
     ImageLightbox::present(second);
-    ASSERT_TRUE(waitUntil([&] { return overlay->isVisible(); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return overlay->isVisible(); }));
     QTest::qWait(50);
     EXPECT_EQ(overlay->imageUrl(), second);
     EXPECT_EQ(overlay->naturalSize(), QSize(40, 30));
@@ -223,12 +213,12 @@ TEST_F(Lightbox, OpenInPreviewHandsTheFileOnAndABrokenFileShowsNothing)
     SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);
     const QUrl broken = QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.png")));
     ImageLightbox::present(broken);
-    EXPECT_TRUE(waitUntil([&] { return overlay->requestedUrl().isEmpty(); })) << "the same file can be asked for again";
+    EXPECT_TRUE(test::processEventsUntil([&] { return overlay->requestedUrl().isEmpty(); })) << "the same file can be asked for again";
     EXPECT_FALSE(overlay->isVisible());
 
     const QUrl picture = image("c.png", QSize(200, 100));
     ImageLightbox::present(picture);
-    ASSERT_TRUE(waitUntil([&] { return overlay->isVisible(); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return overlay->isVisible(); }));
     QPushButton *open = nullptr;
     for (QPushButton *button : overlay->findChildren<QPushButton *>())
         if (button->accessibleName() == QStringLiteral("Open in Preview"))
@@ -273,9 +263,9 @@ TEST_F(Attachments, LoadingBecomesReadyWithANamedCopy)
     cache(QStringLiteral("f1"), "%PDF-1.4");
     meta = ChatAttachmentMeta{QStringLiteral("application/pdf"), 8, QStringLiteral("report")};
     AttachmentPreview preview(QStringLiteral("f1"), source());
-    ASSERT_TRUE(waitUntil([&] { return preview.state() == AttachmentPreview::State::ready; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.state() == AttachmentPreview::State::ready; }));
     EXPECT_TRUE(preview.localPath().endsWith(QStringLiteral("/f1/report.pdf")));
-    ASSERT_TRUE(waitUntil([&] { return preview.findChild<QWidget *>(QStringLiteral("attachmentSave")) != nullptr; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.findChild<QWidget *>(QStringLiteral("attachmentSave")) != nullptr; }));
     EXPECT_EQ(preview.findChild<QWidget *>(QStringLiteral("attachmentSave"))->accessibleName(), QStringLiteral("Save\u2026"));
 
     test::RecordingOpener opener;
@@ -292,7 +282,7 @@ TEST_F(Attachments, AnImageOpensInTheLightbox)
     picture.save(QDir(cacheDir).filePath(QStringLiteral("img")), "PNG");
     meta = ChatAttachmentMeta{QStringLiteral("image/png"), 100, QStringLiteral("shot")};
     AttachmentPreview preview(QStringLiteral("img"), source());
-    ASSERT_TRUE(waitUntil([&] { return preview.state() == AttachmentPreview::State::ready; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.state() == AttachmentPreview::State::ready; }));
     QSignalSpy requested(&ImageLightbox::shared(), &ImageLightbox::presentRequested);
     preview.open();
     ASSERT_EQ(requested.count(), 1);
@@ -304,7 +294,7 @@ TEST_F(Attachments, AFailedFetchShowsADimmedChipWithoutSave)
 {
     fail = true;
     AttachmentPreview preview(QStringLiteral("f2"), source());
-    ASSERT_TRUE(waitUntil([&] { return preview.state() == AttachmentPreview::State::failed; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return preview.state() == AttachmentPreview::State::failed; }));
     QTest::qWait(10);
     QWidget *chip = preview.findChild<QWidget *>(QStringLiteral("attachmentFileChip"));
     ASSERT_NE(chip, nullptr);
@@ -321,7 +311,7 @@ TEST_F(Attachments, ATextFileShowsItsSnippetAndTheTruncationLine)
     cache(QStringLiteral("t1"), lines);
     meta = ChatAttachmentMeta{QStringLiteral("text/plain"), lines.size(), QStringLiteral("notes")};
     AttachmentPreview preview(QStringLiteral("t1"), source());
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(test::processEventsUntil([&] {
         auto *more = preview.findChild<QLabel *>(QStringLiteral("attachmentTruncated"));
         return more && !more->isHidden();
     }));

@@ -48,25 +48,54 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Captured<T>> out)
 }
 
 // An operation the test finishes by hand; it records its token so the test sees cancellation.
-struct ScriptedOperation
+template<typename T>
+struct Scripted
 {
-    Completion<int> result;
+    Completion<T> result;
     std::shared_ptr<bool> started = std::make_shared<bool>(false);
     std::shared_ptr<CancellationToken> token = std::make_shared<CancellationToken>();
     std::shared_ptr<bool> throws = std::make_shared<bool>(false);
 
-    CancellableOperation<int> operation() const
+    CancellableOperation<T> operation() const
     {
-        return [r = result, s = started, t = token, th = throws](CancellationToken cancel) -> QCoro::Task<int> {
+        return [r = result, s = started, t = token, th = throws](CancellationToken cancel) -> QCoro::Task<T> {
             *s = true;
             *t = cancel;
-            const int value = co_await r.wait();
+            T value = co_await r.wait();
             if (*th)
                 throw std::runtime_error("operation failed");
             co_return value;
         };
     }
     bool cancelled() const { return token->isCancelled(); }
+};
+using ScriptedOperation = Scripted<int>;
+
+// A value with heap parts whose live copies are counted: destroying one twice drives the count
+// below zero (and is a double free under the sanitizers).
+struct Counted
+{
+    static inline int live = 0;
+    QString text;
+
+    explicit Counted(QString value)
+        : text(std::move(value))
+    {
+        ++live;
+    }
+    Counted(const Counted &other)
+        : text(other.text)
+    {
+        ++live;
+    }
+    Counted(Counted &&other) noexcept
+        : text(std::move(other.text))
+    {
+        ++live;
+    }
+    Counted &operator=(const Counted &) = default;
+    Counted &operator=(Counted &&) noexcept = default;
+    ~Counted() { --live; }
 };
 
 void settle()
@@ -181,6 +210,43 @@ TEST_F(TimeLimit, SimultaneousOutcomesResumeTheCallerExactlyOnce)
     settle();
     EXPECT_EQ(out2->deliveries, 1);
     EXPECT_EQ(out2->value, 4);
+}
+
+TEST_F(TimeLimit, ANonTrivialValueIsDeliveredOrDroppedWithoutExtraDestruction)
+{
+    using Page = std::optional<Counted>;
+    {
+        Scripted<Page> delivered;
+        auto out = std::make_shared<Captured<Page>>();
+        capture(withTimeout<Page>(5s, delivered.operation()), out);
+        settle();
+        delivered.result.complete(Counted(QStringLiteral("a page title long enough to live on the heap")));
+        ASSERT_TRUE(processEventsUntil([&] { return out->done(); }));
+        ASSERT_TRUE(out->value && *out->value);
+        EXPECT_EQ((*out->value)->text, QStringLiteral("a page title long enough to live on the heap"));
+
+        Scripted<Page> late;
+        auto timedOut = std::make_shared<Captured<Page>>();
+        capture(withTimeout<Page>(2s, late.operation()), timedOut);
+        settle();
+        clock.advance(2s);
+        ASSERT_TRUE(processEventsUntil([&] { return timedOut->done(); }));
+        EXPECT_TRUE(timedOut->failedWith<AsyncTimeoutError>());
+        late.result.complete(Counted(QStringLiteral("a late value that nobody receives any more")));
+        settle();
+        EXPECT_EQ(timedOut->deliveries, 1);
+        EXPECT_FALSE(timedOut->value.has_value());
+
+        Scripted<Page> failing;
+        *failing.throws = true;
+        auto failed = std::make_shared<Captured<Page>>();
+        capture(withTimeout<Page>(5s, failing.operation()), failed);
+        failing.result.complete(Counted(QStringLiteral("a value the operation drops as it fails")));
+        ASSERT_TRUE(processEventsUntil([&] { return failed->done(); }));
+        EXPECT_NE(failed->error, nullptr);
+        settle();
+    }
+    EXPECT_EQ(Counted::live, 0);
 }
 
 class SerialGate : public ::testing::Test
