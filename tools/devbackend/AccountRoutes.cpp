@@ -125,9 +125,12 @@ bool eraseBySub(std::vector<TeamMember> &list, const QString &sub, TeamMember *t
 
 transport::PerBackend<AccountState> g_accounts;
 
-QJsonObject onboardedSettings()
+// A user the server counts as onboarded has its completion date before anything is written.
+void seedIfOnboarded(AccountState &state, const QString &token)
 {
-    return {{QStringLiteral("onboarding_completed_at"), QStringLiteral("2026-01-15T09:00:00Z")}};
+    if (state.usersOnboarded)
+        state.settingsByToken.try_emplace(
+            token, QJsonObject{{QStringLiteral("onboarding_completed_at"), QStringLiteral("2026-01-15T09:00:00Z")}});
 }
 
 } // namespace
@@ -168,9 +171,8 @@ void registerAccountRoutes(DevBackend &backend)
         if (!token)
             return;
         std::lock_guard lock(state->mutex);
-        auto it = state->settingsByToken.find(*token);
-        if (it == state->settingsByToken.end() && state->usersOnboarded)
-            it = state->settingsByToken.emplace(*token, onboardedSettings()).first;
+        seedIfOnboarded(*state, *token);
+        const auto it = state->settingsByToken.find(*token);
         if (it == state->settingsByToken.end())
             return replyError(response, 404, "no settings");
         DevBackend::replyJson(response, 200, it->second);
@@ -188,8 +190,7 @@ void registerAccountRoutes(DevBackend &backend)
             state->scriptedSettingsPostStatuses.pop_front();
             return replyError(response, status, "scripted failure");
         }
-        if (state->usersOnboarded && !state->settingsByToken.count(*token))
-            state->settingsByToken.emplace(*token, onboardedSettings());
+        seedIfOnboarded(*state, *token);
         QJsonObject &settings = state->settingsByToken[*token];
         // A cleared setting is answered as null from then on, so every device learns of it.
         for (auto it = update->begin(); it != update->end(); ++it)
