@@ -117,8 +117,10 @@ void ThumbnailImage::load()
     const Key key = currentKey();
     m_loadingKey = key;
     const quint64 generation = ++m_generation;
-    if (!m_loadedPath || *m_loadedPath != key.path) {
+    const ThumbnailLoadPlan::Preparation preparation = ThumbnailLoadPlan::prepare(m_loadedPath, key.path);
+    if (preparation.clearImage)
         m_thumb.reset();
+    if (preparation.clearFailure) {
         m_failed = false;
         showFallback(false);
     }
@@ -143,14 +145,19 @@ void ThumbnailImage::finish(quint64 generation, std::optional<Thumbnail> thumbna
     // A result for a key the view has moved on from, or after it left the screen, changes nothing.
     if (generation != m_generation)
         return;
-    if (thumbnail) {
+    switch (ThumbnailLoadPlan::outcome(thumbnail.has_value(), m_thumb.has_value())) {
+    case ThumbnailLoadPlan::Outcome::show:
         m_thumb = std::move(thumbnail);
         m_loadedPath = m_url.toLocalFile();
         m_failed = false;
         showFallback(false);
-    } else if (!m_thumb) {
+        break;
+    case ThumbnailLoadPlan::Outcome::fail:
         m_failed = true;
         showFallback(true);
+        break;
+    case ThumbnailLoadPlan::Outcome::keepExisting:
+        break;
     }
     m_spinner->setVisible(false);
     updateGeometry();

@@ -1,5 +1,10 @@
 #include "core/Images/ThumbnailDecoder.h"
 
+#include "tests/support/TempFixtures.h"
+
+#include <QFile>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -60,6 +65,134 @@ TEST(ThumbnailDecoderTest, DisplaySizeShrinksToFitAndNeverEnlarges)
     };
     for (const Row &row : rows)
         EXPECT_EQ(ThumbnailDecoder::displaySize(row.natural, row.maxDim), row.expected) << row.name;
+}
+
+using Cache = BoundedImageCache<QString, int>;
+
+TEST(BoundedImageCacheTest, EvictsTheLeastRecentlyUsedWithinTheBudget)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<QList<QString>(Cache &)> act; // the evictions of the last insert
+        QList<QString> expectedEvicted;
+        QStringList expectedKept;
+        qint64 expectedCost;
+    };
+    const std::vector<Row> rows{
+        {"a read saves the oldest",
+         [](Cache &cache) {
+             cache.insert(1, 40, "a");
+             cache.insert(2, 40, "b");
+             cache.value("a");
+             return cache.insert(3, 40, "c");
+         },
+         {"b"}, {"a", "c"}, 80},
+        {"a peek does not",
+         [](Cache &cache) {
+             cache.insert(1, 40, "a");
+             cache.insert(2, 40, "b");
+             cache.peek("a");
+             return cache.insert(3, 40, "c");
+         },
+         {"a"}, {"b", "c"}, 80},
+        {"a value over the budget is not stored and evicts nothing",
+         [](Cache &cache) {
+             cache.insert(1, 40, "a");
+             return cache.insert(2, 101, "b");
+         },
+         {}, {"a"}, 40},
+        {"reinserting replaces the cost and makes the key newest",
+         [](Cache &cache) {
+             cache.insert(1, 40, "a");
+             cache.insert(2, 40, "b");
+             cache.insert(9, 10, "a");
+             return cache.insert(3, 60, "c");
+         },
+         {"b"}, {"a", "c"}, 70},
+        {"reinserting over the budget drops the old value",
+         [](Cache &cache) {
+             cache.insert(1, 40, "a");
+             return cache.insert(2, 101, "a");
+         },
+         {}, {}, 0},
+        {"one insert can evict several, oldest first",
+         [](Cache &cache) {
+             cache.insert(1, 30, "a");
+             cache.insert(2, 30, "b");
+             cache.insert(3, 30, "c");
+             return cache.insert(4, 90, "d");
+         },
+         {"a", "b", "c"}, {"d"}, 90},
+        {"a negative cost counts as nothing",
+         [](Cache &cache) {
+             cache.insert(1, 100, "a");
+             return cache.insert(2, -5, "b");
+         },
+         {}, {"a", "b"}, 100},
+    };
+    for (const Row &row : rows) {
+        Cache cache(100);
+        EXPECT_EQ(row.act(cache), row.expectedEvicted) << row.name;
+        EXPECT_EQ(cache.count(), row.expectedKept.size()) << row.name;
+        for (const QString &key : row.expectedKept)
+            EXPECT_TRUE(cache.peek(key).has_value()) << row.name << ": " << qPrintable(key);
+        EXPECT_EQ(cache.totalCost(), row.expectedCost) << row.name;
+    }
+}
+
+TEST(BoundedImageCacheTest, ABudgetOfNothingCachesNothing)
+{
+    Cache cache(-10);
+    EXPECT_EQ(cache.budget(), 0);
+    cache.insert(1, 1, "a");
+    EXPECT_EQ(cache.count(), 0);
+    Cache empty(100);
+    empty.insert(1, 10, "a");
+    empty.removeAll();
+    EXPECT_EQ(empty.count(), 0);
+    EXPECT_EQ(empty.totalCost(), 0);
+    EXPECT_FALSE(empty.value("a"));
+}
+
+TEST(ThumbnailKeyTest, FollowsTheFileOnDisk)
+{
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.png"));
+    EXPECT_FALSE(ThumbnailKey::make(path, 100)) << "missing file";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("12345");
+    }
+    const std::optional<ThumbnailKey> first = ThumbnailKey::make(path, 100);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->sizeBytes, 5);
+    EXPECT_GT(first->modified, 0);
+    EXPECT_NE(ThumbnailKey::make(path, 200), first) << "another pixel size";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("6");
+    }
+    EXPECT_NE(ThumbnailKey::make(path, 100), first) << "a rewritten file";
+    const ThumbnailKey plusZero{QStringLiteral("p"), 0.0, 1, 1};
+    const ThumbnailKey minusZero{QStringLiteral("p"), -0.0, 1, 1};
+    EXPECT_EQ(plusZero, minusZero);
+    EXPECT_EQ(qHash(plusZero), qHash(minusZero));
+}
+
+TEST(ThumbnailLoadPlanTest, PrepareAndOutcome)
+{
+    using ThumbnailLoadPlan::Outcome;
+    using ThumbnailLoadPlan::Preparation;
+    EXPECT_EQ(ThumbnailLoadPlan::prepare(QStringLiteral("/a"), QStringLiteral("/a")), (Preparation{false, false}));
+    EXPECT_EQ(ThumbnailLoadPlan::prepare(QStringLiteral("/a"), QStringLiteral("/b")), (Preparation{true, true}));
+    EXPECT_EQ(ThumbnailLoadPlan::prepare(std::nullopt, QStringLiteral("/a")), (Preparation{true, true}));
+    EXPECT_EQ(ThumbnailLoadPlan::outcome(true, true), Outcome::show);
+    EXPECT_EQ(ThumbnailLoadPlan::outcome(true, false), Outcome::show);
+    EXPECT_EQ(ThumbnailLoadPlan::outcome(false, true), Outcome::keepExisting);
+    EXPECT_EQ(ThumbnailLoadPlan::outcome(false, false), Outcome::fail);
 }
 
 } // namespace
