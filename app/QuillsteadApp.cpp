@@ -12,6 +12,7 @@
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "app/Services/Updates/UpdateService.h"
+#include "core/Chat/DroppedFileResolver.h"
 #include "core/Services/Config/AppConfig.h"
 #include "ui/AppAppearance.h"
 #include "core/Services/Diagnostics/AppVersion.h"
@@ -66,6 +67,8 @@ int runQuillstead(int argc, char **argv)
     if (!signIn)
         return 0;
 
+    // Copies of earlier runs' dropped file data are not needed any more.
+    DroppedFileResolver::emptyFolder(DroppedFileResolver::defaultFolder());
     // Light only: the application never follows a dark desktop theme.
     qCInfo(Log::app, "start-up: registering the application's fonts");
     AppAppearance::install();

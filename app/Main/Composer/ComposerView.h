@@ -1,0 +1,163 @@
+#pragma once
+
+#include "app/Chat/ChatViewModel.h"
+#include "app/Main/Composer/ComposerPaste.h"
+#include "app/Main/Composer/ContextChips.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace quillstead {
+
+class AppCoordinator;
+class ComposerTextView;
+class GlyphButton;
+
+// The composer's texts. The talk key's name comes from the voice services.
+namespace ComposerCopy {
+
+// The assistant's own thread names the talk key; another thread its recipient, or "thread".
+QString placeholder(const QString &threadId, const std::optional<QString> &recipientName, const QString &talkKey);
+QString microphoneTooltip(bool recording, const QString &talkKey);
+QString projectPrompt(const QString &projectTitle); // rich text, the title escaped
+inline const QString footerSpeak = QStringLiteral("anywhere on this computer to speak");
+
+} // namespace ComposerCopy
+
+// The suggestion to continue in a project: "Switch" and a close button.
+class ProjectSuggestionChip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProjectSuggestionChip(QWidget *parent = nullptr);
+    void setProjectTitle(const QString &title);
+
+Q_SIGNALS:
+    void switchRequested();
+    void dismissRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_prompt;
+};
+
+// The rounded box holding attach, text, microphone and send; the drop target for files.
+class ComposerBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ComposerBox(QWidget *parent = nullptr);
+
+    void setDropTargeted(bool targeted);
+    bool isDropTargeted() const { return m_dropTargeted; }
+    void setRecording(bool recording);
+    QColor fillColour() const;
+    QColor strokeColour() const;
+    qreal strokeWidth() const;
+
+    // Answers whether a drop is taken.
+    void setDropHandler(std::function<bool(const QMimeData &)> handler) { m_dropHandler = std::move(handler); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool m_dropTargeted = false;
+    bool m_recording = false;
+    std::function<bool(const QMimeData &)> m_dropHandler;
+};
+
+// The input bar under a thread: the project suggestion, the staged attachments, the box and a
+// footer of key hints. It shows values and emits intents; bindComposer connects it to the chat view
+// model and the coordinator.
+class ComposerView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using FilePicker = std::function<QList<QUrl>(QWidget *parent)>;
+
+    explicit ComposerView(QWidget *parent = nullptr);
+
+    void setThread(const QString &threadId, const std::optional<QString> &recipientName);
+    void setTalkKeyLabel(const QString &label);
+    void setRecording(bool recording);
+    void setText(const QString &text);
+    void setStaging(const StagingState &state);
+    void setProjectSuggestion(const std::optional<ProjectSuggestion> &suggestion);
+    void setDropTargeted(bool targeted);
+    // The open-files dialog by default.
+    void setFilePicker(FilePicker picker) { m_picker = std::move(picker); }
+    // Where dropped file data is copied (the private dropped-files folder by default).
+    void setDropFolder(const QString &folder) { m_dropFolder = folder; }
+    // Called when a staging error's time is up (see ContextChips).
+    void setErrorExpiry(std::function<void(QString)> expire);
+
+    // Text that is more than blanks, or something staged.
+    bool canSend() const;
+    QString placeholder() const;
+    QString text() const;
+    AttachmentIntake intake();
+
+    ComposerTextView *textView() const { return m_text; }
+    GlyphButton *attachButton() const { return m_attach; }
+    GlyphButton *microphoneButton() const { return m_microphone; }
+    GlyphButton *sendButton() const { return m_send; }
+    ComposerBox *box() const { return m_box; }
+    ContextChips *chips() const { return m_chips; }
+    ProjectSuggestionChip *projectChip() const { return m_projectChip; }
+    QLabel *footerKeycap() const { return m_keycap; }
+
+Q_SIGNALS:
+    void textEdited(const QString &text);
+    void sendRequested();
+    void filesAttached(const QList<QUrl> &files);
+    void imageAttached(const QByteArray &data, const QString &mimeType, const QString &filename);
+    void removeAttachmentRequested(const QString &attachmentId);
+    // Queued: emitted on the turn after the click, never inside it.
+    void dictationToggled();
+    void projectSwitchRequested();
+    void projectDismissRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void pickAttachment();
+    void refresh();
+
+    QString m_threadId = ChatSession::assistantId;
+    std::optional<QString> m_recipientName;
+    QString m_talkKey;
+    bool m_recording = false;
+    std::optional<ProjectSuggestion> m_suggestion;
+    FilePicker m_picker;
+    QString m_dropFolder;
+
+    ProjectSuggestionChip *m_projectChip;
+    ContextChips *m_chips;
+    ComposerBox *m_box;
+    GlyphButton *m_attach;
+    ComposerTextView *m_text;
+    GlyphButton *m_microphone;
+    GlyphButton *m_send;
+    QLabel *m_keycap;
+};
+
+// Binds the view both ways: the composer text, send, staging and its errors, the project suggestion
+// of the current thread, the thread's placeholder, the coordinator's phase and talk key, dictation.
+// The coordinator may be absent (the microphone then does nothing).
+void bindComposer(ComposerView &view, ChatViewModel &vm, AppCoordinator *coordinator);
+
+} // namespace quillstead

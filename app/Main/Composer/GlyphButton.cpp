@@ -1,0 +1,46 @@
+#include "app/Main/Composer/GlyphButton.h"
+
+#include "ui/SymbolGlyphs.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quillstead {
+
+GlyphButton::GlyphButton(Look look, int side, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_look(std::move(look))
+{
+    setFixedSize(side, side);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void GlyphButton::setLook(Look look)
+{
+    m_look = std::move(look);
+    update();
+}
+
+void GlyphButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    if (m_look.fill.alpha() > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(box, m_look.radius, m_look.radius);
+        painter.fillPath(shape, m_look.fill);
+    }
+    QColor colour = m_look.symbolColour;
+    if (isDown())
+        colour.setAlphaF(colour.alphaF() * 0.6f);
+    SymbolGlyphs::draw(painter, box, m_look.symbol, m_look.symbolSize, colour);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), m_look.radius, m_look.radius);
+    }
+}
+
+} // namespace quillstead

@@ -1,0 +1,344 @@
+#include "app/Main/Composer/ComposerView.h"
+
+#include "app/Chat/ComposerState.h"
+#include "app/Main/Composer/ComposerTextView.h"
+#include "app/Main/Composer/ContextChips.h"
+#include "app/Main/Composer/FileDrop.h"
+#include "app/Main/Composer/GlyphButton.h"
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/ChatViewModelHarness.h"
+#include "ui/DesignTokens.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+ChatAttachment attachment(const QString &id, std::optional<QString> filename)
+{
+    ChatAttachment a;
+    a.id = id;
+    a.mimeType = QStringLiteral("text/plain");
+    a.filename = std::move(filename);
+    return a;
+}
+
+ProjectSuggestion suggestion(const QString &fromThreadId)
+{
+    ProjectSuggestion s;
+    s.projectId = QStringLiteral("p1");
+    s.projectTitle = QStringLiteral("Launch");
+    s.fromThreadId = fromThreadId;
+    return s;
+}
+
+class ComposerViewTest : public ::testing::Test
+{
+protected:
+    ComposerViewTest()
+    {
+        view.resize(640, 200);
+        view.setTalkKeyLabel(QStringLiteral("Right Alt"));
+        view.setFilePicker([this](QWidget *) { return picked; });
+    }
+
+    ComposerView view;
+    QList<QUrl> picked;
+};
+
+TEST_F(ComposerViewTest, PlaceholderByThread)
+{
+    struct Row
+    {
+        const char *name;
+        QString threadId;
+        std::optional<QString> recipient;
+        QString expected;
+    };
+    const std::vector<Row> rows{
+        {"the assistant's own thread names the talk key", "assistant", std::nullopt,
+         "Ask Ondi anything — or hold Right Alt from any app to speak…"},
+        {"a thread with a recipient", "t1", QStringLiteral("Dana"), "Reply to Dana, or ask Ondi…"},
+        {"a thread without one", "t2", std::nullopt, "Reply to thread, or ask Ondi…"},
+    };
+    for (const Row &row : rows) {
+        view.setThread(row.threadId, row.recipient);
+        EXPECT_EQ(view.placeholder(), row.expected) << row.name;
+        EXPECT_EQ(view.textView()->placeholderText(), row.expected) << row.name;
+    }
+}
+
+TEST_F(ComposerViewTest, ANewTalkKeyReachesThePlaceholderTooltipAndKeycap)
+{
+    view.setThread(QStringLiteral("assistant"), std::nullopt);
+    view.setTalkKeyLabel(QStringLiteral("F13"));
+    EXPECT_TRUE(view.placeholder().contains(QStringLiteral("hold F13 from any app")));
+    EXPECT_EQ(view.microphoneButton()->toolTip(), QStringLiteral("Talk to Ondi (or hold F13 anywhere on this computer)"));
+    EXPECT_EQ(view.footerKeycap()->text(), QStringLiteral("F13"));
+}
+
+TEST_F(ComposerViewTest, SendIsEnabledByTextOrAnAttachment)
+{
+    struct Row
+    {
+        const char *name;
+        QString text;
+        QList<ChatAttachment> staged;
+        bool expectedSendable;
+        bool expectedPlaceholderShown;
+    };
+    const std::vector<Row> rows{
+        {"empty", "", {}, false, true},
+        {"only blanks and newlines hide the placeholder but cannot be sent", "  \n\t", {}, false, false},
+        {"text", "hi", {}, true, false},
+        {"one attachment without text", "", {attachment("a", QStringLiteral("a.txt"))}, true, true},
+    };
+    for (const Row &row : rows) {
+        view.setText(row.text);
+        view.setStaging({row.staged, false, std::nullopt});
+        EXPECT_EQ(view.canSend(), row.expectedSendable) << row.name;
+        EXPECT_EQ(view.sendButton()->isEnabled(), row.expectedSendable) << row.name;
+        EXPECT_EQ(view.textView()->document()->isEmpty(), row.expectedPlaceholderShown) << row.name;
+    }
+}
+
+TEST_F(ComposerViewTest, RecordingAndDropTargetingChangeTheMicrophoneAndTheBoxOutline)
+{
+    struct Row
+    {
+        const char *name;
+        bool recording;
+        bool targeted;
+        QString symbol;
+        QString tooltip;
+        QColor stroke;
+        qreal width;
+        QColor fill;
+    };
+    const std::vector<Row> rows{
+        {"idle", false, false, "mic.fill", "Talk to Ondi (or hold Right Alt anywhere on this computer)",
+         AppColor::hairlineStrong(), 1, AppColor::bgElev()},
+        {"recording", true, false, "stop.fill", "Stop & send", AppColor::accent(), 1, AppColor::bgElev()},
+        {"a drag over the box while recording", true, true, "stop.fill", "Stop & send", AppColor::accent(), 2,
+         AppColor::accentSoft()},
+        {"a drag over the box", false, true, "mic.fill",
+         "Talk to Ondi (or hold Right Alt anywhere on this computer)", AppColor::accent(), 2, AppColor::accentSoft()},
+    };
+    for (const Row &row : rows) {
+        view.setRecording(row.recording);
+        view.setDropTargeted(row.targeted);
+        EXPECT_EQ(view.microphoneButton()->look().symbol, row.symbol) << row.name;
+        EXPECT_EQ(view.microphoneButton()->look().fill, row.recording ? AppColor::accentSoft() : AppColor::accent())
+            << row.name;
+        EXPECT_EQ(view.microphoneButton()->toolTip(), row.tooltip) << row.name;
+        EXPECT_EQ(view.box()->strokeColour(), row.stroke) << row.name;
+        EXPECT_EQ(view.box()->strokeWidth(), row.width) << row.name;
+        EXPECT_EQ(view.box()->fillColour(), row.fill) << row.name;
+    }
+}
+
+TEST_F(ComposerViewTest, TheMicrophoneTogglesOnTheTurnAfterTheClick)
+{
+    QSignalSpy toggles(&view, &ComposerView::dictationToggled);
+    view.microphoneButton()->click();
+    EXPECT_EQ(toggles.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toggles.count(), 1);
+}
+
+TEST_F(ComposerViewTest, TheProjectChipShowsOnlyInItsOwnThread)
+{
+    view.show();
+    view.setThread(QStringLiteral("t1"), std::nullopt);
+    view.setProjectSuggestion(suggestion(QStringLiteral("t2")));
+    EXPECT_FALSE(view.projectChip()->isVisible()) << "another thread's suggestion";
+    view.setThread(QStringLiteral("t2"), std::nullopt);
+    EXPECT_TRUE(view.projectChip()->isVisible());
+    EXPECT_TRUE(view.projectChip()->findChild<QLabel *>(QStringLiteral("projectPrompt"))->text().contains(
+        QStringLiteral("Launch")));
+
+    QSignalSpy switches(&view, &ComposerView::projectSwitchRequested);
+    QSignalSpy dismissals(&view, &ComposerView::projectDismissRequested);
+    view.projectChip()->findChild<QAbstractButton *>(QStringLiteral("projectSwitch"))->click();
+    view.projectChip()->findChild<QAbstractButton *>(QStringLiteral("projectDismiss"))->click();
+    EXPECT_EQ(switches.count(), 1);
+    EXPECT_EQ(dismissals.count(), 1);
+}
+
+TEST_F(ComposerViewTest, FocusRunsAttachTextMicrophoneSendAndEveryControlIsNamed)
+{
+    view.setText(QStringLiteral("hi")); // send is enabled, so it takes the focus
+    view.show();
+    QApplication::setActiveWindow(&view);
+    view.attachButton()->setFocus();
+    QList<QWidget *> order{QApplication::focusWidget()};
+    for (int step = 0; step < 3; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(QApplication::focusWidget());
+    }
+    EXPECT_EQ(order, (QList<QWidget *>{view.attachButton(), view.textView(), view.microphoneButton(), view.sendButton()}));
+
+    view.setStaging({{attachment("a", QStringLiteral("a.txt"))}, true, QStringLiteral("Up to 5 files per message")});
+    view.setProjectSuggestion(suggestion(QStringLiteral("assistant")));
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&view));
+}
+
+TEST_F(ComposerViewTest, PickedPastedAndDroppedFilesLeaveAsIntents)
+{
+    QSignalSpy files(&view, &ComposerView::filesAttached);
+    picked = {};
+    view.attachButton()->click();
+    EXPECT_EQ(files.count(), 0) << "a cancelled picker stages nothing";
+    picked = {QUrl::fromLocalFile(QStringLiteral("/tmp/a")), QUrl::fromLocalFile(QStringLiteral("/tmp/b"))};
+    view.attachButton()->click();
+    ASSERT_EQ(files.count(), 1);
+    EXPECT_EQ(files.last().first().value<QList<QUrl>>(), picked) << "in the picker's order";
+
+    QSignalSpy images(&view, &ComposerView::imageAttached);
+    auto *clipboard = new QMimeData; // owned by the clipboard
+    clipboard->setData(QStringLiteral("image/png"), "png");
+    QApplication::clipboard()->setMimeData(clipboard);
+    view.textView()->paste();
+    ASSERT_EQ(images.count(), 1);
+    EXPECT_EQ(images.last().at(1).toString(), QStringLiteral("image/png"));
+    EXPECT_TRUE(view.text().isEmpty()) << "a taken paste inserts nothing";
+}
+
+TEST_F(ComposerViewTest, TheBoxAcceptsOnlyDragsThatCarryFiles)
+{
+    test::TempDir dir;
+    view.setDropFolder(dir.filePath(QStringLiteral("DroppedFiles")));
+    view.show();
+    struct Row
+    {
+        const char *name;
+        std::function<void(QMimeData &)> fill;
+        bool expectedAccepted;
+    };
+    const std::vector<Row> rows{
+        {"files", [](QMimeData &mime) { mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/x"))}); }, true},
+        {"a web link", [](QMimeData &mime) { mime.setUrls({QUrl(QStringLiteral("https://example.com/"))}); }, false},
+        {"text", [](QMimeData &mime) { mime.setText(QStringLiteral("hi")); }, false},
+    };
+    for (const Row &row : rows) {
+        QMimeData mime;
+        row.fill(mime);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.box(), &enter);
+        EXPECT_EQ(enter.isAccepted(), row.expectedAccepted) << row.name;
+        EXPECT_EQ(view.box()->isDropTargeted(), row.expectedAccepted) << row.name;
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(view.box(), &leave);
+        EXPECT_FALSE(view.box()->isDropTargeted()) << row.name;
+    }
+}
+
+class ComposerBindingTest : public ::testing::Test
+{
+protected:
+    ComposerBindingTest()
+        : vm(harness.make())
+    {
+        bindComposer(view, vm, nullptr);
+        view.resize(640, 200);
+    }
+
+    test::ChatViewModelHarness harness;
+    ChatViewModel &vm;
+    ComposerView view;
+};
+
+TEST_F(ComposerBindingTest, TypingWritesTheComposerAndSendingClearsIt)
+{
+    QTest::keyClicks(view.textView(), QStringLiteral("hello"));
+    EXPECT_EQ(vm.composer().text(), QStringLiteral("hello"));
+    EXPECT_TRUE(view.canSend());
+    QTest::keyClick(view.textView(), Qt::Key_Return);
+    EXPECT_TRUE(vm.composer().text().isEmpty()) << "the view model sent and cleared it";
+    EXPECT_TRUE(view.text().isEmpty());
+    EXPECT_FALSE(view.canSend());
+    EXPECT_TRUE(view.textView()->document()->isEmpty()) << "the placeholder shows again";
+}
+
+TEST_F(ComposerBindingTest, RemovingTheMiddleChipKeepsTheOthersInOrder)
+{
+    vm.setStagedAttachments({attachment("a", QStringLiteral("a.txt")), attachment("b", std::nullopt),
+                             attachment("c", QStringLiteral("c.txt"))});
+    const QList<QWidget *> chips = view.chips()->findChildren<QWidget *>(QStringLiteral("attachmentChip"));
+    ASSERT_EQ(chips.size(), 3);
+    EXPECT_EQ(chips[1]->findChild<QLabel *>(QStringLiteral("chipLabel"))->text(), QStringLiteral("Attachment"));
+    chips[1]->findChild<QAbstractButton *>(QStringLiteral("removeAttachment"))->click();
+    QStringList ids;
+    for (const ChatAttachment &staged : vm.stagedAttachments())
+        ids.append(staged.id);
+    EXPECT_EQ(ids, (QStringList{"a", "c"}));
+}
+
+TEST_F(ComposerBindingTest, TheStripShowsOnlyWhatThereIs)
+{
+    view.show();
+    EXPECT_FALSE(view.chips()->isVisible()) << "nothing staged, no upload, no error";
+    vm.setAttachmentError(QStringLiteral("File exceeds 100 MB limit"));
+    EXPECT_TRUE(view.chips()->isVisible());
+    EXPECT_TRUE(view.chips()->findChild<QLabel *>(QStringLiteral("attachmentError"))->isVisible());
+    EXPECT_FALSE(view.chips()->findChild<QWidget *>(QStringLiteral("chipScroll"))->isVisible()) << "no chips row";
+}
+
+TEST_F(ComposerBindingTest, AnErrorClearsFourSecondsAfterItsOwnAppearance)
+{
+    using namespace std::chrono_literals;
+    test::ManualClock &clock = harness.clock.clock;
+    auto settle = [] { QCoreApplication::processEvents(); QCoreApplication::processEvents(); };
+
+    vm.setAttachmentError(QStringLiteral("first"));
+    clock.advance(3s);
+    settle();
+    vm.setAttachmentError(QStringLiteral("second"));
+    clock.advance(3s);
+    settle();
+    EXPECT_EQ(vm.attachmentError(), QStringLiteral("second")) << "a new text has its own 4 s";
+    vm.setAttachmentError(QStringLiteral("second"));
+    clock.advance(1s);
+    settle();
+    EXPECT_EQ(vm.attachmentError(), std::nullopt) << "the same text again does not extend it";
+
+    vm.setAttachmentError(QStringLiteral("third"));
+    vm.setAttachmentError(std::nullopt);
+    vm.setAttachmentError(QStringLiteral("third"));
+    clock.advance(3s);
+    settle();
+    EXPECT_EQ(vm.attachmentError(), QStringLiteral("third")) << "cleared and set again starts anew";
+}
+
+TEST(ComposerBindingLifetimeTest, AComposerThatGoesAwayClearsItsErrorAtOnce)
+{
+    test::ChatViewModelHarness harness;
+    ChatViewModel &vm = harness.make();
+    {
+        ComposerView view;
+        bindComposer(view, vm, nullptr);
+        vm.setAttachmentError(QStringLiteral("Up to 5 files per message"));
+    }
+    test::processEventsUntil([&] { return !vm.attachmentError(); }, 1000);
+    EXPECT_EQ(vm.attachmentError(), std::nullopt);
+}
+
+TEST_F(ComposerBindingTest, TheProjectChipFollowsTheViewModel)
+{
+    view.show();
+    vm.setProjectSuggestion(suggestion(vm.currentThreadId()));
+    ASSERT_TRUE(view.projectChip()->isVisible());
+    view.projectChip()->findChild<QAbstractButton *>(QStringLiteral("projectDismiss"))->click();
+    EXPECT_EQ(vm.projectSuggestion(), std::nullopt);
+    EXPECT_FALSE(view.projectChip()->isVisible());
+}
+
+} // namespace
+} // namespace quillstead
