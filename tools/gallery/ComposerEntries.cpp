@@ -1,0 +1,115 @@
+#include "app/Main/Composer/ComposerTextView.h"
+#include "app/Main/Composer/ComposerView.h"
+#include "app/Main/Composer/FileDrop.h"
+#include "tools/gallery/GalleryRegistry.h"
+#include "ui/DesignTokens.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace quillstead::gallery {
+
+namespace {
+
+ChatAttachment staged(const QString &id, const QString &filename)
+{
+    ChatAttachment attachment;
+    attachment.id = id;
+    attachment.mimeType = QStringLiteral("application/pdf");
+    attachment.filename = filename;
+    return attachment;
+}
+
+// A composer in a thread, idle, with the talk key of the voice services' default.
+std::unique_ptr<ComposerView> composer(const QString &threadId = QStringLiteral("assistant"),
+                                       const std::optional<QString> &recipient = std::nullopt)
+{
+    auto view = std::make_unique<ComposerView>();
+    view->setTalkKeyLabel(QStringLiteral("Right Alt"));
+    view->setThread(threadId, recipient);
+    return view;
+}
+
+// The conversation with the drop veil over it.
+std::unique_ptr<QWidget> overlaidConversation()
+{
+    auto pane = std::make_unique<QWidget>();
+    auto *stack = new QStackedLayout(pane.get());
+    stack->setStackingMode(QStackedLayout::StackAll);
+    auto *conversation = new QWidget(pane.get());
+    conversation->setAutoFillBackground(true);
+    QPalette palette = conversation->palette();
+    palette.setColor(QPalette::Window, AppColor::paper());
+    conversation->setPalette(palette);
+    conversation->setMinimumHeight(260);
+    auto *layout = new QVBoxLayout(conversation);
+    for (const char *line : {"Can you pull the Q3 numbers into a table?", "Here they are, by region and month."}) {
+        auto *message = new QLabel(QString::fromUtf8(line), conversation);
+        message->setFont(AppFont::geist(14));
+        layout->addWidget(message);
+    }
+    layout->addStretch();
+    stack->addWidget(conversation);
+    auto *overlay = new FileDropOverlay(pane.get());
+    stack->addWidget(overlay);
+    stack->setCurrentWidget(overlay);
+    return pane;
+}
+
+} // namespace
+
+void registerComposerViews(GalleryRegistry &registry)
+{
+    registry.add(QStringLiteral("composer"), QStringLiteral("assistant-placeholder"), 560,
+                 [] { return composer(); });
+    registry.add(QStringLiteral("composer"), QStringLiteral("reply-placeholder"), 560,
+                 [] { return composer(QStringLiteral("t1"), QStringLiteral("Dana Whitfield")); });
+    registry.add(QStringLiteral("composer"), QStringLiteral("recording"), 560, [] {
+        auto view = composer();
+        view->setRecording(true);
+        return view;
+    });
+    registry.add(QStringLiteral("composer"), QStringLiteral("drop-targeted"), 560, [] {
+        auto view = composer();
+        view->setDropTargeted(true);
+        return view;
+    });
+    registry.add(QStringLiteral("composer"), QStringLiteral("project-chip"), 560, [] {
+        auto view = composer(QStringLiteral("t1"), QStringLiteral("Dana Whitfield"));
+        ProjectSuggestion suggestion;
+        suggestion.projectId = QStringLiteral("p1");
+        suggestion.projectTitle = QStringLiteral("Q3 launch");
+        suggestion.fromThreadId = QStringLiteral("t1");
+        view->setProjectSuggestion(suggestion);
+        view->setText(QStringLiteral("Draft the launch email for the partners"));
+        return view;
+    });
+    registry.add(QStringLiteral("composer"), QStringLiteral("chips-uploading"), 560, [] {
+        auto view = composer();
+        view->setStaging({{staged(QStringLiteral("a1"), QStringLiteral("Q3 forecast.pdf")),
+                           staged(QStringLiteral("a2"), QStringLiteral("a very long file name that runs on and on and "
+                                                                       "does not stop until the chip cuts it.xlsx"))},
+                          true,
+                          std::nullopt});
+        return view;
+    });
+    registry.add(QStringLiteral("composer"), QStringLiteral("chips-error"), 560, [] {
+        auto view = composer();
+        view->setStaging({{staged(QStringLiteral("a1"), QStringLiteral("Q3 forecast.pdf"))}, false,
+                          QStringLiteral("Up to 5 files per message — 2 not added")});
+        return view;
+    });
+    registry.add(QStringLiteral("composer"), QStringLiteral("maximum-height"), 560, [] {
+        auto view = composer();
+        QStringList lines;
+        for (int line = 1; line <= 14; ++line)
+            lines.append(QStringLiteral("Line %1 of a long request that keeps going").arg(line));
+        view->setText(lines.join(u'\n'));
+        return view;
+    });
+    registry.add(QStringLiteral("file-drop-overlay"), QStringLiteral("over-conversation"), 560,
+                 [] { return overlaidConversation(); });
+}
+
+} // namespace quillstead::gallery
