@@ -36,6 +36,7 @@ private:
 void registerAllViews(GalleryRegistry &registry);
 
 void registerDesignViews(GalleryRegistry &registry);
+void registerThreadViews(GalleryRegistry &registry);
 
 // Lays a widget out at the entry's width and its height for that width, shows it offscreen and lets
 // queued work (fixture loads, layout) settle.
