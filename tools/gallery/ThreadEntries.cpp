@@ -1,4 +1,5 @@
 #include "app/Main/Thread/AssistantBrief.h"
+#include "app/Main/Thread/CapabilityShowcase.h"
 #include "app/Main/Thread/CardFrame.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/MessageRow.h"
@@ -113,6 +114,8 @@ void registerThreadViews(GalleryRegistry &registry)
                                                 AssistantBrief::Style::standalone,
                                                 QDateTime(QDate(2026, 3, 10), QTime(14, 5)));
     });
+    registry.add(QStringLiteral("capability-showcase"), QStringLiteral("strip"), 720,
+                 [] { return std::make_unique<CapabilityShowcase>(); });
     registry.add(QStringLiteral("card-status"), QStringLiteral("lines"), 620, [] {
         auto frame = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(frame.get());

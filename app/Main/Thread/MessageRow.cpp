@@ -189,10 +189,14 @@ void MessageRow::setState(MessageRowState state)
             setFixedHeight(estimatedHeight(m_state.message, m_contentWidth));
         return;
     }
-    const bool liveOnly = old.message == m_state.message && old.thread == m_state.thread;
-    if (liveOnly && m_workingBlock && old.queued == m_state.queued
-        && old.showsCancelledNote == m_state.showsCancelledNote) {
-        m_workingBlock->setModel(liveModel());
+    const bool streaming =
+        m_state.message.role == MessageRole::assistant && m_state.message.status == MessageStatus::sending;
+    const bool liveOnly = old.message == m_state.message && old.thread == m_state.thread
+        && old.queued == m_state.queued && old.showsCancelledNote == m_state.showsCancelledNote;
+    if (liveOnly) {
+        // Only a reply still streaming reads the live values; a finished block keeps its summary.
+        if (streaming && m_workingBlock)
+            m_workingBlock->setModel(liveModel());
         return;
     }
     const bool headerChanged = old.message.role != m_state.message.role
@@ -202,8 +206,8 @@ void MessageRow::setState(MessageRowState state)
         buildAll();
         return;
     }
-    const bool streamingGrowth = m_workingBlock && m_state.message.status == MessageStatus::sending
-        && old.message.status == MessageStatus::sending && old.message.role == m_state.message.role;
+    const bool streamingGrowth = m_workingBlock && streaming && old.message.status == MessageStatus::sending
+        && old.message.role == m_state.message.role && old.message.kind == m_state.message.kind;
     if (streamingGrowth) {
         // The streamed text is not shown while the reply runs; only the working block follows.
         m_workingBlock->setModel(liveModel());

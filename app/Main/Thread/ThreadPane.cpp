@@ -1,6 +1,7 @@
 #include "app/Main/Thread/ThreadPane.h"
 
 #include "app/Main/Thread/AssistantBrief.h"
+#include "app/Main/Thread/CapabilityShowcase.h"
 #include "app/Main/Thread/MessageRowRules.h"
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Design/ChannelMark.h"
@@ -417,6 +418,9 @@ QWidget *ThreadPane::frontDoorSections(QWidget *parent)
     auto *setup = textLabel(QStringLiteral("Set up Ondi: connect your tools and take the tour"), AppFont::geist(12.5),
                             AppColor::muted(), QStringLiteral("setupStrip"), sections);
     stack->addWidget(setup);
+    auto *showcase = new CapabilityShowcase(sections);
+    connect(showcase, &CapabilityShowcase::picked, this, &ThreadPane::composerFillRequested);
+    stack->addWidget(showcase);
     auto *ask = new QWidget(sections);
     ask->setObjectName(QStringLiteral("justAsk"));
     auto *askStack = new QVBoxLayout(ask);

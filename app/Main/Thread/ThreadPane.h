@@ -161,6 +161,8 @@ Q_SIGNALS:
     void scrolledToBottom(int pass, bool animated);
     void revealedMessage(const QString &messageId);
     void openScreenRequested(quillstead::FrontDoor::Screen screen);
+    // An example's prompt: put into the composer, not sent.
+    void composerFillRequested(const QString &text);
     // A starter suggestion: put into the composer and sent at once.
     void suggestionSent(const QString &text);
 

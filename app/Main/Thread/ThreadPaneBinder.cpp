@@ -96,6 +96,10 @@ ThreadPaneBinder::ThreadPaneBinder(ChatViewModel &vm, ThreadPane &pane)
         static constexpr View views[] = {View::catchup, View::tasks, View::reminders, View::helpers};
         m_vm->setActiveView(views[int(screen)]);
     });
+    connect(&pane, &ThreadPane::composerFillRequested, this, [this](const QString &text) {
+        if (m_vm)
+            m_vm->composer().setText(text);
+    });
     connect(&pane, &ThreadPane::suggestionSent, this, [this](const QString &text) {
         if (!m_vm)
             return;

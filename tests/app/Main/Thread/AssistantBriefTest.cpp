@@ -1,4 +1,5 @@
 #include "app/Main/Thread/AssistantBrief.h"
+#include "app/Main/Thread/CapabilityShowcase.h"
 #include "app/Main/Thread/FrontDoorRules.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
@@ -153,6 +154,39 @@ TEST(ThreadPaneFrontDoor, TheEmptyAssistantThreadThenItsFirstMessage)
     ASSERT_TRUE(fresh.pane.brief());
     EXPECT_EQ(fresh.pane.brief()->style(), AssistantBrief::Style::bubble);
     EXPECT_FALSE(fresh.pane.findChild<SuggestionStrip *>());
+}
+
+} // namespace
+
+namespace {
+
+TEST(CapabilityShowcase, SixFixedCardsHandTheirPromptOn)
+{
+    CapabilityShowcase showcase;
+    const QList<VignetteCard *> cards = showcase.cards();
+    ASSERT_EQ(cards.size(), 6);
+    QStringList withUserLine;
+    QStringList withCart;
+    QStringList locked;
+    for (VignetteCard *card : cards) {
+        EXPECT_EQ(card->size(), VignetteCard::cardSize);
+        if (card->vignette().userLine)
+            withUserLine << card->vignette().id;
+        if (card->findChild<QWidget *>(QStringLiteral("cartMock")))
+            withCart << card->vignette().id;
+        if (card->findChild<QLabel *>(QStringLiteral("punchLock")))
+            locked << card->vignette().id;
+    }
+    EXPECT_EQ(withUserLine, (QStringList{QStringLiteral("dinner"), QStringLiteral("meeting")}));
+    EXPECT_EQ(withCart, QStringList{QStringLiteral("dinner")});
+    EXPECT_EQ(locked, QStringList{QStringLiteral("vault")});
+    EXPECT_EQ(cards.at(1)->accessibleName(),
+              QStringLiteral("Inbox, drafted. Tap to try: Draft replies to anything in my inbox that needs one"));
+
+    QSignalSpy picked(&showcase, &CapabilityShowcase::picked);
+    cards.at(2)->click();
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.first().at(0).toString(), QStringLiteral("Find 30 minutes with Renko this week and book it"));
 }
 
 } // namespace

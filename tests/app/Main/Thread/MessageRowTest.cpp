@@ -234,3 +234,27 @@ TEST(SteeringChipRow, FirstLineAndTheOpenPanel)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MessageRow, AFinishedBlockIgnoresLiveValuesLeftUnderItsId)
+{
+    ChatMessage done = paneMessage(QStringLiteral("d"), QStringLiteral("t"), 0, MessageRole::assistant,
+                                   QStringLiteral("Done."));
+    WorkSummary summary;
+    summary.steps = {{QStringLiteral("Reading"), WorkStepState::done}};
+    summary.totalSteps = 1;
+    done.workSummary = summary;
+    auto row = builtRow(done);
+    ASSERT_TRUE(row->workingBlock());
+    EXPECT_FALSE(row->workingBlock()->model().live);
+
+    MessageRowState state = row->state();
+    state.liveStatus = QStringLiteral("Still going");
+    row->setState(state);
+    ASSERT_TRUE(row->workingBlock());
+    EXPECT_FALSE(row->workingBlock()->model().live);
+    EXPECT_EQ(row->workingBlock()->headlineText(), summary.displayLine());
+}
+
+} // namespace
