@@ -1,6 +1,7 @@
 #include "app/Main/Thread/AssistantBrief.h"
 
 #include "core/Services/Config/Defaults.h"
+#include "app/Main/Thread/CardFrame.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
 #include "ui/FlowLayout.h"
@@ -22,13 +23,6 @@ namespace quillstead {
 namespace {
 
 constexpr int briefMaxWidth = 720;
-
-QFont tracked(qreal size, qreal spacing)
-{
-    QFont font = AppFont::geistMono(size);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    return font;
-}
 
 // A rounded square in the tile's colour with a white symbol.
 class TileBadge : public QWidget
@@ -117,10 +111,10 @@ HandledCard::HandledCard(const QList<FrontDoor::HandledRow> &rows, const QString
     check.setWeight(QFont::DemiBold);
     headerRow->addWidget(textLabel(SymbolGlyphs::text(u"checkmark"), check, AppColor::good(),
                                    QStringLiteral("handledCheck"), header));
-    m_title = textLabel(title.toUpper(), tracked(10, 1.3), AppColor::good(), QStringLiteral("handledTitle"), header);
+    m_title = textLabel(title.toUpper(), trackedMono(10, 1.3), AppColor::good(), QStringLiteral("handledTitle"), header);
     headerRow->addWidget(m_title);
     headerRow->addStretch();
-    m_eyebrow = textLabel(eyebrow, tracked(10, 1.1), AppColor::muted2(), QStringLiteral("handledEyebrow"), header);
+    m_eyebrow = textLabel(eyebrow, trackedMono(10, 1.1), AppColor::muted2(), QStringLiteral("handledEyebrow"), header);
     headerRow->addWidget(m_eyebrow);
     stack->addWidget(header);
 
@@ -158,10 +152,7 @@ void HandledCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -1);
-    QPainterPath shape;
-    shape.addRoundedRect(card, 12, 12);
-    painter.fillPath(shape.translated(0, 1), AppColor::cardShadow());
-    painter.fillPath(shape, AppColor::paper());
+    const QPainterPath shape = paintCardGround(painter, card, 12);
     const QWidget *header = findChild<QWidget *>(QStringLiteral("handledHeader"));
     if (header) {
         painter.save();
@@ -174,8 +165,7 @@ void HandledCard::paintEvent(QPaintEvent *)
         painter.fillRect(QRect(0, header->geometry().bottom(), width(), 1), rule);
         painter.restore();
     }
-    painter.setPen(QPen(AppColor::hairlineStrong(), 1));
-    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    strokeCardBorder(painter, card, 12);
 }
 
 QString BriefGreeting::eyebrowText(const QDateTime &now)
@@ -192,7 +182,7 @@ BriefGreeting::BriefGreeting(const QDateTime &now, const QString &greetingLine, 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 4);
     stack->setSpacing(0);
-    stack->addWidget(textLabel(eyebrowText(now), tracked(11, 0.6), AppColor::muted(), QStringLiteral("briefEyebrow"),
+    stack->addWidget(textLabel(eyebrowText(now), trackedMono(11, 0.6), AppColor::muted(), QStringLiteral("briefEyebrow"),
                                this));
     stack->addSpacing(12);
     auto *greeting = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "app/Main/Thread/CapabilityShowcase.h"
 
+#include "app/Main/Thread/CardFrame.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
@@ -17,13 +18,6 @@
 namespace quillstead {
 
 namespace {
-
-QFont tracked(qreal size, qreal spacing)
-{
-    QFont font = AppFont::geistMono(size);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    return font;
-}
 
 // At most `lines` lines of wrapped text; the rest is cut off.
 QLabel *limited(const QString &text, const QFont &font, const QColor &colour, int lines, QWidget *parent)
@@ -124,7 +118,7 @@ VignetteCard::VignetteCard(const Vignette &vignette, QWidget *parent)
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(13, 12, 13, 11);
     stack->setSpacing(0);
-    stack->addWidget(limited(vignette.eyebrow.toUpper(), tracked(9.5, 1.2), vignette.hue(), 1, this));
+    stack->addWidget(limited(vignette.eyebrow.toUpper(), trackedMono(9.5, 1.2), vignette.hue(), 1, this));
     stack->addSpacing(9);
     if (vignette.userLine) {
         auto *row = new QHBoxLayout;
@@ -153,7 +147,7 @@ VignetteCard::VignetteCard(const Vignette &vignette, QWidget *parent)
         cartStack->setContentsMargins(9, 7, 9, 7);
         cartStack->setSpacing(4);
         cartStack->addWidget(textLabel(SymbolGlyphs::text(u"cart.fill") + QStringLiteral(" LARDERLY CART"),
-                                       tracked(8.5, 1.1), CardHue::browser(), QStringLiteral("cartTitle"), cart));
+                                       trackedMono(8.5, 1.1), CardHue::browser(), QStringLiteral("cartTitle"), cart));
         auto *item = new QHBoxLayout;
         item->addWidget(limited(QStringLiteral("Pad see ew + spring rolls"), AppFont::geist(10.5), AppColor::muted(), 1,
                                 cart));
@@ -196,12 +190,8 @@ void VignetteCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -1);
-    QPainterPath shape;
-    shape.addRoundedRect(card, 16, 16);
-    painter.fillPath(shape.translated(0, 1), AppColor::cardShadow());
-    painter.fillPath(shape, AppColor::paper());
-    painter.setPen(QPen(AppColor::hairlineStrong(), 1));
-    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    paintCardGround(painter, card, 16);
+    strokeCardBorder(painter, card, 16);
     // The footer's rule, over the full width of the row.
     const QWidget *footer = findChild<QWidget *>(QStringLiteral("vignetteFooter"));
     if (footer)
@@ -218,7 +208,7 @@ CapabilityShowcase::CapabilityShowcase(QWidget *parent)
     stack->setSpacing(10);
     auto *header = new QVBoxLayout;
     header->setSpacing(5);
-    header->addWidget(textLabel(QStringLiteral("WHAT PEOPLE HAND ME"), tracked(10, 1.3), AppColor::muted(),
+    header->addWidget(textLabel(QStringLiteral("WHAT PEOPLE HAND ME"), trackedMono(10, 1.3), AppColor::muted(),
                                 QStringLiteral("showcaseCaption"), this));
     header->addWidget(textLabel(QStringLiteral("Real things Ondi does end-to-end. Tap one to try it."),
                                 AppFont::geist(12.5), AppColor::muted(), QStringLiteral("showcaseLine"), this));

@@ -12,16 +12,28 @@
 
 namespace quillstead {
 
-namespace {
-
-QFont tracked(qreal size, qreal spacing)
+QFont trackedMono(qreal size, qreal tracking)
 {
     QFont font = AppFont::geistMono(size);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
     return font;
 }
 
-} // namespace
+QPainterPath paintCardGround(QPainter &painter, const QRectF &card, qreal radius)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(card, radius, radius);
+    painter.fillPath(shape.translated(0, 1), AppColor::cardShadow());
+    painter.fillPath(shape, AppColor::paper());
+    return shape;
+}
+
+void strokeCardBorder(QPainter &painter, const QRectF &card, qreal radius)
+{
+    painter.setPen(QPen(AppColor::hairlineStrong(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
 
 CardEyebrow::CardEyebrow(const Spec &spec, QWidget *parent)
     : QWidget(parent)
@@ -34,12 +46,12 @@ CardEyebrow::CardEyebrow(const Spec &spec, QWidget *parent)
     m_glyph = new GlyphIcon(spec.brand, spec.icon, 10, QFont::Medium, tint, this); // parent: this
     row->addWidget(m_glyph, 0, Qt::AlignVCenter);
     // Upper case by the default Unicode mapping, whatever the user's locale.
-    m_label = textLabel(spec.label.toUpper(), tracked(10, 1.3), tint, QStringLiteral("cardEyebrowLabel"), this);
+    m_label = textLabel(spec.label.toUpper(), trackedMono(10, 1.3), tint, QStringLiteral("cardEyebrowLabel"), this);
     m_label->setWordWrap(true);
     row->addWidget(m_label, 1);
     if (spec.status) {
         row->addSpacing(8 - 6);
-        m_status = textLabel(spec.status->toUpper(), tracked(10, 1.1), AppColor::muted2(),
+        m_status = textLabel(spec.status->toUpper(), trackedMono(10, 1.1), AppColor::muted2(),
                              QStringLiteral("cardEyebrowStatus"), this);
         row->addWidget(m_status, 0, Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -118,18 +130,14 @@ void CardSkin::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -1);
     const qreal r = radius();
-    QPainterPath shape;
-    shape.addRoundedRect(card, r, r);
-    painter.fillPath(shape.translated(0, 1), AppColor::cardShadow());
-    painter.fillPath(shape, AppColor::paper());
+    const QPainterPath shape = paintCardGround(painter, card, r);
     if (m_kind == Kind::a) {
         painter.save();
         painter.setClipPath(shape);
         painter.fillRect(QRectF(card.left(), card.top(), 2, card.height()), m_hue);
         painter.restore();
     }
-    painter.setPen(QPen(AppColor::hairlineStrong(), 1));
-    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    strokeCardBorder(painter, card, r);
 }
 
 } // namespace quillstead

@@ -13,9 +13,18 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
+class QPainterPath;
 class QVBoxLayout;
 
 namespace quillstead {
+
+// The monospaced caption font with its letter tracking (eyebrows, card headers).
+QFont trackedMono(qreal size, qreal tracking);
+// A card's ground: the shadow one point down and the paper fill of the rounded shape it returns.
+QPainterPath paintCardGround(QPainter &painter, const QRectF &card, qreal radius);
+// The hairline border of a card, drawn inside the rounded shape.
+void strokeCardBorder(QPainter &painter, const QRectF &card, qreal radius);
 
 class GlyphIcon;
 

@@ -2,6 +2,7 @@
 
 #include "app/Main/Thread/AssistantBrief.h"
 #include "app/Main/Thread/CapabilityShowcase.h"
+#include "app/Main/Thread/CardFrame.h"
 #include "app/Main/Thread/MessageRowRules.h"
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Design/ChannelMark.h"
@@ -130,9 +131,8 @@ DayDivider::DayDivider(const QString &label, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(new Hairline(this), 1, Qt::AlignVCenter);
-    QFont font = AppFont::geistMono(11);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    auto *text = textLabel(label.toUpper(), font, AppColor::muted2(), QStringLiteral("dayDividerLabel"), this);
+    auto *text = textLabel(label.toUpper(), trackedMono(11, 0.4), AppColor::muted2(), QStringLiteral("dayDividerLabel"),
+                           this);
     text->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     row->addWidget(text);
     row->addWidget(new Hairline(this), 1, Qt::AlignVCenter);
@@ -182,9 +182,8 @@ MirrorBanner::MirrorBanner(ThreadChannel channel, const QString &sourceLabel, QW
                        QStringLiteral("mirrorText"), ground);
     row->addWidget(m_text);
     row->addStretch();
-    QFont live = AppFont::geistMono(10);
-    live.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    row->addWidget(textLabel(QStringLiteral("↻ LIVE"), live, AppColor::muted2(), QStringLiteral("mirrorLive"), ground));
+    row->addWidget(
+        textLabel(QStringLiteral("↻ LIVE"), trackedMono(10, 0.4), AppColor::muted2(), QStringLiteral("mirrorLive"), ground));
 }
 
 QString MirrorBanner::shownText() const
@@ -426,9 +425,7 @@ QWidget *ThreadPane::frontDoorSections(QWidget *parent)
     auto *askStack = new QVBoxLayout(ask);
     askStack->setContentsMargins(0, 0, 0, 0);
     askStack->setSpacing(8);
-    QFont caption = AppFont::geistMono(10);
-    caption.setLetterSpacing(QFont::AbsoluteSpacing, 1.3);
-    askStack->addWidget(textLabel(QStringLiteral("OR JUST ASK"), caption, AppColor::muted(),
+    askStack->addWidget(textLabel(QStringLiteral("OR JUST ASK"), trackedMono(10, 1.3), AppColor::muted(),
                                   QStringLiteral("justAskCaption"), ask));
     auto *strip = new SuggestionStrip(FrontDoor::starterSuggestions(), ask);
     connect(strip, &SuggestionStrip::picked, this, &ThreadPane::suggestionSent);
