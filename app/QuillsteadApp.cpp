@@ -2,6 +2,7 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/AppMenuBar.h"
+#include "app/Main/MainContentViews.h"
 #include "app/Main/MainWindow.h"
 #include "app/Main/MainWindowOpener.h"
 #include "app/Main/RootWidget.h"
@@ -85,6 +86,8 @@ int runQuillstead(int argc, char **argv)
     qCInfo(Log::app, "start-up: coordinator");
     AppCoordinator::Dependencies dependencies;
     dependencies.updates = &updates;
+    dependencies.services.views =
+        std::make_shared<MainContentViews>(CoordinatorServices().withNullsForMissing().views);
     AppCoordinator coordinator(signIn->auth(), std::move(dependencies));
 
     MainWindow window;

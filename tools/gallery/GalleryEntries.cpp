@@ -6,6 +6,7 @@ void registerAllViews(GalleryRegistry &registry)
 {
     registerDesignViews(registry);
     registerComposerViews(registry);
+    registerThreadViews(registry);
 }
 
 } // namespace quillstead::gallery

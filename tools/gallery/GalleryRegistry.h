@@ -37,6 +37,7 @@ void registerAllViews(GalleryRegistry &registry);
 
 void registerDesignViews(GalleryRegistry &registry);
 void registerComposerViews(GalleryRegistry &registry);
+void registerThreadViews(GalleryRegistry &registry);
 
 // Lays a widget out at the entry's width and its height for that width, shows it offscreen and lets
 // queued work (fixture loads, layout) settle.

@@ -1,0 +1,143 @@
+#include "app/Main/Thread/CardFrame.h"
+
+#include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+QFont trackedMono(qreal size, qreal tracking)
+{
+    QFont font = AppFont::geistMono(size);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
+QPainterPath paintCardGround(QPainter &painter, const QRectF &card, qreal radius)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(card, radius, radius);
+    painter.fillPath(shape.translated(0, 1), AppColor::cardShadow());
+    painter.fillPath(shape, AppColor::paper());
+    return shape;
+}
+
+void strokeCardBorder(QPainter &painter, const QRectF &card, qreal radius)
+{
+    painter.setPen(QPen(AppColor::hairlineStrong(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+CardEyebrow::CardEyebrow(const Spec &spec, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("cardEyebrow"));
+    const QColor tint = spec.dimmed ? AppColor::muted() : spec.hue;
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    m_glyph = new GlyphIcon(spec.brand, spec.icon, 10, QFont::Medium, tint, this); // parent: this
+    row->addWidget(m_glyph, 0, Qt::AlignVCenter);
+    // Upper case by the default Unicode mapping, whatever the user's locale.
+    m_label = textLabel(spec.label.toUpper(), trackedMono(10, 1.3), tint, QStringLiteral("cardEyebrowLabel"), this);
+    m_label->setWordWrap(true);
+    row->addWidget(m_label, 1);
+    if (spec.status) {
+        row->addSpacing(8 - 6);
+        m_status = textLabel(spec.status->toUpper(), trackedMono(10, 1.1), AppColor::muted2(),
+                             QStringLiteral("cardEyebrowStatus"), this);
+        row->addWidget(m_status, 0, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+CardBandHeader::CardBandHeader(CardEyebrow::Spec spec, QWidget *parent)
+    : QWidget(parent)
+    , m_hue(spec.hue)
+{
+    setObjectName(QStringLiteral("cardBandHeader"));
+    spec.brand.reset();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 10, 15, 10 + 1);
+    m_eyebrow = new CardEyebrow(spec, this); // parent: this
+    layout->addWidget(m_eyebrow);
+}
+
+void CardBandHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QColor band = m_hue;
+    band.setAlphaF(0.08);
+    painter.fillRect(rect(), band);
+    QColor rule = m_hue;
+    rule.setAlphaF(0.16);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), rule);
+}
+
+CardSkin::CardSkin(Kind kind, QColor hue, QWidget *parent)
+    : QFrame(parent)
+    , m_kind(kind)
+    , m_hue(std::move(hue))
+{
+    setObjectName(kind == Kind::a ? QStringLiteral("cardSkinA") : QStringLiteral("cardSkinB"));
+    setMaximumWidth(maxWidth);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *outer = new QVBoxLayout(this);
+    // One point below for the shadow.
+    outer->setContentsMargins(0, 0, 0, 1);
+    outer->setSpacing(0);
+    auto *inner = new QWidget(this); // parent: this
+    inner->setObjectName(QStringLiteral("cardBody"));
+    m_body = new QVBoxLayout(inner);
+    if (kind == Kind::a)
+        m_body->setContentsMargins(16, 15, 16, 15);
+    else
+        m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(kind == Kind::a ? 8 : 0);
+    outer->addWidget(inner);
+}
+
+void CardSkin::setRejected(bool rejected)
+{
+    if (rejected == m_rejected)
+        return;
+    m_rejected = rejected;
+    if (rejected) {
+        auto *fade = new QGraphicsOpacityEffect(this); // owned by this widget once set
+        fade->setOpacity(0.58);
+        setGraphicsEffect(fade);
+    } else {
+        setGraphicsEffect(nullptr);
+    }
+}
+
+QSize CardSkin::sizeHint() const
+{
+    QSize hint = QFrame::sizeHint();
+    hint.setWidth(maxWidth);
+    return hint;
+}
+
+void CardSkin::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -1);
+    const qreal r = radius();
+    const QPainterPath shape = paintCardGround(painter, card, r);
+    if (m_kind == Kind::a) {
+        painter.save();
+        painter.setClipPath(shape);
+        painter.fillRect(QRectF(card.left(), card.top(), 2, card.height()), m_hue);
+        painter.restore();
+    }
+    strokeCardBorder(painter, card, r);
+}
+
+} // namespace quillstead

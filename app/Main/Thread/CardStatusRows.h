@@ -1,0 +1,77 @@
+#pragma once
+
+// The lines a proposal card ends with: running, applied, failed and the organisation's notice; the
+// chip that opens an outside address; and the receipt line with a chip beside it or under it.
+
+#include <QAbstractButton>
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+
+class QBoxLayout;
+
+namespace quillstead {
+
+namespace CardStatusRow {
+
+QWidget *executing(const QString &label, QWidget *parent = nullptr);
+QWidget *applied(const QString &label, QWidget *parent = nullptr);
+// The organisation's blocked text, exactly, becomes the policy notice.
+QWidget *failed(const QString &message, QWidget *parent = nullptr);
+QWidget *policyNotice(const QString &message, QWidget *parent = nullptr);
+
+} // namespace CardStatusRow
+
+// A link-coloured capsule that opens its address in the browser. Only web addresses open: a chip
+// for any other scheme is disabled.
+class CardExternalLink : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    CardExternalLink(const QString &title, const QUrl &url, const std::optional<QString> &leadingIcon = std::nullopt,
+                     QWidget *parent = nullptr);
+
+    const QUrl &url() const { return m_url; }
+    bool isHovering() const { return m_hovering; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void setHovering(bool hovering);
+
+    QUrl m_url;
+    std::optional<QString> m_icon;
+    bool m_hovering = false;
+};
+
+// The success line and its chip on one line when both fit, else the chip under the line.
+class CardAppliedRow : public QWidget
+{
+    Q_OBJECT
+public:
+    CardAppliedRow(const QString &receipt, QWidget *link, QWidget *parent = nullptr);
+
+    bool isStacked() const { return m_stacked; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place(int width);
+
+    QWidget *m_receipt;
+    QWidget *m_link;
+    bool m_stacked = false;
+};
+
+} // namespace quillstead

@@ -1,0 +1,236 @@
+#include "app/Main/Thread/MessageBodyDispatch.h"
+
+#include "app/Main/Thread/CardFrame.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Transport/SteeringMessage.h"
+#include "core/Services/Coding/WireEnum.h"
+#include "ui/DesignTokens.h"
+#include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+namespace MessageBodyDispatch {
+
+namespace {
+
+struct KindLook
+{
+    const char *icon;
+    const QColor &(*hue)();
+};
+
+KindLook lookOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::draft:
+        return {"pencil", CardHue::draft};
+    case MessageKind::emailProposal:
+    case MessageKind::gmailModifyProposal:
+        return {"envelope", CardHue::email};
+    case MessageKind::slackProposal:
+    case MessageKind::externalReply:
+    case MessageKind::replyTargetPicker:
+        return {"message", CardHue::slack};
+    case MessageKind::calendarProposal:
+    case MessageKind::calendarEventsView:
+        return {"calendar", CardHue::calendar};
+    case MessageKind::cronProposal:
+        return {"clock", CardHue::cron};
+    case MessageKind::reminderProposal:
+        return {"bell", CardHue::reminder};
+    case MessageKind::driveProposal:
+        return {"folder.fill", CardHue::drive};
+    case MessageKind::saveSkillProposal:
+        return {"sparkles", CardHue::skill};
+    case MessageKind::connectIntegration:
+    case MessageKind::integrationWrite:
+        return {"powerplug.fill", CardHue::integration};
+    case MessageKind::linearIssueProposal:
+        return {"flag", CardHue::linear};
+    case MessageKind::browserHandoffProposal:
+    case MessageKind::browserApprovalProposal:
+    case MessageKind::vaultRequestProposal:
+        return {"globe", CardHue::browser};
+    default:
+        break;
+    }
+    return {"checklist", CardHue::task};
+}
+
+QWidget *placeholder(const MessageBodyInputs &in, QWidget *parent)
+{
+    return placeholderCard(in.message, parent);
+}
+
+QWidget *text(const MessageBodyInputs &in, QWidget *parent)
+{
+    if (in.message.role == MessageRole::user && SteeringMessage::isResume(in.message.body))
+        return new SteeringChipRow(in.message.body, parent); // parent: the caller's
+    return in.textBody(parent);
+}
+
+QWidget *delegation(const MessageBodyInputs &in, QWidget *parent)
+{
+    auto *stack = new QWidget(parent); // parent: the caller's
+    stack->setObjectName(QStringLiteral("delegationStack"));
+    auto *layout = new QVBoxLayout(stack);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(placeholderCard(in.message, stack));
+    if (!in.message.body.isEmpty())
+        layout->addWidget(in.textBubble(in.message.body, stack));
+    return stack;
+}
+
+QWidget *catchupDraft(const MessageBodyInputs &in, QWidget *parent)
+{
+    if (in.message.body.isEmpty())
+        return nullptr;
+    return in.textBubble(in.message.body, parent);
+}
+
+std::array<Factory, kindCount> makeTable()
+{
+    std::array<Factory, kindCount> table;
+    table.fill(&placeholder);
+    table[std::size_t(MessageKind::text)] = &text;
+    table[std::size_t(MessageKind::delegationLink)] = &delegation;
+    table[std::size_t(MessageKind::catchupDraft)] = &catchupDraft;
+    return table;
+}
+
+} // namespace
+
+const std::array<Factory, kindCount> &factories()
+{
+    static const std::array<Factory, kindCount> table = makeTable();
+    return table;
+}
+
+QWidget *bodyContent(const MessageBodyInputs &inputs, QWidget *parent)
+{
+    return factories().at(std::size_t(inputs.message.resolvedKind()))(inputs, parent);
+}
+
+QString payloadStatusText(const ChatMessage &message)
+{
+    if (!message.payload)
+        return QStringLiteral("no payload");
+    const MessageKind kind = message.resolvedKind();
+    if (const auto status = ProposalPayloadKinds::proposalStatus(kind, *message.payload))
+        return rawValue(*status);
+    if (const auto status = ProposalPayloadKinds::topLevelStatus(*message.payload))
+        return rawValue(*status);
+    return ProposalPayloadKinds::decode(kind, *message.payload) ? QStringLiteral("received")
+                                                                : QStringLiteral("unreadable payload");
+}
+
+QWidget *placeholderCard(const ChatMessage &message, QWidget *parent)
+{
+    const MessageKind kind = message.resolvedKind();
+    const KindLook look = lookOf(kind);
+    auto *card = new CardSkin(CardSkin::Kind::a, look.hue(), parent); // parent: the caller's
+    card->setObjectName(QStringLiteral("placeholderCard"));
+    const QString status = payloadStatusText(message);
+    card->body()->addWidget(new CardEyebrow({QString::fromLatin1(look.icon), rawValue(kind), status, look.hue(),
+                                             status != QStringLiteral("pending")},
+                                            card));
+    auto *note = textLabel(QStringLiteral("This card arrives with a later version."), AppFont::geist(12),
+                           AppColor::muted(), QStringLiteral("placeholderNote"), card);
+    note->setWordWrap(true);
+    card->body()->addWidget(note);
+    card->setRejected(status == QStringLiteral("rejected"));
+    return card;
+}
+
+} // namespace MessageBodyDispatch
+
+namespace {
+
+class CapsuleButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColor::soft());
+        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+    }
+};
+
+} // namespace
+
+SteeringChipRow::SteeringChipRow(const QString &body, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("steeringChipRow"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    m_chip = new CapsuleButton(this); // parent: this
+    m_chip->setObjectName(QStringLiteral("steeringChip"));
+    m_chip->setCursor(Qt::PointingHandCursor);
+    m_chip->setAccessibleName(SteeringMessage::chipLine(body));
+    auto *chipRow = new QHBoxLayout(m_chip);
+    chipRow->setContentsMargins(10, 5, 10, 5);
+    chipRow->setSpacing(6);
+    auto *icon = textLabel(SymbolGlyphs::text(u"arrow.triangle.2.circlepath"), SymbolGlyphs::font(10), AppColor::muted(),
+                           QStringLiteral("steeringIcon"), m_chip);
+    m_chipLabel = textLabel(SteeringMessage::chipLine(body), AppFont::geist(11.5), AppColor::muted(),
+                            QStringLiteral("steeringChipText"), m_chip);
+    m_chevron = textLabel(SymbolGlyphs::text(u"chevron.right"), SymbolGlyphs::font(8), AppColor::muted(),
+                          QStringLiteral("steeringChevron"), m_chip);
+    for (QLabel *label : {icon, m_chipLabel, m_chevron})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chipRow->addWidget(icon);
+    chipRow->addWidget(m_chipLabel);
+    chipRow->addWidget(m_chevron);
+    m_chip->setMinimumSize(chipRow->sizeHint());
+    layout->addWidget(m_chip, 0, Qt::AlignRight);
+
+    m_panel = textLabel(body, AppFont::geistMono(10.5), AppColor::fgSoft(), QStringLiteral("steeringPanel"), this);
+    m_panel->setWordWrap(true);
+    m_panel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_panel->setContentsMargins(10, 10, 10, 10);
+    m_panel->setAutoFillBackground(true);
+    QPalette palette = m_panel->palette();
+    palette.setColor(QPalette::Window, AppColor::soft());
+    m_panel->setPalette(palette);
+    m_panel->hide();
+    layout->addWidget(m_panel);
+
+    connect(m_chip, &QAbstractButton::clicked, this, [this] { setExpanded(!isExpanded()); });
+}
+
+bool SteeringChipRow::isExpanded() const
+{
+    return !m_panel->isHidden();
+}
+
+void SteeringChipRow::setExpanded(bool expanded)
+{
+    m_panel->setVisible(expanded);
+    m_chevron->setText(SymbolGlyphs::text(expanded ? u"chevron.down" : u"chevron.right"));
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->setAlignment(m_chip, expanded ? Qt::AlignLeft : Qt::AlignRight);
+}
+
+QString SteeringChipRow::chipText() const
+{
+    return m_chipLabel->text();
+}
+
+} // namespace quillstead

@@ -1,0 +1,62 @@
+#pragma once
+
+// What a message row shows as its body, by kind: one factory per kind. Kinds whose cards have not
+// been built yet get a placeholder card in the card frame; building a card replaces its entry.
+
+#include "core/Chat/Model/ChatMessage.h"
+#include "core/Chat/Model/ChatSession.h"
+
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+
+#include <array>
+#include <functional>
+
+namespace quillstead {
+
+struct MessageBodyInputs
+{
+    const ChatMessage &message;
+    const ChatSession &thread;
+    // The row's text body and text bubble.
+    std::function<QWidget *(QWidget *parent)> textBody;
+    std::function<QWidget *(const QString &text, QWidget *parent)> textBubble;
+};
+
+namespace MessageBodyDispatch {
+
+inline constexpr std::size_t kindCount = 26;
+// Returns null when the message has no body content.
+using Factory = QWidget *(*)(const MessageBodyInputs &inputs, QWidget *parent);
+
+const std::array<Factory, kindCount> &factories();
+QWidget *bodyContent(const MessageBodyInputs &inputs, QWidget *parent);
+
+// The placeholder: an eyebrow naming the kind, its payload's status.
+QWidget *placeholderCard(const ChatMessage &message, QWidget *parent);
+// "pending", "applied"…, "no payload" or "unreadable payload".
+QString payloadStatusText(const ChatMessage &message);
+
+} // namespace MessageBodyDispatch
+
+// A user's automatic resume message: a capsule with its first line that opens to the whole text.
+class SteeringChipRow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SteeringChipRow(const QString &body, QWidget *parent = nullptr);
+
+    bool isExpanded() const;
+    void setExpanded(bool expanded);
+    QString chipText() const;
+
+private:
+    QAbstractButton *m_chip;
+    QLabel *m_chipLabel;
+    QLabel *m_chevron;
+    QLabel *m_panel;
+};
+
+} // namespace quillstead

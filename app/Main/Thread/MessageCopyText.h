@@ -1,0 +1,16 @@
+#pragma once
+
+// The plain text "Copy message" puts on the clipboard: what a reader sees of the message, without
+// markdown markup; code spans and fenced blocks stay as written.
+
+#include "core/Chat/Model/ChatWireEnums.h"
+
+#include <QString>
+
+namespace quillstead::MessageCopyText {
+
+// "" when the message has nothing to copy (a card, a reply still streaming, a resume line, blanks).
+QString plainText(MessageKind kind, MessageRole role, MessageStatus status, const QString &body);
+QString flattenMarkdown(const QString &text);
+
+} // namespace quillstead::MessageCopyText

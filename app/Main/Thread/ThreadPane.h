@@ -1,0 +1,240 @@
+#pragma once
+
+// The conversation pane: header, the mirror banner of a Slack thread, the conversation (message list,
+// the assistant's front door or the empty-thread hints) and the composer slot. Fed with values and
+// emitting intents; rows are kept by message id across publishes and built as they near the viewport.
+
+#include "app/Main/Thread/FrontDoorRules.h"
+#include "app/Main/Thread/MessageRow.h"
+#include "app/Main/Thread/ThreadEntries.h"
+#include "core/Chat/Model/ChatMessage.h"
+#include "core/Chat/Model/ChatSession.h"
+#include "core/Services/Async/OwnerLifetime.h"
+
+#include <QHash>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace quillstead {
+
+class AssistantBrief;
+class ThreadHeader;
+
+// What the assistant thread's front door reads from outside the chat.
+struct FrontDoorInputs
+{
+    std::optional<QString> firstName;
+    FrontDoor::Counts counts;
+    bool operator==(const FrontDoorInputs &other) const
+    {
+        return firstName == other.firstName && counts.pendingDrafts == other.counts.pendingDrafts
+            && counts.pressingTasks == other.counts.pressingTasks && counts.remindersToday == other.counts.remindersToday
+            && counts.remindersNeedingAttention == other.counts.remindersNeedingAttention
+            && counts.helpersThatRan == other.counts.helpersThatRan;
+    }
+};
+
+// A day's divider: hairline, upper-cased label, hairline.
+class DayDivider : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DayDivider(const QString &label, QWidget *parent = nullptr);
+    QString label() const { return m_label; }
+
+private:
+    QString m_label;
+};
+
+// "Load 60 earlier messages" in a soft capsule.
+class LoadEarlierButton : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LoadEarlierButton(QWidget *parent = nullptr);
+    void setRemaining(qsizetype remaining);
+    QPushButton *button() const { return m_button; }
+
+Q_SIGNALS:
+    void loadRequested();
+
+private:
+    QPushButton *m_button;
+};
+
+// "Live mirror · Slack thread" under the header of a mirrored thread.
+class MirrorBanner : public QWidget
+{
+    Q_OBJECT
+public:
+    MirrorBanner(ThreadChannel channel, const QString &sourceLabel, QWidget *parent = nullptr);
+    // The banner's line; a sync time is named only once the mirror reports one.
+    static QString text(ThreadChannel channel, const QString &sourceLabel);
+    QString shownText() const;
+
+private:
+    QLabel *m_text;
+};
+
+class ThreadPane : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int minContentWidth = 200;
+    static constexpr int maxContentWidth = 820;
+
+    explicit ThreadPane(MessageRowServices services = {}, QWidget *parent = nullptr);
+    ~ThreadPane() override;
+
+    // The pane's width less 44, clamped to 200…820; 820 when not finite.
+    static int contentWidthFor(double paneWidth);
+    static bool shouldShowMirror(const ChatSession &thread);
+
+    // With messages, a switch shows them at once (no empty state in between).
+    void setThread(const ChatSession &thread, const std::optional<QList<ChatMessage>> &messages = std::nullopt);
+    void setMessages(const QList<ChatMessage> &messages);
+    void setLiveStatus(const QHash<QString, QString> &liveStatus);
+    void setWorkSteps(const QHash<QString, WorkStepList> &workSteps);
+    void setQueuedIds(const QSet<QString> &queuedIds);
+    // A message another part asks to see; handled once its thread has it.
+    void setRevealRequest(const std::optional<QString> &messageId);
+    // Shows "Couldn't delete message" while set; dismissing it emits deleteErrorDismissed.
+    void setDeleteError(const std::optional<QString> &error);
+    void setFrontDoorInputs(const FrontDoorInputs &inputs);
+    // The brief on top of the assistant thread; null elsewhere.
+    AssistantBrief *brief() const;
+    // The thread whose empty front door this pane showed last.
+    const std::optional<QString> &frontDoorThreadId() const { return m_frontDoorThreadId; }
+    // The organisation lets members delete chats (the header's delete item).
+    void setDeletionAllowed(bool allowed);
+    // Replaces the composer stand-in; the pane takes ownership.
+    void setComposer(QWidget *composer);
+
+    const ChatSession &thread() const { return m_thread; }
+    int window() const { return m_window; }
+    void loadEarlier();
+    int contentWidth() const { return m_contentWidth; }
+
+    // What the conversation area shows.
+    enum class Area { list, frontDoor, emptyHints };
+    Area area() const;
+    ThreadHeader *header() const { return m_header; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    LoadEarlierButton *loadEarlierButton() const { return m_loadEarlier; }
+    MirrorBanner *mirrorBanner() const { return m_mirror; }
+    QWidget *composer() const { return m_composer; }
+    QMessageBox *deleteErrorAlert() const { return m_deleteAlert; }
+    // The entries the list shows, in order, by id.
+    QStringList visibleEntryIds() const;
+    MessageRow *row(const QString &messageId) const;
+    // Builds the rows that are near the viewport now (also done after every layout change).
+    void materializeNearViewport();
+
+    bool isDropTargeted() const { return m_dropTargeted; }
+
+Q_SIGNALS:
+    void deleteMessageRequested(const quillstead::ChatMessage &message);
+    void removeQueuedRequested(const quillstead::ChatMessage &message);
+    void filesDropped(const QList<QUrl> &files);
+    void revealHandled();
+    void deleteErrorDismissed();
+    void renameRequested(const QString &threadId, const QString &title);
+    void pinRequested(const QString &threadId, bool pinned);
+    void statusRequested(const QString &threadId, quillstead::ThreadStatus status);
+    void deleteThreadRequested(const QString &threadId);
+    void muteRequested(const QString &threadId, const std::optional<QDateTime> &mutedUntil);
+    void soundRequested(const QString &threadId, bool enabled);
+    // Each scroll to the bottom: the pass number (-1 for a follow of a growing reply) and animation.
+    void scrolledToBottom(int pass, bool animated);
+    void revealedMessage(const QString &messageId);
+    void openScreenRequested(quillstead::FrontDoor::Screen screen);
+    // An example's prompt: put into the composer, not sent.
+    void composerFillRequested(const QString &text);
+    // A starter suggestion: put into the composer and sent at once.
+    void suggestionSent(const QString &text);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rebuildChrome();
+    void rebuildFrontDoor();
+    void rebuildListTop();
+    QWidget *frontDoorSections(QWidget *parent);
+    AssistantBrief *makeBrief(bool standalone, QWidget *parent);
+    void refresh();
+    void refreshList();
+    void reorderList(const QStringList &keys, bool showLoadEarlier);
+    MessageRowState rowState(const ChatMessage &message) const;
+    void connectRow(MessageRow *row);
+    void pinToBottom(const QString &label, bool animated);
+    void scrollToBottom(bool animated);
+    void syncContentSize();
+    void handleReveal();
+    static QCoro::Task<void> pinPass(QPointer<ThreadPane> pane, int pass, int delayMs, QString label, bool animated,
+                                     CancellationToken token);
+    static QCoro::Task<void> revealLater(QPointer<ThreadPane> pane, QString messageId, CancellationToken token);
+
+    MessageRowServices m_services;
+    ChatSession m_thread;
+    bool m_hasThread = false;
+    QList<ChatMessage> m_messages;
+    QHash<QString, QString> m_liveStatus;
+    QHash<QString, WorkStepList> m_workSteps;
+    QSet<QString> m_queuedIds;
+    std::optional<QString> m_revealRequest;
+    int m_window = MessageWindow::initial;
+    int m_contentWidth = maxContentWidth;
+    bool m_dropTargeted = false;
+    bool m_deletionAllowed = true;
+    std::optional<ThreadScrollPlan::Signal> m_signal;
+    QString m_signalThreadId;
+
+    QVBoxLayout *m_layout = nullptr;
+    ThreadHeader *m_header = nullptr;
+    MirrorBanner *m_mirror = nullptr;
+    QWidget *m_mirrorHolder = nullptr;
+    QStackedWidget *m_areas = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_listColumn = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    LoadEarlierButton *m_loadEarlier = nullptr;
+    QWidget *m_bottomAnchor = nullptr;
+    QWidget *m_frontDoor = nullptr;
+    QVBoxLayout *m_frontDoorLayout = nullptr;
+    QWidget *m_listTop = nullptr;
+    QPointer<AssistantBrief> m_doorBrief;
+    QPointer<AssistantBrief> m_listBrief;
+    FrontDoorInputs m_frontDoorInputs;
+    std::optional<QString> m_frontDoorThreadId;
+    std::optional<bool> m_listTopStandalone;
+    QWidget *m_emptyHints = nullptr;
+    QWidget *m_composer = nullptr;
+    QWidget *m_dropOverlay = nullptr;
+    QPointer<QMessageBox> m_deleteAlert;
+    QHash<QString, MessageRow *> m_rows;     // by message id
+    QHash<QString, DayDivider *> m_dividers; // by entry key
+    QStringList m_order;                     // entry keys in layout order
+    QTimer m_wheelIdle;
+    bool m_scrolling = false;
+    OwnerLifetime m_lifetime;
+};
+
+} // namespace quillstead

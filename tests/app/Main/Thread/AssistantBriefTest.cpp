@@ -1,0 +1,192 @@
+#include "app/Main/Thread/AssistantBrief.h"
+#include "app/Main/Thread/CapabilityShowcase.h"
+#include "app/Main/Thread/FrontDoorRules.h"
+#include "app/Main/Thread/ThreadPane.h"
+#include "tests/app/Main/Thread/ThreadPaneFixture.h"
+#include "tests/support/TempFixtures.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+
+namespace {
+
+QStringList leads(const QList<FrontDoor::HandledRow> &rows)
+{
+    QStringList out;
+    for (const FrontDoor::HandledRow &row : rows)
+        out << row.lead;
+    return out;
+}
+
+TEST(FrontDoorRules, HandledRowsInOrderOnlyForPositiveCounts)
+{
+    EXPECT_TRUE(FrontDoor::handledRows({}).isEmpty());
+    const FrontDoor::Counts one{1, 0, 0, 0, 0};
+    const auto rows = FrontDoor::handledRows(one);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].lead, QStringLiteral("1 reply"));
+    EXPECT_EQ(rows[0].rest, QStringLiteral("drafted and waiting for your ok"));
+    EXPECT_EQ(rows[0].count, 1);
+    EXPECT_EQ(rows[0].go, QStringLiteral("Open Catchup"));
+    EXPECT_EQ(rows[0].opens, FrontDoor::Screen::catchup);
+
+    const FrontDoor::Counts many{2, 3, 1, 4, 2};
+    EXPECT_EQ(leads(FrontDoor::handledRows(many)), (QStringList{QStringLiteral("2 replies"), QStringLiteral("3 tasks"),
+                                                                QStringLiteral("1 reminder"), QStringLiteral("2 helpers")}));
+    EXPECT_EQ(FrontDoor::needsCount(many), 2 + 3 + 4) << "reminders needing attention, not today's";
+    EXPECT_NE(FrontDoor::handledRows(one)[0].id, rows[0].id) << "every call makes new rows";
+}
+
+TEST(FrontDoorRules, HelpersThatRanTable)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
+    auto job = [](bool enabled, std::optional<QString> kind, std::optional<QString> result, std::optional<QString> at) {
+        return FrontDoor::HelperJob{enabled, std::move(kind), std::move(result), std::move(at)};
+    };
+    struct Row
+    {
+        const char *name;
+        FrontDoor::HelperJob job;
+        int counts;
+    };
+    const Row rows[] = {
+        {"23 hours ago", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-09T13:00:00.250Z")), 1},
+        {"without fractions", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-09T13:00:00Z")), 1},
+        {"in the future", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-11T13:00:00Z")), 1},
+        {"25 hours ago", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-09T11:00:00Z")), 0},
+        {"disabled", job(false, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-10T11:00:00Z")), 0},
+        {"catch-up run", job(true, QStringLiteral("catchup"), QStringLiteral("posted"), QStringLiteral("2026-03-10T11:00:00Z")), 0},
+        {"other result", job(true, std::nullopt, QStringLiteral("skipped"), QStringLiteral("2026-03-10T11:00:00Z")), 0},
+        {"unreadable time", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("yesterday")), 0},
+        {"no offset", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-10T11:00:00")), 0},
+        {"never ran", job(true, std::nullopt, QStringLiteral("posted"), std::nullopt), 0},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(FrontDoor::helpersThatRan({row.job}, now), row.counts) << row.name;
+}
+
+TEST(AssistantBrief, GreetingFlourishAndSubheadFollowTheRows)
+{
+    ScopedTempDefaults defaults;
+    const QDateTime nine(QDate(2026, 3, 10), QTime(9, 0));
+    AssistantBrief idle(QStringLiteral("Marlo"), {}, 3, AssistantBrief::Style::bubble, nine);
+    idle.resolveWindow(defaults.store());
+    const QString line = idle.greeting()->findChild<QLabel *>(QStringLiteral("briefGreetingLine"))->text();
+    EXPECT_TRUE(line.contains(QStringLiteral("Good morning, Marlo.")));
+    EXPECT_TRUE(line.contains(QStringLiteral("What&#x27;s first?")) || line.contains(QStringLiteral("What's first?")));
+    EXPECT_EQ(idle.greeting()->shownSubhead(), QStringLiteral("I'm Ondi — tell me what you'd like to do, or just talk."));
+    EXPECT_EQ(idle.card(), nullptr);
+
+    AssistantBrief bubble(std::nullopt, FrontDoor::handledRows({0, 2, 0, 0, 0}), 0, AssistantBrief::Style::bubble, nine);
+    bubble.resolveWindow(defaults.store());
+    EXPECT_TRUE(bubble.narrationText().endsWith(QStringLiteral("Nothing needs you right now.")));
+    ASSERT_TRUE(bubble.card());
+
+    AssistantBrief standalone(std::nullopt, FrontDoor::handledRows({0, 2, 0, 0, 0}), 2,
+                              AssistantBrief::Style::standalone, nine);
+    EXPECT_EQ(standalone.narrationText(), QString());
+    EXPECT_TRUE(standalone.card());
+}
+
+TEST(AssistantBrief, TheWindowIsWorkedOutOnceFromTheLastBrief)
+{
+    ScopedTempDefaults defaults;
+    const QDateTime evening(QDate(2026, 3, 9), QTime(23, 0));
+    const auto rows = FrontDoor::handledRows({1, 0, 0, 0, 0});
+    AssistantBrief first(std::nullopt, rows, 1, AssistantBrief::Style::bubble, evening);
+    first.resolveWindow(defaults.store());
+    EXPECT_EQ(first.window().eyebrow, QStringLiteral("TODAY")) << "a fresh machine";
+    EXPECT_EQ(first.card()->titleText(), QStringLiteral("WHERE THINGS STAND"));
+
+    const QDateTime morning(QDate(2026, 3, 10), QTime(4, 30));
+    AssistantBrief next(std::nullopt, rows, 1, AssistantBrief::Style::bubble, morning);
+    next.resolveWindow(defaults.store());
+    next.resolveWindow(defaults.store());
+    EXPECT_EQ(next.window().eyebrow, QStringLiteral("WHILE YOU SLEPT"));
+    EXPECT_EQ(next.card()->titleText(), QStringLiteral("HANDLED WHILE YOU WERE AWAY"));
+    EXPECT_TRUE(next.narrationText().startsWith(QStringLiteral("While you were away, I")));
+    EXPECT_TRUE(next.greeting()->shownSubhead().startsWith(QStringLiteral("I looked after a few things")));
+    EXPECT_EQ(CosLastSeen::previousAndTouch(morning, defaults.store()), morning) << "touched once";
+}
+
+TEST(HandledCard, RowsDividersAndTaps)
+{
+    const auto rows = FrontDoor::handledRows({2, 3, 1, 0, 0});
+    HandledCard card(rows, QStringLiteral("Where things stand"), QStringLiteral("SINCE 3h AGO"));
+    EXPECT_EQ(card.rowViews().size(), 3);
+    EXPECT_EQ(card.findChildren<QWidget *>(QStringLiteral("handledDivider")).size(), 2);
+    EXPECT_EQ(card.eyebrowText(), QStringLiteral("SINCE 3h AGO"));
+    QSignalSpy opened(&card, &HandledCard::openRequested);
+    static_cast<QAbstractButton *>(card.rowViews().at(1))->click();
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.first().at(0).value<FrontDoor::Screen>(), FrontDoor::Screen::tasks);
+}
+
+TEST(ThreadPaneFrontDoor, TheEmptyAssistantThreadThenItsFirstMessage)
+{
+    ScopedTempDefaults defaults;
+    PaneFixture f;
+    f.pane.setThread(paneThread(ChatSession::assistantId, std::nullopt));
+    ASSERT_EQ(f.pane.area(), ThreadPane::Area::frontDoor);
+    ASSERT_TRUE(f.pane.brief());
+    EXPECT_EQ(f.pane.brief()->style(), AssistantBrief::Style::standalone);
+    auto *strip = f.pane.findChild<SuggestionStrip *>();
+    ASSERT_TRUE(strip);
+    ASSERT_EQ(strip->chips().size(), 3);
+    QSignalSpy sent(&f.pane, &ThreadPane::suggestionSent);
+    strip->chips().first()->click();
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.first().at(0).toString(), QStringLiteral("What's on my plate today?"));
+
+    f.pane.setMessages({paneMessage(QStringLiteral("a1"), ChatSession::assistantId, 0)});
+    EXPECT_EQ(f.pane.area(), ThreadPane::Area::list);
+    ASSERT_TRUE(f.pane.brief());
+    EXPECT_EQ(f.pane.brief()->style(), AssistantBrief::Style::standalone) << "the pane remembers its front door";
+
+    PaneFixture fresh;
+    fresh.pane.setThread(paneThread(ChatSession::assistantId, std::nullopt),
+                         QList<ChatMessage>{paneMessage(QStringLiteral("a1"), ChatSession::assistantId, 0)});
+    ASSERT_TRUE(fresh.pane.brief());
+    EXPECT_EQ(fresh.pane.brief()->style(), AssistantBrief::Style::bubble);
+    EXPECT_FALSE(fresh.pane.findChild<SuggestionStrip *>());
+}
+
+} // namespace
+
+namespace {
+
+TEST(CapabilityShowcase, SixFixedCardsHandTheirPromptOn)
+{
+    CapabilityShowcase showcase;
+    const QList<VignetteCard *> cards = showcase.cards();
+    ASSERT_EQ(cards.size(), 6);
+    QStringList withUserLine;
+    QStringList withCart;
+    QStringList locked;
+    for (VignetteCard *card : cards) {
+        EXPECT_EQ(card->size(), VignetteCard::cardSize);
+        if (card->vignette().userLine)
+            withUserLine << card->vignette().id;
+        if (card->findChild<QWidget *>(QStringLiteral("cartMock")))
+            withCart << card->vignette().id;
+        if (card->findChild<QLabel *>(QStringLiteral("punchLock")))
+            locked << card->vignette().id;
+    }
+    EXPECT_EQ(withUserLine, (QStringList{QStringLiteral("dinner"), QStringLiteral("meeting")}));
+    EXPECT_EQ(withCart, QStringList{QStringLiteral("dinner")});
+    EXPECT_EQ(locked, QStringList{QStringLiteral("vault")});
+    EXPECT_EQ(cards.at(1)->accessibleName(),
+              QStringLiteral("Inbox, drafted. Tap to try: Draft replies to anything in my inbox that needs one"));
+
+    QSignalSpy picked(&showcase, &CapabilityShowcase::picked);
+    cards.at(2)->click();
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.first().at(0).toString(), QStringLiteral("Find 30 minutes with Renko this week and book it"));
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#include "app/Main/Thread/CardFrame.h"
+
+#include "ui/DesignTokens.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+namespace {
+
+TEST(CardFrame, EyebrowUpperCasesItsLabelAndStatus)
+{
+    CardEyebrow plain({QStringLiteral("envelope"), QStringLiteral("Email draft"), std::nullopt, CardHue::email()});
+    EXPECT_EQ(plain.labelView()->text(), QStringLiteral("EMAIL DRAFT"));
+    EXPECT_EQ(plain.statusView(), nullptr);
+
+    CardEyebrow withStatus({QStringLiteral("envelope"), QStringLiteral("straße"), QStringLiteral("review"),
+                            CardHue::email(), true});
+    withStatus.resize(400, 20);
+    withStatus.show();
+    ASSERT_TRUE(withStatus.statusView());
+    EXPECT_EQ(withStatus.statusView()->text(), QStringLiteral("REVIEW"));
+    EXPECT_EQ(withStatus.labelView()->text(), QStringLiteral("STRASSE"));
+    // The status stands at the trailing edge, at least 8 apart from the label.
+    EXPECT_EQ(withStatus.statusView()->geometry().right(), withStatus.width() - 1);
+    EXPECT_EQ(withStatus.labelView()->palette().color(QPalette::WindowText), AppColor::muted()) << "dimmed";
+    EXPECT_EQ(withStatus.statusView()->palette().color(QPalette::WindowText), AppColor::muted2());
+}
+
+TEST(CardFrame, SkinsTakeTheOfferedWidthUpTo620)
+{
+    for (const int offered : {900, 400}) {
+        QWidget host;
+        auto *layout = new QHBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *card = new CardSkin(CardSkin::Kind::a, CardHue::email(), &host);
+        card->body()->addWidget(new QLabel(QStringLiteral("content"), card));
+        layout->addWidget(card, 0, Qt::AlignLeft);
+        host.resize(offered, 200);
+        host.show();
+        EXPECT_EQ(card->width(), std::min(offered, CardSkin::maxWidth)) << offered;
+        EXPECT_EQ(card->x(), 0);
+    }
+}
+
+TEST(CardFrame, SkinPaddingAndTheRejectedFade)
+{
+    CardSkin a(CardSkin::Kind::a, CardHue::email());
+    const QMargins padding = a.body()->contentsMargins();
+    EXPECT_EQ(padding, QMargins(16, 15, 16, 15));
+    CardSkin b(CardSkin::Kind::b, QColor());
+    EXPECT_EQ(b.body()->contentsMargins(), QMargins(0, 0, 0, 0));
+
+    a.setRejected(true);
+    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(a.graphicsEffect());
+    ASSERT_TRUE(fade);
+    EXPECT_DOUBLE_EQ(fade->opacity(), 0.58);
+    a.setRejected(false);
+    EXPECT_EQ(a.graphicsEffect(), nullptr);
+}
+
+} // namespace

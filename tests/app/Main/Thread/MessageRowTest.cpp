@@ -1,0 +1,260 @@
+#include "app/Main/Thread/CardFrame.h"
+#include "app/Main/Thread/MessageBodyDispatch.h"
+#include "app/Main/Thread/MessageRow.h"
+#include "app/Main/Thread/MessageRowRules.h"
+#include "app/Main/Design/AvatarView.h"
+#include "tests/app/Main/Thread/ThreadPaneFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+
+namespace {
+
+ChatMessage withKind(ChatMessage message, MessageKind kind, std::optional<QByteArray> payload = std::nullopt)
+{
+    message.kind = kind;
+    message.payload = std::move(payload);
+    return message;
+}
+
+std::unique_ptr<MessageRow> builtRow(const ChatMessage &message, ChatSession thread = paneThread(QStringLiteral("t")),
+                                     bool queued = false)
+{
+    MessageRowState state;
+    state.message = message;
+    state.thread = std::move(thread);
+    state.queued = queued;
+    auto row = std::make_unique<MessageRow>(state, MessageRowServices{}, 700);
+    row->materialize();
+    return row;
+}
+
+TEST(MessageRowRules, CanCopyTable)
+{
+    const ChatMessage text = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant,
+                                         QStringLiteral("Hi there"));
+    struct Row
+    {
+        const char *name;
+        ChatMessage message;
+        bool copy;
+    };
+    ChatMessage sending = text;
+    sending.status = MessageStatus::sending;
+    ChatMessage blank = text;
+    blank.body = QStringLiteral(" \n ");
+    ChatMessage resume = text;
+    resume.role = MessageRole::user;
+    resume.body = QStringLiteral("You approved the email to Ana.");
+    const Row rows[] = {
+        {"plain reply", text, true},
+        {"text kind", withKind(text, MessageKind::text), true},
+        {"card kind", withKind(text, MessageKind::emailProposal), false},
+        {"delegation", withKind(text, MessageKind::delegationLink), true},
+        {"streaming reply", sending, false},
+        {"blank body", blank, false},
+        {"resume line", resume, false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(MessageRowRules::canCopy(row.message), row.copy) << row.name;
+}
+
+TEST(MessageRowRules, HeaderTexts)
+{
+    ChatSession noName = paneThread(QStringLiteral("t"));
+    ChatSession named = noName;
+    named.recipientName = QStringLiteral("Ana Ruiz");
+    const ChatMessage external = paneMessage(QStringLiteral("e"), QStringLiteral("t"), 0, MessageRole::external);
+    EXPECT_EQ(MessageRowRules::senderName(external, noName), QStringLiteral("Reply"));
+    EXPECT_EQ(MessageRowRules::senderName(external, named), QStringLiteral("Ana Ruiz"));
+    EXPECT_EQ(MessageRowRules::senderName(paneMessage(QStringLiteral("u"), QStringLiteral("t"), 0), named),
+              QStringLiteral("You"));
+
+    ChatMessage cron = paneMessage(QStringLiteral("c"), QStringLiteral("t"), 0, MessageRole::assistant);
+    EXPECT_EQ(MessageRowRules::cronChipLabel(cron), std::nullopt);
+    cron.source = QStringLiteral("cron");
+    EXPECT_EQ(MessageRowRules::cronChipLabel(cron), QStringLiteral("scheduled"));
+    cron.cronJobName = QString();
+    EXPECT_EQ(MessageRowRules::cronChipLabel(cron), QStringLiteral("scheduled"));
+    cron.cronJobName = QStringLiteral("Morning digest");
+    EXPECT_EQ(MessageRowRules::cronChipLabel(cron), QStringLiteral("Morning digest · scheduled"));
+}
+
+TEST(MessageRowRules, TheNewestMessageOfACancelledTurnCarriesTheNote)
+{
+    const QDateTime cancelled(QDate(2026, 1, 5), QTime(13, 0), Qt::UTC);
+    auto message = [&](const char *id, int minute, const char *thread = "t") {
+        ChatMessage m = paneMessage(QString::fromLatin1(id), QString::fromLatin1(thread), minute);
+        m.cancelledAt = cancelled;
+        return m;
+    };
+    const QList<ChatMessage> turn{message("a", 1), message("b", 2), message("c", 3), message("z", 9, "other")};
+    EXPECT_FALSE(MessageRowRules::showsCancelledNote(turn[0], turn));
+    EXPECT_FALSE(MessageRowRules::showsCancelledNote(turn[1], turn));
+    EXPECT_TRUE(MessageRowRules::showsCancelledNote(turn[2], turn)) << "another thread's message does not count";
+
+    const QList<ChatMessage> tie{message("a", 5), message("b", 5)};
+    EXPECT_TRUE(MessageRowRules::showsCancelledNote(tie[1], tie)) << "equal times: the greatest id";
+    EXPECT_TRUE(MessageRowRules::showsCancelledNote(tie[0], {tie[0]})) << "alone in its turn";
+    EXPECT_FALSE(MessageRowRules::showsCancelledNote(paneMessage(QStringLiteral("x"), QStringLiteral("t"), 0), turn));
+}
+
+TEST(MessageRowRules, LinkPreviewsForWebLinksOutsideGoogleSignIn)
+{
+    const QList<QUrl> links{
+        QUrl(QStringLiteral("mailto:a@b.c")),          QUrl(QStringLiteral("https://docs.google.com/d/1")),
+        QUrl(QStringLiteral("https://one.example")),   QUrl(QStringLiteral("HTTP://two.example")),
+        QUrl(QStringLiteral("ftp://files.example")),   QUrl(QStringLiteral("https://three.example")),
+        QUrl(QStringLiteral("https://four.example")),
+    };
+    EXPECT_EQ(MessageRowRules::previewUrls(links),
+              (QList<QUrl>{QUrl(QStringLiteral("https://one.example")), QUrl(QStringLiteral("HTTP://two.example")),
+                           QUrl(QStringLiteral("https://three.example"))}));
+}
+
+TEST(MessageRow, ActionStripFollowsCopyAndDelete)
+{
+    const ChatMessage reply = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant,
+                                          QStringLiteral("Hello"));
+    auto card = builtRow(withKind(reply, MessageKind::emailProposal));
+    EXPECT_EQ(card->actionStrip(), nullptr) << "a proposal card is neither copyable nor deletable";
+
+    ChatMessage blank = reply;
+    blank.body = QStringLiteral("  \n");
+    auto blankRow = builtRow(blank);
+    ASSERT_TRUE(blankRow->actionStrip());
+    EXPECT_EQ(blankRow->copyButton(), nullptr);
+    ASSERT_TRUE(blankRow->messageMenu());
+    EXPECT_EQ(blankRow->messageMenu()->actions().size(), 1);
+    EXPECT_EQ(blankRow->messageMenu()->actions().first()->text(), QStringLiteral("Delete message"));
+    EXPECT_TRUE(blankRow->contextMenuItems().isEmpty());
+
+    ChatMessage streaming = reply;
+    streaming.status = MessageStatus::sending;
+    auto live = builtRow(streaming);
+    EXPECT_FALSE(live->canCopy());
+    EXPECT_EQ(live->actionStrip(), nullptr) << "a streaming reply can be neither copied nor deleted";
+
+    auto plain = builtRow(reply);
+    ASSERT_TRUE(plain->copyButton());
+    EXPECT_EQ(plain->menuButton()->accessibleName(), QStringLiteral("Message actions"));
+    EXPECT_EQ(plain->contextMenuItems(), QStringList{QStringLiteral("Copy message")});
+    plain->copyMessage();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hello"));
+    EXPECT_EQ(plain->copyButton()->accessibleName(), QStringLiteral("Copied"));
+}
+
+TEST(MessageRow, AvatarsAndNotes)
+{
+    auto external = builtRow(paneMessage(QStringLiteral("e"), QStringLiteral("t"), 0, MessageRole::external));
+    EXPECT_TRUE(external->findChild<AvatarView *>());
+
+    ChatMessage queued = paneMessage(QStringLiteral("q"), QStringLiteral("t"), 0);
+    auto row = builtRow(queued, paneThread(QStringLiteral("t")), true);
+    auto *remove = row->findChild<QToolButton *>(QStringLiteral("removeQueued"));
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->accessibleName(), QStringLiteral("Remove queued message"));
+    QSignalSpy removed(row.get(), &MessageRow::removeQueuedRequested);
+    remove->click();
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_TRUE(row->findChild<QWidget *>(QStringLiteral("messageBodyHolder"))->graphicsEffect()) << "dimmed";
+
+    // An assistant message is never shown as queued.
+    ChatMessage assistant = paneMessage(QStringLiteral("a"), QStringLiteral("t"), 0, MessageRole::assistant);
+    auto notQueued = builtRow(assistant, paneThread(QStringLiteral("t")), true);
+    EXPECT_FALSE(notQueued->findChild<QToolButton *>(QStringLiteral("removeQueued")));
+}
+
+TEST(MessageBodyDispatch, EveryKindHasAnEntryAndCardsGetAPlaceholder)
+{
+    const auto &table = MessageBodyDispatch::factories();
+    EXPECT_TRUE(std::all_of(table.cbegin(), table.cend(), [](auto factory) { return factory != nullptr; }));
+
+    const ChatMessage base = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant,
+                                         QStringLiteral("Body"));
+    for (MessageKind kind : allCases<MessageKind>()) {
+        if (kind == MessageKind::text || kind == MessageKind::catchupDraft)
+            continue;
+        auto row = builtRow(withKind(base, kind, QByteArray(R"({"status":"pending"})")));
+        auto *eyebrow = row->findChild<CardEyebrow *>();
+        ASSERT_TRUE(eyebrow) << qPrintable(rawValue(kind));
+        EXPECT_EQ(eyebrow->labelView()->text(), rawValue(kind).toUpper());
+    }
+    EXPECT_EQ(MessageBodyDispatch::payloadStatusText(withKind(base, MessageKind::emailProposal)),
+              QStringLiteral("no payload"));
+    EXPECT_EQ(MessageBodyDispatch::payloadStatusText(
+                  withKind(base, MessageKind::cronProposal, QByteArray(R"({"status":"rejected"})"))),
+              QStringLiteral("rejected"));
+}
+
+TEST(MessageBodyDispatch, TextChipAndBubbleBranches)
+{
+    ChatMessage resume = paneMessage(QStringLiteral("r"), QStringLiteral("t"), 0, MessageRole::user,
+                                     QStringLiteral("Your approved action was accepted (email sent)."));
+    auto chip = builtRow(resume);
+    EXPECT_TRUE(chip->findChild<SteeringChipRow *>());
+    resume.role = MessageRole::assistant;
+    auto asText = builtRow(resume);
+    EXPECT_FALSE(asText->findChild<SteeringChipRow *>()) << "only a user's resume line is a chip";
+
+    ChatMessage draft = withKind(paneMessage(QStringLiteral("c"), QStringLiteral("t"), 0, MessageRole::assistant,
+                                             QString()),
+                                 MessageKind::catchupDraft);
+    EXPECT_EQ(builtRow(draft)->bodyContent(), nullptr);
+    draft.body = QStringLiteral(" ");
+    EXPECT_NE(builtRow(draft)->bodyContent(), nullptr);
+
+    ChatMessage delegation = withKind(paneMessage(QStringLiteral("d"), QStringLiteral("t"), 0, MessageRole::assistant,
+                                                  QString()),
+                                      MessageKind::delegationLink);
+    EXPECT_EQ(builtRow(delegation)->findChildren<QWidget *>(QStringLiteral("textBubble")).size(), 0);
+    delegation.body = QStringLiteral("Sent it.");
+    EXPECT_EQ(builtRow(delegation)->findChildren<QWidget *>(QStringLiteral("textBubble")).size(), 1);
+}
+
+TEST(SteeringChipRow, FirstLineAndTheOpenPanel)
+{
+    const QString line(141, u'a');
+    SteeringChipRow row(line + QStringLiteral("\nsecond line"));
+    EXPECT_EQ(row.chipText(), QString(140, u'a') + QStringLiteral("…"));
+    EXPECT_FALSE(row.isExpanded());
+    row.setExpanded(true);
+    EXPECT_TRUE(row.isExpanded());
+
+    SteeringChipRow leadingBreak(QStringLiteral("\nYou approved it"));
+    EXPECT_EQ(leadingBreak.chipText(), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MessageRow, AFinishedBlockIgnoresLiveValuesLeftUnderItsId)
+{
+    ChatMessage done = paneMessage(QStringLiteral("d"), QStringLiteral("t"), 0, MessageRole::assistant,
+                                   QStringLiteral("Done."));
+    WorkSummary summary;
+    summary.steps = {{QStringLiteral("Reading"), WorkStepState::done}};
+    summary.totalSteps = 1;
+    done.workSummary = summary;
+    auto row = builtRow(done);
+    ASSERT_TRUE(row->workingBlock());
+    EXPECT_FALSE(row->workingBlock()->model().live);
+
+    MessageRowState state = row->state();
+    state.liveStatus = QStringLiteral("Still going");
+    row->setState(state);
+    ASSERT_TRUE(row->workingBlock());
+    EXPECT_FALSE(row->workingBlock()->model().live);
+    EXPECT_EQ(row->workingBlock()->headlineText(), summary.displayLine());
+}
+
+} // namespace
