@@ -2,6 +2,7 @@
 
 #include "app/Chat/ChatViewModel.h"
 
+#include "core/Chat/ActionTags/CronProposalSupersede.h"
 #include "core/Plugins/BrowserHandoffPlan.h"
 #include "core/Plugins/PurchasePlan.h"
 #include "core/Plugins/VaultRequestPlan.h"
@@ -95,6 +96,22 @@ std::pair<QString, QString> ChatViewModel::insertCard(const QString &threadId, c
     const MessageKind kind = ProposalPayloadKinds::kind(payload);
     const ChatMessage message = ChatMessage::assistant(used, cardBody(payload), kind, ProposalPayloadKinds::encode(payload),
                                                        cardStatus(kind), mirrors);
+    // Only the newest card of a scheduled job can be approved: earlier pending ones of the thread go.
+    if (const auto *cron = std::get_if<CronProposalPayload>(&payload)) {
+        for (const QString &id : CronProposalSupersede::supersededIds(m_messages, used, *cron)) {
+            const ChatMessage *earlier = findMessage(id);
+            std::optional<CronProposalPayload> card
+                = earlier && earlier->payload ? ProposalPayloadKinds::decodeAs<CronProposalPayload>(*earlier->payload)
+                                              : std::nullopt;
+            if (!card)
+                continue;
+            card->status = ProposalStatus::rejected;
+            card->supersededBy = message.id;
+            ChatMessage rewritten = *earlier;
+            rewritten.payload = ProposalPayloadKinds::encode(*card);
+            persistMessage(rewritten);
+        }
+    }
     appendAndPersist(message);
     if (recipientThread)
         markThreadStatus(used, ThreadStatus::active);
