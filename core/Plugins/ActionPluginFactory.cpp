@@ -1,6 +1,7 @@
 #include "core/Plugins/ActionPluginFactory.h"
 
 #include "core/Chat/ActionTags/ActionTagPrompt.h"
+#include "core/Chat/ActionTags/ApprovalRequestParsing.h"
 #include "core/Chat/ActionTags/ProposalBuilders.h"
 #include "core/Plugins/BrowserHandoffPlan.h"
 #include "core/Plugins/GmailModifyPlan.h"
@@ -153,7 +154,9 @@ std::unique_ptr<ActionPlugin> make(const QString &tag)
         return proposing<BrowserApprovalProposalPayload>(tag, PurchasePlan::parse);
     if (tag == QLatin1String("vault_request"))
         return proposing<VaultRequestProposalPayload>(tag, VaultRequestPlan::parse);
-    if (tag == QLatin1String("connect_integration") || tag == QLatin1String("approval"))
+    if (tag == QLatin1String("approval"))
+        return proposing<ApprovalRequestPayload>(tag, ApprovalRequestParsing::parse);
+    if (tag == QLatin1String("connect_integration"))
         return std::make_unique<RefusingPlugin>(tag, QString(), proposalRefusal(tag));
     if (tag == QLatin1String("remember")) {
         const QString line = QStringLiteral("_✗ Couldn't remember that — contact memory isn't available_");

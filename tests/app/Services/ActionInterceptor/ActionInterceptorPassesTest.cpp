@@ -395,3 +395,20 @@ TEST(ActionInterceptorPlugins, AChatGoneDuringASuspensionReceivesNothingMore)
     EXPECT_TRUE(chat.messages.isEmpty());
     EXPECT_TRUE(result.proposals.isEmpty());
 }
+
+TEST(ActionInterceptorProposals, ApprovalAndIntegrationWriteTagsBecomeCardsOrLeaveTheirLines)
+{
+    test::FakeInterceptionChat chat;
+    const Result result = run(QStringLiteral("<approval><title>Send</title><items_json>[{\"title\":\"a\"},{\"title\":\"b\"}]"
+                                             "</items_json></approval>"
+                                             "<approval><title>x</title></approval>"
+                                             "<integration_write><method>GET</method></integration_write>"),
+                              &chat);
+    EXPECT_EQ(result.rewrittenBody, QStringLiteral("_✗ approval tag had no items_json_"
+                                                   "(integration write needs connection, a write method, and a path)"));
+    ASSERT_EQ(chat.cards.size(), 1);
+    EXPECT_EQ(chat.cards[0].kind, MessageKind::approvalRequest);
+    EXPECT_EQ(std::get<ApprovalRequestPayload>(chat.cards[0].payload).items.size(), 2);
+    // Pass order: integration_write runs before approval.
+    EXPECT_EQ(kinds(result.actions), (QStringList{"integration_write", "approval", "approval"}));
+}
