@@ -2,6 +2,7 @@
 
 #include "core/Chat/ActionTags/ActionTagPrompt.h"
 #include "core/Chat/ActionTags/ApprovalRequestParsing.h"
+#include "core/Chat/ActionTags/ConnectIntegrationProposal.h"
 #include "core/Chat/ActionTags/ProposalBuilders.h"
 #include "core/Plugins/BrowserHandoffPlan.h"
 #include "core/Plugins/GmailModifyPlan.h"
@@ -71,7 +72,7 @@ private:
     Builder<P> m_build;
 };
 
-// A tag with no proposal builder yet, or an immediate tag with nothing behind it: every execution
+// An immediate tag with nothing behind it yet: every execution
 // refuses with the given line and error.
 class RefusingPlugin final : public ActionPlugin
 {
@@ -157,7 +158,7 @@ std::unique_ptr<ActionPlugin> make(const QString &tag)
     if (tag == QLatin1String("approval"))
         return proposing<ApprovalRequestPayload>(tag, ApprovalRequestParsing::parse);
     if (tag == QLatin1String("connect_integration"))
-        return std::make_unique<RefusingPlugin>(tag, QString(), proposalRefusal(tag));
+        return proposing<ConnectIntegrationPayload>(tag, ConnectIntegrationProposal::propose);
     if (tag == QLatin1String("remember")) {
         const QString line = QStringLiteral("_✗ Couldn't remember that — contact memory isn't available_");
         return std::make_unique<RefusingPlugin>(tag, line, line);
