@@ -191,6 +191,17 @@ bool hasPendingSaveSkillOffer(const InterceptionChat &chat, const QString &threa
     return false;
 }
 
+// A skill card in the thread, sent at once: it asks nothing of the turn.
+QString appendSkillCard(InterceptionChat &chat, const QString &threadId, const QString &body,
+                        const SaveSkillProposalPayload &payload)
+{
+    const ChatMessage message = ChatMessage::assistant(threadId, body, MessageKind::saveSkillProposal,
+                                                       ProposalPayloadKinds::encode(payload), MessageStatus::sent,
+                                                       std::nullopt);
+    chat.appendAndPersist(message);
+    return message.id;
+}
+
 QString handleSaveSkillOfferTags(QString body, InterceptionChat &chat, const QString &threadId, QList<Log> &actions)
 {
     const QString kind = QStringLiteral("save_skill_offer");
@@ -212,13 +223,9 @@ QString handleSaveSkillOfferTags(QString body, InterceptionChat &chat, const QSt
         }
     }
     const QString target = threadId.isEmpty() ? chat.assistantThreadId() : threadId;
-    const ChatMessage message
-        = ChatMessage::assistant(target, QStringLiteral("Save this as a skill?"), MessageKind::saveSkillProposal,
-                                 ProposalPayloadKinds::encode(offer), MessageStatus::sent, std::nullopt);
-    chat.appendAndPersist(message);
-    chat.distillSaveSkillSuggestion(message.id);
-    actions.append(
-        {kind, true, {{QStringLiteral("thread_id"), target}, {QStringLiteral("message_id"), message.id}}, {}});
+    const QString messageId = appendSkillCard(chat, target, QStringLiteral("Save this as a skill?"), offer);
+    chat.distillSaveSkillSuggestion(messageId);
+    actions.append({kind, true, {{QStringLiteral("thread_id"), target}, {QStringLiteral("message_id"), messageId}}, {}});
     return body;
 }
 
@@ -235,14 +242,11 @@ QString handleEditSkillTags(QString body, InterceptionChat &chat, const QString 
         actions.append(failed(kind, QStringLiteral("missing skill_id or fields")));
         return body;
     }
-    const ChatMessage message
-        = ChatMessage::assistant(target, QStringLiteral("Update this skill?"), MessageKind::saveSkillProposal,
-                                 ProposalPayloadKinds::encode(*edit), MessageStatus::sent, std::nullopt);
-    chat.appendAndPersist(message);
+    const QString messageId = appendSkillCard(chat, target, QStringLiteral("Update this skill?"), *edit);
     actions.append({kind,
                     true,
                     {{QStringLiteral("thread_id"), target},
-                     {QStringLiteral("message_id"), message.id},
+                     {QStringLiteral("message_id"), messageId},
                      {QStringLiteral("skill_id"), *edit->targetSkillId}},
                     {}});
     return body;
