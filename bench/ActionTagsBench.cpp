@@ -1,12 +1,20 @@
+// The application's interceptor is measured on the same reply with an in-memory chat and plugins
+// that never suspend.
+//
 // The streaming tag scan runs at every render of a streaming message: it is measured on a 20 KB body
 // with a few open and closed tags against the floor of one global match of a generic tag pattern
 // over the same body. The sanitizer and the core parser are measured on a 200 KB reply with about
 // 500 tags of every family against that floor over the reply.
 
+#include "app/Services/ActionInterceptor/ActionInterceptor.h"
 #include "core/Chat/ActionTags/MessageSanitizer.h"
 #include "core/Chat/ActionTags/StreamingTags.h"
 #include "core/Chat/ActionTags/TagProposalParser.h"
 
+#include "tests/support/FakeInterceptionChat.h"
+#include "tests/support/ScriptedActionPlugin.h"
+
+#include <QCoro/QCoroTask>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <benchmark/benchmark.h>
@@ -110,6 +118,20 @@ void BM_LargeReplyCoreParser(benchmark::State &state)
         benchmark::DoNotOptimize(TagProposalParser::intercept(reply, TagProposalParser::Phase::terminal));
 }
 BENCHMARK(BM_LargeReplyCoreParser);
+
+void BM_LargeReplyInterceptor(benchmark::State &state)
+{
+    const QString &reply = largeReply();
+    const ActionExecution remembered{true, QStringLiteral("_✓ Noted_"), {}};
+    ActionInterceptor interceptor(test::scriptedPlugins({{QStringLiteral("remember"), remembered}},
+                                                        std::make_shared<QList<test::PluginCall>>()));
+    for (auto _ : state) {
+        test::FakeInterceptionChat chat;
+        benchmark::DoNotOptimize(QCoro::waitFor(interceptor.interceptWith(
+            reply, QStringLiteral("t1"), &chat, {}, {}, ActionInterception::Phase::finishedReply)));
+    }
+}
+BENCHMARK(BM_LargeReplyInterceptor);
 
 void BM_LargeReplyFloor(benchmark::State &state)
 {

@@ -5,6 +5,7 @@
 #include "app/Chat/ChatSyncService.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Services/Account/SeedDefaultsClient.h"
+#include "app/Services/ActionInterceptor/ActionInterceptor.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Async/Async.h"
@@ -46,7 +47,7 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
     , m_streaming(collaborators.streaming ? std::move(collaborators.streaming)
                                           : std::make_shared<StreamingClientTurnSource>())
     , m_actionInterceptor(collaborators.interception ? std::move(collaborators.interception)
-                                                     : std::make_shared<PassThroughActionInterception>())
+                                                     : std::make_shared<ActionInterceptor>())
     , m_defaults(collaborators.defaults ? collaborators.defaults : &Defaults::shared())
 {
     connect(m_staging, &AttachmentStaging::stagedAttachmentsChanged, this, &ChatViewModel::stagedAttachmentsChanged);

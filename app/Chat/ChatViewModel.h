@@ -6,6 +6,7 @@
 #include "app/Chat/IMessageCatchupStatus.h"
 #include "app/Chat/InsertedCards.h"
 #include "app/Chat/TurnQueue.h"
+#include "app/Services/ActionInterceptor/InterceptionChat.h"
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Chat/Model/CancelledTurn.h"
 #include "core/Chat/Model/ChatModels.h"
@@ -67,7 +68,7 @@ struct ProjectSuggestion
 // store, then uploaded by a detached task whose failure is ignored. A member coroutine keeps a
 // QPointer to the view model and touches nothing of it once that is null after a co_await: the view
 // model may go while a request is awaited.
-class ChatViewModel final : public QObject
+class ChatViewModel final : public QObject, public InterceptionChat
 {
     Q_OBJECT
     Q_PROPERTY(QList<quillstead::ChatSession> threads READ threads WRITE setThreads NOTIFY threadsChanged)
@@ -113,7 +114,7 @@ public:
         std::shared_ptr<ChatSyncService> sync;            // a new client
         std::optional<AttachmentCache> attachmentCache;   // the application's cache folder
         std::shared_ptr<ChatTurnSource> streaming;        // the streaming client
-        std::shared_ptr<ActionInterception> interception; // pass-through
+        std::shared_ptr<ActionInterception> interception; // an ActionInterceptor
     };
 
     // Loads the account's threads and messages, pulls once and starts the 30 s pull loop.
@@ -242,6 +243,16 @@ public:
                              const std::optional<QHash<QString, QString>> &edits);
     void approveAllApprovalItems(const QString &messageId, const ApprovalEdits &edits);
     static QString compactResponseBody(const QString &text);
+
+    // --- what interception reads and inserts (ChatViewModelInterception.cpp); markThreadStatus,
+    // appendAndPersist and presentProjectSuggestion serve it as they are
+    QString assistantThreadId() const override;
+    const QList<ChatMessage> &loadedMessages() const override { return m_messages; }
+    QString createOrFindThreadId(const QString &recipient, const std::optional<QString> &handle,
+                                 ThreadChannel channel) override;
+    std::pair<QString, QString> insertCard(const QString &threadId, const ChatPayload &payload) override;
+    void distillSaveSkillSuggestion(const QString &messageId) override;
+    void touchSkill(const QString &name) override;
 
 Q_SIGNALS:
     void threadsChanged();

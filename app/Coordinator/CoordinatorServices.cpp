@@ -1,5 +1,6 @@
 #include "app/Coordinator/CoordinatorServices.h"
 
+#include "app/Coordinator/AssembledActionTagPrompt.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 #include <QLabel>
@@ -45,19 +46,6 @@ public:
     void hide() override { m_log.say("hud: voice panel not built yet — hide ignored"); }
     void showCancelled(const QString &) override { m_log.say("hud: voice panel not built yet — card ignored"); }
     void setProcessingWaking(bool) override {}
-
-private:
-    OnceLog m_log;
-};
-
-class NullActionTagPrompt final : public ActionTagPromptSource
-{
-public:
-    QString systemPrompt() override
-    {
-        m_log.say("actionTagPrompt: action tags not built yet — empty prompt");
-        return {};
-    }
 
 private:
     OnceLog m_log;
@@ -188,7 +176,7 @@ CoordinatorServices &CoordinatorServices::withNullsForMissing()
 {
     fill<NullVoiceServices>(voice);
     fill<NullHudService>(hud);
-    fill<NullActionTagPrompt>(actionTagPrompt);
+    fill<AssembledActionTagPrompt>(actionTagPrompt);
     fill<NullPolicyService>(policy);
     fill<NullProposalActions>(proposals);
     fill<NullContactsServices>(contacts);

@@ -4,6 +4,7 @@
 #include "tests/fuzz/FuzzInput.h"
 
 #include "core/Chat/ActionTags/ActionTagGrammar.h"
+#include "core/Chat/ActionTags/EventsCardPass.h"
 #include "core/Chat/ActionTags/MessageSanitizer.h"
 #include "core/Chat/ActionTags/StreamingTags.h"
 #include "core/Chat/ActionTags/TagProposalParser.h"
@@ -69,7 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TagFields fields{{QStringLiteral("candidates_json"), reply}};
     TagProposalParser::proposeReplyPicker(fields);
+    EventsCardPass::parseEventsJson(std::nullopt, reply);
+    ToolCallRecord lookup;
+    lookup.name = EventsCardPass::toolName;
+    lookup.resultJson = reply.toUtf8();
+    EventsCardPass::run(reply, {{EventsCardPass::toolName, lookup}});
     fields = ActionTagGrammar::parseFields(reply);
+    TagProposalParser::draftFromDelegation(fields);
     TagProposalParser::proposeDrive(fields);
     TagProposalParser::proposeGmail(fields);
     TagProposalParser::proposeReminder(fields);

@@ -33,7 +33,7 @@ QJsonObject calendarEvents()
 {
     return {{QStringLiteral("events"),
              QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("e1")},
-                                    {QStringLiteral("title"), QStringLiteral("Standup")},
+                                    {QStringLiteral("summary"), QStringLiteral("Standup")},
                                     {QStringLiteral("start"), QStringLiteral("2030-03-04T09:00:00Z")},
                                     {QStringLiteral("end"), QStringLiteral("2030-03-04T09:15:00Z")}}}}};
 }
@@ -95,10 +95,11 @@ GatewayAnswer calendarToolPair(CalendarResult kind)
         isError = true;
         break;
     case CalendarResult::notConnected:
-        content = QJsonObject{{QStringLiteral("error"), QStringLiteral("not_connected")}};
+        content = QJsonObject{{QStringLiteral("source"), QStringLiteral("not_connected")}};
         break;
     case CalendarResult::scopeNotGranted:
-        content = QJsonObject{{QStringLiteral("error"), QStringLiteral("scope_not_granted")}};
+        content = QJsonObject{{QStringLiteral("source"), QStringLiteral("scope_not_granted")},
+                             {QStringLiteral("account_email"), QStringLiteral("ann@example.com")}};
         break;
     }
     std::vector<GatewayChunk> chunks = deltas({QStringLiteral("Checking your calendar…\n")});

@@ -1,11 +1,14 @@
 #pragma once
 
-// The end of a turn's reply: every action-tag pass in its fixed order. Proposal tags become cards in
-// the chat, immediate tags run (direct sends are refused: they need a draft the user approves),
-// Drive chips are read and unclosed openings cut. Main thread.
+// The end of a turn's reply: every action-tag pass in its fixed order. Delegations become drafts,
+// proposal tags cards, events markers, skill and task tags their cards in the chat; immediate tags
+// run through the plugin registry (direct sends are refused: they need a draft the user approves);
+// Drive chips are read and unclosed openings cut. Main thread; plugins may suspend, and after each
+// suspension the passes go on only while the chat still exists.
 
 #include "app/Chat/ActionInterception.h"
 #include "app/Services/ActionInterceptor/InterceptionChat.h"
+#include "core/Plugins/ActionPluginFactory.h"
 
 #include <functional>
 
@@ -14,9 +17,6 @@ namespace quillstead {
 class ActionInterceptor final : public ActionInterception
 {
 public:
-    // The chat a view model inserts through; without one only the chat-free passes run.
-    using ChatResolver = std::function<InterceptionChat *(ChatViewModel *)>;
-
     static inline const QString directSendRefusal
         = QStringLiteral("_✗ Message not sent — direct sends need a draft you approve_");
     // The tags of the registry, in the order their immediate blocks run.
@@ -24,14 +24,17 @@ public:
     // The action-tag prompt with the ask-hotkey token still in it.
     static const QString &systemPrompt();
 
-    explicit ActionInterceptor(ChatResolver resolver = {});
+    // `make` gives the registry and each proposal pass a fresh plugin.
+    explicit ActionInterceptor(ActionPluginFactory::Make make = ActionPluginFactory::make);
 
     QCoro::Task<InterceptResult> intercept(QString text, std::optional<QString> originatingThreadId,
                                            QPointer<ChatViewModel> chat, QList<ToolCallRecord> toolCalls,
                                            Phase phase) override;
-    // The passes with the chat they insert into (null: the chat-free passes only).
-    InterceptResult run(const QString &text, const std::optional<QString> &originatingThreadId, InterceptionChat *chat,
-                        const QList<ToolCallRecord> &toolCalls, Phase phase) const;
+    // The passes with the chat they insert into (null: the chat-free passes only); `chatAlive` says
+    // after a suspension whether the chat still exists (empty: always).
+    QCoro::Task<InterceptResult> interceptWith(QString text, std::optional<QString> originatingThreadId,
+                                               InterceptionChat *chat, std::function<bool()> chatAlive,
+                                               QList<ToolCallRecord> toolCalls, Phase phase);
 
     QString finalize(const QString &text) const override;
     bool shouldSuppressSilencedTurn(const QString &rawBody, const QString &finalizedBody, bool hasProposals,
@@ -40,7 +43,12 @@ public:
     QStringList toolResultFileIds(const std::optional<QJsonValue> &content) const override;
 
 private:
-    ChatResolver m_resolver;
+    QCoro::Task<QString> walkProposalTags(QString tag, QString text, InterceptionChat *chat, QString threadId,
+                                          std::function<bool()> chatAlive, InterceptResult &result);
+    QCoro::Task<QString> dispatch(ActionPlugin &plugin, QString text, QList<ActionLog> &actions);
+
+    ActionPluginFactory::Make m_make;
+    ActionPluginFactory::Registry m_plugins;
 };
 
 } // namespace quillstead

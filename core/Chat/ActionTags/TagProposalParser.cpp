@@ -66,30 +66,10 @@ QString handleDelegationTags(const QString &body, QList<Inserted> &inserted)
     const QString text = replaceBlocksBackwards(
         body, tagBlocks(body, QStringLiteral("delegation"), QStringLiteral(">"), Qt::CaseSensitive),
         [&](const TagBlock &block) {
-            const TagFields fields = ActionTagGrammar::parseFields(block.inner(body));
-            const std::optional<ThreadChannel> channel
-                = fromRawValue<ThreadChannel>(fields.value(QStringLiteral("channel")).toLower());
-            const QString to = field(fields, "to");
-            const QString messageBody = field(fields, "body");
-            if (!channel || to.isEmpty() || messageBody.isEmpty())
-                return QStringLiteral("_✗ Couldn't read delegation tag — missing channel or recipient_");
-            DraftPayload draft;
-            draft.channel = *channel;
-            draft.recipient = to;
-            draft.recipientHandle = field(fields, "handle").isEmpty() ? std::nullopt
-                                                                      : std::optional<QString>(field(fields, "handle"));
-            draft.body = messageBody;
-            if (const QString attached = field(fields, "attached"); !attached.isEmpty())
-                draft.attachedLabel = attached;
-            draft.attachedChannel = fromRawValue<ThreadChannel>(fields.value(QStringLiteral("attached_channel")).toLower());
-            if (fields.contains(QStringLiteral("context")))
-                draft.context = fields.value(QStringLiteral("context"));
-            draft.taskMeta = TaskMeta::fromFields(fields);
-            if (fields.value(QStringLiteral("recipient_unverified")) == QLatin1String("true"))
-                draft.recipientUnverified = true;
-            if (fields.value(QStringLiteral("placeholder_unfilled")) == QLatin1String("true"))
-                draft.placeholderUnfilled = true;
-            const Outcome outcome = encoded(MessageKind::draft, draft);
+            const std::optional<DraftPayload> draft = draftFromDelegation(ActionTagGrammar::parseFields(block.inner(body)));
+            if (!draft)
+                return malformedDelegationLine;
+            const Outcome outcome = encoded(MessageKind::draft, *draft);
             if (!outcome.isProposal())
                 return outcome.error;
             collected.append({outcome.kind, outcome.payloadJSON, true});
@@ -105,18 +85,11 @@ using Take = std::function<QString(const Outcome &)>;
 
 QString walkProposalBlocks(const ProposalTag &entry, const QString &body, const Take &take)
 {
-    if (!body.contains(QStringLiteral("</") + entry.tag + u'>'))
-        return body;
-    const QList<TagBlock> found = tagBlocks(body, entry.tag, QStringLiteral(R"((?:\s+([^>]*))?>)"), Qt::CaseSensitive);
-    return replaceBlocksBackwards(body, found, [&](const TagBlock &block) {
-        TagFields fields = ActionTagGrammar::parseFields(block.inner(body));
-        const TagFields attributes = ActionTagGrammar::parseTagAttributes(block.opening.capturedView(1));
-        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-            if (!fields.contains(it.key()))
-                fields.insert(it.key(), it.value());
-        }
-        return take(entry.build(fields));
-    });
+    const QList<ProposalBlock> found = proposalBlocks(entry.tag, body);
+    QString text = body;
+    for (auto block = found.crbegin(); block != found.crend(); ++block)
+        text.replace(block->block.start, block->block.length(), take(entry.build(block->fields)));
+    return text;
 }
 
 QString handlePersonalTaskTags(const QString &body, QList<Inserted> &inserted)
@@ -138,15 +111,12 @@ QString handlePersonalTaskTags(const QString &body, QList<Inserted> &inserted)
                                   });
 }
 
-// The first block's fields, and the body without any block of that tag (any letter case).
 std::optional<TagFields> takeFirstBlock(QString &body, const QString &tag)
 {
-    const QList<TagBlock> found = tagBlocks(body, tag, QStringLiteral(R"(\b[^>]*>)"), Qt::CaseInsensitive);
-    if (found.isEmpty())
+    const std::optional<QString> inner = takeFirstBlockInner(body, tag);
+    if (!inner)
         return std::nullopt;
-    const TagFields fields = ActionTagGrammar::parseFields(found.first().inner(body));
-    body = TagPatterns::replaced(body, found, QString());
-    return fields;
+    return ActionTagGrammar::parseFields(*inner);
 }
 
 QString handleSaveSkillOfferTags(QString body, QList<Inserted> &inserted, const std::optional<Context> &context)
@@ -169,24 +139,11 @@ QString handleEditSkillTags(QString body, QList<Inserted> &inserted, const std::
     const std::optional<TagFields> fields = takeFirstBlock(body, QStringLiteral("edit_skill"));
     if (!fields)
         return body;
-    const QString skillId = field(*fields, "skill_id");
-    const QString name = field(*fields, "name");
-    const QString instructions = field(*fields, "instructions");
-    if (skillId.isEmpty() || (name.isEmpty() && instructions.isEmpty()))
+    const std::optional<SaveSkillProposalPayload> edit
+        = editSkillProposal(*fields, context ? context->sessionId : QString());
+    if (!edit)
         return body;
-    SaveSkillProposalPayload edit;
-    edit.reason = field(*fields, "reason");
-    edit.sourceSessionId = context ? context->sessionId : QString();
-    edit.name = name;
-    edit.description = field(*fields, "description");
-    edit.instructions = instructions;
-    for (const QString &piece : fields->value(QStringLiteral("triggers")).split(QRegularExpression(QStringLiteral("[,\n]")))) {
-        if (const QString trigger = piece.trimmed(); !trigger.isEmpty())
-            edit.triggers.append(trigger);
-    }
-    edit.suggestionLoaded = true;
-    edit.targetSkillId = skillId;
-    const Outcome outcome = encoded(MessageKind::saveSkillProposal, edit);
+    const Outcome outcome = encoded(MessageKind::saveSkillProposal, *edit);
     if (outcome.isProposal())
         inserted.append({outcome.kind, outcome.payloadJSON, true});
     return body;
@@ -194,19 +151,102 @@ QString handleEditSkillTags(QString body, QList<Inserted> &inserted, const std::
 
 QString handleUsedSkillTags(QString body, std::optional<QString> &name)
 {
-    const QRegularExpression pattern
-        = TagPatterns::anyCase(QStringLiteral(R"re(<used_skill\s+name\s*=\s*["']([^"']+)["']\s*/?>)re"));
-    if (!pattern.isValid())
-        return body;
-    for (auto it = pattern.globalMatch(body); it.hasNext() && !name;) {
-        if (const QString found = it.next().captured(1).trimmed(); !found.isEmpty())
-            name = found;
-    }
-    body.remove(pattern);
+    const QStringList names = takeUsedSkillNames(body);
+    if (!names.isEmpty())
+        name = names.first();
     return body;
 }
 
 } // namespace
+
+std::optional<DraftPayload> draftFromDelegation(const TagFields &fields)
+{
+    const std::optional<ThreadChannel> channel = fromRawValue<ThreadChannel>(fields.value(QStringLiteral("channel")).toLower());
+    const QString to = field(fields, "to");
+    const QString messageBody = field(fields, "body");
+    if (!channel || to.isEmpty() || messageBody.isEmpty())
+        return std::nullopt;
+    DraftPayload draft;
+    draft.channel = *channel;
+    draft.recipient = to;
+    draft.recipientHandle = field(fields, "handle").isEmpty() ? std::nullopt : std::optional<QString>(field(fields, "handle"));
+    draft.body = messageBody;
+    if (const QString attached = field(fields, "attached"); !attached.isEmpty())
+        draft.attachedLabel = attached;
+    draft.attachedChannel = fromRawValue<ThreadChannel>(fields.value(QStringLiteral("attached_channel")).toLower());
+    if (fields.contains(QStringLiteral("context")))
+        draft.context = fields.value(QStringLiteral("context"));
+    draft.taskMeta = TaskMeta::fromFields(fields);
+    if (fields.value(QStringLiteral("recipient_unverified")) == QLatin1String("true"))
+        draft.recipientUnverified = true;
+    if (fields.value(QStringLiteral("placeholder_unfilled")) == QLatin1String("true"))
+        draft.placeholderUnfilled = true;
+    return draft;
+}
+
+std::optional<QString> takeFirstBlockInner(QString &body, const QString &tag)
+{
+    const QList<TagBlock> found = tagBlocks(body, tag, QStringLiteral(R"(\b[^>]*>)"), Qt::CaseInsensitive);
+    if (found.isEmpty())
+        return std::nullopt;
+    const QString inner = found.first().inner(body).toString();
+    body = TagPatterns::replaced(body, found, QString());
+    return inner;
+}
+
+std::optional<SaveSkillProposalPayload> editSkillProposal(const TagFields &fields, const QString &sessionId)
+{
+    const QString skillId = field(fields, "skill_id");
+    const QString name = field(fields, "name");
+    const QString instructions = field(fields, "instructions");
+    if (skillId.isEmpty() || (name.isEmpty() && instructions.isEmpty()))
+        return std::nullopt;
+    SaveSkillProposalPayload edit;
+    edit.reason = field(fields, "reason");
+    edit.sourceSessionId = sessionId;
+    edit.name = name;
+    edit.description = field(fields, "description");
+    edit.instructions = instructions;
+    for (const QString &piece : fields.value(QStringLiteral("triggers")).split(QRegularExpression(QStringLiteral("[,\n]")))) {
+        if (const QString trigger = piece.trimmed(); !trigger.isEmpty())
+            edit.triggers.append(trigger);
+    }
+    edit.suggestionLoaded = true;
+    edit.targetSkillId = skillId;
+    return edit;
+}
+
+QStringList takeUsedSkillNames(QString &body)
+{
+    const QRegularExpression pattern
+        = TagPatterns::anyCase(QStringLiteral(R"re(<used_skill\s+name\s*=\s*["']([^"']+)["']\s*/?>)re"));
+    if (!pattern.isValid())
+        return {};
+    QStringList names;
+    for (const QRegularExpressionMatch &match : TagPatterns::allMatches(pattern, body)) {
+        if (const QString name = match.captured(1).trimmed(); !name.isEmpty())
+            names.append(name);
+    }
+    body.remove(pattern);
+    return names;
+}
+
+QList<ProposalBlock> proposalBlocks(const QString &tag, const QString &body)
+{
+    if (!body.contains(QStringLiteral("</") + tag + u'>'))
+        return {};
+    QList<ProposalBlock> out;
+    for (const TagBlock &block : tagBlocks(body, tag, QStringLiteral(R"((?:\s+([^>]*))?>)"), Qt::CaseSensitive)) {
+        TagFields fields = ActionTagGrammar::parseFields(block.inner(body));
+        const TagFields attributes = ActionTagGrammar::parseTagAttributes(block.opening.capturedView(1));
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            if (!fields.contains(it.key()))
+                fields.insert(it.key(), it.value());
+        }
+        out.append({block, std::move(fields)});
+    }
+    return out;
+}
 
 QString walkProposalTag(const QString &tag, const QString &body, const Take &take)
 {

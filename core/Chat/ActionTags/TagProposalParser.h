@@ -5,6 +5,9 @@
 // this is for callers that hold a reply and no chat.
 
 #include "core/Chat/ActionTags/ProposalBuilders.h"
+#include "core/Chat/ActionTags/TagPatterns.h"
+#include "core/Chat/Payloads/DelegationPayloads.h"
+#include "core/Chat/Payloads/SaveSkillProposalPayload.h"
 
 #include <QList>
 #include <QString>
@@ -40,12 +43,36 @@ struct Result
     bool operator==(const Result &) const = default;
 };
 
+// One block of a proposal tag with its fields: the child elements, then the attributes of the
+// opening that no element names.
+struct ProposalBlock
+{
+    TagPatterns::TagBlock block;
+    TagFields fields;
+};
+
+// Every block of `tag` ("<tag>" or "<tag attributes>", exact letter case, to "</tag>"), in text order.
+QList<ProposalBlock> proposalBlocks(const QString &tag, const QString &body);
+
 // Every block of a proposal tag ("<tag>" or "<tag attributes>", exact letter case, to "</tag>"), last
 // to first, replaced by what `take` returns for its builder's outcome. The builder sees the child
 // elements, then the attributes of the opening that no element names. A tag the core builds no
 // proposal for comes back untouched: those of the organisation policy plans are walked once their
 // builders are wired in.
 QString walkProposalTag(const QString &tag, const QString &body, const std::function<QString(const Outcome &)> &take);
+
+inline const QString malformedDelegationLine
+    = QStringLiteral("_✗ Couldn't read delegation tag — missing channel or recipient_");
+// A delegation's draft; none when the channel names no thread channel or to or body is empty.
+std::optional<DraftPayload> draftFromDelegation(const TagFields &fields);
+// The inner text of the first block of `tag` (opening "<tag" + word boundary, any letter case), with
+// every block of it taken out of `body`; none when there is none.
+std::optional<QString> takeFirstBlockInner(QString &body, const QString &tag);
+// An edit_skill tag's card for the session; none without skill_id or without both name and
+// instructions.
+std::optional<SaveSkillProposalPayload> editSkillProposal(const TagFields &fields, const QString &sessionId);
+// The non-blank names of every used_skill tag in text order, every tag taken out of `body`.
+QStringList takeUsedSkillNames(QString &body);
 
 Result intercept(const QString &body, Phase phase, const std::optional<Context> &context = std::nullopt);
 

@@ -5,6 +5,7 @@
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
+#include "app/Services/ActionInterceptor/ActionInterceptor.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Services/Instance/ConnectionStore.h"
@@ -12,11 +13,13 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
+#include "tests/support/ScriptedActionPlugin.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tools/devbackend/ChatRoutes.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/InstanceRoutes.h"
+#include "tools/devbackend/ScriptedReplies.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -43,7 +46,7 @@ protected:
     ChatViewModel &vm()
     {
         if (!m_vm)
-            m_vm = std::make_unique<ChatViewModel>();
+            m_vm = std::make_unique<ChatViewModel>(collaborators);
         return *m_vm;
     }
 
@@ -104,6 +107,7 @@ protected:
         return out;
     }
 
+    ChatViewModel::Collaborators collaborators; // the application's own where empty
     ScopedChatEnvironment env;
     ScopedManualClock clock;
     ScopedTokenProvider tokens;
@@ -268,3 +272,60 @@ TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)
 }
 
 } // namespace
+
+TEST_F(ChatViewModelEndToEnd, AReplysTagsBecomeCardsAndLinesAndSendNothing)
+{
+    const auto calls = std::make_shared<QList<PluginCall>>();
+    const ActionExecution remembered{true, QStringLiteral("_✓ Remembered Ann's nickname_"), {}};
+    const ActionExecution sent{true, QStringLiteral("_✓ Sent_"), {}};
+    collaborators.interception = std::make_shared<ActionInterceptor>(
+        scriptedPlugins({{QStringLiteral("remember"), remembered}, {QStringLiteral("message"), sent}}, calls));
+    db::scriptGatewayAnswers(backend, {db::ScriptedReplies::mixedTurn()});
+    QList<ChatViewModel::InsertedProposal> handed;
+    vm().pendingVoiceProposalHandler = [&](QList<ChatViewModel::InsertedProposal> proposals) { handed = proposals; };
+
+    ASSERT_TRUE(type(QStringLiteral("book it and tell Bo")));
+    ASSERT_TRUE(settle());
+
+    // The reply, then its cards; the draft lives in Bo's thread and shows here through its mirror.
+    ASSERT_EQ(replies().size(), 4);
+    const ChatMessage reply = replies().first();
+    // Each tag's place takes its line, so the two adjacent blocks' lines stand side by side.
+    EXPECT_EQ(reply.body, QStringLiteral("Booked and drafted.\n_✓ Remembered Ann's nickname_"
+                                         "_✗ Message not sent — direct sends need a draft you approve_"));
+    EXPECT_EQ(reply.usedSkill, QStringLiteral("weekly-brief"));
+    ASSERT_TRUE(reply.driveFiles);
+    ASSERT_EQ(reply.driveFiles->size(), 1);
+    EXPECT_EQ(reply.driveFiles->first().fileId, QStringLiteral("d1"));
+
+    // Delegations open the proposals; the cards follow the reply in pass order.
+    ASSERT_EQ(handed.size(), 2);
+    EXPECT_TRUE(std::holds_alternative<InsertedDraft>(handed[0].value()));
+    EXPECT_TRUE(std::holds_alternative<InsertedCard<CalendarProposalPayload>>(handed[1].value()));
+    QList<MessageKind> after;
+    bool seenReply = false;
+    for (const ChatMessage &m : vm().messages()) {
+        if (seenReply)
+            after.append(m.resolvedKind());
+        seenReply = seenReply || m.id == reply.id;
+    }
+    EXPECT_EQ(after, (QList<MessageKind>{MessageKind::draft, MessageKind::calendarProposal,
+                                         MessageKind::calendarEventsView}));
+    const ChatMessage *events = nullptr;
+    for (const ChatMessage &m : vm().messages()) {
+        if (m.resolvedKind() == MessageKind::calendarEventsView)
+            events = &m;
+    }
+    ASSERT_TRUE(events);
+    const auto card = ProposalPayloadKinds::decodeAs<CalendarEventsViewPayload>(*events->payload);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->rangeLabel, QStringLiteral("this week"));
+    ASSERT_EQ(card->events.size(), 1);
+    EXPECT_EQ(card->events.first().summary, QStringLiteral("Standup"));
+
+    // Only the memory ran; the message block never reached its plugin and nothing was sent.
+    ASSERT_EQ(calls->size(), 1);
+    EXPECT_EQ(calls->first().tag, QStringLiteral("remember"));
+    for (const db::SeenRequest &seen : backend.requests())
+        EXPECT_EQ(seen.path.find("send"), std::string::npos) << seen.path;
+}

@@ -2,6 +2,8 @@
 
 #include "core/Chat/ActionTags/ActionTagPrompt.h"
 #include "tests/support/FakeInterceptionChat.h"
+#include "tests/support/ScriptedActionPlugin.h"
+#include "tests/support/WaitForTask.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,15 @@ using Phase = ActionInterception::Phase;
 const QString calendarTag = QStringLiteral(
     "<calendar><title>Review</title><start>2030-03-04T10:00:00Z</start><end>2030-03-04T11:00:00Z</end></calendar>");
 const QString slackTag = QStringLiteral("<slack><to>U1</to><body>hi</body></slack>");
+
+// One interception run to its end with the given plugins (stand-ins when none).
+ActionInterception::InterceptResult run(const QString &text, const std::optional<QString> &thread,
+                                        InterceptionChat *chat, const QList<ToolCallRecord> &toolCalls, Phase phase,
+                                        ActionPluginFactory::Make make = ActionPluginFactory::make)
+{
+    ActionInterceptor interceptor(std::move(make));
+    return test::waitForTask(interceptor.interceptWith(text, thread, chat, {}, toolCalls, phase));
+}
 
 QStringList kinds(const QList<ActionInterception::ActionLog> &actions)
 {
@@ -28,7 +39,7 @@ QStringList kinds(const QList<ActionInterception::ActionLog> &actions)
 TEST(ActionInterceptor, NoTagsComeBackUnchanged)
 {
     test::FakeInterceptionChat chat;
-    const auto result = ActionInterceptor().run(QStringLiteral("Plain."), std::nullopt, &chat, {}, Phase::finishedReply);
+    const auto result = run(QStringLiteral("Plain."), std::nullopt, &chat, {}, Phase::finishedReply);
     EXPECT_EQ(result.rewrittenBody, QStringLiteral("Plain."));
     EXPECT_TRUE(result.actions.isEmpty());
     EXPECT_TRUE(result.proposals.isEmpty());
@@ -41,7 +52,7 @@ TEST(ActionInterceptor, ProposalsInPassOrderLogsInDocumentOrder)
 {
     test::FakeInterceptionChat chat;
     const QString reply = slackTag + QStringLiteral("Two.") + calendarTag + calendarTag;
-    const auto result = ActionInterceptor().run(reply, QStringLiteral("t9"), &chat, {}, Phase::finishedReply);
+    const auto result = run(reply, QStringLiteral("t9"), &chat, {}, Phase::finishedReply);
     EXPECT_EQ(result.rewrittenBody, QStringLiteral("Two."));
     ASSERT_EQ(result.proposals.size(), 3);
     // Cards are inserted last tag first; the returned lists are in document order.
@@ -56,7 +67,7 @@ TEST(ActionInterceptor, ProposalsInPassOrderLogsInDocumentOrder)
 TEST(ActionInterceptor, RefusalsLeaveTheirLine)
 {
     test::FakeInterceptionChat chat;
-    const auto result = ActionInterceptor().run(QStringLiteral("x <slack><to>U1</to></slack> y"), std::nullopt, &chat,
+    const auto result = run(QStringLiteral("x <slack><to>U1</to></slack> y"), std::nullopt, &chat,
                                                 {}, Phase::finishedReply);
     const QString line = QStringLiteral("_✗ Slack draft failed: missing to / body_");
     EXPECT_EQ(result.rewrittenBody, QStringLiteral("x ") + line + QStringLiteral(" y"));
@@ -98,14 +109,14 @@ TEST(ActionInterceptor, ImmediateTagsTable)
     for (const Case &c : cases) {
         test::FakeInterceptionChat chat;
         const auto result
-            = ActionInterceptor().run(c.reply, std::nullopt, c.withChat ? &chat : nullptr, {}, Phase::finishedReply);
+            = run(c.reply, std::nullopt, c.withChat ? &chat : nullptr, {}, Phase::finishedReply);
         EXPECT_EQ(result.rewrittenBody, c.body) << c.name;
         EXPECT_EQ(kinds(result.actions), c.kinds) << c.name;
         for (const auto &entry : result.actions)
             EXPECT_FALSE(entry.success) << c.name;
     }
 
-    const auto chatFree = ActionInterceptor().run(QStringLiteral("<gmail><to>x</to></gmail>"), std::nullopt, nullptr,
+    const auto chatFree = run(QStringLiteral("<gmail><to>x</to></gmail>"), std::nullopt, nullptr,
                                                   {}, Phase::finishedReply);
     ASSERT_EQ(chatFree.actions.size(), 1);
     EXPECT_EQ(chatFree.actions[0].details.value(QStringLiteral("error")),
@@ -119,7 +130,7 @@ TEST(ActionInterceptor, HandoffChipsAndOrphans)
     const QString reply = QStringLiteral(
         "<project_handoff project_id=\"p1\"/><project_handoff project_id=\"p2\"/>Files:\n"
         "<drive_file id=\"d1\" name=\"Plan\"/>\n<slack><to>U1</to>");
-    const auto terminal = ActionInterceptor().run(reply, std::nullopt, &chat, {}, Phase::finishedReply);
+    const auto terminal = run(reply, std::nullopt, &chat, {}, Phase::finishedReply);
     EXPECT_EQ(terminal.rewrittenBody, QStringLiteral("Files:"));
     EXPECT_EQ(chat.suggestions, (QList<test::FakeInterceptionChat::Suggestion>{{"p1", "assistant"}}));
     ASSERT_EQ(terminal.driveFiles.size(), 1);
@@ -127,7 +138,7 @@ TEST(ActionInterceptor, HandoffChipsAndOrphans)
     EXPECT_EQ(kinds(terminal.actions), (QStringList{"project_handoff", "slack_truncated"}));
     EXPECT_TRUE(terminal.actions[1].resultLine.isEmpty());
 
-    const auto streaming = ActionInterceptor().run(reply, std::nullopt, &chat, {}, Phase::streaming);
+    const auto streaming = run(reply, std::nullopt, &chat, {}, Phase::streaming);
     EXPECT_TRUE(streaming.rewrittenBody.endsWith(QLatin1String("<slack><to>U1</to>")));
 }
 

@@ -1,0 +1,64 @@
+#include "core/Chat/ActionTags/IntegrationWriteFacts.h"
+
+#include "core/Services/Coding/Graphemes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <algorithm>
+
+namespace quillstead::IntegrationWriteFacts {
+
+QList<Fact> facts(const std::optional<QString> &bodyJson, qsizetype limit)
+{
+    if (!bodyJson || bodyJson->isEmpty())
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(bodyJson->toUtf8());
+    if (!document.isObject())
+        return {};
+    const QJsonObject object = document.object();
+    QStringList keys = object.keys();
+    // Code-point order: UTF-16 order differs for characters beyond the basic plane.
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+    QList<Fact> out;
+    for (const QString &key : keys.first(std::min(limit, keys.size())))
+        out.append({key, display(object.value(key))});
+    return out;
+}
+
+std::optional<QString> prettyBody(const std::optional<QString> &bodyJson)
+{
+    if (!bodyJson || bodyJson->isEmpty())
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(bodyJson->toUtf8());
+    if (document.isNull())
+        return *bodyJson;
+    return QString::fromUtf8(document.toJson(QJsonDocument::Indented)).trimmed();
+}
+
+QString display(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::String: {
+        const Graphemes text(value.toString());
+        return text.count() <= maxValueChars ? value.toString() : text.left(maxValueChars) + QStringLiteral("…");
+    }
+    case QJsonValue::Array: {
+        const qsizetype count = value.toArray().size();
+        return QStringLiteral("[%1 item%2]").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+    }
+    case QJsonValue::Object:
+        return QStringLiteral("{…}");
+    }
+    return value.toVariant().toString();
+}
+
+} // namespace quillstead::IntegrationWriteFacts

@@ -1,0 +1,193 @@
+#include "core/Plugins/ActionPluginFactory.h"
+
+#include "core/Chat/ActionTags/ActionTagPrompt.h"
+#include "core/Chat/ActionTags/ApprovalRequestParsing.h"
+#include "core/Chat/ActionTags/ConnectIntegrationProposal.h"
+#include "core/Chat/ActionTags/ProposalBuilders.h"
+#include "core/Plugins/BrowserHandoffPlan.h"
+#include "core/Plugins/GmailModifyPlan.h"
+#include "core/Plugins/LinearIssuePlan.h"
+#include "core/Plugins/PurchasePlan.h"
+#include "core/Plugins/VaultRequestPlan.h"
+
+namespace quillstead::ActionPluginFactory {
+
+namespace {
+
+const QString notAvailable = QStringLiteral("not available on this computer yet");
+
+// Why a proposal tag's immediate execution refuses: its cards come from the proposal passes.
+QString proposalRefusal(const QString &tag)
+{
+    if (tag == QLatin1String("connect_integration"))
+        return QStringLiteral("connect_integration uses propose path");
+    if (tag == QLatin1String("integration_write"))
+        return QStringLiteral("integration_write uses propose/apply path");
+    if (tag == QLatin1String("approval"))
+        return QStringLiteral("approval uses the propose/apply path");
+    return tag + QStringLiteral(" plugin uses propose/apply path");
+}
+
+template <typename P>
+using Builder = std::function<PlanParseResult<P>(const TagFields &)>;
+
+// A core builder's outcome as the plan result of its payload type.
+template <typename P>
+Builder<P> fromCore(TagProposalParser::Outcome (*build)(const TagFields &))
+{
+    return [build](const TagFields &fields) {
+        const TagProposalParser::Outcome outcome = build(fields);
+        if (!outcome.isProposal() || !outcome.payload)
+            return PlanParseResult<P>::error(outcome.error);
+        return PlanParseResult<P>::proposal(std::get<P>(*outcome.payload));
+    };
+}
+
+template <typename P>
+class StandInProposalPlugin final : public ProposalPlugin<P>
+{
+public:
+    StandInProposalPlugin(QString tag, Builder<P> build)
+        : m_tag(std::move(tag))
+        , m_fragment(ActionTagPrompt::fragment(m_tag))
+        , m_build(std::move(build))
+    {
+    }
+
+    QString tagName() const override { return m_tag; }
+    QString systemPromptFragment() const override { return m_fragment; }
+    QCoro::Task<ActionExecution> execute(TagFields, PolicyContext) override
+    {
+        co_return ActionExecution::failed(QString(), proposalRefusal(m_tag));
+    }
+    QCoro::Task<PlanParseResult<P>> propose(TagFields fields) override { co_return m_build(fields); }
+    QCoro::Task<ProposalApplication> apply(P, PolicyContext) override
+    {
+        co_return ProposalApplication{ProposalStatus::failed, notAvailable};
+    }
+
+private:
+    QString m_tag;
+    QString m_fragment;
+    Builder<P> m_build;
+};
+
+// An immediate tag with nothing behind it yet: every execution
+// refuses with the given line and error.
+class RefusingPlugin final : public ActionPlugin
+{
+public:
+    RefusingPlugin(QString tag, QString line, QString error)
+        : m_tag(std::move(tag))
+        , m_fragment(ActionTagPrompt::fragment(m_tag))
+        , m_line(std::move(line))
+        , m_error(std::move(error))
+    {
+    }
+
+    QString tagName() const override { return m_tag; }
+    QString systemPromptFragment() const override { return m_fragment; }
+    QCoro::Task<ActionExecution> execute(TagFields, PolicyContext) override
+    {
+        co_return ActionExecution::failed(m_line, m_error);
+    }
+
+private:
+    QString m_tag;
+    QString m_fragment;
+    QString m_line;
+    QString m_error;
+};
+
+template <typename P>
+std::unique_ptr<ActionPlugin> proposing(const QString &tag, Builder<P> build)
+{
+    return std::make_unique<StandInProposalPlugin<P>>(tag, std::move(build));
+}
+
+} // namespace
+
+const QStringList &registryTags()
+{
+    static const QStringList tags = {
+        QStringLiteral("message"),         QStringLiteral("imessage"),       QStringLiteral("slack"),
+        QStringLiteral("gmail"),           QStringLiteral("gmail_modify"),   QStringLiteral("linear_issue"),
+        QStringLiteral("browser_handoff"), QStringLiteral("browser_approval"), QStringLiteral("vault_request"),
+        QStringLiteral("outlook"),         QStringLiteral("teams"),          QStringLiteral("calendar"),
+        QStringLiteral("drive"),           QStringLiteral("remember"),       QStringLiteral("reminder"),
+        QStringLiteral("cron"),            QStringLiteral("connect_integration"), QStringLiteral("integration_write"),
+        QStringLiteral("approval"),
+    };
+    return tags;
+}
+
+const QStringList &directSendTags()
+{
+    static const QStringList tags = {QStringLiteral("message"), QStringLiteral("imessage"), QStringLiteral("outlook"),
+                                     QStringLiteral("teams")};
+    return tags;
+}
+
+std::unique_ptr<ActionPlugin> make(const QString &tag)
+{
+    using namespace TagProposalParser;
+    if (tag == QLatin1String("calendar"))
+        return proposing<CalendarProposalPayload>(tag, fromCore<CalendarProposalPayload>(proposeCalendar));
+    if (tag == QLatin1String("cron"))
+        return proposing<CronProposalPayload>(tag, fromCore<CronProposalPayload>(proposeCron));
+    if (tag == QLatin1String("reminder"))
+        return proposing<ReminderProposalPayload>(tag, fromCore<ReminderProposalPayload>(proposeReminder));
+    if (tag == QLatin1String("gmail"))
+        return proposing<EmailProposalPayload>(tag, fromCore<EmailProposalPayload>(proposeGmail));
+    if (tag == QLatin1String("slack"))
+        return proposing<SlackProposalPayload>(tag, fromCore<SlackProposalPayload>(proposeSlack));
+    if (tag == QLatin1String("drive"))
+        return proposing<DriveProposalPayload>(tag, fromCore<DriveProposalPayload>(proposeDrive));
+    if (tag == QLatin1String("integration_write"))
+        return proposing<IntegrationWritePayload>(tag, fromCore<IntegrationWritePayload>(proposeIntegrationWrite));
+    if (tag == QLatin1String("gmail_modify"))
+        return proposing<GmailModifyProposalPayload>(tag, GmailModifyPlan::parse);
+    if (tag == QLatin1String("linear_issue"))
+        return proposing<LinearIssueProposalPayload>(tag, LinearIssuePlan::parse);
+    if (tag == QLatin1String("browser_handoff"))
+        return proposing<BrowserHandoffProposalPayload>(tag, BrowserHandoffPlan::parse);
+    if (tag == QLatin1String("browser_approval"))
+        return proposing<BrowserApprovalProposalPayload>(tag, PurchasePlan::parse);
+    if (tag == QLatin1String("vault_request"))
+        return proposing<VaultRequestProposalPayload>(tag, VaultRequestPlan::parse);
+    if (tag == QLatin1String("approval"))
+        return proposing<ApprovalRequestPayload>(tag, ApprovalRequestParsing::parse);
+    if (tag == QLatin1String("connect_integration"))
+        return proposing<ConnectIntegrationPayload>(tag, ConnectIntegrationProposal::propose);
+    if (tag == QLatin1String("remember")) {
+        const QString line = QStringLiteral("_✗ Couldn't remember that — contact memory isn't available_");
+        return std::make_unique<RefusingPlugin>(tag, line, line);
+    }
+    if (directSendTags().contains(tag)) {
+        const QString line = QStringLiteral("_✗ Message not sent — sending isn't available on this computer yet_");
+        return std::make_unique<RefusingPlugin>(tag, line, line);
+    }
+    return nullptr;
+}
+
+Registry registry(const Make &make)
+{
+    Registry plugins;
+    for (const QString &tag : registryTags()) {
+        if (std::unique_ptr<ActionPlugin> plugin = make(tag))
+            plugins.push_back(std::move(plugin));
+    }
+    return plugins;
+}
+
+QStringList promptFragments(const Registry &registry)
+{
+    QStringList fragments;
+    for (const std::unique_ptr<ActionPlugin> &plugin : registry) {
+        if (!directSendTags().contains(plugin->tagName()))
+            fragments.append(plugin->systemPromptFragment());
+    }
+    return fragments;
+}
+
+} // namespace quillstead::ActionPluginFactory

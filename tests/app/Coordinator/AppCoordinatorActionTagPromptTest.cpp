@@ -1,0 +1,28 @@
+#include "core/Chat/ActionTags/ActionTagPrompt.h"
+#include "core/Chat/Transport/ChatSystemPrompts.h"
+#include "tests/app/Coordinator/CoordinatorFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+
+TEST(AppCoordinatorActionTagPrompt, PublishedWithTheHotkeyLabelAndRepublishedOnItsChange)
+{
+    const QString before = ChatSystemPrompts::actionTagPrompt();
+    {
+        CoordinatorFixture fixture;
+        fixture.make();
+        const QString published = ChatSystemPrompts::actionTagPrompt();
+        EXPECT_FALSE(published.contains(ActionTagPrompt::promptToken));
+        EXPECT_EQ(published.count(QStringLiteral("Right Option")), 3);
+        EXPECT_EQ(published, ActionTagPrompt::withHotkey(ActionTagPrompt::assembledPrompt(), QStringLiteral("Right Option")));
+
+        ASSERT_TRUE(fixture.voice->onHotkeyLabelChanged);
+        fixture.voice->onHotkeyLabelChanged(QStringLiteral("Hyper+K"));
+        const QString changed = ChatSystemPrompts::actionTagPrompt();
+        EXPECT_EQ(changed.count(QStringLiteral("Hyper+K")), 3);
+        EXPECT_FALSE(changed.contains(QStringLiteral("Right Option")));
+    }
+    ChatSystemPrompts::setActionTagPrompt(before);
+}
