@@ -1,6 +1,7 @@
 #include "app/Main/MainContentViews.h"
 
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/Composer/ComposerView.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Main/Thread/ThreadPaneBinder.h"
 
@@ -13,7 +14,11 @@ MainContentViews::MainContentViews(std::shared_ptr<ShellViews> others)
 
 QWidget *MainContentViews::createMainContent(AppCoordinator &coordinator, QWidget *parent)
 {
-    return ThreadPaneBinder::createPane(coordinator.chat(), parent);
+    ThreadPane *pane = ThreadPaneBinder::createPane(coordinator.chat(), parent);
+    auto *composer = new ComposerView;
+    bindComposer(*composer, coordinator.chat(), &coordinator);
+    pane->setComposer(composer);
+    return pane;
 }
 
 QWidget *MainContentViews::createDiagnosticsContent(AppCoordinator &coordinator, QWidget *parent)
