@@ -144,7 +144,9 @@ BENCHMARK(BM_KeyEventWithoutPresenceMonitor)->Unit(benchmark::kNanosecond);
 
 void BM_KeyEventWithPresenceMonitor(benchmark::State &state)
 {
-    // Signed in (stored tokens), started and idle, and one probe just made.
+    // Signed in (stored tokens in the in-memory keychain, installed first: a filtered run starts
+    // here), started and idle, and one probe just made.
+    BenchChatEnvironment::get();
     const QString claims = QString::fromLatin1(
         QJsonDocument(QJsonObject{{QStringLiteral("sub"), QStringLiteral("bench-user")},
                                   {QStringLiteral("exp"), QDateTime::currentSecsSinceEpoch() + 3600}})

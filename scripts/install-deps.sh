@@ -20,6 +20,8 @@ PACKAGES=(
   # desktop services
   libx11-dev libxtst-dev libxss-dev libatspi2.0-dev libtesseract-dev libopus-dev
   dbus dbus-x11
+  # the smoke test: a virtual X server and a window finder
+  xvfb xdotool python3
   # tests and benchmarks
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   # the markdown benchmark measures against this parser (bench only)

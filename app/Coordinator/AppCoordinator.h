@@ -176,7 +176,7 @@ public:
     void checkWaitlistAdmission(bool force);
     void nudgeInstanceWake();
     // The input monitor's cheap pre-check: false while the last probe is under a minute old, which
-    // the full guard would refuse anyway.
+    // the full guard would refuse anyway. Reads only the monotonic clock: it runs on every key.
     bool wakeNudgeMightProbe() const;
     void enterAccessibilityPermissionGate();
     void openIntegrations(const std::optional<QString> &provider, bool autoConnect);
@@ -270,6 +270,7 @@ private:
     std::optional<GettingToKnowYouLaunch> m_gettingToKnowYou;
     bool m_wakeNudgeProbeInFlight = false;
     std::optional<qint64> m_lastWakeNudgeProbeAtMs; // since 1970, as the nudge policy reads it
+    std::optional<qint64> m_wakeNudgeQuietUntilMs;  // monotonic: a minute after the last probe
     PresenceMonitor *m_presenceEventMonitor = nullptr; // parent: this
     bool m_showSettingsSheet = false;
     std::optional<IntegrationsSheetRequest> m_integrationsSheetRequest;

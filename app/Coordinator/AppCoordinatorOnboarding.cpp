@@ -144,10 +144,7 @@ bool AppCoordinator::wakeNudgeMightProbe() const
 {
     if (m_wakeNudgeProbeInFlight)
         return false;
-    if (!m_lastWakeNudgeProbeAtMs)
-        return true;
-    // A probe under a minute ago, or in the future, is refused by the policy too.
-    return nowMs() - *m_lastWakeNudgeProbeAtMs >= WakeNudgePolicy::minProbeIntervalMs;
+    return !m_wakeNudgeQuietUntilMs || Clock::shared().monotonicMs() >= *m_wakeNudgeQuietUntilMs;
 }
 
 void AppCoordinator::nudgeInstanceWake()
@@ -163,6 +160,7 @@ void AppCoordinator::nudgeInstanceWake()
                                       m_lastWakeNudgeProbeAtMs, now))
         return;
     m_lastWakeNudgeProbeAtMs = now;
+    m_wakeNudgeQuietUntilMs = Clock::shared().monotonicMs() + WakeNudgePolicy::minProbeIntervalMs;
     m_wakeNudgeProbeInFlight = true;
     qCInfo(Log::app, "presence nudge: probing the instance");
     detach(runWakeProbe(QPointer<AppCoordinator>(this)), "AppCoordinator.wakeProbe");

@@ -15,6 +15,7 @@
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Instance/ConnectionStore.h"
+#include "core/Services/Policy/EffectivePolicyStore.h"
 #include "platform/Desktop/UserIdleSource.h"
 
 #include <QGuiApplication>
@@ -118,8 +119,7 @@ QCoro::Task<void> AppCoordinator::runActivation(QPointer<AppCoordinator> self)
     self->checkWaitlistAdmission(false);
     if (!self->m_auth.isSignedIn())
         co_return;
-    const std::shared_ptr<PolicyService> policy = self->m_services.policy;
-    co_await policy->refreshIfStale();
+    co_await EffectivePolicyStore::shared().refreshIfStale();
     if (self)
         self->m_services.proposals->recheckPendingPurchaseApprovals();
 }
@@ -131,7 +131,7 @@ void AppCoordinator::routeSignedInSession()
     detach(m_settings.hydrate(), "UserSettingsStore.hydrate");
     detach(flushPendingConsent(self), "AppCoordinator.flushPendingConsent");
     m_services.memory->refreshDigest(true);
-    m_services.policy->refresh();
+    detach(EffectivePolicyStore::shared().refresh(), "EffectivePolicyStore.refresh");
     m_services.contacts->syncContacts();
     m_services.catchup->startSchedule();
     m_services.calendar->sync();
@@ -266,7 +266,7 @@ void AppCoordinator::handleSignedOut()
         m_onboardingProgress.snapshotLatches(CoordinatorKeys::accountLatchKeys, bound);
     setDidCompleteOnboarding(false);
     m_services.memory->resetDigest();
-    m_services.policy->reset();
+    EffectivePolicyStore::shared().reset();
     for (const QString &key : {CoordinatorKeys::tourSeen, CoordinatorKeys::dictationHotkeyShown,
                                CoordinatorKeys::skipAssistantSetup, CoordinatorKeys::waitlistedForBox})
         m_defaults.remove(key);

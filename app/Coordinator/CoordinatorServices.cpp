@@ -51,21 +51,6 @@ private:
     OnceLog m_log;
 };
 
-class NullPolicyService final : public PolicyService
-{
-public:
-    void refresh() override { m_log.say("policy: organisation policy not built yet — refresh skipped"); }
-    QCoro::Task<void> refreshIfStale() override
-    {
-        refresh();
-        co_return;
-    }
-    void reset() override { m_reset.say("policy: organisation policy not built yet — reset skipped"); }
-
-private:
-    OnceLog m_log, m_reset;
-};
-
 class NullProposalActions final : public ProposalActions
 {
 public:
@@ -177,7 +162,6 @@ CoordinatorServices &CoordinatorServices::withNullsForMissing()
     fill<NullVoiceServices>(voice);
     fill<NullHudService>(hud);
     fill<AssembledActionTagPrompt>(actionTagPrompt);
-    fill<NullPolicyService>(policy);
     fill<NullProposalActions>(proposals);
     fill<NullContactsServices>(contacts);
     fill<NullCatchupService>(catchup);

@@ -73,16 +73,6 @@ public:
     virtual QString systemPrompt() = 0;
 };
 
-// The organisation policy in force.
-class PolicyService
-{
-public:
-    virtual ~PolicyService() = default;
-    virtual void refresh() = 0;
-    virtual QCoro::Task<void> refreshIfStale() = 0;
-    virtual void reset() = 0;
-};
-
 // What the coordinator asks of the chat's proposal handling.
 class ProposalActions
 {
@@ -159,7 +149,6 @@ struct CoordinatorServices
     std::shared_ptr<VoiceServices> voice;
     std::shared_ptr<HudService> hud;
     std::shared_ptr<ActionTagPromptSource> actionTagPrompt;
-    std::shared_ptr<PolicyService> policy;
     std::shared_ptr<ProposalActions> proposals;
     std::shared_ptr<ContactsServices> contacts;
     std::shared_ptr<CatchupService> catchup;

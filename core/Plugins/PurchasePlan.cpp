@@ -1,6 +1,7 @@
 #include "core/Plugins/PurchasePlan.h"
 
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Send/MoneyApprovalClient.h"
 
 namespace quillstead {
 
@@ -96,6 +97,28 @@ bool shouldCheck(const BrowserApprovalProposalPayload &payload, const QDateTime 
 {
     return isWaiting(payload)
         && (!payload.adminApprovalSince || secondsSince1970(now) - *payload.adminApprovalSince < maxWait);
+}
+
+Result classify(int status, const QByteArray &data)
+{
+    using Kind = MoneyApprovalClient::Outcome::Kind;
+    const MoneyApprovalClient::Outcome outcome = MoneyApprovalClient::outcome(status, data);
+    switch (outcome.kind) {
+    case Kind::approved:
+        return Result::minted(outcome.text);
+    case Kind::failed:
+    case Kind::pendingAdminApproval:
+        return Result::stillWaiting();
+    case Kind::approvalNotAvailable:
+        if (outcome.approvalStatus == QStringLiteral("denied"))
+            return Result::declined();
+        if (outcome.approvalStatus == QStringLiteral("expired") || outcome.approvalStatus == QStringLiteral("consumed"))
+            return Result::expired();
+        return Result::stillWaiting();
+    case Kind::policyBlocked:
+        return Result::blocked();
+    }
+    return Result::stillWaiting();
 }
 
 void apply(const Result &result, BrowserApprovalProposalPayload &payload, const QDateTime &now)

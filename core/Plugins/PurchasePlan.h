@@ -6,6 +6,7 @@
 #include "core/Chat/Payloads/BrowserProposalPayloads.h"
 #include "core/Plugins/TagFields.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -75,6 +76,9 @@ inline const QString expiredCopy = QStringLiteral("This approval request expired
 // Applied, with an admin approval id, no token and no recorded decision.
 bool isWaiting(const BrowserApprovalProposalPayload &payload);
 bool shouldCheck(const BrowserApprovalProposalPayload &payload, const QDateTime &now);
+// One answer of the money-action endpoint to a redeem. A failure never ends a wait: only a token,
+// the admin's or the organisation's refusal and a lapsed request do.
+Result classify(int status, const QByteArray &data);
 // Records the start of the wait when it has none, then the result. Only the backend's explicit
 // answers and the maximum wait end a wait.
 void apply(const Result &result, BrowserApprovalProposalPayload &payload, const QDateTime &now);

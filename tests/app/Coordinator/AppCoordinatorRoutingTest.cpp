@@ -5,6 +5,7 @@
 
 using namespace quillstead;
 using namespace quillstead::test;
+using namespace std::chrono_literals;
 using Answer = ScriptedInstance::Answer;
 using Case = CoordinatorPhase::Case;
 
@@ -111,7 +112,7 @@ TEST(CoordinatorStart, RunsOncePerProcess)
     processEventsUntil([] { return false; }, 20);
     EXPECT_EQ(f.instance->wakes.size(), 1) << "a second start probed again";
     EXPECT_EQ(f.background->catchupStarts, 1) << "a second start restarted the background work";
-    EXPECT_EQ(f.background->policyRefreshes, 1);
+    EXPECT_EQ(f.policy.fetches, 1);
     EXPECT_TRUE(log.messages().contains(
         QStringLiteral("start: ignored — the coordinator already started in this process")));
 }
@@ -167,6 +168,49 @@ TEST(CoordinatorStart, ActivityForTheUpdater)
     EXPECT_TRUE(coordinator.autoUpdateActivity().voiceOrApprovalBusy);
     coordinator.setPhase(CoordinatorPhase::approving(QStringLiteral("m1")));
     EXPECT_TRUE(coordinator.autoUpdateActivity().voiceOrApprovalBusy);
+}
+
+TEST(CoordinatorPolicy, RoutingRefreshesActivationRefreshesWhenStaleSignOutResets)
+{
+    CoordinatorFixture f;
+    f.policy.answer = *EffectivePolicy::decode(QByteArrayLiteral(R"({"org_id":"org-1","managed":true})"));
+    AppCoordinator *started = f.startIdle();
+    ASSERT_TRUE(started);
+    AppCoordinator &coordinator = *started;
+    ASSERT_TRUE(f.settleUntil([&] { return f.policy.fetches == 1; })) << "routing a signed-in session";
+    EXPECT_EQ(f.policy.store.policy().orgId, QStringLiteral("org-1"));
+
+    struct Step
+    {
+        const char *name;
+        std::chrono::milliseconds after;
+        int fetches;
+    };
+    const Step steps[] = {
+        {"59.9 s after the fetch: fresh", 59900ms, 1},
+        {"60.0 s after it: stale", 100ms, 2},
+        {"at once again: fresh", 0ms, 2},
+    };
+    int rechecks = f.proposals->purchaseRechecks;
+    for (const Step &step : steps) {
+        f.env.clock.clock.advance(step.after);
+        coordinator.applicationDidBecomeActive();
+        // Waiting purchases are rechecked once the refresh has ended, fresh or not.
+        ASSERT_TRUE(processEventsUntil([&] { return f.proposals->purchaseRechecks == rechecks + 1; })) << step.name;
+        rechecks = f.proposals->purchaseRechecks;
+        EXPECT_EQ(f.policy.fetches, step.fetches) << step.name;
+    }
+
+    f.auth->signOut();
+    ASSERT_TRUE(f.settleUntil([&] { return coordinator.phase().is(Case::onboarding); }));
+    EXPECT_FALSE(f.policy.store.isFresh());
+    EXPECT_EQ(f.policy.store.policy(), EffectivePolicy::unmanaged()) << "the departing account's policy was kept";
+
+    f.env.clock.clock.advance(61s);
+    coordinator.applicationDidBecomeActive();
+    processEventsUntil([] { return false; }, 20);
+    EXPECT_EQ(f.policy.fetches, 2) << "signed out: no refresh";
+    EXPECT_EQ(f.proposals->purchaseRechecks, rechecks);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Http/HttpClient.h"
 #include "core/Services/Instance/ConnectionStore.h"
+#include "core/Services/Policy/EffectivePolicyStore.h"
 #include "platform/Desktop/UserIdleSource.h"
 #include "platform/Permissions/PermissionProbes.h"
 #include "tests/support/QtPrinters.h"
@@ -42,6 +43,7 @@ protected:
                                                {AppConfig::ContactsApiBaseUrl, base},
                                                {AppConfig::ChatApiBaseUrl, base},
                                                {AppConfig::ApiBaseUrl, base},
+                                               {AppConfig::BillingApiBaseUrl, base},
                                                {AppConfig::WebBaseUrl, base}});
         probes.microphone = PermissionProbes::MicrophoneAuthorization::authorized;
         probes.accessibilityEnabled = true;
@@ -111,6 +113,9 @@ protected:
     UserSettingsStore settings{env.defaults.store()};
     InMemoryPermissionProbes probes;
     ChatStore store;
+    // The organisation policy as the application fetches it, from the stand-in.
+    EffectivePolicyStore policy;
+    SharedInstance<EffectivePolicyStore>::ScopedOverride policyInstalled{&policy};
     std::unique_ptr<AuthCore> auth;
     std::unique_ptr<AppCoordinator> coordinator;
     QList<QUrl> opened;
@@ -133,6 +138,8 @@ TEST_F(CoordinatorStandIn, SignInRoutingPollingSignOutAndBack)
     EXPECT_EQ(connections.connectionHost(), QStringLiteral("127.0.0.1:%1").arg(backend.port()));
     EXPECT_EQ(connections.lastKnownInstanceStatus(), QStringLiteral("running"));
     EXPECT_TRUE(waitFor([&] { return requestsTo("GET", "/v1/user/settings") == 1; })) << "the settings hydrate";
+    EXPECT_TRUE(waitFor([&] { return policy.isFresh(); })) << "the organisation policy";
+    EXPECT_EQ(requestsTo("GET", "/billing/org/policy/effective"), 1);
     EXPECT_EQ(requestsTo("GET", "/instance/me"), 1) << "the launch probe";
     // The chat reloads for the account: a pull and the default data's seeding reach the stand-in.
     EXPECT_TRUE(waitFor([&] { return requestsTo("GET", "/chat/sessions") >= 1; }));
@@ -153,6 +160,7 @@ TEST_F(CoordinatorStandIn, SignInRoutingPollingSignOutAndBack)
     EXPECT_FALSE(app.didCompleteOnboarding());
     EXPECT_FALSE(connections.connectionHost());
     EXPECT_FALSE(connections.lastKnownInstanceStatus());
+    EXPECT_FALSE(policy.isFresh());
     EXPECT_FALSE(env.defaults.store().contains(QStringLiteral("helpers.tour.v1.seen")));
     EXPECT_FALSE(env.defaults.store().contains(QStringLiteral("Quillstead.education.dictationHotkeyShown")));
 

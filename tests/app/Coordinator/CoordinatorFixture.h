@@ -12,6 +12,7 @@
 #include "core/Services/Instance/ConnectionStore.h"
 #include "platform/Desktop/UserIdleSource.h"
 #include "platform/Permissions/PermissionProbes.h"
+#include "tests/support/ScopedPolicyStore.h"
 #include "tests/support/ScriptedActionInterception.h"
 #include "tests/support/ScriptedTurnSource.h"
 #include "tests/support/SignInFixtures.h"
@@ -54,18 +55,16 @@ class RecordingProposals final : public ProposalActions
 {
 public:
     QStringList rejected;
+    int purchaseRechecks = 0;
     void rejectProposal(const QString &messageId) override { rejected << messageId; }
-    void recheckPendingPurchaseApprovals() override {}
+    void recheckPendingPurchaseApprovals() override { ++purchaseRechecks; }
 };
 
-class RecordingBackground final : public CatchupService, public PolicyService, public SetupServices
+class RecordingBackground final : public CatchupService, public SetupServices
 {
 public:
-    int catchupStarts = 0, policyRefreshes = 0, policyResets = 0, setupResets = 0;
+    int catchupStarts = 0, setupResets = 0;
     void startSchedule() override { ++catchupStarts; }
-    void refresh() override { ++policyRefreshes; }
-    QCoro::Task<void> refreshIfStale() override { co_return; }
-    void reset() override { ++policyResets; }
     void resetSetupTasks() override { ++setupResets; }
     void resetExternalTasks() override {}
     void acknowledgeLegalNotice(const QString &, const std::optional<QString> &) override {}
@@ -177,7 +176,6 @@ public:
         with.services.hud = hud;
         with.services.proposals = proposals;
         with.services.catchup = background;
-        with.services.policy = background;
         with.services.setup = background;
         coordinator = std::make_unique<AppCoordinator>(*auth, std::move(with));
         return *coordinator;
@@ -208,6 +206,8 @@ public:
     Defaults &defaults() { return env.defaults.store(); }
 
     SignInEnvironment env;
+    // The organisation policy the coordinator refreshes and resets.
+    ScopedPolicyStore policy;
     ConnectionStore connections{&env.defaults.store()};
     UserSettingsStore settings{env.defaults.store()};
     InMemoryPermissionProbes probes;

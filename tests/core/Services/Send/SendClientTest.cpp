@@ -1,7 +1,7 @@
-#include "core/Services/Policy/EffectivePolicyStore.h"
 #include "core/Services/Send/SendClient.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedChatBackend.h"
+#include "tests/support/ScopedPolicyStore.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/DevBackend.h"
@@ -39,13 +39,8 @@ protected:
     devbackend::DevBackend &backend = chat.backend;
     const bool started = chat.started;
     test::ScopedTokenProvider tokens;
-    // Refusals make the shared store refetch; this one never leaves the process.
-    int fetches = 0;
-    EffectivePolicyStore store{[this]() -> QCoro::Task<EffectivePolicy> {
-        ++fetches;
-        co_return EffectivePolicy::unmanaged();
-    }};
-    SharedInstance<EffectivePolicyStore>::ScopedOverride installed{&store};
+    // Refusals make the shared store refetch.
+    test::ScopedPolicyStore policy;
 
     void script(std::vector<ScriptedAnswer> answers)
     {
@@ -206,7 +201,7 @@ TEST_F(SendClientTest, APolicyRefusalLandsInTheContextPassedAndRefetches)
     EXPECT_EQ(failureOf(reply(), context)->kind(), Kind::policyBlocked);
     ASSERT_TRUE(context.recorder()->blocked());
     EXPECT_EQ(context.recorder()->blocked()->provider, QStringLiteral("slack"));
-    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(policy.fetches, 1);
 }
 
 } // namespace
