@@ -5,6 +5,7 @@ namespace quillstead::gallery {
 void registerAllViews(GalleryRegistry &registry)
 {
     registerDesignViews(registry);
+    registerThreadViews(registry);
 }
 
 } // namespace quillstead::gallery
