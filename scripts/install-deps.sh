@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-connectivity-dev qcoro-qt6-dev
   # image decoders beyond Qt's own (TIFF, WebP) for transcoding attachments
   qt6-image-formats-plugins
+  # the PDF page view of attachment previews
+  qt6-pdf-dev
   # the text faces and the symbol font the design tokens register at start-up
   fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont
   libgl-dev

@@ -138,6 +138,7 @@ constexpr auto entries = std::to_array<Entry>({
         {"person.crop.circle.badge.questionmark", 0xe94c}, // contact_support
         {"person.text.rectangle.fill", 0xea67}, // badge
         {"person.wave.2", 0xe91f}, // record_voice_over
+        {"photo", 0xe410}, // photo
         {"photo.fill", 0xe410}, // photo
         {"pin.slash", 0xe0c7}, // location_off
         {"play.fill", 0xe037}, // play_arrow
@@ -160,6 +161,7 @@ constexpr auto entries = std::to_array<Entry>({
         {"star.fill", 0xe838}, // star
         {"stop.circle.fill", 0xef71}, // stop_circle
         {"stop.fill", 0xe047}, // stop
+        {"tablecells", 0xe265}, // table_chart
         {"text.bubble.fill", 0xe0d8}, // textsms
         {"text.quote", 0xe244}, // format_quote
         {"trash", 0xe92e}, // delete_outline
@@ -187,7 +189,7 @@ void logUnknownOnce(QStringView symbol)
     if (logged.contains(name))
         return;
     logged.insert(name);
-    qCWarning(Log::app, "SymbolGlyphs: no glyph for symbol \"%s\"; drawing nothing", qPrintable(name));
+    qCWarning(Log::design, "SymbolGlyphs: no glyph for symbol \"%s\"; drawing nothing", qPrintable(name));
 }
 
 } // namespace

@@ -25,7 +25,10 @@ TEST(SymbolGlyphsTest, NamesTheViewsDrawHaveAGlyphInTheFont)
     for (const char *name : {"sparkles", "number", "message.fill", "envelope.fill", "text.bubble.fill",
                              "person.2.fill", "doc.fill", "rectangle.stack.fill", "text.quote", "chevron.down",
                              "chevron.up", "star.fill", "mappin.circle", "tray.full.fill", "lightbulb.max.fill",
-                             "calendar.badge.clock", "chart.line.uptrend.xyaxis"}) {
+                             "calendar.badge.clock", "chart.line.uptrend.xyaxis",
+                             // the Drive chips and attachment previews
+                             "doc.richtext", "tablecells", "rectangle.on.rectangle", "folder.fill", "photo", "film",
+                             "waveform", "doc", "doc.text", "arrow.down.circle.fill", "play.fill", "pause.fill"}) {
         const auto point = SymbolGlyphs::codePoint(QString::fromLatin1(name));
         ASSERT_TRUE(point.has_value()) << name;
         EXPECT_TRUE(raw.supportsCharacter(QChar(*point))) << name;
@@ -34,7 +37,7 @@ TEST(SymbolGlyphsTest, NamesTheViewsDrawHaveAGlyphInTheFont)
 
 TEST(SymbolGlyphsTest, UnknownNamesDrawNothingAndAreLoggedOnce)
 {
-    test::LogCapture log("com.quillstead.app");
+    test::LogCapture log("com.quillstead.design");
     QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {

@@ -2,6 +2,7 @@
 
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
+#include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/Routes.h"
 
 #include <QJsonDocument>
@@ -37,6 +38,7 @@ void DevBackend::registerRoutes()
     registerAccountRoutes(*this);
     registerMailThreadRoutes(*this);
     registerDevPagesRoutes(*this);
+    registerLinkImageRoutes(*this);
     registerIntegrationRoutes(*this);
     registerBillingRoutes(*this);
     registerSendRoutes(*this);

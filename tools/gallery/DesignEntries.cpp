@@ -21,21 +21,6 @@ namespace quillstead::gallery {
 
 namespace {
 
-// The view on a paper ground with a margin, so every image has the same surroundings.
-std::unique_ptr<QWidget> framed(QWidget *view)
-{
-    auto frame = std::make_unique<QWidget>();
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, AppColor::paper());
-    frame->setPalette(palette);
-    auto *layout = new QVBoxLayout(frame.get());
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->addWidget(view);
-    layout->addStretch(0);
-    return frame;
-}
-
 MailThreadView::Options threadOptions(bool fullEmail)
 {
     return {MailThreadProvider::gmail, QStringLiteral("thread-1"), QStringLiteral("sam@quillstead.test"),

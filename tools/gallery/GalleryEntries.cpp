@@ -7,6 +7,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerDesignViews(registry);
     registerComposerViews(registry);
     registerThreadViews(registry);
+    registerMessageTextViews(registry);
 }
 
 } // namespace quillstead::gallery

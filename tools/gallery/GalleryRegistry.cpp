@@ -1,15 +1,32 @@
 #include "tools/gallery/GalleryRegistry.h"
 
+#include "ui/DesignTokens.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLayout>
 #include <QThread>
+#include <QVBoxLayout>
 
 namespace quillstead::gallery {
 
 void GalleryRegistry::add(QString view, QString state, int width, std::function<std::unique_ptr<QWidget>()> make)
 {
     m_entries.push_back({std::move(view), std::move(state), width, std::move(make)});
+}
+
+std::unique_ptr<QWidget> framed(QWidget *view)
+{
+    auto frame = std::make_unique<QWidget>();
+    frame->setAutoFillBackground(true);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, AppColor::paper());
+    frame->setPalette(palette);
+    auto *layout = new QVBoxLayout(frame.get());
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(view);
+    layout->addStretch(0);
+    return frame;
 }
 
 void settle(QWidget &widget, int width)

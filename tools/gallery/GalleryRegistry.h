@@ -38,6 +38,10 @@ void registerAllViews(GalleryRegistry &registry);
 void registerDesignViews(GalleryRegistry &registry);
 void registerComposerViews(GalleryRegistry &registry);
 void registerThreadViews(GalleryRegistry &registry);
+void registerMessageTextViews(GalleryRegistry &registry);
+
+// The view on a paper ground with a margin, so every image has the same surroundings.
+std::unique_ptr<QWidget> framed(QWidget *view);
 
 // Lays a widget out at the entry's width and its height for that width, shows it offscreen and lets
 // queued work (fixture loads, layout) settle.

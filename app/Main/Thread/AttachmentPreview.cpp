@@ -1,5 +1,6 @@
 #include "app/Main/Thread/AttachmentPreview.h"
 
+#include "app/Main/Thread/AttachmentMedia.h"
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ImageLightbox.h"
 #include "app/Main/Thread/ThreadViewParts.h"
@@ -12,6 +13,7 @@
 #include <QAudioOutput>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,7 +117,11 @@ QWidget *AttachmentPreview::fileChip(bool dimmed)
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
-    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType());
+    // The file's own icon once it is here; a generic document when the fetch failed.
+    const QMimeDatabase types;
+    const QMimeType type = dimmed ? QMimeType()
+                           : QFileInfo::exists(m_localPath) ? types.mimeTypeForFile(m_localPath)
+                                                            : types.mimeTypeForName(mimeType());
     auto *icon = new QLabel(chip);
     icon->setObjectName(QStringLiteral("attachmentIcon"));
     QIcon themed = QIcon::fromTheme(type.isValid() ? type.iconName() : QString(),
@@ -162,19 +168,13 @@ QWidget *AttachmentPreview::readyBlock()
     };
     switch (AttachmentFiles::kindOf(type)) {
     case AttachmentFiles::Kind::image: {
-        auto *image = new QLabel(block);
+        auto *image = new ThumbnailImage(QUrl::fromLocalFile(m_localPath), 620, [this] { return fileChip(false); },
+                                         m_source.thumbnails ? m_source.thumbnails : ThumbnailLoader(&decodeThumbnail),
+                                         10, block);
         image->setObjectName(QStringLiteral("attachmentImage"));
-        image->setMinimumSize(48, 48);
-        column->addWidget(image);
-        QCoro::connect(decodeImage(m_localPath, int(620 * devicePixelRatioF())), image, [image, this](const DecodedImage &decoded) {
-            if (decoded.image.isNull()) {
-                image->setText(displayName());
-                return;
-            }
-            QPixmap pixmap = QPixmap::fromImage(decoded.image);
-            pixmap.setDevicePixelRatio(devicePixelRatioF());
-            image->setPixmap(pixmap);
-        });
+        // The picture is wider or narrower than its placeholder: the save button follows its corner.
+        connect(image, &ThumbnailImage::stateChanged, this, &AttachmentPreview::placeSaveButton, Qt::QueuedConnection);
+        column->addWidget(image, 0, Qt::AlignLeft);
         break;
     }
     case AttachmentFiles::Kind::text: {
@@ -207,6 +207,11 @@ QWidget *AttachmentPreview::readyBlock()
                              QStringLiteral("attachmentName")));
         row->addStretch(1);
         row->addWidget(styledLabel(size, AppFont::geistMono(10), AppColor::muted2(), panel, QStringLiteral("attachmentSize")));
+        // Without a decoding backend the header stays, without a player.
+        if (!VideoPreview::backendAvailable()) {
+            column->addWidget(panel);
+            break;
+        }
         auto *play = new QToolButton(panel);
         play->setObjectName(QStringLiteral("attachmentPlay"));
         play->setText(tr("Play"));
@@ -219,13 +224,32 @@ QWidget *AttachmentPreview::readyBlock()
         connect(play, &QToolButton::toggled, player, [player, play](bool on) {
             on ? player->play() : player->pause();
             play->setText(on ? tr("Pause") : tr("Play"));
+            play->setAccessibleName(play->text());
         });
         row->addWidget(play);
         column->addWidget(panel);
         break;
     }
     case AttachmentFiles::Kind::pdf:
+        column->addWidget(mediaFrame(new PdfPagePreview(m_localPath, displayName()), QSize(360, 400), block));
+        caption(QStringLiteral("doc.richtext"));
+        break;
     case AttachmentFiles::Kind::video:
+        if (m_videoUnplayable || !VideoPreview::backendAvailable()) {
+            column->addWidget(fileChip(false));
+            break;
+        }
+        {
+            auto *video = new VideoPreview(m_localPath);
+            // Queued: the preview that reports is among the widgets the rebuild replaces.
+            connect(video, &VideoPreview::unplayable, this, [this] {
+                m_videoUnplayable = true;
+                rebuild();
+            }, Qt::QueuedConnection);
+            column->addWidget(mediaFrame(video, QSize(420, 236), block));
+            caption(QStringLiteral("film"));
+        }
+        break;
     case AttachmentFiles::Kind::file:
         column->addWidget(fileChip(false));
         break;
@@ -254,6 +278,18 @@ QWidget *AttachmentPreview::readyBlock()
     return block;
 }
 
+QWidget *AttachmentPreview::mediaFrame(QWidget *media, QSize size, QWidget *parent)
+{
+    auto *frame = new RoundedPanel(AppColor::soft(), 10, AppColor::hairline(), parent);
+    frame->setObjectName(QStringLiteral("attachmentMediaFrame"));
+    frame->setFixedSize(size);
+    auto *inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(1, 1, 1, 1);
+    media->setParent(frame);
+    inner->addWidget(media);
+    return frame;
+}
+
 void AttachmentPreview::rebuild()
 {
     if (m_content) {
@@ -261,6 +297,7 @@ void AttachmentPreview::rebuild()
         m_content->deleteLater();
         m_content = nullptr;
     }
+    setAccessibleName(displayName());
     switch (state()) {
     case State::ready:
         m_content = readyBlock();
@@ -289,11 +326,19 @@ void AttachmentPreview::rebuild()
     }
     }
     m_layout->addWidget(m_content, 0, Qt::AlignLeft);
+    placeSaveButton();
+    Q_EMIT stateChanged();
+}
+
+void AttachmentPreview::placeSaveButton()
+{
+    if (!m_content)
+        return;
     if (QToolButton *save = m_content->findChild<QToolButton *>(QStringLiteral("attachmentSave"))) {
         save->adjustSize();
         save->move(std::max(0, m_content->sizeHint().width() - save->width()), 0);
+        save->raise();
     }
-    Q_EMIT stateChanged();
 }
 
 void AttachmentPreview::open()

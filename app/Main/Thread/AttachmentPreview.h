@@ -2,6 +2,7 @@
 
 #include "app/Main/Thread/AttachmentFiles.h"
 #include "core/Chat/Model/AttachmentCap.h"
+#include "ui/ThumbnailImage.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -21,12 +22,14 @@ struct AttachmentSource
     std::function<QCoro::Task<std::optional<QString>>(QString fileId)> ensureCached;
     std::function<std::optional<ChatAttachmentMeta>(QString fileId)> meta;
     QString copiesRoot; // AttachmentFiles::copiesFolder of the store's cache folder
+    // Image thumbnails (the shared thumbnail store in the application); decoded here when unset.
+    ThumbnailLoader thumbnails;
 };
 
 // One attachment under a message: a placeholder chip while the file is fetched, then a preview by
-// its type (image, text snippet, audio, or a file chip with the type's icon for PDF, video and
-// anything else), opened on a click (images in the lightbox, the rest in their default
-// application) with a save button; a dimmed chip when the fetch failed.
+// its type (image thumbnail, PDF page, video, audio, text snippet, or a file chip with the type's
+// icon; a video that cannot play shows the chip too), opened on a click (images in the lightbox, the
+// rest in their default application) with a save button; a dimmed chip when the fetch failed.
 class AttachmentPreview : public QWidget
 {
     Q_OBJECT
@@ -52,13 +55,16 @@ protected:
 
 private:
     void rebuild();
+    void placeSaveButton();
     QWidget *readyBlock();
     QWidget *fileChip(bool dimmed);
+    QWidget *mediaFrame(QWidget *media, QSize size, QWidget *parent);
 
     QString m_fileId;
     AttachmentSource m_source;
     QString m_localPath;
     std::optional<QString> m_loadError;
+    bool m_videoUnplayable = false;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
 };

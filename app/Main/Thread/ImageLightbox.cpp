@@ -52,12 +52,14 @@ QPushButton *lightboxButton(const QString &title, QWidget *parent)
 
 } // namespace
 
-ImageLightboxOverlay::ImageLightboxOverlay(QWidget *content)
+ImageLightboxOverlay::ImageLightboxOverlay(QWidget *content, ThumbnailLoader loader)
     : QWidget(content)
+    , m_loader(loader ? std::move(loader) : ThumbnailLoader(&decodeThumbnail))
     , m_open(lightboxButton(QStringLiteral("Open in Preview"), this))
     , m_close(lightboxButton(QStringLiteral("Close (esc)"), this))
 {
     setObjectName(QStringLiteral("imageLightbox"));
+    setAccessibleName(tr("Image viewer"));
     setFocusPolicy(Qt::StrongFocus);
     hide();
     if (content) {
@@ -82,8 +84,12 @@ void ImageLightboxOverlay::request(const QUrl &url)
         return;
     m_requestedUrl = url;
     const int pixels = LightboxGeometry::maxPixelSize(1600, devicePixelRatioF());
-    QCoro::connect(decodeImage(url.toLocalFile(), pixels), this,
-                   [this, url](const DecodedImage &decoded) { loaded(url, decoded.image, decoded.natural); });
+    QCoro::connect(m_loader(url.toLocalFile(), pixels), this, [this, url](const std::optional<Thumbnail> &thumbnail) {
+        if (thumbnail)
+            loaded(url, thumbnail->image, thumbnail->naturalSize.toSize());
+        else
+            loaded(url, QImage(), QSize());
+    });
 }
 
 void ImageLightboxOverlay::loaded(const QUrl &url, const QImage &image, const QSize &natural)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ThumbnailImage.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -37,11 +39,13 @@ int maxPixelSize(qreal pointDimension, qreal scale);
 // A dark overlay over the main window's content showing one image fitted to the window, with "Open in
 // Preview" and "Close (esc)". Hidden, and so transparent to clicks, until an image has decoded; the
 // latest request wins. Escape, a click on the backdrop or the close button hide it.
+// Images come through the embedder's loader (the shared thumbnail store in the application), or are
+// decoded here when it passes none.
 class ImageLightboxOverlay : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ImageLightboxOverlay(QWidget *content);
+    explicit ImageLightboxOverlay(QWidget *content, ThumbnailLoader loader = {});
 
     void request(const QUrl &url);
     void close();
@@ -63,6 +67,7 @@ protected:
 private:
     void loaded(const QUrl &url, const QImage &image, const QSize &natural);
 
+    ThumbnailLoader m_loader;
     QUrl m_imageUrl;
     QUrl m_requestedUrl;
     QImage m_image;

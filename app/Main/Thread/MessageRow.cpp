@@ -385,7 +385,7 @@ QWidget *MessageRow::textBody(QWidget *parent)
         if (!links.isEmpty()) {
             auto *previews = column(stack, 6, QStringLiteral("linkPreviews"));
             for (const QUrl &url : links) {
-                auto *card = new LinkPreviewCard(url, previews);
+                auto *card = new LinkPreviewCard(url, &LinkPreviewCard::fetchWebImage, previews);
                 card->setFixedWidth(std::min(m_contentWidth, LinkPreviewCard::maxWidth));
                 previews->layout()->addWidget(card);
             }

@@ -1,5 +1,7 @@
 #include "app/Main/Thread/ThreadPaneBinder.h"
 
+#include "app/Main/Design/ThumbnailLoading.h"
+
 #include "app/Chat/AttachmentService.h"
 #include "app/Chat/AttachmentStaging.h"
 #include "app/Chat/ChatViewModel.h"
@@ -31,6 +33,7 @@ QCoro::Task<std::optional<QString>> cachedPath(QPointer<AttachmentStaging> stagi
 MessageRowServices ThreadPaneBinder::servicesFor(ChatViewModel &vm)
 {
     MessageRowServices services;
+    services.attachments.thumbnails = sharedThumbnailLoader();
     AttachmentStaging *staging = vm.staging();
     if (!staging)
         return services;

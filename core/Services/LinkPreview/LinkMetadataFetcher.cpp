@@ -18,19 +18,20 @@ bool isRedirect(int status)
     return status >= 300 && status < 400;
 }
 
-QCoro::Task<std::optional<LinkMetadata>> readPage(QUrl url, CancellationToken token)
+// The body of a successful answer, read until `cap` bytes are past (so a longer one shows as longer).
+QCoro::Task<std::optional<QByteArray>> readBody(QUrl url, const char *accept, qsizetype cap, CancellationToken token)
 {
     HttpRequest request;
     request.url = url;
     request.timeout = timeLimit;
-    request.setHeader("Accept", "text/html,application/xhtml+xml;q=0.9,*/*;q=0.5");
+    request.setHeader("Accept", accept);
     HttpStream stream(request, token);
     const bool head = co_await stream.waitForHead();
     if (!head || !(isSuccess(stream.status()) || isRedirect(stream.status())))
         co_return std::nullopt;
     // A followed redirect shows its own head first; its body is not the page's.
     QByteArray body;
-    while (body.size() < maxBytes) {
+    while (body.size() <= cap) {
         const std::optional<QByteArray> piece = co_await stream.read();
         if (!piece)
             break;
@@ -40,8 +41,27 @@ QCoro::Task<std::optional<LinkMetadata>> readPage(QUrl url, CancellationToken to
     if (token.isCancelled() || stream.isTimedOut() || !isSuccess(stream.status()))
         co_return std::nullopt;
     // What is past the cap stays unread: the stream aborts the reply when it goes.
-    body.truncate(maxBytes);
-    co_return LinkMetadataParsing::parse(body, url);
+    co_return body;
+}
+
+QCoro::Task<std::optional<LinkMetadata>> readPage(QUrl url, CancellationToken token)
+{
+    std::optional<QByteArray> body
+        = co_await readBody(url, "text/html,application/xhtml+xml;q=0.9,*/*;q=0.5", maxBytes, token);
+    if (!body)
+        co_return std::nullopt;
+    // The head is at the top: a cut page still has it.
+    body->truncate(maxBytes);
+    co_return LinkMetadataParsing::parse(*body, url);
+}
+
+QCoro::Task<std::optional<QByteArray>> readImage(QUrl url, CancellationToken token)
+{
+    std::optional<QByteArray> body = co_await readBody(url, "image/*", maxImageBytes, token);
+    // A cut picture does not decode: a larger one is none.
+    if (!body || body->isEmpty() || body->size() > maxImageBytes)
+        co_return std::nullopt;
+    co_return body;
 }
 
 QCoro::Task<void> cancelAfter(std::chrono::milliseconds limit, CancellationSource target, CancellationToken done)
@@ -59,7 +79,9 @@ bool isFetchable(const QUrl &url)
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
-QCoro::Task<std::optional<LinkMetadata>> fetch(QUrl url, CancellationToken token)
+template<typename T>
+QCoro::Task<std::optional<T>> withinTimeLimit(QUrl url, CancellationToken token,
+                                              QCoro::Task<std::optional<T>> (*read)(QUrl, CancellationToken))
 {
     if (!isFetchable(url))
         co_return std::nullopt;
@@ -68,9 +90,19 @@ QCoro::Task<std::optional<LinkMetadata>> fetch(QUrl url, CancellationToken token
     const CancellationRegistration forward = token.onCancelled([stop]() mutable { stop.cancel(); });
     CancellationSource timerDone;
     detach(cancelAfter(timeLimit, stop, timerDone.token()), "LinkMetadataFetcher.timeLimit");
-    std::optional<LinkMetadata> metadata = co_await readPage(url, stop.token());
+    std::optional<T> result = co_await read(url, stop.token());
     timerDone.cancel();
-    co_return metadata;
+    co_return result;
+}
+
+QCoro::Task<std::optional<LinkMetadata>> fetch(QUrl url, CancellationToken token)
+{
+    return withinTimeLimit<LinkMetadata>(std::move(url), std::move(token), &readPage);
+}
+
+QCoro::Task<std::optional<QByteArray>> fetchImage(QUrl url, CancellationToken token)
+{
+    return withinTimeLimit<QByteArray>(std::move(url), std::move(token), &readImage);
 }
 
 } // namespace quillstead::LinkMetadataFetcher

@@ -18,9 +18,13 @@ namespace LinkMetadataFetcher {
 
 inline constexpr std::chrono::milliseconds timeLimit{8000};
 inline constexpr qsizetype maxBytes = 512 * 1024;
+// A page's picture or icon: larger ones are not fetched whole and give none.
+inline constexpr qsizetype maxImageBytes = 4 * 1024 * 1024;
 
 bool isFetchable(const QUrl &url);
 QCoro::Task<std::optional<LinkMetadata>> fetch(QUrl url, CancellationToken token = {});
+// The bytes of a page's picture or icon under the same rules, at most maxImageBytes.
+QCoro::Task<std::optional<QByteArray>> fetchImage(QUrl url, CancellationToken token = {});
 
 } // namespace LinkMetadataFetcher
 

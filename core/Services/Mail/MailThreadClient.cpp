@@ -114,7 +114,7 @@ QCoro::Task<MailThreadFetchResult> MailThreadClient::fetchThread(MailThreadProvi
 
     const HttpResponse response = co_await BackendCall::send(std::move(route), std::move(request));
     if (!response.isSuccess()) {
-        qCDebug(Log::app, "thread fetch non-2xx: %d", response.status);
+        qCDebug(Log::mailThread, "thread fetch non-2xx: %d", response.status);
         throw MailThreadClientError::http(response.status, firstBytesAsText(response.body));
     }
     QJsonParseError parseError;

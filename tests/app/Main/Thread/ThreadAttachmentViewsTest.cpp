@@ -1,8 +1,10 @@
+#include "app/Main/Thread/AttachmentMedia.h"
 #include "app/Main/Thread/AttachmentPreview.h"
 #include "app/Main/Thread/DriveFileChip.h"
 #include "app/Main/Thread/ExpandableText.h"
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ImageLightbox.h"
+#include "core/Images/ThumbnailDecoder.h"
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Main/Thread/RecordingOpener.h"
@@ -14,6 +16,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -229,6 +233,34 @@ TEST_F(Lightbox, OpenInPreviewHandsTheFileOnAndABrokenFileShowsNothing)
     EXPECT_TRUE(overlay->isVisible());
 }
 
+TEST_F(Lightbox, ImagesComeThroughTheEmbeddersLoaderAtTheLightboxBudget)
+{
+    struct Asked
+    {
+        QString path;
+        int pixels = 0;
+    };
+    static std::vector<Asked> asked;
+    asked.clear();
+    const ThumbnailLoader loader = [](QString path, int pixels) -> QCoro::Task<std::optional<Thumbnail>> {
+        asked.push_back({path, pixels});
+        QImage picture(QSize(300, 200), QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        co_return Thumbnail{picture, QSizeF(3000, 2000)};
+    };
+    QWidget content;
+    content.resize(1000, 800);
+    content.show();
+    ImageLightboxOverlay own(&content, loader);
+    const QUrl url = QUrl::fromLocalFile(dir.filePath(QStringLiteral("never-written.png")));
+    own.request(url);
+    ASSERT_TRUE(test::processEventsUntil([&] { return own.isVisible(); }));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().path, url.toLocalFile());
+    EXPECT_EQ(asked.front().pixels, LightboxGeometry::maxPixelSize(1600, own.devicePixelRatioF()));
+    EXPECT_EQ(own.naturalSize(), QSize(3000, 2000)) << "the frame follows the file's own size, not the thumbnail's";
+}
+
 class Attachments : public ::testing::Test
 {
 protected:
@@ -316,6 +348,125 @@ TEST_F(Attachments, ATextFileShowsItsSnippetAndTheTruncationLine)
         return more && !more->isHidden();
     }));
     EXPECT_EQ(preview.findChild<QLabel *>(QStringLiteral("attachmentSnippet"))->text().count(u'\n'), 49);
+}
+
+TEST_F(Attachments, APdfShowsOnePageAndOneThatDoesNotOpenAnEmptyPage)
+{
+    QDir().mkpath(cacheDir);
+    {
+        QPdfWriter writer(QDir(cacheDir).filePath(QStringLiteral("good")));
+        QPainter page(&writer);
+        page.drawText(QPoint(100, 100), QStringLiteral("Page one"));
+        writer.newPage();
+        page.drawText(QPoint(100, 100), QStringLiteral("Page two"));
+    }
+    cache(QStringLiteral("bad"), "%PDF-1.4 and nothing else");
+    const struct
+    {
+        const char *name;
+        const char *fileId;
+        int pages;
+    } rows[] = {{"a document of two pages", "good", 2}, {"bytes that are no document", "bad", 0}};
+    for (const auto &row : rows) {
+        meta = ChatAttachmentMeta{QStringLiteral("application/pdf"), 900, QStringLiteral("Report")};
+        AttachmentPreview preview(QString::fromLatin1(row.fileId), source());
+        preview.show();
+        ASSERT_TRUE(test::processEventsUntil([&] { return preview.findChild<PdfPagePreview *>() != nullptr; })) << row.name;
+        const auto *pdf = preview.findChild<PdfPagePreview *>();
+        EXPECT_EQ(pdf->pageCount(), row.pages) << row.name;
+        EXPECT_TRUE(pdf->showsOnePageAtATime()) << row.name;
+        EXPECT_FALSE(pdf->pageView()->accessibleName().isEmpty()) << row.name;
+        const QWidget *frame = preview.findChild<QWidget *>(QStringLiteral("attachmentMediaFrame"));
+        ASSERT_NE(frame, nullptr) << row.name;
+        EXPECT_EQ(frame->size(), QSize(360, 400)) << row.name;
+        const auto *caption = preview.findChild<QLabel *>(QStringLiteral("attachmentCaption"));
+        ASSERT_NE(caption, nullptr) << row.name;
+        EXPECT_EQ(caption->text(), QStringLiteral("Report")) << row.name;
+        EXPECT_GT(caption->mapTo(&preview, QPoint()).y(), frame->mapTo(&preview, QPoint()).y()) << "the caption is under the page";
+    }
+}
+
+TEST_F(Attachments, MediaGetsAPlayerOnlyWhereTheMachineCanDecode)
+{
+    // A machine without a decoding backend shows the video as a file chip and the audio without a
+    // player; one with a backend shows both players. Neither makes a player it cannot use.
+    const bool decodes = VideoPreview::backendAvailable();
+    cache(QStringLiteral("v1"), "these bytes are not a video");
+    cache(QStringLiteral("a1"), "these bytes are not audio");
+    meta = ChatAttachmentMeta{QStringLiteral("video/mp4"), 27, QStringLiteral("demo.mp4")};
+    AttachmentPreview video(QStringLiteral("v1"), source());
+    video.show();
+    ASSERT_TRUE(test::processEventsUntil([&] { return video.state() == AttachmentPreview::State::ready; }));
+    QTest::qWait(20);
+    if (decodes) {
+        const QWidget *frame = video.findChild<QWidget *>(QStringLiteral("attachmentMediaFrame"));
+        ASSERT_TRUE(frame != nullptr || video.findChild<QWidget *>(QStringLiteral("attachmentFileChip")) != nullptr)
+            << "a player, or the chip once the backend refused the file";
+        if (frame) {
+            EXPECT_EQ(frame->size(), QSize(420, 236));
+            EXPECT_FALSE(frame->findChild<QWidget *>(QStringLiteral("attachmentVideoPlay"))->accessibleName().isEmpty());
+        }
+    } else {
+        EXPECT_NE(video.findChild<QWidget *>(QStringLiteral("attachmentFileChip")), nullptr);
+        EXPECT_EQ(video.findChild<VideoPreview *>(), nullptr);
+    }
+    EXPECT_NE(video.findChild<QWidget *>(QStringLiteral("attachmentSave")), nullptr) << "the file can still be saved";
+    test::RecordingOpener opener;
+    SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);
+    video.open();
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(video.localPath())});
+
+    meta = ChatAttachmentMeta{QStringLiteral("audio/mpeg"), 25, QStringLiteral("memo.mp3")};
+    AttachmentPreview audio(QStringLiteral("a1"), source());
+    ASSERT_TRUE(test::processEventsUntil([&] { return audio.state() == AttachmentPreview::State::ready; }));
+    QTest::qWait(20);
+    EXPECT_EQ(audio.findChild<QWidget *>(QStringLiteral("attachmentPlay")) != nullptr, decodes);
+    const auto *name = audio.findChild<QLabel *>(QStringLiteral("attachmentName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("memo.mp3"));
+}
+
+TEST_F(Attachments, ImagesComeThroughTheEmbeddersThumbnailsAndFallBackToTheChip)
+{
+    static std::vector<int> budgets;
+    static bool decodes = true;
+    budgets.clear();
+    const ThumbnailLoader loader = [](QString, int pixels) -> QCoro::Task<std::optional<Thumbnail>> {
+        budgets.push_back(pixels);
+        if (!decodes)
+            co_return std::nullopt;
+        QImage picture(QSize(1240, 620), QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        co_return Thumbnail{picture, QSizeF(4000, 2000)};
+    };
+    cache(QStringLiteral("img"), "whatever the loader makes of it");
+    meta = ChatAttachmentMeta{QStringLiteral("image/png"), 100, QStringLiteral("shot")};
+    const struct
+    {
+        const char *name;
+        bool decodes;
+    } rows[] = {{"decoded", true}, {"not decodable", false}};
+    for (const auto &row : rows) {
+        decodes = row.decodes;
+        AttachmentSource withThumbnails = source();
+        withThumbnails.thumbnails = loader;
+        AttachmentPreview preview(QStringLiteral("img"), withThumbnails);
+        preview.show();
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            const auto *image = preview.findChild<ThumbnailImage *>();
+            return image && image->state() != ThumbnailImage::State::loading;
+        })) << row.name;
+        const auto *image = preview.findChild<ThumbnailImage *>();
+        EXPECT_EQ(image->lastRequestedPixels(), ThumbnailDecoder::maxPixelSize(620, image->devicePixelRatioF())) << row.name;
+        if (row.decodes) {
+            ASSERT_TRUE(image->pictureSize()) << row.name;
+            EXPECT_LE(std::max(image->pictureSize()->width(), image->pictureSize()->height()), 620) << row.name;
+        } else {
+            EXPECT_EQ(image->state(), ThumbnailImage::State::failed) << row.name;
+            EXPECT_NE(image->findChild<QWidget *>(QStringLiteral("attachmentFileChip")), nullptr) << row.name;
+        }
+    }
+    EXPECT_FALSE(budgets.empty());
 }
 
 TEST(ExpandableText, TheButtonShowsOnlyWhenTheTextIsCutOff)

@@ -5,6 +5,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/LinkImageRoutes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -113,6 +114,35 @@ TEST_F(LinkMetadataFetcherTest, OnlyAnsweredWebPagesYieldMetadata)
             EXPECT_EQ(metadata->title, QString::fromUtf8(c.title)) << c.name;
     }
     EXPECT_EQ(requestsFor("article"), 1) << "the redirect was followed to the article, the ftp one was not";
+}
+
+TEST_F(LinkMetadataFetcherTest, APicturesBytesComeWholeOrNotAtAll)
+{
+    ASSERT_TRUE(started);
+    struct Case
+    {
+        const char *name;
+        const char *url; // a page name of the stand-in, or a whole address
+        bool bytes;
+    };
+    const Case cases[] = {
+        {"the article's picture", "image.png", true},
+        {"its icon", "icon.png", true},
+        {"404", "missing", false},
+        {"one byte past the cap: a cut picture would not decode", "oversized.png", false},
+        {"file scheme", "file:///etc/hostname", false},
+        {"data address", "data:image/png;base64,iVBORw0KGgo=", false},
+    };
+    for (const Case &c : cases) {
+        const QString address = QString::fromUtf8(c.url);
+        const QUrl url = address.contains(u':') ? QUrl(address) : pageUrl(c.url);
+        const std::optional<QByteArray> bytes = test::waitForTask(LinkMetadataFetcher::fetchImage(url));
+        ASSERT_EQ(bytes.has_value(), c.bytes) << c.name;
+        if (bytes)
+            EXPECT_TRUE(bytes->startsWith("\x89PNG")) << c.name;
+    }
+    EXPECT_EQ(requestsFor("oversized.png"), 1);
+    static_assert(db::oversizedPictureBytes == LinkMetadataFetcher::maxImageBytes + 1);
 }
 
 TEST_F(LinkMetadataFetcherTest, APageThatNeverAnswersEndsAtTheTimeLimit)

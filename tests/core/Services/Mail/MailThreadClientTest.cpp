@@ -1,4 +1,6 @@
 #include "core/Services/Mail/MailThreadClient.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
@@ -116,6 +118,28 @@ TEST_F(MailThreadClientTest, StatusesAndBodiesMapToTheUserFacingErrors)
     EXPECT_FALSE(notConnected.isLive());
     EXPECT_TRUE(notConnected.messages.isEmpty());
     EXPECT_EQ(notConnected.unavailableReason(), QStringLiteral("This mail account isn't connected, so the thread can't be loaded."));
+}
+
+TEST_F(MailThreadClientTest, AFailedStatusIsLoggedUnderItsOwnCategoryWithoutTheToken)
+{
+    // Debug lines are off in the test run; this one is the client's only trace of a failed status.
+    static QLoggingCategory::CategoryFilter previous = nullptr;
+    previous = QLoggingCategory::installFilter([](QLoggingCategory *category) {
+        if (previous)
+            previous(category);
+        if (qstrcmp(category->categoryName(), "com.quillstead.mail-thread") == 0)
+            category->setEnabled(QtDebugMsg, true);
+    });
+    ASSERT_TRUE(Log::mailThread().isDebugEnabled());
+    test::LogCapture log("com.quillstead.mail-thread");
+    MailThreadClient client(backend.baseUrl());
+    devbackend::scriptMailThreadAnswers(backend, {MailThreadScript::serverError});
+    ASSERT_TRUE(failureOf(client));
+    QLoggingCategory::installFilter(previous);
+
+    ASSERT_EQ(log.messages(), QStringList{QStringLiteral("thread fetch non-2xx: 500")});
+    ASSERT_TRUE(tokens.provider.accessToken);
+    EXPECT_FALSE(log.messages().join(u'\n').contains(*tokens.provider.accessToken));
 }
 
 TEST_F(MailThreadClientTest, AnUnsetOrPlaceholderBaseSendsNothing)

@@ -1,0 +1,150 @@
+#include "app/Main/Thread/AttachmentMedia.h"
+
+#include "ui/DesignTokens.h"
+#include "ui/SymbolGlyphs.h"
+
+#include <QAudioOutput>
+#include <QMediaFormat>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace quillstead {
+
+PdfPagePreview::PdfPagePreview(const QString &path, const QString &accessibleName, QWidget *parent)
+    : QWidget(parent)
+    , m_document(new QPdfDocument(this))
+    , m_view(new QPdfView(this))
+{
+    setObjectName(QStringLiteral("attachmentPdf"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view->setObjectName(QStringLiteral("attachmentPdfView"));
+    m_view->setAccessibleName(accessibleName);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setPageMode(QPdfView::PageMode::SinglePage);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitInView);
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Dark, AppColor::soft());
+    palette.setColor(QPalette::Window, AppColor::soft());
+    m_view->setPalette(palette);
+    layout->addWidget(m_view);
+    // A document that does not open stays unset: an empty page area, as the view shows with none.
+    if (m_document->load(path) == QPdfDocument::Error::None)
+        m_view->setDocument(m_document);
+}
+
+int PdfPagePreview::pageCount() const
+{
+    return m_view->document() ? m_document->pageCount() : 0;
+}
+
+bool PdfPagePreview::showsOnePageAtATime() const
+{
+    return m_view->pageMode() == QPdfView::PageMode::SinglePage;
+}
+
+QWidget *PdfPagePreview::pageView() const
+{
+    return m_view;
+}
+
+bool VideoPreview::backendAvailable()
+{
+    static const bool available = !QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty();
+    return available;
+}
+
+VideoPreview::VideoPreview(const QString &path, QWidget *parent)
+    : QWidget(parent)
+    , m_play(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("attachmentVideo"));
+    m_play->setObjectName(QStringLiteral("attachmentVideoPlay"));
+    m_play->setFont(SymbolGlyphs::font(26));
+    m_play->setCursor(Qt::PointingHandCursor);
+    m_play->setFixedSize(48, 48);
+    m_play->setStyleSheet(QStringLiteral("QToolButton { color: rgba(255,255,255,235); background: rgba(0,0,0,110);"
+                                         " border: none; border-radius: 24px; }"));
+    refreshButton();
+    if (!backendAvailable()) {
+        QMetaObject::invokeMethod(this, &VideoPreview::fail, Qt::QueuedConnection);
+        return;
+    }
+    m_player = new QMediaPlayer(this);
+    m_player->setAudioOutput(new QAudioOutput(m_player));
+    auto *sink = new QVideoSink(this);
+    m_player->setVideoOutput(sink);
+    connect(sink, &QVideoSink::videoFrameChanged, this, &VideoPreview::showFrame);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &VideoPreview::fail);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia)
+            fail();
+    });
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &VideoPreview::refreshButton);
+    connect(m_play, &QToolButton::clicked, this, [this] {
+        if (!m_player || m_unplayable)
+            return;
+        isPlaying() ? m_player->pause() : m_player->play();
+    });
+    m_player->setSource(QUrl::fromLocalFile(path));
+}
+
+bool VideoPreview::isPlaying() const
+{
+    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void VideoPreview::fail()
+{
+    if (m_unplayable)
+        return;
+    m_unplayable = true;
+    if (m_player)
+        m_player->stop();
+    m_play->hide();
+    Q_EMIT unplayable();
+}
+
+void VideoPreview::showFrame(const QVideoFrame &frame)
+{
+    const QImage image = frame.toImage();
+    if (image.isNull())
+        return;
+    m_frame = image;
+    update();
+}
+
+void VideoPreview::refreshButton()
+{
+    const bool playing = isPlaying();
+    m_play->setText(SymbolGlyphs::text(playing ? u"pause.fill" : u"play.fill"));
+    m_play->setAccessibleName(playing ? tr("Pause") : tr("Play"));
+    m_play->setToolTip(m_play->accessibleName());
+}
+
+void VideoPreview::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColor::sideBg());
+    if (m_frame.isNull())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize shown = m_frame.size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+    painter.drawImage(target, m_frame);
+}
+
+void VideoPreview::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_play->move((width() - m_play->width()) / 2, (height() - m_play->height()) / 2);
+}
+
+} // namespace quillstead
