@@ -56,6 +56,11 @@ bool makePrivateFolder(const QString &path)
 
 } // namespace
 
+bool namesLocalFiles(const QList<QUrl> &urls)
+{
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
 QString defaultFolder()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(tempDirectoryName);
@@ -152,7 +157,7 @@ QList<DroppedFile> resolve(const QList<DropItem> &items, const QString &folder)
 QList<DropItem> items(const QMimeData &mime)
 {
     const QList<QUrl> urls = mime.urls();
-    if (std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); })) {
+    if (namesLocalFiles(urls)) {
         QList<DropItem> perUrl;
         for (const QUrl &url : urls)
             perUrl.append(DropItem{url, {QStringLiteral("text/uri-list")}, std::nullopt, std::nullopt});

@@ -40,6 +40,9 @@ namespace DroppedFileResolver {
 inline const QString tempDirectoryName = QStringLiteral("DroppedFiles");
 inline const QString suggestedNameFormat = QStringLiteral("application/x-kde-suggestedfilename");
 
+// Whether any of the URLs names a local file (what makes a drag a file drag).
+bool namesLocalFiles(const QList<QUrl> &urls);
+
 // "<cache folder>/DroppedFiles", owner-only.
 QString defaultFolder();
 // Removes what earlier runs left; the folder itself stays, owner-only.

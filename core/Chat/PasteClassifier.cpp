@@ -1,11 +1,12 @@
 #include "core/Chat/PasteClassifier.h"
 
+#include "core/Chat/DroppedFileResolver.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QMimeData>
 #include <QUrl>
 
-#include <algorithm>
 
 namespace quillstead::PasteClassifier {
 
@@ -98,9 +99,7 @@ QStringList typeIdentifiers(const QMimeData &mime)
     QStringList identifiers;
     for (const QString &format : mime.formats()) {
         if (format == QLatin1String("text/uri-list")) {
-            const QList<QUrl> urls = mime.urls();
-            const bool namesFile = std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
-            identifiers.append(namesFile ? fileURLType : QStringLiteral("public.url"));
+            identifiers.append(DroppedFileResolver::namesLocalFiles(mime.urls()) ? fileURLType : QStringLiteral("public.url"));
             continue;
         }
         identifiers.append(typeIdentifier(format).value_or(format));

@@ -1,5 +1,6 @@
 #include "app/Main/Composer/ComposerTextView.h"
 
+#include "core/Chat/DroppedFileResolver.h"
 #include "ui/DesignTokens.h"
 
 #include <QInputMethodEvent>
@@ -16,12 +17,6 @@ namespace quillstead {
 
 namespace {
 constexpr int verticalInset = 2;
-
-bool carriesLocalFiles(const QMimeData &mime)
-{
-    const QList<QUrl> urls = mime.urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
-}
 } // namespace
 
 ComposerTextView::ComposerTextView(qreal minHeight, qreal maxHeight, bool autoFocusOnAppear, QWidget *parent)
@@ -137,7 +132,7 @@ bool ComposerTextView::canInsertFromMimeData(const QMimeData *source) const
 void ComposerTextView::dragEnterEvent(QDragEnterEvent *event)
 {
     // File drags belong to the composer box around this view.
-    if (event->mimeData() && carriesLocalFiles(*event->mimeData())) {
+    if (event->mimeData() && DroppedFileResolver::namesLocalFiles(event->mimeData()->urls())) {
         event->ignore();
         return;
     }

@@ -6,6 +6,7 @@
 #include "app/Main/Composer/ComposerTextView.h"
 #include "app/Main/Composer/FileDrop.h"
 #include "app/Main/Composer/GlyphButton.h"
+#include "core/Chat/DroppedFileResolver.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 
@@ -90,13 +91,6 @@ protected:
     }
 };
 
-bool carriesLocalFiles(const QMimeData *mime)
-{
-    if (!mime)
-        return false;
-    const QList<QUrl> urls = mime->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
-}
 
 QColor withAlpha(QColor colour, qreal alpha)
 {
@@ -237,7 +231,7 @@ void ComposerBox::paintEvent(QPaintEvent *)
 void ComposerBox::dragEnterEvent(QDragEnterEvent *event)
 {
     // Only drags that carry files.
-    if (!carriesLocalFiles(event->mimeData())) {
+    if (!event->mimeData() || !DroppedFileResolver::namesLocalFiles(event->mimeData()->urls())) {
         event->ignore();
         return;
     }

@@ -7,6 +7,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -25,9 +26,9 @@ constexpr auto errorLifetime = 4s;
 
 QCoro::Task<void> expireAfterWait(CancellationToken token, QString text, std::function<void(QString)> expire)
 {
-    co_await Clock::shared().sleep(errorLifetime, token);
-    // Cancelled or not, the owner decides: it clears only a text that is still current.
-    if (expire)
+    // A wait cancelled by another text (or none) ends here: the text it waited for is gone already.
+    const bool elapsed = co_await Clock::shared().sleep(errorLifetime, token);
+    if (elapsed && expire)
         expire(text);
 }
 
@@ -140,9 +141,16 @@ ContextChips::ContextChips(std::function<void(QString)> expireError, QWidget *pa
 
 ContextChips::~ContextChips()
 {
-    // The text still shown is cleared at once.
-    if (m_errorWait)
-        m_errorWait->cancel();
+    if (!m_errorWait)
+        return;
+    m_errorWait->cancel();
+    // The text still shown is cleared at once, on the next turn: the views around this strip are
+    // being taken down now and must not hear of the change.
+    if (m_state.error && m_expireError) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [expire = m_expireError, text = *m_state.error] { expire(text); },
+            Qt::QueuedConnection);
+    }
 }
 
 QString ContextChips::label(const ChatAttachment &attachment)

@@ -36,9 +36,9 @@ class ContextChips : public QWidget
     Q_OBJECT
 
 public:
-    // expireError(text) is called when the wait for text ends: after 4 s, at once when this strip goes
-    // away while the text is shown, or when the error changed meanwhile. The owner clears the error only
-    // when it is still that text.
+    // expireError(text) is called when the text's 4 s are up, or on the next turn when this strip goes
+    // away while the text is shown; never for a text that another (or none) replaced. The owner clears
+    // the error only when it is still that text.
     explicit ContextChips(std::function<void(QString)> expireError = {}, QWidget *parent = nullptr);
     ~ContextChips() override;
 

@@ -6,6 +6,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -40,8 +41,12 @@ bool FileDrop::stage(const QMimeData &drop, const AttachmentIntake &intake, QObj
 {
     if (!drop.hasUrls())
         return false;
-    detach(resolveAndAttach(DroppedFileResolver::items(drop), folder, QPointer<QObject>(context), intake.attachFiles),
-           "FileDrop.stage");
+    // Started on the next turn, so the files never arrive inside the drop even when resolving is quick.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [items = DroppedFileResolver::items(drop), folder, context = QPointer<QObject>(context),
+         attach = intake.attachFiles] { detach(resolveAndAttach(items, folder, context, attach), "FileDrop.stage"); },
+        Qt::QueuedConnection);
     return true;
 }
 

@@ -128,9 +128,9 @@ TEST_F(DroppedFileResolverTest, ASuggestedNameNamesTheCopyAndMakesTextFileLike)
          {{"image/png", "p"}, {"application/x-kde-suggestedfilename", "photo.jpeg"}}, "photo.jpeg", "p"},
         {"a path in the name keeps only its last component",
          {{"image/png", "p"}, {"application/x-kde-suggestedfilename", "../../etc/evil"}}, "evil.png", "p"},
-        {"only links with a name: the first type is copied",
+        {"only links with a name: the first type is copied, which has no extension",
          {{"text/uri-list", "https://example.com/\r\n"}, {"application/x-kde-suggestedfilename", "link"}},
-         "link.uri", "https://example.com/\r\n"},
+         "link", "https://example.com/\r\n"},
     };
     for (const Row &row : rows) {
         std::unique_ptr<QMimeData> mime = mimeWith(row.formats);

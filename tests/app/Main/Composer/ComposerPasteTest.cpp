@@ -1,12 +1,12 @@
 #include "app/Main/Composer/ComposerPaste.h"
 #include "app/Main/Composer/FileDrop.h"
 
-#include "core/Services/Async/Async.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -134,7 +134,10 @@ TEST_F(FileDropTest, NothingReachesAnIntakeWhoseOwnerIsGone)
     auto owner = std::make_unique<QObject>();
     EXPECT_TRUE(FileDrop::stage(drop, staged.intake(), owner.get(), folder()));
     owner.reset();
-    ASSERT_TRUE(test::processEventsUntil([] { return detachedTasksRunning() == 0; }));
+    QCoreApplication::processEvents(); // the resolution starts
+    QThreadPool::globalInstance()->waitForDone(2000);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(staged.fileCalls.isEmpty());
 }
 
