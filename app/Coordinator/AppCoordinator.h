@@ -176,7 +176,7 @@ public:
     void checkWaitlistAdmission(bool force);
     void nudgeInstanceWake();
     // The input monitor's cheap pre-check: false while the last probe is under a minute old, which
-    // the full guard would refuse anyway. Reads only the monotonic clock: it runs on every key.
+    // the full guard would refuse anyway. Reads no clock: it runs on every key.
     bool wakeNudgeMightProbe() const;
     void enterAccessibilityPermissionGate();
     void openIntegrations(const std::optional<QString> &provider, bool autoConnect);
@@ -231,6 +231,7 @@ private:
     static QCoro::Task<InstanceState> launchProbe(QPointer<AppCoordinator> self);
     static QCoro::Task<void> runWaitlistPoll(QPointer<AppCoordinator> self);
     static QCoro::Task<void> runWakeProbe(QPointer<AppCoordinator> self);
+    static QCoro::Task<void> endWakeNudgeQuiet(QPointer<AppCoordinator> self, CancellationToken token);
     static QCoro::Task<void> runActivation(QPointer<AppCoordinator> self);
     static QCoro::Task<void> flushPendingConsent(QPointer<AppCoordinator> self);
     // Up to three posts of the consent; true on a 2xx answer.
@@ -270,7 +271,7 @@ private:
     std::optional<GettingToKnowYouLaunch> m_gettingToKnowYou;
     bool m_wakeNudgeProbeInFlight = false;
     std::optional<qint64> m_lastWakeNudgeProbeAtMs; // since 1970, as the nudge policy reads it
-    std::optional<qint64> m_wakeNudgeQuietUntilMs;  // monotonic: a minute after the last probe
+    bool m_wakeNudgeQuiet = false; // for a minute after a probe, ended by a sleep on the clock
     PresenceMonitor *m_presenceEventMonitor = nullptr; // parent: this
     bool m_showSettingsSheet = false;
     std::optional<IntegrationsSheetRequest> m_integrationsSheetRequest;

@@ -144,7 +144,7 @@ bool AppCoordinator::wakeNudgeMightProbe() const
 {
     if (m_wakeNudgeProbeInFlight)
         return false;
-    return !m_wakeNudgeQuietUntilMs || Clock::shared().monotonicMs() >= *m_wakeNudgeQuietUntilMs;
+    return !m_wakeNudgeQuiet;
 }
 
 void AppCoordinator::nudgeInstanceWake()
@@ -160,10 +160,21 @@ void AppCoordinator::nudgeInstanceWake()
                                       m_lastWakeNudgeProbeAtMs, now))
         return;
     m_lastWakeNudgeProbeAtMs = now;
-    m_wakeNudgeQuietUntilMs = Clock::shared().monotonicMs() + WakeNudgePolicy::minProbeIntervalMs;
+    if (!m_wakeNudgeQuiet) {
+        m_wakeNudgeQuiet = true;
+        detach(endWakeNudgeQuiet(QPointer<AppCoordinator>(this), m_lifetime.token()), "AppCoordinator.wakeNudgeQuiet");
+    }
     m_wakeNudgeProbeInFlight = true;
     qCInfo(Log::app, "presence nudge: probing the instance");
     detach(runWakeProbe(QPointer<AppCoordinator>(this)), "AppCoordinator.wakeProbe");
+}
+
+QCoro::Task<void> AppCoordinator::endWakeNudgeQuiet(QPointer<AppCoordinator> self, CancellationToken token)
+{
+    const bool elapsed
+        = co_await Clock::shared().sleep(std::chrono::milliseconds(WakeNudgePolicy::minProbeIntervalMs), token);
+    if (elapsed && self)
+        self->m_wakeNudgeQuiet = false;
 }
 
 QCoro::Task<void> AppCoordinator::runWakeProbe(QPointer<AppCoordinator> self)

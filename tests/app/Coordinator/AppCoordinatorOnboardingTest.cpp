@@ -104,6 +104,7 @@ TEST_F(IdleCoordinator, WakeNudgeAtMostOnceAMinute)
     EXPECT_EQ(f.instance->wakes.size(), launch + 1) << "59 s after a probe";
 
     f.env.clock.clock.advance(1s);
+    settle(); // the quiet minute ends on the clock's sleep
     EXPECT_TRUE(coordinator.wakeNudgeMightProbe());
     coordinator.nudgeInstanceWake();
     settle();
