@@ -210,14 +210,14 @@ public:
     void setThreadStatus(const QString &threadId, ThreadStatus status);
     void setNotificationMute(const QString &threadId, const std::optional<QDateTime> &mutedUntil);
     void setNotificationSound(const QString &threadId, bool enabled);
-    void markThreadStatus(const QString &threadId, ThreadStatus status);
+    void markThreadStatus(const QString &threadId, ThreadStatus status) override;
     void attachExternalRef(const QString &threadId, const QString &ref, const std::optional<QString> &ts);
     void deleteThread(const QString &threadId);
 
     // --- projects and project routing
     QList<ChatSession> projectThreads() const;
     std::optional<ChatSession> createProject(const QString &named);
-    void presentProjectSuggestion(const QString &projectId, const QString &fromThreadId);
+    void presentProjectSuggestion(const QString &projectId, const QString &fromThreadId) override;
     void confirmProjectSuggestion();
     // The composer chip's dismissal: the pair stays quiet for a while.
     void dismissProjectSuggestion();
@@ -313,7 +313,7 @@ private:
     static QCoro::Task<void> uploadThread(std::shared_ptr<ChatSyncService> sync, ChatSession thread);
 
     // --- sending and the turn queue
-    void appendAndPersist(const ChatMessage &message);
+    void appendAndPersist(const ChatMessage &message) override;
     void trimInMemoryIfNeeded(const QString &threadId);
     void startTurn(const QString &threadId, const QStringList &batchIds, const QStringList &attachmentIds);
     void drainQueue(const QString &threadId, const QString &finishing);

@@ -16,6 +16,9 @@ struct Overloaded : F...
 {
     using F::operator()...;
 };
+// Clang 14 does not deduce an aggregate's template arguments on its own.
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // The text a card shows in the thread list and in notifications.
 QString cardBody(const ChatPayload &payload)
