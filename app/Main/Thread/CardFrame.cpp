@@ -35,37 +35,37 @@ void strokeCardBorder(QPainter &painter, const QRectF &card, qreal radius)
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
-CardEyebrow::CardEyebrow(const Spec &spec, QWidget *parent)
+CardEyebrow::CardEyebrow(const Content &content, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("cardEyebrow"));
-    const QColor tint = spec.dimmed ? AppColor::muted() : spec.hue;
+    const QColor tint = content.dimmed ? AppColor::muted() : content.hue;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    m_glyph = new GlyphIcon(spec.brand, spec.icon, 10, QFont::Medium, tint, this); // parent: this
+    m_glyph = new GlyphIcon(content.brand, content.icon, 10, QFont::Medium, tint, this); // parent: this
     row->addWidget(m_glyph, 0, Qt::AlignVCenter);
     // Upper case by the default Unicode mapping, whatever the user's locale.
-    m_label = textLabel(spec.label.toUpper(), trackedMono(10, 1.3), tint, QStringLiteral("cardEyebrowLabel"), this);
+    m_label = textLabel(content.label.toUpper(), trackedMono(10, 1.3), tint, QStringLiteral("cardEyebrowLabel"), this);
     m_label->setWordWrap(true);
     row->addWidget(m_label, 1);
-    if (spec.status) {
+    if (content.status) {
         row->addSpacing(8 - 6);
-        m_status = textLabel(spec.status->toUpper(), trackedMono(10, 1.1), AppColor::muted2(),
+        m_status = textLabel(content.status->toUpper(), trackedMono(10, 1.1), AppColor::muted2(),
                              QStringLiteral("cardEyebrowStatus"), this);
         row->addWidget(m_status, 0, Qt::AlignRight | Qt::AlignVCenter);
     }
 }
 
-CardBandHeader::CardBandHeader(CardEyebrow::Spec spec, QWidget *parent)
+CardBandHeader::CardBandHeader(CardEyebrow::Content content, QWidget *parent)
     : QWidget(parent)
-    , m_hue(spec.hue)
+    , m_hue(content.hue)
 {
     setObjectName(QStringLiteral("cardBandHeader"));
-    spec.brand.reset();
+    content.brand.reset();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 10, 15, 10 + 1);
-    m_eyebrow = new CardEyebrow(spec, this); // parent: this
+    m_eyebrow = new CardEyebrow(content, this); // parent: this
     layout->addWidget(m_eyebrow);
 }
 

@@ -33,7 +33,7 @@ class CardEyebrow : public QWidget
 {
     Q_OBJECT
 public:
-    struct Spec
+    struct Content
     {
         QString icon;
         QString label;
@@ -43,7 +43,7 @@ public:
         std::optional<BrandGlyph> brand;
     };
 
-    explicit CardEyebrow(const Spec &spec, QWidget *parent = nullptr);
+    explicit CardEyebrow(const Content &content, QWidget *parent = nullptr);
 
     QLabel *labelView() const { return m_label; }
     QLabel *statusView() const { return m_status; } // null without a status
@@ -60,7 +60,7 @@ class CardBandHeader : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CardBandHeader(CardEyebrow::Spec spec, QWidget *parent = nullptr);
+    explicit CardBandHeader(CardEyebrow::Content content, QWidget *parent = nullptr);
     CardEyebrow *eyebrow() const { return m_eyebrow; }
 
 protected:
