@@ -58,14 +58,21 @@ struct Scripted
 
     CancellableOperation<T> operation() const
     {
-        return [r = result, s = started, t = token, th = throws](CancellationToken cancel) -> QCoro::Task<T> {
-            *s = true;
-            *t = cancel;
-            T value = co_await r.wait();
-            if (*th)
-                throw std::runtime_error("operation failed");
-            co_return value;
+        return [r = result, s = started, t = token, th = throws](CancellationToken cancel) {
+            return run(r, s, t, th, std::move(cancel));
         };
+    }
+    // A free coroutine: its frame owns its arguments, whatever becomes of the lambda that started it.
+    static QCoro::Task<T> run(Completion<T> result, std::shared_ptr<bool> started,
+                              std::shared_ptr<CancellationToken> token, std::shared_ptr<bool> throws,
+                              CancellationToken cancel)
+    {
+        *started = true;
+        *token = cancel;
+        T value = co_await result.wait();
+        if (*throws)
+            throw std::runtime_error("operation failed");
+        co_return value;
     }
     bool cancelled() const { return token->isCancelled(); }
 };
