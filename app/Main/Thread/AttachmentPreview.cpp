@@ -9,6 +9,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
 
 #include <QAudioOutput>
 #include <QFile>
@@ -30,7 +31,7 @@ namespace {
 
 QLabel *symbol(const QString &name, qreal size, const QColor &colour, QWidget *parent)
 {
-    return styledLabel(SymbolGlyphs::text(name), SymbolGlyphs::font(size), colour, parent, QStringLiteral("symbol"));
+    return textLabel(SymbolGlyphs::text(name), SymbolGlyphs::font(size), colour, QStringLiteral("symbol"), parent);
 }
 
 QCoro::Task<AttachmentFiles::Snippet> snippetOf(QString path)
@@ -131,11 +132,11 @@ QWidget *AttachmentPreview::fileChip(bool dimmed)
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(styledLabel(displayName(), AppFont::geist(12, QFont::Medium), AppColor::fgSoft(), chip,
-                           QStringLiteral("attachmentName")));
+    texts->addWidget(textLabel(displayName(), AppFont::geist(12, QFont::Medium), AppColor::fgSoft(),
+                               QStringLiteral("attachmentName"), chip));
     const std::optional<ChatAttachmentMeta> meta = m_source.meta ? m_source.meta(m_fileId) : std::nullopt;
-    texts->addWidget(styledLabel(AttachmentFiles::formattedSize(meta ? meta->sizeBytes : 0), AppFont::geistMono(10),
-                           AppColor::muted2(), chip, QStringLiteral("attachmentSize")));
+    texts->addWidget(textLabel(AttachmentFiles::formattedSize(meta ? meta->sizeBytes : 0), AppFont::geistMono(10),
+                               AppColor::muted2(), QStringLiteral("attachmentSize"), chip));
     row->addLayout(texts);
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (dimmed) {
@@ -160,9 +161,10 @@ QWidget *AttachmentPreview::readyBlock()
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
         row->addWidget(symbol(symbolName, 11, AppColor::muted(), block));
-        row->addWidget(styledLabel(displayName(), AppFont::geist(11.5), AppColor::muted(), block,
-                             QStringLiteral("attachmentCaption")));
-        row->addWidget(styledLabel(size, AppFont::geistMono(10), AppColor::muted2(), block, QStringLiteral("attachmentSize")));
+        row->addWidget(textLabel(displayName(), AppFont::geist(11.5), AppColor::muted(),
+                                 QStringLiteral("attachmentCaption"), block));
+        row->addWidget(
+            textLabel(size, AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("attachmentSize"), block));
         row->addStretch(1);
         column->addLayout(row);
     };
@@ -183,12 +185,13 @@ QWidget *AttachmentPreview::readyBlock()
         box->setMaximumWidth(480);
         auto *inner = new QVBoxLayout(box);
         inner->setContentsMargins(10, 10, 10, 10);
-        QLabel *text = styledLabel(QString(), AppFont::geistMono(11), AppColor::fgSoft(), box, QStringLiteral("attachmentSnippet"));
+        QLabel *text = textLabel(QString(), AppFont::geistMono(11), AppColor::fgSoft(),
+                                 QStringLiteral("attachmentSnippet"), box);
         text->setWordWrap(true);
         inner->addWidget(text);
         column->addWidget(box);
-        QLabel *more = styledLabel(QStringLiteral("\u2026truncated \u00b7 click to open"), AppFont::geistMono(10),
-                             AppColor::muted2(), block, QStringLiteral("attachmentTruncated"));
+        QLabel *more = textLabel(QStringLiteral("\u2026truncated \u00b7 click to open"), AppFont::geistMono(10),
+                                 AppColor::muted2(), QStringLiteral("attachmentTruncated"), block);
         more->hide();
         column->addWidget(more);
         QCoro::connect(snippetOf(m_localPath), text, [text, more](const AttachmentFiles::Snippet &snippet) {
@@ -203,10 +206,11 @@ QWidget *AttachmentPreview::readyBlock()
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(8);
         row->addWidget(symbol(QStringLiteral("waveform"), 14, AppColor::fgSoft(), panel));
-        row->addWidget(styledLabel(displayName(), AppFont::geist(12, QFont::Medium), AppColor::fgSoft(), panel,
-                             QStringLiteral("attachmentName")));
+        row->addWidget(textLabel(displayName(), AppFont::geist(12, QFont::Medium), AppColor::fgSoft(),
+                                 QStringLiteral("attachmentName"), panel));
         row->addStretch(1);
-        row->addWidget(styledLabel(size, AppFont::geistMono(10), AppColor::muted2(), panel, QStringLiteral("attachmentSize")));
+        row->addWidget(
+            textLabel(size, AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("attachmentSize"), panel));
         // Without a decoding backend the header stays, without a player.
         if (!VideoPreview::backendAvailable()) {
             column->addWidget(panel);
@@ -318,7 +322,8 @@ void AttachmentPreview::rebuild()
         spinner->setTextVisible(false);
         spinner->setFixedSize(12, 12);
         row->addWidget(spinner);
-        row->addWidget(styledLabel(displayName(), AppFont::geist(11.5), AppColor::muted(), chip, QStringLiteral("attachmentName")));
+        row->addWidget(
+            textLabel(displayName(), AppFont::geist(11.5), AppColor::muted(), QStringLiteral("attachmentName"), chip));
         chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         m_content = chip;
         unsetCursor();

@@ -6,6 +6,7 @@
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -117,14 +118,15 @@ DriveFileChip::DriveFileChip(DriveFileRef ref, DriveAttach attach, QWidget *pare
     row->addWidget(new IconTile(driveChipIcon(m_ref.mimeType), this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(styledLabel(m_ref.name, AppFont::geist(12, QFont::Medium), AppColor::fgSoft(), this, QStringLiteral("driveChipName")));
+    texts->addWidget(textLabel(m_ref.name, AppFont::geist(12, QFont::Medium), AppColor::fgSoft(),
+                               QStringLiteral("driveChipName"), this));
     auto *caption = new QHBoxLayout;
     caption->setSpacing(6);
-    caption->addWidget(styledLabel(QStringLiteral("Google Drive"), AppFont::geistMono(10), AppColor::muted2(), this,
-                             QStringLiteral("driveChipCaption")));
+    caption->addWidget(textLabel(QStringLiteral("Google Drive"), AppFont::geistMono(10), AppColor::muted2(),
+                                 QStringLiteral("driveChipCaption"), this));
     if (m_ref.sizeBytes && *m_ref.sizeBytes > 0)
-        caption->addWidget(styledLabel(AttachmentFiles::formattedSize(*m_ref.sizeBytes), AppFont::geistMono(10),
-                                 AppColor::muted2(), this, QStringLiteral("driveChipSize")));
+        caption->addWidget(textLabel(AttachmentFiles::formattedSize(*m_ref.sizeBytes), AppFont::geistMono(10),
+                                     AppColor::muted2(), QStringLiteral("driveChipSize"), this));
     caption->addStretch(1);
     texts->addLayout(caption);
     row->addLayout(texts);

@@ -2,6 +2,7 @@
 
 #include "app/Main/Thread/ThreadViewParts.h"
 #include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
@@ -21,7 +22,7 @@ ExpandableText::ExpandableText(const QString &text, int collapsedLines, const QF
     , m_text(text)
     , m_collapsedLines(std::max(1, collapsedLines))
     , m_font(font)
-    , m_label(styledLabel(text, font, colour, this, QStringLiteral("expandableTextBody")))
+    , m_label(textLabel(text, font, colour, QStringLiteral("expandableTextBody"), this))
     , m_toggle(new QPushButton(this))
 {
     auto *column = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
 #include "core/Services/LinkPreview/LinkMetadataFetcher.h"
 #include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,10 +74,10 @@ LinkPreviewCard::LinkPreviewCard(const QUrl &url, LinkImageLoader images, QWidge
     , m_url(url)
     , m_images(std::move(images))
     , m_image(new Picture(this))
-    , m_title(styledLabel(url.toString(), AppFont::geist(13, QFont::Medium), AppColor::fg(), this,
-                          QStringLiteral("linkPreviewTitle")))
+    , m_title(textLabel(url.toString(), AppFont::geist(13, QFont::Medium), AppColor::fg(),
+                        QStringLiteral("linkPreviewTitle"), this))
     , m_icon(new Picture(this))
-    , m_site(styledLabel(url.host(), AppFont::geistMono(10), AppColor::muted2(), this, QStringLiteral("linkPreviewSite")))
+    , m_site(textLabel(url.host(), AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("linkPreviewSite"), this))
 {
     setObjectName(QStringLiteral("linkPreviewCard"));
     setCursor(Qt::PointingHandCursor);

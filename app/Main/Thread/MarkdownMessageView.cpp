@@ -5,6 +5,7 @@
 #include "app/Main/Thread/ThreadViewParts.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
+#include "ui/TextLabel.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -160,7 +161,7 @@ QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
                     line->setSpacing(8);
                     const QString marker = std::is_same_v<T, BulletList> ? QStringLiteral("\u2022")
                                                                          : QString::number(i + 1) + u'.';
-                    QLabel *label = styledLabel(marker, m_font, AppColor::muted(), row, QStringLiteral("listMarker"));
+                    QLabel *label = textLabel(marker, m_font, AppColor::muted(), QStringLiteral("listMarker"), row);
                     label->setFixedWidth(18);
                     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
                     line->addWidget(label, 0, Qt::AlignTop);
