@@ -8,6 +8,7 @@
 #include "app/Main/Composer/GlyphButton.h"
 #include "core/Chat/DroppedFileResolver.h"
 #include "ui/DesignTokens.h"
+#include "ui/SeparatorDot.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QDragEnterEvent>
@@ -70,27 +71,6 @@ protected:
         QLabel::paintEvent(event);
     }
 };
-
-class Dot : public QWidget
-{
-public:
-    explicit Dot(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(3, 3);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::muted2());
-        painter.drawEllipse(QRectF(rect()));
-    }
-};
-
 
 QColor withAlpha(QColor colour, qreal alpha)
 {
@@ -327,7 +307,7 @@ ComposerView::ComposerView(QWidget *parent)
     sendHint->addWidget(new Keycap(QStringLiteral("↵"), this));
     sendHint->addWidget(plainLabel(QStringLiteral("send"), footerFont, AppColor::muted2(), this));
     footer->addLayout(sendHint);
-    footer->addWidget(new Dot(this), 0, Qt::AlignVCenter);
+    footer->addWidget(new SeparatorDot(this), 0, Qt::AlignVCenter);
     auto *holdHint = new QHBoxLayout;
     holdHint->setSpacing(4);
     holdHint->addWidget(plainLabel(QStringLiteral("Hold"), footerFont, AppColor::muted2(), this));

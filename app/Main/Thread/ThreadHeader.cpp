@@ -7,6 +7,7 @@
 #include "core/Services/Policy/OrgPolicy.h"
 #include "ui/ConfirmPrompt.h"
 #include "ui/DesignTokens.h"
+#include "ui/SeparatorDot.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -39,26 +40,6 @@ QToolButton *headerButton(QStringView symbol, const QColor &colour, const QStrin
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
-
-class Dot : public QWidget
-{
-public:
-    explicit Dot(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(3, 3);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::muted2());
-        painter.drawEllipse(rect());
-    }
-};
 
 } // namespace
 
@@ -132,7 +113,7 @@ ThreadHeader::ThreadHeader(const ChatSession &thread, bool deletionAllowed, QWid
     const QStringList parts = subtitleParts(thread);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
-            subtitleRow->addWidget(new Dot(m_subtitle), 0, Qt::AlignVCenter);
+            subtitleRow->addWidget(new SeparatorDot(m_subtitle), 0, Qt::AlignVCenter);
         subtitleRow->addWidget(textLabel(parts.at(i), AppFont::geist(11.5), AppColor::muted(),
                                          QStringLiteral("subtitlePart"), m_subtitle));
     }
