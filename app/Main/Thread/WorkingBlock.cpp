@@ -1,6 +1,7 @@
 #include "app/Main/Thread/WorkingBlock.h"
 
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Coding/TrimmedText.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
@@ -18,27 +19,13 @@ namespace quillstead {
 
 namespace WorkBlockPresentation {
 
-namespace {
-
-std::optional<QString> trimmedPresent(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
-} // namespace
-
 QString liveHeadline(const std::optional<QString> &stepLabel, bool waking, const std::optional<QString> &narration)
 {
     if (waking)
         return wakingLine;
-    if (auto step = trimmedPresent(stepLabel))
+    if (auto step = trimmedNonEmpty(stepLabel))
         return *step;
-    if (auto said = trimmedPresent(narration))
+    if (auto said = trimmedNonEmpty(narration))
         return *said;
     return QStringLiteral("Working…");
 }
@@ -46,8 +33,8 @@ QString liveHeadline(const std::optional<QString> &stepLabel, bool waking, const
 std::optional<QString> liveDetail(const QString &headline, const std::optional<QString> &stepLabel,
                                   const std::optional<QString> &narration)
 {
-    const auto said = trimmedPresent(narration);
-    if (!trimmedPresent(stepLabel) || !said || *said == headline)
+    const auto said = trimmedNonEmpty(narration);
+    if (!trimmedNonEmpty(stepLabel) || !said || *said == headline)
         return std::nullopt;
     return said;
 }

@@ -1,6 +1,7 @@
 #include "core/Chat/ActionTags/ApprovalRequestParsing.h"
 
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Coding/TrimmedText.h"
 
 namespace quillstead::ApprovalRequestParsing {
 
@@ -36,12 +37,6 @@ struct RawItem
     void encode(JsonWriter &out) const { out.putIfPresent(u"id", id); }
 };
 
-std::optional<QString> nonEmptyTrimmed(const std::optional<QString> &text)
-{
-    const QString trimmed = text.value_or(QString()).trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
 std::optional<ApprovalRequestPayload::Item> item(const RawItem &raw, qsizetype position)
 {
     const QString title = raw.title.value_or(QString()).trimmed();
@@ -58,9 +53,9 @@ std::optional<ApprovalRequestPayload::Item> item(const RawItem &raw, qsizetype p
         return std::nullopt;
     const QString number = QString::number(position + 1);
     ApprovalRequestPayload::Item out;
-    out.id = nonEmptyTrimmed(raw.id).value_or(QStringLiteral("item-") + number);
+    out.id = trimmedNonEmpty(raw.id).value_or(QStringLiteral("item-") + number);
     out.title = title.isEmpty() ? QStringLiteral("Item ") + number : title;
-    out.subtitle = nonEmptyTrimmed(raw.subtitle);
+    out.subtitle = trimmedNonEmpty(raw.subtitle);
     out.fields = std::move(fields);
     return out;
 }
@@ -90,8 +85,8 @@ PlanParseResult<ApprovalRequestPayload> parse(const TagFields &fields)
     if (payload.items.isEmpty())
         return Result::error(QStringLiteral("_✗ approval tag had no usable items_"));
     payload.title = title;
-    payload.summary = nonEmptyTrimmed(fields.value(QStringLiteral("summary")));
-    payload.actionLabel = nonEmptyTrimmed(fields.value(QStringLiteral("action_label")));
+    payload.summary = trimmedNonEmpty(fields.value(QStringLiteral("summary")));
+    payload.actionLabel = trimmedNonEmpty(fields.value(QStringLiteral("action_label")));
     return Result::proposal(std::move(payload));
 }
 

@@ -1,22 +1,13 @@
 #include "core/Chat/Model/WorkSteps.h"
 
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Coding/TrimmedText.h"
 
 #include <cmath>
 
 namespace quillstead {
 
 namespace {
-
-std::optional<QString> normalised(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
 
 QString eventId(const QJsonObject &event)
 {
@@ -127,8 +118,8 @@ void WorkStepList::applyToolUse(const QString &id, const std::optional<QString> 
 {
     if (id.isEmpty())
         return;
-    const auto cleanLabel = normalised(label);
-    const auto cleanSource = normalised(source);
+    const auto cleanLabel = trimmedNonEmpty(label);
+    const auto cleanSource = trimmedNonEmpty(source);
     if (WorkStep *step = find(id)) {
         // A label or source once known is never replaced; the state belongs to the results.
         if (!step->label)

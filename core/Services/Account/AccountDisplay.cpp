@@ -1,20 +1,11 @@
 #include "core/Services/Account/AccountDisplay.h"
 
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Coding/TrimmedText.h"
 
 #include <QStringList>
 
 namespace quillstead {
-
-namespace {
-std::optional<QString> trimmedNonEmpty(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
-} // namespace
 
 QString AccountDisplay::name(const std::optional<QString> &firstName, const std::optional<QString> &email)
 {
