@@ -1,6 +1,7 @@
 #include "app/Main/Thread/MessageBodyDispatch.h"
 
 #include "app/Main/Thread/CardFrame.h"
+#include "app/Main/Thread/ThreadViewParts.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Transport/SteeringMessage.h"
 #include "core/Services/Coding/WireEnum.h"
@@ -151,26 +152,6 @@ QWidget *placeholderCard(const ChatMessage &message, QWidget *parent)
 }
 
 } // namespace MessageBodyDispatch
-
-namespace {
-
-class CapsuleButton : public QPushButton
-{
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::soft());
-        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-    }
-};
-
-} // namespace
 
 SteeringChipRow::SteeringChipRow(const QString &body, QWidget *parent)
     : QWidget(parent)

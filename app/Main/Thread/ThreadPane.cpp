@@ -1,11 +1,12 @@
 #include "app/Main/Thread/ThreadPane.h"
 
+#include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Thread/AssistantBrief.h"
 #include "app/Main/Thread/CapabilityShowcase.h"
 #include "app/Main/Thread/CardFrame.h"
 #include "app/Main/Thread/MessageRowRules.h"
 #include "app/Main/Thread/ThreadHeader.h"
-#include "app/Main/Design/ChannelMark.h"
+#include "app/Main/Thread/ThreadViewParts.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
@@ -55,19 +56,17 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), AppColor::hairline()); }
 };
 
-class CapsulePushButton : public QPushButton
+class CapsulePushButton : public CapsuleButton
 {
 public:
-    using QPushButton::QPushButton;
+    using CapsuleButton::CapsuleButton;
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
+        CapsuleButton::paintEvent(event);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::soft());
-        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
         painter.setPen(AppColor::muted());
         const QString arrow = SymbolGlyphs::text(u"arrow.up");
         const QFont arrowFont = SymbolGlyphs::font(10);

@@ -1,26 +1,24 @@
 #include "app/Main/Thread/ThreadViewParts.h"
 
 #include "core/Services/Async/Completion.h"
+#include "ui/DesignTokens.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QLabel>
+#include <QPainter>
 #include <QThreadPool>
 
 #include <algorithm>
 
 namespace quillstead {
 
-QLabel *styledLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent, const QString &name)
+void CapsuleButton::paintEvent(QPaintEvent *)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColor::soft());
+    painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
 }
 
 namespace {

@@ -5,14 +5,21 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QPushButton>
 #include <QWidget>
-
-class QLabel;
 
 namespace quillstead {
 
-// A plain-text label in a font and colour, named for tests.
-QLabel *styledLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent, const QString &name);
+// A push button drawn as a capsule of the soft ground; what stands on it is the subclass's or its
+// children's.
+class CapsuleButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 struct DecodedImage
 {
