@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <algorithm>
@@ -68,8 +70,19 @@ QString defaultFolder()
 
 void emptyFolder(const QString &folder)
 {
-    QDir(folder).removeRecursively();
+    // Earlier runs may have left large copies: they are set aside at once (a rename) and deleted off
+    // the GUI thread, so start-up does not wait for them. Leftovers of an earlier sweep go too.
+    const QFileInfo place(folder);
+    const QString asidePrefix = place.fileName() + QStringLiteral(".old-");
+    const QString aside = place.absolutePath() + u'/' + asidePrefix + QUuid::createUuid().toString(QUuid::Id128);
+    if (place.exists() && !QDir().rename(folder, aside))
+        QDir(folder).removeRecursively();
     makePrivateFolder(folder);
+    QThreadPool::globalInstance()->start([parent = place.absolutePath(), asidePrefix] {
+        const QDir dir(parent);
+        for (const QString &name : dir.entryList({asidePrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(dir.filePath(name)).removeRecursively();
+    });
 }
 
 bool isFileLike(const QStringList &typeIdentifiers, const std::optional<QString> &suggestedName)

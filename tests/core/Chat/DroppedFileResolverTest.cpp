@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,11 @@ TEST(DroppedFileResolverRulesTest, EmptyingAtStartUpRemovesEarlierCopiesAndKeeps
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_TRUE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     EXPECT_EQ(QFile::permissions(folder) & 0x0077, QFileDevice::Permissions());
+
+    // The earlier copies are deleted off the caller's thread; nothing but the folder is left beside it.
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("DroppedFiles")});
 }
 
 } // namespace
