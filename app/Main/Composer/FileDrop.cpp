@@ -5,6 +5,7 @@
 #include "core/Services/Async/Completion.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -61,14 +62,8 @@ FileDropOverlay::FileDropOverlay(QWidget *parent)
     layout->setSpacing(8);
     layout->addStretch();
     auto addLabel = [&](const QString &text, const QFont &font, const QColor &colour, const QString &name) {
-        auto *label = new QLabel(text, this);
-        label->setObjectName(name);
-        label->setFont(font);
+        QLabel *label = textLabel(text, font, colour, name, this);
         label->setAlignment(Qt::AlignHCenter);
-        label->setTextFormat(Qt::PlainText);
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, colour);
-        label->setPalette(colours);
         layout->addWidget(label);
     };
     addLabel(SymbolGlyphs::text(u"paperclip"), SymbolGlyphs::font(28), AppColor::accent(), QStringLiteral("dropGlyph"));
