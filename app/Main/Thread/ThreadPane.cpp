@@ -1,5 +1,6 @@
 #include "app/Main/Thread/ThreadPane.h"
 
+#include "app/Main/Composer/FileDrop.h"
 #include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Thread/AssistantBrief.h"
 #include "app/Main/Thread/CapabilityShowcase.h"
@@ -284,11 +285,8 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
     m_layout->addWidget(m_areas, 1);
     m_layout->addWidget(m_composer);
 
-    auto *overlay = new QLabel(QStringLiteral("Drop files to attach"), this);
-    overlay->setObjectName(QStringLiteral("fileDropOverlay"));
-    overlay->setAlignment(Qt::AlignCenter);
-    overlay->hide();
-    m_dropOverlay = overlay;
+    m_dropOverlay = new FileDropOverlay(this); // parent: this
+    m_dropOverlay->hide();
 
     // Scroll phases: the bar's press and release, and wheel bursts ended by an idle timer.
     connect(m_scroll->verticalScrollBar(), &QScrollBar::sliderPressed, this, [] { PerfTrace::mark("scroll.begin"); });
