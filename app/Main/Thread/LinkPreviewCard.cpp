@@ -158,10 +158,10 @@ QCoro::Task<std::optional<QImage>> LinkPreviewCard::fetchWebImage(QUrl image, in
     const std::optional<QByteArray> bytes = co_await LinkMetadataFetcher::fetchImage(image);
     if (!bytes)
         co_return std::nullopt;
-    DecodedImage decoded = co_await decodeImageData(*bytes, maxPixels);
-    if (decoded.image.isNull())
+    std::optional<Thumbnail> decoded = co_await decodeThumbnailData(*bytes, maxPixels);
+    if (!decoded)
         co_return std::nullopt;
-    co_return std::move(decoded.image);
+    co_return std::move(decoded->image);
 }
 
 void LinkPreviewCard::mouseReleaseEvent(QMouseEvent *event)

@@ -1,14 +1,11 @@
 #include "app/Main/Thread/ThreadViewParts.h"
 
 #include "core/Services/Async/Completion.h"
+#include "platform/Images/ThumbnailDecoding.h"
 #include "ui/DesignTokens.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QThreadPool>
-
-#include <algorithm>
 
 namespace quillstead {
 
@@ -23,48 +20,29 @@ void CapsuleButton::paintEvent(QPaintEvent *)
 
 namespace {
 
-DecodedImage readBounded(QImageReader &reader, int maxPixels)
+// Runs one decode of the shared thumbnail decoder on the thread pool.
+template<typename Decode>
+QCoro::Task<std::optional<Thumbnail>> offThread(Decode decode)
 {
-    reader.setAutoTransform(true);
-    const QSize natural = reader.size();
-    if (natural.isValid() && std::max(natural.width(), natural.height()) > maxPixels)
-        reader.setScaledSize(natural.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    return DecodedImage{std::move(image), natural};
+    Completion<std::optional<ThumbnailDecoder::Thumbnail>> done;
+    QThreadPool::globalInstance()->start([done, decode = std::move(decode)] { done.complete(decode()); });
+    std::optional<ThumbnailDecoder::Thumbnail> decoded = co_await done.wait();
+    if (!decoded)
+        co_return std::nullopt;
+    co_return Thumbnail{std::move(decoded->image), decoded->naturalSize};
 }
 
 } // namespace
 
-QCoro::Task<DecodedImage> decodeImage(QString path, int maxPixels)
-{
-    Completion<DecodedImage> done;
-    QThreadPool::globalInstance()->start([done, path, maxPixels] {
-        QImageReader reader(path);
-        done.complete(readBounded(reader, maxPixels));
-    });
-    co_return co_await done.wait();
-}
-
-QCoro::Task<DecodedImage> decodeImageData(QByteArray data, int maxPixels)
-{
-    Completion<DecodedImage> done;
-    QThreadPool::globalInstance()->start([done, data, maxPixels] {
-        QBuffer buffer;
-        buffer.setData(data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        done.complete(readBounded(reader, maxPixels));
-    });
-    co_return co_await done.wait();
-}
-
 QCoro::Task<std::optional<Thumbnail>> decodeThumbnail(QString path, int maxPixelSize)
 {
-    DecodedImage decoded = co_await decodeImage(std::move(path), maxPixelSize);
-    if (decoded.image.isNull())
-        co_return std::nullopt;
-    const QSizeF natural = decoded.natural.isValid() ? QSizeF(decoded.natural) : QSizeF(decoded.image.size());
-    co_return Thumbnail{std::move(decoded.image), natural};
+    return offThread([path = std::move(path), maxPixelSize] { return ThumbnailDecoder::decode(path, maxPixelSize); });
+}
+
+QCoro::Task<std::optional<Thumbnail>> decodeThumbnailData(QByteArray data, int maxPixelSize)
+{
+    return offThread(
+        [data = std::move(data), maxPixelSize] { return ThumbnailDecoder::decodeData(data, maxPixelSize); });
 }
 
 } // namespace quillstead

@@ -2,9 +2,7 @@
 
 #include "ui/ThumbnailImage.h"
 
-#include <QColor>
 #include <QCoro/QCoroTask>
-#include <QImage>
 #include <QPushButton>
 #include <QWidget>
 
@@ -21,17 +19,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-struct DecodedImage
-{
-    QImage image;
-    QSize natural; // the file's own size; invalid when unknown
-};
-// Decodes an image file on the thread pool, scaled down so that its longer side is at most maxPixels.
-QCoro::Task<DecodedImage> decodeImage(QString path, int maxPixels);
-// The same for an image's bytes in memory.
-QCoro::Task<DecodedImage> decodeImageData(QByteArray data, int maxPixels);
-// decodeImage as a thumbnail loader: nothing when the file does not decode. Stands in where the
-// embedder passes no loader of its own.
+// Decodes an image file on the thread pool through the shared thumbnail decoder, its longer side at
+// most maxPixelSize; nothing when the file does not decode. Stands in where the embedder passes no
+// loader of its own.
 QCoro::Task<std::optional<Thumbnail>> decodeThumbnail(QString path, int maxPixelSize);
+// The same for an image's bytes in memory.
+QCoro::Task<std::optional<Thumbnail>> decodeThumbnailData(QByteArray data, int maxPixelSize);
 
 } // namespace quillstead
