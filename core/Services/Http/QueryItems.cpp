@@ -9,6 +9,13 @@ QByteArray component(const QString &text)
 {
     return QUrl::toPercentEncoding(text, "!$'()*,;:@/?");
 }
+
+// Decoded here rather than by QUrl, whose decoder turns Unicode noncharacters into U+FFFD, so a value
+// comes back exactly as it was written.
+QString decoded(const QString &encoded)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toLatin1()));
+}
 } // namespace
 
 QByteArray QueryItems::encode(const Items &items)
@@ -34,9 +41,11 @@ std::optional<QString> QueryItems::firstValue(const QUrl &url, const QString &na
     if (!url.hasQuery())
         return std::nullopt;
     const QUrlQuery query(url);
-    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (key == name)
-            return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyEncoded)) {
+        if (decoded(key) == name) {
+            QString text = decoded(value);
+            return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
+        }
     }
     return std::nullopt;
 }
