@@ -1,10 +1,17 @@
 #include "core/Chat/ActionTags/TagProposalParser.h"
 
+#include "core/Chat/ActionTags/ApprovalRequestParsing.h"
+#include "core/Chat/ActionTags/ConnectIntegrationProposal.h"
 #include "core/Chat/ActionTags/ProjectHandoffTag.h"
 #include "core/Chat/ActionTags/TagPatterns.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 #include "core/Chat/Payloads/SaveSkillProposalPayload.h"
 #include "core/Chat/Payloads/TaskPayloads.h"
+#include "core/Plugins/BrowserHandoffPlan.h"
+#include "core/Plugins/GmailModifyPlan.h"
+#include "core/Plugins/LinearIssuePlan.h"
+#include "core/Plugins/PurchasePlan.h"
+#include "core/Plugins/VaultRequestPlan.h"
 
 #include <functional>
 
@@ -20,6 +27,19 @@ struct ProposalTag
     Builder build;
 };
 
+// A plan's payload encoded as `kind`, or its line unchanged.
+template <typename Payload>
+Builder fromPlan(MessageKind kind, PlanParseResult<Payload> (*parse)(const TagFields &))
+{
+    return [kind, parse](const TagFields &fields) {
+        const PlanParseResult<Payload> parsed = parse(fields);
+        if (const Payload *payload = parsed.payload())
+            return encoded(kind, *payload);
+        return Outcome::failure(*parsed.errorLine());
+    };
+}
+
+// The walks in the order they run; it differs from the interceptor's for drive, reply_picker and approval.
 const QList<ProposalTag> &builders()
 {
     static const QList<ProposalTag> table = {
@@ -27,10 +47,18 @@ const QList<ProposalTag> &builders()
         {QStringLiteral("cron"), proposeCron},
         {QStringLiteral("reminder"), proposeReminder},
         {QStringLiteral("gmail"), proposeGmail},
+        {QStringLiteral("gmail_modify"), fromPlan(MessageKind::gmailModifyProposal, GmailModifyPlan::parse)},
+        {QStringLiteral("linear_issue"), fromPlan(MessageKind::linearIssueProposal, LinearIssuePlan::parse)},
+        {QStringLiteral("browser_handoff"), fromPlan(MessageKind::browserHandoffProposal, BrowserHandoffPlan::parse)},
+        {QStringLiteral("browser_approval"), fromPlan(MessageKind::browserApprovalProposal, PurchasePlan::parse)},
+        {QStringLiteral("vault_request"), fromPlan(MessageKind::vaultRequestProposal, VaultRequestPlan::parse)},
         {QStringLiteral("slack"), proposeSlack},
+        {QStringLiteral("connect_integration"),
+         fromPlan(MessageKind::connectIntegration, ConnectIntegrationProposal::propose)},
         {QStringLiteral("integration_write"), proposeIntegrationWrite},
         {QStringLiteral("reply_picker"), proposeReplyPicker},
         {QStringLiteral("drive"), proposeDrive},
+        {QStringLiteral("approval"), fromPlan(MessageKind::approvalRequest, ApprovalRequestParsing::parse)},
     };
     return table;
 }

@@ -57,8 +57,7 @@ QList<ProposalBlock> proposalBlocks(const QString &tag, const QString &body);
 // Every block of a proposal tag ("<tag>" or "<tag attributes>", exact letter case, to "</tag>"), last
 // to first, replaced by what `take` returns for its builder's outcome. The builder sees the child
 // elements, then the attributes of the opening that no element names. A tag the core builds no
-// proposal for comes back untouched: those of the organisation policy plans are walked once their
-// builders are wired in.
+// proposal for comes back untouched.
 QString walkProposalTag(const QString &tag, const QString &body, const std::function<QString(const Outcome &)> &take);
 
 inline const QString malformedDelegationLine

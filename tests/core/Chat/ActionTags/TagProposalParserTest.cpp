@@ -4,6 +4,7 @@
 #include "core/Chat/Payloads/EmailProposalPayload.h"
 #include "core/Chat/Payloads/SaveSkillProposalPayload.h"
 #include "core/Chat/Payloads/TaskPayloads.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,22 @@ TEST(TagProposalParser, WalkOrderTable)
          {MessageKind::saveSkillProposal}, "x"},
         {"an edit with only a description vanishes",
          "<edit_skill><skill_id>s</skill_id><description>d</description></edit_skill>", {}, ""},
+        {"every walk in its turn, whatever the text order",
+         "<approval><title>T</title><items_json>[{\"title\":\"a\"}]</items_json></approval>" + drive + picker
+             + "<integration_write><connection>c</connection><method>post</method><path>/p</path></integration_write>"
+             + "<connect_integration><provider>gmail</provider></connect_integration>" + slack
+             + "<vault_request><site>example.com</site></vault_request>"
+             + "<browser_approval><site>shop.example</site><label>Boots</label></browser_approval>"
+             + "<browser_handoff><handoff_id>abcdefgh12345678</handoff_id></browser_handoff>"
+             + "<linear_issue><team_id>0123abcd</team_id><title>Fix it</title></linear_issue>"
+             + "<gmail_modify><action>archive</action><message_ids>a</message_ids></gmail_modify>"
+             + "<gmail><to>a@b.c</to><body>b</body></gmail>" + calendarTag("x"),
+         {MessageKind::calendarProposal, MessageKind::emailProposal, MessageKind::gmailModifyProposal,
+          MessageKind::linearIssueProposal, MessageKind::browserHandoffProposal, MessageKind::browserApprovalProposal,
+          MessageKind::vaultRequestProposal, MessageKind::slackProposal, MessageKind::connectIntegration,
+          MessageKind::integrationWrite, MessageKind::replyTargetPicker, MessageKind::driveProposal,
+          MessageKind::approvalRequest},
+         ""},
         {"the child element wins over the attribute",
          "<gmail to=\"attr@x.y\"><to>child@x.y</to><body>b</body></gmail>", {MessageKind::emailProposal}, ""},
     };
@@ -81,6 +98,57 @@ TEST(TagProposalParser, WalkOrderTable)
         const Result result = intercept(c.body, Phase::terminal);
         EXPECT_EQ(kinds(result), c.kinds) << c.name;
         EXPECT_EQ(result.rewrittenBody, c.rewritten) << c.name;
+    }
+}
+
+TEST(TagProposalParser, PlanTagsBecomeTheirCardsOrLeaveTheirLines)
+{
+    struct Case
+    {
+        const char *name;
+        QString tag;
+        std::optional<MessageKind> kind; // none: the line stays
+        QString line;
+    };
+    const std::vector<Case> cases = {
+        {"gmail_modify", "<gmail_modify><action>archive</action><message_ids>a,b</message_ids></gmail_modify>",
+         MessageKind::gmailModifyProposal, {}},
+        {"gmail_modify without action", "<gmail_modify><message_ids>a</message_ids></gmail_modify>", std::nullopt,
+         "_✗ Gmail modify failed: action '' not supported_"},
+        {"linear_issue", "<linear_issue><team_id>0123abcd</team_id><title>Fix it</title></linear_issue>",
+         MessageKind::linearIssueProposal, {}},
+        {"linear_issue without team", "<linear_issue><title>Fix it</title></linear_issue>", std::nullopt,
+         "_✗ Linear issue failed: missing team_id_"},
+        {"browser_handoff", "<browser_handoff handoff_id=\"abcdefgh12345678\"><site>shop.example</site></browser_handoff>",
+         MessageKind::browserHandoffProposal, {}},
+        {"browser_handoff with a short id", "<browser_handoff><handoff_id>abc</handoff_id></browser_handoff>",
+         std::nullopt, "_✗ Browser hand-off failed: invalid handoff_id_"},
+        {"browser_approval", "<browser_approval><site>shop.example</site><label>Boots</label></browser_approval>",
+         MessageKind::browserApprovalProposal, {}},
+        {"browser_approval without site", "<browser_approval><label>Boots</label></browser_approval>", std::nullopt,
+         "_✗ Purchase approval failed: missing or invalid site_"},
+        {"vault_request", "<vault_request><site>example.com</site></vault_request>", MessageKind::vaultRequestProposal, {}},
+        {"vault_request with a bad site", "<vault_request><site>me@example.com</site></vault_request>", std::nullopt,
+         "_✗ Vault request failed: missing or invalid site_"},
+        {"connect_integration", "<connect_integration><provider>gmail</provider></connect_integration>",
+         MessageKind::connectIntegration, {}},
+        {"connect_integration without host", "<connect_integration><name>x</name></connect_integration>", std::nullopt,
+         "(integration connect needs an id and host)"},
+        {"approval", "<approval><title>T</title><items_json>[{\"title\":\"a\"}]</items_json></approval>",
+         MessageKind::approvalRequest, {}},
+        {"approval without items", "<approval><title>T</title></approval>", std::nullopt,
+         "_✗ approval tag had no items_json_"},
+    };
+    for (const Case &c : cases) {
+        const Result result = intercept(QStringLiteral("a ") + c.tag + QStringLiteral(" b"), Phase::terminal);
+        if (c.kind) {
+            EXPECT_EQ(kinds(result), QList<MessageKind>{*c.kind}) << c.name;
+            EXPECT_FALSE(result.inserted.value(0).payloadJSON.isEmpty()) << c.name;
+            EXPECT_EQ(result.rewrittenBody, QStringLiteral("a  b")) << c.name;
+        } else {
+            EXPECT_TRUE(result.inserted.isEmpty()) << c.name;
+            EXPECT_EQ(result.rewrittenBody, QStringLiteral("a ") + c.line + QStringLiteral(" b")) << c.name;
+        }
     }
 }
 
