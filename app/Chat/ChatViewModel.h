@@ -254,6 +254,10 @@ public:
     void distillSaveSkillSuggestion(const QString &messageId) override;
     void touchSkill(const QString &name) override;
 
+    // --- scheduled-job cards (ChatViewModelInterception.cpp)
+    // True only for a card a newer card of its job replaced; a missing or undecodable one is not.
+    bool isSupersededCronCard(const QString &messageId) const;
+
 Q_SIGNALS:
     void threadsChanged();
     void messagesChanged();

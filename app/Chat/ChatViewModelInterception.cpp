@@ -121,6 +121,15 @@ std::pair<QString, QString> ChatViewModel::insertCard(const QString &threadId, c
     return {used, message.id};
 }
 
+bool ChatViewModel::isSupersededCronCard(const QString &messageId) const
+{
+    const ChatMessage *card = findMessage(messageId);
+    if (!card || !card->payload)
+        return false;
+    const std::optional<CronProposalPayload> payload = ProposalPayloadKinds::decodeAs<CronProposalPayload>(*card->payload);
+    return payload && CronProposalSupersede::isSuperseded(*payload);
+}
+
 void ChatViewModel::distillSaveSkillSuggestion(const QString &)
 {
     // The offer card keeps its reason until the skills service can suggest the rest.

@@ -556,15 +556,9 @@ void ChatViewModel::fireVoiceProposalHandler(const QList<InsertedProposal> &prop
 
     QList<InsertedProposal> kept;
     for (const InsertedProposal &proposal : proposals) {
-        if (proposal.isCron()) {
-            // A payload that does not decode keeps its proposal.
-            const ChatMessage *card = findMessage(proposal.messageId());
-            const std::optional<CronProposalPayload> payload
-                = card && card->payload ? ProposalPayloadKinds::decodeAs<CronProposalPayload>(*card->payload)
-                                        : std::nullopt;
-            if (payload && payload->status == ProposalStatus::rejected && payload->supersededBy)
-                continue;
-        }
+        // A payload that does not decode keeps its proposal.
+        if (proposal.isCron() && isSupersededCronCard(proposal.messageId()))
+            continue;
         kept.append(proposal);
     }
     handler(kept);

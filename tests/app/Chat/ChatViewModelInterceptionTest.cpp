@@ -97,3 +97,35 @@ TEST_F(ChatViewModelInterception, ANewScheduledJobCardSupersedesThePendingOneOfI
     }
     EXPECT_TRUE(storedRejected);
 }
+
+TEST_F(ChatViewModelInterception, OnlyACardReplacedByANewerOneOfItsJobReadsAsSuperseded)
+{
+    const QString replaced = vm().insertCard(QStringLiteral("t1"), cron(QStringLiteral("Brief"))).second;
+    const QString newest = vm().insertCard(QStringLiteral("t1"), cron(QStringLiteral("Brief"))).second;
+
+    CronProposalPayload userRejected = cron(QStringLiteral("Other"));
+    userRejected.status = ProposalStatus::rejected;
+    const QString declined = vm().insertCard(QStringLiteral("t1"), userRejected).second;
+
+    ChatMessage unreadable = ChatMessage::assistant(QStringLiteral("t1"), QString(), MessageKind::cronProposal,
+                                                    QByteArray("{not json"), MessageStatus::pending, std::nullopt);
+    ChatMessage plain = ChatMessage::assistant(QStringLiteral("t1"), QStringLiteral("hi"), MessageKind::text,
+                                               std::nullopt, MessageStatus::sent, std::nullopt);
+    vm().setMessages(vm().messages() + QList<ChatMessage>{unreadable, plain});
+
+    const struct
+    {
+        const char *name;
+        QString id;
+        bool superseded;
+    } rows[] = {
+        {"replaced by a newer card of its job", replaced, true},
+        {"the newest card", newest, false},
+        {"rejected by the user, nothing replaced it", declined, false},
+        {"a payload that does not decode", unreadable.id, false},
+        {"a message without payload", plain.id, false},
+        {"no such message", QStringLiteral("missing"), false},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(vm().isSupersededCronCard(row.id), row.superseded) << row.name;
+}
