@@ -140,6 +140,7 @@ constexpr auto entries = std::to_array<Entry>({
         {"person.wave.2", 0xe91f}, // record_voice_over
         {"photo", 0xe410}, // photo
         {"photo.fill", 0xe410}, // photo
+        {"pin", 0xf10d}, // push_pin
         {"pin.slash", 0xe0c7}, // location_off
         {"play.fill", 0xe037}, // play_arrow
         {"plus", 0xe145}, // add
@@ -161,6 +162,7 @@ constexpr auto entries = std::to_array<Entry>({
         {"star.fill", 0xe838}, // star
         {"stop.circle.fill", 0xef71}, // stop_circle
         {"stop.fill", 0xe047}, // stop
+        {"sunrise", 0xe1c6}, // wb_twilight
         {"tablecells", 0xe265}, // table_chart
         {"text.bubble.fill", 0xe0d8}, // textsms
         {"text.quote", 0xe244}, // format_quote

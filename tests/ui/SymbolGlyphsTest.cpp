@@ -28,7 +28,9 @@ TEST(SymbolGlyphsTest, NamesTheViewsDrawHaveAGlyphInTheFont)
                              "calendar.badge.clock", "chart.line.uptrend.xyaxis",
                              // the Drive chips and attachment previews
                              "doc.richtext", "tablecells", "rectangle.on.rectangle", "folder.fill", "photo", "film",
-                             "waveform", "doc", "doc.text", "arrow.down.circle.fill", "play.fill", "pause.fill"}) {
+                             "waveform", "doc", "doc.text", "arrow.down.circle.fill", "play.fill", "pause.fill",
+                             // the thread header's menu and the notification popover
+                             "pin", "pin.slash", "bell", "bell.slash", "bell.fill", "moon.zzz", "sunrise"}) {
         const auto point = SymbolGlyphs::codePoint(QString::fromLatin1(name));
         ASSERT_TRUE(point.has_value()) << name;
         EXPECT_TRUE(raw.supportsCharacter(QChar(*point))) << name;
