@@ -69,9 +69,27 @@ CardBandHeader::CardBandHeader(CardEyebrow::Content content, QWidget *parent)
     layout->addWidget(m_eyebrow);
 }
 
+QPainterPath CardBandHeader::bandShape() const
+{
+    QPainterPath band;
+    band.addRect(rect());
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (const auto *skin = qobject_cast<const CardSkin *>(up)) {
+            QPainterPath card;
+            card.addRoundedRect(skin->cardRect().translated(mapFrom(skin, QPointF(0, 0))), skin->radius(),
+                                skin->radius());
+            return band.intersected(card);
+        }
+    }
+    return band;
+}
+
 void CardBandHeader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // The band stays inside the card's rounded corners.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(bandShape());
     QColor band = m_hue;
     band.setAlphaF(0.08);
     painter.fillRect(rect(), band);
@@ -128,7 +146,7 @@ void CardSkin::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -1);
+    const QRectF card = cardRect();
     const qreal r = radius();
     const QPainterPath shape = paintCardGround(painter, card, r);
     if (m_kind == Kind::a) {

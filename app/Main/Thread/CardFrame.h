@@ -62,6 +62,8 @@ class CardBandHeader : public QWidget
 public:
     explicit CardBandHeader(CardEyebrow::Content content, QWidget *parent = nullptr);
     CardEyebrow *eyebrow() const { return m_eyebrow; }
+    // Where the tint goes: the header's rectangle, cut to the rounded shape of the card it sits in.
+    QPainterPath bandShape() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -85,6 +87,8 @@ public:
     Kind kind() const { return m_kind; }
     QVBoxLayout *body() const { return m_body; }
     qreal radius() const { return m_kind == Kind::a ? 11 : 12; }
+    // The card's shape less the shadow's point below, in the skin's coordinates.
+    QRectF cardRect() const { return QRectF(rect()).adjusted(0, 0, 0, -1); }
     // 0.58 opacity over the whole card when rejected; stays laid out and interactive.
     void setRejected(bool rejected);
     bool isRejected() const { return m_rejected; }

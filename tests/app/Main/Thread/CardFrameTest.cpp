@@ -5,6 +5,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainterPath>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,30 @@ TEST(CardFrame, SkinPaddingAndTheRejectedFade)
     EXPECT_DOUBLE_EQ(fade->opacity(), 0.58);
     a.setRejected(false);
     EXPECT_EQ(a.graphicsEffect(), nullptr);
+}
+
+TEST(CardFrame, TheBandHeadersTintStaysInsideTheCardsRoundedCorners)
+{
+    CardSkin card(CardSkin::Kind::b, QColor());
+    auto *header = new CardBandHeader({QStringLiteral("calendar"), QStringLiteral("Calendar"), std::nullopt,
+                                       CardHue::calendar()});
+    card.body()->addWidget(header);
+    card.body()->addWidget(new QLabel(QStringLiteral("body")));
+    card.resize(400, 160);
+    card.show();
+    ASSERT_EQ(header->mapTo(&card, QPoint(0, 0)), QPoint(0, 0)) << "the band opens the card";
+    const QPainterPath band = header->bandShape();
+    const qreal w = header->width();
+    const qreal h = header->height();
+    EXPECT_FALSE(band.contains(QPointF(1, 1))) << "top-left corner";
+    EXPECT_FALSE(band.contains(QPointF(w - 1, 1))) << "top-right corner";
+    EXPECT_TRUE(band.contains(QPointF(w / 2, 1))) << "the top edge between the corners";
+    EXPECT_TRUE(band.contains(QPointF(1, h - 1))) << "the lower corners are inside the card";
+    EXPECT_TRUE(band.contains(QPointF(w / 2, h / 2)));
+
+    CardBandHeader loose({QStringLiteral("calendar"), QStringLiteral("Calendar"), std::nullopt, CardHue::calendar()});
+    loose.resize(300, 40);
+    EXPECT_TRUE(loose.bandShape().contains(QPointF(1, 1))) << "outside a card the band fills its rectangle";
 }
 
 } // namespace
