@@ -511,12 +511,21 @@ void MessageRow::buildActions()
     auto *strip = new QHBoxLayout(m_actions);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(2);
+    m_menuFocused = false;
+    m_menuOpen = false;
     if (copy) {
         m_copyButton = stripButton(QStringLiteral("copyMessage"), m_actions);
+        // The keyboard copies through the menu; a stop on an unseen button would be a trap.
+        m_copyButton->setFocusPolicy(Qt::NoFocus);
+        m_copyButton->setGraphicsEffect(new QGraphicsOpacityEffect(m_copyButton));
         connect(m_copyButton, &QToolButton::clicked, this, &MessageRow::copyMessage);
         strip->addWidget(m_copyButton);
     }
     m_menuButton = stripButton(QStringLiteral("messageMenu"), m_actions);
+    // Unseen rather than hidden, so that Tab still reaches it and reveals the strip.
+    m_menuButton->setFocusPolicy(Qt::TabFocus);
+    m_menuButton->setGraphicsEffect(new QGraphicsOpacityEffect(m_menuButton));
+    m_menuButton->installEventFilter(this);
     m_menuButton->setText(SymbolGlyphs::text(u"ellipsis"));
     m_menuButton->setFixedWidth(22);
     m_menuButton->setToolTip(QStringLiteral("More"));
@@ -527,6 +536,14 @@ void MessageRow::buildActions()
         m_menu->addAction(QStringLiteral("Copy message"), this, &MessageRow::copyMessage);
     if (remove)
         m_menu->addAction(QStringLiteral("Delete message"), this, &MessageRow::confirmDelete);
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        m_menuOpen = true;
+        updateActionsVisibility();
+    });
+    connect(m_menu, &QMenu::aboutToHide, this, [this] {
+        m_menuOpen = false;
+        updateActionsVisibility();
+    });
     m_menuButton->setMenu(m_menu);
     strip->addWidget(m_menuButton);
     updateActionsVisibility();
@@ -543,13 +560,37 @@ void MessageRow::updateActionsVisibility()
     }
     if (!m_actions)
         return;
-    const bool focused = m_menuButton && m_menuButton->hasFocus();
-    const bool active = m_hovering || focused;
-    m_actions->setVisible(active || m_copied);
-    // A lingering "Copied" badge takes no click.
-    m_actions->setEnabled(active);
+    const bool active = actionsRevealed();
+    const auto setSeen = [](QWidget *control, bool seen) {
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(control->graphicsEffect()))
+            effect->setOpacity(seen ? 1.0 : 0.0);
+    };
+    setSeen(m_menuButton, active);
+    if (m_copyButton)
+        setSeen(m_copyButton, active || m_copied);
+    // An unseen control, and the "Copied" badge that lingers, take no click.
+    m_actions->setAttribute(Qt::WA_TransparentForMouseEvents, !active);
     m_actions->adjustSize();
     placeActions();
+}
+
+bool MessageRow::actionsRevealed() const
+{
+    return m_actions && (m_hovering || m_menuFocused || m_menuOpen);
+}
+
+bool MessageRow::copyBadgeShown() const
+{
+    return m_copyButton && (actionsRevealed() || m_copied);
+}
+
+bool MessageRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_menuButton && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        m_menuFocused = event->type() == QEvent::FocusIn;
+        updateActionsVisibility();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MessageRow::placeActions()

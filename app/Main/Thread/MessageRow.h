@@ -70,6 +70,11 @@ public:
     QToolButton *copyButton() const { return m_copyButton; }
     QToolButton *menuButton() const { return m_menuButton; }
     QMenu *messageMenu() const { return m_menu; }
+    // The strip shows and takes clicks: the pointer is over the row, or the "…" menu has the
+    // keyboard focus or is open.
+    bool actionsRevealed() const;
+    // The copy button shows: with the strip, or as the "Copied" badge that outlasts it.
+    bool copyBadgeShown() const;
     // The context menu's items, as they would show.
     QStringList contextMenuItems() const;
     bool canCopy() const;
@@ -91,6 +96,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildAll();
@@ -111,6 +117,8 @@ private:
     int m_contentWidth;
     bool m_materialized = false;
     bool m_hovering = false;
+    bool m_menuFocused = false;
+    bool m_menuOpen = false;
     bool m_copied = false;
     int m_bodyBuilds = 0;
 

@@ -5,12 +5,16 @@
 #include "app/Main/Design/AvatarView.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -150,6 +154,52 @@ TEST(MessageRow, ActionStripFollowsCopyAndDelete)
     plain->copyMessage();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hello"));
     EXPECT_EQ(plain->copyButton()->accessibleName(), QStringLiteral("Copied"));
+}
+
+TEST(MessageRow, KeyboardFocusOnTheMenuRevealsTheStripAsHoverDoes)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    layout->addWidget(before);
+    MessageRowState state;
+    state.message = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant,
+                                QStringLiteral("Hello"));
+    state.thread = paneThread(QStringLiteral("t"));
+    auto *row = new MessageRow(state, MessageRowServices{}, 700, &window);
+    layout->addWidget(row);
+    row->materialize();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus();
+    const auto takesClicks = [&] { return !row->actionStrip()->testAttribute(Qt::WA_TransparentForMouseEvents); };
+
+    EXPECT_FALSE(row->actionsRevealed());
+    EXPECT_FALSE(row->copyBadgeShown());
+    EXPECT_FALSE(takesClicks()) << "unseen controls take no click";
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), row->menuButton()) << "Tab reaches the unseen menu, past the copy button";
+    EXPECT_TRUE(row->actionsRevealed());
+    EXPECT_TRUE(row->copyBadgeShown());
+    EXPECT_TRUE(takesClicks());
+
+    before->setFocus();
+    EXPECT_FALSE(row->actionsRevealed());
+    EXPECT_FALSE(takesClicks());
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(row, &enter);
+    EXPECT_TRUE(row->actionsRevealed());
+    EXPECT_TRUE(takesClicks());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row, &leave);
+    EXPECT_FALSE(row->actionsRevealed());
+
+    row->copyMessage();
+    EXPECT_TRUE(row->copyBadgeShown()) << "the badge outlasts the pointer";
+    EXPECT_FALSE(row->actionsRevealed());
+    EXPECT_FALSE(takesClicks()) << "the lingering badge takes no click";
 }
 
 TEST(MessageRow, AvatarsAndNotes)
