@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(threadScrollLog, "com.quillstead.thread-scroll")
@@ -107,17 +108,16 @@ protected:
     }
 };
 
-// Local files only: the drop stages files from disk.
-QList<QUrl> localFiles(const QMimeData *data)
+// A drop that can leave a file to attach: a local file, or file data (an image dragged out of a
+// browser) that staging copies into one. A web link alone leaves nothing and is refused.
+bool holdsFiles(const QMimeData *data)
 {
-    QList<QUrl> files;
     if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files.append(url);
-    }
-    return files;
+        return false;
+    const QList<DropItem> items = DroppedFileResolver::items(*data);
+    return std::any_of(items.cbegin(), items.cend(), [](const DropItem &item) {
+        return (item.url && item.url->isLocalFile() && !item.url->toLocalFile().isEmpty()) || item.representation;
+    });
 }
 
 } // namespace
@@ -194,6 +194,7 @@ QString MirrorBanner::shownText() const
 ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
+    , m_dropFolder(DroppedFileResolver::defaultFolder())
 {
     setObjectName(QStringLiteral("threadPane"));
     setAcceptDrops(true);
@@ -288,15 +289,11 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
     m_dropOverlay = new FileDropOverlay(this); // parent: this
     m_dropOverlay->hide();
 
-    // Scroll phases: the bar's press and release, and wheel bursts ended by an idle timer.
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::sliderPressed, this, [] { PerfTrace::mark("scroll.begin"); });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::sliderReleased, this, [] { PerfTrace::mark("scroll.end"); });
-    m_wheelIdle.setSingleShot(true);
-    m_wheelIdle.setInterval(wheelIdleMs);
-    connect(&m_wheelIdle, &QTimer::timeout, this, [this] {
-        m_scrolling = false;
-        PerfTrace::mark("scroll.end");
-    });
+    // Scroll phases: the bar held down, and wheel bursts that end after a quiet spell.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::sliderPressed, this,
+            [this] { setScrollPhase(true, m_wheeling); });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::sliderReleased, this,
+            [this] { setScrollPhase(false, m_wheeling); });
     m_scroll->viewport()->installEventFilter(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { materializeNearViewport(); });
     refresh();
@@ -814,7 +811,7 @@ void ThreadPane::resizeEvent(QResizeEvent *event)
 
 void ThreadPane::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (localFiles(event->mimeData()).isEmpty())
+    if (!holdsFiles(event->mimeData()))
         return;
     event->acceptProposedAction();
     m_dropTargeted = true;
@@ -833,25 +830,57 @@ void ThreadPane::dropEvent(QDropEvent *event)
 {
     m_dropTargeted = false;
     m_dropOverlay->hide();
-    const QList<QUrl> files = localFiles(event->mimeData());
-    if (files.isEmpty()) {
+    const QMimeData *data = event->mimeData();
+    QPointer<ThreadPane> self(this);
+    const AttachmentIntake intake{[self](QList<QUrl> files) {
+                                      if (self)
+                                          Q_EMIT self->filesDropped(files);
+                                  },
+                                  {}};
+    if (!holdsFiles(data) || !FileDrop::stage(*data, intake, this, m_dropFolder)) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    Q_EMIT filesDropped(files);
 }
 
 bool ThreadPane::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
-        if (!m_scrolling) {
-            m_scrolling = true;
-            PerfTrace::mark("scroll.begin");
+        m_lastWheelMs = Clock::shared().monotonicMs();
+        if (!m_wheeling) {
+            setScrollPhase(m_barDown, true);
+            detach(wheelSettles(this, m_lifetime.token()), "ThreadView.wheelSettles");
         }
-        m_wheelIdle.start();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ThreadPane::setScrollPhase(bool barDown, bool wheeling)
+{
+    const bool wasScrolling = m_barDown || m_wheeling;
+    m_barDown = barDown;
+    m_wheeling = wheeling;
+    const bool scrolling = m_barDown || m_wheeling;
+    if (scrolling && !wasScrolling)
+        PerfTrace::mark("scroll.begin");
+    else if (!scrolling && wasScrolling)
+        PerfTrace::mark("scroll.end");
+}
+
+// One waiter per burst: it sleeps until the wheel has been quiet for the idle spell.
+QCoro::Task<void> ThreadPane::wheelSettles(QPointer<ThreadPane> pane, CancellationToken token)
+{
+    qint64 wait = wheelIdleMs;
+    for (;;) {
+        if (!co_await Clock::shared().sleep(std::chrono::milliseconds(wait), token) || !pane)
+            co_return;
+        const qint64 quiet = Clock::shared().monotonicMs() - pane->m_lastWheelMs;
+        if (quiet >= wheelIdleMs)
+            break;
+        wait = wheelIdleMs - quiet;
+    }
+    pane->setScrollPhase(pane->m_barDown, false);
 }
 
 } // namespace quillstead

@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -144,10 +143,13 @@ public:
     void materializeNearViewport();
 
     bool isDropTargeted() const { return m_dropTargeted; }
+    // Where dropped file data is copied (the private dropped-files folder by default).
+    void setDropFolder(const QString &folder) { m_dropFolder = folder; }
 
 Q_SIGNALS:
     void deleteMessageRequested(const quillstead::ChatMessage &message);
     void removeQueuedRequested(const quillstead::ChatMessage &message);
+    // On a later turn than the drop, once the dropped items are local files.
     void filesDropped(const QList<QUrl> &files);
     void revealHandled();
     void deleteErrorDismissed();
@@ -190,6 +192,9 @@ private:
     void handleReveal();
     static QCoro::Task<void> pinPass(QPointer<ThreadPane> pane, int pass, int delayMs, QString label, bool animated,
                                      CancellationToken token);
+    // "scroll.begin" when the list starts moving from rest, "scroll.end" when it rests again.
+    void setScrollPhase(bool barDown, bool wheeling);
+    static QCoro::Task<void> wheelSettles(QPointer<ThreadPane> pane, CancellationToken token);
     static QCoro::Task<void> revealLater(QPointer<ThreadPane> pane, QString messageId, CancellationToken token);
 
     MessageRowServices m_services;
@@ -203,6 +208,7 @@ private:
     int m_window = MessageWindow::initial;
     int m_contentWidth = maxContentWidth;
     bool m_dropTargeted = false;
+    QString m_dropFolder;
     bool m_deletionAllowed = true;
     std::optional<ThreadScrollPlan::Signal> m_signal;
     QString m_signalThreadId;
@@ -232,8 +238,9 @@ private:
     QHash<QString, MessageRow *> m_rows;     // by message id
     QHash<QString, DayDivider *> m_dividers; // by entry key
     QStringList m_order;                     // entry keys in layout order
-    QTimer m_wheelIdle;
-    bool m_scrolling = false;
+    bool m_barDown = false;
+    bool m_wheeling = false;
+    qint64 m_lastWheelMs = 0;
     OwnerLifetime m_lifetime;
 };
 

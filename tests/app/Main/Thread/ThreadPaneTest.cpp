@@ -1,15 +1,20 @@
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/ThreadPane.h"
+#include "core/Chat/DroppedFileResolver.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFixtures.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -220,6 +225,49 @@ TEST(ThreadPane, OpeningAThreadPinsFiveTimesWithoutAnimation)
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+TEST(ThreadPane, ScrollPhasesAreMarkedOnceEachWayFromRestToRest)
+{
+    PaneFixture f;
+    f.pane.setThread(paneThread(QStringLiteral("a")));
+    f.pane.setMessages(paneMessages(QStringLiteral("a"), 40));
+    f.advance(1000);
+    test::LogCapture perf("com.quillstead.perf");
+    const auto marks = [&] {
+        QStringList out;
+        for (const QString &message : perf.messages()) {
+            if (message.startsWith(QStringLiteral("mark scroll.")))
+                out.append(message.mid(5));
+        }
+        return out;
+    };
+    QWidget *viewport = f.pane.scrollArea()->viewport();
+    const auto wheel = [&] {
+        QWheelEvent event(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    QScrollBar *bar = f.pane.scrollArea()->verticalScrollBar();
+
+    // A burst of wheel steps is one phase; it ends after a quarter second without a step.
+    wheel();
+    f.advance(200);
+    wheel();
+    f.advance(200);
+    EXPECT_EQ(marks(), QStringList{"scroll.begin"}) << "the second step kept the burst going";
+    f.advance(49);
+    EXPECT_EQ(marks(), QStringList{"scroll.begin"});
+    f.advance(1);
+    EXPECT_EQ(marks(), (QStringList{"scroll.begin", "scroll.end"}));
+
+    // The bar held down, with the wheel turned meanwhile: one phase until both are at rest.
+    bar->setSliderDown(true);
+    wheel();
+    f.advance(300);
+    EXPECT_EQ(marks().size(), 3) << "the wheel settled, the bar is still held";
+    bar->setSliderDown(false);
+    EXPECT_EQ(marks(), (QStringList{"scroll.begin", "scroll.end", "scroll.begin", "scroll.end"}));
+}
+
 TEST(ThreadPane, TheScrollSignalDrivesFollowAndPin)
 {
     PaneFixture f;
@@ -290,15 +338,53 @@ struct DropTarget : ThreadPane
     using ThreadPane::dropEvent;
 };
 
-TEST(ThreadPane, DropsOfLocalFilesOnlyAndTheDeleteAlert)
+TEST(ThreadPane, TheDropOverlayShowsForDragsThatLeaveFiles)
 {
     ScopedManualClock clock;
+    ThreadPane pane;
+    pane.setThread(paneThread(QStringLiteral("a")));
+    struct Row
+    {
+        const char *name;
+        std::function<void(QMimeData &)> fill;
+        bool targeted;
+    };
+    const std::vector<Row> rows{
+        {"local files", [](QMimeData &mime) { mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/x"))}); }, true},
+        {"a picture out of a browser",
+         [](QMimeData &mime) {
+             mime.setUrls({QUrl(QStringLiteral("https://example.com/cat.png"))});
+             mime.setData(QStringLiteral("image/png"), QByteArray("png"));
+         },
+         true},
+        {"a web link alone", [](QMimeData &mime) { mime.setUrls({QUrl(QStringLiteral("https://example.com/"))}); }, false},
+        {"text", [](QMimeData &mime) { mime.setText(QStringLiteral("hi")); }, false},
+        {"picture data without a link", [](QMimeData &mime) { mime.setData(QStringLiteral("image/png"), "png"); }, false},
+    };
+    for (const Row &row : rows) {
+        QMimeData mime;
+        row.fill(mime);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&pane, &enter);
+        EXPECT_EQ(enter.isAccepted(), row.targeted) << row.name;
+        EXPECT_EQ(pane.isDropTargeted(), row.targeted) << row.name;
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&pane, &leave);
+        EXPECT_FALSE(pane.isDropTargeted()) << row.name;
+    }
+}
+
+TEST(ThreadPane, DropsThatLeaveFilesAndTheDeleteAlert)
+{
+    ScopedManualClock clock;
+    test::TempDir dir;
     DropTarget target;
     struct
     {
         DropTarget &pane;
     } f{target};
     f.pane.setThread(paneThread(QStringLiteral("a")));
+    f.pane.setDropFolder(dir.filePath(QStringLiteral("DroppedFiles")));
     QSignalSpy dropped(&f.pane, &ThreadPane::filesDropped);
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.com/a.png"))});
@@ -312,7 +398,28 @@ TEST(ThreadPane, DropsOfLocalFilesOnlyAndTheDeleteAlert)
     QDropEvent accepted(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     f.pane.dropEvent(&accepted);
     EXPECT_TRUE(accepted.isAccepted());
+    ASSERT_TRUE(test::processEventsUntil([&] { return dropped.count() > 0; }));
     ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.takeFirst().first().value<QList<QUrl>>(),
+              QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf"))});
+
+    // A picture dragged out of a browser: its link, and its data, which becomes a file of its own.
+    QMimeData picture;
+    picture.setUrls({QUrl(QStringLiteral("https://example.com/cat.png"))});
+    picture.setData(QStringLiteral("image/png"), QByteArray("png bytes"));
+    picture.setData(DroppedFileResolver::suggestedNameFormat, QByteArray("cat.png"));
+    QDropEvent copied(QPointF(10, 10), Qt::CopyAction, &picture, Qt::LeftButton, Qt::NoModifier);
+    f.pane.dropEvent(&copied);
+    EXPECT_TRUE(copied.isAccepted());
+    EXPECT_EQ(dropped.count(), 0) << "never inside the drop";
+    ASSERT_TRUE(test::processEventsUntil([&] { return dropped.count() > 0; }));
+    const QList<QUrl> copies = dropped.takeFirst().first().value<QList<QUrl>>();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies.first().toLocalFile().startsWith(dir.filePath(QStringLiteral("DroppedFiles")) + u'/'));
+    EXPECT_EQ(copies.first().fileName(), QStringLiteral("cat.png"));
+    QFile copy(copies.first().toLocalFile());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("png bytes"));
 
     // An empty error still shows the alert; "OK" dismisses it.
     QSignalSpy dismissed(&f.pane, &ThreadPane::deleteErrorDismissed);
