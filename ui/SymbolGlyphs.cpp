@@ -3,12 +3,15 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "ui/DesignTokens.h"
 
+#include <QIcon>
 #include <QMutex>
 #include <QPainter>
+#include <QPixmap>
 #include <QSet>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 namespace quillstead::SymbolGlyphs {
@@ -110,6 +113,7 @@ constexpr auto entries = std::to_array<Entry>({
         {"lightbulb.max.fill", 0xe79a}, // tips_and_updates
         {"link", 0xe157}, // link
         {"link.badge.plus", 0xe178}, // add_link
+        {"lock", 0xe899}, // lock_outline
         {"lock.fill", 0xe897}, // lock
         {"lock.shield", 0xe32a}, // security
         {"lock.shield.fill", 0xe32a}, // security
@@ -245,6 +249,29 @@ void draw(QPainter &painter, const QRectF &rect, QStringView symbol, qreal size,
     painter.setPen(colour);
     painter.drawText(rect, Qt::AlignCenter, QString(QChar(*point)));
     painter.restore();
+}
+
+QIcon icon(QStringView symbol, qreal size, const QColor &colour)
+{
+    if (text(symbol).isEmpty())
+        return {};
+    QIcon drawn;
+    for (const qreal scale : {1.0, 2.0}) {
+        const int side = int(std::ceil(size * scale));
+        QPixmap pixmap(side, side);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        draw(painter, QRectF(0, 0, size, size), symbol, size, colour);
+        painter.end();
+        drawn.addPixmap(pixmap);
+    }
+    return drawn;
+}
+
+QIcon menuIcon(QStringView symbol)
+{
+    return icon(symbol, 13, AppColor::fgSoft());
 }
 
 } // namespace quillstead::SymbolGlyphs

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QIcon;
 class QPainter;
 
 namespace quillstead::SymbolGlyphs {
@@ -24,6 +25,12 @@ void draw(QPainter &painter, const QRectF &rect, QStringView symbol, qreal size,
 
 // The symbol as text (one code point), or empty for an unknown name (logged once per name).
 QString text(QStringView symbol);
+
+// The symbol drawn for menus and buttons that take an icon, at 1x and 2x; a null icon for an
+// unknown name (logged once per name).
+QIcon icon(QStringView symbol, qreal size, const QColor &colour);
+// The symbol as a menu item's icon, in the menu text's soft colour.
+QIcon menuIcon(QStringView symbol);
 
 inline constexpr char fontFamily[] = "Material Icons";
 

@@ -4,6 +4,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
@@ -35,6 +36,16 @@ TEST(SymbolGlyphsTest, NamesTheViewsDrawHaveAGlyphInTheFont)
         ASSERT_TRUE(point.has_value()) << name;
         EXPECT_TRUE(raw.supportsCharacter(QChar(*point))) << name;
     }
+}
+
+TEST(SymbolGlyphsTest, IconsAtOneAndTwoTimesAndNoneForAnUnknownName)
+{
+    const QIcon pin = SymbolGlyphs::icon(u"pin", 13, Qt::black);
+    ASSERT_FALSE(pin.isNull());
+    EXPECT_EQ(pin.availableSizes(), (QList<QSize>{QSize(13, 13), QSize(26, 26)}));
+    test::LogCapture log("com.quillstead.design");
+    EXPECT_TRUE(SymbolGlyphs::menuIcon(u"no.such.menu.symbol").isNull());
+    EXPECT_EQ(log.messages().size(), 1);
 }
 
 TEST(SymbolGlyphsTest, UnknownNamesDrawNothingAndAreLoggedOnce)

@@ -533,9 +533,11 @@ void MessageRow::buildActions()
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menu = new QMenu(m_menuButton);
     if (copy)
-        m_menu->addAction(QStringLiteral("Copy message"), this, &MessageRow::copyMessage);
+        m_menu->addAction(SymbolGlyphs::menuIcon(u"doc.on.doc"), QStringLiteral("Copy message"), this,
+                          &MessageRow::copyMessage);
     if (remove)
-        m_menu->addAction(QStringLiteral("Delete message"), this, &MessageRow::confirmDelete);
+        m_menu->addAction(SymbolGlyphs::menuIcon(u"trash"), QStringLiteral("Delete message"), this,
+                          &MessageRow::confirmDelete);
     connect(m_menu, &QMenu::aboutToShow, this, [this] {
         m_menuOpen = true;
         updateActionsVisibility();
@@ -657,7 +659,7 @@ void MessageRow::contextMenuEvent(QContextMenuEvent *event)
     if (!canCopy())
         return;
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Copy message"), this, &MessageRow::copyMessage);
+    menu.addAction(SymbolGlyphs::menuIcon(u"doc.on.doc"), QStringLiteral("Copy message"), this, &MessageRow::copyMessage);
     menu.exec(event->globalPos());
 }
 

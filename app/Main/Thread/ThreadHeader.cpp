@@ -148,21 +148,24 @@ void ThreadHeader::buildMenu(bool deletionAllowed)
     m_menu = new QMenu(m_overflow);
     m_menu->setObjectName(QStringLiteral("threadMenu"));
     const QString id = m_thread.id;
-    m_menu->addAction(QStringLiteral("Rename"), this, &ThreadHeader::beginRename);
+    m_menu->addAction(SymbolGlyphs::menuIcon(u"pencil"), QStringLiteral("Rename"), this, &ThreadHeader::beginRename);
     const bool pinned = m_thread.pinned.value_or(false);
-    m_menu->addAction(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin to top"), this,
+    m_menu->addAction(SymbolGlyphs::menuIcon(pinned ? u"pin.slash" : u"pin"),
+                      pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin to top"), this,
                       [this, id, pinned] { Q_EMIT pinRequested(id, !pinned); });
     m_menu->addSeparator();
     const bool closed = m_thread.resolvedStatus() == ThreadStatus::closed;
-    m_menu->addAction(closed ? QStringLiteral("Reopen") : QStringLiteral("Mark as resolved"), this, [this, id, closed] {
-        Q_EMIT statusRequested(id, closed ? ThreadStatus::active : ThreadStatus::closed);
-    });
+    m_menu->addAction(SymbolGlyphs::menuIcon(closed ? u"arrow.uturn.backward.circle" : u"checkmark.circle"),
+                      closed ? QStringLiteral("Reopen") : QStringLiteral("Mark as resolved"), this, [this, id, closed] {
+                          Q_EMIT statusRequested(id, closed ? ThreadStatus::active : ThreadStatus::closed);
+                      });
     m_menu->addSeparator();
     if (deletionAllowed) {
-        m_menu->addAction(QStringLiteral("Delete chat"), this, &ThreadHeader::confirmDelete);
+        m_menu->addAction(SymbolGlyphs::menuIcon(u"trash"), QStringLiteral("Delete chat"), this,
+                          &ThreadHeader::confirmDelete);
     } else {
-        QAction *locked = m_menu->addAction(SymbolGlyphs::text(u"lock.fill") + u' ' + QStringLiteral("Delete chat — ")
-                                            + OrgPolicyCopy::managedCaption);
+        QAction *locked = m_menu->addAction(SymbolGlyphs::menuIcon(u"lock"),
+                                            QStringLiteral("Delete chat — ") + OrgPolicyCopy::managedCaption);
         locked->setEnabled(false);
     }
     m_overflow->setMenu(m_menu);

@@ -139,6 +139,7 @@ TEST(MessageRow, ActionStripFollowsCopyAndDelete)
     ASSERT_TRUE(blankRow->messageMenu());
     EXPECT_EQ(blankRow->messageMenu()->actions().size(), 1);
     EXPECT_EQ(blankRow->messageMenu()->actions().first()->text(), QStringLiteral("Delete message"));
+    EXPECT_FALSE(blankRow->messageMenu()->actions().first()->icon().isNull());
     EXPECT_TRUE(blankRow->contextMenuItems().isEmpty());
 
     ChatMessage streaming = reply;

@@ -94,6 +94,11 @@ TEST(ThreadHeader, OverflowMenuByPinStatusAndPolicy)
     EXPECT_EQ(texts.at(3), QStringLiteral("Reopen"));
     EXPECT_TRUE(texts.last().endsWith(QStringLiteral("Delete chat — Managed by your organization")));
     EXPECT_FALSE(locked.overflowMenu()->actions().last()->isEnabled());
+    for (const ThreadHeader *header : {&plain, &locked}) {
+        for (const QAction *action : header->overflowMenu()->actions())
+            EXPECT_EQ(action->icon().isNull(), action->isSeparator()) << "every item has its symbol: "
+                                                                      << action->text().toStdString();
+    }
 
     QSignalSpy pin(&locked, &ThreadHeader::pinRequested);
     QSignalSpy status(&locked, &ThreadHeader::statusRequested);
