@@ -2,8 +2,10 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Composer/ComposerView.h"
+#include "app/Main/Diagnostics/DiagnosticsView.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Main/Thread/ThreadPaneBinder.h"
+#include "core/Services/Config/SharedInstance.h"
 
 namespace quillstead {
 
@@ -21,9 +23,9 @@ QWidget *MainContentViews::createMainContent(AppCoordinator &coordinator, QWidge
     return pane;
 }
 
-QWidget *MainContentViews::createDiagnosticsContent(AppCoordinator &coordinator, QWidget *parent)
+QWidget *MainContentViews::createDiagnosticsContent(AppCoordinator &, QWidget *parent)
 {
-    return m_others->createDiagnosticsContent(coordinator, parent);
+    return new DiagnosticsView(SharedInstance<SpeechStatusSource>::get(), parent);
 }
 
 } // namespace quillstead
