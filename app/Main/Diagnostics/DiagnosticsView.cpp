@@ -96,7 +96,7 @@ QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColor::hairline().name()));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColor::hairline().name(QColor::HexArgb)));
     return line;
 }
 
@@ -206,6 +206,7 @@ DiagnosticsView::DiagnosticsView(SpeechStatusSource &source, QWidget *parent)
 
     auto *scroll = new AppScrollView(ScrollerChrome::automatic, content, this);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setAccessibleName(QStringLiteral("Diagnostics"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

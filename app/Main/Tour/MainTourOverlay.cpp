@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -84,8 +85,7 @@ void MainTourOverlay::render()
         m_shownIndex.reset();
         m_step.reset();
         m_hole.reset();
-        if (m_card)
-            m_card->deleteLater();
+        retireCard();
         m_pulse->stop();
         hide();
         return;
@@ -94,8 +94,7 @@ void MainTourOverlay::render()
     if (m_shownIndex != index) {
         m_shownIndex = index;
         m_step = steps[size_t(index)];
-        if (m_card)
-            m_card->deleteLater();
+        retireCard();
         if (!m_step->anchor) {
             m_card = new TourIntroCard({QStringLiteral("bubble.left.fill"), m_step->title, m_step->body,
                                         QStringLiteral("Show me around"), [this] { m_controller.advance(); },
@@ -154,6 +153,16 @@ void MainTourOverlay::placeCard()
                             .toRect());
 }
 
+// The card may be the sender of the click that got here: hide it now, delete it later.
+void MainTourOverlay::retireCard()
+{
+    if (!m_card)
+        return;
+    m_card->hide();
+    m_card->deleteLater();
+    m_card = nullptr;
+}
+
 void MainTourOverlay::pressPrimary()
 {
     if (!m_card)
@@ -166,9 +175,19 @@ void MainTourOverlay::pressPrimary()
 
 bool MainTourOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
-        setGeometry(parentWidget()->rect());
-        placeCard();
+    // Anchors move with the host's layout: place again once it has settled.
+    if (watched == parentWidget() && m_step
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show
+            || event->type() == QEvent::LayoutRequest)) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_step)
+                return;
+            setGeometry(parentWidget()->rect());
+            placeCard();
+            if (m_hole && m_pulse->state() != QAbstractAnimation::Running)
+                m_pulse->start();
+            update();
+        });
     }
     return QWidget::eventFilter(watched, event);
 }

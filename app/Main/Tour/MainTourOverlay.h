@@ -54,6 +54,7 @@ private:
     void render();
     void placeCard();
     void pressPrimary();
+    void retireCard();
 
     MainTourController &m_controller;
     TourAnchors &m_anchors;

@@ -46,8 +46,7 @@ void paintTourScrim(QPainter &painter, const QRectF &area, const std::optional<Q
 
 namespace {
 
-QLabel *messageLabel(const QString &markdown, const QFont &font, Qt::Alignment alignment, qreal lineSpacing,
-                     QWidget *parent)
+QLabel *messageLabel(const QString &markdown, const QFont &font, Qt::Alignment alignment, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("tourMessage"));
@@ -56,9 +55,7 @@ QLabel *messageLabel(const QString &markdown, const QFont &font, Qt::Alignment a
     label->setAlignment(alignment);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColor::muted().name()));
-    label->setText(QStringLiteral("<div style=\"line-height: %1px\">%2</div>")
-                       .arg(int(QFontMetricsF(font).height() + lineSpacing))
-                       .arg(TourMarkdown::html(markdown)));
+    label->setText(TourMarkdown::html(markdown));
     return label;
 }
 
@@ -108,7 +105,7 @@ TourCallout::TourCallout(Content content, QWidget *parent)
                               QStringLiteral("tourTitle"));
     title->setWordWrap(true);
     column->addWidget(title);
-    column->addWidget(messageLabel(content.message, AppFont::geist(12.5), Qt::AlignLeft, 2, this));
+    column->addWidget(messageLabel(content.message, AppFont::geist(12.5), Qt::AlignLeft, this));
 
     const bool hasPrimary = content.primaryLabel && content.onPrimary;
     if (hasPrimary || content.onBack || content.onSkip) {
@@ -178,9 +175,9 @@ TourIntroCard::TourIntroCard(Content content, QWidget *parent)
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addSpacing(12);
-    QLabel *message = messageLabel(content.message, AppFont::geist(13.5), Qt::AlignHCenter, 3, this);
+    QLabel *message = messageLabel(content.message, AppFont::geist(13.5), Qt::AlignHCenter, this);
     message->setMaximumWidth(360);
-    column->addWidget(message, 0, Qt::AlignHCenter);
+    column->addWidget(message);
     column->addSpacing(22);
 
     m_primary = primaryCapsule(content.primaryLabel, 14, QMargins(20, 12, 20, 12), QStringLiteral("arrow.right"), this);

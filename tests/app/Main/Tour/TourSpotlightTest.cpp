@@ -181,5 +181,26 @@ TEST_F(TourOverlayTest, TheLaterOfTwoAnchorsWinsWhileItIsShown)
     EXPECT_EQ(anchors.frame(TourAnchor::navOndi, *overlay), QRectF(sidebarRow->geometry()));
 }
 
+TEST(TourOverlay, AStepStartedBeforeTheWindowShowsFindsItsAnchorOnceShown)
+{
+    test::ScopedTempDefaults defaults;
+    MainTourController controller(defaults.store(), {});
+    TourAnchors anchors;
+    QWidget window;
+    window.resize(800, 600);
+    auto *row = new QPushButton(QStringLiteral("Ondi"), &window);
+    row->setGeometry(10, 40, 200, 32);
+    anchors.mark(TourAnchor::navOndi, row);
+    auto *overlay = MainTourOverlay::install(&window, controller, anchors);
+    controller.begin(QStringLiteral("a"));
+    controller.advance();
+    EXPECT_FALSE(overlay->hole());
+
+    window.show();
+    ASSERT_TRUE(test::processEventsUntil([overlay] { return overlay->hole().has_value(); }));
+    EXPECT_EQ(*overlay->hole(), QRectF(2, 34, 216, 44));
+    EXPECT_EQ(overlay->findChildren<TourCallout *>().size(), 1);
+}
+
 } // namespace
 } // namespace quillstead
