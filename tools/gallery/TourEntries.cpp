@@ -25,7 +25,7 @@ class TourHost : public QWidget
 public:
     TourHost(int step, bool anchored)
         : m_defaults(m_dir.filePath(QStringLiteral("gallery.conf")))
-        , m_controller(m_defaults, {})
+        , m_controller(&m_defaults, {})
     {
         setFixedSize(900, 560);
         auto *row = new QHBoxLayout(this);

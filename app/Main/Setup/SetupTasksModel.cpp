@@ -7,12 +7,17 @@
 
 namespace quillstead {
 
-SetupTasksModel::SetupTasksModel(Defaults &defaults, std::shared_ptr<IntegrationStatusSource> source, QObject *parent)
+SetupTasksModel::SetupTasksModel(Defaults *defaults, std::shared_ptr<IntegrationStatusSource> source, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_source(std::move(source))
-    , m_railDismissed(defaults.boolean(railDismissedKey).value_or(false))
+    , m_railDismissed(this->defaults().boolean(railDismissedKey).value_or(false))
 {
+}
+
+Defaults &SetupTasksModel::defaults() const
+{
+    return m_defaults ? *m_defaults : Defaults::shared();
 }
 
 SetupTasksModel &SetupTasksModel::shared()
@@ -22,12 +27,12 @@ SetupTasksModel &SetupTasksModel::shared()
 
 SetupTasksModel *SetupTasksModel::makeDefault()
 {
-    return new SetupTasksModel(Defaults::shared(), nullptr);
+    return new SetupTasksModel(nullptr, nullptr);
 }
 
 void SetupTasksModel::setRailDismissed(bool dismissed)
 {
-    m_defaults.set(railDismissedKey, dismissed);
+    defaults().set(railDismissedKey, dismissed);
     if (m_railDismissed == dismissed)
         return;
     m_railDismissed = dismissed;
@@ -36,7 +41,7 @@ void SetupTasksModel::setRailDismissed(bool dismissed)
 
 bool SetupTasksModel::helpersTourSeen() const
 {
-    return m_defaults.boolean(helpersTourSeenKey).value_or(false);
+    return defaults().boolean(helpersTourSeenKey).value_or(false);
 }
 
 void SetupTasksModel::setIntegrationsConnected(bool connected)

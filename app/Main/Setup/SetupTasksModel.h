@@ -60,8 +60,9 @@ public:
     static inline const QString railDismissedKey = QStringLiteral("Quillstead.setup.railDismissed");
     static inline const QString helpersTourSeenKey = QStringLiteral("helpers.tour.v1.seen");
 
-    // `defaults` must outlive the model; a null source counts nothing as connected.
-    SetupTasksModel(Defaults &defaults, std::shared_ptr<IntegrationStatusSource> source, QObject *parent = nullptr);
+    // `defaults` must outlive the model; without one, each read and write goes to the shared store in
+    // force at that moment. A null source counts nothing as connected.
+    SetupTasksModel(Defaults *defaults, std::shared_ptr<IntegrationStatusSource> source, QObject *parent = nullptr);
 
     static SetupTasksModel &shared();
     static SetupTasksModel *makeDefault();
@@ -87,8 +88,9 @@ Q_SIGNALS:
 
 private:
     void setIntegrationsConnected(bool connected);
+    Defaults &defaults() const;
 
-    Defaults &m_defaults;
+    Defaults *m_defaults;
     std::shared_ptr<IntegrationStatusSource> m_source;
     bool m_integrationsConnected = false;
     bool m_railDismissed = false;

@@ -6,12 +6,17 @@
 
 namespace quillstead {
 
-MainTourController::MainTourController(Defaults &defaults, Capture capture, QObject *parent)
+MainTourController::MainTourController(Defaults *defaults, Capture capture, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_capture(std::move(capture))
     , m_stepCount(int(MainTourScript::steps({}, {}).size()))
 {
+}
+
+Defaults &MainTourController::defaults() const
+{
+    return m_defaults ? *m_defaults : Defaults::shared();
 }
 
 MainTourController &MainTourController::shared()
@@ -21,14 +26,14 @@ MainTourController &MainTourController::shared()
 
 MainTourController *MainTourController::makeDefault()
 {
-    return new MainTourController(Defaults::shared(), [](const QString &event, const AnalyticsProperties &properties) {
+    return new MainTourController(nullptr, [](const QString &event, const AnalyticsProperties &properties) {
         Analytics::shared().capture(event, properties);
     });
 }
 
 bool MainTourController::maybeAutoStart(bool onboardingComplete, bool blocked, const std::optional<QString> &accountId)
 {
-    const bool seen = m_defaults.boolean(TourSeenStore::key(TourID::main, accountId)).value_or(false);
+    const bool seen = defaults().boolean(TourSeenStore::key(TourID::main, accountId)).value_or(false);
     if (!onboardingComplete || blocked || seen || isRunning())
         return false;
     begin(accountId);
@@ -88,7 +93,7 @@ void MainTourController::skip()
 
 void MainTourController::finish(const TourRun &run, int at, bool skipped)
 {
-    m_defaults.set(TourSeenStore::key(TourID::main, m_runAccountId), true);
+    defaults().set(TourSeenStore::key(TourID::main, m_runAccountId), true);
     if (m_capture)
         m_capture(QStringLiteral("tour_completed"), {{QStringLiteral("tour_id"), rawValue(TourID::main)},
                                                      {QStringLiteral("step_index"), at},

@@ -23,8 +23,9 @@ class MainTourController : public QObject
 public:
     using Capture = std::function<void(const QString &event, const AnalyticsProperties &properties)>;
 
-    // `defaults` must outlive the controller.
-    MainTourController(Defaults &defaults, Capture capture, QObject *parent = nullptr);
+    // `defaults` must outlive the controller; without one, the flags go to the shared store in force
+    // at each use.
+    MainTourController(Defaults *defaults, Capture capture, QObject *parent = nullptr);
 
     // The process's controller (shared defaults, shared analytics) unless a test installed its own.
     static MainTourController &shared();
@@ -54,8 +55,9 @@ Q_SIGNALS:
 private:
     void finish(const TourRun &run, int at, bool skipped);
     void setRun(std::optional<TourRun> run);
+    Defaults &defaults() const;
 
-    Defaults &m_defaults;
+    Defaults *m_defaults;
     Capture m_capture;
     std::function<void()> m_onBegin;
     std::optional<TourRun> m_run;

@@ -62,7 +62,7 @@ class SetupTasksModelTest : public ::testing::Test
 protected:
     test::ScopedTempDefaults defaults;
     std::shared_ptr<ScriptedStatusSource> source = std::make_shared<ScriptedStatusSource>();
-    SetupTasksModel model{defaults.store(), source};
+    SetupTasksModel model{&defaults.store(), source};
 };
 
 TEST_F(SetupTasksModelTest, ProvidersAreAskedInOrderUntilOneIsConnected)
@@ -121,7 +121,7 @@ TEST_F(SetupTasksModelTest, TheRailFlagIsKeptForTheDeviceUntilSignOut)
 {
     model.setRailDismissed(true);
     {
-        SetupTasksModel relaunched(defaults.store(), source);
+        SetupTasksModel relaunched(&defaults.store(), source);
         EXPECT_TRUE(relaunched.railDismissed());
     }
     source->answers[IntegrationProvider::slack] = {true, {}};

@@ -90,7 +90,7 @@ protected:
     }
 
     test::ScopedTempDefaults defaults;
-    MainTourController controller{defaults.store(), {}};
+    MainTourController controller{&defaults.store(), {}};
     TourAnchors anchors;
     QWidget window;
     QPushButton *sidebarRow = nullptr;
@@ -184,7 +184,7 @@ TEST_F(TourOverlayTest, TheLaterOfTwoAnchorsWinsWhileItIsShown)
 TEST(TourOverlay, AStepStartedBeforeTheWindowShowsFindsItsAnchorOnceShown)
 {
     test::ScopedTempDefaults defaults;
-    MainTourController controller(defaults.store(), {});
+    MainTourController controller(&defaults.store(), {});
     TourAnchors anchors;
     QWidget window;
     window.resize(800, 600);
