@@ -87,15 +87,6 @@ private:
     TourAnchors m_anchors;
 };
 
-class FixedSpeechStatus final : public SpeechStatusSource
-{
-public:
-    SpeechStatus::Transcription model;
-    SpeechStatus::Detection detector;
-    SpeechStatus::Transcription transcription() const override { return model; }
-    SpeechStatus::Detection detection() const override { return detector; }
-};
-
 // The view with the source it reads, which lives as long as the view.
 std::unique_ptr<QWidget> diagnostics(std::unique_ptr<FixedSpeechStatus> source)
 {

@@ -73,4 +73,15 @@ Q_SIGNALS:
     void changed();
 };
 
+// Given states, for views built from fixture data.
+class FixedSpeechStatus final : public SpeechStatusSource
+{
+public:
+    using SpeechStatusSource::SpeechStatusSource;
+    SpeechStatus::Transcription model;
+    SpeechStatus::Detection detector;
+    SpeechStatus::Transcription transcription() const override { return model; }
+    SpeechStatus::Detection detection() const override { return detector; }
+};
+
 } // namespace quillstead

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -413,6 +414,50 @@ void FinishSetupRail::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+SetupTasksPopover::SetupTasksPopover(SetupTasksState state, QString hotkeyLabel, bool offersReplay, QWidget *parent)
+    : QWidget(parent, Qt::Popup)
+    , m_card(new SetupTasksCard(state, std::move(hotkeyLabel), offersReplay, this))
+{
+    setObjectName(QStringLiteral("setupTasksPopover"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppColor::bgElev());
+    setPalette(palette);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(cardInset, cardInset, cardInset, cardInset);
+    layout->addWidget(m_card);
+    setFixedWidth(popoverWidth);
+    const auto closeThen = [this](void (SetupTasksPopover::*intent)()) {
+        return [this, intent] {
+            close();
+            Q_EMIT(this->*intent)();
+        };
+    };
+    connect(m_card, &SetupTasksCard::addIntegrationsRequested, this,
+            closeThen(&SetupTasksPopover::addIntegrationsRequested));
+    connect(m_card, &SetupTasksCard::startTourRequested, this, closeThen(&SetupTasksPopover::startTourRequested));
+    connect(m_card, &SetupTasksCard::replayMainTourRequested, this,
+            closeThen(&SetupTasksPopover::replayMainTourRequested));
+}
+
+SetupTasksPopover *SetupTasksPopover::open(QWidget *anchor, SetupTasksState state, QString hotkeyLabel,
+                                           bool offersReplay)
+{
+    auto *popover = new SetupTasksPopover(state, std::move(hotkeyLabel), offersReplay, anchor);
+    popover->adjustSize();
+    const QRect bounds(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    QRect placed(QPoint(bounds.right() + 8, bounds.center().y() - popover->height() / 2), popover->size());
+    if (const QScreen *screen = anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() - placed.height())));
+        placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() - placed.width())));
+    }
+    popover->move(placed.topLeft());
+    popover->show();
+    return popover;
 }
 
 } // namespace quillstead

@@ -149,4 +149,29 @@ private:
     PlainTextButton *m_dismiss = nullptr;
 };
 
+// The card in a popup beside the rail: 480 wide with 12 around the card. Every card action closes
+// the popup first, then is sent on.
+class SetupTasksPopover : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int popoverWidth = 480;
+    static constexpr int cardInset = 12;
+
+    // Opens next to the anchor's trailing edge, kept on the anchor's screen; deletes itself on close.
+    static SetupTasksPopover *open(QWidget *anchor, SetupTasksState state, QString hotkeyLabel, bool offersReplay);
+
+    SetupTasksPopover(SetupTasksState state, QString hotkeyLabel, bool offersReplay, QWidget *parent = nullptr);
+    SetupTasksCard *card() const { return m_card; }
+
+Q_SIGNALS:
+    void addIntegrationsRequested();
+    void startTourRequested();
+    void replayMainTourRequested();
+
+private:
+    SetupTasksCard *m_card;
+};
+
 } // namespace quillstead

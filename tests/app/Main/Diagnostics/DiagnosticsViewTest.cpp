@@ -17,15 +17,6 @@ using namespace SpeechStatus;
 using Tint = DiagnosticsRules::Tint;
 using Mark = DiagnosticsRules::Mark;
 
-class FixedSpeechStatus final : public SpeechStatusSource
-{
-public:
-    Transcription model;
-    Detection detector;
-    Transcription transcription() const override { return model; }
-    Detection detection() const override { return detector; }
-};
-
 TEST(DiagnosticsRules, TheSpeechModelsMarkFollowsItsPaths)
 {
     const struct

@@ -3,6 +3,7 @@
 #include "app/Main/Setup/SetupChecklistViews.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -162,6 +163,41 @@ TEST(FinishSetupRail, TheBarGivesWayToTheDismissButtonUnderThePointer)
 
     rail.setHovering(false);
     EXPECT_TRUE(bar->isVisible());
+}
+
+} // namespace
+} // namespace quillstead
+
+namespace quillstead {
+namespace {
+
+TEST(SetupTasksPopover, EveryCardActionClosesThePopoverFirst)
+{
+    QWidget sidebar;
+    sidebar.resize(240, 400);
+    sidebar.show();
+    const struct
+    {
+        const char *row;
+        const char *button;
+        void (SetupTasksPopover::*intent)();
+    } rows[] = {
+        {"add", "setupButton", &SetupTasksPopover::addIntegrationsRequested},
+        {"replay", "setupTaskLink", &SetupTasksPopover::replayMainTourRequested},
+    };
+    for (const auto &row : rows) {
+        QPointer<SetupTasksPopover> popover =
+            SetupTasksPopover::open(&sidebar, {false, false, false}, QStringLiteral("Fn"), true);
+        ASSERT_TRUE(popover->isVisible()) << row.row;
+        EXPECT_EQ(popover->width(), 480);
+        EXPECT_EQ(popover->card()->geometry().topLeft(), QPoint(12, 12));
+        bool closedFirst = false;
+        QObject::connect(popover, row.intent, [&] { closedFirst = !popover->isVisible(); });
+        popover->findChild<PlainTextButton *>(QString::fromLatin1(row.button))->click();
+        EXPECT_TRUE(closedFirst) << row.row;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(popover.isNull()) << row.row << ": deleted once closed";
+    }
 }
 
 } // namespace
