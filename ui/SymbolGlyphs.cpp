@@ -73,6 +73,7 @@ constexpr auto entries = std::to_array<Entry>({
         {"circle.dotted", 0xe836}, // radio_button_unchecked
         {"clock", 0xe8b5}, // schedule
         {"clock.arrow.circlepath", 0xe889}, // history
+        {"cpu", 0xe322}, // memory
         {"creditcard", 0xe870}, // credit_card
         {"cursorarrow.click", 0xe762}, // ads_click
         {"doc", 0xe873}, // description

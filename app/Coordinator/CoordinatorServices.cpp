@@ -1,6 +1,7 @@
 #include "app/Coordinator/CoordinatorServices.h"
 
 #include "app/Coordinator/AssembledActionTagPrompt.h"
+#include "app/Main/Setup/SetupTasksModel.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 #include <QLabel>
@@ -113,7 +114,7 @@ private:
 class NullSetupServices final : public SetupServices
 {
 public:
-    void resetSetupTasks() override { m_tasks.say("setup: setup checklist not built yet — reset skipped"); }
+    void resetSetupTasks() override { SetupTasksModel::shared().resetForSignOut(); }
     void resetExternalTasks() override { m_external.say("tasks: external tasks not built yet — reset skipped"); }
     void acknowledgeLegalNotice(const QString &, const std::optional<QString> &) override
     {
@@ -122,7 +123,7 @@ public:
     void installMenuBarItem(AppCoordinator &) override { m_menu.say("menuBar: tray item not built yet — none installed"); }
 
 private:
-    OnceLog m_tasks, m_external, m_legal, m_menu;
+    OnceLog m_external, m_legal, m_menu;
 };
 
 class NullShellViews final : public ShellViews

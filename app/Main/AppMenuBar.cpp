@@ -1,6 +1,7 @@
 #include "app/Main/AppMenuBar.h"
 
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/AboutDialog.h"
 #include "app/Main/MainWindowOpener.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Services/Diagnostics/AppVersion.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 
 namespace quillstead {
@@ -38,9 +38,11 @@ void AppMenuBar::install(QMenuBar &bar, AppCoordinator &coordinator)
     about->setObjectName(QStringLiteral("aboutAction"));
     QObject::connect(about, &QAction::triggered, &bar, [&bar] {
         MainWindowOpener::openMain();
-        QMessageBox::about(bar.window(), QStringLiteral("About Ondi"),
-                           QStringLiteral("Ondi %1 (%2)").arg(AppVersion::shortVersion(), AppVersion::buildNumber()));
+        AboutDialog::present(bar.window());
     });
+    QAction *diagnostics = ondi->addAction(QStringLiteral("Diagnostics…"));
+    diagnostics->setObjectName(QStringLiteral("diagnosticsAction"));
+    QObject::connect(diagnostics, &QAction::triggered, &bar, [] { MainWindowOpener::openDiagnostics(); });
 
     QMenu *help = bar.addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));

@@ -9,7 +9,7 @@ namespace quillstead {
 
 class AppCoordinator;
 
-// The application's menu commands: "About Ondi" and the help group. No command has a shortcut.
+// The application's menu commands: "About Ondi", "Diagnostics…" and the help group. No command has a shortcut.
 namespace AppMenuBar {
 
 // Adds the menus to the bar; the actions reach the coordinator while it lives.

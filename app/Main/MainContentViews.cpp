@@ -2,8 +2,11 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Composer/ComposerView.h"
+#include "app/Main/Diagnostics/DiagnosticsView.h"
 #include "app/Main/Thread/ThreadPane.h"
+#include "app/Main/Tour/TourAnchors.h"
 #include "app/Main/Thread/ThreadPaneBinder.h"
+#include "core/Services/Config/SharedInstance.h"
 
 namespace quillstead {
 
@@ -18,12 +21,18 @@ QWidget *MainContentViews::createMainContent(AppCoordinator &coordinator, QWidge
     auto *composer = new ComposerView;
     bindComposer(*composer, coordinator.chat(), &coordinator);
     pane->setComposer(composer);
+    markTourAnchor(composer, TourAnchor::composer);
+    pane->setHotkeyLabel(coordinator.hotkeyLabel());
+    QObject::connect(&coordinator, &AppCoordinator::hotkeyLabelChanged, pane,
+                     [pane, &coordinator] { pane->setHotkeyLabel(coordinator.hotkeyLabel()); });
+    QObject::connect(pane, &ThreadPane::addIntegrationsRequested, &coordinator,
+                     [&coordinator] { coordinator.openIntegrations(std::nullopt, false); });
     return pane;
 }
 
-QWidget *MainContentViews::createDiagnosticsContent(AppCoordinator &coordinator, QWidget *parent)
+QWidget *MainContentViews::createDiagnosticsContent(AppCoordinator &, QWidget *parent)
 {
-    return m_others->createDiagnosticsContent(coordinator, parent);
+    return new DiagnosticsView(SharedInstance<SpeechStatusSource>::get(), parent);
 }
 
 } // namespace quillstead

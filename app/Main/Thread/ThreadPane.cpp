@@ -2,6 +2,7 @@
 
 #include "app/Main/Composer/FileDrop.h"
 #include "app/Main/Design/ChannelMark.h"
+#include "app/Main/Setup/SetupChecklistViews.h"
 #include "app/Main/Thread/AssistantBrief.h"
 #include "app/Main/Thread/CapabilityShowcase.h"
 #include "app/Main/Thread/CardFrame.h"
@@ -407,9 +408,11 @@ QWidget *ThreadPane::frontDoorSections(QWidget *parent)
     auto *stack = new QVBoxLayout(sections);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(18);
-    // Stand-in until the setup checklist arrives with the main window.
-    auto *setup = textLabel(QStringLiteral("Set up Ondi: connect your tools and take the tour"), AppFont::geist(12.5),
-                            AppColor::muted(), QStringLiteral("setupStrip"), sections);
+    SetupStrip *setup = SetupStrip::createBound(m_hotkeyLabel, sections);
+    setup->setMaximumWidth(QWIDGETSIZE_MAX); // the front door stretches it to the full width
+    connect(setup, &SetupStrip::addIntegrationsRequested, this, &ThreadPane::addIntegrationsRequested);
+    connect(setup, &SetupStrip::startTourRequested, this,
+            [this] { Q_EMIT openScreenRequested(FrontDoor::Screen::helpers); });
     stack->addWidget(setup);
     auto *showcase = new CapabilityShowcase(sections);
     connect(showcase, &CapabilityShowcase::picked, this, &ThreadPane::composerFillRequested);
@@ -470,6 +473,13 @@ void ThreadPane::setDeletionAllowed(bool allowed)
         return;
     m_deletionAllowed = allowed;
     rebuildChrome();
+}
+
+void ThreadPane::setHotkeyLabel(const QString &label)
+{
+    m_hotkeyLabel = label;
+    for (SetupStrip *strip : findChildren<SetupStrip *>())
+        strip->setHotkeyLabel(label);
 }
 
 void ThreadPane::setComposer(QWidget *composer)

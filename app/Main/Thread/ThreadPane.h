@@ -121,6 +121,8 @@ public:
     void setDeletionAllowed(bool allowed);
     // Replaces the composer stand-in; the pane takes ownership.
     void setComposer(QWidget *composer);
+    // The assistant hot key's label, for the setup strip's hint.
+    void setHotkeyLabel(const QString &label);
 
     const ChatSession &thread() const { return m_thread; }
     int window() const { return m_window; }
@@ -167,6 +169,8 @@ Q_SIGNALS:
     void composerFillRequested(const QString &text);
     // A starter suggestion: put into the composer and sent at once.
     void suggestionSent(const QString &text);
+    // The setup strip's "Add": the integrations sheet, with no provider chosen.
+    void addIntegrationsRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -229,6 +233,7 @@ private:
     QPointer<AssistantBrief> m_doorBrief;
     QPointer<AssistantBrief> m_listBrief;
     FrontDoorInputs m_frontDoorInputs;
+    QString m_hotkeyLabel;
     std::optional<QString> m_frontDoorThreadId;
     std::optional<bool> m_listTopStandalone;
     QWidget *m_emptyHints = nullptr;

@@ -23,6 +23,12 @@ bool AccountScope::isUsableSegment(const QString &id)
            && !id.contains(QLatin1Char('\\')) && !id.contains(QChar(u'\0'));
 }
 
+QString AccountScope::scopedKey(const QString &base, const std::optional<QString> &accountId)
+{
+    const QString id = accountId ? accountId->trimmed() : QString();
+    return id.isEmpty() ? base : base + QLatin1Char('.') + id;
+}
+
 void AccountScope::bind(const QString &id)
 {
     const QString trimmed = id.trimmed();

@@ -44,6 +44,10 @@ void clear();
 // Attachment ids that become file names are held to the same rule.
 bool isUsableSegment(const QString &id);
 
+// A per-account user-defaults key: "<base>.<id>" with the identifier trimmed of white space, or the
+// base alone when the identifier is absent or blank.
+QString scopedKey(const QString &base, const std::optional<QString> &accountId);
+
 AccountScopeNotifier &notifier();
 
 } // namespace AccountScope

@@ -81,7 +81,7 @@ TEST(AppMenuBar, CommandsAndSupportMail)
             EXPECT_TRUE(action->shortcut().isEmpty()) << qPrintable(action->text());
         }
     }
-    EXPECT_EQ(items, (QStringList{QStringLiteral("About Ondi"), QStringLiteral("Ondi Help"),
+    EXPECT_EQ(items, (QStringList{QStringLiteral("About Ondi"), QStringLiteral("Diagnostics…"), QStringLiteral("Ondi Help"),
                                   QStringLiteral("Email Support…"), QStringLiteral("—"),
                                   QStringLiteral("Help & Feedback…")}));
 

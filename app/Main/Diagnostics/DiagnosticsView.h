@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/Main/Diagnostics/SpeechStatus.h"
+
+#include <QColor>
+#include <QUrl>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quillstead {
+
+namespace DiagnosticsRules {
+
+// The standard colours of the status rows, or the muted token.
+enum class Tint { green, orange, blue, muted };
+QColor colour(Tint tint);
+
+struct Mark
+{
+    QString symbol;
+    Tint tint;
+    bool operator==(const Mark &) const = default;
+};
+
+Mark transcriptionMark(const SpeechStatus::Transcription &state);
+Mark detectionMark(const SpeechStatus::Detection &state);
+
+// Both reports, a blank line between them.
+QString report(const SpeechStatus::Transcription &transcription, const SpeechStatus::Detection &detection);
+// A mail to support with the subject "Ondi diagnostics" and a body that points at the clipboard,
+// then the diagnostic footer; none when the link does not parse.
+std::optional<QUrl> supportMailURL();
+
+} // namespace DiagnosticsRules
+
+// The diagnostics window's content: how the speech model and the speech detector are doing, with
+// the report to copy or to mail to support. Follows the source's changes.
+class DiagnosticsView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DiagnosticsView(SpeechStatusSource &source, QWidget *parent = nullptr);
+
+    // Puts both reports on the clipboard.
+    void copyToPasteboard();
+    // Copies, then hands the mail link to the desktop's mail application.
+    void emailToSupport();
+
+private:
+    void render();
+
+    SpeechStatusSource &m_source;
+    QVBoxLayout *m_speech = nullptr;
+};
+
+} // namespace quillstead

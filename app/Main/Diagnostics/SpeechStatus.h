@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace quillstead {
+
+// What the diagnostics window reads of the on-device speech machinery: the speech model's and the
+// speech detector's states, and their texts. The voice work supplies the live values; until then
+// the window shows both loading.
+namespace SpeechStatus {
+
+enum class ComputePath { cpuOnly, cpuAndGPU, neuralEngine };
+enum class PathState { loading, ready, failed, timedOut, unsupported, skipped };
+
+// "CPU", "GPU", "Neural Engine".
+QString name(ComputePath path);
+
+struct Transcription
+{
+    ComputePath fastPath = ComputePath::cpuOnly;
+    PathState fast = PathState::loading;
+    PathState neuralEngine = PathState::loading;
+    std::optional<ComputePath> activePath; // none before any model is ready
+    std::optional<QString> fastFailureReason;
+    std::optional<QString> neuralEngineFailureReason;
+    QString detail; // one explanatory sentence, from the voice work
+
+    QString headline() const;
+    QString fastStatusText() const;
+    QString neuralEngineStatusText() const;
+    bool operator==(const Transcription &) const = default;
+};
+
+enum class DetectionPath { loading, ready, failed };
+enum class DetectionUpgrade { loading, ready, failed, unsupported };
+
+struct Detection
+{
+    DetectionPath bridge = DetectionPath::loading;
+    std::optional<QString> bridgeFailureReason;
+    DetectionUpgrade neuralEngineUpgrade = DetectionUpgrade::loading;
+    std::optional<QString> neuralEngineFailureReason;
+    QString detail; // one explanatory sentence, from the voice work
+
+    // The status row's title, fixed by the state.
+    QString title() const;
+    QString bridgeText() const;
+    QString neuralEngineStatusText() const;
+    bool operator==(const Detection &) const = default;
+};
+
+// The plain-text reports the window copies, values lined up in one column each.
+QString transcriptionReport(const Transcription &state);
+QString detectionReport(const Detection &state);
+
+} // namespace SpeechStatus
+
+// The live speech states. This base reports both loading and never changes; the voice work
+// derives from it.
+class SpeechStatusSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    virtual SpeechStatus::Transcription transcription() const { return {}; }
+    virtual SpeechStatus::Detection detection() const { return {}; }
+
+Q_SIGNALS:
+    void changed();
+};
+
+// Given states, for views built from fixture data.
+class FixedSpeechStatus final : public SpeechStatusSource
+{
+public:
+    using SpeechStatusSource::SpeechStatusSource;
+    SpeechStatus::Transcription model;
+    SpeechStatus::Detection detector;
+    SpeechStatus::Transcription transcription() const override { return model; }
+    SpeechStatus::Detection detection() const override { return detector; }
+};
+
+} // namespace quillstead

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/Main/Setup/SetupTasksModel.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace quillstead {
+
+// What each checklist row shows for a state: the card shows all three, the strip the current one.
+namespace SetupChecklistRows {
+
+struct Row
+{
+    SetupTasksState::Step step;
+    bool done = false;
+    QString symbol; // "checkmark" once done
+    QString name;
+    QString sub;
+    std::optional<QString> button;    // open rows only
+    std::optional<QString> secondary; // the replay link, when the card offers it
+
+    bool operator==(const Row &) const = default;
+};
+
+std::vector<Row> rows(const SetupTasksState &state, const QString &hotkeyLabel, bool offersReplay);
+
+// "Hold <key> anywhere and say what you need".
+QString holdHint(const QString &hotkeyLabel);
+// The strip's hint under the current step: nothing for the integrations step.
+std::optional<QString> stepHint(SetupTasksState::Step step, const QString &hotkeyLabel);
+QString stepName(SetupTasksState::Step step);
+
+} // namespace SetupChecklistRows
+
+} // namespace quillstead

@@ -1,0 +1,57 @@
+#include "app/Main/Tour/TourModel.h"
+
+#include "core/Services/Account/AccountScope.h"
+
+#include <algorithm>
+
+namespace quillstead {
+
+QString rawValue(TourID tour)
+{
+    return tour == TourID::helpers ? QStringLiteral("helpers") : QStringLiteral("main");
+}
+
+TourRun TourRun::start(TourID tour, int stepCount)
+{
+    return TourRun{tour, std::max(stepCount, 0), 0, stepCount <= 0};
+}
+
+QString TourSeenStore::key(TourID tour, const std::optional<QString> &accountId)
+{
+    if (tour == TourID::helpers)
+        return QStringLiteral("helpers.tour.v1.seen");
+    return AccountScope::scopedKey(QStringLiteral("main.tour.v1.seen"), accountId);
+}
+
+std::vector<TourStep> MainTourScript::steps(const QString &heroKey, const QString &dictationKey)
+{
+    using P = TourCalloutPlacement;
+    return {
+        {QStringLiteral("welcome"), std::nullopt, QStringLiteral("Meet Ondi"),
+         QStringLiteral("Ondi takes work off your plate: email, scheduling, follow-ups, research. Hold **") + heroKey
+             + QStringLiteral("** anywhere to ask, or hold **") + dictationKey
+             + QStringLiteral("** to dictate into any app. Here's a one-minute look around."),
+         P::below, std::nullopt},
+        {QStringLiteral("ondi"), TourAnchor::navOndi, QStringLiteral("Start with Ondi"),
+         QStringLiteral("**Ondi** is your front door. Ask for anything, by voice or text, and it gets handled."),
+         P::trailing, 10},
+        {QStringLiteral("catchup"), TourAnchor::navCatchup, QStringLiteral("Catch up in minutes"),
+         QStringLiteral("**Catchup** rounds up what needs a reply and drafts each one for your OK."), P::trailing, 10},
+        {QStringLiteral("tasks"), TourAnchor::navTasks, QStringLiteral("Keep track of what's owed"),
+         QStringLiteral("**Tasks** shows what you owe and what you're waiting on, most pressing first."), P::trailing, 10},
+        {QStringLiteral("reminders"), TourAnchor::navReminders, QStringLiteral("Never drop a thread"),
+         QStringLiteral("**Reminders** nudges you at the right moment, so nothing slips."), P::trailing, 10},
+        {QStringLiteral("helpers"), TourAnchor::navHelpers, QStringLiteral("Put repeat work on autopilot"),
+         QStringLiteral("**Helpers** runs recurring work on a schedule. Switch on a starter or describe your own."),
+         P::trailing, 10},
+        {QStringLiteral("menu"), TourAnchor::footerMenu, QStringLiteral("Settings and Integrations"),
+         QStringLiteral("This menu holds **Settings** and **Integrations**. Connect Gmail, Calendar, Slack and more so "
+                        "Ondi can act for you."),
+         P::trailing, 8},
+        {QStringLiteral("composer"), TourAnchor::composer, QStringLiteral("Ask for anything"),
+         QStringLiteral("Type here, or hold **") + heroKey + QStringLiteral("** to talk. Ondi takes it from there."),
+         P::above, 14},
+    };
+}
+
+} // namespace quillstead

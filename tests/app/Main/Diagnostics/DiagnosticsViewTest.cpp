@@ -1,0 +1,138 @@
+#include "app/Main/Diagnostics/DiagnosticsView.h"
+
+#include "app/Services/Diagnostics/SupportLinks.h"
+#include "app/Main/Design/BrandGlyphs.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+using namespace SpeechStatus;
+using Tint = DiagnosticsRules::Tint;
+using Mark = DiagnosticsRules::Mark;
+
+TEST(DiagnosticsRules, TheSpeechModelsMarkFollowsItsPaths)
+{
+    const struct
+    {
+        const char *row;
+        Transcription state;
+        Mark mark;
+    } rows[] = {
+        {"neural engine active", {.activePath = ComputePath::neuralEngine}, {QStringLiteral("bolt.fill"), Tint::green}},
+        {"cpu with a failed compile",
+         {.neuralEngine = PathState::failed, .activePath = ComputePath::cpuOnly},
+         {QStringLiteral("cpu"), Tint::orange}},
+        {"gpu otherwise", {.activePath = ComputePath::cpuAndGPU}, {QStringLiteral("cpu"), Tint::blue}},
+        {"nothing active, fast failed", {.fast = PathState::failed}, {QStringLiteral("exclamationmark.triangle"), Tint::orange}},
+        {"warming up", {}, {QStringLiteral("circle.dashed"), Tint::muted}},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(DiagnosticsRules::transcriptionMark(row.state), row.mark) << row.row;
+}
+
+TEST(DiagnosticsRules, TheDetectorsMarkAndTitleFollowTheBridgeAndUpgrade)
+{
+    using B = DetectionPath;
+    using U = DetectionUpgrade;
+    const struct
+    {
+        B bridge;
+        U upgrade;
+        Mark mark;
+        QString title;
+    } rows[] = {
+        {B::loading, U::ready, {QStringLiteral("circle.dashed"), Tint::muted}, QStringLiteral("Warming up speech detection")},
+        {B::ready, U::ready, {QStringLiteral("bolt.fill"), Tint::green}, QStringLiteral("Running on Neural Engine")},
+        {B::ready, U::failed, {QStringLiteral("cpu"), Tint::orange}, QStringLiteral("Running on CPU")},
+        {B::ready, U::loading, {QStringLiteral("cpu"), Tint::blue}, QStringLiteral("Running on CPU")},
+        {B::ready, U::unsupported, {QStringLiteral("cpu"), Tint::blue}, QStringLiteral("Running on CPU")},
+        {B::failed, U::ready, {QStringLiteral("exclamationmark.triangle"), Tint::orange},
+         QStringLiteral("Speech detection unavailable")},
+    };
+    for (const auto &row : rows) {
+        const Detection state{.bridge = row.bridge, .neuralEngineUpgrade = row.upgrade};
+        EXPECT_EQ(DiagnosticsRules::detectionMark(state), row.mark) << row.title.toStdString();
+        EXPECT_EQ(state.title(), row.title);
+    }
+}
+
+TEST(DiagnosticsRules, AFailedBridgeNamesItsReasonOnlyWhenThereIsOne)
+{
+    EXPECT_EQ((Detection{.bridge = DetectionPath::failed}).bridgeText(), QStringLiteral("Failed"));
+    EXPECT_EQ((Detection{.bridge = DetectionPath::failed, .bridgeFailureReason = QStringLiteral("no model")}).bridgeText(),
+              QStringLiteral("Failed — no model"));
+}
+
+TEST(DiagnosticsRules, TheReportLinesUpItsValues)
+{
+    const Transcription model{.fastPath = ComputePath::cpuAndGPU,
+                              .fast = PathState::ready,
+                              .neuralEngine = PathState::timedOut,
+                              .activePath = ComputePath::cpuAndGPU,
+                              .detail = QStringLiteral("Fast model ready.")};
+    const Detection detector{.bridge = DetectionPath::ready,
+                             .neuralEngineUpgrade = DetectionUpgrade::failed,
+                             .neuralEngineFailureReason = QStringLiteral("compile"),
+                             .detail = QStringLiteral("On CPU.")};
+    EXPECT_EQ(DiagnosticsRules::report(model, detector),
+              QStringLiteral("Quillstead — on-device speech diagnostics\n"
+                             "Active path:   GPU\n"
+                             "Fast path:     GPU — Ready\n"
+                             "Neural Engine: Still compiling (past soft deadline)\n"
+                             "Status:        Running on GPU — Fast model ready.\n"
+                             "\n"
+                             "Quillstead — on-device speech-detection (VAD) diagnostics\n"
+                             "Bridge (cpuOnly): Ready\n"
+                             "Neural Engine:    Failed — compile\n"
+                             "Status:           Running on CPU — On CPU."));
+    EXPECT_TRUE(SpeechStatus::transcriptionReport({}).contains(QStringLiteral("Active path:   none yet")));
+}
+
+TEST(DiagnosticsRules, TheMailLinkEncodesSubjectAndBody)
+{
+    const auto url = DiagnosticsRules::supportMailURL();
+    ASSERT_TRUE(url);
+    const QString text = url->toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("mailto:") + SupportLinks::supportEmail()
+                                + QStringLiteral("?subject=Ondi%20diagnostics&body=Diagnostics%20are%20on%20your%20"
+                                                 "clipboard%20%E2%80%94%20paste%20them%20here.%0A%0A")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u' '));
+}
+
+TEST(DiagnosticsView, ShowsTheLoadingStatesUntilTheSourceChangesAndCopiesTheReport)
+{
+    FixedSpeechStatus source;
+    DiagnosticsView view(source);
+    const auto values = [&view] {
+        QStringList texts;
+        for (const auto *label : view.findChildren<QLabel *>(QStringLiteral("detailValue")))
+            texts << label->text();
+        return texts;
+    };
+    EXPECT_EQ(values(), (QStringList{QStringLiteral("None yet"), QStringLiteral("Loading…"), QStringLiteral("Loading…"),
+                                     QStringLiteral("Loading…"), QStringLiteral("Loading…")}));
+    EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("transcriptionStatusRow"))
+                  ->findChild<GlyphIcon *>(QStringLiteral("statusSymbol"))
+                  ->symbol(),
+              QStringLiteral("circle.dashed"));
+
+    source.model.activePath = ComputePath::neuralEngine;
+    source.detector.bridge = DetectionPath::failed;
+    Q_EMIT source.changed();
+    EXPECT_EQ(values().first(), QStringLiteral("Neural Engine"));
+    EXPECT_EQ(values().at(3), QStringLiteral("Failed"));
+
+    view.findChild<QPushButton *>(QStringLiteral("copyDiagnostics"))->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), DiagnosticsRules::report(source.model, source.detector));
+}
+
+} // namespace
+} // namespace quillstead

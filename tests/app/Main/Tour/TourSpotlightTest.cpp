@@ -1,0 +1,206 @@
+#include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Tour/MainTourController.h"
+#include "app/Main/Tour/MainTourOverlay.h"
+#include "app/Main/Tour/TourAnchors.h"
+#include "app/Main/Tour/TourSpotlightGeometry.h"
+#include "app/Main/Tour/TourViews.h"
+
+#include "tests/support/TempFixtures.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+using Placement = TourCalloutPlacement;
+
+TEST(TourSpotlightGeometry, CalloutsSitBesideTheHoleAndStayInTheWindow)
+{
+    const struct
+    {
+        const char *row;
+        QRectF hole;
+        QSizeF overlay;
+        Placement placement;
+        QPointF centre;
+    } rows[] = {
+        // 18 + half of 320 right of the hole's right edge, at its vertical centre.
+        {"sidebar row, trailing", {20, 200, 200, 44}, {1280, 860}, Placement::trailing, {398, 222}},
+        {"narrow window keeps the lowest x", {20, 200, 200, 44}, {300, 860}, Placement::trailing, {172, 222}},
+        {"composer, above", {300, 700, 600, 60}, {1280, 860}, Placement::above, {600, 602}},
+        {"above near the top is pushed down", {300, 40, 600, 60}, {1280, 860}, Placement::above, {600, 88}},
+        {"below", {300, 100, 200, 40}, {1280, 860}, Placement::below, {400, 238}},
+        {"below near the bottom is pulled up", {300, 800, 200, 40}, {1280, 860}, Placement::below, {400, 772}},
+        {"low window keeps the lowest y", {300, 10, 200, 40}, {1280, 100}, Placement::below, {400, 88}},
+        {"right edge", {1200, 100, 60, 40}, {1280, 860}, Placement::below, {1108, 238}},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(TourSpotlightGeometry::calloutPosition(row.hole, row.overlay, row.placement, 320, 80), row.centre)
+            << row.row;
+}
+
+TEST(TourSpotlightGeometry, TheHoleGrowsAroundTheAnchor)
+{
+    const QRectF hole = TourSpotlightGeometry::hole({100, 50, 180, 32});
+    EXPECT_EQ(hole, QRectF(92, 44, 196, 44));
+    EXPECT_EQ(TourSpotlightGeometry::radius(hole, std::nullopt), 22);
+    EXPECT_EQ(TourSpotlightGeometry::radius(hole, 10.0), 10);
+}
+
+TEST(TourMarkdown, BoldWordsLoseTheirAsterisks)
+{
+    EXPECT_EQ(TourMarkdown::html(QStringLiteral("**Tasks** shows what you owe & more")),
+              QStringLiteral("<b>Tasks</b> shows what you owe &amp; more"));
+    EXPECT_EQ(TourMarkdown::html(QStringLiteral("**unclosed <b>")), QStringLiteral("**unclosed &lt;b&gt;"));
+}
+
+class TourOverlayTest : public ::testing::Test
+{
+protected:
+    TourOverlayTest()
+    {
+        window.resize(1280, 860);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        sidebarRow = new QPushButton(QStringLiteral("Ondi"), &window);
+        sidebarRow->setFixedSize(200, 32);
+        layout->addWidget(sidebarRow);
+        layout->addStretch(1);
+        overlay = MainTourOverlay::install(&window, controller, anchors);
+        overlay->setHotkeyLabels(QStringLiteral("Right Alt"), QStringLiteral("Fn"));
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+    }
+
+    QString text(const char *name) const
+    {
+        const auto *label = overlay->card()->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    }
+    QStringList buttons() const
+    {
+        QStringList names;
+        for (const auto *button : overlay->card()->findChildren<PlainTextButton *>())
+            names << button->text();
+        return names;
+    }
+
+    test::ScopedTempDefaults defaults;
+    MainTourController controller{&defaults.store(), {}};
+    TourAnchors anchors;
+    QWidget window;
+    QPushButton *sidebarRow = nullptr;
+    MainTourOverlay *overlay = nullptr;
+};
+
+TEST_F(TourOverlayTest, TheWelcomeCardAnswersReturnAndEscape)
+{
+    EXPECT_FALSE(overlay->isVisible());
+    controller.begin(QStringLiteral("a"));
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), window.rect());
+    EXPECT_FALSE(overlay->hole());
+    EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Show me around"), QStringLiteral("Skip tour")}));
+    EXPECT_EQ(overlay->card()->width(), 420);
+
+    QTest::keyClick(overlay, Qt::Key_Return);
+    EXPECT_EQ(controller.run()->index, 1);
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    EXPECT_FALSE(controller.run());
+    EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST_F(TourOverlayTest, ASpotlightCutsOutTheAnchorAndPlacesItsCallout)
+{
+    anchors.mark(TourAnchor::navOndi, sidebarRow);
+    controller.begin(QStringLiteral("a"));
+    controller.advance();
+    ASSERT_TRUE(overlay->hole());
+    EXPECT_EQ(*overlay->hole(), TourSpotlightGeometry::hole(QRectF(sidebarRow->geometry())));
+    EXPECT_EQ(overlay->holeRadius(), 10);
+    EXPECT_EQ(text("tourProgress"), QStringLiteral("2 OF 8"));
+    EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Skip tour"), QStringLiteral("Back"), QStringLiteral("Next")}));
+    const QPointF centre = TourSpotlightGeometry::calloutPosition(*overlay->hole(), window.size(), Placement::trailing,
+                                                                  320, 80);
+    EXPECT_EQ(overlay->card()->width(), 320);
+    EXPECT_NEAR(overlay->card()->geometry().center().x(), centre.x(), 1);
+    EXPECT_NEAR(overlay->card()->geometry().center().y(), centre.y(), 1);
+}
+
+TEST_F(TourOverlayTest, AnAnchorOffScreenShowsTheCalloutCentredOverAFullDim)
+{
+    controller.begin(QStringLiteral("a"));
+    controller.advance(); // nothing marked navOndi
+    EXPECT_FALSE(overlay->hole());
+    EXPECT_LE(overlay->card()->width(), 340);
+    EXPECT_NEAR(overlay->card()->geometry().center().x(), window.rect().center().x(), 1);
+    EXPECT_EQ(text("tourProgress"), QStringLiteral("2 OF 8"));
+    QTest::keyClick(overlay, Qt::Key_Return);
+    EXPECT_EQ(controller.run()->index, 2);
+}
+
+TEST_F(TourOverlayTest, TheLastStepFinishesAndOffersNoSkip)
+{
+    controller.begin(QStringLiteral("a"));
+    for (int i = 0; i < 7; ++i)
+        controller.advance();
+    EXPECT_EQ(text("tourProgress"), QStringLiteral("8 OF 8"));
+    EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Back"), QStringLiteral("Finish")}));
+    EXPECT_TRUE(text("tourMessage").contains(QStringLiteral("<b>Right Alt</b>")));
+}
+
+TEST_F(TourOverlayTest, ClicksOnTheDimAndTheHighlightedControlDoNothing)
+{
+    int clicks = 0;
+    QObject::connect(sidebarRow, &QPushButton::clicked, [&clicks] { ++clicks; });
+    anchors.mark(TourAnchor::navOndi, sidebarRow);
+    controller.begin(QStringLiteral("a"));
+    controller.advance();
+    // Through the window, so each press goes to whatever widget is on top at that point.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, sidebarRow->geometry().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(900, 800));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(controller.run()->index, 1);
+}
+
+TEST_F(TourOverlayTest, TheLaterOfTwoAnchorsWinsWhileItIsShown)
+{
+    auto *second = new QPushButton(QStringLiteral("Also Ondi"), &window);
+    second->setGeometry(400, 300, 100, 40);
+    second->show();
+    anchors.mark(TourAnchor::navOndi, sidebarRow);
+    anchors.mark(TourAnchor::navOndi, second);
+    EXPECT_EQ(anchors.frame(TourAnchor::navOndi, *overlay), QRectF(400, 300, 100, 40));
+    second->hide();
+    EXPECT_EQ(anchors.frame(TourAnchor::navOndi, *overlay), QRectF(sidebarRow->geometry()));
+    delete second;
+    EXPECT_EQ(anchors.frame(TourAnchor::navOndi, *overlay), QRectF(sidebarRow->geometry()));
+}
+
+TEST(TourOverlay, AStepStartedBeforeTheWindowShowsFindsItsAnchorOnceShown)
+{
+    test::ScopedTempDefaults defaults;
+    MainTourController controller(&defaults.store(), {});
+    TourAnchors anchors;
+    QWidget window;
+    window.resize(800, 600);
+    auto *row = new QPushButton(QStringLiteral("Ondi"), &window);
+    row->setGeometry(10, 40, 200, 32);
+    anchors.mark(TourAnchor::navOndi, row);
+    auto *overlay = MainTourOverlay::install(&window, controller, anchors);
+    controller.begin(QStringLiteral("a"));
+    controller.advance();
+    EXPECT_FALSE(overlay->hole());
+
+    window.show();
+    ASSERT_TRUE(test::processEventsUntil([overlay] { return overlay->hole().has_value(); }));
+    EXPECT_EQ(*overlay->hole(), QRectF(2, 34, 216, 44));
+    EXPECT_EQ(overlay->findChildren<TourCallout *>().size(), 1);
+}
+
+} // namespace
+} // namespace quillstead

@@ -1,0 +1,167 @@
+#include "app/Main/AboutDialog.h"
+#include "app/Main/Diagnostics/DiagnosticsView.h"
+#include "app/Main/Setup/SetupChecklistViews.h"
+#include "app/Main/Tour/MainTourController.h"
+#include "app/Main/Tour/MainTourOverlay.h"
+#include "app/Main/Tour/TourAnchors.h"
+#include "core/Services/Config/Defaults.h"
+#include "tools/gallery/GalleryRegistry.h"
+#include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace quillstead::gallery {
+
+namespace {
+
+// A window-like host with a dark sidebar and a composer bar, its own tour controller on a throw-away
+// defaults file, and the overlay over it at one step (or -1 for no step at all).
+class TourHost : public QWidget
+{
+public:
+    TourHost(int step, bool anchored)
+        : m_defaults(m_dir.filePath(QStringLiteral("gallery.conf")))
+        , m_controller(&m_defaults, {})
+    {
+        setFixedSize(900, 560);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *sidebar = new QWidget(this);
+        sidebar->setFixedWidth(220);
+        sidebar->setAutoFillBackground(true);
+        QPalette dark = sidebar->palette();
+        dark.setColor(QPalette::Window, AppColor::sideBg());
+        sidebar->setPalette(dark);
+        auto *nav = new QVBoxLayout(sidebar);
+        nav->setContentsMargins(10, 16, 10, 16);
+        nav->setSpacing(4);
+        const std::pair<const char *, TourAnchor> rows[] = {{"Ondi", TourAnchor::navOndi},
+                                                            {"Catchup", TourAnchor::navCatchup},
+                                                            {"Tasks", TourAnchor::navTasks},
+                                                            {"Reminders", TourAnchor::navReminders},
+                                                            {"Helpers", TourAnchor::navHelpers}};
+        for (const auto &[title, anchor] : rows) {
+            QLabel *label = textLabel(QString::fromLatin1(title), AppFont::geist(13), AppColor::sideFg(),
+                                      QStringLiteral("navRow"), sidebar);
+            label->setFixedHeight(32);
+            label->setContentsMargins(10, 0, 0, 0);
+            nav->addWidget(label);
+            if (anchored)
+                m_anchors.mark(anchor, label);
+        }
+        nav->addStretch(1);
+        row->addWidget(sidebar);
+        auto *main = new QWidget(this);
+        main->setAutoFillBackground(true);
+        QPalette light = main->palette();
+        light.setColor(QPalette::Window, AppColor::bgElev());
+        main->setPalette(light);
+        auto *column = new QVBoxLayout(main);
+        column->addStretch(1);
+        QLabel *composer = textLabel(QStringLiteral("Ask Ondi anything"), AppFont::geist(14), AppColor::muted2(),
+                                     QStringLiteral("composer"), main);
+        composer->setFixedHeight(52);
+        column->addWidget(composer);
+        if (anchored)
+            m_anchors.mark(TourAnchor::composer, composer);
+        row->addWidget(main, 1);
+
+        auto *overlay = MainTourOverlay::install(this, m_controller, m_anchors);
+        overlay->setHotkeyLabels(QStringLiteral("Right Alt"), QStringLiteral("Right Ctrl"));
+        if (step >= 0) {
+            m_controller.begin(QStringLiteral("gallery"));
+            for (int i = 0; i < step; ++i)
+                m_controller.advance();
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    Defaults m_defaults;
+    MainTourController m_controller;
+    TourAnchors m_anchors;
+};
+
+// The view with the source it reads, which lives as long as the view.
+std::unique_ptr<QWidget> diagnostics(std::unique_ptr<FixedSpeechStatus> source)
+{
+    auto view = std::make_unique<DiagnosticsView>(*source);
+    view->resize(560, 820);
+    source.release()->setParent(view.get());
+    return view;
+}
+
+// The rail on the sidebar's dark ground.
+std::unique_ptr<QWidget> railOnSidebar(SetupTasksState state, bool hovering)
+{
+    auto ground = std::make_unique<QWidget>();
+    ground->setAutoFillBackground(true);
+    QPalette dark = ground->palette();
+    dark.setColor(QPalette::Window, AppColor::sideBg());
+    ground->setPalette(dark);
+    auto *layout = new QVBoxLayout(ground.get());
+    layout->setContentsMargins(8, 8, 8, 8);
+    auto *rail = new FinishSetupRail(state, ground.get());
+    rail->setHovering(hovering);
+    layout->addWidget(rail);
+    return ground;
+}
+
+} // namespace
+
+void registerTourViews(GalleryRegistry &registry)
+{
+    const struct
+    {
+        const char *state;
+        int step;
+        bool anchored;
+    } tours[] = {{"welcome", 0, true},
+                 {"sidebar-spotlight", 2, true},
+                 {"composer-spotlight", 7, true},
+                 {"anchor-off-screen", 3, false}};
+    for (const auto &tour : tours)
+        registry.add(QStringLiteral("tour-overlay"), QString::fromLatin1(tour.state), 900,
+                     [tour] { return std::make_unique<TourHost>(tour.step, tour.anchored); });
+
+    const std::pair<const char *, SetupTasksState> states[] = {{"none-done", {false, false, false}},
+                                                               {"integrations-done", {true, false, false}},
+                                                               {"two-done", {true, true, false}},
+                                                               {"tour-and-task-done", {false, true, true}}};
+    for (const auto &[name, state] : states) {
+        registry.add(QStringLiteral("setup-strip"), QString::fromLatin1(name), 720,
+                     [state] { return framed(new SetupStrip(state, QStringLiteral("Right Alt"))); });
+        registry.add(QStringLiteral("setup-tasks-card"), QString::fromLatin1(name), 480,
+                     [state] { return framed(new SetupTasksCard(state, QStringLiteral("Right Alt"), true)); });
+        registry.add(QStringLiteral("finish-setup-rail"), QString::fromLatin1(name), 240,
+                     [state] { return railOnSidebar(state, false); });
+    }
+    registry.add(QStringLiteral("setup-tasks-card"), QStringLiteral("without-replay"), 480,
+                 [] { return framed(new SetupTasksCard({true, false, false}, QStringLiteral("Right Alt"), false)); });
+    registry.add(QStringLiteral("finish-setup-rail"), QStringLiteral("hovering"), 240,
+                 [] { return railOnSidebar({true, false, false}, true); });
+
+    registry.add(QStringLiteral("diagnostics"), QStringLiteral("loading"), 560,
+                 [] { return diagnostics(std::make_unique<FixedSpeechStatus>()); });
+    registry.add(QStringLiteral("diagnostics"), QStringLiteral("cpu-with-failures"), 560, [] {
+        auto source = std::make_unique<FixedSpeechStatus>();
+        source->model = {.fast = SpeechStatus::PathState::ready,
+                         .neuralEngine = SpeechStatus::PathState::failed,
+                         .activePath = SpeechStatus::ComputePath::cpuOnly,
+                         .neuralEngineFailureReason = QStringLiteral("compile error 3"),
+                         .detail = QStringLiteral("The fast model is ready; the larger one could not be prepared.")};
+        source->detector = {.bridge = SpeechStatus::DetectionPath::failed,
+                            .bridgeFailureReason = QStringLiteral("model file missing"),
+                            .detail = QStringLiteral("Voice turns are transcribed without a speech check.")};
+        return diagnostics(std::move(source));
+    });
+    registry.add(QStringLiteral("about"), QStringLiteral("dialog"), 360,
+                 [] { return std::make_unique<AboutDialog>(); });
+}
+
+} // namespace quillstead::gallery
