@@ -8,6 +8,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerComposerViews(registry);
     registerThreadViews(registry);
     registerMessageTextViews(registry);
+    registerTeamViews(registry);
 }
 
 } // namespace quillstead::gallery
