@@ -1,5 +1,6 @@
 #include "app/Main/Team/InvitePanelParts.h"
 
+#include "app/Main/Team/InvitePill.h"
 #include "ui/DesignTokens.h"
 
 #include <QLineEdit>
@@ -85,6 +86,15 @@ QLineEdit *emailField(const QString &objectName, QWidget *parent)
     field->setFont(AppFont::geist(12));
     field->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     return field;
+}
+
+void refreshSendRow(QLineEdit &field, InvitePill &pill, const QString &email, bool busy, const QString &idleTitle)
+{
+    // Only a text from elsewhere is written: the field keeps its cursor while the user types.
+    if (field.text() != email)
+        field.setText(email);
+    pill.setTitle(busy ? QStringLiteral("Sending…") : idleTitle);
+    pill.setEnabled(!busy && canSendTo(email));
 }
 
 } // namespace InvitePanelParts

@@ -5,8 +5,13 @@
 #include <QFont>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPointer>
 
 class QLineEdit;
+
+namespace quillstead {
+class InvitePill;
+}
 
 namespace quillstead {
 
@@ -57,6 +62,22 @@ QLineEdit *emailField(const QString &objectName, QWidget *parent);
 inline bool canSendTo(const QString &email)
 {
     return email.contains(QLatin1Char('@'));
+}
+
+// The e-mail row of either panel: the field shows `email` unless it holds it already; the pill reads
+// "Sending…" and is disabled while `busy`, and is enabled only for an address with an "@".
+void refreshSendRow(QLineEdit &field, InvitePill &pill, const QString &email, bool busy, const QString &idleTitle);
+
+// How the binders write a panel: its state as it is, changed, set back whole. Nothing once the
+// panel is gone.
+template<typename View, typename Change>
+void changeState(const QPointer<View> &view, Change &&change)
+{
+    if (!view)
+        return;
+    auto state = view->state();
+    change(state);
+    view->setState(std::move(state));
 }
 
 } // namespace InvitePanelParts

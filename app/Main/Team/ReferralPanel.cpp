@@ -108,10 +108,7 @@ void ReferralPanelView::setState(ReferralPanelState state)
 
 void ReferralPanelView::refreshRows()
 {
-    if (m_email->text() != m_state.inviteEmail)
-        m_email->setText(m_state.inviteEmail);
-    m_send->setTitle(m_state.sending ? QStringLiteral("Sending…") : QStringLiteral("Send"));
-    m_send->setEnabled(!m_state.sending && InvitePanelParts::canSendTo(m_state.inviteEmail));
+    InvitePanelParts::refreshSendRow(*m_email, *m_send, m_state.inviteEmail, m_state.sending, QStringLiteral("Send"));
     m_copy->setTitle(m_state.copied ? QStringLiteral("Copied") : QStringLiteral("Copy"));
     const QString link = m_state.referral ? m_state.referral->link : QString();
     m_link->setText(link);
@@ -199,11 +196,7 @@ ReferralPanelBinder::ReferralPanelBinder(ReferralPanelView &view, TeamClient &cl
 template<typename Change>
 void ReferralPanelBinder::change(Change &&change)
 {
-    if (!m_view)
-        return;
-    ReferralPanelState state = m_view->state();
-    change(state);
-    m_view->setState(std::move(state));
+    InvitePanelParts::changeState(m_view, std::forward<Change>(change));
 }
 
 void ReferralPanelBinder::load()

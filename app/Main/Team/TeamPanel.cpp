@@ -130,10 +130,7 @@ void TeamPanelView::setState(TeamPanelState state)
 
 void TeamPanelView::refreshInviteBox()
 {
-    if (m_email->text() != m_state.inviteEmail)
-        m_email->setText(m_state.inviteEmail);
-    m_invite->setTitle(m_state.working ? QStringLiteral("Sending…") : QStringLiteral("Invite"));
-    m_invite->setEnabled(!m_state.working && InvitePanelParts::canSendTo(m_state.inviteEmail));
+    InvitePanelParts::refreshSendRow(*m_email, *m_invite, m_state.inviteEmail, m_state.working, QStringLiteral("Invite"));
     m_inviteResult->setText(m_state.inviteResult.value_or(QString()));
     m_inviteResult->setVisible(m_state.inviteResult.has_value());
 }
@@ -328,11 +325,7 @@ TeamPanelBinder::TeamPanelBinder(TeamPanelView &view, TeamClient &client)
 template<typename Change>
 void TeamPanelBinder::change(Change &&change)
 {
-    if (!m_view)
-        return;
-    TeamPanelState state = m_view->state();
-    change(state);
-    m_view->setState(std::move(state));
+    InvitePanelParts::changeState(m_view, std::forward<Change>(change));
 }
 
 void TeamPanelBinder::load()

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -107,6 +108,13 @@ inline std::optional<QString> shownText(const QWidget &panel, const QString &obj
             return label->text();
     }
     return std::nullopt;
+}
+
+// Types into an e-mail field from empty, as the user would.
+inline void typeInto(QLineEdit *field, const QString &text)
+{
+    field->clear();
+    QTest::keyClicks(field, text);
 }
 
 // Waits (briefly) until `done` holds, pumping events.

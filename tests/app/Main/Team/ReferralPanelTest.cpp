@@ -30,11 +30,7 @@ protected:
         binder.load();
         ASSERT_TRUE(settles([this] { return !view.state().loading; }));
     }
-    void typeEmail(const QString &text)
-    {
-        view.inviteEmailField()->clear();
-        QTest::keyClicks(view.inviteEmailField(), text);
-    }
+    void typeEmail(const QString &text) { test::typeInto(view.inviteEmailField(), text); }
     void send()
     {
         QTest::mouseClick(view.sendButton(), Qt::LeftButton);

@@ -36,11 +36,7 @@ protected:
         binder.load();
         ASSERT_TRUE(settles([this] { return !view.state().loading; }));
     }
-    void typeEmail(const QString &text)
-    {
-        view.inviteEmailField()->clear();
-        QTest::keyClicks(view.inviteEmailField(), text);
-    }
+    void typeEmail(const QString &text) { test::typeInto(view.inviteEmailField(), text); }
     template<typename T = QAbstractButton>
     T *shown(const QString &objectName, int index = 0)
     {
