@@ -2,6 +2,7 @@
 #include "app/Main/Composer/ComposerTextView.h"
 #include "app/Main/Composer/ComposerView.h"
 #include "platform/Images/ThumbnailStore.h"
+#include "ui/DesignTokens.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 using namespace quillstead;
 
@@ -27,6 +30,13 @@ const QString &startText()
         return words.left(2000);
     }();
     return text;
+}
+
+// The application's faces, as the app registers them at start-up (before any font is asked for).
+void useApplicationFonts()
+{
+    static const int registered = AppFont::registerFonts();
+    Q_UNUSED(registered);
 }
 
 void typeOne(QWidget *target)
@@ -57,6 +67,7 @@ void typeIntoPrefilled(benchmark::State &state, QWidget *target, Reset reset)
 // state, the placeholder and send-button refresh, and the height measurement with its report.
 void BM_ComposerKeystroke(benchmark::State &state)
 {
+    useApplicationFonts();
     ComposerState composer;
     ComposerView view;
     QObject::connect(&view, &ComposerView::textEdited, &composer, &ComposerState::setText);
@@ -73,10 +84,13 @@ void BM_ComposerKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_ComposerKeystroke);
 
-// The floor: the same keystroke into a bare plain-text edit of the composer's width.
-void BM_BarePlainTextKeystroke(benchmark::State &state)
+// A keystroke into a bare plain-text edit of the composer's text width.
+void bareKeystroke(benchmark::State &state, const std::optional<QFont> &font)
 {
+    useApplicationFonts();
     QPlainTextEdit edit;
+    if (font)
+        edit.setFont(*font);
     edit.resize(640 - 2 * 22 - 2 * 14 - 2 * 30 - 6 - 2 * 10, 140);
     edit.show();
     auto reset = [&] {
@@ -87,7 +101,37 @@ void BM_BarePlainTextKeystroke(benchmark::State &state)
     reset();
     typeIntoPrefilled(state, &edit, reset);
 }
+
+// The floor: the same keystroke into a bare plain-text edit in the default font.
+void BM_BarePlainTextKeystroke(benchmark::State &state)
+{
+    bareKeystroke(state, std::nullopt);
+}
 BENCHMARK(BM_BarePlainTextKeystroke);
+
+// The same floor in the composer's font: what shaping the text costs before anything of ours runs.
+void BM_BarePlainTextKeystrokeComposerFont(benchmark::State &state)
+{
+    bareKeystroke(state, AppFont::geist(14));
+}
+BENCHMARK(BM_BarePlainTextKeystrokeComposerFont);
+
+// The text view alone, without the composer around it or the binding.
+void BM_ComposerTextViewKeystroke(benchmark::State &state)
+{
+    useApplicationFonts();
+    ComposerTextView edit;
+    edit.resize(640 - 2 * 22 - 2 * 14 - 2 * 30 - 6 - 2 * 10, 140);
+    edit.show();
+    auto reset = [&] {
+        edit.setText(startText());
+        edit.moveCursor(QTextCursor::End);
+        QCoreApplication::processEvents();
+    };
+    reset();
+    typeIntoPrefilled(state, &edit, reset);
+}
+BENCHMARK(BM_ComposerTextViewKeystroke);
 
 const QString &photoPath()
 {

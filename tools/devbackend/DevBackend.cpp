@@ -36,6 +36,7 @@ void DevBackend::registerRoutes()
     registerAttachmentRoutes(*this);
     registerAuthRoutes(*this);
     registerAccountRoutes(*this);
+    registerTeamScriptRoutes(*this);
     registerMailThreadRoutes(*this);
     registerDevPagesRoutes(*this);
     registerLinkImageRoutes(*this);

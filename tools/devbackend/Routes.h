@@ -14,6 +14,8 @@ void registerAttachmentRoutes(DevBackend &backend);
 void registerAuthRoutes(DevBackend &backend);
 // User settings, default-data seeding, team, referral and account status.
 void registerAccountRoutes(DevBackend &backend);
+// Scripted answers ahead of the team, account status and referral routes.
+void registerTeamScriptRoutes(DevBackend &backend);
 // Provider token minting, Gmail modify, Linear issues, custom connections and scheduled jobs.
 void registerIntegrationRoutes(DevBackend &backend);
 // The organisation policy and send API below the billing base.

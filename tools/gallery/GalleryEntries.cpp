@@ -9,6 +9,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerThreadViews(registry);
     registerMessageTextViews(registry);
     registerTourViews(registry);
+    registerTeamViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -44,17 +44,24 @@ ComposerTextView::ComposerTextView(qreal minHeight, qreal maxHeight, bool autoFo
     setBackgroundVisible(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_settingText)
-            Q_EMIT textEdited(toPlainText());
-        recomputeHeight();
-    });
+    connect(this, &QPlainTextEdit::textChanged, this, &ComposerTextView::textChangedByEdit);
     QTimer::singleShot(0, this, &ComposerTextView::recomputeHeight);
+}
+
+void ComposerTextView::textChangedByEdit()
+{
+    m_text = toPlainText();
+    if (!m_settingText)
+        Q_EMIT textEdited(m_text);
+    // A keystroke that keeps the lines as they were cannot change the height: measuring is skipped.
+    const QTextDocument *doc = document();
+    if (doc->blockCount() != m_measuredBlocks || doc->lineCount() != m_measuredLines)
+        recomputeHeight();
 }
 
 void ComposerTextView::setText(const QString &text)
 {
-    if (toPlainText() == text)
+    if (m_text == text)
         return;
     m_settingText = true;
     setPlainText(text);
@@ -72,9 +79,16 @@ qreal ComposerTextView::naturalHeight() const
 
 void ComposerTextView::recomputeHeight()
 {
+    ++m_measurements;
     const qreal natural = naturalHeight();
+    // Read after measuring, which lays out any block not laid out yet.
+    m_measuredBlocks = document()->blockCount();
+    m_measuredLines = document()->lineCount();
     const qreal clamped = std::min(std::max(m_minHeight, natural), m_maxHeight);
-    setVerticalScrollBarPolicy(natural > m_maxHeight + 0.5 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const Qt::ScrollBarPolicy bar = natural > m_maxHeight + 0.5 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    // Setting a policy lays the scroll area out again, even when it is unchanged.
+    if (bar != verticalScrollBarPolicy())
+        setVerticalScrollBarPolicy(bar);
     const qreal current = m_pendingHeight >= 0 ? m_pendingHeight : m_measuredHeight;
     if (std::abs(current - clamped) <= 0.5)
         return;

@@ -23,7 +23,8 @@ public:
 
     // Replaces the text only when it differs, so a change that came from typing is never written back.
     void setText(const QString &text);
-    QString text() const { return toPlainText(); }
+    // The plain text as of the last change (read once per change, not per call).
+    const QString &text() const { return m_text; }
     void setPasteHandler(PasteHandler handler) { m_pasteHandler = std::move(handler); }
 
     // The clamped content height last reported; starts at the minimum.
@@ -33,6 +34,8 @@ public:
     bool isComposing() const { return m_composing; }
     // Measures now; the report itself follows on the next turn of the event loop.
     void recomputeHeight();
+    // How many times the height has been measured, for tests of when it is.
+    int measurements() const { return m_measurements; }
 
 Q_SIGNALS:
     void submitted();
@@ -51,6 +54,7 @@ protected:
 
 private:
     void report(qreal height);
+    void textChangedByEdit();
 
     qreal m_minHeight;
     qreal m_maxHeight;
@@ -60,6 +64,11 @@ private:
     bool m_composing = false;
     qreal m_measuredHeight;
     qreal m_pendingHeight = -1; // a report waiting for the next turn, or -1
+    QString m_text;
+    // What the height depends on besides the width: the layout's lines and blocks at the last measure.
+    int m_measuredLines = -1;
+    int m_measuredBlocks = -1;
+    int m_measurements = 0;
     PasteHandler m_pasteHandler;
 };
 

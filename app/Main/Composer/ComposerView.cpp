@@ -3,6 +3,7 @@
 #include "app/Chat/AttachmentStaging.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/Composer/ComposerMotion.h"
 #include "app/Main/Composer/ComposerTextView.h"
 #include "app/Main/Composer/FileDrop.h"
 #include "app/Main/Composer/GlyphButton.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -162,9 +164,17 @@ void ProjectSuggestionChip::paintEvent(QPaintEvent *)
 
 ComposerBox::ComposerBox(QWidget *parent)
     : QWidget(parent)
+    , m_dropTransition(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("composerBox"));
     setAcceptDrops(true);
+    m_dropTransition->setObjectName(QStringLiteral("dropTargetTransition"));
+    m_dropTransition->setDuration(ComposerMotion::dropTargetMs);
+    m_dropTransition->setEasingCurve(ComposerMotion::easeOut());
+    connect(m_dropTransition, &QVariantAnimation::valueChanged, this, [this](const QVariant &share) {
+        m_targetedShare = share.toReal();
+        update();
+    });
 }
 
 void ComposerBox::setDropTargeted(bool targeted)
@@ -172,7 +182,17 @@ void ComposerBox::setDropTargeted(bool targeted)
     if (m_dropTargeted == targeted)
         return;
     m_dropTargeted = targeted;
-    update();
+    if (!isVisible()) {
+        // Nothing to watch: settle at once.
+        m_dropTransition->stop();
+        m_targetedShare = targeted ? 1 : 0;
+        return;
+    }
+    // From wherever the look is now, so a quick enter and leave turns back smoothly.
+    m_dropTransition->stop();
+    m_dropTransition->setStartValue(m_targetedShare);
+    m_dropTransition->setEndValue(targeted ? 1.0 : 0.0);
+    m_dropTransition->start();
 }
 
 void ComposerBox::setRecording(bool recording)
@@ -198,13 +218,39 @@ qreal ComposerBox::strokeWidth() const
     return m_dropTargeted ? 2 : 1;
 }
 
+namespace {
+
+QColor mixed(const QColor &from, const QColor &to, qreal share)
+{
+    const auto channel = [share](float a, float b) { return a + (b - a) * float(share); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
+}
+
+} // namespace
+
+QColor ComposerBox::drawnFillColour() const
+{
+    return mixed(AppColor::bgElev(), AppColor::accentSoft(), m_targetedShare);
+}
+
+QColor ComposerBox::drawnStrokeColour() const
+{
+    return mixed(m_recording ? AppColor::accent() : AppColor::hairlineStrong(), AppColor::accent(), m_targetedShare);
+}
+
+qreal ComposerBox::drawnStrokeWidth() const
+{
+    return 1 + m_targetedShare;
+}
+
 void ComposerBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal inset = strokeWidth() / 2;
-    painter.setBrush(fillColour());
-    painter.setPen(QPen(strokeColour(), strokeWidth()));
+    const qreal inset = drawnStrokeWidth() / 2;
+    painter.setBrush(drawnFillColour());
+    painter.setPen(QPen(drawnStrokeColour(), drawnStrokeWidth()));
     painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 14, 14);
 }
 
@@ -276,7 +322,7 @@ ComposerView::ComposerView(QWidget *parent)
         m_text->setFixedHeight(int(std::ceil(height)));
     });
     connect(m_text, &ComposerTextView::textEdited, this, [this](const QString &text) {
-        refresh();
+        refreshSend();
         Q_EMIT textEdited(text);
     });
     connect(m_text, &ComposerTextView::submitted, this, &ComposerView::sendRequested);
@@ -367,8 +413,11 @@ void ComposerView::setRecording(bool recording)
 
 void ComposerView::setText(const QString &text)
 {
+    // The binding hands every typed text straight back: the same text changes nothing.
+    if (text == m_text->text())
+        return;
     m_text->setText(text);
-    refresh();
+    refreshSend();
 }
 
 QString ComposerView::text() const
@@ -378,6 +427,9 @@ QString ComposerView::text() const
 
 void ComposerView::setStaging(const StagingState &state)
 {
+    // Shown first, so a new error line can fade in.
+    if (state.isShown())
+        m_chips->setVisible(true);
     m_chips->setState(state);
     m_chips->setVisible(state.isShown());
     refresh();
@@ -421,16 +473,21 @@ void ComposerView::refresh()
                            m_recording ? AppColor::accentSoft() : AppColor::accent(), 9});
     m_microphone->setToolTip(ComposerCopy::microphoneTooltip(m_recording, m_talkKey));
     m_microphone->setAccessibleName(m_recording ? QStringLiteral("Stop and send") : QStringLiteral("Talk to Ondi"));
-    const bool sendable = canSend();
-    m_send->setLook({QStringLiteral("arrow.up"), 14, sendable ? QColor(Qt::white) : AppColor::muted2(),
-                     sendable ? AppColor::accent() : AppColor::soft(), 8});
-    m_send->setEnabled(sendable);
+    refreshSend();
     m_keycap->setText(m_talkKey);
     m_keycap->setVisible(!m_talkKey.isEmpty());
     const bool showsChip = m_suggestion && m_suggestion->fromThreadId == m_threadId;
     if (showsChip)
         m_projectChip->setProjectTitle(m_suggestion->projectTitle);
     m_projectChip->setVisible(showsChip);
+}
+
+void ComposerView::refreshSend()
+{
+    const bool sendable = canSend();
+    m_send->setLook({QStringLiteral("arrow.up"), 14, sendable ? QColor(Qt::white) : AppColor::muted2(),
+                     sendable ? AppColor::accent() : AppColor::soft(), 8});
+    m_send->setEnabled(sendable);
 }
 
 void ComposerView::paintEvent(QPaintEvent *)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QVariantAnimation;
 
 namespace quillstead {
 
@@ -56,12 +57,18 @@ class ComposerBox : public QWidget
 public:
     explicit ComposerBox(QWidget *parent = nullptr);
 
+    // The look moves to the new state over a short ease-out transition.
     void setDropTargeted(bool targeted);
     bool isDropTargeted() const { return m_dropTargeted; }
     void setRecording(bool recording);
+    // The look the box settles in.
     QColor fillColour() const;
     QColor strokeColour() const;
     qreal strokeWidth() const;
+    // The look drawn now, part of the way through the transition.
+    QColor drawnFillColour() const;
+    QColor drawnStrokeColour() const;
+    qreal drawnStrokeWidth() const;
 
     // Answers whether a drop is taken.
     void setDropHandler(std::function<bool(const QMimeData &)> handler) { m_dropHandler = std::move(handler); }
@@ -75,6 +82,8 @@ protected:
 private:
     bool m_dropTargeted = false;
     bool m_recording = false;
+    qreal m_targetedShare = 0; // 0 untargeted .. 1 targeted, as drawn
+    QVariantAnimation *m_dropTransition; // parent: this
     std::function<bool(const QMimeData &)> m_dropHandler;
 };
 
@@ -136,6 +145,8 @@ protected:
 private:
     void pickAttachment();
     void refresh();
+    // What a change of the text alone can change: the send button.
+    void refreshSend();
 
     QString m_threadId = ChatSession::assistantId;
     std::optional<QString> m_recipientName;

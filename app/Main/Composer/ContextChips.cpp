@@ -1,5 +1,6 @@
 #include "app/Main/Composer/ContextChips.h"
 
+#include "app/Main/Composer/ComposerMotion.h"
 #include "app/Main/Composer/GlyphButton.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
@@ -8,10 +9,12 @@
 #include "ui/SymbolGlyphs.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -135,6 +138,17 @@ ContextChips::ContextChips(std::function<void(QString)> expireError, QWidget *pa
     colours.setColor(QPalette::WindowText, AppColor::dangerFg());
     m_error->setPalette(colours);
     m_error->hide();
+    auto *errorOpacity = new QGraphicsOpacityEffect(m_error);
+    errorOpacity->setOpacity(0);
+    m_error->setGraphicsEffect(errorOpacity);
+    m_errorFade = new QPropertyAnimation(errorOpacity, "opacity", this);
+    m_errorFade->setObjectName(QStringLiteral("attachmentErrorFade"));
+    m_errorFade->setDuration(ComposerMotion::errorFadeMs);
+    m_errorFade->setEasingCurve(ComposerMotion::easeOut());
+    connect(m_errorFade, &QAbstractAnimation::finished, this, [this] {
+        if (!m_state.error)
+            m_error->hide();
+    });
     layout->addWidget(m_error);
     rebuildRow();
 }
@@ -165,9 +179,29 @@ void ContextChips::setState(const StagingState &state)
     m_state = state;
     if (rowChanged)
         rebuildRow();
-    m_error->setText(m_state.error.value_or(QString()));
-    m_error->setVisible(m_state.error.has_value());
+    if (m_state.error)
+        m_error->setText(*m_state.error);
+    if (m_state.error.has_value() != previousError.has_value())
+        fadeError(m_state.error.has_value());
     followError(previousError);
+}
+
+void ContextChips::fadeError(bool in)
+{
+    auto *opacity = static_cast<QGraphicsOpacityEffect *>(m_error->graphicsEffect());
+    m_errorFade->stop();
+    if (!isVisible()) {
+        // Nothing to watch: settle at once.
+        opacity->setOpacity(in ? 1 : 0);
+        m_error->setVisible(in);
+        return;
+    }
+    // A line fading out keeps its last text until it is gone.
+    if (in)
+        m_error->show();
+    m_errorFade->setStartValue(opacity->opacity());
+    m_errorFade->setEndValue(in ? 1.0 : 0.0);
+    m_errorFade->start();
 }
 
 void ContextChips::followError(const std::optional<QString> &previous)

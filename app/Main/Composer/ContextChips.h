@@ -12,6 +12,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPropertyAnimation;
 class QScrollArea;
 
 namespace quillstead {
@@ -54,6 +55,7 @@ Q_SIGNALS:
 private:
     void rebuildRow();
     void followError(const std::optional<QString> &previous);
+    void fadeError(bool in);
 
     StagingState m_state;
     std::function<void(QString)> m_expireError;
@@ -62,6 +64,7 @@ private:
     QWidget *m_row;
     QHBoxLayout *m_rowLayout;
     QLabel *m_error;
+    QPropertyAnimation *m_errorFade; // the error line's opacity; parent: this
 };
 
 } // namespace quillstead

@@ -18,6 +18,9 @@ GlyphButton::GlyphButton(Look look, int side, QWidget *parent)
 
 void GlyphButton::setLook(Look look)
 {
+    // The composer sets its looks on every keystroke: only a change repaints.
+    if (look == m_look)
+        return;
     m_look = std::move(look);
     update();
 }

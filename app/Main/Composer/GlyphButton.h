@@ -19,6 +19,7 @@ public:
         QColor symbolColour;
         QColor fill = Qt::transparent;
         qreal radius = 0;
+        bool operator==(const Look &) const = default;
     };
 
     GlyphButton(Look look, int side, QWidget *parent = nullptr);

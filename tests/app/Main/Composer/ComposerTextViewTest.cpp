@@ -110,6 +110,27 @@ TEST_F(ComposerTextViewTest, TheHeightGrowsByALinePerLineBetweenItsBounds)
     EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
+TEST_F(ComposerTextViewTest, TypingMeasuresOnlyWhenTheLinesChangeAndTheHeightStillFollows)
+{
+    QTest::keyClicks(&view, QStringLiteral("a"));
+    const qreal oneLine = settledHeight();
+    const int measured = view.measurements();
+    QTest::keyClicks(&view, QStringLiteral("bcd"));
+    EXPECT_EQ(view.measurements(), measured) << "keys on the same line measure nothing";
+
+    while (view.document()->lineCount() < 2)
+        QTest::keyClicks(&view, QStringLiteral("word "));
+    EXPECT_GT(view.measurements(), measured) << "the wrap to a second line is measured";
+    const qreal wrapped = settledHeight();
+    EXPECT_GT(wrapped, oneLine);
+
+    QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
+    const qreal broken = settledHeight();
+    EXPECT_GT(broken, wrapped) << "a line break is a new line";
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_EQ(settledHeight(), wrapped) << "and removing it shrinks back";
+}
+
 TEST_F(ComposerTextViewTest, TheScrollBarShowsOnlyMoreThanHalfAPointAboveTheMaximum)
 {
     view.setText(QStringLiteral("a"));

@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -238,6 +241,73 @@ TEST_F(ComposerViewTest, TheBoxAcceptsOnlyDragsThatCarryFiles)
         QCoreApplication::sendEvent(view.box(), &leave);
         EXPECT_FALSE(view.box()->isDropTargeted()) << row.name;
     }
+}
+
+TEST_F(ComposerViewTest, TheDropLookMovesOverAnEaseOutTransitionFromWhereItIs)
+{
+    view.show();
+    ComposerBox *box = view.box();
+    auto *transition = box->findChild<QVariantAnimation *>(QStringLiteral("dropTargetTransition"));
+    ASSERT_NE(transition, nullptr);
+    EXPECT_EQ(transition->duration(), 120);
+    EXPECT_EQ(transition->easingCurve().type(), QEasingCurve::BezierSpline);
+    EXPECT_LT(transition->easingCurve().valueForProgress(0.5), 1.0);
+    EXPECT_GT(transition->easingCurve().valueForProgress(0.5), 0.5) << "fast first, slow last";
+
+    box->setDropTargeted(true);
+    EXPECT_EQ(box->fillColour(), AppColor::accentSoft()) << "the state it settles in is set at once";
+    EXPECT_EQ(box->drawnStrokeWidth(), 1) << "the drawn look has not moved yet";
+    EXPECT_EQ(transition->state(), QAbstractAnimation::Running);
+    transition->setCurrentTime(60);
+    EXPECT_GT(box->drawnStrokeWidth(), 1);
+    EXPECT_LT(box->drawnStrokeWidth(), 2);
+
+    // Leaving half-way turns back from the look drawn then.
+    const qreal halfWay = box->drawnStrokeWidth();
+    box->setDropTargeted(false);
+    EXPECT_EQ(box->drawnStrokeWidth(), halfWay);
+    transition->setCurrentTime(transition->duration());
+    EXPECT_EQ(box->drawnStrokeWidth(), 1);
+    EXPECT_EQ(box->drawnFillColour(), AppColor::bgElev());
+    EXPECT_EQ(box->drawnStrokeColour(), AppColor::hairlineStrong());
+
+    box->setDropTargeted(true);
+    transition->setCurrentTime(transition->duration());
+    EXPECT_EQ(box->drawnStrokeWidth(), 2);
+    EXPECT_EQ(box->drawnFillColour(), AppColor::accentSoft());
+    EXPECT_EQ(box->drawnStrokeColour(), AppColor::accent());
+}
+
+TEST_F(ComposerViewTest, AHiddenBoxTakesItsDropLookAtOnce)
+{
+    view.box()->setDropTargeted(true);
+    EXPECT_EQ(view.box()->drawnStrokeWidth(), 2);
+    EXPECT_EQ(view.box()->drawnFillColour(), AppColor::accentSoft());
+}
+
+TEST_F(ComposerViewTest, TheStagingErrorFadesInAndOut)
+{
+    view.setStaging({{attachment(QStringLiteral("a"), QStringLiteral("a.txt"))}, false, std::nullopt});
+    view.show();
+    auto *line = view.chips()->findChild<QLabel *>(QStringLiteral("attachmentError"));
+    auto *fade = view.chips()->findChild<QPropertyAnimation *>(QStringLiteral("attachmentErrorFade"));
+    ASSERT_TRUE(line && fade);
+    auto *opacity = qobject_cast<QGraphicsOpacityEffect *>(line->graphicsEffect());
+    ASSERT_NE(opacity, nullptr);
+    EXPECT_EQ(fade->duration(), 150);
+
+    view.setStaging({{attachment(QStringLiteral("a"), QStringLiteral("a.txt"))}, false, QStringLiteral("Too large")});
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
+    fade->setCurrentTime(fade->duration());
+    EXPECT_EQ(opacity->opacity(), 1.0);
+
+    view.setStaging({{attachment(QStringLiteral("a"), QStringLiteral("a.txt"))}, false, std::nullopt});
+    EXPECT_TRUE(line->isVisible()) << "fading out";
+    EXPECT_EQ(line->text(), QStringLiteral("Too large")) << "keeps its text while it fades";
+    fade->setCurrentTime(fade->duration());
+    EXPECT_EQ(opacity->opacity(), 0.0);
+    EXPECT_FALSE(line->isVisible());
 }
 
 class ComposerBindingTest : public ::testing::Test

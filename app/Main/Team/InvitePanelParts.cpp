@@ -1,0 +1,102 @@
+#include "app/Main/Team/InvitePanelParts.h"
+
+#include "app/Main/Team/InvitePill.h"
+#include "ui/DesignTokens.h"
+
+#include <QLineEdit>
+#include <QPainter>
+
+namespace quillstead {
+
+MiddleElidedLabel::MiddleElidedLabel(const QString &text, const QFont &font, const QColor &colour,
+                                     const QString &objectName, QWidget *parent)
+    : QLabel(parent)
+{
+    setObjectName(objectName);
+    setTextFormat(Qt::PlainText);
+    setFont(font);
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, colour);
+    setPalette(colours);
+    setText(text);
+    setAccessibleDescription(text);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QSize MiddleElidedLabel::minimumSizeHint() const
+{
+    return {0, fontMetrics().height()};
+}
+
+void MiddleElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    const QRect area = contentsRect();
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+}
+
+ToggleSwitch::ToggleSwitch(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isChecked() ? AppColor::accent() : AppColor::hairlineStrong());
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const qreal knob = track.height() - 4;
+    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+}
+
+namespace InvitePanelParts {
+
+QWidget *divider(QWidget *parent)
+{
+    auto *rule = new QWidget(parent);
+    rule->setObjectName(QStringLiteral("divider"));
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette colours = rule->palette();
+    colours.setColor(QPalette::Window, AppColor::hairline());
+    rule->setPalette(colours);
+    return rule;
+}
+
+QLineEdit *emailField(const QString &objectName, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setAccessibleName(QStringLiteral("Email address"));
+    field->setPlaceholderText(QStringLiteral("name@company.com"));
+    field->setFont(AppFont::geist(12));
+    field->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    return field;
+}
+
+void refreshSendRow(QLineEdit &field, InvitePill &pill, const QString &email, bool busy, const QString &idleTitle)
+{
+    // Only a text from elsewhere is written: the field keeps its cursor while the user types.
+    if (field.text() != email)
+        field.setText(email);
+    pill.setTitle(busy ? QStringLiteral("Sending…") : idleTitle);
+    pill.setEnabled(!busy && canSendTo(email));
+}
+
+} // namespace InvitePanelParts
+
+} // namespace quillstead

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+
+class QLineEdit;
+
+namespace quillstead {
+class InvitePill;
+}
+
+namespace quillstead {
+
+namespace Log {
+// "com.quillstead.team-invite" and "com.quillstead.referral-invite": the panels' failed calls.
+// Defined with every other category in core/Services/Diagnostics/Logger.cpp.
+Q_DECLARE_LOGGING_CATEGORY(teamInvite)
+Q_DECLARE_LOGGING_CATEGORY(referralInvite)
+} // namespace Log
+
+// One line of plain text shortened in the middle when the width runs out; the whole text stays its
+// text() and accessible description.
+class MiddleElidedLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    MiddleElidedLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
+                      QWidget *parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A small on/off switch: a capsule track (accent when on) with a white knob.
+class ToggleSwitch : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    explicit ToggleSwitch(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {30, 18}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+namespace InvitePanelParts {
+
+// A one-pixel rule tinted hairline, as wide as its column.
+QWidget *divider(QWidget *parent);
+// The e-mail field of the invite rows: rounded border, Geist 12, an example address as placeholder;
+// Return starts nothing.
+QLineEdit *emailField(const QString &objectName, QWidget *parent);
+// What enables a send: any text holding an "@", taken as typed.
+inline bool canSendTo(const QString &email)
+{
+    return email.contains(QLatin1Char('@'));
+}
+
+// The e-mail row of either panel: the field shows `email` unless it holds it already; the pill reads
+// "Sending…" and is disabled while `busy`, and is enabled only for an address with an "@".
+void refreshSendRow(QLineEdit &field, InvitePill &pill, const QString &email, bool busy, const QString &idleTitle);
+
+// How the binders write a panel: its state as it is, changed, set back whole. Nothing once the
+// panel is gone.
+template<typename View, typename Change>
+void changeState(const QPointer<View> &view, Change &&change)
+{
+    if (!view)
+        return;
+    auto state = view->state();
+    change(state);
+    view->setState(std::move(state));
+}
+
+} // namespace InvitePanelParts
+
+} // namespace quillstead

@@ -1,0 +1,84 @@
+#include "app/Main/Team/InviteSheet.h"
+
+#include "app/Main/Composer/GlyphButton.h"
+#include "app/Main/Team/ReferralPanel.h"
+#include "app/Main/Team/TeamPanel.h"
+#include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+InviteKind inviteKindFrom(const std::optional<QString> &backendKind)
+{
+    return backendKind && backendKind->toLower() == QLatin1String("team") ? InviteKind::team : InviteKind::friend_;
+}
+
+InviteSheet::InviteSheet(InviteKind kind, QWidget *parent)
+    : QWidget(parent)
+    , m_kind(kind)
+{
+    setObjectName(QStringLiteral("inviteSheet"));
+    setFixedWidth(sheetWidth);
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(22, 22, 22, 22);
+    stack->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(textLabel(kind == InviteKind::team ? QStringLiteral("Invite your team") : QStringLiteral("Invite a friend"),
+                                AppFont::geist(16, QFont::DemiBold), AppColor::fg(), QStringLiteral("inviteSheetTitle"), this));
+    header->addStretch();
+    auto *close = new GlyphButton({QStringLiteral("xmark"), 12, AppColor::muted()}, 18, this);
+    close->setObjectName(QStringLiteral("inviteSheetClose"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    connect(close, &QAbstractButton::clicked, this, &InviteSheet::closeRequested);
+    header->addWidget(close, 0, Qt::AlignVCenter);
+    stack->addLayout(header);
+    stack->addSpacing(14);
+
+    if (kind == InviteKind::team) {
+        m_teamPanel = new TeamPanelView({}, this);
+        stack->addWidget(m_teamPanel);
+    } else {
+        m_referralPanel = new ReferralPanelView({}, this);
+        stack->addWidget(m_referralPanel);
+    }
+}
+
+void InviteSheet::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), AppColor::bgElev());
+}
+
+void bindInviteSheet(InviteSheet &sheet, TeamClient &client)
+{
+    if (TeamPanelView *panel = sheet.teamPanel())
+        (new TeamPanelBinder(*panel, client))->load();
+    if (ReferralPanelView *panel = sheet.referralPanel())
+        (new ReferralPanelBinder(*panel, client))->load();
+}
+
+QDialog *presentInviteSheet(QWidget *window, TeamClient &client, InviteKind kind)
+{
+    auto *dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("inviteSheetDialog"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAccessibleName(kind == InviteKind::team ? QStringLiteral("Invite your team") : QStringLiteral("Invite a friend"));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto *sheet = new InviteSheet(kind, dialog);
+    layout->addWidget(sheet);
+    QObject::connect(sheet, &InviteSheet::closeRequested, dialog, &QDialog::close);
+    bindInviteSheet(*sheet, client);
+    dialog->show();
+    return dialog;
+}
+
+} // namespace quillstead

@@ -1,0 +1,89 @@
+#include "app/Main/UpdateRequiredView.h"
+
+#include "app/Services/Updates/UpdateService.h"
+#include "ui/ActivitySpinner.h"
+#include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+UpdateRequiredView::UpdateRequiredView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("updateRequiredView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(32, 32, 32, 32);
+    outer->addStretch();
+    auto *stack = new QVBoxLayout;
+    stack->setSpacing(16);
+
+    auto *progress = new ActivitySpinner(32, this);
+    progress->setObjectName(QStringLiteral("updateProgress"));
+    progress->setAccessibleName(QStringLiteral("Updating"));
+    stack->addWidget(progress, 0, Qt::AlignHCenter);
+
+    QLabel *heading = textLabel(title, AppFont::geist(22, QFont::DemiBold), AppColor::fg(), QStringLiteral("updateTitle"), this);
+    heading->setAlignment(Qt::AlignCenter);
+    stack->addWidget(heading, 0, Qt::AlignHCenter);
+
+    QLabel *text = textLabel(explanation, AppFont::geist(13), AppColor::muted(), QStringLiteral("updateExplanation"), this);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setMaximumWidth(380);
+    // Between stretches rather than aligned, so the label wraps at the width it is given.
+    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *textRow = new QHBoxLayout;
+    textRow->addStretch();
+    textRow->addWidget(text);
+    textRow->addStretch();
+    stack->addLayout(textRow);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_updateNow = new QPushButton(QStringLiteral("Update now"), this);
+    m_updateNow->setObjectName(QStringLiteral("updateNowButton"));
+    m_updateNow->setAccessibleName(m_updateNow->text());
+    m_updateNow->setDefault(true);
+    buttons->addWidget(m_updateNow);
+    m_download = new QPushButton(QStringLiteral("Download the latest version"), this);
+    m_download->setObjectName(QStringLiteral("downloadButton"));
+    m_download->setAccessibleName(m_download->text());
+    m_download->setFlat(true);
+    m_download->setCursor(Qt::PointingHandCursor);
+    QPalette link = m_download->palette();
+    link.setColor(QPalette::ButtonText, AppColor::link());
+    m_download->setPalette(link);
+    buttons->addWidget(m_download);
+    stack->addLayout(buttons);
+    stack->setAlignment(buttons, Qt::AlignHCenter);
+
+    outer->addLayout(stack);
+    outer->addStretch();
+
+    connect(m_updateNow, &QPushButton::clicked, this, &UpdateRequiredView::updateNowRequested);
+    connect(m_download, &QPushButton::clicked, this, &UpdateRequiredView::downloadRequested);
+}
+
+void UpdateRequiredView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
+}
+
+void bindUpdateRequiredView(UpdateRequiredView &view, UpdateService &service, const QUrl &downloadURL,
+                            std::function<void(const QUrl &)> openUrl)
+{
+    if (!openUrl)
+        openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    QObject::connect(&view, &UpdateRequiredView::updateNowRequested, &service, &UpdateService::checkForUpdates);
+    QObject::connect(&view, &UpdateRequiredView::downloadRequested, &view,
+                     [openUrl = std::move(openUrl), downloadURL] { openUrl(downloadURL); });
+}
+
+} // namespace quillstead

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "core/Services/Account/TeamClient.h"
+#include "core/Services/Diagnostics/Analytics.h"
+#include "tests/support/ScopedAppConfig.h"
+#include "tests/support/ScriptedTokenProvider.h"
+#include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/TeamScriptRoutes.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace quillstead::test {
+
+// The usage events that reach the sink, by name and properties.
+class CapturedEvents final : public AnalyticsSink
+{
+public:
+    void capture(const QString &event, const AnalyticsProperties &properties) override
+    {
+        std::lock_guard guard(m_mutex);
+        m_events.append({event, properties});
+    }
+    void identify(const QString &, const AnalyticsProperties &) override {}
+    void reset() override {}
+    std::optional<QString> currentSessionId() const override { return QStringLiteral("s"); }
+    void startSession() override {}
+    void touchSession() override {}
+
+    QList<std::pair<QString, AnalyticsProperties>> events() const
+    {
+        std::lock_guard guard(m_mutex);
+        return m_events;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<std::pair<QString, AnalyticsProperties>> m_events;
+};
+
+// The team client against the stand-in backend, signed in, with usage events recorded.
+class InviteBackend
+{
+public:
+    InviteBackend()
+    {
+        EXPECT_TRUE(started);
+        analytics.install(events, {}, {});
+    }
+
+    // Scripts the next answers of one route ("GET /billing/team").
+    void script(const std::string &route, int status, const std::string &body)
+    {
+        devbackend::scriptTeamAnswers(backend, route, {{status, body}});
+    }
+    int requestsTo(const std::string &method, const std::string &path) const
+    {
+        int count = 0;
+        for (const auto &request : backend.requests())
+            count += request.method == method && request.path == path;
+        return count;
+    }
+    std::string lastBodyOf(const std::string &path) const
+    {
+        std::string body;
+        for (const auto &request : backend.requests()) {
+            if (request.path == path)
+                body = request.body;
+        }
+        return body;
+    }
+
+    devbackend::DevBackend backend;
+    bool started = backend.start();
+    ScopedAppConfig config{{{AppConfig::BillingApiBaseUrl, backend.baseUrl()}}};
+    ScopedTokenProvider tokens;
+    std::shared_ptr<CapturedEvents> events = std::make_shared<CapturedEvents>();
+    Analytics analytics{[] { return QDateTime::currentDateTimeUtc(); }};
+    SharedInstance<Analytics>::ScopedOverride installedAnalytics{&analytics};
+    TeamClient client;
+};
+
+// The object names of a panel's items, top to bottom: the panel's one content widget holds them.
+inline QStringList itemNames(const QWidget &panel)
+{
+    QStringList names;
+    const QWidget *content = panel.layout()->itemAt(panel.layout()->count() - 1)->widget();
+    for (int i = 0; i < content->layout()->count(); ++i) {
+        if (const QWidget *item = content->layout()->itemAt(i)->widget())
+            names << item->objectName();
+    }
+    return names;
+}
+
+// The text of the one shown label of that name, or none.
+inline std::optional<QString> shownText(const QWidget &panel, const QString &objectName)
+{
+    for (const QLabel *label : panel.findChildren<QLabel *>(objectName)) {
+        if (label->isVisibleTo(&panel))
+            return label->text();
+    }
+    return std::nullopt;
+}
+
+// Types into an e-mail field from empty, as the user would.
+inline void typeInto(QLineEdit *field, const QString &text)
+{
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+// Waits (briefly) until `done` holds, pumping events.
+template<typename Done>
+bool settles(Done done)
+{
+    return QTest::qWaitFor(done, 5000);
+}
+
+} // namespace quillstead::test

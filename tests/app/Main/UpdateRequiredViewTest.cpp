@@ -1,0 +1,67 @@
+#include "app/Main/UpdateRequiredView.h"
+
+#include "app/Services/Updates/ClientUpdateGate.h"
+#include "app/Services/Updates/UpdateService.h"
+#include "tests/support/AccessibleNameAudit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+class UpdateRequiredViewTest : public ::testing::Test
+{
+protected:
+    InMemoryUpdateDriver driver;
+    InMemorySleepWakeMonitor wake;
+    UpdateService service{driver, wake};
+    UpdateRequiredView view;
+    QList<QUrl> opened;
+};
+
+TEST_F(UpdateRequiredViewTest, ButtonsAskForACheckAndOpenTheDownloadPage)
+{
+    const QUrl page = ClientUpdateGate::downloadURL();
+    bindUpdateRequiredView(view, service, page, [this](const QUrl &url) { opened << url; });
+    view.resize(800, 600);
+    view.show();
+
+    const int checks = driver.userChecks;
+    QTest::mouseClick(view.updateNowButton(), Qt::LeftButton);
+    EXPECT_EQ(driver.userChecks, checks + 1);
+    EXPECT_TRUE(opened.isEmpty());
+
+    QTest::mouseClick(view.downloadButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, QList<QUrl>{page});
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&view));
+}
+
+TEST_F(UpdateRequiredViewTest, CentredStackWithTheTextAtMost380Wide)
+{
+    view.resize(1000, 700);
+    view.show();
+    QApplication::processEvents();
+    const auto *title = view.findChild<QLabel *>(QStringLiteral("updateTitle"));
+    const auto *text = view.findChild<QLabel *>(QStringLiteral("updateExplanation"));
+    ASSERT_TRUE(title && text);
+    EXPECT_EQ(title->text(), QStringLiteral("Updating Ondi…"));
+    EXPECT_LE(text->width(), 380);
+    EXPECT_GT(text->height(), text->fontMetrics().height()); // wraps over lines
+    for (const QWidget *part : {static_cast<const QWidget *>(title), static_cast<const QWidget *>(text)})
+        EXPECT_NEAR(part->geometry().center().x(), view.width() / 2, 2);
+    // Two buttons side by side, 12 apart, under the text.
+    const QRect now = view.updateNowButton()->geometry();
+    const QRect download = view.downloadButton()->geometry();
+    EXPECT_EQ(download.left() - now.right() - 1, 12);
+    EXPECT_GT(now.top(), text->geometry().bottom());
+    EXPECT_NEAR((now.left() + download.right()) / 2.0, view.width() / 2.0, 2);
+}
+
+} // namespace
+} // namespace quillstead
