@@ -1,24 +1,16 @@
 #include "app/Main/MainContentViews.h"
 
-#include "app/Coordinator/AppCoordinator.h"
-#include "app/Main/Composer/ComposerView.h"
-#include "app/Main/Thread/ThreadPane.h"
-#include "app/Main/Thread/ThreadPaneBinder.h"
-
 namespace quillstead {
 
-MainContentViews::MainContentViews(std::shared_ptr<ShellViews> others)
+MainContentViews::MainContentViews(std::shared_ptr<ShellViews> others, MainWindowSlots slots)
     : m_others(std::move(others))
+    , m_slots(std::move(slots))
 {
 }
 
 QWidget *MainContentViews::createMainContent(AppCoordinator &coordinator, QWidget *parent)
 {
-    ThreadPane *pane = ThreadPaneBinder::createPane(coordinator.chat(), parent);
-    auto *composer = new ComposerView;
-    bindComposer(*composer, coordinator.chat(), &coordinator);
-    pane->setComposer(composer);
-    return pane;
+    return new MainAppView(coordinator, m_slots, parent); // parent: the caller's
 }
 
 QWidget *MainContentViews::createDiagnosticsContent(AppCoordinator &coordinator, QWidget *parent)

@@ -8,6 +8,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerComposerViews(registry);
     registerThreadViews(registry);
     registerMessageTextViews(registry);
+    registerMainWindowViews(registry);
 }
 
 } // namespace quillstead::gallery

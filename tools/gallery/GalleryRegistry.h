@@ -39,6 +39,7 @@ void registerDesignViews(GalleryRegistry &registry);
 void registerComposerViews(GalleryRegistry &registry);
 void registerThreadViews(GalleryRegistry &registry);
 void registerMessageTextViews(GalleryRegistry &registry);
+void registerMainWindowViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);
