@@ -26,6 +26,12 @@ constexpr int symbolSpacing = 5;
 
 } // namespace
 
+void AccentPillButton::setCornerRadius(qreal radius)
+{
+    m_radius = radius;
+    update();
+}
+
 void AccentPillButton::setLeadingSymbol(const QString &symbol, qreal size)
 {
     m_symbol = symbol;
@@ -48,7 +54,8 @@ void AccentPillButton::paintEvent(QPaintEvent *)
     painter.setOpacity(isEnabled() ? 1.0 : 0.45);
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppColor::accent());
-    painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+    const qreal radius = m_radius.value_or(height() / 2.0);
+    painter.drawRoundedRect(rect(), radius, radius);
     const QFontMetrics metrics(font());
     const int symbolWidth = m_symbol.isEmpty() ? 0 : qCeil(m_symbolSize) + symbolSpacing;
     const int contentWidth = symbolWidth + metrics.horizontalAdvance(text());

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QMargins>
 
+#include <optional>
+
 namespace quillstead {
 
 // A plain button drawn as a capsule of the accent colour with its text in white; the whole capsule
@@ -15,6 +17,8 @@ class AccentPillButton : public QAbstractButton
 public:
     AccentPillButton(const QString &text, const QFont &font, QMargins padding, QWidget *parent = nullptr);
 
+    // A rounded rectangle of that radius instead of a capsule.
+    void setCornerRadius(qreal radius);
     // A symbol before the text, in white, with 5 points between them.
     void setLeadingSymbol(const QString &symbol, qreal size);
 
@@ -26,6 +30,7 @@ protected:
 
 private:
     QMargins m_padding;
+    std::optional<qreal> m_radius;
     QString m_symbol;
     qreal m_symbolSize = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -89,8 +90,14 @@ EmptyMainState::EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *p
     m_body->setAlignment(Qt::AlignHCenter);
     m_body->setWordWrap(true);
     m_body->setMaximumWidth(460);
+    m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     greeting->addWidget(m_title, 0, Qt::AlignHCenter);
-    greeting->addWidget(m_body, 0, Qt::AlignHCenter);
+    // Centred and as wide as it may be, so the wrapped lines get their width.
+    auto *bodyRow = new QHBoxLayout;
+    bodyRow->addStretch(1);
+    bodyRow->addWidget(m_body, 100);
+    bodyRow->addStretch(1);
+    greeting->addLayout(bodyRow);
     column->addLayout(greeting);
 
     auto *grid = new QWidget(this);

@@ -106,6 +106,7 @@ NewProjectSheet::NewProjectSheet(QWidget *parent)
     m_create->setAccessibleName(QStringLiteral("Create project"));
     m_create->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_create->setFixedHeight(44);
+    m_create->setCornerRadius(11);
     m_create->setEnabled(false);
     connect(m_create, &QAbstractButton::clicked, this, &NewProjectSheet::create);
     connect(m_name, &QLineEdit::textChanged, this,
