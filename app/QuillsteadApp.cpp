@@ -3,9 +3,11 @@
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/AppMenuBar.h"
 #include "app/Main/MainContentViews.h"
+#include "app/Main/MainSetupServices.h"
 #include "app/Main/MainWindow.h"
 #include "app/Main/MainWindowOpener.h"
 #include "app/Main/RootWidget.h"
+#include "app/MenuBar/UpdateCheckDialog.h"
 #include "app/Services/Account/SignInHost.h"
 #include "app/Services/Diagnostics/AnalyticsBootstrap.h"
 #include "app/Services/Diagnostics/ClientLogger.h"
@@ -15,6 +17,7 @@
 #include "app/Services/Updates/UpdateService.h"
 #include "core/Chat/DroppedFileResolver.h"
 #include "core/Services/Config/AppConfig.h"
+#include "core/Services/Config/Defaults.h"
 #include "ui/AppAppearance.h"
 #include "core/Services/Diagnostics/AppVersion.h"
 #include "core/Services/Diagnostics/LogStore.h"
@@ -86,23 +89,29 @@ int runQuillstead(int argc, char **argv)
     qCInfo(Log::app, "start-up: coordinator");
     AppCoordinator::Dependencies dependencies;
     dependencies.updates = &updates;
-    dependencies.services.views =
-        std::make_shared<MainContentViews>(CoordinatorServices().withNullsForMissing().views);
+    const CoordinatorServices nulls = CoordinatorServices().withNullsForMissing();
+    dependencies.services.views = std::make_shared<MainContentViews>(nulls.views);
+    MenuBarController::Callbacks menuBar;
+    menuBar.checkForUpdates = [&updates] {
+        UpdateCheckDialog::run(updates.controller(), [&updates] { updates.checkForUpdates(); }, nullptr);
+    };
+    dependencies.services.setup = std::make_shared<MainSetupServices>(nulls.setup, Defaults::shared(), menuBar);
     AppCoordinator coordinator(signIn->auth(), std::move(dependencies));
 
     MainWindow window;
     auto *root = new RootWidget(coordinator, ClientUpdateGate::shared(), &window); // parent: window
     window.setCentralWidget(root);
     AppMenuBar::install(*window.menuBar(), coordinator);
-    MainWindowOpener::registerMain(&window);
     DiagnosticsWindow diagnostics;
     diagnostics.setContent(coordinator.services().views->createDiagnosticsContent(coordinator, &diagnostics));
-    MainWindowOpener::registerDiagnostics(&diagnostics);
 
     // A callback URL from the browser brings the main window forward; the sign-in host hands it on.
     QObject::connect(&signIn->instance(), &SingleInstance::messageReceived, &window,
                      [] { MainWindowOpener::openMain(); });
-    QObject::connect(&window, &MainWindow::contentShown, &coordinator, [&coordinator] {
+    QObject::connect(&window, &MainWindow::contentShown, &coordinator, [&coordinator, &window, &diagnostics] {
+        // The windows live for the process, so selection finds them; these only back it up.
+        MainWindowOpener::registerMain(&window);
+        MainWindowOpener::registerDiagnostics(&diagnostics);
         coordinator.start();
         coordinator.services().setup->installMenuBarItem(coordinator);
         startWatchdogs();

@@ -6,16 +6,10 @@
 #include "app/Main/AppMenuBar.h"
 #include "app/Main/MainWindow.h"
 #include "app/Main/RootWidget.h"
-#include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
-#include "bench/BenchChatEnvironment.h"
+#include "bench/BenchShell.h"
 #include "core/Services/Account/AccountScope.h"
-#include "core/Services/Account/AuthCore.h"
-#include "core/Services/Instance/ConnectionStore.h"
 #include "core/Services/Keychain/KeychainStore.h"
-#include "platform/Desktop/UserIdleSource.h"
-#include "platform/Permissions/PermissionProbes.h"
-#include "tests/support/ScriptedTurnSource.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,66 +22,6 @@
 using namespace quillstead;
 
 namespace {
-
-// Notes the first paint of a widget.
-class FirstPaint final : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void waitForPaint(const FirstPaint &paint)
-{
-    while (!paint.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-QCoro::Task<InstanceClient::InstanceState> runningInstance(bool)
-{
-    InstanceClient::InstanceState state;
-    state.status = InstanceClient::InstanceStatus::running;
-    state.statusRaw = QStringLiteral("running");
-    state.connectionHost = QStringLiteral("box.example:443");
-    co_return state;
-}
-
-// A coordinator over the application's own services, except what would reach the desktop or the
-// network: in-memory permissions, no idle source, an instance that answers at once, no chat backend.
-struct Shell
-{
-    Shell()
-    {
-        AuthConfiguration configuration;
-        configuration.clientId = QStringLiteral("bench");
-        auth = std::make_unique<AuthCore>(configuration);
-        AppCoordinator::Dependencies with;
-        with.defaults = &BenchChatEnvironment::get().defaults;
-        with.connections = &connections;
-        with.settings = &settings;
-        with.probes = &probes;
-        with.idle = std::make_shared<NullUserIdleSource>();
-        with.instanceState = &runningInstance;
-        with.isApplicationActive = [] { return true; };
-        with.chat.store = &BenchChatEnvironment::get().store;
-        with.chat.defaults = &BenchChatEnvironment::get().defaults;
-        with.chat.streaming = std::make_shared<test::ScriptedTurnSource>();
-        coordinator = std::make_unique<AppCoordinator>(*auth, std::move(with));
-    }
-
-    ConnectionStore connections{&BenchChatEnvironment::get().defaults};
-    UserSettingsStore settings{BenchChatEnvironment::get().defaults};
-    InMemoryPermissionProbes probes;
-    std::unique_ptr<AuthCore> auth;
-    std::unique_ptr<AppCoordinator> coordinator;
-};
 
 void BM_StartUpToFirstPaint(benchmark::State &state)
 {

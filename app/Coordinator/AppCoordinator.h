@@ -60,6 +60,14 @@ struct IntegrationsSheetRequest
     bool operator==(const IntegrationsSheetRequest &) const = default;
 };
 
+// A request to open the settings sheet at a tab; the settings screens give the words meaning.
+struct SettingsSheetRequest
+{
+    QString tab;
+    QString memorySource;
+    bool operator==(const SettingsSheetRequest &) const = default;
+};
+
 // The state of the voice turn in progress, which the voice parts of the coordinator share.
 struct VoiceTurnState
 {
@@ -136,6 +144,10 @@ public:
     const std::optional<GettingToKnowYouLaunch> &gettingToKnowYou() const { return m_gettingToKnowYou; }
     void setGettingToKnowYou(const std::optional<GettingToKnowYouLaunch> &launch);
     const std::optional<IntegrationsSheetRequest> &integrationsSheetRequest() const { return m_integrationsSheetRequest; }
+    // The sheet closed, however it closed.
+    void clearIntegrationsSheetRequest();
+    const std::optional<SettingsSheetRequest> &settingsSheetRequest() const { return m_settingsSheetRequest; }
+    void setSettingsSheetRequest(const std::optional<SettingsSheetRequest> &request);
     bool showHelpSheet() const { return m_showHelpSheet; }
     void setShowHelpSheet(bool show);
     bool showSettingsSheet() const { return m_showSettingsSheet; }
@@ -144,6 +156,7 @@ public:
 
     // --- owned services
     AuthCore &auth() const { return m_auth; }
+    Defaults &defaults() const { return m_defaults; }
     PermissionsService &permissions() const { return *m_permissions; }
     ChatViewModel &chat() const { return *m_chat; }
     const InstanceClient &instance() const { return m_instance; }
@@ -211,6 +224,7 @@ Q_SIGNALS:
     void integrationsSheetRequestChanged();
     void showHelpSheetChanged();
     void showSettingsSheetChanged();
+    void settingsSheetRequestChanged();
 
 private:
     void setHotkeyLabel(const QString &label);
@@ -275,6 +289,7 @@ private:
     PresenceMonitor *m_presenceEventMonitor = nullptr; // parent: this
     bool m_showSettingsSheet = false;
     std::optional<IntegrationsSheetRequest> m_integrationsSheetRequest;
+    std::optional<SettingsSheetRequest> m_settingsSheetRequest;
     bool m_showHelpSheet = false;
 
     bool m_started = false;

@@ -218,4 +218,20 @@ void AppCoordinator::openIntegrations(const std::optional<QString> &provider, bo
     Q_EMIT integrationsSheetRequestChanged();
 }
 
+void AppCoordinator::clearIntegrationsSheetRequest()
+{
+    if (!m_integrationsSheetRequest)
+        return;
+    m_integrationsSheetRequest.reset();
+    Q_EMIT integrationsSheetRequestChanged();
+}
+
+void AppCoordinator::setSettingsSheetRequest(const std::optional<SettingsSheetRequest> &request)
+{
+    if (m_settingsSheetRequest == request)
+        return;
+    m_settingsSheetRequest = request;
+    Q_EMIT settingsSheetRequestChanged();
+}
+
 } // namespace quillstead

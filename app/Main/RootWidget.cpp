@@ -39,11 +39,12 @@ RootWidget::RootWidget(AppCoordinator &coordinator, ClientUpdateGate &updateGate
     m_splash = makeLaunchSplash(this);
     m_stack->addWidget(m_splash);
 
-    m_updateOverlay = new QLabel(QStringLiteral("An update is required to keep using Ondi."), this);
-    m_updateOverlay->setObjectName(QStringLiteral("updateRequiredOverlay"));
-    m_updateOverlay->setAlignment(Qt::AlignCenter);
-    m_updateOverlay->setAutoFillBackground(true);
-    m_updateOverlay->hide();
+    auto *placeholder = new QLabel(QStringLiteral("An update is required to keep using Ondi."), this);
+    placeholder->setObjectName(QStringLiteral("updateRequiredOverlay"));
+    placeholder->setAlignment(Qt::AlignCenter);
+    placeholder->setAutoFillBackground(true);
+    placeholder->hide();
+    m_updateOverlay = placeholder;
 
     connect(&coordinator, &AppCoordinator::phaseChanged, this, &RootWidget::updateRoute);
     connect(&coordinator, &AppCoordinator::didCompleteOnboardingChanged, this, &RootWidget::updateRoute);
@@ -57,6 +58,14 @@ RootWidget::RootWidget(AppCoordinator &coordinator, ClientUpdateGate &updateGate
 QWidget *RootWidget::current() const
 {
     return m_stack->currentWidget();
+}
+
+void RootWidget::setUpdateRequiredOverlay(QWidget *overlay)
+{
+    delete m_updateOverlay;
+    m_updateOverlay = overlay;
+    overlay->setParent(this);
+    updateUpdateOverlay();
 }
 
 void RootWidget::updateRoute()

@@ -27,6 +27,8 @@ public:
 
     RootRoute route() const { return m_route; }
     QWidget *current() const;
+    // Replaces the plain update-required overlay with the real view (owned from here on).
+    void setUpdateRequiredOverlay(QWidget *overlay);
 
 Q_SIGNALS:
     void routeChanged(quillstead::RootRoute route);
@@ -45,7 +47,7 @@ private:
     QWidget *m_splash = nullptr;       // parent: this
     QPointer<QWidget> m_routed;        // the main content or the onboarding page
     QPointer<QDialog> m_helpSheet;
-    QLabel *m_updateOverlay = nullptr; // parent: this
+    QWidget *m_updateOverlay = nullptr; // parent: this
     RootRoute m_route = RootRoute::launch;
     bool m_routedOnce = false;
 };

@@ -4,6 +4,7 @@
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/Routes.h"
+#include "tools/devbackend/WebPagesRoutes.h"
 
 #include <QJsonDocument>
 
@@ -43,6 +44,7 @@ void DevBackend::registerRoutes()
     registerIntegrationRoutes(*this);
     registerBillingRoutes(*this);
     registerSendRoutes(*this);
+    registerWebPagesRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -10,6 +10,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerMessageTextViews(registry);
     registerTourViews(registry);
     registerTeamViews(registry);
+    registerMainWindowViews(registry);
 }
 
 } // namespace quillstead::gallery

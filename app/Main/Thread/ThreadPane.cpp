@@ -3,6 +3,7 @@
 #include "app/Main/Composer/FileDrop.h"
 #include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Setup/SetupChecklistViews.h"
+#include "app/Main/EmptyMainState.h"
 #include "app/Main/Thread/AssistantBrief.h"
 #include "app/Main/Thread/CapabilityShowcase.h"
 #include "app/Main/Thread/CardFrame.h"
@@ -267,14 +268,7 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
     m_frontDoor = doorScroll;
     m_areas->addWidget(m_frontDoor);
 
-    m_emptyHints = new QWidget(m_areas);
-    m_emptyHints->setObjectName(QStringLiteral("emptyMainState"));
-    auto *hints = new QVBoxLayout(m_emptyHints);
-    hints->addStretch();
-    hints->addWidget(textLabel(QStringLiteral("No messages yet"), AppFont::geist(13), AppColor::muted(),
-                               QStringLiteral("emptyHint"), m_emptyHints),
-                     0, Qt::AlignCenter);
-    hints->addStretch();
+    m_emptyHints = new EmptyMainState(m_hotkeyLabel, m_thread.id, m_areas);
     m_areas->addWidget(m_emptyHints);
 
     m_composer = new QWidget(this);
@@ -338,8 +332,15 @@ void ThreadPane::setThread(const ChatSession &thread, const std::optional<QList<
     }
     if (messages)
         m_messages = *messages;
+    m_emptyHints->setThreadId(m_thread.id);
     rebuildChrome();
     refresh();
+}
+
+void ThreadPane::setHotkeyLabel(const QString &label)
+{
+    m_hotkeyLabel = label;
+    m_emptyHints->setHotkeyLabel(label);
 }
 
 void ThreadPane::setMessages(const QList<ChatMessage> &messages)

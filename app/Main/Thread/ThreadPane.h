@@ -22,6 +22,10 @@
 
 class QLabel;
 
+namespace quillstead {
+class EmptyMainState;
+}
+
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -113,6 +117,8 @@ public:
     // Shows "Couldn't delete message" while set; dismissing it emits deleteErrorDismissed.
     void setDeleteError(const std::optional<QString> &error);
     void setFrontDoorInputs(const FrontDoorInputs &inputs);
+    // The assistant hot key's name, for the empty-thread hints.
+    void setHotkeyLabel(const QString &label);
     // The brief on top of the assistant thread; null elsewhere.
     AssistantBrief *brief() const;
     // The thread whose empty front door this pane showed last.
@@ -236,7 +242,8 @@ private:
     QString m_hotkeyLabel;
     std::optional<QString> m_frontDoorThreadId;
     std::optional<bool> m_listTopStandalone;
-    QWidget *m_emptyHints = nullptr;
+    EmptyMainState *m_emptyHints = nullptr;
+    QString m_hotkeyLabel = QStringLiteral("Right Option");
     QWidget *m_composer = nullptr;
     QWidget *m_dropOverlay = nullptr;
     QPointer<QMessageBox> m_deleteAlert;

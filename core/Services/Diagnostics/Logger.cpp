@@ -62,6 +62,7 @@ Q_LOGGING_CATEGORY(hang, "com.quillstead.hang")
 Q_LOGGING_CATEGORY(perf, "com.quillstead.perf")
 Q_LOGGING_CATEGORY(orgPolicy, "com.quillstead.org-policy")
 Q_LOGGING_CATEGORY(design, "com.quillstead.design")
+Q_LOGGING_CATEGORY(mainPane, "com.quillstead.main-pane")
 Q_LOGGING_CATEGORY(mailThread, "com.quillstead.mail-thread")
 Q_LOGGING_CATEGORY(usageAnalytics, "com.quillstead.app.analytics")
 

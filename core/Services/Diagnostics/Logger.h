@@ -58,6 +58,7 @@ Q_DECLARE_LOGGING_CATEGORY(hang)       // the hang monitor
 Q_DECLARE_LOGGING_CATEGORY(perf)       // the performance trace
 Q_DECLARE_LOGGING_CATEGORY(orgPolicy)  // the organisation policy store
 Q_DECLARE_LOGGING_CATEGORY(design)     // design tokens: fonts and symbol glyphs
+Q_DECLARE_LOGGING_CATEGORY(mainPane)   // "com.quillstead.main-pane": which screen the main pane shows
 Q_DECLARE_LOGGING_CATEGORY(mailThread) // "com.quillstead.mail-thread": the mail thread client; never a token
 // "com.quillstead.app.analytics": of the local subsystem, so its entries stay on the machine.
 Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)

@@ -1,0 +1,121 @@
+#include "app/Main/AccessibilityBanner.h"
+
+#include "app/Main/AccentPillButton.h"
+#include "app/Main/Composer/GlyphButton.h"
+#include "app/Main/Design/BrandGlyphs.h"
+#include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+namespace {
+
+const QString warningTitle = QStringLiteral("Dictation can't type — assistive technologies are off for Ondi.");
+const QString warningBody = QStringLiteral(
+    "Turn them on in your desktop's Accessibility settings. If they already show on, switch them off and on once.");
+const QString relaunchTitle = QStringLiteral("Ondi needs to relaunch to finish turning this on");
+const QString relaunchBody =
+    QStringLiteral("This computer only lets Ondi type into other apps after a restart once assistive technologies "
+                   "are switched on.");
+
+} // namespace
+
+AccessibilityBanner::Face AccessibilityBanner::faceFor(bool didCompleteOnboarding,
+                                                       PermissionsService::Status accessibility, bool needsRelaunch,
+                                                       bool dismissed)
+{
+    if (!didCompleteOnboarding)
+        return Face::none;
+    if (accessibility == PermissionsService::Status::granted)
+        return needsRelaunch ? Face::relaunch : Face::none;
+    return dismissed ? Face::none : Face::warning;
+}
+
+AccessibilityBanner::AccessibilityBanner(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("accessibilityBanner"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 8, 14, 9); // the hairline takes the last pixel
+    row->setSpacing(10);
+    m_warningIcon = new GlyphIcon(std::nullopt, QStringLiteral("exclamationmark.triangle.fill"), 14, QFont::DemiBold,
+                                  AppColor::badgeWaitFg(), this);
+    m_relaunchIcon = new GlyphIcon(std::nullopt, QStringLiteral("arrow.clockwise.circle.fill"), 14, QFont::DemiBold,
+                                   AppColor::badgeWaitFg(), this);
+    row->addWidget(m_warningIcon);
+    row->addWidget(m_relaunchIcon);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(1);
+    m_title = textLabel(QString(), AppFont::geist(13, QFont::Medium), AppColor::fg(),
+                        QStringLiteral("accessibilityBannerTitle"), this);
+    m_body = textLabel(QString(), AppFont::geist(12), AppColor::muted(), QStringLiteral("accessibilityBannerBody"), this);
+    m_body->setWordWrap(true);
+    column->addWidget(m_title);
+    column->addWidget(m_body);
+    row->addLayout(column, 1);
+    const QFont buttonFont = AppFont::geist(12, QFont::DemiBold);
+    m_turnOn = new AccentPillButton(QStringLiteral("Turn it on"), buttonFont, QMargins(12, 5, 12, 5), this);
+    m_turnOn->setObjectName(QStringLiteral("accessibilityTurnOn"));
+    m_relaunch = new AccentPillButton(QStringLiteral("Relaunch"), buttonFont, QMargins(12, 5, 12, 5), this);
+    m_relaunch->setObjectName(QStringLiteral("accessibilityRelaunch"));
+    m_dismiss = new GlyphButton({QStringLiteral("xmark"), 11, AppColor::muted()}, 18, this);
+    m_dismiss->setObjectName(QStringLiteral("accessibilityDismiss"));
+    m_dismiss->setAccessibleName(QStringLiteral("Dismiss"));
+    row->addWidget(m_turnOn);
+    row->addWidget(m_relaunch);
+    row->addWidget(m_dismiss);
+
+    connect(m_turnOn, &QAbstractButton::clicked, this, &AccessibilityBanner::turnOnRequested);
+    connect(m_relaunch, &QAbstractButton::clicked, this, &AccessibilityBanner::relaunchRequested);
+    connect(m_dismiss, &QAbstractButton::clicked, this, [this] {
+        m_dismissed = true;
+        refreshFace();
+    });
+    refreshFace();
+}
+
+void AccessibilityBanner::setState(bool didCompleteOnboarding, PermissionsService::Status accessibility,
+                                   bool needsRelaunch)
+{
+    m_didCompleteOnboarding = didCompleteOnboarding;
+    m_accessibility = accessibility;
+    m_needsRelaunch = needsRelaunch;
+    refreshFace();
+}
+
+void AccessibilityBanner::refreshFace()
+{
+    m_face = faceFor(m_didCompleteOnboarding, m_accessibility, m_needsRelaunch, m_dismissed);
+    const bool warning = m_face == Face::warning;
+    m_warningIcon->setVisible(warning);
+    m_turnOn->setVisible(warning);
+    m_dismiss->setVisible(warning);
+    m_relaunchIcon->setVisible(m_face == Face::relaunch);
+    m_relaunch->setVisible(m_face == Face::relaunch);
+    m_title->setText(warning ? warningTitle : relaunchTitle);
+    m_body->setText(warning ? warningBody : relaunchBody);
+    // Without a face the strip takes no space, so the content below moves up.
+    if (m_face == Face::none)
+        setFixedHeight(0);
+    else {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    updateGeometry();
+}
+
+void AccessibilityBanner::paintEvent(QPaintEvent *)
+{
+    if (m_face == Face::none)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColor::badgeWaitBg());
+    painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::hairline());
+}
+
+} // namespace quillstead

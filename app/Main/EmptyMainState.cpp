@@ -1,0 +1,159 @@
+#include "app/Main/EmptyMainState.h"
+
+#include "core/Chat/Model/ChatSession.h"
+#include "ui/DesignTokens.h"
+#include "ui/RoundedPanel.h"
+#include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+namespace {
+
+// The 80-point tile: the accent gradient with sparkles in white.
+class BrandTile : public QWidget
+{
+public:
+    explicit BrandTile(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(80, 80);
+        auto *shadow = new QGraphicsDropShadowEffect(this);
+        QColor glow = AppColor::accent();
+        glow.setAlphaF(0.4);
+        shadow->setColor(glow);
+        shadow->setBlurRadius(8);
+        shadow->setOffset(0, 8);
+        setGraphicsEffect(shadow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, AppColor::accent());
+        gradient.setColorAt(1, AppColor::accentInk());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(rect(), 22, 22);
+        SymbolGlyphs::draw(painter, rect(), u"sparkles", 32, Qt::white);
+    }
+};
+
+} // namespace
+
+EmptyMainState::Greeting EmptyMainState::greetingFor(const QString &threadId)
+{
+    if (threadId == ChatSession::assistantId)
+        return {QStringLiteral("You can ask me anything."),
+                QStringLiteral("I'll handle what I can directly — and delegate the rest to the right person, on the "
+                               "right channel. Threads with each person populate on the left as we go.")};
+    return {QStringLiteral("No messages here yet."),
+            QStringLiteral("Type below to start the conversation, or wait for replies to land here.")};
+}
+
+QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &hotkeyLabel)
+{
+    return {{QStringLiteral("try saying"), QStringLiteral("\"Ask Renko to send the Q2 board deck by Friday.\"")},
+            {QStringLiteral("or typing"), QStringLiteral("\"Change the background of /Desktop/headshot.png to white.\"")},
+            {QStringLiteral("from anywhere"),
+             QStringLiteral("Hold ") + hotkeyLabel + QStringLiteral(" on any app to capture the context.")},
+            {QStringLiteral("connected"), QStringLiteral("Slack · iMessage · Mail · Linear · Notion")}};
+}
+
+EmptyMainState::EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *parent)
+    : QWidget(parent)
+    , m_hotkeyLabel(std::move(hotkeyLabel))
+    , m_threadId(std::move(threadId))
+{
+    setObjectName(QStringLiteral("emptyMainState"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(40, 60, 40, 60);
+    column->setSpacing(24);
+    column->addStretch();
+    column->addWidget(new BrandTile(this), 0, Qt::AlignHCenter);
+
+    auto *greeting = new QVBoxLayout;
+    greeting->setSpacing(10);
+    m_title = textLabel(QString(), AppFont::geist(28, QFont::Medium), AppColor::fg(), QStringLiteral("emptyTitle"), this);
+    m_title->setAlignment(Qt::AlignHCenter);
+    m_body = textLabel(QString(), AppFont::geist(15), AppColor::muted(), QStringLiteral("emptyBody"), this);
+    m_body->setAlignment(Qt::AlignHCenter);
+    m_body->setWordWrap(true);
+    m_body->setMaximumWidth(460);
+    m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    greeting->addWidget(m_title, 0, Qt::AlignHCenter);
+    // Centred and as wide as it may be, so the wrapped lines get their width.
+    auto *bodyRow = new QHBoxLayout;
+    bodyRow->addStretch(1);
+    bodyRow->addWidget(m_body, 100);
+    bodyRow->addStretch(1);
+    greeting->addLayout(bodyRow);
+    column->addLayout(greeting);
+
+    auto *grid = new QWidget(this);
+    grid->setObjectName(QStringLiteral("emptyHintGrid"));
+    grid->setMaximumWidth(540);
+    auto *cells = new QGridLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setHorizontalSpacing(8);
+    cells->setVerticalSpacing(8);
+    cells->setColumnStretch(0, 1);
+    cells->setColumnStretch(1, 1);
+    QFont eyebrowFont = AppFont::geistMono(9.5);
+    eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    const QList<Hint> initial = hints(m_hotkeyLabel);
+    for (int i = 0; i < initial.size(); ++i) {
+        auto *card = new RoundedPanel(AppColor::bgElev(), 12, AppColor::hairline(), grid);
+        card->setObjectName(QStringLiteral("emptyHintCard"));
+        auto *stack = new QVBoxLayout(card);
+        stack->setContentsMargins(14, 12, 14, 12);
+        stack->setSpacing(4);
+        stack->addWidget(textLabel(initial[i].eyebrow.toUpper(), eyebrowFont, AppColor::accentInk(),
+                                   QStringLiteral("emptyHintEyebrow"), card));
+        QLabel *body = textLabel(initial[i].body, AppFont::geist(13), AppColor::fgSoft(),
+                                 QStringLiteral("emptyHintBody"), card);
+        body->setWordWrap(true);
+        stack->addWidget(body);
+        stack->addStretch();
+        m_hintBodies.append(body);
+        cells->addWidget(card, i / 2, i % 2);
+    }
+    column->addWidget(grid, 0, Qt::AlignHCenter);
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column->addStretch();
+    refresh();
+}
+
+void EmptyMainState::setHotkeyLabel(const QString &label)
+{
+    m_hotkeyLabel = label;
+    refresh();
+}
+
+void EmptyMainState::setThreadId(const QString &threadId)
+{
+    m_threadId = threadId;
+    refresh();
+}
+
+void EmptyMainState::refresh()
+{
+    const Greeting greeting = greetingFor(m_threadId);
+    m_title->setText(greeting.title);
+    m_body->setText(greeting.body);
+    const QList<Hint> current = hints(m_hotkeyLabel);
+    for (int i = 0; i < m_hintBodies.size(); ++i)
+        m_hintBodies[i]->setText(current[i].body);
+}
+
+} // namespace quillstead

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace quillstead {
+
+// What fills a conversation that has no messages: a brand tile, a greeting for the thread (the
+// assistant's own thread is greeted differently) and four hint cards, the third naming the
+// assistant hot key. Nothing in it takes clicks.
+class EmptyMainState : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Greeting
+    {
+        QString title;
+        QString body;
+    };
+    struct Hint
+    {
+        QString eyebrow; // shown in capitals
+        QString body;
+    };
+
+    static Greeting greetingFor(const QString &threadId);
+    static QList<Hint> hints(const QString &hotkeyLabel);
+
+    EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *parent = nullptr);
+
+    void setHotkeyLabel(const QString &label);
+    void setThreadId(const QString &threadId);
+
+private:
+    void refresh();
+
+    QString m_hotkeyLabel;
+    QString m_threadId;
+    QLabel *m_title;
+    QLabel *m_body;
+    QList<QLabel *> m_hintBodies;
+};
+
+} // namespace quillstead

@@ -1,0 +1,450 @@
+#include "app/Main/MainAppView.h"
+
+#include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/AccentPillButton.h"
+#include "app/Main/AccessibilityBanner.h"
+#include "app/Main/Composer/ComposerView.h"
+#include "app/Main/LegalNotice.h"
+#include "app/Main/NewProjectSheet.h"
+#include "app/Main/Thread/ImageLightbox.h"
+#include "app/Main/Thread/ThreadPane.h"
+#include "app/Main/Thread/ThreadPaneBinder.h"
+#include "app/Main/Tour/TourAnchors.h"
+#include "app/Services/Account/PermissionsService.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
+#include "app/Services/Updates/AppMover.h"
+#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Config/Defaults.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaEnum>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace quillstead {
+
+namespace {
+
+const QString educationShownKey = QStringLiteral("Quillstead.education.dictationHotkeyShown");
+
+// Logs, the first time it is called, that an area is not built yet.
+std::function<void()> loggedOnce(const char *what)
+{
+    auto said = std::make_shared<bool>(false);
+    return [said, what] {
+        if (std::exchange(*said, true))
+            return;
+        qCInfo(Log::app, "%s", what);
+    };
+}
+
+QWidget *placeholder(const QString &title, const QString &objectName, QWidget *parent)
+{
+    QLabel *label = textLabel(title, AppFont::geist(13), AppColor::muted(), objectName, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QDialog *placeholderSheet(const QString &title, const QString &objectName, QWidget *parent)
+{
+    auto *sheet = new QDialog(parent); // parent: the caller's
+    sheet->setObjectName(objectName);
+    sheet->setWindowTitle(title);
+    auto *column = new QVBoxLayout(sheet);
+    column->addWidget(placeholder(title, objectName + QStringLiteral("Text"), sheet));
+    auto *done = new QPushButton(QStringLiteral("Done"), sheet);
+    done->setAccessibleName(QStringLiteral("Done"));
+    QObject::connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+    column->addWidget(done, 0, Qt::AlignRight);
+    return sheet;
+}
+
+QWidget *built(const MainWindowSlots::Factory &factory, AppCoordinator &coordinator, QWidget *parent,
+               const QString &title, const QString &objectName)
+{
+    if (factory)
+        return factory(coordinator, parent);
+    return placeholder(title, objectName, parent);
+}
+
+QDialog *builtSheet(const MainWindowSlots::Factory &factory, AppCoordinator &coordinator, QWidget *parent,
+                    const QString &title, const QString &objectName)
+{
+    if (factory) {
+        if (auto *dialog = qobject_cast<QDialog *>(factory(coordinator, parent)))
+            return dialog;
+    }
+    return placeholderSheet(title, objectName, parent);
+}
+
+QCoro::Task<void> startTourAfterWait(QPointer<MainAppView> view, std::function<void()> start)
+{
+    // An interrupted wait still ends in the start call.
+    co_await Clock::shared().sleep(MainAppView::tourStartDelay);
+    if (view)
+        start();
+}
+
+} // namespace
+
+bool RefreshThrottle::accept(qint64 nowMs)
+{
+    if (lastMs && nowMs - *lastMs < minIntervalMs)
+        return false;
+    lastMs = nowMs;
+    return true;
+}
+
+MainWindowSlots &MainWindowSlots::withNullsForMissing()
+{
+    if (!refreshScheduled)
+        refreshScheduled = loggedOnce("badges: scheduled jobs store not built yet — refresh skipped");
+    if (!refreshReminders)
+        refreshReminders = loggedOnce("badges: reminders store not built yet — refresh skipped");
+    if (!refreshExternalTasks)
+        refreshExternalTasks = loggedOnce("badges: external tasks store not built yet — refresh skipped");
+    if (!runExternalTaskPolling)
+        runExternalTaskPolling = loggedOnce("badges: external tasks store not built yet — no polling");
+    if (!refreshIntegrations) {
+        auto log = loggedOnce("setup: setup checklist not built yet — integrations not checked");
+        refreshIntegrations = [log](bool) { log(); };
+    }
+    if (!maybeAutoStartTour) {
+        auto log = loggedOnce("tour: main tour not built yet — no automatic start");
+        maybeAutoStartTour = [log](bool, bool, std::optional<QString>, std::function<void()>) { log(); };
+    }
+    return *this;
+}
+
+MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QWidget *parent)
+    : QStackedWidget(parent)
+    , m_coordinator(coordinator)
+{
+    setObjectName(QStringLiteral("mainPane"));
+    ChatViewModel &chat = coordinator.chat();
+    ThreadPane *thread = ThreadPaneBinder::createPane(chat, this);
+    auto *composer = new ComposerView;
+    bindComposer(*composer, chat, &coordinator);
+    thread->setComposer(composer);
+    markTourAnchor(composer, TourAnchor::composer);
+    connect(thread, &ThreadPane::addIntegrationsRequested, &coordinator,
+            [&coordinator] { coordinator.openIntegrations(std::nullopt, false); });
+    thread->setHotkeyLabel(coordinator.hotkeyLabel());
+    connect(&coordinator, &AppCoordinator::hotkeyLabelChanged, thread,
+            [thread, &coordinator] { thread->setHotkeyLabel(coordinator.hotkeyLabel()); });
+    using View = ChatViewModel::AppView;
+    m_screens[int(View::thread)] = thread;
+    m_screens[int(View::catchup)] =
+        built(slots.catchupScreen, coordinator, this, QStringLiteral("Catch-up"), QStringLiteral("catchupPlaceholder"));
+    m_screens[int(View::reminders)] = built(slots.remindersScreen, coordinator, this, QStringLiteral("Reminders"),
+                                            QStringLiteral("remindersPlaceholder"));
+    m_screens[int(View::tasks)] =
+        built(slots.tasksScreen, coordinator, this, QStringLiteral("Tasks"), QStringLiteral("tasksPlaceholder"));
+    m_screens[int(View::helpers)] =
+        built(slots.helpersScreen, coordinator, this, QStringLiteral("Helpers"), QStringLiteral("helpersPlaceholder"));
+    for (QWidget *screen : m_screens)
+        addWidget(screen);
+    connect(&chat, &ChatViewModel::activeViewChanged, this, [this] { showScreen(m_coordinator.chat().activeView()); });
+    showScreen(chat.activeView());
+}
+
+QWidget *MainPane::screen(ChatViewModel::AppView view) const
+{
+    return m_screens[int(view)];
+}
+
+void MainPane::showScreen(ChatViewModel::AppView view)
+{
+    qCInfo(Log::mainPane, "MainPane render: activeView=%s",
+           QMetaEnum::fromType<ChatViewModel::AppView>().valueToKey(int(view)));
+    setCurrentWidget(screen(view));
+}
+
+MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWidget *parent)
+    : QWidget(parent)
+    , m_coordinator(coordinator)
+    , m_slots(std::move(slots.withNullsForMissing()))
+{
+    setObjectName(QStringLiteral("mainAppView"));
+    setMinimumSize(MinimumWidth, MinimumHeight);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_accessibility = new AccessibilityBanner(this); // parent: this
+    column->addWidget(m_accessibility);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    m_sidebar = built(m_slots.sidebar, coordinator, this, QStringLiteral("Sidebar"), QStringLiteral("sidebarPlaceholder"));
+    if (!m_slots.sidebar)
+        m_sidebar->setFixedWidth(240);
+    row->addWidget(m_sidebar);
+    m_pane = new MainPane(coordinator, m_slots, this); // parent: this
+    row->addWidget(m_pane, 1);
+    column->addLayout(row, 1);
+
+    const QString seenKey = LegalNoticeModel::seenVersionKey(AccountScope::currentId());
+    m_legalNotice = new LegalNoticeBanner(coordinator.didCompleteOnboarding(),
+                                          coordinator.defaults().string(seenKey).value_or(QString()),
+                                          SupportLinks::webURL(SupportLinks::webBase(), QStringLiteral("/privacy")),
+                                          {}, this); // parent: this
+    connect(m_legalNotice, &LegalNoticeBanner::acknowledged, this,
+            [this, seenKey](const QString &version) { m_coordinator.defaults().set(seenKey, version); });
+
+    if (m_slots.tourOverlay)
+        m_tourOverlay = m_slots.tourOverlay(coordinator, this);
+    m_lightbox = new ImageLightboxOverlay(this); // parent: this
+
+    connect(&coordinator, &AppCoordinator::didCompleteOnboardingChanged, this, [this] {
+        m_legalNotice->setDidCompleteOnboarding(m_coordinator.didCompleteOnboarding());
+        refreshAccessibility();
+    });
+    PermissionsService &permissions = coordinator.permissions();
+    connect(&permissions, &PermissionsService::accessibilityChanged, this, &MainAppView::refreshAccessibility);
+    connect(&permissions, &PermissionsService::needsRelaunchForAccessibilityChanged, this,
+            &MainAppView::refreshAccessibility);
+    connect(m_accessibility, &AccessibilityBanner::turnOnRequested, &coordinator,
+            &AppCoordinator::enterAccessibilityPermissionGate);
+    connect(m_accessibility, &AccessibilityBanner::relaunchRequested, this, [] { AppRelauncher::relaunchSelf(); });
+    connect(&coordinator.chat(), &ChatViewModel::showNewProjectSheetChanged, this, &MainAppView::updateNewProjectSheet);
+    connect(&coordinator, &AppCoordinator::integrationsSheetRequestChanged, this,
+            &MainAppView::updateIntegrationsSheet);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            applicationBecameActive();
+    });
+    refreshAccessibility();
+    updateNewProjectSheet();
+    updateIntegrationsSheet();
+}
+
+void MainAppView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        appear();
+    placeOverlays();
+}
+
+void MainAppView::appear()
+{
+    m_coordinator.services().voice->wireHotkey();
+    maybeShowDictationEducation();
+    maybeStartMainTour();
+    m_slots.refreshIntegrations(false);
+    m_coordinator.permissions().refresh();
+    m_slots.refreshScheduled();
+    refreshBadgeSources(false);
+    // The store refuses a second loop, so a later appearance starts none.
+    m_slots.runExternalTaskPolling();
+}
+
+void MainAppView::maybeShowDictationEducation()
+{
+    if (!m_coordinator.didCompleteOnboarding())
+        return;
+    Defaults &defaults = m_coordinator.defaults();
+    if (defaults.boolean(educationShownKey).value_or(false))
+        return;
+    // Written before the sheet shows, so quitting while it is open never shows it again.
+    defaults.set(educationShownKey, true);
+    m_showDictationEducation = true;
+    const QString label = m_slots.dictationKeyLabel ? m_slots.dictationKeyLabel() : m_coordinator.hotkeyLabel();
+    m_education = makeDictationEducationSheet(label, this);
+    connect(m_education, &QDialog::finished, this, [this] { m_showDictationEducation = false; });
+    m_education->open();
+}
+
+void MainAppView::maybeStartMainTour()
+{
+    const QPointer<ChatViewModel> chat(&m_coordinator.chat());
+    auto onBegin = [chat] {
+        if (chat)
+            chat->selectThread(ChatSession::assistantId);
+    };
+    const QPointer<MainAppView> self(this);
+    auto start = [self, onBegin] {
+        self->m_slots.maybeAutoStartTour(self->m_coordinator.didCompleteOnboarding(), self->m_showDictationEducation,
+                                         AccountScope::currentId(), onBegin);
+    };
+    detach(startTourAfterWait(self, std::move(start)), "MainAppView.maybeStartMainTour");
+}
+
+void MainAppView::refreshBadgeSources(bool reactivation)
+{
+    if (!m_badgeThrottle.accept(Clock::shared().monotonicMs()))
+        return;
+    m_slots.refreshReminders();
+    if (reactivation) {
+        m_slots.refreshScheduled();
+        m_slots.refreshExternalTasks();
+    }
+}
+
+void MainAppView::applicationBecameActive()
+{
+    refreshBadgeSources(true);
+    m_coordinator.permissions().refresh();
+}
+
+void MainAppView::refreshAccessibility()
+{
+    const PermissionsService &permissions = m_coordinator.permissions();
+    m_accessibility->setState(m_coordinator.didCompleteOnboarding(), permissions.accessibility(),
+                              permissions.needsRelaunchForAccessibility());
+}
+
+void MainAppView::updateNewProjectSheet()
+{
+    ChatViewModel &chat = m_coordinator.chat();
+    if (!chat.showNewProjectSheet()) {
+        // The sheet may be the sender of the signal that lowered the flag.
+        if (m_newProject)
+            m_newProject->deleteLater();
+        m_newProject = nullptr;
+        return;
+    }
+    if (m_newProject)
+        return;
+    // A fresh sheet each time, so the field starts empty and takes the focus.
+    m_newProject = new NewProjectSheet(this); // parent: this
+    connect(m_newProject, &NewProjectSheet::createRequested, this, [this](const QString &name) {
+        m_coordinator.chat().createProject(name);
+        m_coordinator.chat().setShowNewProjectSheet(false);
+    });
+    connect(m_newProject, &NewProjectSheet::dismissed, this,
+            [this] { m_coordinator.chat().setShowNewProjectSheet(false); });
+    placeOverlays();
+    m_newProject->show();
+}
+
+void MainAppView::updateIntegrationsSheet()
+{
+    if (!m_coordinator.integrationsSheetRequest()) {
+        if (m_integrationsSheet)
+            m_integrationsSheet->close();
+        return;
+    }
+    if (m_integrationsSheet)
+        return;
+    m_integrationsSheet = builtSheet(m_slots.integrationsSheet, m_coordinator, this, QStringLiteral("Integrations"),
+                                     QStringLiteral("integrationsSheet"));
+    m_integrationsSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_integrationsSheet, &QDialog::finished, this, [this] {
+        m_coordinator.clearIntegrationsSheetRequest();
+        m_slots.refreshIntegrations(true);
+    });
+    m_integrationsSheet->open();
+}
+
+void MainAppView::openInviteSheet()
+{
+    QDialog *sheet = builtSheet(m_slots.inviteSheet, m_coordinator, this, QStringLiteral("Invite your team"),
+                                QStringLiteral("inviteSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void MainAppView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void MainAppView::placeOverlays()
+{
+    const QSize notice = m_legalNotice->sizeHint();
+    m_legalNotice->setGeometry(width() - 16 - LegalNoticeBanner::cardWidth, 72, LegalNoticeBanner::cardWidth,
+                               m_legalNotice->heightForWidth(LegalNoticeBanner::cardWidth) > 0
+                                   ? m_legalNotice->heightForWidth(LegalNoticeBanner::cardWidth)
+                                   : notice.height());
+    m_legalNotice->raise();
+    if (m_newProject) {
+        m_newProject->setGeometry(rect());
+        m_newProject->raise();
+    }
+    if (m_tourOverlay) {
+        m_tourOverlay->setGeometry(rect());
+        m_tourOverlay->raise();
+    }
+    m_lightbox->raise();
+}
+
+void MainAppView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColor::bgElev());
+}
+
+QDialog *makeDictationEducationSheet(const QString &keyLabel, QWidget *parent)
+{
+    auto *sheet = new QDialog(parent); // parent: the caller's
+    sheet->setObjectName(QStringLiteral("dictationEducationSheet"));
+    sheet->setWindowTitle(QStringLiteral("Dictate anywhere"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setFixedWidth(420);
+    QPalette palette = sheet->palette();
+    palette.setColor(QPalette::Window, AppColor::bgElev());
+    sheet->setPalette(palette);
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(18);
+    QLabel *keycap = textLabel(keyLabel, AppFont::geist(22, QFont::DemiBold), AppColor::fg(),
+                               QStringLiteral("educationKeycap"), sheet);
+    keycap->setAlignment(Qt::AlignCenter);
+    keycap->setMinimumSize(96, 96);
+    keycap->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 18px; padding: 0 16px; }")
+                              .arg(AppColor::paper().name(), AppColor::hairlineStrong().name()));
+    column->addWidget(keycap, 0, Qt::AlignCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    QLabel *headline = textLabel(QStringLiteral("Dictate into any app"), AppFont::geist(17, QFont::DemiBold),
+                                 AppColor::fg(), QStringLiteral("educationHeadline"), sheet);
+    headline->setAlignment(Qt::AlignCenter);
+    texts->addWidget(headline);
+    auto *body = new QLabel(sheet);
+    body->setObjectName(QStringLiteral("educationBody"));
+    body->setTextFormat(Qt::RichText);
+    body->setWordWrap(true);
+    body->setAlignment(Qt::AlignCenter);
+    body->setMaximumWidth(360);
+    body->setFont(AppFont::geist(13));
+    body->setText(QStringLiteral("<span style=\"color:%1\">Hold <b>%2</b> and speak: your words type straight into "
+                                 "the focused field, transcribed fully on this computer. Nothing leaves it.</span>")
+                      .arg(AppColor::muted().name(), keyLabel.toHtmlEscaped()));
+    texts->addWidget(body, 0, Qt::AlignCenter);
+    column->addLayout(texts);
+    auto *gotIt = new AccentPillButton(QStringLiteral("Got it"), AppFont::geist(13, QFont::DemiBold),
+                                       QMargins(22, 8, 22, 8), sheet);
+    gotIt->setObjectName(QStringLiteral("educationGotIt"));
+    QObject::connect(gotIt, &QAbstractButton::clicked, sheet, &QDialog::accept);
+    column->addWidget(gotIt, 0, Qt::AlignCenter);
+    return sheet;
+}
+
+QWidget *makeInviteHeaderButton(std::function<void()> onInvite, QWidget *parent)
+{
+    auto *button = new AccentPillButton(QStringLiteral("Invite team"), AppFont::geist(11.5, QFont::DemiBold),
+                                        QMargins(9, 4, 9, 4), parent);
+    button->setObjectName(QStringLiteral("inviteHeaderButton"));
+    button->setLeadingSymbol(QStringLiteral("person.2"), 10);
+    QObject::connect(button, &QAbstractButton::clicked, button, [onInvite = std::move(onInvite)] {
+        if (onInvite)
+            onInvite();
+    });
+    return button;
+}
+
+} // namespace quillstead

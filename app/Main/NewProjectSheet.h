@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class QLineEdit;
+
+namespace quillstead {
+
+class AccentPillButton;
+class RoundedPanel;
+
+// The modal card, over a dimmed backdrop covering the whole window, in which the user names a new
+// project. Emits the trimmed name to create, or a dismissal; the host lowers the flag either way.
+// The onboarding tokens are not built yet, so the main window's stand in for them.
+class NewProjectSheet : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maxCardWidth = 460;
+    static constexpr int edgeMargin = 28;
+
+    explicit NewProjectSheet(QWidget *parent = nullptr);
+
+    // The name to create: trimmed of white space and newlines, none when nothing is left.
+    static std::optional<QString> creatableName(const QString &name);
+
+    QLineEdit *nameField() const { return m_name; }
+    AccentPillButton *createButton() const { return m_create; }
+    RoundedPanel *card() const { return m_card; }
+    // Runs the creation (the button and Return in the field): nothing for a blank name.
+    void create();
+    // The backdrop, the close button and Escape.
+    void dismiss();
+
+Q_SIGNALS:
+    void createRequested(const QString &name);
+    void dismissed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void placeCard();
+
+    RoundedPanel *m_card;
+    QLineEdit *m_name;
+    AccentPillButton *m_create;
+};
+
+} // namespace quillstead

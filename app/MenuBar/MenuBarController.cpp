@@ -1,0 +1,253 @@
+#include "app/MenuBar/MenuBarController.h"
+
+#include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/MainWindowOpener.h"
+#include "core/Services/Account/AuthCore.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/Logger.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+namespace {
+
+// A quill's nib inside a ring: one colour, readable at 16 px on light and dark panels.
+const char trayIconSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+<circle cx="16" cy="16" r="13" fill="none" stroke="#000" stroke-width="3"/>
+<path d="M16 7 C20 11 21 15 16 24 C11 15 12 11 16 7 Z" fill="#000"/>
+<circle cx="16" cy="15" r="1.6" fill="#fff"/>
+</svg>)";
+
+} // namespace
+
+MenuBarController &MenuBarController::shared()
+{
+    return SharedInstance<MenuBarController>::get();
+}
+
+QIcon MenuBarController::trayIconImage()
+{
+    QSvgRenderer renderer{QByteArray(trayIconSvg)};
+    QIcon icon;
+    for (const int side : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    icon.setIsMask(true);
+    return icon;
+}
+
+void MenuBarController::install(AppCoordinator &coordinator, Callbacks callbacks)
+{
+    if (m_popup)
+        return;
+    m_coordinator = &coordinator;
+    m_callbacks = std::move(callbacks);
+
+    m_popup = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    m_popup->setObjectName(QStringLiteral("menuBarPopup"));
+    m_popup->setAccessibleName(QStringLiteral("Ondi"));
+    auto *column = new QVBoxLayout(m_popup);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_content = new MenuBarContent(currentState(), m_popup);
+    column->addWidget(m_content);
+    m_popup->installEventFilter(this);
+    connect(m_content, &MenuBarContent::commandChosen, this, &MenuBarController::perform);
+    connect(m_content, &MenuBarContent::threadChosen, this, &MenuBarController::chooseThread);
+    const auto refresh = [this] {
+        if (m_content && m_coordinator)
+            m_content->setState(currentState());
+    };
+    // The popup is the connections' context, so a reset ends them.
+    connect(&coordinator, &AppCoordinator::phaseChanged, m_popup, refresh);
+    connect(&coordinator, &AppCoordinator::hotkeyLabelChanged, m_popup, refresh);
+    connect(&coordinator.chat(), &ChatViewModel::threadsChanged, m_popup, refresh);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_popup, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            closePopup();
+    });
+
+    m_menu = new QMenu;
+    m_menu->setObjectName(QStringLiteral("menuBarContextMenu"));
+    for (const auto &[command, title] : MenuBarContent::commands()) {
+        if (command == MenuBarContent::Command::quit)
+            m_menu->addSeparator();
+        QAction *action = m_menu->addAction(title);
+        connect(action, &QAction::triggered, this, [this, command] { perform(command); });
+    }
+
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        qCInfo(Log::app, "menuBar: the desktop has no tray — no tray item; closing the window quits");
+        return;
+    }
+    m_tray = new QSystemTrayIcon(trayIconImage(), this);
+    m_tray->setToolTip(QStringLiteral("Ondi"));
+    m_tray->setContextMenu(m_menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            togglePanel(m_tray->geometry());
+    });
+    m_tray->show();
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void MenuBarController::resetForTesting()
+{
+    delete m_popup;
+    m_popup = nullptr;
+    m_content = nullptr;
+    delete m_menu;
+    m_menu = nullptr;
+    delete m_tray;
+    m_tray = nullptr;
+    m_lastCloseMs.reset();
+    m_coordinator = nullptr;
+}
+
+bool MenuBarController::isPopupShown() const
+{
+    return m_popup && m_popup->isVisible();
+}
+
+void MenuBarController::togglePanel(const QRect &iconGeometry)
+{
+    if (!m_popup)
+        return;
+    if (m_popup->isVisible()) {
+        closePopup();
+        return;
+    }
+    if (m_lastCloseMs && Clock::shared().monotonicMs() - *m_lastCloseMs < reopenGuardMs)
+        return;
+    showPopup(iconGeometry);
+}
+
+void MenuBarController::showPopup(const QRect &iconGeometry)
+{
+    m_popup->adjustSize();
+    const QPoint cursor = QCursor::pos();
+    QScreen *screen = QGuiApplication::screenAt(iconGeometry.isEmpty() ? cursor : iconGeometry.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), m_popup->size());
+    m_popup->move(popupPosition(iconGeometry, cursor, m_popup->size(), area));
+    m_popup->show();
+    m_popup->activateWindow();
+}
+
+void MenuBarController::closePopup()
+{
+    if (m_popup && m_popup->isVisible())
+        m_popup->hide();
+}
+
+bool MenuBarController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_popup && event->type() == QEvent::Hide)
+        popupClosed();
+    return QObject::eventFilter(watched, event);
+}
+
+void MenuBarController::popupClosed()
+{
+    m_lastCloseMs = Clock::shared().monotonicMs();
+}
+
+QPoint MenuBarController::popupPosition(const QRect &iconGeometry, const QPoint &cursor, const QSize &popup,
+                                        const QRect &screen)
+{
+    QPoint at;
+    if (iconGeometry.isEmpty()) {
+        at = cursor;
+    } else {
+        at = QPoint(iconGeometry.left(), iconGeometry.bottom() + 1);
+        // A panel at the bottom of the screen: open upwards.
+        if (at.y() + popup.height() > screen.bottom() + 1)
+            at.setY(iconGeometry.top() - popup.height());
+    }
+    at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - popup.width())));
+    at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - popup.height())));
+    return at;
+}
+
+MenuBarContent::State MenuBarController::currentState() const
+{
+    if (!m_coordinator)
+        return {};
+    return {m_coordinator->phase(), m_coordinator->hotkeyLabel(), m_coordinator->chat().threads()};
+}
+
+void MenuBarController::chooseThread(const QString &threadId)
+{
+    closePopup();
+    if (m_coordinator)
+        m_coordinator->chat().selectThread(threadId);
+    MainWindowOpener::openMain();
+}
+
+void MenuBarController::perform(MenuBarContent::Command command)
+{
+    using Command = MenuBarContent::Command;
+    if (command == Command::quit) {
+        if (m_callbacks.quit)
+            m_callbacks.quit();
+        else
+            QCoreApplication::quit();
+        return;
+    }
+    closePopup();
+    const QPointer<AppCoordinator> coordinator = m_coordinator;
+    switch (command) {
+    case Command::openMain:
+        MainWindowOpener::openMain();
+        break;
+    case Command::settings:
+        if (coordinator) {
+            coordinator->setSettingsSheetRequest(
+                SettingsSheetRequest{QStringLiteral("general"), QStringLiteral("settings")});
+            coordinator->setShowSettingsSheet(true);
+        }
+        MainWindowOpener::openMain();
+        break;
+    case Command::checkForUpdates:
+        MainWindowOpener::openMain();
+        if (m_callbacks.checkForUpdates)
+            m_callbacks.checkForUpdates();
+        else
+            qCInfo(Log::app, "menuBar: no update check connected");
+        break;
+    case Command::diagnostics:
+        MainWindowOpener::openDiagnostics();
+        break;
+    case Command::help:
+        MainWindowOpener::openMain();
+        if (coordinator)
+            coordinator->setShowHelpSheet(true);
+        break;
+    case Command::signOut:
+        if (coordinator)
+            coordinator->auth().signOut();
+        MainWindowOpener::openMain();
+        break;
+    case Command::quit:
+        break;
+    }
+}
+
+} // namespace quillstead

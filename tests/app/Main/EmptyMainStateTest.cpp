@@ -1,0 +1,60 @@
+#include "app/Main/EmptyMainState.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+namespace {
+
+QStringList texts(const QWidget &view, const char *name)
+{
+    QStringList out;
+    for (const QLabel *label : view.findChildren<QLabel *>(QString::fromLatin1(name)))
+        out << label->text();
+    return out;
+}
+
+TEST(EmptyMainState, GreetsTheAssistantThreadOnly)
+{
+    struct Row
+    {
+        const char *id;
+        const char *title;
+    };
+    const Row rows[] = {{"assistant", "You can ask me anything."},
+                        {"Assistant", "No messages here yet."},
+                        {"t1", "No messages here yet."}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(EmptyMainState::greetingFor(QString::fromLatin1(row.id)).title, QString::fromLatin1(row.title));
+    }
+}
+
+TEST(EmptyMainState, FourHintsFollowTheHotKey)
+{
+    EmptyMainState view(QStringLiteral("Right Alt"), QStringLiteral("assistant"));
+    view.resize(420, 700);
+    view.show();
+    EXPECT_EQ(texts(view, "emptyHintEyebrow"), (QStringList{"TRY SAYING", "OR TYPING", "FROM ANYWHERE", "CONNECTED"}));
+    QStringList bodies = texts(view, "emptyHintBody");
+    ASSERT_EQ(bodies.size(), 4);
+    EXPECT_EQ(bodies[0], QStringLiteral("\"Ask Renko to send the Q2 board deck by Friday.\""));
+    EXPECT_TRUE(bodies[1].startsWith(u'"') && bodies[1].endsWith(u'"'));
+    EXPECT_EQ(bodies[2], QStringLiteral("Hold Right Alt on any app to capture the context."));
+
+    view.setHotkeyLabel(QStringLiteral("F13"));
+    EXPECT_EQ(texts(view, "emptyHintBody")[2], QStringLiteral("Hold F13 on any app to capture the context."));
+    view.setThreadId(QStringLiteral("t1"));
+    EXPECT_EQ(texts(view, "emptyTitle"), QStringList{QStringLiteral("No messages here yet.")});
+
+    // Narrow: still two columns, cards of a row equally high and side by side.
+    const QList<QWidget *> cards = view.findChildren<QWidget *>(QStringLiteral("emptyHintCard"));
+    ASSERT_EQ(cards.size(), 4);
+    EXPECT_EQ(cards[0]->y(), cards[1]->y());
+    EXPECT_EQ(cards[0]->height(), cards[1]->height());
+    EXPECT_LT(cards[0]->x(), cards[1]->x());
+    EXPECT_GT(cards[2]->y(), cards[0]->y());
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+#include "app/Main/LegalNotice.h"
+#include "app/Main/MainAppView.h"
+#include "app/Main/AccessibilityBanner.h"
+#include "app/Main/Thread/ThreadPane.h"
+#include "tests/app/Coordinator/CoordinatorFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+using namespace std::chrono_literals;
+using View = ChatViewModel::AppView;
+
+namespace {
+
+TEST(RefreshThrottle, LetsOneRefreshThroughPerInterval)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<qint64> last;
+        qint64 now;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"the first refresh always runs", std::nullopt, 0, true},
+        {"exactly the interval later", 10'000, 12'000, true},
+        {"a moment earlier", 10'000, 11'999, false},
+        {"at the same instant", 10'000, 10'000, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RefreshThrottle throttle{2000, row.last};
+        EXPECT_EQ(throttle.accept(row.now), row.accepted);
+        EXPECT_EQ(throttle.lastMs, row.accepted ? std::optional<qint64>(row.now) : row.last);
+    }
+}
+
+// An idle, onboarded account and a root view over it, with the other areas' hooks recorded.
+struct RootRun
+{
+    RootRun()
+    {
+        coordinator = f.startIdle();
+        slots.refreshScheduled = [this] { calls << QStringLiteral("scheduled"); };
+        slots.refreshReminders = [this] { calls << QStringLiteral("reminders"); };
+        slots.refreshExternalTasks = [this] { calls << QStringLiteral("externalTasks"); };
+        slots.runExternalTaskPolling = [this] { calls << QStringLiteral("polling"); };
+        slots.refreshIntegrations = [this](bool force) { integrationChecks << force; };
+        slots.maybeAutoStartTour = [this](bool onboarded, bool blocked, std::optional<QString> account,
+                                          std::function<void()> onBegin) {
+            tourStarts.append({onboarded, blocked, account});
+            beginTour = std::move(onBegin);
+        };
+    }
+    std::unique_ptr<MainAppView> show()
+    {
+        auto view = std::make_unique<MainAppView>(*coordinator, slots);
+        view->resize(1280, 860);
+        view->show();
+        return view;
+    }
+    ManualClock &clock() { return f.env.clock.clock; }
+
+    struct TourStart
+    {
+        bool onboarded, blocked;
+        std::optional<QString> account;
+    };
+    CoordinatorFixture f;
+    AppCoordinator *coordinator = nullptr;
+    MainWindowSlots slots;
+    QStringList calls;
+    QList<bool> integrationChecks;
+    QList<TourStart> tourStarts;
+    std::function<void()> beginTour;
+};
+
+TEST(MainAppView, BadgeRefreshesShareOneThrottle)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    auto view = run.show();
+    EXPECT_EQ(run.calls, (QStringList{"scheduled", "reminders", "polling"}));
+    EXPECT_EQ(run.integrationChecks, QList<bool>{false});
+
+    // Active again within two seconds of the first display: nothing at all.
+    run.calls.clear();
+    run.clock().advance(1999ms);
+    view->refreshBadgeSources(true);
+    EXPECT_TRUE(run.calls.isEmpty());
+
+    // A wall clock set back does not hold the refresh: the interval is measured monotonically.
+    run.clock().setNow(run.clock().now().addDays(-1));
+    run.clock().advance(1ms);
+    view->refreshBadgeSources(true);
+    EXPECT_EQ(run.calls, (QStringList{"reminders", "scheduled", "externalTasks"}));
+
+    // Shown again: no second throttle, and the polling start is the store's to refuse.
+    run.calls.clear();
+    view->hide();
+    view->show();
+    EXPECT_EQ(run.calls, (QStringList{"scheduled", "polling"}));
+}
+
+TEST(MainAppView, EachActiveViewShowsItsScreenAndLogsIt)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    auto view = run.show();
+    EXPECT_TRUE(qobject_cast<ThreadPane *>(view->mainPane()->currentWidget()));
+    struct Row
+    {
+        View view;
+        const char *name;
+        const char *placeholder;
+    };
+    const Row rows[] = {{View::catchup, "catchup", "catchupPlaceholder"},
+                        {View::reminders, "reminders", "remindersPlaceholder"},
+                        {View::tasks, "tasks", "tasksPlaceholder"},
+                        {View::helpers, "helpers", "helpersPlaceholder"},
+                        {View::thread, "thread", nullptr}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log("com.quillstead.main-pane");
+        run.coordinator->chat().setActiveView(row.view);
+        QWidget *shown = view->mainPane()->currentWidget();
+        EXPECT_EQ(shown, view->mainPane()->screen(row.view));
+        if (row.placeholder) {
+            EXPECT_EQ(shown->objectName(), QString::fromLatin1(row.placeholder));
+        }
+        EXPECT_EQ(log.messages(), QStringList{QStringLiteral("MainPane render: activeView=") + row.name});
+    }
+    // Fills the width the sidebar leaves.
+    EXPECT_EQ(view->mainPane()->geometry().right(), view->width() - 1);
+    EXPECT_EQ(view->mainPane()->x(), view->sidebar()->geometry().right() + 1);
+}
+
+TEST(MainAppView, TheNewProjectSheetCreatesATrimmedProject)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    auto view = run.show();
+    ChatViewModel &chat = run.coordinator->chat();
+    EXPECT_FALSE(view->newProjectSheet());
+    chat.setShowNewProjectSheet(true);
+    NewProjectSheet *sheet = view->newProjectSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->geometry(), view->rect());
+    sheet->nameField()->setText(QStringLiteral("  Website redesign "));
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    EXPECT_FALSE(chat.showNewProjectSheet());
+    EXPECT_FALSE(view->newProjectSheet());
+    EXPECT_EQ(chat.currentThread().title, QStringLiteral("Website redesign"));
+
+    // Opened again: a fresh, empty sheet.
+    chat.setShowNewProjectSheet(true);
+    ASSERT_TRUE(view->newProjectSheet());
+    EXPECT_NE(view->newProjectSheet(), sheet);
+    EXPECT_TRUE(view->newProjectSheet()->nameField()->text().isEmpty());
+    view->newProjectSheet()->dismiss();
+    EXPECT_FALSE(chat.showNewProjectSheet());
+}
+
+TEST(MainAppView, ClosingTheIntegrationsSheetRechecksWithForce)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    auto view = run.show();
+    run.coordinator->openIntegrations(QStringLiteral("Slack"), true);
+    QDialog *sheet = view->integrationsSheet();
+    ASSERT_TRUE(sheet);
+    sheet->reject();
+    EXPECT_FALSE(run.coordinator->integrationsSheetRequest());
+    EXPECT_EQ(run.integrationChecks, (QList<bool>{false, true}));
+}
+
+TEST(MainAppView, TheEducationSheetShowsOnceAndHoldsTheTourBack)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    const QString key = QStringLiteral("Quillstead.education.dictationHotkeyShown");
+    run.f.defaults().remove(key);
+    auto view = run.show();
+    ASSERT_TRUE(view->educationSheet());
+    EXPECT_TRUE(view->educationSheet()->isVisible());
+    // Written before the sheet shows.
+    EXPECT_EQ(run.f.defaults().boolean(key), true);
+
+    run.clock().advance(MainAppView::tourStartDelay);
+    ASSERT_TRUE(processEventsUntil([&] { return !run.tourStarts.isEmpty(); }));
+    EXPECT_TRUE(run.tourStarts[0].onboarded);
+    EXPECT_TRUE(run.tourStarts[0].blocked);
+    EXPECT_EQ(run.tourStarts[0].account, CoordinatorFixture::sub);
+    run.coordinator->chat().selectThread(QStringLiteral("elsewhere"));
+    run.beginTour();
+    EXPECT_EQ(run.coordinator->chat().currentThreadId(), ChatSession::assistantId);
+
+    view->educationSheet()->findChild<QAbstractButton *>(QStringLiteral("educationGotIt"))->click();
+    // A new root view (signed in again, say) never shows it again.
+    view.reset();
+    auto again = run.show();
+    EXPECT_FALSE(again->educationSheet());
+    run.clock().advance(MainAppView::tourStartDelay);
+    ASSERT_TRUE(processEventsUntil([&] { return run.tourStarts.size() == 2; }));
+    EXPECT_FALSE(run.tourStarts[1].blocked);
+}
+
+TEST(MainAppView, TheLegalNoticeReadsAndWritesTheAccountsKey)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    const QString key = QStringLiteral("legal.notice.seenVersion.") + CoordinatorFixture::sub;
+    run.f.defaults().set(key, QStringLiteral("2020-01-01"));
+    auto view = run.show();
+    LegalNoticeBanner *notice = view->legalNotice();
+    ASSERT_TRUE(notice->isShowing());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->geometry().topRight(), QPoint(view->width() - 1 - 16, 72));
+    notice->findChild<QAbstractButton *>(QStringLiteral("legalNoticeDismiss"))->click();
+    EXPECT_EQ(run.f.defaults().string(key), LegalNoticeModel::currentVersion);
+    EXPECT_FALSE(notice->isVisible());
+
+    // Seen already: a new root view shows nothing.
+    auto again = run.show();
+    EXPECT_FALSE(again->legalNotice()->isVisible());
+}
+
+TEST(MainAppView, TheAccessibilityBannerFollowsThePermissions)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    // Switched off after start-up: the service drops the grant on the third failed check in a row.
+    run.f.probes.accessibilityEnabled = false;
+    for (int check = 0; check < 3; ++check)
+        run.coordinator->permissions().refresh();
+    auto view = run.show();
+    // Shown: the banner refreshed the permissions.
+    EXPECT_EQ(view->accessibilityBanner()->face(), AccessibilityBanner::Face::warning);
+    EXPECT_GT(view->accessibilityBanner()->height(), 0);
+    EXPECT_EQ(view->sidebar()->y(), view->accessibilityBanner()->height());
+
+    run.f.probes.accessibilityEnabled = true;
+    run.coordinator->permissions().refresh();
+    EXPECT_NE(view->accessibilityBanner()->face(), AccessibilityBanner::Face::warning);
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+#include "app/Main/MainWindowOpener.h"
+#include "app/MenuBar/MenuBarController.h"
+#include "tests/app/Coordinator/CoordinatorFixture.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+using namespace std::chrono_literals;
+using Command = MenuBarContent::Command;
+
+namespace {
+
+TEST(MenuBarController, PlacesThePopupOnTheScreen)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize popup(280, 400);
+    struct Row
+    {
+        const char *name;
+        QRect icon;
+        QPoint cursor;
+        QPoint at;
+    };
+    const Row rows[] = {
+        {"under an icon in a top panel", QRect(1500, 0, 24, 24), {}, QPoint(1500, 24)},
+        {"moved left at the screen's right edge", QRect(1900, 0, 20, 24), {}, QPoint(1640, 24)},
+        {"above an icon in a bottom panel", QRect(1500, 1056, 24, 24), {}, QPoint(1500, 656)},
+        {"at the cursor when the host reports no geometry", QRect(), QPoint(300, 200), QPoint(300, 200)},
+        {"a cursor near the corner keeps the popup inside", QRect(), QPoint(1910, 1070), QPoint(1640, 680)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MenuBarController::popupPosition(row.icon, row.cursor, popup, screen), row.at);
+    }
+}
+
+// The controller installed over an idle coordinator; main-window opens are counted.
+struct TrayRun
+{
+    TrayRun()
+    {
+        coordinator = f.startIdle();
+        MainWindowOpener::setWindowSource([] { return QList<QWidget *>(); });
+        MainWindowOpener::setBringToFront([this] {
+            opens << (coordinator->auth().isSignedIn() ? QStringLiteral("main") : QStringLiteral("main, signed out"));
+        });
+        MainWindowOpener::setOpenDiagnosticsAction([this] { opens << QStringLiteral("diagnostics"); });
+        MenuBarController::Callbacks callbacks;
+        callbacks.checkForUpdates = [this] { opens << QStringLiteral("update check"); };
+        callbacks.quit = [this] { opens << QStringLiteral("quit"); };
+        if (coordinator)
+            controller().install(*coordinator, callbacks);
+    }
+    ~TrayRun()
+    {
+        controller().resetForTesting();
+        MainWindowOpener::setWindowSource({});
+        MainWindowOpener::setBringToFront({});
+        MainWindowOpener::setOpenDiagnosticsAction({});
+    }
+    static MenuBarController &controller() { return MenuBarController::shared(); }
+    void open()
+    {
+        controller().togglePanel(QRect(100, 0, 24, 24));
+    }
+
+    CoordinatorFixture f;
+    AppCoordinator *coordinator = nullptr;
+    QStringList opens;
+};
+
+TEST(MenuBarController, ASecondInstallChangesNothing)
+{
+    TrayRun run;
+    ASSERT_TRUE(run.coordinator);
+    QWidget *popup = run.controller().popup();
+    ASSERT_TRUE(popup);
+    run.controller().install(*run.coordinator);
+    EXPECT_EQ(run.controller().popup(), popup);
+    EXPECT_TRUE(popup->windowFlags() & Qt::Popup);
+}
+
+TEST(MenuBarController, AClickRightAfterAnyCloseLeavesThePopupClosed)
+{
+    TrayRun run;
+    ASSERT_TRUE(run.coordinator);
+    ManualClock &clock = run.f.env.clock.clock;
+    run.open();
+    ASSERT_TRUE(run.controller().isPopupShown());
+    EXPECT_EQ(run.controller().popup()->pos(), QPoint(100, 24));
+
+    // The press outside (on the icon) closed it; the icon's click follows at once.
+    run.controller().closePopup();
+    clock.advance(100ms);
+    run.open();
+    EXPECT_FALSE(run.controller().isPopupShown());
+    clock.advance(149ms);
+    run.open();
+    EXPECT_FALSE(run.controller().isPopupShown());
+    clock.advance(1ms);
+    run.open();
+    EXPECT_TRUE(run.controller().isPopupShown());
+    // A second click on an open popup closes it.
+    run.open();
+    EXPECT_FALSE(run.controller().isPopupShown());
+}
+
+TEST(MenuBarController, CommandsCloseThePopupThenAct)
+{
+    TrayRun run;
+    ASSERT_TRUE(run.coordinator);
+    AppCoordinator &coordinator = *run.coordinator;
+    coordinator.setSettingsSheetRequest(SettingsSheetRequest{QStringLiteral("memory"), QStringLiteral("x")});
+
+    struct Row
+    {
+        Command command;
+        QStringList opens;
+    };
+    const Row rows[] = {
+        {Command::openMain, {"main"}},
+        {Command::settings, {"main"}},
+        {Command::checkForUpdates, {"main", "update check"}},
+        {Command::diagnostics, {"diagnostics"}},
+        {Command::help, {"main"}},
+        {Command::signOut, {"main, signed out"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.command));
+        run.opens.clear();
+        run.f.env.clock.clock.advance(1s);
+        run.open();
+        ASSERT_TRUE(run.controller().isPopupShown());
+        run.controller().perform(row.command);
+        EXPECT_FALSE(run.controller().isPopupShown());
+        EXPECT_EQ(run.opens, row.opens);
+    }
+    EXPECT_EQ(coordinator.settingsSheetRequest(),
+              (SettingsSheetRequest{QStringLiteral("general"), QStringLiteral("settings")}));
+    EXPECT_TRUE(coordinator.showSettingsSheet());
+    EXPECT_TRUE(coordinator.showHelpSheet());
+
+    // Quit does not close the popup first.
+    run.opens.clear();
+    run.f.env.clock.clock.advance(1s);
+    run.open();
+    run.controller().perform(Command::quit);
+    EXPECT_EQ(run.opens, QStringList{QStringLiteral("quit")});
+    EXPECT_TRUE(run.controller().isPopupShown());
+}
+
+TEST(MenuBarController, ARecentThreadIsSelectedAndTheWindowOpened)
+{
+    TrayRun run;
+    ASSERT_TRUE(run.coordinator);
+    ChatViewModel &chat = run.coordinator->chat();
+    const std::optional<ChatSession> project = chat.createProject(QStringLiteral("Launch"));
+    ASSERT_TRUE(project);
+    chat.selectThread(ChatSession::assistantId);
+    run.open();
+    const QList<QAbstractButton *> rows =
+        run.controller().content()->findChildren<QAbstractButton *>(QStringLiteral("menuRecentThread"));
+    const auto launch = std::find_if(rows.cbegin(), rows.cend(), [](const QAbstractButton *row) {
+        return row->accessibleName() == QStringLiteral("Launch");
+    });
+    ASSERT_NE(launch, rows.cend());
+    (*launch)->click();
+    EXPECT_FALSE(run.controller().isPopupShown());
+    EXPECT_EQ(chat.currentThreadId(), project->id);
+    EXPECT_EQ(run.opens, QStringList{QStringLiteral("main")});
+}
+
+TEST(MenuBarController, TheContextMenuOffersTheSameCommands)
+{
+    TrayRun run;
+    ASSERT_TRUE(run.coordinator);
+    QStringList items;
+    for (QAction *action : run.controller().contextMenu()->actions())
+        items << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    EXPECT_EQ(items, (QStringList{"Open Ondi", "Settings…", "Check for Updates…", "Diagnostics…", "Help & Feedback…",
+                                  "Sign out", "—", "Quit"}));
+    EXPECT_FALSE(MenuBarController::trayIconImage().isNull());
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "app/Main/AccessibilityBanner.h"
+#include "app/Main/EmptyMainState.h"
+#include "app/Main/LegalNotice.h"
+#include "app/Main/MainAppView.h"
+#include "app/Main/NewProjectSheet.h"
+#include "app/MenuBar/MenuBarContent.h"
+#include "tools/gallery/GalleryRegistry.h"
+
+#include <QLineEdit>
+
+namespace quillstead::gallery {
+
+namespace {
+
+ChatSession recent(const QString &id, const QString &name, ThreadChannel channel,
+                   std::optional<ThreadStatus> status = std::nullopt)
+{
+    ChatSession session = ChatSession::newSession(name);
+    session.id = id;
+    session.recipientName = name;
+    session.channel = channel;
+    session.status = status;
+    return session;
+}
+
+std::unique_ptr<QWidget> menuContent(const CoordinatorPhase &phase, QList<ChatSession> threads)
+{
+    return std::make_unique<MenuBarContent>(
+        MenuBarContent::State{phase, QStringLiteral("Right Alt"), std::move(threads)});
+}
+
+std::unique_ptr<QWidget> legalNotice(std::optional<QUrl> policy)
+{
+    return framed(new LegalNoticeBanner(true, QString(), std::move(policy), [](const QUrl &) { return true; }));
+}
+
+std::unique_ptr<QWidget> accessibility(PermissionsService::Status status, bool relaunch)
+{
+    auto *banner = new AccessibilityBanner;
+    banner->setState(true, status, relaunch);
+    return std::unique_ptr<QWidget>(banner);
+}
+
+std::unique_ptr<QWidget> newProject(const QString &typed)
+{
+    auto sheet = std::make_unique<NewProjectSheet>();
+    sheet->setMinimumHeight(560);
+    sheet->nameField()->setText(typed);
+    return sheet;
+}
+
+} // namespace
+
+void registerMainWindowViews(GalleryRegistry &registry)
+{
+    registry.add(QStringLiteral("menu-bar-content"), QStringLiteral("idle-recent"), MenuBarContent::columnWidth, [] {
+        return menuContent(CoordinatorPhase::idle(),
+                           {ChatSession::assistant(),
+                            recent(QStringLiteral("t1"), QStringLiteral("Dana Whitfield"), ThreadChannel::slack,
+                                   ThreadStatus::newReply),
+                            recent(QStringLiteral("t2"), QStringLiteral("Renko Ishida"), ThreadChannel::email,
+                                   ThreadStatus::awaitingReply),
+                            recent(QStringLiteral("t3"),
+                                   QStringLiteral("A conversation whose name is far too long for one line"),
+                                   ThreadChannel::imessage)});
+    });
+    registry.add(QStringLiteral("menu-bar-content"), QStringLiteral("approving-empty"), MenuBarContent::columnWidth, [] {
+        return menuContent(CoordinatorPhase::approving(QStringLiteral("m1")), {ChatSession::assistant()});
+    });
+    registry.add(QStringLiteral("legal-notice"), QStringLiteral("with-review"), LegalNoticeBanner::cardWidth + 40,
+                 [] { return legalNotice(QUrl(QStringLiteral("https://web.example/privacy"))); });
+    registry.add(QStringLiteral("legal-notice"), QStringLiteral("no-web-base"), LegalNoticeBanner::cardWidth + 40,
+                 [] { return legalNotice(std::nullopt); });
+    registry.add(QStringLiteral("accessibility-banner"), QStringLiteral("warning"), 960,
+                 [] { return accessibility(PermissionsService::Status::denied, false); });
+    registry.add(QStringLiteral("accessibility-banner"), QStringLiteral("relaunch"), 960,
+                 [] { return accessibility(PermissionsService::Status::granted, true); });
+    registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("empty"), 720, [] { return newProject(QString()); });
+    registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("named"), 720,
+                 [] { return newProject(QStringLiteral("Website redesign")); });
+    registry.add(QStringLiteral("dictation-education-sheet"), QStringLiteral("default"), 420, [] {
+        return std::unique_ptr<QWidget>(makeDictationEducationSheet(QStringLiteral("Right Ctrl"), nullptr));
+    });
+    registry.add(QStringLiteral("empty-main-state"), QStringLiteral("assistant"), 720, [] {
+        return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("assistant"));
+    });
+    registry.add(QStringLiteral("empty-main-state"), QStringLiteral("other-thread-narrow"), 420, [] {
+        return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("t1"));
+    });
+    registry.add(QStringLiteral("invite-header-button"), QStringLiteral("default"), 160,
+                 [] { return framed(makeInviteHeaderButton({}, nullptr)); });
+}
+
+} // namespace quillstead::gallery
