@@ -341,6 +341,8 @@ void ThreadPane::setHotkeyLabel(const QString &label)
 {
     m_hotkeyLabel = label;
     m_emptyHints->setHotkeyLabel(label);
+    for (SetupStrip *strip : findChildren<SetupStrip *>())
+        strip->setHotkeyLabel(label);
 }
 
 void ThreadPane::setMessages(const QList<ChatMessage> &messages)
@@ -474,13 +476,6 @@ void ThreadPane::setDeletionAllowed(bool allowed)
         return;
     m_deletionAllowed = allowed;
     rebuildChrome();
-}
-
-void ThreadPane::setHotkeyLabel(const QString &label)
-{
-    m_hotkeyLabel = label;
-    for (SetupStrip *strip : findChildren<SetupStrip *>())
-        strip->setHotkeyLabel(label);
 }
 
 void ThreadPane::setComposer(QWidget *composer)

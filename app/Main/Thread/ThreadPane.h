@@ -117,7 +117,7 @@ public:
     // Shows "Couldn't delete message" while set; dismissing it emits deleteErrorDismissed.
     void setDeleteError(const std::optional<QString> &error);
     void setFrontDoorInputs(const FrontDoorInputs &inputs);
-    // The assistant hot key's name, for the empty-thread hints.
+    // The assistant hot key's name, for the empty-thread hints and the setup strip's hint.
     void setHotkeyLabel(const QString &label);
     // The brief on top of the assistant thread; null elsewhere.
     AssistantBrief *brief() const;
@@ -127,8 +127,6 @@ public:
     void setDeletionAllowed(bool allowed);
     // Replaces the composer stand-in; the pane takes ownership.
     void setComposer(QWidget *composer);
-    // The assistant hot key's label, for the setup strip's hint.
-    void setHotkeyLabel(const QString &label);
 
     const ChatSession &thread() const { return m_thread; }
     int window() const { return m_window; }
@@ -239,7 +237,6 @@ private:
     QPointer<AssistantBrief> m_doorBrief;
     QPointer<AssistantBrief> m_listBrief;
     FrontDoorInputs m_frontDoorInputs;
-    QString m_hotkeyLabel;
     std::optional<QString> m_frontDoorThreadId;
     std::optional<bool> m_listTopStandalone;
     EmptyMainState *m_emptyHints = nullptr;
