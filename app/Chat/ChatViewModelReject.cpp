@@ -71,12 +71,13 @@ void ChatViewModel::rejectProposal(const QString &messageId)
     ChatMessage message = *found;
     message.payload = *bytes;
 
-    if (const auto *handoff = std::get_if<BrowserHandoffProposalPayload>(&*payload))
-        detach(endHandoff(handoff->handoffId), "ChatViewModel.endHandoff");
     writeBackMessage(message);
     Analytics::shared().capture(QStringLiteral("proposal_rejected"));
     saveMessageLocally(message);
     uploadMessageDetached(message);
+    // Started once the card shows the rejection: a detached task runs up to its first wait at once.
+    if (const auto *handoff = std::get_if<BrowserHandoffProposalPayload>(&*payload))
+        detach(endHandoff(handoff->handoffId), "ChatViewModel.endHandoff");
 
     if (const auto *purchase = std::get_if<BrowserApprovalProposalPayload>(&*payload)) {
         if (threadIndex(message.sessionId) >= 0)
