@@ -269,8 +269,12 @@ QCoro::Task<ProposalStatus> ChatViewModel::runApply(QPointer<ChatViewModel> self
 {
     if (!self)
         co_return ProposalStatus::failed;
-    const ChatMessage *found = self->findMessage(messageId);
-    if (!found || !found->payload)
+    // Every lookup after the first tries the card's last place before searching the loaded list.
+    qsizetype at = -1;
+    if (self->locateMessage(messageId, at) < 0)
+        co_return ProposalStatus::failed;
+    const ChatMessage *found = &self->m_messages[at];
+    if (!found->payload)
         co_return ProposalStatus::failed;
     std::optional<ChatPayload> payload = erased.decode(*found->payload);
     HasProposalStatus *carrier = payload ? ProposalPayloadKinds::statusCarrier(*payload) : nullptr;
@@ -286,11 +290,8 @@ QCoro::Task<ProposalStatus> ChatViewModel::runApply(QPointer<ChatViewModel> self
         co_return ProposalStatus::executing;
 
     carrier->setProposalStatus(ProposalStatus::executing);
-    if (const std::optional<QByteArray> executing = ProposalPayloadKinds::encode(*payload)) {
-        ChatMessage shown = *found;
-        shown.payload = *executing;
-        self->writeBackMessage(shown);
-    }
+    if (std::optional<QByteArray> executing = ProposalPayloadKinds::encode(*payload))
+        self->editMessages([&](QList<ChatMessage> &messages) { messages[at].payload = std::move(executing); });
     self->m_applyingMessageIds.insert(messageId);
 
     const PolicyContext context = PolicyContext::fresh();
@@ -335,15 +336,14 @@ QCoro::Task<ProposalStatus> ChatViewModel::runApply(QPointer<ChatViewModel> self
                                      {QString::fromLatin1(PolicyAnalytics::propertyKey), blocked.has_value()}});
     }
 
-    if (const ChatMessage *now = self->findMessage(messageId)) {
-        ChatMessage stored = *now;
-        if (const std::optional<QByteArray> bytes = ProposalPayloadKinds::encode(result)) {
-            stored.payload = *bytes;
-            self->persistMessage(stored);
-        } else {
-            // Never left executing: the card shows what is stored.
-            stored.payload = original;
-            self->writeBackMessage(stored);
+    if (self->locateMessage(messageId, at) >= 0) {
+        const std::optional<QByteArray> bytes = ProposalPayloadKinds::encode(result);
+        // Never left executing: without a result to store the card shows what is stored.
+        self->editMessages([&](QList<ChatMessage> &messages) { messages[at].payload = bytes ? *bytes : original; });
+        if (bytes) {
+            const ChatMessage &stored = self->m_messages[at];
+            self->saveMessageLocally(stored);
+            self->uploadMessageDetached(stored);
         }
     }
     co_return outcome->proposalStatus();
