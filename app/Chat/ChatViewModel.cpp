@@ -48,6 +48,7 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
                                           : std::make_shared<StreamingClientTurnSource>())
     , m_actionInterceptor(collaborators.interception ? std::move(collaborators.interception)
                                                      : std::make_shared<ActionInterceptor>())
+    , m_plugins(collaborators.plugins ? std::move(collaborators.plugins) : ActionPluginFactory::Make(ActionPluginFactory::make))
     , m_defaults(collaborators.defaults ? collaborators.defaults : &Defaults::shared())
 {
     connect(m_staging, &AttachmentStaging::stagedAttachmentsChanged, this, &ChatViewModel::stagedAttachmentsChanged);

@@ -14,6 +14,9 @@
 #include "core/Chat/Transport/MessageDeletionPolicy.h"
 #include "core/Chat/Transport/ProjectSuggestionPolicy.h"
 #include "core/Chat/Transport/SendInFlightGate.h"
+#include "core/Plugins/ActionPluginFactory.h"
+#include "core/Plugins/PurchasePlan.h"
+#include "core/Services/Policy/PolicyScope.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -21,6 +24,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -115,6 +119,7 @@ public:
         std::optional<AttachmentCache> attachmentCache;   // the application's cache folder
         std::shared_ptr<ChatTurnSource> streaming;        // the streaming client
         std::shared_ptr<ActionInterception> interception; // an ActionInterceptor
+        ActionPluginFactory::Make plugins;                // ActionPluginFactory::make: approved cards run here
     };
 
     // Loads the account's threads and messages, pulls once and starts the 30 s pull loop.
@@ -254,9 +259,144 @@ public:
     void distillSaveSkillSuggestion(const QString &messageId) override;
     void touchSkill(const QString &name) override;
 
-    // --- scheduled-job cards (ChatViewModelInterception.cpp)
-    // True only for a card a newer card of its job replaced; a missing or undecodable one is not.
+    // --- proposals: insert, apply, reject, hand-off, purchases
+    // Each insert appends a card of its kind and returns the thread it went into and the new message's
+    // id. An empty thread id means the assistant thread; e-mail and Slack cards go into the
+    // recipient's thread, mirrored into the thread they were proposed in.
+    using InsertedIds = std::pair<QString, QString>;
+    InsertedIds insertCalendarProposal(const QString &threadId, const CalendarProposalPayload &payload);
+    // Earlier pending cards of the same helper in the thread become rejected, superseded by this one.
+    InsertedIds insertCronProposal(const QString &threadId, const CronProposalPayload &payload);
+    InsertedIds insertCalendarEventsView(const QString &threadId, const CalendarEventsViewPayload &payload);
+    InsertedIds insertReminderProposal(const QString &threadId, const ReminderProposalPayload &payload);
+    InsertedIds insertEmailProposal(const QString &threadId, const EmailProposalPayload &payload);
+    InsertedIds insertSlackProposal(const QString &threadId, const SlackProposalPayload &payload);
+    InsertedIds insertReplyTargetPicker(const QString &threadId, const ReplyTargetPickerPayload &payload);
+    InsertedIds insertDriveProposal(const QString &threadId, const DriveProposalPayload &payload);
+    InsertedIds insertGmailModifyProposal(const QString &threadId, const GmailModifyProposalPayload &payload);
+    InsertedIds insertLinearIssueProposal(const QString &threadId, const LinearIssueProposalPayload &payload);
+    InsertedIds insertBrowserHandoffProposal(const QString &threadId, const BrowserHandoffProposalPayload &payload);
+    InsertedIds insertBrowserApprovalProposal(const QString &threadId, const BrowserApprovalProposalPayload &payload);
+    InsertedIds insertVaultRequestProposal(const QString &threadId, const VaultRequestProposalPayload &payload);
+    InsertedIds insertConnectIntegrationProposal(const QString &threadId, const ConnectIntegrationPayload &payload);
+    InsertedIds insertIntegrationWriteProposal(const QString &threadId, const IntegrationWritePayload &payload);
+    InsertedIds insertApprovalRequestProposal(const QString &threadId, const ApprovalRequestPayload &payload);
+    InsertedIds insertPersonalTask(const QString &threadId, const QString &ask, const std::optional<QDateTime> &dueAt);
+    // True only for a loaded scheduled-job card rejected because a newer card replaced it.
     bool isSupersededCronCard(const QString &messageId) const;
+    // Writes a changed payload into its message (body, kind and status stay), saves and uploads it;
+    // nothing when the message is no longer loaded or the payload does not encode.
+    template <typename P>
+    void persistPayload(const QString &messageId, const P &payload)
+    {
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = JsonEncoder::plain().encode(payload);
+        } catch (const EncodingError &) {
+            return;
+        }
+        persistPayloadBytes(messageId, std::move(*bytes));
+    }
+
+    // The generic apply: refuses a card that is executing or applied, or whose apply is still
+    // running; publishes executing (not saved); runs `apply` with its own policy context; stores the
+    // outcome (a step that throws, or ends neither applied nor failed, is stored failed) and returns
+    // the final status. A policy refusal fails the card whatever the step returned.
+    template <typename P>
+    using ProposalDecode = std::function<std::optional<P>(const QByteArray &)>;
+    template <typename P>
+    using ProposalStep = std::function<QCoro::Task<P>(P, PolicyContext)>;
+    template <typename P>
+    QCoro::Task<ProposalStatus> applyProposal(const QString &messageId, ProposalApproval approval,
+                                              ProposalDecode<P> decode, ProposalStep<P> apply)
+    {
+        ErasedApply erased;
+        erased.decode = [decode = std::move(decode)](const QByteArray &bytes) -> std::optional<ChatPayload> {
+            if (std::optional<P> payload = decode(bytes))
+                return ChatPayload(std::move(*payload));
+            return std::nullopt;
+        };
+        erased.apply = [apply = std::move(apply)](ChatPayload payload, PolicyContext context) {
+            return applyTyped<P>(apply, std::get<P>(std::move(payload)), std::move(context));
+        };
+        return runApply(QPointer<ChatViewModel>(this), messageId, approval, std::move(erased));
+    }
+    // The entry operations of the plugin-backed kinds: each runs the kind's plugin once through the
+    // generic apply. The card passes user; the HUD user; the coordinator's auto-run automatic.
+    QCoro::Task<ProposalStatus> applyCalendarProposal(const QString &messageId, ProposalApproval approval);
+    // Callers skip a superseded card first (isSupersededCronCard).
+    QCoro::Task<ProposalStatus> applyCronProposal(const QString &messageId, ProposalApproval approval);
+    // An applied reminder also starts a refresh of the reminders screen.
+    QCoro::Task<ProposalStatus> applyReminderProposal(const QString &messageId, ProposalApproval approval);
+    // Without the override an unverified recipient or an unfilled placeholder fails the card unsent.
+    QCoro::Task<ProposalStatus> applyEmailProposal(const QString &messageId, ProposalApproval approval,
+                                                   bool overrideUnverified);
+    QCoro::Task<ProposalStatus> applySlackProposal(const QString &messageId, ProposalApproval approval);
+    QCoro::Task<ProposalStatus> applyDriveProposal(const QString &messageId,
+                                                   ProposalApproval approval = ProposalApproval::user);
+    QCoro::Task<ProposalStatus> applyGmailModifyProposal(const QString &messageId,
+                                                         ProposalApproval approval = ProposalApproval::user);
+    QCoro::Task<ProposalStatus> applyLinearIssueProposal(const QString &messageId,
+                                                         ProposalApproval approval = ProposalApproval::user);
+    // Refuses a card still waiting for the user (pending or failed; a purchase also while its admin
+    // decides): rejected, a picker dismissed, an approval request's items skipped. A refused hand-off
+    // ends its remote session; a refused purchase tells the assistant in the card's thread. Any other
+    // card, and a message that is gone, stays as it is.
+    void rejectProposal(const QString &messageId);
+    // The user finished the hand-off: ends the remote session through its plugin and, once ended,
+    // resumes the assistant in the card's thread with `resumeText` (else the plan's sentence).
+    QCoro::Task<ProposalStatus> applyBrowserHandoffProposal(const QString &messageId,
+                                                            const std::optional<QString> &resumeText);
+    // The remote session ended by itself: a pending card fails with the ended text; others stay.
+    void markBrowserHandoffEnded(const QString &messageId);
+    // Asks for the purchase's approval token; a token resumes the assistant in the card's thread.
+    QCoro::Task<ProposalStatus> applyBrowserApprovalProposal(const QString &messageId, ProposalApproval approval);
+    // Asks whether the admin decided a waiting purchase and stores the answer; none when no redeem
+    // was made (not waiting, waited too long, or one already running for the card).
+    QCoro::Task<std::optional<PurchaseRedeem::Result>> redeemPurchaseApproval(const QString &messageId);
+    // Redeems every waiting purchase among the loaded messages, one after another.
+    QCoro::Task<void> recheckPendingPurchaseApprovals();
+    // The plain payload decoder every kind passes.
+    template <typename P>
+    static std::optional<P> decodeProposal(const QByteArray &bytes)
+    {
+        return ProposalPayloadKinds::decodeAs<P>(bytes);
+    }
+
+private:
+    struct ErasedApply
+    {
+        std::function<std::optional<ChatPayload>(const QByteArray &)> decode;
+        std::function<QCoro::Task<ChatPayload>(ChatPayload, PolicyContext)> apply;
+    };
+    template <typename P>
+    static QCoro::Task<ChatPayload> applyTyped(ProposalStep<P> apply, P payload, PolicyContext context)
+    {
+        P result = co_await apply(std::move(payload), std::move(context));
+        co_return ChatPayload(std::move(result));
+    }
+    static QCoro::Task<ProposalStatus> runApply(QPointer<ChatViewModel> self, QString messageId,
+                                                ProposalApproval approval, ErasedApply erased);
+    // The step that runs the plugin of `tag` once on the payload.
+    template <typename P>
+    ProposalStep<P> pluginStep(const QString &tag) const;
+    static QCoro::Task<ProposalStatus> applyReminderThenRefresh(QPointer<ChatViewModel> self, QString messageId,
+                                                                ProposalApproval approval);
+    static QCoro::Task<ProposalStatus> finishHandoff(QPointer<ChatViewModel> self, QString messageId,
+                                                     std::optional<QString> resumeText);
+    static QCoro::Task<ProposalStatus> finishPurchaseApproval(QPointer<ChatViewModel> self, QString messageId,
+                                                              ProposalApproval approval);
+    static QCoro::Task<std::optional<PurchaseRedeem::Result>> redeem(QPointer<ChatViewModel> self, QString messageId);
+    static QCoro::Task<void> recheckPurchases(QPointer<ChatViewModel> self);
+    // Makes the thread current when it still exists, then sends `text` as an automatic user turn.
+    void resumeInThread(const std::optional<QString> &threadId, const QString &text);
+private:
+    InsertedIds insertProposalMessage(const QString &threadId, const ChatPayload &payload);
+    void persistPayloadBytes(const QString &messageId, QByteArray bytes);
+    // Cards whose apply runs, so a second approve is refused even after a sync replaced the message.
+    QSet<QString> m_applyingMessageIds;
+
+public:
 
 Q_SIGNALS:
     void threadsChanged();
@@ -392,6 +532,7 @@ private:
     // The attachment service is the staging object's (m_staging->attachments()).
     std::shared_ptr<ChatTurnSource> m_streaming;
     std::shared_ptr<ActionInterception> m_actionInterceptor;
+    ActionPluginFactory::Make m_plugins;
     QMetaObject::Connection m_accountObserver;
     QMetaObject::Connection m_appActiveObserver;
     CancellationSource m_pullTimerTask;

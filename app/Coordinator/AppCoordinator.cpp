@@ -1,4 +1,5 @@
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Coordinator/ChatProposalActions.h"
 
 #include "app/Coordinator/PresenceMonitor.h"
 #include "app/Services/Account/PermissionsService.h"
@@ -59,6 +60,8 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
     m_lastSignedIn = m_auth.isSignedIn();
     // Created last, after every service it may reach.
     m_chat = std::make_unique<ChatViewModel>(std::move(dependencies.chat));
+    if (!m_services.proposals)
+        m_services.proposals = std::make_shared<ChatProposalActions>(*m_chat);
 
     // Instance hosts and statuses are cached per sign-in client.
     m_connections.setScopeClientId(m_auth.clientId());

@@ -52,19 +52,6 @@ private:
     OnceLog m_log;
 };
 
-class NullProposalActions final : public ProposalActions
-{
-public:
-    void rejectProposal(const QString &) override { m_reject.say("proposals: proposal handling not built yet — reject skipped"); }
-    void recheckPendingPurchaseApprovals() override
-    {
-        m_recheck.say("proposals: proposal handling not built yet — purchase recheck skipped");
-    }
-
-private:
-    OnceLog m_reject, m_recheck;
-};
-
 class NullContactsServices final : public ContactsServices
 {
 public:
@@ -163,7 +150,6 @@ CoordinatorServices &CoordinatorServices::withNullsForMissing()
     fill<NullVoiceServices>(voice);
     fill<NullHudService>(hud);
     fill<AssembledActionTagPrompt>(actionTagPrompt);
-    fill<NullProposalActions>(proposals);
     fill<NullContactsServices>(contacts);
     fill<NullCatchupService>(catchup);
     fill<NullCalendarUploads>(calendar);

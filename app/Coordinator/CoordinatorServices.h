@@ -73,7 +73,7 @@ public:
     virtual QString systemPrompt() = 0;
 };
 
-// What the coordinator asks of the chat's proposal handling.
+// What the coordinator asks of the chat's proposal handling; the chat's own when none is given.
 class ProposalActions
 {
 public:
@@ -143,7 +143,7 @@ public:
     virtual QWidget *createDiagnosticsContent(AppCoordinator &coordinator, QWidget *parent) = 0;
 };
 
-// Everything above; an empty member takes its null implementation.
+// Everything above; an empty member takes its null implementation (proposals: the chat's).
 struct CoordinatorServices
 {
     std::shared_ptr<VoiceServices> voice;

@@ -46,6 +46,9 @@ struct ProposalApplication
 {
     ProposalStatus status = ProposalStatus::failed;
     std::optional<QString> error;
+    // The payload with the result fields the run wrote (a job's id, a token); none when only the
+    // status and the error changed. Its own status and error are not read.
+    std::optional<ChatPayload> payload;
     bool operator==(const ProposalApplication &) const = default;
 };
 

@@ -94,6 +94,7 @@ public:
         with.sync = std::make_shared<ChatSyncService>();
         with.streaming = turns;
         with.interception = interception;
+        with.plugins = plugins;
         vm = std::make_unique<ChatViewModel>(std::move(with));
         if (configured)
             processEventsUntil([&] { return requestsTo("GET", "/chat/sessions") > 0; });
@@ -126,6 +127,7 @@ public:
     ChatStore store;
     std::shared_ptr<ScriptedTurnSource> turns = std::make_shared<ScriptedTurnSource>();
     std::shared_ptr<ScriptedActionInterception> interception = std::make_shared<ScriptedActionInterception>();
+    ActionPluginFactory::Make plugins; // the application's own when empty
     ChatSyncService secondDevice;
     std::unique_ptr<ChatViewModel> vm;
 };

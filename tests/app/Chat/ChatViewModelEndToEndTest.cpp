@@ -3,6 +3,7 @@
 
 #include "app/Chat/ChatErrorCopy.h"
 #include "app/Chat/ChatStore.h"
+#include "app/Chat/ChatSyncService.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Services/ActionInterceptor/ActionInterceptor.h"
@@ -13,12 +14,16 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
+#include "tests/support/RecordingAnalytics.h"
 #include "tests/support/ScriptedActionPlugin.h"
+#include "tests/support/ScriptedProposalPlugin.h"
+#include "tests/support/WaitForTask.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tools/devbackend/ChatRoutes.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/InstanceRoutes.h"
+#include "tools/devbackend/IntegrationRoutes.h"
 #include "tools/devbackend/ScriptedReplies.h"
 
 #include <QDirIterator>
@@ -328,4 +333,89 @@ TEST_F(ChatViewModelEndToEnd, AReplysTagsBecomeCardsAndLinesAndSendNothing)
     EXPECT_EQ(calls->first().tag, QStringLiteral("remember"));
     for (const db::SeenRequest &seen : backend.requests())
         EXPECT_EQ(seen.path.find("send"), std::string::npos) << seen.path;
+}
+
+TEST_F(ChatViewModelEndToEnd, ACalendarTagBecomesACardThatIsAppliedOnceAndStoredEverywhere)
+{
+    const auto calendar = std::make_shared<ProposalScript<CalendarProposalPayload>>();
+    const ActionPluginFactory::Make plugins = withScriptedProposal(QStringLiteral("calendar"), calendar);
+    collaborators.interception = std::make_shared<ActionInterceptor>(plugins);
+    collaborators.plugins = plugins;
+    ScopedRecordingAnalytics analytics;
+    QStringList notices;
+    vm().onPolicyNotice = [&](QString text) { notices.append(text); };
+    const auto calendarReply = [](const QString &title) {
+        return db::GatewayAnswer::stream(
+            {{db::Sse::delta(QStringLiteral("Booked.\n"))},
+             {db::Sse::delta(QStringLiteral("<calendar><title>%1</title><start>2030-03-04T10:00:00+01:00</start>"
+                                            "<end>2030-03-04T11:00:00+01:00</end></calendar>")
+                                 .arg(title))},
+             {db::Sse::done()}});
+    };
+    db::scriptGatewayAnswers(backend, {calendarReply(QStringLiteral("Design review"))});
+
+    ASSERT_TRUE(type(QStringLiteral("book the review")));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(replies().size(), 2);
+    EXPECT_EQ(replies()[0].body, QStringLiteral("Booked."));
+    const ChatMessage card = replies()[1];
+    EXPECT_EQ(card.body, QStringLiteral("Calendar event: Design review"));
+    EXPECT_EQ(card.resolvedKind(), MessageKind::calendarProposal);
+    EXPECT_EQ(ProposalPayloadKinds::proposalStatus(card), ProposalStatus::pending);
+    EXPECT_EQ(ProposalPayloadKinds::proposalStatus(storedCopy(card.id)), ProposalStatus::pending);
+
+    // The stand-in's sync API, read as another computer would.
+    ChatSyncService otherComputer;
+    const auto heldByServer = [&](const QString &id) -> std::optional<ProposalStatus> {
+        const auto delta = waitForTask(otherComputer.pullMessagesDelta(ChatSession::assistantId, std::nullopt));
+        for (const ChatMessage &m : delta.messages) {
+            if (m.id == id)
+                return ProposalPayloadKinds::proposalStatus(m);
+        }
+        return std::nullopt;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return heldByServer(card.id) == ProposalStatus::pending; }));
+
+    // Approved from the card; a second approve while the step runs does nothing.
+    calendar->gate = Completion<bool>();
+    auto approving = vm().applyCalendarProposal(card.id, ProposalApproval::user);
+    ASSERT_TRUE(processEventsUntil([&] { return calendar->applied.size() == 1; }));
+    EXPECT_EQ(waitForTask(vm().applyCalendarProposal(card.id, ProposalApproval::user)), ProposalStatus::executing);
+    calendar->gate->complete(true);
+    EXPECT_EQ(waitForTask(std::move(approving)), ProposalStatus::applied);
+    EXPECT_EQ(calendar->applied.size(), 1);
+    std::optional<ProposalStatus> readBySecondStore;
+    const ChatStore secondStore;
+    for (const ChatMessage &m : secondStore.listMessages(ChatSession::assistantId)) {
+        if (m.id == card.id)
+            readBySecondStore = ProposalPayloadKinds::proposalStatus(m);
+    }
+    EXPECT_EQ(readBySecondStore, ProposalStatus::applied);
+    EXPECT_TRUE(processEventsUntil([&] { return heldByServer(card.id) == ProposalStatus::applied; }));
+    const auto approvals = analytics.sink->named(QStringLiteral("proposal_approved"));
+    ASSERT_EQ(approvals.size(), 1);
+    EXPECT_EQ(approvals.first().properties.value("approval"), QStringLiteral("user"));
+    EXPECT_EQ(approvals.first().properties.value("policy_blocked"), false);
+
+    // A later reject changes nothing.
+    const QByteArray applied = *storedCopy(card.id).payload;
+    vm().rejectProposal(card.id);
+    EXPECT_EQ(*storedCopy(card.id).payload, applied);
+    EXPECT_TRUE(analytics.sink->named(QStringLiteral("proposal_rejected")).isEmpty());
+
+    // A card whose write the organisation refuses.
+    db::scriptIntegrationAnswers(backend, "POST", "/v1/integrations/write",
+                                 {{403, R"({"error":"policy_blocked","reason":"Calendar writes are off"})"}});
+    calendar->gate.reset();
+    calendar->writeTo = QUrl(backend.baseUrl() + QStringLiteral("/v1/integrations/write"));
+    db::scriptGatewayAnswers(backend, {calendarReply(QStringLiteral("Offsite"))});
+    ASSERT_TRUE(type(QStringLiteral("and the offsite")));
+    ASSERT_TRUE(settle());
+    const ChatMessage blockedCard = replies().last();
+    ASSERT_EQ(blockedCard.body, QStringLiteral("Calendar event: Offsite"));
+    EXPECT_EQ(waitForTask(vm().applyCalendarProposal(blockedCard.id, ProposalApproval::user)), ProposalStatus::failed);
+    const auto stored = ProposalPayloadKinds::decodeAs<CalendarProposalPayload>(*storedCopy(blockedCard.id).payload);
+    EXPECT_EQ(stored->status, ProposalStatus::failed);
+    EXPECT_EQ(stored->errorMessage, QStringLiteral("Your organization has turned this off."));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Your organization has turned this off.")});
 }

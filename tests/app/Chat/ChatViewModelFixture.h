@@ -46,6 +46,7 @@ protected:
             ChatViewModel::Collaborators collaborators;
             collaborators.streaming = source;
             collaborators.interception = interception;
+            collaborators.plugins = plugins;
             m_vm = std::make_unique<ChatViewModel>(std::move(collaborators));
         }
         return *m_vm;
@@ -115,6 +116,7 @@ protected:
     ScopedManualClock clock;
     std::shared_ptr<ScriptedTurnSource> source = std::make_shared<ScriptedTurnSource>();
     std::shared_ptr<ScriptedActionInterception> interception = std::make_shared<ScriptedActionInterception>();
+    ActionPluginFactory::Make plugins; // the application's own when empty
 
 private:
     std::unique_ptr<ChatViewModel> m_vm;

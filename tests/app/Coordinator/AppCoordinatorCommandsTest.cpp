@@ -183,3 +183,24 @@ TEST(CoordinatorPhaseValue, EqualityAndNames)
 }
 
 } // namespace
+
+TEST(CoordinatorProposals, WithoutAProposalServiceTheHudsRejectionRefusesTheChatsCard)
+{
+    CoordinatorFixture f;
+    f.proposals.reset();
+    AppCoordinator *coordinator = f.startIdle();
+    ASSERT_TRUE(coordinator);
+    CalendarProposalPayload payload;
+    payload.title = QStringLiteral("Lunch");
+    const QString id = coordinator->chat().insertCalendarProposal(QString(), payload).second;
+    coordinator->setPhase(CoordinatorPhase::approving(id));
+    coordinator->turn.currentApprovalRequest = HudApprovalRequest{id, false};
+
+    coordinator->approvalReject();
+    std::optional<ProposalStatus> status;
+    for (const ChatMessage &m : coordinator->chat().messages()) {
+        if (m.id == id)
+            status = ProposalPayloadKinds::proposalStatus(m);
+    }
+    EXPECT_EQ(status, ProposalStatus::rejected);
+}

@@ -1,0 +1,147 @@
+// The apply steps of the kinds whose own plugin carries them out: calendar events, scheduled jobs,
+// reminders, e-mails, Slack messages, Drive changes, Gmail changes and Linear issues.
+
+#include "app/Chat/ChatViewModel.h"
+
+#include "app/Chat/ProposalNeighbours.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/Logger.h"
+
+namespace quillstead {
+
+namespace {
+
+const QString unverifiedRecipient = QStringLiteral(
+    "Recipient couldn't be verified \u2014 open the email card to check the address and confirm.");
+const QString unfilledPlaceholder = QStringLiteral(
+    "This email still has a placeholder like [link] \u2014 open the email card to edit it before sending.");
+const QString noPlugin = QStringLiteral("This action isn't available on this computer yet.");
+
+// One fresh plugin per apply, so nothing (a token cache) outlives the run.
+template <typename P>
+QCoro::Task<P> runPlugin(ActionPluginFactory::Make make, QString tag, P payload, PolicyContext context)
+{
+    const std::unique_ptr<ActionPlugin> plugin = make(tag);
+    auto *proposing = dynamic_cast<ProposalPlugin<P> *>(plugin.get());
+    if (!proposing) {
+        payload.status = ProposalStatus::failed;
+        payload.errorMessage = noPlugin;
+        co_return payload;
+    }
+    const ProposalApplication outcome = co_await proposing->apply(payload, std::move(context));
+    if (outcome.payload) {
+        if (const P *written = std::get_if<P>(&*outcome.payload))
+            payload = *written;
+    }
+    payload.status = outcome.status;
+    payload.errorMessage = outcome.status == ProposalStatus::applied ? std::nullopt : outcome.error;
+    co_return payload;
+}
+
+QCoro::Task<EmailProposalPayload> runEmail(ChatViewModel::ProposalStep<EmailProposalPayload> send,
+                                           bool overrideUnverified, EmailProposalPayload payload,
+                                           PolicyContext context)
+{
+    if (!overrideUnverified && (payload.recipientUnverified.value_or(false) || payload.placeholderUnfilled.value_or(false))) {
+        payload.status = ProposalStatus::failed;
+        payload.errorMessage
+            = payload.recipientUnverified.value_or(false) ? unverifiedRecipient : unfilledPlaceholder;
+        co_return payload;
+    }
+    co_return co_await send(std::move(payload), std::move(context));
+}
+
+QCoro::Task<void> refreshReminders()
+{
+    if (RemindersRefresh *reminders = SharedInstance<RemindersRefresh>::find())
+        co_await reminders->refresh();
+    else
+        qCInfo(Log::app, "applyReminderProposal: no reminders screen to refresh");
+}
+
+} // namespace
+
+template <typename P>
+ChatViewModel::ProposalStep<P> ChatViewModel::pluginStep(const QString &tag) const
+{
+    return [make = m_plugins, tag](P payload, PolicyContext context) {
+        return runPlugin<P>(make, tag, std::move(payload), std::move(context));
+    };
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::applyCalendarProposal(const QString &messageId, ProposalApproval approval)
+{
+    return applyProposal<CalendarProposalPayload>(messageId, approval, decodeProposal<CalendarProposalPayload>,
+                                                  pluginStep<CalendarProposalPayload>(QStringLiteral("calendar")));
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::applyCronProposal(const QString &messageId, ProposalApproval approval)
+{
+    return applyProposal<CronProposalPayload>(messageId, approval, decodeProposal<CronProposalPayload>,
+                                              pluginStep<CronProposalPayload>(QStringLiteral("cron")));
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::applyReminderProposal(const QString &messageId, ProposalApproval approval)
+{
+    return applyReminderThenRefresh(QPointer<ChatViewModel>(this), messageId, approval);
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::applyReminderThenRefresh(QPointer<ChatViewModel> self, QString messageId,
+                                                                    ProposalApproval approval)
+{
+    if (!self)
+        co_return ProposalStatus::failed;
+    const ProposalStatus status = co_await self->applyProposal<ReminderProposalPayload>(
+        messageId, approval, decodeProposal<ReminderProposalPayload>,
+        self->pluginStep<ReminderProposalPayload>(QStringLiteral("reminder")));
+    if (status == ProposalStatus::applied)
+        detach(refreshReminders(), "ChatViewModel.refreshReminders");
+    co_return status;
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::applyEmailProposal(const QString &messageId, ProposalApproval approval,
+                                                              bool overrideUnverified)
+{
+    ProposalStep<EmailProposalPayload> step
+        = [send = pluginStep<EmailProposalPayload>(QStringLiteral("gmail")),
+           overrideUnverified](EmailProposalPayload payload, PolicyContext context) {
+              return runEmail(send, overrideUnverified, std::move(payload), std::move(context));
+          };
+    return applyProposal<EmailProposalPayload>(messageId, approval, decodeProposal<EmailProposalPayload>,
+                                               std::move(step));
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::applySlackProposal(const QString &messageId, ProposalApproval approval)
+{
+    return applyProposal<SlackProposalPayload>(messageId, approval, decodeProposal<SlackProposalPayload>,
+                                               pluginStep<SlackProposalPayload>(QStringLiteral("slack")));
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::applyDriveProposal(const QString &messageId, ProposalApproval approval)
+{
+    return applyProposal<DriveProposalPayload>(messageId, approval, decodeProposal<DriveProposalPayload>,
+                                               pluginStep<DriveProposalPayload>(QStringLiteral("drive")));
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::applyGmailModifyProposal(const QString &messageId, ProposalApproval approval)
+{
+    return applyProposal<GmailModifyProposalPayload>(
+        messageId, approval, decodeProposal<GmailModifyProposalPayload>,
+        pluginStep<GmailModifyProposalPayload>(QStringLiteral("gmail_modify")));
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::applyLinearIssueProposal(const QString &messageId, ProposalApproval approval)
+{
+    return applyProposal<LinearIssueProposalPayload>(
+        messageId, approval, decodeProposal<LinearIssueProposalPayload>,
+        pluginStep<LinearIssueProposalPayload>(QStringLiteral("linear_issue")));
+}
+
+// The hand-off and purchase entry operations live in files of their own.
+template ChatViewModel::ProposalStep<BrowserHandoffProposalPayload>
+ChatViewModel::pluginStep<BrowserHandoffProposalPayload>(const QString &) const;
+template ChatViewModel::ProposalStep<BrowserApprovalProposalPayload>
+ChatViewModel::pluginStep<BrowserApprovalProposalPayload>(const QString &) const;
+
+} // namespace quillstead

@@ -1,0 +1,61 @@
+// Closing a browser hand-off card: done (the session ends and the assistant resumes) or ended by
+// itself.
+
+#include "app/Chat/ChatViewModel.h"
+
+#include "app/Chat/ComposerState.h"
+#include "core/Plugins/BrowserHandoffPlan.h"
+
+namespace quillstead {
+
+void ChatViewModel::resumeInThread(const std::optional<QString> &threadId, const QString &text)
+{
+    if (threadId && threadIndex(*threadId) >= 0)
+        selectThread(*threadId);
+    m_composer->setText(text);
+    send(false);
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::applyBrowserHandoffProposal(const QString &messageId,
+                                                                       const std::optional<QString> &resumeText)
+{
+    return finishHandoff(QPointer<ChatViewModel>(this), messageId, resumeText);
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::finishHandoff(QPointer<ChatViewModel> self, QString messageId,
+                                                         std::optional<QString> resumeText)
+{
+    if (!self)
+        co_return ProposalStatus::failed;
+    // Read before the session ends, so a thread switch meanwhile does not move the resume.
+    std::optional<QString> site;
+    std::optional<QString> threadId;
+    if (const ChatMessage *card = self->findMessage(messageId)) {
+        threadId = card->sessionId;
+        if (card->payload) {
+            if (const auto payload = decodeProposal<BrowserHandoffProposalPayload>(*card->payload))
+                site = payload->site;
+        }
+    }
+    const ProposalStatus status = co_await self->applyProposal<BrowserHandoffProposalPayload>(
+        messageId, ProposalApproval::user, decodeProposal<BrowserHandoffProposalPayload>,
+        self->pluginStep<BrowserHandoffProposalPayload>(QStringLiteral("browser_handoff")));
+    if (self && status == ProposalStatus::applied && site)
+        self->resumeInThread(threadId, resumeText.value_or(BrowserHandoffPlan::resumeMessage(*site)));
+    co_return status;
+}
+
+void ChatViewModel::markBrowserHandoffEnded(const QString &messageId)
+{
+    const ChatMessage *card = findMessage(messageId);
+    if (!card || !card->payload)
+        return;
+    std::optional<BrowserHandoffProposalPayload> payload = decodeProposal<BrowserHandoffProposalPayload>(*card->payload);
+    if (!payload || payload->status != ProposalStatus::pending)
+        return;
+    payload->status = ProposalStatus::failed;
+    payload->errorMessage = BrowserHandoffPlan::endedMessage;
+    persistPayload(messageId, *payload);
+}
+
+} // namespace quillstead

@@ -1,0 +1,352 @@
+// Proposal cards in the chat: the insert family every card goes through, the supersede of older
+// scheduled-job cards and the write-back of a changed payload.
+
+#include "app/Chat/ChatViewModel.h"
+
+#include "core/Chat/ActionTags/CronProposalSupersede.h"
+#include "core/Services/Diagnostics/Analytics.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Policy/OrgPolicy.h"
+#include "core/Plugins/BrowserHandoffPlan.h"
+#include "core/Plugins/PurchasePlan.h"
+#include "core/Plugins/VaultRequestPlan.h"
+
+namespace quillstead {
+
+namespace {
+
+template <typename... F>
+struct Overloaded : F...
+{
+    using F::operator()...;
+};
+// Clang 14 does not deduce an aggregate's template arguments on its own.
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+// The text a card shows in the thread list and in notifications.
+QString cardBody(const ChatPayload &payload)
+{
+    return std::visit(
+        Overloaded{
+            [](const CalendarProposalPayload &p) { return QStringLiteral("Calendar event: ") + p.title; },
+            [](const CronProposalPayload &p) { return QStringLiteral("Scheduled helper: ") + p.name; },
+            [](const ReminderProposalPayload &p) { return QStringLiteral("Reminder: ") + p.message; },
+            [](const EmailProposalPayload &p) {
+                return (p.threadId ? QStringLiteral("Reply to ") : QStringLiteral("Email to ")) + p.to.displayName
+                       + QStringLiteral(": ") + p.subject;
+            },
+            [](const SlackProposalPayload &p) {
+                return (p.threadTs ? QStringLiteral("Reply to ") : QStringLiteral("Slack ")) + p.displayName;
+            },
+            [](const DriveProposalPayload &p) { return QStringLiteral("Drive: ") + p.summary; },
+            [](const GmailModifyProposalPayload &p) { return QStringLiteral("Gmail: ") + p.summary; },
+            [](const LinearIssueProposalPayload &p) { return QStringLiteral("Linear issue: ") + p.title; },
+            [](const BrowserHandoffProposalPayload &p) {
+                return QStringLiteral("Browser: ") + BrowserHandoffPlan::headline(p.site);
+            },
+            [](const BrowserApprovalProposalPayload &p) {
+                return QStringLiteral("Purchase: ") + PurchasePlan::headline(p.site, p.total);
+            },
+            [](const VaultRequestProposalPayload &p) {
+                return QStringLiteral("Vault: ") + VaultRequestPlan::headline(p.site);
+            },
+            [](const ApprovalRequestPayload &p) {
+                return p.items.size() == 1 ? QStringLiteral("Approval: ") + p.title
+                                           : QStringLiteral("Approval: %1 (%2 items)").arg(p.title).arg(p.items.size());
+            },
+            [](const PersonalTaskPayload &p) { return QStringLiteral("Task added: ") + p.ask; },
+            [](const ReplyTargetPickerPayload &p) {
+                return QStringLiteral("Pick which thread to reply in (%1 options)").arg(p.candidates.size());
+            },
+            [](const IntegrationWritePayload &p) { return QStringLiteral("Integration write: ") + p.summary; },
+            [](const ConnectIntegrationPayload &p) { return QStringLiteral("Connect ") + p.name; },
+            [](const CalendarEventsViewPayload &p) { return ChatViewModel::calendarEventsBody(p); },
+            [](const auto &) { return QString(); },
+        },
+        payload);
+}
+
+// Read-only cards are sent; everything else waits for the user.
+MessageStatus cardStatus(MessageKind kind)
+{
+    return kind == MessageKind::calendarEventsView || kind == MessageKind::personalTask ? MessageStatus::sent
+                                                                                        : MessageStatus::pending;
+}
+
+// What a card shows when its step broke down without a reason of its own.
+const QString stepBrokeDown = QStringLiteral("Something went wrong. Try again.");
+
+} // namespace
+
+ChatViewModel::InsertedIds ChatViewModel::insertProposalMessage(const QString &threadId, const ChatPayload &payload)
+{
+    const QString origin = threadId.isEmpty() ? assistantThread().id : threadId;
+    QString used = origin;
+    std::optional<QStringList> mirrors;
+    std::optional<QString> recipientThread;
+    if (const auto *email = std::get_if<EmailProposalPayload>(&payload))
+        recipientThread = createOrFindThreadId(email->to.displayName, email->to.address, ThreadChannel::email);
+    else if (const auto *slack = std::get_if<SlackProposalPayload>(&payload))
+        recipientThread = createOrFindThreadId(slack->displayName, slack->target, ThreadChannel::slack);
+    if (recipientThread) {
+        mirrors = mirrorList(origin, *recipientThread);
+        used = *recipientThread;
+    }
+    const MessageKind kind = ProposalPayloadKinds::kind(payload);
+    const ChatMessage message = ChatMessage::assistant(used, cardBody(payload), kind, ProposalPayloadKinds::encode(payload),
+                                                       cardStatus(kind), mirrors);
+    // Only the newest card of a scheduled job can be approved. The older ones are stored before the
+    // new card shows, so no reader sees both pending.
+    if (const auto *cron = std::get_if<CronProposalPayload>(&payload)) {
+        for (const QString &id : CronProposalSupersede::supersededIds(m_messages, used, *cron)) {
+            const ChatMessage *earlier = findMessage(id);
+            std::optional<CronProposalPayload> card
+                = earlier && earlier->payload ? ProposalPayloadKinds::decodeAs<CronProposalPayload>(*earlier->payload)
+                                              : std::nullopt;
+            if (!card)
+                continue;
+            card->status = ProposalStatus::rejected;
+            card->supersededBy = message.id;
+            persistPayload(id, *card);
+        }
+    }
+    appendAndPersist(message);
+    if (recipientThread)
+        markThreadStatus(used, ThreadStatus::active);
+    return {used, message.id};
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertCalendarProposal(const QString &threadId,
+                                                                 const CalendarProposalPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertCronProposal(const QString &threadId, const CronProposalPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertCalendarEventsView(const QString &threadId,
+                                                                   const CalendarEventsViewPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertReminderProposal(const QString &threadId,
+                                                                 const ReminderProposalPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertEmailProposal(const QString &threadId, const EmailProposalPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertSlackProposal(const QString &threadId, const SlackProposalPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertReplyTargetPicker(const QString &threadId,
+                                                                  const ReplyTargetPickerPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertDriveProposal(const QString &threadId, const DriveProposalPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertGmailModifyProposal(const QString &threadId,
+                                                                    const GmailModifyProposalPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertLinearIssueProposal(const QString &threadId,
+                                                                    const LinearIssueProposalPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertBrowserHandoffProposal(const QString &threadId,
+                                                                       const BrowserHandoffProposalPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertBrowserApprovalProposal(const QString &threadId,
+                                                                        const BrowserApprovalProposalPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertVaultRequestProposal(const QString &threadId,
+                                                                     const VaultRequestProposalPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertConnectIntegrationProposal(const QString &threadId,
+                                                                           const ConnectIntegrationPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertIntegrationWriteProposal(const QString &threadId,
+                                                                         const IntegrationWritePayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertApprovalRequestProposal(const QString &threadId,
+                                                                        const ApprovalRequestPayload &payload)
+{
+    return insertProposalMessage(threadId, payload);
+}
+
+ChatViewModel::InsertedIds ChatViewModel::insertPersonalTask(const QString &threadId, const QString &ask,
+                                                             const std::optional<QDateTime> &dueAt)
+{
+    PersonalTaskPayload task;
+    task.ask = ask;
+    task.dueAt = dueAt;
+    return insertProposalMessage(threadId, task);
+}
+
+std::pair<QString, QString> ChatViewModel::insertCard(const QString &threadId, const ChatPayload &payload)
+{
+    return std::visit(
+        Overloaded{
+            [&](const CalendarProposalPayload &p) { return insertCalendarProposal(threadId, p); },
+            [&](const CronProposalPayload &p) { return insertCronProposal(threadId, p); },
+            [&](const CalendarEventsViewPayload &p) { return insertCalendarEventsView(threadId, p); },
+            [&](const ReminderProposalPayload &p) { return insertReminderProposal(threadId, p); },
+            [&](const EmailProposalPayload &p) { return insertEmailProposal(threadId, p); },
+            [&](const SlackProposalPayload &p) { return insertSlackProposal(threadId, p); },
+            [&](const ReplyTargetPickerPayload &p) { return insertReplyTargetPicker(threadId, p); },
+            [&](const DriveProposalPayload &p) { return insertDriveProposal(threadId, p); },
+            [&](const GmailModifyProposalPayload &p) { return insertGmailModifyProposal(threadId, p); },
+            [&](const LinearIssueProposalPayload &p) { return insertLinearIssueProposal(threadId, p); },
+            [&](const BrowserHandoffProposalPayload &p) { return insertBrowserHandoffProposal(threadId, p); },
+            [&](const BrowserApprovalProposalPayload &p) { return insertBrowserApprovalProposal(threadId, p); },
+            [&](const VaultRequestProposalPayload &p) { return insertVaultRequestProposal(threadId, p); },
+            [&](const ConnectIntegrationPayload &p) { return insertConnectIntegrationProposal(threadId, p); },
+            [&](const IntegrationWritePayload &p) { return insertIntegrationWriteProposal(threadId, p); },
+            [&](const ApprovalRequestPayload &p) { return insertApprovalRequestProposal(threadId, p); },
+            [&](const PersonalTaskPayload &p) { return insertPersonalTask(threadId, p.ask, p.dueAt); },
+            // Kinds without an insert of their own (the save-skill offer among them) take the same road.
+            [&](const auto &) { return insertProposalMessage(threadId, payload); },
+        },
+        payload);
+}
+
+bool ChatViewModel::isSupersededCronCard(const QString &messageId) const
+{
+    const ChatMessage *message = findMessage(messageId);
+    if (!message || !message->payload)
+        return false;
+    const auto card = ProposalPayloadKinds::decodeAs<CronProposalPayload>(*message->payload);
+    return card && CronProposalSupersede::isSuperseded(*card);
+}
+
+void ChatViewModel::persistPayloadBytes(const QString &messageId, QByteArray bytes)
+{
+    const ChatMessage *found = findMessage(messageId);
+    if (!found)
+        return;
+    ChatMessage message = *found;
+    message.payload = std::move(bytes);
+    persistMessage(message);
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::runApply(QPointer<ChatViewModel> self, QString messageId,
+                                                    ProposalApproval approval, ErasedApply erased)
+{
+    if (!self)
+        co_return ProposalStatus::failed;
+    // Every lookup after the first tries the card's last place before searching the loaded list.
+    qsizetype at = -1;
+    if (self->locateMessage(messageId, at) < 0)
+        co_return ProposalStatus::failed;
+    const ChatMessage *found = &self->m_messages[at];
+    if (!found->payload)
+        co_return ProposalStatus::failed;
+    std::optional<ChatPayload> payload = erased.decode(*found->payload);
+    HasProposalStatus *carrier = payload ? ProposalPayloadKinds::statusCarrier(*payload) : nullptr;
+    if (!carrier)
+        co_return ProposalStatus::failed;
+    const QByteArray original = *found->payload;
+    const ProposalStatus before = carrier->proposalStatus();
+    if (before == ProposalStatus::executing || before == ProposalStatus::applied)
+        co_return before;
+    // The stamp alone is not enough: a sync may replace the message with its stored, pending copy
+    // while the step runs.
+    if (self->m_applyingMessageIds.contains(messageId))
+        co_return ProposalStatus::executing;
+
+    carrier->setProposalStatus(ProposalStatus::executing);
+    if (std::optional<QByteArray> executing = ProposalPayloadKinds::encode(*payload))
+        self->editMessages([&](QList<ChatMessage> &messages) { messages[at].payload = std::move(executing); });
+    self->m_applyingMessageIds.insert(messageId);
+
+    const PolicyContext context = PolicyContext::fresh();
+    std::optional<ChatPayload> returned;
+    try {
+        returned = co_await erased.apply(*payload, context);
+    } catch (const std::exception &error) {
+        qCWarning(Log::app, "applyProposal: step threw for %s: %s", qPrintable(messageId), error.what());
+    } catch (...) {
+        qCWarning(Log::app, "applyProposal: step threw for %s", qPrintable(messageId));
+    }
+    if (!self)
+        co_return returned ? ProposalPayloadKinds::statusCarrier(*returned)->proposalStatus() : ProposalStatus::failed;
+    self->m_applyingMessageIds.remove(messageId);
+
+    ChatPayload result = returned ? std::move(*returned) : *payload;
+    HasProposalStatus *outcome = ProposalPayloadKinds::statusCarrier(result);
+    ProposalErrorCarrying *error = ProposalPayloadKinds::errorCarrier(result);
+    if (!returned || (outcome->proposalStatus() != ProposalStatus::applied
+                      && outcome->proposalStatus() != ProposalStatus::failed)) {
+        outcome->setProposalStatus(ProposalStatus::failed);
+        if (error)
+            error->setProposalErrorMessage(stepBrokeDown);
+    }
+
+    const std::optional<PolicyBlock> blocked = context.recorder()->blocked();
+    if (blocked) {
+        outcome->setProposalStatus(ProposalStatus::failed);
+        if (error)
+            error->setProposalErrorMessage(OrgPolicyCopy::blockedCard);
+        if (self->onPolicyNotice)
+            self->onPolicyNotice(OrgPolicyCopy::blockedCard);
+    } else if (context.recorder()->pendingApprovalId() && self->onPolicyNotice) {
+        self->onPolicyNotice(OrgPolicyCopy::pendingAdminApproval);
+    }
+    // A notice may have run anything; the view model may be gone.
+    if (!self)
+        co_return outcome->proposalStatus();
+    if (blocked || outcome->proposalStatus() != ProposalStatus::failed) {
+        Analytics::shared().capture(QStringLiteral("proposal_approved"),
+                                    {{QStringLiteral("approval"), rawValue(approval)},
+                                     {QString::fromLatin1(PolicyAnalytics::propertyKey), blocked.has_value()}});
+    }
+
+    if (self->locateMessage(messageId, at) >= 0) {
+        const std::optional<QByteArray> bytes = ProposalPayloadKinds::encode(result);
+        // Never left executing: without a result to store the card shows what is stored.
+        self->editMessages([&](QList<ChatMessage> &messages) { messages[at].payload = bytes ? *bytes : original; });
+        if (bytes) {
+            const ChatMessage &stored = self->m_messages[at];
+            self->saveMessageLocally(stored);
+            self->uploadMessageDetached(stored);
+        }
+    }
+    co_return outcome->proposalStatus();
+}
+
+} // namespace quillstead

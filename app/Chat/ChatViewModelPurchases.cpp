@@ -1,0 +1,120 @@
+// Purchase approval cards: the first approval, the redeem of an admin's decision and the recheck of
+// every waiting purchase when the application becomes active.
+
+#include "app/Chat/ChatViewModel.h"
+
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Policy/OrgPolicy.h"
+#include "core/Services/Send/MoneyApprovalClient.h"
+
+namespace quillstead {
+
+QCoro::Task<ProposalStatus> ChatViewModel::applyBrowserApprovalProposal(const QString &messageId,
+                                                                        ProposalApproval approval)
+{
+    return finishPurchaseApproval(QPointer<ChatViewModel>(this), messageId, approval);
+}
+
+QCoro::Task<ProposalStatus> ChatViewModel::finishPurchaseApproval(QPointer<ChatViewModel> self, QString messageId,
+                                                                  ProposalApproval approval)
+{
+    if (!self)
+        co_return ProposalStatus::failed;
+    std::optional<QString> threadId;
+    if (const ChatMessage *card = self->findMessage(messageId))
+        threadId = card->sessionId;
+    const ProposalStatus status = co_await self->applyProposal<BrowserApprovalProposalPayload>(
+        messageId, approval, decodeProposal<BrowserApprovalProposalPayload>,
+        self->pluginStep<BrowserApprovalProposalPayload>(QStringLiteral("browser_approval")));
+    if (!self || status != ProposalStatus::applied)
+        co_return status;
+    // The stored result: a token resumes the assistant; a purchase waiting for its admin is redeemed later.
+    const ChatMessage *card = self->findMessage(messageId);
+    const auto payload = card && card->payload ? decodeProposal<BrowserApprovalProposalPayload>(*card->payload)
+                                               : std::nullopt;
+    if (payload && payload->approvalToken && !payload->approvalToken->isEmpty())
+        self->resumeInThread(threadId, PurchasePlan::approvedMessage(payload->label, *payload->approvalToken));
+    co_return status;
+}
+
+QCoro::Task<std::optional<PurchaseRedeem::Result>> ChatViewModel::redeemPurchaseApproval(const QString &messageId)
+{
+    return redeem(QPointer<ChatViewModel>(this), messageId);
+}
+
+QCoro::Task<std::optional<PurchaseRedeem::Result>> ChatViewModel::redeem(QPointer<ChatViewModel> self,
+                                                                         QString messageId)
+{
+    if (!self || self->m_redeemsInFlight.contains(messageId))
+        co_return std::nullopt;
+    const ChatMessage *card = self->findMessage(messageId);
+    std::optional<BrowserApprovalProposalPayload> payload
+        = card && card->payload ? decodeProposal<BrowserApprovalProposalPayload>(*card->payload) : std::nullopt;
+    if (!payload || !PurchaseRedeem::shouldCheck(*payload, Clock::shared().now()))
+        co_return std::nullopt;
+
+    self->m_redeemsInFlight.insert(messageId);
+    MoneyApprovalClient client;
+    const PurchaseRedeem::Result result = co_await client.redeem(*payload);
+    if (!self)
+        co_return result;
+    self->m_redeemsInFlight.remove(messageId);
+
+    // Applied only while the stored card still waits: a card rejected meanwhile keeps its rejection.
+    const ChatMessage *now = self->findMessage(messageId);
+    const auto stored = now && now->payload ? decodeProposal<BrowserApprovalProposalPayload>(*now->payload)
+                                            : std::nullopt;
+    if (!stored || !PurchaseRedeem::isWaiting(*stored))
+        co_return result;
+    const QString threadId = now->sessionId;
+    PurchaseRedeem::apply(result, *payload, Clock::shared().now());
+    self->persistPayload(messageId, *payload);
+
+    const auto notify = [&](const QString &text) {
+        if (self && self->onPolicyNotice)
+            self->onPolicyNotice(text);
+    };
+    switch (result.kind) {
+    case PurchaseRedeem::Result::Kind::minted:
+        self->resumeInThread(threadId, PurchasePlan::approvedMessage(payload->label, result.token));
+        notify(QStringLiteral("Your admin approved this purchase"));
+        break;
+    case PurchaseRedeem::Result::Kind::declined:
+        notify(PurchaseRedeem::declinedCopy);
+        break;
+    case PurchaseRedeem::Result::Kind::blocked:
+        notify(OrgPolicyCopy::blockedCard);
+        break;
+    case PurchaseRedeem::Result::Kind::expired:
+    case PurchaseRedeem::Result::Kind::stillWaiting:
+        break;
+    }
+    co_return result;
+}
+
+QCoro::Task<void> ChatViewModel::recheckPendingPurchaseApprovals()
+{
+    return recheckPurchases(QPointer<ChatViewModel>(this));
+}
+
+QCoro::Task<void> ChatViewModel::recheckPurchases(QPointer<ChatViewModel> self)
+{
+    if (!self)
+        co_return;
+    const QDateTime now = Clock::shared().now();
+    QStringList waiting;
+    for (const ChatMessage &message : std::as_const(self->m_messages)) {
+        if (message.resolvedKind() != MessageKind::browserApprovalProposal || !message.payload)
+            continue;
+        const auto payload = decodeProposal<BrowserApprovalProposalPayload>(*message.payload);
+        if (payload && PurchaseRedeem::shouldCheck(*payload, now))
+            waiting.append(message.id);
+    }
+    for (const QString &id : std::as_const(waiting)) {
+        if (!self)
+            co_return;
+        co_await self->redeemPurchaseApproval(id);
+    }
+}
+
+} // namespace quillstead
