@@ -4,6 +4,7 @@
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/Routes.h"
+#include "tools/devbackend/VaultRoutes.h"
 
 #include <QJsonDocument>
 
@@ -42,6 +43,7 @@ void DevBackend::registerRoutes()
     registerIntegrationRoutes(*this);
     registerBillingRoutes(*this);
     registerSendRoutes(*this);
+    registerVaultRoutes(*this);
 }
 
 bool DevBackend::start(int port)
