@@ -15,6 +15,7 @@
 #include "core/Chat/Transport/ProjectSuggestionPolicy.h"
 #include "core/Chat/Transport/SendInFlightGate.h"
 #include "core/Plugins/ActionPluginFactory.h"
+#include "core/Plugins/PluginDispatch.h"
 #include "core/Plugins/PurchasePlan.h"
 #include "core/Services/Policy/PolicyScope.h"
 
@@ -34,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
 
 namespace quillstead {
 
@@ -397,6 +399,66 @@ private:
     QSet<QString> m_applyingMessageIds;
 
 public:
+    // --- proposals: sending, vault, integrations, approvals, tasks, skills, reply target
+    // Sends an approved delegation draft through its channel's plugin; nothing when the draft is
+    // gone, unreadable, or already sending or sent.
+    QCoro::Task<std::optional<PluginDispatch::Result>> sendDraft(QString messageId, ProposalApproval approval,
+                                                                 bool overrideUnverified);
+    // The password and the one-time-code key go into the vault request only.
+    QCoro::Task<ProposalStatus> applyVaultRequestProposal(QString messageId, QString username, QString password,
+                                                          std::optional<QString> totpSecret);
+    // The secret goes into the connection request only.
+    QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret);
+    QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId);
+    void submitApprovalRequest(const QString &messageId, const ApprovalEdits &edits);
+    void togglePersonalTaskComplete(const QString &messageId);
+    std::pair<QString, QString> insertSaveSkillProposal(const QString &threadId, const QString &reason,
+                                                        const QString &sourceSessionId,
+                                                        const std::optional<QString> &anchorMessageId);
+    QCoro::Task<void> applySaveSkillProposal(QString messageId, QString name, QString description,
+                                             QString instructions, QStringList triggers);
+    void pickReplyTarget(const QString &messageId, qsizetype index);
+
+private:
+    // The message's payload as P; none when the message is gone or its payload does not decode.
+    template <typename P>
+    std::optional<P> loadedPayload(const QString &messageId) const
+    {
+        const ChatMessage *message = findMessage(messageId);
+        if (!message || !message->payload)
+            return std::nullopt;
+        return ProposalPayloadKinds::decodeAs<P>(*message->payload);
+    }
+    // The thread of a loaded message.
+    std::optional<QString> threadOf(const QString &messageId) const
+    {
+        const ChatMessage *message = findMessage(messageId);
+        return message ? std::optional<QString>(message->sessionId) : std::nullopt;
+    }
+    // The opening of a card's own backend write: its payload, admitted by the send gate (held until
+    // the caller ends it) and stored executing; or, when the card is gone, unreadable, in flight or
+    // done, the status to answer at once.
+    template <typename P>
+    std::variant<P, ProposalStatus> beginCardWrite(const QString &messageId)
+    {
+        std::optional<P> payload = loadedPayload<P>(messageId);
+        if (!payload)
+            return ProposalStatus::failed;
+        switch (m_sendGate.admit(messageId, payload->status == ProposalStatus::applied)) {
+        case SendAdmission::alreadySent:
+            return ProposalStatus::applied;
+        case SendAdmission::inFlight:
+            return ProposalStatus::executing;
+        case SendAdmission::proceed:
+            break;
+        }
+        payload->status = ProposalStatus::executing;
+        persistPayload(messageId, *payload);
+        return std::move(*payload);
+    }
+    void resumeAfterConnect(const QString &connectionName, const std::optional<QString> &objective,
+                            const std::optional<QString> &originatingThreadId);
+    QCoro::Task<void> distillSuggestion(QString messageId);
 
 Q_SIGNALS:
     void threadsChanged();

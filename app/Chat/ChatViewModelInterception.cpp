@@ -16,11 +16,6 @@ QString ChatViewModel::createOrFindThreadId(const QString &recipient, const std:
     return createOrFindThread(recipient, handle, channel).id;
 }
 
-void ChatViewModel::distillSaveSkillSuggestion(const QString &)
-{
-    // The offer card keeps its reason until the skills service can suggest the rest.
-}
-
 void ChatViewModel::touchSkill(const QString &)
 {
     // No skills store is kept on this computer yet; the reply still shows the skill's name.

@@ -5,6 +5,7 @@
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/Routes.h"
 #include "tools/devbackend/WebPagesRoutes.h"
+#include "tools/devbackend/VaultRoutes.h"
 
 #include <QJsonDocument>
 
@@ -45,6 +46,7 @@ void DevBackend::registerRoutes()
     registerBillingRoutes(*this);
     registerSendRoutes(*this);
     registerWebPagesRoutes(*this);
+    registerVaultRoutes(*this);
 }
 
 bool DevBackend::start(int port)

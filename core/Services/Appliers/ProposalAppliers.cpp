@@ -282,11 +282,12 @@ QCoro::Task<ProposalAppliers::WriteOutcome> ProposalAppliers::applyIntegrationWr
             const QString head = Graphemes::left(decodeUtf8Strict(answer).value_or(QString()), 160);
             co_return WriteOutcome{markFailed(payload, QStringLiteral("The integration returned HTTP ")
                                                      + QString::number(status) + QStringLiteral(". ") + head),
-                                   std::nullopt};
+                                   std::nullopt, status};
         }
         payload.responseStatus = status;
         const QString text = Graphemes::left(decodeUtf8Strict(answer).value_or(QString()), 6000);
-        co_return WriteOutcome{markApplied(payload), text.isEmpty() ? std::nullopt : std::optional<QString>(text)};
+        co_return WriteOutcome{markApplied(payload), text.isEmpty() ? std::nullopt : std::optional<QString>(text),
+                               status};
     } catch (const CognitoCallError &) {
         co_return WriteOutcome{markFailed(payload, signInFirst), std::nullopt};
     } catch (const std::exception &) {

@@ -122,6 +122,8 @@ public:
         ApplyOutcome outcome;
         // Present only on success with a non-empty answer: its first 6000 characters.
         std::optional<QString> responseBody;
+        // The write's HTTP status; 0 when no answer came.
+        int status = 0;
         bool operator==(const WriteOutcome &) const = default;
     };
     QCoro::Task<WriteOutcome> applyIntegrationWrite(IntegrationWritePayload &payload, PolicyContext context = {});

@@ -1,0 +1,81 @@
+// Saving a login the assistant asked for into the user's vault, from its card.
+
+#include "app/Chat/ChatViewModel.h"
+
+#include "core/Plugins/VaultRequestPlan.h"
+#include "core/Services/Diagnostics/Analytics.h"
+#include "core/Services/Integrations/VaultClient.h"
+#include "core/Services/Policy/OrgPolicy.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+namespace quillstead {
+
+namespace {
+
+const QString vaultFallbackCopy = QStringLiteral("Couldn't save the login. Try again.");
+
+// The credentials live here and in the request only; the caller's copies die with the operation.
+QCoro::Task<std::optional<QString>> saveLogin(QString site, QString username, QString password,
+                                              std::optional<QString> totpSecret, PolicyContext policy)
+{
+    QJsonObject body{{QStringLiteral("site"), site},
+                     {QStringLiteral("username"), username},
+                     {QStringLiteral("password"), password}};
+    if (totpSecret && !totpSecret->isEmpty())
+        body.insert(QStringLiteral("totp_secret"), *totpSecret);
+    try {
+        co_await VaultClient::shared().request(QStringLiteral("/chat/vault"), QByteArrayLiteral("POST"), body,
+                                               std::move(policy));
+        co_return std::nullopt;
+    } catch (const VaultClient::ClientError &error) {
+        co_return error.errorDescription().value_or(vaultFallbackCopy);
+    } catch (const std::exception &) {
+        co_return vaultFallbackCopy;
+    }
+}
+
+} // namespace
+
+QCoro::Task<ProposalStatus> ChatViewModel::applyVaultRequestProposal(QString messageId, QString username,
+                                                                     QString password,
+                                                                     std::optional<QString> totpSecret)
+{
+    std::variant<VaultRequestProposalPayload, ProposalStatus> admitted
+        = beginCardWrite<VaultRequestProposalPayload>(messageId);
+    if (const ProposalStatus *answer = std::get_if<ProposalStatus>(&admitted))
+        co_return *answer;
+    VaultRequestProposalPayload payload = std::get<VaultRequestProposalPayload>(std::move(admitted));
+
+    const QPointer<ChatViewModel> self(this);
+    const PolicyContext policy = PolicyContext::fresh();
+    const std::optional<QString> failure
+        = co_await saveLogin(payload.site, std::move(username), std::move(password), std::move(totpSecret), policy);
+    const bool blocked = policy.recorder()->blocked().has_value();
+    if (!failure) {
+        payload.status = ProposalStatus::applied;
+        payload.errorMessage.reset();
+    } else {
+        payload.status = ProposalStatus::failed;
+        payload.errorMessage = blocked ? OrgPolicyCopy::blockedCard : *failure;
+    }
+    const ProposalStatus status = payload.status;
+    if (!self)
+        co_return status;
+
+    if (blocked && onPolicyNotice)
+        onPolicyNotice(OrgPolicyCopy::blockedCard);
+    persistPayload(messageId, payload);
+    if (blocked || status == ProposalStatus::applied) {
+        Analytics::shared().capture(QStringLiteral("proposal_approved"),
+                                    {{QStringLiteral("approval"), QStringLiteral("user")},
+                                     {QString::fromLatin1(PolicyAnalytics::propertyKey), blocked}});
+    }
+    if (status == ProposalStatus::applied)
+        resumeInThread(threadOf(messageId), VaultRequestPlan::savedMessage(payload.site));
+    m_sendGate.end(messageId);
+    co_return status;
+}
+
+} // namespace quillstead

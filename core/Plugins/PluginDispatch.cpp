@@ -1,0 +1,77 @@
+#include "core/Plugins/PluginDispatch.h"
+
+#include "core/Services/Coding/WireEnum.h"
+#include "core/Services/Config/SharedInstance.h"
+
+namespace quillstead {
+
+namespace {
+
+std::optional<QString> tagOf(ThreadChannel channel)
+{
+    switch (channel) {
+    case ThreadChannel::slack:
+        return QStringLiteral("slack");
+    case ThreadChannel::imessage:
+    case ThreadChannel::sms:
+        return QStringLiteral("imessage");
+    case ThreadChannel::email:
+        return QStringLiteral("gmail");
+    case ThreadChannel::outlook:
+        return QStringLiteral("outlook");
+    case ThreadChannel::teams:
+        return QStringLiteral("teams");
+    default:
+        return std::nullopt;
+    }
+}
+
+PluginDispatch::Result unsupported(ThreadChannel channel)
+{
+    QString name = rawValue(channel);
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return {false, QStringLiteral("_") + name + QStringLiteral(" sending isn't supported yet_"), {}, {}};
+}
+
+std::optional<QString> metadataValue(const QHash<QString, QString> &metadata, const QString &key)
+{
+    const auto found = metadata.constFind(key);
+    if (found == metadata.cend())
+        return std::nullopt;
+    return *found;
+}
+
+} // namespace
+
+PluginDispatch::PluginDispatch(ActionPluginFactory::Make make)
+    : m_make(std::move(make))
+{
+}
+
+PluginDispatch &PluginDispatch::shared()
+{
+    return SharedInstance<PluginDispatch>::get();
+}
+
+QCoro::Task<PluginDispatch::Result> PluginDispatch::send(ThreadChannel channel, QString recipient,
+                                                         std::optional<QString> handle, QString body,
+                                                         std::optional<QString> context, PolicyContext policy) const
+{
+    const std::optional<QString> tag = tagOf(channel);
+    std::unique_ptr<ActionPlugin> plugin = tag ? m_make(*tag) : nullptr;
+    if (!plugin)
+        co_return unsupported(channel);
+
+    // Slack addresses people by member id: an e-mail handle would not reach them.
+    const bool handleUsable = handle && !handle->isEmpty()
+                              && !(channel == ThreadChannel::slack && handle->contains(QLatin1Char('@')));
+    TagFields fields{{QStringLiteral("to"), handleUsable ? *handle : recipient}, {QStringLiteral("body"), body}};
+    if (context && !context->isEmpty())
+        fields.insert(QStringLiteral("context"), *context);
+    const ActionExecution execution = co_await plugin->execute(std::move(fields), std::move(policy));
+    co_return Result{execution.success, execution.resultLine, metadataValue(execution.metadata, QStringLiteral("channel")),
+                     metadataValue(execution.metadata, QStringLiteral("ts"))};
+}
+
+} // namespace quillstead

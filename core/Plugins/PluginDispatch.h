@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/Chat/Model/ChatWireEnums.h"
+#include "core/Plugins/ActionPluginFactory.h"
+#include "core/Services/Policy/PolicyScope.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace quillstead {
+
+// Sends a text to someone on a channel through the action plugin of that channel, as a tag of the
+// plugin would. Main thread.
+class PluginDispatch
+{
+public:
+    struct Result
+    {
+        bool success = false;
+        QString confirmation;                     // shown to the user
+        std::optional<QString> externalThreadRef; // the execution's "channel"
+        std::optional<QString> externalTs;        // the execution's "ts"
+
+        bool operator==(const Result &) const = default;
+    };
+
+    explicit PluginDispatch(ActionPluginFactory::Make make = ActionPluginFactory::make);
+
+    // The application's dispatch unless a test installed another through SharedInstance<PluginDispatch>.
+    static PluginDispatch &shared();
+
+    // Executes the channel's tag with "to" (the handle when there is one, except an address on
+    // Slack; else the recipient), "body" and a non-empty "context". Channels without a sending
+    // plugin answer that sending isn't supported. Writes report into `policy`.
+    QCoro::Task<Result> send(ThreadChannel channel, QString recipient, std::optional<QString> handle, QString body,
+                             std::optional<QString> context, PolicyContext policy = {}) const;
+
+private:
+    ActionPluginFactory::Make m_make;
+};
+
+} // namespace quillstead
