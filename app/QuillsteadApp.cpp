@@ -5,6 +5,7 @@
 #include "app/Main/MainContentViews.h"
 #include "app/Main/MainSetupServices.h"
 #include "app/Main/MainWindow.h"
+#include "app/Main/MainWindowAreas.h"
 #include "app/Main/MainWindowOpener.h"
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
@@ -90,7 +91,7 @@ int runQuillstead(int argc, char **argv)
     AppCoordinator::Dependencies dependencies;
     dependencies.updates = &updates;
     const CoordinatorServices nulls = CoordinatorServices().withNullsForMissing();
-    dependencies.services.views = std::make_shared<MainContentViews>(nulls.views);
+    dependencies.services.views = std::make_shared<MainContentViews>(nulls.views, mainWindowAreas());
     MenuBarController::Callbacks menuBar;
     menuBar.checkForUpdates = [&updates] {
         UpdateCheckDialog::run(updates.controller(), [&updates] { updates.checkForUpdates(); }, nullptr);
@@ -101,6 +102,7 @@ int runQuillstead(int argc, char **argv)
     MainWindow window;
     auto *root = new RootWidget(coordinator, ClientUpdateGate::shared(), &window); // parent: window
     window.setCentralWidget(root);
+    root->setUpdateRequiredOverlay(boundUpdateRequiredView(updates));
     AppMenuBar::install(*window.menuBar(), coordinator);
     DiagnosticsWindow diagnostics;
     diagnostics.setContent(coordinator.services().views->createDiagnosticsContent(coordinator, &diagnostics));

@@ -15,13 +15,6 @@ class InvitePill;
 
 namespace quillstead {
 
-namespace Log {
-// "com.quillstead.team-invite" and "com.quillstead.referral-invite": the panels' failed calls.
-// Defined with every other category in core/Services/Diagnostics/Logger.cpp.
-Q_DECLARE_LOGGING_CATEGORY(teamInvite)
-Q_DECLARE_LOGGING_CATEGORY(referralInvite)
-} // namespace Log
-
 // One line of plain text shortened in the middle when the width runs out; the whole text stays its
 // text() and accessible description.
 class MiddleElidedLabel : public QLabel

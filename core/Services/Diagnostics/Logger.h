@@ -60,6 +60,8 @@ Q_DECLARE_LOGGING_CATEGORY(orgPolicy)  // the organisation policy store
 Q_DECLARE_LOGGING_CATEGORY(design)     // design tokens: fonts and symbol glyphs
 Q_DECLARE_LOGGING_CATEGORY(mainPane)   // "com.quillstead.main-pane": which screen the main pane shows
 Q_DECLARE_LOGGING_CATEGORY(mailThread) // "com.quillstead.mail-thread": the mail thread client; never a token
+Q_DECLARE_LOGGING_CATEGORY(teamInvite)     // "com.quillstead.team-invite": the team panel's failed calls
+Q_DECLARE_LOGGING_CATEGORY(referralInvite) // "com.quillstead.referral-invite": the referral panel's failed calls
 // "com.quillstead.app.analytics": of the local subsystem, so its entries stay on the machine.
 Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
 

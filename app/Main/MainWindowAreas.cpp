@@ -1,0 +1,59 @@
+#include "app/Main/MainWindowAreas.h"
+
+#include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/Setup/SetupTasksModel.h"
+#include "app/Main/Team/InviteSheet.h"
+#include "app/Main/Tour/MainTourController.h"
+#include "app/Main/Tour/MainTourOverlay.h"
+#include "app/Main/Tour/TourAnchors.h"
+#include "app/Main/UpdateRequiredView.h"
+#include "app/Services/Updates/ClientUpdateGate.h"
+#include "core/Services/Async/Async.h"
+
+namespace quillstead {
+
+namespace {
+
+QWidget *tourOverlay(AppCoordinator &coordinator, QWidget *host)
+{
+    MainTourOverlay *overlay = MainTourOverlay::install(host, MainTourController::shared(), TourAnchors::shared());
+    // Until the voice work names a separate dictation key, both hints name the assistant hot key.
+    const auto label = [overlay, &coordinator] {
+        overlay->setHotkeyLabels(coordinator.hotkeyLabel(), coordinator.hotkeyLabel());
+    };
+    label();
+    QObject::connect(&coordinator, &AppCoordinator::hotkeyLabelChanged, overlay, label);
+    return overlay;
+}
+
+} // namespace
+
+MainWindowSlots mainWindowAreas()
+{
+    MainWindowSlots slots;
+    slots.tourOverlay = tourOverlay;
+    // The window has already waited its pause before it asks.
+    slots.maybeAutoStartTour = [](bool onboardingComplete, bool blocked, std::optional<QString> accountId,
+                                  std::function<void()> onBegin) {
+        MainTourController &tour = MainTourController::shared();
+        tour.setOnBegin(std::move(onBegin));
+        tour.maybeAutoStart(onboardingComplete, blocked, accountId);
+    };
+    slots.refreshIntegrations = [](bool force) {
+        detach(SetupTasksModel::shared().refreshIntegrations(force), "SetupTasksModel.refreshIntegrations");
+    };
+    // The account's invite kind is not published yet, so the sheet opens as the friend referral.
+    slots.inviteSheet = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
+        return presentInviteSheet(parent, coordinator.teamClient(), inviteKindFrom(std::nullopt));
+    };
+    return slots;
+}
+
+QWidget *boundUpdateRequiredView(UpdateService &updates)
+{
+    auto *view = new UpdateRequiredView; // parent: the root, which takes it
+    bindUpdateRequiredView(*view, updates, ClientUpdateGate::downloadURL());
+    return view;
+}
+
+} // namespace quillstead
