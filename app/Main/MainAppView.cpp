@@ -11,6 +11,7 @@
 #include "app/Main/Thread/ThreadPaneBinder.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Services/Account/PermissionsService.h"
+#include "core/Services/Account/AuthCore.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Updates/AppMover.h"
 #include "core/Services/Account/AccountScope.h"
@@ -139,6 +140,15 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
     bindComposer(*composer, chat, &coordinator);
     thread->setComposer(composer);
     markTourAnchor(composer, TourAnchor::composer);
+    // The front door greets by the signed-in user's first name; its counts come from stores that
+    // later areas add.
+    const auto pushFirstName = [thread, &coordinator] {
+        FrontDoorInputs inputs;
+        inputs.firstName = coordinator.auth().currentFirstName();
+        thread->setFrontDoorInputs(inputs);
+    };
+    pushFirstName();
+    connect(&coordinator.auth(), &AuthCore::isSignedInChanged, thread, pushFirstName);
     connect(thread, &ThreadPane::addIntegrationsRequested, &coordinator,
             [&coordinator] { coordinator.openIntegrations(std::nullopt, false); });
     thread->setHotkeyLabel(coordinator.hotkeyLabel());

@@ -152,7 +152,7 @@ MenuBarContent::MenuBarContent(State state, QWidget *parent)
             column->addWidget(divider(this, 4));
         QAbstractButton *row = commandRow(title, this);
         row->setObjectName(QStringLiteral("menuCommand") + QString::number(int(command)));
-        connect(row, &QAbstractButton::clicked, this, [this, command] { Q_EMIT commandChosen(command); });
+        connect(row, &QAbstractButton::clicked, this, [this, chosen = command] { Q_EMIT commandChosen(chosen); });
         column->addWidget(row);
     }
     rebuildHeaderAndRecent();

@@ -89,7 +89,7 @@ void MenuBarController::install(AppCoordinator &coordinator, Callbacks callbacks
         if (command == MenuBarContent::Command::quit)
             m_menu->addSeparator();
         QAction *action = m_menu->addAction(title);
-        connect(action, &QAction::triggered, this, [this, command] { perform(command); });
+        connect(action, &QAction::triggered, this, [this, chosen = command] { perform(chosen); });
     }
 
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {

@@ -6,6 +6,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -247,6 +248,39 @@ TEST(MainAppView, TheAccessibilityBannerFollowsThePermissions)
     run.f.probes.accessibilityEnabled = true;
     run.coordinator->permissions().refresh();
     EXPECT_NE(view->accessibilityBanner()->face(), AccessibilityBanner::Face::warning);
+}
+
+} // namespace
+
+namespace {
+
+bool showsText(const QWidget *root, const QString &text)
+{
+    for (const QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root) && label->text().contains(text))
+            return true;
+    }
+    return false;
+}
+
+TEST(MainAppView, TheFrontDoorGreetsBySignedInFirstName)
+{
+    CoordinatorFixture f;
+    f.env.store->save(makeJwt({{QStringLiteral("sub"), CoordinatorFixture::sub},
+                               {QStringLiteral("given_name"), QStringLiteral(" Ada ")},
+                               {QStringLiteral("exp"), f.env.nowSeconds() + 3600}}),
+                      QStringLiteral("id_token"));
+    f.env.store->save(QStringLiteral("refresh"), QStringLiteral("refresh_token"));
+    f.markOnboarded();
+    AppCoordinator &coordinator = f.make();
+    coordinator.start();
+    ASSERT_TRUE(f.settleUntil([&] { return coordinator.phase().is(CoordinatorPhase::Case::idle); }));
+    MainWindowSlots slots;
+    MainAppView view(coordinator, slots);
+    view.resize(1280, 860);
+    view.show();
+    coordinator.chat().selectThread(ChatSession::assistantId);
+    ASSERT_TRUE(processEventsUntil([&] { return showsText(&view, QStringLiteral("Ada")); }));
 }
 
 } // namespace
