@@ -47,6 +47,7 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
     , m_instanceState(std::move(dependencies.instanceState))
 {
     m_hotkeyLabel = m_services.voice->hotkeyLabel();
+    m_dictationKeyLabel = m_services.voice->dictationKeyLabel();
     // The old account-less flag still counts until start-up migrates it.
     m_didCompleteOnboarding = m_onboardingProgress.isCompleted(AccountScope::currentId())
                               || m_defaults.boolean(CoordinatorKeys::legacyDidCompleteOnboarding).value_or(false);
@@ -112,6 +113,12 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
     m_services.voice->onHotkeyLabelChanged = [self](const QString &label) {
         if (self)
             self->setHotkeyLabel(label);
+    };
+    m_services.voice->onDictationKeyLabelChanged = [self](const QString &label) {
+        if (self && self->m_dictationKeyLabel != label) {
+            self->m_dictationKeyLabel = label;
+            Q_EMIT self->dictationKeyLabelChanged();
+        }
     };
 }
 

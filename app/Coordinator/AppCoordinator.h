@@ -97,6 +97,7 @@ class AppCoordinator final : public QObject
     Q_OBJECT
     Q_PROPERTY(quillstead::CoordinatorPhase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(QString hotkeyLabel READ hotkeyLabel NOTIFY hotkeyLabelChanged)
+    Q_PROPERTY(QString dictationKeyLabel READ dictationKeyLabel NOTIFY dictationKeyLabelChanged)
     Q_PROPERTY(bool onboardingActive READ onboardingActive NOTIFY onboardingActiveChanged)
     Q_PROPERTY(bool didCompleteOnboarding READ didCompleteOnboarding NOTIFY didCompleteOnboardingChanged)
     Q_PROPERTY(bool showHelpSheet READ showHelpSheet WRITE setShowHelpSheet NOTIFY showHelpSheetChanged)
@@ -135,6 +136,7 @@ public:
     // operations below.
     void setPhase(const CoordinatorPhase &phase);
     const QString &hotkeyLabel() const { return m_hotkeyLabel; }
+    const QString &dictationKeyLabel() const { return m_dictationKeyLabel; }
     OnboardingEntry onboardingEntry() const { return m_onboardingEntry; }
     bool onboardingActive() const { return m_onboardingActive; }
     bool practiceArmed() const { return m_practiceArmed; }
@@ -153,6 +155,8 @@ public:
     bool showSettingsSheet() const { return m_showSettingsSheet; }
     void setShowSettingsSheet(bool show);
     const std::optional<CapacitySnapshot> &capacitySnapshot() const { return m_capacitySnapshot; }
+    // The signed-in account's invite kind, from its status record; none while no record is known.
+    std::optional<QString> inviteKind() const { return m_accountStatus ? m_accountStatus->invite_kind : std::nullopt; }
 
     // --- owned services
     AuthCore &auth() const { return m_auth; }
@@ -215,6 +219,7 @@ public:
 Q_SIGNALS:
     void phaseChanged();
     void hotkeyLabelChanged();
+    void dictationKeyLabelChanged();
     void onboardingEntryChanged();
     void onboardingActiveChanged();
     void practiceTranscriptChanged();
@@ -247,6 +252,7 @@ private:
     static QCoro::Task<void> runWakeProbe(QPointer<AppCoordinator> self);
     static QCoro::Task<void> endWakeNudgeQuiet(QPointer<AppCoordinator> self, CancellationToken token);
     static QCoro::Task<void> runActivation(QPointer<AppCoordinator> self);
+    static QCoro::Task<void> refreshAccountStatus(QPointer<AppCoordinator> self);
     static QCoro::Task<void> flushPendingConsent(QPointer<AppCoordinator> self);
     // Up to three posts of the consent; true on a 2xx answer.
     static QCoro::Task<bool> postConsent(QPointer<AppCoordinator> self, bool consent);
@@ -264,6 +270,7 @@ private:
     // In the declaration order of the coordinator's state.
     CoordinatorPhase m_phase;
     QString m_hotkeyLabel;
+    QString m_dictationKeyLabel;
     OnboardingEntry m_onboardingEntry = OnboardingEntry::full;
     bool m_onboardingActive = false;
     bool m_practiceArmed = false;
@@ -280,6 +287,7 @@ private:
     std::optional<QString> m_lastBoundAccountId;
     QMetaObject::Connection m_accountScopeObserver;
     std::optional<CapacitySnapshot> m_capacitySnapshot;
+    std::optional<OrgMembership> m_accountStatus;
     std::optional<QDateTime> m_lastWaitlistCheckAt;
     bool m_waitlistCheckInFlight = false;
     std::optional<GettingToKnowYouLaunch> m_gettingToKnowYou;

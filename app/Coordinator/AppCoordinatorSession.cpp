@@ -132,6 +132,7 @@ void AppCoordinator::routeSignedInSession()
     detach(flushPendingConsent(self), "AppCoordinator.flushPendingConsent");
     m_services.memory->refreshDigest(true);
     detach(EffectivePolicyStore::shared().refresh(), "EffectivePolicyStore.refresh");
+    detach(refreshAccountStatus(self), "AppCoordinator.refreshAccountStatus");
     m_services.contacts->syncContacts();
     m_services.catchup->startSchedule();
     m_services.calendar->sync();
@@ -181,6 +182,23 @@ QCoro::Task<void> AppCoordinator::runLaunchRoute(QPointer<AppCoordinator> self)
         qCInfo(Log::app, "launch route: instance status %s → provisioning step", qPrintable(state->statusRaw));
         self->enterOnboarding(OnboardingEntry::provisioning);
     }
+}
+
+QCoro::Task<void> AppCoordinator::refreshAccountStatus(QPointer<AppCoordinator> self)
+{
+    const std::optional<QString> account = AccountScope::currentId();
+    OrgMembership status;
+    try {
+        status = co_await self->m_teamClient.membership();
+    } catch (const std::exception &error) {
+        // The record stays unknown: the invite sheet opens as the friend referral.
+        qCWarning(Log::app, "account status failed: %s", error.what());
+        co_return;
+    }
+    // An answer for an account that has gone since governs nothing.
+    if (!self || !self->m_auth.isSignedIn() || AccountScope::currentId() != account)
+        co_return;
+    self->m_accountStatus = std::move(status);
 }
 
 QCoro::Task<AppCoordinator::InstanceState> AppCoordinator::currentState(bool wake)
@@ -271,6 +289,7 @@ void AppCoordinator::handleSignedOut()
                                CoordinatorKeys::skipAssistantSetup, CoordinatorKeys::waitlistedForBox})
         m_defaults.remove(key);
     m_capacitySnapshot.reset();
+    m_accountStatus.reset();
     m_lastWaitlistCheckAt.reset();
     m_services.setup->resetSetupTasks();
     setOnboardingEntry(OnboardingEntry::full);

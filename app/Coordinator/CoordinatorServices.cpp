@@ -30,6 +30,7 @@ class NullVoiceServices final : public VoiceServices
 {
 public:
     QString hotkeyLabel() override { return QStringLiteral("Right Option"); }
+    QString dictationKeyLabel() override { return QStringLiteral("Right Command"); }
     void startEngineLoad() override { m_engine.say("voice: speech engines not built yet — nothing to load"); }
     void prewarmVoiceActivity() override { m_vad.say("voice: voice-activity detector not built yet — no prewarm"); }
     void wireHotkey() override { m_hotkey.say("wireHotkey: global hot keys not built yet — nothing wired"); }

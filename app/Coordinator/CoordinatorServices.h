@@ -25,8 +25,9 @@ class VoiceServices
 {
 public:
     virtual ~VoiceServices() = default;
-    // The user-facing name of the assistant hot key.
+    // The user-facing names of the assistant hot key and of the dictation hot key.
     virtual QString hotkeyLabel() = 0;
+    virtual QString dictationKeyLabel() = 0;
     // The speech model's background load.
     virtual void startEngineLoad() = 0;
     virtual void prewarmVoiceActivity() = 0;
@@ -40,6 +41,7 @@ public:
 
     // Set by the coordinator: a new hot-key label (a repeated label changes nothing there).
     std::function<void(const QString &)> onHotkeyLabelChanged;
+    std::function<void(const QString &)> onDictationKeyLabelChanged;
 };
 
 // The floating voice panel.

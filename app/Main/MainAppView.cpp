@@ -149,6 +149,7 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
     };
     pushFirstName();
     connect(&coordinator.auth(), &AuthCore::isSignedInChanged, thread, pushFirstName);
+    connect(thread, &ThreadPane::inviteRequested, this, &MainPane::inviteRequested);
     connect(thread, &ThreadPane::addIntegrationsRequested, &coordinator,
             [&coordinator] { coordinator.openIntegrations(std::nullopt, false); });
     thread->setHotkeyLabel(coordinator.hotkeyLabel());
@@ -202,6 +203,7 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
         m_sidebar->setFixedWidth(240);
     row->addWidget(m_sidebar);
     m_pane = new MainPane(coordinator, m_slots, this); // parent: this
+    connect(m_pane, &MainPane::inviteRequested, this, &MainAppView::openInviteSheet);
     row->addWidget(m_pane, 1);
     column->addLayout(row, 1);
 
@@ -271,8 +273,7 @@ void MainAppView::maybeShowDictationEducation()
     // Written before the sheet shows, so quitting while it is open never shows it again.
     defaults.set(educationShownKey, true);
     m_showDictationEducation = true;
-    const QString label = m_slots.dictationKeyLabel ? m_slots.dictationKeyLabel() : m_coordinator.hotkeyLabel();
-    m_education = makeDictationEducationSheet(label, this);
+    m_education = makeDictationEducationSheet(m_coordinator.dictationKeyLabel(), this);
     connect(m_education, &QDialog::finished, this, [this] { m_showDictationEducation = false; });
     m_education->open();
 }
@@ -442,19 +443,6 @@ QDialog *makeDictationEducationSheet(const QString &keyLabel, QWidget *parent)
     QObject::connect(gotIt, &QAbstractButton::clicked, sheet, &QDialog::accept);
     column->addWidget(gotIt, 0, Qt::AlignCenter);
     return sheet;
-}
-
-QWidget *makeInviteHeaderButton(std::function<void()> onInvite, QWidget *parent)
-{
-    auto *button = new AccentPillButton(QStringLiteral("Invite team"), AppFont::geist(11.5, QFont::DemiBold),
-                                        QMargins(9, 4, 9, 4), parent);
-    button->setObjectName(QStringLiteral("inviteHeaderButton"));
-    button->setLeadingSymbol(QStringLiteral("person.2"), 10);
-    QObject::connect(button, &QAbstractButton::clicked, button, [onInvite = std::move(onInvite)] {
-        if (onInvite)
-            onInvite();
-    });
-    return button;
 }
 
 } // namespace quillstead

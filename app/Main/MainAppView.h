@@ -52,10 +52,6 @@ struct MainWindowSlots
     std::function<void(bool onboardingComplete, bool blocked, std::optional<QString> accountId,
                        std::function<void()> onBegin)>
         maybeAutoStartTour;
-    // The name of the dictation key for the education sheet; the assistant hot key's label until the
-    // voice work names it.
-    std::function<QString()> dictationKeyLabel;
-
     // Fills every empty callback with one that logs once that its area is not built.
     MainWindowSlots &withNullsForMissing();
 };
@@ -69,6 +65,10 @@ public:
     MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QWidget *parent = nullptr);
 
     QWidget *screen(ChatViewModel::AppView view) const;
+
+Q_SIGNALS:
+    // A screen header's "Invite team".
+    void inviteRequested();
 
 private:
     void showScreen(ChatViewModel::AppView view);
@@ -139,8 +139,5 @@ private:
 
 // The one-time sheet that teaches the dictation key.
 QDialog *makeDictationEducationSheet(const QString &keyLabel, QWidget *parent);
-
-// The capsule "Invite team" button of the conversation and helpers headers.
-QWidget *makeInviteHeaderButton(std::function<void()> onInvite, QWidget *parent);
 
 } // namespace quillstead

@@ -17,12 +17,12 @@ namespace {
 QWidget *tourOverlay(AppCoordinator &coordinator, QWidget *host)
 {
     MainTourOverlay *overlay = MainTourOverlay::install(host, MainTourController::shared(), TourAnchors::shared());
-    // Until the voice work names a separate dictation key, both hints name the assistant hot key.
-    const auto label = [overlay, &coordinator] {
-        overlay->setHotkeyLabels(coordinator.hotkeyLabel(), coordinator.hotkeyLabel());
+    const auto labels = [overlay, &coordinator] {
+        overlay->setHotkeyLabels(coordinator.hotkeyLabel(), coordinator.dictationKeyLabel());
     };
-    label();
-    QObject::connect(&coordinator, &AppCoordinator::hotkeyLabelChanged, overlay, label);
+    labels();
+    QObject::connect(&coordinator, &AppCoordinator::hotkeyLabelChanged, overlay, labels);
+    QObject::connect(&coordinator, &AppCoordinator::dictationKeyLabelChanged, overlay, labels);
     return overlay;
 }
 
@@ -42,9 +42,8 @@ MainWindowSlots mainWindowAreas()
     slots.refreshIntegrations = [](bool force) {
         detach(SetupTasksModel::shared().refreshIntegrations(force), "SetupTasksModel.refreshIntegrations");
     };
-    // The account's invite kind is not published yet, so the sheet opens as the friend referral.
     slots.inviteSheet = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
-        return presentInviteSheet(parent, coordinator.teamClient(), inviteKindFrom(std::nullopt));
+        return presentInviteSheet(parent, coordinator.teamClient(), inviteKindFrom(coordinator.inviteKind()));
     };
     return slots;
 }

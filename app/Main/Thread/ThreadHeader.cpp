@@ -1,6 +1,7 @@
 #include "app/Main/Thread/ThreadHeader.h"
 
 #include "app/Main/Design/AvatarView.h"
+#include "app/Main/InviteHeaderButton.h"
 #include "app/Main/Thread/NotificationMuteRules.h"
 #include "app/Main/Thread/NotificationSettingsPopover.h"
 #include "core/Services/Async/Clock.h"
@@ -121,11 +122,7 @@ ThreadHeader::ThreadHeader(const ChatSession &thread, bool deletionAllowed, QWid
     titleColumn->addWidget(m_subtitle);
     row->addWidget(titles, 1);
 
-    auto *invite = headerButton(u"person.2", AppColor::muted(), QStringLiteral("inviteHeaderButton"), this);
-    invite->setAccessibleName(QStringLiteral("Invite"));
-    invite->setToolTip(QStringLiteral("Invite"));
-    connect(invite, &QToolButton::clicked, this, &ThreadHeader::inviteRequested);
-    row->addWidget(invite);
+    row->addWidget(makeInviteHeaderButton([this] { Q_EMIT inviteRequested(); }, this), 0, Qt::AlignVCenter);
 
     const bool muted = NotificationMuteRules::isMuted(thread, Clock::shared().now());
     m_bell = headerButton(muted ? u"bell.slash" : u"bell", muted ? AppColor::accentInk() : AppColor::muted(),

@@ -499,6 +499,7 @@ void ThreadPane::rebuildChrome()
     connect(header, &ThreadHeader::deleteThreadRequested, this, &ThreadPane::deleteThreadRequested);
     connect(header, &ThreadHeader::muteRequested, this, &ThreadPane::muteRequested);
     connect(header, &ThreadHeader::soundRequested, this, &ThreadPane::soundRequested);
+    connect(header, &ThreadHeader::inviteRequested, this, &ThreadPane::inviteRequested);
 
     delete m_mirror;
     m_mirror = nullptr;

@@ -165,6 +165,8 @@ Q_SIGNALS:
     void deleteThreadRequested(const QString &threadId);
     void muteRequested(const QString &threadId, const std::optional<QDateTime> &mutedUntil);
     void soundRequested(const QString &threadId, bool enabled);
+    // The header's "Invite team".
+    void inviteRequested();
     // Each scroll to the bottom: the pass number (-1 for a follow of a growing reply) and animation.
     void scrolledToBottom(int pass, bool animated);
     void revealedMessage(const QString &messageId);

@@ -9,6 +9,9 @@ std::optional<OrgMembership> OrgMembership::decode(const QByteArray &json, QStri
     return JsonObjectDecoding::decode<OrgMembership>(json, error, [](const JsonReader &in, OrgMembership &m) {
         m.org_permissions = in.optional<QList<QString>>(u"org_permissions");
         m.is_org_admin = in.optional<bool>(u"is_org_admin");
+        // Only the sheet's choice rests on it: a value of another type means none, not a broken record.
+        if (const QJsonValue kind = in.value(u"invite_kind"); kind.isString())
+            m.invite_kind = kind.toString();
     });
 }
 

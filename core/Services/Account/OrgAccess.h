@@ -7,12 +7,15 @@
 
 namespace quillstead {
 
-// The part of the signed-in member's account record that organisation checks read.
+// The part of the signed-in member's account status record that the app reads: what organisation
+// checks need, and the invite kind the invite sheet's openers read.
 struct OrgMembership
 {
     // Absent when the backend sends none or null; an empty list still counts as carried.
     std::optional<QStringList> org_permissions;
     std::optional<bool> is_org_admin;
+    // "team" for accounts that invite team members; anything else, or none, is a friend referral.
+    std::optional<QString> invite_kind;
 
     // Other members of the answer are ignored.
     static std::optional<OrgMembership> decode(const QByteArray &json, QString *error = nullptr);

@@ -31,8 +31,10 @@ class RecordingVoice final : public VoiceServices
 {
 public:
     QString label = QStringLiteral("Right Option");
+    QString dictationLabel = QStringLiteral("Right Command");
     int discarded = 0, cancelledReports = 0, hotkeyWirings = 0;
     QString hotkeyLabel() override { return label; }
+    QString dictationKeyLabel() override { return dictationLabel; }
     void startEngineLoad() override {}
     void prewarmVoiceActivity() override {}
     void wireHotkey() override { ++hotkeyWirings; }

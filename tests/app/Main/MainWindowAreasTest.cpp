@@ -2,7 +2,10 @@
 #include "app/Main/Tour/MainTourController.h"
 #include "app/Main/Tour/MainTourOverlay.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
+#include "tests/app/Main/Team/InviteFixtures.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -11,20 +14,39 @@ using namespace quillstead::test;
 
 namespace {
 
+// A started coordinator whose account has seen the education sheet, a tour controller of its own,
+// and the window built with the application's own areas.
+struct AreasWindow
+{
+    AreasWindow()
+    {
+        coordinator = f.startIdle();
+        f.defaults().set(QStringLiteral("Quillstead.education.dictationHotkeyShown"), true);
+    }
+    std::unique_ptr<MainAppView> show()
+    {
+        auto view = std::make_unique<MainAppView>(*coordinator, mainWindowAreas());
+        view->resize(1280, 860);
+        view->show();
+        return view;
+    }
+
+    CoordinatorFixture f;
+    AppCoordinator *coordinator = nullptr;
+    MainTourController tour{nullptr, [](const QString &, const AnalyticsProperties &) {}};
+    SharedInstance<MainTourController>::ScopedOverride installed{&tour};
+};
+
 // The window built with the application's own areas: a first-time viewer gets the tour over the
 // whole content after the pause, in the assistant thread, and the invite sheet is the real one.
 TEST(MainWindowAreas, TheTourShowsOverTheWindowAndTheInviteSheetIsReal)
 {
-    CoordinatorFixture f;
-    AppCoordinator *coordinator = f.startIdle();
-    ASSERT_TRUE(coordinator);
-    f.defaults().set(QStringLiteral("Quillstead.education.dictationHotkeyShown"), true);
-    MainTourController tour(nullptr, [](const QString &, const AnalyticsProperties &) {});
-    SharedInstance<MainTourController>::ScopedOverride installed(&tour);
-
-    auto view = std::make_unique<MainAppView>(*coordinator, mainWindowAreas());
-    view->resize(1280, 860);
-    view->show();
+    AreasWindow w;
+    ASSERT_TRUE(w.coordinator);
+    AppCoordinator *coordinator = w.coordinator;
+    CoordinatorFixture &f = w.f;
+    MainTourController &tour = w.tour;
+    auto view = w.show();
     coordinator->chat().selectThread(QStringLiteral("elsewhere"));
     f.env.clock.clock.advance(MainAppView::tourStartDelay);
     ASSERT_TRUE(processEventsUntil([&] { return tour.isRunning(); }));
@@ -40,6 +62,66 @@ TEST(MainWindowAreas, TheTourShowsOverTheWindowAndTheInviteSheetIsReal)
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->accessibleName(), QStringLiteral("Invite a friend"));
     sheet->close();
+}
+
+// Every label text of a widget, joined.
+QString shownWords(const QWidget *widget)
+{
+    QStringList words;
+    for (const QLabel *label : widget->findChildren<QLabel *>())
+        words << label->text();
+    return words.join(u' ');
+}
+
+TEST(MainWindowAreas, TheTourNamesBothHotKeysAndFollowsTheirChanges)
+{
+    AreasWindow w;
+    ASSERT_TRUE(w.coordinator);
+    AppCoordinator *coordinator = w.coordinator;
+    CoordinatorFixture &f = w.f;
+    MainTourController &tour = w.tour;
+    auto view = w.show();
+    f.env.clock.clock.advance(MainAppView::tourStartDelay);
+    ASSERT_TRUE(processEventsUntil([&] { return tour.isRunning(); }));
+    auto *overlay = view->findChild<MainTourOverlay *>();
+    ASSERT_TRUE(overlay && overlay->card());
+    const QString welcome = shownWords(overlay->card());
+    EXPECT_TRUE(welcome.contains(QStringLiteral("Right Option"))) << qPrintable(welcome);
+    EXPECT_TRUE(welcome.contains(QStringLiteral("Right Command"))) << qPrintable(welcome);
+
+    f.voice->onDictationKeyLabelChanged(QStringLiteral("F5"));
+    EXPECT_EQ(coordinator->dictationKeyLabel(), QStringLiteral("F5"));
+    ASSERT_TRUE(processEventsUntil([&] { return overlay->card() && shownWords(overlay->card()).contains(u"F5"); }));
+    EXPECT_TRUE(shownWords(overlay->card()).contains(QStringLiteral("Right Option")));
+}
+
+// The conversation header's "Invite team" opens the sheet of the kind the account's status names;
+// signing out forgets it.
+TEST(MainWindowAreas, TheHeadersInviteOpensTheSheetOfTheAccountsKind)
+{
+    InviteBackend backend; // before the coordinator: its team client reads the address once
+    AreasWindow w;
+    ASSERT_TRUE(w.coordinator);
+    AppCoordinator *coordinator = w.coordinator;
+    CoordinatorFixture &f = w.f;
+    ASSERT_TRUE(f.settleUntil([&] { return coordinator->inviteKind().has_value(); }));
+    EXPECT_EQ(coordinator->inviteKind(), QStringLiteral("team"));
+
+    auto view = w.show();
+    auto *header = view->mainPane()->screen(ChatViewModel::AppView::thread)->findChild<QAbstractButton *>(
+        QStringLiteral("inviteHeaderButton"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->isVisibleTo(view.get()));
+    header->click();
+    auto *sheet = view->findChild<QDialog *>(QStringLiteral("inviteSheetDialog"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->accessibleName(), QStringLiteral("Invite your team"));
+    sheet->close();
+
+    view.reset();
+    f.auth->signOut();
+    ASSERT_TRUE(f.settleUntil([&] { return coordinator->phase().is(CoordinatorPhase::Case::onboarding); }));
+    EXPECT_FALSE(coordinator->inviteKind());
 }
 
 } // namespace

@@ -129,3 +129,24 @@ TEST(OrgAccess, CarriedPermissionsDecideAloneOtherwiseTheAdminFlag)
         EXPECT_EQ(OrgAccess::canManageMembers(row.membership), row.expected) << row.name;
     EXPECT_FALSE(OrgMembership::decode(R"({"org_permissions":"members:manage"})"));
 }
+
+TEST(OrgAccess, TheStatusRecordCarriesTheInviteKindAsSent)
+{
+    const struct
+    {
+        const char *name;
+        const char *json;
+        std::optional<QString> kind;
+    } rows[] = {
+        {"team", R"({"invite_kind":"team","is_org_admin":true})", QStringLiteral("team")},
+        {"keptAsSent", R"({"invite_kind":" Team"})", QStringLiteral(" Team")},
+        {"absent", R"({"is_org_admin":false})", std::nullopt},
+        {"null", R"({"invite_kind":null})", std::nullopt},
+        {"notText", R"({"invite_kind":7,"org_permissions":["members:manage"]})", std::nullopt},
+    };
+    for (const auto &row : rows) {
+        const auto membership = OrgMembership::decode(row.json);
+        ASSERT_TRUE(membership) << row.name << ": the organisation checks still read the record";
+        EXPECT_EQ(membership->invite_kind, row.kind) << row.name;
+    }
+}
