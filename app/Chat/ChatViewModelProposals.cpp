@@ -100,10 +100,7 @@ ChatViewModel::InsertedIds ChatViewModel::insertProposalMessage(const QString &t
     // new card shows, so no reader sees both pending.
     if (const auto *cron = std::get_if<CronProposalPayload>(&payload)) {
         for (const QString &id : CronProposalSupersede::supersededIds(m_messages, used, *cron)) {
-            const ChatMessage *earlier = findMessage(id);
-            std::optional<CronProposalPayload> card
-                = earlier && earlier->payload ? ProposalPayloadKinds::decodeAs<CronProposalPayload>(*earlier->payload)
-                                              : std::nullopt;
+            std::optional<CronProposalPayload> card = loadedPayload<CronProposalPayload>(id);
             if (!card)
                 continue;
             card->status = ProposalStatus::rejected;
@@ -247,10 +244,7 @@ std::pair<QString, QString> ChatViewModel::insertCard(const QString &threadId, c
 
 bool ChatViewModel::isSupersededCronCard(const QString &messageId) const
 {
-    const ChatMessage *message = findMessage(messageId);
-    if (!message || !message->payload)
-        return false;
-    const auto card = ProposalPayloadKinds::decodeAs<CronProposalPayload>(*message->payload);
+    const auto card = loadedPayload<CronProposalPayload>(messageId);
     return card && CronProposalSupersede::isSuperseded(*card);
 }
 
