@@ -28,15 +28,10 @@ QCoro::Task<ProposalStatus> ChatViewModel::finishHandoff(QPointer<ChatViewModel>
     if (!self)
         co_return ProposalStatus::failed;
     // Read before the session ends, so a thread switch meanwhile does not move the resume.
+    const std::optional<QString> threadId = self->threadOf(messageId);
     std::optional<QString> site;
-    std::optional<QString> threadId;
-    if (const ChatMessage *card = self->findMessage(messageId)) {
-        threadId = card->sessionId;
-        if (card->payload) {
-            if (const auto payload = decodeProposal<BrowserHandoffProposalPayload>(*card->payload))
-                site = payload->site;
-        }
-    }
+    if (const auto payload = self->loadedPayload<BrowserHandoffProposalPayload>(messageId))
+        site = payload->site;
     const ProposalStatus status = co_await self->applyProposal<BrowserHandoffProposalPayload>(
         messageId, ProposalApproval::user, decodeProposal<BrowserHandoffProposalPayload>,
         self->pluginStep<BrowserHandoffProposalPayload>(QStringLiteral("browser_handoff")));
@@ -47,10 +42,7 @@ QCoro::Task<ProposalStatus> ChatViewModel::finishHandoff(QPointer<ChatViewModel>
 
 void ChatViewModel::markBrowserHandoffEnded(const QString &messageId)
 {
-    const ChatMessage *card = findMessage(messageId);
-    if (!card || !card->payload)
-        return;
-    std::optional<BrowserHandoffProposalPayload> payload = decodeProposal<BrowserHandoffProposalPayload>(*card->payload);
+    std::optional<BrowserHandoffProposalPayload> payload = loadedPayload<BrowserHandoffProposalPayload>(messageId);
     if (!payload || payload->status != ProposalStatus::pending)
         return;
     payload->status = ProposalStatus::failed;

@@ -100,10 +100,7 @@ ChatViewModel::InsertedIds ChatViewModel::insertProposalMessage(const QString &t
     // new card shows, so no reader sees both pending.
     if (const auto *cron = std::get_if<CronProposalPayload>(&payload)) {
         for (const QString &id : CronProposalSupersede::supersededIds(m_messages, used, *cron)) {
-            const ChatMessage *earlier = findMessage(id);
-            std::optional<CronProposalPayload> card
-                = earlier && earlier->payload ? ProposalPayloadKinds::decodeAs<CronProposalPayload>(*earlier->payload)
-                                              : std::nullopt;
+            std::optional<CronProposalPayload> card = loadedPayload<CronProposalPayload>(id);
             if (!card)
                 continue;
             card->status = ProposalStatus::rejected;
@@ -220,37 +217,15 @@ ChatViewModel::InsertedIds ChatViewModel::insertPersonalTask(const QString &thre
 
 std::pair<QString, QString> ChatViewModel::insertCard(const QString &threadId, const ChatPayload &payload)
 {
-    return std::visit(
-        Overloaded{
-            [&](const CalendarProposalPayload &p) { return insertCalendarProposal(threadId, p); },
-            [&](const CronProposalPayload &p) { return insertCronProposal(threadId, p); },
-            [&](const CalendarEventsViewPayload &p) { return insertCalendarEventsView(threadId, p); },
-            [&](const ReminderProposalPayload &p) { return insertReminderProposal(threadId, p); },
-            [&](const EmailProposalPayload &p) { return insertEmailProposal(threadId, p); },
-            [&](const SlackProposalPayload &p) { return insertSlackProposal(threadId, p); },
-            [&](const ReplyTargetPickerPayload &p) { return insertReplyTargetPicker(threadId, p); },
-            [&](const DriveProposalPayload &p) { return insertDriveProposal(threadId, p); },
-            [&](const GmailModifyProposalPayload &p) { return insertGmailModifyProposal(threadId, p); },
-            [&](const LinearIssueProposalPayload &p) { return insertLinearIssueProposal(threadId, p); },
-            [&](const BrowserHandoffProposalPayload &p) { return insertBrowserHandoffProposal(threadId, p); },
-            [&](const BrowserApprovalProposalPayload &p) { return insertBrowserApprovalProposal(threadId, p); },
-            [&](const VaultRequestProposalPayload &p) { return insertVaultRequestProposal(threadId, p); },
-            [&](const ConnectIntegrationPayload &p) { return insertConnectIntegrationProposal(threadId, p); },
-            [&](const IntegrationWritePayload &p) { return insertIntegrationWriteProposal(threadId, p); },
-            [&](const ApprovalRequestPayload &p) { return insertApprovalRequestProposal(threadId, p); },
-            [&](const PersonalTaskPayload &p) { return insertPersonalTask(threadId, p.ask, p.dueAt); },
-            // Kinds without an insert of their own (the save-skill offer among them) take the same road.
-            [&](const auto &) { return insertProposalMessage(threadId, payload); },
-        },
-        payload);
+    // Every typed insert forwards to the one insert; a task card starts open, from its ask and due time.
+    if (const auto *task = std::get_if<PersonalTaskPayload>(&payload))
+        return insertPersonalTask(threadId, task->ask, task->dueAt);
+    return insertProposalMessage(threadId, payload);
 }
 
 bool ChatViewModel::isSupersededCronCard(const QString &messageId) const
 {
-    const ChatMessage *message = findMessage(messageId);
-    if (!message || !message->payload)
-        return false;
-    const auto card = ProposalPayloadKinds::decodeAs<CronProposalPayload>(*message->payload);
+    const auto card = loadedPayload<CronProposalPayload>(messageId);
     return card && CronProposalSupersede::isSuperseded(*card);
 }
 

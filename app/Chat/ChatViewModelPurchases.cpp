@@ -20,18 +20,14 @@ QCoro::Task<ProposalStatus> ChatViewModel::finishPurchaseApproval(QPointer<ChatV
 {
     if (!self)
         co_return ProposalStatus::failed;
-    std::optional<QString> threadId;
-    if (const ChatMessage *card = self->findMessage(messageId))
-        threadId = card->sessionId;
+    const std::optional<QString> threadId = self->threadOf(messageId);
     const ProposalStatus status = co_await self->applyProposal<BrowserApprovalProposalPayload>(
         messageId, approval, decodeProposal<BrowserApprovalProposalPayload>,
         self->pluginStep<BrowserApprovalProposalPayload>(QStringLiteral("browser_approval")));
     if (!self || status != ProposalStatus::applied)
         co_return status;
     // The stored result: a token resumes the assistant; a purchase waiting for its admin is redeemed later.
-    const ChatMessage *card = self->findMessage(messageId);
-    const auto payload = card && card->payload ? decodeProposal<BrowserApprovalProposalPayload>(*card->payload)
-                                               : std::nullopt;
+    const auto payload = self->loadedPayload<BrowserApprovalProposalPayload>(messageId);
     if (payload && payload->approvalToken && !payload->approvalToken->isEmpty())
         self->resumeInThread(threadId, PurchasePlan::approvedMessage(payload->label, *payload->approvalToken));
     co_return status;
@@ -47,9 +43,8 @@ QCoro::Task<std::optional<PurchaseRedeem::Result>> ChatViewModel::redeem(QPointe
 {
     if (!self || self->m_redeemsInFlight.contains(messageId))
         co_return std::nullopt;
-    const ChatMessage *card = self->findMessage(messageId);
     std::optional<BrowserApprovalProposalPayload> payload
-        = card && card->payload ? decodeProposal<BrowserApprovalProposalPayload>(*card->payload) : std::nullopt;
+        = self->loadedPayload<BrowserApprovalProposalPayload>(messageId);
     if (!payload || !PurchaseRedeem::shouldCheck(*payload, Clock::shared().now()))
         co_return std::nullopt;
 
@@ -61,12 +56,10 @@ QCoro::Task<std::optional<PurchaseRedeem::Result>> ChatViewModel::redeem(QPointe
     self->m_redeemsInFlight.remove(messageId);
 
     // Applied only while the stored card still waits: a card rejected meanwhile keeps its rejection.
-    const ChatMessage *now = self->findMessage(messageId);
-    const auto stored = now && now->payload ? decodeProposal<BrowserApprovalProposalPayload>(*now->payload)
-                                            : std::nullopt;
+    const auto stored = self->loadedPayload<BrowserApprovalProposalPayload>(messageId);
     if (!stored || !PurchaseRedeem::isWaiting(*stored))
         co_return result;
-    const QString threadId = now->sessionId;
+    const std::optional<QString> threadId = self->threadOf(messageId);
     PurchaseRedeem::apply(result, *payload, Clock::shared().now());
     self->persistPayload(messageId, *payload);
 
