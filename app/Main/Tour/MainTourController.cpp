@@ -1,6 +1,5 @@
 #include "app/Main/Tour/MainTourController.h"
 
-#include "core/Services/Async/Clock.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
 
@@ -106,15 +105,6 @@ void MainTourController::setRun(std::optional<TourRun> run)
 {
     m_run = std::move(run);
     Q_EMIT runChanged();
-}
-
-QCoro::Task<void> autoStartMainTour(QPointer<MainTourController> controller, std::function<bool()> onboardingComplete,
-                                    std::function<bool()> blocked, std::function<std::optional<QString>()> accountId)
-{
-    co_await Clock::shared().sleep(std::chrono::milliseconds(700));
-    if (!controller)
-        co_return;
-    controller->maybeAutoStart(onboardingComplete(), blocked(), accountId());
 }
 
 } // namespace quillstead

@@ -3,9 +3,7 @@
 #include "app/Main/Tour/TourModel.h"
 #include "core/Services/Diagnostics/Analytics.h"
 
-#include <QCoro/QCoroTask>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -64,10 +62,5 @@ private:
     std::optional<QString> m_runAccountId;
     const int m_stepCount;
 };
-
-// The main window's automatic start: waits 0.7 s on the shared clock, then asks the controller,
-// reading the three conditions when the pause is over. Nothing happens when the controller is gone.
-QCoro::Task<void> autoStartMainTour(QPointer<MainTourController> controller, std::function<bool()> onboardingComplete,
-                                    std::function<bool()> blocked, std::function<std::optional<QString>()> accountId);
 
 } // namespace quillstead

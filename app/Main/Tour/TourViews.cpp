@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/BrandGlyphs.h"
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Thread/CardFrame.h"
 #include "core/Chat/Markdown/MarkdownInline.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
@@ -96,11 +97,9 @@ TourCallout::TourCallout(Content content, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 13, 16, 13);
     column->setSpacing(7);
-    if (content.progress) {
-        QFont font = AppFont::geistMono(10);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
-        column->addWidget(textLabel(*content.progress, font, AppColor::accentInk(), QStringLiteral("tourProgress")));
-    }
+    if (content.progress)
+        column->addWidget(textLabel(*content.progress, trackedMono(10, 1.1), AppColor::accentInk(),
+                                    QStringLiteral("tourProgress")));
     QLabel *title = textLabel(content.title, AppFont::geist(14.5, QFont::DemiBold), AppColor::fg(),
                               QStringLiteral("tourTitle"));
     title->setWordWrap(true);

@@ -1,6 +1,5 @@
 #include "app/Main/Tour/MainTourController.h"
 
-#include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
 
 #include <gtest/gtest.h>
@@ -188,22 +187,6 @@ TEST_F(MainTourControllerTest, OnBeginRunsBeforeTheRunAppearsOncePerStart)
     controller.skip();
     controller.replay(QStringLiteral("a"));
     EXPECT_EQ(runPresentAtBegin, (std::vector<bool>{false, false}));
-}
-
-TEST_F(MainTourControllerTest, TheAutomaticStartWaitsForThePauseOnTheClock)
-{
-    test::ManualClock clock;
-    SharedInstance<Clock>::ScopedOverride installed(&clock);
-    bool onboardingComplete = false;
-    QCoro::Task<void> task = autoStartMainTour(
-        &controller, [&] { return onboardingComplete; }, [] { return false; },
-        [] { return std::optional<QString>(QStringLiteral("a")); });
-    onboardingComplete = true; // read when the pause ends, not when it starts
-    clock.advance(std::chrono::milliseconds(699));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(controller.run());
-    clock.advance(std::chrono::milliseconds(1));
-    EXPECT_TRUE(test::processEventsUntil([&] { return controller.isRunning(); }));
 }
 
 } // namespace
