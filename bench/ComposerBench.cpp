@@ -56,6 +56,21 @@ void typeIntoPrefilled(benchmark::State &state, QWidget *target, Reset reset)
     }
 }
 
+// Keystrokes into `edit` shown at the composer's text width, filled with the start text by `fill`.
+template<typename Fill>
+void typeIntoTextWidthEdit(benchmark::State &state, QPlainTextEdit &edit, Fill fill)
+{
+    edit.resize(640 - 2 * 22 - 2 * 14 - 2 * 30 - 6 - 2 * 10, 140);
+    edit.show();
+    auto reset = [&] {
+        fill(startText());
+        edit.moveCursor(QTextCursor::End);
+        QCoreApplication::processEvents();
+    };
+    reset();
+    typeIntoPrefilled(state, &edit, reset);
+}
+
 // One keystroke into a composer holding 2,000 characters: the edit, the binding to the composer
 // state, the placeholder and send-button refresh, and the height measurement with its report.
 void BM_ComposerKeystroke(benchmark::State &state)
@@ -84,15 +99,7 @@ void bareKeystroke(benchmark::State &state, const std::optional<QFont> &font)
     QPlainTextEdit edit;
     if (font)
         edit.setFont(*font);
-    edit.resize(640 - 2 * 22 - 2 * 14 - 2 * 30 - 6 - 2 * 10, 140);
-    edit.show();
-    auto reset = [&] {
-        edit.setPlainText(startText());
-        edit.moveCursor(QTextCursor::End);
-        QCoreApplication::processEvents();
-    };
-    reset();
-    typeIntoPrefilled(state, &edit, reset);
+    typeIntoTextWidthEdit(state, edit, [&](const QString &text) { edit.setPlainText(text); });
 }
 
 // The floor: the same keystroke into a bare plain-text edit in the default font.
@@ -114,15 +121,7 @@ void BM_ComposerTextViewKeystroke(benchmark::State &state)
 {
     AppFont::registerFonts();
     ComposerTextView edit;
-    edit.resize(640 - 2 * 22 - 2 * 14 - 2 * 30 - 6 - 2 * 10, 140);
-    edit.show();
-    auto reset = [&] {
-        edit.setText(startText());
-        edit.moveCursor(QTextCursor::End);
-        QCoreApplication::processEvents();
-    };
-    reset();
-    typeIntoPrefilled(state, &edit, reset);
+    typeIntoTextWidthEdit(state, edit, [&](const QString &text) { edit.setText(text); });
 }
 BENCHMARK(BM_ComposerTextViewKeystroke);
 
