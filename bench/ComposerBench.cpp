@@ -32,13 +32,6 @@ const QString &startText()
     return text;
 }
 
-// The application's faces, as the app registers them at start-up (before any font is asked for).
-void useApplicationFonts()
-{
-    static const int registered = AppFont::registerFonts();
-    Q_UNUSED(registered);
-}
-
 void typeOne(QWidget *target)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
@@ -63,11 +56,26 @@ void typeIntoPrefilled(benchmark::State &state, QWidget *target, Reset reset)
     }
 }
 
+// Keystrokes into `edit` shown at the composer's text width, filled with the start text by `fill`.
+template<typename Fill>
+void typeIntoTextWidthEdit(benchmark::State &state, QPlainTextEdit &edit, Fill fill)
+{
+    edit.resize(640 - 2 * 22 - 2 * 14 - 2 * 30 - 6 - 2 * 10, 140);
+    edit.show();
+    auto reset = [&] {
+        fill(startText());
+        edit.moveCursor(QTextCursor::End);
+        QCoreApplication::processEvents();
+    };
+    reset();
+    typeIntoPrefilled(state, &edit, reset);
+}
+
 // One keystroke into a composer holding 2,000 characters: the edit, the binding to the composer
 // state, the placeholder and send-button refresh, and the height measurement with its report.
 void BM_ComposerKeystroke(benchmark::State &state)
 {
-    useApplicationFonts();
+    AppFont::registerFonts(); // the application's faces, registered once, as at start-up
     ComposerState composer;
     ComposerView view;
     QObject::connect(&view, &ComposerView::textEdited, &composer, &ComposerState::setText);
@@ -87,19 +95,11 @@ BENCHMARK(BM_ComposerKeystroke);
 // A keystroke into a bare plain-text edit of the composer's text width.
 void bareKeystroke(benchmark::State &state, const std::optional<QFont> &font)
 {
-    useApplicationFonts();
+    AppFont::registerFonts();
     QPlainTextEdit edit;
     if (font)
         edit.setFont(*font);
-    edit.resize(640 - 2 * 22 - 2 * 14 - 2 * 30 - 6 - 2 * 10, 140);
-    edit.show();
-    auto reset = [&] {
-        edit.setPlainText(startText());
-        edit.moveCursor(QTextCursor::End);
-        QCoreApplication::processEvents();
-    };
-    reset();
-    typeIntoPrefilled(state, &edit, reset);
+    typeIntoTextWidthEdit(state, edit, [&](const QString &text) { edit.setPlainText(text); });
 }
 
 // The floor: the same keystroke into a bare plain-text edit in the default font.
@@ -119,17 +119,9 @@ BENCHMARK(BM_BarePlainTextKeystrokeComposerFont);
 // The text view alone, without the composer around it or the binding.
 void BM_ComposerTextViewKeystroke(benchmark::State &state)
 {
-    useApplicationFonts();
+    AppFont::registerFonts();
     ComposerTextView edit;
-    edit.resize(640 - 2 * 22 - 2 * 14 - 2 * 30 - 6 - 2 * 10, 140);
-    edit.show();
-    auto reset = [&] {
-        edit.setText(startText());
-        edit.moveCursor(QTextCursor::End);
-        QCoreApplication::processEvents();
-    };
-    reset();
-    typeIntoPrefilled(state, &edit, reset);
+    typeIntoTextWidthEdit(state, edit, [&](const QString &text) { edit.setText(text); });
 }
 BENCHMARK(BM_ComposerTextViewKeystroke);
 

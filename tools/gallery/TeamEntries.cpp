@@ -66,6 +66,14 @@ ReferralStatus referral()
     return status;
 }
 
+ReferralPanelState referralState(ReferralStatus status)
+{
+    ReferralPanelState state;
+    state.loading = false;
+    state.referral = std::move(status);
+    return state;
+}
+
 std::unique_ptr<QWidget> referralPanel(ReferralPanelState state)
 {
     return framed(new ReferralPanelView(std::move(state)));
@@ -130,26 +138,19 @@ void registerTeamViews(GalleryRegistry &registry)
 
     registry.add(QStringLiteral("referral-panel"), QStringLiteral("loading"), 416, [] { return referralPanel({}); });
     registry.add(QStringLiteral("referral-panel"), QStringLiteral("loaded"), 416, [] {
-        ReferralPanelState state;
-        state.loading = false;
-        state.referral = referral();
-        return referralPanel(state);
+        return referralPanel(referralState(referral()));
     });
     registry.add(QStringLiteral("referral-panel"), QStringLiteral("sent-and-copied"), 416, [] {
-        ReferralPanelState state;
-        state.loading = false;
-        state.referral = referral();
+        ReferralPanelState state = referralState(referral());
         state.copied = true;
         state.inviteResult = ReferralPanelCopy::inviteSent(QStringLiteral("sam@example.com"));
         return referralPanel(state);
     });
     registry.add(QStringLiteral("referral-panel"), QStringLiteral("sending"), 416, [] {
-        ReferralPanelState state;
-        state.loading = false;
         ReferralStatus fresh = referral();
         fresh.converted = 0;
         fresh.referees.reset();
-        state.referral = fresh;
+        ReferralPanelState state = referralState(fresh);
         state.inviteEmail = QStringLiteral("sam@example.com");
         state.sending = true;
         return referralPanel(state);
@@ -168,10 +169,7 @@ void registerTeamViews(GalleryRegistry &registry)
     });
     registry.add(QStringLiteral("invite-sheet"), QStringLiteral("friend"), InviteSheet::sheetWidth, [] {
         auto sheet = std::make_unique<InviteSheet>(InviteKind::friend_);
-        ReferralPanelState state;
-        state.loading = false;
-        state.referral = referral();
-        sheet->referralPanel()->setState(state);
+        sheet->referralPanel()->setState(referralState(referral()));
         return std::unique_ptr<QWidget>(sheet.release());
     });
 

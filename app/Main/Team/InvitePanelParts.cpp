@@ -1,10 +1,13 @@
 #include "app/Main/Team/InvitePanelParts.h"
 
 #include "app/Main/Team/InvitePill.h"
+#include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
 
 #include <QLineEdit>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace quillstead {
 
@@ -86,6 +89,46 @@ QLineEdit *emailField(const QString &objectName, QWidget *parent)
     field->setFont(AppFont::geist(12));
     field->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     return field;
+}
+
+QVBoxLayout *renewContent(QWidget &panel, QVBoxLayout &column, QWidget *&content, std::initializer_list<QWidget *> kept,
+                          int spacing)
+{
+    for (QWidget *row : kept) {
+        row->hide();
+        row->setParent(&panel);
+    }
+    if (content) {
+        column.removeWidget(content);
+        content->hide();
+        content->deleteLater();
+    }
+    content = new QWidget(&panel);
+    auto *items = new QVBoxLayout(content);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(spacing);
+    column.addWidget(content);
+    return items;
+}
+
+void placeKept(QVBoxLayout &items, QWidget &row)
+{
+    row.setParent(items.parentWidget());
+    items.addWidget(&row);
+    row.show();
+}
+
+QWidget *loadingIndicator(const QString &objectName, QWidget *parent)
+{
+    auto *progress = new ActivitySpinner(16, parent);
+    progress->setObjectName(objectName);
+    progress->setAccessibleName(QStringLiteral("Loading"));
+    return progress;
+}
+
+QLabel *errorLine(const QString &text, const QString &objectName, QWidget *parent)
+{
+    return textLabel(text, AppFont::geist(12), AppColor::dangerFg(), objectName, parent);
 }
 
 void refreshSendRow(QLineEdit &field, InvitePill &pill, const QString &email, bool busy, const QString &idleTitle)

@@ -7,7 +7,10 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <initializer_list>
+
 class QLineEdit;
+class QVBoxLayout;
 
 namespace quillstead {
 class InvitePill;
@@ -56,6 +59,19 @@ inline bool canSendTo(const QString &email)
 {
     return email.contains(QLatin1Char('@'));
 }
+
+// A panel's column holds one content widget, made afresh from each state; the rows with controls
+// outlive it so that typing keeps its field. This starts the next content: each of `kept` goes back
+// to `panel`, hidden; the old content leaves `column` and is deleted later (a button of it may be
+// inside its own click); the new one, its items `spacing` apart, takes its place. Returns its layout.
+QVBoxLayout *renewContent(QWidget &panel, QVBoxLayout &column, QWidget *&content, std::initializer_list<QWidget *> kept,
+                          int spacing);
+// Puts a kept row among the content's items and shows it.
+void placeKept(QVBoxLayout &items, QWidget &row);
+// The busy indicator of a panel that is loading.
+QWidget *loadingIndicator(const QString &objectName, QWidget *parent);
+// A failure line of a panel.
+QLabel *errorLine(const QString &text, const QString &objectName, QWidget *parent);
 
 // The e-mail row of either panel: the field shows `email` unless it holds it already; the pill reads
 // "Sending…" and is disabled while `busy`, and is enabled only for an address with an "@".

@@ -19,6 +19,11 @@ InviteKind inviteKindFrom(const std::optional<QString> &backendKind)
     return backendKind && backendKind->toLower() == QLatin1String("team") ? InviteKind::team : InviteKind::friend_;
 }
 
+QString InviteSheet::title(InviteKind kind)
+{
+    return kind == InviteKind::team ? QStringLiteral("Invite your team") : QStringLiteral("Invite a friend");
+}
+
 InviteSheet::InviteSheet(InviteKind kind, QWidget *parent)
     : QWidget(parent)
     , m_kind(kind)
@@ -30,8 +35,8 @@ InviteSheet::InviteSheet(InviteKind kind, QWidget *parent)
     stack->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(textLabel(kind == InviteKind::team ? QStringLiteral("Invite your team") : QStringLiteral("Invite a friend"),
-                                AppFont::geist(16, QFont::DemiBold), AppColor::fg(), QStringLiteral("inviteSheetTitle"), this));
+    header->addWidget(
+        textLabel(title(kind), AppFont::geist(16, QFont::DemiBold), AppColor::fg(), QStringLiteral("inviteSheetTitle"), this));
     header->addStretch();
     auto *close = new GlyphButton({QStringLiteral("xmark"), 12, AppColor::muted()}, 18, this);
     close->setObjectName(QStringLiteral("inviteSheetClose"));
@@ -69,7 +74,7 @@ QDialog *presentInviteSheet(QWidget *window, TeamClient &client, InviteKind kind
     dialog->setObjectName(QStringLiteral("inviteSheetDialog"));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAccessibleName(kind == InviteKind::team ? QStringLiteral("Invite your team") : QStringLiteral("Invite a friend"));
+    dialog->setAccessibleName(InviteSheet::title(kind));
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -29,6 +29,9 @@ class InviteSheet : public QWidget
 public:
     explicit InviteSheet(InviteKind kind, QWidget *parent = nullptr);
 
+    // "Invite your team" or "Invite a friend": the sheet's heading and its dialog's name.
+    static QString title(InviteKind kind);
+
     InviteKind kind() const { return m_kind; }
     // Exactly one of the two is made.
     TeamPanelView *teamPanel() const { return m_teamPanel; }

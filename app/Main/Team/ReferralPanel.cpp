@@ -6,7 +6,6 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
@@ -118,38 +117,17 @@ void ReferralPanelView::refreshRows()
 void ReferralPanelView::rebuild()
 {
     const bool typing = m_email->hasFocus();
-    for (QWidget *kept : {m_emailRow, m_linkRow}) {
-        kept->hide();
-        kept->setParent(this);
-    }
-    if (m_content) {
-        // Later: a button of the old items may be inside its own click.
-        m_column->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    auto *items = new QVBoxLayout(m_content);
-    items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(12);
-    m_column->addWidget(m_content);
+    QVBoxLayout *items = InvitePanelParts::renewContent(*this, *m_column, m_content, {m_emailRow, m_linkRow}, 12);
 
     if (m_state.loading) {
-        auto *progress = new ActivitySpinner(16, m_content);
-        progress->setObjectName(QStringLiteral("referralProgress"));
-        progress->setAccessibleName(QStringLiteral("Loading"));
-        items->addWidget(progress, 0, Qt::AlignLeft);
+        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("referralProgress"), m_content), 0, Qt::AlignLeft);
     } else if (m_state.referral) {
         const ReferralStatus &referral = *m_state.referral;
-        m_emailRow->setParent(m_content);
-        items->addWidget(m_emailRow);
-        m_emailRow->show();
+        InvitePanelParts::placeKept(*items, *m_emailRow);
         if (m_state.inviteResult)
             items->addWidget(textLabel(*m_state.inviteResult, AppFont::geist(11), AppColor::muted(),
                                        QStringLiteral("referralInviteResult"), m_content));
-        m_linkRow->setParent(m_content);
-        items->addWidget(m_linkRow);
-        m_linkRow->show();
+        InvitePanelParts::placeKept(*items, *m_linkRow);
         const int pending = referral.pendingInvitees();
         if (referral.converted > 0 || pending > 0)
             items->addWidget(textLabel(ReferralPanelCopy::summary(referral.converted, pending), AppFont::geist(11),
@@ -174,7 +152,7 @@ void ReferralPanelView::rebuild()
             }
         }
     } else if (m_state.error) {
-        items->addWidget(textLabel(*m_state.error, AppFont::geist(12), AppColor::dangerFg(), QStringLiteral("referralError"), m_content));
+        items->addWidget(InvitePanelParts::errorLine(*m_state.error, QStringLiteral("referralError"), m_content));
     }
     refreshRows();
     if (typing && m_emailRow->isVisibleTo(this))

@@ -7,7 +7,6 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
@@ -143,35 +142,19 @@ void TeamPanelView::add(QWidget *item)
 void TeamPanelView::rebuild()
 {
     const bool typing = m_email->hasFocus();
-    // The invite box is kept: only the items around it are made again.
-    m_inviteBox->hide();
-    m_inviteBox->setParent(this);
-    if (m_content) {
-        // Later: a button of the old items may be inside its own click.
-        m_column->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    auto *items = new QVBoxLayout(m_content);
-    items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(14);
-    m_column->addWidget(m_content);
+    QVBoxLayout *items = InvitePanelParts::renewContent(*this, *m_column, m_content, {m_inviteBox}, 14);
 
     if (m_state.loading) {
-        auto *progress = new ActivitySpinner(16, m_content);
-        progress->setObjectName(QStringLiteral("teamProgress"));
-        progress->setAccessibleName(QStringLiteral("Loading"));
-        items->addWidget(progress, 0, Qt::AlignLeft);
+        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("teamProgress"), m_content), 0, Qt::AlignLeft);
     } else if (m_state.team) {
         if (m_state.team->org)
             addMemberView(*m_state.team);
         else
             addTeamlessView(*m_state.team);
         if (m_state.error && m_state.errorBesideTeam)
-            add(textLabel(*m_state.error, AppFont::geist(12), AppColor::dangerFg(), QStringLiteral("teamError"), m_content));
+            add(InvitePanelParts::errorLine(*m_state.error, QStringLiteral("teamError"), m_content));
     } else if (m_state.error) {
-        add(textLabel(*m_state.error, AppFont::geist(12), AppColor::dangerFg(), QStringLiteral("teamError"), m_content));
+        add(InvitePanelParts::errorLine(*m_state.error, QStringLiteral("teamError"), m_content));
     }
     refreshInviteBox();
     if (typing && m_inviteBox->isVisibleTo(this))
@@ -182,9 +165,7 @@ void TeamPanelView::rebuild()
 void TeamPanelView::addInviteBox(const QString &heading)
 {
     m_inviteHeading->setText(heading);
-    m_inviteBox->setParent(m_content);
-    add(m_inviteBox);
-    m_inviteBox->show();
+    InvitePanelParts::placeKept(*static_cast<QVBoxLayout *>(m_content->layout()), *m_inviteBox);
 }
 
 void TeamPanelView::addMemberView(const TeamView &team)

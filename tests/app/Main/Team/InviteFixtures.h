@@ -100,14 +100,26 @@ inline QStringList itemNames(const QWidget &panel)
     return names;
 }
 
+// The children of that type and name that the panel shows (a rebuilt panel still holds hidden ones
+// until they are deleted).
+template<typename T>
+QList<T *> shownChildren(const QWidget &panel, const QString &objectName)
+{
+    QList<T *> found;
+    for (T *child : panel.findChildren<T *>(objectName)) {
+        if (child->isVisibleTo(&panel))
+            found << child;
+    }
+    return found;
+}
+
 // The text of the one shown label of that name, or none.
 inline std::optional<QString> shownText(const QWidget &panel, const QString &objectName)
 {
-    for (const QLabel *label : panel.findChildren<QLabel *>(objectName)) {
-        if (label->isVisibleTo(&panel))
-            return label->text();
-    }
-    return std::nullopt;
+    const QList<QLabel *> labels = shownChildren<QLabel>(panel, objectName);
+    if (labels.isEmpty())
+        return std::nullopt;
+    return labels.first()->text();
 }
 
 // Types into an e-mail field from empty, as the user would.

@@ -36,15 +36,7 @@ protected:
         QTest::mouseClick(view.sendButton(), Qt::LeftButton);
         ASSERT_TRUE(settles([this] { return !view.state().sending; }));
     }
-    QList<QLabel *> shownLabels(const QString &objectName)
-    {
-        QList<QLabel *> found;
-        for (QLabel *label : view.findChildren<QLabel *>(objectName)) {
-            if (label->isVisibleTo(&view))
-                found << label;
-        }
-        return found;
-    }
+    QList<QLabel *> shownLabels(const QString &objectName) { return test::shownChildren<QLabel>(view, objectName); }
 
     test::InviteBackend stand;
     ReferralPanelView view;

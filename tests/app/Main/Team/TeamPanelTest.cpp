@@ -40,11 +40,7 @@ protected:
     template<typename T = QAbstractButton>
     T *shown(const QString &objectName, int index = 0)
     {
-        QList<T *> found;
-        for (T *child : view.findChildren<T *>(objectName)) {
-            if (child->isVisibleTo(&view))
-                found << child;
-        }
+        const QList<T *> found = test::shownChildren<T>(view, objectName);
         return index < found.size() ? found[index] : nullptr;
     }
 
