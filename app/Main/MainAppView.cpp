@@ -231,9 +231,10 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
     connect(&coordinator.chat(), &ChatViewModel::showNewProjectSheetChanged, this, &MainAppView::updateNewProjectSheet);
     connect(&coordinator, &AppCoordinator::integrationsSheetRequestChanged, this,
             &MainAppView::updateIntegrationsSheet);
+    // The permissions service refreshes itself on activation; a second probe here would block twice.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
-            applicationBecameActive();
+            refreshBadgeSources(true);
     });
     refreshAccessibility();
     updateNewProjectSheet();
@@ -301,12 +302,6 @@ void MainAppView::refreshBadgeSources(bool reactivation)
         m_slots.refreshScheduled();
         m_slots.refreshExternalTasks();
     }
-}
-
-void MainAppView::applicationBecameActive()
-{
-    refreshBadgeSources(true);
-    m_coordinator.permissions().refresh();
 }
 
 void MainAppView::refreshAccessibility()
