@@ -370,11 +370,9 @@ void MainAppView::resizeEvent(QResizeEvent *event)
 
 void MainAppView::placeOverlays()
 {
-    const QSize notice = m_legalNotice->sizeHint();
+    const int noticeHeight = m_legalNotice->heightForWidth(LegalNoticeBanner::cardWidth);
     m_legalNotice->setGeometry(width() - 16 - LegalNoticeBanner::cardWidth, 72, LegalNoticeBanner::cardWidth,
-                               m_legalNotice->heightForWidth(LegalNoticeBanner::cardWidth) > 0
-                                   ? m_legalNotice->heightForWidth(LegalNoticeBanner::cardWidth)
-                                   : notice.height());
+                               noticeHeight > 0 ? noticeHeight : m_legalNotice->sizeHint().height());
     m_legalNotice->raise();
     if (m_newProject) {
         m_newProject->setGeometry(rect());
