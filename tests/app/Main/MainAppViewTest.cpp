@@ -256,6 +256,9 @@ TEST(MainAppView, AnActivationProbesThePermissionsOnce)
     RootRun run;
     ASSERT_TRUE(run.coordinator);
     auto view = run.show();
+    // Showing the first window may make the application active for real: that refresh runs first.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QCoreApplication::processEvents();
     const auto refreshes
         = [](const LogCapture &log) { return log.messages().filter(QStringLiteral("accessibility refresh")).size(); };
     LogCapture log("com.quillstead.perms");
