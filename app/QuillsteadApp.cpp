@@ -90,13 +90,13 @@ int runQuillstead(int argc, char **argv)
     qCInfo(Log::app, "start-up: coordinator");
     AppCoordinator::Dependencies dependencies;
     dependencies.updates = &updates;
-    const CoordinatorServices nulls = CoordinatorServices().withNullsForMissing();
-    dependencies.services.views = std::make_shared<MainContentViews>(nulls.views, mainWindowAreas());
+    dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas());
     MenuBarController::Callbacks menuBar;
     menuBar.checkForUpdates = [&updates] {
         UpdateCheckDialog::run(updates.controller(), [&updates] { updates.checkForUpdates(); }, nullptr);
     };
-    dependencies.services.setup = std::make_shared<MainSetupServices>(nulls.setup, Defaults::shared(), menuBar);
+    dependencies.services.setup = std::make_shared<MainSetupServices>(CoordinatorServices().withNullsForMissing().setup,
+                                                                      Defaults::shared(), menuBar);
     AppCoordinator coordinator(signIn->auth(), std::move(dependencies));
 
     MainWindow window;

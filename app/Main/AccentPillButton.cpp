@@ -40,11 +40,15 @@ void AccentPillButton::setLeadingSymbol(const QString &symbol, qreal size)
     update();
 }
 
+int AccentPillButton::symbolWidth() const
+{
+    return m_symbol.isEmpty() ? 0 : qCeil(m_symbolSize) + symbolSpacing;
+}
+
 QSize AccentPillButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int symbolWidth = m_symbol.isEmpty() ? 0 : qCeil(m_symbolSize) + symbolSpacing;
-    return QSize(symbolWidth + metrics.horizontalAdvance(text()), metrics.height()).grownBy(m_padding);
+    return QSize(symbolWidth() + metrics.horizontalAdvance(text()), metrics.height()).grownBy(m_padding);
 }
 
 void AccentPillButton::paintEvent(QPaintEvent *)
@@ -56,14 +60,13 @@ void AccentPillButton::paintEvent(QPaintEvent *)
     painter.setBrush(AppColor::accent());
     const qreal radius = m_radius.value_or(height() / 2.0);
     painter.drawRoundedRect(rect(), radius, radius);
-    const QFontMetrics metrics(font());
-    const int symbolWidth = m_symbol.isEmpty() ? 0 : qCeil(m_symbolSize) + symbolSpacing;
-    const int contentWidth = symbolWidth + metrics.horizontalAdvance(text());
+    const int symbol = symbolWidth();
+    const int contentWidth = symbol + QFontMetrics(font()).horizontalAdvance(text());
     QRect content((width() - contentWidth) / 2, 0, contentWidth, height());
     if (!m_symbol.isEmpty()) {
         SymbolGlyphs::draw(painter, QRectF(content.left(), 0, m_symbolSize, height()), m_symbol, m_symbolSize,
                            Qt::white);
-        content.setLeft(content.left() + symbolWidth);
+        content.setLeft(content.left() + symbol);
     }
     painter.setPen(Qt::white);
     painter.setFont(font());

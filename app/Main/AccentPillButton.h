@@ -29,6 +29,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The symbol and the space after it; none without a symbol.
+    int symbolWidth() const;
+
     QMargins m_padding;
     std::optional<qreal> m_radius;
     QString m_symbol;

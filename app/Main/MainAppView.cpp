@@ -233,9 +233,10 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
     connect(&coordinator.chat(), &ChatViewModel::showNewProjectSheetChanged, this, &MainAppView::updateNewProjectSheet);
     connect(&coordinator, &AppCoordinator::integrationsSheetRequestChanged, this,
             &MainAppView::updateIntegrationsSheet);
+    // The permissions service refreshes itself on activation; a second probe here would block twice.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
-            applicationBecameActive();
+            refreshBadgeSources(true);
     });
     refreshAccessibility();
     updateNewProjectSheet();
@@ -304,12 +305,6 @@ void MainAppView::refreshBadgeSources(bool reactivation)
     }
 }
 
-void MainAppView::applicationBecameActive()
-{
-    refreshBadgeSources(true);
-    m_coordinator.permissions().refresh();
-}
-
 void MainAppView::refreshAccessibility()
 {
     const PermissionsService &permissions = m_coordinator.permissions();
@@ -376,11 +371,9 @@ void MainAppView::resizeEvent(QResizeEvent *event)
 
 void MainAppView::placeOverlays()
 {
-    const QSize notice = m_legalNotice->sizeHint();
+    const int noticeHeight = m_legalNotice->heightForWidth(LegalNoticeBanner::cardWidth);
     m_legalNotice->setGeometry(width() - 16 - LegalNoticeBanner::cardWidth, 72, LegalNoticeBanner::cardWidth,
-                               m_legalNotice->heightForWidth(LegalNoticeBanner::cardWidth) > 0
-                                   ? m_legalNotice->heightForWidth(LegalNoticeBanner::cardWidth)
-                                   : notice.height());
+                               noticeHeight > 0 ? noticeHeight : m_legalNotice->sizeHint().height());
     m_legalNotice->raise();
     if (m_newProject) {
         m_newProject->setGeometry(rect());

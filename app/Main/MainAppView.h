@@ -116,7 +116,6 @@ private:
     void appear();
     void maybeShowDictationEducation();
     void maybeStartMainTour();
-    void applicationBecameActive();
     void refreshAccessibility();
     void updateNewProjectSheet();
     void updateIntegrationsSheet();

@@ -5,9 +5,8 @@
 
 namespace quillstead {
 
-MainContentViews::MainContentViews(std::shared_ptr<ShellViews> others, MainWindowSlots slots)
-    : m_others(std::move(others))
-    , m_slots(std::move(slots))
+MainContentViews::MainContentViews(MainWindowSlots slots)
+    : m_slots(std::move(slots))
 {
 }
 

@@ -61,10 +61,15 @@ void activate(QWidget &window)
 
 bool raise(QWidget *window, const std::function<void()> &fallback, const char *label)
 {
-    const bool miniaturized = window && window->isMinimized();
-    for (const MainWindowOpener::RaiseStep step : MainWindowOpener::raisePlan(false, miniaturized)) {
-        if (!window)
-            continue;
+    if (!window) {
+        if (fallback) {
+            fallback();
+            return true;
+        }
+        qCCritical(Log::app, "MainWindowOpener: no %s window and no registered action", label);
+        return false;
+    }
+    for (const MainWindowOpener::RaiseStep step : MainWindowOpener::raisePlan(false, window->isMinimized())) {
         switch (step) {
         case MainWindowOpener::RaiseStep::unhideApp:
         case MainWindowOpener::RaiseStep::activateApp:
@@ -82,14 +87,7 @@ bool raise(QWidget *window, const std::function<void()> &fallback, const char *l
             break;
         }
     }
-    if (window)
-        return true;
-    if (fallback) {
-        fallback();
-        return true;
-    }
-    qCCritical(Log::app, "MainWindowOpener: no %s window and no registered action", label);
-    return false;
+    return true;
 }
 
 std::function<void()> showing(QWidget *window)

@@ -3,6 +3,7 @@
 #include "app/Main/AccentPillButton.h"
 #include "app/Main/Composer/GlyphButton.h"
 #include "app/Main/Design/BrandGlyphs.h"
+#include "core/Services/Coding/TrimmedText.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
@@ -116,10 +117,7 @@ NewProjectSheet::NewProjectSheet(QWidget *parent)
 
 std::optional<QString> NewProjectSheet::creatableName(const QString &name)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
+    return trimmedNonEmpty(name);
 }
 
 void NewProjectSheet::create()
@@ -175,8 +173,8 @@ void NewProjectSheet::showEvent(QShowEvent *event)
 void NewProjectSheet::placeCard()
 {
     const int cardWidth = std::max(0, std::min(maxCardWidth, width() - 2 * edgeMargin));
-    const int cardHeight = std::min(m_card->heightForWidth(cardWidth) > 0 ? m_card->heightForWidth(cardWidth)
-                                                                            : m_card->sizeHint().height(),
+    const int wrappedHeight = m_card->heightForWidth(cardWidth);
+    const int cardHeight = std::min(wrappedHeight > 0 ? wrappedHeight : m_card->sizeHint().height(),
                                     std::max(0, height() - 2 * edgeMargin));
     m_card->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
 }

@@ -70,8 +70,9 @@ void MenuBarController::install(AppCoordinator &coordinator, Callbacks callbacks
     m_popup->installEventFilter(this);
     connect(m_content, &MenuBarContent::commandChosen, this, &MenuBarController::perform);
     connect(m_content, &MenuBarContent::threadChosen, this, &MenuBarController::chooseThread);
+    // A pull may change many threads in a row: a hidden popup is brought up to date when it opens.
     const auto refresh = [this] {
-        if (m_content && m_coordinator)
+        if (isPopupShown())
             m_content->setState(currentState());
     };
     // The popup is the connections' context, so a reset ends them.
@@ -140,6 +141,7 @@ void MenuBarController::togglePanel(const QRect &iconGeometry)
 
 void MenuBarController::showPopup(const QRect &iconGeometry)
 {
+    m_content->setState(currentState());
     m_popup->adjustSize();
     const QPoint cursor = QCursor::pos();
     QScreen *screen = QGuiApplication::screenAt(iconGeometry.isEmpty() ? cursor : iconGeometry.center());

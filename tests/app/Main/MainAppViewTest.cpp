@@ -6,6 +6,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -248,6 +249,23 @@ TEST(MainAppView, TheAccessibilityBannerFollowsThePermissions)
     run.f.probes.accessibilityEnabled = true;
     run.coordinator->permissions().refresh();
     EXPECT_NE(view->accessibilityBanner()->face(), AccessibilityBanner::Face::warning);
+}
+
+TEST(MainAppView, AnActivationProbesThePermissionsOnce)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    auto view = run.show();
+    // Showing the first window may make the application active for real: that refresh runs first.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QCoreApplication::processEvents();
+    const auto refreshes
+        = [](const LogCapture &log) { return log.messages().filter(QStringLiteral("accessibility refresh")).size(); };
+    LogCapture log("com.quillstead.perms");
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(processEventsUntil([&] { return refreshes(log) > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshes(log), 1);
 }
 
 } // namespace
