@@ -316,14 +316,22 @@ void MainAppView::updateNewProjectSheet()
 {
     ChatViewModel &chat = m_coordinator.chat();
     if (!chat.showNewProjectSheet()) {
-        // The sheet may be the sender of the signal that lowered the flag.
-        if (m_newProject)
-            m_newProject->deleteLater();
-        m_newProject = nullptr;
+        if (!m_newProject || m_newProject->isLeaving())
+            return;
+        // Present until it has faded out. The sheet may be the sender of the signal that lowered
+        // the flag, and a fade nobody can watch ends at once.
+        m_newProject->leave([this, sheet = m_newProject.data()] {
+            if (m_newProject == sheet)
+                m_newProject = nullptr;
+            sheet->deleteLater();
+        });
         return;
     }
-    if (m_newProject)
+    if (m_newProject) {
+        // Raised again while it fades out: the same sheet turns back.
+        m_newProject->enter();
         return;
+    }
     // A fresh sheet each time, so the field starts empty and takes the focus.
     m_newProject = new NewProjectSheet(this); // parent: this
     connect(m_newProject, &NewProjectSheet::createRequested, this, [this](const QString &name) {
@@ -333,7 +341,7 @@ void MainAppView::updateNewProjectSheet()
     connect(m_newProject, &NewProjectSheet::dismissed, this,
             [this] { m_coordinator.chat().setShowNewProjectSheet(false); });
     placeOverlays();
-    m_newProject->show();
+    m_newProject->enter();
 }
 
 void MainAppView::updateIntegrationsSheet()

@@ -6,9 +6,11 @@
 #include "core/Services/Coding/TrimmedText.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
+#include "ui/OpacityFade.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QKeyEvent>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -113,6 +116,9 @@ NewProjectSheet::NewProjectSheet(QWidget *parent)
     connect(m_name, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_create->setEnabled(creatableName(text).has_value()); });
     column->addWidget(m_create);
+
+    m_fade = new OpacityFade(this, 1, fadeMs);
+    m_fade->animation()->setObjectName(QStringLiteral("newProjectSheetFade"));
 }
 
 std::optional<QString> NewProjectSheet::creatableName(const QString &name)
@@ -133,6 +139,28 @@ void NewProjectSheet::dismiss()
 {
     m_name->clear();
     Q_EMIT dismissed();
+}
+
+void NewProjectSheet::enter()
+{
+    m_leaving = false;
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (isHidden())
+        m_fade->fadeTo(0); // not shown: lands at once, so it comes in from nothing
+    else
+        m_name->setFocus(Qt::OtherFocusReason);
+    show();
+    m_fade->fadeTo(1);
+}
+
+void NewProjectSheet::leave(std::function<void()> gone)
+{
+    m_leaving = true;
+    // Clicks reach the window below and keys leave the field while it fades.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
+    m_fade->fadeTo(0, std::move(gone));
 }
 
 void NewProjectSheet::paintEvent(QPaintEvent *)

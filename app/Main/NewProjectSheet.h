@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -9,11 +10,13 @@ class QLineEdit;
 namespace quillstead {
 
 class AccentPillButton;
+class OpacityFade;
 class RoundedPanel;
 
 // The modal card, over a dimmed backdrop covering the whole window, in which the user names a new
 // project. Emits the trimmed name to create, or a dismissal; the host lowers the flag either way.
-// The onboarding tokens are not built yet, so the main window's stand in for them.
+// The onboarding tokens are not built yet, so the main window's stand in for them. It enters and
+// leaves with a 0.2 s ease-in-out fade; a sheet on its way out takes no input.
 class NewProjectSheet : public QWidget
 {
     Q_OBJECT
@@ -21,6 +24,7 @@ class NewProjectSheet : public QWidget
 public:
     static constexpr int maxCardWidth = 460;
     static constexpr int edgeMargin = 28;
+    static constexpr int fadeMs = 200;
 
     explicit NewProjectSheet(QWidget *parent = nullptr);
 
@@ -34,6 +38,13 @@ public:
     void create();
     // The backdrop, the close button and Escape.
     void dismiss();
+
+    // Shows the sheet and fades it in, from where a fade out had got to.
+    void enter();
+    // Fades the sheet out; `gone` runs once it is invisible, unless enter() turned it back first.
+    void leave(std::function<void()> gone);
+    bool isLeaving() const { return m_leaving; }
+    OpacityFade *fade() const { return m_fade; }
 
 Q_SIGNALS:
     void createRequested(const QString &name);
@@ -52,6 +63,8 @@ private:
     RoundedPanel *m_card;
     QLineEdit *m_name;
     AccentPillButton *m_create;
+    OpacityFade *m_fade; // parent: this
+    bool m_leaving = false;
 };
 
 } // namespace quillstead

@@ -4,12 +4,16 @@
 #include "app/Main/Thread/ThreadPane.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedTransitions.h"
+#include "ui/OpacityFade.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -43,6 +47,7 @@ TEST(RefreshThrottle, LetsOneRefreshThroughPerInterval)
 }
 
 // An idle, onboarded account and a root view over it, with the other areas' hooks recorded.
+// Transitions land at once unless a test plays them.
 struct RootRun
 {
     RootRun()
@@ -73,6 +78,7 @@ struct RootRun
         bool onboarded, blocked;
         std::optional<QString> account;
     };
+    ScopedTransitions still{false};
     CoordinatorFixture f;
     AppCoordinator *coordinator = nullptr;
     MainWindowSlots slots;
@@ -166,6 +172,58 @@ TEST(MainAppView, TheNewProjectSheetCreatesATrimmedProject)
     EXPECT_TRUE(view->newProjectSheet()->nameField()->text().isEmpty());
     view->newProjectSheet()->dismiss();
     EXPECT_FALSE(chat.showNewProjectSheet());
+}
+
+TEST(MainAppView, TheNewProjectSheetFadesInAndOutAndTurnsBackMidFade)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    ScopedTransitions playing(true);
+    auto view = run.show();
+    ChatViewModel &chat = run.coordinator->chat();
+    chat.setShowNewProjectSheet(true);
+    QPointer<NewProjectSheet> sheet = view->newProjectSheet();
+    ASSERT_TRUE(sheet);
+    QVariantAnimation *fade = sheet->fade()->animation();
+    EXPECT_EQ(fade->objectName(), QStringLiteral("newProjectSheetFade"));
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(sheet->fade()->opacity(), 0.0) << "comes in from nothing";
+    fade->setCurrentTime(fade->duration());
+    EXPECT_EQ(sheet->fade()->opacity(), 1.0);
+
+    // Lowered: still there until the fade ends, and clicks on its card reach the window below.
+    sheet->dismiss();
+    EXPECT_FALSE(chat.showNewProjectSheet());
+    EXPECT_EQ(view->newProjectSheet(), sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->isLeaving());
+    const QPoint onCard = sheet->card()->geometry().center();
+    QWidget *hit = view->childAt(onCard);
+    EXPECT_TRUE(hit && hit != sheet && !sheet->isAncestorOf(hit));
+    EXPECT_FALSE(sheet->isAncestorOf(QApplication::focusWidget()));
+    fade->setCurrentTime(fade->duration() / 2);
+    const qreal halfWay = sheet->fade()->opacity();
+    EXPECT_GT(halfWay, 0.0);
+    EXPECT_LT(halfWay, 1.0);
+
+    // Raised again half-way: the same sheet turns back from where it is, and takes input again.
+    chat.setShowNewProjectSheet(true);
+    EXPECT_EQ(view->newProjectSheet(), sheet);
+    EXPECT_EQ(view->findChildren<NewProjectSheet *>().size(), 1);
+    EXPECT_EQ(sheet->fade()->opacity(), halfWay);
+    EXPECT_FALSE(sheet->isLeaving());
+    EXPECT_TRUE(sheet->isAncestorOf(view->childAt(onCard)));
+    fade->setCurrentTime(fade->duration());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(sheet) << "the first fade's removal was dropped";
+    EXPECT_EQ(sheet->fade()->opacity(), 1.0);
+
+    // Lowered and left to finish: gone.
+    chat.setShowNewProjectSheet(false);
+    fade->setCurrentTime(fade->duration());
+    EXPECT_FALSE(view->newProjectSheet());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheet);
 }
 
 TEST(MainAppView, ClosingTheIntegrationsSheetRechecksWithForce)

@@ -5,11 +5,14 @@
 #include "app/Main/Tour/TourSpotlightGeometry.h"
 #include "app/Main/Tour/TourViews.h"
 
+#include "tests/support/ScopedTransitions.h"
 #include "tests/support/TempFixtures.h"
+#include "ui/OpacityFade.h"
 
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,7 @@ TEST(TourMarkdown, BoldWordsLoseTheirAsterisks)
     EXPECT_EQ(TourMarkdown::html(QStringLiteral("**unclosed <b>")), QStringLiteral("**unclosed &lt;b&gt;"));
 }
 
+// Transitions land at once here; TourOverlayMotionTest plays them.
 class TourOverlayTest : public ::testing::Test
 {
 protected:
@@ -89,6 +93,7 @@ protected:
         return names;
     }
 
+    test::ScopedTransitions still{false};
     test::ScopedTempDefaults defaults;
     MainTourController controller{&defaults.store(), {}};
     TourAnchors anchors;
@@ -179,6 +184,178 @@ TEST_F(TourOverlayTest, TheLaterOfTwoAnchorsWinsWhileItIsShown)
     EXPECT_EQ(anchors.frame(TourAnchor::navOndi, *overlay), QRectF(sidebarRow->geometry()));
     delete second;
     EXPECT_EQ(anchors.frame(TourAnchor::navOndi, *overlay), QRectF(sidebarRow->geometry()));
+}
+
+class TourOverlayMotionTest : public TourOverlayTest
+{
+protected:
+    TourOverlayMotionTest()
+    {
+        catchupRow = new QPushButton(QStringLiteral("Catch-up"), &window);
+        catchupRow->setGeometry(0, 300, 200, 32);
+        catchupRow->show();
+        anchors.mark(TourAnchor::navOndi, sidebarRow);
+        anchors.mark(TourAnchor::navCatchup, catchupRow);
+    }
+
+    QVariantAnimation *animation(const char *name) const
+    {
+        return overlay->findChild<QVariantAnimation *>(QString::fromLatin1(name));
+    }
+    // Every transition of the overlay at its end.
+    void settle()
+    {
+        for (auto *transition : overlay->findChildren<QVariantAnimation *>()) {
+            const QString name = transition->objectName();
+            if (transition->state() == QAbstractAnimation::Running
+                && (name == u"tourOverlayFade" || name == u"tourStepMotion" || name == u"tourCardFade"))
+                transition->setCurrentTime(transition->duration());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static qreal opacity(QWidget *widget)
+    {
+        const auto *fade = widget->findChild<OpacityFade *>(QString(), Qt::FindDirectChildrenOnly);
+        return fade ? fade->opacity() : 1.0;
+    }
+
+    test::ScopedTransitions playing{true};
+    QPushButton *catchupRow = nullptr;
+};
+
+TEST_F(TourOverlayMotionTest, TheOverlayFadesInWithARunAndOutWhenItEnds)
+{
+    const struct
+    {
+        const char *row;
+        std::function<void(MainTourController &)> end;
+    } rows[] = {
+        {"skipped from the welcome card", [](MainTourController &tour) { tour.skip(); }},
+        {"skipped at a spotlight",
+         [](MainTourController &tour) {
+             tour.advance();
+             tour.skip();
+         }},
+        {"finished at the last step",
+         [](MainTourController &tour) {
+             while (tour.isRunning())
+                 tour.advance();
+         }},
+    };
+    QVariantAnimation *fade = animation("tourOverlayFade");
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(fade->duration(), 200);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        controller.begin(QStringLiteral("a"));
+        EXPECT_TRUE(overlay->isVisible());
+        EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(opacity(overlay), 0.0);
+        settle();
+        EXPECT_EQ(opacity(overlay), 1.0);
+
+        row.end(controller);
+        EXPECT_FALSE(controller.run());
+        EXPECT_TRUE(overlay->isVisible()) << "fading out";
+        EXPECT_TRUE(overlay->card()) << "the last step stays drawn";
+        EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+        settle();
+        EXPECT_FALSE(overlay->isVisible());
+        EXPECT_FALSE(overlay->card());
+        EXPECT_FALSE(overlay->hole());
+    }
+}
+
+TEST_F(TourOverlayMotionTest, ARunStartedWhileTheOverlayFadesOutTurnsItBack)
+{
+    controller.begin(QStringLiteral("a"));
+    settle();
+    controller.skip();
+    QVariantAnimation *fade = animation("tourOverlayFade");
+    fade->setCurrentTime(fade->duration() / 2);
+    const qreal halfWay = opacity(overlay);
+    EXPECT_GT(halfWay, 0.0);
+    EXPECT_LT(halfWay, 1.0);
+
+    controller.begin(QStringLiteral("a"));
+    EXPECT_EQ(opacity(overlay), halfWay);
+    EXPECT_FALSE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    settle();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(opacity(overlay), 1.0);
+    EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Show me around"), QStringLiteral("Skip tour")}));
+}
+
+TEST_F(TourOverlayMotionTest, AStepChangeMovesTheSpotlightAndItsCalloutToTheNewAnchor)
+{
+    controller.begin(QStringLiteral("a"));
+    controller.advance();
+    settle();
+    const QRectF from = *overlay->hole();
+    const QRect cardFrom = overlay->card()->geometry();
+
+    controller.advance();
+    const QRectF to = TourSpotlightGeometry::hole(QRectF(catchupRow->geometry()));
+    EXPECT_EQ(overlay->hole(), to) << "where it goes is known at once";
+    EXPECT_EQ(overlay->drawnHole(), from) << "and it starts where it was";
+    EXPECT_EQ(overlay->card()->geometry().topLeft(), cardFrom.topLeft());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(overlay->findChildren<TourCallout *>().size(), 1) << "one callout, moving";
+
+    QVariantAnimation *motion = animation("tourStepMotion");
+    ASSERT_TRUE(motion);
+    EXPECT_EQ(motion->duration(), 200);
+    motion->setCurrentTime(motion->duration() / 2);
+    ASSERT_TRUE(overlay->drawnHole());
+    EXPECT_GT(overlay->drawnHole()->y(), from.y());
+    EXPECT_LT(overlay->drawnHole()->y(), to.y());
+    EXPECT_GT(overlay->card()->y(), cardFrom.y());
+
+    settle();
+    EXPECT_EQ(overlay->drawnHole(), to);
+    const QPointF centre = TourSpotlightGeometry::calloutPosition(to, window.size(), Placement::trailing, 320, 80);
+    EXPECT_NEAR(overlay->card()->geometry().center().x(), centre.x(), 1);
+    EXPECT_NEAR(overlay->card()->geometry().center().y(), centre.y(), 1);
+    EXPECT_EQ(text("tourProgress"), QStringLiteral("3 OF 8"));
+}
+
+TEST_F(TourOverlayMotionTest, TheWelcomeCardFadesIntoTheFirstSpotlightAndBack)
+{
+    controller.begin(QStringLiteral("a"));
+    settle();
+    QPointer<QWidget> welcome = overlay->card();
+    ASSERT_TRUE(qobject_cast<TourIntroCard *>(welcome));
+    const QRectF spot = TourSpotlightGeometry::hole(QRectF(sidebarRow->geometry()));
+
+    controller.advance();
+    ASSERT_TRUE(qobject_cast<TourCallout *>(overlay->card()));
+    EXPECT_EQ(opacity(overlay->card()), 0.0);
+    ASSERT_TRUE(welcome) << "the welcome card fades out under the callout";
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_TRUE(welcome->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(overlay->drawnHole()) << "the cut-out opens from closed";
+    QVariantAnimation *motion = animation("tourStepMotion");
+    motion->setCurrentTime(motion->duration() / 2);
+    EXPECT_EQ(overlay->drawnHole(), spot) << "opening in place";
+    settle();
+    EXPECT_FALSE(welcome);
+    EXPECT_EQ(opacity(overlay->card()), 1.0);
+    EXPECT_EQ(overlay->drawnHole(), spot);
+
+    // Back to the welcome card: the cut-out closes where it is and the callout fades out.
+    QPointer<QWidget> callout = overlay->card();
+    controller.back();
+    ASSERT_TRUE(qobject_cast<TourIntroCard *>(overlay->card()));
+    EXPECT_FALSE(overlay->hole());
+    EXPECT_EQ(overlay->drawnHole(), spot);
+    motion->setCurrentTime(motion->duration() / 2);
+    EXPECT_EQ(overlay->drawnHole(), spot);
+    ASSERT_TRUE(callout);
+    settle();
+    EXPECT_FALSE(overlay->drawnHole());
+    EXPECT_FALSE(callout);
+    EXPECT_EQ(opacity(overlay->card()), 1.0);
+    EXPECT_EQ(overlay->findChildren<TourIntroCard *>().size(), 1);
 }
 
 TEST(TourOverlay, AStepStartedBeforeTheWindowShowsFindsItsAnchorOnceShown)
