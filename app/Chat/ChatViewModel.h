@@ -382,6 +382,10 @@ private:
     // The step that runs the plugin of `tag` once on the payload.
     template <typename P>
     ProposalStep<P> pluginStep(const QString &tag) const;
+    // The generic apply with the plain decoder and that step.
+    template <typename P>
+    QCoro::Task<ProposalStatus> applyThroughPlugin(const QString &messageId, ProposalApproval approval,
+                                                   const QString &tag);
     static QCoro::Task<ProposalStatus> applyReminderThenRefresh(QPointer<ChatViewModel> self, QString messageId,
                                                                 ProposalApproval approval);
     static QCoro::Task<ProposalStatus> finishHandoff(QPointer<ChatViewModel> self, QString messageId,

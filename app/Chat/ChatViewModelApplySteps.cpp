@@ -70,16 +70,21 @@ ChatViewModel::ProposalStep<P> ChatViewModel::pluginStep(const QString &tag) con
     };
 }
 
+template <typename P>
+QCoro::Task<ProposalStatus> ChatViewModel::applyThroughPlugin(const QString &messageId, ProposalApproval approval,
+                                                              const QString &tag)
+{
+    return applyProposal<P>(messageId, approval, decodeProposal<P>, pluginStep<P>(tag));
+}
+
 QCoro::Task<ProposalStatus> ChatViewModel::applyCalendarProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyProposal<CalendarProposalPayload>(messageId, approval, decodeProposal<CalendarProposalPayload>,
-                                                  pluginStep<CalendarProposalPayload>(QStringLiteral("calendar")));
+    return applyThroughPlugin<CalendarProposalPayload>(messageId, approval, QStringLiteral("calendar"));
 }
 
 QCoro::Task<ProposalStatus> ChatViewModel::applyCronProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyProposal<CronProposalPayload>(messageId, approval, decodeProposal<CronProposalPayload>,
-                                              pluginStep<CronProposalPayload>(QStringLiteral("cron")));
+    return applyThroughPlugin<CronProposalPayload>(messageId, approval, QStringLiteral("cron"));
 }
 
 QCoro::Task<ProposalStatus> ChatViewModel::applyReminderProposal(const QString &messageId, ProposalApproval approval)
@@ -92,9 +97,8 @@ QCoro::Task<ProposalStatus> ChatViewModel::applyReminderThenRefresh(QPointer<Cha
 {
     if (!self)
         co_return ProposalStatus::failed;
-    const ProposalStatus status = co_await self->applyProposal<ReminderProposalPayload>(
-        messageId, approval, decodeProposal<ReminderProposalPayload>,
-        self->pluginStep<ReminderProposalPayload>(QStringLiteral("reminder")));
+    const ProposalStatus status
+        = co_await self->applyThroughPlugin<ReminderProposalPayload>(messageId, approval, QStringLiteral("reminder"));
     if (status == ProposalStatus::applied)
         detach(refreshReminders(), "ChatViewModel.refreshReminders");
     co_return status;
@@ -114,28 +118,22 @@ QCoro::Task<ProposalStatus> ChatViewModel::applyEmailProposal(const QString &mes
 
 QCoro::Task<ProposalStatus> ChatViewModel::applySlackProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyProposal<SlackProposalPayload>(messageId, approval, decodeProposal<SlackProposalPayload>,
-                                               pluginStep<SlackProposalPayload>(QStringLiteral("slack")));
+    return applyThroughPlugin<SlackProposalPayload>(messageId, approval, QStringLiteral("slack"));
 }
 
 QCoro::Task<ProposalStatus> ChatViewModel::applyDriveProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyProposal<DriveProposalPayload>(messageId, approval, decodeProposal<DriveProposalPayload>,
-                                               pluginStep<DriveProposalPayload>(QStringLiteral("drive")));
+    return applyThroughPlugin<DriveProposalPayload>(messageId, approval, QStringLiteral("drive"));
 }
 
 QCoro::Task<ProposalStatus> ChatViewModel::applyGmailModifyProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyProposal<GmailModifyProposalPayload>(
-        messageId, approval, decodeProposal<GmailModifyProposalPayload>,
-        pluginStep<GmailModifyProposalPayload>(QStringLiteral("gmail_modify")));
+    return applyThroughPlugin<GmailModifyProposalPayload>(messageId, approval, QStringLiteral("gmail_modify"));
 }
 
 QCoro::Task<ProposalStatus> ChatViewModel::applyLinearIssueProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyProposal<LinearIssueProposalPayload>(
-        messageId, approval, decodeProposal<LinearIssueProposalPayload>,
-        pluginStep<LinearIssueProposalPayload>(QStringLiteral("linear_issue")));
+    return applyThroughPlugin<LinearIssueProposalPayload>(messageId, approval, QStringLiteral("linear_issue"));
 }
 
 // The hand-off and purchase entry operations live in files of their own.

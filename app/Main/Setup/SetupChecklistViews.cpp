@@ -143,10 +143,31 @@ void SetupTaskRow::paintEvent(QPaintEvent *)
     }
 }
 
-SetupTasksCard::SetupTasksCard(SetupTasksState state, QString hotkeyLabel, bool offersReplay, QWidget *parent)
+SetupTasksView::SetupTasksView(SetupTasksState state, QString hotkeyLabel, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_hotkeyLabel(std::move(hotkeyLabel))
+{
+}
+
+void SetupTasksView::setState(const SetupTasksState &state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    rebuild();
+}
+
+void SetupTasksView::setHotkeyLabel(const QString &label)
+{
+    if (label == m_hotkeyLabel)
+        return;
+    m_hotkeyLabel = label;
+    rebuild();
+}
+
+SetupTasksCard::SetupTasksCard(SetupTasksState state, QString hotkeyLabel, bool offersReplay, QWidget *parent)
+    : SetupTasksView(state, std::move(hotkeyLabel), parent)
     , m_offersReplay(offersReplay)
 {
     setObjectName(QStringLiteral("setupTasksCard"));
@@ -174,27 +195,11 @@ SetupTasksCard::SetupTasksCard(SetupTasksState state, QString hotkeyLabel, bool 
     rebuild();
 }
 
-void SetupTasksCard::setState(const SetupTasksState &state)
-{
-    if (state == m_state)
-        return;
-    m_state = state;
-    rebuild();
-}
-
-void SetupTasksCard::setHotkeyLabel(const QString &label)
-{
-    if (label == m_hotkeyLabel)
-        return;
-    m_hotkeyLabel = label;
-    rebuild();
-}
-
 void SetupTasksCard::rebuild()
 {
-    m_count->setText(countText(m_state, true));
+    m_count->setText(countText(state(), true));
     clearLayout(m_rows);
-    for (const SetupChecklistRows::Row &content : SetupChecklistRows::rows(m_state, m_hotkeyLabel, m_offersReplay)) {
+    for (const SetupChecklistRows::Row &content : SetupChecklistRows::rows(state(), hotkeyLabel(), m_offersReplay)) {
         auto *row = new SetupTaskRow(content.done, content.symbol, content.name, content.sub, content.button,
                                      content.secondary, this);
         if (content.step == SetupTasksState::Step::integrations)
@@ -213,9 +218,7 @@ void SetupTasksCard::paintEvent(QPaintEvent *)
 }
 
 SetupStrip::SetupStrip(SetupTasksState state, QString hotkeyLabel, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_hotkeyLabel(std::move(hotkeyLabel))
+    : SetupTasksView(state, std::move(hotkeyLabel), parent)
 {
     setObjectName(QStringLiteral("setupStrip"));
     setMaximumWidth(maxWidth);
@@ -242,44 +245,28 @@ SetupStrip *SetupStrip::createBound(const QString &hotkeyLabel, QWidget *parent)
     return strip;
 }
 
-void SetupStrip::setState(const SetupTasksState &state)
-{
-    if (state == m_state)
-        return;
-    m_state = state;
-    rebuild();
-}
-
-void SetupStrip::setHotkeyLabel(const QString &label)
-{
-    if (label == m_hotkeyLabel)
-        return;
-    m_hotkeyLabel = label;
-    rebuild();
-}
-
 void SetupStrip::rebuild()
 {
     clearLayout(m_row);
     m_row->addWidget(heading(this));
-    if (m_state.doneCount() < SetupTasksState::total) {
-        const SetupTasksState::Step step = m_state.currentStep();
+    if (state().doneCount() < SetupTasksState::total) {
+        const SetupTasksState::Step step = state().currentStep();
         m_row->addWidget(textLabel(SetupChecklistRows::stepName(step), AppFont::geist(12.5, QFont::Medium),
                                    AppColor::fg(), QStringLiteral("setupStepName"), this));
-        if (const auto hint = SetupChecklistRows::stepHint(step, m_hotkeyLabel))
+        if (const auto hint = SetupChecklistRows::stepHint(step, hotkeyLabel()))
             m_row->addWidget(textLabel(*hint, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("setupStepHint"),
                                        this));
     }
     m_row->addStretch(1);
-    if (!(m_state.integrationsDone && m_state.tourDone)) {
-        const bool add = !m_state.integrationsDone;
+    if (!(state().integrationsDone && state().tourDone)) {
+        const bool add = !state().integrationsDone;
         auto *button = outlinedButton(add ? QStringLiteral("Add") : QStringLiteral("Start tour"), QMargins(12, 6, 12, 6),
                                       this);
         connect(button, &QPushButton::clicked, this,
                 add ? &SetupStrip::addIntegrationsRequested : &SetupStrip::startTourRequested);
         m_row->addWidget(button);
     }
-    m_row->addWidget(textLabel(countText(m_state, false), trackedMono(10, 1.1), AppColor::muted2(),
+    m_row->addWidget(textLabel(countText(state(), false), trackedMono(10, 1.1), AppColor::muted2(),
                                QStringLiteral("setupCount"), this));
 }
 

@@ -41,8 +41,30 @@ private:
     PlainTextButton *m_secondary = nullptr;
 };
 
+// What the card and the strip share: both are drawn from the state and the dictation key's label,
+// and a change of either redraws them.
+class SetupTasksView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    void setState(const SetupTasksState &state);
+    void setHotkeyLabel(const QString &label);
+    const SetupTasksState &state() const { return m_state; }
+
+protected:
+    SetupTasksView(SetupTasksState state, QString hotkeyLabel, QWidget *parent);
+    const QString &hotkeyLabel() const { return m_hotkeyLabel; }
+
+private:
+    virtual void rebuild() = 0;
+
+    SetupTasksState m_state;
+    QString m_hotkeyLabel;
+};
+
 // The full checklist, shown in the sidebar rail's popover.
-class SetupTasksCard : public QWidget
+class SetupTasksCard : public SetupTasksView
 {
     Q_OBJECT
 
@@ -51,10 +73,6 @@ public:
 
     // `offersReplay`: the tour row carries a "Replay tour" link.
     SetupTasksCard(SetupTasksState state, QString hotkeyLabel, bool offersReplay, QWidget *parent = nullptr);
-
-    void setState(const SetupTasksState &state);
-    void setHotkeyLabel(const QString &label);
-    const SetupTasksState &state() const { return m_state; }
 
 Q_SIGNALS:
     void addIntegrationsRequested();
@@ -65,17 +83,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void rebuild();
+    void rebuild() override;
 
-    SetupTasksState m_state;
-    QString m_hotkeyLabel;
     bool m_offersReplay;
     QLabel *m_count = nullptr;
     QVBoxLayout *m_rows = nullptr;
 };
 
 // The one-line strip at the top of the empty assistant thread: the current step and its button.
-class SetupStrip : public QWidget
+class SetupStrip : public SetupTasksView
 {
     Q_OBJECT
 
@@ -88,10 +104,6 @@ public:
     // unforced refresh when it first shows.
     static SetupStrip *createBound(const QString &hotkeyLabel, QWidget *parent = nullptr);
 
-    void setState(const SetupTasksState &state);
-    void setHotkeyLabel(const QString &label);
-    const SetupTasksState &state() const { return m_state; }
-
 Q_SIGNALS:
     void addIntegrationsRequested();
     void startTourRequested();
@@ -102,10 +114,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void rebuild();
+    void rebuild() override;
 
-    SetupTasksState m_state;
-    QString m_hotkeyLabel;
     QHBoxLayout *m_row = nullptr;
     bool m_wasShown = false;
 };
