@@ -16,12 +16,15 @@ namespace {
 
 // A started coordinator whose account has seen the education sheet, a tour controller of its own,
 // and the window built with the application's own areas.
-struct AreasWindow
+class MainWindowAreas : public ::testing::Test
 {
-    AreasWindow()
+protected:
+    // The started coordinator; null when it never got to idle.
+    AppCoordinator *start()
     {
         coordinator = f.startIdle();
         f.defaults().set(QStringLiteral("Quillstead.education.dictationHotkeyShown"), true);
+        return coordinator;
     }
     std::unique_ptr<MainAppView> show()
     {
@@ -39,14 +42,10 @@ struct AreasWindow
 
 // The window built with the application's own areas: a first-time viewer gets the tour over the
 // whole content after the pause, in the assistant thread, and the invite sheet is the real one.
-TEST(MainWindowAreas, TheTourShowsOverTheWindowAndTheInviteSheetIsReal)
+TEST_F(MainWindowAreas, TheTourShowsOverTheWindowAndTheInviteSheetIsReal)
 {
-    AreasWindow w;
-    ASSERT_TRUE(w.coordinator);
-    AppCoordinator *coordinator = w.coordinator;
-    CoordinatorFixture &f = w.f;
-    MainTourController &tour = w.tour;
-    auto view = w.show();
+    ASSERT_TRUE(start());
+    auto view = show();
     coordinator->chat().selectThread(QStringLiteral("elsewhere"));
     f.env.clock.clock.advance(MainAppView::tourStartDelay);
     ASSERT_TRUE(processEventsUntil([&] { return tour.isRunning(); }));
@@ -73,14 +72,10 @@ QString shownWords(const QWidget *widget)
     return words.join(u' ');
 }
 
-TEST(MainWindowAreas, TheTourNamesBothHotKeysAndFollowsTheirChanges)
+TEST_F(MainWindowAreas, TheTourNamesBothHotKeysAndFollowsTheirChanges)
 {
-    AreasWindow w;
-    ASSERT_TRUE(w.coordinator);
-    AppCoordinator *coordinator = w.coordinator;
-    CoordinatorFixture &f = w.f;
-    MainTourController &tour = w.tour;
-    auto view = w.show();
+    ASSERT_TRUE(start());
+    auto view = show();
     f.env.clock.clock.advance(MainAppView::tourStartDelay);
     ASSERT_TRUE(processEventsUntil([&] { return tour.isRunning(); }));
     auto *overlay = view->findChild<MainTourOverlay *>();
@@ -97,17 +92,14 @@ TEST(MainWindowAreas, TheTourNamesBothHotKeysAndFollowsTheirChanges)
 
 // The conversation header's "Invite team" opens the sheet of the kind the account's status names;
 // signing out forgets it.
-TEST(MainWindowAreas, TheHeadersInviteOpensTheSheetOfTheAccountsKind)
+TEST_F(MainWindowAreas, TheHeadersInviteOpensTheSheetOfTheAccountsKind)
 {
     InviteBackend backend; // before the coordinator: its team client reads the address once
-    AreasWindow w;
-    ASSERT_TRUE(w.coordinator);
-    AppCoordinator *coordinator = w.coordinator;
-    CoordinatorFixture &f = w.f;
+    ASSERT_TRUE(start());
     ASSERT_TRUE(f.settleUntil([&] { return coordinator->inviteKind().has_value(); }));
     EXPECT_EQ(coordinator->inviteKind(), QStringLiteral("team"));
 
-    auto view = w.show();
+    auto view = show();
     auto *header = view->mainPane()->screen(ChatViewModel::AppView::thread)->findChild<QAbstractButton *>(
         QStringLiteral("inviteHeaderButton"));
     ASSERT_TRUE(header);
