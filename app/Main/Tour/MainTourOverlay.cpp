@@ -23,6 +23,15 @@ namespace quillstead {
 
 namespace {
 
+// A card may be the sender of the click that got here: hide it now, delete it later.
+void retire(QWidget *card)
+{
+    if (!card)
+        return;
+    card->hide();
+    card->deleteLater();
+}
+
 QRectF between(const QRectF &from, const QRectF &to, qreal progress)
 {
     return QRectF(from.topLeft() + (to.topLeft() - from.topLeft()) * progress,
@@ -271,10 +280,7 @@ void MainTourOverlay::clear()
     m_step.reset();
     m_hole.reset();
     retireCard();
-    if (m_leavingCard) {
-        m_leavingCard->hide();
-        m_leavingCard->deleteLater();
-    }
+    retire(m_leavingCard);
     m_stepMotion->stop();
     m_stepProgress = 1;
     m_fromSpot = {};
@@ -282,23 +288,16 @@ void MainTourOverlay::clear()
     m_pulse->stop();
 }
 
-// The card may be the sender of the click that got here: hide it now, delete it later.
 void MainTourOverlay::retireCard()
 {
-    if (!m_card)
-        return;
-    m_card->hide();
-    m_card->deleteLater();
+    retire(m_card);
     m_card = nullptr;
 }
 
 // The card fades out under its successor, taking no input; one still leaving goes at once.
 void MainTourOverlay::fadeOutCard()
 {
-    if (m_leavingCard) {
-        m_leavingCard->hide();
-        m_leavingCard->deleteLater();
-    }
+    retire(m_leavingCard);
     QWidget *card = m_card;
     m_card = nullptr;
     m_leavingCard = card;
@@ -310,10 +309,7 @@ void MainTourOverlay::fadeOutCard()
         fade = new OpacityFade(card, 1, transitionMs);
         fade->animation()->setObjectName(QStringLiteral("tourCardFade"));
     }
-    fade->fadeTo(0, [card] {
-        card->hide();
-        card->deleteLater();
-    });
+    fade->fadeTo(0, [card] { retire(card); });
 }
 
 void MainTourOverlay::pressPrimary()

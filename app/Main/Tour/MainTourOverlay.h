@@ -70,7 +70,6 @@ private:
     void buildCard(int index, int stepCount);
     void placeCard();
     void moveWithStep();
-    void beginStepMotion();
     Spot drawnSpot() const;
     void leave();
     void clear();
