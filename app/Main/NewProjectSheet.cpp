@@ -141,9 +141,13 @@ void NewProjectSheet::dismiss()
     Q_EMIT dismissed();
 }
 
+bool NewProjectSheet::isLeaving() const
+{
+    return m_fade->target() == 0;
+}
+
 void NewProjectSheet::enter()
 {
-    m_leaving = false;
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     if (isHidden())
         m_fade->fadeTo(0); // not shown: lands at once, so it comes in from nothing
@@ -155,7 +159,6 @@ void NewProjectSheet::enter()
 
 void NewProjectSheet::leave(std::function<void()> gone)
 {
-    m_leaving = true;
     // Clicks reach the window below and keys leave the field while it fades.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))

@@ -43,7 +43,8 @@ public:
     void enter();
     // Fades the sheet out; `gone` runs once it is invisible, unless enter() turned it back first.
     void leave(std::function<void()> gone);
-    bool isLeaving() const { return m_leaving; }
+    // Fading out, or faded out and waiting to go.
+    bool isLeaving() const;
     OpacityFade *fade() const { return m_fade; }
 
 Q_SIGNALS:
@@ -64,7 +65,6 @@ private:
     QLineEdit *m_name;
     AccentPillButton *m_create;
     OpacityFade *m_fade; // parent: this
-    bool m_leaving = false;
 };
 
 } // namespace quillstead
