@@ -33,6 +33,12 @@ public:
     void startSession() override {}
     void touchSession() override {}
 
+    // Every event, in order.
+    QList<Event> events() const
+    {
+        std::lock_guard guard(m_mutex);
+        return m_events;
+    }
     // The events of that name, in order.
     QList<Event> named(const QString &name) const
     {

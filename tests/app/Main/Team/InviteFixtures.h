@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Services/Account/TeamClient.h"
-#include "core/Services/Diagnostics/Analytics.h"
+#include "tests/support/RecordingAnalytics.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tools/devbackend/DevBackend.h"
@@ -16,35 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 namespace quillstead::test {
-
-// The usage events that reach the sink, by name and properties.
-class CapturedEvents final : public AnalyticsSink
-{
-public:
-    void capture(const QString &event, const AnalyticsProperties &properties) override
-    {
-        std::lock_guard guard(m_mutex);
-        m_events.append({event, properties});
-    }
-    void identify(const QString &, const AnalyticsProperties &) override {}
-    void reset() override {}
-    std::optional<QString> currentSessionId() const override { return QStringLiteral("s"); }
-    void startSession() override {}
-    void touchSession() override {}
-
-    QList<std::pair<QString, AnalyticsProperties>> events() const
-    {
-        std::lock_guard guard(m_mutex);
-        return m_events;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QList<std::pair<QString, AnalyticsProperties>> m_events;
-};
 
 // The team client against the stand-in backend, signed in, with usage events recorded.
 class InviteBackend
@@ -53,7 +26,6 @@ public:
     InviteBackend()
     {
         EXPECT_TRUE(started);
-        analytics.install(events, {}, {});
     }
 
     // Scripts the next answers of one route ("GET /billing/team").
@@ -82,9 +54,8 @@ public:
     bool started = backend.start();
     ScopedAppConfig config{{{AppConfig::BillingApiBaseUrl, backend.baseUrl()}}};
     ScopedTokenProvider tokens;
-    std::shared_ptr<CapturedEvents> events = std::make_shared<CapturedEvents>();
-    Analytics analytics{[] { return QDateTime::currentDateTimeUtc(); }};
-    SharedInstance<Analytics>::ScopedOverride installedAnalytics{&analytics};
+    ScopedRecordingAnalytics analytics;
+    std::shared_ptr<RecordingAnalyticsSink> events = analytics.sink;
     TeamClient client;
 };
 

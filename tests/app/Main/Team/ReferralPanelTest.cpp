@@ -150,8 +150,8 @@ TEST_F(ReferralPanelTest, SendTakesTheAddressAsTypedAndEmptiesTheField)
     EXPECT_EQ(itemNames(view).count(QStringLiteral("refereeRow")), 0);
     const auto events = stand.events->events();
     ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0].first, QStringLiteral("invite_sent"));
-    EXPECT_EQ(events[0].second.value(QStringLiteral("invite_kind")), QStringLiteral("friend"));
+    EXPECT_EQ(events[0].name, QStringLiteral("invite_sent"));
+    EXPECT_EQ(events[0].properties.value(QStringLiteral("invite_kind")), QStringLiteral("friend"));
 }
 
 TEST_F(ReferralPanelTest, AFailedSendKeepsTheAddressAndTheNextSendClearsTheLine)

@@ -177,8 +177,8 @@ TEST_F(TeamPanelTest, InviteSendsTheFieldAsTypedAndShowsTheLink)
     EXPECT_EQ(stand.requestsTo("GET", "/billing/team"), 1); // no reload
     const auto events = stand.events->events();
     ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0].first, QStringLiteral("invite_sent"));
-    EXPECT_EQ(events[0].second.value(QStringLiteral("invite_kind")), QStringLiteral("team"));
+    EXPECT_EQ(events[0].name, QStringLiteral("invite_sent"));
+    EXPECT_EQ(events[0].properties.value(QStringLiteral("invite_kind")), QStringLiteral("team"));
 }
 
 TEST_F(TeamPanelTest, AFailedInviteKeepsTheFieldAndLogs)
