@@ -1,4 +1,5 @@
 #include "app/Main/EmptyMainState.h"
+#include "tests/support/WidgetTexts.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -7,12 +8,10 @@ using namespace quillstead;
 
 namespace {
 
+// The texts of the view's labels of that name.
 QStringList texts(const QWidget &view, const char *name)
 {
-    QStringList out;
-    for (const QLabel *label : view.findChildren<QLabel *>(QString::fromLatin1(name)))
-        out << label->text();
-    return out;
+    return test::labelTexts(view, QString::fromLatin1(name));
 }
 
 TEST(EmptyMainState, GreetsTheAssistantThreadOnly)

@@ -3,6 +3,7 @@
 #include "app/Main/Tour/MainTourOverlay.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/app/Main/Team/InviteFixtures.h"
+#include "tests/support/WidgetTexts.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -66,10 +67,7 @@ TEST_F(MainWindowAreas, TheTourShowsOverTheWindowAndTheInviteSheetIsReal)
 // Every label text of a widget, joined.
 QString shownWords(const QWidget *widget)
 {
-    QStringList words;
-    for (const QLabel *label : widget->findChildren<QLabel *>())
-        words << label->text();
-    return words.join(u' ');
+    return labelTexts(*widget).join(u' ');
 }
 
 TEST_F(MainWindowAreas, TheTourNamesBothHotKeysAndFollowsTheirChanges)

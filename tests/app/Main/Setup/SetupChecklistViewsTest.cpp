@@ -1,6 +1,7 @@
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Setup/SetupChecklistRows.h"
 #include "app/Main/Setup/SetupChecklistViews.h"
+#include "tests/support/WidgetTexts.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -12,13 +13,7 @@
 namespace quillstead {
 namespace {
 
-QStringList labelTexts(const QWidget &widget, const QString &name)
-{
-    QStringList texts;
-    for (const auto *label : widget.findChildren<QLabel *>(name))
-        texts << label->text();
-    return texts;
-}
+using test::labelTexts;
 
 QStringList buttonTexts(const QWidget &widget)
 {

@@ -1,0 +1,21 @@
+#pragma once
+
+// What a view shows as text, for tests that read it back. Header-only.
+
+#include <QLabel>
+#include <QStringList>
+#include <QWidget>
+
+namespace quillstead::test {
+
+// The texts of the widget's labels of that object name (every label when the name is empty), in
+// creation order.
+inline QStringList labelTexts(const QWidget &widget, const QString &name = {})
+{
+    QStringList texts;
+    for (const QLabel *label : widget.findChildren<QLabel *>(name))
+        texts << label->text();
+    return texts;
+}
+
+} // namespace quillstead::test
