@@ -480,7 +480,7 @@ void ThreadPane::setDeletionAllowed(bool allowed)
 
 void ThreadPane::setComposer(QWidget *composer)
 {
-    m_layout->replaceWidget(m_composer, composer);
+    delete m_layout->replaceWidget(m_composer, composer); // the old layout item is ours to free
     delete m_composer;
     m_composer = composer;
     composer->setParent(this);
@@ -490,7 +490,7 @@ void ThreadPane::setComposer(QWidget *composer)
 void ThreadPane::rebuildChrome()
 {
     auto *header = new ThreadHeader(m_thread, m_deletionAllowed, this);
-    m_layout->replaceWidget(m_header, header);
+    delete m_layout->replaceWidget(m_header, header);
     delete m_header;
     m_header = header;
     connect(header, &ThreadHeader::renameRequested, this, &ThreadPane::renameRequested);
