@@ -1,3 +1,4 @@
+#include "tests/support/RunAllTests.h"
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -8,5 +9,5 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Quillstead"));
     QCoreApplication::setApplicationName(QStringLiteral("QuillsteadTests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quillstead::test::runAllTestsThenSettle();
 }

@@ -1,3 +1,4 @@
+#include "tests/support/RunAllTests.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +10,5 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Quillstead"));
     QApplication::setApplicationName(QStringLiteral("QuillsteadTests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quillstead::test::runAllTestsThenSettle();
 }

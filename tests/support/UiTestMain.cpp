@@ -1,3 +1,4 @@
+#include "tests/support/RunAllTests.h"
 #include "ui/AppAppearance.h"
 
 #include <QApplication>
@@ -12,5 +13,5 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("QuillsteadTests"));
     quillstead::AppAppearance::install();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quillstead::test::runAllTestsThenSettle();
 }

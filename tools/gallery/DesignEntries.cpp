@@ -4,6 +4,7 @@
 #include "app/Main/Design/ChannelMark.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/fixtures/DesignFixtures.h"
+#include "tools/gallery/fixtures/NeverEnding.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
 #include "ui/MailRichBodyView.h"
@@ -11,7 +12,6 @@
 #include "ui/RichComponentsView.h"
 #include "ui/ThumbnailImage.h"
 
-#include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -74,10 +74,7 @@ QCoro::Task<std::optional<Thumbnail>> decodedPicture(QString, int pixels)
 
 QCoro::Task<std::optional<Thumbnail>> neverDecoded(QString, int)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(std::chrono::hours(24));
-    co_await timer;
+    co_await fixtures::neverEnding();
     co_return std::nullopt;
 }
 

@@ -7,9 +7,9 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
 #include "tools/gallery/GalleryRegistry.h"
+#include "tools/gallery/fixtures/NeverEnding.h"
 #include "ui/DesignTokens.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quillstead::gallery {
@@ -109,10 +108,7 @@ public:
         AttachmentSource source;
         if (neverAnswers) {
             source.ensureCached = [](QString) -> QCoro::Task<std::optional<QString>> {
-                QTimer timer;
-                timer.setSingleShot(true);
-                timer.start(std::chrono::hours(24));
-                co_await timer;
+                co_await fixtures::neverEnding();
                 co_return std::nullopt;
             };
         } else {
@@ -204,10 +200,7 @@ QList<DriveFileRef> driveFiles()
 
 QCoro::Task<std::optional<QString>> attachNeverEnds(DriveFileRef, std::optional<QString>)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(std::chrono::hours(24));
-    co_await timer;
+    co_await fixtures::neverEnding();
     co_return std::nullopt;
 }
 
