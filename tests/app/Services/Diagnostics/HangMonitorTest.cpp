@@ -97,8 +97,12 @@ TEST(HangMonitorWatchdog, BlockedGuiThreadProducesASymbolisedHangReport)
     test::blockGuiThreadFor(700);
     ASSERT_TRUE(test::processEventsUntil(
         [&] { return log.messages().join('\n').contains("main thread recovered after"); }, 3000));
-    // The micro watchdog records after the same answer; give it its moment.
-    test::processEventsUntil([&] { return !filesIn(AppPaths::logs(), "microhang-stacks-*").isEmpty(); }, 1000);
+    // The micro watchdog records after the same answer; give it its moment. Its thread creates the
+    // file before writing to it, so wait for the block rather than the file.
+    test::processEventsUntil([&] {
+        const QStringList written = filesIn(AppPaths::logs(), "microhang-stacks-*");
+        return !written.isEmpty() && readAll(QDir(AppPaths::logs()).filePath(written[0])).contains("  stall=");
+    }, 1000);
 
     const QStringList messages = log.messages();
     EXPECT_EQ(messages.count("hang monitor armed (threshold 0.3s, micro 60ms)"), 1);
