@@ -187,8 +187,9 @@ TEST_F(ChatViewModelApply, TheOrganisationsAnswersDecideTheCardAndTheNotice)
         EXPECT_EQ(notices, row.notices) << row.name;
         const auto events = analytics.sink->named(QStringLiteral("proposal_approved"));
         ASSERT_EQ(events.size(), before + (row.reported ? 1 : 0)) << row.name;
-        if (row.reported)
+        if (row.reported) {
             EXPECT_EQ(events.last().properties.value("policy_blocked").toBool(), row.status == 403) << row.name;
+        }
     }
 }
 

@@ -266,8 +266,9 @@ TEST_F(ChatViewModelProposals, MailAndSlackCardsGoToTheRecipientsThreadMirroredI
     EXPECT_NE(slackThread, recipient);
     EXPECT_EQ(find(slackId)->mirrorThreadIds, QStringList{QStringLiteral("t1")});
     for (const ChatSession &s : vm().threads()) {
-        if (s.id == recipient || s.id == slackThread)
+        if (s.id == recipient || s.id == slackThread) {
             EXPECT_EQ(s.status, ThreadStatus::active) << s.id.toStdString();
+        }
     }
 }
 

@@ -93,8 +93,9 @@ TEST_P(CoordinatorRoutes, StartRoutesTheSession)
     const bool waitlisted = row.entry == OnboardingEntry::waitlist;
     EXPECT_EQ(coordinator.capacitySnapshot().has_value(), waitlisted);
     EXPECT_EQ(f.defaults().boolean(CoordinatorKeys::waitlistedForBox).value_or(false), waitlisted);
-    if (waitlisted)
+    if (waitlisted) {
         EXPECT_EQ(coordinator.capacitySnapshot()->position, 7);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CoordinatorRoutes, ::testing::ValuesIn(routeRows()),

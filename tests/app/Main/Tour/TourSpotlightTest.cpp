@@ -77,7 +77,7 @@ protected:
         overlay = MainTourOverlay::install(&window, controller, anchors);
         overlay->setHotkeyLabels(QStringLiteral("Right Alt"), QStringLiteral("Fn"));
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
     QString text(const char *name) const

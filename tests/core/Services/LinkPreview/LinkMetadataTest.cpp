@@ -110,8 +110,9 @@ TEST_F(LinkMetadataFetcherTest, OnlyAnsweredWebPagesYieldMetadata)
         const QUrl url = address.contains(u':') ? QUrl(address) : pageUrl(c.url);
         const std::optional<LinkMetadata> metadata = test::waitForTask(LinkMetadataFetcher::fetch(url));
         ASSERT_EQ(metadata.has_value(), c.title != nullptr) << c.name;
-        if (metadata)
+        if (metadata) {
             EXPECT_EQ(metadata->title, QString::fromUtf8(c.title)) << c.name;
+        }
     }
     EXPECT_EQ(requestsFor("article"), 1) << "the redirect was followed to the article, the ftp one was not";
 }
@@ -138,8 +139,9 @@ TEST_F(LinkMetadataFetcherTest, APicturesBytesComeWholeOrNotAtAll)
         const QUrl url = address.contains(u':') ? QUrl(address) : pageUrl(c.url);
         const std::optional<QByteArray> bytes = test::waitForTask(LinkMetadataFetcher::fetchImage(url));
         ASSERT_EQ(bytes.has_value(), c.bytes) << c.name;
-        if (bytes)
+        if (bytes) {
             EXPECT_TRUE(bytes->startsWith("\x89PNG")) << c.name;
+        }
     }
     EXPECT_EQ(requestsFor("oversized.png"), 1);
     static_assert(db::oversizedPictureBytes == LinkMetadataFetcher::maxImageBytes + 1);

@@ -109,8 +109,9 @@ TEST_F(MailThreadClientTest, StatusesAndBodiesMapToTheUserFacingErrors)
         ASSERT_TRUE(failure) << row.name;
         EXPECT_EQ(failure->kind(), row.kind) << row.name;
         EXPECT_EQ(failure->errorDescription(), row.description) << row.name;
-        if (row.script == MailThreadScript::serverError)
+        if (row.script == MailThreadScript::serverError) {
             EXPECT_EQ(failure->body(), QString(256, u'x'));
+        }
     }
 
     devbackend::scriptMailThreadAnswers(backend, {MailThreadScript::notConnected});
