@@ -3,7 +3,6 @@
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ChatSyncService.h"
 #include "app/Chat/ChatViewModel.h"
-#include "core/Services/Async/Async.h"
 #include "core/Services/Http/HttpClient.h"
 #include "tests/support/ChatKeyFixtures.h"
 #include "tests/support/LogCapture.h"
@@ -77,7 +76,7 @@ public:
     {
         vm.reset();
         // Uploads and turns still under way end now, so their frames let go of what they hold.
-        processEventsUntil([] { return detachedTasksRunning() == 0; }, 2000);
+        settleDetachedTasks();
         // An idle connection would hold a thread of the stand-in until its read timeout.
         HttpClient::networkManager()->clearConnectionCache();
     }

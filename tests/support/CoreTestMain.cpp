@@ -1,4 +1,5 @@
 #include "tests/support/RunAllTests.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 

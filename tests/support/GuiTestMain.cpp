@@ -1,4 +1,5 @@
 #include "tests/support/RunAllTests.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Services/Async/Async.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QCoreApplication>
@@ -14,7 +13,7 @@ namespace quillstead::test {
 inline int runAllTestsThenSettle()
 {
     const int result = RUN_ALL_TESTS();
-    processEventsUntil([] { return detachedTasksRunning() == 0; }, 2000);
+    settleDetachedTasks();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Services/Async/Async.h"
 #include "core/Services/Config/AppPaths.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
@@ -61,6 +62,12 @@ inline bool processEventsUntil(const std::function<bool()> &done, int limitMs = 
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Spins the event loop until every detached task has ended or the limit passes; true when none is left.
+inline bool settleDetachedTasks(int limitMs = 2000)
+{
+    return processEventsUntil([] { return detachedTasksRunning() == 0; }, limitMs);
 }
 
 } // namespace quillstead::test

@@ -3,7 +3,6 @@
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
-#include "core/Services/Async/Async.h"
 #include "tests/support/ChatKeyFixtures.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
@@ -57,7 +56,7 @@ protected:
     {
         m_vm.reset();
         // Turns still waiting for their first step end now, so their frames are freed.
-        processEventsUntil([] { return detachedTasksRunning() == 0; }, 2000);
+        settleDetachedTasks();
     }
 
     QDateTime at(int seconds) const { return QDateTime(QDate(2026, 1, 15), QTime(8, 0), Qt::UTC).addSecs(seconds); }

@@ -197,7 +197,7 @@ TEST_F(SaveSkills, ADistillationFinishingAfterASaveNeverFallsBack)
     const QString id = insert();
     save(id);
     gate.complete(true);
-    processEventsUntil([&] { return detachedTasksRunning() == 0; });
+    settleDetachedTasks(5000);
     const SaveSkillProposalPayload after = shownPayload<SaveSkillProposalPayload>(id);
     EXPECT_EQ(after.status, ProposalStatus::applied);
     EXPECT_EQ(after.name, QStringLiteral("weekly-report"));

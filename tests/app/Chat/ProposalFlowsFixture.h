@@ -82,7 +82,7 @@ protected:
     }
 
     // Lets detached uploads reach the stand-in.
-    void settle() { processEventsUntil([] { return detachedTasksRunning() == 0; }, 2000); }
+    void settle() { settleDetachedTasks(); }
 
     ScopedRecordingAnalytics analytics;
     ChatViewModelHarness harness;

@@ -3,7 +3,6 @@
 #include "app/Services/Account/UserSettingsStore.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"
-#include "core/Services/Async/Async.h"
 #include "core/Services/Http/HttpClient.h"
 #include "core/Services/Instance/ConnectionStore.h"
 #include "core/Services/Policy/EffectivePolicyStore.h"
@@ -61,7 +60,7 @@ protected:
     {
         // Background work the routing started (policy, account status) ends while the stand-in still
         // answers, rather than being cut off at exit with its frames left behind.
-        processEventsUntil([] { return detachedTasksRunning() == 0; }, 2000);
+        settleDetachedTasks();
         coordinator.reset();
         auth.reset();
         AccountScope::clear();

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace quillstead::test {
 
 // The team client against the stand-in backend, signed in, with usage events recorded.
@@ -55,7 +54,6 @@ public:
     ScopedAppConfig config{{{AppConfig::BillingApiBaseUrl, backend.baseUrl()}}};
     ScopedTokenProvider tokens;
     ScopedRecordingAnalytics analytics;
-    std::shared_ptr<RecordingAnalyticsSink> events = analytics.sink;
     TeamClient client;
 };
 

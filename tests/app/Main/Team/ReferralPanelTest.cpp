@@ -148,7 +148,7 @@ TEST_F(ReferralPanelTest, SendTakesTheAddressAsTypedAndEmptiesTheField)
     // The record is not read again: the new invitee shows from the next opening.
     EXPECT_EQ(stand.requestsTo("GET", "/billing/referral"), 1);
     EXPECT_EQ(itemNames(view).count(QStringLiteral("refereeRow")), 0);
-    const auto events = stand.events->events();
+    const auto events = stand.analytics.sink->events();
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].name, QStringLiteral("invite_sent"));
     EXPECT_EQ(events[0].properties.value(QStringLiteral("invite_kind")), QStringLiteral("friend"));
@@ -165,7 +165,7 @@ TEST_F(ReferralPanelTest, AFailedSendKeepsTheAddressAndTheNextSendClearsTheLine)
     EXPECT_EQ(view.inviteEmailField()->text(), QStringLiteral("jo@example.com"));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].message.startsWith(QStringLiteral("friend invite failed: ")));
-    EXPECT_TRUE(stand.events->events().isEmpty());
+    EXPECT_TRUE(stand.analytics.sink->events().isEmpty());
 
     QTest::mouseClick(view.sendButton(), Qt::LeftButton);
     EXPECT_FALSE(shownText(view, QStringLiteral("referralInviteResult")));
@@ -197,7 +197,7 @@ TEST_F(ReferralPanelTest, ASendOutlivesThePanel)
     QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
     delete panel;
     ASSERT_TRUE(settles([this] { return stand.requestsTo("POST", "/billing/referral/invite") == 1; }));
-    ASSERT_TRUE(settles([this] { return stand.events->events().size() == 1; }));
+    ASSERT_TRUE(settles([this] { return stand.analytics.sink->events().size() == 1; }));
 }
 
 } // namespace

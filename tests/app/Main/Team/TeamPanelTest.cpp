@@ -175,7 +175,7 @@ TEST_F(TeamPanelTest, InviteSendsTheFieldAsTypedAndShowsTheLink)
     EXPECT_FALSE(invite->isEnabled());
     EXPECT_EQ(invite->text(), QStringLiteral("Invite"));
     EXPECT_EQ(stand.requestsTo("GET", "/billing/team"), 1); // no reload
-    const auto events = stand.events->events();
+    const auto events = stand.analytics.sink->events();
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].name, QStringLiteral("invite_sent"));
     EXPECT_EQ(events[0].properties.value(QStringLiteral("invite_kind")), QStringLiteral("team"));
@@ -196,7 +196,7 @@ TEST_F(TeamPanelTest, AFailedInviteKeepsTheFieldAndLogs)
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_EQ(log.lines()[0].type, QtCriticalMsg);
     EXPECT_TRUE(log.lines()[0].message.startsWith(QStringLiteral("team invite failed: ")));
-    EXPECT_TRUE(stand.events->events().isEmpty());
+    EXPECT_TRUE(stand.analytics.sink->events().isEmpty());
 }
 
 TEST_F(TeamPanelTest, ApproveAndDenyReloadTheTeam)

@@ -70,7 +70,7 @@ TEST_F(ThreadPaneBinding, RemoveDeletesOnlyAMessageStillQueued)
     const ChatMessage waiting = fixtureMessage(QStringLiteral("w1"), ChatSession::assistantId, 1);
     vm().setMessages({waiting});
     Q_EMIT pane->removeQueuedRequested(waiting);
-    processEventsUntil([] { return detachedTasksRunning() == 0; }, 2000);
+    settleDetachedTasks();
     EXPECT_EQ(vm().messages().size(), 1) << "not queued: nothing is deleted";
 }
 
