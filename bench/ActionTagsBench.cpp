@@ -6,10 +6,10 @@
 // over the same body. The sanitizer and the core parser are measured on a 200 KB reply with about
 // 500 tags of every family against that floor over the reply.
 
-#include "app/Services/ActionInterceptor/ActionInterceptor.h"
-#include "core/Chat/ActionTags/MessageSanitizer.h"
-#include "core/Chat/ActionTags/StreamingTags.h"
-#include "core/Chat/ActionTags/TagProposalParser.h"
+#include "app/Actions/ActionInterceptor.h"
+#include "core/Actions/ActionTags/MessageSanitizer.h"
+#include "core/Actions/ActionTags/StreamingTags.h"
+#include "core/Actions/ActionTags/TagProposalParser.h"
 
 #include "tests/support/FakeInterceptionChat.h"
 #include "tests/support/ScriptedActionPlugin.h"

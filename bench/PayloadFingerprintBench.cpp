@@ -1,7 +1,7 @@
 // List views key their caches on the payload fingerprint of a thread's messages at every change, so
 // it must cost about one hashing pass over the bytes it reads.
 
-#include "core/Chat/PayloadFingerprint.h"
+#include "core/Chat/Presentation/PayloadFingerprint.h"
 #include "core/Chat/Model/ChatMessage.h"
 
 #include <QUuid>

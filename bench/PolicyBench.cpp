@@ -2,7 +2,7 @@
 // answer of 2 MB through observe() beside one JSON parse of the same body: the observer reads the
 // status first, so the 2xx costs no parse. The 403 row shows the parse a refusal does pay.
 
-#include "core/Services/Policy/PolicyScope.h"
+#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

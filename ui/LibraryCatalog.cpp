@@ -1,7 +1,7 @@
 #include "ui/LibraryCatalog.h"
 
 #include "core/Services/Coding/HorizontalSpace.h"
-#include "core/Skills/SuggestedAutomations.h"
+#include "core/Actions/Skills/SuggestedAutomations.h"
 #include "ui/HelperPlaceholders.h"
 
 namespace quillstead {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Services/Mail/MailThread.h"
+#include "core/Actions/Mail/MailThread.h"
 
 #include <QColor>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Services/Mail/MailThreadClient.h"
+#include "core/Actions/Mail/MailThreadClient.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "ui/ThumbnailImage.h"
 
-#include "core/Images/ThumbnailDecoder.h"
+#include "core/Services/Images/ThumbnailDecoder.h"
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"

@@ -7,8 +7,8 @@
 // suspension the passes go on only while the chat still exists.
 
 #include "app/Chat/ActionInterception.h"
-#include "app/Services/ActionInterceptor/InterceptionChat.h"
-#include "core/Plugins/ActionPluginFactory.h"
+#include "app/Chat/InterceptionChat.h"
+#include "core/Actions/Plugins/ActionPluginFactory.h"
 
 #include <functional>
 

@@ -1,12 +1,13 @@
 #pragma once
 
 // The hand-off of a finished reply to action interception, and the sanitiser checks the turn asks
-// around it. The view model receives one at construction; PassThroughActionInterception stands in
-// until the interceptor is wired into the chat.
+// around it. The chat owns this interface and the layer above implements it: the coordinator hands the
+// view model the ActionInterceptor at construction; PassThroughActionInterception stands in when none
+// is given.
 
 #include "app/Chat/InsertedCards.h"
-#include "core/Chat/ActionTags/ActionTagGrammar.h"
-#include "core/Chat/ActionTags/ToolTurnCapture.h"
+#include "core/Actions/ActionTags/ActionTagGrammar.h"
+#include "core/Actions/ActionTags/ToolTurnCapture.h"
 #include "core/Chat/Model/ChatMessage.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 

@@ -5,7 +5,6 @@
 #include "app/Chat/ChatSyncService.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Services/Account/SeedDefaultsClient.h"
-#include "app/Services/ActionInterceptor/ActionInterceptor.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Async/Async.h"
@@ -47,7 +46,7 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
     , m_streaming(collaborators.streaming ? std::move(collaborators.streaming)
                                           : std::make_shared<StreamingClientTurnSource>())
     , m_actionInterceptor(collaborators.interception ? std::move(collaborators.interception)
-                                                     : std::make_shared<ActionInterceptor>())
+                                                     : std::make_shared<PassThroughActionInterception>())
     , m_plugins(collaborators.plugins ? std::move(collaborators.plugins) : ActionPluginFactory::Make(ActionPluginFactory::make))
     , m_defaults(collaborators.defaults ? collaborators.defaults : &Defaults::shared())
 {

@@ -6,7 +6,7 @@
 #include "app/Chat/IMessageCatchupStatus.h"
 #include "app/Chat/InsertedCards.h"
 #include "app/Chat/TurnQueue.h"
-#include "app/Services/ActionInterceptor/InterceptionChat.h"
+#include "app/Chat/InterceptionChat.h"
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Chat/Model/CancelledTurn.h"
 #include "core/Chat/Model/ChatModels.h"
@@ -14,10 +14,10 @@
 #include "core/Chat/Transport/MessageDeletionPolicy.h"
 #include "core/Chat/Transport/ProjectSuggestionPolicy.h"
 #include "core/Chat/Transport/SendInFlightGate.h"
-#include "core/Plugins/ActionPluginFactory.h"
-#include "core/Plugins/PluginDispatch.h"
-#include "core/Plugins/PurchasePlan.h"
-#include "core/Services/Policy/PolicyScope.h"
+#include "core/Actions/Plugins/ActionPluginFactory.h"
+#include "core/Actions/Plugins/PluginDispatch.h"
+#include "core/Actions/Plugins/PurchasePlan.h"
+#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -120,7 +120,8 @@ public:
         std::shared_ptr<ChatSyncService> sync;            // a new client
         std::optional<AttachmentCache> attachmentCache;   // the application's cache folder
         std::shared_ptr<ChatTurnSource> streaming;        // the streaming client
-        std::shared_ptr<ActionInterception> interception; // an ActionInterceptor
+        // The coordinator passes the application's ActionInterceptor; alone, a chat acts on no tag.
+        std::shared_ptr<ActionInterception> interception; // PassThroughActionInterception
         ActionPluginFactory::Make plugins;                // ActionPluginFactory::make: approved cards run here
     };
 

@@ -3,9 +3,9 @@
 #include "app/Chat/ChatViewModel.h"
 
 #include "app/Chat/ResumeTarget.h"
-#include "core/Chat/ApprovalResume.h"
+#include "core/Chat/Presentation/ApprovalResume.h"
 #include "core/Services/Diagnostics/Analytics.h"
-#include "core/Services/Policy/OrgPolicy.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 
 namespace quillstead {
 

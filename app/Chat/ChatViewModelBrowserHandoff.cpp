@@ -4,7 +4,7 @@
 #include "app/Chat/ChatViewModel.h"
 
 #include "app/Chat/ComposerState.h"
-#include "core/Plugins/BrowserHandoffPlan.h"
+#include "core/Actions/Plugins/BrowserHandoffPlan.h"
 
 namespace quillstead {
 

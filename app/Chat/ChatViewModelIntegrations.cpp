@@ -6,8 +6,8 @@
 #include "app/Chat/ComposerState.h"
 #include "app/Chat/ResumeTarget.h"
 #include "core/Services/Coding/TrimmedText.h"
-#include "core/Services/Integrations/IntegrationConnectionsClient.h"
-#include "core/Services/Policy/OrgPolicy.h"
+#include "core/Actions/Integrations/IntegrationConnectionsClient.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 
 #include <QPointer>
 

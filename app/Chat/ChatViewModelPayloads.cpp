@@ -1,6 +1,6 @@
 #include "app/Chat/ChatViewModel.h"
 
-#include "core/Services/Send/SendClient.h"
+#include "core/Actions/Send/SendClient.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Config/Defaults.h"

@@ -3,13 +3,13 @@
 
 #include "app/Chat/ChatViewModel.h"
 
-#include "core/Chat/ActionTags/CronProposalSupersede.h"
+#include "core/Actions/ActionTags/CronProposalSupersede.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "core/Services/Policy/OrgPolicy.h"
-#include "core/Plugins/BrowserHandoffPlan.h"
-#include "core/Plugins/PurchasePlan.h"
-#include "core/Plugins/VaultRequestPlan.h"
+#include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Actions/Plugins/BrowserHandoffPlan.h"
+#include "core/Actions/Plugins/PurchasePlan.h"
+#include "core/Actions/Plugins/VaultRequestPlan.h"
 
 namespace quillstead {
 

@@ -4,8 +4,8 @@
 #include "app/Chat/ChatViewModel.h"
 
 #include "core/Services/Async/Clock.h"
-#include "core/Services/Policy/OrgPolicy.h"
-#include "core/Services/Send/MoneyApprovalClient.h"
+#include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Actions/Send/MoneyApprovalClient.h"
 
 namespace quillstead {
 

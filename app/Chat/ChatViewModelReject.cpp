@@ -5,7 +5,7 @@
 
 #include "app/Chat/ComposerState.h"
 #include "app/Chat/ProposalNeighbours.h"
-#include "core/Plugins/PurchasePlan.h"
+#include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Analytics.h"

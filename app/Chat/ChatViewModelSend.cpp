@@ -4,7 +4,7 @@
 
 #include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Diagnostics/Analytics.h"
-#include "core/Services/Policy/OrgPolicy.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 
 #include <QPointer>
 

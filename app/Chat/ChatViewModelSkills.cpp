@@ -5,7 +5,7 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/SharedInstance.h"
-#include "core/Skills/SkillsServices.h"
+#include "core/Actions/Skills/SkillsServices.h"
 
 #include <QPointer>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Services/Integrations/IntegrationsStatusParsing.h"
+#include "core/Actions/Integrations/IntegrationsStatusParsing.h"
 
 #include <QList>
 #include <QString>

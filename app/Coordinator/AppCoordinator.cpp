@@ -1,4 +1,5 @@
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Actions/ActionInterceptor.h"
 #include "app/Coordinator/ChatProposalActions.h"
 
 #include "app/Coordinator/PresenceMonitor.h"
@@ -60,6 +61,8 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
     m_lastBoundAccountId = AccountScope::currentId();
     m_lastSignedIn = m_auth.isSignedIn();
     // Created last, after every service it may reach.
+    if (!dependencies.chat.interception)
+        dependencies.chat.interception = std::make_shared<ActionInterceptor>();
     m_chat = std::make_unique<ChatViewModel>(std::move(dependencies.chat));
     if (!m_services.proposals)
         m_services.proposals = std::make_shared<ChatProposalActions>(*m_chat);

@@ -2,7 +2,7 @@
 // accessibility gate and the integrations sheet request.
 
 #include "app/Coordinator/AppCoordinator.h"
-#include "app/Main/MainWindowOpener.h"
+#include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"

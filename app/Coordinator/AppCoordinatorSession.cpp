@@ -15,7 +15,7 @@
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Instance/ConnectionStore.h"
-#include "core/Services/Policy/EffectivePolicyStore.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "platform/Desktop/UserIdleSource.h"
 
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // hot-key token still in it for the coordinator to fill.
 
 #include "app/Coordinator/CoordinatorServices.h"
-#include "core/Chat/ActionTags/ActionTagPrompt.h"
+#include "core/Actions/ActionTags/ActionTagPrompt.h"
 
 namespace quillstead {
 

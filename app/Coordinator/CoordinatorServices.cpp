@@ -1,7 +1,7 @@
 #include "app/Coordinator/CoordinatorServices.h"
 
 #include "app/Coordinator/AssembledActionTagPrompt.h"
-#include "app/Main/Setup/SetupTasksModel.h"
+#include "app/Services/Setup/SetupTasksModel.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 #include <QLabel>

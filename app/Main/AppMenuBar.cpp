@@ -2,7 +2,7 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/AboutDialog.h"
-#include "app/Main/MainWindowOpener.h"
+#include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Services/Diagnostics/AppVersion.h"
 

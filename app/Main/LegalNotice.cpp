@@ -1,7 +1,7 @@
 #include "app/Main/LegalNotice.h"
 
-#include "app/Main/AccentPillButton.h"
-#include "app/Main/Composer/GlyphButton.h"
+#include "app/Main/Design/AccentPillButton.h"
+#include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/BrandGlyphs.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Services/Config/Defaults.h"

@@ -1,7 +1,7 @@
 #include "app/Main/MainAppView.h"
 
 #include "app/Coordinator/AppCoordinator.h"
-#include "app/Main/AccentPillButton.h"
+#include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/AccessibilityBanner.h"
 #include "app/Main/Composer/ComposerView.h"
 #include "app/Main/LegalNotice.h"

@@ -1,7 +1,7 @@
 #include "app/Main/MainWindowAreas.h"
 
 #include "app/Coordinator/AppCoordinator.h"
-#include "app/Main/Setup/SetupTasksModel.h"
+#include "app/Services/Setup/SetupTasksModel.h"
 #include "app/Main/Team/InviteSheet.h"
 #include "app/Main/Tour/MainTourController.h"
 #include "app/Main/Tour/MainTourOverlay.h"

@@ -1,7 +1,7 @@
 #include "app/Main/NewProjectSheet.h"
 
-#include "app/Main/AccentPillButton.h"
-#include "app/Main/Composer/GlyphButton.h"
+#include "app/Main/Design/AccentPillButton.h"
+#include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/BrandGlyphs.h"
 #include "core/Services/Coding/TrimmedText.h"
 #include "ui/BrandMark.h"

@@ -1,7 +1,7 @@
 #include "app/MenuBar/MenuBarController.h"
 
 #include "app/Coordinator/AppCoordinator.h"
-#include "app/Main/MainWindowOpener.h"
+#include "app/Services/Desktop/MainWindowOpener.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/SharedInstance.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Images/ThumbnailDecoder.h"
+#include "core/Services/Images/ThumbnailDecoder.h"
 #include "platform/Images/ThumbnailDecoding.h"
 
 #include <QCoro/QCoroTask>

@@ -3,12 +3,12 @@
 // visible body, the grammar, the attachment blocks, generated-file ids and the JSON tag builders.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Chat/ActionTags/ActionTagGrammar.h"
-#include "core/Chat/ActionTags/EventsCardPass.h"
-#include "core/Chat/ActionTags/MessageSanitizer.h"
-#include "core/Chat/ActionTags/StreamingTags.h"
-#include "core/Chat/ActionTags/TagProposalParser.h"
-#include "core/Chat/ActionTags/ToolResultFileIDs.h"
+#include "core/Actions/ActionTags/ActionTagGrammar.h"
+#include "core/Actions/ActionTags/EventsCardPass.h"
+#include "core/Actions/ActionTags/MessageSanitizer.h"
+#include "core/Actions/ActionTags/StreamingTags.h"
+#include "core/Actions/ActionTags/TagProposalParser.h"
+#include "core/Actions/ActionTags/ToolResultFileIDs.h"
 #include "core/Chat/Transport/AssistantAttachmentParser.h"
 #include "core/Chat/Transport/TurnBodyPolicy.h"
 #include "core/Services/Account/AccountScope.h"

@@ -2,7 +2,7 @@
 // and only whole tags leave it.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Chat/ActionTags/ProjectHandoffTag.h"
+#include "core/Actions/ActionTags/ProjectHandoffTag.h"
 
 using namespace quillstead;
 

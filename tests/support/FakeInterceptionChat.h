@@ -4,7 +4,7 @@
 // in order, with ids "m1", "m2", …, every thread created, status set, project suggestion, skill
 // touched and suggestion started. Header-only.
 
-#include "app/Services/ActionInterceptor/InterceptionChat.h"
+#include "app/Chat/InterceptionChat.h"
 
 #include <QList>
 

@@ -5,7 +5,7 @@
 
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Config/SharedInstance.h"
-#include "core/Skills/SkillsServices.h"
+#include "core/Actions/Skills/SkillsServices.h"
 
 #include <QList>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Services/Config/SharedInstance.h"
-#include "core/Services/Policy/EffectivePolicyStore.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 
 namespace quillstead::test {
 

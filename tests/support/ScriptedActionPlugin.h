@@ -4,7 +4,7 @@
 // in a log shared with the test, and can hold its execution until the test releases it. A factory
 // gives these for the tags a test scripts and the stand-ins for the rest. Header-only.
 
-#include "core/Plugins/ActionPluginFactory.h"
+#include "core/Actions/Plugins/ActionPluginFactory.h"
 #include "core/Services/Async/Completion.h"
 
 #include <QHash>

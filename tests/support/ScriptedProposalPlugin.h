@@ -5,7 +5,7 @@
 // answer the organisation-policy observer reads, as every backend client's) and answers what the
 // test scripted. The script is shared, so a test changes it between applies. Header-only.
 
-#include "core/Plugins/ActionPluginFactory.h"
+#include "core/Actions/Plugins/ActionPluginFactory.h"
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Http/HttpClient.h"
 

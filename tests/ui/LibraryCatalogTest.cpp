@@ -1,4 +1,4 @@
-#include "core/Skills/SuggestedAutomations.h"
+#include "core/Actions/Skills/SuggestedAutomations.h"
 #include "tests/support/QtPrinters.h"
 #include "ui/LibraryCatalog.h"
 

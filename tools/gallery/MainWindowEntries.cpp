@@ -1,6 +1,6 @@
 #include "app/Main/AccessibilityBanner.h"
-#include "app/Main/EmptyMainState.h"
-#include "app/Main/InviteHeaderButton.h"
+#include "app/Main/Thread/EmptyMainState.h"
+#include "app/Main/Thread/InviteHeaderButton.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/MainAppView.h"
 #include "app/Main/NewProjectSheet.h"

@@ -1,6 +1,6 @@
 #include "app/Main/Thread/AssistantBrief.h"
 #include "app/Main/Thread/CapabilityShowcase.h"
-#include "app/Main/Thread/CardFrame.h"
+#include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/MessageRow.h"
 #include "app/Main/Thread/NotificationSettingsPopover.h"

@@ -1,6 +1,6 @@
 #include "app/Main/Composer/ComposerPaste.h"
 
-#include "core/Chat/PasteClassifier.h"
+#include "core/Chat/Composer/PasteClassifier.h"
 
 #include <QMimeData>
 

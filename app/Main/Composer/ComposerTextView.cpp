@@ -1,6 +1,6 @@
 #include "app/Main/Composer/ComposerTextView.h"
 
-#include "core/Chat/DroppedFileResolver.h"
+#include "core/Chat/Composer/DroppedFileResolver.h"
 #include "ui/DesignTokens.h"
 
 #include <QInputMethodEvent>

@@ -1,7 +1,7 @@
 #include "app/Main/Composer/ContextChips.h"
 
 #include "app/Main/Composer/ComposerMotion.h"
-#include "app/Main/Composer/GlyphButton.h"
+#include "app/Main/Design/GlyphButton.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "ui/ActivitySpinner.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Main/Composer/ComposerPaste.h"
-#include "core/Chat/DroppedFileResolver.h"
+#include "core/Chat/Composer/DroppedFileResolver.h"
 
 #include <QWidget>
 

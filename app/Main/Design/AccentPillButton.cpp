@@ -1,4 +1,4 @@
-#include "app/Main/AccentPillButton.h"
+#include "app/Main/Design/AccentPillButton.h"
 
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"

@@ -1,4 +1,4 @@
-#include "app/Main/Composer/GlyphButton.h"
+#include "app/Main/Design/GlyphButton.h"
 
 #include "ui/SymbolGlyphs.h"
 

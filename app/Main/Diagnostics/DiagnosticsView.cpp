@@ -2,7 +2,7 @@
 
 #include "app/Main/Design/AppScrollView.h"
 #include "app/Main/Design/BrandGlyphs.h"
-#include "app/Main/Thread/CardFrame.h"
+#include "app/Main/Design/CardFrame.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Services/Diagnostics/AppVersion.h"
 #include "ui/DesignTokens.h"

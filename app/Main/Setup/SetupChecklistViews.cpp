@@ -3,7 +3,7 @@
 #include "app/Main/Design/BrandGlyphs.h"
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Setup/SetupChecklistRows.h"
-#include "app/Main/Thread/CardFrame.h"
+#include "app/Main/Design/CardFrame.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Config/Defaults.h"
 #include "ui/DesignTokens.h"

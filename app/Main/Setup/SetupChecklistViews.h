@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Main/Setup/SetupTasksModel.h"
+#include "app/Services/Setup/SetupTasksModel.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "app/Main/Team/InviteSheet.h"
 
-#include "app/Main/Composer/GlyphButton.h"
+#include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Team/ReferralPanel.h"
 #include "app/Main/Team/TeamPanel.h"
 #include "ui/DesignTokens.h"

@@ -1,6 +1,6 @@
 #include "app/Main/Team/TeamPanel.h"
 
-#include "app/Main/Composer/GlyphButton.h"
+#include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Team/InvitePanelParts.h"
 #include "app/Main/Team/InvitePill.h"
 #include "core/Services/Account/TeamClient.h"

@@ -1,7 +1,7 @@
 #include "app/Main/Thread/AssistantBrief.h"
 
 #include "core/Services/Config/Defaults.h"
-#include "app/Main/Thread/CardFrame.h"
+#include "app/Main/Design/CardFrame.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
 #include "ui/FlowLayout.h"

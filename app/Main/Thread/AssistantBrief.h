@@ -4,7 +4,7 @@
 // bubble from Ondi), and the suggestion chips of the front door.
 
 #include "app/Main/Thread/FrontDoorRules.h"
-#include "core/Services/CosBriefRules.h"
+#include "core/Chat/Presentation/CosBriefRules.h"
 
 #include <QDateTime>
 #include <QWidget>

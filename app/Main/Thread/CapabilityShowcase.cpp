@@ -1,6 +1,6 @@
 #include "app/Main/Thread/CapabilityShowcase.h"
 
-#include "app/Main/Thread/CardFrame.h"
+#include "app/Main/Design/CardFrame.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"

@@ -1,7 +1,7 @@
 #include "app/Main/Thread/CardStatusRows.h"
 
 #include "app/Main/Thread/ExternalOpener.h"
-#include "core/Services/Policy/OrgPolicy.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"

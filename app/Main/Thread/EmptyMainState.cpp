@@ -1,4 +1,4 @@
-#include "app/Main/EmptyMainState.h"
+#include "app/Main/Thread/EmptyMainState.h"
 
 #include "core/Chat/Model/ChatSession.h"
 #include "ui/DesignTokens.h"

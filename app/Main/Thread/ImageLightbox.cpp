@@ -2,7 +2,7 @@
 
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ThreadViewParts.h"
-#include "core/Images/ThumbnailDecoder.h"
+#include "core/Services/Images/ThumbnailDecoder.h"
 #include "ui/DesignTokens.h"
 
 #include <QCoro/QCoroTask>

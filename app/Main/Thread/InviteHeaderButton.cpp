@@ -1,6 +1,6 @@
-#include "app/Main/InviteHeaderButton.h"
+#include "app/Main/Thread/InviteHeaderButton.h"
 
-#include "app/Main/AccentPillButton.h"
+#include "app/Main/Design/AccentPillButton.h"
 #include "ui/DesignTokens.h"
 
 namespace quillstead {

@@ -1,6 +1,6 @@
 #include "app/Main/Thread/MessageBodyDispatch.h"
 
-#include "app/Main/Thread/CardFrame.h"
+#include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/ThreadViewParts.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Transport/SteeringMessage.h"

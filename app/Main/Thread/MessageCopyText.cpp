@@ -1,7 +1,7 @@
 #include "app/Main/Thread/MessageCopyText.h"
 
-#include "core/Chat/ActionTags/MessageSanitizer.h"
-#include "core/Chat/ActionTags/StreamingTags.h"
+#include "core/Actions/ActionTags/MessageSanitizer.h"
+#include "core/Actions/ActionTags/StreamingTags.h"
 #include "core/Chat/Model/RichComponents.h"
 #include "core/Chat/Transport/SteeringMessage.h"
 #include "core/Services/Coding/HorizontalSpace.h"

@@ -1,11 +1,11 @@
 #include "app/Main/Thread/ThreadHeader.h"
 
 #include "app/Main/Design/AvatarView.h"
-#include "app/Main/InviteHeaderButton.h"
+#include "app/Main/Thread/InviteHeaderButton.h"
 #include "app/Main/Thread/NotificationMuteRules.h"
 #include "app/Main/Thread/NotificationSettingsPopover.h"
 #include "core/Services/Async/Clock.h"
-#include "core/Services/Policy/OrgPolicy.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "ui/ConfirmPrompt.h"
 #include "ui/DesignTokens.h"
 #include "ui/SeparatorDot.h"

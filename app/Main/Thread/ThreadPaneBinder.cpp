@@ -9,7 +9,7 @@
 #include "app/Main/Thread/AttachmentFiles.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "core/Services/Async/Async.h"
-#include "core/Services/Policy/EffectivePolicyStore.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 
 namespace quillstead {
 

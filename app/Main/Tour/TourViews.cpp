@@ -2,7 +2,7 @@
 
 #include "app/Main/Design/BrandGlyphs.h"
 #include "app/Main/Design/PlainTextButton.h"
-#include "app/Main/Thread/CardFrame.h"
+#include "app/Main/Design/CardFrame.h"
 #include "core/Chat/Markdown/MarkdownInline.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"

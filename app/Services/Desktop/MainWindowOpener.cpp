@@ -1,4 +1,4 @@
-#include "app/Main/MainWindowOpener.h"
+#include "app/Services/Desktop/MainWindowOpener.h"
 
 #include "core/Services/Diagnostics/Logger.h"
 

@@ -1,4 +1,4 @@
-#include "app/Onboarding/CapacitySnapshot.h"
+#include "app/Services/Onboarding/CapacitySnapshot.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "app/Onboarding/OnboardingCoordinator.h"
+#include "app/Services/Onboarding/OnboardingCoordinator.h"
 
 namespace quillstead {
 

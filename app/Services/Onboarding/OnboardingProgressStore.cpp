@@ -1,6 +1,6 @@
-#include "app/Onboarding/OnboardingProgressStore.h"
+#include "app/Services/Onboarding/OnboardingProgressStore.h"
 
-#include "app/Coordinator/AppCoordinatorTypes.h"
+#include "app/Services/Onboarding/CoordinatorKeys.h"
 #include "core/Services/Config/Defaults.h"
 
 #include <QVariantMap>

@@ -1,6 +1,6 @@
-#include "core/Chat/ActionTags/ActionTagGrammar.h"
+#include "core/Actions/ActionTags/ActionTagGrammar.h"
 
-#include "core/Chat/ActionTags/TagPatterns.h"
+#include "core/Actions/ActionTags/TagPatterns.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // labelled fields the user may edit. Pure; any thread.
 
 #include "core/Chat/Payloads/ApprovalRequestPayload.h"
-#include "core/Plugins/TagFields.h"
+#include "core/Actions/Plugins/TagFields.h"
 
 namespace quillstead::ApprovalRequestParsing {
 

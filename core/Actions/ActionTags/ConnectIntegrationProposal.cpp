@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/ConnectIntegrationProposal.h"
+#include "core/Actions/ActionTags/ConnectIntegrationProposal.h"
 
 #include "core/Chat/Payloads/OfficialIntegrations.h"
 

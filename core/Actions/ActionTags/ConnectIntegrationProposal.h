@@ -4,7 +4,7 @@
 // its own sign-in, or a self-built connection to an HTTP API whose key the user pastes. Pure.
 
 #include "core/Chat/Payloads/IntegrationPayloads.h"
-#include "core/Plugins/TagFields.h"
+#include "core/Actions/Plugins/TagFields.h"
 
 namespace quillstead::ConnectIntegrationProposal {
 

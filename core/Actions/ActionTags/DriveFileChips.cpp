@@ -1,7 +1,7 @@
-#include "core/Chat/ActionTags/DriveFileChips.h"
+#include "core/Actions/ActionTags/DriveFileChips.h"
 
-#include "core/Chat/ActionTags/ActionTagGrammar.h"
-#include "core/Chat/ActionTags/TagPatterns.h"
+#include "core/Actions/ActionTags/ActionTagGrammar.h"
+#include "core/Actions/ActionTags/TagPatterns.h"
 
 namespace quillstead::DriveFileChips {
 

@@ -1,7 +1,7 @@
-#include "core/Chat/ActionTags/EventsCardPass.h"
+#include "core/Actions/ActionTags/EventsCardPass.h"
 
-#include "core/Chat/ActionTags/ActionTagGrammar.h"
-#include "core/Chat/ActionTags/TagPatterns.h"
+#include "core/Actions/ActionTags/ActionTagGrammar.h"
+#include "core/Actions/ActionTags/TagPatterns.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 // list_calendar_events result, the calendar_events tag carries its events inline as JSON. Pure; any
 // thread.
 
-#include "core/Chat/ActionTags/ToolTurnCapture.h"
+#include "core/Actions/ActionTags/ToolTurnCapture.h"
 #include "core/Chat/Payloads/CalendarEventsViewPayload.h"
 
 #include <QHash>

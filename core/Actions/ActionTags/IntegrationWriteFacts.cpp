@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/IntegrationWriteFacts.h"
+#include "core/Actions/ActionTags/IntegrationWriteFacts.h"
 
 #include "core/Services/Coding/Graphemes.h"
 

@@ -1,6 +1,6 @@
-#include "core/Chat/ActionTags/MessageSanitizer.h"
+#include "core/Actions/ActionTags/MessageSanitizer.h"
 
-#include "core/Chat/ActionTags/TagPatterns.h"
+#include "core/Actions/ActionTags/TagPatterns.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // decision whether a turn that carries only a silence marker is dropped. Pure apart from the shared
 // cache of compiled patterns; any thread.
 
-#include "core/Chat/ActionTags/ActionTagGrammar.h"
+#include "core/Actions/ActionTags/ActionTagGrammar.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "core/Chat/ActionTags/ProposalBuilders.h"
+#include "core/Actions/ActionTags/ProposalBuilders.h"
 
-#include "core/Chat/ActionTags/TagDates.h"
+#include "core/Actions/ActionTags/TagDates.h"
 #include "core/Chat/Payloads/CalendarProposalPayload.h"
 #include "core/Chat/Payloads/CronProposalPayload.h"
 #include "core/Chat/Payloads/DriveProposalPayload.h"

@@ -4,7 +4,7 @@
 // place. No input or output: they read the clock, the time zone and fresh UUIDs only. Payloads are
 // encoded with the payload coders (dates as seconds since 2001). Any thread.
 
-#include "core/Chat/ActionTags/ActionTagGrammar.h"
+#include "core/Actions/ActionTags/ActionTagGrammar.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Services/Coding/ChatDateCoding.h"

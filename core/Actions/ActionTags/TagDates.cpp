@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/TagDates.h"
+#include "core/Actions/ActionTags/TagDates.h"
 
 #include "core/Services/Coding/ChatDateCoding.h"
 

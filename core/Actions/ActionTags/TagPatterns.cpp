@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/TagPatterns.h"
+#include "core/Actions/ActionTags/TagPatterns.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,17 +1,17 @@
-#include "core/Chat/ActionTags/TagProposalParser.h"
+#include "core/Actions/ActionTags/TagProposalParser.h"
 
-#include "core/Chat/ActionTags/ApprovalRequestParsing.h"
-#include "core/Chat/ActionTags/ConnectIntegrationProposal.h"
-#include "core/Chat/ActionTags/ProjectHandoffTag.h"
-#include "core/Chat/ActionTags/TagPatterns.h"
+#include "core/Actions/ActionTags/ApprovalRequestParsing.h"
+#include "core/Actions/ActionTags/ConnectIntegrationProposal.h"
+#include "core/Actions/ActionTags/ProjectHandoffTag.h"
+#include "core/Actions/ActionTags/TagPatterns.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 #include "core/Chat/Payloads/SaveSkillProposalPayload.h"
 #include "core/Chat/Payloads/TaskPayloads.h"
-#include "core/Plugins/BrowserHandoffPlan.h"
-#include "core/Plugins/GmailModifyPlan.h"
-#include "core/Plugins/LinearIssuePlan.h"
-#include "core/Plugins/PurchasePlan.h"
-#include "core/Plugins/VaultRequestPlan.h"
+#include "core/Actions/Plugins/BrowserHandoffPlan.h"
+#include "core/Actions/Plugins/GmailModifyPlan.h"
+#include "core/Actions/Plugins/LinearIssuePlan.h"
+#include "core/Actions/Plugins/PurchasePlan.h"
+#include "core/Actions/Plugins/VaultRequestPlan.h"
 
 #include <functional>
 

@@ -4,8 +4,8 @@
 // effects: no chat, store, network or plugin. The chat's own path is the application's interceptor;
 // this is for callers that hold a reply and no chat.
 
-#include "core/Chat/ActionTags/ProposalBuilders.h"
-#include "core/Chat/ActionTags/TagPatterns.h"
+#include "core/Actions/ActionTags/ProposalBuilders.h"
+#include "core/Actions/ActionTags/TagPatterns.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 #include "core/Chat/Payloads/SaveSkillProposalPayload.h"
 

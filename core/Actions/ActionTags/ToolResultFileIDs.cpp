@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/ToolResultFileIDs.h"
+#include "core/Actions/ActionTags/ToolResultFileIDs.h"
 
 #include "core/Services/Account/AccountScope.h"
 

@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/ToolTurnCapture.h"
+#include "core/Actions/ActionTags/ToolTurnCapture.h"
 
 #include "core/Services/Coding/ChatDateCoding.h"
 

@@ -1,4 +1,4 @@
-#include "core/Services/Appliers/AppliersBase.h"
+#include "core/Actions/Appliers/AppliersBase.h"
 
 #include "core/Services/Config/AppConfig.h"
 

@@ -1,7 +1,7 @@
-#include "core/Services/Appliers/BackendTokenMint.h"
+#include "core/Actions/Appliers/BackendTokenMint.h"
 
 #include "core/Services/Account/AccountScope.h"
-#include "core/Services/Appliers/AppliersBase.h"
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/JsonObjectDecoding.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Services/Async/OwnerLifetime.h"
-#include "core/Services/Policy/PolicyScope.h"
+#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

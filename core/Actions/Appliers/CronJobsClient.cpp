@@ -1,6 +1,6 @@
-#include "core/Services/Appliers/CronJobsClient.h"
+#include "core/Actions/Appliers/CronJobsClient.h"
 
-#include "core/Services/Appliers/AppliersBase.h"
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Services/Http/BackendCall.h"
 
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "core/Services/Appliers/LocalNotificationCenter.h"
+#include "core/Actions/Appliers/LocalNotificationCenter.h"
 
 namespace quillstead {
 

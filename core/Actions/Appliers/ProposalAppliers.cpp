@@ -1,8 +1,8 @@
-#include "core/Services/Appliers/ProposalAppliers.h"
+#include "core/Actions/Appliers/ProposalAppliers.h"
 
-#include "core/Plugins/GmailModifyPlan.h"
-#include "core/Plugins/LinearIssuePlan.h"
-#include "core/Services/Appliers/AppliersBase.h"
+#include "core/Actions/Plugins/GmailModifyPlan.h"
+#include "core/Actions/Plugins/LinearIssuePlan.h"
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/Utf8.h"

@@ -7,12 +7,12 @@
 #include "core/Chat/Payloads/IntegrationPayloads.h"
 #include "core/Chat/Payloads/LinearIssueProposalPayload.h"
 #include "core/Chat/Payloads/ReminderProposalPayload.h"
-#include "core/Services/Appliers/AppliersBase.h"
-#include "core/Services/Appliers/BackendTokenMint.h"
-#include "core/Services/Appliers/CronJobsClient.h"
-#include "core/Services/Appliers/LocalNotificationCenter.h"
+#include "core/Actions/Appliers/AppliersBase.h"
+#include "core/Actions/Appliers/BackendTokenMint.h"
+#include "core/Actions/Appliers/CronJobsClient.h"
+#include "core/Actions/Appliers/LocalNotificationCenter.h"
 #include "core/Services/Async/OwnerLifetime.h"
-#include "core/Services/Policy/PolicyScope.h"
+#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,10 +1,10 @@
 // The calendar event, scheduled-job and reminder appliers of ProposalAppliers.
 
-#include "core/Services/Appliers/ProposalAppliers.h"
+#include "core/Actions/Appliers/ProposalAppliers.h"
 
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/ChatDateCoding.h"
-#include "core/Services/Policy/ClientActionGate.h"
+#include "core/Actions/Policy/ClientActionGate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 // The Drive applier of ProposalAppliers, straight against the Drive v3 REST API with the Google token.
 
-#include "core/Services/Appliers/ProposalAppliers.h"
+#include "core/Actions/Appliers/ProposalAppliers.h"
 
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/HttpClient.h"
-#include "core/Services/Policy/ClientActionGate.h"
+#include "core/Actions/Policy/ClientActionGate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "core/Services/Integrations/IntegrationConnectionsClient.h"
+#include "core/Actions/Integrations/IntegrationConnectionsClient.h"
 
-#include "core/Services/Appliers/ProposalAppliers.h"
+#include "core/Actions/Appliers/ProposalAppliers.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/SharedInstance.h"
 

@@ -1,4 +1,4 @@
-#include "core/Services/Integrations/VaultClient.h"
+#include "core/Actions/Integrations/VaultClient.h"
 
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/SharedInstance.h"

@@ -2,7 +2,7 @@
 
 #include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Http/BackendCall.h"
-#include "core/Services/Policy/PolicyScope.h"
+#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,4 +1,4 @@
-#include "core/Services/Mail/MailThread.h"
+#include "core/Actions/Mail/MailThread.h"
 
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Coding/HorizontalSpace.h"

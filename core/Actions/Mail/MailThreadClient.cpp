@@ -1,4 +1,4 @@
-#include "core/Services/Mail/MailThreadClient.h"
+#include "core/Actions/Mail/MailThreadClient.h"
 
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Coding/Utf8.h"

@@ -2,7 +2,7 @@
 
 #include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Http/ClientFailure.h"
-#include "core/Services/Mail/MailThread.h"
+#include "core/Actions/Mail/MailThread.h"
 
 #include <QCoro/QCoroTask>
 

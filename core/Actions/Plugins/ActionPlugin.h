@@ -5,8 +5,8 @@
 // tag proposes and the run of an approved payload. Main thread; executions may suspend.
 
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
-#include "core/Plugins/TagFields.h"
-#include "core/Services/Policy/PolicyScope.h"
+#include "core/Actions/Plugins/TagFields.h"
+#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

@@ -1,14 +1,14 @@
-#include "core/Plugins/ActionPluginFactory.h"
+#include "core/Actions/Plugins/ActionPluginFactory.h"
 
-#include "core/Chat/ActionTags/ActionTagPrompt.h"
-#include "core/Chat/ActionTags/ApprovalRequestParsing.h"
-#include "core/Chat/ActionTags/ConnectIntegrationProposal.h"
-#include "core/Chat/ActionTags/ProposalBuilders.h"
-#include "core/Plugins/BrowserHandoffPlan.h"
-#include "core/Plugins/GmailModifyPlan.h"
-#include "core/Plugins/LinearIssuePlan.h"
-#include "core/Plugins/PurchasePlan.h"
-#include "core/Plugins/VaultRequestPlan.h"
+#include "core/Actions/ActionTags/ActionTagPrompt.h"
+#include "core/Actions/ActionTags/ApprovalRequestParsing.h"
+#include "core/Actions/ActionTags/ConnectIntegrationProposal.h"
+#include "core/Actions/ActionTags/ProposalBuilders.h"
+#include "core/Actions/Plugins/BrowserHandoffPlan.h"
+#include "core/Actions/Plugins/GmailModifyPlan.h"
+#include "core/Actions/Plugins/LinearIssuePlan.h"
+#include "core/Actions/Plugins/PurchasePlan.h"
+#include "core/Actions/Plugins/VaultRequestPlan.h"
 
 namespace quillstead::ActionPluginFactory {
 

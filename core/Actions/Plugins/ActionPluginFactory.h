@@ -6,7 +6,7 @@
 // their tag and propose with the core builders or the plans but refuse to run; the immediate ones
 // refuse with a visible line, never with a silent success.
 
-#include "core/Plugins/ActionPlugin.h"
+#include "core/Actions/Plugins/ActionPlugin.h"
 
 #include <QStringList>
 #include <functional>

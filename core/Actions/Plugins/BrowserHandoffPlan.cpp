@@ -1,4 +1,4 @@
-#include "core/Plugins/BrowserHandoffPlan.h"
+#include "core/Actions/Plugins/BrowserHandoffPlan.h"
 
 #include <QUrl>
 

@@ -4,7 +4,7 @@
 // session to the user, who works it inside a card and presses done.
 
 #include "core/Chat/Payloads/BrowserProposalPayloads.h"
-#include "core/Plugins/TagFields.h"
+#include "core/Actions/Plugins/TagFields.h"
 
 #include <QString>
 #include <optional>

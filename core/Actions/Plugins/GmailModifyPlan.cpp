@@ -1,4 +1,4 @@
-#include "core/Plugins/GmailModifyPlan.h"
+#include "core/Actions/Plugins/GmailModifyPlan.h"
 
 #include <QJsonArray>
 

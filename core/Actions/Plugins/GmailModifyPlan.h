@@ -3,7 +3,7 @@
 // The rules behind the Gmail modify tag: archive messages or change their read state, once approved.
 
 #include "core/Chat/Payloads/GmailModifyProposalPayload.h"
-#include "core/Plugins/TagFields.h"
+#include "core/Actions/Plugins/TagFields.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/Plugins/LinearIssuePlan.h"
+#include "core/Actions/Plugins/LinearIssuePlan.h"
 
 #include "core/Services/Coding/Graphemes.h"
 

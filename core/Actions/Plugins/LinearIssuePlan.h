@@ -4,7 +4,7 @@
 // assignee and workspace resolved.
 
 #include "core/Chat/Payloads/LinearIssueProposalPayload.h"
-#include "core/Plugins/TagFields.h"
+#include "core/Actions/Plugins/TagFields.h"
 
 #include <QByteArray>
 #include <QJsonObject>

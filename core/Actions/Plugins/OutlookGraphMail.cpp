@@ -1,4 +1,4 @@
-#include "core/Plugins/OutlookGraphMail.h"
+#include "core/Actions/Plugins/OutlookGraphMail.h"
 
 namespace quillstead {
 

@@ -1,4 +1,4 @@
-#include "core/Plugins/PluginDispatch.h"
+#include "core/Actions/Plugins/PluginDispatch.h"
 
 #include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Config/SharedInstance.h"

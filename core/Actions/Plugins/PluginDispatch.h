@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Chat/Model/ChatWireEnums.h"
-#include "core/Plugins/ActionPluginFactory.h"
-#include "core/Services/Policy/PolicyScope.h"
+#include "core/Actions/Plugins/ActionPluginFactory.h"
+#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "core/Plugins/PurchasePlan.h"
+#include "core/Actions/Plugins/PurchasePlan.h"
 
 #include "core/Services/Coding/Graphemes.h"
-#include "core/Services/Send/MoneyApprovalClient.h"
+#include "core/Actions/Send/MoneyApprovalClient.h"
 
 namespace quillstead {
 

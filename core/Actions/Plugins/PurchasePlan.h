@@ -4,7 +4,7 @@
 // and of waiting for an admin's decision when the organisation requires one.
 
 #include "core/Chat/Payloads/BrowserProposalPayloads.h"
-#include "core/Plugins/TagFields.h"
+#include "core/Actions/Plugins/TagFields.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "core/Plugins/TagFields.h"
+#include "core/Actions/Plugins/TagFields.h"
 
 #include "core/Services/Coding/Graphemes.h"
 

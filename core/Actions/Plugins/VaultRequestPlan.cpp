@@ -1,4 +1,4 @@
-#include "core/Plugins/VaultRequestPlan.h"
+#include "core/Actions/Plugins/VaultRequestPlan.h"
 
 #include "core/Services/Coding/Graphemes.h"
 

@@ -4,7 +4,7 @@
 // the user to save a site login. The password itself never passes through here.
 
 #include "core/Chat/Payloads/VaultRequestProposalPayload.h"
-#include "core/Plugins/TagFields.h"
+#include "core/Actions/Plugins/TagFields.h"
 
 #include <QString>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "core/Services/Policy/ClientActionGate.h"
+#include "core/Actions/Policy/ClientActionGate.h"
 
 #include "core/Services/Account/AuthTokenProviding.h"
 #include "core/Services/Account/IdentityClaims.h"
-#include "core/Services/Policy/EffectivePolicyStore.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 
 namespace quillstead {
 

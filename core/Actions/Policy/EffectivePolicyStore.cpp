@@ -1,9 +1,9 @@
-#include "core/Services/Policy/EffectivePolicyStore.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 
 #include "core/Services/Async/Async.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "core/Services/Policy/OrgPolicyClient.h"
+#include "core/Actions/Policy/OrgPolicyClient.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Async/Completion.h"
-#include "core/Services/Policy/OrgPolicy.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

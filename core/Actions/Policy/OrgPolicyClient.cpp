@@ -1,4 +1,4 @@
-#include "core/Services/Policy/OrgPolicyClient.h"
+#include "core/Actions/Policy/OrgPolicyClient.h"
 
 #include "core/Services/Config/AppConfig.h"
 

@@ -3,8 +3,8 @@
 #include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/ClientFailure.h"
-#include "core/Services/Policy/OrgPolicy.h"
-#include "core/Services/Policy/PolicyScope.h"
+#include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

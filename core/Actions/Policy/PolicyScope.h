@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Chat/Model/ChatWireEnums.h"
-#include "core/Services/Policy/OrgPolicy.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

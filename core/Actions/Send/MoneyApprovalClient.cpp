@@ -1,6 +1,6 @@
-#include "core/Services/Send/MoneyApprovalClient.h"
+#include "core/Actions/Send/MoneyApprovalClient.h"
 
-#include "core/Services/Appliers/AppliersBase.h"
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Services/Coding/JsonObjectDecoding.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Http/BackendCall.h"

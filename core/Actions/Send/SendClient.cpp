@@ -1,4 +1,4 @@
-#include "core/Services/Send/SendClient.h"
+#include "core/Actions/Send/SendClient.h"
 
 #include "core/Services/Coding/JsonObjectDecoding.h"
 #include "core/Services/Config/AppConfig.h"

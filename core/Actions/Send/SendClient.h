@@ -4,7 +4,7 @@
 #include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/ClientFailure.h"
-#include "core/Services/Policy/PolicyScope.h"
+#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,4 +1,4 @@
-#include "core/Skills/SuggestedAutomations.h"
+#include "core/Actions/Skills/SuggestedAutomations.h"
 
 namespace quillstead::SuggestedAutomations {
 

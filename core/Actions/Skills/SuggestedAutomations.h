@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Skills/EnableableSkill.h"
+#include "core/Actions/Skills/EnableableSkill.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "core/Chat/DroppedFileResolver.h"
+#include "core/Chat/Composer/DroppedFileResolver.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "core/Chat/PasteClassifier.h"
+#include "core/Chat/Composer/PasteClassifier.h"
 
-#include "core/Chat/DroppedFileResolver.h"
+#include "core/Chat/Composer/DroppedFileResolver.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "core/Chat/ApprovalResume.h"
+#include "core/Chat/Presentation/ApprovalResume.h"
 
 #include "core/Services/Coding/Graphemes.h"
 

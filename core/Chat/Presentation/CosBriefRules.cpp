@@ -1,4 +1,4 @@
-#include "core/Services/CosBriefRules.h"
+#include "core/Chat/Presentation/CosBriefRules.h"
 
 #include "core/Services/Coding/HorizontalSpace.h"
 #include "core/Services/Config/Defaults.h"

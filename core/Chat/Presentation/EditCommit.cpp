@@ -1,4 +1,4 @@
-#include "core/Chat/EditCommit.h"
+#include "core/Chat/Presentation/EditCommit.h"
 
 namespace quillstead::EditCommit {
 

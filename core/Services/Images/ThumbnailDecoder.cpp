@@ -1,4 +1,4 @@
-#include "core/Images/ThumbnailDecoder.h"
+#include "core/Services/Images/ThumbnailDecoder.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "app/Services/ActionInterceptor/ActionInterceptor.h"
+#include "app/Actions/ActionInterceptor.h"
 
-#include "core/Chat/ActionTags/ActionTagPrompt.h"
-#include "core/Chat/ActionTags/ProposalBuilders.h"
+#include "core/Actions/ActionTags/ActionTagPrompt.h"
+#include "core/Actions/ActionTags/ProposalBuilders.h"
 #include "tests/support/FakeInterceptionChat.h"
 #include "tests/support/ScriptedActionPlugin.h"
 #include "tests/support/WaitForTask.h"

@@ -1,6 +1,6 @@
-#include "app/Services/ActionInterceptor/ActionInterceptor.h"
+#include "app/Actions/ActionInterceptor.h"
 
-#include "core/Chat/ActionTags/ActionTagPrompt.h"
+#include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "tests/support/FakeInterceptionChat.h"
 #include "tests/support/ScriptedActionPlugin.h"
 #include "tests/support/WaitForTask.h"

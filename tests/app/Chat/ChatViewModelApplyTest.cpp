@@ -6,7 +6,7 @@
 #include "app/Chat/ProposalNeighbours.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Services/Config/SharedInstance.h"
-#include "core/Services/Policy/OrgPolicy.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/ScriptedProposalPlugin.h"

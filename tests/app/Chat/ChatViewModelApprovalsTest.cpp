@@ -1,4 +1,4 @@
-#include "core/Chat/ApprovalResume.h"
+#include "core/Chat/Presentation/ApprovalResume.h"
 #include "tests/app/Chat/ProposalFlowsFixture.h"
 
 using namespace quillstead;

@@ -4,7 +4,7 @@
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
-#include "core/Plugins/BrowserHandoffPlan.h"
+#include "core/Actions/Plugins/BrowserHandoffPlan.h"
 #include "tests/support/ScriptedProposalPlugin.h"
 #include "tests/support/WaitForTask.h"
 

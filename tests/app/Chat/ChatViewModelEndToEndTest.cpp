@@ -6,7 +6,7 @@
 #include "app/Chat/ChatSyncService.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
-#include "app/Services/ActionInterceptor/ActionInterceptor.h"
+#include "app/Actions/ActionInterceptor.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Services/Instance/ConnectionStore.h"
@@ -50,8 +50,12 @@ protected:
 
     ChatViewModel &vm()
     {
-        if (!m_vm)
+        if (!m_vm) {
+            // As the coordinator builds it: the interceptor unless the test names another.
+            if (!collaborators.interception)
+                collaborators.interception = std::make_shared<ActionInterceptor>();
             m_vm = std::make_unique<ChatViewModel>(collaborators);
+        }
         return *m_vm;
     }
 

@@ -4,7 +4,7 @@
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
-#include "core/Plugins/VaultRequestPlan.h"
+#include "core/Actions/Plugins/VaultRequestPlan.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -5,8 +5,8 @@
 
 #include "app/Chat/ComposerState.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
-#include "core/Plugins/PurchasePlan.h"
-#include "core/Services/Policy/OrgPolicy.h"
+#include "core/Actions/Plugins/PurchasePlan.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedProposalPlugin.h"
 #include "tools/devbackend/SendRoutes.h"

@@ -5,7 +5,7 @@
 
 #include "app/Chat/ProposalNeighbours.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
-#include "core/Plugins/PurchasePlan.h"
+#include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/support/RecordingAnalytics.h"
 

@@ -1,4 +1,4 @@
-#include "core/Services/Integrations/VaultClient.h"
+#include "core/Actions/Integrations/VaultClient.h"
 #include "tests/app/Chat/ProposalFlowsFixture.h"
 #include "tools/devbackend/VaultRoutes.h"
 

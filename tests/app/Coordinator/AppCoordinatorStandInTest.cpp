@@ -5,7 +5,7 @@
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Http/HttpClient.h"
 #include "core/Services/Instance/ConnectionStore.h"
-#include "core/Services/Policy/EffectivePolicyStore.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "platform/Desktop/UserIdleSource.h"
 #include "platform/Permissions/PermissionProbes.h"
 #include "tests/support/QtPrinters.h"

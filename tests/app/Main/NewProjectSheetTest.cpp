@@ -1,4 +1,4 @@
-#include "app/Main/AccentPillButton.h"
+#include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/NewProjectSheet.h"
 #include "ui/RoundedPanel.h"
 

@@ -4,7 +4,7 @@
 #include "app/Main/Composer/ComposerTextView.h"
 #include "app/Main/Composer/ContextChips.h"
 #include "app/Main/Composer/FileDrop.h"
-#include "app/Main/Composer/GlyphButton.h"
+#include "app/Main/Design/GlyphButton.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "ui/DesignTokens.h"

@@ -1,4 +1,4 @@
-#include "app/Main/Thread/CardFrame.h"
+#include "app/Main/Design/CardFrame.h"
 
 #include "ui/DesignTokens.h"
 

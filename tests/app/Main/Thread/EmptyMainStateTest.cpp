@@ -1,4 +1,4 @@
-#include "app/Main/EmptyMainState.h"
+#include "app/Main/Thread/EmptyMainState.h"
 #include "tests/support/WidgetTexts.h"
 
 #include <QLabel>

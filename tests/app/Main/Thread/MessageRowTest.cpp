@@ -1,4 +1,4 @@
-#include "app/Main/Thread/CardFrame.h"
+#include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/MessageBodyDispatch.h"
 #include "app/Main/Thread/MessageRow.h"
 #include "app/Main/Thread/MessageRowRules.h"

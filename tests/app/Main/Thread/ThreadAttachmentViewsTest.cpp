@@ -4,7 +4,7 @@
 #include "app/Main/Thread/ExpandableText.h"
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ImageLightbox.h"
-#include "core/Images/ThumbnailDecoder.h"
+#include "core/Services/Images/ThumbnailDecoder.h"
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Main/Thread/RecordingOpener.h"

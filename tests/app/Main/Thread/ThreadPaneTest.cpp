@@ -1,6 +1,6 @@
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/ThreadPane.h"
-#include "core/Chat/DroppedFileResolver.h"
+#include "core/Chat/Composer/DroppedFileResolver.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/LogCapture.h"

@@ -1,5 +1,5 @@
-#include "app/Onboarding/CapacitySnapshot.h"
-#include "app/Onboarding/OnboardingCoordinator.h"
+#include "app/Services/Onboarding/CapacitySnapshot.h"
+#include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

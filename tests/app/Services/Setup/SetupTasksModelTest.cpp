@@ -1,4 +1,4 @@
-#include "app/Main/Setup/SetupTasksModel.h"
+#include "app/Services/Setup/SetupTasksModel.h"
 
 #include "app/Coordinator/CoordinatorServices.h"
 #include "core/Services/Config/SharedInstance.h"

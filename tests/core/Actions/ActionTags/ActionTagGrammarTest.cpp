@@ -1,5 +1,5 @@
-#include "core/Chat/ActionTags/ActionTagGrammar.h"
-#include "core/Chat/ActionTags/TagDates.h"
+#include "core/Actions/ActionTags/ActionTagGrammar.h"
+#include "core/Actions/ActionTags/TagDates.h"
 #include "core/Chat/Payloads/TaskPayloads.h"
 
 #include <QTimeZone>

@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/ActionTagPrompt.h"
+#include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "core/Chat/Transport/ChatSystemPrompts.h"
 
 #include <gtest/gtest.h>

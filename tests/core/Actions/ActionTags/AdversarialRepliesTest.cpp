@@ -1,11 +1,11 @@
 // Replies may echo mail or web text: each row runs a hostile reply through every pure pass, which
 // must give the rules' result and not crash. A quadratic walk would take hours: the suite's
 // per-test time limit catches it, where a wall-clock bound here failed on a loaded machine.
-#include "core/Chat/ActionTags/ActionTagGrammar.h"
-#include "core/Chat/ActionTags/MessageSanitizer.h"
-#include "core/Chat/ActionTags/StreamingTags.h"
-#include "core/Chat/ActionTags/TagProposalParser.h"
-#include "core/Chat/ActionTags/ToolResultFileIDs.h"
+#include "core/Actions/ActionTags/ActionTagGrammar.h"
+#include "core/Actions/ActionTags/MessageSanitizer.h"
+#include "core/Actions/ActionTags/StreamingTags.h"
+#include "core/Actions/ActionTags/TagProposalParser.h"
+#include "core/Actions/ActionTags/ToolResultFileIDs.h"
 #include "core/Chat/Transport/AssistantAttachmentParser.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/ApprovalRequestParsing.h"
+#include "core/Actions/ActionTags/ApprovalRequestParsing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/CronProposalSupersede.h"
+#include "core/Actions/ActionTags/CronProposalSupersede.h"
 
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 

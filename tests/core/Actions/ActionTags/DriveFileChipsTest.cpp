@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/DriveFileChips.h"
+#include "core/Actions/ActionTags/DriveFileChips.h"
 
 #include <gtest/gtest.h>
 

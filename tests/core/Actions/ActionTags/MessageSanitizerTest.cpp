@@ -1,5 +1,5 @@
-#include "core/Chat/ActionTags/MessageSanitizer.h"
-#include "core/Chat/ActionTags/StreamingTags.h"
+#include "core/Actions/ActionTags/MessageSanitizer.h"
+#include "core/Actions/ActionTags/StreamingTags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/ProjectHandoffTag.h"
+#include "core/Actions/ActionTags/ProjectHandoffTag.h"
 
 #include <gtest/gtest.h>
 

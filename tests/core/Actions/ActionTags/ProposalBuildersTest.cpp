@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/ProposalBuilders.h"
+#include "core/Actions/ActionTags/ProposalBuilders.h"
 
 #include "core/Chat/Payloads/CalendarProposalPayload.h"
 #include "core/Chat/Payloads/CronProposalPayload.h"

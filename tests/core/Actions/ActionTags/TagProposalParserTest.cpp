@@ -1,4 +1,4 @@
-#include "core/Chat/ActionTags/TagProposalParser.h"
+#include "core/Actions/ActionTags/TagProposalParser.h"
 
 #include "core/Chat/Payloads/DelegationPayloads.h"
 #include "core/Chat/Payloads/EmailProposalPayload.h"

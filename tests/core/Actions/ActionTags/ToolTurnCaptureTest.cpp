@@ -1,5 +1,5 @@
-#include "core/Chat/ActionTags/ToolResultFileIDs.h"
-#include "core/Chat/ActionTags/ToolTurnCapture.h"
+#include "core/Actions/ActionTags/ToolResultFileIDs.h"
+#include "core/Actions/ActionTags/ToolTurnCapture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,8 +4,8 @@
 // integrations and main APIs, a loopback provider peer, a manual clock and a policy store whose
 // document each test sets.
 
-#include "core/Services/Appliers/ProposalAppliers.h"
-#include "core/Services/Policy/EffectivePolicyStore.h"
+#include "core/Actions/Appliers/ProposalAppliers.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"

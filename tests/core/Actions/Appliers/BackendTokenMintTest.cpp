@@ -1,6 +1,6 @@
 #include "core/Services/Account/AccountScope.h"
-#include "core/Services/Appliers/BackendTokenMint.h"
-#include "tests/core/Services/Appliers/AppliersFixture.h"
+#include "core/Actions/Appliers/BackendTokenMint.h"
+#include "tests/core/Actions/Appliers/AppliersFixture.h"
 
 using namespace quillstead;
 using Provider = BackendTokenMint::Provider;

@@ -1,4 +1,4 @@
-#include "tests/core/Services/Appliers/AppliersFixture.h"
+#include "tests/core/Actions/Appliers/AppliersFixture.h"
 
 #include <QRegularExpression>
 

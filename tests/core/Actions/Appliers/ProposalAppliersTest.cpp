@@ -1,6 +1,6 @@
-#include "core/Plugins/GmailModifyPlan.h"
-#include "core/Plugins/LinearIssuePlan.h"
-#include "tests/core/Services/Appliers/AppliersFixture.h"
+#include "core/Actions/Plugins/GmailModifyPlan.h"
+#include "core/Actions/Plugins/LinearIssuePlan.h"
+#include "tests/core/Actions/Appliers/AppliersFixture.h"
 #include <QLoggingCategory>
 
 #include <functional>

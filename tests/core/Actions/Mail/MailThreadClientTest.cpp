@@ -1,4 +1,4 @@
-#include "core/Services/Mail/MailThreadClient.h"
+#include "core/Actions/Mail/MailThreadClient.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/QtPrinters.h"

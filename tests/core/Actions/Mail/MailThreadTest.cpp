@@ -1,5 +1,5 @@
 #include "core/Services/Coding/ChatDateCoding.h"
-#include "core/Services/Mail/MailThread.h"
+#include "core/Actions/Mail/MailThread.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "core/Plugins/LinearIssuePlan.h"
+#include "core/Actions/Plugins/LinearIssuePlan.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "core/Plugins/OutlookGraphMail.h"
+#include "core/Actions/Plugins/OutlookGraphMail.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/Plugins/PluginDispatch.h"
+#include "core/Actions/Plugins/PluginDispatch.h"
 #include "tests/support/ScriptedActionPlugin.h"
 #include "tests/support/WaitForTask.h"
 

@@ -1,4 +1,4 @@
-#include "core/Plugins/PurchasePlan.h"
+#include "core/Actions/Plugins/PurchasePlan.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "core/Plugins/VaultRequestPlan.h"
+#include "core/Actions/Plugins/VaultRequestPlan.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "core/Services/Policy/ClientActionGate.h"
-#include "core/Services/Policy/EffectivePolicyStore.h"
+#include "core/Actions/Policy/ClientActionGate.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"

@@ -1,5 +1,5 @@
-#include "core/Services/Policy/EffectivePolicyStore.h"
-#include "core/Services/Policy/OrgPolicyClient.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "core/Actions/Policy/OrgPolicyClient.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"

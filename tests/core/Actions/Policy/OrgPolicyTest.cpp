@@ -1,4 +1,4 @@
-#include "core/Services/Policy/OrgPolicy.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/Services/Policy/EffectivePolicyStore.h"
-#include "core/Services/Policy/OrgPolicyClient.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "core/Actions/Policy/OrgPolicyClient.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"

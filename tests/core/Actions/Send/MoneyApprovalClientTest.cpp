@@ -1,4 +1,4 @@
-#include "core/Services/Send/MoneyApprovalClient.h"
+#include "core/Actions/Send/MoneyApprovalClient.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedChatBackend.h"
 #include "tests/support/ScopedPolicyStore.h"

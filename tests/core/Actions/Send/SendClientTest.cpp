@@ -1,4 +1,4 @@
-#include "core/Services/Send/SendClient.h"
+#include "core/Actions/Send/SendClient.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedChatBackend.h"
 #include "tests/support/ScopedPolicyStore.h"

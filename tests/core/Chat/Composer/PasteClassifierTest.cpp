@@ -1,4 +1,4 @@
-#include "core/Chat/PasteClassifier.h"
+#include "core/Chat/Composer/PasteClassifier.h"
 
 #include <QMimeData>
 #include <QTimeZone>

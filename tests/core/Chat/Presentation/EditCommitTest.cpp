@@ -1,4 +1,4 @@
-#include "core/Chat/EditCommit.h"
+#include "core/Chat/Presentation/EditCommit.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

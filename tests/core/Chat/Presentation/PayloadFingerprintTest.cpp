@@ -1,4 +1,4 @@
-#include "core/Chat/PayloadFingerprint.h"
+#include "core/Chat/Presentation/PayloadFingerprint.h"
 #include "core/Chat/Model/ChatMessage.h"
 
 #include <gtest/gtest.h>
