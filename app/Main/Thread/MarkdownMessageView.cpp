@@ -8,6 +8,7 @@
 #include "ui/TextLabel.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,13 +100,6 @@ MarkdownMessageView::MarkdownMessageView(QWidget *parent)
     m_layout->setSpacing(8);
 }
 
-QFont MarkdownMessageView::monoFont(const QFont &baseFont)
-{
-    const qreal size = (baseFont.pointSizeF() > 0 ? baseFont.pointSizeF() : baseFont.pixelSize()) - 1;
-    QFont mono = AppFont::geistMono(std::max<qreal>(size, 1));
-    return mono;
-}
-
 QFont MarkdownMessageView::headingFont(const QFont &baseFont, int level)
 {
     static constexpr int steps[] = {8, 5, 3, 1, 0, 0};
@@ -135,6 +129,37 @@ SelfSizingTextView *MarkdownMessageView::inlineLine(const QString &source, const
     return view;
 }
 
+QWidget *MarkdownMessageView::listView(const QList<MarkdownBlocks::ListItem> &items)
+{
+    const auto markerOf = [](const ListItem &item) {
+        return item.number ? QString::number(*item.number) + u'.' : QStringLiteral("\u2022");
+    };
+    // One marker box for the whole list, wide enough for its widest number, so the markers of a
+    // level line up and a nested item's marker sits under its parent's text.
+    const QFontMetrics metrics(m_font);
+    int markerWidth = minimumMarkerWidth;
+    for (const ListItem &item : items)
+        markerWidth = std::max(markerWidth, metrics.horizontalAdvance(markerOf(item)));
+    auto *list = new QWidget(this);
+    list->setObjectName(QStringLiteral("markdownList"));
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(3);
+    for (const ListItem &item : items) {
+        auto *row = new QWidget(list);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(item.depth * (markerWidth + markerSpacing), 0, 0, 0);
+        line->setSpacing(markerSpacing);
+        QLabel *label = textLabel(markerOf(item), m_font, AppColor::muted(), QStringLiteral("listMarker"), row);
+        label->setFixedWidth(markerWidth);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        line->addWidget(label, 0, Qt::AlignTop);
+        line->addWidget(inlineLine(item.text, m_font, row), 1);
+        rows->addWidget(row);
+    }
+    return list;
+}
+
 QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
 {
     return std::visit(
@@ -150,25 +175,7 @@ QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
                 holder->setObjectName(QStringLiteral("markdownHeading%1").arg(b.level));
                 return holder;
             } else if constexpr (std::is_same_v<T, BulletList> || std::is_same_v<T, NumberedList>) {
-                auto *list = new QWidget(this);
-                auto *rows = new QVBoxLayout(list);
-                rows->setContentsMargins(0, 0, 0, 0);
-                rows->setSpacing(3);
-                for (qsizetype i = 0; i < b.items.size(); ++i) {
-                    auto *row = new QWidget(list);
-                    auto *line = new QHBoxLayout(row);
-                    line->setContentsMargins(0, 0, 0, 0);
-                    line->setSpacing(8);
-                    const QString marker = std::is_same_v<T, BulletList> ? QStringLiteral("\u2022")
-                                                                         : QString::number(i + 1) + u'.';
-                    QLabel *label = textLabel(marker, m_font, AppColor::muted(), QStringLiteral("listMarker"), row);
-                    label->setFixedWidth(18);
-                    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-                    line->addWidget(label, 0, Qt::AlignTop);
-                    line->addWidget(inlineLine(b.items[i], m_font, row), 1);
-                    rows->addWidget(row);
-                }
-                return list;
+                return listView(b.items);
             } else if constexpr (std::is_same_v<T, CodeBlock>) {
                 auto *frame = new RoundedPanel(AppColor::soft(), 6, AppColor::hairline(), this);
                 frame->setObjectName(QStringLiteral("markdownCode"));
@@ -176,7 +183,7 @@ QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
                 layout->setContentsMargins(10, 10, 10, 10);
                 auto *code = new SelfSizingTextView(frame);
                 code->apply(contentOf(InlineText::plain(b.code.isEmpty() ? QStringLiteral(" ") : b.code),
-                                      monoFont(m_font), m_textColor, m_linkColor));
+                                      codeFont(m_font), m_textColor, m_linkColor));
                 code->setCopyMessageAction(m_copyMessage);
                 layout->addWidget(code);
                 return frame;

@@ -3,7 +3,9 @@
 #include "core/Services/Coding/HorizontalSpace.h"
 
 #include <QStringView>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <optional>
 
 namespace quillstead::MarkdownBlockParser {
@@ -246,16 +248,83 @@ bool isThematicBreak(QStringView t)
     return count > 2;
 }
 
-// The items of the list whose lines start at `at`, which moves past them.
-QStringList listItems(const QList<QStringView> &lines, qsizetype &at, bool (*isItem)(QStringView),
-                      QString (*itemText)(QStringView))
+// The source number of a numbered line (its leading digits, in any script); 1 when they are no
+// decimal digits. Held under ten digits, as a longer run is no count anyone writes.
+int sourceNumber(QStringView t)
 {
-    QStringList items;
+    constexpr int limit = 999'999'999;
+    qint64 value = 0;
+    qsizetype at = 0;
+    while (at < t.size()) {
+        char32_t ch = t[at].unicode();
+        qsizetype width = 1;
+        if (t[at].isHighSurrogate() && at + 1 < t.size() && t[at + 1].isLowSurrogate()) {
+            ch = QChar::surrogateToUcs4(t[at], t[at + 1]);
+            width = 2;
+        }
+        if (!QChar::isNumber(ch))
+            break;
+        const int digit = QChar::digitValue(ch);
+        if (digit < 0)
+            return 1;
+        value = std::min<qint64>(value * 10 + digit, limit);
+        at += width;
+    }
+    return int(value);
+}
+
+// Columns of the indentation before a line's first other character; a tab advances to the next
+// multiple of four.
+int indentOf(QStringView line)
+{
+    int columns = 0;
+    for (const QChar ch : line) {
+        if (ch == u'\t')
+            columns += 4 - columns % 4;
+        else if (isHorizontalSpace(ch))
+            ++columns;
+        else
+            break;
+    }
+    return columns;
+}
+
+// The items of the list whose lines start at `at`, which moves past them. The list goes on while
+// lines are items; an item of the other kind at the list's own level ends it.
+QList<ListItem> listItems(const QList<QStringView> &lines, qsizetype &at, bool numberedList)
+{
+    struct Level
+    {
+        int indent;
+        std::optional<int> nextNumber; // none while the level's last item was a bullet
+    };
+    QVarLengthArray<Level, 8> levels; // the open levels, outermost first
+    QList<ListItem> items;
     while (at < lines.size()) {
         const QStringView line = trimHorizontal(lines[at]);
-        if (!isItem(line))
+        const bool bullet = isBullet(line);
+        if (!bullet && !isNumbered(line))
             break;
-        items.append(itemText(line));
+        const int indent = indentOf(lines[at]);
+        qsizetype open = levels.size();
+        while (open > 1 && indent < levels[open - 1].indent)
+            --open;
+        const bool deeper = open == 0 || indent > levels[open - 1].indent;
+        const int depth = int(deeper ? open : open - 1);
+        if (depth == 0 && bullet == numberedList)
+            break;
+        levels.resize(open);
+        if (deeper)
+            levels.append(Level{indent, std::nullopt});
+        Level &level = levels.back();
+        ListItem item{bullet ? stripBulletMarker(line) : stripNumberMarker(line), depth, std::nullopt};
+        if (!bullet) {
+            item.number = level.nextNumber.value_or(sourceNumber(line));
+            level.nextNumber = *item.number + 1;
+        } else {
+            level.nextNumber.reset();
+        }
+        items.append(std::move(item));
         ++at;
     }
     return items;
@@ -350,12 +419,12 @@ QList<MarkdownBlock> parse(const QString &text)
         }
         if (isBullet(t)) {
             flushParagraph();
-            blocks.append(BulletList{listItems(lines, i, isBullet, stripBulletMarker)});
+            blocks.append(BulletList{listItems(lines, i, false)});
             continue;
         }
         if (isNumbered(t)) {
             flushParagraph();
-            blocks.append(NumberedList{listItems(lines, i, isNumbered, stripNumberMarker)});
+            blocks.append(NumberedList{listItems(lines, i, true)});
             continue;
         }
         paragraph.append(t);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 
 namespace quillstead {
@@ -36,15 +37,27 @@ struct Heading
     QString text;
     bool operator==(const Heading &) const = default;
 };
+// One item of a list. Items indented past the item above them nest under it, one level at a time,
+// and may be of the other kind (numbered items under a bullet, or the reverse).
+struct ListItem
+{
+    QString text;
+    int depth = 0; // 0 for the list's own items
+    // The number shown before a numbered item: the first item of a run of numbered siblings shows
+    // the number written in the source, the next ones count up from it. None for a bullet.
+    std::optional<int> number;
+    bool operator==(const ListItem &) const = default;
+};
+// A list whose own items are bullets (nested items may be numbered).
 struct BulletList
 {
-    QStringList items;
+    QList<ListItem> items;
     bool operator==(const BulletList &) const = default;
 };
-// The source's numbers are not kept: views number from 1.
+// A list whose own items are numbered (nested items may be bullets).
 struct NumberedList
 {
-    QStringList items;
+    QList<ListItem> items;
     bool operator==(const NumberedList &) const = default;
 };
 struct CodeBlock

@@ -1,10 +1,11 @@
 #include "app/Main/Thread/ExternalOpener.h"
-#include "tests/app/Main/Thread/RecordingOpener.h"
 #include "app/Main/Thread/MarkdownMessageView.h"
 #include "app/Main/Thread/SelfSizingTextView.h"
 #include "app/Main/Thread/TranscriptSelection.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "tests/app/Main/Thread/RecordingOpener.h"
 #include "tests/support/QtPrinters.h"
+#include "ui/DesignTokens.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -299,7 +300,7 @@ TEST(MarkdownMessageView, DrawsEachBlockKind)
     QStringList markers;
     for (const QLabel *label : view.findChildren<QLabel *>(QStringLiteral("listMarker")))
         markers.append(label->text());
-    EXPECT_EQ(markers, (QStringList{QStringLiteral("1."), QStringLiteral("2.")}));
+    EXPECT_EQ(markers, (QStringList{QStringLiteral("3."), QStringLiteral("4.")}));
 
     const auto headingFont = [&](int level) {
         return view.findChild<QWidget *>(QStringLiteral("markdownHeading%1").arg(level))
@@ -315,6 +316,9 @@ TEST(MarkdownMessageView, DrawsEachBlockKind)
     ASSERT_EQ(codes.size(), 2);
     EXPECT_EQ(codes[0]->findChild<SelfSizingTextView *>()->plainText(), QStringLiteral("*raw*"));
     EXPECT_EQ(codes[1]->findChild<SelfSizingTextView *>()->plainText(), QStringLiteral(" "));
+    EXPECT_DOUBLE_EQ(codes[0]->findChild<SelfSizingTextView *>()->appliedContent()->font.pointSizeF(),
+                     body.pointSizeF() - AppFont::qtPointSize(1))
+        << "code is one point under the body";
 
     auto *table = view.findChild<MarkdownTableView *>();
     ASSERT_NE(table, nullptr);
@@ -329,6 +333,127 @@ TEST(MarkdownMessageView, DrawsEachBlockKind)
     const auto last = std::find_if(texts.begin(), texts.end(), [](SelfSizingTextView *t) { return t->plainText().startsWith(u"see "); });
     ASSERT_NE(last, texts.end());
     EXPECT_EQ((*last)->appliedContent()->text.runs.last().link, QUrl(QStringLiteral("https://x.test")));
+}
+
+// How inline markup is drawn: the character format over a piece of the run.
+struct InlineCase
+{
+    const char *name;
+    const char *markdown;
+    const char *piece;
+    bool code;
+    bool struck;
+    bool italic;
+    bool bold;
+    bool link;
+};
+
+TEST(SelfSizingTextView, DrawsEachInlineStyle)
+{
+    const std::vector<InlineCase> cases{
+        {"plain text", "see `notes.md` now", "see", false, false, false, false, false},
+        {"a code span", "see `notes.md` now", "notes.md", true, false, false, false, false},
+        {"strikethrough", "~~old~~ new", "old", false, true, false, false, false},
+        {"text after strikethrough", "~~old~~ new", "new", false, false, false, false, false},
+        {"emphasis", "*soft*", "soft", false, false, true, false, false},
+        {"strong", "**firm**", "firm", false, false, false, true, false},
+        {"code inside strong", "**run `make`**", "make", true, false, false, true, false},
+        {"struck emphasis", "~~*gone*~~", "gone", false, true, true, false, false},
+        {"a link", "[docs](https://a.test)", "docs", false, false, false, false, true},
+    };
+    QFont body;
+    body.setPointSize(13);
+    for (const InlineCase &c : cases) {
+        QTextDocument document;
+        fillDocument(
+            document,
+            LinkifiedTextContent{MarkdownInline::attributed(QString::fromUtf8(c.markdown)), body, Qt::black, Qt::blue});
+        const int at = int(document.toPlainText().indexOf(QString::fromUtf8(c.piece)));
+        ASSERT_GE(at, 0) << c.name;
+        QTextCursor cursor(&document);
+        cursor.setPosition(at + 1); // the format of the character before the cursor: the piece's first
+        const QTextCharFormat format = cursor.charFormat();
+        const QFont font = format.font();
+        EXPECT_EQ(font.family() == codeFont(body).family(), c.code) << c.name;
+        EXPECT_EQ(format.background().color() == AppColor::soft(), c.code) << c.name;
+        if (c.code)
+            EXPECT_DOUBLE_EQ(font.pointSizeF(), body.pointSizeF() - AppFont::qtPointSize(1))
+                << c.name << ": one point under the body";
+        EXPECT_EQ(font.strikeOut(), c.struck) << c.name;
+        EXPECT_EQ(font.italic(), c.italic) << c.name;
+        EXPECT_EQ(font.weight() == QFont::Bold, c.bold) << c.name;
+        EXPECT_EQ(format.isAnchor(), c.link) << c.name;
+    }
+}
+
+// The list rows of a view laid out at a width: marker text, marker left and text left, in the
+// view's coordinates.
+struct ListRow
+{
+    QString marker;
+    int markerLeft;
+    int textLeft;
+};
+
+QList<ListRow> listRows(MarkdownMessageView &view)
+{
+    view.resize(480, 800);
+    view.show(); // lays out every row
+    QList<ListRow> rows;
+    for (QLabel *marker : view.findChildren<QLabel *>(QStringLiteral("listMarker"))) {
+        const QWidget *row = marker->parentWidget();
+        const SelfSizingTextView *text = row->findChild<SelfSizingTextView *>();
+        rows.append({marker->text(), marker->mapTo(&view, QPoint(0, 0)).x(), text->mapTo(&view, QPoint(0, 0)).x()});
+    }
+    return rows;
+}
+
+TEST(MarkdownMessageView, ListsKeepTheirNumbersAndNesting)
+{
+    struct Case
+    {
+        const char *name;
+        const char *markdown;
+        QStringList markers;
+        QList<int> depths; // per row: 0 at the list's own level
+    };
+    const QString bullet = QStringLiteral("\u2022");
+    const std::vector<Case> cases{
+        {"starts at its first number", "3. three\n4. four", {"3.", "4."}, {0, 0}},
+        {"resumed after a paragraph", "1. one\n\nA note.\n\n2. two", {"1.", "2."}, {0, 0}},
+        {"a bullet nested under a numbered item",
+         "1. Freeze\n2. Run\n   - on both\n3. Post",
+         {"1.", "2.", bullet, "3."},
+         {0, 0, 1, 0}},
+        {"two levels", "- a\n  - b\n    - c\n- d", {bullet, bullet, bullet, bullet}, {0, 1, 2, 0}},
+        {"wide numbers", "98. a\n   1. b\n99. c\n100. d", {"98.", "1.", "99.", "100."}, {0, 1, 0, 0}},
+    };
+    QFont body;
+    body.setPointSize(13);
+    for (const Case &c : cases) {
+        MarkdownMessageView view;
+        view.setContent(QString::fromUtf8(c.markdown), body, Qt::black, Qt::blue);
+        const QList<ListRow> rows = listRows(view);
+        QStringList markers;
+        for (const ListRow &row : rows)
+            markers.append(row.marker);
+        EXPECT_EQ(markers, c.markers) << c.name;
+        ASSERT_EQ(rows.size(), c.depths.size()) << c.name;
+        QList<int> parentText; // the text left of the last row at each depth
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const int depth = c.depths[i];
+            if (depth == 0)
+                EXPECT_EQ(rows[i].markerLeft, rows[0].markerLeft) << c.name << ", row " << i;
+            else
+                EXPECT_EQ(rows[i].markerLeft, parentText[depth - 1])
+                    << c.name << ", row " << i << ": a nested marker sits under its parent's text";
+            parentText.resize(depth + 1);
+            parentText[depth] = rows[i].textLeft;
+            const QLabel *marker = view.findChildren<QLabel *>(QStringLiteral("listMarker"))[i];
+            EXPECT_GE(marker->width(), marker->fontMetrics().horizontalAdvance(marker->text()))
+                << c.name << ", row " << i << ": the marker is not cut";
+        }
+    }
 }
 
 TEST(MarkdownMessageView, AGrowingTextKeepsTheViewsOfUnchangedBlocks)
