@@ -5,6 +5,7 @@
 #include "tests/support/ScopedAppConfig.h"
 
 #include <QLabel>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -77,8 +78,10 @@ TEST(AppMenuBar, CommandsAndSupportMail)
     QStringList items;
     for (QAction *menu : bar.actions()) {
         for (QAction *action : menu->menu()->actions()) {
-            items << (action->isSeparator() ? QStringLiteral("—") : action->text());
+            // iconText() is the text as the menu shows it, shortcut marks taken out.
+            items << (action->isSeparator() ? QStringLiteral("—") : action->iconText());
             EXPECT_TRUE(action->shortcut().isEmpty()) << qPrintable(action->text());
+            EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << qPrintable(action->text());
         }
     }
     EXPECT_EQ(items, (QStringList{QStringLiteral("About Ondi"), QStringLiteral("Diagnostics…"), QStringLiteral("Ondi Help"),
