@@ -100,6 +100,14 @@ MarkdownMessageView::MarkdownMessageView(QWidget *parent)
     m_layout->setSpacing(8);
 }
 
+QFont MarkdownMessageView::monoFont(const QFont &baseFont)
+{
+    // The font tokens take design sizes, which a font in points holds scaled by qtPointSize.
+    const qreal designSize
+        = baseFont.pointSizeF() > 0 ? baseFont.pointSizeF() / AppFont::qtPointSize(1) : baseFont.pixelSize();
+    return AppFont::geistMono(std::max<qreal>(designSize - 1, 1));
+}
+
 QFont MarkdownMessageView::headingFont(const QFont &baseFont, int level)
 {
     static constexpr int steps[] = {8, 5, 3, 1, 0, 0};
@@ -129,37 +137,6 @@ SelfSizingTextView *MarkdownMessageView::inlineLine(const QString &source, const
     return view;
 }
 
-QWidget *MarkdownMessageView::listView(const QList<MarkdownBlocks::ListItem> &items)
-{
-    const auto markerOf = [](const ListItem &item) {
-        return item.number ? QString::number(*item.number) + u'.' : QStringLiteral("\u2022");
-    };
-    // One marker box for the whole list, wide enough for its widest number, so the markers of a
-    // level line up and a nested item's marker sits under its parent's text.
-    const QFontMetrics metrics(m_font);
-    int markerWidth = minimumMarkerWidth;
-    for (const ListItem &item : items)
-        markerWidth = std::max(markerWidth, metrics.horizontalAdvance(markerOf(item)));
-    auto *list = new QWidget(this);
-    list->setObjectName(QStringLiteral("markdownList"));
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(3);
-    for (const ListItem &item : items) {
-        auto *row = new QWidget(list);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(item.depth * (markerWidth + markerSpacing), 0, 0, 0);
-        line->setSpacing(markerSpacing);
-        QLabel *label = textLabel(markerOf(item), m_font, AppColor::muted(), QStringLiteral("listMarker"), row);
-        label->setFixedWidth(markerWidth);
-        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        line->addWidget(label, 0, Qt::AlignTop);
-        line->addWidget(inlineLine(item.text, m_font, row), 1);
-        rows->addWidget(row);
-    }
-    return list;
-}
-
 QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
 {
     return std::visit(
@@ -175,7 +152,36 @@ QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
                 holder->setObjectName(QStringLiteral("markdownHeading%1").arg(b.level));
                 return holder;
             } else if constexpr (std::is_same_v<T, BulletList> || std::is_same_v<T, NumberedList>) {
-                return listView(b.items);
+                QStringList markers;
+                for (qsizetype i = 0; i < b.items.size(); ++i) {
+                    if constexpr (std::is_same_v<T, NumberedList>)
+                        markers.append(QString::number(qint64(b.start) + i) + u'.');
+                    else
+                        markers.append(QStringLiteral("\u2022"));
+                }
+                // One marker box for the whole list, wide enough for its widest number, so the
+                // markers line up and none is cut.
+                const QFontMetrics metrics(m_font);
+                int markerWidth = 18;
+                for (const QString &marker : markers)
+                    markerWidth = std::max(markerWidth, metrics.horizontalAdvance(marker));
+                auto *list = new QWidget(this);
+                auto *rows = new QVBoxLayout(list);
+                rows->setContentsMargins(0, 0, 0, 0);
+                rows->setSpacing(3);
+                for (qsizetype i = 0; i < b.items.size(); ++i) {
+                    auto *row = new QWidget(list);
+                    auto *line = new QHBoxLayout(row);
+                    line->setContentsMargins(0, 0, 0, 0);
+                    line->setSpacing(8);
+                    QLabel *label = textLabel(markers[i], m_font, AppColor::muted(), QStringLiteral("listMarker"), row);
+                    label->setFixedWidth(markerWidth);
+                    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+                    line->addWidget(label, 0, Qt::AlignTop);
+                    line->addWidget(inlineLine(b.items[i], m_font, row), 1);
+                    rows->addWidget(row);
+                }
+                return list;
             } else if constexpr (std::is_same_v<T, CodeBlock>) {
                 auto *frame = new RoundedPanel(AppColor::soft(), 6, AppColor::hairline(), this);
                 frame->setObjectName(QStringLiteral("markdownCode"));
@@ -183,7 +189,7 @@ QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
                 layout->setContentsMargins(10, 10, 10, 10);
                 auto *code = new SelfSizingTextView(frame);
                 code->apply(contentOf(InlineText::plain(b.code.isEmpty() ? QStringLiteral(" ") : b.code),
-                                      codeFont(m_font), m_textColor, m_linkColor));
+                                      monoFont(m_font), m_textColor, m_linkColor));
                 code->setCopyMessageAction(m_copyMessage);
                 layout->addWidget(code);
                 return frame;

@@ -26,15 +26,13 @@ public:
     // Handed to every text view of the message.
     void setCopyMessageAction(std::function<void()> action);
 
+    // The code font: GeistMono one point under the body.
+    static QFont monoFont(const QFont &baseFont);
     // The heading font: bigger by 8, 5, 3, 1, 0, 0 points for levels 1 to 6, bold.
     static QFont headingFont(const QFont &baseFont, int level);
 
 private:
-    static constexpr int minimumMarkerWidth = 18;
-    static constexpr int markerSpacing = 8;
-
     QWidget *blockView(const MarkdownBlock &block);
-    QWidget *listView(const QList<MarkdownBlocks::ListItem> &items);
     SelfSizingTextView *inlineLine(const QString &source, const QFont &font, QWidget *parent, qreal opacity = 1);
 
     QVBoxLayout *m_layout;

@@ -2,7 +2,6 @@
 
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/TranscriptSelection.h"
-#include "ui/DesignTokens.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -34,14 +33,6 @@ QString LinkifiedTextContent::cacheKey() const
     return key;
 }
 
-QFont codeFont(const QFont &baseFont)
-{
-    // The font tokens take design sizes, which a font in points holds scaled by qtPointSize.
-    const qreal designSize
-        = baseFont.pointSizeF() > 0 ? baseFont.pointSizeF() / AppFont::qtPointSize(1) : baseFont.pixelSize();
-    return AppFont::geistMono(std::max<qreal>(designSize - 1, 1));
-}
-
 void fillDocument(QTextDocument &document, const LinkifiedTextContent &content)
 {
     document.clear();
@@ -53,17 +44,13 @@ void fillDocument(QTextDocument &document, const LinkifiedTextContent &content)
     QTextCursor cursor(&document);
     for (const InlineRun &run : content.text.runs) {
         QTextCharFormat format;
-        QFont font = run.styles & InlineStyle::code ? codeFont(content.font) : content.font;
+        QFont font = content.font;
         if (run.styles & InlineStyle::emphasis)
             font.setItalic(true);
         if (run.styles & InlineStyle::strong)
             font.setWeight(QFont::Bold);
-        if (run.styles & InlineStyle::strikethrough)
-            font.setStrikeOut(true);
         format.setFont(font);
         format.setForeground(content.textColor);
-        if (run.styles & InlineStyle::code)
-            format.setBackground(AppColor::soft());
         if (!run.link.isEmpty()) {
             format.setAnchor(true);
             format.setAnchorHref(run.link.toString(QUrl::FullyEncoded));

@@ -104,11 +104,7 @@ private:
     QUrl m_pressedLink;
 };
 
-// The font of code: GeistMono one point under the base font.
-QFont codeFont(const QFont &baseFont);
-
-// Builds the document a content is shown and measured with: emphasis italic, strong bold, code in
-// the code font on the soft ground, strikethrough struck out, links underlined in the link colour.
+// Builds the document a content is shown and measured with.
 void fillDocument(QTextDocument &document, const LinkifiedTextContent &content);
 
 } // namespace quillstead

@@ -3,7 +3,6 @@
 #include "core/Services/Coding/HorizontalSpace.h"
 
 #include <QStringView>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <optional>
@@ -248,8 +247,8 @@ bool isThematicBreak(QStringView t)
     return count > 2;
 }
 
-// The source number of a numbered line (its leading digits, in any script); 1 when they are no
-// decimal digits. Held under ten digits, as a longer run is no count anyone writes.
+// The number a numbered line was written with (its leading digits, in any script); 1 when they are
+// no decimal digits. Held under ten digits, as a longer run is no count anyone writes.
 int sourceNumber(QStringView t)
 {
     constexpr int limit = 999'999'999;
@@ -273,58 +272,16 @@ int sourceNumber(QStringView t)
     return int(value);
 }
 
-// Columns of the indentation before a line's first other character; a tab advances to the next
-// multiple of four.
-int indentOf(QStringView line)
+// The items of the list whose lines start at `at`, which moves past them.
+QStringList listItems(const QList<QStringView> &lines, qsizetype &at, bool (*isItem)(QStringView),
+                      QString (*itemText)(QStringView))
 {
-    int columns = 0;
-    for (const QChar ch : line) {
-        if (ch == u'\t')
-            columns += 4 - columns % 4;
-        else if (isHorizontalSpace(ch))
-            ++columns;
-        else
-            break;
-    }
-    return columns;
-}
-
-// The items of the list whose lines start at `at`, which moves past them. The list goes on while
-// lines are items; an item of the other kind at the list's own level ends it.
-QList<ListItem> listItems(const QList<QStringView> &lines, qsizetype &at, bool numberedList)
-{
-    struct Level
-    {
-        int indent;
-        std::optional<int> nextNumber; // none while the level's last item was a bullet
-    };
-    QVarLengthArray<Level, 8> levels; // the open levels, outermost first
-    QList<ListItem> items;
+    QStringList items;
     while (at < lines.size()) {
         const QStringView line = trimHorizontal(lines[at]);
-        const bool bullet = isBullet(line);
-        if (!bullet && !isNumbered(line))
+        if (!isItem(line))
             break;
-        const int indent = indentOf(lines[at]);
-        qsizetype open = levels.size();
-        while (open > 1 && indent < levels[open - 1].indent)
-            --open;
-        const bool deeper = open == 0 || indent > levels[open - 1].indent;
-        const int depth = int(deeper ? open : open - 1);
-        if (depth == 0 && bullet == numberedList)
-            break;
-        levels.resize(open);
-        if (deeper)
-            levels.append(Level{indent, std::nullopt});
-        Level &level = levels.back();
-        ListItem item{bullet ? stripBulletMarker(line) : stripNumberMarker(line), depth, std::nullopt};
-        if (!bullet) {
-            item.number = level.nextNumber.value_or(sourceNumber(line));
-            level.nextNumber = *item.number + 1;
-        } else {
-            level.nextNumber.reset();
-        }
-        items.append(std::move(item));
+        items.append(itemText(line));
         ++at;
     }
     return items;
@@ -419,12 +376,13 @@ QList<MarkdownBlock> parse(const QString &text)
         }
         if (isBullet(t)) {
             flushParagraph();
-            blocks.append(BulletList{listItems(lines, i, false)});
+            blocks.append(BulletList{listItems(lines, i, isBullet, stripBulletMarker)});
             continue;
         }
         if (isNumbered(t)) {
             flushParagraph();
-            blocks.append(NumberedList{listItems(lines, i, true)});
+            const int start = sourceNumber(t);
+            blocks.append(NumberedList{listItems(lines, i, isNumbered, stripNumberMarker), start});
             continue;
         }
         paragraph.append(t);

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <variant>
 
 namespace quillstead {
@@ -37,27 +36,15 @@ struct Heading
     QString text;
     bool operator==(const Heading &) const = default;
 };
-// One item of a list. Items indented past the item above them nest under it, one level at a time,
-// and may be of the other kind (numbered items under a bullet, or the reverse).
-struct ListItem
-{
-    QString text;
-    int depth = 0; // 0 for the list's own items
-    // The number shown before a numbered item: the first item of a run of numbered siblings shows
-    // the number written in the source, the next ones count up from it. None for a bullet.
-    std::optional<int> number;
-    bool operator==(const ListItem &) const = default;
-};
-// A list whose own items are bullets (nested items may be numbered).
 struct BulletList
 {
-    QList<ListItem> items;
+    QStringList items;
     bool operator==(const BulletList &) const = default;
 };
-// A list whose own items are numbered (nested items may be bullets).
 struct NumberedList
 {
-    QList<ListItem> items;
+    QStringList items;
+    int start = 1; // the number the first item was written with; the next items count on from it
     bool operator==(const NumberedList &) const = default;
 };
 struct CodeBlock

@@ -300,7 +300,8 @@ TEST(MarkdownMessageView, DrawsEachBlockKind)
     QStringList markers;
     for (const QLabel *label : view.findChildren<QLabel *>(QStringLiteral("listMarker")))
         markers.append(label->text());
-    EXPECT_EQ(markers, (QStringList{QStringLiteral("3."), QStringLiteral("4.")}));
+    EXPECT_EQ(markers, (QStringList{QStringLiteral("3."), QStringLiteral("4.")}))
+        << "a numbered list counts from its first number";
 
     const auto headingFont = [&](int level) {
         return view.findChild<QWidget *>(QStringLiteral("markdownHeading%1").arg(level))
@@ -335,14 +336,13 @@ TEST(MarkdownMessageView, DrawsEachBlockKind)
     EXPECT_EQ((*last)->appliedContent()->text.runs.last().link, QUrl(QStringLiteral("https://x.test")));
 }
 
-// How inline markup is drawn: the character format over a piece of the run.
+// How inline markup is drawn: the character format over a piece of the run. Code and
+// strikethrough runs keep the base font, unstyled.
 struct InlineCase
 {
     const char *name;
     const char *markdown;
     const char *piece;
-    bool code;
-    bool struck;
     bool italic;
     bool bold;
     bool link;
@@ -351,15 +351,15 @@ struct InlineCase
 TEST(SelfSizingTextView, DrawsEachInlineStyle)
 {
     const std::vector<InlineCase> cases{
-        {"plain text", "see `notes.md` now", "see", false, false, false, false, false},
-        {"a code span", "see `notes.md` now", "notes.md", true, false, false, false, false},
-        {"strikethrough", "~~old~~ new", "old", false, true, false, false, false},
-        {"text after strikethrough", "~~old~~ new", "new", false, false, false, false, false},
-        {"emphasis", "*soft*", "soft", false, false, true, false, false},
-        {"strong", "**firm**", "firm", false, false, false, true, false},
-        {"code inside strong", "**run `make`**", "make", true, false, false, true, false},
-        {"struck emphasis", "~~*gone*~~", "gone", false, true, true, false, false},
-        {"a link", "[docs](https://a.test)", "docs", false, false, false, false, true},
+        {"plain text", "see `notes.md` now", "see", false, false, false},
+        {"a code span", "see `notes.md` now", "notes.md", false, false, false},
+        {"strikethrough", "~~old~~ new", "old", false, false, false},
+        {"emphasis", "*soft*", "soft", true, false, false},
+        {"strong", "**firm**", "firm", false, true, false},
+        {"emphasis and strong", "***both***", "both", true, true, false},
+        {"code inside strong", "**run `make`**", "make", false, true, false},
+        {"struck emphasis", "~~*gone*~~", "gone", true, false, false},
+        {"a link", "[docs](https://a.test)", "docs", false, false, true},
     };
     QFont body;
     body.setPointSize(13);
@@ -374,12 +374,10 @@ TEST(SelfSizingTextView, DrawsEachInlineStyle)
         cursor.setPosition(at + 1); // the format of the character before the cursor: the piece's first
         const QTextCharFormat format = cursor.charFormat();
         const QFont font = format.font();
-        EXPECT_EQ(font.family() == codeFont(body).family(), c.code) << c.name;
-        EXPECT_EQ(format.background().color() == AppColor::soft(), c.code) << c.name;
-        if (c.code)
-            EXPECT_DOUBLE_EQ(font.pointSizeF(), body.pointSizeF() - AppFont::qtPointSize(1))
-                << c.name << ": one point under the body";
-        EXPECT_EQ(font.strikeOut(), c.struck) << c.name;
+        EXPECT_EQ(font.family(), body.family()) << c.name;
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), body.pointSizeF()) << c.name;
+        EXPECT_FALSE(font.strikeOut()) << c.name;
+        EXPECT_EQ(format.background().style(), Qt::NoBrush) << c.name;
         EXPECT_EQ(font.italic(), c.italic) << c.name;
         EXPECT_EQ(font.weight() == QFont::Bold, c.bold) << c.name;
         EXPECT_EQ(format.isAnchor(), c.link) << c.name;
@@ -408,25 +406,25 @@ QList<ListRow> listRows(MarkdownMessageView &view)
     return rows;
 }
 
-TEST(MarkdownMessageView, ListsKeepTheirNumbersAndNesting)
+// Numbered lists count from their first number; indented items are flattened, so every marker of a
+// list stands at one left edge, and its texts at another.
+TEST(MarkdownMessageView, ListsCountFromTheirFirstNumberAndFlatten)
 {
     struct Case
     {
         const char *name;
         const char *markdown;
         QStringList markers;
-        QList<int> depths; // per row: 0 at the list's own level
     };
     const QString bullet = QStringLiteral("\u2022");
     const std::vector<Case> cases{
-        {"starts at its first number", "3. three\n4. four", {"3.", "4."}, {0, 0}},
-        {"resumed after a paragraph", "1. one\n\nA note.\n\n2. two", {"1.", "2."}, {0, 0}},
-        {"a bullet nested under a numbered item",
-         "1. Freeze\n2. Run\n   - on both\n3. Post",
-         {"1.", "2.", bullet, "3."},
-         {0, 0, 1, 0}},
-        {"two levels", "- a\n  - b\n    - c\n- d", {bullet, bullet, bullet, bullet}, {0, 1, 2, 0}},
-        {"wide numbers", "98. a\n   1. b\n99. c\n100. d", {"98.", "1.", "99.", "100."}, {0, 1, 0, 0}},
+        {"an ordered list starting at 3 shows 3.", "3. three\n7. seven", {"3.", "4."}},
+        {"a list resumed after a paragraph keeps its count", "1. one\n\nA note.\n\n2. two", {"1.", "2."}},
+        {"nested bullets flatten", "- a\n  - b\n    - c\n- d", {bullet, bullet, bullet, bullet}},
+        {"nested numbers flatten into the count", "1. a\n   1. x\n2. b", {"1.", "2.", "3."}},
+        {"a bullet under a numbered item", "1. Freeze\n2. Run\n   - on both\n3. Post", {"1.", "2.", bullet, "3."}},
+        {"wide numbers", "98. a\n99. b\n100. c", {"98.", "99.", "100."}},
+        {"more digits than fit the narrowest box", "123456789. a", {"123456789."}},
     };
     QFont body;
     body.setPointSize(13);
@@ -438,19 +436,13 @@ TEST(MarkdownMessageView, ListsKeepTheirNumbersAndNesting)
         for (const ListRow &row : rows)
             markers.append(row.marker);
         EXPECT_EQ(markers, c.markers) << c.name;
-        ASSERT_EQ(rows.size(), c.depths.size()) << c.name;
-        QList<int> parentText; // the text left of the last row at each depth
+        const QList<QLabel *> labels = view.findChildren<QLabel *>(QStringLiteral("listMarker"));
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            const int depth = c.depths[i];
-            if (depth == 0)
-                EXPECT_EQ(rows[i].markerLeft, rows[0].markerLeft) << c.name << ", row " << i;
-            else
-                EXPECT_EQ(rows[i].markerLeft, parentText[depth - 1])
-                    << c.name << ", row " << i << ": a nested marker sits under its parent's text";
-            parentText.resize(depth + 1);
-            parentText[depth] = rows[i].textLeft;
-            const QLabel *marker = view.findChildren<QLabel *>(QStringLiteral("listMarker"))[i];
-            EXPECT_GE(marker->width(), marker->fontMetrics().horizontalAdvance(marker->text()))
+            EXPECT_EQ(rows[i].markerLeft, rows[0].markerLeft) << c.name << ", row " << i << ": no nested indent";
+            if (labels[i]->parentWidget()->parentWidget() == labels[0]->parentWidget()->parentWidget()) {
+                EXPECT_EQ(rows[i].textLeft, rows[0].textLeft) << c.name << ", row " << i << ": texts line up";
+            }
+            EXPECT_GE(labels[i]->width(), labels[i]->fontMetrics().horizontalAdvance(labels[i]->text()))
                 << c.name << ", row " << i << ": the marker is not cut";
         }
     }

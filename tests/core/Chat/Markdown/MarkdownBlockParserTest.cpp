@@ -11,15 +11,6 @@ namespace {
 std::string describe(const QList<MarkdownBlock> &blocks)
 {
     const auto joinItems = [](const QStringList &items) { return items.join(QStringLiteral("|")); };
-    // An item as its marker and text, two spaces in per level of nesting: "  3. text".
-    const auto listItems = [](const QList<ListItem> &items) {
-        QStringList shown;
-        for (const ListItem &item : items)
-            shown.append(QString(item.depth * 2, u' ')
-                         + (item.number ? QString::number(*item.number) + u'.' : QStringLiteral("-")) + u' '
-                         + item.text);
-        return shown.join(QStringLiteral("|"));
-    };
     const auto alignment = [](MarkdownTable::Alignment a) {
         switch (a) {
         case MarkdownTable::Alignment::leading:
@@ -41,9 +32,11 @@ std::string describe(const QList<MarkdownBlock> &blocks)
                 else if constexpr (std::is_same_v<T, Heading>)
                     return QStringLiteral("H%1[%2]").arg(b.level).arg(b.text);
                 else if constexpr (std::is_same_v<T, BulletList>)
-                    return QStringLiteral("UL[%1]").arg(listItems(b.items));
+                    return QStringLiteral("UL[%1]").arg(joinItems(b.items));
                 else if constexpr (std::is_same_v<T, NumberedList>)
-                    return QStringLiteral("OL[%1]").arg(listItems(b.items));
+                    return (b.start == 1 ? QStringLiteral("OL[%1]") : QStringLiteral("OL from %2[%1]"))
+                        .arg(joinItems(b.items))
+                        .arg(b.start);
                 else if constexpr (std::is_same_v<T, CodeBlock>)
                     return QStringLiteral("CODE[%1]").arg(b.code);
                 else if constexpr (std::is_same_v<T, Quote>)
@@ -99,14 +92,16 @@ TEST_P(MarkdownBlockParse, YieldsTheBlocks)
 INSTANTIATE_TEST_SUITE_P(
     Grammar, MarkdownBlockParse,
     ::testing::Values(
-        ParseCase{"empty text", "", ""}, ParseCase{"blank lines only", "  \n\t\n \u00a0\n", ""},
+        ParseCase{"empty text", "", ""},
+        ParseCase{"blank lines only", "  \n\t\n \u00a0\n", ""},
         ParseCase{"two lines are one paragraph", "  first line \nsecond\t", "P[first line\nsecond]"},
         ParseCase{"a blank line splits paragraphs", "one\n\ntwo", "P[one]\nP[two]"},
         ParseCase{"heading interrupts a paragraph", "text\n# Title", "P[text]\nH1[Title]"},
         ParseCase{"seven hashes are text", "####### seven", "P[####### seven]"},
         ParseCase{"hash glued to a word is text", "#tag", "P[#tag]"},
         ParseCase{"hash and tab is text", "#\tTitle", "P[#\tTitle]"},
-        ParseCase{"hashes alone are text", "###", "P[###]"}, ParseCase{"closing hashes go", "## Title ##", "H2[Title]"},
+        ParseCase{"hashes alone are text", "###", "P[###]"},
+        ParseCase{"closing hashes go", "## Title ##", "H2[Title]"},
         ParseCase{"hash space hash is an empty heading", "# #", "H1[]"},
         ParseCase{"level six", "###### six", "H6[six]"},
         ParseCase{"fence with language keeps indentation", "```swift\nlet a = 1\n  indented\n```",
@@ -116,21 +111,27 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"two fences are an empty block", "```\n```", "CODE[]"},
         ParseCase{"closing fence may be indented with trailing text", "```\nx\n   ```ignored\nafter",
                   "CODE[x]\nP[after]"},
-        ParseCase{"bullets of every marker, one nested", "- one\n  - two\n* three", "UL[- one|  - two|- three]"},
-        ParseCase{"plus marker", "+ item", "UL[- item]"},
-        ParseCase{"hyphen glued to a word is text", "-word", "P[-word]"}, ParseCase{"lone hyphen is text", "-", "P[-]"},
-        ParseCase{"spaced hyphens are a rule", "- - -", "HR"}, ParseCase{"three asterisks are a rule", "***", "HR"},
-        ParseCase{"underscores rule", "___", "HR"}, ParseCase{"two hyphens are text", "--", "P[--]"},
-        ParseCase{"two underscores are text", "__", "P[__]"}, ParseCase{"mixed rule marks are text", "-*-", "P[-*-]"},
+        ParseCase{"bullets of every marker flatten", "- one\n  - two\n* three", "UL[one|two|three]"},
+        ParseCase{"plus marker", "+ item", "UL[item]"},
+        ParseCase{"hyphen glued to a word is text", "-word", "P[-word]"},
+        ParseCase{"lone hyphen is text", "-", "P[-]"},
+        ParseCase{"spaced hyphens are a rule", "- - -", "HR"},
+        ParseCase{"three asterisks are a rule", "***", "HR"},
+        ParseCase{"underscores rule", "___", "HR"},
+        ParseCase{"two hyphens are text", "--", "P[--]"},
+        ParseCase{"two underscores are text", "__", "P[__]"},
+        ParseCase{"mixed rule marks are text", "-*-", "P[-*-]"},
         ParseCase{"hyphens under a line are a rule", "Title\n---", "P[Title]\nHR"},
-        ParseCase{"numbered then bullet", "1. one\n2) two\n- three", "OL[1. one|2. two]\nUL[- three]"},
-        ParseCase{"one numbered line", "7. seven", "OL[7. seven]"},
+        ParseCase{"numbered then bullet", "1. one\n2) two\n- three", "OL[one|two]\nUL[three]"},
+        ParseCase{"one numbered line keeps its number", "7. seven", "OL from 7[seven]"},
         ParseCase{"digits alone are text", "2024", "P[2024]"},
         ParseCase{"digits and a final dot are text", "42.", "P[42.]"},
-        ParseCase{"non-ASCII digits number", "\u0663. three", "OL[3. three]"},
+        ParseCase{"non-ASCII digits number and give the count", "\u0663. three", "OL from 3[three]"},
         ParseCase{"quote markers", "> one\n>two\n> > three", "Q[one\ntwo\n> three]"},
-        ParseCase{"lone quote marker", ">", "Q[]"}, ParseCase{"blank line ends a quote", "> a\n\n> b", "Q[a]\nQ[b]"},
-        ParseCase{"table cut and padded", "| A | B |\n|---|:-:|\n| 1 | 2 | 3 |\n| x |", "T[A|B; LC; 1|2; x|]"},
+        ParseCase{"lone quote marker", ">", "Q[]"},
+        ParseCase{"blank line ends a quote", "> a\n\n> b", "Q[a]\nQ[b]"},
+        ParseCase{"table cut and padded", "| A | B |\n|---|:-:|\n| 1 | 2 | 3 |\n| x |",
+                  "T[A|B; LC; 1|2; x|]"},
         ParseCase{"table without outer bars", "A | B\n--- | --:\n1 | 2\n\nafter", "T[A|B; LR; 1|2]\nP[after]"},
         ParseCase{"short delimiter pads alignments", "a|b|c\n-|:-", "T[a|b|c; LLL]"},
         ParseCase{"long delimiter is cut", "a|b\n-|-|:-:", "T[a|b; LL]"},
@@ -146,35 +147,26 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"two colons are no delimiter", "a|b\n::|-", "P[a|b\n::|-]"},
         ParseCase{"hyphens with another character are no delimiter", "a|b\n-x-|-", "P[a|b\n-x-|-]"},
         ParseCase{"table header of one cell", "|only|\n|---|\n|v|", "T[only; L; v]"},
-        ParseCase{"list interrupts a paragraph", "intro\n- a", "P[intro]\nUL[- a]"},
+        ParseCase{"list interrupts a paragraph", "intro\n- a", "P[intro]\nUL[a]"},
         ParseCase{"code interrupts a paragraph", "intro\n```\nx\n```", "P[intro]\nCODE[x]"}),
     caseName);
 
-// Nesting and numbering: a nested item stays under its parent, a numbered run counts on from the
-// number its first item was written with.
+// A numbered list counts on from the number its first item was written with; the numbers of the
+// items after it are not read.
 INSTANTIATE_TEST_SUITE_P(
-    Lists, MarkdownBlockParse,
+    Numbering, MarkdownBlockParse,
     ::testing::Values(
-        ParseCase{"numbers count on from the first", "3. three\n7. seven", "OL[3. three|4. seven]"},
-        ParseCase{"zero starts at zero", "0. zero\n1. one", "OL[0. zero|1. one]"},
-        ParseCase{"a list resumed after a paragraph keeps its number", "1. one\n\nNote\n\n2. two",
-                  "OL[1. one]\nP[Note]\nOL[2. two]"},
-        ParseCase{"a bullet under a numbered item keeps the count going", "1. Freeze\n2. Run\n   - on both\n3. Post",
-                  "OL[1. Freeze|2. Run|  - on both|3. Post]"},
-        ParseCase{"two levels in and back out", "- a\n  - b\n    - c\n- d", "UL[- a|  - b|    - c|- d]"},
-        ParseCase{"nested numbering restarts under each parent", "1. a\n   1. x\n   2. y\n2. b\n   1. z",
-                  "OL[1. a|  1. x|  2. y|2. b|  1. z]"},
-        ParseCase{"nested numbers count from the first of their run", "- a\n  4. x\n  9. y", "UL[- a|  4. x|  5. y]"},
-        ParseCase{"a bullet between numbers restarts the count", "- a\n  2. x\n  - y\n  7. z",
-                  "UL[- a|  2. x|  - y|  7. z]"},
-        ParseCase{"a tab nests", "- a\n\t- b", "UL[- a|  - b]"},
-        ParseCase{"an indent between two levels nests one level", "- a\n    - b\n  - c", "UL[- a|  - b|  - c]"},
-        ParseCase{"a first item indented further than the next", "  - a\n- b", "UL[- a|- b]"},
-        ParseCase{"an item of the other kind at the top starts a new list", "1. a\n   - b\n- c",
-                  "OL[1. a|  - b]\nUL[- c]"},
-        ParseCase{"a blank line ends the list before a nested item", "- a\n\n  - b", "UL[- a]\nUL[- b]"},
+        ParseCase{"an ordered list starting at 3 counts from 3", "3. three\n7. seven", "OL from 3[three|seven]"},
+        ParseCase{"zero starts at zero", "0. zero\n1. one", "OL from 0[zero|one]"},
+        ParseCase{"leading zeros are dropped", "007. bond", "OL from 7[bond]"},
+        ParseCase{"a list resumed after a paragraph keeps its count", "1. one\n\nNote\n\n2. two",
+                  "OL[one]\nP[Note]\nOL from 2[two]"},
+        ParseCase{"nested numbers flatten into their parent's count", "1. a\n   1. x\n2. b", "OL[a|x|b]"},
+        ParseCase{"a bullet under a numbered item splits the list", "1. Freeze\n2. Run\n   - on both\n3. Post",
+                  "OL[Freeze|Run]\nUL[on both]\nOL from 3[Post]"},
+        ParseCase{"a number that is no decimal digit counts from 1", "\u216b. twelve", "OL[twelve]"},
         ParseCase{"more than nine digits are held under a billion", "12345678901. big\n2. next",
-                  "OL[999999999. big|1000000000. next]"}),
+                  "OL from 999999999[big|next]"}),
     caseName);
 
 TEST(MarkdownBlockParser, LineEndingsDoNotMatter)
