@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillstead {
@@ -99,7 +100,12 @@ int LineLimitedText::shownLineCount(int width) const
 int LineLimitedText::heightForWidth(int width) const
 {
     const QFontMetricsF metrics(m_font);
-    return int(std::ceil(shownLineCount(width) * metrics.lineSpacing()));
+    // A font with a negative leading spaces lines closer than its glyphs are tall: the last line
+    // still needs its whole height, or its descenders are cut.
+    const int shown = shownLineCount(width);
+    if (shown == 0)
+        return 0;
+    return int(std::ceil((shown - 1) * metrics.lineSpacing() + std::max(metrics.lineSpacing(), metrics.height())));
 }
 
 QSize LineLimitedText::sizeHint() const
@@ -112,7 +118,8 @@ QSize LineLimitedText::sizeHint() const
 
 QSize LineLimitedText::minimumSizeHint() const
 {
-    return QSize(0, int(std::ceil(QFontMetricsF(m_font).lineSpacing())));
+    const QFontMetricsF metrics(m_font);
+    return QSize(0, int(std::ceil(std::max(metrics.lineSpacing(), metrics.height()))));
 }
 
 void LineLimitedText::paintEvent(QPaintEvent *)

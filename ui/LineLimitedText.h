@@ -21,6 +21,7 @@ public:
     void setText(const QString &text);
     const QString &text() const { return m_text; }
     void setTextFont(const QFont &font);
+    const QFont &textFont() const { return m_font; }
     void setColour(const QColor &colour);
     void setMaximumLines(int lines);
     int maximumLines() const { return m_maximumLines; }

@@ -33,6 +33,13 @@ void SymbolTextButton::setLook(Look look)
     update();
 }
 
+QRectF SymbolTextButton::labelRect() const
+{
+    const QRect content = contentsRect();
+    const QSize label = sizeHint().shrunkBy(contentsMargins());
+    return QRectF(content.x(), content.y(), std::min(label.width(), content.width()), content.height());
+}
+
 QSize SymbolTextButton::sizeHint() const
 {
     const QFontMetricsF metrics(m_look.textFont);
@@ -47,7 +54,7 @@ QSize SymbolTextButton::sizeHint() const
     }
     width += (parts - 1) * m_look.spacing;
     const qreal height = std::max({metrics.height(), m_look.leadingSize * 1.2, m_look.trailingSize * 1.2});
-    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+    return QSize(int(std::ceil(width)), int(std::ceil(height))).grownBy(contentsMargins());
 }
 
 void SymbolTextButton::paintEvent(QPaintEvent *)
@@ -56,20 +63,22 @@ void SymbolTextButton::paintEvent(QPaintEvent *)
     QColor colour = m_look.colour;
     if (isDown())
         colour.setAlphaF(colour.alphaF() * 0.6f);
-    qreal x = 0;
-    const qreal height = this->height();
+    const QRectF label = labelRect();
+    qreal x = label.x();
+    const qreal top = label.y();
+    const qreal height = label.height();
     if (!m_look.leadingSymbol.isEmpty()) {
         const qreal w = symbolWidth(m_look.leadingSymbol, m_look.leadingSize);
-        SymbolGlyphs::draw(painter, QRectF(x, 0, w, height), m_look.leadingSymbol, m_look.leadingSize, colour);
+        SymbolGlyphs::draw(painter, QRectF(x, top, w, height), m_look.leadingSymbol, m_look.leadingSize, colour);
         x += w + m_look.spacing;
     }
     painter.setFont(m_look.textFont);
     painter.setPen(colour);
     const qreal textWidth = QFontMetricsF(m_look.textFont).horizontalAdvance(text());
-    painter.drawText(QRectF(x, 0, textWidth + 1, height), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(QRectF(x, top, textWidth + 1, height), Qt::AlignVCenter | Qt::AlignLeft, text());
     x += textWidth + m_look.spacing;
     if (!m_look.trailingSymbol.isEmpty()) {
-        SymbolGlyphs::draw(painter, QRectF(x, 0, symbolWidth(m_look.trailingSymbol, m_look.trailingSize), height),
+        SymbolGlyphs::draw(painter, QRectF(x, top, symbolWidth(m_look.trailingSymbol, m_look.trailingSize), height),
                            m_look.trailingSymbol, m_look.trailingSize, colour);
     }
     if (hasFocus()) {

@@ -29,6 +29,10 @@ public:
     void setLook(Look look);
     const Look &look() const { return m_look; }
 
+    // Where the symbols and text are drawn: inside the contents margins, from the leading edge. The
+    // whole rectangle, margins included, takes clicks.
+    QRectF labelRect() const;
+
     QSize sizeHint() const override;
 
 protected:

@@ -5,6 +5,7 @@
 #include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Services/Diagnostics/AppVersion.h"
+#include "ui/MenuText.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -54,7 +55,7 @@ void AppMenuBar::install(QMenuBar &bar, AppCoordinator &coordinator)
     QAction *mail = help->addAction(QStringLiteral("Email Support…"));
     QObject::connect(mail, &QAction::triggered, &bar, [] { SupportLinks::open(supportMailURL()); });
     help->addSeparator();
-    QAction *feedback = help->addAction(QStringLiteral("Help & Feedback…"));
+    QAction *feedback = help->addAction(MenuText::escaped(QStringLiteral("Help & Feedback…")));
     QObject::connect(feedback, &QAction::triggered, &bar, [app] {
         MainWindowOpener::openMain();
         if (app)

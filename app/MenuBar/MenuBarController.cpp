@@ -6,6 +6,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "ui/MenuText.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -89,7 +90,7 @@ void MenuBarController::install(AppCoordinator &coordinator, Callbacks callbacks
     for (const auto &[command, title] : MenuBarContent::commands()) {
         if (command == MenuBarContent::Command::quit)
             m_menu->addSeparator();
-        QAction *action = m_menu->addAction(title);
+        QAction *action = m_menu->addAction(MenuText::escaped(title));
         connect(action, &QAction::triggered, this, [this, chosen = command] { perform(chosen); });
     }
 

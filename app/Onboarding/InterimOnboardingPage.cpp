@@ -1,18 +1,23 @@
 #include "app/Onboarding/InterimOnboardingPage.h"
 
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/AccentPillButton.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "ui/BrandMark.h"
+#include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quillstead {
 
 namespace {
+
+constexpr int columnWidth = 420;
 
 QCoro::Task<void> runSignIn(QPointer<InterimOnboardingPage> page, QPointer<AuthCore> auth,
                             std::function<void(QString)> failed)
@@ -34,24 +39,51 @@ InterimOnboardingPage::InterimOnboardingPage(AppCoordinator &coordinator, QWidge
     , m_coordinator(coordinator)
 {
     setObjectName(QStringLiteral("interimOnboarding"));
-    auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Welcome to Ondi"), this);
-    title->setObjectName(QStringLiteral("onboardingTitle"));
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("onboardingStatus"));
-    m_status->setWordWrap(true);
-    m_signIn = new QPushButton(QStringLiteral("Sign in"), this);
-    m_signIn->setObjectName(QStringLiteral("signInButton"));
-    m_finish = new QPushButton(QStringLiteral("Finish setup"), this);
-    m_finish->setObjectName(QStringLiteral("finishSetupButton"));
-    layout->addStretch();
-    for (QWidget *widget : {static_cast<QWidget *>(title), static_cast<QWidget *>(m_status),
-                            static_cast<QWidget *>(m_signIn), static_cast<QWidget *>(m_finish)})
-        layout->addWidget(widget, 0, Qt::AlignCenter);
-    layout->addStretch();
+    setAutoFillBackground(true);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, AppColor::bgElev());
+    setPalette(ground);
 
-    connect(m_signIn, &QPushButton::clicked, this, &InterimOnboardingPage::signIn);
-    connect(m_finish, &QPushButton::clicked, this, [this] { m_coordinator.completeOnboarding(); });
+    // One column in the middle of the window: the mark, a title, a line of status and the action.
+    auto *column = new QWidget(this);
+    column->setObjectName(QStringLiteral("onboardingColumn"));
+    column->setFixedWidth(columnWidth);
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(new BrandMark(44, true, true, column), 0, Qt::AlignLeft);
+    stack->addSpacing(24);
+    QLabel *title = textLabel(QStringLiteral("Welcome to Ondi"), AppFont::geist(32, QFont::Medium), AppColor::fg(),
+                              QStringLiteral("onboardingTitle"), column);
+    title->setWordWrap(true);
+    stack->addWidget(title);
+    stack->addSpacing(10);
+    m_status = textLabel(QString(), AppFont::geist(15), AppColor::muted(), QStringLiteral("onboardingStatus"), column);
+    m_status->setWordWrap(true);
+    stack->addWidget(m_status);
+    m_error = textLabel(QString(), AppFont::geist(12), AppColor::dangerFg(), QStringLiteral("onboardingError"), column);
+    m_error->setWordWrap(true);
+    m_error->hide();
+    stack->addSpacing(8);
+    stack->addWidget(m_error);
+    stack->addSpacing(22);
+    const QFont buttonFont = AppFont::geist(14, QFont::DemiBold);
+    const QMargins buttonPadding(22, 10, 22, 10);
+    m_signIn = new AccentPillButton(QStringLiteral("Sign in"), buttonFont, buttonPadding, column);
+    m_signIn->setObjectName(QStringLiteral("signInButton"));
+    stack->addWidget(m_signIn, 0, Qt::AlignLeft);
+    m_finish = new AccentPillButton(QStringLiteral("Finish setup"), buttonFont, buttonPadding, column);
+    m_finish->setObjectName(QStringLiteral("finishSetupButton"));
+    stack->addWidget(m_finish, 0, Qt::AlignLeft);
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(56, 32, 56, 32);
+    page->addStretch(2);
+    page->addWidget(column, 0, Qt::AlignHCenter);
+    page->addStretch(3);
+
+    connect(m_signIn, &QAbstractButton::clicked, this, &InterimOnboardingPage::signIn);
+    connect(m_finish, &QAbstractButton::clicked, this, [this] { m_coordinator.completeOnboarding(); });
     m_wasSignedIn = coordinator.auth().isSignedIn();
     connect(&coordinator.auth(), &AuthCore::isSignedInChanged, this, &InterimOnboardingPage::onSignedInChanged,
             Qt::QueuedConnection);
@@ -64,11 +96,14 @@ void InterimOnboardingPage::refresh()
     m_signIn->setVisible(!signedIn);
     m_signIn->setEnabled(!m_signingIn);
     m_finish->setVisible(signedIn);
-    if (!signedIn)
-        m_status->setText(m_signingIn ? QStringLiteral("Finish signing in in your browser.")
-                                      : QStringLiteral("Sign in to get started."));
+    if (signedIn)
+        m_status->setText(QStringLiteral("You're signed in. Finish setup to start using Ondi."));
+    else if (m_signingIn)
+        m_status->setText(QStringLiteral("Finish signing in in your browser."));
     else
-        m_status->setText(QStringLiteral("Signed in. Onboarding step: %1.").arg(rawValue(m_coordinator.onboardingEntry())));
+        m_status->setText(QStringLiteral("Sign in to get started."));
+    if (signedIn || m_signingIn)
+        m_error->hide();
 }
 
 void InterimOnboardingPage::signIn()
@@ -80,7 +115,8 @@ void InterimOnboardingPage::signIn()
                      [self](QString error) {
                          self->m_signingIn = false;
                          self->refresh();
-                         self->m_status->setText(QStringLiteral("Sign-in failed: ") + error);
+                         self->m_error->setText(QStringLiteral("Sign-in failed: ") + error);
+                         self->m_error->show();
                      }),
            "InterimOnboardingPage.signIn");
 }

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
-class QPushButton;
 
 namespace quillstead {
 
@@ -24,9 +24,10 @@ private:
     void onSignedInChanged(bool signedIn);
 
     AppCoordinator &m_coordinator;
-    QLabel *m_status = nullptr;       // parent: this
-    QPushButton *m_signIn = nullptr;  // parent: this
-    QPushButton *m_finish = nullptr;  // parent: this
+    QLabel *m_status = nullptr;          // parent: the column
+    QLabel *m_error = nullptr;           // parent: the column
+    QAbstractButton *m_signIn = nullptr; // parent: the column
+    QAbstractButton *m_finish = nullptr; // parent: the column
     bool m_signingIn = false;
     bool m_wasSignedIn = false;
 };

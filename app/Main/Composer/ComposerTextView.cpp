@@ -5,6 +5,7 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -25,6 +26,7 @@ ComposerTextView::ComposerTextView(qreal minHeight, qreal maxHeight, bool autoFo
     , m_maxHeight(maxHeight)
     , m_autoFocus(autoFocusOnAppear)
     , m_measuredHeight(minHeight)
+    , m_placeholder(new QLabel(viewport()))
 {
     setObjectName(QStringLiteral("composerText"));
     setFrameShape(QFrame::NoFrame);
@@ -43,14 +45,44 @@ ComposerTextView::ComposerTextView(qreal minHeight, qreal maxHeight, bool autoFo
     viewport()->setAutoFillBackground(false);
     setBackgroundVisible(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_placeholder->setObjectName(QStringLiteral("composerPlaceholder"));
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_placeholder->setTextFormat(Qt::PlainText);
+    m_placeholder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette placeholderColours = m_placeholder->palette();
+    placeholderColours.setColor(QPalette::WindowText, AppColor::muted2());
+    m_placeholder->setPalette(placeholderColours);
+    m_placeholder->hide();
 
     connect(this, &QPlainTextEdit::textChanged, this, &ComposerTextView::textChangedByEdit);
     QTimer::singleShot(0, this, &ComposerTextView::recomputeHeight);
 }
 
+void ComposerTextView::setPlaceholder(const QString &text)
+{
+    if (m_placeholderText == text)
+        return;
+    m_placeholderText = text;
+    layOutPlaceholder();
+}
+
+void ComposerTextView::layOutPlaceholder()
+{
+    // Only a text without any character shows it: blanks and line breaks hide it too.
+    const bool shown = m_text.isEmpty() && !m_placeholderText.isEmpty();
+    m_placeholder->setVisible(shown);
+    if (!shown)
+        return;
+    const int width = viewport()->width();
+    m_placeholder->setFont(font());
+    m_placeholder->setText(fontMetrics().elidedText(m_placeholderText, Qt::ElideRight, width));
+    m_placeholder->setGeometry(0, 0, width, fontMetrics().height());
+}
+
 void ComposerTextView::textChangedByEdit()
 {
     m_text = toPlainText();
+    layOutPlaceholder();
     if (!m_settingText)
         Q_EMIT textEdited(m_text);
     // A keystroke that keeps the lines as they were cannot change the height: measuring is skipped.
@@ -156,6 +188,7 @@ void ComposerTextView::dragEnterEvent(QDragEnterEvent *event)
 void ComposerTextView::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
+    layOutPlaceholder();
     recomputeHeight();
 }
 

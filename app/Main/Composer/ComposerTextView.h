@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+class QLabel;
+
 #include <functional>
 
 namespace quillstead {
@@ -26,6 +28,11 @@ public:
     // The plain text as of the last change (read once per change, not per call).
     const QString &text() const { return m_text; }
     void setPasteHandler(PasteHandler handler) { m_pasteHandler = std::move(handler); }
+    // Shown over the empty text on one line, cut with an ellipsis where the width ends (the text
+    // edit's own placeholder wraps into lines the composer's height cuts off).
+    void setPlaceholder(const QString &text);
+    const QString &placeholder() const { return m_placeholderText; }
+    QLabel *placeholderLabel() const { return m_placeholder; }
 
     // The clamped content height last reported; starts at the minimum.
     qreal measuredHeight() const { return m_measuredHeight; }
@@ -55,6 +62,7 @@ protected:
 private:
     void report(qreal height);
     void textChangedByEdit();
+    void layOutPlaceholder();
 
     qreal m_minHeight;
     qreal m_maxHeight;
@@ -70,6 +78,8 @@ private:
     int m_measuredBlocks = -1;
     int m_measurements = 0;
     PasteHandler m_pasteHandler;
+    QString m_placeholderText;
+    QLabel *m_placeholder; // parent: the viewport
 };
 
 } // namespace quillstead

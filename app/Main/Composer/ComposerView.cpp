@@ -467,7 +467,7 @@ void ComposerView::pickAttachment()
 
 void ComposerView::refresh()
 {
-    m_text->setPlaceholderText(placeholder());
+    m_text->setPlaceholder(placeholder());
     m_microphone->setLook({m_recording ? QStringLiteral("stop.fill") : QStringLiteral("mic.fill"), 13,
                            m_recording ? AppColor::accent() : QColor(Qt::white),
                            m_recording ? AppColor::accentSoft() : AppColor::accent(), 9});

@@ -25,6 +25,9 @@
 #include <QThreadPool>
 #include <QToolButton>
 
+#include <algorithm>
+#include <memory>
+
 namespace quillstead {
 
 namespace {
@@ -32,6 +35,27 @@ namespace {
 QLabel *symbol(const QString &name, qreal size, const QColor &colour, QWidget *parent)
 {
     return textLabel(SymbolGlyphs::text(name), SymbolGlyphs::font(size), colour, QStringLiteral("symbol"), parent);
+}
+
+// The symbol a chip shows for a kind of file when the icon theme has no icon for its type (or the
+// desktop has no icon theme at all).
+QString kindSymbol(AttachmentFiles::Kind kind)
+{
+    switch (kind) {
+    case AttachmentFiles::Kind::image:
+        return QStringLiteral("photo");
+    case AttachmentFiles::Kind::pdf:
+        return QStringLiteral("doc.richtext");
+    case AttachmentFiles::Kind::video:
+        return QStringLiteral("film");
+    case AttachmentFiles::Kind::audio:
+        return QStringLiteral("waveform");
+    case AttachmentFiles::Kind::text:
+        return QStringLiteral("doc.text");
+    case AttachmentFiles::Kind::file:
+        break;
+    }
+    return QStringLiteral("doc");
 }
 
 QCoro::Task<AttachmentFiles::Snippet> snippetOf(QString path)
@@ -116,7 +140,8 @@ QWidget *AttachmentPreview::fileChip(bool dimmed)
     auto *chip = new RoundedPanel(AppColor::soft(), 8, AppColor::hairline(), this);
     chip->setObjectName(QStringLiteral("attachmentFileChip"));
     auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(10, 8, 10, 8);
+    // A ready chip keeps its trailing corner clear for the save button that lies over it.
+    row->setContentsMargins(10, 8, dimmed ? 10 : std::max(10, saveButtonSize().width()), 8);
     row->setSpacing(10);
     // The file's own icon once it is here; a generic document when the fetch failed.
     const QMimeDatabase types;
@@ -127,7 +152,12 @@ QWidget *AttachmentPreview::fileChip(bool dimmed)
     icon->setObjectName(QStringLiteral("attachmentIcon"));
     QIcon themed = QIcon::fromTheme(type.isValid() ? type.iconName() : QString(),
                                     QIcon::fromTheme(type.isValid() ? type.genericIconName() : QStringLiteral("text-x-generic")));
-    icon->setPixmap(themed.pixmap(28, 28));
+    QPixmap picture = themed.pixmap(28, 28);
+    if (picture.isNull()) {
+        const QString symbolName = dimmed ? QStringLiteral("doc") : kindSymbol(AttachmentFiles::kindOf(mimeType()));
+        picture = SymbolGlyphs::icon(symbolName, 28, AppColor::muted()).pixmap(28, 28);
+    }
+    icon->setPixmap(picture);
     icon->setFixedSize(28, 28);
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
@@ -259,13 +289,7 @@ QWidget *AttachmentPreview::readyBlock()
         break;
     }
     // The save button above the block's top-right corner.
-    auto *save = new QToolButton(block);
-    save->setObjectName(QStringLiteral("attachmentSave"));
-    save->setAccessibleName(tr("Save\u2026"));
-    save->setToolTip(tr("Save\u2026"));
-    save->setText(SymbolGlyphs::text(QStringLiteral("arrow.down.circle.fill")));
-    save->setFont(SymbolGlyphs::font(15));
-    save->setAutoRaise(true);
+    QToolButton *save = saveButton(block);
     connect(save, &QToolButton::clicked, this, [this] {
         QString proposed = displayName();
         if (proposed.isEmpty())
@@ -280,6 +304,27 @@ QWidget *AttachmentPreview::readyBlock()
     });
     save->raise();
     return block;
+}
+
+QToolButton *AttachmentPreview::saveButton(QWidget *parent)
+{
+    auto *save = new QToolButton(parent);
+    save->setObjectName(QStringLiteral("attachmentSave"));
+    save->setAccessibleName(tr("Save\u2026"));
+    save->setToolTip(tr("Save\u2026"));
+    save->setText(SymbolGlyphs::text(QStringLiteral("arrow.down.circle.fill")));
+    save->setFont(SymbolGlyphs::font(15));
+    save->setAutoRaise(true);
+    return save;
+}
+
+QSize AttachmentPreview::saveButtonSize()
+{
+    static const QSize size = [] {
+        const std::unique_ptr<QToolButton> probe(saveButton(nullptr));
+        return probe->sizeHint();
+    }();
+    return size;
 }
 
 QWidget *AttachmentPreview::mediaFrame(QWidget *media, QSize size, QWidget *parent)

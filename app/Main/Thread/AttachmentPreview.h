@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QToolButton;
 class QVBoxLayout;
 
 namespace quillstead {
@@ -58,6 +59,8 @@ private:
     void placeSaveButton();
     QWidget *readyBlock();
     QWidget *fileChip(bool dimmed);
+    static QToolButton *saveButton(QWidget *parent);
+    static QSize saveButtonSize();
     QWidget *mediaFrame(QWidget *media, QSize size, QWidget *parent);
 
     QString m_fileId;

@@ -3,6 +3,7 @@
 #include "app/Main/Design/CardFrame.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
+#include "ui/LineLimitedText.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -11,23 +12,33 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillstead {
 
 namespace {
 
-// At most `lines` lines of wrapped text; the rest is cut off.
-QLabel *limited(const QString &text, const QFont &font, const QColor &colour, int lines, QWidget *parent)
+// At most `lines` lines of wrapped text; a longer text ends its last line with an ellipsis.
+LineLimitedText *limited(const QString &text, const QFont &font, const QColor &colour, int lines, QWidget *parent)
 {
-    auto *label = textLabel(text, font, colour, QStringLiteral("vignetteText"), parent);
-    label->setWordWrap(lines > 1);
-    label->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *label = new LineLimitedText(parent);
+    label->setObjectName(QStringLiteral("vignetteText"));
+    label->setTextFont(font);
+    label->setColour(colour);
+    label->setMaximumLines(lines);
+    label->setText(text);
     return label;
 }
+
+// The strip's row: cards after a leading inset, a gap apart, and room for the fade after the last.
+constexpr int stripLeading = 2;
+constexpr int cardGap = 12;
+constexpr int fadeWidth = 44;
 
 // The strip's trailing fade; clicks pass through to the card beneath.
 class Fade : public QWidget
@@ -37,7 +48,7 @@ public:
         : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedWidth(44);
+        setFixedWidth(fadeWidth);
     }
 
 protected:
@@ -65,8 +76,20 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
+        // The strip ends where a card ends plus no more of the next one than the fade covers, so no
+        // card shows cut through its text; the rest of the width stays empty.
+        const int cardWidth = VignetteCard::cardSize.width();
+        const int cardCount = int(Vignette::all().size());
+        // The viewport's resizes arrive here too: the strip's own width decides.
+        const int available = width();
+        const int wholeCards = std::clamp((available - stripLeading + cardGap) / (cardWidth + cardGap), 1, cardCount);
+        const int shown = wholeCards == cardCount
+            ? available
+            : std::min(available, stripLeading + wholeCards * (cardWidth + cardGap) + fadeWidth);
+        if (viewportMargins().right() != available - shown)
+            setViewportMargins(0, 0, available - shown, 0);
         QScrollArea::resizeEvent(event);
-        m_fade->setGeometry(width() - m_fade->width(), 0, m_fade->width(), height());
+        m_fade->setGeometry(shown - m_fade->width(), 0, m_fade->width(), height());
         m_fade->raise();
     }
 
@@ -221,8 +244,8 @@ CapabilityShowcase::CapabilityShowcase(QWidget *parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *row = new QWidget(scroll);
     auto *cards = new QHBoxLayout(row);
-    cards->setContentsMargins(2, 3, 44, 3);
-    cards->setSpacing(12);
+    cards->setContentsMargins(stripLeading, 3, fadeWidth, 3);
+    cards->setSpacing(cardGap);
     for (const Vignette &vignette : Vignette::all()) {
         auto *card = new VignetteCard(vignette, row);
         const QString prompt = vignette.prompt;

@@ -8,6 +8,7 @@
 #include "ui/TextLabel.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,9 +102,10 @@ MarkdownMessageView::MarkdownMessageView(QWidget *parent)
 
 QFont MarkdownMessageView::monoFont(const QFont &baseFont)
 {
-    const qreal size = (baseFont.pointSizeF() > 0 ? baseFont.pointSizeF() : baseFont.pixelSize()) - 1;
-    QFont mono = AppFont::geistMono(std::max<qreal>(size, 1));
-    return mono;
+    // The font tokens take design sizes, which a font in points holds scaled by qtPointSize.
+    const qreal designSize
+        = baseFont.pointSizeF() > 0 ? baseFont.pointSizeF() / AppFont::qtPointSize(1) : baseFont.pixelSize();
+    return AppFont::geistMono(std::max<qreal>(designSize - 1, 1));
 }
 
 QFont MarkdownMessageView::headingFont(const QFont &baseFont, int level)
@@ -150,6 +152,19 @@ QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
                 holder->setObjectName(QStringLiteral("markdownHeading%1").arg(b.level));
                 return holder;
             } else if constexpr (std::is_same_v<T, BulletList> || std::is_same_v<T, NumberedList>) {
+                QStringList markers;
+                for (qsizetype i = 0; i < b.items.size(); ++i) {
+                    if constexpr (std::is_same_v<T, NumberedList>)
+                        markers.append(QString::number(qint64(b.start) + i) + u'.');
+                    else
+                        markers.append(QStringLiteral("\u2022"));
+                }
+                // One marker box for the whole list, wide enough for its widest number, so the
+                // markers line up and none is cut.
+                const QFontMetrics metrics(m_font);
+                int markerWidth = 18;
+                for (const QString &marker : markers)
+                    markerWidth = std::max(markerWidth, metrics.horizontalAdvance(marker));
                 auto *list = new QWidget(this);
                 auto *rows = new QVBoxLayout(list);
                 rows->setContentsMargins(0, 0, 0, 0);
@@ -159,10 +174,8 @@ QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
                     auto *line = new QHBoxLayout(row);
                     line->setContentsMargins(0, 0, 0, 0);
                     line->setSpacing(8);
-                    const QString marker = std::is_same_v<T, BulletList> ? QStringLiteral("\u2022")
-                                                                         : QString::number(i + 1) + u'.';
-                    QLabel *label = textLabel(marker, m_font, AppColor::muted(), QStringLiteral("listMarker"), row);
-                    label->setFixedWidth(18);
+                    QLabel *label = textLabel(markers[i], m_font, AppColor::muted(), QStringLiteral("listMarker"), row);
+                    label->setFixedWidth(markerWidth);
                     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
                     line->addWidget(label, 0, Qt::AlignTop);
                     line->addWidget(inlineLine(b.items[i], m_font, row), 1);

@@ -4,6 +4,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <optional>
 
 namespace quillstead::MarkdownBlockParser {
@@ -246,6 +247,31 @@ bool isThematicBreak(QStringView t)
     return count > 2;
 }
 
+// The number a numbered line was written with (its leading digits, in any script); 1 when they are
+// no decimal digits. Held under ten digits, as a longer run is no count anyone writes.
+int sourceNumber(QStringView t)
+{
+    constexpr int limit = 999'999'999;
+    qint64 value = 0;
+    qsizetype at = 0;
+    while (at < t.size()) {
+        char32_t ch = t[at].unicode();
+        qsizetype width = 1;
+        if (t[at].isHighSurrogate() && at + 1 < t.size() && t[at + 1].isLowSurrogate()) {
+            ch = QChar::surrogateToUcs4(t[at], t[at + 1]);
+            width = 2;
+        }
+        if (!QChar::isNumber(ch))
+            break;
+        const int digit = QChar::digitValue(ch);
+        if (digit < 0)
+            return 1;
+        value = std::min<qint64>(value * 10 + digit, limit);
+        at += width;
+    }
+    return int(value);
+}
+
 // The items of the list whose lines start at `at`, which moves past them.
 QStringList listItems(const QList<QStringView> &lines, qsizetype &at, bool (*isItem)(QStringView),
                       QString (*itemText)(QStringView))
@@ -355,7 +381,8 @@ QList<MarkdownBlock> parse(const QString &text)
         }
         if (isNumbered(t)) {
             flushParagraph();
-            blocks.append(NumberedList{listItems(lines, i, isNumbered, stripNumberMarker)});
+            const int start = sourceNumber(t);
+            blocks.append(NumberedList{listItems(lines, i, isNumbered, stripNumberMarker), start});
             continue;
         }
         paragraph.append(t);

@@ -41,10 +41,10 @@ struct BulletList
     QStringList items;
     bool operator==(const BulletList &) const = default;
 };
-// The source's numbers are not kept: views number from 1.
 struct NumberedList
 {
     QStringList items;
+    int start = 1; // the number the first item was written with; the next items count on from it
     bool operator==(const NumberedList &) const = default;
 };
 struct CodeBlock

@@ -1,9 +1,12 @@
-#include "app/Main/AppMenuBar.h"
 #include "app/Main/RootWidget.h"
+#include "app/Main/AppMenuBar.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/ScopedAppConfig.h"
+#include "ui/BrandMark.h"
 
+#include <QAbstractButton>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,7 +43,7 @@ TEST(RootWidget, FollowsTheCoordinatorsRoute)
     EXPECT_EQ(root.current()->objectName(), QStringLiteral("interimOnboarding"));
 
     // "Finish setup" completes onboarding and returns to a fresh main view.
-    auto *finish = root.current()->findChild<QPushButton *>(QStringLiteral("finishSetupButton"));
+    auto *finish = root.current()->findChild<QAbstractButton *>(QStringLiteral("finishSetupButton"));
     ASSERT_TRUE(finish);
     EXPECT_FALSE(finish->isHidden());
     finish->click();
@@ -56,8 +59,8 @@ TEST(RootWidget, SignedOutOnboardingOffersSignIn)
     RootWidget root(coordinator, gate);
     coordinator.start();
     ASSERT_EQ(root.route(), RootRoute::onboarding);
-    auto *signIn = root.current()->findChild<QPushButton *>(QStringLiteral("signInButton"));
-    auto *finish = root.current()->findChild<QPushButton *>(QStringLiteral("finishSetupButton"));
+    auto *signIn = root.current()->findChild<QAbstractButton *>(QStringLiteral("signInButton"));
+    auto *finish = root.current()->findChild<QAbstractButton *>(QStringLiteral("finishSetupButton"));
     ASSERT_TRUE(signIn && finish);
     EXPECT_FALSE(signIn->isHidden());
     EXPECT_TRUE(finish->isHidden());
@@ -66,6 +69,54 @@ TEST(RootWidget, SignedOutOnboardingOffersSignIn)
     auto *overlay = root.findChild<QLabel *>(QStringLiteral("updateRequiredOverlay"));
     ASSERT_TRUE(overlay);
     EXPECT_FALSE(overlay->isHidden());
+}
+
+// The page in place of onboarding's screens: built from the design's parts, every text whole, and
+// nothing of the coordinator's inner state on show.
+TEST(RootWidget, TheInterimOnboardingPageShowsNoInternalsAndCutsNoText)
+{
+    const struct
+    {
+        const char *name;
+        bool signedIn;
+        const char *action;
+    } rows[] = {{"signed out", false, "signInButton"}, {"signed in", true, "finishSetupButton"}};
+    for (const auto &row : rows) {
+        CoordinatorFixture f;
+        if (row.signedIn)
+            f.signInBeforeLaunch();
+        AppCoordinator &coordinator = f.make();
+        ClientUpdateGate gate;
+        RootWidget root(coordinator, gate);
+        coordinator.start();
+        ASSERT_TRUE(f.settleUntil([&] { return root.route() == RootRoute::onboarding; })) << row.name;
+        root.resize(960, 640);
+        root.show();
+        QWidget *page = root.current();
+        ASSERT_EQ(page->objectName(), QStringLiteral("interimOnboarding")) << row.name;
+        EXPECT_TRUE(page->findChildren<QPushButton *>().isEmpty()) << row.name << ": no stock buttons";
+        EXPECT_NE(page->findChild<BrandMark *>(), nullptr) << row.name;
+        auto *action = page->findChild<QAbstractButton *>(QLatin1String(row.action));
+        ASSERT_NE(action, nullptr) << row.name;
+        EXPECT_TRUE(action->isVisible()) << row.name;
+        EXPECT_FALSE(action->accessibleName().isEmpty()) << row.name;
+        EXPECT_GE(action->width(), action->sizeHint().width()) << row.name;
+        for (const QLabel *label : page->findChildren<QLabel *>()) {
+            if (!label->isVisible())
+                continue;
+            const QString text = label->text();
+            EXPECT_FALSE(text.contains(QStringLiteral("step"), Qt::CaseInsensitive))
+                << row.name << ": " << text.toStdString();
+            EXPECT_FALSE(text.contains(rawValue(coordinator.onboardingEntry())))
+                << row.name << ": " << text.toStdString();
+            if (label->wordWrap())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << row.name << ": " << text.toStdString();
+            else
+                EXPECT_GE(label->width(), label->sizeHint().width()) << row.name << ": " << text.toStdString();
+            EXPECT_GE(label->height(), label->fontMetrics().height()) << row.name << ": " << text.toStdString();
+        }
+    }
 }
 
 TEST(AppMenuBar, CommandsAndSupportMail)
@@ -77,8 +128,10 @@ TEST(AppMenuBar, CommandsAndSupportMail)
     QStringList items;
     for (QAction *menu : bar.actions()) {
         for (QAction *action : menu->menu()->actions()) {
-            items << (action->isSeparator() ? QStringLiteral("—") : action->text());
+            // iconText() is the text as the menu shows it, shortcut marks taken out.
+            items << (action->isSeparator() ? QStringLiteral("—") : action->iconText());
             EXPECT_TRUE(action->shortcut().isEmpty()) << qPrintable(action->text());
+            EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << qPrintable(action->text());
         }
     }
     EXPECT_EQ(items, (QStringList{QStringLiteral("About Ondi"), QStringLiteral("Diagnostics…"), QStringLiteral("Ondi Help"),

@@ -3,6 +3,7 @@
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 
 #include <QAbstractButton>
+#include <QKeySequence>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -178,8 +179,11 @@ TEST(MenuBarController, TheContextMenuOffersTheSameCommands)
     TrayRun run;
     ASSERT_TRUE(run.coordinator);
     QStringList items;
-    for (QAction *action : run.controller().contextMenu()->actions())
-        items << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    for (QAction *action : run.controller().contextMenu()->actions()) {
+        // iconText() is the text as the menu shows it, shortcut marks taken out.
+        items << (action->isSeparator() ? QStringLiteral("—") : action->iconText());
+        EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << qPrintable(action->text());
+    }
     EXPECT_EQ(items, (QStringList{"Open Ondi", "Settings…", "Check for Updates…", "Diagnostics…", "Help & Feedback…",
                                   "Sign out", "—", "Quit"}));
     EXPECT_FALSE(MenuBarController::trayIconImage().isNull());

@@ -74,7 +74,7 @@ TEST_F(ComposerViewTest, PlaceholderByThread)
     for (const Row &row : rows) {
         view.setThread(row.threadId, row.recipient);
         EXPECT_EQ(view.placeholder(), row.expected) << row.name;
-        EXPECT_EQ(view.textView()->placeholderText(), row.expected) << row.name;
+        EXPECT_EQ(view.textView()->placeholder(), row.expected) << row.name;
     }
 }
 
@@ -109,6 +109,35 @@ TEST_F(ComposerViewTest, SendIsEnabledByTextOrAnAttachment)
         EXPECT_EQ(view.canSend(), row.expectedSendable) << row.name;
         EXPECT_EQ(view.sendButton()->isEnabled(), row.expectedSendable) << row.name;
         EXPECT_EQ(view.textView()->document()->isEmpty(), row.expectedPlaceholderShown) << row.name;
+        EXPECT_EQ(!view.textView()->placeholderLabel()->isHidden(), row.expectedPlaceholderShown) << row.name;
+    }
+}
+
+TEST_F(ComposerViewTest, ThePlaceholderKeepsToOneLineAndEndsInAnEllipsisWhenCut)
+{
+    view.setThread(QStringLiteral("assistant"), std::nullopt);
+    const QString whole = view.placeholder();
+    const struct
+    {
+        const char *name;
+        int width;
+        bool cut;
+    } rows[] = {{"wide", 900, false}, {"narrow", 320, true}};
+    view.show();
+    for (const auto &row : rows) {
+        view.resize(row.width, 200);
+        QApplication::sendPostedEvents();
+        const ComposerTextView *text = view.textView();
+        const QLabel *label = text->placeholderLabel();
+        ASSERT_FALSE(label->isHidden()) << row.name;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), text->viewport()->width()) << row.name;
+        EXPECT_LE(label->geometry().bottom(), text->viewport()->height()) << row.name << ": one line, inside the view";
+        if (row.cut) {
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << row.name;
+            EXPECT_TRUE(whole.startsWith(label->text().chopped(1))) << row.name;
+        } else {
+            EXPECT_EQ(label->text(), whole) << row.name;
+        }
     }
 }
 

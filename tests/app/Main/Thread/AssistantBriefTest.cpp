@@ -4,9 +4,11 @@
 #include "app/Main/Thread/ThreadPane.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/TempFixtures.h"
+#include "ui/LineLimitedText.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -187,6 +189,75 @@ TEST(CapabilityShowcase, SixFixedCardsHandTheirPromptOn)
     cards.at(2)->click();
     ASSERT_EQ(picked.count(), 1);
     EXPECT_EQ(picked.first().at(0).toString(), QStringLiteral("Find 30 minutes with Renko this week and book it"));
+}
+
+// Each card's texts lie inside its insets at their full height (descenders included), and none lies
+// over another; a text longer than its lines is cut with an ellipsis, not in the middle of a line.
+TEST(CapabilityShowcase, EveryCardShowsItsTextsWhole)
+{
+    CapabilityShowcase showcase;
+    showcase.resize(720, showcase.sizeHint().height());
+    showcase.show(); // lays the cards out
+    for (VignetteCard *card : showcase.cards()) {
+        const std::string id = card->vignette().id.toStdString();
+        const QRect inside = card->rect().adjusted(13, 12, -13, -11);
+        QList<std::pair<QString, QRect>> placed;
+        for (QWidget *child : card->findChildren<QWidget *>()) {
+            if (!child->isVisibleTo(card))
+                continue;
+            const QRect area(child->mapTo(card, QPoint()), child->size());
+            QString text;
+            int needed = 0;
+            if (auto *label = qobject_cast<QLabel *>(child)) {
+                text = label->text();
+                needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+                if (!label->wordWrap())
+                    EXPECT_GE(label->width(), label->sizeHint().width())
+                        << id << ": \"" << text.toStdString() << "\" is cut";
+            } else if (auto *lines = qobject_cast<LineLimitedText *>(child)) {
+                text = lines->text();
+                needed = std::max(lines->heightForWidth(lines->width()), QFontMetrics(lines->textFont()).height());
+            } else {
+                continue;
+            }
+            EXPECT_GE(area.height(), needed) << id << ": \"" << text.toStdString() << "\" is cut";
+            EXPECT_TRUE(inside.contains(area)) << id << ": \"" << text.toStdString() << "\" leaves the card's insets";
+            for (const auto &[other, otherArea] : std::as_const(placed))
+                EXPECT_FALSE(area.intersects(otherArea))
+                    << id << ": \"" << text.toStdString() << "\" lies over \"" << other.toStdString() << "\"";
+            placed.append({text, area});
+        }
+        EXPECT_GE(placed.size(), 4) << id;
+    }
+}
+
+// At rest the strip ends on whole cards: of the next card it shows no more than the fade covers, so
+// no card is cut through its text.
+TEST(CapabilityShowcase, TheStripShowsWholeCardsAndAPeekUnderTheFade)
+{
+    for (const int width : {340, 480, 600, 720}) {
+        CapabilityShowcase showcase;
+        showcase.resize(width, showcase.sizeHint().height());
+        showcase.show();
+        auto *strip = showcase.findChild<QScrollArea *>(QStringLiteral("showcaseStrip"));
+        ASSERT_NE(strip, nullptr);
+        const QRect visible = strip->viewport()->rect();
+        EXPECT_LE(visible.width(), width);
+        int whole = 0;
+        for (VignetteCard *card : showcase.cards()) {
+            const QRect shown = QRect(card->mapTo(strip->viewport(), QPoint()), card->size()) & visible;
+            if (shown.isEmpty())
+                continue;
+            if (shown.size() == card->size()) {
+                ++whole;
+                continue;
+            }
+            EXPECT_LE(shown.width(), 44) << width << ": " << card->vignette().id.toStdString() << " shows "
+                                         << shown.width() << " px";
+            EXPECT_EQ(shown.right(), visible.right()) << width << ": only the last card peeks";
+        }
+        EXPECT_EQ(whole, std::max(1, (width - 2 + 12) / 272)) << width;
+    }
 }
 
 } // namespace

@@ -13,12 +13,14 @@
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -333,6 +335,58 @@ TEST_F(Attachments, AFailedFetchShowsADimmedChipWithoutSave)
     EXPECT_TRUE(chip->property("dimmed").toBool());
     EXPECT_EQ(preview.findChild<QWidget *>(QStringLiteral("attachmentSave")), nullptr);
     EXPECT_EQ(preview.displayName(), QStringLiteral("Attachment")) << "no metadata: the fallback name";
+}
+
+TEST_F(Attachments, AFileChipShowsATypeIconAndKeepsTheSaveButtonOffItsText)
+{
+    // A desktop without an icon theme, as under a bare X server: the chip still shows its type.
+    const QStringList themePaths = QIcon::themeSearchPaths();
+    const QStringList fallbackPaths = QIcon::fallbackSearchPaths();
+    const QString theme = QIcon::themeName();
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeSearchPaths(themePaths);
+        QIcon::setFallbackSearchPaths(fallbackPaths);
+        QIcon::setThemeName(theme);
+    });
+    QIcon::setThemeSearchPaths({});
+    QIcon::setFallbackSearchPaths({});
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+
+    const struct
+    {
+        const char *name;
+        bool fails;
+    } rows[] = {{"a file that arrived", false}, {"a failed fetch", true}};
+    cache(QStringLiteral("zip"), "PK\x03\x04 not much of an archive");
+    meta = ChatAttachmentMeta{QStringLiteral("application/zip"), 48213,
+                              QStringLiteral("quarterly-review-with-appendices.zip")};
+    for (const auto &row : rows) {
+        fail = row.fails;
+        AttachmentPreview preview(QStringLiteral("zip"), source());
+        preview.show();
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            return preview.state() != AttachmentPreview::State::loading
+                && preview.findChild<QWidget *>(QStringLiteral("attachmentFileChip"));
+        })) << row.name;
+        QTest::qWait(5); // the queued placing of the save button
+        const auto *icon = preview.findChild<QLabel *>(QStringLiteral("attachmentIcon"));
+        ASSERT_NE(icon, nullptr) << row.name;
+        EXPECT_FALSE(icon->pixmap().isNull()) << row.name;
+        const auto *save = preview.findChild<QWidget *>(QStringLiteral("attachmentSave"));
+        ASSERT_EQ(save != nullptr, !row.fails) << row.name;
+        if (!save)
+            continue;
+        const QRect saveArea(save->mapTo(&preview, QPoint()), save->size());
+        for (const char *text : {"attachmentName", "attachmentSize"}) {
+            const auto *label = preview.findChild<QLabel *>(QLatin1String(text));
+            ASSERT_NE(label, nullptr) << row.name << ", " << text;
+            const QRect textArea(label->mapTo(&preview, QPoint()), label->size());
+            EXPECT_FALSE(saveArea.intersects(textArea)) << row.name << ", " << text << ": the save button lies over it";
+        }
+        const auto *chip = preview.findChild<QWidget *>(QStringLiteral("attachmentFileChip"));
+        EXPECT_TRUE(QRect(chip->mapTo(&preview, QPoint()), chip->size()).contains(saveArea))
+            << row.name << ": the save button lies over the chip's corner";
+    }
 }
 
 TEST_F(Attachments, ATextFileShowsItsSnippetAndTheTruncationLine)

@@ -1,8 +1,9 @@
-#include "app/Main/Thread/NotificationSettingsPopover.h"
 #include "app/Main/Thread/ThreadHeader.h"
+#include "app/Main/Thread/NotificationSettingsPopover.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ManualClock.h"
 #include "ui/ConfirmPrompt.h"
+#include "ui/SymbolTextButton.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -171,6 +172,26 @@ TEST(NotificationSettingsPopover, MuteChoicesAndTheSoundSwitch)
     unmute.choose(QStringLiteral("Unmute"));
     ASSERT_EQ(unmuted.count(), 1);
     EXPECT_EQ(unmuted.first().at(0).value<std::optional<QDateTime>>(), std::nullopt) << "unmute removes the end date";
+}
+
+TEST(NotificationSettingsPopover, RowsLineUpWithTheHeaderInsideTheEdge)
+{
+    ScopedManualClock clock;
+    ChatSession open = thread(QStringLiteral("o"), std::nullopt);
+    NotificationSettingsPopover popover(open);
+    popover.show(); // lays the rows out
+    const auto leftOf
+        = [&](const QWidget *widget, QPointF at = {}) { return widget->mapTo(&popover, at.toPoint()).x(); };
+    const int inset = leftOf(popover.findChild<QLabel *>(QStringLiteral("popoverBell")));
+    EXPECT_EQ(inset, 14);
+    const QList<SymbolTextButton *> rows = popover.findChildren<SymbolTextButton *>(QStringLiteral("muteChoice"));
+    ASSERT_EQ(rows.size(), 3);
+    for (const SymbolTextButton *row : rows) {
+        EXPECT_EQ(leftOf(row), 0) << qPrintable(row->text()) << ": the whole row takes clicks";
+        EXPECT_EQ(leftOf(row, row->labelRect().topLeft()), inset) << qPrintable(row->text());
+        EXPECT_LE(row->labelRect().right(), row->width() - 14) << qPrintable(row->text());
+    }
+    EXPECT_EQ(leftOf(popover.soundSwitch()), inset);
 }
 
 } // namespace

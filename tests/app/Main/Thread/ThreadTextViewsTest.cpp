@@ -1,10 +1,11 @@
 #include "app/Main/Thread/ExternalOpener.h"
-#include "tests/app/Main/Thread/RecordingOpener.h"
 #include "app/Main/Thread/MarkdownMessageView.h"
 #include "app/Main/Thread/SelfSizingTextView.h"
 #include "app/Main/Thread/TranscriptSelection.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "tests/app/Main/Thread/RecordingOpener.h"
 #include "tests/support/QtPrinters.h"
+#include "ui/DesignTokens.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -299,7 +300,8 @@ TEST(MarkdownMessageView, DrawsEachBlockKind)
     QStringList markers;
     for (const QLabel *label : view.findChildren<QLabel *>(QStringLiteral("listMarker")))
         markers.append(label->text());
-    EXPECT_EQ(markers, (QStringList{QStringLiteral("1."), QStringLiteral("2.")}));
+    EXPECT_EQ(markers, (QStringList{QStringLiteral("3."), QStringLiteral("4.")}))
+        << "a numbered list counts from its first number";
 
     const auto headingFont = [&](int level) {
         return view.findChild<QWidget *>(QStringLiteral("markdownHeading%1").arg(level))
@@ -315,6 +317,9 @@ TEST(MarkdownMessageView, DrawsEachBlockKind)
     ASSERT_EQ(codes.size(), 2);
     EXPECT_EQ(codes[0]->findChild<SelfSizingTextView *>()->plainText(), QStringLiteral("*raw*"));
     EXPECT_EQ(codes[1]->findChild<SelfSizingTextView *>()->plainText(), QStringLiteral(" "));
+    EXPECT_DOUBLE_EQ(codes[0]->findChild<SelfSizingTextView *>()->appliedContent()->font.pointSizeF(),
+                     body.pointSizeF() - AppFont::qtPointSize(1))
+        << "code is one point under the body";
 
     auto *table = view.findChild<MarkdownTableView *>();
     ASSERT_NE(table, nullptr);
@@ -329,6 +334,118 @@ TEST(MarkdownMessageView, DrawsEachBlockKind)
     const auto last = std::find_if(texts.begin(), texts.end(), [](SelfSizingTextView *t) { return t->plainText().startsWith(u"see "); });
     ASSERT_NE(last, texts.end());
     EXPECT_EQ((*last)->appliedContent()->text.runs.last().link, QUrl(QStringLiteral("https://x.test")));
+}
+
+// How inline markup is drawn: the character format over a piece of the run. Code and
+// strikethrough runs keep the base font, unstyled.
+struct InlineCase
+{
+    const char *name;
+    const char *markdown;
+    const char *piece;
+    bool italic;
+    bool bold;
+    bool link;
+};
+
+TEST(SelfSizingTextView, DrawsEachInlineStyle)
+{
+    const std::vector<InlineCase> cases{
+        {"plain text", "see `notes.md` now", "see", false, false, false},
+        {"a code span", "see `notes.md` now", "notes.md", false, false, false},
+        {"strikethrough", "~~old~~ new", "old", false, false, false},
+        {"emphasis", "*soft*", "soft", true, false, false},
+        {"strong", "**firm**", "firm", false, true, false},
+        {"emphasis and strong", "***both***", "both", true, true, false},
+        {"code inside strong", "**run `make`**", "make", false, true, false},
+        {"struck emphasis", "~~*gone*~~", "gone", true, false, false},
+        {"a link", "[docs](https://a.test)", "docs", false, false, true},
+    };
+    QFont body;
+    body.setPointSize(13);
+    for (const InlineCase &c : cases) {
+        QTextDocument document;
+        fillDocument(
+            document,
+            LinkifiedTextContent{MarkdownInline::attributed(QString::fromUtf8(c.markdown)), body, Qt::black, Qt::blue});
+        const int at = int(document.toPlainText().indexOf(QString::fromUtf8(c.piece)));
+        ASSERT_GE(at, 0) << c.name;
+        QTextCursor cursor(&document);
+        cursor.setPosition(at + 1); // the format of the character before the cursor: the piece's first
+        const QTextCharFormat format = cursor.charFormat();
+        const QFont font = format.font();
+        EXPECT_EQ(font.family(), body.family()) << c.name;
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), body.pointSizeF()) << c.name;
+        EXPECT_FALSE(font.strikeOut()) << c.name;
+        EXPECT_EQ(format.background().style(), Qt::NoBrush) << c.name;
+        EXPECT_EQ(font.italic(), c.italic) << c.name;
+        EXPECT_EQ(font.weight() == QFont::Bold, c.bold) << c.name;
+        EXPECT_EQ(format.isAnchor(), c.link) << c.name;
+    }
+}
+
+// The list rows of a view laid out at a width: marker text, marker left and text left, in the
+// view's coordinates.
+struct ListRow
+{
+    QString marker;
+    int markerLeft;
+    int textLeft;
+};
+
+QList<ListRow> listRows(MarkdownMessageView &view)
+{
+    view.resize(480, 800);
+    view.show(); // lays out every row
+    QList<ListRow> rows;
+    for (QLabel *marker : view.findChildren<QLabel *>(QStringLiteral("listMarker"))) {
+        const QWidget *row = marker->parentWidget();
+        const SelfSizingTextView *text = row->findChild<SelfSizingTextView *>();
+        rows.append({marker->text(), marker->mapTo(&view, QPoint(0, 0)).x(), text->mapTo(&view, QPoint(0, 0)).x()});
+    }
+    return rows;
+}
+
+// Numbered lists count from their first number; indented items are flattened, so every marker of a
+// list stands at one left edge, and its texts at another.
+TEST(MarkdownMessageView, ListsCountFromTheirFirstNumberAndFlatten)
+{
+    struct Case
+    {
+        const char *name;
+        const char *markdown;
+        QStringList markers;
+    };
+    const QString bullet = QStringLiteral("\u2022");
+    const std::vector<Case> cases{
+        {"an ordered list starting at 3 shows 3.", "3. three\n7. seven", {"3.", "4."}},
+        {"a list resumed after a paragraph keeps its count", "1. one\n\nA note.\n\n2. two", {"1.", "2."}},
+        {"nested bullets flatten", "- a\n  - b\n    - c\n- d", {bullet, bullet, bullet, bullet}},
+        {"nested numbers flatten into the count", "1. a\n   1. x\n2. b", {"1.", "2.", "3."}},
+        {"a bullet under a numbered item", "1. Freeze\n2. Run\n   - on both\n3. Post", {"1.", "2.", bullet, "3."}},
+        {"wide numbers", "98. a\n99. b\n100. c", {"98.", "99.", "100."}},
+        {"more digits than fit the narrowest box", "123456789. a", {"123456789."}},
+    };
+    QFont body;
+    body.setPointSize(13);
+    for (const Case &c : cases) {
+        MarkdownMessageView view;
+        view.setContent(QString::fromUtf8(c.markdown), body, Qt::black, Qt::blue);
+        const QList<ListRow> rows = listRows(view);
+        QStringList markers;
+        for (const ListRow &row : rows)
+            markers.append(row.marker);
+        EXPECT_EQ(markers, c.markers) << c.name;
+        const QList<QLabel *> labels = view.findChildren<QLabel *>(QStringLiteral("listMarker"));
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].markerLeft, rows[0].markerLeft) << c.name << ", row " << i << ": no nested indent";
+            if (labels[i]->parentWidget()->parentWidget() == labels[0]->parentWidget()->parentWidget()) {
+                EXPECT_EQ(rows[i].textLeft, rows[0].textLeft) << c.name << ", row " << i << ": texts line up";
+            }
+            EXPECT_GE(labels[i]->width(), labels[i]->fontMetrics().horizontalAdvance(labels[i]->text()))
+                << c.name << ", row " << i << ": the marker is not cut";
+        }
+    }
 }
 
 TEST(MarkdownMessageView, AGrowingTextKeepsTheViewsOfUnchangedBlocks)

@@ -34,7 +34,9 @@ std::string describe(const QList<MarkdownBlock> &blocks)
                 else if constexpr (std::is_same_v<T, BulletList>)
                     return QStringLiteral("UL[%1]").arg(joinItems(b.items));
                 else if constexpr (std::is_same_v<T, NumberedList>)
-                    return QStringLiteral("OL[%1]").arg(joinItems(b.items));
+                    return (b.start == 1 ? QStringLiteral("OL[%1]") : QStringLiteral("OL from %2[%1]"))
+                        .arg(joinItems(b.items))
+                        .arg(b.start);
                 else if constexpr (std::is_same_v<T, CodeBlock>)
                     return QStringLiteral("CODE[%1]").arg(b.code);
                 else if constexpr (std::is_same_v<T, Quote>)
@@ -71,6 +73,15 @@ std::ostream &operator<<(std::ostream &out, const ParseCase &c)
 class MarkdownBlockParse : public ::testing::TestWithParam<ParseCase>
 {
 };
+
+std::string caseName(const ::testing::TestParamInfo<ParseCase> &info)
+{
+    std::string name = info.param.name;
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
 
 TEST_P(MarkdownBlockParse, YieldsTheBlocks)
 {
@@ -112,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"mixed rule marks are text", "-*-", "P[-*-]"},
         ParseCase{"hyphens under a line are a rule", "Title\n---", "P[Title]\nHR"},
         ParseCase{"numbered then bullet", "1. one\n2) two\n- three", "OL[one|two]\nUL[three]"},
-        ParseCase{"one numbered line", "7. seven", "OL[seven]"},
+        ParseCase{"one numbered line keeps its number", "7. seven", "OL from 7[seven]"},
         ParseCase{"digits alone are text", "2024", "P[2024]"},
         ParseCase{"digits and a final dot are text", "42.", "P[42.]"},
-        ParseCase{"non-ASCII digits number", "\u0663. three", "OL[three]"},
+        ParseCase{"non-ASCII digits number and give the count", "\u0663. three", "OL from 3[three]"},
         ParseCase{"quote markers", "> one\n>two\n> > three", "Q[one\ntwo\n> three]"},
         ParseCase{"lone quote marker", ">", "Q[]"},
         ParseCase{"blank line ends a quote", "> a\n\n> b", "Q[a]\nQ[b]"},
@@ -138,13 +149,25 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"table header of one cell", "|only|\n|---|\n|v|", "T[only; L; v]"},
         ParseCase{"list interrupts a paragraph", "intro\n- a", "P[intro]\nUL[a]"},
         ParseCase{"code interrupts a paragraph", "intro\n```\nx\n```", "P[intro]\nCODE[x]"}),
-    [](const ::testing::TestParamInfo<ParseCase> &info) {
-        std::string name = info.param.name;
-        for (char &ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    caseName);
+
+// A numbered list counts on from the number its first item was written with; the numbers of the
+// items after it are not read.
+INSTANTIATE_TEST_SUITE_P(
+    Numbering, MarkdownBlockParse,
+    ::testing::Values(
+        ParseCase{"an ordered list starting at 3 counts from 3", "3. three\n7. seven", "OL from 3[three|seven]"},
+        ParseCase{"zero starts at zero", "0. zero\n1. one", "OL from 0[zero|one]"},
+        ParseCase{"leading zeros are dropped", "007. bond", "OL from 7[bond]"},
+        ParseCase{"a list resumed after a paragraph keeps its count", "1. one\n\nNote\n\n2. two",
+                  "OL[one]\nP[Note]\nOL from 2[two]"},
+        ParseCase{"nested numbers flatten into their parent's count", "1. a\n   1. x\n2. b", "OL[a|x|b]"},
+        ParseCase{"a bullet under a numbered item splits the list", "1. Freeze\n2. Run\n   - on both\n3. Post",
+                  "OL[Freeze|Run]\nUL[on both]\nOL from 3[Post]"},
+        ParseCase{"a number that is no decimal digit counts from 1", "\u216b. twelve", "OL[twelve]"},
+        ParseCase{"more than nine digits are held under a billion", "12345678901. big\n2. next",
+                  "OL from 999999999[big|next]"}),
+    caseName);
 
 TEST(MarkdownBlockParser, LineEndingsDoNotMatter)
 {
