@@ -1,7 +1,7 @@
 #include "app/Onboarding/InterimOnboardingPage.h"
 
 #include "app/Coordinator/AppCoordinator.h"
-#include "app/Main/AccentPillButton.h"
+#include "app/Main/Design/AccentPillButton.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Diagnostics/Logger.h"
