@@ -3,8 +3,6 @@
 #include "app/Chat/ActionInterception.h"
 #include "app/Chat/AttachmentCache.h"
 #include "app/Chat/ChatMessageAccess.h"
-#include "app/Chat/ChatInterceptionSide.h" // for one commit only
-#include "app/Chat/ChatProposals.h"        // for one commit only
 #include "app/Chat/ChatTurnSource.h"
 #include "app/Chat/IMessageCatchupStatus.h"
 #include "app/Chat/InsertedCards.h"
@@ -394,129 +392,6 @@ private:
     Defaults *m_defaults = nullptr;
     ChatProposals *m_proposals = nullptr; // parent: this
     std::unique_ptr<ChatInterceptionSide> m_interceptionSide;
-
-    // --- for one commit only: forwarders to the members that moved to proposals() and
-    // interceptionSide(), so that their callers build until they reach the collaborators themselves
-public:
-    using InsertedIds = ChatProposals::InsertedIds;
-    using ApprovalEdits = ChatProposals::ApprovalEdits;
-    template <typename P>
-    using ProposalDecode = ChatProposals::ProposalDecode<P>;
-    template <typename P>
-    using ProposalStep = ChatProposals::ProposalStep<P>;
-    std::function<void()> &onProposalEditBegan = m_proposals->onProposalEditBegan;
-    std::function<void(QString)> &onPolicyNotice = m_proposals->onPolicyNotice;
-    template <typename... A>
-    decltype(auto) insertCalendarProposal(A &&...a) const { return m_proposals->insertCalendarProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertCronProposal(A &&...a) const { return m_proposals->insertCronProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertCalendarEventsView(A &&...a) const { return m_proposals->insertCalendarEventsView(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertReminderProposal(A &&...a) const { return m_proposals->insertReminderProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertEmailProposal(A &&...a) const { return m_proposals->insertEmailProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertSlackProposal(A &&...a) const { return m_proposals->insertSlackProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertReplyTargetPicker(A &&...a) const { return m_proposals->insertReplyTargetPicker(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertDriveProposal(A &&...a) const { return m_proposals->insertDriveProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertGmailModifyProposal(A &&...a) const { return m_proposals->insertGmailModifyProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertLinearIssueProposal(A &&...a) const { return m_proposals->insertLinearIssueProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertBrowserHandoffProposal(A &&...a) const { return m_proposals->insertBrowserHandoffProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertBrowserApprovalProposal(A &&...a) const { return m_proposals->insertBrowserApprovalProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertVaultRequestProposal(A &&...a) const { return m_proposals->insertVaultRequestProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertConnectIntegrationProposal(A &&...a) const { return m_proposals->insertConnectIntegrationProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertIntegrationWriteProposal(A &&...a) const { return m_proposals->insertIntegrationWriteProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertApprovalRequestProposal(A &&...a) const { return m_proposals->insertApprovalRequestProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertPersonalTask(A &&...a) const { return m_proposals->insertPersonalTask(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) isSupersededCronCard(A &&...a) const { return m_proposals->isSupersededCronCard(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) persistPayload(A &&...a) const { return m_proposals->persistPayload(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) applyCalendarProposal(A &&...a) const { return m_proposals->applyCalendarProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) applyCronProposal(A &&...a) const { return m_proposals->applyCronProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) applyReminderProposal(A &&...a) const { return m_proposals->applyReminderProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) applyEmailProposal(A &&...a) const { return m_proposals->applyEmailProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) applySlackProposal(A &&...a) const { return m_proposals->applySlackProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) applyDriveProposal(A &&...a) const { return m_proposals->applyDriveProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) applyGmailModifyProposal(A &&...a) const { return m_proposals->applyGmailModifyProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) applyLinearIssueProposal(A &&...a) const { return m_proposals->applyLinearIssueProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) rejectProposal(A &&...a) const { return m_proposals->rejectProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) applyBrowserHandoffProposal(A &&...a) const { return m_proposals->applyBrowserHandoffProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) markBrowserHandoffEnded(A &&...a) const { return m_proposals->markBrowserHandoffEnded(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) applyBrowserApprovalProposal(A &&...a) const { return m_proposals->applyBrowserApprovalProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) redeemPurchaseApproval(A &&...a) const { return m_proposals->redeemPurchaseApproval(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) recheckPendingPurchaseApprovals(A &&...a) const { return m_proposals->recheckPendingPurchaseApprovals(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) sendDraft(A &&...a) const { return m_proposals->sendDraft(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) applyConnectIntegrationProposal(A &&...a) const { return m_proposals->applyConnectIntegrationProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) applyIntegrationWriteProposal(A &&...a) const { return m_proposals->applyIntegrationWriteProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) togglePersonalTaskComplete(A &&...a) const { return m_proposals->togglePersonalTaskComplete(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertSaveSkillProposal(A &&...a) const { return m_proposals->insertSaveSkillProposal(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) pickReplyTarget(A &&...a) const { return m_proposals->pickReplyTarget(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) markTaskComplete(A &&...a) const { return m_proposals->markTaskComplete(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) reopenTask(A &&...a) const { return m_proposals->reopenTask(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) insertCard(A &&...a) const { return m_proposals->insertCard(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) editingMessageIds(A &&...a) const { return m_proposals->editingMessageIds(std::forward<A>(a)...); }
-    template <typename... A>
-    decltype(auto) setApprovalDecision(A &&...a) const { return m_proposals->setApprovalDecision(std::forward<A>(a)...); }
-    template <typename P, typename... A>
-    decltype(auto) applyProposal(A &&...a) const { return m_proposals->template applyProposal<P>(std::forward<A>(a)...); }
-    template <typename P>
-    static std::optional<P> decodeProposal(const QByteArray &bytes) { return ChatProposals::decodeProposal<P>(bytes); }
-    void submitApprovalRequest(const QString &id, const ApprovalEdits &edits) { m_proposals->submitApprovalRequest(id, edits); }
-    void approveAllApprovalItems(const QString &id, const ApprovalEdits &edits) { m_proposals->approveAllApprovalItems(id, edits); }
-    QCoro::Task<ProposalStatus> applyVaultRequestProposal(QString id, QString user, QString password, std::optional<QString> totp)
-    {
-        return m_proposals->applyVaultRequestProposal(std::move(id), std::move(user), std::move(password), std::move(totp));
-    }
-    QCoro::Task<void> applySaveSkillProposal(QString id, QString name, QString description, QString instructions,
-                                             QStringList triggers)
-    {
-        return m_proposals->applySaveSkillProposal(id, name, description, instructions, triggers);
-    }
-    static QString compactResponseBody(const QString &text) { return ChatProposals::compactResponseBody(text); }
-    static std::optional<QStringList> mirrorList(const std::optional<QString> &o, const QString &c) { return ChatProposals::mirrorList(o, c); }
-    static QString calendarEventsBody(const CalendarEventsViewPayload &p) { return ChatProposals::calendarEventsBody(p); }
-    operator InterceptionChat &() { return *m_interceptionSide; }
-    QString assistantThreadId() const { return m_interceptionSide->assistantThreadId(); }
-    QString createOrFindThreadId(const QString &r, const std::optional<QString> &h, ThreadChannel c) { return m_interceptionSide->createOrFindThreadId(r, h, c); }
-    void distillSaveSkillSuggestion(const QString &id) { m_proposals->distillSaveSkillSuggestion(id); }
-    void touchSkill(const QString &name) { m_interceptionSide->touchSkill(name); }
 };
 
 } // namespace quillstead
