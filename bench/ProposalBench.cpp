@@ -3,6 +3,8 @@
 // floor: inserting a scheduled-job card against appending the same message, and the apply routine's
 // write-back of one card against one store save of that message.
 
+#include "app/Chat/ChatInterceptionSide.h"
+#include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatViewModel.h"
 #include "bench/BenchChatEnvironment.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
@@ -92,7 +94,7 @@ void BM_InsertCronProposal(benchmark::State &state)
         chat.vm.setMessages(ownCopy(chat.history));
         const CronProposalPayload payload = cron(QStringLiteral("New helper %1").arg(++n), ProposalStatus::pending);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(chat.vm.insertCronProposal(target, payload));
+        benchmark::DoNotOptimize(chat.vm.proposals().insertCronProposal(target, payload));
     }
 }
 BENCHMARK(BM_InsertCronProposal)->Unit(benchmark::kMicrosecond);
@@ -109,7 +111,7 @@ void BM_AppendAndPersistFloor(benchmark::State &state)
             ProposalPayloadKinds::encode(cron(QStringLiteral("New helper %1").arg(++n), ProposalStatus::pending)),
             MessageStatus::pending, std::nullopt);
         state.ResumeTiming();
-        static_cast<InterceptionChat &>(chat.vm).appendAndPersist(message);
+        chat.vm.interceptionSide().appendAndPersist(message);
     }
 }
 BENCHMARK(BM_AppendAndPersistFloor)->Unit(benchmark::kMicrosecond);
@@ -125,15 +127,15 @@ void BM_ApplyWriteBack(benchmark::State &state)
 {
     Chat chat;
     chat.vm.setMessages(ownCopy(chat.history));
-    const QString id = chat.vm.insertCronProposal(target, cron(QStringLiteral("Card"), ProposalStatus::pending)).second;
+    const QString id
+        = chat.vm.proposals().insertCronProposal(target, cron(QStringLiteral("Card"), ProposalStatus::pending)).second;
     for (auto _ : state) {
         state.PauseTiming();
-        chat.vm.persistPayload(id, cron(QStringLiteral("Card"), ProposalStatus::pending));
+        chat.vm.proposals().persistPayload(id, cron(QStringLiteral("Card"), ProposalStatus::pending));
         state.ResumeTiming();
         // The step never suspends, so the routine has finished when the call returns.
-        auto task = chat.vm.applyProposal<CronProposalPayload>(id, ProposalApproval::user,
-                                                               ChatViewModel::decodeProposal<CronProposalPayload>,
-                                                               appliedAtOnce);
+        auto task = chat.vm.proposals().applyProposal<CronProposalPayload>(
+            id, ProposalApproval::user, ChatProposals::decodeProposal<CronProposalPayload>, appliedAtOnce);
         benchmark::DoNotOptimize(task);
     }
 }
@@ -143,7 +145,8 @@ void BM_SaveMessageFloor(benchmark::State &state)
 {
     Chat chat;
     chat.vm.setMessages(ownCopy(chat.history));
-    const QString id = chat.vm.insertCronProposal(target, cron(QStringLiteral("Card"), ProposalStatus::pending)).second;
+    const QString id
+        = chat.vm.proposals().insertCronProposal(target, cron(QStringLiteral("Card"), ProposalStatus::pending)).second;
     ChatMessage message;
     for (const ChatMessage &m : chat.vm.messages()) {
         if (m.id == id)

@@ -1,5 +1,7 @@
 #include "app/Actions/ActionInterceptor.h"
 
+#include "app/Chat/ChatInterceptionSide.h"
+#include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatViewModel.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "core/Actions/ActionTags/DriveFileChips.h"
@@ -83,7 +85,7 @@ QString handleDelegationTags(const QString &body, InterceptionChat &chat,
         const QString threadId = chat.createOrFindThreadId(draft->recipient, draft->recipientHandle, draft->channel);
         const ChatMessage message
             = ChatMessage::assistant(threadId, draft->body, MessageKind::draft, ProposalPayloadKinds::encode(*draft),
-                                     MessageStatus::pending, ChatViewModel::mirrorList(originatingThreadId, threadId));
+                                     MessageStatus::pending, ChatProposals::mirrorList(originatingThreadId, threadId));
         chat.appendAndPersist(message);
         chat.markThreadStatus(threadId, ThreadStatus::active);
         out.threadIds.append(threadId);
@@ -302,7 +304,7 @@ QCoro::Task<ActionInterception::InterceptResult> ActionInterceptor::intercept(QS
                                                                               QPointer<ChatViewModel> chat,
                                                                               QList<ToolCallRecord> toolCalls, Phase phase)
 {
-    InterceptionChat *target = chat.data();
+    InterceptionChat *target = chat ? &chat->interceptionSide() : nullptr;
     std::function<bool()> alive = [chat] { return !chat.isNull(); };
     co_return co_await interceptWith(std::move(text), std::move(originatingThreadId), target, std::move(alive),
                                      std::move(toolCalls), phase);

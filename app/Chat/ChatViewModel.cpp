@@ -1,6 +1,8 @@
 #include "app/Chat/ChatViewModel.h"
 
 #include "app/Chat/AttachmentStaging.h"
+#include "app/Chat/ChatInterceptionSide.h"
+#include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ChatSyncService.h"
 #include "app/Chat/ComposerState.h"
@@ -47,8 +49,12 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
                                           : std::make_shared<StreamingClientTurnSource>())
     , m_actionInterceptor(collaborators.interception ? std::move(collaborators.interception)
                                                      : std::make_shared<PassThroughActionInterception>())
-    , m_plugins(collaborators.plugins ? std::move(collaborators.plugins) : ActionPluginFactory::Make(ActionPluginFactory::make))
     , m_defaults(collaborators.defaults ? collaborators.defaults : &Defaults::shared())
+    , m_proposals(new ChatProposals(*this,
+                                    collaborators.plugins ? std::move(collaborators.plugins)
+                                                          : ActionPluginFactory::Make(ActionPluginFactory::make),
+                                    this))
+    , m_interceptionSide(std::make_unique<ChatInterceptionSide>(static_cast<ChatMessageAccess &>(*this), *m_proposals))
 {
     connect(m_staging, &AttachmentStaging::stagedAttachmentsChanged, this, &ChatViewModel::stagedAttachmentsChanged);
     connect(m_staging, &AttachmentStaging::isUploadingAttachmentChanged, this,

@@ -2,22 +2,18 @@
 
 #include "app/Chat/ActionInterception.h"
 #include "app/Chat/AttachmentCache.h"
+#include "app/Chat/ChatMessageAccess.h"
 #include "app/Chat/ChatTurnSource.h"
 #include "app/Chat/IMessageCatchupStatus.h"
 #include "app/Chat/InsertedCards.h"
 #include "app/Chat/TurnQueue.h"
-#include "app/Chat/InterceptionChat.h"
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Chat/Model/CancelledTurn.h"
 #include "core/Chat/Model/ChatModels.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Transport/MessageDeletionPolicy.h"
 #include "core/Chat/Transport/ProjectSuggestionPolicy.h"
-#include "core/Chat/Transport/SendInFlightGate.h"
 #include "core/Actions/Plugins/ActionPluginFactory.h"
-#include "core/Actions/Plugins/PluginDispatch.h"
-#include "core/Actions/Plugins/PurchasePlan.h"
-#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -35,11 +31,12 @@
 #include <memory>
 #include <optional>
 #include <utility>
-#include <variant>
 
 namespace quillstead {
 
 class AttachmentStaging;
+class ChatInterceptionSide;
+class ChatProposals;
 class ChatStore;
 class ChatSyncService;
 class ComposerState;
@@ -68,13 +65,15 @@ struct ProjectSuggestion
 // The chat state of the signed-in account: every thread, the loaded messages of all threads, the
 // running turns with their live status and work steps, the turn queue, the composer, staged
 // attachments and the pane shown. Main thread only; every published property notifies after it
-// changed. Proposal handling and catch-up add their members to this class.
+// changed. Catch-up adds its members to this class; the proposal cards live in ChatProposals and
+// the chat's side of interception in ChatInterceptionSide, both owned here and given only the
+// ChatMessageAccess this class serves (privately: nobody else writes through it).
 //
 // Writes are local first: into the published list (found by id, never by a kept index), into the
 // store, then uploaded by a detached task whose failure is ignored. A member coroutine keeps a
 // QPointer to the view model and touches nothing of it once that is null after a co_await: the view
 // model may go while a request is awaited.
-class ChatViewModel final : public QObject, public InterceptionChat
+class ChatViewModel final : public QObject, private ChatMessageAccess
 {
     Q_OBJECT
     Q_PROPERTY(QList<quillstead::ChatSession> threads READ threads WRITE setThreads NOTIFY threadsChanged)
@@ -109,8 +108,6 @@ public:
     using InsertedDraft = quillstead::InsertedDraft;
     using ProjectSuggestion = quillstead::ProjectSuggestion;
     using VoiceProposalHandler = std::function<void(QList<InsertedProposal>)>;
-    // Item id -> field label -> new value.
-    using ApprovalEdits = QHash<QString, QHash<QString, QString>>;
 
     // What the view model talks to; an empty member takes the application's own.
     struct Collaborators
@@ -133,7 +130,7 @@ public:
 
     // --- published state (setters are ordinary writes: messages empties the per-thread cache,
     // activeView logs the pane change)
-    const QList<ChatSession> &threads() const { return m_threads; }
+    const QList<ChatSession> &threads() const override { return m_threads; }
     void setThreads(QList<ChatSession> threads);
     const QList<ChatMessage> &messages() const { return m_messages; }
     void setMessages(QList<ChatMessage> messages);
@@ -165,10 +162,12 @@ public:
     // --- constant members
     ComposerState &composer() const { return *m_composer; }
     AttachmentStaging *staging() const { return m_staging; }
+    // The proposal cards: inserting, applying, rejecting and the rest of their family.
+    ChatProposals &proposals() const { return *m_proposals; }
+    // What action interception reads of the chat and inserts into it.
+    ChatInterceptionSide &interceptionSide() const { return *m_interceptionSide; }
 
     // --- callbacks the coordinator installs
-    std::function<void()> onProposalEditBegan;
-    std::function<void(QString)> onPolicyNotice;
     std::function<void(bool)> onWakeStatusChange;
     // The proposals of the reply to a voice turn; called at most once per installation.
     VoiceProposalHandler pendingVoiceProposalHandler;
@@ -183,8 +182,6 @@ public:
     // Running turns, for the coordinator's check before an automatic update.
     qsizetype inFlightTurnCount() const { return m_inFlightTurns.size(); }
     qint64 catchupSendsInFlight() const { return m_catchupSendsInFlight; }
-    // The cards being edited in the chat.
-    const QSet<QString> &editingMessageIds() const { return m_editingMessageIds; }
 
     // --- the voice hand-off of a finished reply
     void fireVoiceProposalHandler(const QList<InsertedProposal> &proposals);
@@ -194,7 +191,7 @@ public:
     bool cancelTurn(const std::optional<QString> &userMessageId);
 
     // --- threads, selection and visible messages
-    ChatSession assistantThread();
+    ChatSession assistantThread() override;
     ChatSession currentThread();
     // A thread's messages and those mirrored into it, earliest first; cached until messages change.
     QList<ChatMessage> messages(const QString &forThreadId) const;
@@ -209,8 +206,8 @@ public:
 
     // --- thread management
     ChatSession createOrFindThread(const QString &recipient, const std::optional<QString> &handle,
-                                   ThreadChannel channel);
-    void insertSent(const QString &threadId, ThreadChannel channel, const QString &recipient);
+                                   ThreadChannel channel) override;
+    void insertSent(const QString &threadId, ThreadChannel channel, const QString &recipient) override;
     // Stamps updatedAt and persists; false when the thread is gone.
     bool mutateThread(const QString &threadId, const std::function<void(ChatSession &)> &change);
     void renameThread(const QString &threadId, const QString &title);
@@ -219,7 +216,7 @@ public:
     void setNotificationMute(const QString &threadId, const std::optional<QDateTime> &mutedUntil);
     void setNotificationSound(const QString &threadId, bool enabled);
     void markThreadStatus(const QString &threadId, ThreadStatus status) override;
-    void attachExternalRef(const QString &threadId, const QString &ref, const std::optional<QString> &ts);
+    void attachExternalRef(const QString &threadId, const QString &ref, const std::optional<QString> &ts) override;
     void deleteThread(const QString &threadId);
 
     // --- projects and project routing
@@ -230,10 +227,6 @@ public:
     // The composer chip's dismissal: the pair stays quiet for a while.
     void dismissProjectSuggestion();
 
-    // --- task metadata of messages
-    void markTaskComplete(const QString &messageId);
-    void reopenTask(const QString &messageId);
-
     // --- catch-up drafts and dismissed handles
     void updateCatchupDraft(const QString &messageId, const std::function<void(CatchupDraftPayload &)> &mutate);
     void recordIMessageDismissed(const QString &handle);
@@ -242,228 +235,6 @@ public:
     static void setCatchupDraftParts(CatchupDraftPayload &payload, const QStringList &parts);
     // Any error, SendClient::SendError or another.
     static QString linearSendFailureCopy(const std::exception_ptr &error);
-    static std::optional<QStringList> mirrorList(const std::optional<QString> &originatingThreadId,
-                                                 const QString &canonicalThreadId);
-    static QString calendarEventsBody(const CalendarEventsViewPayload &payload);
-
-    // --- approval items and upload helpers
-    void setApprovalDecision(const QString &messageId, const QString &itemId, ApprovalRequestPayload::Decision decision,
-                             const std::optional<QHash<QString, QString>> &edits);
-    void approveAllApprovalItems(const QString &messageId, const ApprovalEdits &edits);
-    static QString compactResponseBody(const QString &text);
-
-    // --- what interception reads and inserts (ChatViewModelInterception.cpp); markThreadStatus,
-    // appendAndPersist and presentProjectSuggestion serve it as they are
-    QString assistantThreadId() const override;
-    const QList<ChatMessage> &loadedMessages() const override { return m_messages; }
-    QString createOrFindThreadId(const QString &recipient, const std::optional<QString> &handle,
-                                 ThreadChannel channel) override;
-    std::pair<QString, QString> insertCard(const QString &threadId, const ChatPayload &payload) override;
-    void distillSaveSkillSuggestion(const QString &messageId) override;
-    void touchSkill(const QString &name) override;
-
-    // --- proposals: insert, apply, reject, hand-off, purchases
-    // Each insert appends a card of its kind and returns the thread it went into and the new message's
-    // id. An empty thread id means the assistant thread; e-mail and Slack cards go into the
-    // recipient's thread, mirrored into the thread they were proposed in.
-    using InsertedIds = std::pair<QString, QString>;
-    InsertedIds insertCalendarProposal(const QString &threadId, const CalendarProposalPayload &payload);
-    // Earlier pending cards of the same helper in the thread become rejected, superseded by this one.
-    InsertedIds insertCronProposal(const QString &threadId, const CronProposalPayload &payload);
-    InsertedIds insertCalendarEventsView(const QString &threadId, const CalendarEventsViewPayload &payload);
-    InsertedIds insertReminderProposal(const QString &threadId, const ReminderProposalPayload &payload);
-    InsertedIds insertEmailProposal(const QString &threadId, const EmailProposalPayload &payload);
-    InsertedIds insertSlackProposal(const QString &threadId, const SlackProposalPayload &payload);
-    InsertedIds insertReplyTargetPicker(const QString &threadId, const ReplyTargetPickerPayload &payload);
-    InsertedIds insertDriveProposal(const QString &threadId, const DriveProposalPayload &payload);
-    InsertedIds insertGmailModifyProposal(const QString &threadId, const GmailModifyProposalPayload &payload);
-    InsertedIds insertLinearIssueProposal(const QString &threadId, const LinearIssueProposalPayload &payload);
-    InsertedIds insertBrowserHandoffProposal(const QString &threadId, const BrowserHandoffProposalPayload &payload);
-    InsertedIds insertBrowserApprovalProposal(const QString &threadId, const BrowserApprovalProposalPayload &payload);
-    InsertedIds insertVaultRequestProposal(const QString &threadId, const VaultRequestProposalPayload &payload);
-    InsertedIds insertConnectIntegrationProposal(const QString &threadId, const ConnectIntegrationPayload &payload);
-    InsertedIds insertIntegrationWriteProposal(const QString &threadId, const IntegrationWritePayload &payload);
-    InsertedIds insertApprovalRequestProposal(const QString &threadId, const ApprovalRequestPayload &payload);
-    InsertedIds insertPersonalTask(const QString &threadId, const QString &ask, const std::optional<QDateTime> &dueAt);
-    // True only for a loaded scheduled-job card rejected because a newer card replaced it.
-    bool isSupersededCronCard(const QString &messageId) const;
-    // Writes a changed payload into its message (body, kind and status stay), saves and uploads it;
-    // nothing when the message is no longer loaded or the payload does not encode.
-    template <typename P>
-    void persistPayload(const QString &messageId, const P &payload)
-    {
-        std::optional<QByteArray> bytes;
-        try {
-            bytes = JsonEncoder::plain().encode(payload);
-        } catch (const EncodingError &) {
-            return;
-        }
-        persistPayloadBytes(messageId, std::move(*bytes));
-    }
-
-    // The generic apply: refuses a card that is executing or applied, or whose apply is still
-    // running; publishes executing (not saved); runs `apply` with its own policy context; stores the
-    // outcome (a step that throws, or ends neither applied nor failed, is stored failed) and returns
-    // the final status. A policy refusal fails the card whatever the step returned.
-    template <typename P>
-    using ProposalDecode = std::function<std::optional<P>(const QByteArray &)>;
-    template <typename P>
-    using ProposalStep = std::function<QCoro::Task<P>(P, PolicyContext)>;
-    template <typename P>
-    QCoro::Task<ProposalStatus> applyProposal(const QString &messageId, ProposalApproval approval,
-                                              ProposalDecode<P> decode, ProposalStep<P> apply)
-    {
-        ErasedApply erased;
-        erased.decode = [decode = std::move(decode)](const QByteArray &bytes) -> std::optional<ChatPayload> {
-            if (std::optional<P> payload = decode(bytes))
-                return ChatPayload(std::move(*payload));
-            return std::nullopt;
-        };
-        erased.apply = [apply = std::move(apply)](ChatPayload payload, PolicyContext context) {
-            return applyTyped<P>(apply, std::get<P>(std::move(payload)), std::move(context));
-        };
-        return runApply(QPointer<ChatViewModel>(this), messageId, approval, std::move(erased));
-    }
-    // The entry operations of the plugin-backed kinds: each runs the kind's plugin once through the
-    // generic apply. The card passes user; the HUD user; the coordinator's auto-run automatic.
-    QCoro::Task<ProposalStatus> applyCalendarProposal(const QString &messageId, ProposalApproval approval);
-    // Callers skip a superseded card first (isSupersededCronCard).
-    QCoro::Task<ProposalStatus> applyCronProposal(const QString &messageId, ProposalApproval approval);
-    // An applied reminder also starts a refresh of the reminders screen.
-    QCoro::Task<ProposalStatus> applyReminderProposal(const QString &messageId, ProposalApproval approval);
-    // Without the override an unverified recipient or an unfilled placeholder fails the card unsent.
-    QCoro::Task<ProposalStatus> applyEmailProposal(const QString &messageId, ProposalApproval approval,
-                                                   bool overrideUnverified);
-    QCoro::Task<ProposalStatus> applySlackProposal(const QString &messageId, ProposalApproval approval);
-    QCoro::Task<ProposalStatus> applyDriveProposal(const QString &messageId,
-                                                   ProposalApproval approval = ProposalApproval::user);
-    QCoro::Task<ProposalStatus> applyGmailModifyProposal(const QString &messageId,
-                                                         ProposalApproval approval = ProposalApproval::user);
-    QCoro::Task<ProposalStatus> applyLinearIssueProposal(const QString &messageId,
-                                                         ProposalApproval approval = ProposalApproval::user);
-    // Refuses a card still waiting for the user (pending or failed; a purchase also while its admin
-    // decides): rejected, a picker dismissed, an approval request's items skipped. A refused hand-off
-    // ends its remote session; a refused purchase tells the assistant in the card's thread. Any other
-    // card, and a message that is gone, stays as it is.
-    void rejectProposal(const QString &messageId);
-    // The user finished the hand-off: ends the remote session through its plugin and, once ended,
-    // resumes the assistant in the card's thread with `resumeText` (else the plan's sentence).
-    QCoro::Task<ProposalStatus> applyBrowserHandoffProposal(const QString &messageId,
-                                                            const std::optional<QString> &resumeText);
-    // The remote session ended by itself: a pending card fails with the ended text; others stay.
-    void markBrowserHandoffEnded(const QString &messageId);
-    // Asks for the purchase's approval token; a token resumes the assistant in the card's thread.
-    QCoro::Task<ProposalStatus> applyBrowserApprovalProposal(const QString &messageId, ProposalApproval approval);
-    // Asks whether the admin decided a waiting purchase and stores the answer; none when no redeem
-    // was made (not waiting, waited too long, or one already running for the card).
-    QCoro::Task<std::optional<PurchaseRedeem::Result>> redeemPurchaseApproval(const QString &messageId);
-    // Redeems every waiting purchase among the loaded messages, one after another.
-    QCoro::Task<void> recheckPendingPurchaseApprovals();
-    // The plain payload decoder every kind passes.
-    template <typename P>
-    static std::optional<P> decodeProposal(const QByteArray &bytes)
-    {
-        return ProposalPayloadKinds::decodeAs<P>(bytes);
-    }
-
-private:
-    struct ErasedApply
-    {
-        std::function<std::optional<ChatPayload>(const QByteArray &)> decode;
-        std::function<QCoro::Task<ChatPayload>(ChatPayload, PolicyContext)> apply;
-    };
-    template <typename P>
-    static QCoro::Task<ChatPayload> applyTyped(ProposalStep<P> apply, P payload, PolicyContext context)
-    {
-        P result = co_await apply(std::move(payload), std::move(context));
-        co_return ChatPayload(std::move(result));
-    }
-    static QCoro::Task<ProposalStatus> runApply(QPointer<ChatViewModel> self, QString messageId,
-                                                ProposalApproval approval, ErasedApply erased);
-    // The step that runs the plugin of `tag` once on the payload.
-    template <typename P>
-    ProposalStep<P> pluginStep(const QString &tag) const;
-    // The generic apply with the plain decoder and that step.
-    template <typename P>
-    QCoro::Task<ProposalStatus> applyThroughPlugin(const QString &messageId, ProposalApproval approval,
-                                                   const QString &tag);
-    static QCoro::Task<ProposalStatus> applyReminderThenRefresh(QPointer<ChatViewModel> self, QString messageId,
-                                                                ProposalApproval approval);
-    static QCoro::Task<ProposalStatus> finishHandoff(QPointer<ChatViewModel> self, QString messageId,
-                                                     std::optional<QString> resumeText);
-    static QCoro::Task<ProposalStatus> finishPurchaseApproval(QPointer<ChatViewModel> self, QString messageId,
-                                                              ProposalApproval approval);
-    static QCoro::Task<std::optional<PurchaseRedeem::Result>> redeem(QPointer<ChatViewModel> self, QString messageId);
-    static QCoro::Task<void> recheckPurchases(QPointer<ChatViewModel> self);
-    // Makes the thread current when it still exists, then sends `text` as an automatic user turn.
-    void resumeInThread(const std::optional<QString> &threadId, const QString &text);
-private:
-    InsertedIds insertProposalMessage(const QString &threadId, const ChatPayload &payload);
-    void persistPayloadBytes(const QString &messageId, QByteArray bytes);
-    // Cards whose apply runs, so a second approve is refused even after a sync replaced the message.
-    QSet<QString> m_applyingMessageIds;
-
-public:
-    // --- proposals: sending, vault, integrations, approvals, tasks, skills, reply target
-    // Sends an approved delegation draft through its channel's plugin; nothing when the draft is
-    // gone, unreadable, or already sending or sent.
-    QCoro::Task<std::optional<PluginDispatch::Result>> sendDraft(QString messageId, ProposalApproval approval,
-                                                                 bool overrideUnverified);
-    // The password and the one-time-code key go into the vault request only.
-    QCoro::Task<ProposalStatus> applyVaultRequestProposal(QString messageId, QString username, QString password,
-                                                          std::optional<QString> totpSecret);
-    // The secret goes into the connection request only.
-    QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret);
-    QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId);
-    void submitApprovalRequest(const QString &messageId, const ApprovalEdits &edits);
-    void togglePersonalTaskComplete(const QString &messageId);
-    std::pair<QString, QString> insertSaveSkillProposal(const QString &threadId, const QString &reason,
-                                                        const QString &sourceSessionId,
-                                                        const std::optional<QString> &anchorMessageId);
-    QCoro::Task<void> applySaveSkillProposal(QString messageId, QString name, QString description,
-                                             QString instructions, QStringList triggers);
-    void pickReplyTarget(const QString &messageId, qsizetype index);
-
-private:
-    // The message's payload as P; none when the message is gone or its payload does not decode.
-    template <typename P>
-    std::optional<P> loadedPayload(const QString &messageId) const
-    {
-        const ChatMessage *message = findMessage(messageId);
-        if (!message || !message->payload)
-            return std::nullopt;
-        return ProposalPayloadKinds::decodeAs<P>(*message->payload);
-    }
-    // The thread of a loaded message.
-    std::optional<QString> threadOf(const QString &messageId) const
-    {
-        const ChatMessage *message = findMessage(messageId);
-        return message ? std::optional<QString>(message->sessionId) : std::nullopt;
-    }
-    // The opening of a card's own backend write: its payload, admitted by the send gate (held until
-    // the caller ends it) and stored executing; or, when the card is gone, unreadable, in flight or
-    // done, the status to answer at once.
-    template <typename P>
-    std::variant<P, ProposalStatus> beginCardWrite(const QString &messageId)
-    {
-        std::optional<P> payload = loadedPayload<P>(messageId);
-        if (!payload)
-            return ProposalStatus::failed;
-        switch (m_sendGate.admit(messageId, payload->status == ProposalStatus::applied)) {
-        case SendAdmission::alreadySent:
-            return ProposalStatus::applied;
-        case SendAdmission::inFlight:
-            return ProposalStatus::executing;
-        case SendAdmission::proceed:
-            break;
-        }
-        payload->status = ProposalStatus::executing;
-        persistPayload(messageId, *payload);
-        return std::move(*payload);
-    }
-    void resumeAfterConnect(const QString &connectionName, const std::optional<QString> &objective,
-                            const std::optional<QString> &originatingThreadId);
-    QCoro::Task<void> distillSuggestion(QString messageId);
 
 Q_SIGNALS:
     void threadsChanged();
@@ -498,11 +269,11 @@ private:
     // --- shared local-first writes: into the published list by id, into the store (failure
     // ignored), then uploaded by a detached task whose failure is ignored
     // Replaces the message with that id in place; false (and nothing written) when it is gone.
-    bool writeBackMessage(const ChatMessage &message);
-    void saveMessageLocally(const ChatMessage &message) const;
-    void uploadMessageDetached(const ChatMessage &message);
+    bool writeBackMessage(const ChatMessage &message) override;
+    void saveMessageLocally(const ChatMessage &message) const override;
+    void uploadMessageDetached(const ChatMessage &message) override;
     // writeBack + save + upload; false when the message is no longer loaded.
-    bool persistMessage(const ChatMessage &message);
+    bool persistMessage(const ChatMessage &message) override;
     // Out of the store and the published list; nothing reaches the server.
     void dropMessages(const QString &threadId, const QSet<QString> &ids);
     // Puts a new thread first in the list and saves it (no upload).
@@ -514,10 +285,11 @@ private:
     bool persistThread(const ChatSession &thread);
     // Index of the message with that id, or -1.
     qsizetype messageIndex(const QString &messageId) const;
-    const ChatMessage *findMessage(const QString &messageId) const;
+    const ChatMessage *findMessage(const QString &messageId) const override;
+    const QList<ChatMessage> &loadedMessages() const override { return m_messages; }
     qsizetype threadIndex(const QString &threadId) const;
     // The one way to change messages in place: the cache empties and messagesChanged follows.
-    void editMessages(const std::function<void(QList<ChatMessage> &)> &edit);
+    void editMessages(const std::function<void(QList<ChatMessage> &)> &edit) override;
     void setTurnQueue(TurnQueue queue);
     void saveCancelledTurns() const;
     static QCoro::Task<void> uploadMessage(std::shared_ptr<ChatSyncService> sync, ChatMessage message);
@@ -525,6 +297,8 @@ private:
 
     // --- sending and the turn queue
     void appendAndPersist(const ChatMessage &message) override;
+    // Makes the thread current when it still exists, then sends `text` as an automatic user turn.
+    void resumeInThread(const std::optional<QString> &threadId, const QString &text) override;
     void trimInMemoryIfNeeded(const QString &threadId);
     void startTurn(const QString &threadId, const QStringList &batchIds, const QStringList &attachmentIds);
     void drainQueue(const QString &threadId, const QString &finishing);
@@ -537,7 +311,7 @@ private:
                                            std::optional<QString> userMessageId, QStringList batchIds,
                                            CancellationToken token);
     // Where the message with that id stands, trying `hint` first; -1 when it is gone.
-    qsizetype locateMessage(const QString &messageId, qsizetype &hint) const;
+    qsizetype locateMessage(const QString &messageId, qsizetype &hint) const override;
     // False when the event ended the turn.
     bool handleStreamEvent(TurnRun &run, const ChatStreamEvent &event);
     void handleThrownError(TurnRun &run, const std::exception_ptr &thrown, const CancellationToken &token);
@@ -566,7 +340,7 @@ private:
     QList<ChatMessage> restampCancelled(QList<ChatMessage> messages) const;
     void settleInterruptedTurns();
 
-    // --- Server pull, thread management, projects, task metadata, catch-up drafts, approval items
+    // --- Server pull, thread management, projects, catch-up drafts
     // Appends new sessions, replaces those the server changed later, and keeps the sync order.
     void mergeSessions(const QList<ChatSession> &received);
     // One thread's share of a pull: the server's deletions, then the messages new to this machine.
@@ -578,9 +352,6 @@ private:
     static QCoro::Task<void> deleteMovedMessages(QPointer<ChatViewModel> self, QString threadId, QStringList ids);
     void maybeClassifyForProjectRouting(const QString &text, const QString &threadId, const QString &messageId);
     void takeMessageOutOfThread(const QString &messageId, const QString &threadId);
-    void mutateTaskMeta(const QString &messageId, const std::function<void(std::optional<TaskMeta> &)> &mutate);
-    void mutateApproval(const QString &messageId, const std::function<void(ApprovalRequestPayload &)> &change);
-    static ApprovalRequestPayload merging(ApprovalRequestPayload payload, const ApprovalEdits &edits);
 
     // --- state, in the order of the chat's state table
     QList<ChatSession> m_threads;
@@ -599,7 +370,6 @@ private:
     // The attachment service is the staging object's (m_staging->attachments()).
     std::shared_ptr<ChatTurnSource> m_streaming;
     std::shared_ptr<ActionInterception> m_actionInterceptor;
-    ActionPluginFactory::Make m_plugins;
     QMetaObject::Connection m_accountObserver;
     QMetaObject::Connection m_appActiveObserver;
     CancellationSource m_pullTimerTask;
@@ -610,7 +380,6 @@ private:
     std::optional<QString> m_messageDeleteError;
     std::optional<qint64> m_cachedCatchupDraftsKey;
     std::optional<QList<std::pair<ChatMessage, CatchupDraftPayload>>> m_cachedCatchupDrafts;
-    SendInFlightGate m_sendGate;
     std::optional<QDateTime> m_lastIMessageAutoScanAt;
     bool m_imessageScanInFlight = false;
     std::optional<CancellationSource> m_imessageScheduleTask;
@@ -618,11 +387,11 @@ private:
     TurnQueue m_turnQueue;
     qint64 m_catchupSendsInFlight = 0;
     CancelledTurnIds m_cancelledTurns;
-    QSet<QString> m_editingMessageIds;
     std::optional<QString> m_revealMessageId;
-    QSet<QString> m_redeemsInFlight;
 
     Defaults *m_defaults = nullptr;
+    ChatProposals *m_proposals = nullptr; // parent: this
+    std::unique_ptr<ChatInterceptionSide> m_interceptionSide;
 };
 
 } // namespace quillstead

@@ -4,6 +4,7 @@
 #include "app/Chat/AttachmentCache.h"
 #include "app/Chat/AttachmentStaging.h"
 #include "app/Chat/ChatErrorCopy.h"
+#include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Chat/ProjectContextPrompt.h"
@@ -123,6 +124,14 @@ void ChatViewModel::askOndiAbout(const ExternalTask &task)
     m_composer->setText(ExternalTaskDiscuss::seed(task, ExternalTasksStore::providerName(task.provider)));
     Analytics::shared().capture(QStringLiteral("external_task_ask_ondi"),
                                 {{QStringLiteral("provider"), task.provider}});
+}
+
+void ChatViewModel::resumeInThread(const std::optional<QString> &threadId, const QString &text)
+{
+    if (threadId && threadIndex(*threadId) >= 0)
+        selectThread(*threadId);
+    m_composer->setText(text);
+    send(false);
 }
 
 void ChatViewModel::appendAndPersist(const ChatMessage &message)
@@ -557,7 +566,7 @@ void ChatViewModel::fireVoiceProposalHandler(const QList<InsertedProposal> &prop
     QList<InsertedProposal> kept;
     for (const InsertedProposal &proposal : proposals) {
         // A payload that does not decode keeps its proposal.
-        if (proposal.isCron() && isSupersededCronCard(proposal.messageId()))
+        if (proposal.isCron() && m_proposals->isSupersededCronCard(proposal.messageId()))
             continue;
         kept.append(proposal);
     }

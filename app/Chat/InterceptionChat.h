@@ -11,7 +11,8 @@
 namespace quillstead {
 
 // The members of the chat that interception reads and inserts into, and nothing more. The chat view
-// model serves it; tests use an in-memory fake. Main thread; no member suspends or fails.
+// model's interception side (ChatInterceptionSide) serves it; tests use an in-memory fake. Main
+// thread; no member suspends or fails.
 class InterceptionChat
 {
 public:

@@ -1,5 +1,6 @@
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Actions/ActionInterceptor.h"
+#include "app/Chat/ChatProposals.h"
 #include "app/Coordinator/ChatProposalActions.h"
 
 #include "app/Coordinator/PresenceMonitor.h"
@@ -72,11 +73,11 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
     installActionTagPrompt();
 
     const QPointer<AppCoordinator> self(this);
-    m_chat->onProposalEditBegan = [self] {
+    m_chat->proposals().onProposalEditBegan = [self] {
         if (self)
             self->hideHud();
     };
-    m_chat->onPolicyNotice = [self](QString text) {
+    m_chat->proposals().onPolicyNotice = [self](QString text) {
         if (self)
             self->m_services.hud->showCancelled(text);
     };

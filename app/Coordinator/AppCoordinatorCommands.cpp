@@ -1,6 +1,7 @@
 // The coordinator's commands on the voice turn in progress: cancel, reject the HUD approval, drop an
 // approval decided in the chat, voice edit of a card, and the composer's microphone.
 
+#include "app/Chat/ChatProposals.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -64,7 +65,7 @@ void AppCoordinator::approvalReject()
     turn.approvalHoldStart.reset();
     const QString messageId = m_phase.messageId;
     // A card being edited in the chat stays pending: only the HUD closes.
-    if (!m_chat->editingMessageIds().contains(messageId) && turn.currentApprovalRequest
+    if (!m_chat->proposals().editingMessageIds().contains(messageId) && turn.currentApprovalRequest
         && !turn.currentApprovalRequest->isDelegation)
         m_services.proposals->rejectProposal(messageId);
     turn.currentApprovalRequest.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Coordinator/CoordinatorServices.h"
 #include "core/Services/Async/Async.h"
@@ -20,12 +21,13 @@ public:
     void rejectProposal(const QString &messageId) override
     {
         if (m_chat)
-            m_chat->rejectProposal(messageId);
+            m_chat->proposals().rejectProposal(messageId);
     }
     void recheckPendingPurchaseApprovals() override
     {
         if (m_chat)
-            detach(m_chat->recheckPendingPurchaseApprovals(), "ChatViewModel.recheckPendingPurchaseApprovals");
+            detach(m_chat->proposals().recheckPendingPurchaseApprovals(),
+                   "ChatViewModel.recheckPendingPurchaseApprovals");
     }
 
 private:

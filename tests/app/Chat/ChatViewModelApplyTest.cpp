@@ -3,6 +3,7 @@
 
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
+#include "app/Chat/ChatProposals.h"
 #include "app/Chat/ProposalNeighbours.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Services/Config/SharedInstance.h"
@@ -40,7 +41,7 @@ protected:
         CalendarProposalPayload payload;
         payload.title = QStringLiteral("Lunch");
         payload.status = status;
-        return vm().insertCalendarProposal(QStringLiteral("t1"), payload).second;
+        return vm().proposals().insertCalendarProposal(QStringLiteral("t1"), payload).second;
     }
 
     std::optional<CalendarProposalPayload> shown(const QString &id)
@@ -59,7 +60,7 @@ protected:
 
     ProposalStatus approve(const QString &id, ProposalApproval approval = ProposalApproval::user)
     {
-        return waitForTask(vm().applyCalendarProposal(id, approval));
+        return waitForTask(vm().proposals().applyCalendarProposal(id, approval));
     }
 
     ScopedRecordingAnalytics analytics;
@@ -100,18 +101,20 @@ TEST_F(ChatViewModelApply, ASecondApproveWhileTheFirstRunsDoesNothingEvenAfterAS
     calendar->gate = Completion<bool>();
     const QString id = insertCalendar();
     const QList<ChatMessage> beforeApprove = vm().messages();
-    auto first = vm().applyCalendarProposal(id, ProposalApproval::user);
+    auto first = vm().proposals().applyCalendarProposal(id, ProposalApproval::user);
     ASSERT_TRUE(processEventsUntil([&] { return calendar->applied.size() == 1; }));
 
     // Executing is shown, never stored; the step received the executing payload.
     EXPECT_EQ(shown(id)->status, ProposalStatus::executing);
     EXPECT_EQ(storedStatus(id), ProposalStatus::pending);
     EXPECT_EQ(calendar->applied.first().status, ProposalStatus::executing);
-    EXPECT_EQ(waitForTask(vm().applyCalendarProposal(id, ProposalApproval::automatic)), ProposalStatus::executing);
+    EXPECT_EQ(waitForTask(vm().proposals().applyCalendarProposal(id, ProposalApproval::automatic)),
+              ProposalStatus::executing);
 
     // A pull puts the stored, pending copy back while the step still runs: still refused.
     vm().setMessages(beforeApprove);
-    EXPECT_EQ(waitForTask(vm().applyCalendarProposal(id, ProposalApproval::user)), ProposalStatus::executing);
+    EXPECT_EQ(waitForTask(vm().proposals().applyCalendarProposal(id, ProposalApproval::user)),
+              ProposalStatus::executing);
     EXPECT_EQ(calendar->applied.size(), 1);
 
     calendar->gate->complete(true);
@@ -155,7 +158,7 @@ TEST_F(ChatViewModelApply, TheOrganisationsAnswersDecideTheCardAndTheNotice)
 {
     LoopbackServer peer;
     QStringList notices;
-    vm().onPolicyNotice = [&](QString text) { notices.append(text); };
+    vm().proposals().onPolicyNotice = [&](QString text) { notices.append(text); };
 
     struct Row
     {
@@ -203,12 +206,14 @@ TEST_F(ChatViewModelApply, EveryEntryReportsWhoApproved)
     DriveProposalPayload drivePayload;
     LinearIssueProposalPayload linearPayload;
     const QString calendarId = insertCalendar();
-    const QString driveId = vm().insertDriveProposal(QStringLiteral("t1"), drivePayload).second;
-    const QString linearId = vm().insertLinearIssueProposal(QStringLiteral("t1"), linearPayload).second;
+    const QString driveId = vm().proposals().insertDriveProposal(QStringLiteral("t1"), drivePayload).second;
+    const QString linearId = vm().proposals().insertLinearIssueProposal(QStringLiteral("t1"), linearPayload).second;
 
-    EXPECT_EQ(waitForTask(vm().applyCalendarProposal(calendarId, ProposalApproval::automatic)), ProposalStatus::applied);
-    EXPECT_EQ(waitForTask(vm().applyDriveProposal(driveId, ProposalApproval::automatic)), ProposalStatus::applied);
-    EXPECT_EQ(waitForTask(vm().applyLinearIssueProposal(linearId)), ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().applyCalendarProposal(calendarId, ProposalApproval::automatic)),
+              ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().applyDriveProposal(driveId, ProposalApproval::automatic)),
+              ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().applyLinearIssueProposal(linearId)), ProposalStatus::applied);
     QStringList approvals;
     for (const auto &event : analytics.sink->named(QStringLiteral("proposal_approved")))
         approvals.append(event.properties.value("approval").toString());
@@ -225,9 +230,9 @@ TEST_F(ChatViewModelApply, TheResultFieldsThePluginWroteAreStored)
     CronProposalPayload written = payload;
     written.jobId = QStringLiteral("job-9");
     cron->answer = {ProposalStatus::applied, std::nullopt, ChatPayload(written)};
-    const QString id = vm().insertCronProposal(QStringLiteral("t1"), payload).second;
+    const QString id = vm().proposals().insertCronProposal(QStringLiteral("t1"), payload).second;
 
-    EXPECT_EQ(waitForTask(vm().applyCronProposal(id, ProposalApproval::user)), ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().applyCronProposal(id, ProposalApproval::user)), ProposalStatus::applied);
     const auto stored = ProposalPayloadKinds::decodeAs<CronProposalPayload>(*find(id)->payload);
     EXPECT_EQ(stored->jobId, QStringLiteral("job-9"));
     EXPECT_FALSE(stored->errorMessage) << "an applied card keeps no error";
@@ -237,7 +242,7 @@ TEST_F(ChatViewModelApply, AMessageDeletedWhileItsStepRunsIsNotBroughtBack)
 {
     calendar->gate = Completion<bool>();
     const QString id = insertCalendar();
-    auto running = vm().applyCalendarProposal(id, ProposalApproval::user);
+    auto running = vm().proposals().applyCalendarProposal(id, ProposalApproval::user);
     ASSERT_TRUE(processEventsUntil([&] { return calendar->applied.size() == 1; }));
     vm().setMessages({});
     calendar->gate->complete(true);
@@ -288,8 +293,9 @@ TEST_F(ChatViewModelApply, AnEmailIsHeldBackUntilTheCardConfirmsIt)
         email.to = {QStringLiteral("ann@example.com"), QStringLiteral("Ann")};
         email.recipientUnverified = row.unverified;
         email.placeholderUnfilled = row.placeholderLeft;
-        const QString id = vm().insertEmailProposal(QStringLiteral("t1"), email).second;
-        const ProposalStatus result = waitForTask(vm().applyEmailProposal(id, ProposalApproval::user, row.overridden));
+        const QString id = vm().proposals().insertEmailProposal(QStringLiteral("t1"), email).second;
+        const ProposalStatus result
+            = waitForTask(vm().proposals().applyEmailProposal(id, ProposalApproval::user, row.overridden));
         const auto card = ProposalPayloadKinds::decodeAs<EmailProposalPayload>(*find(id)->payload);
         EXPECT_EQ(result, row.error ? ProposalStatus::failed : ProposalStatus::applied) << row.name;
         EXPECT_EQ(card->errorMessage, row.error) << row.name;
@@ -306,13 +312,15 @@ TEST_F(ChatViewModelApply, OnlyAnAppliedReminderRefreshesTheRemindersScreen)
     ReminderProposalPayload payload;
     payload.message = QStringLiteral("Call mum");
 
-    const QString applied = vm().insertReminderProposal(QStringLiteral("t1"), payload).second;
-    EXPECT_EQ(waitForTask(vm().applyReminderProposal(applied, ProposalApproval::user)), ProposalStatus::applied);
+    const QString applied = vm().proposals().insertReminderProposal(QStringLiteral("t1"), payload).second;
+    EXPECT_EQ(waitForTask(vm().proposals().applyReminderProposal(applied, ProposalApproval::user)),
+              ProposalStatus::applied);
     EXPECT_TRUE(processEventsUntil([&] { return reminders.refreshes == 1; }));
 
     script->answer = {ProposalStatus::failed, QStringLiteral("That time is already in the past."), std::nullopt};
-    const QString failed = vm().insertReminderProposal(QStringLiteral("t1"), payload).second;
-    EXPECT_EQ(waitForTask(vm().applyReminderProposal(failed, ProposalApproval::user)), ProposalStatus::failed);
+    const QString failed = vm().proposals().insertReminderProposal(QStringLiteral("t1"), payload).second;
+    EXPECT_EQ(waitForTask(vm().proposals().applyReminderProposal(failed, ProposalApproval::user)),
+              ProposalStatus::failed);
     processEventsUntil([] { return false; }, 50);
     EXPECT_EQ(reminders.refreshes, 1);
 }
@@ -323,7 +331,7 @@ TEST_F(ChatViewModelApply, AKindWithoutAPluginFailsWithoutRunningAnything)
     SlackProposalPayload slack;
     slack.target = QStringLiteral("U1");
     slack.displayName = QStringLiteral("Bo");
-    const QString id = vm().insertSlackProposal(QStringLiteral("t1"), slack).second;
-    EXPECT_EQ(waitForTask(vm().applySlackProposal(id, ProposalApproval::user)), ProposalStatus::failed);
+    const QString id = vm().proposals().insertSlackProposal(QStringLiteral("t1"), slack).second;
+    EXPECT_EQ(waitForTask(vm().proposals().applySlackProposal(id, ProposalApproval::user)), ProposalStatus::failed);
     EXPECT_TRUE(ProposalPayloadKinds::decodeAs<SlackProposalPayload>(*find(id)->payload)->errorMessage.has_value());
 }

@@ -36,9 +36,12 @@ protected:
 TEST_F(ApprovalRequests, SubmitSkipsUntouchedItemsStoresAppliedAndResumesWithTheEditedValues)
 {
     loadRequest(request({Decision::approved, Decision::pending, Decision::skipped}));
-    vm().submitApprovalRequest(id, {{QStringLiteral("i0"), {{QStringLiteral("To"), QStringLiteral("edited@x.com")},
-                                                            {QStringLiteral("Nope"), QStringLiteral("ignored")}}},
-                                    {QStringLiteral("ghost"), {{QStringLiteral("Subject"), QStringLiteral("x")}}}});
+    vm().proposals().submitApprovalRequest(
+        id,
+        {{QStringLiteral("i0"),
+          {{QStringLiteral("To"), QStringLiteral("edited@x.com")},
+           {QStringLiteral("Nope"), QStringLiteral("ignored")}}},
+         {QStringLiteral("ghost"), {{QStringLiteral("Subject"), QStringLiteral("x")}}}});
 
     ApprovalRequestPayload expected = request({Decision::approved, Decision::skipped, Decision::skipped});
     expected.items[0].fields[1].value = QStringLiteral("edited@x.com"); // not marked editable: applied anyway
@@ -75,7 +78,8 @@ TEST_F(ApprovalRequests, NothingApprovedOrNotPendingChangesNothingAndSendsNothin
     for (const Row &row : rows) {
         loadRequest(row.payload);
         const ChatMessage before = *shown(id);
-        vm().submitApprovalRequest(id, {{QStringLiteral("i0"), {{QStringLiteral("Subject"), QStringLiteral("new")}}}});
+        vm().proposals().submitApprovalRequest(
+            id, {{QStringLiteral("i0"), {{QStringLiteral("Subject"), QStringLiteral("new")}}}});
         EXPECT_EQ(*shown(id), before) << row.name;
         EXPECT_FALSE(stored(id)) << row.name;
         EXPECT_TRUE(resumes().isEmpty()) << row.name;
@@ -86,7 +90,7 @@ TEST_F(ApprovalRequests, NothingApprovedOrNotPendingChangesNothingAndSendsNothin
 TEST_F(ApprovalRequests, ADeletedThreadResumesInTheAssistantThread)
 {
     load({card(id, MessageKind::approvalRequest, request({Decision::approved}), QStringLiteral("gone"))});
-    vm().submitApprovalRequest(id, {});
+    vm().proposals().submitApprovalRequest(id, {});
     ASSERT_EQ(resumes().size(), 1);
     EXPECT_EQ(resumes()[0].first, ChatSession::assistantId);
 }
@@ -94,8 +98,8 @@ TEST_F(ApprovalRequests, ADeletedThreadResumesInTheAssistantThread)
 TEST_F(ApprovalRequests, SecondSubmitSendsOneResume)
 {
     loadRequest(request({Decision::approved}));
-    vm().submitApprovalRequest(id, {});
-    vm().submitApprovalRequest(id, {});
+    vm().proposals().submitApprovalRequest(id, {});
+    vm().proposals().submitApprovalRequest(id, {});
     EXPECT_EQ(resumes().size(), 1);
 }
 

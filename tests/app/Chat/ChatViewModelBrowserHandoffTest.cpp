@@ -3,6 +3,7 @@
 
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
+#include "app/Chat/ChatProposals.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Actions/Plugins/BrowserHandoffPlan.h"
 #include "tests/support/ScriptedProposalPlugin.h"
@@ -33,7 +34,7 @@ protected:
         payload.handoffId = QStringLiteral("h1");
         payload.site = QStringLiteral("shop.example");
         payload.status = status;
-        return vm().insertBrowserHandoffProposal(cardThread, payload).second;
+        return vm().proposals().insertBrowserHandoffProposal(cardThread, payload).second;
     }
     std::optional<BrowserHandoffProposalPayload> payloadOf(const QString &id)
     {
@@ -70,7 +71,9 @@ TEST_F(ChatViewModelBrowserHandoff, DoneResumesTheAssistantInTheCardsThread)
     for (const Row &row : rows) {
         vm().selectThread(ChatSession::assistantId);
         const QString id = card();
-        EXPECT_EQ(waitForTask(vm().applyBrowserHandoffProposal(id, row.resumeText)), ProposalStatus::applied) << row.name;
+        EXPECT_EQ(waitForTask(vm().proposals().applyBrowserHandoffProposal(id, row.resumeText)),
+                  ProposalStatus::applied)
+            << row.name;
         EXPECT_EQ(vm().currentThreadId(), cardThread) << row.name;
         ASSERT_FALSE(userTexts(cardThread).isEmpty()) << row.name;
         EXPECT_EQ(userTexts(cardThread).last(), row.sent) << row.name;
@@ -83,9 +86,9 @@ TEST_F(ChatViewModelBrowserHandoff, NoTurnWhenTheSessionCouldNotEndOrTheCardIsUn
 {
     handoff->answer = {ProposalStatus::failed, QStringLiteral("Couldn't end the hand-off (502)."), std::nullopt};
     const QString id = card();
-    EXPECT_EQ(waitForTask(vm().applyBrowserHandoffProposal(id, std::nullopt)), ProposalStatus::failed);
+    EXPECT_EQ(waitForTask(vm().proposals().applyBrowserHandoffProposal(id, std::nullopt)), ProposalStatus::failed);
     EXPECT_EQ(payloadOf(id)->errorMessage, QStringLiteral("Couldn't end the hand-off (502)."));
-    EXPECT_EQ(waitForTask(vm().applyBrowserHandoffProposal(QStringLiteral("gone"), std::nullopt)),
+    EXPECT_EQ(waitForTask(vm().proposals().applyBrowserHandoffProposal(QStringLiteral("gone"), std::nullopt)),
               ProposalStatus::failed);
     EXPECT_EQ(vm().currentThreadId(), ChatSession::assistantId);
     EXPECT_TRUE(userTexts(cardThread).isEmpty());
@@ -98,7 +101,7 @@ TEST_F(ChatViewModelBrowserHandoff, AResumeForAThreadThatIsGoneGoesToTheCurrentO
     QList<ChatSession> threads = vm().threads();
     threads.removeIf([&](const ChatSession &s) { return s.id == cardThread; });
     vm().setThreads(threads);
-    EXPECT_EQ(waitForTask(vm().applyBrowserHandoffProposal(id, std::nullopt)), ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().applyBrowserHandoffProposal(id, std::nullopt)), ProposalStatus::applied);
     EXPECT_EQ(vm().currentThreadId(), ChatSession::assistantId);
     EXPECT_EQ(userTexts(ChatSession::assistantId).size(), 1);
 }
@@ -115,12 +118,12 @@ TEST_F(ChatViewModelBrowserHandoff, OnlyAPendingCardEndsByItself)
         const std::string name = rawValue(row.from).toStdString();
         const QString id = card(row.from);
         const QByteArray before = *find(id)->payload;
-        vm().markBrowserHandoffEnded(id);
+        vm().proposals().markBrowserHandoffEnded(id);
         if (row.ends) {
             EXPECT_EQ(payloadOf(id)->status, ProposalStatus::failed) << name;
             EXPECT_EQ(payloadOf(id)->errorMessage, BrowserHandoffPlan::endedMessage) << name;
             const QByteArray ended = *find(id)->payload;
-            vm().markBrowserHandoffEnded(id);
+            vm().proposals().markBrowserHandoffEnded(id);
             EXPECT_EQ(*find(id)->payload, ended) << name << ": a second call finds it failed";
         } else {
             EXPECT_EQ(*find(id)->payload, before) << name;

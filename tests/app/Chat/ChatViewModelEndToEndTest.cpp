@@ -2,6 +2,7 @@
 // client, the store and the interception stand-in as the application builds them.
 
 #include "app/Chat/ChatErrorCopy.h"
+#include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ChatSyncService.h"
 #include "app/Chat/ChatViewModel.h"
@@ -347,7 +348,7 @@ TEST_F(ChatViewModelEndToEnd, ACalendarTagBecomesACardThatIsAppliedOnceAndStored
     collaborators.plugins = plugins;
     ScopedRecordingAnalytics analytics;
     QStringList notices;
-    vm().onPolicyNotice = [&](QString text) { notices.append(text); };
+    vm().proposals().onPolicyNotice = [&](QString text) { notices.append(text); };
     const auto calendarReply = [](const QString &title) {
         return db::GatewayAnswer::stream(
             {{db::Sse::delta(QStringLiteral("Booked.\n"))},
@@ -382,9 +383,10 @@ TEST_F(ChatViewModelEndToEnd, ACalendarTagBecomesACardThatIsAppliedOnceAndStored
 
     // Approved from the card; a second approve while the step runs does nothing.
     calendar->gate = Completion<bool>();
-    auto approving = vm().applyCalendarProposal(card.id, ProposalApproval::user);
+    auto approving = vm().proposals().applyCalendarProposal(card.id, ProposalApproval::user);
     ASSERT_TRUE(processEventsUntil([&] { return calendar->applied.size() == 1; }));
-    EXPECT_EQ(waitForTask(vm().applyCalendarProposal(card.id, ProposalApproval::user)), ProposalStatus::executing);
+    EXPECT_EQ(waitForTask(vm().proposals().applyCalendarProposal(card.id, ProposalApproval::user)),
+              ProposalStatus::executing);
     calendar->gate->complete(true);
     EXPECT_EQ(waitForTask(std::move(approving)), ProposalStatus::applied);
     EXPECT_EQ(calendar->applied.size(), 1);
@@ -403,7 +405,7 @@ TEST_F(ChatViewModelEndToEnd, ACalendarTagBecomesACardThatIsAppliedOnceAndStored
 
     // A later reject changes nothing.
     const QByteArray applied = *storedCopy(card.id).payload;
-    vm().rejectProposal(card.id);
+    vm().proposals().rejectProposal(card.id);
     EXPECT_EQ(*storedCopy(card.id).payload, applied);
     EXPECT_TRUE(analytics.sink->named(QStringLiteral("proposal_rejected")).isEmpty());
 
@@ -417,7 +419,8 @@ TEST_F(ChatViewModelEndToEnd, ACalendarTagBecomesACardThatIsAppliedOnceAndStored
     ASSERT_TRUE(settle());
     const ChatMessage blockedCard = replies().last();
     ASSERT_EQ(blockedCard.body, QStringLiteral("Calendar event: Offsite"));
-    EXPECT_EQ(waitForTask(vm().applyCalendarProposal(blockedCard.id, ProposalApproval::user)), ProposalStatus::failed);
+    EXPECT_EQ(waitForTask(vm().proposals().applyCalendarProposal(blockedCard.id, ProposalApproval::user)),
+              ProposalStatus::failed);
     const auto stored = ProposalPayloadKinds::decodeAs<CalendarProposalPayload>(*storedCopy(blockedCard.id).payload);
     EXPECT_EQ(stored->status, ProposalStatus::failed);
     EXPECT_EQ(stored->errorMessage, QStringLiteral("Your organization has turned this off."));

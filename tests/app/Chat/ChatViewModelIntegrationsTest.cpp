@@ -51,7 +51,10 @@ IntegrationWritePayload writeCard(std::optional<QString> connectionName)
 class Integrations : public ProposalFlowsTest
 {
 protected:
-    Integrations() { vm().onPolicyNotice = [this](QString text) { notices.append(text); }; }
+    Integrations()
+    {
+        vm().proposals().onPolicyNotice = [this](QString text) { notices.append(text); };
+    }
 
     void script(const std::string &path, std::vector<devbackend::ScriptedAnswer> answers)
     {
@@ -84,7 +87,8 @@ TEST_F(Integrations, AConnectStoresTheKeyAndResumesWithTheObjectiveWhenThereIsOn
         SCOPED_TRACE(row.name);
         load({card(QStringLiteral("c1"), MessageKind::connectIntegration, connectCard(row.objective), row.threadId)});
         harness.backend.clearRequests();
-        EXPECT_EQ(waitForTask(vm().applyConnectIntegrationProposal(QStringLiteral("c1"), QStringLiteral("sk-123"))),
+        EXPECT_EQ(waitForTask(
+                      vm().proposals().applyConnectIntegrationProposal(QStringLiteral("c1"), QStringLiteral("sk-123"))),
                   ProposalStatus::applied);
         EXPECT_EQ(shownPayload<ConnectIntegrationPayload>(QStringLiteral("c1")).status, ProposalStatus::applied);
         EXPECT_EQ(harness.requestsTo("POST", "/v1/integrations/connect"), 1);
@@ -97,8 +101,9 @@ TEST_F(Integrations, AConnectThatFailsKeepsTheClientsTextAndDoesNotResume)
 {
     load({card(QStringLiteral("c1"), MessageKind::connectIntegration, connectCard(std::nullopt))});
     script("/v1/integrations/connect", {{400, "{}"}});
-    EXPECT_EQ(waitForTask(vm().applyConnectIntegrationProposal(QStringLiteral("c1"), QStringLiteral("sk-123"))),
-              ProposalStatus::failed);
+    EXPECT_EQ(
+        waitForTask(vm().proposals().applyConnectIntegrationProposal(QStringLiteral("c1"), QStringLiteral("sk-123"))),
+        ProposalStatus::failed);
     ConnectIntegrationPayload expected = connectCard(std::nullopt);
     expected.status = ProposalStatus::failed;
     expected.errorMessage = QStringLiteral("Couldn't save (HTTP 400). Check the key and try again.");
@@ -143,7 +148,7 @@ TEST_F(Integrations, WriteOutcomes)
         script("/v1/integrations/write", {row.answer});
         const qsizetype before = resumes().size();
 
-        EXPECT_EQ(waitForTask(vm().applyIntegrationWriteProposal(QStringLiteral("w1"))), row.status);
+        EXPECT_EQ(waitForTask(vm().proposals().applyIntegrationWriteProposal(QStringLiteral("w1"))), row.status);
         IntegrationWritePayload expected = writeCard(row.connectionName);
         expected.status = row.status;
         expected.errorMessage = row.error;
@@ -164,10 +169,12 @@ TEST_F(Integrations, WriteOutcomes)
 TEST_F(Integrations, ASecondApprovalWhileTheWriteRunsDoesNothing)
 {
     load({card(QStringLiteral("w1"), MessageKind::integrationWrite, writeCard(std::nullopt))});
-    QCoro::Task<ProposalStatus> first = vm().applyIntegrationWriteProposal(QStringLiteral("w1"));
-    EXPECT_EQ(waitForTask(vm().applyIntegrationWriteProposal(QStringLiteral("w1"))), ProposalStatus::executing);
+    QCoro::Task<ProposalStatus> first = vm().proposals().applyIntegrationWriteProposal(QStringLiteral("w1"));
+    EXPECT_EQ(waitForTask(vm().proposals().applyIntegrationWriteProposal(QStringLiteral("w1"))),
+              ProposalStatus::executing);
     EXPECT_EQ(waitForTask(std::move(first)), ProposalStatus::applied);
-    EXPECT_EQ(waitForTask(vm().applyIntegrationWriteProposal(QStringLiteral("w1"))), ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().applyIntegrationWriteProposal(QStringLiteral("w1"))),
+              ProposalStatus::applied);
     EXPECT_EQ(harness.requestsTo("POST", "/v1/integrations/write"), 1);
 }
 

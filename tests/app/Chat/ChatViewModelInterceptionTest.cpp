@@ -1,5 +1,7 @@
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
+#include "app/Chat/ChatInterceptionSide.h"
+#include "app/Chat/ChatProposals.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "tests/support/QtPrinters.h"
 
@@ -39,13 +41,14 @@ TEST_F(ChatViewModelInterception, CardsTakeTheirKindBodyAndStatus)
 {
     PersonalTaskPayload task;
     task.ask = QStringLiteral("Submit expense report");
-    const auto [taskThread, taskId] = vm().insertCard(QString(), task);
+    const auto [taskThread, taskId] = vm().interceptionSide().insertCard(QString(), task);
     EXPECT_EQ(taskThread, ChatSession::assistantId);
     EXPECT_EQ(byId(taskId).body, QStringLiteral("Task added: Submit expense report"));
     EXPECT_EQ(byId(taskId).status, MessageStatus::sent);
     EXPECT_EQ(byId(taskId).resolvedKind(), MessageKind::personalTask);
 
-    const auto [cronThread, cronId] = vm().insertCard(QStringLiteral("t1"), cron(QStringLiteral("Brief")));
+    const auto [cronThread, cronId]
+        = vm().interceptionSide().insertCard(QStringLiteral("t1"), cron(QStringLiteral("Brief")));
     EXPECT_EQ(cronThread, QStringLiteral("t1"));
     EXPECT_EQ(byId(cronId).body, QStringLiteral("Scheduled helper: Brief"));
     EXPECT_EQ(byId(cronId).status, MessageStatus::pending);
@@ -58,13 +61,13 @@ TEST_F(ChatViewModelInterception, AnEmailCardLivesInTheRecipientsThreadMirroredI
     email.to = {QStringLiteral("ann@example.com"), QStringLiteral("Ann")};
     email.subject = QStringLiteral("Plan");
     email.body = QStringLiteral("hi");
-    const auto [thread, id] = vm().insertCard(QStringLiteral("t1"), email);
+    const auto [thread, id] = vm().interceptionSide().insertCard(QStringLiteral("t1"), email);
     ASSERT_NE(thread, QStringLiteral("t1"));
     const ChatMessage &card = byId(id);
     EXPECT_EQ(card.sessionId, thread);
     EXPECT_EQ(card.body, QStringLiteral("Email to Ann: Plan"));
     EXPECT_EQ(card.mirrorThreadIds, QStringList{"t1"});
-    const auto again = vm().insertCard(QStringLiteral("t1"), email);
+    const auto again = vm().interceptionSide().insertCard(QStringLiteral("t1"), email);
     EXPECT_EQ(again.first, thread);
     bool active = false;
     for (const ChatSession &s : vm().threads()) {
@@ -76,9 +79,12 @@ TEST_F(ChatViewModelInterception, AnEmailCardLivesInTheRecipientsThreadMirroredI
 
 TEST_F(ChatViewModelInterception, ANewScheduledJobCardSupersedesThePendingOneOfItsJob)
 {
-    const QString first = vm().insertCard(QStringLiteral("t1"), cron(QStringLiteral("Morning brief"))).second;
-    const QString other = vm().insertCard(QStringLiteral("t2"), cron(QStringLiteral("Morning brief"))).second;
-    const QString second = vm().insertCard(QStringLiteral("t1"), cron(QStringLiteral("morning  brief"))).second;
+    const QString first
+        = vm().interceptionSide().insertCard(QStringLiteral("t1"), cron(QStringLiteral("Morning brief"))).second;
+    const QString other
+        = vm().interceptionSide().insertCard(QStringLiteral("t2"), cron(QStringLiteral("Morning brief"))).second;
+    const QString second
+        = vm().interceptionSide().insertCard(QStringLiteral("t1"), cron(QStringLiteral("morning  brief"))).second;
 
     const auto replaced = ProposalPayloadKinds::decodeAs<CronProposalPayload>(*byId(first).payload);
     ASSERT_TRUE(replaced);
@@ -100,12 +106,14 @@ TEST_F(ChatViewModelInterception, ANewScheduledJobCardSupersedesThePendingOneOfI
 
 TEST_F(ChatViewModelInterception, OnlyACardReplacedByANewerOneOfItsJobReadsAsSuperseded)
 {
-    const QString replaced = vm().insertCard(QStringLiteral("t1"), cron(QStringLiteral("Brief"))).second;
-    const QString newest = vm().insertCard(QStringLiteral("t1"), cron(QStringLiteral("Brief"))).second;
+    const QString replaced
+        = vm().interceptionSide().insertCard(QStringLiteral("t1"), cron(QStringLiteral("Brief"))).second;
+    const QString newest
+        = vm().interceptionSide().insertCard(QStringLiteral("t1"), cron(QStringLiteral("Brief"))).second;
 
     CronProposalPayload userRejected = cron(QStringLiteral("Other"));
     userRejected.status = ProposalStatus::rejected;
-    const QString declined = vm().insertCard(QStringLiteral("t1"), userRejected).second;
+    const QString declined = vm().interceptionSide().insertCard(QStringLiteral("t1"), userRejected).second;
 
     ChatMessage unreadable = ChatMessage::assistant(QStringLiteral("t1"), QString(), MessageKind::cronProposal,
                                                     QByteArray("{not json"), MessageStatus::pending, std::nullopt);
@@ -127,5 +135,5 @@ TEST_F(ChatViewModelInterception, OnlyACardReplacedByANewerOneOfItsJobReadsAsSup
         {"no such message", QStringLiteral("missing"), false},
     };
     for (const auto &row : rows)
-        EXPECT_EQ(vm().isSupersededCronCard(row.id), row.superseded) << row.name;
+        EXPECT_EQ(vm().proposals().isSupersededCronCard(row.id), row.superseded) << row.name;
 }

@@ -1,3 +1,4 @@
+#include "app/Chat/ChatProposals.h"
 #include "core/Actions/Send/SendClient.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tests/support/QtPrinters.h"
@@ -110,9 +111,9 @@ TEST_P(TaskMetadata, ChangesOnlyTheTaskDataOfTheKindsThatCarryIt)
     load({before});
 
     if (row.change == TaskChange::complete)
-        vm().markTaskComplete(QStringLiteral("m1"));
+        vm().proposals().markTaskComplete(QStringLiteral("m1"));
     else
-        vm().reopenTask(QStringLiteral("m1"));
+        vm().proposals().reopenTask(QStringLiteral("m1"));
 
     const ChatMessage after = shown(QStringLiteral("m1"));
     if (!row.rewritten) {
@@ -193,9 +194,9 @@ TEST_F(ChatViewModelPayloads, AnUnknownMessageChangesNothing)
 {
     load({card(QStringLiteral("m1"), MessageKind::draft, encoded(draftWith(openTask)))});
     const QList<ChatMessage> before = vm().messages();
-    vm().markTaskComplete(QStringLiteral("other"));
-    vm().setApprovalDecision(QStringLiteral("other"), QStringLiteral("i1"), ApprovalRequestPayload::Decision::approved,
-                             std::nullopt);
+    vm().proposals().markTaskComplete(QStringLiteral("other"));
+    vm().proposals().setApprovalDecision(QStringLiteral("other"), QStringLiteral("i1"),
+                                         ApprovalRequestPayload::Decision::approved, std::nullopt);
     vm().updateCatchupDraft(QStringLiteral("other"), [](CatchupDraftPayload &p) { p.setDraft(QStringLiteral("x")); });
     EXPECT_EQ(vm().messages(), before);
     EXPECT_TRUE(harness.store.listMessages(thread).isEmpty());
@@ -398,7 +399,7 @@ class MirrorList : public ::testing::TestWithParam<MirrorCase>
 
 TEST_P(MirrorList, ShowsADraftInTheThreadThatAskedForIt)
 {
-    EXPECT_EQ(ChatViewModel::mirrorList(GetParam().originating, QStringLiteral("marlo")), GetParam().mirrors);
+    EXPECT_EQ(ChatProposals::mirrorList(GetParam().originating, QStringLiteral("marlo")), GetParam().mirrors);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -427,7 +428,7 @@ TEST_P(CalendarEventsBody, CountsTheEvents)
         event.summary = title;
         payload.events.append(event);
     }
-    EXPECT_EQ(ChatViewModel::calendarEventsBody(payload), GetParam().body);
+    EXPECT_EQ(ChatProposals::calendarEventsBody(payload), GetParam().body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -451,7 +452,7 @@ class CompactResponseBody : public ::testing::TestWithParam<CompactCase>
 
 TEST_P(CompactResponseBody, KeepsTheHeadAndTheTailOfALongBody)
 {
-    EXPECT_EQ(ChatViewModel::compactResponseBody(GetParam().text), GetParam().expected);
+    EXPECT_EQ(ChatProposals::compactResponseBody(GetParam().text), GetParam().expected);
 }
 
 // n characters, each the digit of its position modulo 10 after `mark`.
@@ -524,16 +525,18 @@ TEST_P(ApprovalDecisions, ChangeTheItemsAndKeepTheRestOfTheMessage)
 
     switch (row.press) {
     case Press::approveOne:
-        vm().setApprovalDecision(QStringLiteral("a1"), QStringLiteral("i1"), Decision::approved, row.itemEdits);
+        vm().proposals().setApprovalDecision(QStringLiteral("a1"), QStringLiteral("i1"), Decision::approved,
+                                             row.itemEdits);
         break;
     case Press::skipOne:
-        vm().setApprovalDecision(QStringLiteral("a1"), QStringLiteral("i1"), Decision::skipped, row.itemEdits);
+        vm().proposals().setApprovalDecision(QStringLiteral("a1"), QStringLiteral("i1"), Decision::skipped,
+                                             row.itemEdits);
         break;
     case Press::approveAll:
-        vm().approveAllApprovalItems(QStringLiteral("a1"),
-                                     row.itemEdits
-                                         ? ChatViewModel::ApprovalEdits{{QStringLiteral("i1"), *row.itemEdits}}
-                                         : ChatViewModel::ApprovalEdits{});
+        vm().proposals().approveAllApprovalItems(
+            QStringLiteral("a1"),
+            row.itemEdits ? ChatProposals::ApprovalEdits{{QStringLiteral("i1"), *row.itemEdits}}
+                          : ChatProposals::ApprovalEdits{});
         break;
     }
 
@@ -623,8 +626,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChatViewModelPayloads, AnUnknownItemStillSavesTheEditsMergedForIt)
 {
     load({card(QStringLiteral("a1"), MessageKind::approvalRequest, encoded(approvalRequest({Decision::pending})))});
-    vm().setApprovalDecision(QStringLiteral("a1"), QStringLiteral("gone"), Decision::approved,
-                             QHash<QString, QString>{{QStringLiteral("To"), QStringLiteral("x")}});
+    vm().proposals().setApprovalDecision(QStringLiteral("a1"), QStringLiteral("gone"), Decision::approved,
+                                         QHash<QString, QString>{{QStringLiteral("To"), QStringLiteral("x")}});
     const ApprovalRequestPayload payload = decoded<ApprovalRequestPayload>(shown(QStringLiteral("a1")));
     EXPECT_EQ(payload.items.first().decision, Decision::pending);
     EXPECT_EQ(payload.items.first().fields.first().value, QStringLiteral("marlo@example.com"));
@@ -636,8 +639,8 @@ TEST_F(ChatViewModelPayloads, AnApprovalPressOnAMessageThatIsNoApprovalRequestCh
     const QList<ChatMessage> before{card(QStringLiteral("t"), std::nullopt, std::nullopt),
                                     card(QStringLiteral("d"), MessageKind::approvalRequest, QByteArray("[1]"))};
     load(before);
-    vm().setApprovalDecision(QStringLiteral("t"), QStringLiteral("i1"), Decision::approved, std::nullopt);
-    vm().approveAllApprovalItems(QStringLiteral("d"), {});
+    vm().proposals().setApprovalDecision(QStringLiteral("t"), QStringLiteral("i1"), Decision::approved, std::nullopt);
+    vm().proposals().approveAllApprovalItems(QStringLiteral("d"), {});
     EXPECT_EQ(vm().messages(), before);
     EXPECT_TRUE(harness.store.listMessages(thread).isEmpty());
 }
@@ -646,8 +649,8 @@ TEST_F(ChatViewModelPayloads, TwoQuickPressesApplyInOrder)
 {
     load({card(QStringLiteral("a1"), MessageKind::approvalRequest,
                encoded(approvalRequest({Decision::pending, Decision::pending})))});
-    vm().setApprovalDecision(QStringLiteral("a1"), QStringLiteral("i1"), Decision::approved, std::nullopt);
-    vm().setApprovalDecision(QStringLiteral("a1"), QStringLiteral("i2"), Decision::skipped, std::nullopt);
+    vm().proposals().setApprovalDecision(QStringLiteral("a1"), QStringLiteral("i1"), Decision::approved, std::nullopt);
+    vm().proposals().setApprovalDecision(QStringLiteral("a1"), QStringLiteral("i2"), Decision::skipped, std::nullopt);
     const ApprovalRequestPayload payload = decoded<ApprovalRequestPayload>(*stored(QStringLiteral("a1")));
     EXPECT_EQ(payload.items[0].decision, Decision::approved);
     EXPECT_EQ(payload.items[1].decision, Decision::skipped);

@@ -3,6 +3,7 @@
 
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
+#include "app/Chat/ChatProposals.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Actions/Plugins/VaultRequestPlan.h"
 
@@ -99,7 +100,7 @@ SlackProposalPayload slack(std::optional<QString> threadTs = std::nullopt)
 
 TEST_F(ChatViewModelProposals, EachInsertMakesItsKindBodyAndStatus)
 {
-    using Insert = std::function<ChatViewModel::InsertedIds(ChatViewModel &)>;
+    using Insert = std::function<ChatProposals::InsertedIds(ChatViewModel &)>;
     struct Row
     {
         const char *name;
@@ -136,59 +137,71 @@ TEST_F(ChatViewModelProposals, EachInsertMakesItsKindBodyAndStatus)
     write.summary = QStringLiteral("Create a lead");
 
     const std::vector<Row> rows{
-        {"calendar", [&](ChatViewModel &vm) { return vm.insertCalendarProposal(t, calendar); },
+        {"calendar", [&](ChatViewModel &vm) { return vm.proposals().insertCalendarProposal(t, calendar); },
          QStringLiteral("Calendar event: Lunch"), MessageKind::calendarProposal, MessageStatus::pending},
-        {"cron", [&](ChatViewModel &vm) { return vm.insertCronProposal(t, cron(QStringLiteral("Brief"))); },
+        {"cron", [&](ChatViewModel &vm) { return vm.proposals().insertCronProposal(t, cron(QStringLiteral("Brief"))); },
          QStringLiteral("Scheduled helper: Brief"), MessageKind::cronProposal, MessageStatus::pending},
-        {"events view, none", [&](ChatViewModel &vm) { return vm.insertCalendarEventsView(t, eventsView(0)); },
+        {"events view, none",
+         [&](ChatViewModel &vm) { return vm.proposals().insertCalendarEventsView(t, eventsView(0)); },
          QStringLiteral("No events"), MessageKind::calendarEventsView, MessageStatus::sent},
-        {"events view, one", [&](ChatViewModel &vm) { return vm.insertCalendarEventsView(t, eventsView(1)); },
+        {"events view, one",
+         [&](ChatViewModel &vm) { return vm.proposals().insertCalendarEventsView(t, eventsView(1)); },
          QStringLiteral("Standup 0"), MessageKind::calendarEventsView, MessageStatus::sent},
-        {"events view, three", [&](ChatViewModel &vm) { return vm.insertCalendarEventsView(t, eventsView(3)); },
+        {"events view, three",
+         [&](ChatViewModel &vm) { return vm.proposals().insertCalendarEventsView(t, eventsView(3)); },
          QStringLiteral("3 events"), MessageKind::calendarEventsView, MessageStatus::sent},
-        {"reminder", [&](ChatViewModel &vm) { return vm.insertReminderProposal(t, reminder); },
+        {"reminder", [&](ChatViewModel &vm) { return vm.proposals().insertReminderProposal(t, reminder); },
          QStringLiteral("Reminder: Call mum"), MessageKind::reminderProposal, MessageStatus::pending},
-        {"email", [&](ChatViewModel &vm) { return vm.insertEmailProposal(t, email()); },
+        {"email", [&](ChatViewModel &vm) { return vm.proposals().insertEmailProposal(t, email()); },
          QStringLiteral("Email to Ann: Plan"), MessageKind::emailProposal, MessageStatus::pending},
-        {"email reply", [&](ChatViewModel &vm) { return vm.insertEmailProposal(t, email(QStringLiteral("g1"))); },
+        {"email reply",
+         [&](ChatViewModel &vm) { return vm.proposals().insertEmailProposal(t, email(QStringLiteral("g1"))); },
          QStringLiteral("Reply to Ann: Plan"), MessageKind::emailProposal, MessageStatus::pending},
-        {"slack", [&](ChatViewModel &vm) { return vm.insertSlackProposal(t, slack()); }, QStringLiteral("Slack Bo"),
-         MessageKind::slackProposal, MessageStatus::pending},
-        {"slack reply", [&](ChatViewModel &vm) { return vm.insertSlackProposal(t, slack(QStringLiteral("1.2"))); },
+        {"slack", [&](ChatViewModel &vm) { return vm.proposals().insertSlackProposal(t, slack()); },
+         QStringLiteral("Slack Bo"), MessageKind::slackProposal, MessageStatus::pending},
+        {"slack reply",
+         [&](ChatViewModel &vm) { return vm.proposals().insertSlackProposal(t, slack(QStringLiteral("1.2"))); },
          QStringLiteral("Reply to Bo"), MessageKind::slackProposal, MessageStatus::pending},
-        {"reply picker", [&](ChatViewModel &vm) { return vm.insertReplyTargetPicker(t, picker); },
+        {"reply picker", [&](ChatViewModel &vm) { return vm.proposals().insertReplyTargetPicker(t, picker); },
          QStringLiteral("Pick which thread to reply in (2 options)"), MessageKind::replyTargetPicker,
          MessageStatus::pending},
-        {"drive", [&](ChatViewModel &vm) { return vm.insertDriveProposal(t, drive); },
+        {"drive", [&](ChatViewModel &vm) { return vm.proposals().insertDriveProposal(t, drive); },
          QStringLiteral("Drive: Save notes.txt"), MessageKind::driveProposal, MessageStatus::pending},
-        {"gmail modify", [&](ChatViewModel &vm) { return vm.insertGmailModifyProposal(t, gmail); },
+        {"gmail modify", [&](ChatViewModel &vm) { return vm.proposals().insertGmailModifyProposal(t, gmail); },
          QStringLiteral("Gmail: Archive 3 mails"), MessageKind::gmailModifyProposal, MessageStatus::pending},
-        {"linear", [&](ChatViewModel &vm) { return vm.insertLinearIssueProposal(t, linear); },
+        {"linear", [&](ChatViewModel &vm) { return vm.proposals().insertLinearIssueProposal(t, linear); },
          QStringLiteral("Linear issue: Fix login"), MessageKind::linearIssueProposal, MessageStatus::pending},
-        {"hand-off", [&](ChatViewModel &vm) { return vm.insertBrowserHandoffProposal(t, handoff); },
+        {"hand-off", [&](ChatViewModel &vm) { return vm.proposals().insertBrowserHandoffProposal(t, handoff); },
          QStringLiteral("Browser: shop.example needs you — human check"), MessageKind::browserHandoffProposal,
          MessageStatus::pending},
-        {"purchase", [&](ChatViewModel &vm) { return vm.insertBrowserApprovalProposal(t, purchase); },
-         QStringLiteral("Purchase: Approve purchase — $12.00 on shop.example"),
-         MessageKind::browserApprovalProposal, MessageStatus::pending},
-        {"purchase without total", [&](ChatViewModel &vm) { return vm.insertBrowserApprovalProposal(t, purchaseNoTotal); },
+        {"purchase", [&](ChatViewModel &vm) { return vm.proposals().insertBrowserApprovalProposal(t, purchase); },
+         QStringLiteral("Purchase: Approve purchase — $12.00 on shop.example"), MessageKind::browserApprovalProposal,
+         MessageStatus::pending},
+        {"purchase without total",
+         [&](ChatViewModel &vm) { return vm.proposals().insertBrowserApprovalProposal(t, purchaseNoTotal); },
          QStringLiteral("Purchase: Approve purchase on shop.example"), MessageKind::browserApprovalProposal,
          MessageStatus::pending},
-        {"vault", [&](ChatViewModel &vm) { return vm.insertVaultRequestProposal(t, vault); },
+        {"vault", [&](ChatViewModel &vm) { return vm.proposals().insertVaultRequestProposal(t, vault); },
          QStringLiteral("Vault: ") + VaultRequestPlan::headline(vault.site), MessageKind::vaultRequestProposal,
          MessageStatus::pending},
-        {"connect", [&](ChatViewModel &vm) { return vm.insertConnectIntegrationProposal(t, connect); },
+        {"connect", [&](ChatViewModel &vm) { return vm.proposals().insertConnectIntegrationProposal(t, connect); },
          QStringLiteral("Connect Acme CRM"), MessageKind::connectIntegration, MessageStatus::pending},
-        {"integration write", [&](ChatViewModel &vm) { return vm.insertIntegrationWriteProposal(t, write); },
+        {"integration write",
+         [&](ChatViewModel &vm) { return vm.proposals().insertIntegrationWriteProposal(t, write); },
          QStringLiteral("Integration write: Create a lead"), MessageKind::integrationWrite, MessageStatus::pending},
-        {"approval, one item", [&](ChatViewModel &vm) { return vm.insertApprovalRequestProposal(t, approval(1)); },
+        {"approval, one item",
+         [&](ChatViewModel &vm) { return vm.proposals().insertApprovalRequestProposal(t, approval(1)); },
          QStringLiteral("Approval: Invoices"), MessageKind::approvalRequest, MessageStatus::pending},
-        {"approval, no items", [&](ChatViewModel &vm) { return vm.insertApprovalRequestProposal(t, approval(0)); },
+        {"approval, no items",
+         [&](ChatViewModel &vm) { return vm.proposals().insertApprovalRequestProposal(t, approval(0)); },
          QStringLiteral("Approval: Invoices (0 items)"), MessageKind::approvalRequest, MessageStatus::pending},
-        {"approval, three items", [&](ChatViewModel &vm) { return vm.insertApprovalRequestProposal(t, approval(3)); },
+        {"approval, three items",
+         [&](ChatViewModel &vm) { return vm.proposals().insertApprovalRequestProposal(t, approval(3)); },
          QStringLiteral("Approval: Invoices (3 items)"), MessageKind::approvalRequest, MessageStatus::pending},
         {"personal task",
-         [&](ChatViewModel &vm) { return vm.insertPersonalTask(t, QStringLiteral("Submit expenses"), std::nullopt); },
+         [&](ChatViewModel &vm) {
+             return vm.proposals().insertPersonalTask(t, QStringLiteral("Submit expenses"), std::nullopt);
+         },
          QStringLiteral("Task added: Submit expenses"), MessageKind::personalTask, MessageStatus::sent},
     };
     for (const Row &row : rows) {
@@ -210,12 +223,12 @@ TEST_F(ChatViewModelProposals, APayloadsOwnStatusAndDatesAreStoredAsGiven)
     CalendarProposalPayload calendar;
     calendar.title = QStringLiteral("Lunch");
     calendar.status = ProposalStatus::failed;
-    const QString id = vm().insertCalendarProposal(QStringLiteral("t1"), calendar).second;
+    const QString id = vm().proposals().insertCalendarProposal(QStringLiteral("t1"), calendar).second;
     EXPECT_EQ(ProposalPayloadKinds::proposalStatus(*find(id)), ProposalStatus::failed);
 
     // A personal task's due date is a number of seconds since 2001.
     const QDateTime due = QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
-    const QString task = vm().insertPersonalTask(QString(), QStringLiteral("Pay rent"), due).second;
+    const QString task = vm().proposals().insertPersonalTask(QString(), QStringLiteral("Pay rent"), due).second;
     const QJsonObject document = QJsonDocument::fromJson(*find(task)->payload).object();
     EXPECT_EQ(document.value("dueAt").toDouble(), 86400.0);
     EXPECT_FALSE(document.contains("completedAt"));
@@ -231,7 +244,7 @@ TEST_F(ChatViewModelProposals, AnEmptyThreadIdMeansTheAssistantThreadMadeWhenMis
     vm().setThreads(withoutAssistant);
     CalendarProposalPayload calendar;
     calendar.title = QStringLiteral("Lunch");
-    const auto [threadId, id] = vm().insertCalendarProposal(QString(), calendar);
+    const auto [threadId, id] = vm().proposals().insertCalendarProposal(QString(), calendar);
     EXPECT_EQ(threadId, ChatSession::assistantId);
     EXPECT_EQ(find(id)->sessionId, ChatSession::assistantId);
     ASSERT_FALSE(vm().threads().isEmpty());
@@ -241,7 +254,7 @@ TEST_F(ChatViewModelProposals, AnEmptyThreadIdMeansTheAssistantThreadMadeWhenMis
 TEST_F(ChatViewModelProposals, MailAndSlackCardsGoToTheRecipientsThreadMirroredIntoTheOrigin)
 {
     // The recipient's thread exists once the first card made it.
-    const QString recipient = vm().insertEmailProposal(QStringLiteral("t1"), email()).first;
+    const QString recipient = vm().proposals().insertEmailProposal(QStringLiteral("t1"), email()).first;
     ASSERT_NE(recipient, QStringLiteral("t1"));
 
     struct Row
@@ -256,13 +269,13 @@ TEST_F(ChatViewModelProposals, MailAndSlackCardsGoToTheRecipientsThreadMirroredI
         {"proposed with no thread: the assistant's", QString(), QStringList{ChatSession::assistantId}},
     };
     for (const Row &row : rows) {
-        const auto [threadId, id] = vm().insertEmailProposal(row.origin, email());
+        const auto [threadId, id] = vm().proposals().insertEmailProposal(row.origin, email());
         EXPECT_EQ(threadId, recipient) << row.name;
         EXPECT_EQ(find(id)->sessionId, recipient) << row.name;
         EXPECT_EQ(find(id)->mirrorThreadIds, row.mirrors) << row.name;
     }
 
-    const auto [slackThread, slackId] = vm().insertSlackProposal(QStringLiteral("t1"), slack());
+    const auto [slackThread, slackId] = vm().proposals().insertSlackProposal(QStringLiteral("t1"), slack());
     EXPECT_NE(slackThread, recipient);
     EXPECT_EQ(find(slackId)->mirrorThreadIds, QStringList{QStringLiteral("t1")});
     for (const ChatSession &s : vm().threads()) {
@@ -305,11 +318,11 @@ TEST_F(ChatViewModelProposals, ANewScheduledJobCardSupersedesOnlyPendingCardsOfT
     };
     for (const Row &row : rows) {
         vm().setMessages({});
-        const QString earlier = vm().insertCronProposal(row.earlierThread, row.earlier).second;
-        const QString incoming = vm().insertCronProposal(t1, row.incoming).second;
+        const QString earlier = vm().proposals().insertCronProposal(row.earlierThread, row.earlier).second;
+        const QString incoming = vm().proposals().insertCronProposal(t1, row.incoming).second;
         const auto card = cronCard(earlier);
         ASSERT_TRUE(card) << row.name;
-        EXPECT_EQ(vm().isSupersededCronCard(earlier), row.superseded) << row.name;
+        EXPECT_EQ(vm().proposals().isSupersededCronCard(earlier), row.superseded) << row.name;
         if (row.superseded) {
             EXPECT_EQ(card->status, ProposalStatus::rejected) << row.name;
             EXPECT_EQ(card->supersededBy, incoming) << row.name;
@@ -326,19 +339,21 @@ TEST_F(ChatViewModelProposals, ANewScheduledJobCardSupersedesOnlyPendingCardsOfT
 
 TEST_F(ChatViewModelProposals, OnlyACardReplacedByANewerOneReadsAsSuperseded)
 {
-    const QString first = vm().insertCronProposal(QStringLiteral("t1"), cron(QStringLiteral("Brief"))).second;
-    vm().insertCronProposal(QStringLiteral("t1"), cron(QStringLiteral("Brief")));
+    const QString first
+        = vm().proposals().insertCronProposal(QStringLiteral("t1"), cron(QStringLiteral("Brief"))).second;
+    vm().proposals().insertCronProposal(QStringLiteral("t1"), cron(QStringLiteral("Brief")));
     const QString userRejected
-        = vm().insertCronProposal(QStringLiteral("t1"), cron(QStringLiteral("Other"), std::nullopt,
-                                                             ProposalStatus::rejected))
+        = vm().proposals()
+              .insertCronProposal(QStringLiteral("t1"),
+                                  cron(QStringLiteral("Other"), std::nullopt, ProposalStatus::rejected))
               .second;
     CalendarProposalPayload calendar;
-    const QString notCron = vm().insertCalendarProposal(QStringLiteral("t1"), calendar).second;
+    const QString notCron = vm().proposals().insertCalendarProposal(QStringLiteral("t1"), calendar).second;
 
-    EXPECT_TRUE(vm().isSupersededCronCard(first));
-    EXPECT_FALSE(vm().isSupersededCronCard(userRejected));
-    EXPECT_FALSE(vm().isSupersededCronCard(notCron));
-    EXPECT_FALSE(vm().isSupersededCronCard(QStringLiteral("no-such-message")));
+    EXPECT_TRUE(vm().proposals().isSupersededCronCard(first));
+    EXPECT_FALSE(vm().proposals().isSupersededCronCard(userRejected));
+    EXPECT_FALSE(vm().proposals().isSupersededCronCard(notCron));
+    EXPECT_FALSE(vm().proposals().isSupersededCronCard(QStringLiteral("no-such-message")));
 }
 
 TEST_F(ChatViewModelProposals, PersistPayloadChangesOnlyThePayloadAndSkipsAGoneMessage)
@@ -346,12 +361,12 @@ TEST_F(ChatViewModelProposals, PersistPayloadChangesOnlyThePayloadAndSkipsAGoneM
     BrowserHandoffProposalPayload handoff;
     handoff.handoffId = QStringLiteral("h1");
     handoff.site = QStringLiteral("shop.example");
-    const auto [threadId, id] = vm().insertBrowserHandoffProposal(QStringLiteral("t1"), handoff);
+    const auto [threadId, id] = vm().proposals().insertBrowserHandoffProposal(QStringLiteral("t1"), handoff);
     const ChatMessage before = *find(id);
 
     handoff.status = ProposalStatus::failed;
     handoff.errorMessage = QStringLiteral("Hand-off ended");
-    vm().persistPayload(id, handoff);
+    vm().proposals().persistPayload(id, handoff);
     const ChatMessage after = *find(id);
     EXPECT_EQ(after.body, before.body);
     EXPECT_EQ(after.status, before.status);
@@ -362,7 +377,7 @@ TEST_F(ChatViewModelProposals, PersistPayloadChangesOnlyThePayloadAndSkipsAGoneM
     // A message deleted meanwhile is neither brought back nor saved.
     vm().setMessages({});
     handoff.status = ProposalStatus::applied;
-    vm().persistPayload(id, handoff);
+    vm().proposals().persistPayload(id, handoff);
     EXPECT_FALSE(find(id));
     EXPECT_EQ(storedMessage(threadId, id)->payload, after.payload);
 }

@@ -3,6 +3,8 @@
 
 #include "tests/support/ChatViewModelHarness.h"
 
+#include "app/Chat/ChatInterceptionSide.h"
+#include "app/Chat/ChatProposals.h"
 #include "app/Chat/ComposerState.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
@@ -30,7 +32,7 @@ protected:
     ChatViewModelPurchases()
     {
         h.plugins = withScriptedProposal(QStringLiteral("browser_approval"), approval);
-        vm().onPolicyNotice = [this](QString text) { notices.append(text); };
+        vm().proposals().onPolicyNotice = [this](QString text) { notices.append(text); };
     }
 
     ChatViewModel &vm()
@@ -51,7 +53,7 @@ protected:
             payload.adminApprovalId = QStringLiteral("a-%1").arg(++m_cards);
             payload.adminApprovalSince = waitingSince;
         }
-        return vm().insertBrowserApprovalProposal(shop, payload).second;
+        return vm().proposals().insertBrowserApprovalProposal(shop, payload).second;
     }
     BrowserApprovalProposalPayload payloadOf(const QString &id)
     {
@@ -94,7 +96,8 @@ TEST_F(ChatViewModelPurchases, AnApprovalWithATokenResumesTheAssistantOnce)
     approved.approvalToken = QStringLiteral("tok-1");
     approval->answer = {ProposalStatus::applied, std::nullopt, ChatPayload(approved)};
 
-    EXPECT_EQ(waitForTask(vm().applyBrowserApprovalProposal(id, ProposalApproval::user)), ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().applyBrowserApprovalProposal(id, ProposalApproval::user)),
+              ProposalStatus::applied);
     EXPECT_EQ(vm().currentThreadId(), shop);
     EXPECT_EQ(userTexts(), QStringList{QStringLiteral("Approved \"Blue mug\" — approval_token: tok-1")});
 }
@@ -105,12 +108,13 @@ TEST_F(ChatViewModelPurchases, AnApprovalHeldForTheAdminWaitsAndARedeemThatMints
     BrowserApprovalProposalPayload held = payloadOf(id);
     held.adminApprovalId = QStringLiteral("a-held");
     approval->answer = {ProposalStatus::applied, std::nullopt, ChatPayload(held)};
-    EXPECT_EQ(waitForTask(vm().applyBrowserApprovalProposal(id, ProposalApproval::user)), ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().applyBrowserApprovalProposal(id, ProposalApproval::user)),
+              ProposalStatus::applied);
     EXPECT_TRUE(userTexts().isEmpty());
     EXPECT_TRUE(PurchaseRedeem::isWaiting(payloadOf(id)));
 
     db::scriptMoneyRedeem(h.backend, "a-held", {{200, R"({"ok":true,"token":"tok-admin"})"}});
-    const auto result = waitForTask(vm().redeemPurchaseApproval(id));
+    const auto result = waitForTask(vm().proposals().redeemPurchaseApproval(id));
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, PurchaseRedeem::Result::minted(QStringLiteral("tok-admin")));
     EXPECT_EQ(payloadOf(id).approvalToken, QStringLiteral("tok-admin"));
@@ -152,7 +156,7 @@ TEST_F(ChatViewModelPurchases, EachRedeemAnswerMovesTheCard)
         notices.clear();
         const QString id = card();
         db::scriptMoneyRedeem(h.backend, payloadOf(id).adminApprovalId->toStdString(), {row.answer});
-        const auto result = waitForTask(vm().redeemPurchaseApproval(id));
+        const auto result = waitForTask(vm().proposals().redeemPurchaseApproval(id));
         ASSERT_TRUE(result) << row.name;
         EXPECT_EQ(*result, row.result) << row.name;
         const BrowserApprovalProposalPayload after = payloadOf(id);
@@ -168,14 +172,14 @@ TEST_F(ChatViewModelPurchases, NoRedeemForACardNotWaitingOrWaitingTooLongOrAlrea
 {
     const QString pending = card(std::nullopt, false);
     const QString tooOld = card(nowSeconds() - PurchaseRedeem::maxWait);
-    EXPECT_FALSE(waitForTask(vm().redeemPurchaseApproval(pending)));
-    EXPECT_FALSE(waitForTask(vm().redeemPurchaseApproval(tooOld)));
-    EXPECT_FALSE(waitForTask(vm().redeemPurchaseApproval(QStringLiteral("gone"))));
+    EXPECT_FALSE(waitForTask(vm().proposals().redeemPurchaseApproval(pending)));
+    EXPECT_FALSE(waitForTask(vm().proposals().redeemPurchaseApproval(tooOld)));
+    EXPECT_FALSE(waitForTask(vm().proposals().redeemPurchaseApproval(QStringLiteral("gone"))));
     EXPECT_EQ(h.requestsTo("POST", moneyAction), 0);
 
     const QString waiting = card();
-    auto first = vm().redeemPurchaseApproval(waiting);
-    EXPECT_FALSE(waitForTask(vm().redeemPurchaseApproval(waiting)));
+    auto first = vm().proposals().redeemPurchaseApproval(waiting);
+    EXPECT_FALSE(waitForTask(vm().proposals().redeemPurchaseApproval(waiting)));
     EXPECT_TRUE(waitForTask(std::move(first)));
     EXPECT_EQ(h.requestsTo("POST", moneyAction), 1);
 }
@@ -185,8 +189,8 @@ TEST_F(ChatViewModelPurchases, ACardRejectedDuringTheRedeemKeepsItsRejection)
     const QString id = card();
     db::scriptMoneyRedeem(h.backend, payloadOf(id).adminApprovalId->toStdString(),
                           {{200, R"({"ok":true,"token":"late"})"}});
-    auto redeem = vm().redeemPurchaseApproval(id);
-    vm().rejectProposal(id);
+    auto redeem = vm().proposals().redeemPurchaseApproval(id);
+    vm().proposals().rejectProposal(id);
     const QStringList afterReject = userTexts();
     EXPECT_EQ(waitForTask(std::move(redeem)), PurchaseRedeem::Result::minted(QStringLiteral("late")));
     EXPECT_EQ(payloadOf(id).status, ProposalStatus::rejected);
@@ -201,12 +205,12 @@ TEST_F(ChatViewModelPurchases, TheRecheckRedeemsEveryWaitingCardInTurn)
     card(nowSeconds() - PurchaseRedeem::maxWait - 1); // waited too long
     card(std::nullopt, false);                         // pending
     CalendarProposalPayload other;
-    vm().insertCalendarProposal(shop, other);
+    vm().proposals().insertCalendarProposal(shop, other);
     ChatMessage broken = ChatMessage::assistant(shop, QStringLiteral("x"), MessageKind::browserApprovalProposal,
                                                 QByteArray("{"), MessageStatus::pending, std::nullopt);
-    static_cast<InterceptionChat &>(vm()).appendAndPersist(broken);
+    vm().interceptionSide().appendAndPersist(broken);
 
-    waitForTask(vm().recheckPendingPurchaseApprovals());
+    waitForTask(vm().proposals().recheckPendingPurchaseApprovals());
     QStringList asked;
     for (const auto &seen : h.backend.requests()) {
         if (seen.path == moneyAction)
@@ -223,14 +227,14 @@ TEST(ChatViewModelPurchasesUnconfigured, ARedeemWithoutAChatApiStoresTheCardStil
     ChatViewModelHarness h(false);
     ChatViewModel &vm = h.make();
     QStringList notices;
-    vm.onPolicyNotice = [&](QString text) { notices.append(text); };
+    vm.proposals().onPolicyNotice = [&](QString text) { notices.append(text); };
     BrowserApprovalProposalPayload payload;
     payload.label = QStringLiteral("Blue mug");
     payload.status = ProposalStatus::applied;
     payload.adminApprovalId = QStringLiteral("a-1");
-    const QString id = vm.insertBrowserApprovalProposal(QString(), payload).second;
+    const QString id = vm.proposals().insertBrowserApprovalProposal(QString(), payload).second;
 
-    EXPECT_EQ(waitForTask(vm.redeemPurchaseApproval(id)), PurchaseRedeem::Result::stillWaiting());
+    EXPECT_EQ(waitForTask(vm.proposals().redeemPurchaseApproval(id)), PurchaseRedeem::Result::stillWaiting());
     const ChatMessage *card = nullptr;
     for (const ChatMessage &m : vm.messages())
         card = m.id == id ? &m : card;

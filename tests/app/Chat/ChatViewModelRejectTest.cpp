@@ -3,6 +3,7 @@
 
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
+#include "app/Chat/ChatProposals.h"
 #include "app/Chat/ProposalNeighbours.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
@@ -103,7 +104,7 @@ TEST_F(ChatViewModelReject, EveryProposalKindStoresItsRefusal)
     for (const auto &[name, payload] : rows) {
         const int before = rejections();
         const QString id = put(payload);
-        vm().rejectProposal(id);
+        vm().proposals().rejectProposal(id);
         const auto after = payloadOf(id);
         ASSERT_TRUE(after) << name;
         EXPECT_EQ(ProposalPayloadKinds::statusCarrier(*after)->proposalStatus(), ProposalStatus::rejected) << name;
@@ -143,7 +144,7 @@ TEST_F(ChatViewModelReject, OnlyACardStillWaitingForTheUserIsRefused)
         const QString id = put(row.payload);
         const QByteArray before = *find(id)->payload;
         const int events = rejections();
-        vm().rejectProposal(id);
+        vm().proposals().rejectProposal(id);
         const ProposalStatus now = ProposalPayloadKinds::statusCarrier(*payloadOf(id))->proposalStatus();
         if (row.refused) {
             EXPECT_EQ(now, ProposalStatus::rejected) << row.name;
@@ -169,7 +170,7 @@ TEST_F(ChatViewModelReject, AnApprovalRequestSkipsEveryItemAndAPickerIsDismissed
         request.items.append(item);
     }
     const QString requestId = put(request);
-    vm().rejectProposal(requestId);
+    vm().proposals().rejectProposal(requestId);
     const auto refused = std::get<ApprovalRequestPayload>(*payloadOf(requestId));
     EXPECT_EQ(refused.status, ProposalStatus::rejected);
     for (const auto &item : refused.items)
@@ -180,7 +181,7 @@ TEST_F(ChatViewModelReject, AnApprovalRequestSkipsEveryItemAndAPickerIsDismissed
     picker.status = ReplyTargetPickerPayload::PickerStatus::picked;
     picker.pickedIndex = 1;
     const QString pickerId = put(picker);
-    vm().rejectProposal(pickerId);
+    vm().proposals().rejectProposal(pickerId);
     const auto dismissed = std::get<ReplyTargetPickerPayload>(*payloadOf(pickerId));
     EXPECT_EQ(dismissed.status, ReplyTargetPickerPayload::PickerStatus::dismissed);
     EXPECT_EQ(dismissed.pickedIndex, 1);
@@ -199,7 +200,7 @@ TEST_F(ChatViewModelReject, WhatCannotBeRejectedIsLeftAloneUnreported)
     vm().setMessages(messages);
     const QList<ChatMessage> before = vm().messages();
     for (const QString &id : {draftId, broken.id, bare.id, QStringLiteral("gone")})
-        vm().rejectProposal(id);
+        vm().proposals().rejectProposal(id);
     EXPECT_EQ(vm().messages(), before);
     EXPECT_EQ(rejections(), 0);
 }
@@ -215,11 +216,11 @@ TEST_F(ChatViewModelReject, ARefusedPurchaseTellsTheAssistantInItsOwnThread)
     const QString id = put(purchase(ProposalStatus::pending), shop.id);
     ASSERT_EQ(vm().currentThreadId(), ChatSession::assistantId);
 
-    vm().rejectProposal(id);
+    vm().proposals().rejectProposal(id);
     EXPECT_EQ(vm().currentThreadId(), shop.id);
     EXPECT_EQ(userTexts(shop.id), QStringList{QStringLiteral("Rejected \"Blue mug\" — do not proceed with this purchase.")});
     // A second reject finds it rejected: no second turn.
-    vm().rejectProposal(id);
+    vm().proposals().rejectProposal(id);
     EXPECT_EQ(userTexts(shop.id).size(), 1);
     EXPECT_EQ(rejections(), 1);
 }
@@ -237,7 +238,7 @@ TEST_F(ChatViewModelReject, ARefusedHandoffEndsItsSessionOnceAfterTheCardShowsIt
     handoff.site = QStringLiteral("shop.example");
     id = put(handoff);
 
-    vm().rejectProposal(id);
+    vm().proposals().rejectProposal(id);
     ASSERT_TRUE(processEventsUntil([&] { return !ending.ended.isEmpty(); }));
     EXPECT_EQ(ending.ended, QStringList{QStringLiteral("h-42")});
     EXPECT_EQ(shownWhenEnded, ProposalStatus::rejected);

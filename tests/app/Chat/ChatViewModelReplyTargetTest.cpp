@@ -45,7 +45,7 @@ TEST_F(ReplyTargets, PicksRecordTheLatestChoiceWhateverTheStatus)
     for (const Row &row : rows) {
         load({card(QStringLiteral("r1"), MessageKind::replyTargetPicker, row.before)});
         for (const qsizetype index : row.picks)
-            vm().pickReplyTarget(QStringLiteral("r1"), index);
+            vm().proposals().pickReplyTarget(QStringLiteral("r1"), index);
         EXPECT_EQ(shownPayload<ReplyTargetPickerPayload>(QStringLiteral("r1")), row.after) << row.name;
         if (row.before != row.after) {
             EXPECT_EQ(storedPayload<ReplyTargetPickerPayload>(QStringLiteral("r1")), row.after) << row.name;

@@ -41,7 +41,10 @@ public:
 class DraftSending : public ProposalFlowsTest
 {
 protected:
-    DraftSending() { vm().onPolicyNotice = [this](QString text) { notices.append(text); }; }
+    DraftSending()
+    {
+        vm().proposals().onPolicyNotice = [this](QString text) { notices.append(text); };
+    }
 
     void dispatchWith(const ActionExecution &answer, std::optional<Completion<bool>> gate = std::nullopt)
     {
@@ -57,7 +60,7 @@ protected:
     }
     std::optional<PluginDispatch::Result> send(ProposalApproval approval = ProposalApproval::user, bool overrideUnverified = false)
     {
-        return waitForTask(vm().sendDraft(QStringLiteral("d1"), approval, overrideUnverified));
+        return waitForTask(vm().proposals().sendDraft(QStringLiteral("d1"), approval, overrideUnverified));
     }
     QList<ChatMessage> sentRows() const
     {
@@ -202,7 +205,7 @@ TEST_F(DraftSending, ASecondSendWhileTheFirstRunsOrAfterItWasSentDoesNothing)
     // Flags that would fail the gate: a sent draft must not be stamped failed by them.
     loadDraft(draft(true));
     QCoro::Task<std::optional<PluginDispatch::Result>> first
-        = vm().sendDraft(QStringLiteral("d1"), ProposalApproval::user, true);
+        = vm().proposals().sendDraft(QStringLiteral("d1"), ProposalApproval::user, true);
     EXPECT_EQ(shown(QStringLiteral("d1"))->status, MessageStatus::sending);
     EXPECT_FALSE(send());
     gate.complete(true);
@@ -219,7 +222,7 @@ TEST_F(DraftSending, ADraftDeletedDuringTheSendIsNotStampedButTheSendIsRecorded)
     dispatchWith(delivered, gate);
     loadDraft(draft());
     QCoro::Task<std::optional<PluginDispatch::Result>> sending
-        = vm().sendDraft(QStringLiteral("d1"), ProposalApproval::user, false);
+        = vm().proposals().sendDraft(QStringLiteral("d1"), ProposalApproval::user, false);
     load({});
     gate.complete(true);
     EXPECT_TRUE(waitForTask(std::move(sending))->success);
@@ -237,7 +240,7 @@ TEST_F(DraftSending, MissingOrUnreadableDraftsAttemptNothing)
     unreadable.payload = QByteArray("{}");
     load({unreadable});
     EXPECT_FALSE(send());
-    EXPECT_FALSE(waitForTask(vm().sendDraft(QStringLiteral("missing"), ProposalApproval::user, true)));
+    EXPECT_FALSE(waitForTask(vm().proposals().sendDraft(QStringLiteral("missing"), ProposalApproval::user, true)));
     EXPECT_TRUE(calls->isEmpty());
     EXPECT_EQ(vm().messages(), QList<ChatMessage>{unreadable});
 }

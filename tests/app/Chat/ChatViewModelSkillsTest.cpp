@@ -17,8 +17,10 @@ class SaveSkills : public ProposalFlowsTest
 protected:
     QString insert()
     {
-        return vm().insertSaveSkillProposal(QStringLiteral("t1"), QStringLiteral("You did this twice"),
-                                            QStringLiteral("t1"), QStringLiteral("m9"))
+        return vm()
+            .proposals()
+            .insertSaveSkillProposal(QStringLiteral("t1"), QStringLiteral("You did this twice"), QStringLiteral("t1"),
+                                     QStringLiteral("m9"))
             .second;
     }
     SaveSkillProposalPayload waitForSuggestion(const QString &id)
@@ -28,8 +30,9 @@ protected:
     }
     void save(const QString &id)
     {
-        waitForTask(vm().applySaveSkillProposal(id, QStringLiteral("weekly-report"), QStringLiteral("Use when asked"),
-                                                QStringLiteral("Do it"), {QStringLiteral("report")}));
+        waitForTask(vm().proposals().applySaveSkillProposal(id, QStringLiteral("weekly-report"),
+                                                            QStringLiteral("Use when asked"), QStringLiteral("Do it"),
+                                                            {QStringLiteral("report")}));
     }
 
     FakeSkillsClient client;
@@ -161,7 +164,8 @@ TEST_F(SaveSkills, ASecondSaveWhileTheFirstRunsDoesNothing)
     Completion<bool> gate;
     store.gate = gate;
     load({card(QStringLiteral("s1"), MessageKind::saveSkillProposal, SaveSkillProposalPayload())});
-    QCoro::Task<void> first = vm().applySaveSkillProposal(QStringLiteral("s1"), QStringLiteral("a"), {}, {}, {});
+    QCoro::Task<void> first
+        = vm().proposals().applySaveSkillProposal(QStringLiteral("s1"), QStringLiteral("a"), {}, {}, {});
     EXPECT_EQ(shownPayload<SaveSkillProposalPayload>(QStringLiteral("s1")).status, ProposalStatus::executing);
     EXPECT_FALSE(stored(QStringLiteral("s1")));
     save(QStringLiteral("s1"));
@@ -177,7 +181,8 @@ TEST_F(SaveSkills, ACardRemovedDuringTheSaveKeepsItsEarlierState)
     Completion<bool> gate;
     store.gate = gate;
     load({card(QStringLiteral("s1"), MessageKind::saveSkillProposal, SaveSkillProposalPayload())});
-    QCoro::Task<void> saving = vm().applySaveSkillProposal(QStringLiteral("s1"), QStringLiteral("a"), {}, {}, {});
+    QCoro::Task<void> saving
+        = vm().proposals().applySaveSkillProposal(QStringLiteral("s1"), QStringLiteral("a"), {}, {}, {});
     load({});
     gate.complete(true);
     waitForTask(std::move(saving));

@@ -18,14 +18,14 @@ TEST_F(PersonalTasks, ToggleTicksOffThenReopensKeepingTheAskAndDueDate)
     message.status = MessageStatus::sent;
     load({message});
 
-    vm().togglePersonalTaskComplete(QStringLiteral("p1"));
+    vm().proposals().togglePersonalTaskComplete(QStringLiteral("p1"));
     PersonalTaskPayload done = task;
     done.completedAt = harness.clock.clock.now();
     EXPECT_EQ(shownPayload<PersonalTaskPayload>(QStringLiteral("p1")), done);
     EXPECT_EQ(storedPayload<PersonalTaskPayload>(QStringLiteral("p1")), done);
     EXPECT_EQ(shown(QStringLiteral("p1"))->status, MessageStatus::sent);
 
-    vm().togglePersonalTaskComplete(QStringLiteral("p1"));
+    vm().proposals().togglePersonalTaskComplete(QStringLiteral("p1"));
     EXPECT_EQ(shownPayload<PersonalTaskPayload>(QStringLiteral("p1")), task);
     EXPECT_EQ(storedPayload<PersonalTaskPayload>(QStringLiteral("p1")), task);
 
@@ -43,7 +43,7 @@ TEST_F(PersonalTasks, OtherMessagesAreLeftAlone)
     const QList<ChatMessage> messages{card(QStringLiteral("d1"), MessageKind::draft, draft), unreadable};
     load(messages);
     for (const QString &id : {QStringLiteral("d1"), QStringLiteral("bad"), QStringLiteral("missing")})
-        vm().togglePersonalTaskComplete(id);
+        vm().proposals().togglePersonalTaskComplete(id);
     EXPECT_EQ(vm().messages(), messages);
     EXPECT_FALSE(stored(QStringLiteral("d1")));
 }

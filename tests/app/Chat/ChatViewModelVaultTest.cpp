@@ -26,11 +26,12 @@ protected:
     VaultRequests()
     {
         load({card(id, MessageKind::vaultRequestProposal, vaultCard())});
-        vm().onPolicyNotice = [this](QString text) { notices.append(text); };
+        vm().proposals().onPolicyNotice = [this](QString text) { notices.append(text); };
     }
     ProposalStatus save(const QString &username = QStringLiteral("mia"), std::optional<QString> totp = std::nullopt)
     {
-        return waitForTask(vm().applyVaultRequestProposal(id, username, QStringLiteral("pw-1"), std::move(totp)));
+        return waitForTask(
+            vm().proposals().applyVaultRequestProposal(id, username, QStringLiteral("pw-1"), std::move(totp)));
     }
     QList<QJsonObject> vaultBodies() const
     {
@@ -139,7 +140,7 @@ TEST_F(VaultRequests, ClientFailuresBeforeAnyAnswerShowTheirText)
 TEST_F(VaultRequests, ASecondSaveWhileTheFirstRunsOrAfterItSucceededSendsNothing)
 {
     QCoro::Task<ProposalStatus> first
-        = vm().applyVaultRequestProposal(id, QStringLiteral("mia"), QStringLiteral("pw-1"), std::nullopt);
+        = vm().proposals().applyVaultRequestProposal(id, QStringLiteral("mia"), QStringLiteral("pw-1"), std::nullopt);
     EXPECT_EQ(shownPayload<VaultRequestProposalPayload>(id).status, ProposalStatus::executing);
     EXPECT_EQ(storedPayload<VaultRequestProposalPayload>(id)->status, ProposalStatus::executing);
     EXPECT_EQ(save(), ProposalStatus::executing);
@@ -171,8 +172,9 @@ TEST_F(VaultRequests, UnknownOrUnreadableCardsFailWithoutARequest)
     unreadable.payload = QByteArray("[]");
     load({unreadable});
     for (const QString &missing : {QStringLiteral("bad"), QStringLiteral("missing")}) {
-        EXPECT_EQ(waitForTask(vm().applyVaultRequestProposal(missing, {}, QStringLiteral("pw"), std::nullopt)),
-                  ProposalStatus::failed);
+        EXPECT_EQ(
+            waitForTask(vm().proposals().applyVaultRequestProposal(missing, {}, QStringLiteral("pw"), std::nullopt)),
+            ProposalStatus::failed);
     }
     EXPECT_TRUE(vaultBodies().isEmpty());
     EXPECT_EQ(vm().messages(), QList<ChatMessage>{unreadable});

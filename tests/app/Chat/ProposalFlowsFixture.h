@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Chat/ChatProposals.h"
 #include "app/Chat/ComposerState.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "tests/support/ChatViewModelHarness.h"

@@ -1,3 +1,4 @@
+#include "app/Chat/ChatProposals.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/LogCapture.h"
@@ -192,7 +193,7 @@ TEST(CoordinatorProposals, WithoutAProposalServiceTheHudsRejectionRefusesTheChat
     ASSERT_TRUE(coordinator);
     CalendarProposalPayload payload;
     payload.title = QStringLiteral("Lunch");
-    const QString id = coordinator->chat().insertCalendarProposal(QString(), payload).second;
+    const QString id = coordinator->chat().proposals().insertCalendarProposal(QString(), payload).second;
     coordinator->setPhase(CoordinatorPhase::approving(id));
     coordinator->turn.currentApprovalRequest = HudApprovalRequest{id, false};
 

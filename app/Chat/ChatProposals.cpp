@@ -1,7 +1,7 @@
 // Proposal cards in the chat: the insert family every card goes through, the supersede of older
 // scheduled-job cards and the write-back of a changed payload.
 
-#include "app/Chat/ChatViewModel.h"
+#include "app/Chat/ChatProposals.h"
 
 #include "core/Actions/ActionTags/CronProposalSupersede.h"
 #include "core/Services/Diagnostics/Analytics.h"
@@ -61,7 +61,7 @@ QString cardBody(const ChatPayload &payload)
             },
             [](const IntegrationWritePayload &p) { return QStringLiteral("Integration write: ") + p.summary; },
             [](const ConnectIntegrationPayload &p) { return QStringLiteral("Connect ") + p.name; },
-            [](const CalendarEventsViewPayload &p) { return ChatViewModel::calendarEventsBody(p); },
+            [](const CalendarEventsViewPayload &p) { return ChatProposals::calendarEventsBody(p); },
             [](const auto &) { return QString(); },
         },
         payload);
@@ -79,16 +79,43 @@ const QString stepBrokeDown = QStringLiteral("Something went wrong. Try again.")
 
 } // namespace
 
-ChatViewModel::InsertedIds ChatViewModel::insertProposalMessage(const QString &threadId, const ChatPayload &payload)
+ChatProposals::ChatProposals(ChatMessageAccess &chat, ActionPluginFactory::Make plugins, QObject *parent)
+    : QObject(parent)
+    , m_chat(chat)
+    , m_plugins(std::move(plugins))
 {
-    const QString origin = threadId.isEmpty() ? assistantThread().id : threadId;
+}
+
+std::optional<QStringList> ChatProposals::mirrorList(const std::optional<QString> &originatingThreadId,
+                                                     const QString &canonicalThreadId)
+{
+    if (!originatingThreadId || originatingThreadId->isEmpty() || *originatingThreadId == canonicalThreadId)
+        return std::nullopt;
+    return QStringList{*originatingThreadId};
+}
+
+QString ChatProposals::calendarEventsBody(const CalendarEventsViewPayload &payload)
+{
+    switch (payload.events.size()) {
+    case 0:
+        return QStringLiteral("No events");
+    case 1:
+        return payload.events.first().summary;
+    default:
+        return QString::number(payload.events.size()) + QStringLiteral(" events");
+    }
+}
+
+ChatProposals::InsertedIds ChatProposals::insertProposalMessage(const QString &threadId, const ChatPayload &payload)
+{
+    const QString origin = threadId.isEmpty() ? m_chat.assistantThread().id : threadId;
     QString used = origin;
     std::optional<QStringList> mirrors;
     std::optional<QString> recipientThread;
     if (const auto *email = std::get_if<EmailProposalPayload>(&payload))
-        recipientThread = createOrFindThreadId(email->to.displayName, email->to.address, ThreadChannel::email);
+        recipientThread = m_chat.createOrFindThread(email->to.displayName, email->to.address, ThreadChannel::email).id;
     else if (const auto *slack = std::get_if<SlackProposalPayload>(&payload))
-        recipientThread = createOrFindThreadId(slack->displayName, slack->target, ThreadChannel::slack);
+        recipientThread = m_chat.createOrFindThread(slack->displayName, slack->target, ThreadChannel::slack).id;
     if (recipientThread) {
         mirrors = mirrorList(origin, *recipientThread);
         used = *recipientThread;
@@ -99,7 +126,7 @@ ChatViewModel::InsertedIds ChatViewModel::insertProposalMessage(const QString &t
     // Only the newest card of a scheduled job can be approved. The older ones are stored before the
     // new card shows, so no reader sees both pending.
     if (const auto *cron = std::get_if<CronProposalPayload>(&payload)) {
-        for (const QString &id : CronProposalSupersede::supersededIds(m_messages, used, *cron)) {
+        for (const QString &id : CronProposalSupersede::supersededIds(m_chat.loadedMessages(), used, *cron)) {
             std::optional<CronProposalPayload> card = loadedPayload<CronProposalPayload>(id);
             if (!card)
                 continue;
@@ -108,105 +135,105 @@ ChatViewModel::InsertedIds ChatViewModel::insertProposalMessage(const QString &t
             persistPayload(id, *card);
         }
     }
-    appendAndPersist(message);
+    m_chat.appendAndPersist(message);
     if (recipientThread)
-        markThreadStatus(used, ThreadStatus::active);
+        m_chat.markThreadStatus(used, ThreadStatus::active);
     return {used, message.id};
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertCalendarProposal(const QString &threadId,
+ChatProposals::InsertedIds ChatProposals::insertCalendarProposal(const QString &threadId,
                                                                  const CalendarProposalPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertCronProposal(const QString &threadId, const CronProposalPayload &payload)
+ChatProposals::InsertedIds ChatProposals::insertCronProposal(const QString &threadId, const CronProposalPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertCalendarEventsView(const QString &threadId,
+ChatProposals::InsertedIds ChatProposals::insertCalendarEventsView(const QString &threadId,
                                                                    const CalendarEventsViewPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertReminderProposal(const QString &threadId,
+ChatProposals::InsertedIds ChatProposals::insertReminderProposal(const QString &threadId,
                                                                  const ReminderProposalPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertEmailProposal(const QString &threadId, const EmailProposalPayload &payload)
+ChatProposals::InsertedIds ChatProposals::insertEmailProposal(const QString &threadId, const EmailProposalPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertSlackProposal(const QString &threadId, const SlackProposalPayload &payload)
+ChatProposals::InsertedIds ChatProposals::insertSlackProposal(const QString &threadId, const SlackProposalPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertReplyTargetPicker(const QString &threadId,
+ChatProposals::InsertedIds ChatProposals::insertReplyTargetPicker(const QString &threadId,
                                                                   const ReplyTargetPickerPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertDriveProposal(const QString &threadId, const DriveProposalPayload &payload)
+ChatProposals::InsertedIds ChatProposals::insertDriveProposal(const QString &threadId, const DriveProposalPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertGmailModifyProposal(const QString &threadId,
+ChatProposals::InsertedIds ChatProposals::insertGmailModifyProposal(const QString &threadId,
                                                                     const GmailModifyProposalPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertLinearIssueProposal(const QString &threadId,
+ChatProposals::InsertedIds ChatProposals::insertLinearIssueProposal(const QString &threadId,
                                                                     const LinearIssueProposalPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertBrowserHandoffProposal(const QString &threadId,
+ChatProposals::InsertedIds ChatProposals::insertBrowserHandoffProposal(const QString &threadId,
                                                                        const BrowserHandoffProposalPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertBrowserApprovalProposal(const QString &threadId,
+ChatProposals::InsertedIds ChatProposals::insertBrowserApprovalProposal(const QString &threadId,
                                                                         const BrowserApprovalProposalPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertVaultRequestProposal(const QString &threadId,
+ChatProposals::InsertedIds ChatProposals::insertVaultRequestProposal(const QString &threadId,
                                                                      const VaultRequestProposalPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertConnectIntegrationProposal(const QString &threadId,
+ChatProposals::InsertedIds ChatProposals::insertConnectIntegrationProposal(const QString &threadId,
                                                                            const ConnectIntegrationPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertIntegrationWriteProposal(const QString &threadId,
+ChatProposals::InsertedIds ChatProposals::insertIntegrationWriteProposal(const QString &threadId,
                                                                          const IntegrationWritePayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertApprovalRequestProposal(const QString &threadId,
+ChatProposals::InsertedIds ChatProposals::insertApprovalRequestProposal(const QString &threadId,
                                                                         const ApprovalRequestPayload &payload)
 {
     return insertProposalMessage(threadId, payload);
 }
 
-ChatViewModel::InsertedIds ChatViewModel::insertPersonalTask(const QString &threadId, const QString &ask,
+ChatProposals::InsertedIds ChatProposals::insertPersonalTask(const QString &threadId, const QString &ask,
                                                              const std::optional<QDateTime> &dueAt)
 {
     PersonalTaskPayload task;
@@ -215,7 +242,7 @@ ChatViewModel::InsertedIds ChatViewModel::insertPersonalTask(const QString &thre
     return insertProposalMessage(threadId, task);
 }
 
-std::pair<QString, QString> ChatViewModel::insertCard(const QString &threadId, const ChatPayload &payload)
+std::pair<QString, QString> ChatProposals::insertCard(const QString &threadId, const ChatPayload &payload)
 {
     // Every typed insert forwards to the one insert; a task card starts open, from its ask and due time.
     if (const auto *task = std::get_if<PersonalTaskPayload>(&payload))
@@ -223,32 +250,32 @@ std::pair<QString, QString> ChatViewModel::insertCard(const QString &threadId, c
     return insertProposalMessage(threadId, payload);
 }
 
-bool ChatViewModel::isSupersededCronCard(const QString &messageId) const
+bool ChatProposals::isSupersededCronCard(const QString &messageId) const
 {
     const auto card = loadedPayload<CronProposalPayload>(messageId);
     return card && CronProposalSupersede::isSuperseded(*card);
 }
 
-void ChatViewModel::persistPayloadBytes(const QString &messageId, QByteArray bytes)
+void ChatProposals::persistPayloadBytes(const QString &messageId, QByteArray bytes)
 {
-    const ChatMessage *found = findMessage(messageId);
+    const ChatMessage *found = m_chat.findMessage(messageId);
     if (!found)
         return;
     ChatMessage message = *found;
     message.payload = std::move(bytes);
-    persistMessage(message);
+    m_chat.persistMessage(message);
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::runApply(QPointer<ChatViewModel> self, QString messageId,
+QCoro::Task<ProposalStatus> ChatProposals::runApply(QPointer<ChatProposals> self, QString messageId,
                                                     ProposalApproval approval, ErasedApply erased)
 {
     if (!self)
         co_return ProposalStatus::failed;
     // Every lookup after the first tries the card's last place before searching the loaded list.
     qsizetype at = -1;
-    if (self->locateMessage(messageId, at) < 0)
+    if (self->m_chat.locateMessage(messageId, at) < 0)
         co_return ProposalStatus::failed;
-    const ChatMessage *found = &self->m_messages[at];
+    const ChatMessage *found = &self->m_chat.loadedMessages()[at];
     if (!found->payload)
         co_return ProposalStatus::failed;
     std::optional<ChatPayload> payload = erased.decode(*found->payload);
@@ -266,7 +293,7 @@ QCoro::Task<ProposalStatus> ChatViewModel::runApply(QPointer<ChatViewModel> self
 
     carrier->setProposalStatus(ProposalStatus::executing);
     if (std::optional<QByteArray> executing = ProposalPayloadKinds::encode(*payload))
-        self->editMessages([&](QList<ChatMessage> &messages) { messages[at].payload = std::move(executing); });
+        self->m_chat.editMessages([&](QList<ChatMessage> &messages) { messages[at].payload = std::move(executing); });
     self->m_applyingMessageIds.insert(messageId);
 
     const PolicyContext context = PolicyContext::fresh();
@@ -311,14 +338,15 @@ QCoro::Task<ProposalStatus> ChatViewModel::runApply(QPointer<ChatViewModel> self
                                      {QString::fromLatin1(PolicyAnalytics::propertyKey), blocked.has_value()}});
     }
 
-    if (self->locateMessage(messageId, at) >= 0) {
+    if (self->m_chat.locateMessage(messageId, at) >= 0) {
         const std::optional<QByteArray> bytes = ProposalPayloadKinds::encode(result);
         // Never left executing: without a result to store the card shows what is stored.
-        self->editMessages([&](QList<ChatMessage> &messages) { messages[at].payload = bytes ? *bytes : original; });
+        self->m_chat.editMessages(
+            [&](QList<ChatMessage> &messages) { messages[at].payload = bytes ? *bytes : original; });
         if (bytes) {
-            const ChatMessage &stored = self->m_messages[at];
-            self->saveMessageLocally(stored);
-            self->uploadMessageDetached(stored);
+            const ChatMessage &stored = self->m_chat.loadedMessages()[at];
+            self->m_chat.saveMessageLocally(stored);
+            self->m_chat.uploadMessageDetached(stored);
         }
     }
     co_return outcome->proposalStatus();

@@ -1,10 +1,10 @@
 // Custom API connections from their cards: storing one with the pasted key, and approved writes
 // through one; both hand the work back to the agent.
 
-#include "app/Chat/ChatViewModel.h"
+#include "app/Chat/ChatProposals.h"
 
-#include "app/Chat/ComposerState.h"
 #include "app/Chat/ResumeTarget.h"
+#include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/TrimmedText.h"
 #include "core/Actions/Integrations/IntegrationConnectionsClient.h"
 #include "core/Actions/Policy/OrgPolicy.h"
@@ -60,26 +60,27 @@ QString writeResume(const IntegrationWritePayload &payload, int status, const st
                        "(<save_skill_offer>) — check whether you already saved a helper for this workflow first and "
                        "never save a near-duplicate — and offer to schedule it (<cron>) if it should recur.");
     if (responseBody && !responseBody->isEmpty())
-        text += QStringLiteral("\n\nHere's what it returned:\n") + ChatViewModel::compactResponseBody(*responseBody);
+        text += QStringLiteral("\n\nHere's what it returned:\n") + ChatProposals::compactResponseBody(*responseBody);
     return text;
 }
 
 } // namespace
 
-void ChatViewModel::resumeAfterConnect(const QString &connectionName, const std::optional<QString> &objective,
+void ChatProposals::resumeAfterConnect(const QString &connectionName, const std::optional<QString> &objective,
                                        const std::optional<QString> &originatingThreadId)
 {
-    resumeInThread(ResumeTarget::resolve(originatingThreadId, m_threads), connectResume(connectionName, objective));
+    m_chat.resumeInThread(ResumeTarget::resolve(originatingThreadId, m_chat.threads()),
+                          connectResume(connectionName, objective));
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::applyConnectIntegrationProposal(QString messageId, QString secret)
+QCoro::Task<ProposalStatus> ChatProposals::applyConnectIntegrationProposal(QString messageId, QString secret)
 {
     std::variant<ConnectIntegrationPayload, ProposalStatus> admitted = beginCardWrite<ConnectIntegrationPayload>(messageId);
     if (const ProposalStatus *answer = std::get_if<ProposalStatus>(&admitted))
         co_return *answer;
     ConnectIntegrationPayload payload = std::get<ConnectIntegrationPayload>(std::move(admitted));
 
-    const QPointer<ChatViewModel> self(this);
+    const QPointer<ChatProposals> self(this);
     const IntegrationConnectionsClient::StoreResult stored
         = co_await IntegrationConnectionsClient::shared().storeConnection(payload, std::move(secret));
     payload.status = stored.ok ? ProposalStatus::applied : ProposalStatus::failed;
@@ -95,14 +96,14 @@ QCoro::Task<ProposalStatus> ChatViewModel::applyConnectIntegrationProposal(QStri
     co_return status;
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::applyIntegrationWriteProposal(QString messageId)
+QCoro::Task<ProposalStatus> ChatProposals::applyIntegrationWriteProposal(QString messageId)
 {
     std::variant<IntegrationWritePayload, ProposalStatus> admitted = beginCardWrite<IntegrationWritePayload>(messageId);
     if (const ProposalStatus *answer = std::get_if<ProposalStatus>(&admitted))
         co_return *answer;
     IntegrationWritePayload payload = std::get<IntegrationWritePayload>(std::move(admitted));
 
-    const QPointer<ChatViewModel> self(this);
+    const QPointer<ChatProposals> self(this);
     const PolicyScopeResult<IntegrationConnectionsClient::WriteResult> scoped
         = co_await PolicyScope::run(std::bind_front(&executeWrite, payload));
     const IntegrationConnectionsClient::WriteResult &result = scoped.value;
@@ -125,10 +126,23 @@ QCoro::Task<ProposalStatus> ChatViewModel::applyIntegrationWriteProposal(QString
         onPolicyNotice(OrgPolicyCopy::blockedCard);
     persistPayload(messageId, payload);
     if (status == ProposalStatus::applied)
-        resumeInThread(ResumeTarget::resolve(threadOf(messageId), m_threads),
-                    writeResume(payload, result.status, result.responseBody));
+        m_chat.resumeInThread(ResumeTarget::resolve(threadOf(messageId), m_chat.threads()),
+                              writeResume(payload, result.status, result.responseBody));
     m_sendGate.end(messageId);
     co_return status;
+}
+
+QString ChatProposals::compactResponseBody(const QString &text)
+{
+    constexpr qsizetype limit = 2000;
+    constexpr qsizetype head = 1500;
+    constexpr qsizetype tail = 500;
+    const Graphemes characters(text);
+    const qsizetype count = characters.count();
+    if (count <= limit)
+        return text;
+    return characters.left(head) + QStringLiteral("\n… [") + QString::number(count - limit)
+        + QStringLiteral(" chars omitted] …\n") + characters.mid(count - tail, tail);
 }
 
 } // namespace quillstead

@@ -1,28 +1,19 @@
 // Closing a browser hand-off card: done (the session ends and the assistant resumes) or ended by
 // itself.
 
-#include "app/Chat/ChatViewModel.h"
+#include "app/Chat/ChatProposals.h"
 
-#include "app/Chat/ComposerState.h"
 #include "core/Actions/Plugins/BrowserHandoffPlan.h"
 
 namespace quillstead {
 
-void ChatViewModel::resumeInThread(const std::optional<QString> &threadId, const QString &text)
-{
-    if (threadId && threadIndex(*threadId) >= 0)
-        selectThread(*threadId);
-    m_composer->setText(text);
-    send(false);
-}
-
-QCoro::Task<ProposalStatus> ChatViewModel::applyBrowserHandoffProposal(const QString &messageId,
+QCoro::Task<ProposalStatus> ChatProposals::applyBrowserHandoffProposal(const QString &messageId,
                                                                        const std::optional<QString> &resumeText)
 {
-    return finishHandoff(QPointer<ChatViewModel>(this), messageId, resumeText);
+    return finishHandoff(QPointer<ChatProposals>(this), messageId, resumeText);
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::finishHandoff(QPointer<ChatViewModel> self, QString messageId,
+QCoro::Task<ProposalStatus> ChatProposals::finishHandoff(QPointer<ChatProposals> self, QString messageId,
                                                          std::optional<QString> resumeText)
 {
     if (!self)
@@ -36,11 +27,11 @@ QCoro::Task<ProposalStatus> ChatViewModel::finishHandoff(QPointer<ChatViewModel>
         messageId, ProposalApproval::user, decodeProposal<BrowserHandoffProposalPayload>,
         self->pluginStep<BrowserHandoffProposalPayload>(QStringLiteral("browser_handoff")));
     if (self && status == ProposalStatus::applied && site)
-        self->resumeInThread(threadId, resumeText.value_or(BrowserHandoffPlan::resumeMessage(*site)));
+        self->m_chat.resumeInThread(threadId, resumeText.value_or(BrowserHandoffPlan::resumeMessage(*site)));
     co_return status;
 }
 
-void ChatViewModel::markBrowserHandoffEnded(const QString &messageId)
+void ChatProposals::markBrowserHandoffEnded(const QString &messageId)
 {
     std::optional<BrowserHandoffProposalPayload> payload = loadedPayload<BrowserHandoffProposalPayload>(messageId);
     if (!payload || payload->status != ProposalStatus::pending)

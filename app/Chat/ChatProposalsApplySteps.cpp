@@ -1,7 +1,7 @@
 // The apply steps of the kinds whose own plugin carries them out: calendar events, scheduled jobs,
 // reminders, e-mails, Slack messages, Drive changes, Gmail changes and Linear issues.
 
-#include "app/Chat/ChatViewModel.h"
+#include "app/Chat/ChatProposals.h"
 
 #include "app/Chat/ProposalNeighbours.h"
 #include "core/Services/Async/Async.h"
@@ -39,7 +39,7 @@ QCoro::Task<P> runPlugin(ActionPluginFactory::Make make, QString tag, P payload,
     co_return payload;
 }
 
-QCoro::Task<EmailProposalPayload> runEmail(ChatViewModel::ProposalStep<EmailProposalPayload> send,
+QCoro::Task<EmailProposalPayload> runEmail(ChatProposals::ProposalStep<EmailProposalPayload> send,
                                            bool overrideUnverified, EmailProposalPayload payload,
                                            PolicyContext context)
 {
@@ -63,7 +63,7 @@ QCoro::Task<void> refreshReminders()
 } // namespace
 
 template <typename P>
-ChatViewModel::ProposalStep<P> ChatViewModel::pluginStep(const QString &tag) const
+ChatProposals::ProposalStep<P> ChatProposals::pluginStep(const QString &tag) const
 {
     return [make = m_plugins, tag](P payload, PolicyContext context) {
         return runPlugin<P>(make, tag, std::move(payload), std::move(context));
@@ -71,28 +71,28 @@ ChatViewModel::ProposalStep<P> ChatViewModel::pluginStep(const QString &tag) con
 }
 
 template <typename P>
-QCoro::Task<ProposalStatus> ChatViewModel::applyThroughPlugin(const QString &messageId, ProposalApproval approval,
+QCoro::Task<ProposalStatus> ChatProposals::applyThroughPlugin(const QString &messageId, ProposalApproval approval,
                                                               const QString &tag)
 {
     return applyProposal<P>(messageId, approval, decodeProposal<P>, pluginStep<P>(tag));
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::applyCalendarProposal(const QString &messageId, ProposalApproval approval)
+QCoro::Task<ProposalStatus> ChatProposals::applyCalendarProposal(const QString &messageId, ProposalApproval approval)
 {
     return applyThroughPlugin<CalendarProposalPayload>(messageId, approval, QStringLiteral("calendar"));
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::applyCronProposal(const QString &messageId, ProposalApproval approval)
+QCoro::Task<ProposalStatus> ChatProposals::applyCronProposal(const QString &messageId, ProposalApproval approval)
 {
     return applyThroughPlugin<CronProposalPayload>(messageId, approval, QStringLiteral("cron"));
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::applyReminderProposal(const QString &messageId, ProposalApproval approval)
+QCoro::Task<ProposalStatus> ChatProposals::applyReminderProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyReminderThenRefresh(QPointer<ChatViewModel>(this), messageId, approval);
+    return applyReminderThenRefresh(QPointer<ChatProposals>(this), messageId, approval);
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::applyReminderThenRefresh(QPointer<ChatViewModel> self, QString messageId,
+QCoro::Task<ProposalStatus> ChatProposals::applyReminderThenRefresh(QPointer<ChatProposals> self, QString messageId,
                                                                     ProposalApproval approval)
 {
     if (!self)
@@ -104,7 +104,7 @@ QCoro::Task<ProposalStatus> ChatViewModel::applyReminderThenRefresh(QPointer<Cha
     co_return status;
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::applyEmailProposal(const QString &messageId, ProposalApproval approval,
+QCoro::Task<ProposalStatus> ChatProposals::applyEmailProposal(const QString &messageId, ProposalApproval approval,
                                                               bool overrideUnverified)
 {
     ProposalStep<EmailProposalPayload> step
@@ -116,30 +116,30 @@ QCoro::Task<ProposalStatus> ChatViewModel::applyEmailProposal(const QString &mes
                                                std::move(step));
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::applySlackProposal(const QString &messageId, ProposalApproval approval)
+QCoro::Task<ProposalStatus> ChatProposals::applySlackProposal(const QString &messageId, ProposalApproval approval)
 {
     return applyThroughPlugin<SlackProposalPayload>(messageId, approval, QStringLiteral("slack"));
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::applyDriveProposal(const QString &messageId, ProposalApproval approval)
+QCoro::Task<ProposalStatus> ChatProposals::applyDriveProposal(const QString &messageId, ProposalApproval approval)
 {
     return applyThroughPlugin<DriveProposalPayload>(messageId, approval, QStringLiteral("drive"));
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::applyGmailModifyProposal(const QString &messageId, ProposalApproval approval)
+QCoro::Task<ProposalStatus> ChatProposals::applyGmailModifyProposal(const QString &messageId, ProposalApproval approval)
 {
     return applyThroughPlugin<GmailModifyProposalPayload>(messageId, approval, QStringLiteral("gmail_modify"));
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::applyLinearIssueProposal(const QString &messageId, ProposalApproval approval)
+QCoro::Task<ProposalStatus> ChatProposals::applyLinearIssueProposal(const QString &messageId, ProposalApproval approval)
 {
     return applyThroughPlugin<LinearIssueProposalPayload>(messageId, approval, QStringLiteral("linear_issue"));
 }
 
 // The hand-off and purchase entry operations live in files of their own.
-template ChatViewModel::ProposalStep<BrowserHandoffProposalPayload>
-ChatViewModel::pluginStep<BrowserHandoffProposalPayload>(const QString &) const;
-template ChatViewModel::ProposalStep<BrowserApprovalProposalPayload>
-ChatViewModel::pluginStep<BrowserApprovalProposalPayload>(const QString &) const;
+template ChatProposals::ProposalStep<BrowserHandoffProposalPayload>
+ChatProposals::pluginStep<BrowserHandoffProposalPayload>(const QString &) const;
+template ChatProposals::ProposalStep<BrowserApprovalProposalPayload>
+ChatProposals::pluginStep<BrowserApprovalProposalPayload>(const QString &) const;
 
 } // namespace quillstead

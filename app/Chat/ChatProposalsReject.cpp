@@ -1,9 +1,8 @@
 // Rejecting a proposal card: the payload's refused state, stored and uploaded, with the hand-off's
 // session ended and a refused purchase told to the assistant.
 
-#include "app/Chat/ChatViewModel.h"
+#include "app/Chat/ChatProposals.h"
 
-#include "app/Chat/ComposerState.h"
 #include "app/Chat/ProposalNeighbours.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Services/Async/Async.h"
@@ -57,9 +56,9 @@ bool refuse(ChatPayload &payload)
 
 } // namespace
 
-void ChatViewModel::rejectProposal(const QString &messageId)
+void ChatProposals::rejectProposal(const QString &messageId)
 {
-    const ChatMessage *found = findMessage(messageId);
+    const ChatMessage *found = m_chat.findMessage(messageId);
     if (!found || !found->payload || !ProposalPayloadKinds::isRejectable(found->resolvedKind()))
         return;
     std::optional<ChatPayload> payload = ProposalPayloadKinds::decode(*found);
@@ -71,20 +70,16 @@ void ChatViewModel::rejectProposal(const QString &messageId)
     ChatMessage message = *found;
     message.payload = *bytes;
 
-    writeBackMessage(message);
+    m_chat.writeBackMessage(message);
     Analytics::shared().capture(QStringLiteral("proposal_rejected"));
-    saveMessageLocally(message);
-    uploadMessageDetached(message);
+    m_chat.saveMessageLocally(message);
+    m_chat.uploadMessageDetached(message);
     // Started once the card shows the rejection: a detached task runs up to its first wait at once.
     if (const auto *handoff = std::get_if<BrowserHandoffProposalPayload>(&*payload))
         detach(endHandoff(handoff->handoffId), "ChatViewModel.endHandoff");
 
-    if (const auto *purchase = std::get_if<BrowserApprovalProposalPayload>(&*payload)) {
-        if (threadIndex(message.sessionId) >= 0)
-            selectThread(message.sessionId);
-        m_composer->setText(PurchasePlan::rejectedMessage(purchase->label));
-        send(false);
-    }
+    if (const auto *purchase = std::get_if<BrowserApprovalProposalPayload>(&*payload))
+        m_chat.resumeInThread(message.sessionId, PurchasePlan::rejectedMessage(purchase->label));
 }
 
 } // namespace quillstead

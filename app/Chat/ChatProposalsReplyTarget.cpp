@@ -1,10 +1,10 @@
 // The user's choice on a reply-target picker: recorded only; nothing is sent.
 
-#include "app/Chat/ChatViewModel.h"
+#include "app/Chat/ChatProposals.h"
 
 namespace quillstead {
 
-void ChatViewModel::pickReplyTarget(const QString &messageId, qsizetype index)
+void ChatProposals::pickReplyTarget(const QString &messageId, qsizetype index)
 {
     std::optional<ReplyTargetPickerPayload> picker = loadedPayload<ReplyTargetPickerPayload>(messageId);
     if (!picker || index < 0 || index >= picker->candidates.size())

@@ -1,6 +1,6 @@
 // Saving a login the assistant asked for into the user's vault, from its card.
 
-#include "app/Chat/ChatViewModel.h"
+#include "app/Chat/ChatProposals.h"
 
 #include "core/Actions/Plugins/VaultRequestPlan.h"
 #include "core/Services/Diagnostics/Analytics.h"
@@ -38,7 +38,7 @@ QCoro::Task<std::optional<QString>> saveLogin(QString site, QString username, QS
 
 } // namespace
 
-QCoro::Task<ProposalStatus> ChatViewModel::applyVaultRequestProposal(QString messageId, QString username,
+QCoro::Task<ProposalStatus> ChatProposals::applyVaultRequestProposal(QString messageId, QString username,
                                                                      QString password,
                                                                      std::optional<QString> totpSecret)
 {
@@ -48,7 +48,7 @@ QCoro::Task<ProposalStatus> ChatViewModel::applyVaultRequestProposal(QString mes
         co_return *answer;
     VaultRequestProposalPayload payload = std::get<VaultRequestProposalPayload>(std::move(admitted));
 
-    const QPointer<ChatViewModel> self(this);
+    const QPointer<ChatProposals> self(this);
     const PolicyContext policy = PolicyContext::fresh();
     const std::optional<QString> failure
         = co_await saveLogin(payload.site, std::move(username), std::move(password), std::move(totpSecret), policy);
@@ -73,7 +73,7 @@ QCoro::Task<ProposalStatus> ChatViewModel::applyVaultRequestProposal(QString mes
                                      {QString::fromLatin1(PolicyAnalytics::propertyKey), blocked}});
     }
     if (status == ProposalStatus::applied)
-        resumeInThread(threadOf(messageId), VaultRequestPlan::savedMessage(payload.site));
+        m_chat.resumeInThread(threadOf(messageId), VaultRequestPlan::savedMessage(payload.site));
     m_sendGate.end(messageId);
     co_return status;
 }

@@ -1,6 +1,6 @@
 // Save-skill offers: filled by distilling the chat, then saved as a new skill or as an edit.
 
-#include "app/Chat/ChatViewModel.h"
+#include "app/Chat/ChatProposals.h"
 
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
@@ -53,11 +53,11 @@ QCoro::Task<bool> saveSkill(SaveSkillProposalPayload payload, SkillsStore *store
 
 } // namespace
 
-std::pair<QString, QString> ChatViewModel::insertSaveSkillProposal(const QString &threadId, const QString &reason,
+std::pair<QString, QString> ChatProposals::insertSaveSkillProposal(const QString &threadId, const QString &reason,
                                                                    const QString &sourceSessionId,
                                                                    const std::optional<QString> &anchorMessageId)
 {
-    const QString used = threadId.isEmpty() ? assistantThread().id : threadId;
+    const QString used = threadId.isEmpty() ? m_chat.assistantThread().id : threadId;
     SaveSkillProposalPayload offer;
     offer.reason = reason;
     offer.sourceSessionId = sourceSessionId;
@@ -65,22 +65,22 @@ std::pair<QString, QString> ChatViewModel::insertSaveSkillProposal(const QString
     const ChatMessage message
         = ChatMessage::assistant(used, QStringLiteral("Save this as a skill?"), MessageKind::saveSkillProposal,
                                  ProposalPayloadKinds::encode(offer), MessageStatus::sent, std::nullopt);
-    appendAndPersist(message);
+    m_chat.appendAndPersist(message);
     distillSaveSkillSuggestion(message.id);
     return {used, message.id};
 }
 
-void ChatViewModel::distillSaveSkillSuggestion(const QString &messageId)
+void ChatProposals::distillSaveSkillSuggestion(const QString &messageId)
 {
     detach(distillSuggestion(messageId), "ChatViewModel.distillSaveSkillSuggestion");
 }
 
-QCoro::Task<void> ChatViewModel::distillSuggestion(QString messageId)
+QCoro::Task<void> ChatProposals::distillSuggestion(QString messageId)
 {
     std::optional<SaveSkillProposalPayload> payload = loadedPayload<SaveSkillProposalPayload>(messageId);
     if (!payload)
         co_return;
-    const QPointer<ChatViewModel> self(this);
+    const QPointer<ChatProposals> self(this);
     std::optional<SkillsClient::DistillSuggestion> suggestion;
     std::optional<QString> failure;
     try {
@@ -112,7 +112,7 @@ QCoro::Task<void> ChatViewModel::distillSuggestion(QString messageId)
     persistPayload(messageId, *payload);
 }
 
-QCoro::Task<void> ChatViewModel::applySaveSkillProposal(QString messageId, QString name, QString description,
+QCoro::Task<void> ChatProposals::applySaveSkillProposal(QString messageId, QString name, QString description,
                                                         QString instructions, QStringList triggers)
 {
     std::optional<SaveSkillProposalPayload> payload = loadedPayload<SaveSkillProposalPayload>(messageId);
@@ -127,10 +127,10 @@ QCoro::Task<void> ChatViewModel::applySaveSkillProposal(QString messageId, QStri
     payload->triggers = triggers;
     payload->status = ProposalStatus::executing;
     // Shown while the save runs; neither saved nor uploaded.
-    if (const ChatMessage *found = findMessage(messageId)) {
+    if (const ChatMessage *found = m_chat.findMessage(messageId)) {
         ChatMessage executing = *found;
         executing.payload = ProposalPayloadKinds::encode(*payload);
-        writeBackMessage(executing);
+        m_chat.writeBackMessage(executing);
     }
 
     const QString newSkillId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
@@ -138,11 +138,11 @@ QCoro::Task<void> ChatViewModel::applySaveSkillProposal(QString messageId, QStri
     if (!toSave.targetSkillId)
         toSave.savedSkillId = newSkillId;
     SkillsStore *store = SharedInstance<SkillsStore>::find();
-    const QPointer<ChatViewModel> self(this);
+    const QPointer<ChatProposals> self(this);
     const bool saved = co_await saveSkill(std::move(toSave), store);
     if (!self)
         co_return;
-    if (!findMessage(messageId)) {
+    if (!m_chat.findMessage(messageId)) {
         m_sendGate.end(messageId);
         co_return;
     }

@@ -1,6 +1,6 @@
 // Sending a delegation draft the user (or the coordinator) approved.
 
-#include "app/Chat/ChatViewModel.h"
+#include "app/Chat/ChatProposals.h"
 
 #include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Diagnostics/Analytics.h"
@@ -35,11 +35,11 @@ void recordDraftSent(ThreadChannel channel, ProposalApproval approval, bool poli
 
 } // namespace
 
-QCoro::Task<std::optional<PluginDispatch::Result>> ChatViewModel::sendDraft(QString messageId,
+QCoro::Task<std::optional<PluginDispatch::Result>> ChatProposals::sendDraft(QString messageId,
                                                                               ProposalApproval approval,
                                                                               bool overrideUnverified)
 {
-    const ChatMessage *found = findMessage(messageId);
+    const ChatMessage *found = m_chat.findMessage(messageId);
     if (!found)
         co_return std::nullopt;
     const std::optional<DraftPayload> draft = loadedPayload<DraftPayload>(messageId);
@@ -51,13 +51,13 @@ QCoro::Task<std::optional<PluginDispatch::Result>> ChatViewModel::sendDraft(QStr
 
     // Stamped messages are saved, not uploaded: the draft's own upload carries the status later.
     const auto stamp = [this](const QString &id, MessageStatus status) {
-        const ChatMessage *message = findMessage(id);
+        const ChatMessage *message = m_chat.findMessage(id);
         if (!message)
             return;
         ChatMessage stamped = *message;
         stamped.status = status;
-        writeBackMessage(stamped);
-        saveMessageLocally(stamped);
+        m_chat.writeBackMessage(stamped);
+        m_chat.saveMessageLocally(stamped);
     };
 
     if (!overrideUnverified && draft->recipientUnverified.value_or(false)) {
@@ -71,10 +71,10 @@ QCoro::Task<std::optional<PluginDispatch::Result>> ChatViewModel::sendDraft(QStr
 
     ChatMessage sending = *found;
     sending.status = MessageStatus::sending;
-    writeBackMessage(sending);
+    m_chat.writeBackMessage(sending);
     const QString threadId = sending.sessionId;
 
-    const QPointer<ChatViewModel> self(this);
+    const QPointer<ChatProposals> self(this);
     const PolicyContext policy = PolicyContext::fresh();
     PluginDispatch::Result result = co_await PluginDispatch::shared().send(
         draft->channel, draft->recipient, draft->recipientHandle, draft->body, draft->context, policy);
@@ -91,8 +91,8 @@ QCoro::Task<std::optional<PluginDispatch::Result>> ChatViewModel::sendDraft(QStr
     if (result.success) {
         recordDraftSent(draft->channel, approval, false);
         if (result.externalThreadRef && !result.externalThreadRef->isEmpty())
-            attachExternalRef(threadId, *result.externalThreadRef, result.externalTs);
-        insertSent(threadId, draft->channel, draft->recipient);
+            m_chat.attachExternalRef(threadId, *result.externalThreadRef, result.externalTs);
+        m_chat.insertSent(threadId, draft->channel, draft->recipient);
     }
     co_return result;
 }

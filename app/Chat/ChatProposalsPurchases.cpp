@@ -1,7 +1,7 @@
 // Purchase approval cards: the first approval, the redeem of an admin's decision and the recheck of
 // every waiting purchase when the application becomes active.
 
-#include "app/Chat/ChatViewModel.h"
+#include "app/Chat/ChatProposals.h"
 
 #include "core/Services/Async/Clock.h"
 #include "core/Actions/Policy/OrgPolicy.h"
@@ -9,13 +9,13 @@
 
 namespace quillstead {
 
-QCoro::Task<ProposalStatus> ChatViewModel::applyBrowserApprovalProposal(const QString &messageId,
+QCoro::Task<ProposalStatus> ChatProposals::applyBrowserApprovalProposal(const QString &messageId,
                                                                         ProposalApproval approval)
 {
-    return finishPurchaseApproval(QPointer<ChatViewModel>(this), messageId, approval);
+    return finishPurchaseApproval(QPointer<ChatProposals>(this), messageId, approval);
 }
 
-QCoro::Task<ProposalStatus> ChatViewModel::finishPurchaseApproval(QPointer<ChatViewModel> self, QString messageId,
+QCoro::Task<ProposalStatus> ChatProposals::finishPurchaseApproval(QPointer<ChatProposals> self, QString messageId,
                                                                   ProposalApproval approval)
 {
     if (!self)
@@ -29,16 +29,16 @@ QCoro::Task<ProposalStatus> ChatViewModel::finishPurchaseApproval(QPointer<ChatV
     // The stored result: a token resumes the assistant; a purchase waiting for its admin is redeemed later.
     const auto payload = self->loadedPayload<BrowserApprovalProposalPayload>(messageId);
     if (payload && payload->approvalToken && !payload->approvalToken->isEmpty())
-        self->resumeInThread(threadId, PurchasePlan::approvedMessage(payload->label, *payload->approvalToken));
+        self->m_chat.resumeInThread(threadId, PurchasePlan::approvedMessage(payload->label, *payload->approvalToken));
     co_return status;
 }
 
-QCoro::Task<std::optional<PurchaseRedeem::Result>> ChatViewModel::redeemPurchaseApproval(const QString &messageId)
+QCoro::Task<std::optional<PurchaseRedeem::Result>> ChatProposals::redeemPurchaseApproval(const QString &messageId)
 {
-    return redeem(QPointer<ChatViewModel>(this), messageId);
+    return redeem(QPointer<ChatProposals>(this), messageId);
 }
 
-QCoro::Task<std::optional<PurchaseRedeem::Result>> ChatViewModel::redeem(QPointer<ChatViewModel> self,
+QCoro::Task<std::optional<PurchaseRedeem::Result>> ChatProposals::redeem(QPointer<ChatProposals> self,
                                                                          QString messageId)
 {
     if (!self || self->m_redeemsInFlight.contains(messageId))
@@ -69,7 +69,7 @@ QCoro::Task<std::optional<PurchaseRedeem::Result>> ChatViewModel::redeem(QPointe
     };
     switch (result.kind) {
     case PurchaseRedeem::Result::Kind::minted:
-        self->resumeInThread(threadId, PurchasePlan::approvedMessage(payload->label, result.token));
+        self->m_chat.resumeInThread(threadId, PurchasePlan::approvedMessage(payload->label, result.token));
         notify(QStringLiteral("Your admin approved this purchase"));
         break;
     case PurchaseRedeem::Result::Kind::declined:
@@ -85,18 +85,18 @@ QCoro::Task<std::optional<PurchaseRedeem::Result>> ChatViewModel::redeem(QPointe
     co_return result;
 }
 
-QCoro::Task<void> ChatViewModel::recheckPendingPurchaseApprovals()
+QCoro::Task<void> ChatProposals::recheckPendingPurchaseApprovals()
 {
-    return recheckPurchases(QPointer<ChatViewModel>(this));
+    return recheckPurchases(QPointer<ChatProposals>(this));
 }
 
-QCoro::Task<void> ChatViewModel::recheckPurchases(QPointer<ChatViewModel> self)
+QCoro::Task<void> ChatProposals::recheckPurchases(QPointer<ChatProposals> self)
 {
     if (!self)
         co_return;
     const QDateTime now = Clock::shared().now();
     QStringList waiting;
-    for (const ChatMessage &message : std::as_const(self->m_messages)) {
+    for (const ChatMessage &message : std::as_const(self->m_chat.loadedMessages())) {
         if (message.resolvedKind() != MessageKind::browserApprovalProposal || !message.payload)
             continue;
         const auto payload = decodeProposal<BrowserApprovalProposalPayload>(*message.payload);

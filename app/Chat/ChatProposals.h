@@ -1,0 +1,279 @@
+#pragma once
+
+#include "app/Chat/ChatMessageAccess.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Transport/SendInFlightGate.h"
+#include "core/Actions/Plugins/ActionPluginFactory.h"
+#include "core/Actions/Plugins/PluginDispatch.h"
+#include "core/Actions/Plugins/PurchasePlan.h"
+#include "core/Actions/Policy/PolicyScope.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace quillstead {
+
+// The proposal cards of the chat: inserting them, applying, editing and rejecting them, purchases,
+// the vault, integrations, approval requests, tasks, skills, reply targets and drafted sends. The
+// chat view model owns it (a child of it) and callers reach it through ChatViewModel::proposals();
+// it reads and writes the chat only through ChatMessageAccess. Main thread only.
+//
+// A member coroutine keeps a QPointer to this object and touches nothing of it once that is null
+// after a co_await: the view model, and this object with it, may go while a request is awaited.
+class ChatProposals final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Item id -> field label -> new value.
+    using ApprovalEdits = QHash<QString, QHash<QString, QString>>;
+
+    ChatProposals(ChatMessageAccess &chat, ActionPluginFactory::Make plugins, QObject *parent = nullptr);
+
+    // --- callbacks the coordinator installs
+    std::function<void()> onProposalEditBegan;
+    std::function<void(QString)> onPolicyNotice;
+    // The cards being edited in the chat.
+    const QSet<QString> &editingMessageIds() const { return m_editingMessageIds; }
+
+    // --- task metadata of messages
+    void markTaskComplete(const QString &messageId);
+    void reopenTask(const QString &messageId);
+
+    // --- approval items and upload helpers
+    void setApprovalDecision(const QString &messageId, const QString &itemId, ApprovalRequestPayload::Decision decision,
+                             const std::optional<QHash<QString, QString>> &edits);
+    void approveAllApprovalItems(const QString &messageId, const ApprovalEdits &edits);
+    static QString compactResponseBody(const QString &text);
+
+    // --- what interception inserts (ChatInterceptionSide forwards here)
+    // Appends and persists a card of the payload's kind in the thread (the assistant thread when the
+    // id is empty; an e-mail or Slack card in the recipient's thread); the thread id used and the new
+    // message id.
+    std::pair<QString, QString> insertCard(const QString &threadId, const ChatPayload &payload);
+    // Starts filling a save-skill offer's suggestion; nobody waits for it.
+    void distillSaveSkillSuggestion(const QString &messageId);
+
+    // --- proposals: insert, apply, reject, hand-off, purchases
+    // Each insert appends a card of its kind and returns the thread it went into and the new message's
+    // id. An empty thread id means the assistant thread; e-mail and Slack cards go into the
+    // recipient's thread, mirrored into the thread they were proposed in.
+    using InsertedIds = std::pair<QString, QString>;
+    static std::optional<QStringList> mirrorList(const std::optional<QString> &originatingThreadId,
+                                                 const QString &canonicalThreadId);
+    static QString calendarEventsBody(const CalendarEventsViewPayload &payload);
+    InsertedIds insertCalendarProposal(const QString &threadId, const CalendarProposalPayload &payload);
+    // Earlier pending cards of the same helper in the thread become rejected, superseded by this one.
+    InsertedIds insertCronProposal(const QString &threadId, const CronProposalPayload &payload);
+    InsertedIds insertCalendarEventsView(const QString &threadId, const CalendarEventsViewPayload &payload);
+    InsertedIds insertReminderProposal(const QString &threadId, const ReminderProposalPayload &payload);
+    InsertedIds insertEmailProposal(const QString &threadId, const EmailProposalPayload &payload);
+    InsertedIds insertSlackProposal(const QString &threadId, const SlackProposalPayload &payload);
+    InsertedIds insertReplyTargetPicker(const QString &threadId, const ReplyTargetPickerPayload &payload);
+    InsertedIds insertDriveProposal(const QString &threadId, const DriveProposalPayload &payload);
+    InsertedIds insertGmailModifyProposal(const QString &threadId, const GmailModifyProposalPayload &payload);
+    InsertedIds insertLinearIssueProposal(const QString &threadId, const LinearIssueProposalPayload &payload);
+    InsertedIds insertBrowserHandoffProposal(const QString &threadId, const BrowserHandoffProposalPayload &payload);
+    InsertedIds insertBrowserApprovalProposal(const QString &threadId, const BrowserApprovalProposalPayload &payload);
+    InsertedIds insertVaultRequestProposal(const QString &threadId, const VaultRequestProposalPayload &payload);
+    InsertedIds insertConnectIntegrationProposal(const QString &threadId, const ConnectIntegrationPayload &payload);
+    InsertedIds insertIntegrationWriteProposal(const QString &threadId, const IntegrationWritePayload &payload);
+    InsertedIds insertApprovalRequestProposal(const QString &threadId, const ApprovalRequestPayload &payload);
+    InsertedIds insertPersonalTask(const QString &threadId, const QString &ask, const std::optional<QDateTime> &dueAt);
+    // True only for a loaded scheduled-job card rejected because a newer card replaced it.
+    bool isSupersededCronCard(const QString &messageId) const;
+    // Writes a changed payload into its message (body, kind and status stay), saves and uploads it;
+    // nothing when the message is no longer loaded or the payload does not encode.
+    template <typename P>
+    void persistPayload(const QString &messageId, const P &payload)
+    {
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = JsonEncoder::plain().encode(payload);
+        } catch (const EncodingError &) {
+            return;
+        }
+        persistPayloadBytes(messageId, std::move(*bytes));
+    }
+
+    // The generic apply: refuses a card that is executing or applied, or whose apply is still
+    // running; publishes executing (not saved); runs `apply` with its own policy context; stores the
+    // outcome (a step that throws, or ends neither applied nor failed, is stored failed) and returns
+    // the final status. A policy refusal fails the card whatever the step returned.
+    template <typename P>
+    using ProposalDecode = std::function<std::optional<P>(const QByteArray &)>;
+    template <typename P>
+    using ProposalStep = std::function<QCoro::Task<P>(P, PolicyContext)>;
+    template <typename P>
+    QCoro::Task<ProposalStatus> applyProposal(const QString &messageId, ProposalApproval approval,
+                                              ProposalDecode<P> decode, ProposalStep<P> apply)
+    {
+        ErasedApply erased;
+        erased.decode = [decode = std::move(decode)](const QByteArray &bytes) -> std::optional<ChatPayload> {
+            if (std::optional<P> payload = decode(bytes))
+                return ChatPayload(std::move(*payload));
+            return std::nullopt;
+        };
+        erased.apply = [apply = std::move(apply)](ChatPayload payload, PolicyContext context) {
+            return applyTyped<P>(apply, std::get<P>(std::move(payload)), std::move(context));
+        };
+        return runApply(QPointer<ChatProposals>(this), messageId, approval, std::move(erased));
+    }
+    // The entry operations of the plugin-backed kinds: each runs the kind's plugin once through the
+    // generic apply. The card passes user; the HUD user; the coordinator's auto-run automatic.
+    QCoro::Task<ProposalStatus> applyCalendarProposal(const QString &messageId, ProposalApproval approval);
+    // Callers skip a superseded card first (isSupersededCronCard).
+    QCoro::Task<ProposalStatus> applyCronProposal(const QString &messageId, ProposalApproval approval);
+    // An applied reminder also starts a refresh of the reminders screen.
+    QCoro::Task<ProposalStatus> applyReminderProposal(const QString &messageId, ProposalApproval approval);
+    // Without the override an unverified recipient or an unfilled placeholder fails the card unsent.
+    QCoro::Task<ProposalStatus> applyEmailProposal(const QString &messageId, ProposalApproval approval,
+                                                   bool overrideUnverified);
+    QCoro::Task<ProposalStatus> applySlackProposal(const QString &messageId, ProposalApproval approval);
+    QCoro::Task<ProposalStatus> applyDriveProposal(const QString &messageId,
+                                                   ProposalApproval approval = ProposalApproval::user);
+    QCoro::Task<ProposalStatus> applyGmailModifyProposal(const QString &messageId,
+                                                         ProposalApproval approval = ProposalApproval::user);
+    QCoro::Task<ProposalStatus> applyLinearIssueProposal(const QString &messageId,
+                                                         ProposalApproval approval = ProposalApproval::user);
+    // Refuses a card still waiting for the user (pending or failed; a purchase also while its admin
+    // decides): rejected, a picker dismissed, an approval request's items skipped. A refused hand-off
+    // ends its remote session; a refused purchase tells the assistant in the card's thread. Any other
+    // card, and a message that is gone, stays as it is.
+    void rejectProposal(const QString &messageId);
+    // The user finished the hand-off: ends the remote session through its plugin and, once ended,
+    // resumes the assistant in the card's thread with `resumeText` (else the plan's sentence).
+    QCoro::Task<ProposalStatus> applyBrowserHandoffProposal(const QString &messageId,
+                                                            const std::optional<QString> &resumeText);
+    // The remote session ended by itself: a pending card fails with the ended text; others stay.
+    void markBrowserHandoffEnded(const QString &messageId);
+    // Asks for the purchase's approval token; a token resumes the assistant in the card's thread.
+    QCoro::Task<ProposalStatus> applyBrowserApprovalProposal(const QString &messageId, ProposalApproval approval);
+    // Asks whether the admin decided a waiting purchase and stores the answer; none when no redeem
+    // was made (not waiting, waited too long, or one already running for the card).
+    QCoro::Task<std::optional<PurchaseRedeem::Result>> redeemPurchaseApproval(const QString &messageId);
+    // Redeems every waiting purchase among the loaded messages, one after another.
+    QCoro::Task<void> recheckPendingPurchaseApprovals();
+    // The plain payload decoder every kind passes.
+    template <typename P>
+    static std::optional<P> decodeProposal(const QByteArray &bytes)
+    {
+        return ProposalPayloadKinds::decodeAs<P>(bytes);
+    }
+
+    // --- proposals: sending, vault, integrations, approvals, tasks, skills, reply target
+    // Sends an approved delegation draft through its channel's plugin; nothing when the draft is
+    // gone, unreadable, or already sending or sent.
+    QCoro::Task<std::optional<PluginDispatch::Result>> sendDraft(QString messageId, ProposalApproval approval,
+                                                                 bool overrideUnverified);
+    // The password and the one-time-code key go into the vault request only.
+    QCoro::Task<ProposalStatus> applyVaultRequestProposal(QString messageId, QString username, QString password,
+                                                          std::optional<QString> totpSecret);
+    // The secret goes into the connection request only.
+    QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret);
+    QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId);
+    void submitApprovalRequest(const QString &messageId, const ApprovalEdits &edits);
+    void togglePersonalTaskComplete(const QString &messageId);
+    std::pair<QString, QString> insertSaveSkillProposal(const QString &threadId, const QString &reason,
+                                                        const QString &sourceSessionId,
+                                                        const std::optional<QString> &anchorMessageId);
+    QCoro::Task<void> applySaveSkillProposal(QString messageId, QString name, QString description,
+                                             QString instructions, QStringList triggers);
+    void pickReplyTarget(const QString &messageId, qsizetype index);
+
+private:
+    struct ErasedApply
+    {
+        std::function<std::optional<ChatPayload>(const QByteArray &)> decode;
+        std::function<QCoro::Task<ChatPayload>(ChatPayload, PolicyContext)> apply;
+    };
+    template <typename P>
+    static QCoro::Task<ChatPayload> applyTyped(ProposalStep<P> apply, P payload, PolicyContext context)
+    {
+        P result = co_await apply(std::move(payload), std::move(context));
+        co_return ChatPayload(std::move(result));
+    }
+    static QCoro::Task<ProposalStatus> runApply(QPointer<ChatProposals> self, QString messageId,
+                                                ProposalApproval approval, ErasedApply erased);
+    // The step that runs the plugin of `tag` once on the payload.
+    template <typename P>
+    ProposalStep<P> pluginStep(const QString &tag) const;
+    // The generic apply with the plain decoder and that step.
+    template <typename P>
+    QCoro::Task<ProposalStatus> applyThroughPlugin(const QString &messageId, ProposalApproval approval,
+                                                   const QString &tag);
+    static QCoro::Task<ProposalStatus> applyReminderThenRefresh(QPointer<ChatProposals> self, QString messageId,
+                                                                ProposalApproval approval);
+    static QCoro::Task<ProposalStatus> finishHandoff(QPointer<ChatProposals> self, QString messageId,
+                                                     std::optional<QString> resumeText);
+    static QCoro::Task<ProposalStatus> finishPurchaseApproval(QPointer<ChatProposals> self, QString messageId,
+                                                              ProposalApproval approval);
+    static QCoro::Task<std::optional<PurchaseRedeem::Result>> redeem(QPointer<ChatProposals> self, QString messageId);
+    static QCoro::Task<void> recheckPurchases(QPointer<ChatProposals> self);
+
+    InsertedIds insertProposalMessage(const QString &threadId, const ChatPayload &payload);
+    void persistPayloadBytes(const QString &messageId, QByteArray bytes);
+    // The message's payload as P; none when the message is gone or its payload does not decode.
+    template <typename P>
+    std::optional<P> loadedPayload(const QString &messageId) const
+    {
+        const ChatMessage *message = m_chat.findMessage(messageId);
+        if (!message || !message->payload)
+            return std::nullopt;
+        return ProposalPayloadKinds::decodeAs<P>(*message->payload);
+    }
+    // The thread of a loaded message.
+    std::optional<QString> threadOf(const QString &messageId) const
+    {
+        const ChatMessage *message = m_chat.findMessage(messageId);
+        return message ? std::optional<QString>(message->sessionId) : std::nullopt;
+    }
+    // The opening of a card's own backend write: its payload, admitted by the send gate (held until
+    // the caller ends it) and stored executing; or, when the card is gone, unreadable, in flight or
+    // done, the status to answer at once.
+    template <typename P>
+    std::variant<P, ProposalStatus> beginCardWrite(const QString &messageId)
+    {
+        std::optional<P> payload = loadedPayload<P>(messageId);
+        if (!payload)
+            return ProposalStatus::failed;
+        switch (m_sendGate.admit(messageId, payload->status == ProposalStatus::applied)) {
+        case SendAdmission::alreadySent:
+            return ProposalStatus::applied;
+        case SendAdmission::inFlight:
+            return ProposalStatus::executing;
+        case SendAdmission::proceed:
+            break;
+        }
+        payload->status = ProposalStatus::executing;
+        persistPayload(messageId, *payload);
+        return std::move(*payload);
+    }
+    void resumeAfterConnect(const QString &connectionName, const std::optional<QString> &objective,
+                            const std::optional<QString> &originatingThreadId);
+    QCoro::Task<void> distillSuggestion(QString messageId);
+    void mutateTaskMeta(const QString &messageId, const std::function<void(std::optional<TaskMeta> &)> &mutate);
+    void mutateApproval(const QString &messageId, const std::function<void(ApprovalRequestPayload &)> &change);
+    static ApprovalRequestPayload merging(ApprovalRequestPayload payload, const ApprovalEdits &edits);
+
+    ChatMessageAccess &m_chat; // the view model, which owns this object
+    ActionPluginFactory::Make m_plugins;
+    // Cards whose apply runs, so a second approve is refused even after a sync replaced the message.
+    QSet<QString> m_applyingMessageIds;
+    SendInFlightGate m_sendGate;
+    QSet<QString> m_redeemsInFlight;
+    QSet<QString> m_editingMessageIds;
+};
+
+} // namespace quillstead
