@@ -13,6 +13,7 @@
 #include "core/Actions/ActionTags/TagProposalParser.h"
 #include "core/Actions/ActionTags/ToolResultFileIDs.h"
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Coding/Utf16.h"
 
 namespace quillstead {
 
@@ -317,6 +318,7 @@ ActionInterceptor::interceptWith(QString input, std::optional<QString> originati
     if (!chatAlive)
         chatAlive = [] { return true; };
     InterceptResult result;
+    Utf16::replaceLoneSurrogates(input);
     QString text = TagProposalParser::rewriteEmailDelegationsToGmail(input);
     const QHash<QString, ToolCallRecord> toolByName = ToolTurnCapture::latestByName(toolCalls);
     if (chat) {

@@ -3,6 +3,7 @@
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Coding/Utf16.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -133,7 +134,7 @@ bool isOpenclawLlmFailure(const QString &text)
         R"(^LLM request (?:(?:failed|timed out|rate limited|unauthorized)\.|failed(?::| with) [^\n\r\x{85}\x{2028}\x{2029}]{1,240})[\r\x{85}\x{2028}\x{2029}]?\z)"));
     if (text.contains(u'\n') || longerThan(text, longestFailureLine))
         return false;
-    return failureLine.match(text).hasMatch();
+    return failureLine.match(Utf16::replacingLoneSurrogates(text)).hasMatch();
 }
 
 QString thrownError(const std::exception &error)

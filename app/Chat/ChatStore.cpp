@@ -191,8 +191,10 @@ ChatStore &ChatStore::shared()
 
 QString ChatStore::root() const
 {
-    const QString path = QDir(AppPaths::applicationSupport())
-                             .filePath(QStringLiteral("chat/") + AccountScope::pathSegment());
+    // The chat folder's listing names the accounts: it is the owner's only too.
+    const QString chat = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("chat"));
+    PrivateFiles::makeFolder(chat);
+    const QString path = QDir(chat).filePath(AccountScope::pathSegment());
     PrivateFiles::makeFolder(path);
     return path;
 }

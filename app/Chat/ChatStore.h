@@ -29,7 +29,7 @@ public:
 
     static ChatStore &shared();
 
-    // The account's folder, created 0700 on every resolution.
+    // The account's folder, made owner-only (with the chat folder above it) on every resolution.
     QString root() const;
 
     // Latest updatedAt first; ties keep the folder's order. Never fails.

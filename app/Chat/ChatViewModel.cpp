@@ -367,16 +367,6 @@ void ChatViewModel::saveMessageLocally(const ChatMessage &message) const
     }
 }
 
-QCoro::Task<void> ChatViewModel::uploadMessage(std::shared_ptr<ChatSyncService> sync, ChatMessage message)
-{
-    try {
-        co_await sync->uploadMessage(std::move(message));
-    } catch (const std::exception &error) {
-        // Not retried: a later change of the message uploads it again.
-        qCDebug(Log::chatSync, "upload of a message failed: %s", error.what());
-    }
-}
-
 QCoro::Task<void> ChatViewModel::uploadThread(std::shared_ptr<ChatSyncService> sync, ChatSession thread)
 {
     try {
@@ -389,7 +379,7 @@ QCoro::Task<void> ChatViewModel::uploadThread(std::shared_ptr<ChatSyncService> s
 void ChatViewModel::uploadMessageDetached(const ChatMessage &message)
 {
     if (m_sync->isConfigured())
-        detach(uploadMessage(m_sync, message), "ChatViewModel.uploadMessage");
+        m_messageUploads.enqueue(message);
 }
 
 bool ChatViewModel::persistMessage(const ChatMessage &message)

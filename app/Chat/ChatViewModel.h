@@ -6,6 +6,7 @@
 #include "app/Chat/ChatTurnSource.h"
 #include "app/Chat/IMessageCatchupStatus.h"
 #include "app/Chat/InsertedCards.h"
+#include "app/Chat/MessageUploadQueue.h"
 #include "app/Chat/TurnQueue.h"
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Chat/Model/CancelledTurn.h"
@@ -267,7 +268,7 @@ private:
     static QCoro::Task<void> seedDefaults();
 
     // --- shared local-first writes: into the published list by id, into the store (failure
-    // ignored), then uploaded by a detached task whose failure is ignored
+    // ignored), then uploaded through m_messageUploads (in order per id; failure ignored)
     // Replaces the message with that id in place; false (and nothing written) when it is gone.
     bool writeBackMessage(const ChatMessage &message) override;
     void saveMessageLocally(const ChatMessage &message) const override;
@@ -292,7 +293,6 @@ private:
     void editMessages(const std::function<void(QList<ChatMessage> &)> &edit) override;
     void setTurnQueue(TurnQueue queue);
     void saveCancelledTurns() const;
-    static QCoro::Task<void> uploadMessage(std::shared_ptr<ChatSyncService> sync, ChatMessage message);
     static QCoro::Task<void> uploadThread(std::shared_ptr<ChatSyncService> sync, ChatSession thread);
 
     // --- sending and the turn queue
@@ -367,6 +367,7 @@ private:
     AppView m_activeView = AppView::thread;
     ChatStore *m_store = nullptr;
     std::shared_ptr<ChatSyncService> m_sync;
+    MessageUploadQueue m_messageUploads = MessageUploadQueue::through(m_sync);
     // The attachment service is the staging object's (m_staging->attachments()).
     std::shared_ptr<ChatTurnSource> m_streaming;
     std::shared_ptr<ActionInterception> m_actionInterceptor;

@@ -1,5 +1,7 @@
 #include "app/Chat/LinkExtraction.h"
 
+#include "core/Services/Coding/Utf16.h"
+
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
@@ -263,7 +265,8 @@ QList<QUrl> extract(const QString &text)
         seen.insert(key);
         found.append(url);
     };
-    for (auto matches = markdownLinkExpression().globalMatch(text); matches.hasNext();) {
+    for (auto matches = markdownLinkExpression().globalMatch(Utf16::replacingLoneSurrogates(text));
+         matches.hasNext();) {
         const QUrl url(matches.next().captured(1));
         if (url.isValid() && !url.host().isEmpty())
             add(url);

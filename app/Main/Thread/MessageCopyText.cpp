@@ -5,6 +5,7 @@
 #include "core/Chat/Model/RichComponents.h"
 #include "core/Chat/Transport/SteeringMessage.h"
 #include "core/Services/Coding/HorizontalSpace.h"
+#include "core/Services/Coding/Utf16.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -90,7 +91,7 @@ QString flattenLine(const QString &line)
 
 QString flattenMarkdown(const QString &text)
 {
-    QStringList lines = text.split(u'\n');
+    QStringList lines = Utf16::replacingLoneSurrogates(text).split(u'\n');
     bool inCode = false;
     for (QString &line : lines) {
         const QStringView trimmed = trimHorizontal(line);

@@ -1,6 +1,7 @@
 #include "core/Actions/ActionTags/ActionTagGrammar.h"
 
 #include "core/Actions/ActionTags/TagPatterns.h"
+#include "core/Services/Coding/Utf16.h"
 
 #include <algorithm>
 
@@ -70,11 +71,12 @@ QString innerTagValue(const QString &text, const QString &tag)
     return found.isEmpty() ? QString() : found.first().inner(text).trimmed().toString();
 }
 
-QList<CodeRegion> markdownCodeRegions(const QString &text)
+QList<CodeRegion> markdownCodeRegions(const QString &reply)
 {
     QList<CodeRegion> regions;
-    if (!text.contains(u'`'))
+    if (!reply.contains(u'`'))
         return regions;
+    const QString text = Utf16::replacingLoneSurrogates(reply);
     // "```[\s\S]*?```" found by plain search: a fence of some megabytes would exceed the
     // expression engine's step limit and silently make no region.
     const QString fence = QStringLiteral("```");
@@ -111,11 +113,13 @@ bool insideCode(const QList<CodeRegion> &regions, qsizetype position)
     });
 }
 
-std::optional<qsizetype> firstUnclosedOpening(const QString &text, const QString &tag, const QRegularExpression &opening,
+std::optional<qsizetype> firstUnclosedOpening(const QString &reply, const QString &tag,
+                                              const QRegularExpression &opening,
                                               const std::function<bool(const QRegularExpressionMatch &)> &skip)
 {
     if (!opening.isValid())
         return std::nullopt;
+    const QString text = Utf16::replacingLoneSurrogates(reply);
     // "</tag>" cannot overlap itself, so "a closing tag after this opening" is "the last closing
     // tag starts at or after the opening's end".
     const qsizetype lastClosing = text.lastIndexOf(QStringLiteral("</") + tag + u'>');
@@ -129,8 +133,8 @@ std::optional<qsizetype> firstUnclosedOpening(const QString &text, const QString
 
 OrphanCut stripOrphanTagOpenings(const QString &text)
 {
-    OrphanCut result{text, {}};
-    QList<CodeRegion> regions = markdownCodeRegions(text);
+    OrphanCut result{Utf16::replacingLoneSurrogates(text), {}};
+    QList<CodeRegion> regions = markdownCodeRegions(result.text);
     // Sorted and disjoint, so a binary search finds the one region a position could lie in.
     std::sort(regions.begin(), regions.end(),
               [](const CodeRegion &a, const CodeRegion &b) { return a.location < b.location; });

@@ -2,6 +2,7 @@
 
 #include "core/Actions/ActionTags/ActionTagGrammar.h"
 #include "core/Actions/ActionTags/TagPatterns.h"
+#include "core/Services/Coding/Utf16.h"
 
 namespace quillstead::DriveFileChips {
 
@@ -51,9 +52,9 @@ std::optional<DriveFileRef> fromAttributes(const QString &attributes)
 
 Parsed parse(const QString &text)
 {
-    Parsed parsed{text, {}};
+    Parsed parsed{Utf16::replacingLoneSurrogates(text), {}};
     const QRegularExpression tag = TagPatterns::anyCase(QStringLiteral(R"(<drive_file\b([^>]*?)/>)"));
-    const QList<QRegularExpressionMatch> matches = TagPatterns::allMatches(tag, text);
+    const QList<QRegularExpressionMatch> matches = TagPatterns::allMatches(tag, parsed.text);
     if (matches.isEmpty())
         return parsed;
     for (auto match = matches.crbegin(); match != matches.crend(); ++match) {

@@ -1,6 +1,7 @@
 #include "core/Actions/ActionTags/MessageSanitizer.h"
 
 #include "core/Actions/ActionTags/TagPatterns.h"
+#include "core/Services/Coding/Utf16.h"
 
 #include <algorithm>
 
@@ -120,7 +121,7 @@ QString finalize(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    QString source = text;
+    QString source = Utf16::replacingLoneSurrogates(text);
     source.remove(QChar(0x1E));
     const QList<CodeRegion> regions = markdownCodeRegions(source);
     QString joined;
@@ -152,8 +153,9 @@ QString displayBody(const QString &text, bool isAssistant, bool isSending)
     return isAssistant && !isSending ? finalize(text) : text;
 }
 
-bool containsSilentMarker(const QString &text)
+bool containsSilentMarker(const QString &reply)
 {
+    const QString text = Utf16::replacingLoneSurrogates(reply);
     for (const QRegularExpression &pattern : {TagPatterns::anyCase(silenceTagPattern()),
                                               TagPatterns::cached(bareSilentMarkerPattern),
                                               TagPatterns::cached(loneTruncatedMarkerPattern)}) {

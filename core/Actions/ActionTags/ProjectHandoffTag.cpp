@@ -1,13 +1,16 @@
 #include "core/Actions/ActionTags/ProjectHandoffTag.h"
 
+#include "core/Services/Coding/Utf16.h"
+
 #include <QRegularExpression>
 
 namespace quillstead::ProjectHandoffTag {
 
-Extracted extract(const QString &text)
+Extracted extract(const QString &reply)
 {
-    if (!text.contains(QLatin1String("_handoff"), Qt::CaseInsensitive))
-        return {text, {}};
+    if (!reply.contains(QLatin1String("_handoff"), Qt::CaseInsensitive))
+        return {reply, {}};
+    const QString text = Utf16::replacingLoneSurrogates(reply);
     // White space is tabs, line breaks and Unicode separators; a vertical tab is none.
     static const QRegularExpression tag(
         QStringLiteral(R"re(<(?:project|log)_handoff[\t\n\f\r\p{Z}]+(?:project|log)_id="([^"]*)"[\t\n\f\r\p{Z}]*/?>)re"

@@ -2,6 +2,7 @@
 
 #include "core/Actions/ActionTags/ActionTagGrammar.h"
 #include "core/Actions/ActionTags/TagPatterns.h"
+#include "core/Services/Coding/Utf16.h"
 
 namespace quillstead::StreamingTags {
 
@@ -59,7 +60,7 @@ Scan scan(const QString &body, MessageStatus status)
 {
     if (status != MessageStatus::sending)
         return {body, false, std::nullopt, std::nullopt};
-    const QString scrubbed = scrubTags(body);
+    const QString scrubbed = scrubTags(Utf16::replacingLoneSurrogates(body));
     static const QString opening = QStringLiteral("<calendar_events>");
     const qsizetype at = scrubbed.indexOf(opening);
     if (at < 0)

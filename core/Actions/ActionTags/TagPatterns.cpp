@@ -1,5 +1,7 @@
 #include "core/Actions/ActionTags/TagPatterns.h"
 
+#include "core/Services/Coding/Utf16.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -33,18 +35,19 @@ QList<QRegularExpressionMatch> allMatches(const QRegularExpression &pattern, con
     QList<QRegularExpressionMatch> matches;
     if (!pattern.isValid())
         return matches;
-    for (auto it = pattern.globalMatch(text); it.hasNext();)
+    for (auto it = pattern.globalMatch(Utf16::replacingLoneSurrogates(text)); it.hasNext();)
         matches.append(it.next());
     return matches;
 }
 
-QList<TagBlock> blocks(const QString &text, const QRegularExpression &opening,
+QList<TagBlock> blocks(const QString &subject, const QRegularExpression &opening,
                        const std::function<QString(const QRegularExpressionMatch &)> &closing,
                        Qt::CaseSensitivity closingCase)
 {
     QList<TagBlock> found;
     if (!opening.isValid())
         return found;
+    const QString text = Utf16::replacingLoneSurrogates(subject);
     QSet<QString> unclosed; // a closing missing after one opening is missing after every later one
     for (qsizetype from = 0; from <= text.size();) {
         QRegularExpressionMatch open = opening.match(text, from);
@@ -66,12 +69,13 @@ QList<TagBlock> blocks(const QString &text, const QRegularExpression &opening,
     return found;
 }
 
-QList<TagBlock> blocks(const QString &text, const QRegularExpression &opening, const QString &tag,
+QList<TagBlock> blocks(const QString &subject, const QRegularExpression &opening, const QString &tag,
                        Qt::CaseSensitivity closingCase)
 {
     QList<TagBlock> found;
     if (!opening.isValid())
         return found;
+    const QString text = Utf16::replacingLoneSurrogates(subject);
     const QString close = QStringLiteral("</") + tag + u'>';
     for (qsizetype from = 0; from <= text.size();) {
         QRegularExpressionMatch open = opening.match(text, from);

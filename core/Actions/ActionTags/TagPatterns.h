@@ -11,7 +11,10 @@
 namespace quillstead {
 
 // Every action-tag pattern, compiled once per process. Patterns run with Unicode properties, so
-// \w, \b and \s follow Unicode as the tag grammar expects; ranges are UTF-16 offsets.
+// \w, \b and \s follow Unicode as the tag grammar expects; ranges are UTF-16 offsets. A lone
+// surrogate makes the engine match nothing in the whole text: every pass replaces them where the
+// reply comes in (Utf16::replaceLoneSurrogates), and the helpers below match on such a copy too
+// (same length, so their ranges hold for the text as given).
 namespace TagPatterns {
 
 // The compiled pattern (UseUnicodePropertiesOption added to the options). A pattern that does

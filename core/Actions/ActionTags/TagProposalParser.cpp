@@ -12,6 +12,7 @@
 #include "core/Actions/Plugins/LinearIssuePlan.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Plugins/VaultRequestPlan.h"
+#include "core/Services/Coding/Utf16.h"
 
 #include <functional>
 
@@ -330,7 +331,7 @@ QString stripDraftedMimicry(const QString &text)
 Result intercept(const QString &body, Phase phase, const std::optional<Context> &context)
 {
     Result result;
-    QString text = rewriteEmailDelegationsToGmail(body);
+    QString text = rewriteEmailDelegationsToGmail(Utf16::replacingLoneSurrogates(body));
     text = handleDelegationTags(text, result.inserted);
     const Take insert = [&](const Outcome &outcome) {
         if (!outcome.isProposal())

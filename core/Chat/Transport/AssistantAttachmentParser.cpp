@@ -1,5 +1,7 @@
 #include "core/Chat/Transport/AssistantAttachmentParser.h"
 
+#include "core/Services/Coding/Utf16.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -78,7 +80,7 @@ QString trimSpacesAndTabs(const QString &value)
 AssistantAttachmentParser::Result AssistantAttachmentParser::parse(const QString &text)
 {
     Result result;
-    QString body = text;
+    QString body = Utf16::replacingLoneSurrogates(text);
     while (const std::optional<Block> block = findBlock(body)) {
         QString content = block->content;
         content.removeIf([](QChar ch) { return ch.isSpace(); });

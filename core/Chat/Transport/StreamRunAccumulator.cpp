@@ -1,6 +1,7 @@
 #include "core/Chat/Transport/StreamRunAccumulator.h"
 
 #include "core/Services/Coding/HorizontalSpace.h"
+#include "core/Services/Coding/Utf16.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -199,7 +200,6 @@ void StreamRunAccumulator::RunScan::scan(QStringView text, qsizetype from)
             while (at < size && isPlainUnit(data[at].unicode()))
                 ++at;
             if (at > start) {
-                loneSurrogate = loneSurrogate || (start > 0 && data[start - 1].isHighSurrogate());
                 lastNonSpace = at - 1;
                 if (answerFirst < 0 && at > answerStart)
                     answerFirst = std::max(start, answerStart);
@@ -220,9 +220,6 @@ void StreamRunAccumulator::RunScan::step(QStringView text, qsizetype at)
 {
     const QChar ch = text[at];
     const char16_t unit = ch.unicode();
-    const bool afterHigh = at > 0 && text[at - 1].isHighSurrogate();
-    if (afterHigh != ch.isLowSurrogate())
-        loneSurrogate = true;
 
     const bool space = ch.isSpace();
     if (!space) {
@@ -352,8 +349,7 @@ bool StreamRunAccumulator::RunScan::unclosedTag(QStringView text, qsizetype cut)
     if (lastOpen < 0)
         return false;
     const qsizetype length = text.size() - cut;
-    const bool invalid = loneSurrogate || (length > 0 && text[length - 1].isHighSurrogate());
-    if (!invalid && unbalancedNames > 0)
+    if (unbalancedNames > 0)
         return true;
     if (lastGreaterThan > lastOpen)
         return false;
@@ -369,7 +365,7 @@ QStringList StreamRunAccumulator::tagBlocks(const QString &text)
     const QRegularExpression &expression = tagBlockExpression();
     if (!expression.isValid())
         return blocks;
-    auto matches = expression.globalMatch(text);
+    auto matches = expression.globalMatch(Utf16::replacingLoneSurrogates(text));
     while (matches.hasNext())
         blocks.append(matches.next().captured(0));
     return blocks;
@@ -417,6 +413,7 @@ QStringList StreamRunAccumulator::dropBlocksDuplicatedIn(const QString &finalRun
     QStringList result;
     result.reserve(segments.size());
     for (QString segment : segments) {
+        Utf16::replaceLoneSurrogates(segment); // the blocks were taken from such a text
         for (const QString &block : finalBlocks)
             segment.remove(block);
         if (!keys.isEmpty()) {

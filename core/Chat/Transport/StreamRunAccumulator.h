@@ -85,8 +85,6 @@ private:
         QHash<QString, int> openings; // by lower-case name, self-closing tags left out
         QHash<QString, int> closings;
         int unbalancedNames = 0;
-        // A lone surrogate leaves the text invalid UTF-16, which no expression matches.
-        bool loneSurrogate = false;
 
     private:
         void step(QStringView text, qsizetype at);

@@ -1,6 +1,7 @@
 #include "core/Chat/Transport/TurnBodyPolicy.h"
 
 #include "core/Chat/Transport/StreamRunAccumulator.h"
+#include "core/Services/Coding/Utf16.h"
 
 namespace quillstead::TurnBodyPolicy {
 
@@ -8,7 +9,8 @@ QString interceptionInput(const StreamRunAccumulator &runs)
 {
     // Action tags written in earlier runs are acted on too; the part after the last boundary is
     // the reply's answer.
-    QString last = runs.current();
+    // Lone surrogates go first: the passes' patterns would match nothing in the whole reply.
+    QString last = Utf16::replacingLoneSurrogates(runs.current());
     last.replace(StreamRunAccumulator::finalMarker, StreamRunAccumulator::runBoundary);
     QStringList parts = StreamRunAccumulator::dropBlocksDuplicatedIn(last, runs.completedSegments());
     parts.append(last);

@@ -64,6 +64,31 @@ TEST(ActionInterceptor, ProposalsInPassOrderLogsInDocumentOrder)
     EXPECT_EQ(result.actions[0].details.value(QStringLiteral("messageId")), QStringLiteral("m2"));
 }
 
+TEST(ActionInterceptor, ALoneSurrogateAnywhereStillLeavesEveryCard)
+{
+    // As a "\ud83d" escape in a streamed chunk leaves it: before the tags, between them, at the end.
+    const QString high(QChar(0xD83D));
+    const QString fffd(QChar(QChar::ReplacementCharacter));
+    struct Row
+    {
+        const char *name;
+        QString reply;
+        QString body;
+    };
+    const std::vector<Row> rows{
+        {"before", high + QStringLiteral(" Two.") + slackTag + calendarTag, fffd + QStringLiteral(" Two.")},
+        {"between", slackTag + QStringLiteral("Two") + high + calendarTag, QStringLiteral("Two") + fffd},
+        {"at the end", slackTag + calendarTag + QStringLiteral("Two.") + high, QStringLiteral("Two.") + fffd},
+    };
+    for (const Row &row : rows) {
+        test::FakeInterceptionChat chat;
+        const auto result = run(row.reply, QStringLiteral("t9"), &chat, {}, Phase::finishedReply);
+        EXPECT_EQ(result.rewrittenBody, row.body) << row.name;
+        EXPECT_EQ(result.proposals.size(), 2) << row.name;
+        EXPECT_EQ(kinds(result.actions), (QStringList{"calendar", "slack"})) << row.name;
+    }
+}
+
 TEST(ActionInterceptor, RefusalsLeaveTheirLine)
 {
     test::FakeInterceptionChat chat;

@@ -1,4 +1,5 @@
 #include "app/Chat/ChatStore.h"
+#include "app/Chat/AttachmentCache.h"
 #include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Account/AccountScope.h"
 #include "tests/support/ChatKeyFixtures.h"
@@ -9,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace quillstead;
 
@@ -171,6 +174,92 @@ TEST_F(ChatStoreTest, FoldersAndFilesAreTheOwnersOnlyUnderTheUnscopedSegment)
     AccountScope::bind(QStringLiteral("acct"));
     EXPECT_TRUE(store.listSessions().isEmpty()) << "another account, another folder";
     EXPECT_TRUE(store.listMessages(QStringLiteral("s1")).isEmpty());
+}
+
+// The process's umask for the scope.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask)
+        : m_before(::umask(mask))
+    {
+    }
+    ~ScopedUmask() { ::umask(m_before); }
+
+private:
+    mode_t m_before;
+};
+
+// The permission bits of every folder under `root` (not `root` itself) that is not owner-only, by
+// path relative to `root`.
+QStringList foldersNotOwnerOnly(const QString &root)
+{
+    QStringList open;
+    QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info
+        {
+        };
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0 || (info.st_mode & 0777) != 0700)
+            open.append(QDir(root).relativeFilePath(path) + QStringLiteral(" %1").arg(info.st_mode & 0777, 0, 8));
+    }
+    return open;
+}
+
+TEST_F(ChatStoreTest, EveryFolderTheStoreAndTheCacheMakeIsTheOwnersOnlyFromItsCreation)
+{
+    // Nothing held back by the umask: a folder made open and narrowed afterwards stays 0777 when
+    // it is never narrowed, and would have been readable by others until it was.
+    const ScopedUmask openByDefault(0);
+    struct Row
+    {
+        const char *name;
+        std::function<void()> make;
+    };
+    const std::vector<Row> rows{
+        {"a thread", [&] { store.saveSession(session(QStringLiteral("s1"), 0)); }},
+        {"messages of two threads",
+         [&] {
+             store.saveMessage(message(QStringLiteral("m1"), 0));
+             store.saveMessage(message(QStringLiteral("m2"), 0, QStringLiteral("s2")));
+         }},
+        {"a second account",
+         [&] {
+             AccountScope::bind(QStringLiteral("acct"));
+             store.saveMessage(message(QStringLiteral("m3"), 0));
+         }},
+        {"the attachment cache", [] { AttachmentCache cache(AttachmentCache::defaultCacheDir()); }},
+        {"an attachment cache in new nested folders",
+         [&] { AttachmentCache cache(env.paths.dir.filePath(QStringLiteral("elsewhere/deeper/cache"))); }},
+    };
+    for (const Row &row : rows) {
+        row.make();
+        EXPECT_EQ(foldersNotOwnerOnly(env.paths.dir.path()), QStringList()) << row.name;
+    }
+}
+
+TEST_F(ChatStoreTest, FoldersAnEarlierVersionLeftOpenAreNarrowedWhenUsed)
+{
+    const QString account = env.supportPath(QStringLiteral("chat/_unscoped"));
+    for (const QString &folder : {QStringLiteral("/sessions"), QStringLiteral("/messages/s1")}) {
+        ASSERT_TRUE(QDir().mkpath(account + folder));
+    }
+    const QString cache = AttachmentCache::defaultCacheDir();
+    ASSERT_TRUE(QDir().mkpath(cache));
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    for (const QString &folder : {env.supportPath(QString()), env.supportPath(QStringLiteral("chat")), account,
+                                  account + QStringLiteral("/sessions"), account + QStringLiteral("/messages"),
+                                  account + QStringLiteral("/messages/s1"), cache}) {
+        ASSERT_TRUE(QFile::setPermissions(folder, open));
+    }
+
+    store.saveSession(session(QStringLiteral("s1"), 0));
+    store.saveMessage(message(QStringLiteral("m1"), 0));
+    AttachmentCache used(cache);
+    // The application's own support folder is not the store's: it stays as it was.
+    EXPECT_EQ(foldersNotOwnerOnly(env.paths.dir.path()), QStringList{QStringLiteral("support 755")});
 }
 
 TEST_F(ChatStoreTest, OrderingOfSessionsAndMessages)

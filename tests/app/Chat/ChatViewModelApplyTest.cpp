@@ -5,12 +5,15 @@
 
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ProposalNeighbours.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Services/Config/SharedInstance.h"
-#include "core/Actions/Policy/OrgPolicy.h"
+#include "tests/support/HeldUploadsPeer.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RecordingAnalytics.h"
+#include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedProposalPlugin.h"
+#include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +197,30 @@ TEST_F(ChatViewModelApply, TheOrganisationsAnswersDecideTheCardAndTheNotice)
             EXPECT_EQ(events.last().properties.value("policy_blocked").toBool(), row.status == 403) << row.name;
         }
     }
+}
+
+TEST_F(ChatViewModelApply, ACardAppliedAtOnceReachesTheServerAppliedWhateverOrderItsUploadsLandIn)
+{
+    // The server lands every upload only once all that are open have arrived, the newest copy first:
+    // two uploads of the card under way at once would leave it pending there, so that another
+    // computer would offer to carry it out again.
+    HeldUploadsPeer peer(QStringLiteral("t1"));
+    const ScopedAppConfig config{{{AppConfig::ChatApiBaseUrl, peer.baseUrl()}}};
+    const ScopedTokenProvider tokens;
+    const auto statusOf = [](const QJsonObject &upload) {
+        const QByteArray payload = upload.value(QLatin1String("payload_json")).toString().toUtf8();
+        return QJsonDocument::fromJson(payload).object().value(QLatin1String("status")).toString();
+    };
+    const auto newestFirst = [&](const QJsonObject &upload) { return statusOf(upload) == QLatin1String("applied"); };
+
+    const QString id = insertCalendar();
+    EXPECT_EQ(approve(id), ProposalStatus::applied);
+    processEventsUntil([&] {
+        peer.landWhenAllArrived(newestFirst);
+        return peer.kept(id) && statusOf(*peer.kept(id)) == QLatin1String("applied") && peer.openUploads() == 0;
+    });
+    ASSERT_TRUE(peer.kept(id));
+    EXPECT_EQ(statusOf(*peer.kept(id)), QStringLiteral("applied"));
 }
 
 TEST_F(ChatViewModelApply, EveryEntryReportsWhoApproved)

@@ -20,6 +20,7 @@ struct Row
     QString reply;
     std::optional<QString> finalized;      // MessageSanitizer::finalize, when the row fixes it
     std::optional<QString> parsedTerminal; // the core parser's body in the terminal phase
+    std::optional<QString> streamed;       // StreamingTags::scan's visible body while sending
 };
 
 QString repeated(const QString &piece, int times)
@@ -74,8 +75,21 @@ std::vector<Row> rows()
                    QStringLiteral("<drive><action>save</action><name>a</name><content_base64>") + thirtyMegabytes
                        + QStringLiteral("</content_base64></drive>"),
                    QString(), QString()});
-    out.push_back({"a lone surrogate before a tag", QString(QChar(0xD800)) + QStringLiteral(" <task><ask>x</ask></task>"),
-                   {}, {}});
+    // A "\ud83d" escape in a streamed chunk: one lone half made every pattern match nothing, so
+    // blocks were shown and stored and half-written tags shown. It reads as U+FFFD.
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    const QString fffd(QChar(QChar::ReplacementCharacter));
+    out.push_back({"a lone surrogate before a tag", high + QStringLiteral(" <task><ask>x</ask></task>"), fffd,
+                   fffd + u' ', fffd + u' '});
+    out.push_back({"a lone surrogate after a mail block",
+                   QStringLiteral("Sent.\n<gmail><to>a@b.c</to><body>secret</body></gmail>\n") + low,
+                   QStringLiteral("Sent.\n\n") + fffd,
+                   {},
+                   QStringLiteral("Sent.\n\n") + fffd});
+    out.push_back({"a half-written tag after a lone surrogate",
+                   high + QStringLiteral(" Drafting <gmail><to>a@b.c</to><bo"), fffd + QStringLiteral(" Drafting"),
+                   fffd + QStringLiteral(" Drafting"), fffd + QStringLiteral(" Drafting ")});
     return out;
 }
 
@@ -87,7 +101,7 @@ TEST(AdversarialReplies, EveryPassHoldsUp)
         const QString finalized = MessageSanitizer::finalize(row.reply);
         const TagProposalParser::Result parsed = TagProposalParser::intercept(row.reply, TagProposalParser::Phase::terminal);
         TagProposalParser::intercept(row.reply, TagProposalParser::Phase::midStream);
-        StreamingTags::scan(row.reply, MessageStatus::sending);
+        const StreamingTags::Scan streamed = StreamingTags::scan(row.reply, MessageStatus::sending);
         ActionTagGrammar::stripOrphanTagOpenings(row.reply);
         AssistantAttachmentParser::parse(row.reply);
         ToolResultFileIDs::ids(row.reply);
@@ -96,6 +110,9 @@ TEST(AdversarialReplies, EveryPassHoldsUp)
         }
         if (row.parsedTerminal) {
             EXPECT_EQ(parsed.rewrittenBody.left(200), row.parsedTerminal->left(200)) << row.name;
+        }
+        if (row.streamed) {
+            EXPECT_EQ(streamed.visibleBody.left(200), row.streamed->left(200)) << row.name;
         }
     }
 }

@@ -230,10 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Look <b" + boldA.left(1), boldA.mid(1) + ">x"},
                   "Look <b" + boldA + ">x",
                   "Look <b" + boldA + ">x"},
-        // Text that is no valid UTF-16 holds no tags for the expressions that read tags.
-        DeltaCase{"a lone high surrogate hides the tags",
+        // A lone half counts as U+FFFD, as it does for every pattern: no letter, so the name ends.
+        DeltaCase{"a lone high surrogate ends a tag name",
                   {"Look <b" + boldA.left(1), emoji + ">x"},
-                  "Look <b" + boldA.left(1) + emoji + ">x",
+                  std::nullopt,
                   "Look <b" + boldA.left(1) + emoji + ">x"},
         DeltaCase{
             "the Kelvin sign closes a k tag", {"x <k>y</\u212A> z"}, QString("x <k>y</\u212A> z"), "x <k>y</\u212A> z"},
