@@ -3,6 +3,7 @@
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
@@ -11,6 +12,11 @@
 #include <QStringListModel>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <memory>
 
 using namespace quillstead;
 
@@ -29,11 +35,12 @@ QString replyText(int i)
         "and the review moved to Thursday. ");
     QString text = paragraph.arg(i);
     for (int extra = 0; extra < i % 4; ++extra)
-        text += QStringLiteral("\n\n- a point about step %1 with `code` and a [link](https://example.com/%1)").arg(extra);
+        text += QStringLiteral("\n\n- a point about step %1 with `code` and a [link](https://example.com/%1)")
+                    .arg(extra);
     return text;
 }
 
-// 2,000 messages over many days: user lines, markdown replies of mixed length and a few cards.
+// Messages over many days: user lines, markdown replies of mixed length and a few cards.
 QList<ChatMessage> fixture(int count)
 {
     QList<ChatMessage> messages;
@@ -84,30 +91,89 @@ ChatSession benchThread()
     return thread;
 }
 
-// First paint of the pane: build, lay out, paint. Argument: the window (60 or all 2,000 grown).
+ThreadPane *openPane(const QList<ChatMessage> &messages)
+{
+    auto *pane = new ThreadPane;
+    pane->setAttribute(Qt::WA_DontShowOnScreen);
+    pane->resize(paneWidth, paneHeight);
+    pane->show();
+    pane->setThread(benchThread(), messages);
+    return pane;
+}
+
+void growFully(ThreadPane &pane, bool fromTop)
+{
+    QScrollBar *bar = pane.scrollArea()->verticalScrollBar();
+    while (!pane.loadEarlierButton()->isHidden()) {
+        // The user reaches the button at the top before each click.
+        if (fromTop)
+            bar->setValue(0);
+        pane.loadEarlier();
+    }
+    bar->setValue(bar->maximum());
+}
+
+// The pane opened on the newest 60 entries and painted.
 void BM_ThreadPaneFirstPaint(benchmark::State &state)
 {
     ensureAppearance();
     const QList<ChatMessage> messages = fixture(2000);
-    const int presses = state.range(0) > 60 ? 2000 / 60 + 1 : 0;
     for (auto _ : state) {
-        ThreadPane pane;
-        pane.setAttribute(Qt::WA_DontShowOnScreen);
-        pane.resize(paneWidth, paneHeight);
-        pane.show();
-        pane.setThread(benchThread(), messages);
-        for (int i = 0; i < presses; ++i)
-            pane.loadEarlier();
-        pane.scrollArea()->verticalScrollBar()->setValue(pane.scrollArea()->verticalScrollBar()->maximum());
-        paint(pane);
+        std::unique_ptr<ThreadPane> pane(openPane(messages));
+        paint(*pane);
     }
 }
-BENCHMARK(BM_ThreadPaneFirstPaint)->Arg(60)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadPaneFirstPaint)->Unit(benchmark::kMillisecond);
 
+// Opening, growing to every message through "Load earlier", painting the end and closing.
+// Argument: the number of messages.
+void BM_ThreadPaneGrow(benchmark::State &state)
+{
+    ensureAppearance();
+    const QList<ChatMessage> messages = fixture(int(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<ThreadPane> pane(openPane(messages));
+        growFully(*pane, false);
+        paint(*pane);
+    }
+}
+BENCHMARK(BM_ThreadPaneGrow)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same growth with the list scrolled to the button before each click, as a user does.
+void BM_ThreadPaneGrowFromTop(benchmark::State &state)
+{
+    ensureAppearance();
+    const QList<ChatMessage> messages = fixture(int(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<ThreadPane> pane(openPane(messages));
+        growFully(*pane, true);
+        paint(*pane);
+    }
+}
+BENCHMARK(BM_ThreadPaneGrowFromTop)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Closing a grown pane.
+void BM_ThreadPaneCloseGrown(benchmark::State &state)
+{
+    ensureAppearance();
+    const QList<ChatMessage> messages = fixture(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ThreadPane *pane = openPane(messages);
+        growFully(*pane, false);
+        paint(*pane);
+        state.ResumeTiming();
+        delete pane;
+    }
+}
+BENCHMARK(BM_ThreadPaneCloseGrown)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The floor: a QListView of the same texts, word-wrapped at varying heights, shown at its end and
+// painted. Argument: the number of messages.
 void BM_ListViewFirstPaintFloor(benchmark::State &state)
 {
     ensureAppearance();
-    const QStringList texts = plainTexts(fixture(2000));
+    const QStringList texts = plainTexts(fixture(int(state.range(0))));
     for (auto _ : state) {
         QStringListModel model(texts);
         QListView view;
@@ -122,19 +188,49 @@ void BM_ListViewFirstPaintFloor(benchmark::State &state)
         paint(view);
     }
 }
-BENCHMARK(BM_ListViewFirstPaintFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListViewFirstPaintFloor)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Resident memory a grown pane adds, per message, after growing and after scrolling through all.
+void BM_ThreadPaneGrownMemory(benchmark::State &state)
+{
+    ensureAppearance();
+    const int count = int(state.range(0));
+    const QList<ChatMessage> messages = fixture(count);
+    double grown = 0;
+    double scrolled = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const qint64 before = residentBytes();
+        std::unique_ptr<ThreadPane> pane(openPane(messages));
+        growFully(*pane, false);
+        paint(*pane);
+        grown = double(residentBytes() - before) / count;
+        QScrollBar *bar = pane->scrollArea()->verticalScrollBar();
+        for (int value = bar->maximum(); value > 0; value -= paneHeight)
+            bar->setValue(value);
+        scrolled = double(residentBytes() - before) / count;
+    }
+    state.counters["grownBytesPerMessage"] = grown;
+    state.counters["scrolledBytesPerMessage"] = scrolled;
+}
+BENCHMARK(BM_ThreadPaneGrownMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One scroll step (move, lay out, paint), averaged over the whole grown list.
 void BM_ThreadPaneScrollStep(benchmark::State &state)
 {
     ensureAppearance();
-    ThreadPane pane;
-    pane.setAttribute(Qt::WA_DontShowOnScreen);
-    pane.resize(paneWidth, paneHeight);
-    pane.show();
-    pane.setThread(benchThread(), fixture(2000));
-    for (int i = 0; i < 2000 / 60 + 1; ++i)
-        pane.loadEarlier();
+    std::unique_ptr<ThreadPane> grown(openPane(fixture(2000)));
+    ThreadPane &pane = *grown;
+    growFully(pane, false);
     QScrollBar *bar = pane.scrollArea()->verticalScrollBar();
     int value = 0;
     for (auto _ : state) {
