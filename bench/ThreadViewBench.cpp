@@ -1,4 +1,5 @@
 #include "app/Main/Thread/ThreadPane.h"
+#include "tools/gallery/fixtures/ThreadFixtures.h"
 #include "ui/AppAppearance.h"
 #include "ui/DesignTokens.h"
 
@@ -22,41 +23,15 @@ using namespace quillstead;
 
 namespace {
 
-// The content column at its widest: the pane 864 wide leaves 820 for the rows.
-constexpr int paneWidth = 864;
+// The content column at its widest: the pane 880 wide leaves 820 for the rows beside the scroll bar.
+constexpr int paneWidth = 880;
 constexpr int paneHeight = 900;
 
 const QString threadId = QStringLiteral("bench-thread");
 
-QString replyText(int i)
-{
-    static const QString paragraph = QStringLiteral(
-        "Here is **where things stand** on item %1: the draft is in the shared folder, the budget waits on Ana, "
-        "and the review moved to Thursday. ");
-    QString text = paragraph.arg(i);
-    for (int extra = 0; extra < i % 4; ++extra)
-        text += QStringLiteral("\n\n- a point about step %1 with `code` and a [link](https://example.com/%1)")
-                    .arg(extra);
-    return text;
-}
-
-// Messages over many days: user lines, markdown replies of mixed length and a few cards.
 QList<ChatMessage> fixture(int count)
 {
-    QList<ChatMessage> messages;
-    const QDateTime start(QDate(2025, 6, 1), QTime(9, 0), Qt::UTC);
-    for (int i = 0; i < count; ++i) {
-        const bool user = i % 2 == 0;
-        ChatMessage message(QStringLiteral("m%1").arg(i), threadId, user ? MessageRole::user : MessageRole::assistant,
-                            user ? QStringLiteral("Can you check item %1?").arg(i) : replyText(i), MessageStatus::sent,
-                            start.addSecs(qint64(i) * 3 * 3600));
-        if (!user && i % 97 == 1) {
-            message.kind = MessageKind::calendarProposal;
-            message.payload = QByteArray(R"({"status":"pending"})");
-        }
-        messages << message;
-    }
-    return messages;
+    return fixtures::longThread(threadId, count, true);
 }
 
 QStringList plainTexts(const QList<ChatMessage> &messages)

@@ -2,6 +2,7 @@
 
 #include "app/Main/Thread/ThreadPane.h"
 #include "tests/support/ManualClock.h"
+#include "tools/gallery/fixtures/ThreadFixtures.h"
 
 #include <QCoreApplication>
 
@@ -34,31 +35,10 @@ inline QList<ChatMessage> paneMessages(const QString &threadId, int count)
     return messages;
 }
 
-// Messages of mixed heights over many days (a divider every few): one-line questions, replies of one
-// to four paragraphs, some with a list, and now and then a card.
+// Messages of mixed heights over many days, without links (their cards would fetch pages).
 inline QList<ChatMessage> mixedMessages(const QString &threadId, int count)
 {
-    QList<ChatMessage> messages;
-    const QDateTime start(QDate(2025, 6, 1), QTime(9, 0), Qt::UTC);
-    for (int i = 0; i < count; ++i) {
-        const bool user = i % 2 == 0;
-        QString body = user ? QStringLiteral("Can you check item %1?").arg(i) : QString();
-        for (int paragraph = 0; !user && paragraph <= (i / 2) % 4; ++paragraph)
-            body += QStringLiteral("Item %1 stands like this: the draft is in the shared folder, the budget waits on "
-                                   "Ana and the review moved to Thursday.\n\n")
-                        .arg(i);
-        if (!user && i % 3 == 1)
-            body += QStringLiteral("- the first point\n- the second point\n- the third point");
-        ChatMessage message(QStringLiteral("%1-m%2").arg(threadId).arg(i), threadId,
-                            user ? MessageRole::user : MessageRole::assistant, body, MessageStatus::sent,
-                            start.addSecs(qint64(i) * 5 * 3600));
-        if (!user && i % 41 == 1) {
-            message.kind = MessageKind::calendarProposal;
-            message.payload = QByteArray(R"({"status":"pending"})");
-        }
-        messages << message;
-    }
-    return messages;
+    return fixtures::longThread(threadId, count, false);
 }
 
 // A pane 1000 wide on a manual clock.

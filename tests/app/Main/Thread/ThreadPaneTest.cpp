@@ -365,12 +365,13 @@ TEST(ThreadPaneGeometry, TheListAndTheComposerShareOneColumnWithoutSidewaysScrol
         pane.setComposer(composer);
         pane.resize(width, 800);
         pane.show();
-        pane.setThread(paneThread(QStringLiteral("w")), mixedMessages(QStringLiteral("w"), 30));
+        const QList<ChatMessage> messages = mixedMessages(QStringLiteral("w"), 30);
+        pane.setThread(paneThread(QStringLiteral("w")), messages);
         QCoreApplication::processEvents();
         QScrollArea *area = pane.scrollArea();
         EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
         EXPECT_LE(area->widget()->width(), area->viewport()->width());
-        MessageRow *row = pane.row(QStringLiteral("w-m29"));
+        MessageRow *row = pane.row(messages.last().id);
         ASSERT_TRUE(row);
         const int rowLeft = row->mapTo(&pane, QPoint(0, 0)).x();
         EXPECT_EQ(row->width(), ThreadPane::contentWidthFor(area->viewport()->width()));
