@@ -80,10 +80,13 @@ void growFully(ThreadPane &pane, bool fromTop)
 {
     QScrollBar *bar = pane.scrollArea()->verticalScrollBar();
     while (!pane.loadEarlierButton()->isHidden()) {
-        // The user reaches the button at the top before each click.
+        // The user reaches the button at the top before each click, and each click is a turn of
+        // the event loop.
         if (fromTop)
             bar->setValue(0);
         pane.loadEarlier();
+        if (fromTop)
+            QCoreApplication::processEvents();
     }
     bar->setValue(bar->maximum());
 }
@@ -174,30 +177,32 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-// Resident memory a grown pane adds, per message, after growing and after scrolling through all.
-void BM_ThreadPaneGrownMemory(benchmark::State &state)
+// Resident memory a pane adds per message once grown to all of them. Arguments: the number of
+// messages, and whether the list is then scrolled through from the end to the top (every row built
+// once on the way).
+void BM_ThreadPaneMemory(benchmark::State &state)
 {
     ensureAppearance();
     const int count = int(state.range(0));
+    const bool scrollThrough = state.range(1) != 0;
     const QList<ChatMessage> messages = fixture(count);
-    double grown = 0;
-    double scrolled = 0;
+    double perMessage = 0;
     for (auto _ : state) {
         malloc_trim(0);
         const qint64 before = residentBytes();
         std::unique_ptr<ThreadPane> pane(openPane(messages));
         growFully(*pane, false);
         paint(*pane);
-        grown = double(residentBytes() - before) / count;
-        QScrollBar *bar = pane->scrollArea()->verticalScrollBar();
-        for (int value = bar->maximum(); value > 0; value -= paneHeight)
-            bar->setValue(value);
-        scrolled = double(residentBytes() - before) / count;
+        if (scrollThrough) {
+            QScrollBar *bar = pane->scrollArea()->verticalScrollBar();
+            for (int value = bar->maximum(); value > 0; value -= paneHeight)
+                bar->setValue(value);
+        }
+        perMessage = double(residentBytes() - before) / count;
     }
-    state.counters["grownBytesPerMessage"] = grown;
-    state.counters["scrolledBytesPerMessage"] = scrolled;
+    state.counters["residentBytesPerMessage"] = perMessage;
 }
-BENCHMARK(BM_ThreadPaneGrownMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadPaneMemory)->Args({10000, 0})->Args({2000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One scroll step (move, lay out, paint), averaged over the whole grown list.
 void BM_ThreadPaneScrollStep(benchmark::State &state)

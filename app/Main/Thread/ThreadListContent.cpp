@@ -18,7 +18,8 @@ namespace {
 
 // Below this the viewport is not laid out yet; margins are worked out as if it were this high.
 constexpr int minViewportHeight = 400;
-// Passes of build-and-measure per layout; each settles what the heights found by the last one moved.
+// Passes of build-and-measure per layout; a pass that keeps the scroll offset may find other entries
+// in view once those above it were measured.
 constexpr int maxRounds = 4;
 
 int heightOf(QWidget *widget, int width)
@@ -308,25 +309,41 @@ bool ThreadListContent::measure(qsizetype index)
     return true;
 }
 
-bool ThreadListContent::buildNear(int value, int viewportHeight)
+bool ThreadListContent::fill(const Anchor &anchor, int viewportHeight)
 {
-    bool moved = false;
+    bool changed = false;
     for (qsizetype index : std::as_const(m_built))
-        moved = measure(index) || moved;
+        changed = measure(index) || changed;
     if (m_items.isEmpty())
-        return moved;
-    const int margin = std::max(viewportHeight, minViewportHeight) / 2;
-    const qsizetype last = indexAt(value + viewportHeight + margin);
-    for (qsizetype index = indexAt(value - margin); index <= last; ++index) {
-        Item &item = m_items[index];
-        if (item.widget)
-            continue;
-        item.widget = m_hooks.build(index, this);
-        item.widget->ensurePolished();
-        m_built.append(index);
-        moved = measure(index) || moved;
-    }
-    return moved;
+        return changed;
+    const auto ensure = [&](qsizetype index) {
+        if (!m_items.at(index).widget) {
+            build(index);
+            changed = true;
+        }
+        changed = measure(index) || changed;
+    };
+    const auto value = [&] { return targetValue(anchor, viewportHeight); };
+    // Walks away from what stays put (the newest entry while following, else the anchor), measuring
+    // as it goes, so that estimates never decide how many rows are built. Half a screen above the
+    // viewport is measured before it comes into view: scrolling up then moves nothing shown.
+    const int above = std::max(viewportHeight, minViewportHeight) / 2;
+    qsizetype start = count();
+    if (!m_follow)
+        start = anchor.index >= 0 && anchor.index < count() ? anchor.index : indexAt(value());
+    for (qsizetype index = start; index < count() && entryTop(index) < value() + viewportHeight; ++index)
+        ensure(index);
+    for (qsizetype index = start - 1; index >= 0 && entryTop(index) + entryHeight(index) > value() - above; --index)
+        ensure(index);
+    return changed;
+}
+
+void ThreadListContent::build(qsizetype index)
+{
+    Item &item = m_items[index];
+    item.widget = m_hooks.build(index, this);
+    item.widget->ensurePolished();
+    m_built.append(index);
 }
 
 void ThreadListContent::releaseFar(int value, int viewportHeight)
@@ -380,12 +397,11 @@ void ThreadListContent::relayout()
     m_pendingAnchor.reset();
     setColumnFor(viewport.width());
     placeHeader();
-    int value = targetValue(anchor, viewport.height());
     for (int round = 0; round < maxRounds; ++round) {
-        if (!buildNear(value, viewport.height()))
+        if (!fill(anchor, viewport.height()))
             break;
-        value = targetValue(anchor, viewport.height());
     }
+    const int value = targetValue(anchor, viewport.height());
     releaseFar(value, viewport.height());
     place(viewport.width(), viewport.height(), value);
 }
@@ -431,16 +447,12 @@ void ThreadListContent::centreOn(qsizetype index)
         m_animation->stop();
         m_animation.clear();
     }
-    Item &item = m_items[index];
-    if (!item.widget) {
-        item.widget = m_hooks.build(index, this);
-        item.widget->ensurePolished();
-        m_built.append(index);
-    }
+    if (!m_items.at(index).widget)
+        build(index);
     measure(index);
     m_follow = false;
     const int viewportHeight = m_area.viewport()->height();
-    m_pendingAnchor = Anchor{index, (viewportHeight - item.height) / 2, m_area.verticalScrollBar()->value()};
+    m_pendingAnchor = Anchor{index, (viewportHeight - entryHeight(index)) / 2, m_area.verticalScrollBar()->value()};
     relayout();
 }
 

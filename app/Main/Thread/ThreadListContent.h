@@ -131,7 +131,9 @@ private:
     void setColumnFor(int viewportWidth);
     void placeHeader();
     bool measure(qsizetype index);
-    bool buildNear(int value, int viewportHeight);
+    // Builds and measures the entries in view and half a screen above; true when anything changed.
+    bool fill(const Anchor &anchor, int viewportHeight);
+    void build(qsizetype index);
     void releaseFar(int value, int viewportHeight);
     void place(int viewportWidth, int viewportHeight, int value);
     bool animating() const;
