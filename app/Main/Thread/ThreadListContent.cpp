@@ -141,8 +141,7 @@ void ThreadListContent::setKeys(const QStringList &keys)
     QList<Item> items;
     items.reserve(keys.size());
     m_built.clear();
-    Anchor after = keptOffset();
-    after.value = before.value;
+    Anchor after{-1, 0, before.value};
     for (qsizetype i = 0; i < keys.size(); ++i) {
         Item item{keys.at(i), 0, nullptr};
         if (const auto found = previous.constFind(item.key); found != previous.cend()) {
@@ -178,10 +177,8 @@ void ThreadListContent::prependKeys(const QStringList &keys)
     const qsizetype added = keys.size();
     m_items.insert(0, added, Item{});
     for (qsizetype i = 0; i < added; ++i)
-        m_items[i].key = keys.at(i);
-    // Estimated in order from the top, appended to the heights from the newest of them.
-    for (qsizetype i = 0; i < added; ++i)
-        m_items[i].height = m_hooks.estimate(i, m_columnWidth);
+        m_items[i] = {keys.at(i), m_hooks.estimate(i, m_columnWidth), nullptr};
+    // The heights run from the newest entry: the added ones go on from the newest of them.
     for (qsizetype i = added - 1; i >= 0; --i)
         m_heights.append(m_items.at(i).height + spacing);
     for (qsizetype &index : m_built)
