@@ -186,6 +186,12 @@ void BM_ThreadPaneMemory(benchmark::State &state)
     const int count = int(state.range(0));
     const bool scrollThrough = state.range(1) != 0;
     const QList<ChatMessage> messages = fixture(count);
+    {
+        // What the first pane of the process pays once (fonts, glyph and text-layout caches, the
+        // caches of message bodies) is not the thread's: a short one is shown and closed first.
+        std::unique_ptr<ThreadPane> first(openPane(fixture(MessageWindow::initial)));
+        paint(*first);
+    }
     double perMessage = 0;
     for (auto _ : state) {
         malloc_trim(0);
