@@ -1,8 +1,10 @@
 #include "app/Main/Thread/ThreadPane.h"
+#include "tools/gallery/fixtures/ThreadFixtures.h"
 #include "ui/AppAppearance.h"
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
@@ -12,44 +14,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <memory>
+
 using namespace quillstead;
 
 namespace {
 
-// The content column at its widest: the pane 864 wide leaves 820 for the rows.
-constexpr int paneWidth = 864;
+// The content column at its widest: the pane 880 wide leaves 820 for the rows beside the scroll bar.
+constexpr int paneWidth = 880;
 constexpr int paneHeight = 900;
 
 const QString threadId = QStringLiteral("bench-thread");
 
-QString replyText(int i)
-{
-    static const QString paragraph = QStringLiteral(
-        "Here is **where things stand** on item %1: the draft is in the shared folder, the budget waits on Ana, "
-        "and the review moved to Thursday. ");
-    QString text = paragraph.arg(i);
-    for (int extra = 0; extra < i % 4; ++extra)
-        text += QStringLiteral("\n\n- a point about step %1 with `code` and a [link](https://example.com/%1)").arg(extra);
-    return text;
-}
-
-// 2,000 messages over many days: user lines, markdown replies of mixed length and a few cards.
 QList<ChatMessage> fixture(int count)
 {
-    QList<ChatMessage> messages;
-    const QDateTime start(QDate(2025, 6, 1), QTime(9, 0), Qt::UTC);
-    for (int i = 0; i < count; ++i) {
-        const bool user = i % 2 == 0;
-        ChatMessage message(QStringLiteral("m%1").arg(i), threadId, user ? MessageRole::user : MessageRole::assistant,
-                            user ? QStringLiteral("Can you check item %1?").arg(i) : replyText(i), MessageStatus::sent,
-                            start.addSecs(qint64(i) * 3 * 3600));
-        if (!user && i % 97 == 1) {
-            message.kind = MessageKind::calendarProposal;
-            message.payload = QByteArray(R"({"status":"pending"})");
-        }
-        messages << message;
-    }
-    return messages;
+    return fixtures::longThread(threadId, count, true);
 }
 
 QStringList plainTexts(const QList<ChatMessage> &messages)
@@ -84,30 +66,92 @@ ChatSession benchThread()
     return thread;
 }
 
-// First paint of the pane: build, lay out, paint. Argument: the window (60 or all 2,000 grown).
+ThreadPane *openPane(const QList<ChatMessage> &messages)
+{
+    auto *pane = new ThreadPane;
+    pane->setAttribute(Qt::WA_DontShowOnScreen);
+    pane->resize(paneWidth, paneHeight);
+    pane->show();
+    pane->setThread(benchThread(), messages);
+    return pane;
+}
+
+void growFully(ThreadPane &pane, bool fromTop)
+{
+    QScrollBar *bar = pane.scrollArea()->verticalScrollBar();
+    while (!pane.loadEarlierButton()->isHidden()) {
+        // The user reaches the button at the top before each click, and each click is a turn of
+        // the event loop.
+        if (fromTop)
+            bar->setValue(0);
+        pane.loadEarlier();
+        if (fromTop)
+            QCoreApplication::processEvents();
+    }
+    bar->setValue(bar->maximum());
+}
+
+// The pane opened on the newest 60 entries and painted.
 void BM_ThreadPaneFirstPaint(benchmark::State &state)
 {
     ensureAppearance();
     const QList<ChatMessage> messages = fixture(2000);
-    const int presses = state.range(0) > 60 ? 2000 / 60 + 1 : 0;
     for (auto _ : state) {
-        ThreadPane pane;
-        pane.setAttribute(Qt::WA_DontShowOnScreen);
-        pane.resize(paneWidth, paneHeight);
-        pane.show();
-        pane.setThread(benchThread(), messages);
-        for (int i = 0; i < presses; ++i)
-            pane.loadEarlier();
-        pane.scrollArea()->verticalScrollBar()->setValue(pane.scrollArea()->verticalScrollBar()->maximum());
-        paint(pane);
+        std::unique_ptr<ThreadPane> pane(openPane(messages));
+        paint(*pane);
     }
 }
-BENCHMARK(BM_ThreadPaneFirstPaint)->Arg(60)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadPaneFirstPaint)->Unit(benchmark::kMillisecond);
 
+// Opening, growing to every message through "Load earlier", painting the end and closing.
+// Argument: the number of messages.
+void BM_ThreadPaneGrow(benchmark::State &state)
+{
+    ensureAppearance();
+    const QList<ChatMessage> messages = fixture(int(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<ThreadPane> pane(openPane(messages));
+        growFully(*pane, false);
+        paint(*pane);
+    }
+}
+BENCHMARK(BM_ThreadPaneGrow)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same growth with the list scrolled to the button before each click, as a user does.
+void BM_ThreadPaneGrowFromTop(benchmark::State &state)
+{
+    ensureAppearance();
+    const QList<ChatMessage> messages = fixture(int(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<ThreadPane> pane(openPane(messages));
+        growFully(*pane, true);
+        paint(*pane);
+    }
+}
+BENCHMARK(BM_ThreadPaneGrowFromTop)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Closing a grown pane.
+void BM_ThreadPaneCloseGrown(benchmark::State &state)
+{
+    ensureAppearance();
+    const QList<ChatMessage> messages = fixture(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ThreadPane *pane = openPane(messages);
+        growFully(*pane, false);
+        paint(*pane);
+        state.ResumeTiming();
+        delete pane;
+    }
+}
+BENCHMARK(BM_ThreadPaneCloseGrown)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The floor: a QListView of the same texts, word-wrapped at varying heights, shown at its end and
+// painted. Argument: the number of messages.
 void BM_ListViewFirstPaintFloor(benchmark::State &state)
 {
     ensureAppearance();
-    const QStringList texts = plainTexts(fixture(2000));
+    const QStringList texts = plainTexts(fixture(int(state.range(0))));
     for (auto _ : state) {
         QStringListModel model(texts);
         QListView view;
@@ -122,19 +166,57 @@ void BM_ListViewFirstPaintFloor(benchmark::State &state)
         paint(view);
     }
 }
-BENCHMARK(BM_ListViewFirstPaintFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListViewFirstPaintFloor)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Resident memory a pane adds per message once grown to all of them. Arguments: the number of
+// messages, and whether the list is then scrolled through from the end to the top (every row built
+// once on the way).
+void BM_ThreadPaneMemory(benchmark::State &state)
+{
+    ensureAppearance();
+    const int count = int(state.range(0));
+    const bool scrollThrough = state.range(1) != 0;
+    const QList<ChatMessage> messages = fixture(count);
+    {
+        // What the first pane of the process pays once (fonts, glyph and text-layout caches, the
+        // caches of message bodies) is not the thread's: a short one is shown and closed first.
+        std::unique_ptr<ThreadPane> first(openPane(fixture(MessageWindow::initial)));
+        paint(*first);
+    }
+    double perMessage = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const qint64 before = residentBytes();
+        std::unique_ptr<ThreadPane> pane(openPane(messages));
+        growFully(*pane, false);
+        paint(*pane);
+        if (scrollThrough) {
+            QScrollBar *bar = pane->scrollArea()->verticalScrollBar();
+            for (int value = bar->maximum(); value > 0; value -= paneHeight)
+                bar->setValue(value);
+        }
+        perMessage = double(residentBytes() - before) / count;
+    }
+    state.counters["residentBytesPerMessage"] = perMessage;
+}
+BENCHMARK(BM_ThreadPaneMemory)->Args({10000, 0})->Args({2000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One scroll step (move, lay out, paint), averaged over the whole grown list.
 void BM_ThreadPaneScrollStep(benchmark::State &state)
 {
     ensureAppearance();
-    ThreadPane pane;
-    pane.setAttribute(Qt::WA_DontShowOnScreen);
-    pane.resize(paneWidth, paneHeight);
-    pane.show();
-    pane.setThread(benchThread(), fixture(2000));
-    for (int i = 0; i < 2000 / 60 + 1; ++i)
-        pane.loadEarlier();
+    std::unique_ptr<ThreadPane> grown(openPane(fixture(2000)));
+    ThreadPane &pane = *grown;
+    growFully(pane, false);
     QScrollBar *bar = pane.scrollArea()->verticalScrollBar();
     int value = 0;
     for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillstead {
 
@@ -93,6 +94,23 @@ int groupingRuns()
 }
 
 } // namespace ThreadGrouping
+
+namespace ThreadColumn {
+
+int widthFor(double areaWidth)
+{
+    const double width = areaWidth - 2 * inset;
+    if (!std::isfinite(width))
+        return maxWidth;
+    return int(std::clamp(width, double(minWidth), double(maxWidth)));
+}
+
+int leftFor(int areaWidth)
+{
+    return std::max(inset, (areaWidth - widthFor(areaWidth)) / 2);
+}
+
+} // namespace ThreadColumn
 
 namespace MessageWindow {
 

@@ -44,6 +44,20 @@ int groupingRuns();
 
 } // namespace ThreadGrouping
 
+// The message column, shared by the list and the composer under it: the area's width less 22 on each
+// side, clamped to 200…820 (820 when not finite) and centred; a narrower area lets it overflow.
+namespace ThreadColumn {
+
+inline constexpr int inset = 22;
+inline constexpr int minWidth = 200;
+inline constexpr int maxWidth = 820;
+
+int widthFor(double areaWidth);
+// The column's left edge in an area that wide.
+int leftFor(int areaWidth);
+
+} // namespace ThreadColumn
+
 // The list shows the last `window` entries; the button above them loads 60 more.
 namespace MessageWindow {
 

@@ -2,13 +2,14 @@
 
 #include "app/Main/Composer/FileDrop.h"
 #include "app/Main/Design/ChannelMark.h"
-#include "app/Main/Setup/SetupChecklistViews.h"
 #include "app/Main/Thread/EmptyMainState.h"
+#include "app/Main/Setup/SetupChecklistViews.h"
 #include "app/Main/Thread/AssistantBrief.h"
 #include "app/Main/Thread/CapabilityShowcase.h"
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/MessageRowRules.h"
 #include "app/Main/Thread/ThreadHeader.h"
+#include "app/Main/Thread/ThreadListContent.h"
 #include "app/Main/Thread/ThreadViewParts.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "core/Services/Async/Async.h"
@@ -27,7 +28,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,7 +36,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cmath>
 
 Q_LOGGING_CATEGORY(threadScrollLog, "com.quillstead.thread-scroll")
 
@@ -133,8 +132,8 @@ DayDivider::DayDivider(const QString &label, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(new Hairline(this), 1, Qt::AlignVCenter);
-    auto *text = textLabel(label.toUpper(), trackedMono(11, 0.4), AppColor::muted2(), QStringLiteral("dayDividerLabel"),
-                           this);
+    auto *text
+        = textLabel(label.toUpper(), trackedMono(11, 0.4), AppColor::muted2(), QStringLiteral("dayDividerLabel"), this);
     text->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     row->addWidget(text);
     row->addWidget(new Hairline(this), 1, Qt::AlignVCenter);
@@ -184,8 +183,8 @@ MirrorBanner::MirrorBanner(ThreadChannel channel, const QString &sourceLabel, QW
                        QStringLiteral("mirrorText"), ground);
     row->addWidget(m_text);
     row->addStretch();
-    row->addWidget(
-        textLabel(QStringLiteral("↻ LIVE"), trackedMono(10, 0.4), AppColor::muted2(), QStringLiteral("mirrorLive"), ground));
+    row->addWidget(textLabel(QStringLiteral("↻ LIVE"), trackedMono(10, 0.4), AppColor::muted2(),
+                             QStringLiteral("mirrorLive"), ground));
 }
 
 QString MirrorBanner::shownText() const
@@ -219,39 +218,28 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
     m_scroll = new QScrollArea(m_areas);
     m_scroll->setObjectName(QStringLiteral("threadScroll"));
     m_scroll->setAccessibleName(QStringLiteral("Conversation"));
-    m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *content = new QWidget(m_scroll);
-    content->setObjectName(QStringLiteral("threadListContent"));
-    auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(22, 18, 22, 8);
-    centre->setSpacing(0);
-    m_listColumn = new QWidget(content);
-    m_listColumn->setObjectName(QStringLiteral("threadListColumn"));
-    m_listColumn->setFixedWidth(m_contentWidth);
-    m_listLayout = new QVBoxLayout(m_listColumn);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(18);
-    m_listLayout->setAlignment(Qt::AlignTop);
-    centre->addStretch();
-    centre->addWidget(m_listColumn, 0, Qt::AlignTop);
-    centre->addStretch();
-    m_scroll->setWidget(content);
-    m_listTop = new QWidget(m_listColumn);
+    ThreadListContent::Hooks hooks;
+    hooks.build = [this](qsizetype index, QWidget *parent) { return buildEntry(index, parent); };
+    hooks.estimate = [this](qsizetype index, int width) { return estimateEntry(index, width); };
+    hooks.widthChanged = [](QWidget *entry, int width) {
+        if (auto *row = qobject_cast<MessageRow *>(entry))
+            row->setContentWidth(width);
+    };
+    m_content = new ThreadListContent(*m_scroll, std::move(hooks));
+    m_listTop = new QWidget(m_content);
     m_listTop->setObjectName(QStringLiteral("threadListTop"));
     auto *top = new QVBoxLayout(m_listTop);
     top->setContentsMargins(0, 0, 0, 4);
     top->setSpacing(18);
     m_listTop->hide();
-    m_loadEarlier = new LoadEarlierButton(m_listColumn);
+    m_loadEarlier = new LoadEarlierButton(m_content);
     m_loadEarlier->hide();
     connect(m_loadEarlier, &LoadEarlierButton::loadRequested, this, &ThreadPane::loadEarlier);
-    m_bottomAnchor = new QWidget(m_listColumn);
-    m_bottomAnchor->setObjectName(QStringLiteral("__bottom"));
-    m_bottomAnchor->setFixedHeight(1);
-    m_listLayout->addWidget(m_bottomAnchor);
+    m_content->setHeader({m_listTop, m_loadEarlier});
+    m_dividerHeight = QFontMetrics(trackedMono(11, 0.4)).height();
     m_areas->addWidget(m_scroll);
 
     auto *doorScroll = new QScrollArea(m_areas);
@@ -290,7 +278,6 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
     connect(m_scroll->verticalScrollBar(), &QScrollBar::sliderReleased, this,
             [this] { setScrollPhase(false, m_wheeling); });
     m_scroll->viewport()->installEventFilter(this);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { materializeNearViewport(); });
     refresh();
 }
 
@@ -298,10 +285,12 @@ ThreadPane::~ThreadPane() = default;
 
 int ThreadPane::contentWidthFor(double paneWidth)
 {
-    const double width = paneWidth - 44;
-    if (!std::isfinite(width))
-        return maxContentWidth;
-    return int(std::clamp(width, double(minContentWidth), double(maxContentWidth)));
+    return ThreadColumn::widthFor(paneWidth);
+}
+
+int ThreadPane::contentWidth() const
+{
+    return m_content->columnWidth();
 }
 
 bool ThreadPane::shouldShowMirror(const ChatSession &thread)
@@ -321,11 +310,9 @@ void ThreadPane::setThread(const ChatSession &thread, const std::optional<QList<
     m_thread = thread;
     if (switched) {
         // Rows, header and banner start over for another thread; the window stays.
-        qDeleteAll(m_rows);
-        m_rows.clear();
-        qDeleteAll(m_dividers);
-        m_dividers.clear();
-        m_order.clear();
+        m_content->clear();
+        m_entries.clear();
+        m_hidden = 0;
         m_messages.clear();
         m_listTopStandalone.reset();
         delete m_listBrief;
@@ -485,6 +472,17 @@ void ThreadPane::setComposer(QWidget *composer)
     m_composer = composer;
     composer->setParent(this);
     composer->show();
+    placeComposer();
+}
+
+void ThreadPane::placeComposer()
+{
+    // The list's area is the pane less its scroll bar, which is always shown.
+    const int area = width() - m_scroll->verticalScrollBar()->sizeHint().width();
+    const int left = ThreadColumn::leftFor(area);
+    const int right = width() - left - ThreadColumn::widthFor(area);
+    const QMargins own = m_composer->layout() ? m_composer->layout()->contentsMargins() : QMargins();
+    m_composer->setContentsMargins(std::max(0, left - own.left()), 0, std::max(0, right - own.right()), 0);
 }
 
 void ThreadPane::rebuildChrome()
@@ -538,7 +536,7 @@ void ThreadPane::refresh()
     const bool appearing = m_areas->currentWidget() != m_scroll || m_signalThreadId != m_thread.id || !m_signal;
     m_areas->setCurrentWidget(m_scroll);
     rebuildListTop();
-    refreshList();
+    refreshList(appearing);
 
     const ThreadScrollPlan::Signal signal = ThreadScrollPlan::signalOf(m_messages);
     if (appearing) {
@@ -585,146 +583,103 @@ void ThreadPane::connectRow(MessageRow *row)
     connect(row, &MessageRow::removeQueuedRequested, this, &ThreadPane::removeQueuedRequested);
 }
 
-void ThreadPane::refreshList()
+void ThreadPane::refreshList(bool appearing)
 {
-    const QList<ThreadEntry> &entries = ThreadGrouping::groupedCached(m_messages, m_thread.id);
-    const qsizetype hidden = MessageWindow::hidden(entries.size(), m_window);
-    QStringList keys;
-    keys.reserve(entries.size() - hidden);
-    QHash<QString, int> seen;
-    QSet<QString> liveRows;
-    for (qsizetype i = hidden; i < entries.size(); ++i) {
-        const ThreadEntry &entry = entries.at(i);
-        if (entry.isDivider()) {
-            // Messages out of time order can repeat a label; later copies get their own key.
-            const int copy = seen[entry.id()]++;
-            const QString key = copy == 0 ? entry.id() : entry.id() + u'#' + QString::number(copy);
-            keys << key;
-            if (!m_dividers.contains(key))
-                m_dividers.insert(key, new DayDivider(entry.label, m_listColumn));
-            continue;
-        }
-        const QString &id = entry.message.id;
-        keys << id;
-        liveRows.insert(id);
-        if (MessageRow *row = m_rows.value(id)) {
-            row->setState(rowState(entry.message));
-            continue;
-        }
-        auto *row = new MessageRow(rowState(entry.message), m_services, m_contentWidth, m_listColumn);
-        connectRow(row);
-        m_rows.insert(id, row);
+    // Holding no share of the grouping lets the cache follow a streamed reply in place.
+    m_entries = {};
+    m_entries = ThreadGrouping::groupedCached(m_messages, m_thread.id);
+    m_hidden = MessageWindow::hidden(m_entries.size(), m_window);
+    showLoadEarlier();
+    m_content->setKeys(entryKeys(m_hidden, m_entries.size()));
+    for (const auto &[index, widget] : m_content->builtEntries()) {
+        if (auto *row = qobject_cast<MessageRow *>(widget))
+            row->setState(rowState(m_entries.at(m_hidden + index).message));
     }
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (!liveRows.contains(it.key())) {
-            delete it.value();
-            it = m_rows.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    const QSet<QString> keySet(keys.cbegin(), keys.cend());
-    for (auto it = m_dividers.begin(); it != m_dividers.end();) {
-        if (!keySet.contains(it.key())) {
-            delete it.value();
-            it = m_dividers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    m_loadEarlier->setRemaining(hidden);
-    reorderList(keys, hidden > 0);
-    materializeNearViewport();
+    if (appearing)
+        m_content->scrollToBottom(false);
+    else
+        m_content->relayout();
 }
 
-void ThreadPane::reorderList(const QStringList &keys, bool showLoadEarlier)
+QString ThreadPane::entryKey(qsizetype index) const
 {
-    m_loadEarlier->setVisible(showLoadEarlier);
-    if (keys == m_order)
-        return;
-    m_order = keys;
-    while (QLayoutItem *item = m_listLayout->takeAt(0))
-        delete item;
-    m_listLayout->addWidget(m_listTop);
-    m_listLayout->addWidget(m_loadEarlier);
-    for (const QString &key : keys) {
-        QWidget *widget = m_rows.value(key);
-        if (!widget)
-            widget = m_dividers.value(key);
-        if (widget) {
-            m_listLayout->addWidget(widget);
-            widget->show();
-        }
-    }
-    m_listLayout->addWidget(m_bottomAnchor);
+    const ThreadEntry &entry = m_entries.at(index);
+    if (!entry.isDivider())
+        return entry.message.id;
+    // Grouping puts a message under every divider.
+    const QString below = index + 1 < m_entries.size() ? m_entries.at(index + 1).id() : QString();
+    return entry.id() + u'\n' + below;
+}
+
+QStringList ThreadPane::entryKeys(qsizetype from, qsizetype to) const
+{
+    QStringList keys;
+    keys.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i)
+        keys.append(entryKey(i));
+    return keys;
+}
+
+QWidget *ThreadPane::buildEntry(qsizetype index, QWidget *parent)
+{
+    const ThreadEntry &entry = m_entries.at(m_hidden + index);
+    if (entry.isDivider())
+        return new DayDivider(entry.label, parent); // parent: the list's content
+    auto *row = new MessageRow(rowState(entry.message), m_services, m_content->columnWidth(), parent);
+    connectRow(row);
+    row->materialize();
+    return row;
+}
+
+int ThreadPane::estimateEntry(qsizetype index, int width) const
+{
+    const ThreadEntry &entry = m_entries.at(m_hidden + index);
+    return entry.isDivider() ? m_dividerHeight : MessageRow::estimatedHeight(entry.message, width);
+}
+
+void ThreadPane::showLoadEarlier()
+{
+    m_loadEarlier->setRemaining(m_hidden);
+    m_loadEarlier->setVisible(m_hidden > 0);
 }
 
 QStringList ThreadPane::visibleEntryIds() const
 {
-    return m_order;
+    QStringList ids;
+    for (qsizetype i = m_hidden; i < m_entries.size(); ++i)
+        ids.append(m_entries.at(i).id());
+    return ids;
 }
 
 MessageRow *ThreadPane::row(const QString &messageId) const
 {
-    return m_rows.value(messageId);
-}
-
-void ThreadPane::materializeNearViewport()
-{
-    if (m_rows.isEmpty() || m_areas->currentWidget() != m_scroll)
-        return;
-    syncContentSize();
-    // A screen above and below the viewport is built ahead of the scroll.
-    const int viewportHeight = std::max(m_scroll->viewport()->height(), 400);
-    const int top = m_scroll->verticalScrollBar()->value() - viewportHeight;
-    const int bottom = m_scroll->verticalScrollBar()->value() + 2 * viewportHeight;
-    bool built = false;
-    for (MessageRow *row : std::as_const(m_rows)) {
-        if (row->isMaterialized())
-            continue;
-        const QPoint at = row->mapTo(m_scroll->widget(), QPoint(0, 0));
-        if (at.y() + row->height() >= top && at.y() <= bottom) {
-            row->materialize();
-            built = true;
-        }
+    for (const auto &[index, widget] : m_content->builtEntries()) {
+        auto *row = qobject_cast<MessageRow *>(widget);
+        if (row && row->message().id == messageId)
+            return row;
     }
-    if (built)
-        syncContentSize();
-}
-
-void ThreadPane::syncContentSize()
-{
-    // The scroll area sizes its content on a posted layout request; rows are placed from it now.
-    QWidget *content = m_scroll->widget();
-    content->layout()->activate();
-    const QSize viewport = m_scroll->viewport()->size();
-    const QSize hint = content->sizeHint();
-    content->resize(std::max(hint.width(), viewport.width()), std::max(hint.height(), viewport.height()));
-    content->layout()->activate();
+    return nullptr;
 }
 
 void ThreadPane::loadEarlier()
 {
-    // Growing the window shows older entries above without scrolling.
+    // Growing the window shows older entries above without scrolling: only they are added.
     m_window += MessageWindow::step;
-    refreshList();
+    if (m_entries.isEmpty())
+        return;
+    const qsizetype hidden = MessageWindow::hidden(m_entries.size(), m_window);
+    if (hidden >= m_hidden)
+        return;
+    const QStringList older = entryKeys(hidden, m_hidden);
+    m_hidden = hidden;
+    showLoadEarlier();
+    m_content->prependKeys(older);
+    m_content->relayout();
 }
 
 void ThreadPane::scrollToBottom(bool animated)
 {
-    syncContentSize();
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    if (!animated) {
-        bar->setValue(bar->maximum());
-        materializeNearViewport();
-        bar->setValue(bar->maximum());
-        return;
-    }
-    auto *animation = new QPropertyAnimation(bar, "value", bar); // deletes itself when stopped
-    animation->setDuration(150);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setEndValue(bar->maximum());
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    m_content->scrollToBottom(animated);
 }
 
 void ThreadPane::pinToBottom(const QString &label, bool animated)
@@ -769,14 +724,8 @@ QCoro::Task<void> ThreadPane::revealLater(QPointer<ThreadPane> pane, QString mes
     if (!co_await Clock::shared().sleep(std::chrono::milliseconds(ThreadScrollPlan::revealDelayMs), token) || !pane)
         co_return;
     // A message the window hides has no row; the request is still answered.
-    if (MessageRow *row = pane->row(messageId)) {
-        row->materialize();
-        // Rows built on the way in change the heights above; the second pass lands on the row.
-        for (int pass = 0; pass < 2; ++pass) {
-            pane->syncContentSize();
-            const int centre = row->mapTo(pane->m_scroll->widget(), QPoint(0, row->height() / 2)).y();
-            pane->m_scroll->verticalScrollBar()->setValue(centre - pane->m_scroll->viewport()->height() / 2);
-        }
+    if (const qsizetype index = pane->m_content->indexOf(messageId); index >= 0) {
+        pane->m_content->centreOn(index);
         Q_EMIT pane->revealedMessage(messageId);
     }
     Q_EMIT pane->revealHandled();
@@ -806,14 +755,7 @@ void ThreadPane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_dropOverlay->setGeometry(rect());
-    const int width = contentWidthFor(this->width());
-    if (width != m_contentWidth) {
-        m_contentWidth = width;
-        m_listColumn->setFixedWidth(width);
-        for (MessageRow *row : std::as_const(m_rows))
-            row->setContentWidth(width);
-    }
-    materializeNearViewport();
+    placeComposer();
 }
 
 void ThreadPane::dragEnterEvent(QDragEnterEvent *event)

@@ -2,7 +2,8 @@
 
 // The conversation pane: header, the mirror banner of a Slack thread, the conversation (message list,
 // the assistant's front door or the empty-thread hints) and the composer slot. Fed with values and
-// emitting intents; rows are kept by message id across publishes and built as they near the viewport.
+// emitting intents; rows are kept by message id across publishes, built as they near the viewport
+// and freed far from it.
 
 #include "app/Main/Thread/FrontDoorRules.h"
 #include "app/Main/Thread/MessageRow.h"
@@ -35,6 +36,7 @@ namespace quillstead {
 
 class AssistantBrief;
 class ThreadHeader;
+class ThreadListContent;
 
 // What the assistant thread's front door reads from outside the chat.
 struct FrontDoorInputs
@@ -44,7 +46,8 @@ struct FrontDoorInputs
     bool operator==(const FrontDoorInputs &other) const
     {
         return firstName == other.firstName && counts.pendingDrafts == other.counts.pendingDrafts
-            && counts.pressingTasks == other.counts.pressingTasks && counts.remindersToday == other.counts.remindersToday
+            && counts.pressingTasks == other.counts.pressingTasks
+            && counts.remindersToday == other.counts.remindersToday
             && counts.remindersNeedingAttention == other.counts.remindersNeedingAttention
             && counts.helpersThatRan == other.counts.helpersThatRan;
     }
@@ -96,8 +99,8 @@ class ThreadPane : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int minContentWidth = 200;
-    static constexpr int maxContentWidth = 820;
+    static constexpr int minContentWidth = ThreadColumn::minWidth;
+    static constexpr int maxContentWidth = ThreadColumn::maxWidth;
 
     explicit ThreadPane(MessageRowServices services = {}, QWidget *parent = nullptr);
     ~ThreadPane() override;
@@ -131,7 +134,8 @@ public:
     const ChatSession &thread() const { return m_thread; }
     int window() const { return m_window; }
     void loadEarlier();
-    int contentWidth() const { return m_contentWidth; }
+    // The message column's width, which the composer's column shares.
+    int contentWidth() const;
 
     // What the conversation area shows.
     enum class Area { list, frontDoor, emptyHints };
@@ -144,9 +148,8 @@ public:
     QMessageBox *deleteErrorAlert() const { return m_deleteAlert; }
     // The entries the list shows, in order, by id.
     QStringList visibleEntryIds() const;
+    // The message's row while it is built (near the viewport); null otherwise.
     MessageRow *row(const QString &messageId) const;
-    // Builds the rows that are near the viewport now (also done after every layout change).
-    void materializeNearViewport();
 
     bool isDropTargeted() const { return m_dropTargeted; }
     // Where dropped file data is copied (the private dropped-files folder by default).
@@ -192,13 +195,20 @@ private:
     QWidget *frontDoorSections(QWidget *parent);
     AssistantBrief *makeBrief(bool standalone, QWidget *parent);
     void refresh();
-    void refreshList();
-    void reorderList(const QStringList &keys, bool showLoadEarlier);
+    void refreshList(bool appearing);
+    // The list's key of the entry at `index` of all entries: a message's id; a divider's id and the
+    // id of the message under it, since one label can open two dividers.
+    QString entryKey(qsizetype index) const;
+    QStringList entryKeys(qsizetype from, qsizetype to) const;
+    QWidget *buildEntry(qsizetype index, QWidget *parent);
+    int estimateEntry(qsizetype index, int width) const;
+    void showLoadEarlier();
     MessageRowState rowState(const ChatMessage &message) const;
     void connectRow(MessageRow *row);
     void pinToBottom(const QString &label, bool animated);
     void scrollToBottom(bool animated);
-    void syncContentSize();
+    // The composer's content in the message column; its ground stays the pane's width.
+    void placeComposer();
     void handleReveal();
     static QCoro::Task<void> pinPass(QPointer<ThreadPane> pane, int pass, int delayMs, QString label, bool animated,
                                      CancellationToken token);
@@ -216,7 +226,8 @@ private:
     QSet<QString> m_queuedIds;
     std::optional<QString> m_revealRequest;
     int m_window = MessageWindow::initial;
-    int m_contentWidth = maxContentWidth;
+    QList<ThreadEntry> m_entries; // all of them, the window's first at m_hidden
+    qsizetype m_hidden = 0;
     bool m_dropTargeted = false;
     QString m_dropFolder;
     bool m_deletionAllowed = true;
@@ -229,10 +240,9 @@ private:
     QWidget *m_mirrorHolder = nullptr;
     QStackedWidget *m_areas = nullptr;
     QScrollArea *m_scroll = nullptr;
-    QWidget *m_listColumn = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
+    ThreadListContent *m_content = nullptr;
     LoadEarlierButton *m_loadEarlier = nullptr;
-    QWidget *m_bottomAnchor = nullptr;
+    int m_dividerHeight = 0;
     QWidget *m_frontDoor = nullptr;
     QVBoxLayout *m_frontDoorLayout = nullptr;
     QWidget *m_listTop = nullptr;
@@ -246,9 +256,6 @@ private:
     QWidget *m_composer = nullptr;
     QWidget *m_dropOverlay = nullptr;
     QPointer<QMessageBox> m_deleteAlert;
-    QHash<QString, MessageRow *> m_rows;     // by message id
-    QHash<QString, DayDivider *> m_dividers; // by entry key
-    QStringList m_order;                     // entry keys in layout order
     bool m_barDown = false;
     bool m_wheeling = false;
     qint64 m_lastWheelMs = 0;

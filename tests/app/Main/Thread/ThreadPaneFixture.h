@@ -2,6 +2,7 @@
 
 #include "app/Main/Thread/ThreadPane.h"
 #include "tests/support/ManualClock.h"
+#include "tools/gallery/fixtures/ThreadFixtures.h"
 
 #include <QCoreApplication>
 
@@ -32,6 +33,12 @@ inline QList<ChatMessage> paneMessages(const QString &threadId, int count)
         messages << paneMessage(QStringLiteral("%1-m%2").arg(threadId).arg(i), threadId, i % 600,
                                 i % 2 ? MessageRole::assistant : MessageRole::user);
     return messages;
+}
+
+// Messages of mixed heights over many days, without links (their cards would fetch pages).
+inline QList<ChatMessage> mixedMessages(const QString &threadId, int count)
+{
+    return fixtures::longThread(threadId, count, false);
 }
 
 // A pane 1000 wide on a manual clock.

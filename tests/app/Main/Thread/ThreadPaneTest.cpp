@@ -1,5 +1,6 @@
-#include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/ThreadPane.h"
+#include "app/Main/Composer/ComposerView.h"
+#include "app/Main/Thread/ThreadHeader.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
@@ -24,7 +25,8 @@ namespace {
 
 qsizetype messageEntries(const ThreadPane &pane)
 {
-    return std::count_if(pane.visibleEntryIds().cbegin(), pane.visibleEntryIds().cend(),
+    const QStringList ids = pane.visibleEntryIds();
+    return std::count_if(ids.cbegin(), ids.cend(),
                          [](const QString &id) { return !id.startsWith(QStringLiteral("divider-")); });
 }
 
@@ -123,9 +125,8 @@ TEST(ThreadPane, ContentWidthIsClampedAndCentred)
     MessageRow *row = f.pane.row(QStringLiteral("a-m0"));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->width(), 820);
-    const QWidget *column = row->parentWidget();
-    const int left = column->mapTo(f.pane.scrollArea()->viewport(), QPoint(0, 0)).x();
-    const int right = f.pane.scrollArea()->viewport()->width() - left - column->width();
+    const int left = row->mapTo(f.pane.scrollArea()->viewport(), QPoint(0, 0)).x();
+    const int right = f.pane.scrollArea()->viewport()->width() - left - row->width();
     EXPECT_LE(std::abs(left - right), 1) << "the column is centred";
 }
 
@@ -169,19 +170,217 @@ TEST(ThreadPane, RowsAreKeptAcrossPublishesAndOnlyTheLiveRowFollowsAStream)
     EXPECT_FALSE(live->workingBlock());
 }
 
-TEST(ThreadPane, RowsFarFromTheViewportAreNotBuilt)
+TEST(ThreadPane, RowsFarFromTheViewportAreNotKeptAndAClickAddsOnlyTheOlderRows)
 {
     PaneFixture f;
     f.pane.setThread(paneThread(QStringLiteral("a")));
     f.pane.setMessages(paneMessages(QStringLiteral("a"), 400));
     f.advance(1000);
+    MessageRow *newest = f.pane.row(QStringLiteral("a-m399"));
+    ASSERT_TRUE(newest);
+    const int builds = newest->bodyBuilds();
     for (int i = 0; i < 6; ++i)
         f.pane.loadEarlier();
-    EXPECT_TRUE(f.pane.row(QStringLiteral("a-m399"))->isMaterialized());
-    EXPECT_FALSE(f.pane.row(QStringLiteral("a-m0"))->isMaterialized());
+    EXPECT_EQ(f.pane.visibleEntryIds().size(), 401);
+    EXPECT_EQ(f.pane.row(QStringLiteral("a-m399")), newest) << "the rows already shown stay";
+    EXPECT_EQ(newest->bodyBuilds(), builds);
+    EXPECT_FALSE(f.pane.row(QStringLiteral("a-m0"))) << "the oldest row is a screen away";
 
-    f.pane.scrollArea()->verticalScrollBar()->setValue(0);
-    EXPECT_TRUE(f.pane.row(QStringLiteral("a-m0"))->isMaterialized());
+    QScrollBar *bar = f.pane.scrollArea()->verticalScrollBar();
+    for (int value = bar->maximum(); value > 0; value -= 300)
+        bar->setValue(value);
+    bar->setValue(0);
+    ASSERT_TRUE(f.pane.row(QStringLiteral("a-m0")));
+    EXPECT_TRUE(f.pane.row(QStringLiteral("a-m0"))->isVisible());
+    EXPECT_FALSE(f.pane.row(QStringLiteral("a-m399"))) << "rows far above the viewport are freed";
+    EXPECT_LT(f.pane.scrollArea()->widget()->findChildren<MessageRow *>().size(), 60)
+        << "only a few screens of rows exist after scrolling through all of them";
+}
+
+// Under the newest entry: the 18 of spacing, the 1-high bottom anchor and the bottom inset of 8.
+constexpr int listTail = 18 + 1 + 8;
+
+// The newest message ends at the viewport's bottom edge and the content ends just under it.
+void expectEndsAtBottom(ThreadPane &pane, const QString &lastId, const std::string &when)
+{
+    SCOPED_TRACE(when);
+    QScrollArea *area = pane.scrollArea();
+    QWidget *content = area->widget();
+    MessageRow *last = pane.row(lastId);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isVisible());
+    const int bottom = last->mapTo(content, QPoint(0, last->height())).y();
+    EXPECT_EQ(content->height(), bottom + listTail) << "the content is exactly as tall as its rows";
+    const int bottomInViewport = last->mapTo(area->viewport(), QPoint(0, last->height())).y();
+    EXPECT_EQ(area->viewport()->height() - bottomInViewport, listTail) << "the newest message ends at the bottom edge";
+}
+
+// The entries in view are all there, 18 apart without overlap, each row at its real height.
+void expectRowsInPlace(ThreadPane &pane, const std::string &when)
+{
+    SCOPED_TRACE(when);
+    QScrollArea *area = pane.scrollArea();
+    QWidget *content = area->widget();
+    const auto top = [content](QWidget *entry) { return entry->mapTo(content, QPoint(0, 0)).y(); };
+    const QRect viewport(QPoint(0, area->verticalScrollBar()->value()), area->viewport()->size());
+    QList<QWidget *> entries;
+    for (QWidget *row : content->findChildren<MessageRow *>())
+        entries << row;
+    for (QWidget *divider : content->findChildren<DayDivider *>())
+        entries << divider;
+    entries.removeIf([&](QWidget *entry) {
+        return !entry->isVisible() || !viewport.intersects(QRect(QPoint(0, top(entry)), entry->size()));
+    });
+    ASSERT_FALSE(entries.isEmpty());
+    std::sort(entries.begin(), entries.end(), [&](QWidget *a, QWidget *b) { return top(a) < top(b); });
+    for (qsizetype i = 1; i < entries.size(); ++i)
+        EXPECT_EQ(top(entries[i]), top(entries[i - 1]) + entries[i - 1]->height() + 18) << "entry " << i;
+    for (QWidget *entry : entries) {
+        if (auto *row = qobject_cast<MessageRow *>(entry)) {
+            EXPECT_TRUE(row->isMaterialized()) << row->message().id.toStdString();
+            EXPECT_EQ(row->height(), row->heightForWidth(row->width())) << row->message().id.toStdString();
+        }
+    }
+}
+
+TEST(ThreadPaneGeometry, AThreadOpensAtItsNewestMessageAndIsExactlyAsTallAsItsRows)
+{
+    for (const int count : {30, 2000}) {
+        SCOPED_TRACE(std::to_string(count) + " messages");
+        PaneFixture f;
+        const QList<ChatMessage> messages = mixedMessages(QStringLiteral("g"), count);
+        const QString lastId = messages.last().id;
+        f.pane.setThread(paneThread(QStringLiteral("g")), messages);
+        expectEndsAtBottom(f.pane, lastId, "as it opens");
+        expectRowsInPlace(f.pane, "as it opens");
+        f.advance(1000);
+        expectEndsAtBottom(f.pane, lastId, "after the pins");
+        expectRowsInPlace(f.pane, "after the pins");
+
+        // Grown to every message, at the top and back at the end.
+        while (!f.pane.loadEarlierButton()->isHidden())
+            f.pane.loadEarlier();
+        QScrollBar *bar = f.pane.scrollArea()->verticalScrollBar();
+        bar->setValue(0);
+        expectRowsInPlace(f.pane, "grown, at the top");
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        expectEndsAtBottom(f.pane, lastId, "grown, at the end");
+        expectRowsInPlace(f.pane, "grown, at the end");
+    }
+}
+
+TEST(ThreadPaneGeometry, AStreamedReplyKeepsItsEndInViewUntilTheUserScrollsAway)
+{
+    PaneFixture f;
+    QList<ChatMessage> messages = mixedMessages(QStringLiteral("s"), 30);
+    f.pane.setThread(paneThread(QStringLiteral("s")), messages);
+    f.advance(1000);
+    messages << paneMessage(QStringLiteral("live"), QStringLiteral("s"), 600 * 24, MessageRole::assistant, QString(),
+                            MessageStatus::sending);
+    f.pane.setMessages(messages);
+    f.advance(1000);
+    WorkStepList steps(f.clock.clock.now());
+    for (int i = 0; i < 6; ++i)
+        steps.applyToolUse(QString::number(i), QStringLiteral("Reading source %1").arg(i), std::nullopt);
+    f.pane.setWorkSteps({{QStringLiteral("live"), steps}});
+    expectEndsAtBottom(f.pane, QStringLiteral("live"), "with its steps");
+
+    // The block grows by itself (its steps unfold): the layout request reaches the list a turn later.
+    MessageRow *live = f.pane.row(QStringLiteral("live"));
+    ASSERT_TRUE(live && live->workingBlock());
+    const int folded = live->height();
+    live->workingBlock()->setExpanded(true);
+    f.advance(0);
+    ASSERT_GT(live->height(), folded);
+    expectEndsAtBottom(f.pane, QStringLiteral("live"), "unfolded");
+
+    // Scrolled away, the growth leaves the view where the user put it; back at the end, it follows.
+    live->workingBlock()->setExpanded(false);
+    f.advance(0);
+    QScrollBar *bar = f.pane.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum() - 300);
+    const int away = bar->value();
+    live->workingBlock()->setExpanded(true);
+    f.advance(0);
+    EXPECT_EQ(bar->value(), away);
+    live->workingBlock()->setExpanded(false);
+    f.advance(0);
+    bar->setValue(bar->maximum());
+    live->workingBlock()->setExpanded(true);
+    f.advance(0);
+    expectEndsAtBottom(f.pane, QStringLiteral("live"), "back at the end");
+
+    // The finished reply replaces the block with its text.
+    messages.last().status = MessageStatus::sent;
+    messages.last().body
+        = QString(QStringLiteral("A finished paragraph of the reply, long enough to wrap. ").repeated(12)
+                  + QStringLiteral("\n\n"))
+              .repeated(4);
+    f.pane.setWorkSteps({});
+    f.pane.setMessages(messages);
+    expectEndsAtBottom(f.pane, QStringLiteral("live"), "finished");
+    f.advance(1000);
+    expectEndsAtBottom(f.pane, QStringLiteral("live"), "finished, after the pins");
+}
+
+TEST(ThreadPaneGeometry, WhatTheUserReadsStaysPutWhenARowAboveItChanges)
+{
+    PaneFixture f;
+    QList<ChatMessage> messages = mixedMessages(QStringLiteral("r"), 100);
+    f.pane.setThread(paneThread(QStringLiteral("r")), messages);
+    f.advance(1000);
+    QScrollArea *area = f.pane.scrollArea();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+    // The first row wholly in view, and a built row above the viewport.
+    MessageRow *read = nullptr;
+    MessageRow *above = nullptr;
+    for (MessageRow *row : area->widget()->findChildren<MessageRow *>()) {
+        const int y = row->mapTo(area->viewport(), QPoint(0, 0)).y();
+        if (y >= 0 && (!read || y < read->mapTo(area->viewport(), QPoint(0, 0)).y()))
+            read = row;
+        if (y + row->height() < 0 && row->message().kind != MessageKind::calendarProposal)
+            above = row;
+    }
+    ASSERT_TRUE(read && above);
+    const int readAt = read->mapTo(area->viewport(), QPoint(0, 0)).y();
+    const int aboveHeight = above->height();
+    const qsizetype edited = std::find_if(messages.cbegin(), messages.cend(),
+                                          [&](const ChatMessage &m) { return m.id == above->message().id; })
+        - messages.cbegin();
+    messages[edited].body += QStringLiteral("\n\nAn added paragraph that makes the message taller than it was.");
+    f.pane.setMessages(messages);
+    EXPECT_GT(above->height(), aboveHeight);
+    EXPECT_EQ(read->mapTo(area->viewport(), QPoint(0, 0)).y(), readAt);
+}
+
+TEST(ThreadPaneGeometry, TheListAndTheComposerShareOneColumnWithoutSidewaysScrolling)
+{
+    // 720: the pane in a window at its minimum width of 960 beside the sidebar; 1360 at 1,600.
+    for (const int width : {720, 1360}) {
+        SCOPED_TRACE(std::to_string(width) + " wide");
+        ScopedManualClock clock;
+        ThreadPane pane;
+        auto *composer = new ComposerView;
+        pane.setComposer(composer);
+        pane.resize(width, 800);
+        pane.show();
+        const QList<ChatMessage> messages = mixedMessages(QStringLiteral("w"), 30);
+        pane.setThread(paneThread(QStringLiteral("w")), messages);
+        QCoreApplication::processEvents();
+        QScrollArea *area = pane.scrollArea();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_LE(area->widget()->width(), area->viewport()->width());
+        MessageRow *row = pane.row(messages.last().id);
+        ASSERT_TRUE(row);
+        const int rowLeft = row->mapTo(&pane, QPoint(0, 0)).x();
+        EXPECT_EQ(row->width(), ThreadPane::contentWidthFor(area->viewport()->width()));
+        const QWidget *box = composer->findChild<QWidget *>(QStringLiteral("composerBox"));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->mapTo(&pane, QPoint(0, 0)).x(), rowLeft);
+        EXPECT_EQ(box->width(), row->width());
+        EXPECT_EQ(composer->width(), width) << "its ground spans the pane";
+    }
 }
 
 struct ScrollRecord
@@ -195,8 +394,9 @@ class ScrollRecorder
 public:
     explicit ScrollRecorder(ThreadPane &pane)
     {
-        QObject::connect(&pane, &ThreadPane::scrolledToBottom, &context,
-                         [this](int pass, bool animated) { records.push_back({pass, animated}); });
+        QObject::connect(&pane, &ThreadPane::scrolledToBottom, &context, [this](int pass, bool animated) {
+            records.push_back({pass, animated});
+        });
     }
     QObject context;
     std::vector<ScrollRecord> records;
@@ -357,9 +557,11 @@ TEST(ThreadPane, TheDropOverlayShowsForDragsThatLeaveFiles)
              mime.setData(QStringLiteral("image/png"), QByteArray("png"));
          },
          true},
-        {"a web link alone", [](QMimeData &mime) { mime.setUrls({QUrl(QStringLiteral("https://example.com/"))}); }, false},
+        {"a web link alone", [](QMimeData &mime) { mime.setUrls({QUrl(QStringLiteral("https://example.com/"))}); },
+         false},
         {"text", [](QMimeData &mime) { mime.setText(QStringLiteral("hi")); }, false},
-        {"picture data without a link", [](QMimeData &mime) { mime.setData(QStringLiteral("image/png"), "png"); }, false},
+        {"picture data without a link", [](QMimeData &mime) { mime.setData(QStringLiteral("image/png"), "png"); },
+         false},
     };
     for (const Row &row : rows) {
         QMimeData mime;
