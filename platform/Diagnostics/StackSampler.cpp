@@ -141,17 +141,23 @@ public:
         return symbols;
     }
 
-    // The function containing a link-time address, or no name.
+    // The function containing a link-time address, or no name. Of several names for one function
+    // the global one wins: GCC adds local aliases ("f.localalias") for calls within the program.
     FunctionSymbol find(std::uint64_t address) const
     {
+        const Elf64_Sym *best = nullptr;
         for (std::size_t i = 0; i < m_count; ++i) {
             const Elf64_Sym &symbol = m_symbols[i];
             if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_value == 0 || symbol.st_name >= m_namesSize)
                 continue;
-            if (address >= symbol.st_value && address - symbol.st_value < std::max<std::uint64_t>(symbol.st_size, 1))
-                return {m_names + symbol.st_name, symbol.st_value};
+            if (address < symbol.st_value || address - symbol.st_value >= std::max<std::uint64_t>(symbol.st_size, 1))
+                continue;
+            if (!best || (ELF64_ST_BIND(best->st_info) == STB_LOCAL && ELF64_ST_BIND(symbol.st_info) != STB_LOCAL))
+                best = &symbol;
         }
-        return {};
+        if (!best)
+            return {};
+        return {m_names + best->st_name, best->st_value};
     }
 
 private:
