@@ -105,7 +105,9 @@ int runQuillstead(int argc, char **argv)
     root->setUpdateRequiredOverlay(boundUpdateRequiredView(updates));
     AppMenuBar::install(*window.menuBar(), coordinator);
     DiagnosticsWindow diagnostics;
-    diagnostics.setContent(coordinator.services().views->createDiagnosticsContent(coordinator, &diagnostics));
+    diagnostics.setContentFactory([&coordinator](QWidget *parent) {
+        return coordinator.services().views->createDiagnosticsContent(coordinator, parent);
+    });
 
     // A callback URL from the browser brings the main window forward; the sign-in host hands it on.
     QObject::connect(&signIn->instance(), &SingleInstance::messageReceived, &window,

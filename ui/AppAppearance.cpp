@@ -3,8 +3,13 @@
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
 
 namespace quillstead::AppAppearance {
 
@@ -18,6 +23,55 @@ QColor over(const QColor &top, const QColor &ground)
                             float(top.greenF() * a + ground.greenF() * (1 - a)),
                             float(top.blueF() * a + ground.blueF() * (1 - a)));
 }
+
+// A double chevron pointing along the bar (right, down, or left for right-to-left text).
+QIcon overflowChevron(bool vertical, bool rightToLeft)
+{
+    QIcon icon;
+    for (const int side : {16, 32}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(side / 2.0, side / 2.0);
+        painter.rotate(vertical ? 90 : rightToLeft ? 180 : 0);
+        painter.scale(side / 16.0, side / 16.0);
+        QPainterPath chevrons;
+        for (const qreal x : {-4.0, 1.0}) {
+            chevrons.moveTo(x, -4);
+            chevrons.lineTo(x + 4, 0);
+            chevrons.lineTo(x, 4);
+        }
+        painter.setPen(QPen(AppColor::fg(), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(chevrons);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// Fusion, with the menu bar's overflow icon drawn rather than read: Qt decodes it from image files
+// while it builds any menu bar, and the process's first image decode loads every image-format plugin
+// and its libraries (a dozen, and megabytes) before the first frame.
+class AppStyle final : public QProxyStyle
+{
+public:
+    explicit AppStyle(QStyle *base)
+        : QProxyStyle(base)
+    {
+    }
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) {
+            const Qt::LayoutDirection direction = option ? option->direction
+                : widget                                 ? widget->layoutDirection()
+                                                         : QGuiApplication::layoutDirection();
+            return overflowChevron(icon == SP_ToolBarVerticalExtensionButton, direction == Qt::RightToLeft);
+        }
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+};
 
 } // namespace
 
@@ -55,7 +109,7 @@ void install()
 {
     AppFont::registerFonts();
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new AppStyle(fusion)); // the application owns the style, the style its base
     QApplication::setPalette(lightPalette());
     QApplication::setFont(AppFont::geist(13));
 }

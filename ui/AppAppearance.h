@@ -8,8 +8,9 @@ namespace quillstead::AppAppearance {
 QPalette lightPalette();
 
 // The one start-up call of the application, the gallery and the GUI tests, made after the
-// QApplication exists and before any view is built: registers the fonts, then sets the Fusion style,
-// the light palette and the default text face, whatever the desktop theme.
+// QApplication exists and before any view is built: registers the fonts, then sets the Fusion style
+// (with a drawn menu-bar overflow icon), the light palette and the default text face, whatever the
+// desktop theme.
 void install();
 
 } // namespace quillstead::AppAppearance

@@ -9,15 +9,23 @@ namespace quillstead::AppFont {
 
 namespace {
 
-// The Debian packages' files that stand in for the application's own fonts; the symbol font is
-// registered with them so glyph views find it under its family name.
+// The Debian packages' files that stand in for the application's own fonts, with the face each holds;
+// the symbol font is registered with them so glyph views find it under its family name.
+struct PackagedFile
+{
+    const char *path;
+    const char *family;
+    QFont::Weight weight;
+};
+
 constexpr std::array fontFiles{
-    "/usr/share/fonts/opentype/inter/Inter-Regular.otf",
-    "/usr/share/fonts/opentype/inter/Inter-Medium.otf",
-    "/usr/share/fonts/opentype/inter/Inter-SemiBold.otf",
-    "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf",
-    "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Medium.ttf",
-    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
+    PackagedFile{"/usr/share/fonts/opentype/inter/Inter-Regular.otf", "Inter", QFont::Normal},
+    PackagedFile{"/usr/share/fonts/opentype/inter/Inter-Medium.otf", "Inter", QFont::Medium},
+    PackagedFile{"/usr/share/fonts/opentype/inter/Inter-SemiBold.otf", "Inter", QFont::DemiBold},
+    PackagedFile{"/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf", "JetBrains Mono", QFont::Normal},
+    PackagedFile{"/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Medium.ttf", "JetBrains Mono", QFont::Medium},
+    PackagedFile{"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf", "Material Icons",
+                 QFont::Normal},
 };
 
 struct FaceFile
@@ -92,8 +100,12 @@ int registerFonts()
         return 0;
     registered = true;
     int added = 0;
-    for (const char *path : fontFiles) {
-        const QString file = QString::fromLatin1(path);
+    for (const PackagedFile &packaged : fontFiles) {
+        // Where the system's font configuration lists the packages' fonts, as Debian's does, parsing
+        // the files again would only cost start-up time.
+        if (familyHasFace(QString::fromLatin1(packaged.family), packaged.weight, false))
+            continue;
+        const QString file = QString::fromLatin1(packaged.path);
         if (!QFile::exists(file))
             continue;
         if (QFontDatabase::addApplicationFont(file) >= 0)

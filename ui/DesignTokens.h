@@ -122,7 +122,8 @@ inline constexpr char instrumentSerifItalicPostScript[] = "InstrumentSerif-Itali
 using Faces = QSet<QString>;
 
 // Adds the packaged font files (the three sans, the two mono and the symbol font) to the process
-// once; a missing file is skipped. Returns how many files this call added: a second call adds none.
+// once; a missing file, or one whose face the system's fonts already offer, is skipped. Returns how
+// many files this call added: a second call adds none.
 // Runs before any view asks for a font: the face probe is made once, on the first request.
 int registerFonts();
 

@@ -3,6 +3,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quillstead {
 
 MainWindow::MainWindow(QWidget *parent)
@@ -30,8 +32,22 @@ DiagnosticsWindow::DiagnosticsWindow(QWidget *parent)
     new QVBoxLayout(this); // parent: this
 }
 
+void DiagnosticsWindow::setContentFactory(ContentFactory factory)
+{
+    m_factory = std::move(factory);
+}
+
+void DiagnosticsWindow::setVisible(bool visible)
+{
+    // Before the window shows, so the content is laid out and shown with it.
+    if (visible && m_factory)
+        setContent(std::exchange(m_factory, {})(this));
+    QWidget::setVisible(visible);
+}
+
 void DiagnosticsWindow::setContent(QWidget *content)
 {
+    m_factory = {};
     auto *column = static_cast<QVBoxLayout *>(layout());
     while (QLayoutItem *item = column->takeAt(0)) {
         delete item->widget();

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 namespace quillstead {
 
 // The main window ("Ondi"). Its content is the root widget; each showing is the appearance hook
@@ -33,9 +35,18 @@ public:
     static constexpr int MinimumWidth = 520;
     static constexpr int MinimumHeight = 420;
 
+    using ContentFactory = std::function<QWidget *(QWidget *parent)>;
+
     explicit DiagnosticsWindow(QWidget *parent = nullptr);
     // Replaces the content (the diagnostics view arrives with its area).
     void setContent(QWidget *content);
+    // The content is built when the window is first shown (it rarely is), unless set before.
+    void setContentFactory(ContentFactory factory);
+
+    void setVisible(bool visible) override;
+
+private:
+    ContentFactory m_factory;
 };
 
 } // namespace quillstead

@@ -56,11 +56,44 @@ QIcon MenuBarController::trayIconImage()
 
 void MenuBarController::install(AppCoordinator &coordinator, Callbacks callbacks)
 {
-    if (m_popup)
+    if (m_installed)
         return;
+    m_installed = true;
     m_coordinator = &coordinator;
     m_callbacks = std::move(callbacks);
 
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        qCInfo(Log::app, "menuBar: the desktop has no tray — no tray item; closing the window quits");
+        return;
+    }
+    m_tray = new QSystemTrayIcon(trayIconImage(), this);
+    m_tray->setToolTip(QStringLiteral("Ondi"));
+    m_tray->setContextMenu(contextMenu());
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            togglePanel(m_tray->geometry());
+    });
+    m_tray->show();
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+QMenu *MenuBarController::contextMenu()
+{
+    if (m_menu)
+        return m_menu;
+    m_menu = new QMenu;
+    m_menu->setObjectName(QStringLiteral("menuBarContextMenu"));
+    for (const auto &[command, title] : MenuBarContent::commands()) {
+        if (command == MenuBarContent::Command::quit)
+            m_menu->addSeparator();
+        QAction *action = m_menu->addAction(MenuText::escaped(title));
+        connect(action, &QAction::triggered, this, [this, chosen = command] { perform(chosen); });
+    }
+    return m_menu;
+}
+
+void MenuBarController::buildPopup()
+{
     m_popup = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
     m_popup->setObjectName(QStringLiteral("menuBarPopup"));
     m_popup->setAccessibleName(QStringLiteral("Ondi"));
@@ -77,36 +110,15 @@ void MenuBarController::install(AppCoordinator &coordinator, Callbacks callbacks
             m_content->setState(currentState());
     };
     // The popup is the connections' context, so a reset ends them.
-    connect(&coordinator, &AppCoordinator::phaseChanged, m_popup, refresh);
-    connect(&coordinator, &AppCoordinator::hotkeyLabelChanged, m_popup, refresh);
-    connect(&coordinator.chat(), &ChatViewModel::threadsChanged, m_popup, refresh);
+    if (m_coordinator) {
+        connect(m_coordinator, &AppCoordinator::phaseChanged, m_popup, refresh);
+        connect(m_coordinator, &AppCoordinator::hotkeyLabelChanged, m_popup, refresh);
+        connect(&m_coordinator->chat(), &ChatViewModel::threadsChanged, m_popup, refresh);
+    }
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_popup, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             closePopup();
     });
-
-    m_menu = new QMenu;
-    m_menu->setObjectName(QStringLiteral("menuBarContextMenu"));
-    for (const auto &[command, title] : MenuBarContent::commands()) {
-        if (command == MenuBarContent::Command::quit)
-            m_menu->addSeparator();
-        QAction *action = m_menu->addAction(MenuText::escaped(title));
-        connect(action, &QAction::triggered, this, [this, chosen = command] { perform(chosen); });
-    }
-
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        qCInfo(Log::app, "menuBar: the desktop has no tray — no tray item; closing the window quits");
-        return;
-    }
-    m_tray = new QSystemTrayIcon(trayIconImage(), this);
-    m_tray->setToolTip(QStringLiteral("Ondi"));
-    m_tray->setContextMenu(m_menu);
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            togglePanel(m_tray->geometry());
-    });
-    m_tray->show();
-    QApplication::setQuitOnLastWindowClosed(false);
 }
 
 void MenuBarController::resetForTesting()
@@ -120,6 +132,7 @@ void MenuBarController::resetForTesting()
     m_tray = nullptr;
     m_lastCloseMs.reset();
     m_coordinator = nullptr;
+    m_installed = false;
 }
 
 bool MenuBarController::isPopupShown() const
@@ -129,9 +142,9 @@ bool MenuBarController::isPopupShown() const
 
 void MenuBarController::togglePanel(const QRect &iconGeometry)
 {
-    if (!m_popup)
+    if (!m_installed)
         return;
-    if (m_popup->isVisible()) {
+    if (isPopupShown()) {
         closePopup();
         return;
     }
@@ -142,6 +155,8 @@ void MenuBarController::togglePanel(const QRect &iconGeometry)
 
 void MenuBarController::showPopup(const QRect &iconGeometry)
 {
+    if (!m_popup)
+        buildPopup();
     m_content->setState(currentState());
     m_popup->adjustSize();
     const QPoint cursor = QCursor::pos();

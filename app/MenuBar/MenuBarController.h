@@ -37,15 +37,17 @@ public:
 
     static MenuBarController &shared();
 
-    // Creates the popup and, when the desktop has a tray, the icon; a second call does nothing. With a
-    // tray the process keeps running after its last window closes.
+    // Creates the icon and its menu when the desktop has a tray; a second call does nothing. With a tray
+    // the process keeps running after its last window closes.
     void install(AppCoordinator &coordinator, Callbacks callbacks = {});
-    bool isInstalled() const { return m_popup != nullptr; }
+    bool isInstalled() const { return m_installed; }
 
+    // Built when the popup first opens: none until then.
     QWidget *popup() const { return m_popup; }
     MenuBarContent *content() const { return m_content; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
-    QMenu *contextMenu() const { return m_menu; }
+    // Built on first use.
+    QMenu *contextMenu();
     bool isPopupShown() const;
 
     // A click on the icon, whose geometry is empty when the host reports none.
@@ -68,10 +70,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildPopup();
     void showPopup(const QRect &iconGeometry);
     void popupClosed();
     MenuBarContent::State currentState() const;
 
+    bool m_installed = false;
     QPointer<AppCoordinator> m_coordinator;
     Callbacks m_callbacks;
     QWidget *m_popup = nullptr;       // owned: deleted with the controller or on reset

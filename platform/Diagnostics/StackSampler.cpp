@@ -4,9 +4,14 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <elf.h>
 #include <execinfo.h>
+#include <fcntl.h>
+#include <link.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -15,6 +20,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -112,6 +118,110 @@ timespec monotonicDeadline(int ms)
         deadline.tv_nsec -= 1'000'000'000;
     }
     return deadline;
+}
+
+// ---- Naming the program's own code --------------------------------------------------------------
+//
+// The program exports no symbols, so the loader names none of its functions. Its own symbol table,
+// read from the file (mapped read-only, on the first look-up, off any signal handler) names them all,
+// local ones too. A stripped program has none: its frames keep the offset for addr2line.
+
+struct FunctionSymbol
+{
+    const char *name = nullptr;
+    std::uint64_t start = 0; // link-time address
+};
+
+class ProgramSymbols
+{
+public:
+    static const ProgramSymbols &get()
+    {
+        static const ProgramSymbols symbols;
+        return symbols;
+    }
+
+    // The function containing a link-time address, or no name. Of several names for one function
+    // the global one wins: GCC adds local aliases ("f.localalias") for calls within the program.
+    FunctionSymbol find(std::uint64_t address) const
+    {
+        const Elf64_Sym *best = nullptr;
+        for (std::size_t i = 0; i < m_count; ++i) {
+            const Elf64_Sym &symbol = m_symbols[i];
+            if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_value == 0 || symbol.st_name >= m_namesSize)
+                continue;
+            if (address < symbol.st_value || address - symbol.st_value >= std::max<std::uint64_t>(symbol.st_size, 1))
+                continue;
+            if (!best || (ELF64_ST_BIND(best->st_info) == STB_LOCAL && ELF64_ST_BIND(symbol.st_info) != STB_LOCAL))
+                best = &symbol;
+        }
+        if (!best)
+            return {};
+        return {m_names + best->st_name, best->st_value};
+    }
+
+private:
+    ProgramSymbols()
+    {
+        const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat info = {};
+        if (fstat(fd, &info) == 0 && std::size_t(info.st_size) >= sizeof(Elf64_Ehdr)) {
+            void *mapped = mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED)
+                index(static_cast<const char *>(mapped), std::size_t(info.st_size));
+        }
+        close(fd);
+    }
+
+    // Keeps the mapping (for the process's life) when it holds a usable symbol table.
+    void index(const char *file, std::size_t size)
+    {
+        const auto *header = reinterpret_cast<const Elf64_Ehdr *>(file);
+        const bool elf64
+            = std::memcmp(header->e_ident, ELFMAG, SELFMAG) == 0 && header->e_ident[EI_CLASS] == ELFCLASS64;
+        if (!elf64 || header->e_shentsize != sizeof(Elf64_Shdr) || header->e_shoff > size
+            || (size - header->e_shoff) / sizeof(Elf64_Shdr) < header->e_shnum) {
+            munmap(const_cast<char *>(file), size);
+            return;
+        }
+        const auto *sections = reinterpret_cast<const Elf64_Shdr *>(file + header->e_shoff);
+        const auto fits = [size](const Elf64_Shdr &section) {
+            return section.sh_offset <= size && section.sh_size <= size - section.sh_offset;
+        };
+        for (std::size_t i = 0; i < header->e_shnum; ++i) {
+            const Elf64_Shdr &table = sections[i];
+            if (table.sh_type != SHT_SYMTAB || table.sh_link >= header->e_shnum || !fits(table))
+                continue;
+            const Elf64_Shdr &names = sections[table.sh_link];
+            if (!fits(names))
+                continue;
+            m_symbols = reinterpret_cast<const Elf64_Sym *>(file + table.sh_offset);
+            m_count = table.sh_size / sizeof(Elf64_Sym);
+            m_names = file + names.sh_offset;
+            m_namesSize = names.sh_size;
+            return;
+        }
+        munmap(const_cast<char *>(file), size);
+    }
+
+    const Elf64_Sym *m_symbols = nullptr;
+    std::size_t m_count = 0;
+    const char *m_names = nullptr;
+    std::size_t m_namesSize = 0;
+};
+
+const link_map *programLinkMap()
+{
+    static const link_map *program = [] {
+        link_map *map = nullptr;
+        void *self = dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
+        if (!self || dlinfo(self, RTLD_DI_LINKMAP, &map) != 0)
+            map = nullptr;
+        return map;
+    }();
+    return program;
 }
 
 } // namespace
@@ -237,17 +347,25 @@ StackSampler::Symbol StackSampler::lookUp(std::uint64_t address)
 {
     Symbol symbol;
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(address), &info) == 0)
+    link_map *image = nullptr;
+    if (dladdr1(reinterpret_cast<void *>(address), &info, reinterpret_cast<void **>(&image), RTLD_DL_LINKMAP) == 0)
         return symbol;
     symbol.found = true;
     if (info.dli_fname && *info.dli_fname)
         symbol.image = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
+    if (image && image == programLinkMap()) {
+        if (const FunctionSymbol own = ProgramSymbols::get().find(address - image->l_addr); own.name) {
+            symbol.rawSymbol = QString::fromLatin1(own.name);
+            symbol.offset = address - image->l_addr - own.start;
+            return symbol;
+        }
+    }
     if (info.dli_sname) {
         symbol.rawSymbol = QString::fromLatin1(info.dli_sname);
         const auto start = reinterpret_cast<std::uint64_t>(info.dli_saddr);
         symbol.offset = address >= start ? address - start : 0;
     } else {
-        // No exported symbol: the offset into the image, which addr2line resolves offline.
+        // No symbol: the offset into the image, which addr2line resolves offline.
         const auto base = reinterpret_cast<std::uint64_t>(info.dli_fbase);
         symbol.offset = address >= base ? address - base : 0;
     }

@@ -11,7 +11,8 @@ namespace quillstead {
 // Stacks of running threads and the names of their code addresses.
 //
 // A thread is sampled by sending it a real-time signal whose handler copies its own stack into
-// preallocated memory; symbols are resolved afterwards, outside any signal handler.
+// preallocated memory; symbols are resolved afterwards, outside any signal handler: the program's own
+// functions from its file's symbol table (it exports none), other images' from the loader.
 namespace StackSampler {
 
 using Stack = std::vector<std::uint64_t>; // code addresses, innermost first
@@ -44,7 +45,7 @@ struct Symbol
 {
     bool found = false;                      // inside a loaded image
     QString image = QStringLiteral("?");     // the image's file name
-    QString rawSymbol = QStringLiteral("?"); // the exported symbol, mangled; "?" when none
+    QString rawSymbol = QStringLiteral("?"); // mangled (see above); "?" when none
     std::uint64_t offset = 0;                // from the symbol, else from the image's base (for addr2line)
 };
 Symbol lookUp(std::uint64_t address);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QProxyStyle>
 #include <QStyle>
 
 #include <gtest/gtest.h>
@@ -174,7 +175,11 @@ TEST(AppAppearanceTest, InstallSetsFusionAndTheLightPaletteWhateverTheDesktop)
 {
     QApplication::setPalette(QPalette(Qt::black));
     AppAppearance::install();
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    const auto *style = qobject_cast<QProxyStyle *>(QApplication::style());
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
+    for (const auto icon : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        EXPECT_EQ(style->standardIcon(icon).availableSizes(), (QList<QSize>{{16, 16}, {32, 32}})) << icon;
     const QPalette palette = QApplication::palette();
     EXPECT_EQ(palette.color(QPalette::Window), AppColor::bgElev());
     EXPECT_EQ(palette.color(QPalette::Base), AppColor::paper());

@@ -9,7 +9,9 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "platform/Diagnostics/StackSampler.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,15 +58,39 @@ struct HangMonitor::Probe
 {
     std::shared_ptr<QSemaphore> answered = std::make_shared<QSemaphore>(0);
 
-    bool send()
+    bool send(QObject *receiver)
     {
-        QCoreApplication *application = QCoreApplication::instance();
-        if (!application)
-            return false;
         return QMetaObject::invokeMethod(
-            application, [answered = answered] { answered->release(); }, Qt::QueuedConnection);
+            receiver, [answered = answered] { answered->release(); }, Qt::QueuedConnection);
     }
-    bool answeredWithin(double seconds) { return answered->tryAcquire(1, int(seconds * 1000)); }
+};
+
+// Lives on the GUI thread: receives the probes, and tells the monitor when the thread goes to sleep in
+// its event loop and when it has work again.
+class HangMonitor::Activity final : public QObject
+{
+public:
+    explicit Activity(HangMonitor &monitor)
+        : m_monitor(monitor)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { m_monitor.guiGoingToSleep(); });
+    }
+
+protected:
+    // Work reaches the thread as events. The dispatcher's own awake signal is no help: the glib
+    // dispatcher sends it only after it has dispatched what woke the thread. A probe is no work, or the
+    // two watchdogs would keep each other, and the thread, awake.
+    bool eventFilter(QObject *receiver, QEvent *) override
+    {
+        if (receiver != this && m_monitor.m_guiAsleep.load(std::memory_order_relaxed))
+            m_monitor.guiBusy();
+        return false;
+    }
+
+private:
+    HangMonitor &m_monitor;
 };
 
 HangMonitor::HangMonitor(double threshold, double microThreshold)
@@ -76,11 +102,7 @@ HangMonitor::HangMonitor(double threshold, double microThreshold)
 HangMonitor::~HangMonitor()
 {
     QObject::disconnect(m_quitConnection);
-    {
-        std::lock_guard guard(m_stopMutex);
-        m_stopping = true;
-    }
-    m_stopSignal.notify_all();
+    stop();
     if (m_watchdog.joinable())
         m_watchdog.join();
     if (m_microWatchdog.joinable())
@@ -112,11 +134,8 @@ void HangMonitor::start()
     StackSampler::prepare();
     // Probes queued after the event loop has ended are never answered: stop watching then rather than
     // report the shutdown as a hang.
-    m_quitConnection = QObject::connect(application, &QCoreApplication::aboutToQuit, [this] {
-        std::lock_guard guard(m_stopMutex);
-        m_stopping = true;
-        m_stopSignal.notify_all();
-    });
+    m_quitConnection = QObject::connect(application, &QCoreApplication::aboutToQuit, [this] { stop(); });
+    m_activity = std::make_unique<Activity>(*this);
     m_watchdog = std::thread([this] {
         nameCurrentThread("qs-hangmonitor", Log::hang);
         loop();
@@ -127,30 +146,80 @@ void HangMonitor::start()
     });
 }
 
+void HangMonitor::stop()
+{
+    {
+        std::lock_guard guard(m_stateMutex);
+        m_stopping = true;
+    }
+    m_stopSignal.notify_all();
+    m_guiWoke.notify_all();
+}
+
+void HangMonitor::guiGoingToSleep()
+{
+    std::lock_guard guard(m_stateMutex);
+    m_guiAsleep.store(true, std::memory_order_relaxed);
+}
+
+void HangMonitor::guiBusy()
+{
+    {
+        std::lock_guard guard(m_stateMutex);
+        m_guiAsleep.store(false, std::memory_order_relaxed);
+    }
+    m_guiWoke.notify_all();
+}
+
+bool HangMonitor::waitUntilGuiBusy()
+{
+    std::unique_lock lock(m_stateMutex);
+    m_guiWoke.wait(lock, [this] { return m_stopping || !m_guiAsleep.load(std::memory_order_relaxed); });
+    return !m_stopping;
+}
+
+// Under the lock the GUI thread takes to go to sleep: a probe is either queued before it sleeps, and
+// answered before it does, or not sent at all. It never wakes a sleeping thread.
+bool HangMonitor::sendUnlessAsleep(Probe &probe)
+{
+    std::lock_guard guard(m_stateMutex);
+    return !m_guiAsleep.load(std::memory_order_relaxed) && probe.send(m_activity.get());
+}
+
 bool HangMonitor::sleepFor(double seconds)
 {
-    std::unique_lock lock(m_stopMutex);
+    std::unique_lock lock(m_stateMutex);
     m_stopSignal.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_stopping.load(); });
     return !m_stopping;
 }
 
-bool HangMonitor::waitForAnswer(Probe &probe)
+HangMonitor::Answer HangMonitor::awaitAnswer(Probe &probe, std::optional<double> limit)
 {
-    // In slices, so that a monitor being destroyed is not held up by a GUI thread that never answers.
-    while (!probe.answeredWithin(0.05)) {
+    QDeadlineTimer deadline = limit ? QDeadlineTimer(qint64(*limit * 1000)) : QDeadlineTimer(QDeadlineTimer::Forever);
+    // In slices, so that a monitor being stopped is not held up by a GUI thread that does not answer,
+    // nor reports the stop as a stall.
+    constexpr qint64 sliceMs = 50;
+    for (;;) {
+        const qint64 left = deadline.remainingTime(); // -1: without a limit
+        if (probe.answered->tryAcquire(1, int(left < 0 ? sliceMs : std::min(left, sliceMs))))
+            return Answer::inTime;
         if (m_stopping)
-            return false;
+            return Answer::stopping;
+        if (deadline.hasExpired())
+            return Answer::late;
     }
-    return true;
 }
 
 void HangMonitor::watch(double limit, double rest, const std::function<bool(Probe &)> &onStall)
 {
-    while (!m_stopping) {
+    while (waitUntilGuiBusy()) {
         Probe probe;
-        // Without an application object there is no GUI thread to probe: rest and try again.
-        if (probe.send() && !probe.answeredWithin(limit) && !onStall(probe))
-            return;
+        // Not sent when the GUI thread went to sleep meanwhile: rest, then wait for it again.
+        if (sendUnlessAsleep(probe)) {
+            const Answer answer = awaitAnswer(probe, limit);
+            if (answer == Answer::stopping || (answer == Answer::late && !onStall(probe)))
+                return;
+        }
         if (!sleepFor(rest))
             return;
     }
@@ -162,7 +231,7 @@ void HangMonitor::loop()
         const QDateTime detected = Clock::shared().now();
         // Logged and written while the GUI thread is still stuck.
         reportHang(StackSampler::capture(m_mainThread, m_maxFrames));
-        if (!waitForAnswer(probe))
+        if (awaitAnswer(probe, std::nullopt) != Answer::inTime)
             return false;
         const double stalled = detected.msecsTo(Clock::shared().now()) / 1000.0 + m_threshold;
         qCCritical(Log::hang, "main thread recovered after %.1fs stall", stalled);
@@ -176,7 +245,7 @@ void HangMonitor::microLoop()
     watch(m_microThreshold, m_microRest, [this, thresholdMs](Probe &probe) {
         const qint64 t0 = Clock::shared().monotonicMs();
         const Stack stack = StackSampler::capture(m_mainThread, m_microMaxFrames);
-        if (!waitForAnswer(probe))
+        if (awaitAnswer(probe, std::nullopt) != Answer::inTime)
             return false;
         const double stallMs = double(Clock::shared().monotonicMs() - t0) + thresholdMs;
 

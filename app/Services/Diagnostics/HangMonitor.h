@@ -11,7 +11,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 
@@ -23,6 +25,8 @@ namespace quillstead {
 // (microHangs()), records it in the performance trace as "main.microhang" and writes the first stack of
 // each signature to "microhang-stacks-<day>.txt".
 // The GUI thread's stack comes from StackSampler; symbols are resolved on the watchdog thread.
+// A GUI thread asleep in its event loop cannot stall, so the watchdogs sleep with it: they probe only
+// from the first event it delivers after waking until it next goes to sleep, and a probe never wakes it.
 class HangMonitor
 {
 public:
@@ -64,13 +68,22 @@ public:
 
 private:
     struct Probe;
+    class Activity;
     // Probes the GUI thread every `rest` seconds; `onStall` runs when it has not answered within
     // `limit` and returns false when the monitor is stopping.
     void watch(double limit, double rest, const std::function<bool(Probe &)> &onStall);
     void loop();
     void microLoop();
-    // Waits for the GUI thread to answer the probe; false when stopping.
-    bool waitForAnswer(Probe &probe);
+    enum class Answer { inTime, late, stopping };
+    // Waits for the GUI thread to answer the probe, at most `limit` seconds (none: without a limit).
+    Answer awaitAnswer(Probe &probe, std::optional<double> limit);
+    // Blocks while the GUI thread sleeps in its event loop; false when stopping.
+    bool waitUntilGuiBusy();
+    // Sends the probe unless the GUI thread has gone to sleep meanwhile (then false).
+    bool sendUnlessAsleep(Probe &probe);
+    void guiGoingToSleep();
+    void guiBusy();
+    void stop();
     void reportHang(const Stack &frames);
     void writeReport(const QStringList &symbols, const QString &stamp);
     void writeMicroStack(const QString &signature, const QList<MicroHangAggregator::Frame> &frames,
@@ -90,8 +103,13 @@ private:
     pthread_t m_mainThread = 0;
     bool m_started = false;
     std::atomic<bool> m_stopping{false};
-    std::mutex m_stopMutex; // with m_stopSignal: wakes the watchdogs' rests when stopping
-    std::condition_variable m_stopSignal;
+    // Written on the GUI thread under m_stateMutex: true from its dispatcher's aboutToBlock until the
+    // next event it delivers, probes aside.
+    std::atomic<bool> m_guiAsleep{false};
+    std::mutex m_stateMutex;              // guards the changes of m_stopping and m_guiAsleep
+    std::condition_variable m_stopSignal; // wakes the watchdogs' rests when stopping
+    std::condition_variable m_guiWoke;    // wakes the watchdogs waiting for a busy GUI thread
+    std::unique_ptr<Activity> m_activity; // GUI thread: the probes' receiver and the event filter
     QMetaObject::Connection m_quitConnection;
     std::thread m_watchdog;      // the hang watchdog
     std::thread m_microWatchdog; // the micro-hang watchdog

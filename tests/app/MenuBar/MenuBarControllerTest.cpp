@@ -73,10 +73,13 @@ struct TrayRun
     QStringList opens;
 };
 
-TEST(MenuBarController, ASecondInstallChangesNothing)
+TEST(MenuBarController, ThePopupIsBuiltWhenFirstOpenedAndASecondInstallChangesNothing)
 {
     TrayRun run;
     ASSERT_TRUE(run.coordinator);
+    EXPECT_TRUE(run.controller().isInstalled());
+    EXPECT_FALSE(run.controller().popup()) << "nothing of the popup is built before it opens";
+    run.open();
     QWidget *popup = run.controller().popup();
     ASSERT_TRUE(popup);
     run.controller().install(*run.coordinator);

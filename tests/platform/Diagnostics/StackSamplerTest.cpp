@@ -1,5 +1,6 @@
 #include "platform/Diagnostics/StackSampler.h"
 
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -21,7 +22,7 @@ void walkFromHandler(int, siginfo_t *, void *context)
     g_walkedCount = StackSampler::walkInterrupted(context, g_walked, 64, g_scratch, 256);
 }
 
-// Exported (the test program links with -rdynamic) so the loader can name it in the walked stack.
+// Named from the test program's own symbol table, as the application's functions are.
 __attribute__((noinline)) void raiseHere(int signal)
 {
     raise(signal);
@@ -31,6 +32,13 @@ __attribute__((noinline)) void raiseHere(int signal)
 } // namespace quillstead::test
 
 namespace {
+
+// Local: in no dynamic symbol table, whatever the link options.
+__attribute__((noinline)) int tripled(int value)
+{
+    asm volatile("" ::: "memory");
+    return value * 3;
+}
 
 // A fake address space for the frame-pointer walk: frame address -> (caller's frame, return address).
 std::map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> g_memory;
@@ -115,6 +123,32 @@ TEST(StackSampler, AnotherSignalHandlerWalksTheInterruptedStack)
     EXPECT_TRUE(names.contains(QStringLiteral("quillstead::test::raiseHere(int)"))) << names.join(", ").toStdString();
     EXPECT_FALSE(names.contains(QStringLiteral("quillstead::test::walkFromHandler(int, siginfo_t*, void*)")))
         << "the walk starts at the interrupted code, not in the handler";
+}
+
+TEST(StackSampler, NamesTheProgramsOwnFunctionsAndTheLibraries)
+{
+    struct Row
+    {
+        const char *name;
+        std::uint64_t address;
+        QString image;
+        QString symbol;
+    };
+    const Row rows[] = {
+        {"a local function of the program", reinterpret_cast<std::uint64_t>(&tripled), "quillstead_platform_tests",
+         "(anonymous namespace)::tripled(int)"},
+        {"a function of the program", reinterpret_cast<std::uint64_t>(&test::raiseHere), "quillstead_platform_tests",
+         "quillstead::test::raiseHere(int)"},
+        {"a library's exported function", reinterpret_cast<std::uint64_t>(&qVersion), "libQt6Core.so.6", "qVersion"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const StackSampler::Symbol symbol = StackSampler::lookUp(row.address + 2);
+        EXPECT_TRUE(symbol.found);
+        EXPECT_EQ(symbol.image, row.image);
+        EXPECT_EQ(StackSampler::demangle(symbol.rawSymbol), row.symbol);
+        EXPECT_EQ(symbol.offset, 2u);
+    }
 }
 
 TEST(StackSampler, Demangles)

@@ -23,7 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-// Exported (the test program links with -rdynamic) so the next launch can name them in the report.
+// Named at the next launch from the program's own symbol table, as the application's functions are.
 extern "C" {
 
 int *volatile quillsteadNowhere = nullptr;

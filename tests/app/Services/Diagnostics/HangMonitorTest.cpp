@@ -5,8 +5,10 @@
 #include "tests/support/TempFixtures.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -16,7 +18,7 @@ using namespace quillstead;
 
 namespace quillstead::test {
 
-// Exported (the test program links with -rdynamic) so the loader can name it in a sampled stack.
+// Named from the test program's own symbol table, as the application's functions are.
 // Calls nothing of this program's own, so every sample lands in it or in the C library below it.
 __attribute__((noinline)) void blockGuiThreadFor(int ms)
 {
@@ -153,6 +155,62 @@ TEST(HangMonitorWatchdog, BlockedGuiThreadProducesASymbolisedHangReport)
     const QStringList stacks = filesIn(AppPaths::logs(), "microhang-stacks-*.txt");
     ASSERT_EQ(stacks.size(), 1);
     EXPECT_TRUE(readAll(QDir(AppPaths::logs()).filePath(stacks[0])).contains("] quillstead::test::blockGuiThreadFor  stall="));
+}
+
+// Wake-ups of this process's thread of that name so far (each wake ends in one voluntary switch);
+// -1 when there is no such thread.
+qint64 wakeUpsOf(const QString &thread)
+{
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (readAll(QStringLiteral("/proc/self/task/%1/comm").arg(task)).trimmed() != thread)
+            continue;
+        for (const QString &line : readAll(QStringLiteral("/proc/self/task/%1/status").arg(task)).split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                return line.section(':', 1).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
+// A GUI thread asleep in its event loop cannot stall, so the watchdogs sleep with it; a 300 ms stall in
+// the work that wakes it is still caught and written as before: a micro-hang, no hang.
+TEST(HangMonitorWatchdog, SleepsWithTheGuiThreadAndCatchesTheStallThatWakesIt)
+{
+    test::ScopedAppPaths paths;
+    test::LogCapture log("com.quillstead.hang");
+    PerfTrace::shared().snapshotAndReset(QDateTime::currentDateTimeUtc());
+    HangMonitor monitor(2.0, 0.06);
+    monitor.start();
+    ASSERT_TRUE(test::processEventsUntil([] { return wakeUpsOf("qs-hangmicro") >= 0; }, 2000));
+
+    QEventLoop loop;
+    const qint64 before = wakeUpsOf("qs-hangmicro");
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    // Probing all along would take about 20 (a probe and a rest every 30 ms); the rest under way when
+    // the loop fell asleep and the quitting timer's wake-up take a few.
+    EXPECT_LE(wakeUpsOf("qs-hangmicro") - before, 5);
+
+    QTimer::singleShot(50, &loop, [&loop] {
+        test::blockGuiThreadFor(300);
+        loop.quit();
+    });
+    loop.exec();
+    const auto stackWritten = [] {
+        const QStringList written = filesIn(AppPaths::logs(), "microhang-stacks-*");
+        return !written.isEmpty() && readAll(QDir(AppPaths::logs()).filePath(written[0])).contains("  stall=");
+    };
+    ASSERT_TRUE(test::processEventsUntil(stackWritten, 2000));
+
+    const MicroHangAggregator micro = monitor.microHangs();
+    ASSERT_TRUE(micro.entries.contains("quillstead::test::blockGuiThreadFor"))
+        << micro.entries.keys().join(", ").toStdString();
+    // Counted from the probe, sent once the stall's first event woke the watchdog.
+    EXPECT_GE(micro.entries.value("quillstead::test::blockGuiThreadFor").maxMs, 200);
+    EXPECT_LE(micro.entries.value("quillstead::test::blockGuiThreadFor").maxMs, 400);
+    const auto [stats, seconds] = PerfTrace::shared().snapshotAndReset(QDateTime::currentDateTimeUtc());
+    EXPECT_GE(stats.value("main.microhang").maxMs, 200);
+    EXPECT_TRUE(filesIn(AppPaths::logs(), "hang-*.txt").isEmpty()) << log.messages().join('\n').toStdString();
 }
 
 // Both watchdogs show under their own names in `top -H` and in a debugger.
