@@ -7,6 +7,7 @@
 #include "core/Chat/Transport/StreamRunAccumulator.h"
 #include "core/Chat/Transport/TurnBodyPolicy.h"
 #include "core/Services/Coding/HorizontalSpace.h"
+#include "core/Services/Coding/Utf16.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -36,7 +37,8 @@ bool hasUnclosedTag(const QString &text)
     static const QRegularExpression opening(QStringLiteral(R"(<([A-Za-z_][A-Za-z0-9_]*)\b[^>]*>)"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     QHash<QString, int> openings;
-    auto matches = opening.globalMatch(text);
+    // Read as the chat reads replies: a lone surrogate must not blind the expression.
+    auto matches = opening.globalMatch(Utf16::replacingLoneSurrogates(text));
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         if (!match.captured(0).endsWith(QLatin1String("/>")))
