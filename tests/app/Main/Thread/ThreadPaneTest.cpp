@@ -270,6 +270,33 @@ TEST(ThreadPaneGeometry, AThreadOpensAtItsNewestMessageAndIsExactlyAsTallAsItsRo
     }
 }
 
+TEST(ThreadPaneGeometry, LoadingEarlierAtTheTopShowsTheOlderEntriesWithoutScrolling)
+{
+    PaneFixture f;
+    const QList<ChatMessage> messages = mixedMessages(QStringLiteral("e"), 300);
+    f.pane.setThread(paneThread(QStringLiteral("e")), messages);
+    f.advance(1000);
+    QScrollArea *area = f.pane.scrollArea();
+    area->verticalScrollBar()->setValue(0);
+    const QStringList before = f.pane.visibleEntryIds();
+    f.pane.loadEarlierButton()->button()->click();
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    const QStringList after = f.pane.visibleEntryIds();
+    ASSERT_EQ(after.size(), before.size() + 60);
+    EXPECT_EQ(after.mid(60), before);
+    // Under the button stands the oldest of the entries just loaded.
+    const QWidget *button = f.pane.loadEarlierButton();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->mapTo(area->viewport(), QPoint(0, 0)).y(), 18);
+    const QString oldest = *std::find_if(after.cbegin(), after.cend(),
+                                         [](const QString &id) { return !id.startsWith(QStringLiteral("divider-")); });
+    MessageRow *row = f.pane.row(oldest);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_LT(row->mapTo(area->viewport(), QPoint(0, 0)).y(), area->viewport()->height() / 2);
+    expectRowsInPlace(f.pane, "after the click");
+}
+
 TEST(ThreadPaneGeometry, AStreamedReplyKeepsItsEndInViewUntilTheUserScrollsAway)
 {
     PaneFixture f;
