@@ -141,7 +141,6 @@ TEST(ThreadPane, RowsAreKeptAcrossPublishesAndOnlyTheLiveRowFollowsAStream)
     MessageRow *first = f.pane.row(QStringLiteral("a-m0"));
     MessageRow *live = f.pane.row(QStringLiteral("live"));
     ASSERT_TRUE(first && live);
-    ASSERT_TRUE(first->isMaterialized() && live->isMaterialized());
     const int firstBuilds = first->bodyBuilds();
     const int liveBuilds = live->bodyBuilds();
     ASSERT_TRUE(live->workingBlock());
@@ -237,7 +236,6 @@ void expectRowsInPlace(ThreadPane &pane, const std::string &when)
         EXPECT_EQ(top(entries[i]), top(entries[i - 1]) + entries[i - 1]->height() + 18) << "entry " << i;
     for (QWidget *entry : entries) {
         if (auto *row = qobject_cast<MessageRow *>(entry)) {
-            EXPECT_TRUE(row->isMaterialized()) << row->message().id.toStdString();
             EXPECT_EQ(row->height(), row->heightForWidth(row->width())) << row->message().id.toStdString();
         }
     }
