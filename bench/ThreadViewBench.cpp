@@ -104,31 +104,24 @@ void BM_ThreadPaneFirstPaint(benchmark::State &state)
 BENCHMARK(BM_ThreadPaneFirstPaint)->Unit(benchmark::kMillisecond);
 
 // Opening, growing to every message through "Load earlier", painting the end and closing.
-// Argument: the number of messages.
+// Arguments: the number of messages, and whether the list is scrolled to the button before each
+// click, as a user does (else the clicks come with the list at its end).
 void BM_ThreadPaneGrow(benchmark::State &state)
 {
     ensureAppearance();
     const QList<ChatMessage> messages = fixture(int(state.range(0)));
     for (auto _ : state) {
         std::unique_ptr<ThreadPane> pane(openPane(messages));
-        growFully(*pane, false);
+        growFully(*pane, state.range(1) != 0);
         paint(*pane);
     }
 }
-BENCHMARK(BM_ThreadPaneGrow)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-// The same growth with the list scrolled to the button before each click, as a user does.
-void BM_ThreadPaneGrowFromTop(benchmark::State &state)
-{
-    ensureAppearance();
-    const QList<ChatMessage> messages = fixture(int(state.range(0)));
-    for (auto _ : state) {
-        std::unique_ptr<ThreadPane> pane(openPane(messages));
-        growFully(*pane, true);
-        paint(*pane);
-    }
-}
-BENCHMARK(BM_ThreadPaneGrowFromTop)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadPaneGrow)
+    ->Args({2000, 0})
+    ->Args({10000, 0})
+    ->Args({2000, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Closing a grown pane.
 void BM_ThreadPaneCloseGrown(benchmark::State &state)

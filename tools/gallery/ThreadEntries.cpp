@@ -92,9 +92,7 @@ std::unique_ptr<QWidget> row(const ChatMessage &shown, const ChatSession &thread
     frame->setPalette(palette);
     auto *layout = new QVBoxLayout(frame.get());
     layout->setContentsMargins(22, 18, 22, 18);
-    auto *view = new MessageRow(state, {}, 640, frame.get());
-    view->materialize();
-    layout->addWidget(view);
+    layout->addWidget(new MessageRow(state, {}, 640, frame.get()));
     return frame;
 }
 
@@ -120,9 +118,9 @@ void registerThreadViews(GalleryRegistry &registry)
         auto frame = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(frame.get());
         layout->addWidget(CardStatusRow::executing(QStringLiteral("Creating event…")));
-        layout->addWidget(new CardAppliedRow(QStringLiteral("Added to your calendar"),
-                                             new CardExternalLink(QStringLiteral("Open event"),
-                                                                  QUrl(QStringLiteral("https://calendar.example/e")))));
+        layout->addWidget(new CardAppliedRow(
+            QStringLiteral("Added to your calendar"),
+            new CardExternalLink(QStringLiteral("Open event"), QUrl(QStringLiteral("https://calendar.example/e")))));
         layout->addWidget(CardStatusRow::failed(QStringLiteral("The calendar refused the event: the time is taken.")));
         layout->addWidget(CardStatusRow::failed(QStringLiteral("Your organization has turned this off.")));
         layout->addWidget(new CardExternalLink(QStringLiteral("Open file"), QUrl(QStringLiteral("file:///tmp/x"))));
@@ -133,9 +131,9 @@ void registerThreadViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("thread-pane"), QStringLiteral("empty-thread"), 900,
                  [] { return pane(slackThread(), {}); });
     registry.add(QStringLiteral("thread-pane"), QStringLiteral("live-working-block"), 900, [] {
-        QList<ChatMessage> messages{message(QStringLiteral("u"), 2, MessageRole::user, QStringLiteral("Summarise my inbox")),
-                                    message(QStringLiteral("live"), 1, MessageRole::assistant, QString(),
-                                            MessageStatus::sending)};
+        QList<ChatMessage> messages{
+            message(QStringLiteral("u"), 2, MessageRole::user, QStringLiteral("Summarise my inbox")),
+            message(QStringLiteral("live"), 1, MessageRole::assistant, QString(), MessageStatus::sending)};
         return pane(slackThread(), messages, [](ThreadPane &view) {
             WorkStepList steps(QDateTime::currentDateTimeUtc().addSecs(-42));
             steps.applyToolUse(QStringLiteral("1"), QStringLiteral("Searching your inbox"), QStringLiteral("Gmail"));
@@ -165,7 +163,8 @@ void registerThreadViews(GalleryRegistry &registry)
                    slackThread(), true);
     });
     registry.add(QStringLiteral("message-row"), QStringLiteral("cancelled"), 700, [] {
-        ChatMessage cancelled = message(QStringLiteral("c"), 1, MessageRole::user, QStringLiteral("Email Ana the deck"));
+        ChatMessage cancelled
+            = message(QStringLiteral("c"), 1, MessageRole::user, QStringLiteral("Email Ana the deck"));
         cancelled.cancelledAt = QDateTime::currentDateTimeUtc();
         return row(cancelled, slackThread(), false, true);
     });

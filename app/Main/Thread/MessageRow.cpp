@@ -113,10 +113,10 @@ QWidget *calendarSkeleton(const StreamingTags::Scan &scan, QWidget *parent)
     std::optional<QString> status;
     if (scan.calendarEventsCountHint)
         status = QString::number(*scan.calendarEventsCountHint) + QStringLiteral(" so far");
-    card->body()->addWidget(new CardEyebrow(
-        {QStringLiteral("calendar"), scan.calendarEventsRange.value_or(QStringLiteral("Calendar")), status,
-         CardHue::calendar(), false, std::nullopt},
-        card));
+    card->body()->addWidget(
+        new CardEyebrow({QStringLiteral("calendar"), scan.calendarEventsRange.value_or(QStringLiteral("Calendar")),
+                         status, CardHue::calendar(), false, std::nullopt},
+                        card));
     return card;
 }
 
@@ -142,27 +142,18 @@ MessageRow::MessageRow(MessageRowState state, MessageRowServices services, int c
     setObjectName(QStringLiteral("messageRow"));
     setAttribute(Qt::WA_Hover);
     setFixedWidth(contentWidth);
-    setFixedHeight(estimatedHeight(m_state.message, contentWidth));
+    buildAll();
 }
 
 int MessageRow::estimatedHeight(const ChatMessage &message, int contentWidth)
 {
     // About seven pixels a character at 14 px, twenty-one a line; a card is about a hundred high.
+    // Only a list's entries not built yet stand at it.
     if (message.resolvedKind() != MessageKind::text && message.resolvedKind() != MessageKind::catchupDraft)
         return 130;
     const int textWidth = std::max(contentWidth - avatarSize - 12, 100);
     const int lines = std::max<int>(1, int(std::ceil(message.body.size() * 7.0 / textWidth)));
     return 22 + lines * 21;
-}
-
-void MessageRow::materialize()
-{
-    if (m_materialized)
-        return;
-    m_materialized = true;
-    setMinimumHeight(0);
-    setMaximumHeight(QWIDGETSIZE_MAX);
-    buildAll();
 }
 
 void MessageRow::setContentWidth(int width)
@@ -171,10 +162,6 @@ void MessageRow::setContentWidth(int width)
         return;
     m_contentWidth = width;
     setFixedWidth(width);
-    if (!m_materialized) {
-        setFixedHeight(estimatedHeight(m_state.message, width));
-        return;
-    }
     // Link previews are sized from the width.
     buildBody();
 }
@@ -184,15 +171,10 @@ void MessageRow::setState(MessageRowState state)
     if (state == m_state)
         return;
     const MessageRowState old = std::exchange(m_state, std::move(state));
-    if (!m_materialized) {
-        if (old.message.body.size() != m_state.message.body.size())
-            setFixedHeight(estimatedHeight(m_state.message, m_contentWidth));
-        return;
-    }
-    const bool streaming =
-        m_state.message.role == MessageRole::assistant && m_state.message.status == MessageStatus::sending;
-    const bool liveOnly = old.message == m_state.message && old.thread == m_state.thread
-        && old.queued == m_state.queued && old.showsCancelledNote == m_state.showsCancelledNote;
+    const bool streaming
+        = m_state.message.role == MessageRole::assistant && m_state.message.status == MessageStatus::sending;
+    const bool liveOnly = old.message == m_state.message && old.thread == m_state.thread && old.queued == m_state.queued
+        && old.showsCancelledNote == m_state.showsCancelledNote;
     if (liveOnly) {
         // Only a reply still streaming reads the live values; a finished block keeps its summary.
         if (streaming && m_workingBlock)
@@ -333,9 +315,8 @@ QWidget *MessageRow::textBody(QWidget *parent)
         return stack;
     }
 
-    const QString displayBody = PerfTrace::measure("MessageSanitizer.displayBody", 2, [&] {
-        return bodyCache().displayBody(message.body, assistant, sending);
-    });
+    const QString displayBody = PerfTrace::measure(
+        "MessageSanitizer.displayBody", 2, [&] { return bodyCache().displayBody(message.body, assistant, sending); });
     const StreamingTags::Scan scan = StreamingTags::scan(displayBody, message.status);
     if (assistant && message.workSummary) {
         m_workingBlock = new WorkingBlock(WorkingBlockModel::finished(*message.workSummary), stack);
@@ -474,7 +455,8 @@ void MessageRow::buildNotes()
 
 void MessageRow::updateDimming()
 {
-    const bool dim = m_state.message.cancelledAt.has_value() || (m_state.queued && m_state.message.role == MessageRole::user);
+    const bool dim
+        = m_state.message.cancelledAt.has_value() || (m_state.queued && m_state.message.role == MessageRole::user);
     auto *current = qobject_cast<QGraphicsOpacityEffect *>(m_bodyHolder->graphicsEffect());
     if (dim && !current) {
         auto *fade = new QGraphicsOpacityEffect(m_bodyHolder); // owned by the holder once set
@@ -627,9 +609,10 @@ void MessageRow::copyMessage()
 void MessageRow::confirmDelete()
 {
     const bool confirmed = ConfirmPrompt::ask(
-        this, {QStringLiteral("Delete this message?"),
-               QStringLiteral("It will be removed from this conversation on all your devices. This can't be undone."),
-               QStringLiteral("Cancel"), QStringLiteral("Delete")});
+        this,
+        {QStringLiteral("Delete this message?"),
+         QStringLiteral("It will be removed from this conversation on all your devices. This can't be undone."),
+         QStringLiteral("Cancel"), QStringLiteral("Delete")});
     if (confirmed)
         Q_EMIT deleteRequested(m_state.message);
 }
@@ -659,7 +642,8 @@ void MessageRow::contextMenuEvent(QContextMenuEvent *event)
     if (!canCopy())
         return;
     QMenu menu(this);
-    menu.addAction(SymbolGlyphs::menuIcon(u"doc.on.doc"), QStringLiteral("Copy message"), this, &MessageRow::copyMessage);
+    menu.addAction(SymbolGlyphs::menuIcon(u"doc.on.doc"), QStringLiteral("Copy message"), this,
+                   &MessageRow::copyMessage);
     menu.exec(event->globalPos());
 }
 

@@ -2,8 +2,8 @@
 
 // One message of the conversation: avatar, then a column of header line, attachments, body (text,
 // working block, steering chip or the card of its kind) and the queued and cancelled notes. A row
-// is kept for its message id across publishes and updates only what changed; its body is built the
-// first time it comes near the viewport.
+// is kept for its message id across publishes and updates only what changed; the list makes rows
+// only for the messages near its viewport.
 
 #include "app/Main/Thread/AttachmentPreview.h"
 #include "app/Main/Thread/DriveFileChip.h"
@@ -58,9 +58,6 @@ public:
     void setContentWidth(int width);
     int contentWidth() const { return m_contentWidth; }
 
-    // Builds the body now; until then the row stands at an estimated height.
-    void materialize();
-    bool isMaterialized() const { return m_materialized; }
     // How many times the body was built; lets tests and the benchmark see reuse.
     int bodyBuilds() const { return m_bodyBuilds; }
 
@@ -85,6 +82,7 @@ public:
     // Asks "Delete this message?" and emits deleteRequested when confirmed.
     void confirmDelete();
 
+    // A height for a message whose row is not made yet.
     static int estimatedHeight(const ChatMessage &message, int contentWidth);
 
 Q_SIGNALS:
@@ -115,7 +113,6 @@ private:
     MessageRowState m_state;
     MessageRowServices m_services;
     int m_contentWidth;
-    bool m_materialized = false;
     bool m_hovering = false;
     bool m_menuFocused = false;
     bool m_menuOpen = false;

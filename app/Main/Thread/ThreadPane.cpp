@@ -627,7 +627,6 @@ QWidget *ThreadPane::buildEntry(qsizetype index, QWidget *parent)
         return new DayDivider(entry.label, parent); // parent: the list's content
     auto *row = new MessageRow(rowState(entry.message), m_services, m_content->columnWidth(), parent);
     connectRow(row);
-    row->materialize();
     return row;
 }
 

@@ -1,8 +1,8 @@
+#include "app/Main/Thread/MessageRow.h"
+#include "app/Main/Design/AvatarView.h"
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/MessageBodyDispatch.h"
-#include "app/Main/Thread/MessageRow.h"
 #include "app/Main/Thread/MessageRowRules.h"
-#include "app/Main/Design/AvatarView.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 
 #include <QApplication>
@@ -36,15 +36,13 @@ std::unique_ptr<MessageRow> builtRow(const ChatMessage &message, ChatSession thr
     state.message = message;
     state.thread = std::move(thread);
     state.queued = queued;
-    auto row = std::make_unique<MessageRow>(state, MessageRowServices{}, 700);
-    row->materialize();
-    return row;
+    return std::make_unique<MessageRow>(state, MessageRowServices{}, 700);
 }
 
 TEST(MessageRowRules, CanCopyTable)
 {
-    const ChatMessage text = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant,
-                                         QStringLiteral("Hi there"));
+    const ChatMessage text
+        = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Hi there"));
     struct Row
     {
         const char *name;
@@ -114,9 +112,9 @@ TEST(MessageRowRules, TheNewestMessageOfACancelledTurnCarriesTheNote)
 TEST(MessageRowRules, LinkPreviewsForWebLinksOutsideGoogleSignIn)
 {
     const QList<QUrl> links{
-        QUrl(QStringLiteral("mailto:a@b.c")),          QUrl(QStringLiteral("https://docs.google.com/d/1")),
-        QUrl(QStringLiteral("https://one.example")),   QUrl(QStringLiteral("HTTP://two.example")),
-        QUrl(QStringLiteral("ftp://files.example")),   QUrl(QStringLiteral("https://three.example")),
+        QUrl(QStringLiteral("mailto:a@b.c")),         QUrl(QStringLiteral("https://docs.google.com/d/1")),
+        QUrl(QStringLiteral("https://one.example")),  QUrl(QStringLiteral("HTTP://two.example")),
+        QUrl(QStringLiteral("ftp://files.example")),  QUrl(QStringLiteral("https://three.example")),
         QUrl(QStringLiteral("https://four.example")),
     };
     EXPECT_EQ(MessageRowRules::previewUrls(links),
@@ -126,8 +124,8 @@ TEST(MessageRowRules, LinkPreviewsForWebLinksOutsideGoogleSignIn)
 
 TEST(MessageRow, ActionStripFollowsCopyAndDelete)
 {
-    const ChatMessage reply = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant,
-                                          QStringLiteral("Hello"));
+    const ChatMessage reply
+        = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Hello"));
     auto card = builtRow(withKind(reply, MessageKind::emailProposal));
     EXPECT_EQ(card->actionStrip(), nullptr) << "a proposal card is neither copyable nor deletable";
 
@@ -164,12 +162,11 @@ TEST(MessageRow, KeyboardFocusOnTheMenuRevealsTheStripAsHoverDoes)
     auto *before = new QLineEdit(&window);
     layout->addWidget(before);
     MessageRowState state;
-    state.message = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant,
-                                QStringLiteral("Hello"));
+    state.message
+        = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Hello"));
     state.thread = paneThread(QStringLiteral("t"));
     auto *row = new MessageRow(state, MessageRowServices{}, 700, &window);
     layout->addWidget(row);
-    row->materialize();
     window.show();
     QApplication::setActiveWindow(&window);
     before->setFocus();
@@ -229,8 +226,8 @@ TEST(MessageBodyDispatch, EveryKindHasAnEntryAndCardsGetAPlaceholder)
     const auto &table = MessageBodyDispatch::factories();
     EXPECT_TRUE(std::all_of(table.cbegin(), table.cend(), [](auto factory) { return factory != nullptr; }));
 
-    const ChatMessage base = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant,
-                                         QStringLiteral("Body"));
+    const ChatMessage base
+        = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Body"));
     for (MessageKind kind : allCases<MessageKind>()) {
         if (kind == MessageKind::text || kind == MessageKind::catchupDraft)
             continue;
@@ -256,16 +253,16 @@ TEST(MessageBodyDispatch, TextChipAndBubbleBranches)
     auto asText = builtRow(resume);
     EXPECT_FALSE(asText->findChild<SteeringChipRow *>()) << "only a user's resume line is a chip";
 
-    ChatMessage draft = withKind(paneMessage(QStringLiteral("c"), QStringLiteral("t"), 0, MessageRole::assistant,
-                                             QString()),
-                                 MessageKind::catchupDraft);
+    ChatMessage draft
+        = withKind(paneMessage(QStringLiteral("c"), QStringLiteral("t"), 0, MessageRole::assistant, QString()),
+                   MessageKind::catchupDraft);
     EXPECT_EQ(builtRow(draft)->bodyContent(), nullptr);
     draft.body = QStringLiteral(" ");
     EXPECT_NE(builtRow(draft)->bodyContent(), nullptr);
 
-    ChatMessage delegation = withKind(paneMessage(QStringLiteral("d"), QStringLiteral("t"), 0, MessageRole::assistant,
-                                                  QString()),
-                                      MessageKind::delegationLink);
+    ChatMessage delegation
+        = withKind(paneMessage(QStringLiteral("d"), QStringLiteral("t"), 0, MessageRole::assistant, QString()),
+                   MessageKind::delegationLink);
     EXPECT_EQ(builtRow(delegation)->findChildren<QWidget *>(QStringLiteral("textBubble")).size(), 0);
     delegation.body = QStringLiteral("Sent it.");
     EXPECT_EQ(builtRow(delegation)->findChildren<QWidget *>(QStringLiteral("textBubble")).size(), 1);
@@ -290,8 +287,8 @@ namespace {
 
 TEST(MessageRow, AFinishedBlockIgnoresLiveValuesLeftUnderItsId)
 {
-    ChatMessage done = paneMessage(QStringLiteral("d"), QStringLiteral("t"), 0, MessageRole::assistant,
-                                   QStringLiteral("Done."));
+    ChatMessage done
+        = paneMessage(QStringLiteral("d"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Done."));
     WorkSummary summary;
     summary.steps = {{QStringLiteral("Reading"), WorkStepState::done}};
     summary.totalSteps = 1;

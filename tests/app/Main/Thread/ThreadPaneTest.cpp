@@ -141,7 +141,6 @@ TEST(ThreadPane, RowsAreKeptAcrossPublishesAndOnlyTheLiveRowFollowsAStream)
     MessageRow *first = f.pane.row(QStringLiteral("a-m0"));
     MessageRow *live = f.pane.row(QStringLiteral("live"));
     ASSERT_TRUE(first && live);
-    ASSERT_TRUE(first->isMaterialized() && live->isMaterialized());
     const int firstBuilds = first->bodyBuilds();
     const int liveBuilds = live->bodyBuilds();
     ASSERT_TRUE(live->workingBlock());
@@ -237,7 +236,6 @@ void expectRowsInPlace(ThreadPane &pane, const std::string &when)
         EXPECT_EQ(top(entries[i]), top(entries[i - 1]) + entries[i - 1]->height() + 18) << "entry " << i;
     for (QWidget *entry : entries) {
         if (auto *row = qobject_cast<MessageRow *>(entry)) {
-            EXPECT_TRUE(row->isMaterialized()) << row->message().id.toStdString();
             EXPECT_EQ(row->height(), row->heightForWidth(row->width())) << row->message().id.toStdString();
         }
     }
@@ -268,6 +266,33 @@ TEST(ThreadPaneGeometry, AThreadOpensAtItsNewestMessageAndIsExactlyAsTallAsItsRo
         expectEndsAtBottom(f.pane, lastId, "grown, at the end");
         expectRowsInPlace(f.pane, "grown, at the end");
     }
+}
+
+TEST(ThreadPaneGeometry, LoadingEarlierAtTheTopShowsTheOlderEntriesWithoutScrolling)
+{
+    PaneFixture f;
+    const QList<ChatMessage> messages = mixedMessages(QStringLiteral("e"), 300);
+    f.pane.setThread(paneThread(QStringLiteral("e")), messages);
+    f.advance(1000);
+    QScrollArea *area = f.pane.scrollArea();
+    area->verticalScrollBar()->setValue(0);
+    const QStringList before = f.pane.visibleEntryIds();
+    f.pane.loadEarlierButton()->button()->click();
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    const QStringList after = f.pane.visibleEntryIds();
+    ASSERT_EQ(after.size(), before.size() + 60);
+    EXPECT_EQ(after.mid(60), before);
+    // Under the button stands the oldest of the entries just loaded.
+    const QWidget *button = f.pane.loadEarlierButton();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->mapTo(area->viewport(), QPoint(0, 0)).y(), 18);
+    const QString oldest = *std::find_if(after.cbegin(), after.cend(),
+                                         [](const QString &id) { return !id.startsWith(QStringLiteral("divider-")); });
+    MessageRow *row = f.pane.row(oldest);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_LT(row->mapTo(area->viewport(), QPoint(0, 0)).y(), area->viewport()->height() / 2);
+    expectRowsInPlace(f.pane, "after the click");
 }
 
 TEST(ThreadPaneGeometry, AStreamedReplyKeepsItsEndInViewUntilTheUserScrollsAway)
