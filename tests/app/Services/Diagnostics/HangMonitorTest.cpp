@@ -83,6 +83,14 @@ QString readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The day's micro-hang stacks file holds a block. The watchdog's thread creates the file before it
+// writes to it, so a test waits for the block rather than the file.
+bool microStackWritten()
+{
+    const QStringList written = filesIn(AppPaths::logs(), "microhang-stacks-*");
+    return !written.isEmpty() && readAll(QDir(AppPaths::logs()).filePath(written[0])).contains("  stall=");
+}
+
 // A GUI thread blocked past the threshold yields one hang report naming the blocking function, the
 // log lines around it, and one micro-hang of about the whole stall.
 TEST(HangMonitorWatchdog, BlockedGuiThreadProducesASymbolisedHangReport)
@@ -99,12 +107,8 @@ TEST(HangMonitorWatchdog, BlockedGuiThreadProducesASymbolisedHangReport)
     test::blockGuiThreadFor(700);
     ASSERT_TRUE(test::processEventsUntil(
         [&] { return log.messages().join('\n').contains("main thread recovered after"); }, 3000));
-    // The micro watchdog records after the same answer; give it its moment. Its thread creates the
-    // file before writing to it, so wait for the block rather than the file.
-    test::processEventsUntil([&] {
-        const QStringList written = filesIn(AppPaths::logs(), "microhang-stacks-*");
-        return !written.isEmpty() && readAll(QDir(AppPaths::logs()).filePath(written[0])).contains("  stall=");
-    }, 1000);
+    // The micro watchdog records after the same answer; give it its moment.
+    test::processEventsUntil(microStackWritten, 1000);
 
     const QStringList messages = log.messages();
     EXPECT_EQ(messages.count("hang monitor armed (threshold 0.3s, micro 60ms)"), 1);
@@ -196,11 +200,7 @@ TEST(HangMonitorWatchdog, SleepsWithTheGuiThreadAndCatchesTheStallThatWakesIt)
         loop.quit();
     });
     loop.exec();
-    const auto stackWritten = [] {
-        const QStringList written = filesIn(AppPaths::logs(), "microhang-stacks-*");
-        return !written.isEmpty() && readAll(QDir(AppPaths::logs()).filePath(written[0])).contains("  stall=");
-    };
-    ASSERT_TRUE(test::processEventsUntil(stackWritten, 2000));
+    ASSERT_TRUE(test::processEventsUntil(microStackWritten, 2000));
 
     const MicroHangAggregator micro = monitor.microHangs();
     ASSERT_TRUE(micro.entries.contains("quillstead::test::blockGuiThreadFor"))
