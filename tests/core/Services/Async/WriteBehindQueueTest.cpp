@@ -32,18 +32,20 @@ struct Journal
     }
 };
 
-// Holds the queue's thread in its first job until released.
+// Holds the queue's thread in a job until released.
 struct Hold
 {
     std::promise<void> started;
     std::promise<void> release;
 
-    std::function<void()> job()
+    // Returns once the queue's thread runs the holding job.
+    void occupy(WriteBehindQueue &queue)
     {
-        return [this] {
+        queue.enqueue(QStringLiteral("held"), [this] {
             started.set_value();
             release.get_future().wait();
-        };
+        });
+        started.get_future().wait();
     }
 };
 
@@ -54,8 +56,7 @@ TEST(WriteBehindQueue, JobsRunInOrderAndOnlyTheNewestWaitingJobOfAKeyRuns)
     Journal journal;
     Hold hold;
     WriteBehindQueue queue;
-    queue.enqueue(QStringLiteral("held"), hold.job());
-    hold.started.get_future().wait();
+    hold.occupy(queue);
     queue.enqueue(QStringLiteral("a"), journal.job(QStringLiteral("a1")));
     queue.enqueue(QStringLiteral("b"), journal.job(QStringLiteral("b1")));
     queue.enqueue(QStringLiteral("a"), journal.job(QStringLiteral("a2")));
@@ -79,8 +80,7 @@ TEST(WriteBehindQueue, GoingAwayRunsWhatWaits)
     Hold hold;
     {
         WriteBehindQueue queue;
-        queue.enqueue(QStringLiteral("held"), hold.job());
-        hold.started.get_future().wait();
+        hold.occupy(queue);
         queue.enqueue(QStringLiteral("a"), journal.job(QStringLiteral("a1")));
         hold.release.set_value();
     }
