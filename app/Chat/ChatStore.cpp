@@ -209,8 +209,7 @@ std::optional<ChatMessage> openEnvelope(const QByteArray &bytes, const QByteArra
                        openJson<WorkSummary>(e.workSummaryCiphertext, key));
 }
 
-// What is stored of a message: identity and dates in the clear, everything said sealed with `key`.
-// Pure: any thread.
+// A message's envelope sealed with `key`, as the file holds it. Pure: any thread.
 QByteArray storedForm(const ChatMessage &message, const QByteArray &key)
 {
     MessageEnvelope e;
