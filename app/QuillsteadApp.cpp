@@ -101,7 +101,8 @@ int runQuillstead(int argc, char **argv)
     SharedInstance<SpeechStatusSource>::ScopedOverride liveSpeechStatus(&speechStatus);
     AppCoordinator::Dependencies dependencies;
     dependencies.updates = &updates;
-    dependencies.services.voice = std::make_shared<SpeechVoiceServices>(CoordinatorServices().withNullsForMissing().voice, speech);
+    dependencies.services.voice
+        = std::make_shared<SpeechVoiceServices>(CoordinatorServices().withNullsForMissing().voice, speech);
     dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas());
     MenuBarController::Callbacks menuBar;
     menuBar.checkForUpdates = [&updates] {

@@ -127,7 +127,7 @@ private:
     QAudioFormat m_qformat;
     PcmFormat m_format;
     QThread m_thread;
-    std::unique_ptr<QObject> m_context; // lives on m_thread
+    std::unique_ptr<QObject> m_context;     // lives on m_thread
     std::unique_ptr<QAudioSource> m_source; // touched on m_thread only
     std::atomic<bool> m_running{false};
 };

@@ -84,8 +84,8 @@ public:
         const QByteArray hmm = base + "/en-us";
         const QByteArray lm = base + "/en-us.lm.bin";
         const QByteArray dict = base + "/cmudict-en-us.dict";
-        cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                       dict.constData(), "-logfn", "/dev/null", nullptr);
+        cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                                       "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
         if (!config)
             throw SpeechRuntimeError(QStringLiteral("PocketSphinx refused its configuration"));
         ps_decoder_t *decoder = ps_init(config);

@@ -76,7 +76,8 @@ public:
     // 16 kHz mono float samples in, the texts of the decoded segments out. `keepGoing` is asked
     // before each chunk the runtime feeds; when it says no the pass throws SpeechDecodeStopped.
     virtual QStringList transcribe(const QList<float> &samples, const std::optional<SpeechDecodingOptions> &options,
-                                   const std::function<bool()> &keepGoing) = 0;
+                                   const std::function<bool()> &keepGoing)
+        = 0;
     // Nothing when the runtime takes no prompt.
     virtual const SpeechTokenizer *tokenizer() const = 0;
     // The runtime's maximum decoder token context.
@@ -87,7 +88,7 @@ public:
 struct SpeechModelConfig
 {
     enum class ComputeUnits { cpuOnly, cpuAndGPU, cpuAndNeuralEngine };
-    QString model; // the runtime's name of the model
+    QString model;       // the runtime's name of the model
     QString modelFolder; // empty: the runtime's own model (PocketSphinx's installed English model)
     ComputeUnits computeUnits = ComputeUnits::cpuOnly;
     bool operator==(const SpeechModelConfig &) const = default;

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const auto &entry : *entries) {
         if (entry.sha256.size() != 32)
             fuzz::fail("a digest that is not 32 bytes", entry.fileName);
-        if (entry.fileName.startsWith(QLatin1Char('/')) || entry.fileName.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        if (entry.fileName.startsWith(QLatin1Char('/'))
+            || entry.fileName.split(QLatin1Char('/')).contains(QStringLiteral("..")))
             fuzz::fail("a name outside the folder", entry.fileName);
     }
     return 0;

@@ -22,7 +22,7 @@ public:
     {
     }
 
-    template<typename T>
+    template <typename T>
     void retire(std::shared_ptr<T> object)
     {
         auto box = std::make_shared<std::shared_ptr<void>>(std::move(object));

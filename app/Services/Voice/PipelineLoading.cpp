@@ -34,12 +34,13 @@ void NeuralEngineCompileQueue::release()
     m_compiling = false;
 }
 
-ActivePipeStore::ActivePipeStore(TranscriptionComputePath fastPath, bool neuralEngineAvailable, bool neuralEngineEnabled)
+ActivePipeStore::ActivePipeStore(TranscriptionComputePath fastPath, bool neuralEngineAvailable,
+                                 bool neuralEngineEnabled)
 {
     m_state.fastPath = fastPath;
     m_state.neuralEngine = !neuralEngineAvailable ? TranscriptionPathState::unsupported
-        : !neuralEngineEnabled                     ? TranscriptionPathState::skipped
-                                                   : TranscriptionPathState::loading;
+        : !neuralEngineEnabled                    ? TranscriptionPathState::skipped
+                                                  : TranscriptionPathState::loading;
 }
 
 bool ActivePipeStore::apply(const TranscriptionLoadEvent &event, std::shared_ptr<SpeechPipeline> adopting)
@@ -98,7 +99,8 @@ QCoro::Task<void> BackgroundPipeLoader::runDeadline(std::weak_ptr<BackgroundPipe
     loader->m_store.apply({TranscriptionLoadEvent::Kind::neuralEngineTimedOut, {}});
 }
 
-QCoro::Task<void> BackgroundPipeLoader::runLoad(std::weak_ptr<BackgroundPipeLoader> self, Load load, CancellationToken token)
+QCoro::Task<void> BackgroundPipeLoader::runLoad(std::weak_ptr<BackgroundPipeLoader> self, Load load,
+                                                CancellationToken token)
 {
     if (self.expired())
         co_return;

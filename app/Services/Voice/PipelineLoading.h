@@ -29,7 +29,7 @@ public:
     bool isCompiling() const { return m_compiling; }
 
     // Holds the slot for the body; releases it also when the body throws.
-    template<typename T>
+    template <typename T>
     QCoro::Task<T> run(std::function<QCoro::Task<T>()> body)
     {
         co_await acquire();

@@ -122,8 +122,8 @@ void RecorderService::start()
                     tap->peakLevel = std::max(tap->peakLevel, level);
                 }
                 if (levelCallback && self) {
-                    QMetaObject::invokeMethod(self.data(), [levelCallback, level] { levelCallback(level); },
-                                              Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        self.data(), [levelCallback, level] { levelCallback(level); }, Qt::QueuedConnection);
                 }
             });
         });
@@ -190,7 +190,8 @@ std::optional<RecorderService::Prepared> RecorderService::preparedEngine()
                     if (forced) {
                         session = m_microphones.input().prepare(forced->id);
                         if (!session) {
-                            qCCritical(Log::recorder, "set input device failed (%s not available) — staying on system default",
+                            qCCritical(Log::recorder,
+                                       "set input device failed (%s not available) — staying on system default",
                                        qUtf8Printable(forced->uid));
                             forced.reset();
                             displayName = defaultName();

@@ -77,7 +77,8 @@ struct SpeechDetector::Worker
             }
         }
         loadFailed = true;
-        qCCritical(Log::vad, "VAD_DISABLED: model load failed — speech gating is OFF (fail-open): %s", qUtf8Printable(reason));
+        qCCritical(Log::vad, "VAD_DISABLED: model load failed — speech gating is OFF (fail-open): %s",
+                   qUtf8Printable(reason));
         return TranscriptionFailureText::shortText(reason);
     }
 
@@ -150,7 +151,8 @@ void SpeechDetector::prewarm()
             } else {
                 next.bridge = SpeechDetectorState::Bridge::ready;
                 if (next.neuralEngineUpgrade == SpeechDetectorState::Upgrade::unsupported)
-                    qCInfo(Log::vad, "SileroVAD: no Neural Engine on this computer — staying on cpuOnly, upgrade skipped");
+                    qCInfo(Log::vad,
+                           "SileroVAD: no Neural Engine on this computer — staying on cpuOnly, upgrade skipped");
             }
             self->publish(next);
         }(worker, self, &m_thread),

@@ -137,19 +137,23 @@ QCoro::Task<LoadedPipe> SpeechModels::makePipe(TranscriptionComputePath path, Tr
             loaded(TranscriptionModelTier::light);
             co_return LoadedPipe{pipe, TranscriptionModelTier::light};
         }
-        qCCritical(Log::app, "TranscriptionService: light model unavailable (%s) — falling back to the bundled full model for this session",
+        qCCritical(Log::app,
+                   "TranscriptionService: light model unavailable (%s) — falling back to the bundled full model for "
+                   "this session",
                    lightError.constData());
         pipe = co_await buildWhisper(*bundledModelConfig(path));
         loaded(TranscriptionModelTier::full);
         co_return LoadedPipe{pipe, TranscriptionModelTier::full};
     }
     if (const auto config = bundledModelConfig(path)) {
-        qCInfo(Log::app, "TranscriptionService: loading BUNDLED model on %s (offline, no network)", qUtf8Printable(rawValue(path)));
+        qCInfo(Log::app, "TranscriptionService: loading BUNDLED model on %s (offline, no network)",
+               qUtf8Printable(rawValue(path)));
         std::shared_ptr<SpeechPipeline> pipe = co_await buildWhisper(*config);
         loaded(TranscriptionModelTier::full);
         co_return LoadedPipe{pipe, TranscriptionModelTier::full};
     }
-    qCCritical(Log::app, "TranscriptionService: bundled model NOT found — falling back to %s", qUtf8Printable(pocketSphinxModelName));
+    qCCritical(Log::app, "TranscriptionService: bundled model NOT found — falling back to %s",
+               qUtf8Printable(pocketSphinxModelName));
     std::shared_ptr<SpeechPipeline> pipe = co_await makeLightPipe(path);
     loaded(TranscriptionModelTier::light);
     co_return LoadedPipe{pipe, TranscriptionModelTier::light};
@@ -157,27 +161,28 @@ QCoro::Task<LoadedPipe> SpeechModels::makePipe(TranscriptionComputePath path, Tr
 
 QCoro::Task<std::shared_ptr<SpeechPipeline>> SpeechModels::makeLightPipe(TranscriptionComputePath path)
 {
-    const std::function<QCoro::Task<std::shared_ptr<SpeechPipeline>>()> body =
-        [this, path]() -> QCoro::Task<std::shared_ptr<SpeechPipeline>> {
-            const bool cached = lightModelCached();
-            qCInfo(Log::app, "TranscriptionService: loading light model %s (%s)",
-                   qUtf8Printable(cached ? lightModelName : pocketSphinxModelName), cached ? "cached, offline" : "installed");
-            if (!cached)
-                co_return co_await buildPocketSphinx(path);
-            std::shared_ptr<SpeechPipeline> pipe;
-            QByteArray failure;
-            const SpeechModelConfig config{lightModelName, lightFolder(), computeUnits(path)};
-            try {
-                pipe = co_await buildWhisper(config);
-            } catch (const std::exception &error) {
-                failure = cut(error);
-            }
-            if (pipe)
-                co_return pipe;
-            qCCritical(Log::app, "TranscriptionService: cached light model failed to load (%s) — falling back to %s once",
-                       failure.constData(), qUtf8Printable(pocketSphinxModelName));
+    const std::function<QCoro::Task<std::shared_ptr<SpeechPipeline>>()> body
+        = [this, path]() -> QCoro::Task<std::shared_ptr<SpeechPipeline>> {
+        const bool cached = lightModelCached();
+        qCInfo(Log::app, "TranscriptionService: loading light model %s (%s)",
+               qUtf8Printable(cached ? lightModelName : pocketSphinxModelName),
+               cached ? "cached, offline" : "installed");
+        if (!cached)
             co_return co_await buildPocketSphinx(path);
-        };
+        std::shared_ptr<SpeechPipeline> pipe;
+        QByteArray failure;
+        const SpeechModelConfig config{lightModelName, lightFolder(), computeUnits(path)};
+        try {
+            pipe = co_await buildWhisper(config);
+        } catch (const std::exception &error) {
+            failure = cut(error);
+        }
+        if (pipe)
+            co_return pipe;
+        qCCritical(Log::app, "TranscriptionService: cached light model failed to load (%s) — falling back to %s once",
+                   failure.constData(), qUtf8Printable(pocketSphinxModelName));
+        co_return co_await buildPocketSphinx(path);
+    };
     co_return co_await m_lightModelLoads.run<std::shared_ptr<SpeechPipeline>>(body);
 }
 

@@ -34,8 +34,8 @@ SpeechStack::SpeechStack(Parts parts, Defaults &defaults, Clock &clock)
     , m_transcription(std::make_unique<TranscriptionService>(defaults, *m_models, clock))
     // Silero's file beside the speech models until the sherpa-onnx folder is wired; its digest is
     // pinned with that folder, so until then nothing matches and nothing loads.
-    , m_detector(std::make_unique<SpeechDetector>(*m_parts.voiceActivity, m_parts.modelsFolder + QStringLiteral("/silero_vad_v5.onnx"),
-                                                  QByteArray()))
+    , m_detector(std::make_unique<SpeechDetector>(
+          *m_parts.voiceActivity, m_parts.modelsFolder + QStringLiteral("/silero_vad_v5.onnx"), QByteArray()))
 {
 }
 

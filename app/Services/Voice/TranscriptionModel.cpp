@@ -45,7 +45,8 @@ QString rawValue(TranscriptionModelChoiceReason reason)
 
 std::optional<TranscriptionModelPreference> preferenceFromRawValue(const QString &raw)
 {
-    for (auto p : {TranscriptionModelPreference::automatic, TranscriptionModelPreference::accurate, TranscriptionModelPreference::fast}) {
+    for (auto p : {TranscriptionModelPreference::automatic, TranscriptionModelPreference::accurate,
+                   TranscriptionModelPreference::fast}) {
         if (rawValue(p) == raw)
             return p;
     }
@@ -119,8 +120,10 @@ QString TranscriptionModelState::detail() const
     using S = TranscriptionPathState;
     if (!activePath) {
         if (fast == S::failed)
-            return QStringLiteral("Load failed (%1). Retrying automatically.").arg(fastFailureReason.value_or(QStringLiteral("unknown error")));
-        return QStringLiteral("First launch compiles the model for this computer. Dictation starts working the moment it finishes.");
+            return QStringLiteral("Load failed (%1). Retrying automatically.")
+                .arg(fastFailureReason.value_or(QStringLiteral("unknown error")));
+        return QStringLiteral(
+            "First launch compiles the model for this computer. Dictation starts working the moment it finishes.");
     }
     if (*activePath == TranscriptionComputePath::neuralEngine)
         return QStringLiteral("Fastest, lowest-power path.");
@@ -144,7 +147,8 @@ QString TranscriptionModelState::detail() const
 
 namespace TranscriptionModelPolicy {
 
-TranscriptionModelChoice choice(TranscriptionModelPreference preference, bool neuralEngineAvailable, bool slowHardwareDowngraded)
+TranscriptionModelChoice choice(TranscriptionModelPreference preference, bool neuralEngineAvailable,
+                                bool slowHardwareDowngraded)
 {
     using T = TranscriptionModelTier;
     using R = TranscriptionModelChoiceReason;
@@ -165,7 +169,8 @@ TranscriptionModelChoice choice(TranscriptionModelPreference preference, bool ne
 
 bool shouldWatchForSlowness(const TranscriptionModelChoice &choice)
 {
-    return choice == TranscriptionModelChoice{TranscriptionModelTier::full, TranscriptionModelChoiceReason::defaultChoice};
+    return choice
+        == TranscriptionModelChoice{TranscriptionModelTier::full, TranscriptionModelChoiceReason::defaultChoice};
 }
 
 } // namespace TranscriptionModelPolicy
@@ -199,7 +204,8 @@ std::optional<TranscriptionModelChoice> TranscriptionModelSwitcher::takePending(
 
 namespace TranscriptionBridgePolicy {
 
-TranscriptionModelTier bridgeTier(const TranscriptionModelChoice &choice, TranscriptionPathState neuralEngine, bool lightModelCached)
+TranscriptionModelTier bridgeTier(const TranscriptionModelChoice &choice, TranscriptionPathState neuralEngine,
+                                  bool lightModelCached)
 {
     using S = TranscriptionPathState;
     if (TranscriptionModelPolicy::shouldWatchForSlowness(choice) && lightModelCached) {
@@ -210,16 +216,18 @@ TranscriptionModelTier bridgeTier(const TranscriptionModelChoice &choice, Transc
     return choice.tier;
 }
 
-bool shouldUpgradeBridge(const TranscriptionModelChoice &choice, std::optional<TranscriptionModelTier> bridgeServingTier,
-                         const TranscriptionModelState &state)
+bool shouldUpgradeBridge(const TranscriptionModelChoice &choice,
+                         std::optional<TranscriptionModelTier> bridgeServingTier, const TranscriptionModelState &state)
 {
     using S = TranscriptionPathState;
     return choice.tier == TranscriptionModelTier::full && bridgeServingTier == TranscriptionModelTier::light
         && state.activePath && *state.activePath == state.fastPath
-        && (state.neuralEngine == S::failed || state.neuralEngine == S::unsupported || state.neuralEngine == S::skipped);
+        && (state.neuralEngine == S::failed || state.neuralEngine == S::unsupported
+            || state.neuralEngine == S::skipped);
 }
 
-bool shouldPrefetchLightModel(const TranscriptionModelChoice &choice, bool lightModelCached, TranscriptionPathState neuralEngine)
+bool shouldPrefetchLightModel(const TranscriptionModelChoice &choice, bool lightModelCached,
+                              TranscriptionPathState neuralEngine)
 {
     return TranscriptionModelPolicy::shouldWatchForSlowness(choice) && !lightModelCached
         && neuralEngine == TranscriptionPathState::ready;
@@ -267,7 +275,8 @@ bool isAvailable()
     if (value >= 0)
         return value == 1;
     static const bool logged = [] {
-        qCInfo(Log::app, "NeuralEngineAvailability: no Neural Engine (%s) — Whisper and VAD stay CPU-only", "none on this computer");
+        qCInfo(Log::app, "NeuralEngineAvailability: no Neural Engine (%s) — Whisper and VAD stay CPU-only",
+               "none on this computer");
         return true;
     }();
     Q_UNUSED(logged);

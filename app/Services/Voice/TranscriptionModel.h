@@ -42,7 +42,15 @@ struct TranscriptionModelState
 
     struct Event
     {
-        enum class Kind { fastFailed, neuralEngineFailed, fastReady, fastLoading, fastReplaced, neuralEngineReady, neuralEngineTimedOut };
+        enum class Kind {
+            fastFailed,
+            neuralEngineFailed,
+            fastReady,
+            fastLoading,
+            fastReplaced,
+            neuralEngineReady,
+            neuralEngineTimedOut
+        };
         Kind kind;
         QString reason; // of the two failures
     };
@@ -56,7 +64,8 @@ struct TranscriptionModelState
 using TranscriptionLoadEvent = TranscriptionModelState::Event;
 
 namespace TranscriptionModelPolicy {
-TranscriptionModelChoice choice(TranscriptionModelPreference preference, bool neuralEngineAvailable, bool slowHardwareDowngraded);
+TranscriptionModelChoice choice(TranscriptionModelPreference preference, bool neuralEngineAvailable,
+                                bool slowHardwareDowngraded);
 bool shouldWatchForSlowness(const TranscriptionModelChoice &choice);
 } // namespace TranscriptionModelPolicy
 
@@ -79,10 +88,12 @@ struct TranscriptionModelSwitcher
 };
 
 namespace TranscriptionBridgePolicy {
-TranscriptionModelTier bridgeTier(const TranscriptionModelChoice &choice, TranscriptionPathState neuralEngine, bool lightModelCached);
-bool shouldUpgradeBridge(const TranscriptionModelChoice &choice, std::optional<TranscriptionModelTier> bridgeServingTier,
-                         const TranscriptionModelState &state);
-bool shouldPrefetchLightModel(const TranscriptionModelChoice &choice, bool lightModelCached, TranscriptionPathState neuralEngine);
+TranscriptionModelTier bridgeTier(const TranscriptionModelChoice &choice, TranscriptionPathState neuralEngine,
+                                  bool lightModelCached);
+bool shouldUpgradeBridge(const TranscriptionModelChoice &choice,
+                         std::optional<TranscriptionModelTier> bridgeServingTier, const TranscriptionModelState &state);
+bool shouldPrefetchLightModel(const TranscriptionModelChoice &choice, bool lightModelCached,
+                              TranscriptionPathState neuralEngine);
 } // namespace TranscriptionBridgePolicy
 
 struct SlowTranscriptionDetector

@@ -157,8 +157,8 @@ QCoro::Task<std::shared_ptr<SpeechPipeline>> TranscriptionService::loadPipe()
             throw TranscriptionError();
         m_store->apply({TranscriptionLoadEvent::Kind::fastLoading, {}});
         const TranscriptionComputePath path = m_modelState.fastPath;
-        const TranscriptionModelTier tier =
-            TranscriptionBridgePolicy::bridgeTier(m_modelChoice, m_modelState.neuralEngine, m_models.lightModelCached());
+        const TranscriptionModelTier tier = TranscriptionBridgePolicy::bridgeTier(
+            m_modelChoice, m_modelState.neuralEngine, m_models.lightModelCached());
         const Completion<PipeOutcome> done;
         m_loadTask = done;
         task = done;
@@ -171,7 +171,8 @@ QCoro::Task<std::shared_ptr<SpeechPipeline>> TranscriptionService::loadPipe()
     co_return std::get<0>(outcome);
 }
 
-QCoro::Task<void> TranscriptionService::completeLoad(QCoro::Task<LoadedPipe> inner, int generation, Completion<PipeOutcome> done)
+QCoro::Task<void> TranscriptionService::completeLoad(QCoro::Task<LoadedPipe> inner, int generation,
+                                                     Completion<PipeOutcome> done)
 {
     QPointer<TranscriptionService> self(this);
     std::optional<LoadedPipe> loaded;
@@ -185,7 +186,8 @@ QCoro::Task<void> TranscriptionService::completeLoad(QCoro::Task<LoadedPipe> inn
     if (failure) {
         done.complete(PipeOutcome(std::in_place_index<1>, failure));
         if (!current) {
-            qCInfo(Log::app, "TranscriptionService: superseded model load ended: %s", cut(describe(failure)).constData());
+            qCInfo(Log::app, "TranscriptionService: superseded model load ended: %s",
+                   cut(describe(failure)).constData());
             co_return;
         }
         const QString description = describe(failure);
@@ -210,7 +212,8 @@ QCoro::Task<void> TranscriptionService::completeLoad(QCoro::Task<LoadedPipe> inn
 void TranscriptionService::startNeuralEngineLoadIfSettled()
 {
     using S = TranscriptionPathState;
-    if (m_modelState.fast == S::loading || m_modelState.neuralEngine == S::unsupported || m_modelState.neuralEngine == S::skipped)
+    if (m_modelState.fast == S::loading || m_modelState.neuralEngine == S::unsupported
+        || m_modelState.neuralEngine == S::skipped)
         return;
     if (m_neuralEngineLoader) {
         m_neuralEngineLoader->start();
@@ -222,8 +225,8 @@ void TranscriptionService::startNeuralEngineLoadIfSettled()
             *m_store, m_clock, neuralEngineSoftDeadline, [models]() -> QCoro::Task<std::shared_ptr<SpeechPipeline>> {
                 return NeuralEngineCompileQueue::shared().run<std::shared_ptr<SpeechPipeline>>(
                     [models]() -> QCoro::Task<std::shared_ptr<SpeechPipeline>> {
-                        const LoadedPipe loaded =
-                            co_await models->makePipe(TranscriptionComputePath::neuralEngine, TranscriptionModelTier::full);
+                        const LoadedPipe loaded = co_await models->makePipe(TranscriptionComputePath::neuralEngine,
+                                                                            TranscriptionModelTier::full);
                         co_return loaded.pipe;
                     });
             });
@@ -258,7 +261,8 @@ void TranscriptionService::handle(const TranscriptionModelSwitcher::Action &acti
         upgradeBridgeIfNeeded();
         return;
     case K::deferred:
-        qCInfo(Log::app, "TranscriptionService: speech model switch to %s deferred until the Neural Engine compile settles",
+        qCInfo(Log::app,
+               "TranscriptionService: speech model switch to %s deferred until the Neural Engine compile settles",
                qUtf8Printable(rawValue(m_switcher.pending->tier)));
         return;
     case K::switchTo:
@@ -269,8 +273,9 @@ void TranscriptionService::handle(const TranscriptionModelSwitcher::Action &acti
 
 void TranscriptionService::switchModel(const TranscriptionModelChoice &choice)
 {
-    qCCritical(Log::app, "TranscriptionService: SPEECH_MODEL_SWITCH %s -> %s (%s)", qUtf8Printable(rawValue(m_modelChoice.tier)),
-               qUtf8Printable(rawValue(choice.tier)), qUtf8Printable(rawValue(choice.reason)));
+    qCCritical(Log::app, "TranscriptionService: SPEECH_MODEL_SWITCH %s -> %s (%s)",
+               qUtf8Printable(rawValue(m_modelChoice.tier)), qUtf8Printable(rawValue(choice.tier)),
+               qUtf8Printable(rawValue(choice.reason)));
     if (m_neuralEngineLoader) {
         m_neuralEngineLoader->cancel();
         m_neuralEngineLoader.reset();
@@ -296,7 +301,8 @@ void TranscriptionService::switchModel(const TranscriptionModelChoice &choice)
 bool TranscriptionService::compileInFlight() const
 {
     const bool neuralEngineLoading = m_neuralEngineLoader
-        && (m_modelState.neuralEngine == TranscriptionPathState::loading || m_modelState.neuralEngine == TranscriptionPathState::timedOut);
+        && (m_modelState.neuralEngine == TranscriptionPathState::loading
+            || m_modelState.neuralEngine == TranscriptionPathState::timedOut);
     return neuralEngineLoading || m_bridgeUpgradeInFlight || m_lightPrefetchInFlight;
 }
 
@@ -311,7 +317,9 @@ void TranscriptionService::upgradeBridgeIfNeeded()
         qCCritical(Log::app, "TranscriptionService: bundled model missing — not upgrading the light bridge");
         return;
     }
-    qCCritical(Log::app, "TranscriptionService: Neural Engine unavailable — upgrading the %s bridge from the light model to the full model",
+    qCCritical(Log::app,
+               "TranscriptionService: Neural Engine unavailable — upgrading the %s bridge from the light model to the "
+               "full model",
                qUtf8Printable(rawValue(m_modelState.fastPath)));
     m_bridgeUpgradeInFlight = true;
     detach(runBridgeUpgrade(m_store.get(), m_modelState.fastPath), "TranscriptionService.bridgeUpgrade");
@@ -324,7 +332,9 @@ QCoro::Task<void> TranscriptionService::runBridgeUpgrade(ActivePipeStore *store,
     try {
         loaded = co_await m_models.makePipe(fastPath, TranscriptionModelTier::full);
     } catch (const std::exception &error) {
-        qCCritical(Log::app, "TranscriptionService: bridge upgrade to the full model failed (%s) — staying on the light model this session",
+        qCCritical(Log::app,
+                   "TranscriptionService: bridge upgrade to the full model failed (%s) — staying on the light model "
+                   "this session",
                    cut(QString::fromUtf8(error.what())).constData());
     }
     if (!self)
@@ -341,7 +351,8 @@ void TranscriptionService::prefetchLightModelIfNeeded()
 {
     if (m_lightPrefetchStarted)
         return;
-    if (!TranscriptionBridgePolicy::shouldPrefetchLightModel(m_modelChoice, m_models.lightModelCached(), m_modelState.neuralEngine))
+    if (!TranscriptionBridgePolicy::shouldPrefetchLightModel(m_modelChoice, m_models.lightModelCached(),
+                                                             m_modelState.neuralEngine))
         return;
     m_lightPrefetchStarted = true;
     m_lightPrefetchInFlight = true;
@@ -352,15 +363,16 @@ QCoro::Task<void> TranscriptionService::runPrefetch(TranscriptionComputePath fas
 {
     QPointer<TranscriptionService> self(this);
     SpeechModels *models = &m_models;
-    const std::function<QCoro::Task<std::shared_ptr<SpeechPipeline>>()> build = [models, fastPath]() {
-        return models->makeLightPipe(fastPath);
-    };
+    const std::function<QCoro::Task<std::shared_ptr<SpeechPipeline>>()> build
+        = [models, fastPath]() { return models->makeLightPipe(fastPath); };
     try {
         co_await NeuralEngineCompileQueue::shared().run<std::shared_ptr<SpeechPipeline>>(build);
         qCInfo(Log::app, "TranscriptionService: light model cached — the next launch bridges on it");
     } catch (const std::exception &error) {
-        qCCritical(Log::app, "TranscriptionService: light model prefetch failed (%s) — next launch bridges on the full model again",
-                   cut(QString::fromUtf8(error.what())).constData());
+        qCCritical(
+            Log::app,
+            "TranscriptionService: light model prefetch failed (%s) — next launch bridges on the full model again",
+            cut(QString::fromUtf8(error.what())).constData());
     }
     if (!self)
         co_return;
@@ -375,16 +387,21 @@ void TranscriptionService::logTransition(const TranscriptionModelState &from, co
     if (to.neuralEngine == from.neuralEngine)
         return;
     if (to.neuralEngine == TranscriptionPathState::failed) {
-        qCCritical(Log::app, "TranscriptionService: Neural Engine load FAILED (%s) — staying on %s for this session; retried on next launch",
+        qCCritical(Log::app,
+                   "TranscriptionService: Neural Engine load FAILED (%s) — staying on %s for this session; retried on "
+                   "next launch",
                    qUtf8Printable(to.neuralEngineFailureReason.value_or(QStringLiteral("unknown error"))),
                    qUtf8Printable(rawValue(to.fastPath)));
     } else if (to.neuralEngine == TranscriptionPathState::timedOut) {
-        qCCritical(Log::app, "TranscriptionService: Neural Engine compile still running after %fs — staying on %s; the load is NOT cancelled and can still swap in",
+        qCCritical(Log::app,
+                   "TranscriptionService: Neural Engine compile still running after %fs — staying on %s; the load is "
+                   "NOT cancelled and can still swap in",
                    neuralEngineSoftDeadline, qUtf8Printable(rawValue(to.fastPath)));
     }
 }
 
-void TranscriptionService::captureComputePathChange(const TranscriptionModelState &from, const TranscriptionModelState &to)
+void TranscriptionService::captureComputePathChange(const TranscriptionModelState &from,
+                                                    const TranscriptionModelState &to)
 {
     if (!to.activePath || from.activePath == to.activePath)
         return;
@@ -395,14 +412,15 @@ void TranscriptionService::captureComputePathChange(const TranscriptionModelStat
         ? TranscriptionModelTier::full
         : m_bridgeTier.value_or(m_modelChoice.tier);
     const double seconds = double(m_clock.monotonicMs() - m_startedAtMs) / 1000.0;
-    Analytics::shared().capture(QStringLiteral("transcription_compute_path_changed"),
-                                {{QStringLiteral("model"), serving == TranscriptionModelTier::light ? QStringLiteral("base_en")
-                                                                                                    : QStringLiteral("large_v3_turbo")},
-                                 {QStringLiteral("model_reason"), rawValue(m_modelChoice.reason)},
-                                 {QStringLiteral("path"), pathWord(to.activePath)},
-                                 {QStringLiteral("previous_path"), pathWord(from.activePath)},
-                                 {QStringLiteral("reason"), reason},
-                                 {QStringLiteral("seconds_since_start"), qlonglong(std::max(0.0, std::round(seconds)))}});
+    Analytics::shared().capture(
+        QStringLiteral("transcription_compute_path_changed"),
+        {{QStringLiteral("model"),
+          serving == TranscriptionModelTier::light ? QStringLiteral("base_en") : QStringLiteral("large_v3_turbo")},
+         {QStringLiteral("model_reason"), rawValue(m_modelChoice.reason)},
+         {QStringLiteral("path"), pathWord(to.activePath)},
+         {QStringLiteral("previous_path"), pathWord(from.activePath)},
+         {QStringLiteral("reason"), reason},
+         {QStringLiteral("seconds_since_start"), qlonglong(std::max(0.0, std::round(seconds)))}});
 }
 
 QCoro::Task<std::shared_ptr<SpeechPipeline>> TranscriptionService::livePipe()
@@ -424,7 +442,8 @@ std::optional<TranscriptionService::FittedPrompt> TranscriptionService::fittedPr
     if (n == 0 || maxTokens <= 0)
         return std::nullopt;
     const auto attempt = [&](qsizetype k) -> std::optional<FittedPrompt> {
-        const QString text = QStringLiteral("Glossary: ") + normalized.mid(n - k).join(QStringLiteral(", ")) + QLatin1Char('.');
+        const QString text
+            = QStringLiteral("Glossary: ") + normalized.mid(n - k).join(QStringLiteral(", ")) + QLatin1Char('.');
         QList<int> tokens = encode(text);
         if (tokens.isEmpty() || tokens.size() > maxTokens)
             return std::nullopt;
@@ -446,7 +465,8 @@ std::optional<TranscriptionService::FittedPrompt> TranscriptionService::fittedPr
     return best;
 }
 
-std::optional<SpeechDecodingOptions> TranscriptionService::vocabDecodingOptions(const SpeechPipeline &pipe, const QStringList &vocabulary)
+std::optional<SpeechDecodingOptions> TranscriptionService::vocabDecodingOptions(const SpeechPipeline &pipe,
+                                                                                const QStringList &vocabulary)
 {
     const SpeechTokenizer *tokenizer = pipe.tokenizer();
     if (!tokenizer)
@@ -468,11 +488,12 @@ std::optional<SpeechDecodingOptions> TranscriptionService::vocabDecodingOptions(
     return options;
 }
 
-QCoro::Task<TranscriptionService::TimedText> TranscriptionService::runTranscribeTimed(std::function<QList<float>()> readSamples,
-                                                                                      CancellationToken caller)
+QCoro::Task<TranscriptionService::TimedText> TranscriptionService::runTranscribeTimed(
+    std::function<QList<float>()> readSamples, CancellationToken caller)
 {
     QPointer<TranscriptionService> self(this);
-    const CancellableOperation<TimedText> operation = [self, readSamples](CancellationToken token) -> QCoro::Task<TimedText> {
+    const CancellableOperation<TimedText> operation
+        = [self, readSamples](CancellationToken token) -> QCoro::Task<TimedText> {
         if (!self)
             throw OperationCancelled();
         const std::shared_ptr<SpeechPipeline> pipe = co_await self->livePipe();
@@ -498,7 +519,8 @@ QCoro::Task<TranscriptionService::TimedText> TranscriptionService::runTranscribe
             QElapsedTimer timer;
             timer.start();
             try {
-                out.texts = pipe->transcribe(samples, vocabDecodingOptions(*pipe, vocabulary), [token] { return !token.isCancelled(); });
+                out.texts = pipe->transcribe(samples, vocabDecodingOptions(*pipe, vocabulary),
+                                             [token] { return !token.isCancelled(); });
             } catch (...) {
                 out.failure = std::current_exception();
             }
@@ -565,7 +587,8 @@ QCoro::Task<QString> TranscriptionService::transcribe(QList<float> samples, Canc
     co_return result->text;
 }
 
-void TranscriptionService::noteFinalPass(double audioSeconds, double decodeSeconds, bool completed, const TranscriptionModelChoice &choice)
+void TranscriptionService::noteFinalPass(double audioSeconds, double decodeSeconds, bool completed,
+                                         const TranscriptionModelChoice &choice)
 {
     using S = TranscriptionPathState;
     if (!(choice == m_modelChoice) || !TranscriptionModelPolicy::shouldWatchForSlowness(choice))
@@ -575,11 +598,14 @@ void TranscriptionService::noteFinalPass(double audioSeconds, double decodeSecon
     const S ne = m_modelState.neuralEngine;
     if (!(ne == S::ready || ne == S::failed || ne == S::unsupported || ne == S::skipped))
         return;
-    if (*m_modelState.activePath != TranscriptionComputePath::neuralEngine && m_bridgeTier != TranscriptionModelTier::full)
+    if (*m_modelState.activePath != TranscriptionComputePath::neuralEngine
+        && m_bridgeTier != TranscriptionModelTier::full)
         return;
     if (!m_slowDetector.record(audioSeconds, decodeSeconds, completed))
         return;
-    qCCritical(Log::app, "TranscriptionService: SLOW_TRANSCRIPTION — %d consecutive final passes slower than realtime on the full model (last: %fs for %fs of audio); stepping this computer down to the light model",
+    qCCritical(Log::app,
+               "TranscriptionService: SLOW_TRANSCRIPTION — %d consecutive final passes slower than realtime on the "
+               "full model (last: %fs for %fs of audio); stepping this computer down to the light model",
                3, decodeSeconds, audioSeconds);
     m_defaults.set(slowHardwareKey, true);
     handle(m_switcher.request(currentPolicyChoice(), compileInFlight()));

@@ -70,7 +70,8 @@ public:
     };
     static std::optional<FittedPrompt> fittedPrompt(const QStringList &terms, int maxTokens,
                                                     const std::function<QList<int>(const QString &)> &encode);
-    static std::optional<SpeechDecodingOptions> vocabDecodingOptions(const SpeechPipeline &pipe, const QStringList &vocabulary);
+    static std::optional<SpeechDecodingOptions> vocabDecodingOptions(const SpeechPipeline &pipe,
+                                                                     const QStringList &vocabulary);
 
 Q_SIGNALS:
     void modelStateChanged();
@@ -103,7 +104,8 @@ private:
     QCoro::Task<void> runPrefetch(TranscriptionComputePath fastPath);
     QCoro::Task<std::shared_ptr<SpeechPipeline>> livePipe();
     QCoro::Task<TimedText> runTranscribeTimed(std::function<QList<float>()> readSamples, CancellationToken caller);
-    void noteFinalPass(double audioSeconds, double decodeSeconds, bool completed, const TranscriptionModelChoice &choice);
+    void noteFinalPass(double audioSeconds, double decodeSeconds, bool completed,
+                       const TranscriptionModelChoice &choice);
 
     Defaults &m_defaults;
     SpeechModels &m_models;

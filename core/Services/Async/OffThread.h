@@ -2,8 +2,8 @@
 
 #include "core/Services/Async/Completion.h"
 
-#include <QThreadPool>
 #include <QCoro/QCoroTask>
+#include <QThreadPool>
 
 #include <exception>
 #include <functional>
@@ -14,7 +14,7 @@ namespace quillstead {
 
 // Runs blocking work on a pool thread and resumes the awaiting coroutine on its own thread with the
 // work's value or its exception. The work must not touch objects of the awaiting thread.
-template<typename T>
+template <typename T>
 QCoro::Task<T> runOffThread(QThreadPool &pool, std::function<T()> work)
 {
     using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;

@@ -30,7 +30,8 @@ bool isHex(char c)
 // A name that stays inside the folder: relative, no "." or ".." part, no empty part, no NUL.
 bool staysInside(const QString &name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QChar(0)) || name.contains(QLatin1Char('\\')))
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QChar(0))
+        || name.contains(QLatin1Char('\\')))
         return false;
     for (const QString &part : name.split(QLatin1Char('/'))) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
@@ -44,7 +45,8 @@ bool staysInside(const QString &name)
 std::optional<QList<Entry>> parse(const QByteArray &text, QString *error)
 {
     if (text.size() > maxManifestBytes)
-        return fail(error, QStringLiteral("SHA256SUMS is %1 bytes, more than a manifest can be").arg(text.size())), std::nullopt;
+        return fail(error, QStringLiteral("SHA256SUMS is %1 bytes, more than a manifest can be").arg(text.size())),
+               std::nullopt;
     QList<Entry> out;
     QSet<QString> names;
     const QList<QByteArray> lines = text.split('\n');
@@ -56,15 +58,19 @@ std::optional<QList<Entry>> parse(const QByteArray &text, QString *error)
             continue;
         const int number = int(i + 1);
         if (line.size() < 67 || line[64] != ' ' || (line[65] != ' ' && line[65] != '*'))
-            return fail(error, QStringLiteral("SHA256SUMS line %1 is not \"<digest>  <file>\"").arg(number)), std::nullopt;
+            return fail(error, QStringLiteral("SHA256SUMS line %1 is not \"<digest>  <file>\"").arg(number)),
+                   std::nullopt;
         const QByteArray hex = line.left(64);
         if (!std::all_of(hex.begin(), hex.end(), isHex))
-            return fail(error, QStringLiteral("SHA256SUMS line %1 has a digest that is not 64 hex digits").arg(number)), std::nullopt;
+            return fail(error, QStringLiteral("SHA256SUMS line %1 has a digest that is not 64 hex digits").arg(number)),
+                   std::nullopt;
         const QString name = QString::fromUtf8(line.mid(66));
         if (name.toUtf8() != line.mid(66))
-            return fail(error, QStringLiteral("SHA256SUMS line %1 names a file in invalid UTF-8").arg(number)), std::nullopt;
+            return fail(error, QStringLiteral("SHA256SUMS line %1 names a file in invalid UTF-8").arg(number)),
+                   std::nullopt;
         if (!staysInside(name))
-            return fail(error, QStringLiteral("SHA256SUMS line %1 names a file outside the folder").arg(number)), std::nullopt;
+            return fail(error, QStringLiteral("SHA256SUMS line %1 names a file outside the folder").arg(number)),
+                   std::nullopt;
         if (names.contains(name))
             return fail(error, QStringLiteral("SHA256SUMS lists %1 twice").arg(name)), std::nullopt;
         names.insert(name);

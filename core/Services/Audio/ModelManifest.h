@@ -17,7 +17,7 @@ namespace ModelManifest {
 struct Entry
 {
     QByteArray sha256; // 32 bytes
-    QString fileName; // relative to the folder, never leaving it
+    QString fileName;  // relative to the folder, never leaving it
     bool operator==(const Entry &) const = default;
 };
 

@@ -45,7 +45,7 @@ ObjCExceptionError fromCurrent();
 
 // Runs fn on this thread and returns its result. AudioEngineError passes through unchanged; every
 // other exception becomes ObjCExceptionError, so no foreign exception travels further up.
-template<typename F>
+template <typename F>
 auto catching(F &&fn) -> std::invoke_result_t<F>
 {
     try {

@@ -27,7 +27,9 @@ QString parentFolder()
 // A folder that is really ours: a directory (not a link to one), owned by this user, mode 0700.
 bool isPrivateFolder(const QByteArray &native)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(native.constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
@@ -38,7 +40,9 @@ QString makePrivate()
     const QString wanted = parentFolder() + QStringLiteral("/quillstead-%1-recordings").arg(::getuid());
     const QByteArray native = QFile::encodeName(wanted);
     if (::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
             ::chmod(native.constData(), 0700);
         if (isPrivateFolder(native))

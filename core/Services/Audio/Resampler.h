@@ -17,7 +17,10 @@ public:
 
     // Interleaved float frames in; whatever output is complete comes back.
     QList<float> process(const float *interleaved, qsizetype frames);
-    QList<float> process(const QList<float> &interleaved) { return process(interleaved.constData(), interleaved.size() / m_channels); }
+    QList<float> process(const QList<float> &interleaved)
+    {
+        return process(interleaved.constData(), interleaved.size() / m_channels);
+    }
     // The held tail, as if silence followed.
     QList<float> flush();
 
@@ -32,11 +35,11 @@ private:
     float kernel(double distance) const;
 
     int m_channels;
-    double m_step; // input samples per output sample
+    double m_step;   // input samples per output sample
     double m_cutoff; // of the input's Nyquist frequency
     int m_halfWidth; // input samples on each side of an output sample
     bool m_passThrough;
-    QList<float> m_mono; // input not yet fully used, starting at m_monoStart
+    QList<float> m_mono;    // input not yet fully used, starting at m_monoStart
     qint64 m_monoStart = 0; // absolute index of m_mono[0]
     qint64 m_inputCount = 0;
     qint64 m_nextOutput = 0;

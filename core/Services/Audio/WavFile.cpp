@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillstead {
@@ -78,8 +78,11 @@ bool parseFormat(const char *p, quint32 size, PcmFormat *format, QString *error)
         return fail(error, QStringLiteral("format tag %1 is not PCM or float").arg(tag));
     }
     if (blockAlign != out.bytesPerFrame())
-        return fail(error, QStringLiteral("the block size %1 does not match %2 channels of %3 bits")
-                               .arg(blockAlign).arg(channels).arg(bits));
+        return fail(error,
+                    QStringLiteral("the block size %1 does not match %2 channels of %3 bits")
+                        .arg(blockAlign)
+                        .arg(channels)
+                        .arg(bits));
     *format = out;
     return true;
 }
@@ -91,7 +94,8 @@ namespace WavReader {
 std::optional<WavAudio> parse(const QByteArray &bytes, QString *error)
 {
     if (bytes.size() < 12)
-        return fail(error, QStringLiteral("the file is %1 bytes, too short for a RIFF header").arg(bytes.size())), std::nullopt;
+        return fail(error, QStringLiteral("the file is %1 bytes, too short for a RIFF header").arg(bytes.size())),
+               std::nullopt;
     if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
         return fail(error, QStringLiteral("the file is not RIFF/WAVE")), std::nullopt;
 
@@ -105,8 +109,11 @@ std::optional<WavAudio> parse(const QByteArray &bytes, QString *error)
         const qint64 bodyAt = at + 8;
         const qint64 available = total - bodyAt;
         if (qint64(size) > available) {
-            return fail(error, QStringLiteral("the %1 chunk claims %2 bytes but the file holds %3 after it")
-                                   .arg(QString::fromLatin1(id.toPercentEncoding())).arg(size).arg(available)),
+            return fail(error,
+                        QStringLiteral("the %1 chunk claims %2 bytes but the file holds %3 after it")
+                            .arg(QString::fromLatin1(id.toPercentEncoding()))
+                            .arg(size)
+                            .arg(available)),
                    std::nullopt;
         }
         if (id == "fmt ") {
@@ -121,15 +128,18 @@ std::optional<WavAudio> parse(const QByteArray &bytes, QString *error)
                 return fail(error, QStringLiteral("the data chunk comes before any fmt chunk")), std::nullopt;
             const int frameBytes = format->bytesPerFrame();
             if (size % quint32(frameBytes) != 0)
-                return fail(error, QStringLiteral("the data chunk's %1 bytes are not whole frames of %2 bytes")
-                                       .arg(size).arg(frameBytes)),
+                return fail(error,
+                            QStringLiteral("the data chunk's %1 bytes are not whole frames of %2 bytes")
+                                .arg(size)
+                                .arg(frameBytes)),
                        std::nullopt;
             return WavAudio{*format, QByteArray(base + bodyAt, qsizetype(size))};
         }
         // Chunks are padded to an even length; a missing pad byte at the very end is tolerated.
         at = bodyAt + qint64(size) + (size & 1);
     }
-    return fail(error, format ? QStringLiteral("the file has no data chunk") : QStringLiteral("the file has no fmt chunk")),
+    return fail(error,
+                format ? QStringLiteral("the file has no data chunk") : QStringLiteral("the file has no fmt chunk")),
            std::nullopt;
 }
 

@@ -43,14 +43,17 @@ TEST(LiveSpeechStatus, ShowsTheCpuServingAndNoNeuralEngine)
     const SpeechStatus::Transcription model = status.transcription();
     EXPECT_EQ(model.headline(), QStringLiteral("Running on CPU"));
     EXPECT_EQ(model.neuralEngineStatusText(), QStringLiteral("Not available on this computer"));
-    EXPECT_EQ(model.detail, QStringLiteral("This computer has no Neural Engine, so the CPU is the fastest path available."));
-    EXPECT_EQ(SpeechStatus::transcriptionReport(model).split(QLatin1Char('\n')).value(1), QStringLiteral("Active path:   CPU"));
+    EXPECT_EQ(model.detail,
+              QStringLiteral("This computer has no Neural Engine, so the CPU is the fastest path available."));
+    EXPECT_EQ(SpeechStatus::transcriptionReport(model).split(QLatin1Char('\n')).value(1),
+              QStringLiteral("Active path:   CPU"));
 
     const SpeechStatus::Detection detection = status.detection();
     EXPECT_EQ(detection.title(), QStringLiteral("Speech detection unavailable"));
     EXPECT_EQ(detection.bridgeText(), QStringLiteral("Failed — sherpa-onnx is not installed"));
     EXPECT_EQ(detection.neuralEngineStatusText(), QStringLiteral("Not available on this computer"));
     EXPECT_EQ(detection.detail,
-              QStringLiteral("Load failed (sherpa-onnx is not installed). Voice turns proceed without a speech-vs-silence check this session."));
+              QStringLiteral("Load failed (sherpa-onnx is not installed). Voice turns proceed without a "
+                             "speech-vs-silence check this session."));
     NeuralEngineAvailability::setAvailableForTesting(std::nullopt);
 }

@@ -58,9 +58,17 @@ TEST(MicrophonePolicy, ResolveFollowsTheSavedDeviceOrFallsBackToTheDefault)
         {"noSavedChoice", std::nullopt, {usb, builtIn}, builtIn, {std::nullopt, QStringLiteral("Built-in"), false}},
         {"emptySavedIsNone", QString(), {usb, builtIn}, builtIn, {std::nullopt, QStringLiteral("Built-in"), false}},
         {"savedConnected", QStringLiteral("usb"), {usb, builtIn}, builtIn, {usb, QStringLiteral("USB Mic"), false}},
-        {"savedMissing", QStringLiteral("gone"), {usb, builtIn}, builtIn, {std::nullopt, QStringLiteral("Built-in"), true}},
+        {"savedMissing",
+         QStringLiteral("gone"),
+         {usb, builtIn},
+         builtIn,
+         {std::nullopt, QStringLiteral("Built-in"), true}},
         {"savedMissingNoDefault", QStringLiteral("gone"), {usb}, std::nullopt, {std::nullopt, std::nullopt, true}},
-        {"savedConnectedNoDefault", QStringLiteral("usb"), {usb}, std::nullopt, {usb, QStringLiteral("USB Mic"), false}},
+        {"savedConnectedNoDefault",
+         QStringLiteral("usb"),
+         {usb},
+         std::nullopt,
+         {usb, QStringLiteral("USB Mic"), false}},
     };
     for (const auto &row : rows)
         EXPECT_EQ(MicrophonePolicy::resolve(row.saved, row.available, row.systemDefault), row.expected) << row.name;

@@ -41,10 +41,12 @@ struct RecorderFixture : ::testing::Test
     RecorderFixture()
     {
         RecordingsFolder::setParentForTesting(tmp.path());
-        input.setDevices({{"builtin", QStringLiteral("Built-in")}, {"usb", QStringLiteral("USB Mic")}}, QByteArray("builtin"));
+        input.setDevices({{"builtin", QStringLiteral("Built-in")}, {"usb", QStringLiteral("USB Mic")}},
+                         QByteArray("builtin"));
         recorder.onStartFailed = [this](CaptureFailureCause cause) { failures.append(cause); };
         recorder.onLevel = [this](float level) { levels.append(level); };
-        recorder.onInputDevice = [this](const std::optional<QString> &name) { deviceNames.append(name.value_or(QString())); };
+        recorder.onInputDevice
+            = [this](const std::optional<QString> &name) { deviceNames.append(name.value_or(QString())); };
     }
     ~RecorderFixture() override { RecordingsFolder::setParentForTesting({}); }
 
@@ -89,7 +91,7 @@ TEST_F(RecorderFixture, RecordsTheCapturedFormatAndKeepsSpeechSamplesBeside)
 
     const QList<float> live = recorder.liveSamplesSnapshot();
     EXPECT_NEAR(double(live.size()), 16000, 100); // a third of the frames, less the filter's held tail
-    EXPECT_EQ(levels.size(), 47); // one per 1024-frame buffer
+    EXPECT_EQ(levels.size(), 47);                 // one per 1024-frame buffer
     EXPECT_NEAR(recorder.peakLevelSinceStart(), (20 * std::log10(0.3536) + 50) / 50, 0.01);
     EXPECT_EQ(deviceNames, QStringList{QStringLiteral("Built-in")});
     EXPECT_EQ(microphones.activeName(), QStringLiteral("Built-in"));
@@ -118,7 +120,10 @@ TEST_F(RecorderFixture, AFailedStartReportsOneCauseAndLeavesNoFile)
     } rows[] = {
         {"noMicrophone", false, {}, CaptureFailureCause::noInputFormat},
         {"noFormatTwice", true, {Fault::invalidFormat, Fault::invalidFormat}, CaptureFailureCause::noInputFormat},
-        {"prepareRaisesTwice", true, {Fault::prepareThrowsForeign, Fault::prepareThrowsForeign}, CaptureFailureCause::noInputFormat},
+        {"prepareRaisesTwice",
+         true,
+         {Fault::prepareThrowsForeign, Fault::prepareThrowsForeign},
+         CaptureFailureCause::noInputFormat},
         {"startRefused", true, {Fault::startThrowsOrdinary}, CaptureFailureCause::startFailed},
         {"startRaises", true, {Fault::startThrowsForeign}, CaptureFailureCause::objcException},
     };

@@ -69,9 +69,11 @@ TEST(SpeechDetector, EveryMissingOrBrokenModelFailsOpenWithAReason)
         bool writeModel, rightDigest, throwOnLoad;
         QString reason;
     } rows[] = {
-        {"runtimeMissing", QStringLiteral("sherpa-onnx is not installed"), true, true, false, QStringLiteral("sherpa-onnx is not installed")},
+        {"runtimeMissing", QStringLiteral("sherpa-onnx is not installed"), true, true, false,
+         QStringLiteral("sherpa-onnx is not installed")},
         {"modelMissing", std::nullopt, false, true, false, QStringLiteral("bundled model not found")},
-        {"modelCorrupt", std::nullopt, true, false, false, QStringLiteral("silero.onnx does not match its pinned SHA-256")},
+        {"modelCorrupt", std::nullopt, true, false, false,
+         QStringLiteral("silero.onnx does not match its pinned SHA-256")},
         {"loadThrows", std::nullopt, true, true, true, QStringLiteral("Load failed")},
     };
     for (const auto &row : rows) {
@@ -82,7 +84,8 @@ TEST(SpeechDetector, EveryMissingOrBrokenModelFailsOpenWithAReason)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("weights");
         }
-        const QByteArray digest = QCryptographicHash::hash(row.rightDigest ? "weights" : "other", QCryptographicHash::Sha256).toHex();
+        const QByteArray digest
+            = QCryptographicHash::hash(row.rightDigest ? "weights" : "other", QCryptographicHash::Sha256).toHex();
         ScriptedRuntime runtime;
         runtime.unavailable = row.unavailable;
         runtime.throwOnLoad = row.throwOnLoad;
@@ -94,7 +97,8 @@ TEST(SpeechDetector, EveryMissingOrBrokenModelFailsOpenWithAReason)
         EXPECT_EQ(detector.state().bridgeFailureReason, row.reason) << row.name;
         EXPECT_EQ(detector.state().neuralEngineUpgrade, SpeechDetectorState::Upgrade::unsupported) << row.name;
         EXPECT_FALSE(log.messages().filter(QStringLiteral("VAD_DISABLED:")).isEmpty()) << row.name;
-        EXPECT_TRUE(test::waitForTask(detector.containsSpeech(QList<float>(100, 0.0f)))) << row.name << ": must fail open";
+        EXPECT_TRUE(test::waitForTask(detector.containsSpeech(QList<float>(100, 0.0f))))
+            << row.name << ": must fail open";
     }
     NeuralEngineAvailability::setAvailableForTesting(std::nullopt);
 }

@@ -34,7 +34,8 @@ TEST(TranscriptionModelPolicy, ChoiceRule)
         {"automaticDefault", P::automatic, true, false, {T::full, R::defaultChoice}},
     };
     for (const auto &row : rows)
-        EXPECT_EQ(TranscriptionModelPolicy::choice(row.preference, row.neuralEngine, row.slowFlag), row.expected) << row.name;
+        EXPECT_EQ(TranscriptionModelPolicy::choice(row.preference, row.neuralEngine, row.slowFlag), row.expected)
+            << row.name;
 }
 
 TEST(TranscriptionModelSwitcher, RequestsSwitchDeferAndCancelParkedChoices)
@@ -91,9 +92,18 @@ TEST(SlowTranscriptionDetector, ThreeSlowPassesInARowTripOnce)
         int finalCount;
     } rows[] = {
         {"eightSecondsIsNotSlow", {{5, 8, true}, {5, 8, true}, {5, 8, true}}, {false, false, false}, 0},
-        {"threeSlowTrip", {{5, 8.5, true}, {5, 8.5, true}, {5, 8.5, true}, {5, 9, true}}, {false, false, true, false}, 4},
-        {"completedFastPassResets", {{10, 12, true}, {10, 12, true}, {10, 5, true}, {10, 12, true}}, {false, false, false, false}, 1},
-        {"incompleteFastPassKeepsRun", {{10, 12, false}, {10, 12, true}, {10, 5, false}, {10, 12, true}}, {false, false, false, true}, 3},
+        {"threeSlowTrip",
+         {{5, 8.5, true}, {5, 8.5, true}, {5, 8.5, true}, {5, 9, true}},
+         {false, false, true, false},
+         4},
+        {"completedFastPassResets",
+         {{10, 12, true}, {10, 12, true}, {10, 5, true}, {10, 12, true}},
+         {false, false, false, false},
+         1},
+        {"incompleteFastPassKeepsRun",
+         {{10, 12, false}, {10, 12, true}, {10, 5, false}, {10, 12, true}},
+         {false, false, false, true},
+         3},
         {"unusableElapsedIgnored", {{10, notANumber, true}, {10, -1, true}}, {false, false}, 0},
         {"nanAudioUsesEightSeconds", {{notANumber, 8.1, true}}, {false}, 1},
     };
@@ -146,7 +156,8 @@ TEST(TranscriptionModelState, EventsMoveTheState)
     EXPECT_EQ(unsupported.neuralEngine, S::unsupported);
     EXPECT_TRUE(unsupported.apply({Kind::fastReady, {}}));
     EXPECT_FALSE(unsupported.apply({Kind::fastReady, {}}));
-    EXPECT_EQ(unsupported.detail(), QStringLiteral("This computer has no Neural Engine, so the CPU is the fastest path available."));
+    EXPECT_EQ(unsupported.detail(),
+              QStringLiteral("This computer has no Neural Engine, so the CPU is the fastest path available."));
 
     TranscriptionModelState both;
     EXPECT_TRUE(both.apply({Kind::neuralEngineReady, {}}));

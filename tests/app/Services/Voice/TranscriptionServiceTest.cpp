@@ -25,7 +25,7 @@ QList<float> speechSamples(qsizetype count)
 }
 
 // Runs the event loop until the predicate holds (bounded, so a broken test fails instead of hanging).
-template<typename F>
+template <typename F>
 bool spinUntil(F done)
 {
     for (int i = 0; i < 2000 && !done(); ++i) {
@@ -63,11 +63,12 @@ struct TranscriptionFixture : ::testing::Test
 TEST_F(TranscriptionFixture, WithoutANeuralEngineTheLightTierLoadsOnceOnTheCpu)
 {
     TranscriptionService &s = service();
-    EXPECT_EQ(s.modelChoice(), (TranscriptionModelChoice{TranscriptionModelTier::light, TranscriptionModelChoiceReason::intel}));
+    EXPECT_EQ(s.modelChoice(),
+              (TranscriptionModelChoice{TranscriptionModelTier::light, TranscriptionModelChoiceReason::intel}));
     EXPECT_EQ(s.modelState().neuralEngine, S::unsupported);
 
     auto first = s.loadPipe();
-    auto second = s.loadPipe(); // joins the build in flight
+    auto second = s.loadPipe();         // joins the build in flight
     s.startNeuralEngineLoadIfSettled(); // nothing: the fast path has not settled
     const auto pipe = test::waitForTask(std::move(first));
     EXPECT_EQ(test::waitForTask(std::move(second)), pipe);
@@ -144,10 +145,14 @@ TEST_F(TranscriptionFixture, APassThatOutwaitsTheGateStillNeverDecodesBesideItsP
     test::waitForTask(s.loadPipe());
     pocketSphinx.hold();
     bool firstDone = false, secondDone = false;
-    detach(test::markDone([](TranscriptionService &svc) -> QCoro::Task<void> { co_await svc.transcribe(speechSamples(8000)); }(s), firstDone),
+    detach(test::markDone(
+               [](TranscriptionService &svc) -> QCoro::Task<void> { co_await svc.transcribe(speechSamples(8000)); }(s),
+               firstDone),
            "first");
     pocketSphinx.waitUntilHeld(1);
-    detach(test::markDone([](TranscriptionService &svc) -> QCoro::Task<void> { co_await svc.transcribe(speechSamples(9000)); }(s), secondDone),
+    detach(test::markDone(
+               [](TranscriptionService &svc) -> QCoro::Task<void> { co_await svc.transcribe(speechSamples(9000)); }(s),
+               secondDone),
            "second");
     // The gate lets the second pass start after 20 s; the decoder lock still keeps it out.
     spinUntil([&] { return clock.clock.pendingSleeps() > 0; });
@@ -192,7 +197,8 @@ TEST_F(TranscriptionFixture, APassWhoseCallerGaveUpStopsAtTheNextChunk)
 
 TEST_F(TranscriptionFixture, TheVocabularyBecomesPromptTokensOnlyWithATokenizer)
 {
-    defaults.store().set(TranscriptionService::vocabularyKey, QStringList{QStringLiteral("Quillstead"), QStringLiteral("Ada Lovelace")});
+    defaults.store().set(TranscriptionService::vocabularyKey,
+                         QStringList{QStringLiteral("Quillstead"), QStringLiteral("Ada Lovelace")});
     pocketSphinx.setTokenizer(true);
     TranscriptionService &s = service();
     test::waitForTask(s.transcribe(speechSamples(8000)));
@@ -245,7 +251,8 @@ TEST_F(TranscriptionFixture, PickingAModelClearsTheSlowFlagAndSwitchesWithTheOld
     pocketSphinx.hold();
     defaults.store().set(TranscriptionService::speechModelKey, QStringLiteral("accurate"));
     EXPECT_FALSE(defaults.store().contains(TranscriptionService::slowHardwareKey));
-    EXPECT_EQ(s.modelChoice(), (TranscriptionModelChoice{TranscriptionModelTier::full, TranscriptionModelChoiceReason::userChoice}));
+    EXPECT_EQ(s.modelChoice(),
+              (TranscriptionModelChoice{TranscriptionModelTier::full, TranscriptionModelChoiceReason::userChoice}));
     EXPECT_EQ(s.previousPipe(), lightPipe);
     EXPECT_EQ(s.modelState().fast, S::loading);
     pocketSphinx.release();
@@ -267,7 +274,9 @@ TEST_F(TranscriptionFixture, AWhisperFolderThatFailsItsCheckNeverReachesTheRunti
         QString reason;
     } rows[] = {
         {"noManifest", {}, QStringLiteral("model check failed: SHA256SUMS missing")},
-        {"wrongDigest", QByteArray(64, 'a') + "  encoder.onnx\n" + QByteArray(64, 'a') + "  decoder.onnx\n" + QByteArray(64, 'a') + "  tokens.txt\n",
+        {"wrongDigest",
+         QByteArray(64, 'a') + "  encoder.onnx\n" + QByteArray(64, 'a') + "  decoder.onnx\n" + QByteArray(64, 'a')
+             + "  tokens.txt\n",
          QStringLiteral("model check failed: encoder.onnx does not match SHA256SUMS")},
     };
     for (const auto &row : rows) {

@@ -43,14 +43,18 @@ std::optional<WavAudio> fixture(const QString &dir, bool spoken)
     if (spoken) {
         if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty())
             return std::nullopt;
-        if (!run(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"), QStringLiteral("130"), QStringLiteral("-w"), raw, sentence}))
+        if (!run(QStringLiteral("espeak-ng"),
+                 {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"), QStringLiteral("130"),
+                  QStringLiteral("-w"), raw, sentence}))
             return std::nullopt;
-    } else if (!run(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
-                                            QStringLiteral("1"), raw, QStringLiteral("trim"), QStringLiteral("0"), QStringLiteral("2")})) {
+    } else if (!run(QStringLiteral("sox"),
+                    {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                     QStringLiteral("1"), raw, QStringLiteral("trim"), QStringLiteral("0"), QStringLiteral("2")})) {
         return std::nullopt;
     }
-    if (!run(QStringLiteral("sox"), {raw, QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-c"), QStringLiteral("2"),
-                                     QStringLiteral("-b"), QStringLiteral("16"), out}))
+    if (!run(QStringLiteral("sox"),
+             {raw, QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-c"), QStringLiteral("2"),
+              QStringLiteral("-b"), QStringLiteral("16"), out}))
         return std::nullopt;
     return WavReader::readFile(out);
 }
@@ -108,7 +112,7 @@ TEST_F(VoiceEndToEnd, ASpokenSentenceIsRecordedDetectedAndTranscribed)
     qsizetype live = 0;
     recordAndTranscribe(*played, &text, &speech, &live);
     EXPECT_GT(live, 16000); // live 16 kHz samples arrived beside the file
-    EXPECT_TRUE(speech); // fail-open without Silero, and said so
+    EXPECT_TRUE(speech);    // fail-open without Silero, and said so
     EXPECT_FALSE(vadLog.messages().filter(QStringLiteral("VAD_DISABLED")).isEmpty());
     const QStringList heard = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     int shared = 0;

@@ -27,7 +27,8 @@ void write(const QString &path, const QByteArray &bytes)
 TEST(ModelManifest, ParsesWhatSha256sumWrites)
 {
     const QByteArray digest = hexOf("x");
-    const auto entries = ModelManifest::parse(digest + "  encoder.onnx\r\n\n" + digest.toUpper() + " *sub/tokens.txt\n");
+    const auto entries
+        = ModelManifest::parse(digest + "  encoder.onnx\r\n\n" + digest.toUpper() + " *sub/tokens.txt\n");
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 2);
     EXPECT_EQ((*entries)[0].fileName, QStringLiteral("encoder.onnx"));
@@ -72,13 +73,17 @@ TEST(ModelManifest, AFolderPassesOnlyWhenEveryListedAndRequiredFileMatches)
         std::optional<QString> expected;
     } rows[] = {
         {"allMatch", [](const QDir &) {}, std::nullopt},
-        {"noManifest", [](const QDir &d) { QFile::remove(d.filePath(ModelManifest::fileName)); }, QStringLiteral("SHA256SUMS missing")},
+        {"noManifest", [](const QDir &d) { QFile::remove(d.filePath(ModelManifest::fileName)); },
+         QStringLiteral("SHA256SUMS missing")},
         {"fileChanged", [](const QDir &d) { write(d.filePath(QStringLiteral("encoder.onnx")), "tampered"); },
          QStringLiteral("encoder.onnx does not match SHA256SUMS")},
         {"fileMissing", [](const QDir &d) { QFile::remove(d.filePath(QStringLiteral("tokens.txt"))); },
          QStringLiteral("tokens.txt missing or unreadable")},
         {"requiredNotListed",
-         [](const QDir &d) { write(d.filePath(ModelManifest::fileName), hexOf("enc") + "  encoder.onnx\n" + hexOf("tok") + "  tokens.txt\n"); },
+         [](const QDir &d) {
+             write(d.filePath(ModelManifest::fileName),
+                   hexOf("enc") + "  encoder.onnx\n" + hexOf("tok") + "  tokens.txt\n");
+         },
          QStringLiteral("decoder.onnx is not listed in SHA256SUMS")},
     };
     for (const auto &row : rows) {
@@ -90,8 +95,9 @@ TEST(ModelManifest, AFolderPassesOnlyWhenEveryListedAndRequiredFileMatches)
         write(folder.filePath(ModelManifest::fileName),
               hexOf("enc") + "  encoder.onnx\n" + hexOf("dec") + "  decoder.onnx\n" + hexOf("tok") + "  tokens.txt\n");
         row.prepare(folder);
-        EXPECT_EQ(ModelManifest::verifyFolder(dir.path(), {QStringLiteral("encoder.onnx"), QStringLiteral("decoder.onnx"),
-                                                          QStringLiteral("tokens.txt")}),
+        EXPECT_EQ(ModelManifest::verifyFolder(
+                      dir.path(),
+                      {QStringLiteral("encoder.onnx"), QStringLiteral("decoder.onnx"), QStringLiteral("tokens.txt")}),
                   row.expected)
             << row.name;
     }
@@ -103,6 +109,8 @@ TEST(ModelManifest, APinnedDigestChecksOneFile)
     const QString path = dir.filePath(QStringLiteral("silero_vad_v5.onnx"));
     write(path, "model");
     EXPECT_EQ(ModelManifest::verifyFile(path, hexOf("model")), std::nullopt);
-    EXPECT_EQ(ModelManifest::verifyFile(path, hexOf("other")), QStringLiteral("silero_vad_v5.onnx does not match its pinned SHA-256"));
-    EXPECT_EQ(ModelManifest::verifyFile(dir.filePath(QStringLiteral("none")), hexOf("x")), QStringLiteral("none missing or unreadable"));
+    EXPECT_EQ(ModelManifest::verifyFile(path, hexOf("other")),
+              QStringLiteral("silero_vad_v5.onnx does not match its pinned SHA-256"));
+    EXPECT_EQ(ModelManifest::verifyFile(dir.filePath(QStringLiteral("none")), hexOf("x")),
+              QStringLiteral("none missing or unreadable"));
 }

@@ -24,7 +24,8 @@ TEST(ObjCException, ForeignExceptionsBecomeBridgeErrorsAndOwnErrorsPassUnchanged
     } rows[] = {
         {"libraryException", [] { throw std::runtime_error("device busy"); }, true, "std::runtime_error: device busy"},
         {"emptyReason", [] { throw std::runtime_error(""); }, true, "std::runtime_error: (no reason)"},
-        {"notAStdException", [] { throw NotAnException(); }, true, "(anonymous namespace)::NotAnException: (no reason)"},
+        {"notAStdException", [] { throw NotAnException(); }, true,
+         "(anonymous namespace)::NotAnException: (no reason)"},
         {"ownError", [] { throw AudioEngineError(QStringLiteral("start refused")); }, false, "start refused"},
     };
     for (const auto &row : rows) {

@@ -16,7 +16,9 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     lstat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 0777;
 }
@@ -57,11 +59,13 @@ TEST(RecordingsFolder, ANameTakenByAFileOrALinkGetsAFreshFolder)
         const char *name;
         std::function<void(const QString &wanted, const QString &elsewhere)> plant;
     } rows[] = {
-        {"aFile", [](const QString &wanted, const QString &) {
+        {"aFile",
+         [](const QString &wanted, const QString &) {
              QFile f(wanted);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          }},
-        {"aLinkToAnotherFolder", [](const QString &wanted, const QString &elsewhere) {
+        {"aLinkToAnotherFolder",
+         [](const QString &wanted, const QString &elsewhere) {
              ASSERT_EQ(symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(wanted).constData()), 0);
          }},
     };

@@ -56,7 +56,8 @@ TEST(Resampler, KeepsAToneAtEveryInputRate)
         const char *name;
         int rate, channels;
     } rows[] = {
-        {"48kStereo", 48000, 2}, {"44k1Mono", 44100, 1}, {"8kMono", 8000, 1}, {"22k05Stereo", 22050, 2}, {"96kMono", 96000, 1},
+        {"48kStereo", 48000, 2},   {"44k1Mono", 44100, 1}, {"8kMono", 8000, 1},
+        {"22k05Stereo", 22050, 2}, {"96kMono", 96000, 1},
     };
     for (const auto &row : rows) {
         Resampler resampler(row.rate, row.channels);

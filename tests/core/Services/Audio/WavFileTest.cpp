@@ -56,8 +56,10 @@ TEST(WavReader, RefusesDamagedFilesWithAReason)
         {"noChunks", riff({}), "no fmt chunk"},
         {"fmtOfSizeZero", riff(chunk("fmt ", {}) + chunk("data", samples)), "fewer than the 16"},
         {"fmtClaimsAllOfMemory", riff(chunk("fmt ", fmt16(), 0xFFFFFFFFu)), "claims 4294967295 bytes"},
-        {"dataClaimsAllOfMemory", riff(chunk("fmt ", fmt16()) + chunk("data", samples, 0xFFFFFFFFu)), "claims 4294967295"},
-        {"dataTruncated", riff(chunk("fmt ", fmt16())) + "data" + le32(100) + samples, "claims 100 bytes but the file holds 8"},
+        {"dataClaimsAllOfMemory", riff(chunk("fmt ", fmt16()) + chunk("data", samples, 0xFFFFFFFFu)),
+         "claims 4294967295"},
+        {"dataTruncated", riff(chunk("fmt ", fmt16())) + "data" + le32(100) + samples,
+         "claims 100 bytes but the file holds 8"},
         {"dataBeforeFmt", riff(chunk("data", samples) + chunk("fmt ", fmt16())), "before any fmt"},
         {"fmtOnly", riff(chunk("fmt ", fmt16())), "no data chunk"},
         {"oddDataNotWholeFrames", riff(chunk("fmt ", fmt16()) + chunk("data", QByteArray(7, 'x'))), "not whole frames"},
@@ -81,12 +83,9 @@ TEST(WavReader, RefusesFormatsItCannotDecode)
         quint16 blockAlign, bits;
         const char *reasonContains;
     } rows[] = {
-        {"alaw", 6, 1, 8000, 1, 8, "not PCM or float"},
-        {"noChannels", 1, 0, 16000, 0, 16, "0 channels"},
-        {"zeroRate", 1, 1, 0, 2, 16, "out of range"},
-        {"twelveBits", 1, 1, 16000, 2, 12, "12 bits"},
-        {"doubleFloat", 3, 1, 16000, 8, 64, "64 bits"},
-        {"blockAlignLies", 1, 2, 16000, 2, 16, "block size 2"},
+        {"alaw", 6, 1, 8000, 1, 8, "not PCM or float"}, {"noChannels", 1, 0, 16000, 0, 16, "0 channels"},
+        {"zeroRate", 1, 1, 0, 2, 16, "out of range"},   {"twelveBits", 1, 1, 16000, 2, 12, "12 bits"},
+        {"doubleFloat", 3, 1, 16000, 8, 64, "64 bits"}, {"blockAlignLies", 1, 2, 16000, 2, 16, "block size 2"},
     };
     for (const auto &row : rows) {
         QByteArray body;
@@ -101,7 +100,8 @@ TEST(WavReader, RefusesFormatsItCannotDecode)
             body.append(b, 2);
         }
         QString error;
-        EXPECT_FALSE(WavReader::parse(riff(chunk("fmt ", body) + chunk("data", QByteArray(16, 0))), &error)) << row.name;
+        EXPECT_FALSE(WavReader::parse(riff(chunk("fmt ", body) + chunk("data", QByteArray(16, 0))), &error))
+            << row.name;
         EXPECT_TRUE(error.contains(QLatin1String(row.reasonContains))) << row.name << ": " << qPrintable(error);
     }
 }
@@ -141,7 +141,8 @@ TEST(WavWriter, WhatItWritesReadsBackInEveryEncoding)
         ASSERT_TRUE(writer->append(frames.left(row.format.bytesPerFrame())));
         ASSERT_TRUE(writer->append(frames.mid(row.format.bytesPerFrame())));
         ASSERT_TRUE(writer->close());
-        EXPECT_EQ(QFileInfo(path).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+        EXPECT_EQ(QFileInfo(path).permissions() & 0x7777,
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
             << row.name;
         QString error;
         const auto audio = WavReader::readFile(path, &error);
@@ -210,5 +211,6 @@ TEST(InputLevel, MapsMinusFiftyToZeroDecibelsOntoTheUnitRange)
         {"minus60dB", constant(0.001f, 64), 0.0f},
     };
     for (const auto &row : rows)
-        EXPECT_NEAR(InputLevel::fromSamples(row.samples.constData(), row.samples.size()), row.expected, 1e-4) << row.name;
+        EXPECT_NEAR(InputLevel::fromSamples(row.samples.constData(), row.samples.size()), row.expected, 1e-4)
+            << row.name;
 }
