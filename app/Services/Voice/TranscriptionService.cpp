@@ -429,7 +429,8 @@ QCoro::Task<std::shared_ptr<SpeechPipeline>> TranscriptionService::livePipe()
         co_return active;
     if (m_previousPipe) {
         detach(loadPipe(), "TranscriptionService.livePipe");
-        co_return m_previousPipe;
+        // A copy: QCoro's co_return of a non-const lvalue moves from it, which would empty the member.
+        co_return std::shared_ptr<SpeechPipeline>(m_previousPipe);
     }
     co_return co_await loadPipe();
 }

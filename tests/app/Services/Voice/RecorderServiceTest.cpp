@@ -215,3 +215,16 @@ TEST_F(RecorderFixture, SilenceHasLevelZeroAndNoPeak)
         EXPECT_EQ(level, 0.0f);
     RecorderService::discard(*path);
 }
+
+TEST_F(RecorderFixture, ADeviceListChangeDuringACaptureLeavesItRunning)
+{
+    input.setRecording(toneRecording(PcmFormat::speech(), 0.2));
+    recorder.start();
+    input.setDevices(input.inputDevices(), QByteArray("builtin"));
+    EXPECT_TRUE(recorder.hasCachedEngine());
+    input.waitUntilDelivered();
+    const auto path = recorder.stop();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(recorder.retiredEngines(), 0);
+    RecorderService::discard(*path);
+}

@@ -255,7 +255,14 @@ TEST_F(TranscriptionFixture, PickingAModelClearsTheSlowFlagAndSwitchesWithTheOld
               (TranscriptionModelChoice{TranscriptionModelTier::full, TranscriptionModelChoiceReason::userChoice}));
     EXPECT_EQ(s.previousPipe(), lightPipe);
     EXPECT_EQ(s.modelState().fast, S::loading);
+    // Meanwhile a pass decodes on the old pipeline, which stays there for the next one.
+    bool passed = false;
+    detach(test::markDone([](TranscriptionService &svc) -> QCoro::Task<void> { co_await svc.transcribe(speechSamples(8000)); }(s), passed),
+           "pass during the switch");
+    pocketSphinx.waitUntilHeld(1);
+    EXPECT_EQ(s.previousPipe(), lightPipe);
     pocketSphinx.release();
+    ASSERT_TRUE(spinUntil([&] { return passed; }));
     // No full model in the folder: the full tier falls back to PocketSphinx and says so.
     ASSERT_TRUE(spinUntil([&] { return s.modelState().fast == S::ready; }));
     EXPECT_EQ(s.bridgeTier(), TranscriptionModelTier::light);
