@@ -1,5 +1,5 @@
-#include "app/Services/Voice/DeferredRelease.h"
 #include "app/Services/Voice/PipelineLoading.h"
+#include "app/Services/Voice/DeferredRelease.h"
 
 #include "core/Services/Async/Async.h"
 #include "tests/support/ManualClock.h"

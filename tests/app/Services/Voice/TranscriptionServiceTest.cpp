@@ -8,6 +8,7 @@
 #include "tests/support/WaitForTask.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -257,7 +258,9 @@ TEST_F(TranscriptionFixture, PickingAModelClearsTheSlowFlagAndSwitchesWithTheOld
     EXPECT_EQ(s.modelState().fast, S::loading);
     // Meanwhile a pass decodes on the old pipeline, which stays there for the next one.
     bool passed = false;
-    detach(test::markDone([](TranscriptionService &svc) -> QCoro::Task<void> { co_await svc.transcribe(speechSamples(8000)); }(s), passed),
+    detach(test::markDone(
+               [](TranscriptionService &svc) -> QCoro::Task<void> { co_await svc.transcribe(speechSamples(8000)); }(s),
+               passed),
            "pass during the switch");
     pocketSphinx.waitUntilHeld(1);
     EXPECT_EQ(s.previousPipe(), lightPipe);
@@ -313,4 +316,46 @@ TEST_F(TranscriptionFixture, AWhisperFolderThatFailsItsCheckNeverReachesTheRunti
         EXPECT_EQ(failure, row.reason) << row.name;
         EXPECT_TRUE(rowWhisper.builds().isEmpty()) << row.name;
     }
+}
+
+// Where a Neural Engine exists (never on this computer; the rules still hold): the CPU serves the
+// full model first, the Neural Engine load starts once and takes over, and the light model is then
+// prepared for the next launch.
+TEST_F(TranscriptionFixture, WithANeuralEngineTheFullModelMovesOverWhenItsCompileEnds)
+{
+    NeuralEngineAvailability::setAvailableForTesting(true);
+    QDir(modelsDir.path()).mkpath(QStringLiteral("full"));
+    QByteArray manifest;
+    for (const QString &name : SpeechModels::whisperFiles) {
+        QFile f(modelsDir.path() + QStringLiteral("/full/") + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name.toUtf8());
+        manifest += QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex() + "  " + name.toUtf8()
+            + "\n";
+    }
+    QFile sums(modelsDir.path() + QStringLiteral("/full/SHA256SUMS"));
+    ASSERT_TRUE(sums.open(QIODevice::WriteOnly));
+    sums.write(manifest);
+    sums.close();
+
+    TranscriptionService &s = service();
+    EXPECT_EQ(s.modelChoice(),
+              (TranscriptionModelChoice{TranscriptionModelTier::full, TranscriptionModelChoiceReason::defaultChoice}));
+    EXPECT_EQ(s.modelState().neuralEngine, S::loading);
+    test::waitForTask(s.loadPipe());
+    EXPECT_EQ(s.bridgeTier(), TranscriptionModelTier::full);
+    ASSERT_TRUE(spinUntil([&] { return s.modelState().activePath == TranscriptionComputePath::neuralEngine; }));
+    s.startNeuralEngineLoadIfSettled(); // the loader exists: nothing new starts
+    ASSERT_TRUE(spinUntil([&] { return pocketSphinx.builds().size() == 1; }))
+        << "the light model prepared for the next launch";
+    const auto builds = whisper.builds();
+    ASSERT_EQ(builds.size(), 2);
+    EXPECT_EQ(builds[0].computeUnits, SpeechModelConfig::ComputeUnits::cpuOnly);
+    EXPECT_EQ(builds[1].computeUnits, SpeechModelConfig::ComputeUnits::cpuAndNeuralEngine);
+
+    const auto events = analytics.sink->named(QStringLiteral("transcription_compute_path_changed"));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1].properties.value(QStringLiteral("reason")), QStringLiteral("neural_engine_ready"));
+    EXPECT_EQ(events[1].properties.value(QStringLiteral("previous_path")), QStringLiteral("cpu"));
+    EXPECT_EQ(events[1].properties.value(QStringLiteral("model")), QStringLiteral("large_v3_turbo"));
 }
