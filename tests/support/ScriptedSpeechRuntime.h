@@ -79,6 +79,7 @@ public:
     std::shared_ptr<SpeechPipeline> build(const SpeechModelConfig &config) override
     {
         std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_buildsHeld; });
         m_builds.append(config);
         if (!m_buildFailures.empty()) {
             const QString message = m_buildFailures.front();
@@ -120,6 +121,21 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_held = false;
+        }
+        m_changed.notify_all();
+    }
+    // Builds wait until releaseBuilds(): a build on a pool thread can otherwise finish before the
+    // caller first awaits it, and the whole load then completes inside the call that started it.
+    void holdBuilds()
+    {
+        std::lock_guard lock(m_mutex);
+        m_buildsHeld = true;
+    }
+    void releaseBuilds()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_buildsHeld = false;
         }
         m_changed.notify_all();
     }
@@ -191,6 +207,7 @@ private:
     bool m_tokenizer = false;
     int m_chunks = 1;
     bool m_held = false;
+    bool m_buildsHeld = false;
     int m_waitingAtHold = 0;
     int m_active = 0;
     int m_maxActive = 0;

@@ -250,6 +250,7 @@ TEST_F(TranscriptionFixture, PickingAModelClearsTheSlowFlagAndSwitchesWithTheOld
     TranscriptionService &s = service();
     const auto lightPipe = test::waitForTask(s.loadPipe());
     pocketSphinx.hold();
+    pocketSphinx.holdBuilds();
     defaults.store().set(TranscriptionService::speechModelKey, QStringLiteral("accurate"));
     EXPECT_FALSE(defaults.store().contains(TranscriptionService::slowHardwareKey));
     EXPECT_EQ(s.modelChoice(),
@@ -266,6 +267,7 @@ TEST_F(TranscriptionFixture, PickingAModelClearsTheSlowFlagAndSwitchesWithTheOld
     EXPECT_EQ(s.previousPipe(), lightPipe);
     pocketSphinx.release();
     ASSERT_TRUE(spinUntil([&] { return passed; }));
+    pocketSphinx.releaseBuilds();
     // No full model in the folder: the full tier falls back to PocketSphinx and says so.
     ASSERT_TRUE(spinUntil([&] { return s.modelState().fast == S::ready; }));
     EXPECT_EQ(s.bridgeTier(), TranscriptionModelTier::light);
