@@ -11,7 +11,6 @@ namespace quillstead {
 
 // The error an audio backend call reports by throwing something other than the caller's own error
 // type: a library's std::exception (std::system_error, std::bad_alloc...) or a non-standard object.
-// The name stays from the Mac build, where the foreign kind was the runtime's exception object.
 struct ObjCExceptionError : std::exception
 {
     QString name;
