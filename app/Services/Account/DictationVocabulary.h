@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -50,26 +51,26 @@ QString promptText(const QStringList &terms);
 
 // The prompt of the longest run of terms at the end of the normalised list whose encoding has at
 // least one token and at most maxTokens: the most recently added terms are kept, the oldest dropped.
-// None for no terms, a limit of 0 or less, or when not even the last term fits.
-template <typename Token, typename Encode>
-std::optional<std::pair<QString, std::vector<Token>>> fittedPrompt(const QStringList &terms, int maxTokens,
-                                                                   Encode encode)
+// None for no terms, a limit of 0 or less, or when not even the last term fits. `encode` takes the
+// prompt text and gives a container of tokens (a std::vector or a QList).
+template <typename Encode, typename Tokens = std::invoke_result_t<Encode &, const QString &>>
+std::optional<std::pair<QString, Tokens>> fittedPrompt(const QStringList &terms, int maxTokens, Encode encode)
 {
     const QStringList kept = normalize(terms);
     const qsizetype n = kept.size();
     if (n == 0 || maxTokens <= 0)
         return std::nullopt;
-    const auto attempt = [&](qsizetype k) -> std::optional<std::pair<QString, std::vector<Token>>> {
+    const auto attempt = [&](qsizetype k) -> std::optional<std::pair<QString, Tokens>> {
         QString text = promptText(kept.mid(n - k));
-        std::vector<Token> tokens = encode(text);
-        if (tokens.empty() || tokens.size() > std::size_t(maxTokens))
+        Tokens tokens = encode(text);
+        if (tokens.empty() || std::size_t(tokens.size()) > std::size_t(maxTokens))
             return std::nullopt;
         return std::pair{std::move(text), std::move(tokens)};
     };
     if (auto all = attempt(n))
         return all;
     // Fitting is monotonic in k for any sane encoder, so bisect the largest k below n.
-    std::optional<std::pair<QString, std::vector<Token>>> best;
+    std::optional<std::pair<QString, Tokens>> best;
     qsizetype low = 1, high = n - 1;
     while (low <= high) {
         const qsizetype mid = (low + high) / 2;

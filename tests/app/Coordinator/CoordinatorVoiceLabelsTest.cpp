@@ -13,6 +13,7 @@ using namespace quillstead;
 // their changes.
 TEST(CoordinatorVoiceLabels, TheStandInNamesTheBoundKeysAndFollowsTheirChanges)
 {
+    const int detachedBefore = detachedTasksRunning();
     test::ScopedTempDefaults temp;
     temp.store().set(HotkeyBinding::dictationDefaultsKey, 96);
     UserSettingsStore settings(temp.store());
@@ -34,5 +35,6 @@ TEST(CoordinatorVoiceLabels, TheStandInNamesTheBoundKeysAndFollowsTheirChanges)
     EXPECT_EQ(hotkeyLabels, std::vector<QString>{QStringLiteral("⇧⌘K")});
     EXPECT_EQ(dictationLabels, std::vector<QString>{QStringLiteral("Right ⌘")});
     EXPECT_EQ(voice.hotkeyLabel(), QStringLiteral("⇧⌘K"));
-    ASSERT_TRUE(test::settleDetachedTasks());
+    // The two sends hold the settings store: let them end before it goes.
+    ASSERT_TRUE(test::processEventsUntil([&] { return detachedTasksRunning() <= detachedBefore; }));
 }

@@ -132,19 +132,19 @@ TEST(DictationVocabulary, TheFittedPromptKeepsTheNewestTermsThatFit)
     for (int i = 0; i < 10; ++i)
         terms << QStringLiteral("t%1").arg(i);
 
-    const auto all = DictationVocabulary::fittedPrompt<QString>(terms, 11, words);
+    const auto all = DictationVocabulary::fittedPrompt(terms, 11, words);
     ASSERT_TRUE(all);
     EXPECT_EQ(all->first, QStringLiteral("Glossary: t0, t1, t2, t3, t4, t5, t6, t7, t8, t9."));
     EXPECT_EQ(all->second.size(), 11u);
 
-    const auto tail = DictationVocabulary::fittedPrompt<QString>(terms, 5, words);
+    const auto tail = DictationVocabulary::fittedPrompt(terms, 5, words);
     ASSERT_TRUE(tail);
     EXPECT_EQ(tail->first, QStringLiteral("Glossary: t6, t7, t8, t9."));
 
-    EXPECT_FALSE(DictationVocabulary::fittedPrompt<QString>(terms, 1, words)) << "not even the newest term fits";
-    EXPECT_FALSE(DictationVocabulary::fittedPrompt<QString>(terms, 0, words));
-    EXPECT_FALSE(DictationVocabulary::fittedPrompt<QString>({}, 100, words));
-    EXPECT_FALSE(DictationVocabulary::fittedPrompt<QString>({QStringLiteral("only")}, 1, words));
-    const auto none = [](const QString &) { return std::vector<int>{}; };
-    EXPECT_FALSE(DictationVocabulary::fittedPrompt<int>(terms, 100, none)) << "an empty encoding never fits";
+    EXPECT_FALSE(DictationVocabulary::fittedPrompt(terms, 1, words)) << "not even the newest term fits";
+    EXPECT_FALSE(DictationVocabulary::fittedPrompt(terms, 0, words));
+    EXPECT_FALSE(DictationVocabulary::fittedPrompt({}, 100, words));
+    EXPECT_FALSE(DictationVocabulary::fittedPrompt({QStringLiteral("only")}, 1, words));
+    const auto none = [](const QString &) { return QList<int>{}; };
+    EXPECT_FALSE(DictationVocabulary::fittedPrompt(terms, 100, none)) << "an empty encoding never fits";
 }

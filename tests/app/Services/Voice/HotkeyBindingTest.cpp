@@ -9,6 +9,8 @@
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -28,6 +30,13 @@ protected:
 
     Defaults &defaults() { return temp.store(); }
 
+    // Whether any send started since the fixture was made (sends start at once, within the call).
+    bool sentNothing() const { return detachedTasksRunning() == m_detachedBefore; }
+
+private:
+    const int m_detachedBefore = detachedTasksRunning();
+
+protected:
     std::vector<QJsonObject> sentBodies()
     {
         std::vector<QJsonObject> bodies;
@@ -72,16 +81,19 @@ TEST_F(HotkeyBindingTest, AChangeIsPublishedStoredAndSentOnce)
 
     binding.update(96);
     binding.updateDictation(0x328);
-    ASSERT_TRUE(test::settleDetachedTasks());
+    ASSERT_TRUE(test::processEventsUntil([&] { return server.requests().size() >= 2; }));
 
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(dictationChanged.count(), 1);
     EXPECT_EQ(defaults().integer(HotkeyBinding::defaultsKey), 96);
     EXPECT_EQ(defaults().integer(HotkeyBinding::dictationDefaultsKey), 0x328);
-    const auto bodies = sentBodies();
-    ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(bodies[0], (QJsonObject{{QStringLiteral("hotkey_keycode"), 96}}));
-    EXPECT_EQ(bodies[1], (QJsonObject{{QStringLiteral("dictation_keycode"), 0x328}}));
+    // The two sends run side by side: either may arrive first.
+    auto bodies = sentBodies();
+    std::sort(bodies.begin(), bodies.end(),
+              [](const QJsonObject &a, const QJsonObject &b) { return a.keys() < b.keys(); });
+    EXPECT_EQ(bodies,
+              (std::vector<QJsonObject>{{{QStringLiteral("dictation_keycode"), 0x328}},
+                                        {{QStringLiteral("hotkey_keycode"), 96}}}));
 }
 
 TEST_F(HotkeyBindingTest, AnUnchangedOrCollidingKeyChangesNothing)
@@ -94,7 +106,7 @@ TEST_F(HotkeyBindingTest, AnUnchangedOrCollidingKeyChangesNothing)
     binding.update(54);          // the dictation key
     binding.updateDictation(61); // the assistant key
     binding.updateDictation(54); // already the dictation key
-    ASSERT_TRUE(test::settleDetachedTasks());
+    EXPECT_TRUE(sentNothing());
 
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(dictationChanged.count(), 0);
