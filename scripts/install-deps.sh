@@ -20,7 +20,7 @@ PACKAGES=(
   # QtKeychain reaches the freedesktop Secret Service through libsecret, loaded at run time
   libsecret-1-0
   # desktop services
-  libx11-dev libxtst-dev libxss-dev libatspi2.0-dev libtesseract-dev libopus-dev
+  libx11-dev libxtst-dev libxss-dev libxi-dev libatspi2.0-dev libtesseract-dev libopus-dev
   dbus dbus-x11
   # the smoke test: a virtual X server and a window finder
   xvfb xdotool python3

@@ -2,6 +2,7 @@
 
 #include "app/Coordinator/AssembledActionTagPrompt.h"
 #include "app/Services/Setup/SetupTasksModel.h"
+#include "app/Services/Voice/HotkeyBinding.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 #include <QLabel>
@@ -26,11 +27,24 @@ private:
     bool m_said = false;
 };
 
+// The labels are the bindings' own, and follow their changes.
 class NullVoiceServices final : public VoiceServices
 {
 public:
-    QString hotkeyLabel() override { return QStringLiteral("Right Option"); }
-    QString dictationKeyLabel() override { return QStringLiteral("Right Command"); }
+    NullVoiceServices()
+    {
+        HotkeyBinding &binding = HotkeyBinding::shared();
+        QObject::connect(&binding, &HotkeyBinding::keyCodeChanged, &m_context, [this](quint16 keyCode) {
+            if (onHotkeyLabelChanged)
+                onHotkeyLabelChanged(HotkeyKeySpec::label(keyCode));
+        });
+        QObject::connect(&binding, &HotkeyBinding::dictationKeyCodeChanged, &m_context, [this](quint16 keyCode) {
+            if (onDictationKeyLabelChanged)
+                onDictationKeyLabelChanged(HotkeyKeySpec::label(keyCode));
+        });
+    }
+    QString hotkeyLabel() override { return HotkeyKeySpec::label(HotkeyBinding::shared().keyCode()); }
+    QString dictationKeyLabel() override { return HotkeyKeySpec::label(HotkeyBinding::shared().dictationKeyCode()); }
     void startEngineLoad() override { m_engine.say("voice: speech engines not built yet — nothing to load"); }
     void prewarmVoiceActivity() override { m_vad.say("voice: voice-activity detector not built yet — no prewarm"); }
     void wireHotkey() override { m_hotkey.say("wireHotkey: global hot keys not built yet — nothing wired"); }
@@ -40,6 +54,7 @@ public:
 
 private:
     OnceLog m_engine, m_vad, m_hotkey, m_wearable, m_capture, m_report;
+    QObject m_context; // ends the two connections with this object
 };
 
 class NullHudService final : public HudService

@@ -438,32 +438,10 @@ QCoro::Task<std::shared_ptr<SpeechPipeline>> TranscriptionService::livePipe()
 std::optional<TranscriptionService::FittedPrompt> TranscriptionService::fittedPrompt(
     const QStringList &terms, int maxTokens, const std::function<QList<int>(const QString &)> &encode)
 {
-    const QStringList normalized = DictationVocabulary::normalize(terms);
-    const qsizetype n = normalized.size();
-    if (n == 0 || maxTokens <= 0)
+    auto fitted = DictationVocabulary::fittedPrompt(terms, maxTokens, encode);
+    if (!fitted)
         return std::nullopt;
-    const auto attempt = [&](qsizetype k) -> std::optional<FittedPrompt> {
-        const QString text
-            = QStringLiteral("Glossary: ") + normalized.mid(n - k).join(QStringLiteral(", ")) + QLatin1Char('.');
-        QList<int> tokens = encode(text);
-        if (tokens.isEmpty() || tokens.size() > maxTokens)
-            return std::nullopt;
-        return FittedPrompt{text, tokens};
-    };
-    if (auto all = attempt(n))
-        return all;
-    std::optional<FittedPrompt> best;
-    qsizetype low = 1, high = n - 1;
-    while (low <= high) {
-        const qsizetype mid = (low + high) / 2;
-        if (auto fitted = attempt(mid)) {
-            best = std::move(fitted);
-            low = mid + 1;
-        } else {
-            high = mid - 1;
-        }
-    }
-    return best;
+    return FittedPrompt{std::move(fitted->first), std::move(fitted->second)};
 }
 
 std::optional<SpeechDecodingOptions> TranscriptionService::vocabDecodingOptions(const SpeechPipeline &pipe,

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quillstead {
+
+class Clock;
+class GlobalKeySource;
+
+namespace HudCancelPolicy {
+// The combo masks Escape is grabbed under, in order: none, command, option, control, shift.
+inline constexpr std::array<quint16, 5> escapeModifierMasks{0, 0x100, 0x800, 0x1000, 0x200};
+} // namespace HudCancelPolicy
+
+// One Escape press can arrive by both paths: the first report is taken and any report within
+// 0.25 s after it is dropped.
+struct EscapeCancelArbiter
+{
+    static constexpr double window = 0.25;
+    std::optional<double> lastAcceptedAt; // seconds on the monotonic clock
+};
+
+// Escape cancels the voice panel's current stage from any application while armed: Escape is
+// grabbed under five modifier masks and, as a second path, watched on its way down. Command+Option+
+// Escape never cancels. Lives on the main thread; the panel's controller arms and disarms it.
+class EscapeHotkey : public QObject
+{
+    Q_OBJECT
+public:
+    // "QSXC": stamped into every Escape grab's id.
+    static constexpr quint32 signature = (quint32('Q') << 24) | (quint32('S') << 16) | (quint32('X') << 8) | 'C';
+    static constexpr quint16 escapeKeyCode = 53;
+
+    enum class DeliveryPath { carbonHotKey, eventMonitor };
+
+    EscapeHotkey(GlobalKeySource &keys, Clock &clock, QObject *parent = nullptr);
+    ~EscapeHotkey() override;
+
+    // Called for each accepted Escape; whether something was cancelled.
+    std::function<bool()> onPress;
+
+    // Arms Escape; true when at least one grab succeeded (else the monitor alone serves). Arming
+    // again while armed changes nothing.
+    bool registerKey();
+    void unregisterKey();
+    bool isRegistered() const { return m_isRegistered; }
+
+private:
+    void installEventMonitors();
+    void removeEventMonitors();
+    bool deliver(DeliveryPath path);
+
+    GlobalKeySource &m_keys;
+    Clock &m_clock;
+    std::vector<quint32> m_hotKeyRefs;
+    bool m_handlerInstalled = false;
+    bool m_monitorsInstalled = false;
+    bool m_monitorConnected = false;
+    EscapeCancelArbiter m_arbiter;
+    bool m_isRegistered = false;
+    bool m_didGrabAnyMask = false;
+};
+
+} // namespace quillstead

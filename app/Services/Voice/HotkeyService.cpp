@@ -1,0 +1,344 @@
+#include "app/Services/Voice/HotkeyService.h"
+
+#include "app/Services/Voice/HotkeyBinding.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Config/NotificationHub.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "platform/Input/GlobalKeySource.h"
+
+#include <QVariantMap>
+
+namespace quillstead {
+
+namespace {
+
+// The family flag a modifier key's press sets; 0 for other keys.
+quint32 familyFlag(quint16 keyCode)
+{
+    switch (keyCode) {
+    case 54:
+    case 55:
+        return GlobalKeySource::command;
+    case 56:
+    case 60:
+        return GlobalKeySource::shift;
+    case 57:
+        return GlobalKeySource::capsLock;
+    case 58:
+    case 61:
+        return GlobalKeySource::option;
+    case 59:
+    case 62:
+        return GlobalKeySource::control;
+    case 63:
+        return GlobalKeySource::function;
+    default:
+        return 0;
+    }
+}
+
+quint16 sourceMask(HotkeyModifiers modifiers)
+{
+    quint16 mask = 0;
+    if (modifiers.contains(HotkeyModifiers::command))
+        mask |= GlobalKeySource::commandMask;
+    if (modifiers.contains(HotkeyModifiers::shift))
+        mask |= GlobalKeySource::shiftMask;
+    if (modifiers.contains(HotkeyModifiers::option))
+        mask |= GlobalKeySource::optionMask;
+    if (modifiers.contains(HotkeyModifiers::control))
+        mask |= GlobalKeySource::controlMask;
+    return mask;
+}
+
+// Whether a combo holding `modifiers` takes over a hold of the modifier key `held`.
+bool takesOver(HotkeyModifiers modifiers, quint16 held)
+{
+    switch (BoundModifiers::forKeyCode(held).value_or(BoundModifier::function)) {
+    case BoundModifier::option:
+        return modifiers.contains(HotkeyModifiers::option);
+    case BoundModifier::command:
+        return modifiers.contains(HotkeyModifiers::command);
+    case BoundModifier::shift:
+        return modifiers.contains(HotkeyModifiers::shift);
+    case BoundModifier::control:
+        return modifiers.contains(HotkeyModifiers::control);
+    case BoundModifier::function:
+    case BoundModifier::capsLock:
+        return true;
+    }
+    return true;
+}
+
+QByteArray labelOf(quint16 encoded)
+{
+    return HotkeyKeySpec::label(encoded).toUtf8();
+}
+
+} // namespace
+
+HotkeyService::HotkeyService(GlobalKeySource &keys, HotkeyBinding &binding, Clock &clock, NotificationHub &hub,
+                             QObject *parent)
+    : QObject(parent)
+    , m_keys(keys)
+    , m_binding(binding)
+    , m_clock(clock)
+    , m_hub(hub)
+{
+}
+
+HotkeyService::~HotkeyService()
+{
+    stopPoll();
+    unregisterGrabs();
+}
+
+quint16 HotkeyService::encoded(HotkeyMode mode) const
+{
+    return m_binding.encoded(mode);
+}
+
+bool HotkeyService::install()
+{
+    if (m_installed) {
+        qCInfo(Log::hotkey, "install: monitors already exist, skipping");
+        return true;
+    }
+    if (!m_wired) {
+        m_wired = true;
+        connect(&m_keys, &GlobalKeySource::modifierChanged, this, &HotkeyService::handleModifierChanged);
+        connect(&m_keys, &GlobalKeySource::hotKey, this, &HotkeyService::handleGrab);
+    }
+    m_installed = m_keys.install();
+    if (!m_installed) {
+        qCCritical(Log::hotkey,
+                   "install: this desktop gives no global keys (Wayland, or no X display) — hot keys won't fire");
+        return false;
+    }
+    qCInfo(Log::hotkey, "install: global key feeds installed");
+    const auto resync = [this] { syncGrabs(m_binding.keyCode(), m_binding.dictationKeyCode()); };
+    connect(&m_binding, &HotkeyBinding::keyCodeChanged, this, resync);
+    connect(&m_binding, &HotkeyBinding::dictationKeyCodeChanged, this, resync);
+    resync();
+    return true;
+}
+
+void HotkeyService::unregisterGrabs()
+{
+    for (const quint32 id : m_grabRefs)
+        m_keys.unregisterHotKey(grabSignature, id);
+    m_grabRefs.clear();
+    m_grabTable.clear();
+}
+
+void HotkeyService::syncGrabs(quint16 hero, quint16 dictation)
+{
+    unregisterGrabs();
+    quint32 id = 1;
+    for (const auto &[mode, binding] :
+         {std::pair{HotkeyMode::command, hero}, std::pair{HotkeyMode::dictation, dictation}}) {
+        const quint16 key = HotkeyKeySpec::keyCodeOf(binding);
+        const HotkeyModifiers modifiers = HotkeyKeySpec::modifiersOf(binding);
+        std::vector<std::pair<quint16, bool>> registrations; // mask, optionHeld
+        if (!modifiers.isEmpty())
+            registrations.push_back({sourceMask(modifiers), false});
+        else if (!HotkeyKeySpec::isModifierKeyCode(key))
+            registrations = {{0, false}, {GlobalKeySource::optionMask, true}};
+        for (const auto &[mask, optionHeld] : registrations) {
+            const int status = m_keys.registerHotKey(grabSignature, id, key, mask);
+            if (status == GlobalKeySource::ok) {
+                m_grabRefs.push_back(id);
+                m_grabTable[id] = {mode, key, optionHeld};
+            } else {
+                qCCritical(Log::hotkey, "grab %s mask=%u failed (status=%d)", labelOf(binding).constData(),
+                           unsigned(mask), status);
+            }
+            ++id; // failed or not
+        }
+    }
+    if (!m_grabRefs.empty())
+        qCInfo(Log::hotkey, "grabbed %ld key/combo registration(s)", long(m_grabRefs.size()));
+}
+
+void HotkeyService::handleModifierChanged(quint16 keyCode, quint32 flags)
+{
+    // The whole binding is compared, so only modifier-only bindings match, and only their side.
+    HotkeyMode mode;
+    if (keyCode == m_binding.keyCode())
+        mode = HotkeyMode::command;
+    else if (keyCode == m_binding.dictationKeyCode())
+        mode = HotkeyMode::dictation;
+    else
+        return;
+    const quint32 family = familyFlag(keyCode);
+    if (family && (flags & family)) {
+        if (m_heldMode)
+            return;
+        qCInfo(Log::hotkey, "%s down (%s)", labelOf(keyCode).constData(), printed(mode));
+        beginHold(mode, keyCode);
+        startHeldKeyPoll(mode, keyCode);
+        if (onPress)
+            onPress(mode, (flags & GlobalKeySource::option) != 0);
+        return;
+    }
+    if (m_heldMode == mode) {
+        qCInfo(Log::hotkey, "%s released", labelOf(keyCode).constData());
+        endHold(mode, false);
+    }
+}
+
+void HotkeyService::beginHold(HotkeyMode mode, std::optional<quint16> modifierKeyCode)
+{
+    m_heldMode = mode;
+    m_heldModifierKeyCode = modifierKeyCode;
+    m_pressedAtMs = m_clock.monotonicMs();
+}
+
+void HotkeyService::handleGrab(quint32 owner, quint32 id, bool pressed)
+{
+    if (owner != grabSignature)
+        return;
+    const auto found = m_grabTable.find(id);
+    if (found == m_grabTable.end())
+        return;
+    const GrabEntry entry = found->second;
+    if (pressed) {
+        const quint16 binding = encoded(entry.mode);
+        if (!m_grabbedHold && m_heldMode && m_heldModifierKeyCode && !HotkeyKeySpec::modifiersOf(binding).isEmpty()
+            && takesOver(HotkeyKeySpec::modifiersOf(binding), *m_heldModifierKeyCode)) {
+            qCInfo(Log::hotkey, "chord takes over the %s hold", labelOf(*m_heldModifierKeyCode).constData());
+            endHold(*m_heldMode, true);
+        }
+        if (m_grabbedHold || m_heldMode)
+            return;
+        m_grabbedHold = GrabbedHold{entry.mode, entry.keyCode};
+        beginHold(entry.mode, std::nullopt);
+        qCInfo(Log::hotkey, "%s down (%s)", labelOf(binding).constData(), printed(entry.mode));
+        startHeldKeyPoll(entry.mode, entry.keyCode);
+        if (onPress)
+            onPress(entry.mode, entry.optionHeld);
+        postGrabHold(entry.mode, true);
+        return;
+    }
+    // The plain and the Option grab of a bare key share the key: either release ends the hold.
+    if (!m_grabbedHold || m_grabbedHold->keyCode != entry.keyCode)
+        return;
+    const HotkeyMode heldGrab = m_grabbedHold->mode;
+    m_grabbedHold.reset();
+    if (m_heldMode != heldGrab)
+        return;
+    qCInfo(Log::hotkey, "%s released", labelOf(encoded(heldGrab)).constData());
+    endHold(heldGrab, false);
+}
+
+void HotkeyService::postGrabHold(HotkeyMode mode, bool down)
+{
+    m_hub.post(
+        grabHoldChanged,
+        {{QStringLiteral("binding"), QVariant::fromValue<quint16>(encoded(mode))}, {QStringLiteral("down"), down}});
+}
+
+void HotkeyService::startHeldKeyPoll(HotkeyMode mode, quint16 keyCode)
+{
+    stopPoll();
+    if (!HotkeyKeySpec::isModifierKeyCode(keyCode)) {
+        // A key never sampled down is never released by the poll: learn its state now.
+        m_grabEverSawDown = false;
+        armPoll(mode, keyCode, true);
+        const QPointer<HotkeyService> self(this);
+        const CancellationToken token = m_poll->token();
+        m_keys.sampleKey(keyCode, [self, token](std::optional<bool> down) {
+            if (self && !token.isCancelled() && down.value_or(false))
+                self->m_grabEverSawDown = true;
+        });
+        return;
+    }
+    if (keyCode == HotkeyKeySpec::capsLockKeyCode) {
+        qCInfo(Log::hotkey, "held-key poll not armed — binding is not samplable");
+        return;
+    }
+    armPoll(mode, keyCode, false);
+}
+
+void HotkeyService::armPoll(HotkeyMode mode, quint16 keyCode, bool grabbed)
+{
+    m_poll = std::make_unique<CancellationSource>();
+    detach(pollLoop(QPointer(this), m_clock, m_poll->token(), mode, keyCode, grabbed), "HotkeyService.poll");
+}
+
+void HotkeyService::stopPoll()
+{
+    if (m_poll)
+        m_poll->cancel();
+    m_poll.reset();
+}
+
+QCoro::Task<void> HotkeyService::pollLoop(QPointer<HotkeyService> self, Clock &clock, CancellationToken token,
+                                          HotkeyMode mode, quint16 keyCode, bool grabbed)
+{
+    for (;;) {
+        // GCC 12 miscompiles co_await inside a condition: await as a statement.
+        const bool slept = co_await clock.sleep(heldKeyPollInterval, token);
+        if (!slept || !self || token.isCancelled())
+            co_return;
+        // Sampled off this thread; a tick whose hold has ended finds its token cancelled.
+        self->m_keys.sampleKey(keyCode, [self, token, mode, keyCode, grabbed](std::optional<bool> down) {
+            if (!self || token.isCancelled())
+                return;
+            if (grabbed)
+                self->reconcileGrabbedKey(mode, keyCode, down);
+            else
+                self->reconcileHeldKey(mode, keyCode, down);
+        });
+    }
+}
+
+void HotkeyService::reconcileHeldKey(HotkeyMode mode, quint16 keyCode, std::optional<bool> physicallyDown)
+{
+    if (!m_heldMode || *m_heldMode != mode) {
+        stopPoll();
+        return;
+    }
+    if (physicallyDown.value_or(true))
+        return;
+    qCCritical(Log::hotkey, "%s is no longer down but no key-up arrived — synthesizing the lost release",
+               labelOf(keyCode).constData());
+    endHold(mode, true);
+}
+
+void HotkeyService::reconcileGrabbedKey(HotkeyMode mode, quint16 keyCode, std::optional<bool> physicallyDown)
+{
+    if (physicallyDown.value_or(false))
+        m_grabEverSawDown = true;
+    if (!m_heldMode || *m_heldMode != mode) {
+        stopPoll();
+        return;
+    }
+    if (physicallyDown == false && m_grabEverSawDown && m_grabbedHold) {
+        qCCritical(Log::hotkey, "%s is no longer down but no key-up arrived — synthesizing the lost release",
+                   HotkeyKeySpec::keyName(keyCode).toUtf8().constData());
+        endHold(mode, true);
+    }
+}
+
+void HotkeyService::endHold(HotkeyMode mode, bool synthesized)
+{
+    const double held = m_pressedAtMs ? double(m_clock.monotonicMs() - *m_pressedAtMs) / 1000.0 : 0.0;
+    const bool modifierOnly = HotkeyKeySpec::isModifierOnly(encoded(mode));
+    m_heldMode.reset();
+    m_heldModifierKeyCode.reset();
+    m_grabbedHold.reset();
+    m_pressedAtMs.reset();
+    if (!modifierOnly)
+        postGrabHold(mode, false);
+    stopPoll();
+    if (!synthesized)
+        qCInfo(Log::hotkey, "up after %.2fs", held);
+    if (onRelease)
+        onRelease(mode);
+    if (held < minHoldSeconds)
+        qCInfo(Log::hotkey, "(sub-min-hold)");
+}
+
+} // namespace quillstead

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/Services/Voice/HotkeyKeys.h"
+#include "core/Services/Async/Cancellation.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quillstead {
+
+class Clock;
+class GlobalKeySource;
+class HotkeyBinding;
+class NotificationHub;
+
+// Turns the two bindings of HotkeyBinding into exactly one press and one release per hold, wherever
+// the keyboard focus is. Modifier-only bindings follow the source's modifier feed; keys and combos
+// are grabbed (a bare key twice: plain and with Option). A release can be missed (the family test
+// stays true while the other side's key of that family is held; a key-up can be lost), so every
+// hold samples the key once a second and synthesizes the missing release. Grabbed holds are
+// announced on the notification hub as grabHoldChanged.
+//
+// Callbacks run on the main thread; every onPress(mode, optionHeld) is followed by exactly one
+// onRelease(mode) before any other onPress. Lives on the main thread.
+class HotkeyService : public QObject
+{
+    Q_OBJECT
+public:
+    // "QSXK": stamped into every grab's id so other owners' grabs pass by.
+    static constexpr quint32 grabSignature = (quint32('Q') << 24) | (quint32('S') << 16) | (quint32('X') << 8) | 'K';
+    static inline const QString grabHoldChanged = QStringLiteral("Quillstead.hotkey.grabHoldChanged");
+    static constexpr double minHoldSeconds = 0.05;
+    static constexpr std::chrono::milliseconds heldKeyPollInterval{1000};
+
+    HotkeyService(GlobalKeySource &keys, HotkeyBinding &binding, Clock &clock, NotificationHub &hub,
+                  QObject *parent = nullptr);
+    ~HotkeyService() override;
+
+    // Set before install().
+    std::function<void(HotkeyMode mode, bool optionHeld)> onPress;
+    std::function<void(HotkeyMode mode)> onRelease;
+    // A slot the coordinator may fill; this service never calls it.
+    std::function<void()> onTapDisabled;
+
+    // Starts the feeds and the grabs; whether this desktop gives global keys. A second call once
+    // installed only logs.
+    bool install();
+
+    quint16 encoded(HotkeyMode mode) const;
+    std::optional<HotkeyMode> heldMode() const { return m_heldMode; }
+
+private:
+    struct GrabEntry
+    {
+        HotkeyMode mode;
+        quint16 keyCode;
+        bool optionHeld;
+    };
+    struct GrabbedHold
+    {
+        HotkeyMode mode;
+        quint16 keyCode;
+    };
+
+    void syncGrabs(quint16 hero, quint16 dictation);
+    void unregisterGrabs();
+    void handleModifierChanged(quint16 keyCode, quint32 flags);
+    void handleGrab(quint32 owner, quint32 id, bool pressed);
+    void beginHold(HotkeyMode mode, std::optional<quint16> modifierKeyCode);
+    void startHeldKeyPoll(HotkeyMode mode, quint16 keyCode);
+    void armPoll(HotkeyMode mode, quint16 keyCode, bool grabbed);
+    void stopPoll();
+    void reconcileHeldKey(HotkeyMode mode, quint16 keyCode, std::optional<bool> physicallyDown);
+    void reconcileGrabbedKey(HotkeyMode mode, quint16 keyCode, std::optional<bool> physicallyDown);
+    void endHold(HotkeyMode mode, bool synthesized);
+    void postGrabHold(HotkeyMode mode, bool down);
+
+    static QCoro::Task<void> pollLoop(QPointer<HotkeyService> self, Clock &clock, CancellationToken token,
+                                      HotkeyMode mode, quint16 keyCode, bool grabbed);
+
+    GlobalKeySource &m_keys;
+    HotkeyBinding &m_binding;
+    Clock &m_clock;
+    NotificationHub &m_hub;
+
+    bool m_installed = false;
+    bool m_wired = false;
+    std::optional<HotkeyMode> m_heldMode;
+    std::optional<qint64> m_pressedAtMs;
+    std::unique_ptr<CancellationSource> m_poll; // the current hold's poll
+    std::vector<quint32> m_grabRefs;
+    std::map<quint32, GrabEntry> m_grabTable;
+    std::optional<GrabbedHold> m_grabbedHold;
+    bool m_grabEverSawDown = false;
+    std::optional<quint16> m_heldModifierKeyCode;
+};
+
+} // namespace quillstead

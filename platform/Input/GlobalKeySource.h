@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillstead {
+
+// Keys pressed anywhere on the desktop, whatever application has the focus. Keys are named by the
+// stored bindings' key codes (54 to 63 the modifier keys, 96 F5, 53 Escape; see KeyCodeNames.h);
+// combos by the masks command 0x100, shift 0x200, option 0x800, control 0x1000.
+//
+// Lives on the main thread and reports there, only presses and releases: whatever waits on the
+// display runs elsewhere. Three feeds:
+// - every modifier key's press and release, with the modifier families held after it
+//   (modifierChanged); Caps Lock reports its lock turning on or off;
+// - the keys a caller asked to monitor, on their way down (keyDown);
+// - grabbed keys and combos (registerHotKey), which other applications then no longer see.
+class GlobalKeySource : public QObject
+{
+    Q_OBJECT
+public:
+    // Families held after an event (modifierChanged's flags).
+    enum Flag : quint32 {
+        capsLock = 1u << 16,
+        shift = 1u << 17,
+        control = 1u << 18,
+        option = 1u << 19,
+        command = 1u << 20,
+        function = 1u << 23,
+    };
+    // Combo masks of registerHotKey.
+    enum Mask : quint16 { commandMask = 0x100, shiftMask = 0x200, optionMask = 0x800, controlMask = 0x1000 };
+    // registerHotKey's answers.
+    enum GrabAnswer : int { ok = 0, unavailable = -1, unknownKey = -2 };
+
+    using QObject::QObject;
+    ~GlobalKeySource() override = default;
+
+    // Starts the feeds; false when this desktop offers no global keys (then nothing is ever
+    // reported). Calling it again changes nothing and answers the same.
+    virtual bool install() = 0;
+    // Grabs a key with exactly the modifiers of `mask` (Num Lock and Caps Lock ignored). `owner`
+    // and `id` come back with each hotKey report. ok, or why not: another application holds the
+    // key (the display's error code), the key does not exist here, or no global keys.
+    virtual int registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) = 0;
+    virtual void unregisterHotKey(quint32 owner, quint32 id) = 0;
+    // Asks whether a key is physically down now; the answer comes later, on this thread: none when
+    // the key cannot be sampled (Caps Lock, Fn, a key this keyboard lacks, no global keys).
+    virtual void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) = 0;
+    // Adds or removes a key of the keyDown feed.
+    virtual void setKeyMonitored(quint16 keyCode, bool monitored) = 0;
+
+    // X11 when a display answers, otherwise a source that reports nothing.
+    static std::unique_ptr<GlobalKeySource> create();
+
+Q_SIGNALS:
+    void modifierChanged(quint16 keyCode, quint32 flags);
+    void keyDown(quint16 keyCode, quint32 flags);
+    void hotKey(quint32 owner, quint32 id, bool pressed);
+};
+
+// No global keys (Wayland, no display): install() is false and every grab is unavailable.
+class NullGlobalKeySource final : public GlobalKeySource
+{
+    Q_OBJECT
+public:
+    using GlobalKeySource::GlobalKeySource;
+    bool install() override { return false; }
+    int registerHotKey(quint32, quint32, quint16, quint16) override { return unavailable; }
+    void unregisterHotKey(quint32, quint32) override { }
+    void sampleKey(quint16, std::function<void(std::optional<bool>)> answer) override;
+    void setKeyMonitored(quint16, bool) override { }
+};
+
+} // namespace quillstead

@@ -1,0 +1,599 @@
+// Kept apart from the Qt event code: X11's headers define macros (KeyPress, Status, …) that clash
+// with it, so every Qt and project header comes first.
+#include "platform/Input/X11GlobalKeySource.h"
+
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Diagnostics/ThreadName.h"
+#include "platform/Input/KeyCodeNames.h"
+
+#include <QMetaObject>
+
+#include <chrono>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#ifdef QUILLSTEAD_HAVE_X11
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#endif
+
+namespace quillstead {
+
+#ifdef QUILLSTEAD_HAVE_X11
+
+namespace {
+
+constexpr quint16 capsLockCode = 57;
+
+// Xlib's error handler is one for the process and its default exits. Errors on a connection of
+// this file are kept for the request that caused them; any other goes to the handler before.
+struct ErrorCapture
+{
+    std::mutex mutex;
+    std::map<Display *, int> lastError; // connections of this file, 0 when no error
+    XErrorHandler previous = nullptr;
+
+    static ErrorCapture &instance()
+    {
+        static ErrorCapture capture;
+        return capture;
+    }
+
+    static int handle(Display *display, XErrorEvent *event)
+    {
+        ErrorCapture &self = instance();
+        XErrorHandler previous = nullptr;
+        {
+            std::lock_guard lock(self.mutex);
+            const auto found = self.lastError.find(display);
+            if (found != self.lastError.end()) {
+                if (found->second == 0)
+                    found->second = event->error_code;
+                return 0;
+            }
+            previous = self.previous;
+        }
+        return previous ? previous(display, event) : 0;
+    }
+
+    void add(Display *display)
+    {
+        // Whoever set a handler since (Qt's X11 platform sets one when it starts) is chained, not
+        // lost. Xlib's own lock is taken outside ours.
+        const XErrorHandler current = XSetErrorHandler(&ErrorCapture::handle);
+        std::lock_guard lock(mutex);
+        if (current != &ErrorCapture::handle)
+            previous = current;
+        lastError[display] = 0;
+    }
+    void remove(Display *display)
+    {
+        std::lock_guard lock(mutex);
+        lastError.erase(display);
+    }
+    // The first error since the last take, then cleared.
+    int take(Display *display)
+    {
+        std::lock_guard lock(mutex);
+        return std::exchange(lastError[display], 0);
+    }
+};
+
+} // namespace
+
+struct X11GlobalKeySource::Connection
+{
+    X11GlobalKeySource *owner; // lives on the main thread; reports are queued to it
+    Display *display = nullptr;
+    Window root = 0;
+    int wakeFd = -1;
+    int xiOpcode = -1;
+    int xkbEventBase = -1;
+    std::thread thread;
+
+    std::mutex commandsMutex;
+    std::deque<std::function<void()>> commands;
+    bool stopping = false;
+
+    // Everything below is the display thread's.
+    std::map<quint16, KeyCode> keyCodes; // stored code to this keyboard's key
+    std::map<KeyCode, quint16> storedCodes;
+    unsigned int altMask = Mod1Mask, superMask = Mod4Mask, numLockMask = Mod2Mask;
+    std::set<KeyCode> pressed;
+    bool capsLocked = false;
+    std::set<quint16> monitored;
+    struct Grab
+    {
+        quint32 owner;
+        quint32 id;
+        KeyCode key;
+        unsigned int modifiers;
+    };
+    std::vector<Grab> grabs;
+    std::map<KeyCode, std::pair<quint32, quint32>> activeGrabs; // key held through a grab: its owner and id
+
+    explicit Connection(X11GlobalKeySource *source)
+        : owner(source)
+    {
+    }
+
+    bool open()
+    {
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        ErrorCapture::instance().add(display);
+        root = DefaultRootWindow(display);
+        int event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (!XkbQueryExtension(display, nullptr, &xkbEventBase, &error, &major, &minor))
+            xkbEventBase = -1;
+        if (XQueryExtension(display, "XInputExtension", &xiOpcode, &event, &error)) {
+            // Raw events reach every client whatever grab is active only from 2.1 on.
+            int xiMajor = 2, xiMinor = 1;
+            if (XIQueryVersion(display, &xiMajor, &xiMinor) != Success || (xiMajor == 2 && xiMinor < 1))
+                xiOpcode = -1;
+        } else {
+            xiOpcode = -1;
+        }
+        // A held grabbed key repeats presses only, never release-press pairs.
+        XkbSetDetectableAutoRepeat(display, True, nullptr);
+        readKeyboard();
+        wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wakeFd < 0) {
+            close();
+            return false;
+        }
+        thread = std::thread([this] { run(); });
+        return true;
+    }
+
+    void close()
+    {
+        if (thread.joinable()) {
+            {
+                std::lock_guard lock(commandsMutex);
+                stopping = true;
+            }
+            wake();
+            thread.join();
+        }
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+        wakeFd = -1;
+        if (display) {
+            ErrorCapture::instance().remove(display);
+            XCloseDisplay(display);
+        }
+        display = nullptr;
+    }
+
+    void readKeyboard()
+    {
+        XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+        if (!keyboard)
+            return;
+        if (XkbGetNames(display, XkbKeyNamesMask | XkbKeyAliasesMask, keyboard) == Success && keyboard->names
+            && keyboard->names->keys) {
+            std::map<QByteArray, KeyCode> byName;
+            for (int key = keyboard->min_key_code; key <= keyboard->max_key_code; ++key) {
+                const QByteArray name(keyboard->names->keys[key].name,
+                                      qstrnlen(keyboard->names->keys[key].name, XkbKeyNameLength));
+                if (!name.isEmpty())
+                    byName.emplace(name, KeyCode(key));
+            }
+            for (int i = 0; i < keyboard->names->num_key_aliases; ++i) {
+                const XkbKeyAliasRec &alias = keyboard->names->key_aliases[i];
+                const QByteArray aliasName(alias.alias, qstrnlen(alias.alias, XkbKeyNameLength));
+                const QByteArray realName(alias.real, qstrnlen(alias.real, XkbKeyNameLength));
+                if (const auto real = byName.find(realName); real != byName.end())
+                    byName.emplace(aliasName, real->second);
+            }
+            for (const auto &[name, key] : byName) {
+                if (const auto stored = KeyCodeNames::keyCode(name)) {
+                    keyCodes.emplace(*stored, key);
+                    storedCodes.emplace(key, *stored);
+                }
+            }
+        }
+        XkbFreeKeyboard(keyboard, 0, True);
+        if (const unsigned int alt = XkbKeysymToModifiers(display, XK_Alt_L))
+            altMask = alt;
+        if (const unsigned int super = XkbKeysymToModifiers(display, XK_Super_L))
+            superMask = super;
+        numLockMask = XkbKeysymToModifiers(display, XK_Num_Lock);
+        XkbStateRec state;
+        if (XkbGetState(display, XkbUseCoreKbd, &state) == Success)
+            capsLocked = (state.locked_mods & LockMask) != 0;
+    }
+
+    void wake()
+    {
+        const quint64 one = 1;
+        [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
+    }
+
+    void post(std::function<void()> command)
+    {
+        {
+            std::lock_guard lock(commandsMutex);
+            commands.push_back(std::move(command));
+        }
+        wake();
+    }
+
+    // Runs `work` on the display thread and waits for its answer: a round trip to the server.
+    template <typename T>
+    T call(std::function<T()> work, T fallback)
+    {
+        auto promise = std::make_shared<std::promise<T>>();
+        std::future<T> answer = promise->get_future();
+        post([promise, work = std::move(work)] { promise->set_value(work()); });
+        if (answer.wait_for(std::chrono::seconds(2)) != std::future_status::ready)
+            return fallback;
+        return answer.get();
+    }
+
+    void run()
+    {
+        nameCurrentThread("quillstead-keys", Log::hotkey);
+        const int xfd = ConnectionNumber(display);
+        for (;;) {
+            std::deque<std::function<void()>> due;
+            {
+                std::lock_guard lock(commandsMutex);
+                if (stopping)
+                    return;
+                due.swap(commands);
+            }
+            for (auto &command : due)
+                command();
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                handle(event);
+            }
+            XFlush(display);
+            pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (fds[1].revents & POLLIN) {
+                quint64 count = 0;
+                [[maybe_unused]] const auto read = ::read(wakeFd, &count, sizeof count);
+            }
+        }
+    }
+
+    quint32 heldFlags() const
+    {
+        quint32 flags = capsLocked ? quint32(GlobalKeySource::capsLock) : 0u;
+        for (const KeyCode key : pressed) {
+            const auto stored = storedCodes.find(key);
+            if (stored == storedCodes.end())
+                continue;
+            switch (stored->second) {
+            case 54:
+            case 55:
+                flags |= GlobalKeySource::command;
+                break;
+            case 56:
+            case 60:
+                flags |= GlobalKeySource::shift;
+                break;
+            case 58:
+            case 61:
+                flags |= GlobalKeySource::option;
+                break;
+            case 59:
+            case 62:
+                flags |= GlobalKeySource::control;
+                break;
+            default:
+                break;
+            }
+        }
+        return flags;
+    }
+
+    void report(std::function<void(X11GlobalKeySource *)> what)
+    {
+        X11GlobalKeySource *source = owner;
+        QMetaObject::invokeMethod(
+            source, [source, what = std::move(what)] { what(source); }, Qt::QueuedConnection);
+    }
+
+    void handle(XEvent &event)
+    {
+        if (event.type == GenericEvent && event.xcookie.extension == xiOpcode) {
+            if (XGetEventData(display, &event.xcookie)) {
+                const int type = event.xcookie.evtype;
+                if (type == XI_RawKeyPress || type == XI_RawKeyRelease)
+                    handleRaw(KeyCode(static_cast<XIRawEvent *>(event.xcookie.data)->detail), type == XI_RawKeyPress);
+                XFreeEventData(display, &event.xcookie);
+            }
+            return;
+        }
+        if (xkbEventBase >= 0 && event.type == xkbEventBase) {
+            const auto &xkb = reinterpret_cast<const XkbEvent &>(event);
+            if (xkb.any.xkb_type == XkbStateNotify && (xkb.state.changed & XkbModifierLockMask)) {
+                const bool locked = (xkb.state.locked_mods & LockMask) != 0;
+                if (locked != capsLocked) {
+                    capsLocked = locked;
+                    const quint32 flags = heldFlags();
+                    report(
+                        [flags](X11GlobalKeySource *source) { Q_EMIT source->modifierChanged(capsLockCode, flags); });
+                }
+            }
+            return;
+        }
+        if (event.type == KeyPress || event.type == KeyRelease)
+            handleGrabbed(KeyCode(event.xkey.keycode), event.xkey.state, event.type == KeyPress);
+    }
+
+    void handleRaw(KeyCode key, bool down)
+    {
+        const bool repeat = down && pressed.count(key);
+        if (down)
+            pressed.insert(key);
+        else
+            pressed.erase(key);
+        const auto stored = storedCodes.find(key);
+        if (stored == storedCodes.end() || repeat)
+            return;
+        const quint16 code = stored->second;
+        const quint32 flags = heldFlags();
+        // Caps Lock reports its lock state (XKB), not the key.
+        if (code >= 54 && code <= 62 && code != capsLockCode) {
+            report([code, flags](X11GlobalKeySource *source) { Q_EMIT source->modifierChanged(code, flags); });
+        } else if (down && monitored.count(code)) {
+            report([code, flags](X11GlobalKeySource *source) { Q_EMIT source->keyDown(code, flags); });
+        }
+    }
+
+    void handleGrabbed(KeyCode key, unsigned int state, bool down)
+    {
+        if (!down) {
+            const auto active = activeGrabs.find(key);
+            if (active == activeGrabs.end())
+                return;
+            const auto [grabOwner, id] = active->second;
+            activeGrabs.erase(active);
+            report([grabOwner, id](X11GlobalKeySource *source) { Q_EMIT source->hotKey(grabOwner, id, false); });
+            return;
+        }
+        if (activeGrabs.count(key))
+            return; // auto-repeat of a held key
+        const unsigned int relevant = state & (ShiftMask | ControlMask | altMask | superMask);
+        for (const Grab &grab : grabs) {
+            if (grab.key != key || grab.modifiers != relevant)
+                continue;
+            activeGrabs[key] = {grab.owner, grab.id};
+            report([grab](X11GlobalKeySource *source) { Q_EMIT source->hotKey(grab.owner, grab.id, true); });
+            return;
+        }
+    }
+
+    unsigned int modifiersOf(quint16 mask) const
+    {
+        unsigned int modifiers = 0;
+        if (mask & GlobalKeySource::commandMask)
+            modifiers |= superMask;
+        if (mask & GlobalKeySource::shiftMask)
+            modifiers |= ShiftMask;
+        if (mask & GlobalKeySource::optionMask)
+            modifiers |= altMask;
+        if (mask & GlobalKeySource::controlMask)
+            modifiers |= ControlMask;
+        return modifiers;
+    }
+
+    // The grab itself and its Num Lock and Caps Lock twins, which the server tells apart.
+    std::vector<unsigned int> variants(unsigned int modifiers) const
+    {
+        std::set<unsigned int> out{modifiers, modifiers | LockMask};
+        if (numLockMask) {
+            out.insert(modifiers | numLockMask);
+            out.insert(modifiers | numLockMask | LockMask);
+        }
+        return {out.begin(), out.end()};
+    }
+
+    int grab(quint32 grabOwner, quint32 id, quint16 code, quint16 mask)
+    {
+        const auto key = keyCodes.find(code);
+        if (key == keyCodes.end())
+            return GlobalKeySource::unknownKey;
+        const unsigned int modifiers = modifiersOf(mask);
+        ErrorCapture::instance().take(display);
+        std::vector<unsigned int> done;
+        int error = 0;
+        for (const unsigned int variant : variants(modifiers)) {
+            XGrabKey(display, key->second, variant, root, False, GrabModeAsync, GrabModeAsync);
+            XSync(display, False);
+            error = ErrorCapture::instance().take(display);
+            if (error)
+                break;
+            done.push_back(variant);
+        }
+        if (error) {
+            // Half a grab would fire under some lock states only.
+            for (const unsigned int variant : done)
+                XUngrabKey(display, key->second, variant, root);
+            XSync(display, False);
+            ErrorCapture::instance().take(display);
+            return error;
+        }
+        grabs.push_back({grabOwner, id, key->second, modifiers});
+        return GlobalKeySource::ok;
+    }
+
+    void ungrab(quint32 grabOwner, quint32 id)
+    {
+        for (auto it = grabs.begin(); it != grabs.end(); ++it) {
+            if (it->owner != grabOwner || it->id != id)
+                continue;
+            // Another grab may share the key and modifiers only if it failed; none is kept then.
+            for (const unsigned int variant : variants(it->modifiers))
+                XUngrabKey(display, it->key, variant, root);
+            grabs.erase(it);
+            XSync(display, False);
+            ErrorCapture::instance().take(display);
+            return;
+        }
+    }
+
+    std::optional<bool> sample(quint16 code)
+    {
+        const auto key = keyCodes.find(code);
+        if (code == capsLockCode || key == keyCodes.end())
+            return std::nullopt;
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        return (keys[key->second / 8] & (1 << (key->second % 8))) != 0;
+    }
+
+    bool install()
+    {
+        bool any = false;
+        if (xiOpcode >= 0) {
+            unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+            XISetMask(bits, XI_RawKeyPress);
+            XISetMask(bits, XI_RawKeyRelease);
+            XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+            XISelectEvents(display, root, &mask, 1);
+            any = true;
+        } else {
+            qCWarning(Log::hotkey,
+                      "X11 keys: no XInput 2.1 — modifier-only bindings and the Escape monitor won't fire");
+        }
+        if (xkbEventBase >= 0)
+            XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask, XkbModifierLockMask);
+        // Keys held since before now count as held.
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        for (int key = 0; key < 256; ++key) {
+            if (keys[key / 8] & (1 << (key % 8)))
+                pressed.insert(KeyCode(key));
+        }
+        XSync(display, False);
+        ErrorCapture::instance().take(display);
+        return any;
+    }
+};
+
+X11GlobalKeySource::X11GlobalKeySource(QObject *parent)
+    : GlobalKeySource(parent)
+    , m_connection(std::make_unique<Connection>(this))
+{
+    if (!m_connection->open())
+        m_connection.reset();
+}
+
+X11GlobalKeySource::~X11GlobalKeySource()
+{
+    if (m_connection)
+        m_connection->close();
+}
+
+bool X11GlobalKeySource::isOpen() const
+{
+    return m_connection != nullptr;
+}
+
+bool X11GlobalKeySource::install()
+{
+    if (!m_connection)
+        return false;
+    if (!m_installed) {
+        Connection *connection = m_connection.get();
+        m_installAnswer = connection->call<bool>([connection] { return connection->install(); }, false);
+        m_installed = true;
+    }
+    return m_installAnswer;
+}
+
+int X11GlobalKeySource::registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask)
+{
+    if (!m_connection)
+        return unavailable;
+    Connection *connection = m_connection.get();
+    return connection->call<int>([=] { return connection->grab(owner, id, keyCode, mask); }, unavailable);
+}
+
+void X11GlobalKeySource::unregisterHotKey(quint32 owner, quint32 id)
+{
+    if (!m_connection)
+        return;
+    Connection *connection = m_connection.get();
+    connection->post([=] { connection->ungrab(owner, id); });
+}
+
+void X11GlobalKeySource::sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer)
+{
+    if (!m_connection) {
+        QMetaObject::invokeMethod(
+            this, [answer = std::move(answer)] { answer(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    Connection *connection = m_connection.get();
+    connection->post([connection, keyCode, answer = std::move(answer)]() mutable {
+        const std::optional<bool> down = connection->sample(keyCode);
+        connection->report([down, answer = std::move(answer)](X11GlobalKeySource *) { answer(down); });
+    });
+}
+
+void X11GlobalKeySource::setKeyMonitored(quint16 keyCode, bool monitored)
+{
+    if (!m_connection)
+        return;
+    Connection *connection = m_connection.get();
+    connection->post([=] {
+        if (monitored)
+            connection->monitored.insert(keyCode);
+        else
+            connection->monitored.erase(keyCode);
+    });
+}
+
+#else // no X11 at build time
+
+struct X11GlobalKeySource::Connection
+{
+};
+
+X11GlobalKeySource::X11GlobalKeySource(QObject *parent)
+    : GlobalKeySource(parent)
+{
+}
+X11GlobalKeySource::~X11GlobalKeySource() = default;
+bool X11GlobalKeySource::isOpen() const
+{
+    return false;
+}
+bool X11GlobalKeySource::install()
+{
+    return false;
+}
+int X11GlobalKeySource::registerHotKey(quint32, quint32, quint16, quint16)
+{
+    return unavailable;
+}
+void X11GlobalKeySource::unregisterHotKey(quint32, quint32) { }
+void X11GlobalKeySource::sampleKey(quint16, std::function<void(std::optional<bool>)> answer)
+{
+    QMetaObject::invokeMethod(
+        this, [answer = std::move(answer)] { answer(std::nullopt); }, Qt::QueuedConnection);
+}
+void X11GlobalKeySource::setKeyMonitored(quint16, bool) { }
+
+#endif
+
+} // namespace quillstead

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Input/GlobalKeySource.h"
+
+namespace quillstead {
+
+// Global keys on X11, from a connection and a thread of its own: XInput 2 raw key events for the
+// modifier keys and monitored keys (seen whatever grabs are active), the XKB lock state for Caps
+// Lock, XGrabKey for keys and combos (also under Num Lock and Caps Lock), XQueryKeymap to sample.
+// A grab the server refuses is an answer of registerHotKey, never a fatal X error.
+class X11GlobalKeySource final : public GlobalKeySource
+{
+    Q_OBJECT
+public:
+    explicit X11GlobalKeySource(QObject *parent = nullptr);
+    ~X11GlobalKeySource() override;
+
+    // Whether the display answered; nothing works otherwise.
+    bool isOpen() const;
+
+    bool install() override;
+    int registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) override;
+    void unregisterHotKey(quint32 owner, quint32 id) override;
+    void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) override;
+    void setKeyMonitored(quint16 keyCode, bool monitored) override;
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> m_connection;
+    bool m_installed = false;
+    bool m_installAnswer = false;
+};
+
+} // namespace quillstead

@@ -1,0 +1,40 @@
+#include "app/Coordinator/CoordinatorServices.h"
+#include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Voice/HotkeyBinding.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TempFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+// Until the voice services are built, the coordinator's stand-in names the bound keys and follows
+// their changes.
+TEST(CoordinatorVoiceLabels, TheStandInNamesTheBoundKeysAndFollowsTheirChanges)
+{
+    const int detachedBefore = detachedTasksRunning();
+    test::ScopedTempDefaults temp;
+    temp.store().set(HotkeyBinding::dictationDefaultsKey, 96);
+    UserSettingsStore settings(temp.store());
+    HotkeyBinding binding(temp.store(), settings);
+    SharedInstance<HotkeyBinding>::ScopedOverride installed(&binding);
+
+    CoordinatorServices services;
+    services.withNullsForMissing();
+    VoiceServices &voice = *services.voice;
+    EXPECT_EQ(voice.hotkeyLabel(), QStringLiteral("Right ⌥"));
+    EXPECT_EQ(voice.dictationKeyLabel(), QStringLiteral("F5"));
+
+    std::vector<QString> hotkeyLabels, dictationLabels;
+    voice.onHotkeyLabelChanged = [&](const QString &label) { hotkeyLabels.push_back(label); };
+    voice.onDictationKeyLabelChanged = [&](const QString &label) { dictationLabels.push_back(label); };
+    binding.update(0x328);
+    binding.updateDictation(54);
+    binding.updateDictation(54); // unchanged: nothing
+    EXPECT_EQ(hotkeyLabels, std::vector<QString>{QStringLiteral("⇧⌘K")});
+    EXPECT_EQ(dictationLabels, std::vector<QString>{QStringLiteral("Right ⌘")});
+    EXPECT_EQ(voice.hotkeyLabel(), QStringLiteral("⇧⌘K"));
+    // The two sends hold the settings store: let them end before it goes.
+    ASSERT_TRUE(test::processEventsUntil([&] { return detachedTasksRunning() <= detachedBefore; }));
+}

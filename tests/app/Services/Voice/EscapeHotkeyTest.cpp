@@ -1,0 +1,134 @@
+#include "app/Services/Voice/EscapeHotkey.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ScriptedKeySource.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr quint32 sig = EscapeHotkey::signature;
+using Reg = test::ScriptedKeySource::Registration;
+
+class EscapeHotkeyTest : public ::testing::Test
+{
+protected:
+    test::ManualClock clock;
+    test::ScriptedKeySource keys;
+    EscapeHotkey escape{keys, clock};
+    test::LogCapture log{"com.quillstead.hotkey"};
+    int presses = 0;
+
+    void SetUp() override
+    {
+        escape.onPress = [this] {
+            ++presses;
+            return true;
+        };
+    }
+    bool grabbedEscape(quint16 mask) { return keys.grabbed(53, mask, true); }
+    void monitorEscape(quint32 flags = 0) { keys.monitoredDown(53, flags); }
+};
+
+TEST_F(EscapeHotkeyTest, GrabsFiveMasksOnceAndOnlyWhileArmed)
+{
+    EXPECT_TRUE(keys.active.empty());
+    EXPECT_TRUE(escape.registerKey());
+    EXPECT_TRUE(escape.registerKey());
+    const std::vector<Reg> five{
+        {sig, 1, 53, 0}, {sig, 2, 53, 0x100}, {sig, 3, 53, 0x800}, {sig, 4, 53, 0x1000}, {sig, 5, 53, 0x200}};
+    EXPECT_EQ(keys.registered, five);
+    EXPECT_EQ(keys.monitored, std::set<quint16>{53});
+
+    escape.unregisterKey();
+    EXPECT_TRUE(keys.active.empty());
+    EXPECT_TRUE(keys.monitored.empty());
+    EXPECT_FALSE(grabbedEscape(0));
+    monitorEscape();
+    EXPECT_EQ(presses, 0) << "a disarmed monitor delivers nothing";
+
+    EXPECT_TRUE(escape.registerKey());
+    EXPECT_EQ(keys.active, five);
+}
+
+TEST_F(EscapeHotkeyTest, OnePressSeenByBothPathsCancelsOnce)
+{
+    escape.registerKey();
+    EXPECT_TRUE(grabbedEscape(0x200)); // Shift+Escape
+    clock.advance(30ms);
+    monitorEscape(GlobalKeySource::shift);
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(
+        log.messages().contains(QStringLiteral("Esc via eventMonitor coalesced (duplicate of the other path)")));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Esc via carbonHotKey → cancelled=true")));
+}
+
+TEST_F(EscapeHotkeyTest, TheCoalescingWindowIsAQuarterSecond)
+{
+    const struct
+    {
+        const char *name;
+        std::chrono::milliseconds gap;
+        int presses;
+    } rows[] = {{"0.2 s apart", 200ms, 1}, {"0.3 s apart", 300ms, 2}};
+    for (const auto &row : rows) {
+        escape.unregisterKey();
+        escape.registerKey();
+        presses = 0;
+        monitorEscape();
+        clock.advance(row.gap);
+        monitorEscape();
+        EXPECT_EQ(presses, row.presses) << row.name;
+    }
+}
+
+TEST_F(EscapeHotkeyTest, ReArmingAcceptsAtOnce)
+{
+    escape.registerKey();
+    monitorEscape();
+    escape.unregisterKey();
+    escape.registerKey();
+    monitorEscape();
+    EXPECT_EQ(presses, 2);
+}
+
+TEST_F(EscapeHotkeyTest, CommandOptionEscapeNeverCancels)
+{
+    escape.registerKey();
+    monitorEscape(GlobalKeySource::command | GlobalKeySource::option);
+    EXPECT_EQ(presses, 0);
+    EXPECT_FALSE(grabbedEscape(0x100 | 0x800)) << "no grab holds command and option";
+}
+
+TEST_F(EscapeHotkeyTest, WithEveryGrabRefusedTheMonitorStillServes)
+{
+    for (const quint16 mask : HudCancelPolicy::escapeModifierMasks)
+        keys.refusals[{53, mask}] = 10;
+    EXPECT_FALSE(escape.registerKey());
+    EXPECT_TRUE(log.messages().contains(
+        QStringLiteral("Esc hotkey registration failed for every modifier mask; monitor-only fallback")));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Esc hotkey mask 2048 unavailable (status=10)")));
+    monitorEscape();
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(EscapeHotkeyTest, WithoutACallbackNothingIsCancelled)
+{
+    escape.onPress = nullptr;
+    escape.registerKey();
+    monitorEscape();
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Esc via eventMonitor → cancelled=false")));
+}
+
+TEST_F(EscapeHotkeyTest, OtherOwnersGrabsAndReleasesPassBy)
+{
+    escape.registerKey();
+    Q_EMIT keys.hotKey(sig + 1, 1, true);
+    Q_EMIT keys.hotKey(sig, 1, false);
+    EXPECT_EQ(presses, 0);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "platform/Input/X11GlobalKeySource.h"
+#include "platform/Input/KeyCodeNames.h"
+#include "tests/support/TempFixtures.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+// Last: X11's macros would clash with what comes before.
+#include "tests/support/XTestKeyboard.h"
+
+using namespace quillstead;
+
+namespace {
+
+TEST(KeyCodeNames, StoredCodesMapToThePcKeyInBothDirections)
+{
+    const struct
+    {
+        quint16 code;
+        const char *name;
+    } rows[] = {
+        {61, "RALT"}, {58, "LALT"}, {54, "RWIN"},  {55, "LWIN"},  {57, "CAPS"}, {62, "RCTL"},
+        {60, "RTSH"}, {96, "FK05"}, {122, "FK01"}, {90, "FK20"},  {53, "ESC"},  {0, "AC01"},
+        {40, "AC08"}, {50, "TLDE"}, {76, "KPEN"},  {116, "PGUP"},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(KeyCodeNames::xkbName(row.code), QByteArray(row.name)) << row.code;
+        EXPECT_EQ(KeyCodeNames::keyCode(row.name), row.code) << row.name;
+    }
+    EXPECT_EQ(KeyCodeNames::xkbName(63), std::nullopt) << "Fn is never reported";
+    EXPECT_EQ(KeyCodeNames::xkbName(82), std::nullopt);
+    EXPECT_EQ(KeyCodeNames::keyCode("LVL3"), std::nullopt);
+}
+
+#ifdef QUILLSTEAD_HAVE_X11
+
+constexpr quint32 owner = 0x51535854;
+
+class X11GlobalKeySourceUnderX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!test::XTestKeyboard::isPrivateDisplay())
+            GTEST_SKIP() << "presses keys: runs only on a private virtual X server (scripts/keys-xvfb)";
+        ASSERT_TRUE(keyboard.isOpen());
+        source = std::make_unique<X11GlobalKeySource>();
+        ASSERT_TRUE(source->isOpen());
+        QObject::connect(source.get(), &GlobalKeySource::modifierChanged, [this](quint16 key, quint32 flags) {
+            modifiers.push_back({key, flags});
+        });
+        QObject::connect(source.get(), &GlobalKeySource::hotKey, [this](quint32 who, quint32 id, bool pressed) {
+            hotKeys.push_back({who, id, pressed});
+        });
+        QObject::connect(source.get(), &GlobalKeySource::keyDown,
+                         [this](quint16 key, quint32) { keyDowns.push_back(key); });
+        ASSERT_TRUE(source->install());
+    }
+
+    // Waits for the display thread's reports, then a little longer for any extra one.
+    template <typename List>
+    bool waitFor(const List &list, std::size_t count)
+    {
+        const bool reached = test::processEventsUntil([&] { return list.size() >= count; }, 3000);
+        test::processEventsUntil([] { return false; }, 50);
+        return reached;
+    }
+
+    test::XTestKeyboard keyboard;
+    std::unique_ptr<X11GlobalKeySource> source;
+    std::vector<std::pair<quint16, quint32>> modifiers;
+    std::vector<std::tuple<quint32, quint32, bool>> hotKeys;
+    std::vector<quint16> keyDowns;
+};
+
+TEST_F(X11GlobalKeySourceUnderX11, RightAltGivesOnePressAndOneRelease)
+{
+    keyboard.press("RALT");
+    keyboard.release("RALT");
+    ASSERT_TRUE(waitFor(modifiers, 2));
+    EXPECT_EQ(modifiers, (std::vector<std::pair<quint16, quint32>>{{61, GlobalKeySource::option}, {61, 0}}));
+    EXPECT_TRUE(hotKeys.empty());
+}
+
+TEST_F(X11GlobalKeySourceUnderX11, CapsLockFollowsTheLockNotTheKey)
+{
+    keyboard.press("CAPS");
+    keyboard.release("CAPS");
+    ASSERT_TRUE(waitFor(modifiers, 1));
+    keyboard.press("CAPS");
+    keyboard.release("CAPS");
+    ASSERT_TRUE(waitFor(modifiers, 2));
+    EXPECT_EQ(modifiers, (std::vector<std::pair<quint16, quint32>>{{57, GlobalKeySource::capsLock}, {57, 0}}));
+}
+
+TEST_F(X11GlobalKeySourceUnderX11, FiveHasTwoGrabsAndAnotherClientIsRefusedWithoutDying)
+{
+    ASSERT_EQ(source->registerHotKey(owner, 1, 96, 0), GlobalKeySource::ok);
+    ASSERT_EQ(source->registerHotKey(owner, 2, 96, GlobalKeySource::optionMask), GlobalKeySource::ok);
+
+    keyboard.press("FK05");
+    keyboard.release("FK05");
+    keyboard.press("LALT");
+    keyboard.press("FK05");
+    keyboard.release("FK05");
+    keyboard.release("LALT");
+    ASSERT_TRUE(waitFor(hotKeys, 4));
+    EXPECT_EQ(hotKeys,
+              (std::vector<std::tuple<quint32, quint32, bool>>{
+                  {owner, 1, true}, {owner, 1, false}, {owner, 2, true}, {owner, 2, false}}));
+
+    // The server refuses a second client's grab of the same key: an answer, not an exit.
+    X11GlobalKeySource other;
+    ASSERT_TRUE(other.isOpen());
+    EXPECT_EQ(other.registerHotKey(owner, 1, 96, 0), 10 /* BadAccess */);
+    EXPECT_EQ(other.registerHotKey(owner, 2, 97, 0), GlobalKeySource::ok);
+}
+
+TEST_F(X11GlobalKeySourceUnderX11, EscapeIsGrabbedOnlyWhileRegistered)
+{
+    const quint16 masks[] = {0, 0x100, 0x800, 0x1000, 0x200};
+    quint32 id = 1;
+    for (const quint16 mask : masks)
+        ASSERT_EQ(source->registerHotKey(owner, id++, 53, mask), GlobalKeySource::ok) << mask;
+    source->setKeyMonitored(53, true);
+    keyboard.press("ESC");
+    keyboard.release("ESC");
+    ASSERT_TRUE(waitFor(hotKeys, 2));
+    EXPECT_EQ(std::get<1>(hotKeys.front()), 1u);
+    EXPECT_EQ(keyDowns, std::vector<quint16>{53}) << "the monitor sees the grabbed key too";
+
+    X11GlobalKeySource other;
+    EXPECT_EQ(other.registerHotKey(owner, 9, 53, 0), 10) << "held while registered";
+    for (quint32 i = 1; i <= 5; ++i)
+        source->unregisterHotKey(owner, i);
+    keyboard.press("ESC");
+    keyboard.release("ESC");
+    test::processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(hotKeys.size(), 2u);
+    EXPECT_EQ(other.registerHotKey(owner, 9, 53, 0), GlobalKeySource::ok) << "free once unregistered";
+}
+
+TEST_F(X11GlobalKeySourceUnderX11, SamplesTheKeyboard)
+{
+    std::vector<std::optional<bool>> answers;
+    const auto ask
+        = [&](quint16 key) { source->sampleKey(key, [&](std::optional<bool> down) { answers.push_back(down); }); };
+    keyboard.press("RCTL");
+    ask(62);
+    ASSERT_TRUE(waitFor(answers, 1));
+    keyboard.release("RCTL");
+    ask(62);
+    ask(57);
+    ask(63);
+    ASSERT_TRUE(waitFor(answers, 4));
+    EXPECT_EQ(answers, (std::vector<std::optional<bool>>{true, false, std::nullopt, std::nullopt}));
+}
+
+#endif
+
+} // namespace

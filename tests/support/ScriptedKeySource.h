@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/Input/GlobalKeySource.h"
+
+#include <QMetaObject>
+
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace quillstead::test {
+
+// A global key source driven by the test: it presses and releases keys, answers grabs and samples
+// as told, and records what was asked of it. Samples answer on a later event-loop turn, as the
+// real source does.
+// No Q_OBJECT: it adds no signals, and the support library links no platform code.
+class ScriptedKeySource final : public GlobalKeySource
+{
+public:
+    struct Registration
+    {
+        quint32 owner;
+        quint32 id;
+        quint16 keyCode;
+        quint16 mask;
+        bool operator==(const Registration &) const = default;
+    };
+
+    bool installAnswer = true;
+    int installs = 0;
+    // Registrations that answer this status instead of ok, by (key, mask).
+    std::map<std::pair<quint16, quint16>, int> refusals;
+    // Every registration asked for, in order, and those in force.
+    std::vector<Registration> registered;
+    std::vector<Registration> active;
+    // What sampleKey answers; a key not listed cannot be sampled.
+    std::map<quint16, bool> physicallyDown;
+    std::vector<quint16> sampled;
+    std::set<quint16> monitored;
+
+    bool install() override
+    {
+        ++installs;
+        return installAnswer;
+    }
+    int registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) override
+    {
+        registered.push_back({owner, id, keyCode, mask});
+        if (const auto refused = refusals.find({keyCode, mask}); refused != refusals.end())
+            return refused->second;
+        active.push_back({owner, id, keyCode, mask});
+        return ok;
+    }
+    void unregisterHotKey(quint32 owner, quint32 id) override
+    {
+        std::erase_if(active, [&](const Registration &r) { return r.owner == owner && r.id == id; });
+    }
+    void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) override
+    {
+        sampled.push_back(keyCode);
+        std::optional<bool> down;
+        if (const auto found = physicallyDown.find(keyCode); found != physicallyDown.end())
+            down = found->second;
+        QMetaObject::invokeMethod(
+            this, [down, answer = std::move(answer)] { answer(down); }, Qt::QueuedConnection);
+    }
+    void setKeyMonitored(quint16 keyCode, bool on) override
+    {
+        if (on)
+            monitored.insert(keyCode);
+        else
+            monitored.erase(keyCode);
+    }
+
+    // The active registration of a key and mask, as the display would match a key press.
+    std::optional<Registration> grabOf(quint16 keyCode, quint16 mask) const
+    {
+        for (const Registration &r : active) {
+            if (r.keyCode == keyCode && r.mask == mask)
+                return r;
+        }
+        return std::nullopt;
+    }
+    // Presses or releases a grabbed key; false when nothing holds that key and mask.
+    bool grabbed(quint16 keyCode, quint16 mask, bool pressed)
+    {
+        const auto grab = grabOf(keyCode, mask);
+        if (!grab)
+            return false;
+        Q_EMIT hotKey(grab->owner, grab->id, pressed);
+        return true;
+    }
+    void modifier(quint16 keyCode, quint32 flagsAfter) { Q_EMIT modifierChanged(keyCode, flagsAfter); }
+    void monitoredDown(quint16 keyCode, quint32 flags) { Q_EMIT keyDown(keyCode, flags); }
+};
+
+} // namespace quillstead::test
