@@ -15,9 +15,9 @@ namespace quillstead {
 
 namespace {
 
-const QString notDeployed = QStringLiteral("Ondi isn't deployed yet.");
+const QString &notDeployed = IntegrationsCopy::notDeployed;
 const QString invalidBase = QStringLiteral("Invalid API base URL.");
-const QString signInFirst = QStringLiteral("Sign in to Ondi first.");
+const QString &signInFirst = IntegrationsCopy::signInFirst;
 const QString connectPath = QStringLiteral("/v1/integrations/connect");
 const QString writePath = QStringLiteral("/v1/integrations/write");
 

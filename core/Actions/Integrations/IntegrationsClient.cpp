@@ -1,12 +1,11 @@
 #include "core/Actions/Integrations/IntegrationsClient.h"
 
 #include "core/Actions/Appliers/AppliersBase.h"
-#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Account/AccountScopeGeneration.h"
 #include "core/Services/Async/Cancellation.h"
 #include "core/Services/Config/SharedInstance.h"
 
 #include <QJsonDocument>
-#include <QObject>
 
 namespace quillstead {
 
@@ -20,9 +19,9 @@ QString describe(Kind kind, int status)
     case Kind::http:
         return QStringLiteral("Integrations API returned HTTP ") + QString::number(status) + QLatin1Char('.');
     case Kind::noAssistant:
-        return QStringLiteral("Ondi isn't deployed yet.");
+        return IntegrationsCopy::notDeployed;
     case Kind::notSignedIn:
-        return QStringLiteral("Sign in to Ondi first.");
+        return IntegrationsCopy::signInFirst;
     case Kind::decode:
         return QStringLiteral("Couldn't parse the integrations response.");
     case Kind::timeout:
@@ -35,29 +34,10 @@ QString describe(Kind kind, int status)
 
 struct IntegrationsClient::State
 {
-    State()
-        : scope(AccountScope::currentId())
-    {
-    }
-
     std::map<Provider, Status> cachedStatus;
-    // The account the kept statuses belong to, and a count of its changes: an answer is kept only
-    // while the count it was asked under is current.
-    std::optional<QString> scope;
-    quint64 generation = 0;
+    // An answer is kept only while the account it was asked under is still bound.
+    AccountScopeGeneration scope{[this] { cachedStatus.clear(); }};
     CancellationSource lifetime;
-    QObject scopeWatch; // context of the account-change connection
-
-    // Also run at each call and at each answer, in case a change was announced elsewhere.
-    void followAccountScope()
-    {
-        std::optional<QString> current = AccountScope::currentId();
-        if (current == scope)
-            return;
-        scope = std::move(current);
-        ++generation;
-        cachedStatus.clear();
-    }
 };
 
 IntegrationsClient::ClientError::ClientError(Kind kind, int status)
@@ -101,9 +81,6 @@ const QList<IntegrationsClient::Provider> &IntegrationsClient::allCases()
 IntegrationsClient::IntegrationsClient()
     : m_state(std::make_shared<State>())
 {
-    State *state = m_state.get();
-    QObject::connect(&AccountScope::notifier(), &AccountScopeNotifier::changed, &state->scopeWatch,
-                     [state] { state->followAccountScope(); });
 }
 
 IntegrationsClient::~IntegrationsClient()
@@ -144,8 +121,7 @@ std::optional<IntegrationsClient::Status> IntegrationsClient::statusFromAnswer(P
 QCoro::Task<IntegrationsClient::Status> IntegrationsClient::status(Provider provider)
 {
     const std::shared_ptr<State> state = m_state;
-    state->followAccountScope();
-    const quint64 generation = state->generation;
+    const quint64 generation = state->scope.current();
     BackendRoute route = integrationsAccessRoute(state->lifetime.token());
     route.timeout = std::chrono::seconds(15);
     BackendRequest request{
@@ -171,8 +147,7 @@ QCoro::Task<IntegrationsClient::Status> IntegrationsClient::status(Provider prov
     std::optional<Status> read = statusFromAnswer(provider, response.body);
     if (!read)
         throw ClientError(Kind::decode);
-    state->followAccountScope();
-    if (state->generation == generation)
+    if (state->scope.isCurrent(generation))
         state->cachedStatus[provider] = *read;
     co_return std::move(*read);
 }
