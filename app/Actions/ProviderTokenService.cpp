@@ -1,14 +1,13 @@
 #include "app/Actions/ProviderTokenService.h"
 
 #include "core/Actions/Appliers/AppliersBase.h"
-#include "core/Services/Account/AccountScope.h"
+#include "core/Services/Account/AccountScopeGeneration.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Cancellation.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Async/Completion.h"
 
 #include <QHash>
-#include <QObject>
 
 #include <exception>
 
@@ -29,31 +28,18 @@ struct ProviderTokenService::State
 {
     explicit State(TokenProvider provider)
         : provider(provider)
-        , scope(AccountScope::currentId())
     {
     }
 
     TokenProvider provider;
     AccountKeyedCache<MintedCredential> cache;
     QHash<QString, Completion<MintOutcome>> inflight;
-    // The account the cache and the table belong to, and a count of its changes: a mint fills the
-    // cache only while the count it began under is current.
-    std::optional<QString> scope;
-    quint64 generation = 0;
-    CancellationSource lifetime;
-    QObject scopeWatch; // context of the account-change connection
-
-    // Also run at each call and at each mint's end, in case a change was announced elsewhere.
-    void followAccountScope()
-    {
-        std::optional<QString> current = AccountScope::currentId();
-        if (current == scope)
-            return;
-        scope = std::move(current);
-        ++generation;
+    // A mint fills the cache only while the account it began under is still bound.
+    AccountScopeGeneration scope{[this] {
         cache.clear();
         inflight.clear();
-    }
+    }};
+    CancellationSource lifetime;
 };
 
 namespace {
@@ -80,8 +66,7 @@ QCoro::Task<void> runMint(std::weak_ptr<State> weak, QString key, std::optional<
         outcome.error = std::current_exception();
     }
     if (const std::shared_ptr<State> state = weak.lock()) {
-        state->followAccountScope();
-        if (state->generation == generation) {
+        if (state->scope.isCurrent(generation)) {
             state->inflight.remove(key);
             if (outcome.credential)
                 state->cache.store(*outcome.credential, account, outcome.credential->expiresAt);
@@ -95,9 +80,6 @@ QCoro::Task<void> runMint(std::weak_ptr<State> weak, QString key, std::optional<
 ProviderTokenService::ProviderTokenService(TokenProvider provider)
     : m_state(std::make_shared<State>(provider))
 {
-    State *state = m_state.get();
-    QObject::connect(&AccountScope::notifier(), &AccountScopeNotifier::changed, &state->scopeWatch,
-                     [state] { state->followAccountScope(); });
 }
 
 ProviderTokenService::~ProviderTokenService()
@@ -113,7 +95,7 @@ TokenProvider ProviderTokenService::provider() const
 QCoro::Task<MintedCredential> ProviderTokenService::credential(std::optional<QString> account, PolicyContext context)
 {
     const std::shared_ptr<State> state = m_state;
-    state->followAccountScope();
+    const quint64 generation = state->scope.current();
     if (std::optional<MintedCredential> hit = state->cache.value(account, Clock::shared().now()))
         co_return std::move(*hit);
     const QString key = AccountKeyedCache<MintedCredential>::key(account);
@@ -123,7 +105,7 @@ QCoro::Task<MintedCredential> ProviderTokenService::credential(std::optional<QSt
     } else {
         // In the table before the mint starts: a mint that fails at once removes itself again.
         state->inflight.insert(key, done);
-        detach(runMint(state, key, std::move(account), std::move(context), state->generation, done),
+        detach(runMint(state, key, std::move(account), std::move(context), generation, done),
                "ProviderTokenService.mint");
     }
     const MintOutcome outcome = co_await done.wait();

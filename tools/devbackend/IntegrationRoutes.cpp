@@ -58,6 +58,37 @@ void mintToken(DevBackend &backend, const httplib::Request &request, httplib::Re
     DevBackend::replyJson(response, 200, answer);
 }
 
+QJsonObject devAccount(const QString &provider, int serial, const QString &address, bool primary)
+{
+    QJsonObject account{{QStringLiteral("account_key"), provider + QStringLiteral("-%1").arg(serial)},
+                        {QStringLiteral("primary"), primary},
+                        {QStringLiteral("status"), QStringLiteral("active")},
+                        {QStringLiteral("scopes_granted"), QJsonArray{QStringLiteral("read"), QStringLiteral("write")}}};
+    if (provider == QLatin1String("slack") || provider == QLatin1String("linear")) {
+        account.insert(QStringLiteral("team_name"), QStringLiteral("Dev Team %1").arg(serial));
+        if (provider == QLatin1String("slack"))
+            account.insert(QStringLiteral("team_id"), QStringLiteral("T00%1").arg(serial));
+    } else {
+        account.insert(QStringLiteral("email"), address);
+    }
+    return account;
+}
+
+// Every provider is connected; Google lists two mailboxes, the first one primary.
+void integrationStatus(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
+{
+    if (!admit(backend, request, response))
+        return;
+    const QString provider = QString::fromStdString(request.matches[1]);
+    QJsonArray accounts{devAccount(provider, 1, QStringLiteral("me@") + provider + QStringLiteral(".example"), true)};
+    if (provider == QLatin1String("google"))
+        accounts.append(devAccount(provider, 2, QStringLiteral("work@google.example"), false));
+    DevBackend::replyJson(response, 200,
+                          {{QStringLiteral("connected"), true},
+                           {QStringLiteral("primary_account"), provider + QStringLiteral("-1")},
+                           {QStringLiteral("accounts"), accounts}});
+}
+
 void modifyGmail(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
 {
     if (!admit(backend, request, response))
@@ -118,6 +149,8 @@ void registerIntegrationRoutes(DevBackend &backend)
     DevBackend *self = &backend;
     server.Post(R"(/integrations/(google|microsoft)/token)",
                 [self](const httplib::Request &q, httplib::Response &r) { mintToken(*self, q, r); });
+    server.Get(R"(/integrations/(slack|google|microsoft|linear)/status)",
+               [self](const httplib::Request &q, httplib::Response &r) { integrationStatus(*self, q, r); });
     server.Post("/integrations/google/gmail-modify",
                 [self](const httplib::Request &q, httplib::Response &r) { modifyGmail(*self, q, r); });
     server.Post("/integrations/linear/create-issue",

@@ -9,9 +9,9 @@ namespace quillstead::devbackend {
 
 class DevBackend;
 
-// The integrations API (provider token minting, Gmail modify, Linear issues) and the main API's
-// custom connections ("/v1/integrations/connect", "/v1/integrations/write") and scheduled jobs
-// ("/v1/internal/cron-job"). Every call needs "Authorization: Bearer <token>"; a token that starts
+// The integrations API (provider token minting, connection status, Gmail modify, Linear issues)
+// and the main API's custom connections ("/v1/integrations/connect", "/v1/integrations/write") and
+// scheduled jobs ("/v1/internal/cron-job"). Every call needs "Authorization: Bearer <token>"; a token that starts
 // with "expired" is refused with 401. Scripted answers are played first, one per request in order;
 // with none left a route answers as a healthy backend would.
 

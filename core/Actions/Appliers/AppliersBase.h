@@ -10,6 +10,12 @@
 
 namespace quillstead {
 
+// The texts every call to the integrations API shares.
+namespace IntegrationsCopy {
+inline const QString notDeployed = QStringLiteral("Ondi isn't deployed yet.");
+inline const QString signInFirst = QStringLiteral("Sign in to Ondi first.");
+} // namespace IntegrationsCopy
+
 // What an applier did. A failure's text is also the payload's errorMessage.
 struct ApplyOutcome
 {

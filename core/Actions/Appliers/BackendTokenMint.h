@@ -2,12 +2,12 @@
 
 #include "core/Actions/Appliers/ProviderTokenSource.h"
 #include "core/Actions/Policy/PolicyScope.h"
+#include "core/Services/Account/AccountScopeGeneration.h"
 #include "core/Services/Async/OwnerLifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
-#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -50,14 +50,11 @@ public:
 
 private:
     QCoro::Task<Credential> fetch(std::optional<QString> account, PolicyContext context);
-    // Empties the cache when the bound account is no longer the one it was filled for.
-    void followAccountScope();
 
     Provider m_provider;
     QString m_baseURL;
     QHash<QString, Credential> m_cache;
-    std::optional<QString> m_cacheAccountScope;
-    QObject m_scopeWatch; // context of the account-change connection, on the mint's thread
+    AccountScopeGeneration m_scope{[this] { m_cache.clear(); }};
     OwnerLifetime m_lifetime;
 };
 

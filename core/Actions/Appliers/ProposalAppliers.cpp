@@ -15,9 +15,9 @@ namespace quillstead {
 
 namespace {
 
-const QString notDeployed = QStringLiteral("Ondi isn't deployed yet.");
+const QString &notDeployed = IntegrationsCopy::notDeployed;
 const QString invalidBase = QStringLiteral("Invalid API base URL.");
-const QString signInFirst = QStringLiteral("Sign in to Ondi first.");
+const QString &signInFirst = IntegrationsCopy::signInFirst;
 const QString connectPath = QStringLiteral("/v1/integrations/connect");
 const QString writePath = QStringLiteral("/v1/integrations/write");
 
@@ -118,7 +118,15 @@ QCoro::Task<std::pair<QByteArray, int>> ProposalAppliers::cognitoRequest(QString
                                                                          std::optional<QByteArray> body,
                                                                          PolicyContext context)
 {
-    BackendRoute route = appliersRoute(base, m_lifetime.token());
+    return routedRequest(appliersRoute(base, m_lifetime.token()), std::move(path), std::move(method), std::move(body),
+                         std::move(context));
+}
+
+QCoro::Task<std::pair<QByteArray, int>> ProposalAppliers::routedRequest(BackendRoute route, QString path,
+                                                                        QByteArray method,
+                                                                        std::optional<QByteArray> body,
+                                                                        PolicyContext context)
+{
     BackendRequest request{.method = std::move(method), .path = BackendPath(path), .jsonBody = std::move(body)};
     HttpResponse response;
     try {
@@ -141,9 +149,15 @@ QCoro::Task<ProposalAppliers::IntegrationsAnswer> ProposalAppliers::integrations
         co_return IntegrationsAnswer{std::nullopt, notDeployed};
     if (!BackendCall::endpoint(m_integrationsBase, path))
         co_return IntegrationsAnswer{std::nullopt, invalidBase};
+    BackendRoute route = appliersRoute(m_integrationsBase, m_lifetime.token());
+    if (m_integrationsBearer == IntegrationsBearer::storedAccessToken) {
+        route = integrationsAccessRoute(m_lifetime.token());
+        route.baseURL = m_integrationsBase;
+        route.jsonContentTypeAlways = true;
+    }
     try {
         const std::pair<QByteArray, int> result =
-            co_await cognitoRequest(m_integrationsBase, path, QByteArrayLiteral("POST"), std::move(body), std::move(context));
+            co_await routedRequest(std::move(route), path, QByteArrayLiteral("POST"), std::move(body), context);
         const int status = result.second;
         if (status >= 200 && status <= 299)
             co_return IntegrationsAnswer{result.first, {}};
@@ -165,6 +179,12 @@ QCoro::Task<ProposalAppliers::IntegrationsAnswer> ProposalAppliers::integrations
         co_return IntegrationsAnswer{std::nullopt, failure};
     } catch (const CognitoCallError &) {
         co_return IntegrationsAnswer{std::nullopt, signInFirst};
+    } catch (const BackendError &error) {
+        if (error.failureKind() == FailureKind::cancelled && texts.noResponse) {
+            PolicyResponseObserver::observe(-1, QByteArray(), context);
+            co_return IntegrationsAnswer{std::nullopt, *texts.noResponse};
+        }
+        co_return IntegrationsAnswer{std::nullopt, texts.failedPrefix + QStringLiteral(": ") + describe(error)};
     } catch (const std::exception &error) {
         co_return IntegrationsAnswer{std::nullopt, texts.failedPrefix + QStringLiteral(": ") + describe(error)};
     }
@@ -178,7 +198,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyGmailModify(GmailModifyProposal
     BackendTexts texts{QStringLiteral("Gmail rejected the token. Reconnect Google in the dashboard."),
                        QStringLiteral("Google isn't connected \u2014 connect Gmail in Settings."),
                        QStringLiteral("Too many Gmail actions \u2014 try again in a minute."),
-                       QStringLiteral("Gmail update failed")};
+                       QStringLiteral("Gmail update failed"),
+                       QStringLiteral("Gmail update failed (no response).")};
     QByteArray body = compact(GmailModifyPlan::requestBody(payload).jsonObject());
     const IntegrationsAnswer answer =
         co_await integrationsPost(GmailModifyPlan::endpointPath, std::move(body), std::move(texts), std::move(context));

@@ -92,6 +92,11 @@ public:
     BackendTokenMint &microsoftTokens() { return m_microsoftTokens; }
     // Where the provider's tokens come from.
     ProviderTokenSource &tokens(TokenProvider provider);
+
+    // How the integrations API's own calls (Gmail modify, Linear) are authorised: the identity token
+    // with one renewal after a 401, or the stored sign-in access token exactly as stored.
+    enum class IntegrationsBearer { identityToken, storedAccessToken };
+    void setIntegrationsBearer(IntegrationsBearer bearer) { m_integrationsBearer = bearer; }
     CronJobsClient &cronJobs() { return m_cronJobs; }
 
     static QString googleReauthMessage(const std::optional<QString> &accountEmail);
@@ -145,6 +150,9 @@ private:
     // back as (body, status). A transport failure throws the backend layer's error.
     QCoro::Task<std::pair<QByteArray, int>> cognitoRequest(QString base, QString path, QByteArray method,
                                                            std::optional<QByteArray> body, PolicyContext context);
+    // The same along any route.
+    QCoro::Task<std::pair<QByteArray, int>> routedRequest(BackendRoute route, QString path, QByteArray method,
+                                                          std::optional<QByteArray> body, PolicyContext context);
     QCoro::Task<ApplyOutcome> connectCall(QByteArray method, QByteArray body, PolicyContext context);
 
     // The texts of an integrations API call that differ by kind.
@@ -154,6 +162,8 @@ private:
         QString notConnected;
         QString rateLimited;
         QString failedPrefix; // + " (<status>)." or ": <description>"
+        // When set, a call that got no answer at all (it was cancelled) reads this, reported as status -1.
+        std::optional<QString> noResponse;
     };
     // The answer of a 2xx POST to the integrations API, or the failure text of the kind.
     struct IntegrationsAnswer
@@ -189,6 +199,7 @@ private:
     BackendTokenMint m_googleTokens;
     BackendTokenMint m_microsoftTokens;
     ProviderTokenSources m_sources;
+    IntegrationsBearer m_integrationsBearer = IntegrationsBearer::identityToken;
     CronJobsClient m_cronJobs;
     OwnerLifetime m_lifetime;
 };

@@ -1,5 +1,6 @@
 #include "core/Actions/Appliers/TokenMintExchange.h"
 
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/JsonObjectDecoding.h"
 
@@ -25,9 +26,9 @@ QString describeToken(Kind kind, const QString &name, int status)
     case Kind::decode:
         return QStringLiteral("Could not parse the ") + name + QStringLiteral(" token response.");
     case Kind::noAssistant:
-        return QStringLiteral("Ondi isn't deployed yet.");
+        return IntegrationsCopy::notDeployed;
     case Kind::notSignedIn:
-        return QStringLiteral("Sign in to Ondi first.");
+        return IntegrationsCopy::signInFirst;
     }
     return {};
 }

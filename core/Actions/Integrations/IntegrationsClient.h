@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/Actions/Integrations/IntegrationsStatusParsing.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace quillstead {
+
+// The integrations API's side of connected accounts: a provider's connection status, with the last
+// one read kept per built-in provider for readers that must not wait (mail picks its sending
+// account there). Requests send the stored sign-in access token as it is, never refreshed, and are
+// never retried. The kept statuses belong to the bound account: an account-scope change empties
+// them, and an answer asked for under the previous account never fills them. Main thread.
+class IntegrationsClient
+{
+public:
+    enum class Provider { slack, google, microsoft, linear };
+
+    struct Status
+    {
+        bool connected = false;
+        std::optional<QString> displayLabel; // the primary account's label
+        QStringList scopes;                  // the primary account's scopes
+        QList<IntegrationsStatusParsing::AccountStatus> accounts;
+        std::optional<QString> primaryAccount;
+        bool accountsListed = false;
+
+        bool operator==(const Status &) const = default;
+    };
+
+    class ClientError : public std::exception
+    {
+    public:
+        enum class Kind { http, noAssistant, notSignedIn, decode, timeout };
+        explicit ClientError(Kind kind, int status = 0);
+        Kind kind() const { return m_kind; }
+        int status() const { return m_status; }
+        // The user text, e.g. "Integrations API returned HTTP 401."
+        const QString &description() const { return m_description; }
+        const char *what() const noexcept override { return m_what.constData(); }
+
+    private:
+        Kind m_kind;
+        int m_status;
+        QString m_description;
+        QByteArray m_what;
+    };
+
+    static QString rawValue(Provider provider);
+    // Exactly one of the raw values, case-sensitive.
+    static std::optional<Provider> fromRawValue(const QString &raw);
+    static const QList<Provider> &allCases();
+
+    IntegrationsClient();
+    // Cancels the requests under way; their callers fail as cancelled.
+    ~IntegrationsClient();
+    IntegrationsClient(const IntegrationsClient &) = delete;
+    IntegrationsClient &operator=(const IntegrationsClient &) = delete;
+
+    // The application's client unless a test installed another through SharedInstance.
+    static IntegrationsClient &shared();
+
+    // GET "/integrations/<provider>/status" behind INTEGRATIONS_API_BASE_URL. Throws ClientError
+    // (noAssistant, notSignedIn, http, decode) or the transport's failure unchanged. A status read
+    // is kept in cachedStatus, replacing the provider's last one; a failure keeps the last one.
+    QCoro::Task<Status> status(Provider provider);
+    // The last status read per provider; empty until one was read.
+    const std::map<Provider, Status> &cachedStatus() const;
+
+    // A status answer's body as the provider's Status; nothing when it is not a JSON object.
+    static std::optional<Status> statusFromAnswer(Provider provider, const QByteArray &body);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace quillstead
