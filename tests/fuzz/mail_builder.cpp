@@ -24,11 +24,12 @@ std::optional<QString> optionalText(const QList<QByteArray> &fields, qsizetype i
     return QString::fromUtf8(fields[index]);
 }
 
-QByteArray decodedWords(const QByteArray &value)
+// A subject within its line is one word of any length; a folded one, words of at most 75.
+QByteArray decodedWords(const QByteArray &value, bool folded)
 {
     QByteArray out;
     for (const QByteArray &word : value.split(' ')) {
-        if (!word.startsWith("=?UTF-8?B?") || !word.endsWith("?=") || word.size() > 75)
+        if (!word.startsWith("=?UTF-8?B?") || !word.endsWith("?=") || (folded && word.size() > 75))
             fuzz::fail("a folded subject holds something else than encoded words", QString::fromUtf8(word));
         out += QByteArray::fromBase64(word.mid(10, word.size() - 12));
     }
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (names != expected)
         fuzz::fail("the header block is not the listed fields", QString::fromUtf8(block));
     const QByteArray clean = subjectWithoutControls(draft.subject).toUtf8();
-    if (subject != clean && decodedWords(subject) != clean)
+    if (subject != clean && decodedWords(subject, subjectFolded) != clean)
         fuzz::fail("the subject does not read back", draft.subject);
     if (subjectFolded && subject == clean)
         fuzz::fail("a folded subject is not encoded words");
