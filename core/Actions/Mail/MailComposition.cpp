@@ -105,45 +105,71 @@ void appendHtmlEscaped(QByteArray &out, QByteArrayView bytes)
     }
 }
 
-// CR LF and lone CRs as LF, then every LF as CR LF.
-QByteArray crlfLines(QByteArrayView bytes)
+// CR LF and lone CRs as LF, then every LF as CR LF; the pieces one after the other.
+void appendCrlfLines(QByteArray &out, std::initializer_list<QByteArrayView> pieces)
 {
-    QByteArray out(bytes.size() * 2, Qt::Uninitialized);
-    char *w = out.data();
-    const char *r = bytes.data();
-    const char *end = r + bytes.size();
-    while (r < end) {
-        const char c = *r++;
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && r < end && *r == '\n')
-                ++r;
-            *w++ = '\r';
-            *w++ = '\n';
-        } else {
-            *w++ = c;
+    qsizetype total = 0;
+    for (const QByteArrayView piece : pieces)
+        total += piece.size();
+    const qsizetype start = out.size();
+    out.resize(start + total * 2);
+    char *w = out.data() + start;
+    bool afterCr = false;
+    for (const QByteArrayView piece : pieces) {
+        for (const char c : piece) {
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\r' || c == '\n') {
+                *w++ = '\r';
+                *w++ = '\n';
+            } else {
+                *w++ = c;
+            }
         }
     }
     out.truncate(w - out.data());
-    return out;
 }
 
-// The part's transfer encoding header value and its content.
-std::pair<QByteArray, QByteArray> transferEncoded(QByteArray content)
+void appendPartHead(QByteArray &out, const char *contentType, bool quoted)
 {
-    if (longestLine(content) <= maxLineOctets)
-        return {QByteArrayLiteral("8bit"), std::move(content)};
-    return {QByteArrayLiteral("quoted-printable"), quotedPrintable(content)};
-}
-
-void appendPart(QByteArray &out, const char *contentType, QByteArray content)
-{
-    auto [encoding, encoded] = transferEncoded(std::move(content));
     out += "Content-Type: ";
     out += contentType;
     out += crlf;
-    out += "Content-Transfer-Encoding: " + encoding + crlf;
+    out += quoted ? "Content-Transfer-Encoding: quoted-printable" : "Content-Transfer-Encoding: 8bit";
     out += crlf;
-    out += encoded;
+    out += crlf;
+}
+
+// The plain part, written straight into the message: normalising line breaks changes no line's
+// length, so the source tells whether it must go quoted-printable.
+void appendPlainPart(QByteArray &out, std::initializer_list<QByteArrayView> pieces)
+{
+    qsizetype longest = 0;
+    for (const QByteArrayView piece : pieces)
+        longest = std::max(longest, longestLine(piece));
+    const char *type = "text/plain; charset=\"UTF-8\"";
+    if (longest <= maxLineOctets) {
+        appendPartHead(out, type, false);
+        appendCrlfLines(out, pieces);
+        return;
+    }
+    appendPartHead(out, type, true);
+    QByteArray lines;
+    appendCrlfLines(lines, pieces);
+    appendQuotedPrintable(out, lines);
+}
+
+void appendHtmlPart(QByteArray &out, const QByteArray &html)
+{
+    const bool quoted = longestLine(html) > maxLineOctets;
+    appendPartHead(out, "text/html; charset=\"UTF-8\"", quoted);
+    if (quoted)
+        appendQuotedPrintable(out, html);
+    else
+        out += html;
 }
 
 // "Cc: a, b" as one line while it fits, else folded before the blank after a comma.
@@ -187,17 +213,6 @@ qsizetype endWithoutTrailingSpace(const QString &body)
     while (end > 0 && body.at(end - 1).isSpace())
         --end;
     return end;
-}
-
-// appendFooter's bytes, from the body's own bytes: its trailing white space cut off by their UTF-8 length.
-QByteArray withFooter(const QString &body, const QByteArray &bodyBytes)
-{
-    const qsizetype end = endWithoutTrailingSpace(body);
-    const QByteArray footer = footerLine().toUtf8();
-    if (end == 0)
-        return footer;
-    const qsizetype trailing = QStringView(body).sliced(end).toUtf8().size();
-    return bodyBytes.first(bodyBytes.size() - trailing) + "\n\n" + footer;
 }
 
 QByteArray boundaryFor(const Options &options)
@@ -338,10 +353,20 @@ std::optional<QByteArray> buildRfc5322(const Draft &draft, const Options &option
     out += "MIME-Version: 1.0" + crlf;
 
     const QByteArray signature = draft.signatureHtml.value_or(QString()).trimmed().toUtf8();
-    QByteArray plain = crlfLines(options.footerActive ? withFooter(draft.body, bodyBytes) : bodyBytes);
+    // The plain text: the body, or with the footer the body without its trailing white space (cut
+    // off by its UTF-8 length), an empty line and the footer line; the footer alone for no body.
+    QByteArrayView plainBody = bodyBytes;
+    QByteArray plainTail;
+    if (options.footerActive) {
+        const qsizetype end = endWithoutTrailingSpace(draft.body);
+        plainBody = end == 0
+            ? QByteArrayView()
+            : QByteArrayView(bodyBytes).first(bodyBytes.size() - QStringView(draft.body).sliced(end).toUtf8().size());
+        plainTail = (end == 0 ? QByteArray() : QByteArrayLiteral("\n\n")) + footerLine().toUtf8();
+    }
     const bool multipart = draft.bookingChipsHtml || !signature.isEmpty() || !options.styleCss.isEmpty();
     if (!multipart) {
-        appendPart(out, "text/plain; charset=\"UTF-8\"", std::move(plain));
+        appendPlainPart(out, {plainBody, plainTail});
         return out;
     }
 
@@ -373,10 +398,10 @@ std::optional<QByteArray> buildRfc5322(const Draft &draft, const Options &option
     out += "Content-Type: multipart/alternative; boundary=\"" + boundary + '"' + crlf;
     out += crlf;
     out += "--" + boundary + crlf;
-    appendPart(out, "text/plain; charset=\"UTF-8\"", std::move(plain));
+    appendPlainPart(out, {plainBody, plainTail});
     out += crlf + crlf;
     out += "--" + boundary + crlf;
-    appendPart(out, "text/html; charset=\"UTF-8\"", std::move(html));
+    appendHtmlPart(out, html);
     out += crlf + crlf;
     out += "--" + boundary + "--" + crlf;
     return out;
@@ -389,6 +414,13 @@ QByteArray base64Url(const QByteArray &bytes)
 
 QByteArray quotedPrintable(QByteArrayView bytes)
 {
+    QByteArray out;
+    appendQuotedPrintable(out, bytes);
+    return out;
+}
+
+void appendQuotedPrintable(QByteArray &out, QByteArrayView bytes)
+{
     static const char hex[] = "0123456789ABCDEF";
     // The bytes that stand for themselves anywhere (blanks only away from a line's end).
     static const std::array<bool, 256> plain = [] {
@@ -400,8 +432,9 @@ QByteArray quotedPrintable(QByteArrayView bytes)
     constexpr qsizetype maxContent = 75; // and the soft break's "=" makes 76
     const qsizetype n = bytes.size();
     // At most three characters a byte, and a soft break for every 25 bytes or fewer.
-    QByteArray out(n * 3 + (n / 25 + 1) * 3, Qt::Uninitialized);
-    char *w = out.data();
+    const qsizetype start = out.size();
+    out.resize(start + n * 3 + (n / 25 + 1) * 3);
+    char *w = out.data() + start;
     const char *in = bytes.data();
     qsizetype lineLength = 0;
     const auto softBreak = [&] {
@@ -449,7 +482,6 @@ QByteArray quotedPrintable(QByteArrayView bytes)
         ++i;
     }
     out.truncate(w - out.data());
-    return out;
 }
 
 qsizetype longestLine(QByteArrayView bytes)

@@ -74,6 +74,7 @@ QByteArray base64Url(const QByteArray &bytes);
 // Quoted-printable (RFC 2045) that decodes to exactly these bytes: CR LF pairs stay line breaks, a
 // lone CR or LF is escaped; lines of at most 76 characters.
 QByteArray quotedPrintable(QByteArrayView bytes);
+void appendQuotedPrintable(QByteArray &out, QByteArrayView bytes);
 // The longest run of octets without CR or LF.
 qsizetype longestLine(QByteArrayView bytes);
 
