@@ -1,5 +1,7 @@
 #include "app/Actions/ApplicationPlugins.h"
 
+#include "app/Actions/GmailPlugin.h"
+
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
 
@@ -22,7 +24,9 @@ Maker plugin()
 // The tags with a real plugin, one line each: {tag, plugin<ThePlugin>()}.
 const QHash<QString, Maker> &realPlugins()
 {
-    static const QHash<QString, Maker> makers = {};
+    static const QHash<QString, Maker> makers = {
+        {QStringLiteral("gmail"), plugin<GmailPlugin>()},
+    };
     return makers;
 }
 

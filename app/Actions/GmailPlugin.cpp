@@ -1,5 +1,7 @@
 #include "app/Actions/GmailPlugin.h"
 
+#include "app/Actions/GoogleTokenService.h"
+
 #include "app/Services/Account/EmailFooterPolicy.h"
 #include "app/Services/Account/EmailFormattingPolicy.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
@@ -68,6 +70,7 @@ EmailProposalPayload failed(EmailProposalPayload payload, QString text)
 GmailPlugin::Environment GmailPlugin::Environment::fromApplication()
 {
     Environment environment;
+    environment.hosts = ProviderHosts::configured();
     environment.contactsBase = AppConfig::shared().value(AppConfig::ContactsApiBaseUrl).value_or(QString());
     environment.webBase = BookingChips::bookingWebBase();
     environment.googleAccounts = [] { return QList<IntegrationsStatusParsing::AccountStatus>(); };
@@ -77,7 +80,12 @@ GmailPlugin::Environment GmailPlugin::Environment::fromApplication()
     return environment;
 }
 
-GmailPlugin::GmailPlugin(GoogleTokenSource &tokens, ContactResolving &resolver, Environment environment)
+GmailPlugin::GmailPlugin()
+    : GmailPlugin(GoogleTokenService::shared())
+{
+}
+
+GmailPlugin::GmailPlugin(ProviderTokenSource &tokens, ContactResolving &resolver, Environment environment)
     : m_tokens(tokens)
     , m_resolver(resolver)
     , m_environment(std::move(environment))
@@ -143,9 +151,9 @@ QCoro::Task<std::optional<FromAccountParsing::OwnerCandidate>> GmailPlugin::reso
         const std::optional<QString> account = candidate.key ? candidate.key : candidate.email;
         std::optional<QString> token;
         try {
-            token = co_await m_tokens.accessToken(account);
-        } catch (const std::exception &error) {
-            qCInfo(Log::app, "resolveThreadOwner: no token for a candidate (%s), next", error.what());
+            token = (co_await m_tokens.credential(account, {})).accessToken;
+        } catch (...) {
+            qCInfo(Log::app, "resolveThreadOwner: no token for a candidate, next");
         }
         if (!token)
             continue;
@@ -281,9 +289,9 @@ QCoro::Task<EmailProposalPayload> GmailPlugin::sendDirect(EmailProposalPayload p
         = FromAccountParsing::selector(payload.fromAccountKey, payload.fromAccountEmail);
     std::optional<QString> token;
     try {
-        token = co_await m_tokens.accessToken(account);
-    } catch (const std::exception &error) {
-        qCInfo(Log::app, "GmailPlugin.apply: no Google token (%s)", error.what());
+        token = (co_await m_tokens.credential(account, {})).accessToken;
+    } catch (...) {
+        qCInfo(Log::app, "GmailPlugin.apply: no Google token, the card asks to reconnect");
     }
     if (!token)
         co_return failed(std::move(result), reauthMessage(payload.fromAccountEmail));

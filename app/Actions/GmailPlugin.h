@@ -7,6 +7,7 @@
 
 #include "app/Chat/FromAccountParsing.h"
 #include "core/Actions/Appliers/ProposalAppliers.h"
+#include "core/Actions/Appliers/ProviderTokenSource.h"
 #include "core/Actions/Integrations/IntegrationsStatusParsing.h"
 #include "core/Actions/Mail/GmailApi.h"
 #include "core/Actions/Plugins/ActionPlugin.h"
@@ -22,17 +23,6 @@
 
 namespace quillstead {
 
-// Where the plugin gets Google access tokens: the shared Google token service in the application.
-// `accessToken` throws when no token can be had; `invalidate` drops the cached token of the account
-// (every account's for none).
-class GoogleTokenSource
-{
-public:
-    virtual ~GoogleTokenSource() = default;
-    virtual QCoro::Task<QString> accessToken(std::optional<QString> account) = 0;
-    virtual void invalidate(const std::optional<QString> &account) = 0;
-};
-
 class GmailPlugin final : public ProposalPlugin<EmailProposalPayload>
 {
 public:
@@ -42,17 +32,20 @@ public:
         ProviderHosts hosts;
         QString contactsBase; // the booking view's host: CONTACTS_API_BASE_URL
         QString webBase;      // the booking page's web base
-        // The connected Google accounts of the integrations' cached status; empty before it is fetched.
+        // The connected Google accounts of the integrations' cached status; empty before it is fetched
+        // (and, until the integrations client keeps that status, always).
         std::function<QList<IntegrationsStatusParsing::AccountStatus>()> googleAccounts;
         std::function<QString()> heldKeyLabel;
         std::function<bool()> sendViaBackend;
         std::chrono::milliseconds bookingTimeout{6000};
 
-        // The configuration, the organisation policy store and the published hot-key label.
+        // The configured hosts and bases, the organisation policy store and the published hot-key label.
         static Environment fromApplication();
     };
 
-    explicit GmailPlugin(GoogleTokenSource &tokens, ContactResolving &resolver = ContactResolverRegistry::shared(),
+    // Google tokens from the application's Google token service.
+    GmailPlugin();
+    explicit GmailPlugin(ProviderTokenSource &tokens, ContactResolving &resolver = ContactResolverRegistry::shared(),
                          Environment environment = Environment::fromApplication());
 
     QString tagName() const override { return QStringLiteral("gmail"); }
@@ -85,7 +78,7 @@ private:
     QCoro::Task<EmailProposalPayload> sendViaBackend(EmailProposalPayload payload, std::optional<QString> account,
                                                      PolicyContext context);
 
-    GoogleTokenSource &m_tokens;
+    ProviderTokenSource &m_tokens;
     ContactResolving &m_resolver;
     Environment m_environment;
     GmailApi m_api;

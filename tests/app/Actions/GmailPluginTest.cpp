@@ -27,7 +27,7 @@ const QString primary = QStringLiteral("sam@quillstead.test");
 const QString second = QStringLiteral("sam.work@quillstead.test");
 
 // Tokens by account: the primary's for none, refusals for accounts listed in `refused`.
-class ScriptedGoogleTokens final : public GoogleTokenSource
+class ScriptedGoogleTokens final : public ProviderTokenSource
 {
 public:
     QHash<QString, QString> tokenOf{{QStringLiteral("acct-1"), QStringLiteral("tok-primary")},
@@ -38,13 +38,15 @@ public:
     QList<std::optional<QString>> asked;
     QList<std::optional<QString>> invalidated;
 
-    QCoro::Task<QString> accessToken(std::optional<QString> account) override
+    QCoro::Task<MintedCredential> credential(std::optional<QString> account, PolicyContext) override
     {
         asked.append(account);
         const QString key = account.value_or(QStringLiteral("acct-1"));
         if (refused.contains(key) || !tokenOf.contains(key))
             throw std::runtime_error("not connected");
-        co_return tokenOf.value(key);
+        MintedCredential minted;
+        minted.accessToken = tokenOf.value(key);
+        co_return minted;
     }
     void invalidate(const std::optional<QString> &account) override { invalidated.append(account); }
 };
