@@ -1,6 +1,7 @@
 #include "app/Actions/ApplicationPlugins.h"
 
 #include "app/Actions/GmailModifyPlugin.h"
+#include "app/Actions/GmailPlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
 
@@ -24,6 +25,7 @@ Maker plugin()
 const QHash<QString, Maker> &realPlugins()
 {
     static const QHash<QString, Maker> makers = {
+        {QStringLiteral("gmail"), plugin<GmailPlugin>()},
         {QStringLiteral("gmail_modify"), plugin<GmailModifyPlugin>()},
     };
     return makers;

@@ -47,6 +47,8 @@ void DevBackend::registerRoutes()
     registerSendRoutes(*this);
     registerWebPagesRoutes(*this);
     registerVaultRoutes(*this);
+    registerGmailRoutes(*this);
+    registerBookingRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -22,5 +22,9 @@ void registerIntegrationRoutes(DevBackend &backend);
 void registerBillingRoutes(DevBackend &backend);
 // The chat API's send and money-action approval.
 void registerSendRoutes(DevBackend &backend);
+// The Gmail API on the provider host.
+void registerGmailRoutes(DevBackend &backend);
+// The booking page's view below the contacts base.
+void registerBookingRoutes(DevBackend &backend);
 
 } // namespace quillstead::devbackend

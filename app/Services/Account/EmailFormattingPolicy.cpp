@@ -1,5 +1,11 @@
 #include "app/Services/Account/EmailFormattingPolicy.h"
 
+#include "app/Services/Account/UserSettingsStore.h"
+#include "core/Services/Config/Defaults.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
 namespace quillstead::EmailFormattingPolicy {
 
 namespace {
@@ -55,6 +61,44 @@ std::optional<QString> cleanColor(const QString &value)
 {
     const auto text = matching(colorRe(), value.trimmed());
     return text ? std::optional<QString>(text->toLower()) : std::nullopt;
+}
+
+QString composeStyleCss(const std::optional<QString> &fontFamily, const std::optional<QString> &fontSize,
+                        const std::optional<QString> &color)
+{
+    QStringList declarations;
+    if (fontFamily)
+        if (const auto family = cleanFontFamily(*fontFamily))
+            declarations.append(QStringLiteral("font-family:") + *family);
+    if (fontSize)
+        if (const auto size = cleanFontSize(*fontSize))
+            declarations.append(QStringLiteral("font-size:") + *size);
+    if (color)
+        if (const auto cleaned = cleanColor(*color))
+            declarations.append(QStringLiteral("color:") + *cleaned);
+    return declarations.join(u';');
+}
+
+QString currentStyleCss(const Defaults &defaults)
+{
+    const QVariant stored = defaults.value(UserSettingsKeys::emailFormatting);
+    if (stored.typeId() != QMetaType::QVariantMap)
+        return {};
+    const QVariantMap style = stored.toMap();
+    for (const QVariant &value : style) {
+        if (value.typeId() != QMetaType::QString)
+            return {};
+    }
+    const auto text = [&style](const char *key) -> std::optional<QString> {
+        const auto it = style.constFind(QLatin1String(key));
+        return it == style.cend() ? std::nullopt : std::optional<QString>(it->toString());
+    };
+    return composeStyleCss(text("font_family"), text("font_size"), text("color"));
+}
+
+QString currentStyleCss()
+{
+    return currentStyleCss(Defaults::shared());
 }
 
 } // namespace quillstead::EmailFormattingPolicy

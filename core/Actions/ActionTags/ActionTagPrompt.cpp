@@ -329,9 +329,23 @@ const QString &systemPrompt()
     return prompt;
 }
 
+namespace {
+QString &publishedLabel()
+{
+    static QString label;
+    return label;
+}
+} // namespace
+
 void publish(const QString &hotkeyLabel)
 {
+    publishedLabel() = hotkeyLabel;
     ChatSystemPrompts::setActionTagPrompt(withHotkey(assembledPrompt(), hotkeyLabel));
+}
+
+QString publishedHotkeyLabel()
+{
+    return publishedLabel();
 }
 
 } // namespace quillstead::ActionTagPrompt

@@ -31,5 +31,7 @@ const QString &systemPrompt();
 // coordinator calls it at its creation and on each change of the ask hotkey's label; since it
 // starts from the token each time, labels never pile up.
 void publish(const QString &hotkeyLabel);
+// The label last published; empty before the coordinator publishes one. Main thread.
+QString publishedHotkeyLabel();
 
 } // namespace quillstead::ActionTagPrompt

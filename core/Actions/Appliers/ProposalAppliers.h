@@ -110,6 +110,8 @@ public:
     // ProviderCallError. Returns the body of a 2xx answer.
     QCoro::Task<QByteArray> providerPost(QString urlString, QString bearer, QJsonObject json,
                                          QList<std::pair<QByteArray, QByteArray>> headers = {});
+    // Throws ProviderCallError for a missing answer, 401 or 403, or a status outside 2xx.
+    static void requireSuccess(const HttpResponse &response);
 
     QCoro::Task<ApplyOutcome> applyCalendar(CalendarProposalPayload &payload, PolicyContext context = {});
     QCoro::Task<ApplyOutcome> applyCron(CronProposalPayload &payload, PolicyContext context = {});
@@ -173,8 +175,6 @@ private:
     };
     QCoro::Task<IntegrationsAnswer> integrationsPost(QString path, QByteArray body, BackendTexts texts,
                                                      PolicyContext context);
-    // Throws ProviderCallError for a missing answer, 401 or 403, or a status outside 2xx.
-    static void requireSuccess(const HttpResponse &response);
 
     // The request of the payload's action.
     QCoro::Task<DriveFile> driveAct(const DriveProposalPayload &payload, QString token);

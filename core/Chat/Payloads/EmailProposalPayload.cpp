@@ -150,6 +150,7 @@ EmailProposalPayload EmailProposalPayload::decode(const JsonReader &in)
     v.fromAccountEmail = in.optional<QString>(u"fromAccountEmail");
     v.recipientUnverified = in.optional<bool>(u"recipientUnverified");
     v.placeholderUnfilled = in.optional<bool>(u"placeholderUnfilled");
+    v.idempotencyKey = in.optional<QString>(u"idempotencyKey");
     return v;
 }
 
@@ -174,6 +175,7 @@ void EmailProposalPayload::encode(JsonWriter &out) const
     out.putIfPresent(u"fromAccountEmail", fromAccountEmail);
     out.putIfPresent(u"recipientUnverified", recipientUnverified);
     out.putIfPresent(u"placeholderUnfilled", placeholderUnfilled);
+    out.putIfPresent(u"idempotencyKey", idempotencyKey);
 }
 
 } // namespace quillstead

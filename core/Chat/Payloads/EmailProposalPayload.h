@@ -76,6 +76,9 @@ struct EmailProposalPayload : AdoptsProposalStatusAndError<EmailProposalPayload>
     std::optional<QString> fromAccountEmail;
     std::optional<bool> recipientUnverified;
     std::optional<bool> placeholderUnfilled;
+    // The organisation send's key, written by the first attempt and reused by every retry of this
+    // card, so the backend can tell a resend after a lost answer from a second mail.
+    std::optional<QString> idempotencyKey;
 
     EmailProposalPayload() = default;
     EmailProposalPayload(Recipient to, QList<Recipient> cc, QString subject, QString body,
