@@ -1,5 +1,6 @@
 #include "tools/devbackend/DevBackend.h"
 
+#include "tools/devbackend/CalendarRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
@@ -47,6 +48,7 @@ void DevBackend::registerRoutes()
     registerSendRoutes(*this);
     registerWebPagesRoutes(*this);
     registerVaultRoutes(*this);
+    registerCalendarRoutes(*this);
 }
 
 bool DevBackend::start(int port)
