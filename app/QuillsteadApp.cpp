@@ -1,5 +1,6 @@
 #include "app/QuillsteadApp.h"
 
+#include "app/Actions/ApplicationPlugins.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/AppMenuBar.h"
 #include "app/Main/MainContentViews.h"
@@ -87,6 +88,8 @@ int runQuillstead(int argc, char **argv)
     UpdateService &updates = UpdateService::shared();
     signIn->startService();
 
+    // Drafts and catch-up replies reach the same plugins as the chat's tags.
+    ApplicationPlugins::installDispatch();
     qCInfo(Log::app, "start-up: coordinator");
     AppCoordinator::Dependencies dependencies;
     dependencies.updates = &updates;
