@@ -15,6 +15,8 @@ PACKAGES=(
   # the text faces and the symbol font the design tokens register at start-up
   fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont
   libgl-dev
+  # local calendars and reminders as iCalendar files
+  libical-dev
   # secrets, crypto, storage
   qtkeychain-qt6-dev libsodium-dev libsqlite3-dev
   # QtKeychain reaches the freedesktop Secret Service through libsecret, loaded at run time

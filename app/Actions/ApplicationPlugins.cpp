@@ -1,5 +1,6 @@
 #include "app/Actions/ApplicationPlugins.h"
 
+#include "app/Actions/CalendarPlugin.h"
 #include "app/Actions/GmailModifyPlugin.h"
 #include "app/Actions/GmailPlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
@@ -25,6 +26,7 @@ Maker plugin()
 const QHash<QString, Maker> &realPlugins()
 {
     static const QHash<QString, Maker> makers = {
+        {QStringLiteral("calendar"), plugin<CalendarPlugin>()},
         {QStringLiteral("gmail"), plugin<GmailPlugin>()},
         {QStringLiteral("gmail_modify"), plugin<GmailModifyPlugin>()},
     };

@@ -1,5 +1,6 @@
 #include "tools/devbackend/DevBackend.h"
 
+#include "tools/devbackend/CalendarRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
@@ -49,6 +50,7 @@ void DevBackend::registerRoutes()
     registerVaultRoutes(*this);
     registerGmailRoutes(*this);
     registerBookingRoutes(*this);
+    registerCalendarRoutes(*this);
 }
 
 bool DevBackend::start(int port)

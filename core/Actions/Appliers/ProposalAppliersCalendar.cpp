@@ -8,7 +8,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QUuid>
 
 namespace quillstead {
@@ -95,7 +94,9 @@ std::optional<QString> ProposalAppliers::graphUtcDateTime(const QString &iso)
     const std::optional<QDateTime> instant = internetDateTime(iso);
     if (!instant)
         return std::nullopt;
-    return QLocale::c().toString(instant->toUTC(), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    // The chat's own writer, not QLocale: Qt counts no year 0, so the first year read would be
+    // written "-0001".
+    return ChatDateCoding::wholeSecond().string(*instant).chopped(1);
 }
 
 std::optional<QString> ProposalAppliers::parseGoogleConferencingUrl(const QByteArray &body)

@@ -38,6 +38,7 @@ TEST(GraphUtcTest, ConvertsInternetDateTimesOnly)
         {"zulu", QStringLiteral("2025-12-31T23:59:59Z"), QStringLiteral("2025-12-31T23:59:59")},
         {"fraction dropped", QStringLiteral("2025-03-01T10:15:00.987-02:30"), QStringLiteral("2025-03-01T12:45:00")},
         {"across midnight", QStringLiteral("2025-01-01T00:30:00+01:00"), QStringLiteral("2024-12-31T23:30:00")},
+        {"the first year", QStringLiteral("0000-01-01T00:30:00+00:00"), QStringLiteral("0000-01-01T00:30:00")},
         {"no zone", QStringLiteral("2025-03-01T10:15:00"), std::nullopt},
         {"no seconds", QStringLiteral("2025-03-01T10:15+01:00"), std::nullopt},
         {"date only", QStringLiteral("2025-03-01"), std::nullopt},
