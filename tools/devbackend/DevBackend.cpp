@@ -1,6 +1,7 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include "tools/devbackend/MailThreadRoutes.h"
+#include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/Routes.h"
@@ -47,6 +48,7 @@ void DevBackend::registerRoutes()
     registerSendRoutes(*this);
     registerWebPagesRoutes(*this);
     registerVaultRoutes(*this);
+    registerDriveRoutes(*this);
 }
 
 bool DevBackend::start(int port)
