@@ -124,8 +124,10 @@ QCoro::Task<PlanParseResult<DriveProposalPayload>> DrivePlugin::propose(TagField
 
 DrivePlugin::Result DrivePlugin::proposeSave(const TagFields &fields) const
 {
-    const QString mime = present(fields, QStringLiteral("mime")).value_or(QStringLiteral("application/octet-stream")).trimmed();
-    const QString name = DriveImportConversion::convertedName(sanitizeFilename(present(fields, QStringLiteral("name"))), mime);
+    const QString mime
+        = present(fields, QStringLiteral("mime")).value_or(QStringLiteral("application/octet-stream")).trimmed();
+    const QString name
+        = DriveImportConversion::convertedName(sanitizeFilename(present(fields, QStringLiteral("name"))), mime);
     const bool converts = DriveImportConversion::targetMime(mime).has_value();
     QString content = DriveWire::cleanedContent(fields.value(QStringLiteral("content_base64")));
     if (name.isEmpty())

@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString cleaned = DriveWire::cleanedContent(text);
     if (const std::optional<QByteArray> decoded = DriveWire::decodeContent(cleaned)) {
-        const qsizetype padding = cleaned.endsWith(QLatin1String("==")) ? 2 : cleaned.endsWith(QLatin1Char('=')) ? 1 : 0;
+        const qsizetype padding = cleaned.endsWith(QLatin1String("==")) ? 2
+            : cleaned.endsWith(QLatin1Char('='))                        ? 1
+                                                                        : 0;
         if (decoded->size() != cleaned.size() / 4 * 3 - padding)
             fuzz::fail("decoded content of the wrong length", cleaned);
     }

@@ -1,5 +1,5 @@
-#include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/DriveRoutes.h"
+#include "tools/devbackend/DevBackend.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +15,6 @@ namespace {
 class DriveRoutesTest : public ::testing::Test
 {
 protected:
-
     static QJsonObject json(const httplib::Result &result)
     {
         return QJsonDocument::fromJson(QByteArray::fromStdString(result ? result->body : std::string())).object();
@@ -63,7 +62,8 @@ TEST_F(DriveRoutesTest, RelatedBodies)
     } rows[] = {
         {"two parts", "--B\r\nContent-Type: a\r\n\r\nx\r\n--B\r\ncontent-type:  b \r\n\r\n\r\n--B--\r\n",
          std::vector<std::pair<std::string, std::string>>{{"a", "x"}, {"b", ""}}},
-        {"a part without headers", "--B\r\n\r\nx\r\n--B--", std::vector<std::pair<std::string, std::string>>{{"", "x"}}},
+        {"a part without headers", "--B\r\n\r\nx\r\n--B--",
+         std::vector<std::pair<std::string, std::string>>{{"", "x"}}},
         {"the boundary inside data needs its CRLF", "--B\r\nContent-Type: a\r\n\r\nx--B\r\n--B--",
          std::vector<std::pair<std::string, std::string>>{{"a", "x--B"}}},
         {"no closing delimiter", "--B\r\nContent-Type: a\r\n\r\nx", std::nullopt},
@@ -88,8 +88,8 @@ TEST_F(DriveRoutesTest, RelatedBodies)
 TEST_F(DriveRoutesTest, WritesAndReadsOfAStoredFile)
 {
     devbackend::seedDriveFile(backend, {"f1", "a.txt", "text/plain", {"p1", "p2"}, "hello"});
-    auto media = client.Patch("/upload/drive/v3/files/f1?uploadType=media&fields=id,size", bearer, "hi there",
-                              "text/plain");
+    auto media
+        = client.Patch("/upload/drive/v3/files/f1?uploadType=media&fields=id,size", bearer, "hi there", "text/plain");
     EXPECT_EQ(json(media), (QJsonObject{{"id", "f1"}, {"size", "8"}}));
     auto renamed = client.Patch("/drive/v3/files/f1?fields=name", bearer, R"({"name":"b.txt"})", "application/json");
     EXPECT_EQ(json(renamed), (QJsonObject{{"name", "b.txt"}}));
@@ -101,8 +101,9 @@ TEST_F(DriveRoutesTest, WritesAndReadsOfAStoredFile)
     EXPECT_TRUE(devbackend::driveFile(backend, "f1")->trashed); // trashed, never removed
 
     auto metadata = client.Get("/drive/v3/files/f1?fields=name,mimeType,size,parents&supportsAllDrives=true", bearer);
-    EXPECT_EQ(json(metadata),
-              (QJsonObject{{"name", "b.txt"}, {"mimeType", "text/plain"}, {"size", "8"}, {"parents", QJsonArray{"p3"}}}));
+    EXPECT_EQ(
+        json(metadata),
+        (QJsonObject{{"name", "b.txt"}, {"mimeType", "text/plain"}, {"size", "8"}, {"parents", QJsonArray{"p3"}}}));
     auto bytes = client.Get("/drive/v3/files/f1?alt=media&supportsAllDrives=true", bearer);
     EXPECT_EQ(bytes->body, "hi there");
     EXPECT_EQ(client.Get("/drive/v3/files/f1/export?mimeType=application/pdf", bearer)->status, 403);
@@ -125,8 +126,9 @@ TEST_F(DriveRoutesTest, GoogleDocumentsExportButDoNotDownload)
 TEST_F(DriveRoutesTest, ScriptedFailuresAndRefusals)
 {
     devbackend::seedDriveFile(backend, {"f1", "a.txt", "text/plain", {}, "x"});
-    devbackend::scriptDriveAnswers(backend, {DriveScript::unauthorized, DriveScript::forbidden, DriveScript::notFound,
-                                             DriveScript::rateLimited, DriveScript::serverError, DriveScript::notJson});
+    devbackend::scriptDriveAnswers(backend,
+                                   {DriveScript::unauthorized, DriveScript::forbidden, DriveScript::notFound,
+                                    DriveScript::rateLimited, DriveScript::serverError, DriveScript::notJson});
     const struct
     {
         int status;
@@ -142,9 +144,10 @@ TEST_F(DriveRoutesTest, ScriptedFailuresAndRefusals)
     EXPECT_EQ(client.Get("/drive/v3/files/f1", bearer)->status, 200); // the scripts are used up
     EXPECT_EQ(client.Get("/drive/v3/files/f1")->status, 401);
     EXPECT_EQ(client.Get("/drive/v3/files/nope", bearer)->status, 404);
-    EXPECT_EQ(client.Post("/upload/drive/v3/files?uploadType=multipart", bearer, "junk", "multipart/related; boundary=B")
-                  ->status,
-              400);
+    EXPECT_EQ(
+        client.Post("/upload/drive/v3/files?uploadType=multipart", bearer, "junk", "multipart/related; boundary=B")
+            ->status,
+        400);
     EXPECT_EQ(client.Post("/upload/drive/v3/files?uploadType=media", bearer, "x", "text/plain")->status, 400);
 }
 

@@ -162,8 +162,8 @@ void upload(DriveState &state, const httplib::Request &request, httplib::Respons
     if (!boundary)
         return replyDriveError(response, 400, QStringLiteral("Expected multipart/related with a boundary."));
     const auto parts = parseRelatedBody(request.body, *boundary);
-    if (!parts || parts->size() != 2 || qs((*parts)[0].contentType).section(QLatin1Char(';'), 0, 0).trimmed()
-                                            != QLatin1String("application/json"))
+    if (!parts || parts->size() != 2
+        || qs((*parts)[0].contentType).section(QLatin1Char(';'), 0, 0).trimmed() != QLatin1String("application/json"))
         return replyDriveError(response, 400, QStringLiteral("Expected a JSON metadata part and one file part."));
     const QJsonDocument metadata = QJsonDocument::fromJson(QByteArray::fromStdString((*parts)[0].data));
     if (!metadata.isObject())
@@ -359,7 +359,8 @@ std::vector<DriveFileRecord> driveFiles(DevBackend &backend)
 
 void scriptDriveAnswers(DevBackend &backend, std::vector<DriveScript> scripts)
 {
-    g_drive.with(backend, [&](DriveState &state) { state.scripts.insert(state.scripts.end(), scripts.begin(), scripts.end()); });
+    g_drive.with(backend,
+                 [&](DriveState &state) { state.scripts.insert(state.scripts.end(), scripts.begin(), scripts.end()); });
 }
 
 std::vector<std::string> driveTargets(DevBackend &backend)

@@ -22,8 +22,8 @@ inline const QString folderMime = QStringLiteral("application/vnd.google-apps.fo
 struct File
 {
     QString id;
-    QString name;       // "(untitled)" when Drive gave none
-    QString mimeType;   // "application/octet-stream" when Drive gave none
+    QString name;     // "(untitled)" when Drive gave none
+    QString mimeType; // "application/octet-stream" when Drive gave none
     std::optional<QString> webViewLink;
     std::optional<qint64> sizeBytes;
     bool operator==(const File &) const = default;

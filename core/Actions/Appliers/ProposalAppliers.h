@@ -113,6 +113,14 @@ public:
     QCoro::Task<ApplyOutcome> applyGmailModify(GmailModifyProposalPayload &payload, PolicyContext context = {});
     QCoro::Task<ApplyOutcome> applyLinearIssue(LinearIssueProposalPayload &payload, PolicyContext context = {});
     QCoro::Task<ApplyOutcome> applyDrive(DriveProposalPayload &payload, PolicyContext context = {});
+    struct DriveUpload
+    {
+        QByteArray contentType; // "multipart/related; boundary=" and the body's boundary
+        QByteArray body;
+    };
+    // The multipart request of a save: its metadata names the Google type a converted upload becomes.
+    // Throws ProviderCallError 400 "missing content" when the content is absent or no Base64.
+    static DriveUpload driveUpload(const DriveProposalPayload &payload);
     // One file's metadata with the given Drive fields; nothing for any failure. Never throws.
     QCoro::Task<std::optional<DriveWire::Metadata>> driveMetadata(QString fileId, QString token, QString fields);
     struct DriveDownload

@@ -2,9 +2,9 @@
 
 #include "core/Actions/Appliers/ProposalAppliers.h"
 
+#include "core/Actions/Policy/ClientActionGate.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/HttpClient.h"
-#include "core/Actions/Policy/ClientActionGate.h"
 
 #include "core/Actions/Plugins/DriveImportConversion.h"
 
@@ -83,8 +83,9 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyDrive(DriveProposalPayload &pay
     } catch (const ProviderCallError &error) {
         switch (error.kind()) {
         case ProviderCallError::Kind::http:
-            co_return markFailed(payload, QStringLiteral("Drive returned HTTP ") + QString::number(error.code())
-                                             + QStringLiteral(": ") + error.text());
+            co_return markFailed(payload,
+                                 QStringLiteral("Drive returned HTTP ") + QString::number(error.code())
+                                     + QStringLiteral(": ") + error.text());
         case ProviderCallError::Kind::transport:
             co_return markFailed(payload, QStringLiteral("Drive operation failed: ") + error.text());
         case ProviderCallError::Kind::unauthorized:
@@ -192,7 +193,7 @@ QCoro::Task<ProposalAppliers::DriveDownload> ProposalAppliers::driveDownload(QSt
     co_return DriveDownload{std::move(response.body), metadata->name, std::move(mime)};
 }
 
-QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveSave(const DriveProposalPayload &payload, QString token)
+ProposalAppliers::DriveUpload ProposalAppliers::driveUpload(const DriveProposalPayload &payload)
 {
     const std::optional<QByteArray> content = decodedContent(payload.contentBase64);
     if (!content)
@@ -206,10 +207,17 @@ QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveSave(const Drive
     if (payload.destinationFolderId && !payload.destinationFolderId->isEmpty())
         metadata.insert(QStringLiteral("parents"), QJsonArray{*payload.destinationFolderId});
     const QByteArray boundary = DriveWire::newBoundary();
-    QByteArray body = DriveWire::multipartBody(metadata, contentTypeOf(payload), *content, boundary);
-    QString url = m_hosts.googleApis + QStringLiteral("/upload/drive/v3/files?uploadType=multipart&fields=") + returnedFields;
-    QByteArray contentType = "multipart/related; boundary=" + boundary;
-    DriveFile file = co_await driveRequest(std::move(url), QByteArrayLiteral("POST"), std::move(contentType), std::move(body), std::move(token));
+    return {"multipart/related; boundary=" + boundary,
+            DriveWire::multipartBody(metadata, contentTypeOf(payload), *content, boundary)};
+}
+
+QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveSave(const DriveProposalPayload &payload, QString token)
+{
+    DriveUpload upload = driveUpload(payload);
+    QString url
+        = m_hosts.googleApis + QStringLiteral("/upload/drive/v3/files?uploadType=multipart&fields=") + returnedFields;
+    DriveFile file = co_await driveRequest(std::move(url), QByteArrayLiteral("POST"), std::move(upload.contentType),
+                                           std::move(upload.body), std::move(token));
     co_return file;
 }
 
@@ -222,7 +230,8 @@ QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveUpdate(const Dri
     const QString url = driveFileUrl(QStringLiteral("/upload/drive/v3/files/"), *payload.fileId)
         + QStringLiteral("?uploadType=media&fields=") + returnedFields;
     QByteArray bytes = *content;
-    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), contentTypeOf(payload), std::move(bytes), std::move(token));
+    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), contentTypeOf(payload), std::move(bytes),
+                                           std::move(token));
     co_return file;
 }
 
@@ -231,10 +240,11 @@ QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveRename(const Dri
 {
     if (!payload.fileId || !payload.newName)
         throw ProviderCallError::http(400, QStringLiteral("missing file_id or new_name"));
-    const QString url =
-        driveFileUrl(QStringLiteral("/drive/v3/files/"), *payload.fileId) + QStringLiteral("?fields=") + returnedFields;
+    const QString url = driveFileUrl(QStringLiteral("/drive/v3/files/"), *payload.fileId) + QStringLiteral("?fields=")
+        + returnedFields;
     QByteArray body = compactJson(QJsonObject{{QStringLiteral("name"), *payload.newName}});
-    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), QByteArrayLiteral("application/json"), std::move(body), std::move(token));
+    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), QByteArrayLiteral("application/json"),
+                                           std::move(body), std::move(token));
     co_return file;
 }
 
@@ -247,7 +257,8 @@ QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveMove(const Drive
     // Checked before the parents are read, so a refused id sends nothing.
     const QString fileUrl = driveFileUrl(QStringLiteral("/drive/v3/files/"), fileId);
     const CancellationToken alive = m_lifetime.token();
-    const std::optional<DriveWire::Metadata> metadata = co_await driveMetadata(fileId, token, QStringLiteral("parents"));
+    const std::optional<DriveWire::Metadata> metadata
+        = co_await driveMetadata(fileId, token, QStringLiteral("parents"));
     if (alive.isCancelled())
         throw ProviderCallError::transport(QStringLiteral("cancelled"));
     QStringList removed;
@@ -259,32 +270,35 @@ QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveMove(const Drive
         + returnedFields;
     if (!removed.isEmpty())
         url += QStringLiteral("&removeParents=") + removed.join(QLatin1Char(','));
-    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), QByteArrayLiteral("application/json"), QByteArrayLiteral("{}"), std::move(token));
+    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), QByteArrayLiteral("application/json"),
+                                           QByteArrayLiteral("{}"), std::move(token));
     co_return file;
 }
 
-QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveTrash(const DriveProposalPayload &payload, QString token)
+QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveTrash(const DriveProposalPayload &payload,
+                                                                      QString token)
 {
     if (!payload.fileId)
         throw ProviderCallError::http(400, QStringLiteral("missing file_id"));
-    const QString url =
-        driveFileUrl(QStringLiteral("/drive/v3/files/"), *payload.fileId) + QStringLiteral("?fields=") + returnedFields;
+    const QString url = driveFileUrl(QStringLiteral("/drive/v3/files/"), *payload.fileId) + QStringLiteral("?fields=")
+        + returnedFields;
     QByteArray body = compactJson(QJsonObject{{QStringLiteral("trashed"), true}});
-    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), QByteArrayLiteral("application/json"), std::move(body), std::move(token));
+    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), QByteArrayLiteral("application/json"),
+                                           std::move(body), std::move(token));
     co_return file;
 }
 
 QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveCreateFolder(const DriveProposalPayload &payload,
                                                                              QString token)
 {
-    QJsonObject folder{{QStringLiteral("name"), payload.filename},
-                       {QStringLiteral("mimeType"), DriveWire::folderMime}};
+    QJsonObject folder{{QStringLiteral("name"), payload.filename}, {QStringLiteral("mimeType"), DriveWire::folderMime}};
     const std::optional<QString> &destination = payload.destinationFolderId;
     if (destination && !destination->isEmpty() && *destination != QLatin1String("root"))
         folder.insert(QStringLiteral("parents"), QJsonArray{*destination});
     QString url = m_hosts.googleApis + QStringLiteral("/drive/v3/files?fields=") + returnedFields;
     QByteArray body = compactJson(folder);
-    DriveFile file = co_await driveRequest(std::move(url), QByteArrayLiteral("POST"), QByteArrayLiteral("application/json"), std::move(body), std::move(token));
+    DriveFile file = co_await driveRequest(std::move(url), QByteArrayLiteral("POST"),
+                                           QByteArrayLiteral("application/json"), std::move(body), std::move(token));
     co_return file;
 }
 

@@ -59,22 +59,30 @@ TEST_F(DrivePluginTest, RefusedTags)
     } rows[] = {
         {"unknown action", {{"action", " Copy "}}, "_✗ Drive action 'copy' not supported_"},
         {"no action", {}, "_✗ Drive action '' not supported_"},
-        {"save without name", {{"action", "save"}, {"name", " \t "}, {"content_base64", "aGk="}},
+        {"save without name",
+         {{"action", "save"}, {"name", " \t "}, {"content_base64", "aGk="}},
          "_✗ Drive save failed: missing name_"},
-        {"save without content", {{"action", "save"}, {"name", "a"}, {"content_base64", " \n "}},
+        {"save without content",
+         {{"action", "save"}, {"name", "a"}, {"content_base64", " \n "}},
          "_✗ Drive save failed: missing content_"},
-        {"save with bad base64", {{"action", "save"}, {"name", "a"}, {"content_base64", "aGk"}},
+        {"save with bad base64",
+         {{"action", "save"}, {"name", "a"}, {"content_base64", "aGk"}},
          "_✗ Drive save failed: content_base64 is not valid base64_"},
-        {"save one byte over", {{"action", "save"}, {"name", "a"}, {"content_base64", base64Of(DrivePlugin::maxBytes + 1)}},
+        {"save one byte over",
+         {{"action", "save"}, {"name", "a"}, {"content_base64", base64Of(DrivePlugin::maxBytes + 1)}},
          "_✗ Drive save failed: file too large (25 MB > 25 MB)_"},
-        {"update without id, content checked after", {{"action", "update"}, {"content_base64", "@"}},
+        {"update without id, content checked after",
+         {{"action", "update"}, {"content_base64", "@"}},
          "_✗ Drive update failed: missing file_id_"},
-        {"update with bad base64", {{"action", "update"}, {"file_id", "f1"}, {"content_base64", "@@@@"}},
+        {"update with bad base64",
+         {{"action", "update"}, {"file_id", "f1"}, {"content_base64", "@@@@"}},
          "_✗ Drive update failed: content_base64 is not valid base64_"},
         {"rename without id", {{"action", "rename"}, {"new_name", "b"}}, "_✗ Drive rename failed: missing file_id_"},
-        {"rename to a folder path", {{"action", "rename"}, {"file_id", "f1"}, {"new_name", "/"}},
+        {"rename to a folder path",
+         {{"action", "rename"}, {"file_id", "f1"}, {"new_name", "/"}},
          "_✗ Drive rename failed: missing new_name_"},
-        {"move without destination", {{"action", "move"}, {"file_id", "f1"}, {"new_parent_id", " "}},
+        {"move without destination",
+         {{"action", "move"}, {"file_id", "f1"}, {"new_parent_id", " "}},
          "_✗ Drive move failed: missing new_parent_id_"},
         {"delete without id", {{"action", "delete"}}, "_✗ Drive delete failed: missing file_id_"},
         {"folder without name", {{"action", "create_folder"}}, "_✗ Create folder failed: missing name_"},
@@ -100,14 +108,34 @@ TEST_F(DrivePluginTest, Saves)
         QString summary;
         std::optional<QString> folder;
     } rows[] = {
-        {"markdown becomes a Google Doc", {{"mime", "text/markdown"}, {"name", "notes/Plan.MD"}, {"content_base64", "aGk="}},
-         "Plan", "text/markdown", 2, "Create Google Doc 'Plan' in Drive", std::nullopt},
-        {"no type", {{"name", "report.pdf"}, {"content_base64", base64Of(1536)}, {"parent_id", " f-9 "}}, "report.pdf",
-         "application/octet-stream", 1536, "Save 'report.pdf' (1.5 KB) to Drive", "f-9"},
-        {"a blank type stays blank", {{"name", "a.md"}, {"mime", " "}, {"content_base64", "aGk="}, {"parent_id", " "}},
-         "a.md", QString(), 2, "Save 'a.md' (2 B) to Drive", QString()},
-        {"exactly the limit", {{"name", "big.bin"}, {"content_base64", base64Of(DrivePlugin::maxBytes)}}, "big.bin",
-         "application/octet-stream", DrivePlugin::maxBytes, "Save 'big.bin' (25.0 MB) to Drive", std::nullopt},
+        {"markdown becomes a Google Doc",
+         {{"mime", "text/markdown"}, {"name", "notes/Plan.MD"}, {"content_base64", "aGk="}},
+         "Plan",
+         "text/markdown",
+         2,
+         "Create Google Doc 'Plan' in Drive",
+         std::nullopt},
+        {"no type",
+         {{"name", "report.pdf"}, {"content_base64", base64Of(1536)}, {"parent_id", " f-9 "}},
+         "report.pdf",
+         "application/octet-stream",
+         1536,
+         "Save 'report.pdf' (1.5 KB) to Drive",
+         "f-9"},
+        {"a blank type stays blank",
+         {{"name", "a.md"}, {"mime", " "}, {"content_base64", "aGk="}, {"parent_id", " "}},
+         "a.md",
+         QString(),
+         2,
+         "Save 'a.md' (2 B) to Drive",
+         QString()},
+        {"exactly the limit",
+         {{"name", "big.bin"}, {"content_base64", base64Of(DrivePlugin::maxBytes)}},
+         "big.bin",
+         "application/octet-stream",
+         DrivePlugin::maxBytes,
+         "Save 'big.bin' (25.0 MB) to Drive",
+         std::nullopt},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -153,8 +181,8 @@ TEST_F(DrivePluginTest, HumanSizes)
     {
         qint64 bytes;
         const char *text;
-    } rows[] = {{0, "0 B"},          {512, "512 B"},         {1023, "1023 B"},       {1024, "1.0 KB"},
-                {1536, "1.5 KB"},    {1048575, "1024.0 KB"}, {1048576, "1.0 MB"},    {2097152, "2.0 MB"}};
+    } rows[] = {{0, "0 B"},       {512, "512 B"},         {1023, "1023 B"},    {1024, "1.0 KB"},
+                {1536, "1.5 KB"}, {1048575, "1024.0 KB"}, {1048576, "1.0 MB"}, {2097152, "2.0 MB"}};
     for (const auto &row : rows)
         EXPECT_EQ(DrivePlugin::humanSize(row.bytes), QString::fromLatin1(row.text)) << row.bytes;
 }
@@ -171,21 +199,47 @@ TEST_F(DrivePluginTest, ExistingFilesAreLookedUpWithThePrimaryAccount)
         QString summary;
     } rows[] = {
         {"update keeps the tag's type untrimmed",
-         {{"action", "update"}, {"file_id", " f1 "}, {"content_base64", "aGk="}, {"mime", " text/plain"}}, "q3.pdf",
-         " text/plain", 2, "Replace contents of 'q3.pdf' (2 B)"},
-        {"update of an unknown file", {{"action", "update"}, {"file_id", "gone"}, {"content_base64", "aGk="}},
-         "(unknown file)", std::nullopt, 2, "Replace contents of '(unknown file)' (2 B)"},
-        {"rename to the last path part", {{"action", "rename"}, {"file_id", "f1"}, {"new_name", "a/b/c.txt"}}, "q3.pdf",
-         "application/pdf", 2048, "Rename 'q3.pdf' → 'c.txt'"},
-        {"delete goes to the trash", {{"action", "delete"}, {"file_id", "f1"}}, "q3.pdf", "application/pdf", 2048,
+         {{"action", "update"}, {"file_id", " f1 "}, {"content_base64", "aGk="}, {"mime", " text/plain"}},
+         "q3.pdf",
+         " text/plain",
+         2,
+         "Replace contents of 'q3.pdf' (2 B)"},
+        {"update of an unknown file",
+         {{"action", "update"}, {"file_id", "gone"}, {"content_base64", "aGk="}},
+         "(unknown file)",
+         std::nullopt,
+         2,
+         "Replace contents of '(unknown file)' (2 B)"},
+        {"rename to the last path part",
+         {{"action", "rename"}, {"file_id", "f1"}, {"new_name", "a/b/c.txt"}},
+         "q3.pdf",
+         "application/pdf",
+         2048,
+         "Rename 'q3.pdf' → 'c.txt'"},
+        {"delete goes to the trash",
+         {{"action", "delete"}, {"file_id", "f1"}},
+         "q3.pdf",
+         "application/pdf",
+         2048,
          "Move 'q3.pdf' to Drive trash"},
-        {"move to a looked-up folder", {{"action", "move"}, {"file_id", "f1"}, {"new_parent_id", "dir"}}, "q3.pdf",
-         "application/pdf", 2048, "Move 'q3.pdf' to 'Archive'"},
-        {"move to an unknown folder", {{"action", "move"}, {"file_id", "f1"}, {"new_parent_id", "nope"}}, "q3.pdf",
-         "application/pdf", 2048, "Move 'q3.pdf' to '(folder)'"},
-        {"move with a label", {{"action", "move"}, {"file_id", "f1"}, {"new_parent_id", "nope"},
-                               {"destination_folder_name", " Later "}},
-         "q3.pdf", "application/pdf", 2048, "Move 'q3.pdf' to 'Later'"},
+        {"move to a looked-up folder",
+         {{"action", "move"}, {"file_id", "f1"}, {"new_parent_id", "dir"}},
+         "q3.pdf",
+         "application/pdf",
+         2048,
+         "Move 'q3.pdf' to 'Archive'"},
+        {"move to an unknown folder",
+         {{"action", "move"}, {"file_id", "f1"}, {"new_parent_id", "nope"}},
+         "q3.pdf",
+         "application/pdf",
+         2048,
+         "Move 'q3.pdf' to '(folder)'"},
+        {"move with a label",
+         {{"action", "move"}, {"file_id", "f1"}, {"new_parent_id", "nope"}, {"destination_folder_name", " Later "}},
+         "q3.pdf",
+         "application/pdf",
+         2048,
+         "Move 'q3.pdf' to 'Later'"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -244,8 +298,7 @@ TEST_F(DrivePluginTest, MovesToTheRootAndFoldersNeedNoLookup)
 TEST_F(DrivePluginTest, NoTokenStillProposes)
 {
     tokenFails = true;
-    const DriveProposalPayload payload
-        = proposed({{"action", "move"}, {"file_id", "f1"}, {"new_parent_id", "dir"}});
+    const DriveProposalPayload payload = proposed({{"action", "move"}, {"file_id", "f1"}, {"new_parent_id", "dir"}});
     EXPECT_EQ(payload.summary, QStringLiteral("Move '(unknown file)' to '(folder)'"));
     EXPECT_FALSE(payload.mimeType);
     EXPECT_EQ(driveCalls(), 0u);

@@ -23,11 +23,9 @@ protected:
         payload.webViewLink = QStringLiteral("https://old.example/view");
         return payload;
     }
-    ApplyOutcome apply(DriveProposalPayload &payload)
-    {
-        return test::waitForTask(appliers.applyDrive(payload));
-    }
-    void answerFile(const std::string &method, const std::string &path, const std::string &body = R"({"id":"f1","webViewLink":"https://drive/f1"})")
+    ApplyOutcome apply(DriveProposalPayload &payload) { return test::waitForTask(appliers.applyDrive(payload)); }
+    void answerFile(const std::string &method, const std::string &path,
+                    const std::string &body = R"({"id":"f1","webViewLink":"https://drive/f1"})")
     {
         provider.enqueue(method, path, test::ScriptedResponse::json(200, body));
     }
@@ -52,9 +50,9 @@ TEST_F(DriveApplierTest, SaveSendsTheMultipartBytesExactly)
     ASSERT_TRUE(match.hasMatch()) << contentType;
     const std::string boundary = match.captured(1).toStdString();
     const std::string metadata = R"({"mimeType":"text/plain","name":"notes.txt","parents":["root"]})";
-    EXPECT_EQ(request.body, "--" + boundary + "\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n" + metadata
-                                + "\r\n--" + boundary + "\r\nContent-Type: text/plain\r\n\r\nhello\r\n--" + boundary
-                                + "--\r\n");
+    EXPECT_EQ(request.body,
+              "--" + boundary + "\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n" + metadata + "\r\n--"
+                  + boundary + "\r\nContent-Type: text/plain\r\n\r\nhello\r\n--" + boundary + "--\r\n");
     EXPECT_EQ(request.target, "/upload/drive/v3/files?uploadType=multipart&" + fields);
     EXPECT_EQ(request.header("Authorization"), "Bearer google-access-1");
 }
@@ -128,7 +126,8 @@ TEST_F(DriveApplierTest, IdsStayOneSegmentAndOneQueryValue)
     EXPECT_EQ(requests[2].target, "/drive/v3/files/" + encoded + "?fields=parents&supportsAllDrives=true");
     EXPECT_EQ(requests[2].header("Content-Type"), "");
     // The destination stays a parent; the other one is removed; both as single query values.
-    EXPECT_EQ(requests[3].target, "/drive/v3/files/" + encoded + "?addParents=dest%26x&" + fields + "&removeParents=p%2F1");
+    EXPECT_EQ(requests[3].target,
+              "/drive/v3/files/" + encoded + "?addParents=dest%26x&" + fields + "&removeParents=p%2F1");
     EXPECT_EQ(requests[3].body, "{}");
 
     for (const QString &refused : {QStringLiteral(".."), QStringLiteral(".")}) {
@@ -192,9 +191,11 @@ TEST_F(DriveApplierTest, FailureTexts)
          test::ScriptedResponse::json(200, R"({"name":"x"})"),
          QStringLiteral("Drive returned HTTP 200: could not decode file response")},
         {"error cut inside a character", DriveAction::delete_, QStringLiteral("f1"), std::nullopt,
-         test::ScriptedResponse::json(500, std::string(255, 'x') + "\xC3\xA9"), QStringLiteral("Drive returned HTTP 500: ")},
+         test::ScriptedResponse::json(500, std::string(255, 'x') + "\xC3\xA9"),
+         QStringLiteral("Drive returned HTTP 500: ")},
         {"403 is a refused token", DriveAction::delete_, QStringLiteral("f1"), std::nullopt,
-         test::ScriptedResponse::json(403, "{}"), QStringLiteral("Google sign-in expired \u2014 reconnect Google in Settings.")},
+         test::ScriptedResponse::json(403, "{}"),
+         QStringLiteral("Google sign-in expired \u2014 reconnect Google in Settings.")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -229,8 +230,9 @@ TEST_F(DriveApplierTest, TheGateAndTheMintComeFirst)
     store.reset();
     script("POST", "/integrations/google/token", {{404, "{}"}});
     payload.fromAccount = QStringLiteral("me@example.com");
-    EXPECT_EQ(apply(payload),
-              ApplyOutcome::failed("Google access for me@example.com expired \u2014 reconnect that account in Settings."));
+    EXPECT_EQ(
+        apply(payload),
+        ApplyOutcome::failed("Google access for me@example.com expired \u2014 reconnect that account in Settings."));
     EXPECT_TRUE(provider.requests().empty());
 }
 
@@ -238,10 +240,11 @@ TEST_F(DriveApplierTest, MetadataLookups)
 {
     provider.enqueue("GET", "/drive/v3/files/f1",
                      test::ScriptedResponse::json(200, R"({"name":"a.pdf","mimeType":"application/pdf","size":"9"})"));
-    const auto found = test::waitForTask(appliers.driveMetadata(QStringLiteral("f1"), QStringLiteral("tok"),
-                                                                DriveWire::metadataFields));
+    const auto found = test::waitForTask(
+        appliers.driveMetadata(QStringLiteral("f1"), QStringLiteral("tok"), DriveWire::metadataFields));
     EXPECT_EQ(found, (DriveWire::Metadata{"a.pdf", "application/pdf", 9, std::nullopt}));
-    EXPECT_EQ(provider.requests().back().target, "/drive/v3/files/f1?fields=name,mimeType,size,parents&supportsAllDrives=true");
+    EXPECT_EQ(provider.requests().back().target,
+              "/drive/v3/files/f1?fields=name,mimeType,size,parents&supportsAllDrives=true");
     EXPECT_EQ(provider.requests().back().header("Authorization"), "Bearer tok");
 
     // Every failure is "nothing", and an id that cannot be one segment sends nothing.
@@ -263,7 +266,7 @@ TEST_F(DriveApplierTest, Downloads)
         const char *name;
         std::string metadata;
         std::optional<QString> exportMime;
-        std::string path;  // of the bytes' request
+        std::string path; // of the bytes' request
         std::string query;
         QString mime;
     };

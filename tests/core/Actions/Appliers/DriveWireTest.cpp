@@ -21,8 +21,10 @@ TEST(DriveWireTest, FileAnswers)
         {"whole", R"({"id":"f1","name":"a.txt","mimeType":"text/plain","webViewLink":"https://d/f1","size":"12"})",
          File{"f1", "a.txt", "text/plain", QStringLiteral("https://d/f1"), 12}},
         {"only an id", R"({"id":"f1"})", File{"f1", "(untitled)", octet, std::nullopt, std::nullopt}},
-        {"size a number, not a text", R"({"id":"f1","size":12})", File{"f1", "(untitled)", octet, std::nullopt, std::nullopt}},
-        {"size with a fraction", R"({"id":"f1","size":"1.5"})", File{"f1", "(untitled)", octet, std::nullopt, std::nullopt}},
+        {"size a number, not a text", R"({"id":"f1","size":12})",
+         File{"f1", "(untitled)", octet, std::nullopt, std::nullopt}},
+        {"size with a fraction", R"({"id":"f1","size":"1.5"})",
+         File{"f1", "(untitled)", octet, std::nullopt, std::nullopt}},
         {"id a number", R"({"id":5})", std::nullopt},
         {"no id", R"({"name":"a"})", std::nullopt},
         {"an array", R"([{"id":"f1"}])", std::nullopt},
@@ -49,7 +51,8 @@ TEST(DriveWireTest, MetadataAnswers)
         {"whole", R"({"name":"n","mimeType":"text/csv","size":"-3","parents":["a","b"]})",
          Metadata{"n", "text/csv", -3, QStringList{"a", "b"}}},
         {"empty object", "{}", Metadata{"(untitled)", octet, std::nullopt, std::nullopt}},
-        {"a parent that is no text", R"({"parents":["a",1]})", Metadata{"(untitled)", octet, std::nullopt, std::nullopt}},
+        {"a parent that is no text", R"({"parents":["a",1]})",
+         Metadata{"(untitled)", octet, std::nullopt, std::nullopt}},
         {"parents not a list", R"({"parents":"a"})", Metadata{"(untitled)", octet, std::nullopt, std::nullopt}},
         {"empty parents", R"({"parents":[]})", Metadata{"(untitled)", octet, std::nullopt, QStringList{}}},
         {"not an object", "[]", std::nullopt},
@@ -68,9 +71,18 @@ TEST(DriveWireTest, Sizes)
         const char *text;
         std::optional<qint64> size;
     } rows[] = {
-        {"0", 0}, {"+7", 7}, {"-7", -7}, {"9223372036854775807", Q_INT64_C(9223372036854775807)},
-        {"9223372036854775808", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}, {" 7", std::nullopt},
-        {"7 ", std::nullopt}, {"0x10", std::nullopt}, {"1e3", std::nullopt}, {"\u0667", std::nullopt},
+        {"0", 0},
+        {"+7", 7},
+        {"-7", -7},
+        {"9223372036854775807", Q_INT64_C(9223372036854775807)},
+        {"9223372036854775808", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {" 7", std::nullopt},
+        {"7 ", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+        {"\u0667", std::nullopt},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text);
