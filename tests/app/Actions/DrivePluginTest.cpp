@@ -383,4 +383,43 @@ TEST_F(DrivePluginTest, Downloads)
     EXPECT_THROW(test::waitForTask(plugin.download("f1", std::nullopt)), std::runtime_error);
 }
 
+TEST_F(DrivePluginTest, HostileIdsReachOnlyTheirOwnFile)
+{
+    const struct
+    {
+        const char *id;
+        const char *segment; // as it must stand in the target
+    } rows[] = {
+        {"../f1", "..%2Ff1"},
+        {"f1?alt=media", "f1%3Falt%3Dmedia"},
+        {"f1#x", "f1%23x"},
+        {"f1/export", "f1%2Fexport"},
+        {"a%2Fb", "a%252Fb"},
+        {"a b", "a%20b"},
+        {"\xC3\xA9t\xC3\xA9", "%C3%A9t%C3%A9"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.id);
+        devbackend::seedDriveFile(backend, {row.id, "hostile.txt", "text/plain", {"p1"}, "own bytes"});
+        const QString id = QString::fromUtf8(row.id);
+        const std::string encoded = std::string("/drive/v3/files/") + row.segment;
+
+        EXPECT_EQ(proposed({{"action", "delete"}, {"file_id", id}}).filename, QStringLiteral("hostile.txt"));
+        EXPECT_EQ(devbackend::driveTargets(backend).back(),
+                  encoded + "?fields=name,mimeType,size,parents&supportsAllDrives=true");
+
+        DriveProposalPayload rename = proposed({{"action", "rename"}, {"file_id", id}, {"new_name", "renamed.txt"}});
+        EXPECT_EQ(test::waitForTask(plugin.apply(rename, {})).status, ProposalStatus::applied);
+        EXPECT_EQ(devbackend::driveTargets(backend).back(),
+                  encoded + "?fields=id,name,mimeType,webViewLink,size,parents");
+        EXPECT_EQ(devbackend::driveFile(backend, row.id)->name, "renamed.txt");
+
+        const auto download = test::waitForTask(plugin.download(id, std::nullopt));
+        EXPECT_EQ(download.data, QByteArray("own bytes"));
+        EXPECT_EQ(devbackend::driveTargets(backend).back(), encoded + "?alt=media&supportsAllDrives=true");
+    }
+    EXPECT_EQ(devbackend::driveFile(backend, "f1")->name, "q3.pdf"); // no id reached another file
+    EXPECT_FALSE(devbackend::driveFile(backend, "f1")->trashed);
+}
+
 } // namespace
