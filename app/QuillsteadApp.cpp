@@ -1,6 +1,9 @@
 #include "app/QuillsteadApp.h"
 
+#include "app/Actions/ApplicationPlugins.h"
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Coordinator/SpeechVoiceServices.h"
+#include "app/Main/Diagnostics/LiveSpeechStatus.h"
 #include "app/Main/AppMenuBar.h"
 #include "app/Main/MainContentViews.h"
 #include "app/Main/MainSetupServices.h"
@@ -16,9 +19,13 @@
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "app/Services/Updates/UpdateService.h"
+#include "app/Services/Voice/SpeechStack.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Audio/RecordingsFolder.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "ui/AppAppearance.h"
 #include "core/Services/Diagnostics/AppVersion.h"
 #include "core/Services/Diagnostics/LogStore.h"
@@ -74,6 +81,8 @@ int runQuillstead(int argc, char **argv)
 
     // Copies of earlier runs' dropped file data are not needed any more.
     DroppedFileResolver::emptyFolder(DroppedFileResolver::defaultFolder());
+    // Nor is the audio of a voice turn that a crash cut short.
+    RecordingsFolder::prepareAtStartup();
     // Light only: the application never follows a dark desktop theme.
     qCInfo(Log::app, "start-up: registering the application's fonts");
     AppAppearance::install();
@@ -87,9 +96,16 @@ int runQuillstead(int argc, char **argv)
     UpdateService &updates = UpdateService::shared();
     signIn->startService();
 
+    // Drafts and catch-up replies reach the same plugins as the chat's tags.
+    ApplicationPlugins::installDispatch();
     qCInfo(Log::app, "start-up: coordinator");
+    SpeechStack speech(SpeechStack::desktopParts(), Defaults::shared(), Clock::shared());
+    LiveSpeechStatus speechStatus(speech.transcription(), speech.detector());
+    SharedInstance<SpeechStatusSource>::ScopedOverride liveSpeechStatus(&speechStatus);
     AppCoordinator::Dependencies dependencies;
     dependencies.updates = &updates;
+    dependencies.services.voice
+        = std::make_shared<SpeechVoiceServices>(CoordinatorServices().withNullsForMissing().voice, speech);
     dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas());
     MenuBarController::Callbacks menuBar;
     menuBar.checkForUpdates = [&updates] {

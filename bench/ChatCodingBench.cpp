@@ -1,5 +1,9 @@
+// Stored messages coded both ways against their floor: Qt's own JSON document writing the same
+// objects (encoding) and parsing the same bytes (decoding), with no field read or written.
+
 #include "core/Chat/Model/ChatModels.h"
 
+#include <QJsonDocument>
 #include <benchmark/benchmark.h>
 
 using namespace quillstead;
@@ -65,6 +69,24 @@ void BM_EncodeMessages(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeMessages)->Unit(benchmark::kMillisecond);
 
+void BM_EncodeMessagesFloor(benchmark::State &state)
+{
+    QList<QJsonObject> objects;
+    for (const ChatMessage &m : sampleMessages())
+        objects.append(JsonEncoder::chatPersistence().encodeValue(m).toObject());
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        for (const QJsonObject &object : objects) {
+            const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+            bytes += json.size();
+            benchmark::DoNotOptimize(json.constData());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * messageCount);
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_EncodeMessagesFloor)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeMessages(benchmark::State &state)
 {
     QList<QByteArray> stored;
@@ -82,5 +104,23 @@ void BM_DecodeMessages(benchmark::State &state)
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_DecodeMessages)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeMessagesFloor(benchmark::State &state)
+{
+    QList<QByteArray> stored;
+    for (const ChatMessage &m : sampleMessages())
+        stored.append(JsonEncoder::chatPersistence().encode(m));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        for (const QByteArray &json : stored) {
+            const QJsonObject object = QJsonDocument::fromJson(json).object();
+            bytes += json.size();
+            benchmark::DoNotOptimize(object);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * messageCount);
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_DecodeMessagesFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,10 @@
 // Payload documents read by kind: the task list and the catch-up list decode every message's
-// payload of a thread, and each card decodes its own when shown.
+// payload of a thread, and each card decodes its own when shown. The floors are Qt's own JSON
+// document parsing the same bytes and writing the same objects, with no field read or written.
 
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
+#include <QJsonDocument>
 #include <benchmark/benchmark.h>
 
 using namespace quillstead;
@@ -52,6 +54,19 @@ void BM_DecodePayloadsByKind(benchmark::State &state)
 }
 BENCHMARK(BM_DecodePayloadsByKind)->Unit(benchmark::kMillisecond);
 
+void BM_DecodePayloadsFloor(benchmark::State &state)
+{
+    const auto payloads = samplePayloads();
+    for (auto _ : state) {
+        for (const auto &[kind, bytes] : payloads) {
+            const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+            benchmark::DoNotOptimize(object);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * payloadCount);
+}
+BENCHMARK(BM_DecodePayloadsFloor)->Unit(benchmark::kMillisecond);
+
 void BM_EncodePayloads(benchmark::State &state)
 {
     QList<ChatPayload> decoded;
@@ -66,5 +81,22 @@ void BM_EncodePayloads(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * payloadCount);
 }
 BENCHMARK(BM_EncodePayloads)->Unit(benchmark::kMillisecond);
+
+void BM_EncodePayloadsFloor(benchmark::State &state)
+{
+    QList<QJsonObject> objects;
+    for (const auto &[kind, bytes] : samplePayloads()) {
+        const ChatPayload payload = *ProposalPayloadKinds::decode(kind, bytes);
+        objects.append(QJsonDocument::fromJson(*ProposalPayloadKinds::encode(payload)).object());
+    }
+    for (auto _ : state) {
+        for (const QJsonObject &object : objects) {
+            const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
+            benchmark::DoNotOptimize(bytes.constData());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * payloadCount);
+}
+BENCHMARK(BM_EncodePayloadsFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,8 @@
-// One streamed turn through the chat view model's event handling against the same deltas through
-// the run accumulator alone. Both report the time per delta ("per_delta").
+// One streamed turn through the chat view model's event handling, with the action interceptor the
+// application hands it, against the same deltas through the run accumulator alone. Both report the
+// time per delta ("per_delta").
 
+#include "app/Actions/ActionInterceptor.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
 #include "bench/BenchChatEnvironment.h"
@@ -64,6 +66,7 @@ void BM_ChatTurnThroughTheViewModel(benchmark::State &state)
     auto source = std::make_shared<test::ScriptedTurnSource>();
     ChatViewModel::Collaborators collaborators;
     collaborators.streaming = source;
+    collaborators.interception = std::make_shared<ActionInterceptor>();
     ChatViewModel vm(collaborators);
     const QList<ChatMessage> history = loadedHistory();
 

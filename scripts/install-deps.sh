@@ -24,6 +24,8 @@ PACKAGES=(
   dbus dbus-x11
   # the smoke test: a virtual X server and a window finder
   xvfb xdotool python3
+  # on-device speech: PocketSphinx and its English model; spoken and silent WAV fixtures for its tests
+  libpocketsphinx-dev pocketsphinx-en-us espeak-ng sox
   # tests and benchmarks
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   # the markdown benchmark measures against this parser (bench only)

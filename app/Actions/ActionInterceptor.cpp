@@ -319,6 +319,11 @@ ActionInterceptor::interceptWith(QString input, std::optional<QString> originati
         chatAlive = [] { return true; };
     InterceptResult result;
     Utf16::replaceLoneSurrogates(input);
+    // Every pass below acts on a tag: a reply without "<" (most of them) comes back as it is.
+    if (!input.contains(u'<')) {
+        result.rewrittenBody = std::move(input);
+        co_return result;
+    }
     QString text = TagProposalParser::rewriteEmailDelegationsToGmail(input);
     const QHash<QString, ToolCallRecord> toolByName = ToolTurnCapture::latestByName(toolCalls);
     if (chat) {

@@ -8,6 +8,7 @@
 
 #include "app/Chat/ActionInterception.h"
 #include "app/Chat/InterceptionChat.h"
+#include "app/Actions/ApplicationPlugins.h"
 #include "core/Actions/Plugins/ActionPluginFactory.h"
 
 #include <functional>
@@ -25,7 +26,7 @@ public:
     static const QString &systemPrompt();
 
     // `make` gives the registry and each proposal pass a fresh plugin.
-    explicit ActionInterceptor(ActionPluginFactory::Make make = ActionPluginFactory::make);
+    explicit ActionInterceptor(ActionPluginFactory::Make make = ApplicationPlugins::make);
 
     QCoro::Task<InterceptResult> intercept(QString text, std::optional<QString> originatingThreadId,
                                            QPointer<ChatViewModel> chat, QList<ToolCallRecord> toolCalls,

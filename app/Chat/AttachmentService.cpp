@@ -116,7 +116,7 @@ struct UploadIssueResponse
             for (auto it = headers->begin(); it != headers->end(); ++it) {
                 const QString name = it.key();
                 const JsonPath entryPath(&headersPath, name);
-                issue.requiredHeaders.insert(name, JsonCoding<QString>::decode(it.value(), {in.dateForm(), &entryPath}));
+                issue.requiredHeaders.insert(name, decodeJsonValue<QString>(it.value(), {in.dateForm(), &entryPath}));
             }
         }
         return issue;

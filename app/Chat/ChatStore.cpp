@@ -2,11 +2,13 @@
 
 #include "app/Chat/PrivateFiles.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
-#include "core/Services/Coding/AtomicFile.h"
 #include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Async/WriteBehindQueue.h"
+#include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Config/AppPaths.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -55,6 +57,31 @@ void write(const QString &path, const QByteArray &bytes)
 {
     if (const auto failure = AtomicFile::writePrivate(path, bytes))
         throw ChatStore::StoreError(("write failed: " + *failure).toStdString());
+}
+
+// One for every store of the process, so a read by any store sees what another one still writes.
+WriteBehindQueue &pendingWrites()
+{
+    static WriteBehindQueue queue;
+    return queue;
+}
+
+// The file's bytes are made on the writing thread too: sealing a long reply is work of its own.
+void writeLater(const QString &folder, const QString &path, std::function<QByteArray()> bytes)
+{
+    pendingWrites().enqueue(path, [folder, path, bytes = std::move(bytes)] {
+        std::optional<QString> failure;
+        try {
+            if (!PrivateFiles::makeFolder(folder))
+                failure = QStringLiteral("the folder could not be created");
+            else
+                failure = AtomicFile::writePrivate(path, bytes());
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        if (failure)
+            qCWarning(Log::chat, "writeLater: a chat file was not written: %s", qUtf8Printable(*failure));
+    });
 }
 
 // The stored form of one message: identity and dates in the clear, everything said sealed.
@@ -182,6 +209,32 @@ std::optional<ChatMessage> openEnvelope(const QByteArray &bytes, const QByteArra
                        openJson<WorkSummary>(e.workSummaryCiphertext, key));
 }
 
+// A message's envelope sealed with `key`, as the file holds it. Pure: any thread.
+QByteArray storedForm(const ChatMessage &message, const QByteArray &key)
+{
+    MessageEnvelope e;
+    e.id = message.id;
+    e.sessionId = message.sessionId;
+    e.role = message.role;
+    e.bodyCiphertext = ChatCrypto::seal(message.body.toUtf8(), key);
+    e.status = message.status;
+    e.createdAt = message.createdAt;
+    e.attachmentIds = message.attachmentIds;
+    e.kind = message.kind;
+    if (message.payload)
+        e.payloadCiphertext = ChatCrypto::seal(*message.payload, key);
+    e.mirrorThreadIds = message.mirrorThreadIds;
+    e.cancelledAt = message.cancelledAt;
+    e.workSummaryCiphertext = sealJson(message.workSummary, key);
+    e.driveFilesCiphertext = sealJson(message.driveFiles, key);
+    e.usedSkill = message.usedSkill;
+    e.source = message.source;
+    e.cronJobName = message.cronJobName;
+    e.resolvesMessageId = message.resolvesMessageId;
+
+    return JsonEncoder::chatPersistence().encode(e);
+}
+
 } // namespace
 
 ChatStore &ChatStore::shared()
@@ -190,6 +243,12 @@ ChatStore &ChatStore::shared()
 }
 
 QString ChatStore::root() const
+{
+    pendingWrites().drain();
+    return accountFolder();
+}
+
+QString ChatStore::accountFolder() const
 {
     // The chat folder's listing names the accounts: it is the owner's only too.
     const QString chat = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("chat"));
@@ -201,20 +260,21 @@ QString ChatStore::root() const
 
 QString ChatStore::sessionsDir() const
 {
-    const QString path = QDir(root()).filePath(QStringLiteral("sessions"));
+    const QString path = QDir(accountFolder()).filePath(QStringLiteral("sessions"));
     PrivateFiles::makeFolder(path);
     return path;
 }
 
 QString ChatStore::messagesDir() const
 {
-    const QString path = QDir(root()).filePath(QStringLiteral("messages"));
+    const QString path = QDir(accountFolder()).filePath(QStringLiteral("messages"));
     PrivateFiles::makeFolder(path);
     return path;
 }
 
 QList<ChatSession> ChatStore::listSessions() const
 {
+    pendingWrites().drain();
     const QString folder = sessionsDir();
     const auto names = jsonEntries(folder);
     if (!names)
@@ -238,15 +298,25 @@ QList<ChatSession> ChatStore::listSessions() const
 
 void ChatStore::saveSession(const ChatSession &session) const
 {
+    pendingWrites().drain();
     requireUsable(session.id);
     const QByteArray bytes = JsonEncoder::chatPersistence().encode(session);
     write(QDir(sessionsDir()).filePath(session.id + jsonSuffix), bytes);
+}
+
+void ChatStore::saveSessionLater(const ChatSession &session) const
+{
+    requireUsable(session.id);
+    const QByteArray bytes = JsonEncoder::chatPersistence().encode(session);
+    const QString folder = sessionsDir();
+    writeLater(folder, QDir(folder).filePath(session.id + jsonSuffix), [bytes] { return bytes; });
 }
 
 void ChatStore::deleteSession(const QString &sessionId) const
 {
     if (!AccountScope::isUsableSegment(sessionId))
         return;
+    pendingWrites().drain();
     QFile::remove(QDir(sessionsDir()).filePath(sessionId + jsonSuffix));
     QDir(QDir(messagesDir()).filePath(sessionId)).removeRecursively();
 }
@@ -276,6 +346,7 @@ void ChatStore::deleteMessage(const QString &sessionId, const QString &messageId
 {
     if (!AccountScope::isUsableSegment(sessionId) || !AccountScope::isUsableSegment(messageId))
         return;
+    pendingWrites().drain();
     QFile::remove(QDir(messagesDir()).filePath(sessionId + QLatin1Char('/') + messageId + jsonSuffix));
 }
 
@@ -283,6 +354,7 @@ QList<ChatMessage> ChatStore::listMessagesUnmeasured(const QString &sessionId) c
 {
     if (!AccountScope::isUsableSegment(sessionId))
         return {};
+    pendingWrites().drain();
     const QString folder = QDir(messagesDir()).filePath(sessionId);
     const auto names = jsonEntries(folder);
     if (!names)
@@ -305,35 +377,24 @@ QList<ChatMessage> ChatStore::listMessagesUnmeasured(const QString &sessionId) c
 
 void ChatStore::saveMessageUnmeasured(const ChatMessage &message) const
 {
+    pendingWrites().drain();
     requireUsable(message.sessionId);
     requireUsable(message.id);
     const QByteArray key = ChatCrypto::masterKey();
-
-    MessageEnvelope e;
-    e.id = message.id;
-    e.sessionId = message.sessionId;
-    e.role = message.role;
-    e.bodyCiphertext = ChatCrypto::seal(message.body.toUtf8(), key);
-    e.status = message.status;
-    e.createdAt = message.createdAt;
-    e.attachmentIds = message.attachmentIds;
-    e.kind = message.kind;
-    if (message.payload)
-        e.payloadCiphertext = ChatCrypto::seal(*message.payload, key);
-    e.mirrorThreadIds = message.mirrorThreadIds;
-    e.cancelledAt = message.cancelledAt;
-    e.workSummaryCiphertext = sealJson(message.workSummary, key);
-    e.driveFilesCiphertext = sealJson(message.driveFiles, key);
-    e.usedSkill = message.usedSkill;
-    e.source = message.source;
-    e.cronJobName = message.cronJobName;
-    e.resolvesMessageId = message.resolvesMessageId;
-
     const QString folder = QDir(messagesDir()).filePath(message.sessionId);
     if (!PrivateFiles::makeFolder(folder))
         throw StoreError("the session's message folder could not be created");
-    const QByteArray bytes = JsonEncoder::chatPersistence().encode(e);
-    write(QDir(folder).filePath(message.id + jsonSuffix), bytes);
+    write(QDir(folder).filePath(message.id + jsonSuffix), storedForm(message, key));
+}
+
+void ChatStore::saveMessageLater(const ChatMessage &message) const
+{
+    requireUsable(message.sessionId);
+    requireUsable(message.id);
+    const QByteArray key = ChatCrypto::masterKey(); // here: the keychain is this thread's
+    const QString folder = QDir(messagesDir()).filePath(message.sessionId);
+    writeLater(folder, QDir(folder).filePath(message.id + jsonSuffix),
+               [message, key] { return storedForm(message, key); });
 }
 
 } // namespace quillstead

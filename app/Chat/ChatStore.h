@@ -29,6 +29,9 @@ public:
 
     static ChatStore &shared();
 
+    // Saves made "later" are written on a thread of their own, so the caller never waits for the disk;
+    // every other call of any store first waits until they are on disk, so it reads what they wrote.
+
     // The account's folder, made owner-only (with the chat folder above it) on every resolution.
     QString root() const;
 
@@ -36,6 +39,8 @@ public:
     QList<ChatSession> listSessions() const;
     // Throws StoreError (unusable id, write) or EncodingError.
     void saveSession(const ChatSession &session) const;
+    // Throws StoreError (unusable id) or EncodingError; a failed write is logged.
+    void saveSessionLater(const ChatSession &session) const;
     // The session file, then its whole message folder; reports nothing.
     void deleteSession(const QString &sessionId) const;
 
@@ -51,8 +56,12 @@ public:
     // ChatCrypto::CryptoError).
     QList<ChatMessage> listMessagesUnmeasured(const QString &sessionId) const;
     void saveMessageUnmeasured(const ChatMessage &message) const;
+    // Sealed and written later. Throws as saveMessageUnmeasured does for an unusable id or a missing
+    // key; what fails after is logged.
+    void saveMessageLater(const ChatMessage &message) const;
 
 private:
+    QString accountFolder() const;
     QString sessionsDir() const;
     QString messagesDir() const;
 };

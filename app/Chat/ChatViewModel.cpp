@@ -361,7 +361,7 @@ void ChatViewModel::dropMessages(const QString &threadId, const QSet<QString> &i
 void ChatViewModel::saveMessageLocally(const ChatMessage &message) const
 {
     try {
-        PerfTrace::measure("ChatStore.saveMessage", 5.0, [&] { m_store->saveMessageUnmeasured(message); });
+        PerfTrace::measure("ChatStore.saveMessage", 5.0, [&] { m_store->saveMessageLater(message); });
     } catch (const std::exception &) {
         // The message stays in memory; the next save of it tries again.
     }
@@ -412,7 +412,7 @@ bool ChatViewModel::writeBackThread(const ChatSession &thread)
 void ChatViewModel::saveThreadLocally(const ChatSession &thread) const
 {
     try {
-        m_store->saveSession(thread);
+        m_store->saveSessionLater(thread);
     } catch (const std::exception &) {
         // Kept in memory; saved again with its next change.
     }

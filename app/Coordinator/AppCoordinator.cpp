@@ -1,5 +1,6 @@
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Actions/ActionInterceptor.h"
+#include "app/Actions/ApplicationPlugins.h"
 #include "app/Chat/ChatProposals.h"
 #include "app/Coordinator/ChatProposalActions.h"
 
@@ -64,6 +65,8 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
     // Created last, after every service it may reach.
     if (!dependencies.chat.interception)
         dependencies.chat.interception = std::make_shared<ActionInterceptor>();
+    if (!dependencies.chat.plugins)
+        dependencies.chat.plugins = ApplicationPlugins::make;
     m_chat = std::make_unique<ChatViewModel>(std::move(dependencies.chat));
     if (!m_services.proposals)
         m_services.proposals = std::make_shared<ChatProposalActions>(*m_chat);

@@ -30,10 +30,12 @@ QString finalBody(const QString &run)
     return (marker >= 0 ? run.mid(marker + StreamRunAccumulator::finalMarker.size()) : run).trimmed();
 }
 
-bool hasUnclosedTag(const QString &text)
+bool hasUnclosedTag(const QString &run)
 {
-    if (!text.contains(u'<'))
+    if (!run.contains(u'<'))
         return false;
+    // As every pattern over reply text reads it: a lone surrogate half is U+FFFD.
+    const QString text = Utf16::replacingLoneSurrogates(run);
     static const QRegularExpression opening(QStringLiteral(R"(<([A-Za-z_][A-Za-z0-9_]*)\b[^>]*>)"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     QHash<QString, int> openings;

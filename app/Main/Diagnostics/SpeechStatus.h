@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/Services/Voice/SpeechDetector.h"
+#include "app/Services/Voice/TranscriptionModel.h"
+
 #include <QObject>
 #include <QString>
 
@@ -12,8 +15,9 @@ namespace quillstead {
 // the window shows both loading.
 namespace SpeechStatus {
 
-enum class ComputePath { cpuOnly, cpuAndGPU, neuralEngine };
-enum class PathState { loading, ready, failed, timedOut, unsupported, skipped };
+// The speech services' own states.
+using ComputePath = TranscriptionComputePath;
+using PathState = TranscriptionPathState;
 
 // "CPU", "GPU", "Neural Engine".
 QString name(ComputePath path);
@@ -34,8 +38,8 @@ struct Transcription
     bool operator==(const Transcription &) const = default;
 };
 
-enum class DetectionPath { loading, ready, failed };
-enum class DetectionUpgrade { loading, ready, failed, unsupported };
+using DetectionPath = SpeechDetectorState::Bridge;
+using DetectionUpgrade = SpeechDetectorState::Upgrade;
 
 struct Detection
 {

@@ -89,6 +89,8 @@ QString stripLocal(QString text)
 // Cut at the earliest opening of a paired tag, outside code, that no closing tag follows.
 QString stripOrphanOpenings(const QString &text)
 {
+    if (!text.contains(u'<'))
+        return text;
     const QList<CodeRegion> regions = markdownCodeRegions(text);
     qsizetype cut = -1;
     for (const QString &tag : pairedTags) {

@@ -21,4 +21,15 @@ BackendRoute appliersRoute(const QString &base, CancellationToken lifetime)
     return route;
 }
 
+BackendRoute integrationsAccessRoute(CancellationToken lifetime)
+{
+    BackendRoute route;
+    route.baseKey = AppConfig::IntegrationsApiBaseUrl;
+    route.token = BackendToken::storedAccess;
+    route.refresh = BackendRefresh::none;
+    route.emptyTokenIsSignedOut = true;
+    route.cancellation = std::move(lifetime);
+    return route;
+}
+
 } // namespace quillstead

@@ -47,4 +47,8 @@ QString cleanedBaseURL(const QString &text);
 // and one forced refresh after a 401 before the session is marked expired.
 BackendRoute appliersRoute(const QString &base, CancellationToken lifetime);
 
+// The integrations API (INTEGRATIONS_API_BASE_URL, read at each call) with the stored sign-in access
+// token exactly as stored: never refreshed, and a missing or empty one is no sign-in. A 60 s limit.
+BackendRoute integrationsAccessRoute(CancellationToken lifetime);
+
 } // namespace quillstead

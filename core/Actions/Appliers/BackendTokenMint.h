@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/Services/Async/OwnerLifetime.h"
+#include "core/Actions/Appliers/ProviderTokenSource.h"
 #include "core/Actions/Policy/PolicyScope.h"
+#include "core/Services/Async/OwnerLifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -9,50 +10,22 @@
 #include <QObject>
 #include <QString>
 
-#include <exception>
 #include <optional>
 
 namespace quillstead {
 
-// Short-lived provider access tokens minted by the integrations API, kept until shortly before they
-// expire. Confined to the thread that made it (no locks): two calls for one account may both reach
-// the backend, and the later answer wins the cache. The cache never outlives the account it was
-// minted for: it is emptied when the account scope changes.
-class BackendTokenMint
+// The appliers' own mint, for appliers built without the application's token services (tests, the
+// connections client): short-lived provider access tokens minted by the integrations API with the
+// user's identity token, kept until shortly before they expire. Confined to the thread that made it
+// (no locks): two calls for one account may both reach the backend, and the later answer wins the
+// cache. The cache never outlives the account it was minted for: it is emptied when the account
+// scope changes.
+class BackendTokenMint final : public ProviderTokenSource
 {
 public:
-    enum class Provider { google, microsoft };
-
-    struct Credential
-    {
-        QString accessToken;
-        // Empty when the answer gave none.
-        QString email;
-        QString tenantId;
-        // "work_school" when the answer gave none.
-        QString accountType;
-        // When the mint stops reusing the token.
-        QDateTime expiresAt;
-        bool operator==(const Credential &) const = default;
-    };
-
-    class TokenError : public std::exception
-    {
-    public:
-        enum class Kind { notConnected, rateLimited, http, decode, noAssistant, notSignedIn };
-        TokenError(Kind kind, Provider provider, int status = 0);
-        Kind kind() const { return m_kind; }
-        int status() const { return m_status; }
-        // The user text, e.g. "Google isn't connected. Visit your dashboard → Integrations to connect."
-        const QString &description() const { return m_description; }
-        const char *what() const noexcept override { return m_what.constData(); }
-
-    private:
-        Kind m_kind;
-        int m_status;
-        QString m_description;
-        QByteArray m_what;
-    };
+    using Provider = TokenProvider;
+    using Credential = MintedCredential;
+    using TokenError = TokenMintError;
 
     // `baseURL` is the integrations API base, already cleaned (empty: not configured).
     BackendTokenMint(Provider provider, QString baseURL);
@@ -60,9 +33,8 @@ public:
     BackendTokenMint(const BackendTokenMint &) = delete;
     BackendTokenMint &operator=(const BackendTokenMint &) = delete;
 
-    static QString rawValue(Provider provider);
-    // "Google" or "Microsoft".
-    static QString displayName(Provider provider);
+    static QString rawValue(Provider provider) { return TokenMintExchange::rawValue(provider); }
+    static QString displayName(Provider provider) { return TokenMintExchange::displayName(provider); }
 
     Provider provider() const { return m_provider; }
     const QString &baseURL() const { return m_baseURL; }
@@ -71,9 +43,10 @@ public:
 
     // A cached token that is still fresh, else a new one. Throws TokenError, or the transport's
     // error (a ClientFailure) unchanged; a failure leaves the cache as it was.
-    QCoro::Task<Credential> credential(std::optional<QString> account, PolicyContext context = {});
+    QCoro::Task<Credential> credential(std::optional<QString> account, PolicyContext context = {}) override;
     // After a provider refused a token: drops that account's entry, or every entry without an account.
     void discard(const std::optional<QString> &account);
+    void invalidate(const std::optional<QString> &account) override { discard(account); }
 
 private:
     QCoro::Task<Credential> fetch(std::optional<QString> account, PolicyContext context);

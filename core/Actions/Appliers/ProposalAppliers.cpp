@@ -53,15 +53,24 @@ QString ProviderCallError::description() const
 }
 
 ProposalAppliers::ProposalAppliers(const QString &integrationsBaseURL, const QString &contactsBaseURL,
-                                   ProviderHosts hosts, LocalNotificationCenter *notifications)
+                                   ProviderHosts hosts, LocalNotificationCenter *notifications,
+                                   ProviderTokenSources sources)
     : m_integrationsBase(cleanedBaseURL(integrationsBaseURL))
     , m_contactsBase(cleanedBaseURL(contactsBaseURL))
     , m_hosts(std::move(hosts))
     , m_notifications(notifications)
     , m_googleTokens(BackendTokenMint::Provider::google, m_integrationsBase)
     , m_microsoftTokens(BackendTokenMint::Provider::microsoft, m_integrationsBase)
+    , m_sources(sources)
     , m_cronJobs(contactsBaseURL)
 {
+}
+
+ProviderTokenSource &ProposalAppliers::tokens(TokenProvider provider)
+{
+    if (provider == TokenProvider::google)
+        return m_sources.google ? *m_sources.google : static_cast<ProviderTokenSource &>(m_googleTokens);
+    return m_sources.microsoft ? *m_sources.microsoft : static_cast<ProviderTokenSource &>(m_microsoftTokens);
 }
 
 QString ProposalAppliers::googleReauthMessage(const std::optional<QString> &accountEmail)

@@ -12,6 +12,8 @@
 #include "core/Actions/Appliers/CronJobsClient.h"
 #include "core/Actions/Appliers/DriveWire.h"
 #include "core/Actions/Appliers/LocalNotificationCenter.h"
+#include "core/Actions/Appliers/ProviderHosts.h"
+#include "core/Actions/Appliers/ProviderTokenSource.h"
 #include "core/Services/Async/OwnerLifetime.h"
 #include "core/Actions/Policy/PolicyScope.h"
 
@@ -66,13 +68,6 @@ public:
     const char *what() const noexcept override { return "notSignedIn"; }
 };
 
-// The provider API hosts; tests point them at loopback.
-struct ProviderHosts
-{
-    QString googleApis = QStringLiteral("https://www.googleapis.com");
-    QString graph = QStringLiteral("https://graph.microsoft.com");
-};
-
 // The core module's appliers: each takes an approved proposal's payload in-out, marks it executing,
 // carries it out against its provider or the backend, and stamps it applied or failed with the same
 // text it returns. None throws. Lives on one thread (the main thread: the backend call and the
@@ -83,16 +78,21 @@ class ProposalAppliers
 public:
     // Both base URLs are trimmed; one that is blank or holds "REPLACE_" anywhere becomes empty (not
     // configured), which the calls that need it report. The scheduled-job client cleans its own.
+    // Provider tokens come from `sources` (the application's token services; not owned, they outlive
+    // the appliers), else from the appliers' own mints.
     ProposalAppliers(const QString &integrationsBaseURL, const QString &contactsBaseURL, ProviderHosts hosts = {},
-                     LocalNotificationCenter *notifications = nullptr);
+                     LocalNotificationCenter *notifications = nullptr, ProviderTokenSources sources = {});
     ProposalAppliers(const ProposalAppliers &) = delete;
     ProposalAppliers &operator=(const ProposalAppliers &) = delete;
 
     const QString &integrationsBase() const { return m_integrationsBase; }
     const QString &contactsBase() const { return m_contactsBase; }
     const ProviderHosts &hosts() const { return m_hosts; }
+    // The appliers' own mints, used for a provider `sources` left empty.
     BackendTokenMint &googleTokens() { return m_googleTokens; }
     BackendTokenMint &microsoftTokens() { return m_microsoftTokens; }
+    // Where the provider's tokens come from.
+    ProviderTokenSource &tokens(TokenProvider provider);
     CronJobsClient &cronJobs() { return m_cronJobs; }
 
     static QString googleReauthMessage(const std::optional<QString> &accountEmail);
@@ -205,6 +205,7 @@ private:
     LocalNotificationCenter *m_notifications;
     BackendTokenMint m_googleTokens;
     BackendTokenMint m_microsoftTokens;
+    ProviderTokenSources m_sources;
     CronJobsClient m_cronJobs;
     OwnerLifetime m_lifetime;
 };

@@ -152,7 +152,7 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendar(CalendarProposalPayloa
     const std::optional<QString> fromAccount = payload.fromAccount;
     QString token;
     try {
-        const BackendTokenMint::Credential credential = co_await m_googleTokens.credential(fromAccount, context);
+        const BackendTokenMint::Credential credential = co_await tokens(TokenProvider::google).credential(fromAccount, context);
         token = credential.accessToken;
     } catch (...) {
         co_return markFailed(payload, googleReauthMessage(fromAccount));
@@ -178,7 +178,7 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendar(CalendarProposalPayloa
         co_return markFailed(payload, QStringLiteral("Couldn't create event: ") + describeFailure(error));
     }
     if (refusedToken && !alive.isCancelled())
-        m_googleTokens.discard(fromAccount);
+        tokens(TokenProvider::google).invalidate(fromAccount);
     co_return markFailed(payload, googleReauthMessage(fromAccount));
 }
 
@@ -189,7 +189,7 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendarMicrosoft(CalendarPropo
     const CancellationToken alive = m_lifetime.token();
     BackendTokenMint::Credential credential;
     try {
-        BackendTokenMint::Credential minted = co_await m_microsoftTokens.credential(fromAccount, context);
+        BackendTokenMint::Credential minted = co_await tokens(TokenProvider::microsoft).credential(fromAccount, context);
         credential = std::move(minted);
     } catch (...) {
         co_return markFailed(payload, QStringLiteral("Microsoft sign-in expired \u2014 reconnect in the dashboard."));
@@ -215,7 +215,7 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendarMicrosoft(CalendarPropo
         co_return markFailed(payload, QStringLiteral("Couldn't create event: ") + describeFailure(error));
     }
     if (!alive.isCancelled())
-        m_microsoftTokens.discard(fromAccount);
+        tokens(TokenProvider::microsoft).invalidate(fromAccount);
     if (fromAccount)
         co_return markFailed(payload, QStringLiteral("Microsoft access for ") + *fromAccount
                                         + QStringLiteral(" expired \u2014 reconnect that account in Settings."));

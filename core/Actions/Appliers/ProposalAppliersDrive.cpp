@@ -64,7 +64,7 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyDrive(DriveProposalPayload &pay
     const std::optional<QString> fromAccount = payload.fromAccount;
     QString token;
     try {
-        const BackendTokenMint::Credential credential = co_await m_googleTokens.credential(fromAccount, context);
+        const BackendTokenMint::Credential credential = co_await tokens(TokenProvider::google).credential(fromAccount, context);
         token = credential.accessToken;
     } catch (...) {
         co_return markFailed(payload, googleReauthMessage(fromAccount));
@@ -96,7 +96,7 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyDrive(DriveProposalPayload &pay
         co_return markFailed(payload, QStringLiteral("Drive operation failed: ") + QString::fromUtf8(error.what()));
     }
     if (refusedToken && !alive.isCancelled())
-        m_googleTokens.discard(fromAccount);
+        tokens(TokenProvider::google).invalidate(fromAccount);
     co_return markFailed(payload, googleReauthMessage(fromAccount));
 }
 

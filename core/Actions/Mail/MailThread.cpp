@@ -172,13 +172,13 @@ MailThreadFetchResult MailThreadFetchResult::decode(const QJsonObject &object)
     const JsonReader in(object, DateForm::Iso8601);
     MailThreadFetchResult result;
     result.threadId = in.required<QString>(u"thread_id");
-    const QJsonValue messages = in.value(u"messages");
+    const JsonView messages = in.member(u"messages");
     if (!messages.isArray())
         in.fail(u"messages", QStringLiteral("Expected an array of messages"));
-    for (const QJsonValue &value : messages.toArray()) {
+    for (const JsonView value : messages.elements()) {
         if (!value.isObject())
             in.fail(u"messages", QStringLiteral("Expected a message object"));
-        result.messages.append(decodeMessage(JsonReader(value.toObject(), DateForm::Iso8601)));
+        result.messages.append(decodeMessage(JsonReader(value, DateForm::Iso8601)));
     }
     result.source = in.required<QString>(u"source");
     result.accountEmail = in.optional<QString>(u"account_email");

@@ -127,7 +127,7 @@ namespace {
 std::optional<QByteArray> strictBase64(const QString &text)
 {
     try {
-        return JsonCoding<QByteArray>::decode(QJsonValue(text), JsonContext{});
+        return decodeJsonValue<QByteArray>(QJsonValue(text), JsonContext{});
     } catch (const DecodingError &) {
         return std::nullopt;
     }

@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace quillstead {
@@ -101,13 +100,14 @@ constexpr unsigned daysInMonth(qint64 y, unsigned m)
 }
 
 // Reads exactly `count` ASCII digits at pos; -1 when any is not a digit.
-int readDigits(QStringView text, qsizetype pos, int count)
+template <typename Text>
+int readDigits(Text text, qsizetype pos, int count)
 {
     if (pos + count > text.size())
         return -1;
     int value = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t ch = text[pos + i].unicode();
+        const char16_t ch = char16_t(text[pos + i].unicode());
         if (ch < u'0' || ch > u'9')
             return -1;
         value = value * 10 + (ch - u'0');
@@ -115,48 +115,20 @@ int readDigits(QStringView text, qsizetype pos, int count)
     return value;
 }
 
-bool expect(QStringView text, qsizetype pos, char16_t ch)
+template <typename Text>
+bool expect(Text text, qsizetype pos, char16_t ch)
 {
     return pos < text.size() && text[pos].unicode() == ch;
 }
 
 constexpr int maxFractionDigits = 9;
 
-} // namespace
+enum class FractionRule { Required, Forbidden, Optional };
 
-QString Iso8601Formatter::string(const QDateTime &date) const
-{
-    if (!date.isValid())
-        return {};
-    const qint64 ms = date.toMSecsSinceEpoch();
-    // Floor division so instants before 1970 land on the right day.
-    qint64 days = ms / msPerDay;
-    qint64 msOfDay = ms % msPerDay;
-    if (msOfDay < 0) {
-        msOfDay += msPerDay;
-        --days;
-    }
-    const Civil civil = civilFromDays(days);
-    // Four-digit years only, so that everything written can be read back.
-    if (civil.year < 0 || civil.year > 9999)
-        return {};
-    const int hour = int(msOfDay / (3600 * msPerSecond));
-    const int minute = int(msOfDay / (60 * msPerSecond) % 60);
-    const int second = int(msOfDay / msPerSecond % 60);
-    const int milli = int(msOfDay % msPerSecond);
-
-    char buffer[48];
-    int n;
-    if (m_fraction == Fraction::Milliseconds)
-        n = std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02d:%02d:%02d.%03dZ", (long long)civil.year,
-                          civil.month, civil.day, hour, minute, second, milli);
-    else
-        n = std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02d:%02d:%02dZ", (long long)civil.year,
-                          civil.month, civil.day, hour, minute, second);
-    return QString::fromLatin1(buffer, n);
-}
-
-std::optional<QDateTime> Iso8601Formatter::date(QStringView text) const
+// The UTC instant of an ISO text in milliseconds; none when the text is not one. One reading for
+// both kinds of text (UTF-16 and the Latin-1 bytes of a JSON string).
+template <typename Text>
+std::optional<qint64> parseIso(Text text, FractionRule fraction)
 {
     // Fixed layout: 0000-00-00T00:00:00
     const int year = readDigits(text, 0, 4);
@@ -176,9 +148,10 @@ std::optional<QDateTime> Iso8601Formatter::date(QStringView text) const
 
     qsizetype pos = 19;
     int milli = 0;
-    if (m_fraction == Fraction::Milliseconds) {
-        if (!expect(text, pos, u'.'))
-            return std::nullopt;
+    const bool hasFraction = expect(text, pos, u'.');
+    if (hasFraction ? fraction == FractionRule::Forbidden : fraction == FractionRule::Required)
+        return std::nullopt;
+    if (hasFraction) {
         ++pos;
         int digits = 0;
         while (pos < text.size() && text[pos].unicode() >= u'0' && text[pos].unicode() <= u'9') {
@@ -218,7 +191,83 @@ std::optional<QDateTime> Iso8601Formatter::date(QStringView text) const
     // never written back, so it is refused here.
     if (utcMs < firstWritableMs || utcMs > lastWritableMs)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC);
+    return utcMs;
+}
+
+std::optional<QDateTime> utcDate(std::optional<qint64> ms)
+{
+    if (!ms)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+}
+
+char *writeDigits(char *out, unsigned value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return out + count;
+}
+
+} // namespace
+
+int Iso8601Formatter::write(const QDateTime &date, char *out) const
+{
+    if (!date.isValid())
+        return 0;
+    const qint64 ms = date.toMSecsSinceEpoch();
+    // Four-digit years only, so that everything written can be read back.
+    if (ms < firstWritableMs || ms > lastWritableMs)
+        return 0;
+    // Floor division so instants before 1970 land on the right day.
+    qint64 days = ms / msPerDay;
+    qint64 msOfDay = ms % msPerDay;
+    if (msOfDay < 0) {
+        msOfDay += msPerDay;
+        --days;
+    }
+    const Civil civil = civilFromDays(days);
+    const unsigned hour = unsigned(msOfDay / (3600 * msPerSecond));
+    const unsigned minute = unsigned(msOfDay / (60 * msPerSecond) % 60);
+    const unsigned second = unsigned(msOfDay / msPerSecond % 60);
+    const unsigned milli = unsigned(msOfDay % msPerSecond);
+
+    char *p = writeDigits(out, unsigned(civil.year), 4);
+    *p++ = '-';
+    p = writeDigits(p, civil.month, 2);
+    *p++ = '-';
+    p = writeDigits(p, civil.day, 2);
+    *p++ = 'T';
+    p = writeDigits(p, hour, 2);
+    *p++ = ':';
+    p = writeDigits(p, minute, 2);
+    *p++ = ':';
+    p = writeDigits(p, second, 2);
+    if (m_fraction == Fraction::Milliseconds) {
+        *p++ = '.';
+        p = writeDigits(p, milli, 3);
+    }
+    *p++ = 'Z';
+    return int(p - out);
+}
+
+QString Iso8601Formatter::string(const QDateTime &date) const
+{
+    char buffer[32];
+    return QString::fromLatin1(buffer, write(date, buffer));
+}
+
+std::optional<QDateTime> Iso8601Formatter::date(QStringView text) const
+{
+    return utcDate(
+        parseIso(text, m_fraction == Fraction::Milliseconds ? FractionRule::Required : FractionRule::Forbidden));
+}
+
+std::optional<QDateTime> Iso8601Formatter::date(QLatin1StringView text) const
+{
+    return utcDate(
+        parseIso(text, m_fraction == Fraction::Milliseconds ? FractionRule::Required : FractionRule::Forbidden));
 }
 
 namespace ChatDateCoding {
@@ -240,11 +289,16 @@ QString string(const QDateTime &date)
     return withFractional().string(date);
 }
 
+// One reading with the fraction optional is the same as the fractional form, then the whole-second
+// one: a text with a fraction reads only in the first, one without only in the second.
 std::optional<QDateTime> date(QStringView text)
 {
-    if (auto fractional = withFractional().date(text))
-        return fractional;
-    return wholeSecond().date(text);
+    return utcDate(parseIso(text, FractionRule::Optional));
+}
+
+std::optional<QDateTime> date(QLatin1StringView text)
+{
+    return utcDate(parseIso(text, FractionRule::Optional));
 }
 
 double referenceSeconds(const QDateTime &date)
@@ -292,9 +346,9 @@ void JsonContext::fail(DecodingError::Kind kind, const QString &description) con
 
 namespace {
 
-const char *jsonTypeName(const QJsonValue &v)
+const char *jsonTypeName(QJsonValue::Type type)
 {
-    switch (v.type()) {
+    switch (type) {
     case QJsonValue::Null:
         return "null";
     case QJsonValue::Bool:
@@ -315,7 +369,7 @@ const char *jsonTypeName(const QJsonValue &v)
 
 } // namespace
 
-void JsonContext::typeMismatch(const char *expected, const QJsonValue &found) const
+void JsonContext::typeMismatch(const char *expected, QJsonValue::Type found) const
 {
     fail(DecodingError::Kind::TypeMismatch,
          QStringLiteral("Expected %1 but found %2").arg(QLatin1StringView(expected), QLatin1StringView(jsonTypeName(found))));
@@ -340,6 +394,79 @@ QString unknownWireStringDescription(std::string_view typeName, QStringView text
 } // namespace detail
 
 // ---------------------------------------------------------------------------------------------
+// Reading and writing objects
+
+JsonReader::JsonReader(const QJsonObject &object, DateForm dateForm, const JsonPath *path)
+    : m_context{dateForm, path}
+{
+    auto tree = std::make_shared<JsonTree>();
+    tree->assign(object);
+    m_object = tree->root();
+    m_tree = std::move(tree);
+}
+
+void JsonWriter::addMember(QStringView key, qsizetype valueStart)
+{
+    const qsizetype keyStart = m_keys.size();
+    m_keys.append(key.utf16(), key.size());
+    m_members.append(Member{keyStart, key.size(), valueStart, m_values.size()});
+}
+
+void JsonWriter::put(QStringView key, const QDateTime &date, DateForm form)
+{
+    const qsizetype start = m_values.size();
+    const JsonPath childPath(m_context.path, key);
+    try {
+        JsonCoding<QDateTime>::write(m_values, date, JsonContext{form, &childPath});
+    } catch (...) {
+        m_values.truncate(start);
+        throw;
+    }
+    addMember(key, start);
+}
+
+void JsonWriter::putValue(QStringView key, const QJsonValue &value)
+{
+    const qsizetype start = m_values.size();
+    detail::writeQtJsonValue(m_values, value);
+    addMember(key, start);
+}
+
+void JsonWriter::writeObject(JsonTextBuffer &out) const
+{
+    // Members in the order of their keys' UTF-16 code units, as QJsonObject keeps them; of equal
+    // keys the last one put wins, as an insert into QJsonObject replaces.
+    QVarLengthArray<qsizetype, 24> order;
+    for (qsizetype i = 0; i < m_members.size(); ++i) {
+        const QStringView k = key(m_members[i]);
+        qsizetype at = order.size();
+        while (at > 0 && k.compare(key(m_members[order[at - 1]])) < 0)
+            --at;
+        if (at > 0 && k == key(m_members[order[at - 1]]))
+            order[at - 1] = i;
+        else
+            order.insert(at, i);
+    }
+    out.append('{');
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const Member &member = m_members[order[i]];
+        if (i > 0)
+            out.append(',');
+        out.appendString(key(member));
+        out.append(':');
+        out.append(m_values.data() + member.valueStart, member.valueEnd - member.valueStart);
+    }
+    out.append('}');
+}
+
+QJsonObject JsonWriter::object() const
+{
+    JsonTextBuffer text;
+    writeObject(text);
+    return QJsonDocument::fromJson(text.toByteArray()).object();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Field codings
 
 std::optional<qint64> wholeNumber(const QJsonValue &v)
@@ -355,18 +482,18 @@ std::optional<qint64> wholeNumber(const QJsonValue &v)
     return value;
 }
 
-qint64 JsonCoding<qint64>::decode(const QJsonValue &v, const JsonContext &c)
+qint64 JsonCoding<qint64>::decode(const JsonView &v, const JsonContext &c)
 {
     if (!v.isDouble())
         c.typeMismatch("a number", v);
-    const std::optional<qint64> value = wholeNumber(v);
+    const std::optional<qint64> value = v.wholeNumber();
     if (!value)
         c.fail(DecodingError::Kind::DataCorrupted,
                QStringLiteral("Parsed JSON number <%1> does not fit in Int").arg(v.toDouble(), 0, 'g', 17));
     return *value;
 }
 
-int JsonCoding<int>::decode(const QJsonValue &v, const JsonContext &c)
+int JsonCoding<int>::decode(const JsonView &v, const JsonContext &c)
 {
     const qint64 wide = JsonCoding<qint64>::decode(v, c);
     if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
@@ -375,34 +502,44 @@ int JsonCoding<int>::decode(const QJsonValue &v, const JsonContext &c)
     return int(wide);
 }
 
-QJsonValue JsonCoding<double>::encode(double v, const JsonContext &c)
+void JsonCoding<double>::write(JsonTextBuffer &out, double v, const JsonContext &c)
 {
     if (!std::isfinite(v))
         throw EncodingError(c.pathText(), QStringLiteral("Unable to encode non-finite number %1").arg(v));
-    return v;
+    out.appendNumber(v);
 }
 
-QByteArray JsonCoding<QByteArray>::decode(const QJsonValue &v, const JsonContext &c)
+QByteArray JsonCoding<QByteArray>::decode(const JsonView &v, const JsonContext &c)
 {
     if (!v.isString())
         c.typeMismatch("a string", v);
-    const QByteArray text = v.toString().toLatin1();
-    // Padding is required and nothing but the base64 alphabet may appear.
-    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (text.size() % 4 != 0 || !decoded)
+    // Padding is required and nothing but the base64 alphabet may appear. A string with escapes
+    // or beyond ASCII goes through its text, whose Latin-1 form fails on anything outside the
+    // alphabet as well.
+    std::optional<QByteArray> decoded;
+    if (const std::optional<QLatin1StringView> plain = v.plainAscii()) {
+        decoded = JsonText::strictBase64(*plain);
+    } else {
+        const QByteArray text = v.toString().toLatin1();
+        decoded = JsonText::strictBase64(QLatin1StringView(text));
+    }
+    if (!decoded)
         c.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("Encountered Data is not valid Base64."));
-    return std::move(decoded.decoded);
+    return *std::move(decoded);
 }
 
-QDateTime JsonCoding<QDateTime>::decode(const QJsonValue &v, const JsonContext &c)
+QDateTime JsonCoding<QDateTime>::decode(const JsonView &v, const JsonContext &c)
 {
     if (c.dateForm == DateForm::Iso8601) {
         if (!v.isString())
             c.typeMismatch("a string", v);
-        const QString text = v.toString();
-        if (auto date = ChatDateCoding::date(text))
+        if (const std::optional<QLatin1StringView> plain = v.plainAscii()) {
+            if (auto date = ChatDateCoding::date(*plain))
+                return *date;
+        } else if (auto date = ChatDateCoding::date(v.toString())) {
             return *date;
-        c.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("Unparseable ISO8601 date: ") + text);
+        }
+        c.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("Unparseable ISO8601 date: ") + v.toString());
     }
     if (!v.isDouble())
         c.typeMismatch("a number", v);
@@ -411,18 +548,37 @@ QDateTime JsonCoding<QDateTime>::decode(const QJsonValue &v, const JsonContext &
     c.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("Date out of range: %1").arg(v.toDouble(), 0, 'g', 17));
 }
 
-QJsonValue JsonCoding<QDateTime>::encode(const QDateTime &v, const JsonContext &c)
+void JsonCoding<QDateTime>::write(JsonTextBuffer &out, const QDateTime &v, const JsonContext &c)
 {
     if (!v.isValid())
         throw EncodingError(c.pathText(), QStringLiteral("Unable to encode an invalid date"));
     if (c.dateForm == DateForm::Iso8601) {
-        QString text = ChatDateCoding::string(v);
-        if (text.isEmpty())
+        char text[32];
+        const int size = ChatDateCoding::withFractional().write(v, text);
+        if (size == 0)
             throw EncodingError(c.pathText(), QStringLiteral("Date outside the years 0000 to 9999"));
-        return text;
+        out.appendString(QLatin1StringView(text, size));
+        return;
     }
-    return ChatDateCoding::referenceSeconds(v);
+    out.appendNumber(ChatDateCoding::referenceSeconds(v));
 }
+
+namespace detail {
+
+void writeQtJsonValue(JsonTextBuffer &out, const QJsonValue &value)
+{
+    if (value.isObject()) {
+        out.append(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    } else if (value.isArray()) {
+        out.append(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    } else {
+        // Qt's own text of a single value: written as the only element of an array.
+        const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        out.append(text.constData() + 1, text.size() - 2);
+    }
+}
+
+} // namespace detail
 
 // ---------------------------------------------------------------------------------------------
 // Coders
@@ -439,13 +595,21 @@ const JsonEncoder &JsonEncoder::plain()
     return encoder;
 }
 
-QByteArray JsonEncoder::toBytes(const QJsonValue &value)
+QByteArray JsonEncoder::toBytes(const JsonTextBuffer &text)
 {
-    if (value.isObject())
-        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    throw EncodingError(QString(), QStringLiteral("Top-level value is not a JSON object or array"));
+    if (text.size() == 0 || (text.data()[0] != '{' && text.data()[0] != '['))
+        throw EncodingError(QString(), QStringLiteral("Top-level value is not a JSON object or array"));
+    return text.toByteArray();
+}
+
+QJsonValue JsonEncoder::toValue(const JsonTextBuffer &text)
+{
+    if (text.size() > 0 && text.data()[0] == '{')
+        return QJsonDocument::fromJson(text.toByteArray()).object();
+    if (text.size() > 0 && text.data()[0] == '[')
+        return QJsonDocument::fromJson(text.toByteArray()).array();
+    const QByteArray wrapped = '[' + text.toByteArray() + ']';
+    return QJsonDocument::fromJson(wrapped).array().at(0);
 }
 
 const JsonDecoder &JsonDecoder::chatPersistence()
@@ -473,6 +637,14 @@ QJsonValue JsonDecoder::parse(const QByteArray &json)
         return document.array();
     throw DecodingError(DecodingError::Kind::InvalidJson, QString(),
                         QStringLiteral("The given data is not a JSON object or array"));
+}
+
+void JsonDecoder::read(JsonTree &tree, const QByteArray &json)
+{
+    QString error;
+    if (!tree.read(json, &error))
+        throw DecodingError(DecodingError::Kind::InvalidJson, QString(),
+                            QStringLiteral("The given data was not valid JSON: ") + error);
 }
 
 } // namespace quillstead

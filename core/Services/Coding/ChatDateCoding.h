@@ -60,10 +60,15 @@
 // precision (finer fractions are dropped on reading).
 //
 // Tolerant rules that a type's own format states (defaults, a number given as a string, ...)
-// are written by hand over in.value(key), with in.fail(key, text) for a refusal.
+// are written by hand over in.value(key) (or in.member(key), which reads without building Qt's
+// value), with in.fail(key, text) for a refusal.
+//
+// Under the coders, JSON text is read and written by JsonText.h, which agrees with Qt's JSON
+// classes to the byte (key order included) at a fraction of their cost.
 //
 // Thread safety: everything here is stateless or immutable after first use; any thread may code.
 
+#include "core/Services/Coding/JsonText.h"
 #include "core/Services/Coding/WireEnum.h"
 
 #include <QByteArray>
@@ -151,6 +156,11 @@ public:
     // Strict: YYYY-MM-DDTHH:MM:SS[.fff]{Z|+HH:MM|-HH:MM}, nothing before or after, upper-case
     // 'T' and 'Z', real calendar dates only. Offsets are converted to UTC. Absent otherwise.
     std::optional<QDateTime> date(QStringView text) const;
+    std::optional<QDateTime> date(QLatin1StringView text) const;
+
+    // string() as Latin-1 into `out`, which has room for 32 bytes: the length, or 0 where string()
+    // gives an empty string.
+    int write(const QDateTime &date, char *out) const;
 
 private:
     Fraction m_fraction;
@@ -165,6 +175,7 @@ const Iso8601Formatter &wholeSecond();
 QString string(const QDateTime &date);
 // withFractional first, then wholeSecond; no trimming, no other form. Never throws.
 std::optional<QDateTime> date(QStringView text);
+std::optional<QDateTime> date(QLatin1StringView text);
 
 // The payload form. 2001-01-01T00:00:00Z is 0; milliseconds are kept, finer parts rounded.
 double referenceSeconds(const QDateTime &date);
@@ -197,11 +208,22 @@ struct JsonContext
 
     QString pathText() const { return path ? path->toString() : QString(); }
     [[noreturn]] void fail(DecodingError::Kind kind, const QString &description) const;
-    [[noreturn]] void typeMismatch(const char *expected, const QJsonValue &found) const;
+    [[noreturn]] void typeMismatch(const char *expected, QJsonValue::Type found) const;
+    [[noreturn]] void typeMismatch(const char *expected, const JsonView &found) const
+    {
+        typeMismatch(expected, found.type());
+    }
+    [[noreturn]] void typeMismatch(const char *expected, const QJsonValue &found) const
+    {
+        typeMismatch(expected, found.type());
+    }
 };
 
+// The coding of one field type:
+//   static T decode(const JsonView &, const JsonContext &);            // throws DecodingError
+//   static void write(JsonTextBuffer &, const T &, const JsonContext &); // throws EncodingError
 template <typename T, typename = void>
-struct JsonCoding; // decode(const QJsonValue &, const JsonContext &) -> T; encode(const T &, const JsonContext &) -> QJsonValue
+struct JsonCoding;
 
 class JsonReader;
 class JsonWriter;
@@ -212,22 +234,29 @@ concept JsonObjectCodable = requires(const T &value, const JsonReader &in, JsonW
     { value.encode(out) };
 };
 
+// Qt's own JSON values at the top of a document are read and written by Qt, as they are.
+template <typename T>
+concept QtJsonValue = std::same_as<T, QJsonValue> || std::same_as<T, QJsonObject> || std::same_as<T, QJsonArray>;
+
 // ---------------------------------------------------------------------------------------------
 // Reading one JSON object.
 
 class JsonReader
 {
 public:
-    JsonReader(const QJsonObject &object, DateForm dateForm, const JsonPath *path = nullptr)
+    // `object` is an object of a tree that outlives the reader.
+    JsonReader(const JsonView &object, DateForm dateForm, const JsonPath *path = nullptr)
         : m_object(object), m_context{dateForm, path}
     {
     }
+    // Over Qt's object, which the reader reads from a copy of its own.
+    JsonReader(const QJsonObject &object, DateForm dateForm, const JsonPath *path = nullptr);
 
     // Missing, null or of the wrong type: DecodingError.
     template <typename T>
     T required(QStringView key) const
     {
-        const QJsonValue v = m_object.value(key);
+        const JsonView v = m_object.member(key);
         const JsonPath childPath(m_context.path, key);
         const JsonContext child{m_context.dateForm, &childPath};
         if (v.isUndefined())
@@ -242,7 +271,7 @@ public:
     template <typename T>
     std::optional<T> optional(QStringView key) const
     {
-        const QJsonValue v = m_object.value(key);
+        const JsonView v = m_object.member(key);
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
         const JsonPath childPath(m_context.path, key);
@@ -262,12 +291,15 @@ public:
     // Present and not null.
     bool contains(QStringView key) const
     {
-        const QJsonValue v = m_object.value(key);
+        const JsonView v = m_object.member(key);
         return !v.isUndefined() && !v.isNull();
     }
-    // Raw access for tolerant rules; undefined when missing.
-    QJsonValue value(QStringView key) const { return m_object.value(key); }
-    const QJsonObject &object() const { return m_object; }
+    // Raw access for tolerant rules; undefined when missing. member() reads in place; value()
+    // builds Qt's value.
+    JsonView member(QStringView key) const { return m_object.member(key); }
+    QJsonValue value(QStringView key) const { return m_object.member(key).toJsonValue(); }
+    QJsonObject object() const { return m_object.toJsonValue().toObject(); }
+    const JsonView &view() const { return m_object; }
     DateForm dateForm() const { return m_context.dateForm; }
     const JsonContext &context() const { return m_context; }
 
@@ -275,26 +307,38 @@ public:
     [[noreturn]] void fail(QStringView key, const QString &description) const;
 
 private:
-    QJsonObject m_object;
+    std::shared_ptr<const JsonTree> m_tree; // set when reading Qt's object
+    JsonView m_object;
     JsonContext m_context;
 };
 
 // ---------------------------------------------------------------------------------------------
-// Writing one JSON object.
+// Writing one JSON object: each member's text as it is put, the object's text (keys in Qt's order,
+// the last of equal keys kept) when it is finished.
 
 class JsonWriter
 {
 public:
     explicit JsonWriter(DateForm dateForm, const JsonPath *path = nullptr) : m_context{dateForm, path} { }
+    JsonWriter(const JsonWriter &) = delete;
+    JsonWriter &operator=(const JsonWriter &) = delete;
 
+    // A member that fails to encode (EncodingError) leaves nothing behind.
     template <typename T>
     void put(QStringView key, const T &value)
     {
+        const qsizetype start = m_values.size();
         const JsonPath childPath(m_context.path, key);
-        m_object.insert(key, JsonCoding<T>::encode(value, JsonContext{m_context.dateForm, &childPath}));
+        try {
+            JsonCoding<T>::write(m_values, value, JsonContext{m_context.dateForm, &childPath});
+        } catch (...) {
+            m_values.truncate(start);
+            throw;
+        }
+        addMember(key, start);
     }
     // Keeps string literals from binding to bool.
-    void put(QStringView key, const char16_t *value) { put(key, QString::fromUtf16(value)); }
+    void put(QStringView key, const char16_t *value) { put(key, QStringView(value)); }
 
     template <typename T>
     void putIfPresent(QStringView key, const std::optional<T> &value)
@@ -303,12 +347,7 @@ public:
             put(key, *value);
     }
 
-    void put(QStringView key, const QDateTime &date, DateForm form)
-    {
-        JsonWriter fixed(form, m_context.path);
-        fixed.put(key, date);
-        m_object.insert(key, fixed.m_object.value(key));
-    }
+    void put(QStringView key, const QDateTime &date, DateForm form);
     void putIfPresent(QStringView key, const std::optional<QDateTime> &date, DateForm form)
     {
         if (date)
@@ -316,20 +355,58 @@ public:
     }
 
     // Raw member, written as it is (for tolerant or free-form fields).
-    void putValue(QStringView key, const QJsonValue &value) { m_object.insert(key, value); }
+    void putValue(QStringView key, const QJsonValue &value);
 
     DateForm dateForm() const { return m_context.dateForm; }
     const JsonContext &context() const { return m_context; }
-    const QJsonObject &object() const { return m_object; }
-    QJsonObject takeObject() { return std::move(m_object); }
+    // The object's text, appended to `out`.
+    void writeObject(JsonTextBuffer &out) const;
+    // Qt's object of what was written.
+    QJsonObject object() const;
 
 private:
-    QJsonObject m_object;
+    struct Member
+    {
+        qsizetype keyStart;
+        qsizetype keySize;
+        qsizetype valueStart;
+        qsizetype valueEnd;
+    };
+    void addMember(QStringView key, qsizetype valueStart);
+    QStringView key(const Member &member) const
+    {
+        return QStringView(m_keys.constData() + member.keyStart, member.keySize);
+    }
+
     JsonContext m_context;
+    JsonTextBuffer m_values;
+    QVarLengthArray<Member, 24> m_members;
+    QVarLengthArray<char16_t, 384> m_keys;
 };
 
 // ---------------------------------------------------------------------------------------------
 // Coders.
+
+namespace detail {
+// Qt's value as compact text (a lone value in place, not inside an array).
+void writeQtJsonValue(JsonTextBuffer &out, const QJsonValue &value);
+// Qt's value as a T (type mismatch: DecodingError).
+template <QtJsonValue T>
+T qtJsonValue(const QJsonValue &v, const JsonContext &c)
+{
+    if constexpr (std::is_same_v<T, QJsonObject>) {
+        if (!v.isObject())
+            c.typeMismatch("an object", v);
+        return v.toObject();
+    } else if constexpr (std::is_same_v<T, QJsonArray>) {
+        if (!v.isArray())
+            c.typeMismatch("an array", v);
+        return v.toArray();
+    } else {
+        return v;
+    }
+}
+} // namespace detail
 
 class JsonEncoder
 {
@@ -342,20 +419,27 @@ public:
 
     DateForm dateForm() const { return m_dateForm; }
 
-    // Compact UTF-8 JSON. Throws EncodingError.
+    // Compact UTF-8 JSON, as QJsonDocument::toJson(Compact) writes it. Throws EncodingError,
+    // also for a value that is not an object or an array.
     template <typename T>
     QByteArray encode(const T &value) const
     {
-        return toBytes(encodeValue(value));
+        JsonTextBuffer text;
+        JsonCoding<T>::write(text, value, JsonContext{m_dateForm, nullptr});
+        return toBytes(text);
     }
+    // Qt's value of what encode() writes (a single value too).
     template <typename T>
     QJsonValue encodeValue(const T &value) const
     {
-        return JsonCoding<T>::encode(value, JsonContext{m_dateForm, nullptr});
+        JsonTextBuffer text;
+        JsonCoding<T>::write(text, value, JsonContext{m_dateForm, nullptr});
+        return toValue(text);
     }
 
 private:
-    static QByteArray toBytes(const QJsonValue &value);
+    static QByteArray toBytes(const JsonTextBuffer &text);
+    static QJsonValue toValue(const JsonTextBuffer &text);
     DateForm m_dateForm;
 };
 
@@ -372,7 +456,14 @@ public:
     template <typename T>
     T decode(const QByteArray &json) const
     {
-        return decodeValue<T>(parse(json));
+        const JsonContext root{m_dateForm, nullptr};
+        if constexpr (QtJsonValue<T>) {
+            return detail::qtJsonValue<T>(parse(json), root);
+        } else {
+            JsonTree tree;
+            read(tree, json);
+            return JsonCoding<T>::decode(tree.root(), root);
+        }
     }
     template <typename T>
     T decodeValue(const QJsonValue &value) const
@@ -380,13 +471,29 @@ public:
         const JsonContext root{m_dateForm, nullptr};
         if (value.isNull() || value.isUndefined())
             root.fail(DecodingError::Kind::ValueNotFound, QStringLiteral("Expected a value but found null"));
-        return JsonCoding<T>::decode(value, root);
+        if constexpr (QtJsonValue<T>) {
+            return detail::qtJsonValue<T>(value, root);
+        } else {
+            JsonTree tree;
+            tree.assign(value);
+            return JsonCoding<T>::decode(tree.root(), root);
+        }
     }
 
 private:
     static QJsonValue parse(const QByteArray &json);
+    static void read(JsonTree &tree, const QByteArray &json);
     DateForm m_dateForm;
 };
+
+// Qt's value read by the field coding of T, for code that holds Qt's values already.
+template <typename T>
+T decodeJsonValue(const QJsonValue &value, const JsonContext &context)
+{
+    JsonTree tree;
+    tree.assign(value);
+    return JsonCoding<T>::decode(tree.root(), context);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Field codings.
@@ -394,25 +501,36 @@ private:
 template <>
 struct JsonCoding<QString>
 {
-    static QString decode(const QJsonValue &v, const JsonContext &c)
+    static QString decode(const JsonView &v, const JsonContext &c)
     {
         if (!v.isString())
             c.typeMismatch("a string", v);
         return v.toString();
     }
-    static QJsonValue encode(const QString &v, const JsonContext &) { return v; }
+    static void write(JsonTextBuffer &out, QStringView v, const JsonContext &) { out.appendString(v); }
+};
+
+template <>
+struct JsonCoding<QStringView> : JsonCoding<QString>
+{
 };
 
 template <>
 struct JsonCoding<bool>
 {
-    static bool decode(const QJsonValue &v, const JsonContext &c)
+    static bool decode(const JsonView &v, const JsonContext &c)
     {
         if (!v.isBool())
             c.typeMismatch("a boolean", v);
         return v.toBool();
     }
-    static QJsonValue encode(bool v, const JsonContext &) { return v; }
+    static void write(JsonTextBuffer &out, bool v, const JsonContext &)
+    {
+        if (v)
+            out.append("true", 4);
+        else
+            out.append("false", 5);
+    }
 };
 
 // A JSON number that is a whole number within the 64-bit range, exactly as parsed; a fraction,
@@ -422,73 +540,52 @@ std::optional<qint64> wholeNumber(const QJsonValue &v);
 template <>
 struct JsonCoding<qint64>
 {
-    static qint64 decode(const QJsonValue &v, const JsonContext &c);
-    static QJsonValue encode(qint64 v, const JsonContext &) { return v; }
+    static qint64 decode(const JsonView &v, const JsonContext &c);
+    static void write(JsonTextBuffer &out, qint64 v, const JsonContext &) { out.appendInteger(v); }
 };
 
 template <>
 struct JsonCoding<int>
 {
-    static int decode(const QJsonValue &v, const JsonContext &c);
-    static QJsonValue encode(int v, const JsonContext &) { return v; }
+    static int decode(const JsonView &v, const JsonContext &c);
+    static void write(JsonTextBuffer &out, int v, const JsonContext &) { out.appendInteger(v); }
 };
 
 template <>
 struct JsonCoding<double>
 {
-    static double decode(const QJsonValue &v, const JsonContext &c)
+    static double decode(const JsonView &v, const JsonContext &c)
     {
         if (!v.isDouble())
             c.typeMismatch("a number", v);
         return v.toDouble();
     }
-    static QJsonValue encode(double v, const JsonContext &c);
+    static void write(JsonTextBuffer &out, double v, const JsonContext &c);
 };
 
 // Standard base64 with padding, no line breaks; anything else fails.
 template <>
 struct JsonCoding<QByteArray>
 {
-    static QByteArray decode(const QJsonValue &v, const JsonContext &c);
-    static QJsonValue encode(const QByteArray &v, const JsonContext &) { return QString::fromLatin1(v.toBase64()); }
+    static QByteArray decode(const JsonView &v, const JsonContext &c);
+    static void write(JsonTextBuffer &out, const QByteArray &v, const JsonContext &) { out.appendBase64String(v); }
 };
 
 template <>
 struct JsonCoding<QDateTime>
 {
-    static QDateTime decode(const QJsonValue &v, const JsonContext &c);
-    static QJsonValue encode(const QDateTime &v, const JsonContext &c);
+    static QDateTime decode(const JsonView &v, const JsonContext &c);
+    static void write(JsonTextBuffer &out, const QDateTime &v, const JsonContext &c);
 };
 
-template <>
-struct JsonCoding<QJsonValue>
+template <QtJsonValue T>
+struct JsonCoding<T>
 {
-    static QJsonValue decode(const QJsonValue &v, const JsonContext &) { return v; }
-    static QJsonValue encode(const QJsonValue &v, const JsonContext &) { return v; }
-};
-
-template <>
-struct JsonCoding<QJsonObject>
-{
-    static QJsonObject decode(const QJsonValue &v, const JsonContext &c)
+    static T decode(const JsonView &v, const JsonContext &c) { return detail::qtJsonValue<T>(v.toJsonValue(), c); }
+    static void write(JsonTextBuffer &out, const T &v, const JsonContext &)
     {
-        if (!v.isObject())
-            c.typeMismatch("an object", v);
-        return v.toObject();
+        detail::writeQtJsonValue(out, QJsonValue(v));
     }
-    static QJsonValue encode(const QJsonObject &v, const JsonContext &) { return v; }
-};
-
-template <>
-struct JsonCoding<QJsonArray>
-{
-    static QJsonArray decode(const QJsonValue &v, const JsonContext &c)
-    {
-        if (!v.isArray())
-            c.typeMismatch("an array", v);
-        return v.toArray();
-    }
-    static QJsonValue encode(const QJsonArray &v, const JsonContext &) { return v; }
 };
 
 namespace detail {
@@ -503,10 +600,14 @@ template <JsonWireEnum E>
 struct JsonCoding<E>
 {
     using Traits = WireEnumTraits<E>;
-    static E decode(const QJsonValue &v, const JsonContext &c)
+    static E decode(const JsonView &v, const JsonContext &c)
     {
         if (!v.isString())
             c.typeMismatch("a string", v);
+        if (const std::optional<QLatin1StringView> plain = v.plainAscii()) {
+            if (const auto known = fromRawValue<E>(*plain))
+                return *known;
+        }
         const QString text = v.toString();
         if (const auto known = fromRawValue<E>(text))
             return *known;
@@ -519,39 +620,47 @@ struct JsonCoding<E>
         else
             c.fail(DecodingError::Kind::DataCorrupted, detail::unknownWireStringDescription(Traits::typeName, text));
     }
-    static QJsonValue encode(E v, const JsonContext &) { return rawValue(v); }
+    static void write(JsonTextBuffer &out, E v, const JsonContext &)
+    {
+        for (const auto &[value, wire] : Traits::cases) {
+            if (value == v) {
+                out.appendString(QLatin1StringView(wire.data(), qsizetype(wire.size())));
+                return;
+            }
+        }
+        out.appendString(QLatin1StringView());
+    }
 };
 
 template <JsonObjectCodable T>
 struct JsonCoding<T>
 {
-    static T decode(const QJsonValue &v, const JsonContext &c)
+    static T decode(const JsonView &v, const JsonContext &c)
     {
         if (!v.isObject())
             c.typeMismatch("an object", v);
-        return T::decode(JsonReader(v.toObject(), c.dateForm, c.path));
+        return T::decode(JsonReader(v, c.dateForm, c.path));
     }
-    static QJsonValue encode(const T &v, const JsonContext &c)
+    static void write(JsonTextBuffer &out, const T &v, const JsonContext &c)
     {
-        JsonWriter out(c.dateForm, c.path);
-        v.encode(out);
-        return out.takeObject();
+        JsonWriter writer(c.dateForm, c.path);
+        v.encode(writer);
+        writer.writeObject(out);
     }
 };
 
 template <typename T>
 struct JsonCoding<QList<T>>
 {
-    static QList<T> decode(const QJsonValue &v, const JsonContext &c)
+    static QList<T> decode(const JsonView &v, const JsonContext &c)
     {
         if (!v.isArray())
             c.typeMismatch("an array", v);
-        const QJsonArray array = v.toArray();
         QList<T> out;
-        out.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            const QJsonValue element = array.at(i);
-            const JsonPath elementPath(c.path, i);
+        out.reserve(v.size());
+        qsizetype i = 0;
+        for (const JsonView element : v.elements()) {
+            const JsonPath elementPath(c.path, i++);
             const JsonContext child{c.dateForm, &elementPath};
             if (element.isNull())
                 child.fail(DecodingError::Kind::ValueNotFound, QStringLiteral("Expected a value but found null"));
@@ -559,44 +668,50 @@ struct JsonCoding<QList<T>>
         }
         return out;
     }
-    static QJsonValue encode(const QList<T> &v, const JsonContext &c)
+    static void write(JsonTextBuffer &out, const QList<T> &v, const JsonContext &c)
     {
-        QJsonArray array;
+        out.append('[');
         for (qsizetype i = 0; i < v.size(); ++i) {
+            if (i > 0)
+                out.append(',');
             const JsonPath elementPath(c.path, i);
-            array.append(JsonCoding<T>::encode(v.at(i), JsonContext{c.dateForm, &elementPath}));
+            JsonCoding<T>::write(out, v.at(i), JsonContext{c.dateForm, &elementPath});
         }
-        return array;
+        out.append(']');
     }
 };
 
 template <typename T>
 struct JsonCoding<QMap<QString, T>>
 {
-    static QMap<QString, T> decode(const QJsonValue &v, const JsonContext &c)
+    static QMap<QString, T> decode(const JsonView &v, const JsonContext &c)
     {
         if (!v.isObject())
             c.typeMismatch("an object", v);
-        const QJsonObject object = v.toObject();
         QMap<QString, T> out;
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            const QString key = it.key();
+        // In key order, as Qt's object would walk them, so that the first failure named stays the same.
+        for (const auto &[key, value] : v.sortedMembers()) {
             const JsonPath childPath(c.path, key);
             const JsonContext child{c.dateForm, &childPath};
-            if (it.value().isNull())
+            if (value.isNull())
                 child.fail(DecodingError::Kind::ValueNotFound, QStringLiteral("Expected a value but found null"));
-            out.insert(key, JsonCoding<T>::decode(it.value(), child));
+            out.insert(key, JsonCoding<T>::decode(value, child));
         }
         return out;
     }
-    static QJsonValue encode(const QMap<QString, T> &v, const JsonContext &c)
+    static void write(JsonTextBuffer &out, const QMap<QString, T> &v, const JsonContext &c)
     {
-        QJsonObject object;
+        // QMap's order is the order of the keys' UTF-16 code units: Qt's object order.
+        out.append('{');
         for (auto it = v.constBegin(); it != v.constEnd(); ++it) {
+            if (it != v.constBegin())
+                out.append(',');
+            out.appendString(QStringView(it.key()));
+            out.append(':');
             const JsonPath childPath(c.path, it.key());
-            object.insert(it.key(), JsonCoding<T>::encode(it.value(), JsonContext{c.dateForm, &childPath}));
+            JsonCoding<T>::write(out, it.value(), JsonContext{c.dateForm, &childPath});
         }
-        return object;
+        out.append('}');
     }
 };
 

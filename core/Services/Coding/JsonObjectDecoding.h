@@ -3,8 +3,6 @@
 #include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -20,18 +18,17 @@ namespace JsonObjectDecoding {
 template<typename T, typename Fill>
 std::optional<T> decode(const QByteArray &json, QString *error, Fill fill)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+    JsonTree tree;
+    QString parseError;
+    if (!tree.read(json, &parseError) || !tree.root().isObject()) {
         if (error)
-            *error = parseError.error != QJsonParseError::NoError
-                         ? QStringLiteral("not JSON: %1").arg(parseError.errorString())
-                         : QStringLiteral("not a JSON object");
+            *error = tree.root().isUndefined() ? QStringLiteral("not JSON: %1").arg(parseError)
+                                               : QStringLiteral("not a JSON object");
         return std::nullopt;
     }
     try {
         T value;
-        fill(JsonReader(document.object(), DateForm::Iso8601), value);
+        fill(JsonReader(tree.root(), DateForm::Iso8601), value);
         return value;
     } catch (const DecodingError &failure) {
         if (error)
@@ -45,18 +42,21 @@ std::optional<T> decode(const QByteArray &json, QString *error, Fill fill)
 template<typename T, typename Fill>
 std::optional<QList<T>> objects(const JsonReader &in, QStringView key, Fill fill)
 {
-    const auto array = in.optional<QJsonArray>(key);
-    if (!array)
+    const JsonView array = in.member(key);
+    if (array.isUndefined() || array.isNull())
         return std::nullopt;
     const JsonPath keyPath(in.context().path, key);
+    if (!array.isArray())
+        JsonContext{in.dateForm(), &keyPath}.typeMismatch("an array", array);
     QList<T> list;
-    for (qsizetype i = 0; i < array->size(); ++i) {
-        const JsonPath elementPath(&keyPath, i);
-        const JsonContext context{in.dateForm(), &elementPath};
-        const QJsonObject object = JsonCoding<QJsonObject>::decode(array->at(i), context);
-        T element;
-        fill(JsonReader(object, in.dateForm(), &elementPath), element);
-        list.append(element);
+    qsizetype i = 0;
+    for (const JsonView element : array.elements()) {
+        const JsonPath elementPath(&keyPath, i++);
+        if (!element.isObject())
+            JsonContext{in.dateForm(), &elementPath}.typeMismatch("an object", element);
+        T value;
+        fill(JsonReader(element, in.dateForm(), &elementPath), value);
+        list.append(value);
     }
     return list;
 }
@@ -65,12 +65,14 @@ std::optional<QList<T>> objects(const JsonReader &in, QStringView key, Fill fill
 template<typename T, typename Fill>
 std::optional<T> object(const JsonReader &in, QStringView key, Fill fill)
 {
-    const auto object = in.optional<QJsonObject>(key);
-    if (!object)
+    const JsonView object = in.member(key);
+    if (object.isUndefined() || object.isNull())
         return std::nullopt;
     const JsonPath path(in.context().path, key);
+    if (!object.isObject())
+        JsonContext{in.dateForm(), &path}.typeMismatch("an object", object);
     T value;
-    fill(JsonReader(*object, in.dateForm(), &path), value);
+    fill(JsonReader(object, in.dateForm(), &path), value);
     return value;
 }
 

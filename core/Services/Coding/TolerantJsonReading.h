@@ -5,7 +5,6 @@
 
 #include "core/Services/Coding/ChatDateCoding.h"
 
-#include <QJsonArray>
 #include <QList>
 #include <QStringView>
 #include <optional>
@@ -27,17 +26,17 @@ std::optional<T> readTolerantly(const JsonReader &in, QStringView key)
 template <typename T>
 QList<T> readDecodableElements(const JsonReader &in, QStringView key)
 {
-    const QJsonValue value = in.value(key);
-    if (!value.isArray())
+    const JsonView array = in.member(key);
+    if (!array.isArray())
         return {};
-    const QJsonArray array = value.toArray();
+    const JsonPath keyPath(in.context().path, key);
     QList<T> out;
     out.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const JsonPath keyPath(in.context().path, key);
-        const JsonPath elementPath(&keyPath, i);
+    qsizetype i = 0;
+    for (const JsonView element : array.elements()) {
+        const JsonPath elementPath(&keyPath, i++);
         try {
-            out.append(JsonCoding<T>::decode(array.at(i), JsonContext{in.dateForm(), &elementPath}));
+            out.append(JsonCoding<T>::decode(element, JsonContext{in.dateForm(), &elementPath}));
         } catch (const DecodingError &) {
         }
     }

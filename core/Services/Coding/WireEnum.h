@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -43,6 +44,15 @@ QString rawValue(E value)
 // The case whose wire string equals the text exactly (case-sensitive, no trimming).
 template <WireEnum E>
 std::optional<E> fromRawValue(QStringView text)
+{
+    for (const auto &[c, wire] : WireEnumTraits<E>::cases)
+        if (text == QLatin1StringView(wire.data(), qsizetype(wire.size())))
+            return c;
+    return std::nullopt;
+}
+
+template <WireEnum E>
+std::optional<E> fromRawValue(QLatin1StringView text)
 {
     for (const auto &[c, wire] : WireEnumTraits<E>::cases)
         if (text == QLatin1StringView(wire.data(), qsizetype(wire.size())))

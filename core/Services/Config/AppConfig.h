@@ -26,6 +26,11 @@ public:
     static inline const QString AnalyticsProjectKey = QStringLiteral("ANALYTICS_PROJECT_KEY");
     static inline const QString AnalyticsHost = QStringLiteral("ANALYTICS_HOST");
     static inline const QString UpdateFeedUrl = QStringLiteral("UPDATE_FEED_URL");
+    // The provider API hosts; their build defaults are the public hosts.
+    static inline const QString GoogleApisBaseUrl = QStringLiteral("GOOGLE_APIS_BASE_URL");
+    static inline const QString GooglePeopleBaseUrl = QStringLiteral("GOOGLE_PEOPLE_BASE_URL");
+    static inline const QString MicrosoftGraphBaseUrl = QStringLiteral("MICROSOFT_GRAPH_BASE_URL");
+    static inline const QString SlackApiBaseUrl = QStringLiteral("SLACK_API_BASE_URL");
 
     // Sources are explicit so tests can build a config without touching the process.
     AppConfig(QHash<QString, QString> environment, QString iniPath, QHash<QString, QString> buildDefaults);

@@ -262,6 +262,28 @@ TEST_F(ChatStoreTest, FoldersAnEarlierVersionLeftOpenAreNarrowedWhenUsed)
     EXPECT_EQ(foldersNotOwnerOnly(env.paths.dir.path()), QStringList{QStringLiteral("support 755")});
 }
 
+TEST_F(ChatStoreTest, WhatIsSavedLaterIsWhatEveryStoreReadsAndRemoves)
+{
+    ChatMessage first = message(QStringLiteral("m1"), 0);
+    store.saveMessageLater(first);
+    first.body = QStringLiteral("changed");
+    store.saveMessageLater(first);
+    store.saveMessageLater(message(QStringLiteral("m2"), 1));
+    store.saveSessionLater(session(QStringLiteral("s1"), 2));
+
+    const ChatStore other;
+    EXPECT_EQ(other.listMessages(QStringLiteral("s1")), (QList<ChatMessage>{first, message(QStringLiteral("m2"), 1)}));
+    EXPECT_EQ(other.listSessions(), QList<ChatSession>{session(QStringLiteral("s1"), 2)});
+
+    // A removal never races a write still on its way.
+    store.saveMessageLater(message(QStringLiteral("m3"), 3));
+    other.deleteMessage(QStringLiteral("s1"), QStringLiteral("m3"));
+    store.saveMessageLater(message(QStringLiteral("m4"), 4, QStringLiteral("s2")));
+    other.deleteSession(QStringLiteral("s2"));
+    EXPECT_EQ(filesUnder(store.root()),
+              (QStringList{"messages/s1/m1.json", "messages/s1/m2.json", "sessions/s1.json"}));
+}
+
 TEST_F(ChatStoreTest, OrderingOfSessionsAndMessages)
 {
     store.saveSession(session(QStringLiteral("old"), 1));

@@ -38,6 +38,26 @@ TEST_P(IsoDateParsing, AcceptsOnlyInternetDateTimes)
         EXPECT_EQ(parsed->toMSecsSinceEpoch(), c.expected->toMSecsSinceEpoch()) << c.name;
         EXPECT_EQ(parsed->timeSpec(), Qt::UTC) << c.name;
     }
+    // The stored form is read from a JSON string's bytes when they are plain ASCII, from its text
+    // otherwise: both readings agree with the text's.
+    const QString text = QString::fromUtf16(c.text);
+    if (const QByteArray latin1 = text.toLatin1(); QString::fromLatin1(latin1) == text) {
+        EXPECT_EQ(ChatDateCoding::date(QLatin1StringView(latin1)), parsed) << c.name;
+    }
+    struct Stamp
+    {
+        QDateTime at;
+        static Stamp decode(const JsonReader &in) { return {in.required<QDateTime>(u"at")}; }
+        void encode(JsonWriter &out) const { out.put(u"at", at); }
+    };
+    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("at"), text}}).toJson(QJsonDocument::Compact);
+    try {
+        const Stamp stamp = JsonDecoder::chatPersistence().decode<Stamp>(json);
+        EXPECT_EQ(std::optional<QDateTime>(stamp.at), parsed) << c.name;
+    } catch (const DecodingError &error) {
+        EXPECT_FALSE(parsed) << c.name;
+        EXPECT_EQ(error.description(), QStringLiteral("Unparseable ISO8601 date: ") + text) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,6 +111,32 @@ TEST(ChatDateCoding, WritesUtcWithExactlyThreeFractionDigits)
     // The fractional formatter alone refuses whole seconds; the whole-second one refuses fractions.
     EXPECT_FALSE(ChatDateCoding::withFractional().date(u"2025-03-04T09:15:42Z"));
     EXPECT_FALSE(ChatDateCoding::wholeSecond().date(u"2025-03-04T09:15:42.000Z"));
+}
+
+TEST(ChatDateCoding, WritesWhatQtWritesForEveryKindOfDate)
+{
+    const QDateTime rows[] = {
+        utc(2024, 2, 29, 12, 0, 0),
+        utc(2000, 2, 29, 23, 59, 59, 999),
+        utc(1900, 2, 28, 0, 0, 0),
+        utc(2100, 3, 1, 0, 0, 0, 1),
+        utc(1970, 1, 1, 0, 0, 0),
+        utc(1969, 12, 31, 23, 59, 59, 999),
+        utc(1601, 1, 1, 0, 0, 0, 500),
+        utc(1, 1, 1, 0, 0, 0),
+        utc(9999, 12, 31, 23, 59, 59, 999),
+        QDateTime(QDate(2025, 3, 4), QTime(1, 15, 42, 120), Qt::OffsetFromUTC, -9 * 3600),
+    };
+    for (const QDateTime &date : rows) {
+        EXPECT_EQ(ChatDateCoding::string(date), date.toUTC().toString(Qt::ISODateWithMs))
+            << qPrintable(date.toString());
+        EXPECT_EQ(ChatDateCoding::wholeSecond().string(date), date.toUTC().toString(Qt::ISODate));
+        EXPECT_EQ(ChatDateCoding::date(ChatDateCoding::string(date)), date.toUTC());
+    }
+    EXPECT_EQ(ChatDateCoding::string(QDateTime::fromMSecsSinceEpoch(-62167219200000, Qt::UTC)),
+              u"0000-01-01T00:00:00.000Z");
+    EXPECT_EQ(ChatDateCoding::string(QDateTime::fromMSecsSinceEpoch(-62167219200001, Qt::UTC)), QString());
+    EXPECT_EQ(ChatDateCoding::string(QDateTime()), QString());
 }
 
 TEST(ChatDateCoding, ReferenceSecondsCountFrom2001)

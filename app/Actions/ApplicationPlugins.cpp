@@ -1,0 +1,44 @@
+#include "app/Actions/ApplicationPlugins.h"
+
+#include "core/Actions/Plugins/PluginDispatch.h"
+#include "core/Services/Config/SharedInstance.h"
+
+#include <QHash>
+
+#include <functional>
+
+namespace quillstead::ApplicationPlugins {
+
+namespace {
+
+using Maker = std::function<std::unique_ptr<ActionPlugin>()>;
+
+template <typename Plugin>
+Maker plugin()
+{
+    return [] { return std::make_unique<Plugin>(); };
+}
+
+// The tags with a real plugin, one line each: {tag, plugin<ThePlugin>()}.
+const QHash<QString, Maker> &realPlugins()
+{
+    static const QHash<QString, Maker> makers = {};
+    return makers;
+}
+
+} // namespace
+
+std::unique_ptr<ActionPlugin> make(const QString &tag)
+{
+    if (const auto real = realPlugins().constFind(tag); real != realPlugins().constEnd())
+        return (*real)();
+    return ActionPluginFactory::make(tag);
+}
+
+void installDispatch()
+{
+    static PluginDispatch dispatch(&ApplicationPlugins::make); // lives as long as the process
+    SharedInstance<PluginDispatch>::set(&dispatch);
+}
+
+} // namespace quillstead::ApplicationPlugins

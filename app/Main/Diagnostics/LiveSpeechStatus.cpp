@@ -1,0 +1,51 @@
+#include "app/Main/Diagnostics/LiveSpeechStatus.h"
+
+#include "app/Services/Voice/SpeechDetector.h"
+#include "app/Services/Voice/TranscriptionService.h"
+
+namespace quillstead {
+
+LiveSpeechStatus::LiveSpeechStatus(TranscriptionService &transcription, SpeechDetector &detector, QObject *parent)
+    : SpeechStatusSource(parent)
+    , m_transcription(transcription)
+    , m_detector(detector)
+{
+    connect(&transcription, &TranscriptionService::modelStateChanged, this, &SpeechStatusSource::changed);
+    connect(&detector, &SpeechDetector::stateChanged, this, &SpeechStatusSource::changed);
+}
+
+SpeechStatus::Transcription LiveSpeechStatus::transcription() const
+{
+    return map(m_transcription.modelState());
+}
+
+SpeechStatus::Detection LiveSpeechStatus::detection() const
+{
+    return map(m_detector.state());
+}
+
+SpeechStatus::Transcription LiveSpeechStatus::map(const TranscriptionModelState &state)
+{
+    SpeechStatus::Transcription out;
+    out.fastPath = state.fastPath;
+    out.fast = state.fast;
+    out.neuralEngine = state.neuralEngine;
+    out.activePath = state.activePath;
+    out.fastFailureReason = state.fastFailureReason;
+    out.neuralEngineFailureReason = state.neuralEngineFailureReason;
+    out.detail = state.detail();
+    return out;
+}
+
+SpeechStatus::Detection LiveSpeechStatus::map(const SpeechDetectorState &state)
+{
+    SpeechStatus::Detection out;
+    out.bridge = state.bridge;
+    out.neuralEngineUpgrade = state.neuralEngineUpgrade;
+    out.bridgeFailureReason = state.bridgeFailureReason;
+    out.neuralEngineFailureReason = state.neuralEngineFailureReason;
+    out.detail = state.detail();
+    return out;
+}
+
+} // namespace quillstead

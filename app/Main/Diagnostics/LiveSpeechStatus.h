@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/Main/Diagnostics/SpeechStatus.h"
+
+namespace quillstead {
+
+class SpeechDetector;
+class TranscriptionService;
+struct SpeechDetectorState;
+struct TranscriptionModelState;
+
+// The diagnostics window's speech rows fed by the running services: it republishes their states in
+// the window's terms whenever either changes.
+class LiveSpeechStatus final : public SpeechStatusSource
+{
+public:
+    LiveSpeechStatus(TranscriptionService &transcription, SpeechDetector &detector, QObject *parent = nullptr);
+
+    SpeechStatus::Transcription transcription() const override;
+    SpeechStatus::Detection detection() const override;
+
+    static SpeechStatus::Transcription map(const TranscriptionModelState &state);
+    static SpeechStatus::Detection map(const SpeechDetectorState &state);
+
+private:
+    TranscriptionService &m_transcription;
+    SpeechDetector &m_detector;
+};
+
+} // namespace quillstead

@@ -1,0 +1,189 @@
+#include "app/Services/Voice/SpeechModels.h"
+
+#include "core/Services/Async/OffThread.h"
+#include "core/Services/Audio/ModelManifest.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Config/AppPaths.h"
+#include "core/Services/Diagnostics/Logger.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace quillstead {
+
+namespace {
+
+const QString fullModelName = QStringLiteral("whisper-full");
+const QString lightModelName = QStringLiteral("whisper-light");
+const QString pocketSphinxModelName = QStringLiteral("pocketsphinx-en-us");
+
+QByteArray cut(const std::exception &error)
+{
+    return QString::fromUtf8(error.what()).left(200).toUtf8();
+}
+
+} // namespace
+
+const QStringList SpeechModels::whisperFiles{QStringLiteral("encoder.onnx"), QStringLiteral("decoder.onnx"),
+                                             QStringLiteral("tokens.txt")};
+
+SpeechModelConfig::ComputeUnits computeUnits(TranscriptionComputePath path)
+{
+    switch (path) {
+    case TranscriptionComputePath::cpuOnly:
+        return SpeechModelConfig::ComputeUnits::cpuOnly;
+    case TranscriptionComputePath::cpuAndGPU:
+        return SpeechModelConfig::ComputeUnits::cpuAndGPU;
+    case TranscriptionComputePath::neuralEngine:
+        break;
+    }
+    return SpeechModelConfig::ComputeUnits::cpuAndNeuralEngine;
+}
+
+SpeechModels::SpeechModels(QString modelsFolder, SpeechRuntime &whisper, SpeechRuntime &pocketSphinx)
+    : m_folder(std::move(modelsFolder))
+    , m_whisper(whisper)
+    , m_pocketSphinx(pocketSphinx)
+{
+    m_pool.setMaxThreadCount(1); // builds run one after another
+    m_pool.setObjectName(QStringLiteral("speech-model-builds"));
+}
+
+QString SpeechModels::configuredFolder()
+{
+    if (const auto configured = AppConfig::shared().value(QStringLiteral("SPEECH_MODELS_DIR")))
+        return *configured;
+    return AppPaths::applicationSupport() + QStringLiteral("/SpeechModels");
+}
+
+QString SpeechModels::fullFolder() const
+{
+    return m_folder + QStringLiteral("/full");
+}
+
+QString SpeechModels::lightFolder() const
+{
+    return m_folder + QStringLiteral("/light");
+}
+
+std::optional<SpeechModelConfig> SpeechModels::bundledModelConfig(TranscriptionComputePath path) const
+{
+    const QDir dir(fullFolder());
+    for (const QString &name : whisperFiles) {
+        if (!QFile::exists(dir.filePath(name)))
+            return std::nullopt;
+    }
+    return SpeechModelConfig{fullModelName, fullFolder(), computeUnits(path)};
+}
+
+bool SpeechModels::lightModelCached() const
+{
+    const QDir dir(lightFolder());
+    for (const QString &name : whisperFiles) {
+        if (!QFile::exists(dir.filePath(name)))
+            return false;
+    }
+    return true;
+}
+
+QCoro::Task<std::shared_ptr<SpeechPipeline>> SpeechModels::buildWhisper(SpeechModelConfig config)
+{
+    SpeechRuntime *runtime = &m_whisper;
+    // Named, not a temporary of the awaited expression: GCC 12 destroys such a temporary's captures twice.
+    const std::function<std::shared_ptr<SpeechPipeline>()> work = [runtime, config] {
+        if (const auto reason = runtime->unavailableReason())
+            throw SpeechRuntimeError(*reason);
+        // Checked here, on the build thread, right before the runtime opens the files.
+        if (const auto mismatch = ModelManifest::verifyFolder(config.modelFolder, SpeechModels::whisperFiles))
+            throw SpeechRuntimeError(QStringLiteral("model check failed: ") + *mismatch);
+        return runtime->build(config);
+    };
+    co_return co_await runOffThread<std::shared_ptr<SpeechPipeline>>(m_pool, work);
+}
+
+QCoro::Task<std::shared_ptr<SpeechPipeline>> SpeechModels::buildPocketSphinx(TranscriptionComputePath path)
+{
+    SpeechRuntime *runtime = &m_pocketSphinx;
+    const SpeechModelConfig config{pocketSphinxModelName, QString(), computeUnits(path)};
+    const std::function<std::shared_ptr<SpeechPipeline>()> work = [runtime, config] {
+        if (const auto reason = runtime->unavailableReason())
+            throw SpeechRuntimeError(*reason);
+        return runtime->build(config);
+    };
+    co_return co_await runOffThread<std::shared_ptr<SpeechPipeline>>(m_pool, work);
+}
+
+QCoro::Task<LoadedPipe> SpeechModels::makePipe(TranscriptionComputePath path, TranscriptionModelTier tier)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto loaded = [&](TranscriptionModelTier built) {
+        qCInfo(Log::app, "TranscriptionService: loaded %s model on %s in %fs", qUtf8Printable(rawValue(built)),
+               qUtf8Printable(rawValue(path)), double(timer.elapsed()) / 1000.0);
+    };
+    if (tier == TranscriptionModelTier::light) {
+        std::shared_ptr<SpeechPipeline> pipe;
+        QByteArray lightError;
+        try {
+            pipe = co_await makeLightPipe(path);
+        } catch (const std::exception &error) {
+            const auto config = bundledModelConfig(path);
+            if (!config)
+                throw;
+            lightError = cut(error);
+        }
+        if (pipe) {
+            loaded(TranscriptionModelTier::light);
+            co_return LoadedPipe{pipe, TranscriptionModelTier::light};
+        }
+        qCCritical(Log::app,
+                   "TranscriptionService: light model unavailable (%s) — falling back to the bundled full model for "
+                   "this session",
+                   lightError.constData());
+        pipe = co_await buildWhisper(*bundledModelConfig(path));
+        loaded(TranscriptionModelTier::full);
+        co_return LoadedPipe{pipe, TranscriptionModelTier::full};
+    }
+    if (const auto config = bundledModelConfig(path)) {
+        qCInfo(Log::app, "TranscriptionService: loading BUNDLED model on %s (offline, no network)",
+               qUtf8Printable(rawValue(path)));
+        std::shared_ptr<SpeechPipeline> pipe = co_await buildWhisper(*config);
+        loaded(TranscriptionModelTier::full);
+        co_return LoadedPipe{pipe, TranscriptionModelTier::full};
+    }
+    qCCritical(Log::app, "TranscriptionService: bundled model NOT found — falling back to %s",
+               qUtf8Printable(pocketSphinxModelName));
+    std::shared_ptr<SpeechPipeline> pipe = co_await makeLightPipe(path);
+    loaded(TranscriptionModelTier::light);
+    co_return LoadedPipe{pipe, TranscriptionModelTier::light};
+}
+
+QCoro::Task<std::shared_ptr<SpeechPipeline>> SpeechModels::makeLightPipe(TranscriptionComputePath path)
+{
+    const std::function<QCoro::Task<std::shared_ptr<SpeechPipeline>>()> body
+        = [this, path]() -> QCoro::Task<std::shared_ptr<SpeechPipeline>> {
+        const bool cached = lightModelCached();
+        qCInfo(Log::app, "TranscriptionService: loading light model %s (%s)",
+               qUtf8Printable(cached ? lightModelName : pocketSphinxModelName),
+               cached ? "cached, offline" : "installed");
+        if (!cached)
+            co_return co_await buildPocketSphinx(path);
+        std::shared_ptr<SpeechPipeline> pipe;
+        QByteArray failure;
+        const SpeechModelConfig config{lightModelName, lightFolder(), computeUnits(path)};
+        try {
+            pipe = co_await buildWhisper(config);
+        } catch (const std::exception &error) {
+            failure = cut(error);
+        }
+        if (pipe)
+            co_return pipe;
+        qCCritical(Log::app, "TranscriptionService: cached light model failed to load (%s) — falling back to %s once",
+                   failure.constData(), qUtf8Printable(pocketSphinxModelName));
+        co_return co_await buildPocketSphinx(path);
+    };
+    co_return co_await m_lightModelLoads.run<std::shared_ptr<SpeechPipeline>>(body);
+}
+
+} // namespace quillstead

@@ -1,0 +1,363 @@
+#include "app/Services/Voice/TranscriptionService.h"
+
+#include "core/Services/Audio/WavFile.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/RecordingAnalytics.h"
+#include "tests/support/ScriptedSpeechRuntime.h"
+#include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace std::chrono_literals;
+
+namespace {
+
+using S = TranscriptionPathState;
+
+QList<float> speechSamples(qsizetype count)
+{
+    return QList<float>(count, 0.1f);
+}
+
+// Runs the event loop until the predicate holds (bounded, so a broken test fails instead of hanging).
+template <typename F>
+bool spinUntil(F done)
+{
+    for (int i = 0; i < 2000 && !done(); ++i) {
+        QCoreApplication::processEvents();
+        if (!done())
+            QThread::msleep(1); // the pool thread's answer arrives as an event
+    }
+    return done();
+}
+
+struct TranscriptionFixture : ::testing::Test
+{
+    TranscriptionFixture() { NeuralEngineAvailability::setAvailableForTesting(false); }
+    ~TranscriptionFixture() override { NeuralEngineAvailability::setAvailableForTesting(std::nullopt); }
+
+    TranscriptionService &service()
+    {
+        if (!m_service)
+            m_service = std::make_unique<TranscriptionService>(defaults.store(), models, clock.clock);
+        return *m_service;
+    }
+
+    test::ScopedTempDefaults defaults;
+    test::ScopedManualClock clock;
+    test::ScopedRecordingAnalytics analytics;
+    test::TempDir modelsDir;
+    test::ScriptedSpeechRuntime whisper;
+    test::ScriptedSpeechRuntime pocketSphinx;
+    SpeechModels models{modelsDir.path(), whisper, pocketSphinx};
+    std::unique_ptr<TranscriptionService> m_service;
+};
+
+} // namespace
+
+TEST_F(TranscriptionFixture, WithoutANeuralEngineTheLightTierLoadsOnceOnTheCpu)
+{
+    TranscriptionService &s = service();
+    EXPECT_EQ(s.modelChoice(),
+              (TranscriptionModelChoice{TranscriptionModelTier::light, TranscriptionModelChoiceReason::intel}));
+    EXPECT_EQ(s.modelState().neuralEngine, S::unsupported);
+
+    auto first = s.loadPipe();
+    auto second = s.loadPipe();         // joins the build in flight
+    s.startNeuralEngineLoadIfSettled(); // nothing: the fast path has not settled
+    const auto pipe = test::waitForTask(std::move(first));
+    EXPECT_EQ(test::waitForTask(std::move(second)), pipe);
+    EXPECT_EQ(test::waitForTask(s.loadPipe()), pipe);
+    EXPECT_EQ(pocketSphinx.builds().size(), 1);
+    EXPECT_TRUE(whisper.builds().isEmpty());
+    EXPECT_EQ(s.modelState().fast, S::ready);
+    EXPECT_EQ(s.modelState().activePath, TranscriptionComputePath::cpuOnly);
+    EXPECT_EQ(s.bridgeTier(), TranscriptionModelTier::light);
+
+    const auto events = analytics.sink->named(QStringLiteral("transcription_compute_path_changed"));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].properties.value(QStringLiteral("reason")), QStringLiteral("initial_load"));
+    EXPECT_EQ(events[0].properties.value(QStringLiteral("previous_path")), QStringLiteral("none"));
+    EXPECT_EQ(events[0].properties.value(QStringLiteral("path")), QStringLiteral("cpu"));
+    EXPECT_EQ(events[0].properties.value(QStringLiteral("model")), QStringLiteral("base_en"));
+    EXPECT_EQ(events[0].properties.value(QStringLiteral("model_reason")), QStringLiteral("intel"));
+}
+
+TEST_F(TranscriptionFixture, AFailedLoadCoolsDownForTenSeconds)
+{
+    pocketSphinx.queueBuildOutcome(QStringLiteral("decoder refused\nsecond line"));
+    TranscriptionService &s = service();
+    EXPECT_THROW(test::waitForTask(s.loadPipe()), SpeechRuntimeError);
+    EXPECT_EQ(s.modelState().fast, S::failed);
+    EXPECT_EQ(s.modelState().fastFailureReason, QStringLiteral("decoder refused"));
+
+    clock.clock.advance(5s);
+    EXPECT_THROW(test::waitForTask(s.loadPipe()), TranscriptionError);
+    EXPECT_EQ(pocketSphinx.builds().size(), 1);
+    clock.clock.advance(6s);
+    EXPECT_TRUE(test::waitForTask(s.loadPipe()));
+    EXPECT_EQ(pocketSphinx.builds().size(), 2);
+    EXPECT_EQ(s.modelState().fast, S::ready);
+}
+
+TEST_F(TranscriptionFixture, LivePassesUnderHalfASecondDoNothingAndResultsJoinTrimmed)
+{
+    TranscriptionService &s = service();
+    EXPECT_EQ(test::waitForTask(s.transcribe(speechSamples(7999))), QString());
+    EXPECT_TRUE(pocketSphinx.builds().isEmpty());
+
+    pocketSphinx.queueAnswer(QStringList{QStringLiteral(" hello"), QStringLiteral("world \n")});
+    EXPECT_EQ(test::waitForTask(s.transcribe(speechSamples(8000))), QStringLiteral("hello world"));
+    pocketSphinx.queueAnswer(QStringList{});
+    EXPECT_EQ(test::waitForTask(s.transcribe(speechSamples(8000))), QString());
+}
+
+TEST_F(TranscriptionFixture, AFinalPassReadsTheRecordingAtSixteenKilohertz)
+{
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.wav"));
+    const PcmFormat format{48000, 2, PcmFormat::Encoding::int16};
+    auto writer = WavWriter::create(path, format);
+    writer->append(QByteArray(48000 * format.bytesPerFrame(), '\0'));
+    writer->close();
+    pocketSphinx.queueAnswer(QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(test::waitForTask(service().transcribe(path)), QStringLiteral("ok"));
+    ASSERT_EQ(pocketSphinx.passes().size(), 1);
+    EXPECT_NEAR(double(pocketSphinx.passes()[0].sampleCount), 16000, 2);
+
+    // A file that is not audio fails with the reader's reason, through the decoder's error path.
+    const QString junk = dir.filePath(QStringLiteral("junk.wav"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a wav");
+    file.close();
+    EXPECT_THROW(test::waitForTask(service().transcribe(junk)), SpeechRuntimeError);
+}
+
+TEST_F(TranscriptionFixture, APassThatOutwaitsTheGateStillNeverDecodesBesideItsPredecessor)
+{
+    TranscriptionService &s = service();
+    test::waitForTask(s.loadPipe());
+    pocketSphinx.hold();
+    bool firstDone = false, secondDone = false;
+    detach(test::markDone(
+               [](TranscriptionService &svc) -> QCoro::Task<void> { co_await svc.transcribe(speechSamples(8000)); }(s),
+               firstDone),
+           "first");
+    pocketSphinx.waitUntilHeld(1);
+    detach(test::markDone(
+               [](TranscriptionService &svc) -> QCoro::Task<void> { co_await svc.transcribe(speechSamples(9000)); }(s),
+               secondDone),
+           "second");
+    // The gate lets the second pass start after 20 s; the decoder lock still keeps it out.
+    spinUntil([&] { return clock.clock.pendingSleeps() > 0; });
+    clock.clock.advance(21s);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    EXPECT_EQ(pocketSphinx.passes().size(), 1);
+    pocketSphinx.release();
+    ASSERT_TRUE(spinUntil([&] { return firstDone && secondDone; }));
+    EXPECT_EQ(pocketSphinx.passes().size(), 2);
+    EXPECT_EQ(pocketSphinx.maxConcurrentDecodes(), 1);
+}
+
+TEST_F(TranscriptionFixture, APassWhoseCallerGaveUpStopsAtTheNextChunk)
+{
+    TranscriptionService &s = service();
+    test::waitForTask(s.loadPipe());
+    pocketSphinx.setChunks(4);
+    pocketSphinx.hold();
+    CancellationSource caller;
+    std::exception_ptr failure;
+    bool done = false;
+    auto run = [](TranscriptionService &svc, CancellationToken token, std::exception_ptr &out) -> QCoro::Task<void> {
+        const QList<float> samples = speechSamples(16000); // named: see the GCC 12 note in AsyncSerialGate
+        try {
+            co_await svc.transcribe(samples, token);
+        } catch (...) {
+            out = std::current_exception();
+        }
+    };
+    detach(test::markDone(run(s, caller.token(), failure), done), "pass");
+    pocketSphinx.waitUntilHeld(1);
+    caller.cancel();
+    pocketSphinx.release();
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), SpeechDecodeStopped);
+    ASSERT_EQ(pocketSphinx.passes().size(), 1);
+    EXPECT_EQ(pocketSphinx.passes()[0].chunksFed, 1);
+    EXPECT_TRUE(pocketSphinx.passes()[0].stopped);
+}
+
+TEST_F(TranscriptionFixture, TheVocabularyBecomesPromptTokensOnlyWithATokenizer)
+{
+    defaults.store().set(TranscriptionService::vocabularyKey,
+                         QStringList{QStringLiteral("Quillstead"), QStringLiteral("Ada Lovelace")});
+    pocketSphinx.setTokenizer(true);
+    TranscriptionService &s = service();
+    test::waitForTask(s.transcribe(speechSamples(8000)));
+    ASSERT_EQ(pocketSphinx.passes().size(), 1);
+    const auto options = pocketSphinx.passes()[0].options;
+    ASSERT_TRUE(options);
+    // "Glossary: Quillstead, Ada Lovelace." is four words, so four tokens.
+    EXPECT_EQ(options->promptTokens.size(), 4);
+    EXPECT_EQ(options->temperature, 0.0);
+    EXPECT_EQ(options->sampleLength, 224);
+
+    test::ScriptedSpeechRuntime::Tokenizer tokenizer;
+    EXPECT_FALSE(TranscriptionService::vocabDecodingOptions(test::ScriptedSpeechRuntime::Pipeline(pocketSphinx, false),
+                                                            {QStringLiteral("Quillstead")}));
+}
+
+TEST(TranscriptionPrompt, KeepsTheLongestTailThatFits)
+{
+    const auto words = [](const QString &text) {
+        QList<int> out(text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 1);
+        return out;
+    };
+    QStringList terms;
+    for (int i = 0; i < 30; ++i)
+        terms.append(QStringLiteral("t%1").arg(i));
+    const struct
+    {
+        const char *name;
+        QStringList terms;
+        int maxTokens;
+        std::optional<QString> expected;
+    } rows[] = {
+        {"allFit", {QStringLiteral("a"), QStringLiteral("b")}, 10, QStringLiteral("Glossary: a, b.")},
+        {"oldestDropped", terms, 11, QStringLiteral("Glossary: t20, t21, t22, t23, t24, t25, t26, t27, t28, t29.")},
+        {"oneTermTooLong", {QStringLiteral("one two three")}, 2, std::nullopt},
+        {"zeroLimit", {QStringLiteral("a")}, 0, std::nullopt},
+        {"noTerms", {}, 10, std::nullopt},
+    };
+    for (const auto &row : rows) {
+        const auto fitted = TranscriptionService::fittedPrompt(row.terms, row.maxTokens, words);
+        EXPECT_EQ(fitted ? std::optional(fitted->text) : std::nullopt, row.expected) << row.name;
+    }
+}
+
+TEST_F(TranscriptionFixture, PickingAModelClearsTheSlowFlagAndSwitchesWithTheOldPipelineServingMeanwhile)
+{
+    defaults.store().set(TranscriptionService::slowHardwareKey, true);
+    TranscriptionService &s = service();
+    const auto lightPipe = test::waitForTask(s.loadPipe());
+    pocketSphinx.hold();
+    pocketSphinx.holdBuilds();
+    defaults.store().set(TranscriptionService::speechModelKey, QStringLiteral("accurate"));
+    EXPECT_FALSE(defaults.store().contains(TranscriptionService::slowHardwareKey));
+    EXPECT_EQ(s.modelChoice(),
+              (TranscriptionModelChoice{TranscriptionModelTier::full, TranscriptionModelChoiceReason::userChoice}));
+    EXPECT_EQ(s.previousPipe(), lightPipe);
+    EXPECT_EQ(s.modelState().fast, S::loading);
+    // Meanwhile a pass decodes on the old pipeline, which stays there for the next one.
+    bool passed = false;
+    detach(test::markDone(
+               [](TranscriptionService &svc) -> QCoro::Task<void> { co_await svc.transcribe(speechSamples(8000)); }(s),
+               passed),
+           "pass during the switch");
+    pocketSphinx.waitUntilHeld(1);
+    EXPECT_EQ(s.previousPipe(), lightPipe);
+    pocketSphinx.release();
+    ASSERT_TRUE(spinUntil([&] { return passed; }));
+    pocketSphinx.releaseBuilds();
+    // No full model in the folder: the full tier falls back to PocketSphinx and says so.
+    ASSERT_TRUE(spinUntil([&] { return s.modelState().fast == S::ready; }));
+    EXPECT_EQ(s.bridgeTier(), TranscriptionModelTier::light);
+    EXPECT_EQ(s.previousPipe(), nullptr);
+    const auto events = analytics.sink->named(QStringLiteral("transcription_compute_path_changed"));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1].properties.value(QStringLiteral("reason")), QStringLiteral("model_changed"));
+}
+
+TEST_F(TranscriptionFixture, AWhisperFolderThatFailsItsCheckNeverReachesTheRuntime)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray manifest; // empty: none
+        QString reason;
+    } rows[] = {
+        {"noManifest", {}, QStringLiteral("model check failed: SHA256SUMS missing")},
+        {"wrongDigest",
+         QByteArray(64, 'a') + "  encoder.onnx\n" + QByteArray(64, 'a') + "  decoder.onnx\n" + QByteArray(64, 'a')
+             + "  tokens.txt\n",
+         QStringLiteral("model check failed: encoder.onnx does not match SHA256SUMS")},
+    };
+    for (const auto &row : rows) {
+        test::TempDir folder;
+        QDir(folder.path()).mkpath(QStringLiteral("full"));
+        for (const QString &name : SpeechModels::whisperFiles) {
+            QFile f(folder.path() + QStringLiteral("/full/") + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("weights");
+        }
+        if (!row.manifest.isEmpty()) {
+            QFile f(folder.path() + QStringLiteral("/full/SHA256SUMS"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(row.manifest);
+        }
+        test::ScriptedSpeechRuntime rowWhisper;
+        test::ScriptedSpeechRuntime rowSphinx;
+        SpeechModels rowModels(folder.path(), rowWhisper, rowSphinx);
+        // Light first: the light build fails, so the full model is the fallback that is checked.
+        rowSphinx.queueBuildOutcome(QStringLiteral("no sphinx"));
+        std::optional<QString> failure;
+        try {
+            test::waitForTask(rowModels.makePipe(TranscriptionComputePath::cpuOnly, TranscriptionModelTier::light));
+        } catch (const SpeechRuntimeError &error) {
+            failure = error.message;
+        }
+        EXPECT_EQ(failure, row.reason) << row.name;
+        EXPECT_TRUE(rowWhisper.builds().isEmpty()) << row.name;
+    }
+}
+
+// Where a Neural Engine exists (never on this computer; the rules still hold): the CPU serves the
+// full model first, the Neural Engine load starts once and takes over, and the light model is then
+// prepared for the next launch.
+TEST_F(TranscriptionFixture, WithANeuralEngineTheFullModelMovesOverWhenItsCompileEnds)
+{
+    NeuralEngineAvailability::setAvailableForTesting(true);
+    QDir(modelsDir.path()).mkpath(QStringLiteral("full"));
+    QByteArray manifest;
+    for (const QString &name : SpeechModels::whisperFiles) {
+        QFile f(modelsDir.path() + QStringLiteral("/full/") + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name.toUtf8());
+        manifest += QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex() + "  " + name.toUtf8()
+            + "\n";
+    }
+    QFile sums(modelsDir.path() + QStringLiteral("/full/SHA256SUMS"));
+    ASSERT_TRUE(sums.open(QIODevice::WriteOnly));
+    sums.write(manifest);
+    sums.close();
+
+    TranscriptionService &s = service();
+    EXPECT_EQ(s.modelChoice(),
+              (TranscriptionModelChoice{TranscriptionModelTier::full, TranscriptionModelChoiceReason::defaultChoice}));
+    EXPECT_EQ(s.modelState().neuralEngine, S::loading);
+    test::waitForTask(s.loadPipe());
+    EXPECT_EQ(s.bridgeTier(), TranscriptionModelTier::full);
+    ASSERT_TRUE(spinUntil([&] { return s.modelState().activePath == TranscriptionComputePath::neuralEngine; }));
+    s.startNeuralEngineLoadIfSettled(); // the loader exists: nothing new starts
+    ASSERT_TRUE(spinUntil([&] { return pocketSphinx.builds().size() == 1; }))
+        << "the light model prepared for the next launch";
+    const auto builds = whisper.builds();
+    ASSERT_EQ(builds.size(), 2);
+    EXPECT_EQ(builds[0].computeUnits, SpeechModelConfig::ComputeUnits::cpuOnly);
+    EXPECT_EQ(builds[1].computeUnits, SpeechModelConfig::ComputeUnits::cpuAndNeuralEngine);
+
+    const auto events = analytics.sink->named(QStringLiteral("transcription_compute_path_changed"));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1].properties.value(QStringLiteral("reason")), QStringLiteral("neural_engine_ready"));
+    EXPECT_EQ(events[1].properties.value(QStringLiteral("previous_path")), QStringLiteral("cpu"));
+    EXPECT_EQ(events[1].properties.value(QStringLiteral("model")), QStringLiteral("large_v3_turbo"));
+}

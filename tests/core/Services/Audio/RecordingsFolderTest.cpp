@@ -1,0 +1,87 @@
+#include "core/Services/Audio/RecordingsFolder.h"
+
+#include "tests/support/TempFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quillstead;
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    lstat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+
+struct ScopedParent
+{
+    explicit ScopedParent(const QString &parent) { RecordingsFolder::setParentForTesting(parent); }
+    ~ScopedParent() { RecordingsFolder::setParentForTesting({}); }
+};
+
+} // namespace
+
+TEST(RecordingsFolder, StartUpRemovesWhatACrashLeftAndKeepsTheFolderPrivate)
+{
+    test::TempDir parent;
+    ScopedParent scoped(parent.path());
+    const QString folder = RecordingsFolder::prepareAtStartup();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(modeOf(folder), 0700u);
+    const QString leftOver = RecordingsFolder::newRecordingPath(QStringLiteral("delegation-"));
+    EXPECT_TRUE(QFileInfo(leftOver).fileName().startsWith(QLatin1String("delegation-")));
+    EXPECT_TRUE(leftOver.endsWith(QLatin1String(".wav")));
+    QFile file(leftOver);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    chmod(QFile::encodeName(folder).constData(), 0755); // loosened by someone since
+
+    RecordingsFolder::setParentForTesting(parent.path()); // the next launch
+    EXPECT_EQ(RecordingsFolder::prepareAtStartup(), folder);
+    EXPECT_FALSE(QFile::exists(leftOver));
+    EXPECT_EQ(modeOf(folder), 0700u);
+}
+
+TEST(RecordingsFolder, ANameTakenByAFileOrALinkGetsAFreshFolder)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &wanted, const QString &elsewhere)> plant;
+    } rows[] = {
+        {"aFile",
+         [](const QString &wanted, const QString &) {
+             QFile f(wanted);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+        {"aLinkToAnotherFolder",
+         [](const QString &wanted, const QString &elsewhere) {
+             ASSERT_EQ(symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(wanted).constData()), 0);
+         }},
+    };
+    for (const auto &row : rows) {
+        test::TempDir parent;
+        test::TempDir elsewhere;
+        QFile keep(elsewhere.filePath(QStringLiteral("precious.wav")));
+        ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+        keep.close();
+        const QString wanted = parent.path() + QStringLiteral("/quillstead-%1-recordings").arg(getuid());
+        row.plant(wanted, elsewhere.path());
+        ScopedParent scoped(parent.path());
+        const QString folder = RecordingsFolder::prepareAtStartup();
+        EXPECT_FALSE(folder.isEmpty()) << row.name;
+        EXPECT_NE(folder, wanted) << row.name;
+        EXPECT_EQ(modeOf(folder), 0700u) << row.name;
+        EXPECT_TRUE(keep.exists()) << row.name << ": emptied a folder that is not ours";
+    }
+}
