@@ -1,5 +1,6 @@
 #include "app/Actions/ApplicationPlugins.h"
 
+#include "app/Actions/DrivePlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
 
@@ -22,7 +23,9 @@ Maker plugin()
 // The tags with a real plugin, one line each: {tag, plugin<ThePlugin>()}.
 const QHash<QString, Maker> &realPlugins()
 {
-    static const QHash<QString, Maker> makers = {};
+    static const QHash<QString, Maker> makers = {
+        {QStringLiteral("drive"), plugin<DrivePlugin>()},
+    };
     return makers;
 }
 

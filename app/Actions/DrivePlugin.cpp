@@ -1,7 +1,10 @@
 #include "app/Actions/DrivePlugin.h"
 
+#include "app/Actions/GoogleTokenService.h"
+#include "app/Actions/MicrosoftTokenService.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "core/Actions/Plugins/DriveImportConversion.h"
+#include "core/Services/Config/AppConfig.h"
 
 namespace quillstead {
 
@@ -62,6 +65,25 @@ QString quoted(const QString &text)
 }
 
 } // namespace
+
+namespace {
+
+std::unique_ptr<ProposalAppliers> configuredAppliers()
+{
+    return std::make_unique<ProposalAppliers>(
+        AppConfig::shared().raw(AppConfig::IntegrationsApiBaseUrl).value_or(QString()), QString(),
+        ProviderHosts::configured(), nullptr,
+        ProviderTokenSources{&GoogleTokenService::shared(), &MicrosoftTokenService::shared()});
+}
+
+} // namespace
+
+DrivePlugin::DrivePlugin()
+    : m_ownAppliers(configuredAppliers())
+    , m_appliers(*m_ownAppliers)
+    , m_accessToken([](std::optional<QString> account) { return GoogleTokenService::shared().accessToken(account); })
+{
+}
 
 DrivePlugin::DrivePlugin(ProposalAppliers &appliers, AccessToken accessToken)
     : m_appliers(appliers)

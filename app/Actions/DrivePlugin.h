@@ -9,6 +9,7 @@
 #include "core/Actions/Plugins/ActionPlugin.h"
 
 #include <functional>
+#include <memory>
 
 namespace quillstead {
 
@@ -20,6 +21,9 @@ public:
     // The largest decoded content a proposal accepts: 25 MiB.
     static constexpr qint64 maxBytes = 26'214'400;
 
+    // The application's: appliers from the configuration (read at each construction) with the shared
+    // token services.
+    DrivePlugin();
     // Both outlive the plugin.
     DrivePlugin(ProposalAppliers &appliers, AccessToken accessToken);
 
@@ -49,6 +53,7 @@ private:
     // The file's metadata with the primary account's token; nothing when either fails.
     QCoro::Task<std::optional<DriveWire::Metadata>> lookUp(QString fileId);
 
+    std::unique_ptr<ProposalAppliers> m_ownAppliers;
     ProposalAppliers &m_appliers;
     AccessToken m_accessToken;
 };

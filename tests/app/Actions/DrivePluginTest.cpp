@@ -1,5 +1,7 @@
 #include "app/Actions/DrivePlugin.h"
 
+#include "app/Actions/ApplicationPlugins.h"
+
 #include "tests/core/Actions/Appliers/AppliersFixture.h"
 #include "tools/devbackend/DriveRoutes.h"
 
@@ -420,6 +422,16 @@ TEST_F(DrivePluginTest, HostileIdsReachOnlyTheirOwnFile)
     }
     EXPECT_EQ(devbackend::driveFile(backend, "f1")->name, "q3.pdf"); // no id reached another file
     EXPECT_FALSE(devbackend::driveFile(backend, "f1")->trashed);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrivePluginMaker, TheApplicationMakerServesTheDriveTag)
+{
+    const std::unique_ptr<ActionPlugin> plugin = ApplicationPlugins::make(QStringLiteral("drive"));
+    EXPECT_TRUE(dynamic_cast<DrivePlugin *>(plugin.get()));
 }
 
 } // namespace
