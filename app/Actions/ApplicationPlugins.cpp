@@ -1,6 +1,7 @@
 #include "app/Actions/ApplicationPlugins.h"
 
 #include "app/Actions/CalendarPlugin.h"
+#include "app/Actions/DrivePlugin.h"
 #include "app/Actions/GmailModifyPlugin.h"
 #include "app/Actions/GmailPlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
@@ -27,6 +28,7 @@ const QHash<QString, Maker> &realPlugins()
 {
     static const QHash<QString, Maker> makers = {
         {QStringLiteral("calendar"), plugin<CalendarPlugin>()},
+        {QStringLiteral("drive"), plugin<DrivePlugin>()},
         {QStringLiteral("gmail"), plugin<GmailPlugin>()},
         {QStringLiteral("gmail_modify"), plugin<GmailModifyPlugin>()},
     };

@@ -2,6 +2,7 @@
 
 #include "tools/devbackend/CalendarRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
+#include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/Routes.h"
@@ -51,6 +52,7 @@ void DevBackend::registerRoutes()
     registerGmailRoutes(*this);
     registerBookingRoutes(*this);
     registerCalendarRoutes(*this);
+    registerDriveRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -10,6 +10,7 @@
 #include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Actions/Appliers/BackendTokenMint.h"
 #include "core/Actions/Appliers/CronJobsClient.h"
+#include "core/Actions/Appliers/DriveWire.h"
 #include "core/Actions/Appliers/LocalNotificationCenter.h"
 #include "core/Actions/Appliers/ProviderHosts.h"
 #include "core/Actions/Appliers/ProviderTokenSource.h"
@@ -119,6 +120,25 @@ public:
     QCoro::Task<ApplyOutcome> applyGmailModify(GmailModifyProposalPayload &payload, PolicyContext context = {});
     QCoro::Task<ApplyOutcome> applyLinearIssue(LinearIssueProposalPayload &payload, PolicyContext context = {});
     QCoro::Task<ApplyOutcome> applyDrive(DriveProposalPayload &payload, PolicyContext context = {});
+    struct DriveUpload
+    {
+        QByteArray contentType; // "multipart/related; boundary=" and the body's boundary
+        QByteArray body;
+    };
+    // The multipart request of a save: its metadata names the Google type a converted upload becomes.
+    // Throws ProviderCallError 400 "missing content" when the content is absent or no Base64.
+    static DriveUpload driveUpload(const DriveProposalPayload &payload);
+    // One file's metadata with the given Drive fields; nothing for any failure. Never throws.
+    QCoro::Task<std::optional<DriveWire::Metadata>> driveMetadata(QString fileId, QString token, QString fields);
+    struct DriveDownload
+    {
+        QByteArray data;
+        QString name;
+        QString mime; // the export type of a Google document, else the file's own
+    };
+    // A file's bytes, a Google document exported (to the default type when none is asked). Throws
+    // ProviderCallError: 404 "file not found" when its metadata cannot be read; 401 and 403 drop no token.
+    QCoro::Task<DriveDownload> driveDownload(QString fileId, std::optional<QString> exportMime, QString token);
     // The secret goes into the one request that stores it and nowhere else.
     QCoro::Task<ApplyOutcome> applyConnectIntegration(ConnectIntegrationPayload &payload, QString secret,
                                                       PolicyContext context = {});
@@ -136,11 +156,7 @@ public:
     QCoro::Task<WriteOutcome> applyIntegrationWrite(IntegrationWritePayload &payload, PolicyContext context = {});
 
 private:
-    struct DriveFile
-    {
-        QString id;
-        std::optional<QString> webViewLink;
-    };
+    using DriveFile = DriveWire::File;
 
     QCoro::Task<ApplyOutcome> applyCalendarMicrosoft(CalendarProposalPayload &payload, PolicyContext context);
     QCoro::Task<ApplyOutcome> applyReminderCalendar(ReminderProposalPayload &payload, QDateTime fireDate,
@@ -180,7 +196,8 @@ private:
     QCoro::Task<DriveFile> driveAct(const DriveProposalPayload &payload, QString token);
     QCoro::Task<DriveFile> driveRequest(QString url, QByteArray method, QByteArray contentType, QByteArray body,
                                         QString token);
-    QCoro::Task<QStringList> driveParents(QString fileId, QString token);
+    // A GET on the Drive host; throws as requireSuccess does.
+    QCoro::Task<HttpResponse> driveGet(QString url, QString token);
     QCoro::Task<DriveFile> driveSave(const DriveProposalPayload &payload, QString token);
     QCoro::Task<DriveFile> driveUpdate(const DriveProposalPayload &payload, QString token);
     QCoro::Task<DriveFile> driveRename(const DriveProposalPayload &payload, QString token);

@@ -2,21 +2,21 @@
 
 #include "core/Actions/Appliers/ProposalAppliers.h"
 
+#include "core/Actions/Policy/ClientActionGate.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/HttpClient.h"
-#include "core/Actions/Policy/ClientActionGate.h"
+
+#include "core/Actions/Plugins/DriveImportConversion.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QUuid>
 
 namespace quillstead {
 
 namespace {
 
 using Action = DriveProposalPayload::Action;
-
-const QString returnedFields = QStringLiteral("id,name,mimeType,webViewLink,size,parents");
+using DriveWire::returnedFields;
 
 QByteArray compactJson(const QJsonObject &object)
 {
@@ -31,13 +31,12 @@ QString queryValue(const QString &id)
 
 std::optional<QByteArray> decodedContent(const std::optional<QString> &base64)
 {
-    if (!base64)
-        return std::nullopt;
-    const QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || base64->size() % 4 != 0)
-        return std::nullopt;
-    return decoded.decoded;
+    return base64 ? DriveWire::decodeContent(*base64) : std::nullopt;
+}
+
+QByteArray contentTypeOf(const DriveProposalPayload &payload)
+{
+    return payload.mimeType ? payload.mimeType->toUtf8() : QByteArrayLiteral("application/octet-stream");
 }
 
 } // namespace
@@ -84,8 +83,9 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyDrive(DriveProposalPayload &pay
     } catch (const ProviderCallError &error) {
         switch (error.kind()) {
         case ProviderCallError::Kind::http:
-            co_return markFailed(payload, QStringLiteral("Drive returned HTTP ") + QString::number(error.code())
-                                             + QStringLiteral(": ") + error.text());
+            co_return markFailed(payload,
+                                 QStringLiteral("Drive returned HTTP ") + QString::number(error.code())
+                                     + QStringLiteral(": ") + error.text());
         case ProviderCallError::Kind::transport:
             co_return markFailed(payload, QStringLiteral("Drive operation failed: ") + error.text());
         case ProviderCallError::Kind::unauthorized:
@@ -134,67 +134,90 @@ QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveRequest(QString 
     request.body = std::move(body);
     const HttpResponse response = co_await HttpClient::send(std::move(request), m_lifetime.token());
     requireSuccess(response);
-    const QJsonDocument document = QJsonDocument::fromJson(response.body);
-    const QJsonValue id = document.object().value(QStringLiteral("id"));
-    if (!document.isObject() || !id.isString())
+    std::optional<DriveFile> file = DriveWire::parseFile(response.body);
+    if (!file)
         throw ProviderCallError::http(response.status, QStringLiteral("could not decode file response"));
-    const QJsonValue link = document.object().value(QStringLiteral("webViewLink"));
-    co_return DriveFile{id.toString(), link.isString() ? std::optional<QString>(link.toString()) : std::nullopt};
+    co_return std::move(*file);
 }
 
-QCoro::Task<QStringList> ProposalAppliers::driveParents(QString fileId, QString token)
+QCoro::Task<HttpResponse> ProposalAppliers::driveGet(QString url, QString token)
 {
-    QString url;
-    try {
-        url = driveFileUrl(QStringLiteral("/drive/v3/files/"), fileId)
-            + QStringLiteral("?fields=parents&supportsAllDrives=true");
-    } catch (const ProviderCallError &) {
-        co_return QStringList();
-    }
     const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid())
-        co_return QStringList();
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        throw ProviderCallError::http(-1, QStringLiteral("bad url"));
     HttpRequest request;
     request.url = parsed;
     request.setHeader("Authorization", "Bearer " + token.toUtf8());
-    const HttpResponse response = co_await HttpClient::send(std::move(request), m_lifetime.token());
-    if (!response.isSuccess())
-        co_return QStringList();
-    const QJsonValue parents = QJsonDocument::fromJson(response.body).object().value(QStringLiteral("parents"));
-    if (!parents.isArray())
-        co_return QStringList();
-    QStringList ids;
-    for (const QJsonValue &parent : parents.toArray()) {
-        if (!parent.isString())
-            co_return QStringList();
-        ids.append(parent.toString());
-    }
-    co_return ids;
+    HttpResponse response = co_await HttpClient::send(std::move(request), m_lifetime.token());
+    requireSuccess(response);
+    co_return response;
 }
 
-QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveSave(const DriveProposalPayload &payload, QString token)
+QCoro::Task<std::optional<DriveWire::Metadata>> ProposalAppliers::driveMetadata(QString fileId, QString token,
+                                                                                QString fields)
+{
+    try {
+        const QString url = driveFileUrl(QStringLiteral("/drive/v3/files/"), fileId) + QStringLiteral("?fields=")
+            + fields + QStringLiteral("&supportsAllDrives=true");
+        const HttpResponse response = co_await driveGet(url, std::move(token));
+        co_return DriveWire::parseMetadata(response.body);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<ProposalAppliers::DriveDownload> ProposalAppliers::driveDownload(QString fileId,
+                                                                             std::optional<QString> exportMime,
+                                                                             QString token)
+{
+    // Checked first, so a refused id sends nothing at all.
+    const QString fileUrl = driveFileUrl(QStringLiteral("/drive/v3/files/"), fileId);
+    const CancellationToken alive = m_lifetime.token();
+    const std::optional<DriveWire::Metadata> metadata
+        = co_await driveMetadata(fileId, token, DriveWire::metadataFields);
+    if (alive.isCancelled())
+        throw ProviderCallError::transport(QStringLiteral("cancelled"));
+    if (!metadata)
+        throw ProviderCallError::http(404, QStringLiteral("file not found"));
+    QString url;
+    QString mime;
+    if (DriveWire::isGoogleDocument(metadata->mimeType)) {
+        mime = exportMime.value_or(DriveWire::defaultExportMime(metadata->mimeType));
+        url = fileUrl + QStringLiteral("/export?mimeType=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(mime, QByteArrayLiteral("/")));
+    } else {
+        mime = metadata->mimeType;
+        url = fileUrl + QStringLiteral("?alt=media&supportsAllDrives=true");
+    }
+    HttpResponse response = co_await driveGet(std::move(url), std::move(token));
+    co_return DriveDownload{std::move(response.body), metadata->name, std::move(mime)};
+}
+
+ProposalAppliers::DriveUpload ProposalAppliers::driveUpload(const DriveProposalPayload &payload)
 {
     const std::optional<QByteArray> content = decodedContent(payload.contentBase64);
     if (!content)
         throw ProviderCallError::http(400, QStringLiteral("missing content"));
     QJsonObject metadata{{QStringLiteral("name"), payload.filename}};
-    if (payload.mimeType)
+    // A converted upload names the Google type here while its part keeps the source type.
+    if (const std::optional<QString> target = DriveImportConversion::targetMime(payload.mimeType))
+        metadata.insert(QStringLiteral("mimeType"), *target);
+    else if (payload.mimeType)
         metadata.insert(QStringLiteral("mimeType"), *payload.mimeType);
     if (payload.destinationFolderId && !payload.destinationFolderId->isEmpty())
         metadata.insert(QStringLiteral("parents"), QJsonArray{*payload.destinationFolderId});
-    const QByteArray boundary = "quillstead-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
-    const QByteArray mediaType = payload.mimeType ? payload.mimeType->toUtf8() : QByteArray("application/octet-stream");
-    QByteArray body;
-    body += "--" + boundary + "\r\n";
-    body += "Content-Type: application/json; charset=UTF-8\r\n\r\n";
-    body += compactJson(metadata);
-    body += "\r\n--" + boundary + "\r\n";
-    body += "Content-Type: " + mediaType + "\r\n\r\n";
-    body += *content;
-    body += "\r\n--" + boundary + "--\r\n";
-    QString url = m_hosts.googleApis + QStringLiteral("/upload/drive/v3/files?uploadType=multipart&fields=") + returnedFields;
-    QByteArray contentType = "multipart/related; boundary=" + boundary;
-    DriveFile file = co_await driveRequest(std::move(url), QByteArrayLiteral("POST"), std::move(contentType), std::move(body), std::move(token));
+    const QByteArray boundary = DriveWire::newBoundary();
+    return {"multipart/related; boundary=" + boundary,
+            DriveWire::multipartBody(metadata, contentTypeOf(payload), *content, boundary)};
+}
+
+QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveSave(const DriveProposalPayload &payload, QString token)
+{
+    DriveUpload upload = driveUpload(payload);
+    QString url
+        = m_hosts.googleApis + QStringLiteral("/upload/drive/v3/files?uploadType=multipart&fields=") + returnedFields;
+    DriveFile file = co_await driveRequest(std::move(url), QByteArrayLiteral("POST"), std::move(upload.contentType),
+                                           std::move(upload.body), std::move(token));
     co_return file;
 }
 
@@ -206,9 +229,9 @@ QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveUpdate(const Dri
         throw ProviderCallError::http(400, QStringLiteral("missing file_id or content"));
     const QString url = driveFileUrl(QStringLiteral("/upload/drive/v3/files/"), *payload.fileId)
         + QStringLiteral("?uploadType=media&fields=") + returnedFields;
-    const QByteArray mediaType = payload.mimeType ? payload.mimeType->toUtf8() : QByteArray("application/octet-stream");
     QByteArray bytes = *content;
-    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), mediaType, std::move(bytes), std::move(token));
+    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), contentTypeOf(payload), std::move(bytes),
+                                           std::move(token));
     co_return file;
 }
 
@@ -217,10 +240,11 @@ QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveRename(const Dri
 {
     if (!payload.fileId || !payload.newName)
         throw ProviderCallError::http(400, QStringLiteral("missing file_id or new_name"));
-    const QString url =
-        driveFileUrl(QStringLiteral("/drive/v3/files/"), *payload.fileId) + QStringLiteral("?fields=") + returnedFields;
+    const QString url = driveFileUrl(QStringLiteral("/drive/v3/files/"), *payload.fileId) + QStringLiteral("?fields=")
+        + returnedFields;
     QByteArray body = compactJson(QJsonObject{{QStringLiteral("name"), *payload.newName}});
-    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), QByteArrayLiteral("application/json"), std::move(body), std::move(token));
+    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), QByteArrayLiteral("application/json"),
+                                           std::move(body), std::move(token));
     co_return file;
 }
 
@@ -233,11 +257,12 @@ QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveMove(const Drive
     // Checked before the parents are read, so a refused id sends nothing.
     const QString fileUrl = driveFileUrl(QStringLiteral("/drive/v3/files/"), fileId);
     const CancellationToken alive = m_lifetime.token();
-    const QStringList parents = co_await driveParents(fileId, token);
+    const std::optional<DriveWire::Metadata> metadata
+        = co_await driveMetadata(fileId, token, QStringLiteral("parents"));
     if (alive.isCancelled())
         throw ProviderCallError::transport(QStringLiteral("cancelled"));
     QStringList removed;
-    for (const QString &parent : parents) {
+    for (const QString &parent : metadata ? metadata->parents.value_or(QStringList()) : QStringList()) {
         if (parent != destination)
             removed.append(queryValue(parent));
     }
@@ -245,32 +270,35 @@ QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveMove(const Drive
         + returnedFields;
     if (!removed.isEmpty())
         url += QStringLiteral("&removeParents=") + removed.join(QLatin1Char(','));
-    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), QByteArrayLiteral("application/json"), QByteArrayLiteral("{}"), std::move(token));
+    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), QByteArrayLiteral("application/json"),
+                                           QByteArrayLiteral("{}"), std::move(token));
     co_return file;
 }
 
-QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveTrash(const DriveProposalPayload &payload, QString token)
+QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveTrash(const DriveProposalPayload &payload,
+                                                                      QString token)
 {
     if (!payload.fileId)
         throw ProviderCallError::http(400, QStringLiteral("missing file_id"));
-    const QString url =
-        driveFileUrl(QStringLiteral("/drive/v3/files/"), *payload.fileId) + QStringLiteral("?fields=") + returnedFields;
+    const QString url = driveFileUrl(QStringLiteral("/drive/v3/files/"), *payload.fileId) + QStringLiteral("?fields=")
+        + returnedFields;
     QByteArray body = compactJson(QJsonObject{{QStringLiteral("trashed"), true}});
-    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), QByteArrayLiteral("application/json"), std::move(body), std::move(token));
+    DriveFile file = co_await driveRequest(url, QByteArrayLiteral("PATCH"), QByteArrayLiteral("application/json"),
+                                           std::move(body), std::move(token));
     co_return file;
 }
 
 QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveCreateFolder(const DriveProposalPayload &payload,
                                                                              QString token)
 {
-    QJsonObject folder{{QStringLiteral("name"), payload.filename},
-                       {QStringLiteral("mimeType"), QStringLiteral("application/vnd.google-apps.folder")}};
+    QJsonObject folder{{QStringLiteral("name"), payload.filename}, {QStringLiteral("mimeType"), DriveWire::folderMime}};
     const std::optional<QString> &destination = payload.destinationFolderId;
     if (destination && !destination->isEmpty() && *destination != QLatin1String("root"))
         folder.insert(QStringLiteral("parents"), QJsonArray{*destination});
     QString url = m_hosts.googleApis + QStringLiteral("/drive/v3/files?fields=") + returnedFields;
     QByteArray body = compactJson(folder);
-    DriveFile file = co_await driveRequest(std::move(url), QByteArrayLiteral("POST"), QByteArrayLiteral("application/json"), std::move(body), std::move(token));
+    DriveFile file = co_await driveRequest(std::move(url), QByteArrayLiteral("POST"),
+                                           QByteArrayLiteral("application/json"), std::move(body), std::move(token));
     co_return file;
 }
 

@@ -23,11 +23,9 @@ protected:
         payload.webViewLink = QStringLiteral("https://old.example/view");
         return payload;
     }
-    ApplyOutcome apply(DriveProposalPayload &payload)
-    {
-        return test::waitForTask(appliers.applyDrive(payload));
-    }
-    void answerFile(const std::string &method, const std::string &path, const std::string &body = R"({"id":"f1","webViewLink":"https://drive/f1"})")
+    ApplyOutcome apply(DriveProposalPayload &payload) { return test::waitForTask(appliers.applyDrive(payload)); }
+    void answerFile(const std::string &method, const std::string &path,
+                    const std::string &body = R"({"id":"f1","webViewLink":"https://drive/f1"})")
     {
         provider.enqueue(method, path, test::ScriptedResponse::json(200, body));
     }
@@ -52,11 +50,25 @@ TEST_F(DriveApplierTest, SaveSendsTheMultipartBytesExactly)
     ASSERT_TRUE(match.hasMatch()) << contentType;
     const std::string boundary = match.captured(1).toStdString();
     const std::string metadata = R"({"mimeType":"text/plain","name":"notes.txt","parents":["root"]})";
-    EXPECT_EQ(request.body, "--" + boundary + "\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n" + metadata
-                                + "\r\n--" + boundary + "\r\nContent-Type: text/plain\r\n\r\nhello\r\n--" + boundary
-                                + "--\r\n");
+    EXPECT_EQ(request.body,
+              "--" + boundary + "\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n" + metadata + "\r\n--"
+                  + boundary + "\r\nContent-Type: text/plain\r\n\r\nhello\r\n--" + boundary + "--\r\n");
     EXPECT_EQ(request.target, "/upload/drive/v3/files?uploadType=multipart&" + fields);
     EXPECT_EQ(request.header("Authorization"), "Bearer google-access-1");
+}
+
+TEST_F(DriveApplierTest, AConvertedSaveNamesTheGoogleTypeButSendsTheSourceType)
+{
+    answerFile("POST", "/upload/drive/v3/files");
+    auto payload = drive(DriveAction::save);
+    payload.filename = QStringLiteral("notes");
+    payload.mimeType = QStringLiteral("text/markdown");
+    payload.contentBase64 = QStringLiteral("IyBoaQ==");
+    EXPECT_EQ(apply(payload), ApplyOutcome::applied());
+    const std::string body = provider.requests().back().body;
+    EXPECT_NE(body.find(R"({"mimeType":"application/vnd.google-apps.document","name":"notes"})"), std::string::npos)
+        << body;
+    EXPECT_NE(body.find("\r\nContent-Type: text/markdown\r\n\r\n# hi\r\n"), std::string::npos) << body;
 }
 
 TEST_F(DriveApplierTest, SaveAndFolderParents)
@@ -114,7 +126,8 @@ TEST_F(DriveApplierTest, IdsStayOneSegmentAndOneQueryValue)
     EXPECT_EQ(requests[2].target, "/drive/v3/files/" + encoded + "?fields=parents&supportsAllDrives=true");
     EXPECT_EQ(requests[2].header("Content-Type"), "");
     // The destination stays a parent; the other one is removed; both as single query values.
-    EXPECT_EQ(requests[3].target, "/drive/v3/files/" + encoded + "?addParents=dest%26x&" + fields + "&removeParents=p%2F1");
+    EXPECT_EQ(requests[3].target,
+              "/drive/v3/files/" + encoded + "?addParents=dest%26x&" + fields + "&removeParents=p%2F1");
     EXPECT_EQ(requests[3].body, "{}");
 
     for (const QString &refused : {QStringLiteral(".."), QStringLiteral(".")}) {
@@ -178,9 +191,11 @@ TEST_F(DriveApplierTest, FailureTexts)
          test::ScriptedResponse::json(200, R"({"name":"x"})"),
          QStringLiteral("Drive returned HTTP 200: could not decode file response")},
         {"error cut inside a character", DriveAction::delete_, QStringLiteral("f1"), std::nullopt,
-         test::ScriptedResponse::json(500, std::string(255, 'x') + "\xC3\xA9"), QStringLiteral("Drive returned HTTP 500: ")},
+         test::ScriptedResponse::json(500, std::string(255, 'x') + "\xC3\xA9"),
+         QStringLiteral("Drive returned HTTP 500: ")},
         {"403 is a refused token", DriveAction::delete_, QStringLiteral("f1"), std::nullopt,
-         test::ScriptedResponse::json(403, "{}"), QStringLiteral("Google sign-in expired \u2014 reconnect Google in Settings.")},
+         test::ScriptedResponse::json(403, "{}"),
+         QStringLiteral("Google sign-in expired \u2014 reconnect Google in Settings.")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -215,9 +230,115 @@ TEST_F(DriveApplierTest, TheGateAndTheMintComeFirst)
     store.reset();
     script("POST", "/integrations/google/token", {{404, "{}"}});
     payload.fromAccount = QStringLiteral("me@example.com");
-    EXPECT_EQ(apply(payload),
-              ApplyOutcome::failed("Google access for me@example.com expired \u2014 reconnect that account in Settings."));
+    EXPECT_EQ(
+        apply(payload),
+        ApplyOutcome::failed("Google access for me@example.com expired \u2014 reconnect that account in Settings."));
     EXPECT_TRUE(provider.requests().empty());
+}
+
+TEST_F(DriveApplierTest, MetadataLookups)
+{
+    provider.enqueue("GET", "/drive/v3/files/f1",
+                     test::ScriptedResponse::json(200, R"({"name":"a.pdf","mimeType":"application/pdf","size":"9"})"));
+    const auto found = test::waitForTask(
+        appliers.driveMetadata(QStringLiteral("f1"), QStringLiteral("tok"), DriveWire::metadataFields));
+    EXPECT_EQ(found, (DriveWire::Metadata{"a.pdf", "application/pdf", 9, std::nullopt}));
+    EXPECT_EQ(provider.requests().back().target,
+              "/drive/v3/files/f1?fields=name,mimeType,size,parents&supportsAllDrives=true");
+    EXPECT_EQ(provider.requests().back().header("Authorization"), "Bearer tok");
+
+    // Every failure is "nothing", and an id that cannot be one segment sends nothing.
+    for (const int status : {401, 404, 500}) {
+        test::LoopbackServer peer;
+        ProposalAppliers rowAppliers(base(), base(), hostsOf(peer));
+        peer.enqueue("GET", "/drive/v3/files/f1", test::ScriptedResponse::json(status, "{}"));
+        EXPECT_FALSE(test::waitForTask(rowAppliers.driveMetadata("f1", "tok", "parents"))) << status;
+    }
+    const std::size_t before = provider.requests().size();
+    EXPECT_FALSE(test::waitForTask(appliers.driveMetadata("..", "tok", "parents")));
+    EXPECT_EQ(provider.requests().size(), before);
+}
+
+TEST_F(DriveApplierTest, Downloads)
+{
+    struct Row
+    {
+        const char *name;
+        std::string metadata;
+        std::optional<QString> exportMime;
+        std::string path; // of the bytes' request
+        std::string query;
+        QString mime;
+    };
+    const std::vector<Row> rows{
+        {"spreadsheet by default as CSV", R"({"name":"Budget","mimeType":"application/vnd.google-apps.spreadsheet"})",
+         std::nullopt, "/drive/v3/files/f1/export", "mimeType=text/csv", QStringLiteral("text/csv")},
+        {"document to the asked type", R"({"name":"Budget","mimeType":"application/vnd.google-apps.document"})",
+         QStringLiteral("text/plain+x"), "/drive/v3/files/f1/export", "mimeType=text/plain%2Bx",
+         QStringLiteral("text/plain+x")},
+        {"a stored file ignores the asked type", R"({"name":"Budget","mimeType":"application/pdf"})",
+         QStringLiteral("text/csv"), "/drive/v3/files/f1", "alt=media&supportsAllDrives=true",
+         QStringLiteral("application/pdf")},
+        {"no type is octet-stream", R"({"name":"Budget"})", std::nullopt, "/drive/v3/files/f1",
+         "alt=media&supportsAllDrives=true", QStringLiteral("application/octet-stream")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        test::LoopbackServer peer;
+        ProposalAppliers rowAppliers(base(), base(), hostsOf(peer));
+        peer.enqueue("GET", "/drive/v3/files/f1", test::ScriptedResponse::json(200, row.metadata));
+        test::ScriptedResponse bytes = test::ScriptedResponse::json(200, "a,b\r\n1,2");
+        bytes.contentType = "text/csv";
+        peer.enqueue("GET", row.path, bytes);
+        const auto download = test::waitForTask(rowAppliers.driveDownload("f1", row.exportMime, "tok"));
+        EXPECT_EQ(download.data, QByteArray("a,b\r\n1,2"));
+        EXPECT_EQ(download.name, QStringLiteral("Budget"));
+        EXPECT_EQ(download.mime, row.mime);
+        EXPECT_EQ(peer.requests().back().target, row.path + "?" + row.query);
+    }
+}
+
+TEST_F(DriveApplierTest, DownloadFailures)
+{
+    struct Row
+    {
+        const char *name;
+        QString id;
+        std::optional<test::ScriptedResponse> metadata;
+        std::optional<test::ScriptedResponse> bytes;
+        ProviderCallError::Kind kind;
+        int code;
+        QString text;
+    };
+    const auto meta = test::ScriptedResponse::json(200, R"({"name":"a","mimeType":"application/pdf"})");
+    const std::vector<Row> rows{
+        {"no metadata", "f1", test::ScriptedResponse::json(404, "{}"), std::nullopt, ProviderCallError::Kind::http, 404,
+         QStringLiteral("file not found")},
+        {"a refused token", "f1", meta, test::ScriptedResponse::json(403, "{}"), ProviderCallError::Kind::unauthorized,
+         0, QString()},
+        {"a long error page", "f1", meta, test::ScriptedResponse::json(500, std::string(2048, 'e')),
+         ProviderCallError::Kind::http, 500, QString(256, QLatin1Char('e'))},
+        {"an id that is no segment", ".", std::nullopt, std::nullopt, ProviderCallError::Kind::http, -1,
+         QStringLiteral("bad url")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        test::LoopbackServer peer;
+        ProposalAppliers rowAppliers(base(), base(), hostsOf(peer));
+        if (row.metadata)
+            peer.enqueue("GET", "/drive/v3/files/f1", *row.metadata);
+        if (row.bytes)
+            peer.enqueue("GET", "/drive/v3/files/f1", *row.bytes);
+        try {
+            (void)test::waitForTask(rowAppliers.driveDownload(row.id, std::nullopt, "tok"));
+            ADD_FAILURE() << "no error";
+        } catch (const ProviderCallError &error) {
+            EXPECT_EQ(error.kind(), row.kind);
+            EXPECT_EQ(error.code(), row.code);
+            EXPECT_EQ(error.text(), row.text);
+        }
+        EXPECT_EQ(peer.requests().size(), (row.metadata ? 1u : 0u) + (row.bytes ? 1u : 0u));
+    }
 }
 
 } // namespace
