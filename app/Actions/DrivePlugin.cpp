@@ -1,7 +1,6 @@
 #include "app/Actions/DrivePlugin.h"
 
 #include "app/Actions/ApplicationAppliers.h"
-
 #include "app/Actions/GoogleTokenService.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "core/Actions/Plugins/DriveImportConversion.h"
