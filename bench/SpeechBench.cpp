@@ -17,13 +17,13 @@
 
 #include <QCoro/QCoroTask>
 
-#include <ctime>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 #if QUILLSTEAD_HAVE_POCKETSPHINX
 #include <pocketsphinx.h>
@@ -44,8 +44,8 @@ double processCpuSeconds()
 
 void reportProcessCpu(benchmark::State &state, double startCpu)
 {
-    state.counters["process_cpu_s"] =
-        benchmark::Counter(processCpuSeconds() - startCpu, benchmark::Counter::kAvgIterations);
+    state.counters["process_cpu_s"]
+        = benchmark::Counter(processCpuSeconds() - startCpu, benchmark::Counter::kAvgIterations);
 }
 
 bool run(const QString &program, const QStringList &arguments)

@@ -94,7 +94,7 @@ static_assert(offsetof(VadModelConfig, provider) == 40);
 static_assert(offsetof(VadModelConfig, debug) == 48);
 
 // A configuration at the start of 8 KiB of zeros, far more than any of the library's structs.
-template<typename Config>
+template <typename Config>
 class ConfigBlock
 {
 public:

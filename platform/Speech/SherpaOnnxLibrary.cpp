@@ -78,7 +78,8 @@ void SherpaOnnxLibrary::open() const
     if (!m_reason) {
         const QString found = QString::fromUtf8(m_api.GetVersionStr());
         if (found != QLatin1String(sherpa::version))
-            m_reason = QStringLiteral("sherpa-onnx %1 refused: this build needs %2").arg(found, QLatin1String(sherpa::version));
+            m_reason = QStringLiteral("sherpa-onnx %1 refused: this build needs %2")
+                           .arg(found, QLatin1String(sherpa::version));
     }
     resolve(m_api.CreateOfflineRecognizer, "CreateOfflineRecognizer");
     resolve(m_api.DestroyOfflineRecognizer, "DestroyOfflineRecognizer");

@@ -181,7 +181,8 @@ public:
     bool acceptWindow(const float *samples) override
     {
         m_api.VoiceActivityDetectorAcceptWaveform(m_detector, samples, windowSize);
-        return m_api.VoiceActivityDetectorDetected(m_detector) != 0 || m_api.VoiceActivityDetectorEmpty(m_detector) == 0;
+        return m_api.VoiceActivityDetectorDetected(m_detector) != 0
+            || m_api.VoiceActivityDetectorEmpty(m_detector) == 0;
     }
 
 private:

@@ -1,5 +1,5 @@
-#include "platform/Speech/SherpaOnnxApi.h"
 #include "platform/Speech/SherpaOnnxLibrary.h"
+#include "platform/Speech/SherpaOnnxApi.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QFile>
@@ -44,7 +44,7 @@ TEST(SherpaOnnxLibrary, OneInstancePerFolder)
 namespace {
 
 // What the library writes to the standard error while `call` runs.
-template<typename Call>
+template <typename Call>
 QByteArray standardErrorOf(Call call)
 {
     test::TempDir dir;
@@ -92,8 +92,7 @@ TEST(SherpaOnnxLibrary, TheInstalledLibraryReadsTheDeclaredFieldsWhereTheyAreWri
          {"sampling_rate=16000, feature_dim=80",
           "whisper=OfflineWhisperModelConfig(encoder=\"probe-encoder\", decoder=\"probe-decoder\", "
           "language=\"probe-language\", task=\"probe-task\", tail_paddings=-7",
-          "tokens=\"probe-tokens\", num_threads=3, debug=True, provider=\"cpu\"",
-          "decoding_method=\"greedy_search\""})
+          "tokens=\"probe-tokens\", num_threads=3, debug=True, provider=\"cpu\"", "decoding_method=\"greedy_search\""})
         EXPECT_TRUE(printed.contains(expected)) << expected << "\nprinted: " << printed.constData();
 
     sherpa::ConfigBlock<sherpa::VadModelConfig> vad;
@@ -108,7 +107,8 @@ TEST(SherpaOnnxLibrary, TheInstalledLibraryReadsTheDeclaredFieldsWhereTheyAreWri
     vad->provider = "cpu";
     vad->debug = 1;
     const sherpa::VoiceActivityDetector *detector = nullptr;
-    const QByteArray vadPrinted = standardErrorOf([&] { detector = api.CreateVoiceActivityDetector(vad.data(), 30.0f); });
+    const QByteArray vadPrinted
+        = standardErrorOf([&] { detector = api.CreateVoiceActivityDetector(vad.data(), 30.0f); });
     EXPECT_EQ(detector, nullptr);
     for (const char *expected :
          {"SileroVadModelConfig(model=\"probe-silero\", threshold=0.85, min_silence_duration=0.75, "

@@ -40,16 +40,17 @@ std::optional<QList<float>> samples(const QString &dir, bool spoken)
         return std::nullopt;
     const QString raw = dir + QStringLiteral("/raw.wav");
     const QString out = dir + QStringLiteral("/speech.wav");
-    const bool made = spoken ? run(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us"),
-                                                                 QStringLiteral("-w"), raw,
-                                                                 QStringLiteral("please open the door for me")})
-                             : run(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"),
-                                                           QStringLiteral("16000"), QStringLiteral("-c"),
-                                                           QStringLiteral("1"), raw, QStringLiteral("trim"),
-                                                           QStringLiteral("0"), QStringLiteral("2")});
+    const bool made = spoken
+        ? run(QStringLiteral("espeak-ng"),
+              {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), raw,
+               QStringLiteral("please open the door for me")})
+        : run(QStringLiteral("sox"),
+              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+               QStringLiteral("1"), raw, QStringLiteral("trim"), QStringLiteral("0"), QStringLiteral("2")});
     if (!made
-        || !run(QStringLiteral("sox"), {raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
-                                        QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), out}))
+        || !run(QStringLiteral("sox"),
+                {raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
+                 QStringLiteral("-b"), QStringLiteral("16"), out}))
         return std::nullopt;
     const auto wav = WavReader::readFile(out);
     if (!wav)
@@ -115,7 +116,8 @@ TEST_F(SherpaOnnxSpeech, ADamagedSileroFileIsRefusedBeforeTheRuntimeOpensIt)
         const char *name;
         QByteArray contents;
     } rows[] = {
-        {"flippedByte", QByteArray(bytes).replace(bytes.size() / 2, 1, QByteArray(1, char(bytes[bytes.size() / 2] ^ 0x5a)))},
+        {"flippedByte",
+         QByteArray(bytes).replace(bytes.size() / 2, 1, QByteArray(1, char(bytes[bytes.size() / 2] ^ 0x5a)))},
         {"truncated", bytes.left(bytes.size() / 3)},
         {"empty", QByteArray()},
     };
@@ -132,7 +134,8 @@ TEST_F(SherpaOnnxSpeech, ADamagedSileroFileIsRefusedBeforeTheRuntimeOpensIt)
         detector.prewarm();
         ASSERT_TRUE(settle(detector)) << row.name;
         EXPECT_EQ(detector.state().bridge, SpeechDetectorState::Bridge::failed) << row.name;
-        EXPECT_EQ(detector.state().bridgeFailureReason, QStringLiteral("silero_vad_v5.onnx does not match its pinned SHA-256"))
+        EXPECT_EQ(detector.state().bridgeFailureReason,
+                  QStringLiteral("silero_vad_v5.onnx does not match its pinned SHA-256"))
             << row.name;
         EXPECT_FALSE(log.messages().filter(QStringLiteral("VAD_DISABLED:")).isEmpty()) << row.name;
         EXPECT_TRUE(test::waitForTask(detector.containsSpeech(QList<float>(8000, 0.0f)))) << row.name << ": fails open";

@@ -332,7 +332,8 @@ TEST_F(TranscriptionFixture, ARefusedFullModelFallsBackToTheLightTier)
         std::optional<QString> whisperUnavailable;
         QString reason;
     } rows[] = {
-        {"checkFails", false, std::nullopt, QStringLiteral("model check failed: encoder.onnx does not match SHA256SUMS")},
+        {"checkFails", false, std::nullopt,
+         QStringLiteral("model check failed: encoder.onnx does not match SHA256SUMS")},
         {"runtimeMissing", true, QStringLiteral("sherpa-onnx is not installed"),
          QStringLiteral("sherpa-onnx is not installed")},
     };

@@ -117,7 +117,7 @@ TEST_F(VoiceEndToEnd, ASpokenSentenceIsRecordedDetectedAndTranscribed)
     qsizetype live = 0;
     recordAndTranscribe(*played, &text, &speech, &live);
     EXPECT_GT(live, 16000); // live 16 kHz samples arrived beside the file
-    EXPECT_TRUE(speech); // Silero heard it, or fails open without it and says so
+    EXPECT_TRUE(speech);    // Silero heard it, or fails open without it and says so
     EXPECT_EQ(vadLog.messages().filter(QStringLiteral("VAD_DISABLED")).isEmpty(), sileroInstalled);
     const QStringList heard = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     int shared = 0;
