@@ -51,7 +51,7 @@ install_packages() {
 # detector. Two npm packs, unpacked with tar into a private folder outside the library path (the
 # application dlopens it by full path; CMake's QUILLSTEAD_SHERPA_ONNX_DIR names the same folder). Every
 # pack and every file kept is checked against the digests pinned here; a mismatch installs nothing.
-# The Silero digest is also pinned in platform/Speech/SherpaOnnxLibrary.cpp, which checks it before loading.
+# The Silero digest is also pinned in platform/Speech/SherpaOnnxLibrary.h; the speech detector checks it before loading.
 SHERPA_DIR="${QUILLSTEAD_SHERPA_ONNX_DIR:-/opt/quillstead/sherpa-onnx-1.13.4}"
 SHERPA_PACKS=(
   "sherpa-onnx-linux-x64@1.13.4 sherpa-onnx-linux-x64-1.13.4.tgz a139f26eb19c30af9ef29a5390bd5f31baed8d93b20ee5eb63c6c4f339bbb059"
