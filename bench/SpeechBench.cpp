@@ -1,7 +1,9 @@
 // Transcribing a 15 s recording through the service (file read, resampling, the serial gate, a
 // pool thread) against the same PocketSphinx decoder fed the same samples directly; the service
-// should cost at most 1.2 times the bare decoder. The detector's per-window cost against sherpa-onnx's
-// own is skipped while this build has no sherpa-onnx.
+// should cost at most 1.2 times the bare decoder. Likewise the speech detector (chunking, padding, its
+// worker thread) against sherpa-onnx's own detector fed the same 512-sample windows; both skip where
+// sherpa-onnx is not installed.
+#include "app/Services/Voice/SpeechDetector.h"
 #include "app/Services/Voice/SpeechModels.h"
 #include "app/Services/Voice/TranscriptionService.h"
 #include "core/Services/Async/Clock.h"
@@ -9,14 +11,19 @@
 #include "core/Services/Audio/WavFile.h"
 #include "core/Services/Config/Defaults.h"
 #include "platform/Speech/PocketSphinxRuntime.h"
+#include "platform/Speech/SherpaOnnxApi.h"
+#include "platform/Speech/SherpaOnnxLibrary.h"
+#include "platform/Speech/SherpaOnnxRuntime.h"
 
 #include <QCoro/QCoroTask>
 
-#include <ctime>
+#include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 #if QUILLSTEAD_HAVE_POCKETSPHINX
 #include <pocketsphinx.h>
@@ -37,8 +44,8 @@ double processCpuSeconds()
 
 void reportProcessCpu(benchmark::State &state, double startCpu)
 {
-    state.counters["process_cpu_s"] =
-        benchmark::Counter(processCpuSeconds() - startCpu, benchmark::Counter::kAvgIterations);
+    state.counters["process_cpu_s"]
+        = benchmark::Counter(processCpuSeconds() - startCpu, benchmark::Counter::kAvgIterations);
 }
 
 bool run(const QString &program, const QStringList &arguments)
@@ -147,12 +154,91 @@ void BM_TranscribeFile_BareDecoder(benchmark::State &state)
 }
 BENCHMARK(BM_TranscribeFile_BareDecoder)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Eight seconds of faint noise: no window is speech, so every one of the 250 is examined.
+QList<float> quietRecording()
+{
+    QList<float> out(8 * 16000);
+    quint32 state = 12345;
+    for (float &sample : out) {
+        state = state * 1664525u + 1013904223u;
+        sample = (float(state >> 8) / float(1u << 24) - 0.5f) * 0.002f;
+    }
+    return out;
+}
+
+constexpr int windowsPerRecording = 8 * 16000 / VoiceActivityModel::windowSize;
+
+void reportPerWindow(benchmark::State &state, double startCpu)
+{
+    reportProcessCpu(state, startCpu);
+    state.SetItemsProcessed(state.iterations() * windowsPerRecording);
+    state.counters["process_cpu_us_per_window"] = benchmark::Counter(
+        (processCpuSeconds() - startCpu) * 1e6 / double(windowsPerRecording), benchmark::Counter::kAvgIterations);
+}
+
 void BM_ContainsSpeechPerWindow_Detector(benchmark::State &state)
 {
+    const auto library = SherpaOnnxLibrary::at(SherpaOnnxLibrary::configuredFolder());
+    if (const auto reason = library->unavailableReason()) {
+        state.SkipWithError(qPrintable(QStringLiteral("skipped: ") + *reason));
+        return;
+    }
+    const auto runtime = makeSherpaVoiceActivityRuntime(library);
+    SpeechDetector detector(*runtime, library->sileroModelPath(), SherpaOnnxLibrary::sileroSha256Hex);
+    const QList<float> samples = quietRecording();
+    detector.prewarm(); // the load stays out of the figure
+    const bool heard = QCoro::waitFor(detector.containsSpeech(samples));
+    for (int i = 0; i < 1000 && !detector.isModelReady(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    if (heard || detector.state().bridge != SpeechDetectorState::Bridge::ready) {
+        state.SkipWithError("the detector did not load, or heard speech in the noise");
+        return;
+    }
+    const double startCpu = processCpuSeconds();
     for (auto _ : state)
-        ;
-    state.SkipWithError("skipped: this build has no sherpa-onnx");
+        benchmark::DoNotOptimize(QCoro::waitFor(detector.containsSpeech(samples)));
+    reportPerWindow(state, startCpu);
 }
-BENCHMARK(BM_ContainsSpeechPerWindow_Detector);
+BENCHMARK(BM_ContainsSpeechPerWindow_Detector)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The floor: sherpa-onnx's own detector fed the same windows, on the calling thread.
+void BM_ContainsSpeechPerWindow_BareSherpa(benchmark::State &state)
+{
+    const auto library = SherpaOnnxLibrary::at(SherpaOnnxLibrary::configuredFolder());
+    if (const auto reason = library->unavailableReason()) {
+        state.SkipWithError(qPrintable(QStringLiteral("skipped: ") + *reason));
+        return;
+    }
+    const sherpa::Api &api = *library->api();
+    const QByteArray model = QFile::encodeName(library->sileroModelPath());
+    sherpa::ConfigBlock<sherpa::VadModelConfig> config;
+    config->silero_vad.model = model.constData();
+    config->silero_vad.threshold = 0.85f;
+    config->silero_vad.window_size = VoiceActivityModel::windowSize;
+    config->sample_rate = 16000;
+    config->num_threads = 1;
+    const sherpa::VoiceActivityDetector *vad = api.CreateVoiceActivityDetector(config.data(), 30.0f);
+    if (!vad) {
+        state.SkipWithError("sherpa-onnx refused the Silero model");
+        return;
+    }
+    const QList<float> samples = quietRecording();
+    const double startCpu = processCpuSeconds();
+    for (auto _ : state) {
+        api.VoiceActivityDetectorReset(vad);
+        api.VoiceActivityDetectorClear(vad);
+        bool speech = false;
+        for (qsizetype at = 0; at + VoiceActivityModel::windowSize <= samples.size() && !speech;
+             at += VoiceActivityModel::windowSize) {
+            api.VoiceActivityDetectorAcceptWaveform(vad, samples.constData() + at, VoiceActivityModel::windowSize);
+            speech = api.VoiceActivityDetectorDetected(vad) != 0 || api.VoiceActivityDetectorEmpty(vad) == 0;
+        }
+        benchmark::DoNotOptimize(speech);
+    }
+    reportPerWindow(state, startCpu);
+    api.DestroyVoiceActivityDetector(vad);
+}
+BENCHMARK(BM_ContainsSpeechPerWindow_BareSherpa)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

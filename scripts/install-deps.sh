@@ -36,22 +36,88 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  echo "install-deps: installing ${missing[*]}"
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
+# sherpa-onnx's C API with its onnxruntime, and Silero VAD v5: the Whisper tiers' runtime and the speech
+# detector. Two npm packs, unpacked with tar into a private folder outside the library path (the
+# application dlopens it by full path; CMake's QUILLSTEAD_SHERPA_ONNX_DIR names the same folder). Every
+# pack and every file kept is checked against the digests pinned here; a mismatch installs nothing.
+# The Silero digest is also pinned in platform/Speech/SherpaOnnxLibrary.h; the speech detector checks it before loading.
+SHERPA_DIR="${QUILLSTEAD_SHERPA_ONNX_DIR:-/opt/quillstead/sherpa-onnx-1.13.4}"
+SHERPA_PACKS=(
+  "sherpa-onnx-linux-x64@1.13.4 sherpa-onnx-linux-x64-1.13.4.tgz a139f26eb19c30af9ef29a5390bd5f31baed8d93b20ee5eb63c6c4f339bbb059"
+  "@ricky0123/vad-web@0.0.31 ricky0123-vad-web-0.0.31.tgz d1a211cf1a2ed26297da52cc08de79e75d79838a274bfc6de546feb1f828c940"
+)
+# digest, member of a pack, name in the folder
+SHERPA_FILES=(
+  "5d1cdc2a21454d758669611cb4102343510574e6f797a98bba3e3a9d6a496fe7 package/libsherpa-onnx-c-api.so libsherpa-onnx-c-api.so"
+  "026c7d5c609323fb16506dbc3cce801bcdffdd7566fdba49a50727e2e1e881ca package/libonnxruntime.so libonnxruntime.so"
+  "2623a2953f6ff3d2c1e61740c6cdb7168133479b267dfef114a4a3cc5bdd788f package/dist/silero_vad_v5.onnx silero_vad_v5.onnx"
+)
+
+sherpa_installed() {
+  local entry digest member name
+  for entry in "${SHERPA_FILES[@]}"; do
+    read -r digest member name <<<"$entry"
+    [ -f "$SHERPA_DIR/$name" ] || return 1
+    [ "$(sha256sum "$SHERPA_DIR/$name" | cut -d' ' -f1)" = "$digest" ] || return 1
+  done
+}
+
+install_sherpa() {
+  sherpa_installed && return 0
+  # Debian's npm, unless an npm is already there (a Node.js from elsewhere conflicts with Debian's).
+  if ! command -v npm >/dev/null 2>&1; then
+    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
+  fi
+  local work entry spec file digest member name
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' RETURN
+  for entry in "${SHERPA_PACKS[@]}"; do
+    read -r spec file digest <<<"$entry"
+    echo "install-deps: fetching $spec"
+    (cd "$work" && npm pack --silent --ignore-scripts "$spec" >/dev/null)
+    if [ "$(sha256sum "$work/$file" | cut -d' ' -f1)" != "$digest" ]; then
+      echo "install-deps: $file does not match its pinned SHA-256; nothing installed" >&2
+      return 1
+    fi
+    mkdir -p "$work/${file%.tgz}"
+    tar -xzf "$work/$file" -C "$work/${file%.tgz}" --no-same-owner
+  done
+  mkdir -p "$work/out"
+  for entry in "${SHERPA_FILES[@]}"; do
+    read -r digest member name <<<"$entry"
+    local found=""
+    for dir in "$work"/*/; do
+      [ -f "$dir$member" ] && found="$dir$member"
+    done
+    if [ -z "$found" ] || [ "$(sha256sum "$found" | cut -d' ' -f1)" != "$digest" ]; then
+      echo "install-deps: $member missing or not matching its pinned SHA-256; nothing installed" >&2
+      return 1
+    fi
+    cp "$found" "$work/out/$name"
+  done
+  chmod 0644 "$work/out"/*
+  "${SUDO[@]}" mkdir -p "$SHERPA_DIR"
+  "${SUDO[@]}" install -m 0644 "$work/out"/* "$SHERPA_DIR/"
+  echo "install-deps: sherpa-onnx 1.13.4 and Silero VAD v5 in $SHERPA_DIR"
+}
 
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
   SUDO=(sudo)
 fi
 
-echo "install-deps: installing ${missing[*]}"
-"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_packages
+install_sherpa

@@ -67,6 +67,13 @@ private:
     QByteArray m_what;
 };
 
+// The runtime will not take this model: it is missing or refused, its files failed their check, or a
+// trial load failed. The caller may treat the model as absent and fall back.
+struct SpeechModelRefused : SpeechRuntimeError
+{
+    using SpeechRuntimeError::SpeechRuntimeError;
+};
+
 // A loaded speech model. Blocking calls, made off the GUI thread; a pipeline is not re-entrant, so
 // its owner runs one decode at a time.
 class SpeechPipeline

@@ -70,6 +70,8 @@ struct SpeechDetector::Worker
                     reason = QStringLiteral("the runtime loaded no model");
             } catch (const std::exception &error) {
                 reason = TranscriptionFailureText::shortText(error);
+            } catch (...) {
+                reason = QStringLiteral("the runtime failed while loading");
             }
             if (model) {
                 qCInfo(Log::vad, "SileroVAD: loaded cpuOnly model in %fs", double(timer.elapsed()) / 1000.0);
@@ -100,6 +102,9 @@ struct SpeechDetector::Worker
             } catch (const std::exception &error) {
                 qCCritical(Log::vad, "SileroVAD: chunk inference failed: %s", error.what());
                 return true;
+            } catch (...) {
+                qCCritical(Log::vad, "SileroVAD: chunk inference failed: the runtime raised an unknown error");
+                return true;
             }
         }
         return false;
@@ -110,7 +115,9 @@ SpeechDetector::SpeechDetector(VoiceActivityRuntime &runtime, QString modelPath,
     : QObject(parent)
     , m_worker(std::make_shared<Worker>(Worker{runtime, std::move(modelPath), std::move(sha256Hex), nullptr, false}))
 {
+    // One thread for the detector's life: the model is only ever touched from it.
     m_thread.setMaxThreadCount(1);
+    m_thread.setExpiryTimeout(-1);
     m_thread.setObjectName(QStringLiteral("speech-detector"));
     m_state.neuralEngineUpgrade = NeuralEngineAvailability::isAvailable() ? SpeechDetectorState::Upgrade::loading
                                                                           : SpeechDetectorState::Upgrade::unsupported;

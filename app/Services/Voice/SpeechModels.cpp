@@ -93,10 +93,10 @@ QCoro::Task<std::shared_ptr<SpeechPipeline>> SpeechModels::buildWhisper(SpeechMo
     // Named, not a temporary of the awaited expression: GCC 12 destroys such a temporary's captures twice.
     const std::function<std::shared_ptr<SpeechPipeline>()> work = [runtime, config] {
         if (const auto reason = runtime->unavailableReason())
-            throw SpeechRuntimeError(*reason);
+            throw SpeechModelRefused(*reason);
         // Checked here, on the build thread, right before the runtime opens the files.
         if (const auto mismatch = ModelManifest::verifyFolder(config.modelFolder, SpeechModels::whisperFiles))
-            throw SpeechRuntimeError(QStringLiteral("model check failed: ") + *mismatch);
+            throw SpeechModelRefused(QStringLiteral("model check failed: ") + *mismatch);
         return runtime->build(config);
     };
     co_return co_await runOffThread<std::shared_ptr<SpeechPipeline>>(m_pool, work);
@@ -148,12 +148,26 @@ QCoro::Task<LoadedPipe> SpeechModels::makePipe(TranscriptionComputePath path, Tr
     if (const auto config = bundledModelConfig(path)) {
         qCInfo(Log::app, "TranscriptionService: loading BUNDLED model on %s (offline, no network)",
                qUtf8Printable(rawValue(path)));
-        std::shared_ptr<SpeechPipeline> pipe = co_await buildWhisper(*config);
-        loaded(TranscriptionModelTier::full);
-        co_return LoadedPipe{pipe, TranscriptionModelTier::full};
+        std::shared_ptr<SpeechPipeline> pipe;
+        QByteArray refusal;
+        try {
+            pipe = co_await buildWhisper(*config);
+        } catch (const SpeechModelRefused &error) {
+            // A refused model counts as missing. The Neural Engine load exists to bring the full model; the light one is the fast path's.
+            if (path == TranscriptionComputePath::neuralEngine)
+                throw;
+            refusal = cut(error);
+        }
+        if (pipe) {
+            loaded(TranscriptionModelTier::full);
+            co_return LoadedPipe{pipe, TranscriptionModelTier::full};
+        }
+        qCCritical(Log::app, "TranscriptionService: bundled model refused (%s) — falling back to %s",
+                   refusal.constData(), qUtf8Printable(pocketSphinxModelName));
+    } else {
+        qCCritical(Log::app, "TranscriptionService: bundled model NOT found — falling back to %s",
+                   qUtf8Printable(pocketSphinxModelName));
     }
-    qCCritical(Log::app, "TranscriptionService: bundled model NOT found — falling back to %s",
-               qUtf8Printable(pocketSphinxModelName));
     std::shared_ptr<SpeechPipeline> pipe = co_await makeLightPipe(path);
     loaded(TranscriptionModelTier::light);
     co_return LoadedPipe{pipe, TranscriptionModelTier::light};

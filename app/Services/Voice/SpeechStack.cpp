@@ -5,23 +5,24 @@
 #include "core/Services/Config/Defaults.h"
 #include "platform/Audio/AudioInput.h"
 #include "platform/Speech/PocketSphinxRuntime.h"
+#include "platform/Speech/SherpaOnnxLibrary.h"
+#include "platform/Speech/SherpaOnnxRuntime.h"
 #include "platform/Speech/SpeechRuntime.h"
 #include "platform/Speech/VoiceActivityRuntime.h"
 
 namespace quillstead {
 
-namespace {
-const QString noSherpa = QStringLiteral("sherpa-onnx is not installed");
-}
-
 SpeechStack::Parts SpeechStack::desktopParts()
 {
     Parts parts;
+    const std::shared_ptr<SherpaOnnxLibrary> sherpa = SherpaOnnxLibrary::at(SherpaOnnxLibrary::configuredFolder());
     parts.input = AudioInput::create();
-    parts.whisper = std::make_unique<NullSpeechRuntime>(noSherpa);
+    parts.whisper = makeSherpaWhisperRuntime(sherpa);
     parts.pocketSphinx = makePocketSphinxRuntime();
-    parts.voiceActivity = std::make_unique<NullVoiceActivityRuntime>(noSherpa);
+    parts.voiceActivity = makeSherpaVoiceActivityRuntime(sherpa);
     parts.modelsFolder = SpeechModels::configuredFolder();
+    parts.voiceActivityModel = sherpa->sileroModelPath();
+    parts.voiceActivityModelSha256Hex = SherpaOnnxLibrary::sileroSha256Hex;
     return parts;
 }
 
@@ -32,10 +33,8 @@ SpeechStack::SpeechStack(Parts parts, Defaults &defaults, Clock &clock)
     , m_recorder(std::make_unique<RecorderService>(*m_microphones, *m_meter))
     , m_models(std::make_unique<SpeechModels>(m_parts.modelsFolder, *m_parts.whisper, *m_parts.pocketSphinx))
     , m_transcription(std::make_unique<TranscriptionService>(defaults, *m_models, clock))
-    // Silero's file beside the speech models until the sherpa-onnx folder is wired; its digest is
-    // pinned with that folder, so until then nothing matches and nothing loads.
-    , m_detector(std::make_unique<SpeechDetector>(
-          *m_parts.voiceActivity, m_parts.modelsFolder + QStringLiteral("/silero_vad_v5.onnx"), QByteArray()))
+    , m_detector(std::make_unique<SpeechDetector>(*m_parts.voiceActivity, m_parts.voiceActivityModel,
+                                                  m_parts.voiceActivityModelSha256Hex))
 {
 }
 

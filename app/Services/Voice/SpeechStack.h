@@ -18,8 +18,8 @@ class Defaults;
 
 // The audio and speech services of one run, built in dependency order: the microphones and the
 // recorder over the desktop's audio input, the runtimes and model builders, the transcription
-// service and the speech detector. Whisper and Silero need sherpa-onnx, which this build does not
-// load yet: their runtimes report that, so PocketSphinx serves and the detector fails open.
+// service and the speech detector. Whisper and Silero run through sherpa-onnx; where it is missing
+// or refused their runtimes say why, PocketSphinx serves and the detector fails open.
 class SpeechStack
 {
 public:
@@ -30,9 +30,13 @@ public:
         std::unique_ptr<SpeechRuntime> pocketSphinx;
         std::unique_ptr<VoiceActivityRuntime> voiceActivity;
         QString modelsFolder;
+        // Silero's file and the digest it must have before the runtime opens it.
+        QString voiceActivityModel;
+        QByteArray voiceActivityModelSha256Hex;
     };
 
-    // The desktop's own: Qt Multimedia, PocketSphinx, the configured models folder.
+    // The desktop's own: Qt Multimedia, PocketSphinx, sherpa-onnx from its configured folder, the
+    // configured models folder.
     static Parts desktopParts();
     SpeechStack(Parts parts, Defaults &defaults, Clock &clock);
     ~SpeechStack();

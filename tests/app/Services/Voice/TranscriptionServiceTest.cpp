@@ -1,6 +1,7 @@
 #include "app/Services/Voice/TranscriptionService.h"
 
 #include "core/Services/Audio/WavFile.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/ScriptedSpeechRuntime.h"
@@ -317,6 +318,63 @@ TEST_F(TranscriptionFixture, AWhisperFolderThatFailsItsCheckNeverReachesTheRunti
         }
         EXPECT_EQ(failure, row.reason) << row.name;
         EXPECT_TRUE(rowWhisper.builds().isEmpty()) << row.name;
+    }
+}
+
+// A full model that never reaches the runtime counts as missing: the fast path serves the light tier
+// and the log says why; the Neural Engine load, which exists to bring the full model, fails instead.
+TEST_F(TranscriptionFixture, ARefusedFullModelFallsBackToTheLightTier)
+{
+    const struct
+    {
+        const char *name;
+        bool rightManifest;
+        std::optional<QString> whisperUnavailable;
+        QString reason;
+    } rows[] = {
+        {"checkFails", false, std::nullopt,
+         QStringLiteral("model check failed: encoder.onnx does not match SHA256SUMS")},
+        {"runtimeMissing", true, QStringLiteral("sherpa-onnx is not installed"),
+         QStringLiteral("sherpa-onnx is not installed")},
+    };
+    for (const auto &row : rows) {
+        test::TempDir folder;
+        QDir(folder.path()).mkpath(QStringLiteral("full"));
+        QByteArray manifest;
+        for (const QString &name : SpeechModels::whisperFiles) {
+            QFile f(folder.path() + QStringLiteral("/full/") + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("weights");
+            const QByteArray digest = row.rightManifest
+                ? QCryptographicHash::hash("weights", QCryptographicHash::Sha256).toHex()
+                : QByteArray(64, 'a');
+            manifest += digest + "  " + name.toUtf8() + "\n";
+        }
+        QFile sums(folder.path() + QStringLiteral("/full/SHA256SUMS"));
+        ASSERT_TRUE(sums.open(QIODevice::WriteOnly));
+        sums.write(manifest);
+        sums.close();
+        test::ScriptedSpeechRuntime rowWhisper;
+        rowWhisper.setUnavailable(row.whisperUnavailable);
+        test::ScriptedSpeechRuntime rowSphinx;
+        SpeechModels rowModels(folder.path(), rowWhisper, rowSphinx);
+        test::LogCapture log("com.quillstead.app");
+        const LoadedPipe loaded
+            = test::waitForTask(rowModels.makePipe(TranscriptionComputePath::cpuOnly, TranscriptionModelTier::full));
+        EXPECT_EQ(loaded.tier, TranscriptionModelTier::light) << row.name;
+        EXPECT_NE(loaded.pipe, nullptr) << row.name;
+        EXPECT_TRUE(rowWhisper.builds().isEmpty()) << row.name;
+        EXPECT_EQ(rowSphinx.builds().size(), 1) << row.name;
+        EXPECT_FALSE(log.messages().filter(QStringLiteral("bundled model refused (") + row.reason + u')').isEmpty())
+            << row.name;
+
+        std::optional<QString> neuralEngineFailure;
+        try {
+            test::waitForTask(rowModels.makePipe(TranscriptionComputePath::neuralEngine, TranscriptionModelTier::full));
+        } catch (const SpeechRuntimeError &error) {
+            neuralEngineFailure = error.message;
+        }
+        EXPECT_EQ(neuralEngineFailure, row.reason) << row.name;
     }
 }
 

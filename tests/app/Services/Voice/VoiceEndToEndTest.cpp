@@ -1,6 +1,7 @@
 // A spoken sentence made by espeak-ng, played into the recorder as a microphone would deliver it,
-// checked by the speech detector and transcribed by PocketSphinx; and two seconds of silence.
-// Skipped where espeak-ng, sox or PocketSphinx is missing.
+// checked by the speech detector (Silero through sherpa-onnx where installed, else failing open) and
+// transcribed by PocketSphinx; and two seconds of silence. Skipped where espeak-ng, sox or
+// PocketSphinx is missing.
 #include "app/Services/Voice/Microphone.h"
 #include "app/Services/Voice/RecorderService.h"
 #include "app/Services/Voice/SpeechDetector.h"
@@ -9,6 +10,8 @@
 #include "core/Services/Audio/WavFile.h"
 #include "platform/Audio/WavAudioInput.h"
 #include "platform/Speech/PocketSphinxRuntime.h"
+#include "platform/Speech/SherpaOnnxLibrary.h"
+#include "platform/Speech/SherpaOnnxRuntime.h"
 #include "platform/Speech/VoiceActivityRuntime.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
@@ -92,11 +95,13 @@ struct VoiceEndToEnd : ::testing::Test
     MicLiveLevel meter{clock.clock};
     RecorderService recorder{microphones, meter};
     std::unique_ptr<SpeechRuntime> pocketSphinx = makePocketSphinxRuntime();
-    NullSpeechRuntime whisper{QStringLiteral("sherpa-onnx is not installed")};
-    SpeechModels models{tmp.path() + QStringLiteral("/models"), whisper, *pocketSphinx};
+    std::shared_ptr<SherpaOnnxLibrary> sherpa = SherpaOnnxLibrary::at(SherpaOnnxLibrary::configuredFolder());
+    bool sileroInstalled = !sherpa->unavailableReason();
+    std::unique_ptr<SpeechRuntime> whisper = makeSherpaWhisperRuntime(sherpa);
+    SpeechModels models{tmp.path() + QStringLiteral("/models"), *whisper, *pocketSphinx};
     TranscriptionService service{defaults.store(), models, clock.clock};
-    NullVoiceActivityRuntime vadRuntime{QStringLiteral("sherpa-onnx is not installed")};
-    SpeechDetector detector{vadRuntime, tmp.path() + QStringLiteral("/silero_vad_v5.onnx"), QByteArray(64, '0')};
+    std::unique_ptr<VoiceActivityRuntime> vadRuntime = makeSherpaVoiceActivityRuntime(sherpa);
+    SpeechDetector detector{*vadRuntime, sherpa->sileroModelPath(), SherpaOnnxLibrary::sileroSha256Hex};
 };
 
 } // namespace
@@ -112,8 +117,8 @@ TEST_F(VoiceEndToEnd, ASpokenSentenceIsRecordedDetectedAndTranscribed)
     qsizetype live = 0;
     recordAndTranscribe(*played, &text, &speech, &live);
     EXPECT_GT(live, 16000); // live 16 kHz samples arrived beside the file
-    EXPECT_TRUE(speech);    // fail-open without Silero, and said so
-    EXPECT_FALSE(vadLog.messages().filter(QStringLiteral("VAD_DISABLED")).isEmpty());
+    EXPECT_TRUE(speech);    // Silero heard it, or fails open without it and says so
+    EXPECT_EQ(vadLog.messages().filter(QStringLiteral("VAD_DISABLED")).isEmpty(), sileroInstalled);
     const QStringList heard = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     int shared = 0;
     for (const QString &word : sentence.split(QLatin1Char(' '))) {
@@ -134,4 +139,5 @@ TEST_F(VoiceEndToEnd, SilenceTranscribesToNothing)
     recordAndTranscribe(*played, &text, &speech, &live);
     EXPECT_EQ(text, QString());
     EXPECT_EQ(recorder.peakLevelSinceStart(), 0.0f);
+    EXPECT_EQ(speech, !sileroInstalled) << "silence is no speech where Silero can tell";
 }
