@@ -69,6 +69,14 @@ protected:
         return reached;
     }
 
+    // Returns once the display thread has run everything posted to it before (its queue is in order).
+    void settle()
+    {
+        bool answered = false;
+        source->sampleKey(53, [&](std::optional<bool>) { answered = true; });
+        ASSERT_TRUE(test::processEventsUntil([&] { return answered; }, 3000));
+    }
+
     test::XTestKeyboard keyboard;
     std::unique_ptr<X11GlobalKeySource> source;
     std::vector<std::pair<quint16, quint32>> modifiers;
@@ -126,6 +134,7 @@ TEST_F(X11GlobalKeySourceUnderX11, EscapeIsGrabbedOnlyWhileRegistered)
     for (const quint16 mask : masks)
         ASSERT_EQ(source->registerHotKey(owner, id++, 53, mask), GlobalKeySource::ok) << mask;
     source->setKeyMonitored(53, true);
+    settle();
     keyboard.press("ESC");
     keyboard.release("ESC");
     ASSERT_TRUE(waitFor(hotKeys, 2));
