@@ -3,6 +3,7 @@
 #include "app/Actions/CalendarPlugin.h"
 #include "app/Actions/GmailModifyPlugin.h"
 #include "app/Actions/GmailPlugin.h"
+#include "app/Actions/OutlookPlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
 
@@ -29,6 +30,7 @@ const QHash<QString, Maker> &realPlugins()
         {QStringLiteral("calendar"), plugin<CalendarPlugin>()},
         {QStringLiteral("gmail"), plugin<GmailPlugin>()},
         {QStringLiteral("gmail_modify"), plugin<GmailModifyPlugin>()},
+        {QStringLiteral("outlook"), plugin<OutlookPlugin>()},
     };
     return makers;
 }

@@ -1,6 +1,7 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include "tools/devbackend/CalendarRoutes.h"
+#include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
@@ -51,6 +52,7 @@ void DevBackend::registerRoutes()
     registerGmailRoutes(*this);
     registerBookingRoutes(*this);
     registerCalendarRoutes(*this);
+    registerGraphMailRoutes(*this);
 }
 
 bool DevBackend::start(int port)
