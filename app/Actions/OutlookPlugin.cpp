@@ -75,9 +75,9 @@ QString tokenFailureDetail(const std::exception_ptr &error)
 
 ActionExecution authFailure(const std::exception_ptr &error)
 {
-    return failure(QStringLiteral("_\u2717 Outlook failed: ") + tokenFailureText(error) + u'_',
-                   {{QStringLiteral("error"), QStringLiteral("auth")},
-                    {QStringLiteral("detail"), tokenFailureDetail(error)}});
+    return failure(
+        QStringLiteral("_\u2717 Outlook failed: ") + tokenFailureText(error) + u'_',
+        {{QStringLiteral("error"), QStringLiteral("auth")}, {QStringLiteral("detail"), tokenFailureDetail(error)}});
 }
 
 // "Outlook send failed (HTTP 500)." for a refused request, else the transport's message.
@@ -163,7 +163,7 @@ QString OutlookPlugin::systemPromptFragment() const
 }
 
 QCoro::Task<OutlookPlugin::ResolveOutcome> OutlookPlugin::resolveOne(QString query, QString contextHint,
-                                                                    std::optional<MessageCategory> category)
+                                                                     std::optional<MessageCategory> category)
 {
     if (query.contains(u'@'))
         co_return Resolved{query, query};
@@ -174,8 +174,9 @@ QCoro::Task<OutlookPlugin::ResolveOutcome> OutlookPlugin::resolveOne(QString que
         case ContactResolution::Kind::resolved: {
             const ResolvedContact &contact = *resolution.contact();
             if (!contact.gmailAddress)
-                co_return failure(RecipientCopy::noAddress(contact), {{QStringLiteral("error"), QStringLiteral("no_address")},
-                                                                      {QStringLiteral("contact"), contact.id}});
+                co_return failure(
+                    RecipientCopy::noAddress(contact),
+                    {{QStringLiteral("error"), QStringLiteral("no_address")}, {QStringLiteral("contact"), contact.id}});
             co_return Resolved{*contact.gmailAddress, contact.displayName};
         }
         case ContactResolution::Kind::needsDisambiguation:
@@ -229,7 +230,13 @@ QCoro::Task<ActionExecution> OutlookPlugin::execute(TagFields fields, PolicyCont
 
     if (m_environment.sendViaBackend && m_environment.sendViaBackend()) {
         // GCC 12 mishandles braced temporaries in a co_await's arguments: build the request first.
-        OrgSend send{recipient.displayName, recipient.address, ccAddresses, subject, body, {}, {},
+        OrgSend send{recipient.displayName,
+                     recipient.address,
+                     ccAddresses,
+                     subject,
+                     body,
+                     {},
+                     {},
                      fields.value(PluginDispatch::idempotencyKeyField).trimmed()};
         if (send.idempotencyKey.isEmpty())
             send.idempotencyKey = randomKey();
@@ -289,7 +296,8 @@ QCoro::Task<ActionExecution> OutlookPlugin::sendCatchupReply(QString to, QString
     if (!token)
         co_return authFailure(tokenFailure);
 
-    QHash<QString, QString> metadata{{QStringLiteral("recipient"), to}, {QStringLiteral("threaded"), QStringLiteral("false")}};
+    QHash<QString, QString> metadata{{QStringLiteral("recipient"), to},
+                                     {QStringLiteral("threaded"), QStringLiteral("false")}};
     std::optional<ProviderCallError> error;
     const bool threaded = replyToMessageId && !replyToMessageId->isEmpty();
     try {
@@ -381,8 +389,8 @@ QCoro::Task<void> OutlookPlugin::sendMail(QString token, QString to, QStringList
     request.method = "POST";
     request.url = QUrl(m_environment.graphHost + QStringLiteral("/v1.0/me/sendMail"));
     request.setHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setJsonBody(QJsonDocument(
-        QJsonObject{{QStringLiteral("message"), message}, {QStringLiteral("saveToSentItems"), true}}));
+    request.setJsonBody(
+        QJsonDocument(QJsonObject{{QStringLiteral("message"), message}, {QStringLiteral("saveToSentItems"), true}}));
     qCDebug(Log::app, "OutlookPlugin.sendMail: sending to %s", qUtf8Printable(to));
     ProposalAppliers::requireSuccess(co_await HttpClient::send(std::move(request), m_lifetime.token()));
 }

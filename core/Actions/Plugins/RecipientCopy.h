@@ -22,7 +22,7 @@ inline QString ambiguous(const QString &query, const QList<ResolvedContact> &can
     for (const ResolvedContact &candidate : candidates.mid(0, 3))
         names.append(candidate.displayName);
     return QStringLiteral("_\u26A0 Multiple matches for ") + query + QStringLiteral(": ")
-           + names.join(QStringLiteral(", ")) + QStringLiteral(". Be more specific._");
+        + names.join(QStringLiteral(", ")) + QStringLiteral(". Be more specific._");
 }
 
 inline QString notFound(const QString &query)

@@ -1,9 +1,10 @@
-#include "app/Actions/ApplicationPlugins.h"
 #include "app/Actions/OutlookPlugin.h"
+#include "app/Actions/ApplicationPlugins.h"
 #include "app/Services/Account/EmailFooterPolicy.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/AppConfig.h"
+#include "tests/support/OrgSendBodies.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedContactResolver.h"
@@ -90,17 +91,18 @@ protected:
 
 TEST_F(OutlookPluginTest, SendsOneMessageThroughGraph)
 {
-    resolver.answers.insert(
-        QStringLiteral("Ann"),
-        ContactResolution::resolved(
-            ScriptedContactResolver::contact(QStringLiteral("c-ann"), QStringLiteral("Ann"), QStringLiteral("ann@x.test"))));
+    resolver.answers.insert(QStringLiteral("Ann"),
+                            ContactResolution::resolved(ScriptedContactResolver::contact(
+                                QStringLiteral("c-ann"), QStringLiteral("Ann"), QStringLiteral("ann@x.test"))));
     const ActionExecution sent = execute({{"to", " Marlo "},
                                           {"cc", " , Ann ,, bo@x.test "},
                                           {"body", "  Numbers attached. More soon.  "},
                                           {"context", "WORK"}});
-    EXPECT_EQ(sent, (ActionExecution{true, QStringLiteral("_\u2713 Emailed Marlo Vance via Outlook: Numbers attached_"),
-                                     {{QStringLiteral("recipient"), QStringLiteral("Marlo Vance")},
-                                      {QStringLiteral("cc_count"), QStringLiteral("2")}}}));
+    EXPECT_EQ(sent,
+              (ActionExecution{true,
+                               QStringLiteral("_\u2713 Emailed Marlo Vance via Outlook: Numbers attached_"),
+                               {{QStringLiteral("recipient"), QStringLiteral("Marlo Vance")},
+                                {QStringLiteral("cc_count"), QStringLiteral("2")}}}));
 
     const auto requests = graph();
     ASSERT_EQ(requests.size(), 1u);
@@ -126,8 +128,7 @@ TEST_F(OutlookPluginTest, SendsOneMessageThroughGraph)
     EXPECT_EQ(resolver.resolveCalls[0].contextHint, QStringLiteral("Numbers attached Numbers attached. More soon."));
     // Names were confirmed; the typed address was not looked up.
     EXPECT_EQ(resolver.resolveCalls.size(), 2);
-    EXPECT_EQ(resolver.confirmations,
-              (QList<ScriptedContactResolver::Recorded>{{"Marlo", "outlook", "marlo@x.test"}}));
+    EXPECT_EQ(resolver.confirmations, (QList<ScriptedContactResolver::Recorded>{{"Marlo", "outlook", "marlo@x.test"}}));
 }
 
 TEST_F(OutlookPluginTest, TheFooterFollowsTheUsersSwitch)
@@ -144,16 +145,16 @@ TEST_F(OutlookPluginTest, TheFooterFollowsTheUsersSwitch)
 TEST_F(OutlookPluginTest, RefusalsSendNothing)
 {
     resolver.answers.insert(QStringLiteral("Alex"),
-                            ContactResolution::needsDisambiguation(
-                                {ScriptedContactResolver::contact("1", "Alex A"), ScriptedContactResolver::contact("2", "Alex B"),
-                                 ScriptedContactResolver::contact("3", "Alex C"), ScriptedContactResolver::contact("4", "Alex D"),
-                                 ScriptedContactResolver::contact("5", "Alex E")}));
+                            ContactResolution::needsDisambiguation({ScriptedContactResolver::contact("1", "Alex A"),
+                                                                    ScriptedContactResolver::contact("2", "Alex B"),
+                                                                    ScriptedContactResolver::contact("3", "Alex C"),
+                                                                    ScriptedContactResolver::contact("4", "Alex D"),
+                                                                    ScriptedContactResolver::contact("5", "Alex E")}));
     resolver.answers.insert(QStringLiteral("Nomail"),
                             ContactResolution::resolved(ScriptedContactResolver::contact("c-5", "No Mail")));
-    resolver.answers.insert(
-        QStringLiteral("Broken"),
-        ContactResolution::resolved(
-            ScriptedContactResolver::contact("c-6", "Broken", QStringLiteral("b@x.test, spy@evil.test"))));
+    resolver.answers.insert(QStringLiteral("Broken"),
+                            ContactResolution::resolved(ScriptedContactResolver::contact(
+                                "c-6", "Broken", QStringLiteral("b@x.test, spy@evil.test"))));
     struct Row
     {
         const char *name;
@@ -216,11 +217,11 @@ TEST_F(OutlookPluginTest, ANameTheDirectoryLacksIsLookedUpAmongMailContacts)
                     ScriptedContactResolver::contact("c-m", "Marlo Vance", QStringLiteral("marlo@x.test")));
             co_return ContactResolution::notFound();
         }
-        void recordConfirmation(const QString &, const QString &, const QString &) override {}
-        void recordRejection(const QString &, const QString &, const QString &) override {}
+        void recordConfirmation(const QString &, const QString &, const QString &) override { }
+        void recordRejection(const QString &, const QString &, const QString &) override { }
         std::optional<QString> displayName(const QString &, const QString &) override { return {}; }
         std::optional<QString> preference(const QString &, const QString &) override { return {}; }
-        void setPreference(const QString &, const QString &, const QString &) override {}
+        void setPreference(const QString &, const QString &, const QString &) override { }
     } byChannel;
     OutlookPlugin outlook(tokens, byChannel, {backend.baseUrl(), [] { return false; }});
     const ActionExecution sent
@@ -244,15 +245,15 @@ TEST_F(OutlookPluginTest, GraphFailuresBecomeTheirLines)
     const QList<Row> rows = {
         {"unauthorized", ProviderFailure::unauthorized, false, rejected, "unauthorized", true},
         {"forbidden", ProviderFailure::forbidden, false, rejected, "unauthorized", true},
-        {"notFound", ProviderFailure::notFound, false,
-         "_\u2717 Outlook send failed: Outlook send failed (HTTP 404)._", "http(404, \"{", false},
+        {"notFound", ProviderFailure::notFound, false, "_\u2717 Outlook send failed: Outlook send failed (HTTP 404)._",
+         "http(404, \"{", false},
         {"rateLimited", ProviderFailure::rateLimited, false,
          "_\u2717 Outlook send failed: Outlook send failed (HTTP 429)._", "http(429, ", false},
         {"serverPage", ProviderFailure::serverError, false,
          "_\u2717 Outlook send failed: Outlook send failed (HTTP 500)._", "http(500, \"<!DOCTYPE html>", false},
         // Graph's success has no body worth reading: any 2xx is a sent mail.
-        {"nonJsonSuccess", ProviderFailure::nonJsonSuccess, true,
-         "_\u2713 Emailed marlo@x.test via Outlook: Deck_", QString(), false},
+        {"nonJsonSuccess", ProviderFailure::nonJsonSuccess, true, "_\u2713 Emailed marlo@x.test via Outlook: Deck_",
+         QString(), false},
     };
     for (const Row &row : rows) {
         tokens.invalidated.clear();
@@ -362,14 +363,7 @@ protected:
         viaBackend = true;
         config.emplace(QHash<QString, QString>{{AppConfig::BillingApiBaseUrl, backend.baseUrl()}});
     }
-    QList<QJsonObject> orgSends() const
-    {
-        QList<QJsonObject> bodies;
-        for (const auto &request : backend.requests())
-            if (request.path == "/billing/org/send")
-                bodies.append(QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object());
-        return bodies;
-    }
+    QList<QJsonObject> orgSends() const { return test::orgSendBodies(backend); }
 
     test::ScopedTokenProvider signIn;
     std::optional<test::ScopedAppConfig> config;
@@ -377,12 +371,17 @@ protected:
 
 TEST_F(OutlookPluginBackendRouteTest, TheOrganisationSendsWithoutAToken)
 {
-    const ActionExecution sent = execute({{"to", "Marlo"}, {"subject", "Deck"}, {"body", " Here. "}, {"cc", "bo@x.test"}});
-    EXPECT_EQ(sent, (ActionExecution{true, "_\u2713 Emailed Marlo Vance via Outlook: Deck_",
-                                     {{"recipient", "Marlo Vance"}, {"cc_count", "1"}, {"route", "backend"}}}));
+    const ActionExecution sent
+        = execute({{"to", "Marlo"}, {"subject", "Deck"}, {"body", " Here. "}, {"cc", "bo@x.test"}});
+    EXPECT_EQ(sent,
+              (ActionExecution{true,
+                               "_\u2713 Emailed Marlo Vance via Outlook: Deck_",
+                               {{"recipient", "Marlo Vance"}, {"cc_count", "1"}, {"route", "backend"}}}));
     const ActionExecution replied = reply(QStringLiteral("marlo@x.test"), QStringLiteral("m1"), QStringLiteral("ms-2"));
-    EXPECT_EQ(replied, (ActionExecution{true, "_\u2713 Emailed marlo@x.test via Outlook: Re: Deck_",
-                                        {{"recipient", "marlo@x.test"}, {"cc_count", "0"}, {"route", "backend"}}}));
+    EXPECT_EQ(replied,
+              (ActionExecution{true,
+                               "_\u2713 Emailed marlo@x.test via Outlook: Re: Deck_",
+                               {{"recipient", "marlo@x.test"}, {"cc_count", "0"}, {"route", "backend"}}}));
 
     const QList<QJsonObject> bodies = orgSends();
     ASSERT_EQ(bodies.size(), 2);
@@ -448,7 +447,8 @@ TEST(OutlookPluginMakerTest, TheApplicationMakesTheRealPluginWithItsFragment)
     ASSERT_NE(dynamic_cast<OutlookPlugin *>(made.get()), nullptr);
     const QString fragment = made->systemPromptFragment();
     EXPECT_EQ(fragment.count(u'\n'), 8);
-    EXPECT_TRUE(fragment.startsWith(QStringLiteral("To send an email via Outlook (Microsoft 365), emit this tag inline:\n<outlook>\n")));
+    EXPECT_TRUE(fragment.startsWith(
+        QStringLiteral("To send an email via Outlook (Microsoft 365), emit this tag inline:\n<outlook>\n")));
     EXPECT_FALSE(fragment.endsWith(u'\n'));
     // Still never taught: a reply's outlook block is refused before any plugin runs.
     EXPECT_FALSE(ActionPluginFactory::promptFragments(ActionPluginFactory::registry(&ApplicationPlugins::make))

@@ -21,6 +21,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/RecordingAnalytics.h"
+#include "tests/support/OrgSendBodies.h"
 #include "tests/support/ScopedPolicyStore.h"
 #include "tests/support/ScriptedActionPlugin.h"
 #include "tests/support/ScriptedContactResolver.h"
@@ -578,13 +579,7 @@ TEST_F(ChatViewModelMailEndToEnd, TheOrganisationSendsTheCardOnceUnderOneKey)
     db::scriptBillingAnswers(backend, "POST /billing/org/send", {{502, "<html>bad gateway</html>"}});
     const ChatMessage card
         = mailCard(QStringLiteral("<gmail><to>Marlo</to><subject>Numbers</subject><body>Here.</body></gmail>"));
-    const auto orgSends = [&] {
-        QList<QJsonObject> bodies;
-        for (const db::SeenRequest &seen : backend.requests())
-            if (seen.method == "POST" && seen.path == "/billing/org/send")
-                bodies.append(QJsonDocument::fromJson(QByteArray::fromStdString(seen.body)).object());
-        return bodies;
-    };
+    const auto orgSends = [&] { return orgSendBodies(backend); };
 
     // The answer is lost: the card fails, keeping its key.
     EXPECT_EQ(approve(card.id), ProposalStatus::failed);
