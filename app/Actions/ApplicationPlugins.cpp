@@ -4,6 +4,7 @@
 #include "app/Actions/DrivePlugin.h"
 #include "app/Actions/GmailModifyPlugin.h"
 #include "app/Actions/GmailPlugin.h"
+#include "app/Actions/OutlookPlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
 
@@ -31,6 +32,7 @@ const QHash<QString, Maker> &realPlugins()
         {QStringLiteral("drive"), plugin<DrivePlugin>()},
         {QStringLiteral("gmail"), plugin<GmailPlugin>()},
         {QStringLiteral("gmail_modify"), plugin<GmailModifyPlugin>()},
+        {QStringLiteral("outlook"), plugin<OutlookPlugin>()},
     };
     return makers;
 }

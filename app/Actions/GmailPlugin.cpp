@@ -8,7 +8,9 @@
 #include "core/Actions/ActionTags/ProposalBuilders.h"
 #include "core/Actions/Mail/BookingChips.h"
 #include "core/Actions/Mail/MailComposition.h"
+#include "core/Actions/Integrations/IntegrationsClient.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "core/Actions/Plugins/RecipientCopy.h"
 #include "core/Actions/Policy/OrgPolicyClient.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -73,7 +75,11 @@ GmailPlugin::Environment GmailPlugin::Environment::fromApplication()
     environment.hosts = ProviderHosts::configured();
     environment.contactsBase = AppConfig::shared().value(AppConfig::ContactsApiBaseUrl).value_or(QString());
     environment.webBase = BookingChips::bookingWebBase();
-    environment.googleAccounts = [] { return QList<IntegrationsStatusParsing::AccountStatus>(); };
+    environment.googleAccounts = [] {
+        const auto &cached = IntegrationsClient::shared().cachedStatus();
+        const auto google = cached.find(IntegrationsClient::Provider::google);
+        return google == cached.end() ? QList<IntegrationsStatusParsing::AccountStatus>() : google->second.accounts;
+    };
     environment.heldKeyLabel = [] { return ActionTagPrompt::publishedHotkeyLabel(); };
     environment.sendViaBackend
         = [] { return SendRouting::route(EffectivePolicyStore::shared().policy()) == SendRoute::backend; };
@@ -123,22 +129,13 @@ QCoro::Task<GmailPlugin::Recipient> GmailPlugin::resolveOne(QString query, QStri
     case ContactResolution::Kind::resolved:
         if (contact->gmailAddress)
             co_return Recipient{EmailProposalPayload::Recipient{*contact->gmailAddress, contact->displayName}, {}};
-        co_return Recipient{std::nullopt,
-                            QStringLiteral("_\u2717 ") + contact->displayName
-                                + QStringLiteral(" has no email address on file_")};
-    case ContactResolution::Kind::needsDisambiguation: {
-        QStringList names;
-        for (const ResolvedContact &candidate : resolution.candidates().mid(0, 3))
-            names.append(candidate.displayName);
-        co_return Recipient{std::nullopt,
-                            QStringLiteral("_\u26A0 Multiple matches for ") + query + QStringLiteral(": ")
-                                + names.join(QStringLiteral(", ")) + QStringLiteral(". Be more specific._")};
-    }
+        co_return Recipient{std::nullopt, RecipientCopy::noAddress(*contact)};
+    case ContactResolution::Kind::needsDisambiguation:
+        co_return Recipient{std::nullopt, RecipientCopy::ambiguous(query, resolution.candidates())};
     case ContactResolution::Kind::notFound:
         break;
     }
-    co_return Recipient{std::nullopt,
-                        QStringLiteral("_\u2717 Couldn't find ") + query + QStringLiteral(" in your contacts_")};
+    co_return Recipient{std::nullopt, RecipientCopy::notFound(query)};
 }
 
 QCoro::Task<std::optional<FromAccountParsing::OwnerCandidate>> GmailPlugin::resolveThreadOwner(

@@ -32,8 +32,7 @@ public:
         ProviderHosts hosts;
         QString contactsBase; // the booking view's host: CONTACTS_API_BASE_URL
         QString webBase;      // the booking page's web base
-        // The connected Google accounts of the integrations' cached status; empty before it is fetched
-        // (and, until the integrations client keeps that status, always).
+        // The connected Google accounts of the integrations' cached status; empty before it is fetched.
         std::function<QList<IntegrationsStatusParsing::AccountStatus>()> googleAccounts;
         std::function<QString()> heldKeyLabel;
         std::function<bool()> sendViaBackend;

@@ -77,7 +77,7 @@ QCoro::Task<std::optional<PluginDispatch::Result>> ChatProposals::sendDraft(QStr
     const QPointer<ChatProposals> self(this);
     const PolicyContext policy = PolicyContext::fresh();
     PluginDispatch::Result result = co_await PluginDispatch::shared().send(
-        draft->channel, draft->recipient, draft->recipientHandle, draft->body, draft->context, policy);
+        draft->channel, draft->recipient, draft->recipientHandle, draft->body, draft->context, policy, messageId);
     if (!self)
         co_return result;
 

@@ -49,8 +49,9 @@ void googleError(httplib::Response &response, int status, const QString &reason,
                                          found == statuses.end() ? QStringLiteral("UNKNOWN") : found->second}}}});
 }
 
-// Graph's error envelope: {"error": {"code", "message", "innerError": {...}}}.
-void graphError(httplib::Response &response, int status, const QString &code, const QString &message)
+} // namespace
+
+void replyGraphError(httplib::Response &response, int status, const QString &code, const QString &message)
 {
     DevBackend::replyJson(
         response, status,
@@ -62,6 +63,10 @@ void graphError(httplib::Response &response, int status, const QString &code, co
                                    {QStringLiteral("date"), QStringLiteral("2026-01-15T09:00:00")}}}}}});
 }
 
+namespace {
+
+const auto graphError = replyGraphError;
+
 void providerError(CalendarApi api, httplib::Response &response, int status, const QString &code,
                    const QString &message)
 {
@@ -71,7 +76,9 @@ void providerError(CalendarApi api, httplib::Response &response, int status, con
         graphError(response, status, code, message);
 }
 
-void playFailure(CalendarApi api, ProviderFailure failure, httplib::Response &response)
+} // namespace
+
+void replyProviderFailure(CalendarApi api, ProviderFailure failure, httplib::Response &response)
 {
     const bool google = api == CalendarApi::google;
     switch (failure) {
@@ -103,6 +110,8 @@ void playFailure(CalendarApi api, ProviderFailure failure, httplib::Response &re
     }
 }
 
+namespace {
+
 std::optional<ProviderFailure> takeFailure(CalendarState &state, CalendarApi api)
 {
     std::deque<ProviderFailure> &queue = state.failures[api];
@@ -127,7 +136,7 @@ bool admit(DevBackend &backend, CalendarApi api, const httplib::Request &request
         serial = ++state->created;
     }
     if (failure) {
-        playFailure(api, *failure, response);
+        replyProviderFailure(api, *failure, response);
         return true;
     }
     if (!hasBearer(request)) {

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace httplib {
+struct Response;
+}
+
 namespace quillstead::devbackend {
 
 class DevBackend;
@@ -34,6 +38,11 @@ enum class ProviderFailure {
     serverError,    // 500 with an HTML page of 2 kB
     nonJsonSuccess, // 200 (Google) or 201 (Graph) whose body is not JSON
 };
+
+// The answer of one scripted failure in the API's own format (Graph mail shares Graph's).
+void replyProviderFailure(CalendarApi api, ProviderFailure failure, httplib::Response &response);
+// Graph's error envelope: {"error": {"code", "message", "innerError": {...}}}.
+void replyGraphError(httplib::Response &response, int status, const QString &code, const QString &message);
 
 void scriptCalendarFailures(DevBackend &backend, CalendarApi api, std::vector<ProviderFailure> failures);
 

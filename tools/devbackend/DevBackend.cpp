@@ -1,13 +1,14 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include "tools/devbackend/CalendarRoutes.h"
-#include "tools/devbackend/MailThreadRoutes.h"
-#include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
+#include "tools/devbackend/DriveRoutes.h"
+#include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
+#include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
-#include "tools/devbackend/WebPagesRoutes.h"
 #include "tools/devbackend/VaultRoutes.h"
+#include "tools/devbackend/WebPagesRoutes.h"
 
 #include <QJsonDocument>
 
@@ -53,6 +54,7 @@ void DevBackend::registerRoutes()
     registerBookingRoutes(*this);
     registerCalendarRoutes(*this);
     registerDriveRoutes(*this);
+    registerGraphMailRoutes(*this);
 }
 
 bool DevBackend::start(int port)

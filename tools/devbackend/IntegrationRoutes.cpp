@@ -1,5 +1,6 @@
 #include "tools/devbackend/IntegrationRoutes.h"
 
+#include "tools/devbackend/GmailRoutes.h"
 #include "tools/devbackend/Routes.h"
 #include "tools/devbackend/TransportRouteSupport.h"
 
@@ -40,6 +41,16 @@ int next(DevBackend &backend, int IntegrationState::*counter)
     return ++((*state).*counter);
 }
 
+// The address of a mailbox the status lists, by its account key.
+std::optional<QString> listedAddress(const QString &provider, const QString &accountKey)
+{
+    if (accountKey == provider + QLatin1String("-1"))
+        return QStringLiteral("me@") + provider + QStringLiteral(".example");
+    if (provider == QLatin1String("google") && accountKey == QLatin1String("google-2"))
+        return QStringLiteral("work@google.example");
+    return std::nullopt;
+}
+
 void mintToken(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
 {
     if (!admit(backend, request, response))
@@ -47,10 +58,15 @@ void mintToken(DevBackend &backend, const httplib::Request &request, httplib::Re
     const QString provider = QString::fromStdString(request.matches[1]);
     const QString account = jsonBody(request).value_or(QJsonObject()).value(QStringLiteral("account")).toString();
     const int serial = next(backend, &IntegrationState::minted);
-    QJsonObject answer{{QStringLiteral("access_token"), provider + QStringLiteral("-access-%1").arg(serial)},
+    const QString token = provider + QStringLiteral("-access-%1").arg(serial);
+    const QString email = listedAddress(provider, account).value_or(
+        account.isEmpty() ? QStringLiteral("default@") + provider + QStringLiteral(".example") : account);
+    // A Google token opens the mailbox of its account, as the real mint's would.
+    if (provider == QLatin1String("google"))
+        mapGmailToken(backend, token, email);
+    QJsonObject answer{{QStringLiteral("access_token"), token},
                        {QStringLiteral("expires_in"), 3600},
-                       {QStringLiteral("email"),
-                        account.isEmpty() ? QStringLiteral("default@") + provider + QStringLiteral(".example") : account}};
+                       {QStringLiteral("email"), email}};
     if (provider == QLatin1String("microsoft")) {
         answer.insert(QStringLiteral("tenant_id"), QStringLiteral("dev-tenant"));
         answer.insert(QStringLiteral("account_type"), QStringLiteral("work_school"));
@@ -80,9 +96,9 @@ void integrationStatus(DevBackend &backend, const httplib::Request &request, htt
     if (!admit(backend, request, response))
         return;
     const QString provider = QString::fromStdString(request.matches[1]);
-    QJsonArray accounts{devAccount(provider, 1, QStringLiteral("me@") + provider + QStringLiteral(".example"), true)};
+    QJsonArray accounts{devAccount(provider, 1, *listedAddress(provider, provider + QStringLiteral("-1")), true)};
     if (provider == QLatin1String("google"))
-        accounts.append(devAccount(provider, 2, QStringLiteral("work@google.example"), false));
+        accounts.append(devAccount(provider, 2, *listedAddress(provider, QStringLiteral("google-2")), false));
     DevBackend::replyJson(response, 200,
                           {{QStringLiteral("connected"), true},
                            {QStringLiteral("primary_account"), provider + QStringLiteral("-1")},

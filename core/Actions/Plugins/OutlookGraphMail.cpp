@@ -1,19 +1,15 @@
 #include "core/Actions/Plugins/OutlookGraphMail.h"
 
-namespace quillstead {
+#include "core/Services/Http/BackendCall.h"
 
-QString OutlookGraphMail::pathSegment(const QString &text)
-{
-    // toPercentEncoding keeps exactly the unreserved set (letters, digits, "-._~").
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
+namespace quillstead {
 
 std::optional<QUrl> OutlookGraphMail::replyURL(const QString &messageId, const QString &host)
 {
-    const QString trimmed = messageId.trimmed();
-    if (trimmed.isEmpty())
+    const std::optional<QString> segment = BackendPath::encodeSegment(messageId.trimmed());
+    if (!segment)
         return std::nullopt;
-    const QUrl url(host + QStringLiteral("/v1.0/me/messages/") + pathSegment(trimmed) + QStringLiteral("/reply"),
+    const QUrl url(host + QStringLiteral("/v1.0/me/messages/") + *segment + QStringLiteral("/reply"),
                    QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return std::nullopt;

@@ -15,12 +15,8 @@ namespace OutlookGraphMail {
 inline const QString preferImmutableIds = QStringLiteral("IdType=\"ImmutableId\"");
 inline const QString defaultGraphHost = QStringLiteral("https://graph.microsoft.com");
 
-// Every UTF-8 byte outside the unreserved characters of RFC 3986 percent-encoded ("/", "+", "="
-// and "%" included), with upper-case digits.
-QString pathSegment(const QString &text);
-
-// `host` + "/v1.0/me/messages/" + the trimmed id as one segment + "/reply"; nothing for an id of
-// blanks or a text that forms no URL.
+// `host` + "/v1.0/me/messages/" + the trimmed id as one segment (BackendPath::encodeSegment) +
+// "/reply"; nothing for an id that is blank, "." or ".." once trimmed, or a text that forms no URL.
 std::optional<QUrl> replyURL(const QString &messageId, const QString &host = defaultGraphHost);
 
 // 404 always; 400 when the body names an unusable id; nothing else.

@@ -3,6 +3,8 @@
 #include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Config/SharedInstance.h"
 
+#include <QUuid>
+
 namespace quillstead {
 
 namespace {
@@ -49,6 +51,13 @@ PluginDispatch::PluginDispatch(ActionPluginFactory::Make make)
 {
 }
 
+QString PluginDispatch::idempotencyKey(const QString &draftMessageId)
+{
+    // A namespace of our own: keys never collide with name-based UUIDs minted elsewhere.
+    static const QUuid draftNamespace(QStringLiteral("6f0d5c2a-3b7e-4a51-9c1d-8e2f4b6a7d90"));
+    return QUuid::createUuidV5(draftNamespace, draftMessageId).toString(QUuid::WithoutBraces).toUpper();
+}
+
 PluginDispatch &PluginDispatch::shared()
 {
     return SharedInstance<PluginDispatch>::get();
@@ -56,7 +65,8 @@ PluginDispatch &PluginDispatch::shared()
 
 QCoro::Task<PluginDispatch::Result> PluginDispatch::send(ThreadChannel channel, QString recipient,
                                                          std::optional<QString> handle, QString body,
-                                                         std::optional<QString> context, PolicyContext policy) const
+                                                         std::optional<QString> context, PolicyContext policy,
+                                                         std::optional<QString> draftMessageId) const
 {
     const std::optional<QString> tag = tagOf(channel);
     std::unique_ptr<ActionPlugin> plugin = tag ? m_make(*tag) : nullptr;
@@ -69,6 +79,8 @@ QCoro::Task<PluginDispatch::Result> PluginDispatch::send(ThreadChannel channel, 
     TagFields fields{{QStringLiteral("to"), handleUsable ? *handle : recipient}, {QStringLiteral("body"), body}};
     if (context && !context->isEmpty())
         fields.insert(QStringLiteral("context"), *context);
+    if (draftMessageId && !draftMessageId->isEmpty())
+        fields.insert(idempotencyKeyField, idempotencyKey(*draftMessageId));
     const ActionExecution execution = co_await plugin->execute(std::move(fields), std::move(policy));
     co_return Result{execution.success, execution.resultLine, metadataValue(execution.metadata, QStringLiteral("channel")),
                      metadataValue(execution.metadata, QStringLiteral("ts"))};

@@ -32,10 +32,19 @@ public:
     static PluginDispatch &shared();
 
     // Executes the channel's tag with "to" (the handle when there is one, except an address on
-    // Slack; else the recipient), "body" and a non-empty "context". Channels without a sending
-    // plugin answer that sending isn't supported. Writes report into `policy`.
+    // Slack; else the recipient), "body" and a non-empty "context"; a draft's message id adds its
+    // idempotency key. Channels without a sending plugin answer that sending isn't supported.
+    // Writes report into `policy`.
     QCoro::Task<Result> send(ThreadChannel channel, QString recipient, std::optional<QString> handle, QString body,
-                             std::optional<QString> context, PolicyContext policy = {}) const;
+                             std::optional<QString> context, PolicyContext policy = {},
+                             std::optional<QString> draftMessageId = std::nullopt) const;
+
+    // The field that carries a draft's key to the plugin: only dispatch sets it (a reply's tags of
+    // the sending channels are never executed).
+    static inline const QString idempotencyKeyField = QStringLiteral("idempotency_key");
+    // A name-based UUID of the draft's message id, upper-case, without braces: every send of one
+    // draft carries the same key, so a resend after a lost answer is not a second mail.
+    static QString idempotencyKey(const QString &draftMessageId);
 
 private:
     ActionPluginFactory::Make m_make;

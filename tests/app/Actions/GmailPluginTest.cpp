@@ -1,6 +1,7 @@
 #include "app/Actions/GmailPlugin.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
+#include "tests/support/OrgSendBodies.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedContactResolver.h"
 #include "tests/support/ScriptedTokenProvider.h"
@@ -394,14 +395,7 @@ protected:
         viaBackend = true;
         config.emplace(QHash<QString, QString>{{AppConfig::BillingApiBaseUrl, backend.baseUrl()}});
     }
-    QList<QJsonObject> orgSends() const
-    {
-        QList<QJsonObject> bodies;
-        for (const auto &request : backend.requests())
-            if (request.path == "/billing/org/send")
-                bodies.append(QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object());
-        return bodies;
-    }
+    QList<QJsonObject> orgSends() const { return test::orgSendBodies(backend); }
 
     test::ScopedTokenProvider signIn;
     std::optional<test::ScopedAppConfig> config;

@@ -8,6 +8,11 @@
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Actions/ActionInterceptor.h"
+#include "app/Actions/ApplicationPlugins.h"
+#include "app/Actions/GoogleTokenService.h"
+#include "app/Services/Account/EmailFormattingPolicy.h"
+#include "core/Actions/Integrations/IntegrationsClient.h"
+#include "core/Actions/Mail/MailComposition.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Services/Instance/ConnectionStore.h"
@@ -16,11 +21,16 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/RecordingAnalytics.h"
+#include "tests/support/OrgSendBodies.h"
+#include "tests/support/ScopedPolicyStore.h"
 #include "tests/support/ScriptedActionPlugin.h"
+#include "tests/support/ScriptedContactResolver.h"
 #include "tests/support/ScriptedProposalPlugin.h"
 #include "tests/support/WaitForTask.h"
 #include "tests/support/ScriptedTokenProvider.h"
+#include "tools/devbackend/BillingRoutes.h"
 #include "tools/devbackend/ChatRoutes.h"
+#include "tools/devbackend/GmailRoutes.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/InstanceRoutes.h"
@@ -426,3 +436,168 @@ TEST_F(ChatViewModelEndToEnd, ACalendarTagBecomesACardThatIsAppliedOnceAndStored
     EXPECT_EQ(stored->errorMessage, QStringLiteral("Your organization has turned this off."));
     EXPECT_EQ(notices, QStringList{QStringLiteral("Your organization has turned this off.")});
 }
+
+namespace {
+
+// A reply's gmail tag through the application's plugins, the token and status services and the
+// stand-in's integrations, Gmail and organisation routes; people come from a scripted resolver.
+class ChatViewModelMailEndToEnd : public ChatViewModelEndToEnd
+{
+protected:
+    ChatViewModelMailEndToEnd()
+    {
+        collaborators.plugins = &ApplicationPlugins::make;
+        resolver->answers.insert(
+            QStringLiteral("Marlo"),
+            ContactResolution::resolved(ScriptedContactResolver::contact(
+                QStringLiteral("c-marlo"), QStringLiteral("Marlo Vance"), QStringLiteral("marlo@x.test"))));
+        ContactResolverRegistry::shared().install(resolver);
+        // The connected mailboxes, as the integrations screen would have read them.
+        EXPECT_EQ(waitForTask(integrations.status(IntegrationsClient::Provider::google)).accounts.size(), 2);
+    }
+    ~ChatViewModelMailEndToEnd() override { ContactResolverRegistry::shared().install(nullptr); }
+
+    // The card the reply's gmail tag became.
+    ChatMessage mailCard(const QString &tag)
+    {
+        db::scriptGatewayAnswers(backend, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Drafted.\n") + tag)},
+                                                                      {db::Sse::done()}})});
+        EXPECT_TRUE(type(QStringLiteral("write to Marlo")));
+        EXPECT_TRUE(settle());
+        for (const ChatMessage &m : replies())
+            if (m.resolvedKind() == MessageKind::emailProposal && ProposalPayloadKinds::proposalStatus(m) == ProposalStatus::pending)
+                return m;
+        ADD_FAILURE() << "no mail card";
+        return {};
+    }
+    // The card as the chat shows it.
+    EmailProposalPayload shown(const QString &id)
+    {
+        for (const ChatMessage &m : vm().messages(ChatSession::assistantId))
+            if (m.id == id && m.payload)
+                if (const auto payload = ProposalPayloadKinds::decodeAs<EmailProposalPayload>(*m.payload))
+                    return *payload;
+        ADD_FAILURE() << "no card " << id.toStdString();
+        return {};
+    }
+    // The card as the store keeps it in the recipient's thread, once its save has landed.
+    std::optional<EmailProposalPayload> stored(const ChatMessage &card, ProposalStatus status) const
+    {
+        std::optional<EmailProposalPayload> found;
+        processEventsUntil([&] {
+            found.reset();
+            for (const ChatMessage &m : ChatStore::shared().listMessages(card.sessionId))
+                if (m.id == card.id && m.payload)
+                    found = ProposalPayloadKinds::decodeAs<EmailProposalPayload>(*m.payload);
+            return found && found->status == status;
+        });
+        return found;
+    }
+    ProposalStatus approve(const QString &id)
+    {
+        return waitForTask(vm().proposals().applyEmailProposal(id, ProposalApproval::user, false));
+    }
+    int sendCalls() const { return int(db::gmailRequestTargets(backend).filter(QStringLiteral("/messages/send")).size()); }
+
+    const std::shared_ptr<ScriptedContactResolver> resolver = std::make_shared<ScriptedContactResolver>();
+    ScopedAppConfig providers{{{AppConfig::IntegrationsApiBaseUrl, backend.baseUrl()},
+                               {AppConfig::GoogleApisBaseUrl, backend.baseUrl()},
+                               {AppConfig::ContactsApiBaseUrl, backend.baseUrl()},
+                               {AppConfig::BillingApiBaseUrl, backend.baseUrl()},
+                               {AppConfig::ApiBaseUrl, backend.baseUrl()},
+                               {AppConfig::ChatApiBaseUrl, backend.baseUrl()}}};
+    ScopedPolicyStore policy;
+    // Fresh per test: nothing cached from another test's stand-in.
+    GoogleTokenService google;
+    SharedInstance<GoogleTokenService>::ScopedOverride googleInstalled{&google};
+    IntegrationsClient integrations;
+    SharedInstance<IntegrationsClient>::ScopedOverride integrationsInstalled{&integrations};
+};
+
+const QString workMailbox = QStringLiteral("work@google.example");
+
+TEST_F(ChatViewModelMailEndToEnd, AReplyInTheSecondMailboxsThreadIsSentOnceFromIt)
+{
+    db::addGmailThread(backend, workMailbox, QStringLiteral("thread-w"));
+    const ChatMessage card = mailCard(QStringLiteral("<gmail><to>Marlo</to><subject>Numbers</subject>"
+                                                     "<body>Here they are.</body><thread_id>thread-w</thread_id></gmail>"));
+    const EmailProposalPayload proposed = shown(card.id);
+    EXPECT_EQ(proposed.fromAccountKey, QStringLiteral("google-2"));
+    EXPECT_EQ(proposed.fromAccountEmail, workMailbox);
+    EXPECT_EQ(proposed.to.address, QStringLiteral("marlo@x.test"));
+    EXPECT_EQ(sendCalls(), 0);
+
+    EXPECT_EQ(approve(card.id), ProposalStatus::applied);
+    const std::vector<db::SentGmail> sent = db::sentGmail(backend);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].mailbox, workMailbox);
+    EXPECT_EQ(sent[0].threadId, QStringLiteral("thread-w"));
+    const QByteArray &raw = sent[0].raw;
+    // The message as composition writes it, with the drafted header and the footer (on by default).
+    MailComposition::Draft draft;
+    draft.to = QStringLiteral("marlo@x.test");
+    draft.subject = QStringLiteral("Re: Numbers");
+    draft.body = QStringLiteral("Here they are.");
+    EXPECT_EQ(raw, MailComposition::buildRfc5322(draft, {true, EmailFormattingPolicy::currentStyleCss(), {}}));
+    EXPECT_TRUE(raw.contains("\r\nX-Quillstead-Drafted: 1\r\n")) << raw.toStdString();
+    EXPECT_TRUE(raw.contains(MailComposition::footerLine().toUtf8())) << raw.toStdString();
+
+    const std::optional<EmailProposalPayload> done = stored(card, ProposalStatus::applied);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->status, ProposalStatus::applied);
+    EXPECT_EQ(done->sentMessageId, sent[0].id);
+    EXPECT_EQ(done->errorMessage, std::nullopt);
+    EXPECT_EQ(shown(card.id).sentMessageId, sent[0].id);
+    EXPECT_EQ(resolver->confirmations,
+              (QList<ScriptedContactResolver::Recorded>{{"Marlo Vance", "gmail", "marlo@x.test"}}));
+    // Applied cards are not sent twice.
+    approve(card.id);
+    EXPECT_EQ(db::sentGmail(backend).size(), 1u);
+}
+
+TEST_F(ChatViewModelMailEndToEnd, AStatedMailboxThatAnswers404IsResentOnceFromTheOwner)
+{
+    // The thread reaches the work mailbox only after the card was drafted from the stated one.
+    const ChatMessage card = mailCard(QStringLiteral("<gmail><to>Marlo</to><subject>Numbers</subject><body>Here.</body>"
+                                                     "<thread_id>thread-late</thread_id>"
+                                                     "<from_account>me@google.example</from_account></gmail>"));
+    EXPECT_EQ(shown(card.id).fromAccountKey, QStringLiteral("google-1"));
+    db::addGmailThread(backend, workMailbox, QStringLiteral("thread-late"));
+
+    EXPECT_EQ(approve(card.id), ProposalStatus::applied);
+    EXPECT_EQ(sendCalls(), 2);
+    const std::vector<db::SentGmail> sent = db::sentGmail(backend);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].mailbox, workMailbox);
+    EXPECT_TRUE(stored(card, ProposalStatus::applied));
+}
+
+TEST_F(ChatViewModelMailEndToEnd, TheOrganisationSendsTheCardOnceUnderOneKey)
+{
+    policy.answer.sendViaBackend = true;
+    waitForTask(policy.store.refresh());
+    db::scriptBillingAnswers(backend, "POST /billing/org/send", {{502, "<html>bad gateway</html>"}});
+    const ChatMessage card
+        = mailCard(QStringLiteral("<gmail><to>Marlo</to><subject>Numbers</subject><body>Here.</body></gmail>"));
+    const auto orgSends = [&] { return orgSendBodies(backend); };
+
+    // The answer is lost: the card fails, keeping its key.
+    EXPECT_EQ(approve(card.id), ProposalStatus::failed);
+    ASSERT_EQ(orgSends().size(), 1);
+    const std::optional<EmailProposalPayload> failed = stored(card, ProposalStatus::failed);
+    ASSERT_TRUE(failed);
+    const std::optional<QString> key = failed->idempotencyKey;
+    ASSERT_TRUE(key);
+    EXPECT_EQ(orgSends()[0].value(u"idempotency_key"), *key);
+
+    EXPECT_EQ(approve(card.id), ProposalStatus::applied);
+    const QList<QJsonObject> bodies = orgSends();
+    ASSERT_EQ(bodies.size(), 2);
+    EXPECT_EQ(bodies[1].value(u"idempotency_key"), *key);
+    EXPECT_EQ(bodies[1].value(u"provider"), QStringLiteral("gmail"));
+    EXPECT_EQ(bodies[1].value(u"to").toArray(), QJsonArray{QStringLiteral("marlo@x.test")});
+    EXPECT_TRUE(db::gmailRequestTargets(backend).isEmpty());
+    EXPECT_TRUE(stored(card, ProposalStatus::applied));
+}
+
+} // namespace

@@ -127,7 +127,9 @@ TEST_F(DraftSending, ASuccessfulSendStampsRecordsTiesTheThreadAndAddsTheSentRow)
     EXPECT_EQ(calls->at(0).fields,
               (TagFields{{QStringLiteral("to"), QStringLiteral("U123")},
                          {QStringLiteral("body"), QStringLiteral("Lunch on Friday?")},
-                         {QStringLiteral("context"), QStringLiteral("team lunch")}}));
+                         {QStringLiteral("context"), QStringLiteral("team lunch")},
+                         // Every send of this draft carries the same key.
+                         {PluginDispatch::idempotencyKeyField, PluginDispatch::idempotencyKey(QStringLiteral("d1"))}}));
     EXPECT_EQ(shown(QStringLiteral("d1"))->status, MessageStatus::sent);
     EXPECT_EQ(shownPayload<DraftPayload>(QStringLiteral("d1")), draft());
     for (const ChatSession &thread : vm().threads()) {

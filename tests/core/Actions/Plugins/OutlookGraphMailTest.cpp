@@ -9,8 +9,8 @@ namespace {
 
 TEST(OutlookGraphMailTest, AnIdBecomesOneEncodedSegment)
 {
-    EXPECT_EQ(OutlookGraphMail::pathSegment(QStringLiteral("AAMk/a+b=c%d é~-._")),
-              QStringLiteral("AAMk%2Fa%2Bb%3Dc%25d%20%C3%A9~-._"));
+    EXPECT_EQ(OutlookGraphMail::replyURL(QStringLiteral("AAMk/a+b=c%d é~-._?#"))->toString(QUrl::FullyEncoded),
+              QStringLiteral("https://graph.microsoft.com/v1.0/me/messages/AAMk%2Fa%2Bb%3Dc%25d%20%C3%A9~-._%3F%23/reply"));
 
     const auto url = OutlookGraphMail::replyURL(QStringLiteral("AAMk/x=="));
     ASSERT_TRUE(url);
@@ -18,7 +18,9 @@ TEST(OutlookGraphMailTest, AnIdBecomesOneEncodedSegment)
               QStringLiteral("https://graph.microsoft.com/v1.0/me/messages/AAMk%2Fx%3D%3D/reply"));
     EXPECT_EQ(url->path(QUrl::FullyEncoded).count(QLatin1Char('/')), 5); // the id added no segment
     EXPECT_EQ(OutlookGraphMail::replyURL(QStringLiteral(" \n AAMk/x== \t")), url);
-    EXPECT_FALSE(OutlookGraphMail::replyURL(QStringLiteral(" \n\t ")));
+    // Ids that would name no message, or the folder above it, count as blank.
+    for (const char *blank : {" \n\t ", ".", " .. ", ""})
+        EXPECT_FALSE(OutlookGraphMail::replyURL(QString::fromUtf8(blank))) << blank;
     EXPECT_EQ(OutlookGraphMail::replyURL(QStringLiteral("id"), QStringLiteral("http://127.0.0.1:9"))->toString(),
               QStringLiteral("http://127.0.0.1:9/v1.0/me/messages/id/reply"));
 }

@@ -1,0 +1,412 @@
+#include "app/Actions/OutlookPlugin.h"
+
+#include "app/Actions/MicrosoftTokenService.h"
+#include "app/Services/Account/EmailFooterPolicy.h"
+#include "core/Actions/ActionTags/ProposalBuilders.h"
+#include "core/Actions/Appliers/ProposalAppliers.h"
+#include "core/Actions/Mail/MailComposition.h"
+#include "core/Actions/Plugins/OutlookGraphMail.h"
+#include "core/Actions/Plugins/PluginDispatch.h"
+#include "core/Actions/Plugins/RecipientCopy.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "core/Actions/Policy/OrgPolicyClient.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/HttpClient.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+namespace quillstead {
+
+namespace {
+
+const QString channel = QStringLiteral("outlook");
+
+const QString fragmentText = QStringLiteral(
+    "To send an email via Outlook (Microsoft 365), emit this tag inline:\n"
+    "<outlook>\n"
+    "<to>recipient email OR name</to>\n"
+    "<subject>subject line</subject>\n"
+    "<body>plain-text body \u2014 newlines OK</body>\n"
+    "<cc>optional comma-separated emails OR names</cc>\n"
+    "<context>work | personal | family | unknown</context>\n"
+    "</outlook>\n"
+    "Use this when the user is on Microsoft 365 / Outlook. Prefer <gmail> when they're on a personal Gmail. Names "
+    "are resolved from the user's directory + contacts; include <context> for disambiguation.");
+
+ActionExecution failure(QString line, QHash<QString, QString> metadata)
+{
+    return {false, std::move(line), std::move(metadata)};
+}
+
+ActionExecution invalidAddress(const char *field)
+{
+    return ActionExecution::failed(QStringLiteral("_\u2717 Outlook failed: ") + QLatin1String(field)
+                                       + QStringLiteral(" isn't one email address_"),
+                                   QStringLiteral("invalid_address"));
+}
+
+// A token service's failure as the user reads it.
+QString tokenFailureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TokenMintError &mint) {
+        return mint.description();
+    } catch (const std::exception &other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+QString tokenFailureDetail(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &thrown) {
+        return QString::fromUtf8(thrown.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown");
+}
+
+ActionExecution authFailure(const std::exception_ptr &error)
+{
+    return failure(
+        QStringLiteral("_\u2717 Outlook failed: ") + tokenFailureText(error) + u'_',
+        {{QStringLiteral("error"), QStringLiteral("auth")}, {QStringLiteral("detail"), tokenFailureDetail(error)}});
+}
+
+// "Outlook send failed (HTTP 500)." for a refused request, else the transport's message.
+QString graphFailureText(const ProviderCallError &error)
+{
+    switch (error.kind()) {
+    case ProviderCallError::Kind::http:
+        return QStringLiteral("Outlook send failed (HTTP %1).").arg(error.code());
+    case ProviderCallError::Kind::unauthorized:
+        return QStringLiteral("Microsoft rejected the access token.");
+    case ProviderCallError::Kind::transport:
+        break;
+    }
+    return error.text();
+}
+
+// The diagnostic under "error": the kind and what it carries.
+QString graphFailureRendering(const ProviderCallError &error)
+{
+    switch (error.kind()) {
+    case ProviderCallError::Kind::http:
+        return QStringLiteral("http(%1, \"%2\")").arg(error.code()).arg(error.text());
+    case ProviderCallError::Kind::unauthorized:
+        return QStringLiteral("unauthorized");
+    case ProviderCallError::Kind::transport:
+        break;
+    }
+    return QStringLiteral("transport(\"%1\")").arg(error.text());
+}
+
+ActionExecution graphFailure(const ProviderCallError &error)
+{
+    return ActionExecution::failed(QStringLiteral("_\u2717 Outlook send failed: ") + graphFailureText(error) + u'_',
+                                   graphFailureRendering(error));
+}
+
+QString withFooter(const QString &text)
+{
+    return EmailFooterPolicy::isActive() ? EmailFooterPolicy::appendPlain(text) : text;
+}
+
+QString randomKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString repliedLine(const QString &to)
+{
+    return QStringLiteral("_\u2713 Replied to ") + to + QStringLiteral(" via Outlook_");
+}
+
+} // namespace
+
+const QString OutlookPlugin::rejectedTokenLine
+    = QStringLiteral("_\u2717 Microsoft rejected our token. Reconnect Microsoft in the dashboard._");
+
+OutlookPlugin::Environment OutlookPlugin::Environment::fromApplication()
+{
+    Environment environment;
+    environment.graphHost = ProviderHosts::configured().graph;
+    environment.sendViaBackend
+        = [] { return SendRouting::route(EffectivePolicyStore::shared().policy()) == SendRoute::backend; };
+    return environment;
+}
+
+OutlookPlugin::OutlookPlugin()
+    : OutlookPlugin(MicrosoftTokenService::shared())
+{
+}
+
+OutlookPlugin::OutlookPlugin(ProviderTokenSource &tokens, ContactResolving &resolver, Environment environment)
+    : m_tokens(tokens)
+    , m_resolver(resolver)
+    , m_environment(std::move(environment))
+{
+    while (m_environment.graphHost.endsWith(u'/'))
+        m_environment.graphHost.chop(1);
+}
+
+QString OutlookPlugin::systemPromptFragment() const
+{
+    return fragmentText;
+}
+
+QCoro::Task<OutlookPlugin::ResolveOutcome> OutlookPlugin::resolveOne(QString query, QString contextHint,
+                                                                     std::optional<MessageCategory> category)
+{
+    if (query.contains(u'@'))
+        co_return Resolved{query, query};
+    // The directory of the Microsoft side first; a name it does not know may still be a Gmail contact.
+    for (const QString &lookup : {channel, QStringLiteral("gmail")}) {
+        const ContactResolution resolution = co_await m_resolver.resolve(query, lookup, contextHint, category);
+        switch (resolution.kind()) {
+        case ContactResolution::Kind::resolved: {
+            const ResolvedContact &contact = *resolution.contact();
+            if (!contact.gmailAddress)
+                co_return failure(
+                    RecipientCopy::noAddress(contact),
+                    {{QStringLiteral("error"), QStringLiteral("no_address")}, {QStringLiteral("contact"), contact.id}});
+            co_return Resolved{*contact.gmailAddress, contact.displayName};
+        }
+        case ContactResolution::Kind::needsDisambiguation:
+            co_return failure(RecipientCopy::ambiguous(query, resolution.candidates()),
+                              {{QStringLiteral("error"), QStringLiteral("ambiguous")},
+                               {QStringLiteral("candidates"), QString::number(resolution.candidates().size())}});
+        case ContactResolution::Kind::notFound:
+            break;
+        }
+    }
+    co_return ActionExecution::failed(RecipientCopy::notFound(query), QStringLiteral("not_found"));
+}
+
+QCoro::Task<ActionExecution> OutlookPlugin::execute(TagFields fields, PolicyContext context)
+{
+    const QString to = fields.value(QStringLiteral("to")).trimmed();
+    const QString body = fields.value(QStringLiteral("body")).trimmed();
+    const QString cc = fields.value(QStringLiteral("cc")).trimmed();
+    const auto contextField = fields.constFind(QStringLiteral("context"));
+    const std::optional<MessageCategory> category = MessageCategories::fromRawIfKnown(
+        contextField == fields.cend() ? std::nullopt : std::optional<QString>(*contextField));
+    if (to.isEmpty() || body.isEmpty())
+        co_return ActionExecution::failed(QStringLiteral("_\u2717 Outlook failed: missing to / body_"),
+                                          QStringLiteral("missing_fields"));
+    QString subject = fields.value(QStringLiteral("subject")).trimmed();
+    if (subject.isEmpty())
+        subject = TagProposalParser::deriveSubject(body);
+    const QString hint = subject + u' ' + body;
+
+    const ResolveOutcome primary = co_await resolveOne(to, hint, category);
+    if (const auto *refused = std::get_if<ActionExecution>(&primary))
+        co_return *refused;
+    const Resolved recipient = std::get<Resolved>(primary);
+    // A contact's stored address, or a "to" holding more than one, must not become several recipients.
+    if (!MailComposition::isOneAddrSpec(recipient.address))
+        co_return invalidAddress("to");
+
+    QStringList ccAddresses;
+    for (const QString &piece : cc.split(u',', Qt::SkipEmptyParts)) {
+        const QString query = piece.trimmed();
+        if (query.isEmpty())
+            continue;
+        const ResolveOutcome resolved = co_await resolveOne(query, hint, category);
+        if (const auto *refused = std::get_if<ActionExecution>(&resolved))
+            co_return *refused;
+        const QString address = std::get<Resolved>(resolved).address;
+        if (!MailComposition::isOneAddrSpec(address))
+            co_return invalidAddress("cc");
+        ccAddresses.append(address);
+    }
+
+    if (m_environment.sendViaBackend && m_environment.sendViaBackend()) {
+        // GCC 12 mishandles braced temporaries in a co_await's arguments: build the request first.
+        OrgSend send{recipient.displayName,
+                     recipient.address,
+                     ccAddresses,
+                     subject,
+                     body,
+                     {},
+                     {},
+                     fields.value(PluginDispatch::idempotencyKeyField).trimmed()};
+        if (send.idempotencyKey.isEmpty())
+            send.idempotencyKey = randomKey();
+        co_return co_await sendViaBackend(std::move(send), std::move(context));
+    }
+
+    std::optional<QString> token;
+    std::exception_ptr tokenFailure;
+    try {
+        token = (co_await m_tokens.credential(std::nullopt, context)).accessToken;
+    } catch (...) {
+        tokenFailure = std::current_exception();
+    }
+    if (!token)
+        co_return authFailure(tokenFailure);
+
+    std::optional<ProviderCallError> error;
+    try {
+        co_await sendMail(*token, recipient.address, ccAddresses, subject, body);
+    } catch (const ProviderCallError &thrown) {
+        error = thrown;
+    }
+    if (error) {
+        if (error->kind() == ProviderCallError::Kind::unauthorized) {
+            m_tokens.invalidate(std::nullopt);
+            co_return ActionExecution::failed(rejectedTokenLine, QStringLiteral("unauthorized"));
+        }
+        co_return graphFailure(*error);
+    }
+    if (recipient.displayName != to)
+        m_resolver.recordConfirmation(to, channel, recipient.address);
+    co_return ActionExecution{true,
+                              QStringLiteral("_\u2713 Emailed ") + recipient.displayName
+                                  + QStringLiteral(" via Outlook: ") + subject + u'_',
+                              {{QStringLiteral("recipient"), recipient.displayName},
+                               {QStringLiteral("cc_count"), QString::number(ccAddresses.size())}}};
+}
+
+QCoro::Task<ActionExecution> OutlookPlugin::sendCatchupReply(QString to, QString subject, QString body,
+                                                             std::optional<QString> replyToMessageId,
+                                                             std::optional<QString> account, PolicyContext context)
+{
+    if (!MailComposition::isOneAddrSpec(to))
+        co_return invalidAddress("to");
+    if (m_environment.sendViaBackend && m_environment.sendViaBackend()) {
+        OrgSend send{to, to, {}, subject, body, replyToMessageId, account, randomKey()};
+        co_return co_await sendViaBackend(std::move(send), std::move(context));
+    }
+
+    std::optional<QString> token;
+    std::exception_ptr tokenFailure;
+    try {
+        token = (co_await m_tokens.credential(account, context)).accessToken;
+    } catch (...) {
+        tokenFailure = std::current_exception();
+    }
+    if (!token)
+        co_return authFailure(tokenFailure);
+
+    QHash<QString, QString> metadata{{QStringLiteral("recipient"), to},
+                                     {QStringLiteral("threaded"), QStringLiteral("false")}};
+    std::optional<ProviderCallError> error;
+    const bool threaded = replyToMessageId && !replyToMessageId->isEmpty();
+    try {
+        if (threaded) {
+            co_await replyInThread(*token, *replyToMessageId, body);
+            metadata.insert(QStringLiteral("threaded"), QStringLiteral("true"));
+        } else {
+            co_await sendMail(*token, to, {}, subject, body);
+        }
+    } catch (const ProviderCallError &thrown) {
+        error = thrown;
+    }
+    // Graph does not know the id: the answer still reaches the person, as a new message.
+    if (error && threaded && error->kind() == ProviderCallError::Kind::http
+        && OutlookGraphMail::shouldFallBackToSendMail(error->code(), error->text())) {
+        metadata.insert(QStringLiteral("fallback"), QStringLiteral("reply_http_%1").arg(error->code()));
+        error.reset();
+        try {
+            co_await sendMail(*token, to, {}, subject, body);
+        } catch (const ProviderCallError &thrown) {
+            error = thrown;
+        }
+    }
+    if (error) {
+        if (error->kind() == ProviderCallError::Kind::unauthorized) {
+            m_tokens.invalidate(account);
+            co_return ActionExecution::failed(rejectedTokenLine, QStringLiteral("unauthorized"));
+        }
+        co_return graphFailure(*error);
+    }
+    co_return ActionExecution{true, repliedLine(to), metadata};
+}
+
+QCoro::Task<ActionExecution> OutlookPlugin::sendViaBackend(OrgSend send, PolicyContext context)
+{
+    OrgSendRequest request;
+    request.provider = QStringLiteral("microsoft");
+    request.to = {send.to};
+    request.cc = send.cc;
+    request.subject = send.subject;
+    request.body = send.body;
+    request.inReplyToMessageId = send.inReplyToMessageId;
+    request.account = send.account;
+    request.idempotencyKey = send.idempotencyKey;
+
+    OrgPolicyClient client;
+    std::exception_ptr failed;
+    try {
+        co_await client.send(std::move(request), std::move(context));
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
+        bool blocked = false;
+        try {
+            std::rethrow_exception(failed);
+        } catch (const PolicyBlock &) {
+            blocked = true;
+        } catch (...) {
+        }
+        co_return ActionExecution::failed(OrgSendOutcome::failureCopy(failed),
+                                          blocked ? QStringLiteral("policy_blocked") : QStringLiteral("backend_send"));
+    }
+    co_return ActionExecution{true,
+                              QStringLiteral("_\u2713 Emailed ") + send.name + QStringLiteral(" via Outlook: ")
+                                  + send.subject + u'_',
+                              {{QStringLiteral("recipient"), send.name},
+                               {QStringLiteral("cc_count"), QString::number(send.cc.size())},
+                               {QStringLiteral("route"), QStringLiteral("backend")}}};
+}
+
+QCoro::Task<void> OutlookPlugin::sendMail(QString token, QString to, QStringList cc, QString subject, QString body)
+{
+    const auto recipient = [](const QString &address) {
+        return QJsonObject{{QStringLiteral("emailAddress"), QJsonObject{{QStringLiteral("address"), address}}}};
+    };
+    QJsonObject message{{QStringLiteral("subject"), subject},
+                        {QStringLiteral("body"),
+                         QJsonObject{{QStringLiteral("contentType"), QStringLiteral("Text")},
+                                     {QStringLiteral("content"), withFooter(body)}}},
+                        {QStringLiteral("toRecipients"), QJsonArray{recipient(to)}}};
+    if (!cc.isEmpty()) {
+        QJsonArray ccRecipients;
+        for (const QString &address : cc)
+            ccRecipients.append(recipient(address));
+        message.insert(QStringLiteral("ccRecipients"), ccRecipients);
+    }
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl(m_environment.graphHost + QStringLiteral("/v1.0/me/sendMail"));
+    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setJsonBody(
+        QJsonDocument(QJsonObject{{QStringLiteral("message"), message}, {QStringLiteral("saveToSentItems"), true}}));
+    qCDebug(Log::app, "OutlookPlugin.sendMail: sending to %s", qUtf8Printable(to));
+    ProposalAppliers::requireSuccess(co_await HttpClient::send(std::move(request), m_lifetime.token()));
+}
+
+QCoro::Task<void> OutlookPlugin::replyInThread(QString token, QString messageId, QString comment)
+{
+    const std::optional<QUrl> url = OutlookGraphMail::replyURL(messageId, m_environment.graphHost);
+    if (!url)
+        throw ProviderCallError::http(404, QStringLiteral("blank message id"));
+    HttpRequest request;
+    request.method = "POST";
+    request.url = *url;
+    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setHeader("Prefer", OutlookGraphMail::preferImmutableIds.toUtf8());
+    request.setJsonBody(QJsonDocument(QJsonObject{{QStringLiteral("comment"), withFooter(comment)}}));
+    ProposalAppliers::requireSuccess(co_await HttpClient::send(std::move(request), m_lifetime.token()));
+}
+
+} // namespace quillstead
