@@ -41,7 +41,13 @@ bool spinUntil(F done)
 struct TranscriptionFixture : ::testing::Test
 {
     TranscriptionFixture() { NeuralEngineAvailability::setAvailableForTesting(false); }
-    ~TranscriptionFixture() override { NeuralEngineAvailability::setAvailableForTesting(std::nullopt); }
+    // Loads the service started and did not wait for (the light model prepared for the next launch)
+    // end before the service and the runtimes they use are gone.
+    ~TranscriptionFixture() override
+    {
+        test::settleDetachedTasks();
+        NeuralEngineAvailability::setAvailableForTesting(std::nullopt);
+    }
 
     TranscriptionService &service()
     {
