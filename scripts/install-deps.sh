@@ -81,13 +81,13 @@ install_sherpa() {
   if ! command -v npm >/dev/null 2>&1; then
     "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
   fi
-  local work entry spec file digest member name
+  local work entry package file digest member name
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' RETURN
   for entry in "${SHERPA_PACKS[@]}"; do
-    read -r spec file digest <<<"$entry"
-    echo "install-deps: fetching $spec"
-    (cd "$work" && npm pack --silent --ignore-scripts "$spec" >/dev/null)
+    read -r package file digest <<<"$entry"
+    echo "install-deps: fetching $package"
+    (cd "$work" && npm pack --silent --ignore-scripts "$package" >/dev/null)
     if [ "$(sha256sum "$work/$file" | cut -d' ' -f1)" != "$digest" ]; then
       echo "install-deps: $file does not match its pinned SHA-256; nothing installed" >&2
       return 1

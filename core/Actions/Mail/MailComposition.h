@@ -2,7 +2,7 @@
 
 // An approved mail as bytes on the wire (RFC 5322 with MIME): the header block, a plain part and,
 // with a signature, a style or booking chips, an HTML alternative. No header value can add a header
-// or a recipient: To and each Cc are exactly one addr-spec and In-Reply-To/References one msg-id
+// or a recipient: To and each Cc are exactly one bare address and In-Reply-To/References one message id
 // (otherwise nothing is built), and a subject's line breaks and other controls become blanks. No line
 // passes 998 octets: a longer header folds, a part with a longer line goes quoted-printable; a mail
 // within the limits is written as it always was. Pure; any thread.
