@@ -175,29 +175,32 @@ QCoro::Task<LoadedPipe> SpeechModels::makePipe(TranscriptionComputePath path, Tr
 
 QCoro::Task<std::shared_ptr<SpeechPipeline>> SpeechModels::makeLightPipe(TranscriptionComputePath path)
 {
+    // Not a coroutine itself: the load it starts holds its own copy of what it needs.
     const std::function<QCoro::Task<std::shared_ptr<SpeechPipeline>>()> body
-        = [this, path]() -> QCoro::Task<std::shared_ptr<SpeechPipeline>> {
-        const bool cached = lightModelCached();
-        qCInfo(Log::app, "TranscriptionService: loading light model %s (%s)",
-               qUtf8Printable(cached ? lightModelName : pocketSphinxModelName),
-               cached ? "cached, offline" : "installed");
-        if (!cached)
-            co_return co_await buildPocketSphinx(path);
-        std::shared_ptr<SpeechPipeline> pipe;
-        QByteArray failure;
-        const SpeechModelConfig config{lightModelName, lightFolder(), computeUnits(path)};
-        try {
-            pipe = co_await buildWhisper(config);
-        } catch (const std::exception &error) {
-            failure = cut(error);
-        }
-        if (pipe)
-            co_return pipe;
-        qCCritical(Log::app, "TranscriptionService: cached light model failed to load (%s) — falling back to %s once",
-                   failure.constData(), qUtf8Printable(pocketSphinxModelName));
-        co_return co_await buildPocketSphinx(path);
-    };
+        = [this, path] { return loadLightPipe(path); };
     co_return co_await m_lightModelLoads.run<std::shared_ptr<SpeechPipeline>>(body);
+}
+
+QCoro::Task<std::shared_ptr<SpeechPipeline>> SpeechModels::loadLightPipe(TranscriptionComputePath path)
+{
+    const bool cached = lightModelCached();
+    qCInfo(Log::app, "TranscriptionService: loading light model %s (%s)",
+           qUtf8Printable(cached ? lightModelName : pocketSphinxModelName), cached ? "cached, offline" : "installed");
+    if (!cached)
+        co_return co_await buildPocketSphinx(path);
+    std::shared_ptr<SpeechPipeline> pipe;
+    QByteArray failure;
+    const SpeechModelConfig config{lightModelName, lightFolder(), computeUnits(path)};
+    try {
+        pipe = co_await buildWhisper(config);
+    } catch (const std::exception &error) {
+        failure = cut(error);
+    }
+    if (pipe)
+        co_return pipe;
+    qCCritical(Log::app, "TranscriptionService: cached light model failed to load (%s) — falling back to %s once",
+               failure.constData(), qUtf8Printable(pocketSphinxModelName));
+    co_return co_await buildPocketSphinx(path);
 }
 
 } // namespace quillstead

@@ -52,6 +52,8 @@ public:
 
 private:
     QCoro::Task<std::shared_ptr<SpeechPipeline>> buildWhisper(SpeechModelConfig config);
+    // The light tier's load (one at a time, through makeLightPipe).
+    QCoro::Task<std::shared_ptr<SpeechPipeline>> loadLightPipe(TranscriptionComputePath path);
     QCoro::Task<std::shared_ptr<SpeechPipeline>> buildPocketSphinx(TranscriptionComputePath path);
 
     QString m_folder;

@@ -19,6 +19,14 @@ namespace quillstead {
 
 namespace {
 
+// The Neural Engine's build of the full model, as the compile queue runs it.
+QCoro::Task<std::shared_ptr<SpeechPipeline>> loadNeuralEnginePipe(SpeechModels *models)
+{
+    const LoadedPipe loaded
+        = co_await models->makePipe(TranscriptionComputePath::neuralEngine, TranscriptionModelTier::full);
+    co_return loaded.pipe;
+}
+
 constexpr double neuralEngineSoftDeadline = 1800.0;
 constexpr qint64 loadCoolDownMs = 10000;
 
@@ -221,15 +229,11 @@ void TranscriptionService::startNeuralEngineLoadIfSettled()
     }
     if (m_models.bundledModelConfig(TranscriptionComputePath::neuralEngine)) {
         SpeechModels *models = &m_models;
-        m_neuralEngineLoader = std::make_shared<BackgroundPipeLoader>(
-            *m_store, m_clock, neuralEngineSoftDeadline, [models]() -> QCoro::Task<std::shared_ptr<SpeechPipeline>> {
-                return NeuralEngineCompileQueue::shared().run<std::shared_ptr<SpeechPipeline>>(
-                    [models]() -> QCoro::Task<std::shared_ptr<SpeechPipeline>> {
-                        const LoadedPipe loaded = co_await models->makePipe(TranscriptionComputePath::neuralEngine,
-                                                                            TranscriptionModelTier::full);
-                        co_return loaded.pipe;
-                    });
-            });
+        m_neuralEngineLoader
+            = std::make_shared<BackgroundPipeLoader>(*m_store, m_clock, neuralEngineSoftDeadline, [models] {
+                  return NeuralEngineCompileQueue::shared().run<std::shared_ptr<SpeechPipeline>>(
+                      [models] { return loadNeuralEnginePipe(models); });
+              });
         m_neuralEngineLoader->start();
         return;
     }
@@ -467,53 +471,58 @@ std::optional<SpeechDecodingOptions> TranscriptionService::vocabDecodingOptions(
     return options;
 }
 
+QCoro::Task<TranscriptionService::TimedText> TranscriptionService::transcribePass(
+    QPointer<TranscriptionService> self, std::function<QList<float>()> readSamples, CancellationToken token)
+{
+    if (!self)
+        throw OperationCancelled();
+    const std::shared_ptr<SpeechPipeline> pipe = co_await self->livePipe();
+    if (!self)
+        throw OperationCancelled();
+    std::shared_ptr<std::mutex> &lock = self->m_decodeLocks[pipe.get()];
+    if (!lock)
+        lock = std::make_shared<std::mutex>();
+    const std::shared_ptr<std::mutex> decodeLock = lock;
+    const QStringList vocabulary = self->m_defaults.stringList(vocabularyKey).value_or(QStringList());
+    struct Decoded
+    {
+        QStringList texts;
+        double seconds = 0;
+        std::exception_ptr failure;
+    };
+    // Named, not a temporary of the awaited expression: GCC 12 destroys such a temporary's captures twice.
+    const std::function<Decoded()> work = [pipe, decodeLock, readSamples, vocabulary, token] {
+        Decoded out;
+        const QList<float> samples = readSamples();
+        // Decoders are not re-entrant: a pass that started beside an overrunning one waits here.
+        std::lock_guard guard(*decodeLock);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            out.texts = pipe->transcribe(samples, vocabDecodingOptions(*pipe, vocabulary),
+                                         [token] { return !token.isCancelled(); });
+        } catch (...) {
+            out.failure = std::current_exception();
+        }
+        out.seconds = double(timer.nsecsElapsed()) / 1e9;
+        return out;
+    };
+    const Decoded decoded = co_await runOffThread<Decoded>(self->m_decodePool, work);
+    if (decoded.failure)
+        throw TimedDecodeFailure{decoded.failure, decoded.seconds};
+    QStringList texts;
+    for (const QString &text : decoded.texts)
+        texts.append(text);
+    co_return TimedText{texts.join(QLatin1Char(' ')).trimmed(), decoded.seconds};
+}
+
 QCoro::Task<TranscriptionService::TimedText> TranscriptionService::runTranscribeTimed(
     std::function<QList<float>()> readSamples, CancellationToken caller)
 {
+    // Not a coroutine itself: a pass the gate lets run on after its caller gave up keeps its own copies.
     QPointer<TranscriptionService> self(this);
     const CancellableOperation<TimedText> operation
-        = [self, readSamples](CancellationToken token) -> QCoro::Task<TimedText> {
-        if (!self)
-            throw OperationCancelled();
-        const std::shared_ptr<SpeechPipeline> pipe = co_await self->livePipe();
-        if (!self)
-            throw OperationCancelled();
-        std::shared_ptr<std::mutex> &lock = self->m_decodeLocks[pipe.get()];
-        if (!lock)
-            lock = std::make_shared<std::mutex>();
-        const std::shared_ptr<std::mutex> decodeLock = lock;
-        const QStringList vocabulary = self->m_defaults.stringList(vocabularyKey).value_or(QStringList());
-        struct Decoded
-        {
-            QStringList texts;
-            double seconds = 0;
-            std::exception_ptr failure;
-        };
-        // Named, not a temporary of the awaited expression: GCC 12 destroys such a temporary's captures twice.
-        const std::function<Decoded()> work = [pipe, decodeLock, readSamples, vocabulary, token] {
-            Decoded out;
-            const QList<float> samples = readSamples();
-            // Decoders are not re-entrant: a pass that started beside an overrunning one waits here.
-            std::lock_guard guard(*decodeLock);
-            QElapsedTimer timer;
-            timer.start();
-            try {
-                out.texts = pipe->transcribe(samples, vocabDecodingOptions(*pipe, vocabulary),
-                                             [token] { return !token.isCancelled(); });
-            } catch (...) {
-                out.failure = std::current_exception();
-            }
-            out.seconds = double(timer.nsecsElapsed()) / 1e9;
-            return out;
-        };
-        const Decoded decoded = co_await runOffThread<Decoded>(self->m_decodePool, work);
-        if (decoded.failure)
-            throw TimedDecodeFailure{decoded.failure, decoded.seconds};
-        QStringList texts;
-        for (const QString &text : decoded.texts)
-            texts.append(text);
-        co_return TimedText{texts.join(QLatin1Char(' ')).trimmed(), decoded.seconds};
-    };
+        = [self, readSamples](CancellationToken token) { return transcribePass(self, readSamples, token); };
     co_return co_await m_gate.run<TimedText>(operation, caller);
 }
 

@@ -104,6 +104,9 @@ private:
     QCoro::Task<void> runPrefetch(TranscriptionComputePath fastPath);
     QCoro::Task<std::shared_ptr<SpeechPipeline>> livePipe();
     QCoro::Task<TimedText> runTranscribeTimed(std::function<QList<float>()> readSamples, CancellationToken caller);
+    // One decode through the gate; a coroutine of its own so that a pass outliving its caller holds its inputs.
+    static QCoro::Task<TimedText> transcribePass(QPointer<TranscriptionService> self,
+                                                 std::function<QList<float>()> readSamples, CancellationToken token);
     void noteFinalPass(double audioSeconds, double decodeSeconds, bool completed,
                        const TranscriptionModelChoice &choice);
 

@@ -128,7 +128,8 @@ TEST_F(MessageUploadQueueTest, OnlyOneUploadOfAMessageIsUnderWayAndOtherMessages
 TEST_F(MessageUploadQueueTest, AnUploadThatFailsBeforeItIsSentLetsTheNextCopyGo)
 {
     int calls = 0;
-    MessageUploadQueue queue([&, sync = sync](ChatMessage message) -> QCoro::Task<void> {
+    // Not a coroutine: it throws before any task exists, and the task it returns holds nothing of it.
+    MessageUploadQueue queue([&calls, sync = sync](ChatMessage message) -> QCoro::Task<void> {
         if (++calls == 1)
             throw std::runtime_error("refused before any request");
         return sync->uploadMessage(std::move(message));

@@ -23,14 +23,16 @@ void spin()
         QCoreApplication::processEvents();
 }
 
+QCoro::Task<int> recordThenWait(int id, Completion<bool> finish, QList<int> &order)
+{
+    order.append(id);
+    co_await finish.wait();
+    co_return id;
+}
+
 QCoro::Task<void> holdSlot(NeuralEngineCompileQueue &queue, int id, Completion<bool> finish, QList<int> &order)
 {
-    const std::function<QCoro::Task<int>()> body = [id, finish, &order]() -> QCoro::Task<int> {
-        order.append(id);
-        co_await finish.wait();
-        co_return id;
-    };
-    co_await queue.run<int>(body);
+    co_await queue.run<int>([id, finish, &order] { return recordThenWait(id, finish, order); });
 }
 
 } // namespace
