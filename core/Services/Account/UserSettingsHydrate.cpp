@@ -2,6 +2,8 @@
 
 #include "core/Services/Coding/JsonObjectDecoding.h"
 
+#include <QJsonDocument>
+
 namespace quillstead {
 
 const QStringList &UserSettingsHydrate::memberNames()

@@ -1,5 +1,6 @@
 #include "core/Services/Async/Cancellation.h"
 
+#include <utility>
 #include <vector>
 
 namespace quillstead {
