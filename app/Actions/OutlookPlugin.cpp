@@ -347,19 +347,16 @@ QCoro::Task<ActionExecution> OutlookPlugin::sendViaBackend(OrgSend send, PolicyC
 
     OrgPolicyClient client;
     std::exception_ptr failed;
+    bool blocked = false;
     try {
         co_await client.send(std::move(request), std::move(context));
+    } catch (const PolicyBlock &) {
+        failed = std::current_exception();
+        blocked = true;
     } catch (...) {
         failed = std::current_exception();
     }
     if (failed) {
-        bool blocked = false;
-        try {
-            std::rethrow_exception(failed);
-        } catch (const PolicyBlock &) {
-            blocked = true;
-        } catch (...) {
-        }
         co_return ActionExecution::failed(OrgSendOutcome::failureCopy(failed),
                                           blocked ? QStringLiteral("policy_blocked") : QStringLiteral("backend_send"));
     }
