@@ -243,29 +243,19 @@ QCoro::Task<ActionExecution> OutlookPlugin::execute(TagFields fields, PolicyCont
         co_return co_await sendViaBackend(std::move(send), std::move(context));
     }
 
-    std::optional<QString> token;
-    std::exception_ptr tokenFailure;
-    try {
-        token = (co_await m_tokens.credential(std::nullopt, context)).accessToken;
-    } catch (...) {
-        tokenFailure = std::current_exception();
-    }
-    if (!token)
-        co_return authFailure(tokenFailure);
+    const TokenOutcome token = co_await accessToken(std::nullopt, std::move(context));
+    if (const auto *refused = std::get_if<ActionExecution>(&token))
+        co_return *refused;
+    const QString &bearer = std::get<QString>(token);
 
     std::optional<ProviderCallError> error;
     try {
-        co_await sendMail(*token, recipient.address, ccAddresses, subject, body);
+        co_await sendMail(bearer, recipient.address, ccAddresses, subject, body);
     } catch (const ProviderCallError &thrown) {
         error = thrown;
     }
-    if (error) {
-        if (error->kind() == ProviderCallError::Kind::unauthorized) {
-            m_tokens.invalidate(std::nullopt);
-            co_return ActionExecution::failed(rejectedTokenLine, QStringLiteral("unauthorized"));
-        }
-        co_return graphFailure(*error);
-    }
+    if (error)
+        co_return graphCallFailure(*error, std::nullopt);
     if (recipient.displayName != to)
         m_resolver.recordConfirmation(to, channel, recipient.address);
     co_return ActionExecution{true,
@@ -286,15 +276,10 @@ QCoro::Task<ActionExecution> OutlookPlugin::sendCatchupReply(QString to, QString
         co_return co_await sendViaBackend(std::move(send), std::move(context));
     }
 
-    std::optional<QString> token;
-    std::exception_ptr tokenFailure;
-    try {
-        token = (co_await m_tokens.credential(account, context)).accessToken;
-    } catch (...) {
-        tokenFailure = std::current_exception();
-    }
-    if (!token)
-        co_return authFailure(tokenFailure);
+    const TokenOutcome token = co_await accessToken(account, std::move(context));
+    if (const auto *refused = std::get_if<ActionExecution>(&token))
+        co_return *refused;
+    const QString &bearer = std::get<QString>(token);
 
     QHash<QString, QString> metadata{{QStringLiteral("recipient"), to},
                                      {QStringLiteral("threaded"), QStringLiteral("false")}};
@@ -302,10 +287,10 @@ QCoro::Task<ActionExecution> OutlookPlugin::sendCatchupReply(QString to, QString
     const bool threaded = replyToMessageId && !replyToMessageId->isEmpty();
     try {
         if (threaded) {
-            co_await replyInThread(*token, *replyToMessageId, body);
+            co_await replyInThread(bearer, *replyToMessageId, body);
             metadata.insert(QStringLiteral("threaded"), QStringLiteral("true"));
         } else {
-            co_await sendMail(*token, to, {}, subject, body);
+            co_await sendMail(bearer, to, {}, subject, body);
         }
     } catch (const ProviderCallError &thrown) {
         error = thrown;
@@ -316,19 +301,36 @@ QCoro::Task<ActionExecution> OutlookPlugin::sendCatchupReply(QString to, QString
         metadata.insert(QStringLiteral("fallback"), QStringLiteral("reply_http_%1").arg(error->code()));
         error.reset();
         try {
-            co_await sendMail(*token, to, {}, subject, body);
+            co_await sendMail(bearer, to, {}, subject, body);
         } catch (const ProviderCallError &thrown) {
             error = thrown;
         }
     }
-    if (error) {
-        if (error->kind() == ProviderCallError::Kind::unauthorized) {
-            m_tokens.invalidate(account);
-            co_return ActionExecution::failed(rejectedTokenLine, QStringLiteral("unauthorized"));
-        }
-        co_return graphFailure(*error);
-    }
+    if (error)
+        co_return graphCallFailure(*error, account);
     co_return ActionExecution{true, repliedLine(to), metadata};
+}
+
+QCoro::Task<OutlookPlugin::TokenOutcome> OutlookPlugin::accessToken(std::optional<QString> account,
+                                                                    PolicyContext context)
+{
+    std::exception_ptr failed;
+    try {
+        const MintedCredential credential = co_await m_tokens.credential(std::move(account), std::move(context));
+        co_return credential.accessToken;
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    co_return authFailure(failed);
+}
+
+ActionExecution OutlookPlugin::graphCallFailure(const ProviderCallError &error, const std::optional<QString> &account)
+{
+    if (error.kind() == ProviderCallError::Kind::unauthorized) {
+        m_tokens.invalidate(account);
+        return ActionExecution::failed(rejectedTokenLine, QStringLiteral("unauthorized"));
+    }
+    return graphFailure(error);
 }
 
 QCoro::Task<ActionExecution> OutlookPlugin::sendViaBackend(OrgSend send, PolicyContext context)
@@ -345,19 +347,16 @@ QCoro::Task<ActionExecution> OutlookPlugin::sendViaBackend(OrgSend send, PolicyC
 
     OrgPolicyClient client;
     std::exception_ptr failed;
+    bool blocked = false;
     try {
         co_await client.send(std::move(request), std::move(context));
+    } catch (const PolicyBlock &) {
+        failed = std::current_exception();
+        blocked = true;
     } catch (...) {
         failed = std::current_exception();
     }
     if (failed) {
-        bool blocked = false;
-        try {
-            std::rethrow_exception(failed);
-        } catch (const PolicyBlock &) {
-            blocked = true;
-        } catch (...) {
-        }
         co_return ActionExecution::failed(OrgSendOutcome::failureCopy(failed),
                                           blocked ? QStringLiteral("policy_blocked") : QStringLiteral("backend_send"));
     }

@@ -20,6 +20,8 @@
 
 namespace quillstead {
 
+class ProviderCallError;
+
 class OutlookPlugin final : public ActionPlugin
 {
 public:
@@ -58,6 +60,12 @@ private:
     };
     using ResolveOutcome = std::variant<Resolved, ActionExecution>;
     QCoro::Task<ResolveOutcome> resolveOne(QString query, QString contextHint, std::optional<MessageCategory> category);
+
+    // The account's access token, or the card's line when the token service failed.
+    using TokenOutcome = std::variant<QString, ActionExecution>;
+    QCoro::Task<TokenOutcome> accessToken(std::optional<QString> account, PolicyContext context);
+    // A failed Graph call as the card reads it; a refused token is dropped so the next send mints anew.
+    ActionExecution graphCallFailure(const ProviderCallError &error, const std::optional<QString> &account);
 
     struct OrgSend
     {

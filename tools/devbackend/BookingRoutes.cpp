@@ -81,10 +81,7 @@ void delayNextBookingAnswer(DevBackend &backend, std::chrono::milliseconds delay
 QStringList bookingRequestTargets(const DevBackend &backend)
 {
     QStringList targets;
-    if (const auto state = g_booking.of(backend)) {
-        std::lock_guard lock(state->mutex);
-        targets = state->targets;
-    }
+    g_booking.with(backend, [&](BookingState &state) { targets = state.targets; });
     return targets;
 }
 

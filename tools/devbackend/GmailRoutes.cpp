@@ -170,20 +170,14 @@ ScriptedAnswer gmailFailure(GmailFailure failure)
 std::vector<SentGmail> sentGmail(const DevBackend &backend)
 {
     std::vector<SentGmail> sent;
-    if (const auto state = g_gmail.of(backend)) {
-        std::lock_guard lock(state->mutex);
-        sent = state->sent;
-    }
+    g_gmail.with(backend, [&](GmailState &state) { sent = state.sent; });
     return sent;
 }
 
 QStringList gmailRequestTargets(const DevBackend &backend)
 {
     QStringList targets;
-    if (const auto state = g_gmail.of(backend)) {
-        std::lock_guard lock(state->mutex);
-        targets = state->targets;
-    }
+    g_gmail.with(backend, [&](GmailState &state) { targets = state.targets; });
     return targets;
 }
 

@@ -92,7 +92,7 @@ QString chip(const BookingGroupedSlot &slot, bool suggested, const QString &link
 QString bookingWebBase(const std::optional<QString> &configured)
 {
     QString base = configured.value_or(QString()).trimmed();
-    if (base.isEmpty() || base.startsWith(QLatin1String("REPLACE_WITH_")) || AppConfig::isPlaceholder(base))
+    if (AppConfig::isPlaceholder(base))
         return PublicWebAddress::builtIn();
     if (base.endsWith(u'/'))
         base.chop(1);

@@ -87,8 +87,7 @@ QString MailThreadClientError::errorDescription() const
 MailThreadClient::MailThreadClient(std::optional<QString> baseURL)
 {
     const QString base = baseURL ? *baseURL : AppConfig::shared().raw(AppConfig::ContactsApiBaseUrl).value_or(QString());
-    const QString trimmed = base.trimmed();
-    m_baseURL = trimmed.contains(QLatin1StringView("REPLACE_")) ? QString() : trimmed;
+    m_baseURL = AppConfig::isPlaceholder(base) ? QString() : base.trimmed();
 }
 
 QCoro::Task<MailThreadFetchResult> MailThreadClient::fetchThread(MailThreadProvider provider, QString threadId,

@@ -26,12 +26,19 @@ protected:
     ProposalAppliers appliers{base(), base(), ProviderHosts{base(), base()}};
     bool tokenFails = false;
     std::vector<std::optional<QString>> tokenAccounts;
-    DrivePlugin plugin{appliers, [this](std::optional<QString> account) -> QCoro::Task<QString> {
+    // The lambda records synchronously and hands the coroutine what it needs, so the plugin's copy of
+    // the lambda may go before the token's task ends.
+    DrivePlugin plugin{appliers, [this](std::optional<QString> account) {
                            tokenAccounts.push_back(account);
-                           if (tokenFails)
-                               throw std::runtime_error("no token");
-                           co_return QStringLiteral("google-access-1");
+                           return issuedToken(tokenFails);
                        }};
+
+    static QCoro::Task<QString> issuedToken(bool fails)
+    {
+        if (fails)
+            throw std::runtime_error("no token");
+        co_return QStringLiteral("google-access-1");
+    }
 
     PlanParseResult<DriveProposalPayload> propose(TagFields fields)
     {
