@@ -56,6 +56,8 @@ public:
 
     // X11 when a display answers, otherwise a source that reports nothing.
     static std::unique_ptr<GlobalKeySource> create();
+    // The family flag a modifier key's press sets (Caps Lock's is its lock); 0 for other keys.
+    static quint32 familyOf(quint16 keyCode);
 
 Q_SIGNALS:
     void modifierChanged(quint16 keyCode, quint32 flags);
