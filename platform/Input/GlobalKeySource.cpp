@@ -43,7 +43,7 @@ quint32 GlobalKeySource::familyOf(quint16 keyCode)
     }
 }
 
-void NullGlobalKeySource::sampleKey(quint16, std::function<void(std::optional<bool>)> answer)
+void GlobalKeySource::answerUnsampled(std::function<void(std::optional<bool>)> answer)
 {
     QMetaObject::invokeMethod(
         this, [answer = std::move(answer)] { answer(std::nullopt); }, Qt::QueuedConnection);

@@ -520,8 +520,7 @@ void X11GlobalKeySource::unregisterHotKey(quint32 owner, quint32 id)
 void X11GlobalKeySource::sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer)
 {
     if (!m_connection) {
-        QMetaObject::invokeMethod(
-            this, [answer = std::move(answer)] { answer(std::nullopt); }, Qt::QueuedConnection);
+        answerUnsampled(std::move(answer));
         return;
     }
     Connection *connection = m_connection.get();
@@ -570,8 +569,7 @@ int X11GlobalKeySource::registerHotKey(quint32, quint32, quint16, quint16)
 void X11GlobalKeySource::unregisterHotKey(quint32, quint32) { }
 void X11GlobalKeySource::sampleKey(quint16, std::function<void(std::optional<bool>)> answer)
 {
-    QMetaObject::invokeMethod(
-        this, [answer = std::move(answer)] { answer(std::nullopt); }, Qt::QueuedConnection);
+    answerUnsampled(std::move(answer));
 }
 void X11GlobalKeySource::setKeyMonitored(quint16, bool) { }
 
