@@ -13,12 +13,10 @@
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -58,16 +56,6 @@ std::optional<QList<float>> samples(const QString &dir, bool spoken)
     return Resampler::toSpeech(wav->data, wav->format);
 }
 
-bool settle(SpeechDetector &detector)
-{
-    for (int i = 0; i < 5000 && !detector.isModelReady(); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    QCoreApplication::processEvents();
-    return detector.isModelReady();
-}
-
 struct SherpaOnnxSpeech : ::testing::Test
 {
     void SetUp() override
@@ -89,7 +77,7 @@ TEST_F(SherpaOnnxSpeech, SileroHearsASpokenSentenceAndNotSilence)
     const auto runtime = makeSherpaVoiceActivityRuntime(library);
     SpeechDetector detector(*runtime, library->sileroModelPath(), SherpaOnnxLibrary::sileroSha256Hex);
     detector.prewarm();
-    ASSERT_TRUE(settle(detector));
+    ASSERT_TRUE(test::processEventsUntil([&] { return detector.isModelReady(); }));
     ASSERT_EQ(detector.state().bridge, SpeechDetectorState::Bridge::ready) << qPrintable(detector.state().detail());
     const struct
     {
@@ -132,7 +120,7 @@ TEST_F(SherpaOnnxSpeech, ADamagedSileroFileIsRefusedBeforeTheRuntimeOpensIt)
         test::LogCapture log("com.quillstead.vad");
         SpeechDetector detector(*runtime, path, SherpaOnnxLibrary::sileroSha256Hex);
         detector.prewarm();
-        ASSERT_TRUE(settle(detector)) << row.name;
+        ASSERT_TRUE(test::processEventsUntil([&] { return detector.isModelReady(); })) << row.name;
         EXPECT_EQ(detector.state().bridge, SpeechDetectorState::Bridge::failed) << row.name;
         EXPECT_EQ(detector.state().bridgeFailureReason,
                   QStringLiteral("silero_vad_v5.onnx does not match its pinned SHA-256"))
