@@ -13,8 +13,6 @@
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -146,21 +144,10 @@ TEST_F(SherpaOnnxSpeech, ABrokenWhisperModelNeverEndsThisProcessAndTheLightTierS
     };
     for (const auto &row : rows) {
         test::TempDir folder;
-        QDir(folder.path()).mkpath(QStringLiteral("full"));
-        QByteArray manifest;
-        for (const QString &name : SpeechModels::whisperFiles) {
-            const QByteArray contents = "not a model: " + name.toUtf8();
-            QFile f(folder.path() + QStringLiteral("/full/") + name);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(contents);
-            manifest += (row.manifestMatches ? QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex()
-                                             : QByteArray(64, 'b'))
-                + "  " + name.toUtf8() + "\n";
-        }
-        QFile sums(folder.path() + QStringLiteral("/full/SHA256SUMS"));
-        ASSERT_TRUE(sums.open(QIODevice::WriteOnly));
-        sums.write(manifest);
-        sums.close();
+        ASSERT_TRUE(test::writeModelFolder(
+            folder.filePath(QStringLiteral("full")), SpeechModels::whisperFiles,
+            [](const QString &name) { return "not a model: " + name.toUtf8(); },
+            row.manifestMatches ? test::SumsFile::matching : test::SumsFile::mismatched));
         const auto whisper = makeSherpaWhisperRuntime(library);
         test::ScriptedSpeechRuntime pocketSphinx;
         SpeechModels models(folder.path(), *whisper, pocketSphinx);
