@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
+
 namespace quillstead {
 
 namespace {
@@ -27,6 +29,17 @@ QByteArray cut(const std::exception &error)
 
 const QStringList SpeechModels::whisperFiles{QStringLiteral("encoder.onnx"), QStringLiteral("decoder.onnx"),
                                              QStringLiteral("tokens.txt")};
+
+namespace {
+
+bool holdsWhisperFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    return std::all_of(SpeechModels::whisperFiles.begin(), SpeechModels::whisperFiles.end(),
+                       [&dir](const QString &name) { return QFile::exists(dir.filePath(name)); });
+}
+
+} // namespace
 
 SpeechModelConfig::ComputeUnits computeUnits(TranscriptionComputePath path)
 {
@@ -69,22 +82,14 @@ QString SpeechModels::lightFolder() const
 
 std::optional<SpeechModelConfig> SpeechModels::bundledModelConfig(TranscriptionComputePath path) const
 {
-    const QDir dir(fullFolder());
-    for (const QString &name : whisperFiles) {
-        if (!QFile::exists(dir.filePath(name)))
-            return std::nullopt;
-    }
+    if (!holdsWhisperFiles(fullFolder()))
+        return std::nullopt;
     return SpeechModelConfig{fullModelName, fullFolder(), computeUnits(path)};
 }
 
 bool SpeechModels::lightModelCached() const
 {
-    const QDir dir(lightFolder());
-    for (const QString &name : whisperFiles) {
-        if (!QFile::exists(dir.filePath(name)))
-            return false;
-    }
-    return true;
+    return holdsWhisperFiles(lightFolder());
 }
 
 QCoro::Task<std::shared_ptr<SpeechPipeline>> SpeechModels::buildWhisper(SpeechModelConfig config)
