@@ -129,12 +129,13 @@ QCoro::Task<LoadedPipe> SpeechModels::makePipe(TranscriptionComputePath path, Tr
     };
     if (tier == TranscriptionModelTier::light) {
         std::shared_ptr<SpeechPipeline> pipe;
+        std::optional<SpeechModelConfig> fallback;
         QByteArray lightError;
         try {
             pipe = co_await makeLightPipe(path);
         } catch (const std::exception &error) {
-            const auto config = bundledModelConfig(path);
-            if (!config)
+            fallback = bundledModelConfig(path);
+            if (!fallback)
                 throw;
             lightError = cut(error);
         }
@@ -146,7 +147,7 @@ QCoro::Task<LoadedPipe> SpeechModels::makePipe(TranscriptionComputePath path, Tr
                    "TranscriptionService: light model unavailable (%s) — falling back to the bundled full model for "
                    "this session",
                    lightError.constData());
-        pipe = co_await buildWhisper(*bundledModelConfig(path));
+        pipe = co_await buildWhisper(*fallback);
         loaded(TranscriptionModelTier::full);
         co_return LoadedPipe{pipe, TranscriptionModelTier::full};
     }
