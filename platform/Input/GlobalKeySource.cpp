@@ -19,7 +19,31 @@ std::unique_ptr<GlobalKeySource> GlobalKeySource::create()
     return std::make_unique<NullGlobalKeySource>();
 }
 
-void NullGlobalKeySource::sampleKey(quint16, std::function<void(std::optional<bool>)> answer)
+quint32 GlobalKeySource::familyOf(quint16 keyCode)
+{
+    switch (keyCode) {
+    case 54:
+    case 55:
+        return command;
+    case 56:
+    case 60:
+        return shift;
+    case 57:
+        return capsLock;
+    case 58:
+    case 61:
+        return option;
+    case 59:
+    case 62:
+        return control;
+    case 63:
+        return function;
+    default:
+        return 0;
+    }
+}
+
+void GlobalKeySource::answerUnsampled(std::function<void(std::optional<bool>)> answer)
 {
     QMetaObject::invokeMethod(
         this, [answer = std::move(answer)] { answer(std::nullopt); }, Qt::QueuedConnection);

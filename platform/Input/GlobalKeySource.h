@@ -56,11 +56,17 @@ public:
 
     // X11 when a display answers, otherwise a source that reports nothing.
     static std::unique_ptr<GlobalKeySource> create();
+    // The family flag a modifier key's press sets (Caps Lock's is its lock); 0 for other keys.
+    static quint32 familyOf(quint16 keyCode);
 
 Q_SIGNALS:
     void modifierChanged(quint16 keyCode, quint32 flags);
     void keyDown(quint16 keyCode, quint32 flags);
     void hotKey(quint32 owner, quint32 id, bool pressed);
+
+protected:
+    // sampleKey's answer for a key that cannot be sampled: none, later, on this thread.
+    void answerUnsampled(std::function<void(std::optional<bool>)> answer);
 };
 
 // No global keys (Wayland, no display): install() is false and every grab is unavailable.
@@ -72,7 +78,10 @@ public:
     bool install() override { return false; }
     int registerHotKey(quint32, quint32, quint16, quint16) override { return unavailable; }
     void unregisterHotKey(quint32, quint32) override { }
-    void sampleKey(quint16, std::function<void(std::optional<bool>)> answer) override;
+    void sampleKey(quint16, std::function<void(std::optional<bool>)> answer) override
+    {
+        answerUnsampled(std::move(answer));
+    }
     void setKeyMonitored(quint16, bool) override { }
 };
 

@@ -276,29 +276,10 @@ struct X11GlobalKeySource::Connection
     {
         quint32 flags = capsLocked ? quint32(GlobalKeySource::capsLock) : 0u;
         for (const KeyCode key : pressed) {
+            // Caps Lock's flag is its lock, not the key held.
             const auto stored = storedCodes.find(key);
-            if (stored == storedCodes.end())
-                continue;
-            switch (stored->second) {
-            case 54:
-            case 55:
-                flags |= GlobalKeySource::command;
-                break;
-            case 56:
-            case 60:
-                flags |= GlobalKeySource::shift;
-                break;
-            case 58:
-            case 61:
-                flags |= GlobalKeySource::option;
-                break;
-            case 59:
-            case 62:
-                flags |= GlobalKeySource::control;
-                break;
-            default:
-                break;
-            }
+            if (stored != storedCodes.end() && stored->second != capsLockCode)
+                flags |= GlobalKeySource::familyOf(stored->second);
         }
         return flags;
     }
@@ -539,8 +520,7 @@ void X11GlobalKeySource::unregisterHotKey(quint32 owner, quint32 id)
 void X11GlobalKeySource::sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer)
 {
     if (!m_connection) {
-        QMetaObject::invokeMethod(
-            this, [answer = std::move(answer)] { answer(std::nullopt); }, Qt::QueuedConnection);
+        answerUnsampled(std::move(answer));
         return;
     }
     Connection *connection = m_connection.get();
@@ -589,8 +569,7 @@ int X11GlobalKeySource::registerHotKey(quint32, quint32, quint16, quint16)
 void X11GlobalKeySource::unregisterHotKey(quint32, quint32) { }
 void X11GlobalKeySource::sampleKey(quint16, std::function<void(std::optional<bool>)> answer)
 {
-    QMetaObject::invokeMethod(
-        this, [answer = std::move(answer)] { answer(std::nullopt); }, Qt::QueuedConnection);
+    answerUnsampled(std::move(answer));
 }
 void X11GlobalKeySource::setKeyMonitored(quint16, bool) { }
 

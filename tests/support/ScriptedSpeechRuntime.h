@@ -6,11 +6,15 @@
 
 #include "platform/Speech/SpeechRuntime.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <variant>
 
@@ -212,5 +216,32 @@ private:
     int m_active = 0;
     int m_maxActive = 0;
 };
+
+// The SHA256SUMS of a model folder written by writeModelFolder.
+enum class SumsFile { matching, mismatched, missing };
+
+// A model folder as the speech models check it: each file with its contents, and a SHA256SUMS that
+// lists their digests, lists wrong ones, or is left out. False when something could not be written.
+inline bool writeModelFolder(const QString &folder, const QStringList &files,
+                             const std::function<QByteArray(const QString &)> &contents, SumsFile sums)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    QByteArray manifest;
+    for (const QString &name : files) {
+        const QByteArray bytes = contents(name);
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+        const QByteArray digest = sums == SumsFile::matching
+            ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()
+            : QByteArray(64, 'a');
+        manifest += digest + "  " + name.toUtf8() + "\n";
+    }
+    if (sums == SumsFile::missing)
+        return true;
+    QFile file(QDir(folder).filePath(QStringLiteral("SHA256SUMS")));
+    return file.open(QIODevice::WriteOnly) && file.write(manifest) == manifest.size();
+}
 
 } // namespace quillstead::test

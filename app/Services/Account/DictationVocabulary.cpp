@@ -61,7 +61,8 @@ QStringList normalize(const QStringList &terms)
     int budget = 0;
     for (const QString &raw : terms) {
         const QString term = normalizeTerm(raw);
-        if (term.isEmpty() || keptCanonical.contains(canonical(term)))
+        const QString key = canonical(term);
+        if (term.isEmpty() || keptCanonical.contains(key))
             continue;
         const int size = length(term);
         if (size > termLimit)
@@ -69,7 +70,7 @@ QStringList normalize(const QStringList &terms)
         if (kept.size() >= countLimit || budget + size + 2 > budgetLimit)
             break;
         kept.append(term);
-        keptCanonical.append(canonical(term));
+        keptCanonical.append(key);
         budget += size + 2;
     }
     return kept;

@@ -25,6 +25,18 @@ EscapeHotkey::EscapeHotkey(GlobalKeySource &keys, Clock &clock, QObject *parent)
     , m_keys(keys)
     , m_clock(clock)
 {
+    // Both paths report only while armed: the grabs exist only then and the monitor checks its flag.
+    connect(&m_keys, &GlobalKeySource::hotKey, this, [this](quint32 owner, quint32, bool pressed) {
+        // Other owners' grabs are theirs.
+        if (owner == signature && pressed)
+            deliver(DeliveryPath::carbonHotKey);
+    });
+    connect(&m_keys, &GlobalKeySource::keyDown, this, [this](quint16 keyCode, quint32 flags) {
+        if (!m_monitorsInstalled || keyCode != escapeKeyCode
+            || holdsCommandAndOption(flags, GlobalKeySource::command, GlobalKeySource::option))
+            return;
+        deliver(DeliveryPath::eventMonitor);
+    });
 }
 
 EscapeHotkey::~EscapeHotkey()
@@ -38,14 +50,6 @@ bool EscapeHotkey::registerKey()
         return m_didGrabAnyMask;
     installEventMonitors();
     m_arbiter.lastAcceptedAt.reset();
-    if (!m_handlerInstalled) {
-        m_handlerInstalled = true;
-        connect(&m_keys, &GlobalKeySource::hotKey, this, [this](quint32 owner, quint32, bool pressed) {
-            // Other owners' grabs are theirs.
-            if (owner == signature && pressed)
-                deliver(DeliveryPath::carbonHotKey);
-        });
-    }
     for (std::size_t i = 0; i < HudCancelPolicy::escapeModifierMasks.size(); ++i) {
         const quint16 mask = HudCancelPolicy::escapeModifierMasks[i];
         if (holdsCommandAndOption(mask, GlobalKeySource::commandMask, GlobalKeySource::optionMask))
@@ -82,15 +86,6 @@ void EscapeHotkey::installEventMonitors()
         return;
     m_monitorsInstalled = true;
     m_keys.setKeyMonitored(escapeKeyCode, true);
-    if (!m_monitorConnected) {
-        m_monitorConnected = true;
-        connect(&m_keys, &GlobalKeySource::keyDown, this, [this](quint16 keyCode, quint32 flags) {
-            if (!m_monitorsInstalled || keyCode != escapeKeyCode
-                || holdsCommandAndOption(flags, GlobalKeySource::command, GlobalKeySource::option))
-                return;
-            deliver(DeliveryPath::eventMonitor);
-        });
-    }
 }
 
 void EscapeHotkey::removeEventMonitors()

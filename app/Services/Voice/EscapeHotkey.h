@@ -58,9 +58,7 @@ private:
     GlobalKeySource &m_keys;
     Clock &m_clock;
     std::vector<quint32> m_hotKeyRefs;
-    bool m_handlerInstalled = false;
     bool m_monitorsInstalled = false;
-    bool m_monitorConnected = false;
     EscapeCancelArbiter m_arbiter;
     bool m_isRegistered = false;
     bool m_didGrabAnyMask = false;

@@ -13,31 +13,6 @@ namespace quillstead {
 
 namespace {
 
-// The family flag a modifier key's press sets; 0 for other keys.
-quint32 familyFlag(quint16 keyCode)
-{
-    switch (keyCode) {
-    case 54:
-    case 55:
-        return GlobalKeySource::command;
-    case 56:
-    case 60:
-        return GlobalKeySource::shift;
-    case 57:
-        return GlobalKeySource::capsLock;
-    case 58:
-    case 61:
-        return GlobalKeySource::option;
-    case 59:
-    case 62:
-        return GlobalKeySource::control;
-    case 63:
-        return GlobalKeySource::function;
-    default:
-        return 0;
-    }
-}
-
 quint16 sourceMask(HotkeyModifiers modifiers)
 {
     quint16 mask = 0;
@@ -171,7 +146,7 @@ void HotkeyService::handleModifierChanged(quint16 keyCode, quint32 flags)
         mode = HotkeyMode::dictation;
     else
         return;
-    const quint32 family = familyFlag(keyCode);
+    const quint32 family = GlobalKeySource::familyOf(keyCode);
     if (family && (flags & family)) {
         if (m_heldMode)
             return;

@@ -114,8 +114,11 @@ void RecorderService::start()
                     if (tap->outFile)
                         tap->outFile->append(bytes);
                 }
-                appendLiveSamples(*tap, bytes, format);
-                const QList<float> channel = PcmSamples::firstChannel(bytes, format);
+                // Decoded once: a mono buffer is its own first channel.
+                const QList<float> interleaved = PcmSamples::toFloat(bytes, format);
+                appendLiveSamples(*tap, interleaved, format);
+                const QList<float> channel
+                    = format.channels == 1 ? interleaved : PcmSamples::firstChannel(bytes, format);
                 const float level = InputLevel::fromSamples(channel.constData(), channel.size());
                 {
                     QMutexLocker lock(&tap->peakLevelLock);
@@ -140,11 +143,11 @@ void RecorderService::start()
     qCInfo(Log::recorder, "engine.start() OK; isRunning=%d", int(m_engine && m_engine->isRunning()));
 }
 
-void RecorderService::appendLiveSamples(TapState &tap, const QByteArray &bytes, const PcmFormat &format)
+void RecorderService::appendLiveSamples(TapState &tap, const QList<float> &interleaved, const PcmFormat &format)
 {
     QList<float> samples;
     if (format == PcmFormat::speech()) {
-        samples = PcmSamples::toFloat(bytes, format);
+        samples = interleaved;
     } else {
         std::shared_ptr<Resampler> converter;
         {
@@ -154,7 +157,7 @@ void RecorderService::appendLiveSamples(TapState &tap, const QByteArray &bytes, 
             converter = tap.liveConverter;
         }
         // Outside the lock: only this capture thread feeds the converter.
-        samples = converter->process(PcmSamples::toFloat(bytes, format));
+        samples = converter->process(interleaved);
         if (samples.isEmpty())
             return;
     }

@@ -59,7 +59,7 @@ private:
     void retireEngine();
     void configurationChanged();
     void cleanupTempFile();
-    static void appendLiveSamples(TapState &tap, const QByteArray &bytes, const PcmFormat &format);
+    static void appendLiveSamples(TapState &tap, const QList<float> &interleaved, const PcmFormat &format);
 
     MicrophoneStore &m_microphones;
     MicLiveLevel &m_meter;

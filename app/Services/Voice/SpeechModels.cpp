@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
+
 namespace quillstead {
 
 namespace {
@@ -27,6 +29,17 @@ QByteArray cut(const std::exception &error)
 
 const QStringList SpeechModels::whisperFiles{QStringLiteral("encoder.onnx"), QStringLiteral("decoder.onnx"),
                                              QStringLiteral("tokens.txt")};
+
+namespace {
+
+bool holdsWhisperFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    return std::all_of(SpeechModels::whisperFiles.begin(), SpeechModels::whisperFiles.end(),
+                       [&dir](const QString &name) { return QFile::exists(dir.filePath(name)); });
+}
+
+} // namespace
 
 SpeechModelConfig::ComputeUnits computeUnits(TranscriptionComputePath path)
 {
@@ -69,22 +82,14 @@ QString SpeechModels::lightFolder() const
 
 std::optional<SpeechModelConfig> SpeechModels::bundledModelConfig(TranscriptionComputePath path) const
 {
-    const QDir dir(fullFolder());
-    for (const QString &name : whisperFiles) {
-        if (!QFile::exists(dir.filePath(name)))
-            return std::nullopt;
-    }
+    if (!holdsWhisperFiles(fullFolder()))
+        return std::nullopt;
     return SpeechModelConfig{fullModelName, fullFolder(), computeUnits(path)};
 }
 
 bool SpeechModels::lightModelCached() const
 {
-    const QDir dir(lightFolder());
-    for (const QString &name : whisperFiles) {
-        if (!QFile::exists(dir.filePath(name)))
-            return false;
-    }
-    return true;
+    return holdsWhisperFiles(lightFolder());
 }
 
 QCoro::Task<std::shared_ptr<SpeechPipeline>> SpeechModels::buildWhisper(SpeechModelConfig config)
@@ -124,12 +129,13 @@ QCoro::Task<LoadedPipe> SpeechModels::makePipe(TranscriptionComputePath path, Tr
     };
     if (tier == TranscriptionModelTier::light) {
         std::shared_ptr<SpeechPipeline> pipe;
+        std::optional<SpeechModelConfig> fallback;
         QByteArray lightError;
         try {
             pipe = co_await makeLightPipe(path);
         } catch (const std::exception &error) {
-            const auto config = bundledModelConfig(path);
-            if (!config)
+            fallback = bundledModelConfig(path);
+            if (!fallback)
                 throw;
             lightError = cut(error);
         }
@@ -141,7 +147,7 @@ QCoro::Task<LoadedPipe> SpeechModels::makePipe(TranscriptionComputePath path, Tr
                    "TranscriptionService: light model unavailable (%s) — falling back to the bundled full model for "
                    "this session",
                    lightError.constData());
-        pipe = co_await buildWhisper(*bundledModelConfig(path));
+        pipe = co_await buildWhisper(*fallback);
         loaded(TranscriptionModelTier::full);
         co_return LoadedPipe{pipe, TranscriptionModelTier::full};
     }

@@ -510,10 +510,7 @@ QCoro::Task<TranscriptionService::TimedText> TranscriptionService::transcribePas
     const Decoded decoded = co_await runOffThread<Decoded>(self->m_decodePool, work);
     if (decoded.failure)
         throw TimedDecodeFailure{decoded.failure, decoded.seconds};
-    QStringList texts;
-    for (const QString &text : decoded.texts)
-        texts.append(text);
-    co_return TimedText{texts.join(QLatin1Char(' ')).trimmed(), decoded.seconds};
+    co_return TimedText{decoded.texts.join(QLatin1Char(' ')).trimmed(), decoded.seconds};
 }
 
 QCoro::Task<TranscriptionService::TimedText> TranscriptionService::runTranscribeTimed(

@@ -13,12 +13,8 @@
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
-#include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -58,16 +54,6 @@ std::optional<QList<float>> samples(const QString &dir, bool spoken)
     return Resampler::toSpeech(wav->data, wav->format);
 }
 
-bool settle(SpeechDetector &detector)
-{
-    for (int i = 0; i < 5000 && !detector.isModelReady(); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    QCoreApplication::processEvents();
-    return detector.isModelReady();
-}
-
 struct SherpaOnnxSpeech : ::testing::Test
 {
     void SetUp() override
@@ -89,7 +75,7 @@ TEST_F(SherpaOnnxSpeech, SileroHearsASpokenSentenceAndNotSilence)
     const auto runtime = makeSherpaVoiceActivityRuntime(library);
     SpeechDetector detector(*runtime, library->sileroModelPath(), SherpaOnnxLibrary::sileroSha256Hex);
     detector.prewarm();
-    ASSERT_TRUE(settle(detector));
+    ASSERT_TRUE(test::processEventsUntil([&] { return detector.isModelReady(); }));
     ASSERT_EQ(detector.state().bridge, SpeechDetectorState::Bridge::ready) << qPrintable(detector.state().detail());
     const struct
     {
@@ -132,7 +118,7 @@ TEST_F(SherpaOnnxSpeech, ADamagedSileroFileIsRefusedBeforeTheRuntimeOpensIt)
         test::LogCapture log("com.quillstead.vad");
         SpeechDetector detector(*runtime, path, SherpaOnnxLibrary::sileroSha256Hex);
         detector.prewarm();
-        ASSERT_TRUE(settle(detector)) << row.name;
+        ASSERT_TRUE(test::processEventsUntil([&] { return detector.isModelReady(); })) << row.name;
         EXPECT_EQ(detector.state().bridge, SpeechDetectorState::Bridge::failed) << row.name;
         EXPECT_EQ(detector.state().bridgeFailureReason,
                   QStringLiteral("silero_vad_v5.onnx does not match its pinned SHA-256"))
@@ -158,21 +144,10 @@ TEST_F(SherpaOnnxSpeech, ABrokenWhisperModelNeverEndsThisProcessAndTheLightTierS
     };
     for (const auto &row : rows) {
         test::TempDir folder;
-        QDir(folder.path()).mkpath(QStringLiteral("full"));
-        QByteArray manifest;
-        for (const QString &name : SpeechModels::whisperFiles) {
-            const QByteArray contents = "not a model: " + name.toUtf8();
-            QFile f(folder.path() + QStringLiteral("/full/") + name);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(contents);
-            manifest += (row.manifestMatches ? QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex()
-                                             : QByteArray(64, 'b'))
-                + "  " + name.toUtf8() + "\n";
-        }
-        QFile sums(folder.path() + QStringLiteral("/full/SHA256SUMS"));
-        ASSERT_TRUE(sums.open(QIODevice::WriteOnly));
-        sums.write(manifest);
-        sums.close();
+        ASSERT_TRUE(test::writeModelFolder(
+            folder.filePath(QStringLiteral("full")), SpeechModels::whisperFiles,
+            [](const QString &name) { return "not a model: " + name.toUtf8(); },
+            row.manifestMatches ? test::SumsFile::matching : test::SumsFile::mismatched));
         const auto whisper = makeSherpaWhisperRuntime(library);
         test::ScriptedSpeechRuntime pocketSphinx;
         SpeechModels models(folder.path(), *whisper, pocketSphinx);

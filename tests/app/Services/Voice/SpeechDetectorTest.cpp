@@ -6,9 +6,7 @@
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -47,16 +45,6 @@ struct ScriptedRuntime final : VoiceActivityRuntime
     }
 };
 
-bool settle(SpeechDetector &detector)
-{
-    for (int i = 0; i < 2000 && !detector.isModelReady(); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    QCoreApplication::processEvents();
-    return detector.isModelReady();
-}
-
 } // namespace
 
 TEST(SpeechDetector, EveryMissingOrBrokenModelFailsOpenWithAReason)
@@ -92,7 +80,7 @@ TEST(SpeechDetector, EveryMissingOrBrokenModelFailsOpenWithAReason)
         SpeechDetector detector(runtime, path, digest);
         test::LogCapture log("com.quillstead.vad");
         detector.prewarm();
-        ASSERT_TRUE(settle(detector)) << row.name;
+        ASSERT_TRUE(test::processEventsUntil([&] { return detector.isModelReady(); })) << row.name;
         EXPECT_EQ(detector.state().bridge, SpeechDetectorState::Bridge::failed) << row.name;
         EXPECT_EQ(detector.state().bridgeFailureReason, row.reason) << row.name;
         EXPECT_EQ(detector.state().neuralEngineUpgrade, SpeechDetectorState::Upgrade::unsupported) << row.name;
@@ -114,7 +102,7 @@ TEST(SpeechDetector, ChunksArePaddedFedAsEightWindowsAndTheFirstSpeechStops)
     ScriptedRuntime runtime;
     SpeechDetector detector(runtime, path, QCryptographicHash::hash("weights", QCryptographicHash::Sha256).toHex());
     detector.prewarm();
-    ASSERT_TRUE(settle(detector));
+    ASSERT_TRUE(test::processEventsUntil([&] { return detector.isModelReady(); }));
     EXPECT_EQ(detector.state().bridge, SpeechDetectorState::Bridge::ready);
 
     EXPECT_FALSE(test::waitForTask(detector.containsSpeech({})));

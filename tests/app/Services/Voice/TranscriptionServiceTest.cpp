@@ -9,8 +9,6 @@
 #include "tests/support/WaitForTask.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -289,28 +287,17 @@ TEST_F(TranscriptionFixture, AWhisperFolderThatFailsItsCheckNeverReachesTheRunti
     const struct
     {
         const char *name;
-        QByteArray manifest; // empty: none
+        test::SumsFile sums;
         QString reason;
     } rows[] = {
-        {"noManifest", {}, QStringLiteral("model check failed: SHA256SUMS missing")},
-        {"wrongDigest",
-         QByteArray(64, 'a') + "  encoder.onnx\n" + QByteArray(64, 'a') + "  decoder.onnx\n" + QByteArray(64, 'a')
-             + "  tokens.txt\n",
+        {"noManifest", test::SumsFile::missing, QStringLiteral("model check failed: SHA256SUMS missing")},
+        {"wrongDigest", test::SumsFile::mismatched,
          QStringLiteral("model check failed: encoder.onnx does not match SHA256SUMS")},
     };
     for (const auto &row : rows) {
         test::TempDir folder;
-        QDir(folder.path()).mkpath(QStringLiteral("full"));
-        for (const QString &name : SpeechModels::whisperFiles) {
-            QFile f(folder.path() + QStringLiteral("/full/") + name);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("weights");
-        }
-        if (!row.manifest.isEmpty()) {
-            QFile f(folder.path() + QStringLiteral("/full/SHA256SUMS"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(row.manifest);
-        }
+        ASSERT_TRUE(test::writeModelFolder(folder.filePath(QStringLiteral("full")), SpeechModels::whisperFiles,
+                                           [](const QString &) { return QByteArray("weights"); }, row.sums));
         test::ScriptedSpeechRuntime rowWhisper;
         test::ScriptedSpeechRuntime rowSphinx;
         SpeechModels rowModels(folder.path(), rowWhisper, rowSphinx);
@@ -345,21 +332,10 @@ TEST_F(TranscriptionFixture, ARefusedFullModelFallsBackToTheLightTier)
     };
     for (const auto &row : rows) {
         test::TempDir folder;
-        QDir(folder.path()).mkpath(QStringLiteral("full"));
-        QByteArray manifest;
-        for (const QString &name : SpeechModels::whisperFiles) {
-            QFile f(folder.path() + QStringLiteral("/full/") + name);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("weights");
-            const QByteArray digest = row.rightManifest
-                ? QCryptographicHash::hash("weights", QCryptographicHash::Sha256).toHex()
-                : QByteArray(64, 'a');
-            manifest += digest + "  " + name.toUtf8() + "\n";
-        }
-        QFile sums(folder.path() + QStringLiteral("/full/SHA256SUMS"));
-        ASSERT_TRUE(sums.open(QIODevice::WriteOnly));
-        sums.write(manifest);
-        sums.close();
+        ASSERT_TRUE(test::writeModelFolder(
+            folder.filePath(QStringLiteral("full")), SpeechModels::whisperFiles,
+            [](const QString &) { return QByteArray("weights"); },
+            row.rightManifest ? test::SumsFile::matching : test::SumsFile::mismatched));
         test::ScriptedSpeechRuntime rowWhisper;
         rowWhisper.setUnavailable(row.whisperUnavailable);
         test::ScriptedSpeechRuntime rowSphinx;
@@ -390,19 +366,8 @@ TEST_F(TranscriptionFixture, ARefusedFullModelFallsBackToTheLightTier)
 TEST_F(TranscriptionFixture, WithANeuralEngineTheFullModelMovesOverWhenItsCompileEnds)
 {
     NeuralEngineAvailability::setAvailableForTesting(true);
-    QDir(modelsDir.path()).mkpath(QStringLiteral("full"));
-    QByteArray manifest;
-    for (const QString &name : SpeechModels::whisperFiles) {
-        QFile f(modelsDir.path() + QStringLiteral("/full/") + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(name.toUtf8());
-        manifest += QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex() + "  " + name.toUtf8()
-            + "\n";
-    }
-    QFile sums(modelsDir.path() + QStringLiteral("/full/SHA256SUMS"));
-    ASSERT_TRUE(sums.open(QIODevice::WriteOnly));
-    sums.write(manifest);
-    sums.close();
+    ASSERT_TRUE(test::writeModelFolder(modelsDir.filePath(QStringLiteral("full")), SpeechModels::whisperFiles,
+                                       [](const QString &name) { return name.toUtf8(); }, test::SumsFile::matching));
 
     TranscriptionService &s = service();
     EXPECT_EQ(s.modelChoice(),
