@@ -53,6 +53,15 @@ QList<ChatMessage> sampleMessages()
     return messages;
 }
 
+// The sample as the store keeps it.
+QList<QByteArray> storedMessages()
+{
+    QList<QByteArray> stored;
+    for (const ChatMessage &m : sampleMessages())
+        stored.append(JsonEncoder::chatPersistence().encode(m));
+    return stored;
+}
+
 void BM_EncodeMessages(benchmark::State &state)
 {
     const QList<ChatMessage> messages = sampleMessages();
@@ -89,9 +98,7 @@ BENCHMARK(BM_EncodeMessagesFloor)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeMessages(benchmark::State &state)
 {
-    QList<QByteArray> stored;
-    for (const ChatMessage &m : sampleMessages())
-        stored.append(JsonEncoder::chatPersistence().encode(m));
+    const QList<QByteArray> stored = storedMessages();
     qint64 bytes = 0;
     for (auto _ : state) {
         for (const QByteArray &json : stored) {
@@ -107,9 +114,7 @@ BENCHMARK(BM_DecodeMessages)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeMessagesFloor(benchmark::State &state)
 {
-    QList<QByteArray> stored;
-    for (const ChatMessage &m : sampleMessages())
-        stored.append(JsonEncoder::chatPersistence().encode(m));
+    const QList<QByteArray> stored = storedMessages();
     qint64 bytes = 0;
     for (auto _ : state) {
         for (const QByteArray &json : stored) {

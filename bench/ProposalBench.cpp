@@ -94,7 +94,7 @@ void BM_InsertCronProposal(benchmark::State &state)
         chat.vm.setMessages(ownCopy(chat.history));
         const CronProposalPayload payload = cron(QStringLiteral("New helper %1").arg(++n), ProposalStatus::pending);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(chat.vm.proposals().insertCronProposal(target, payload));
+        benchmark::DoNotOptimize(chat.vm.proposals().insertCard(target, payload));
     }
 }
 BENCHMARK(BM_InsertCronProposal)->Unit(benchmark::kMicrosecond);
@@ -128,7 +128,7 @@ void BM_ApplyWriteBack(benchmark::State &state)
     Chat chat;
     chat.vm.setMessages(ownCopy(chat.history));
     const QString id
-        = chat.vm.proposals().insertCronProposal(target, cron(QStringLiteral("Card"), ProposalStatus::pending)).second;
+        = chat.vm.proposals().insertCard(target, cron(QStringLiteral("Card"), ProposalStatus::pending)).second;
     for (auto _ : state) {
         state.PauseTiming();
         chat.vm.proposals().persistPayload(id, cron(QStringLiteral("Card"), ProposalStatus::pending));
@@ -146,7 +146,7 @@ void BM_SaveMessageFloor(benchmark::State &state)
     Chat chat;
     chat.vm.setMessages(ownCopy(chat.history));
     const QString id
-        = chat.vm.proposals().insertCronProposal(target, cron(QStringLiteral("Card"), ProposalStatus::pending)).second;
+        = chat.vm.proposals().insertCard(target, cron(QStringLiteral("Card"), ProposalStatus::pending)).second;
     ChatMessage message;
     for (const ChatMessage &m : chat.vm.messages()) {
         if (m.id == id)

@@ -141,98 +141,6 @@ ChatProposals::InsertedIds ChatProposals::insertProposalMessage(const QString &t
     return {used, message.id};
 }
 
-ChatProposals::InsertedIds ChatProposals::insertCalendarProposal(const QString &threadId,
-                                                                 const CalendarProposalPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertCronProposal(const QString &threadId, const CronProposalPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertCalendarEventsView(const QString &threadId,
-                                                                   const CalendarEventsViewPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertReminderProposal(const QString &threadId,
-                                                                 const ReminderProposalPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertEmailProposal(const QString &threadId, const EmailProposalPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertSlackProposal(const QString &threadId, const SlackProposalPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertReplyTargetPicker(const QString &threadId,
-                                                                  const ReplyTargetPickerPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertDriveProposal(const QString &threadId, const DriveProposalPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertGmailModifyProposal(const QString &threadId,
-                                                                    const GmailModifyProposalPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertLinearIssueProposal(const QString &threadId,
-                                                                    const LinearIssueProposalPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertBrowserHandoffProposal(const QString &threadId,
-                                                                       const BrowserHandoffProposalPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertBrowserApprovalProposal(const QString &threadId,
-                                                                        const BrowserApprovalProposalPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertVaultRequestProposal(const QString &threadId,
-                                                                     const VaultRequestProposalPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertConnectIntegrationProposal(const QString &threadId,
-                                                                           const ConnectIntegrationPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertIntegrationWriteProposal(const QString &threadId,
-                                                                         const IntegrationWritePayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
-ChatProposals::InsertedIds ChatProposals::insertApprovalRequestProposal(const QString &threadId,
-                                                                        const ApprovalRequestPayload &payload)
-{
-    return insertProposalMessage(threadId, payload);
-}
-
 ChatProposals::InsertedIds ChatProposals::insertPersonalTask(const QString &threadId, const QString &ask,
                                                              const std::optional<QDateTime> &dueAt)
 {
@@ -244,7 +152,7 @@ ChatProposals::InsertedIds ChatProposals::insertPersonalTask(const QString &thre
 
 std::pair<QString, QString> ChatProposals::insertCard(const QString &threadId, const ChatPayload &payload)
 {
-    // Every typed insert forwards to the one insert; a task card starts open, from its ask and due time.
+    // A task card starts open, from its ask and due time.
     if (const auto *task = std::get_if<PersonalTaskPayload>(&payload))
         return insertPersonalTask(threadId, task->ask, task->dueAt);
     return insertProposalMessage(threadId, payload);

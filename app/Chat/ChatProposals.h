@@ -60,36 +60,20 @@ public:
     // --- what interception inserts (ChatInterceptionSide forwards here)
     // Appends and persists a card of the payload's kind in the thread (the assistant thread when the
     // id is empty; an e-mail or Slack card in the recipient's thread); the thread id used and the new
-    // message id.
+    // message id. Earlier pending cards of the same scheduled job in the thread become rejected,
+    // superseded by a new one.
     std::pair<QString, QString> insertCard(const QString &threadId, const ChatPayload &payload);
     // Starts filling a save-skill offer's suggestion; nobody waits for it.
     void distillSaveSkillSuggestion(const QString &messageId);
 
     // --- proposals: insert, apply, reject, hand-off, purchases
-    // Each insert appends a card of its kind and returns the thread it went into and the new message's
-    // id. An empty thread id means the assistant thread; e-mail and Slack cards go into the
-    // recipient's thread, mirrored into the thread they were proposed in.
+    // Cards of every kind go in through insertCard; e-mail and Slack cards are mirrored into the thread
+    // they were proposed in.
     using InsertedIds = std::pair<QString, QString>;
     static std::optional<QStringList> mirrorList(const std::optional<QString> &originatingThreadId,
                                                  const QString &canonicalThreadId);
     static QString calendarEventsBody(const CalendarEventsViewPayload &payload);
-    InsertedIds insertCalendarProposal(const QString &threadId, const CalendarProposalPayload &payload);
-    // Earlier pending cards of the same helper in the thread become rejected, superseded by this one.
-    InsertedIds insertCronProposal(const QString &threadId, const CronProposalPayload &payload);
-    InsertedIds insertCalendarEventsView(const QString &threadId, const CalendarEventsViewPayload &payload);
-    InsertedIds insertReminderProposal(const QString &threadId, const ReminderProposalPayload &payload);
-    InsertedIds insertEmailProposal(const QString &threadId, const EmailProposalPayload &payload);
-    InsertedIds insertSlackProposal(const QString &threadId, const SlackProposalPayload &payload);
-    InsertedIds insertReplyTargetPicker(const QString &threadId, const ReplyTargetPickerPayload &payload);
-    InsertedIds insertDriveProposal(const QString &threadId, const DriveProposalPayload &payload);
-    InsertedIds insertGmailModifyProposal(const QString &threadId, const GmailModifyProposalPayload &payload);
-    InsertedIds insertLinearIssueProposal(const QString &threadId, const LinearIssueProposalPayload &payload);
-    InsertedIds insertBrowserHandoffProposal(const QString &threadId, const BrowserHandoffProposalPayload &payload);
-    InsertedIds insertBrowserApprovalProposal(const QString &threadId, const BrowserApprovalProposalPayload &payload);
-    InsertedIds insertVaultRequestProposal(const QString &threadId, const VaultRequestProposalPayload &payload);
-    InsertedIds insertConnectIntegrationProposal(const QString &threadId, const ConnectIntegrationPayload &payload);
-    InsertedIds insertIntegrationWriteProposal(const QString &threadId, const IntegrationWritePayload &payload);
-    InsertedIds insertApprovalRequestProposal(const QString &threadId, const ApprovalRequestPayload &payload);
+    // A task card, open, from its ask and due time; the thread it went into and the new message id.
     InsertedIds insertPersonalTask(const QString &threadId, const QString &ask, const std::optional<QDateTime> &dueAt);
     // True only for a loaded scheduled-job card rejected because a newer card replaced it.
     bool isSupersededCronCard(const QString &messageId) const;

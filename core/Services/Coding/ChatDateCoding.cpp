@@ -414,15 +414,7 @@ void JsonWriter::addMember(QStringView key, qsizetype valueStart)
 
 void JsonWriter::put(QStringView key, const QDateTime &date, DateForm form)
 {
-    const qsizetype start = m_values.size();
-    const JsonPath childPath(m_context.path, key);
-    try {
-        JsonCoding<QDateTime>::write(m_values, date, JsonContext{form, &childPath});
-    } catch (...) {
-        m_values.truncate(start);
-        throw;
-    }
-    addMember(key, start);
+    putIn(key, date, form);
 }
 
 void JsonWriter::putValue(QStringView key, const QJsonValue &value)

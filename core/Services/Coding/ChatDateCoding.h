@@ -299,7 +299,6 @@ public:
     JsonView member(QStringView key) const { return m_object.member(key); }
     QJsonValue value(QStringView key) const { return m_object.member(key).toJsonValue(); }
     QJsonObject object() const { return m_object.toJsonValue().toObject(); }
-    const JsonView &view() const { return m_object; }
     DateForm dateForm() const { return m_context.dateForm; }
     const JsonContext &context() const { return m_context; }
 
@@ -327,15 +326,7 @@ public:
     template <typename T>
     void put(QStringView key, const T &value)
     {
-        const qsizetype start = m_values.size();
-        const JsonPath childPath(m_context.path, key);
-        try {
-            JsonCoding<T>::write(m_values, value, JsonContext{m_context.dateForm, &childPath});
-        } catch (...) {
-            m_values.truncate(start);
-            throw;
-        }
-        addMember(key, start);
+        putIn(key, value, m_context.dateForm);
     }
     // Keeps string literals from binding to bool.
     void put(QStringView key, const char16_t *value) { put(key, QStringView(value)); }
@@ -372,6 +363,20 @@ private:
         qsizetype valueStart;
         qsizetype valueEnd;
     };
+    // The member written with dates in `form`; a member that fails to encode leaves nothing behind.
+    template <typename T>
+    void putIn(QStringView key, const T &value, DateForm form)
+    {
+        const qsizetype start = m_values.size();
+        const JsonPath childPath(m_context.path, key);
+        try {
+            JsonCoding<T>::write(m_values, value, JsonContext{form, &childPath});
+        } catch (...) {
+            m_values.truncate(start);
+            throw;
+        }
+        addMember(key, start);
+    }
     void addMember(QStringView key, qsizetype valueStart);
     QStringView key(const Member &member) const
     {

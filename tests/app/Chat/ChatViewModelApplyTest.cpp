@@ -44,7 +44,7 @@ protected:
         CalendarProposalPayload payload;
         payload.title = QStringLiteral("Lunch");
         payload.status = status;
-        return vm().proposals().insertCalendarProposal(QStringLiteral("t1"), payload).second;
+        return vm().proposals().insertCard(QStringLiteral("t1"), payload).second;
     }
 
     std::optional<CalendarProposalPayload> shown(const QString &id)
@@ -233,8 +233,8 @@ TEST_F(ChatViewModelApply, EveryEntryReportsWhoApproved)
     DriveProposalPayload drivePayload;
     LinearIssueProposalPayload linearPayload;
     const QString calendarId = insertCalendar();
-    const QString driveId = vm().proposals().insertDriveProposal(QStringLiteral("t1"), drivePayload).second;
-    const QString linearId = vm().proposals().insertLinearIssueProposal(QStringLiteral("t1"), linearPayload).second;
+    const QString driveId = vm().proposals().insertCard(QStringLiteral("t1"), drivePayload).second;
+    const QString linearId = vm().proposals().insertCard(QStringLiteral("t1"), linearPayload).second;
 
     EXPECT_EQ(waitForTask(vm().proposals().applyCalendarProposal(calendarId, ProposalApproval::automatic)),
               ProposalStatus::applied);
@@ -257,7 +257,7 @@ TEST_F(ChatViewModelApply, TheResultFieldsThePluginWroteAreStored)
     CronProposalPayload written = payload;
     written.jobId = QStringLiteral("job-9");
     cron->answer = {ProposalStatus::applied, std::nullopt, ChatPayload(written)};
-    const QString id = vm().proposals().insertCronProposal(QStringLiteral("t1"), payload).second;
+    const QString id = vm().proposals().insertCard(QStringLiteral("t1"), payload).second;
 
     EXPECT_EQ(waitForTask(vm().proposals().applyCronProposal(id, ProposalApproval::user)), ProposalStatus::applied);
     const auto stored = ProposalPayloadKinds::decodeAs<CronProposalPayload>(*find(id)->payload);
@@ -320,7 +320,7 @@ TEST_F(ChatViewModelApply, AnEmailIsHeldBackUntilTheCardConfirmsIt)
         email.to = {QStringLiteral("ann@example.com"), QStringLiteral("Ann")};
         email.recipientUnverified = row.unverified;
         email.placeholderUnfilled = row.placeholderLeft;
-        const QString id = vm().proposals().insertEmailProposal(QStringLiteral("t1"), email).second;
+        const QString id = vm().proposals().insertCard(QStringLiteral("t1"), email).second;
         const ProposalStatus result
             = waitForTask(vm().proposals().applyEmailProposal(id, ProposalApproval::user, row.overridden));
         const auto card = ProposalPayloadKinds::decodeAs<EmailProposalPayload>(*find(id)->payload);
@@ -339,13 +339,13 @@ TEST_F(ChatViewModelApply, OnlyAnAppliedReminderRefreshesTheRemindersScreen)
     ReminderProposalPayload payload;
     payload.message = QStringLiteral("Call mum");
 
-    const QString applied = vm().proposals().insertReminderProposal(QStringLiteral("t1"), payload).second;
+    const QString applied = vm().proposals().insertCard(QStringLiteral("t1"), payload).second;
     EXPECT_EQ(waitForTask(vm().proposals().applyReminderProposal(applied, ProposalApproval::user)),
               ProposalStatus::applied);
     EXPECT_TRUE(processEventsUntil([&] { return reminders.refreshes == 1; }));
 
     script->answer = {ProposalStatus::failed, QStringLiteral("That time is already in the past."), std::nullopt};
-    const QString failed = vm().proposals().insertReminderProposal(QStringLiteral("t1"), payload).second;
+    const QString failed = vm().proposals().insertCard(QStringLiteral("t1"), payload).second;
     EXPECT_EQ(waitForTask(vm().proposals().applyReminderProposal(failed, ProposalApproval::user)),
               ProposalStatus::failed);
     processEventsUntil([] { return false; }, 50);
@@ -358,7 +358,7 @@ TEST_F(ChatViewModelApply, AKindWithoutAPluginFailsWithoutRunningAnything)
     SlackProposalPayload slack;
     slack.target = QStringLiteral("U1");
     slack.displayName = QStringLiteral("Bo");
-    const QString id = vm().proposals().insertSlackProposal(QStringLiteral("t1"), slack).second;
+    const QString id = vm().proposals().insertCard(QStringLiteral("t1"), slack).second;
     EXPECT_EQ(waitForTask(vm().proposals().applySlackProposal(id, ProposalApproval::user)), ProposalStatus::failed);
     EXPECT_TRUE(ProposalPayloadKinds::decodeAs<SlackProposalPayload>(*find(id)->payload)->errorMessage.has_value());
 }

@@ -34,7 +34,7 @@ protected:
         payload.handoffId = QStringLiteral("h1");
         payload.site = QStringLiteral("shop.example");
         payload.status = status;
-        return vm().proposals().insertBrowserHandoffProposal(cardThread, payload).second;
+        return vm().proposals().insertCard(cardThread, payload).second;
     }
     std::optional<BrowserHandoffProposalPayload> payloadOf(const QString &id)
     {

@@ -137,66 +137,56 @@ TEST_F(ChatViewModelProposals, EachInsertMakesItsKindBodyAndStatus)
     write.summary = QStringLiteral("Create a lead");
 
     const std::vector<Row> rows{
-        {"calendar", [&](ChatViewModel &vm) { return vm.proposals().insertCalendarProposal(t, calendar); },
+        {"calendar", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, calendar); },
          QStringLiteral("Calendar event: Lunch"), MessageKind::calendarProposal, MessageStatus::pending},
-        {"cron", [&](ChatViewModel &vm) { return vm.proposals().insertCronProposal(t, cron(QStringLiteral("Brief"))); },
+        {"cron", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, cron(QStringLiteral("Brief"))); },
          QStringLiteral("Scheduled helper: Brief"), MessageKind::cronProposal, MessageStatus::pending},
-        {"events view, none",
-         [&](ChatViewModel &vm) { return vm.proposals().insertCalendarEventsView(t, eventsView(0)); },
+        {"events view, none", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, eventsView(0)); },
          QStringLiteral("No events"), MessageKind::calendarEventsView, MessageStatus::sent},
-        {"events view, one",
-         [&](ChatViewModel &vm) { return vm.proposals().insertCalendarEventsView(t, eventsView(1)); },
+        {"events view, one", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, eventsView(1)); },
          QStringLiteral("Standup 0"), MessageKind::calendarEventsView, MessageStatus::sent},
-        {"events view, three",
-         [&](ChatViewModel &vm) { return vm.proposals().insertCalendarEventsView(t, eventsView(3)); },
+        {"events view, three", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, eventsView(3)); },
          QStringLiteral("3 events"), MessageKind::calendarEventsView, MessageStatus::sent},
-        {"reminder", [&](ChatViewModel &vm) { return vm.proposals().insertReminderProposal(t, reminder); },
+        {"reminder", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, reminder); },
          QStringLiteral("Reminder: Call mum"), MessageKind::reminderProposal, MessageStatus::pending},
-        {"email", [&](ChatViewModel &vm) { return vm.proposals().insertEmailProposal(t, email()); },
+        {"email", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, email()); },
          QStringLiteral("Email to Ann: Plan"), MessageKind::emailProposal, MessageStatus::pending},
-        {"email reply",
-         [&](ChatViewModel &vm) { return vm.proposals().insertEmailProposal(t, email(QStringLiteral("g1"))); },
+        {"email reply", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, email(QStringLiteral("g1"))); },
          QStringLiteral("Reply to Ann: Plan"), MessageKind::emailProposal, MessageStatus::pending},
-        {"slack", [&](ChatViewModel &vm) { return vm.proposals().insertSlackProposal(t, slack()); },
-         QStringLiteral("Slack Bo"), MessageKind::slackProposal, MessageStatus::pending},
-        {"slack reply",
-         [&](ChatViewModel &vm) { return vm.proposals().insertSlackProposal(t, slack(QStringLiteral("1.2"))); },
+        {"slack", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, slack()); }, QStringLiteral("Slack Bo"),
+         MessageKind::slackProposal, MessageStatus::pending},
+        {"slack reply", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, slack(QStringLiteral("1.2"))); },
          QStringLiteral("Reply to Bo"), MessageKind::slackProposal, MessageStatus::pending},
-        {"reply picker", [&](ChatViewModel &vm) { return vm.proposals().insertReplyTargetPicker(t, picker); },
+        {"reply picker", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, picker); },
          QStringLiteral("Pick which thread to reply in (2 options)"), MessageKind::replyTargetPicker,
          MessageStatus::pending},
-        {"drive", [&](ChatViewModel &vm) { return vm.proposals().insertDriveProposal(t, drive); },
+        {"drive", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, drive); },
          QStringLiteral("Drive: Save notes.txt"), MessageKind::driveProposal, MessageStatus::pending},
-        {"gmail modify", [&](ChatViewModel &vm) { return vm.proposals().insertGmailModifyProposal(t, gmail); },
+        {"gmail modify", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, gmail); },
          QStringLiteral("Gmail: Archive 3 mails"), MessageKind::gmailModifyProposal, MessageStatus::pending},
-        {"linear", [&](ChatViewModel &vm) { return vm.proposals().insertLinearIssueProposal(t, linear); },
+        {"linear", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, linear); },
          QStringLiteral("Linear issue: Fix login"), MessageKind::linearIssueProposal, MessageStatus::pending},
-        {"hand-off", [&](ChatViewModel &vm) { return vm.proposals().insertBrowserHandoffProposal(t, handoff); },
+        {"hand-off", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, handoff); },
          QStringLiteral("Browser: shop.example needs you — human check"), MessageKind::browserHandoffProposal,
          MessageStatus::pending},
-        {"purchase", [&](ChatViewModel &vm) { return vm.proposals().insertBrowserApprovalProposal(t, purchase); },
+        {"purchase", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, purchase); },
          QStringLiteral("Purchase: Approve purchase — $12.00 on shop.example"), MessageKind::browserApprovalProposal,
          MessageStatus::pending},
-        {"purchase without total",
-         [&](ChatViewModel &vm) { return vm.proposals().insertBrowserApprovalProposal(t, purchaseNoTotal); },
+        {"purchase without total", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, purchaseNoTotal); },
          QStringLiteral("Purchase: Approve purchase on shop.example"), MessageKind::browserApprovalProposal,
          MessageStatus::pending},
-        {"vault", [&](ChatViewModel &vm) { return vm.proposals().insertVaultRequestProposal(t, vault); },
+        {"vault", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, vault); },
          QStringLiteral("Vault: ") + VaultRequestPlan::headline(vault.site), MessageKind::vaultRequestProposal,
          MessageStatus::pending},
-        {"connect", [&](ChatViewModel &vm) { return vm.proposals().insertConnectIntegrationProposal(t, connect); },
+        {"connect", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, connect); },
          QStringLiteral("Connect Acme CRM"), MessageKind::connectIntegration, MessageStatus::pending},
-        {"integration write",
-         [&](ChatViewModel &vm) { return vm.proposals().insertIntegrationWriteProposal(t, write); },
+        {"integration write", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, write); },
          QStringLiteral("Integration write: Create a lead"), MessageKind::integrationWrite, MessageStatus::pending},
-        {"approval, one item",
-         [&](ChatViewModel &vm) { return vm.proposals().insertApprovalRequestProposal(t, approval(1)); },
+        {"approval, one item", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, approval(1)); },
          QStringLiteral("Approval: Invoices"), MessageKind::approvalRequest, MessageStatus::pending},
-        {"approval, no items",
-         [&](ChatViewModel &vm) { return vm.proposals().insertApprovalRequestProposal(t, approval(0)); },
+        {"approval, no items", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, approval(0)); },
          QStringLiteral("Approval: Invoices (0 items)"), MessageKind::approvalRequest, MessageStatus::pending},
-        {"approval, three items",
-         [&](ChatViewModel &vm) { return vm.proposals().insertApprovalRequestProposal(t, approval(3)); },
+        {"approval, three items", [&](ChatViewModel &vm) { return vm.proposals().insertCard(t, approval(3)); },
          QStringLiteral("Approval: Invoices (3 items)"), MessageKind::approvalRequest, MessageStatus::pending},
         {"personal task",
          [&](ChatViewModel &vm) {
@@ -223,7 +213,7 @@ TEST_F(ChatViewModelProposals, APayloadsOwnStatusAndDatesAreStoredAsGiven)
     CalendarProposalPayload calendar;
     calendar.title = QStringLiteral("Lunch");
     calendar.status = ProposalStatus::failed;
-    const QString id = vm().proposals().insertCalendarProposal(QStringLiteral("t1"), calendar).second;
+    const QString id = vm().proposals().insertCard(QStringLiteral("t1"), calendar).second;
     EXPECT_EQ(ProposalPayloadKinds::proposalStatus(*find(id)), ProposalStatus::failed);
 
     // A personal task's due date is a number of seconds since 2001.
@@ -244,7 +234,7 @@ TEST_F(ChatViewModelProposals, AnEmptyThreadIdMeansTheAssistantThreadMadeWhenMis
     vm().setThreads(withoutAssistant);
     CalendarProposalPayload calendar;
     calendar.title = QStringLiteral("Lunch");
-    const auto [threadId, id] = vm().proposals().insertCalendarProposal(QString(), calendar);
+    const auto [threadId, id] = vm().proposals().insertCard(QString(), calendar);
     EXPECT_EQ(threadId, ChatSession::assistantId);
     EXPECT_EQ(find(id)->sessionId, ChatSession::assistantId);
     ASSERT_FALSE(vm().threads().isEmpty());
@@ -254,7 +244,7 @@ TEST_F(ChatViewModelProposals, AnEmptyThreadIdMeansTheAssistantThreadMadeWhenMis
 TEST_F(ChatViewModelProposals, MailAndSlackCardsGoToTheRecipientsThreadMirroredIntoTheOrigin)
 {
     // The recipient's thread exists once the first card made it.
-    const QString recipient = vm().proposals().insertEmailProposal(QStringLiteral("t1"), email()).first;
+    const QString recipient = vm().proposals().insertCard(QStringLiteral("t1"), email()).first;
     ASSERT_NE(recipient, QStringLiteral("t1"));
 
     struct Row
@@ -269,13 +259,13 @@ TEST_F(ChatViewModelProposals, MailAndSlackCardsGoToTheRecipientsThreadMirroredI
         {"proposed with no thread: the assistant's", QString(), QStringList{ChatSession::assistantId}},
     };
     for (const Row &row : rows) {
-        const auto [threadId, id] = vm().proposals().insertEmailProposal(row.origin, email());
+        const auto [threadId, id] = vm().proposals().insertCard(row.origin, email());
         EXPECT_EQ(threadId, recipient) << row.name;
         EXPECT_EQ(find(id)->sessionId, recipient) << row.name;
         EXPECT_EQ(find(id)->mirrorThreadIds, row.mirrors) << row.name;
     }
 
-    const auto [slackThread, slackId] = vm().proposals().insertSlackProposal(QStringLiteral("t1"), slack());
+    const auto [slackThread, slackId] = vm().proposals().insertCard(QStringLiteral("t1"), slack());
     EXPECT_NE(slackThread, recipient);
     EXPECT_EQ(find(slackId)->mirrorThreadIds, QStringList{QStringLiteral("t1")});
     for (const ChatSession &s : vm().threads()) {
@@ -318,8 +308,8 @@ TEST_F(ChatViewModelProposals, ANewScheduledJobCardSupersedesOnlyPendingCardsOfT
     };
     for (const Row &row : rows) {
         vm().setMessages({});
-        const QString earlier = vm().proposals().insertCronProposal(row.earlierThread, row.earlier).second;
-        const QString incoming = vm().proposals().insertCronProposal(t1, row.incoming).second;
+        const QString earlier = vm().proposals().insertCard(row.earlierThread, row.earlier).second;
+        const QString incoming = vm().proposals().insertCard(t1, row.incoming).second;
         const auto card = cronCard(earlier);
         ASSERT_TRUE(card) << row.name;
         EXPECT_EQ(vm().proposals().isSupersededCronCard(earlier), row.superseded) << row.name;
@@ -339,16 +329,14 @@ TEST_F(ChatViewModelProposals, ANewScheduledJobCardSupersedesOnlyPendingCardsOfT
 
 TEST_F(ChatViewModelProposals, OnlyACardReplacedByANewerOneReadsAsSuperseded)
 {
-    const QString first
-        = vm().proposals().insertCronProposal(QStringLiteral("t1"), cron(QStringLiteral("Brief"))).second;
-    vm().proposals().insertCronProposal(QStringLiteral("t1"), cron(QStringLiteral("Brief")));
+    const QString first = vm().proposals().insertCard(QStringLiteral("t1"), cron(QStringLiteral("Brief"))).second;
+    vm().proposals().insertCard(QStringLiteral("t1"), cron(QStringLiteral("Brief")));
     const QString userRejected
         = vm().proposals()
-              .insertCronProposal(QStringLiteral("t1"),
-                                  cron(QStringLiteral("Other"), std::nullopt, ProposalStatus::rejected))
+              .insertCard(QStringLiteral("t1"), cron(QStringLiteral("Other"), std::nullopt, ProposalStatus::rejected))
               .second;
     CalendarProposalPayload calendar;
-    const QString notCron = vm().proposals().insertCalendarProposal(QStringLiteral("t1"), calendar).second;
+    const QString notCron = vm().proposals().insertCard(QStringLiteral("t1"), calendar).second;
 
     EXPECT_TRUE(vm().proposals().isSupersededCronCard(first));
     EXPECT_FALSE(vm().proposals().isSupersededCronCard(userRejected));
@@ -361,7 +349,7 @@ TEST_F(ChatViewModelProposals, PersistPayloadChangesOnlyThePayloadAndSkipsAGoneM
     BrowserHandoffProposalPayload handoff;
     handoff.handoffId = QStringLiteral("h1");
     handoff.site = QStringLiteral("shop.example");
-    const auto [threadId, id] = vm().proposals().insertBrowserHandoffProposal(QStringLiteral("t1"), handoff);
+    const auto [threadId, id] = vm().proposals().insertCard(QStringLiteral("t1"), handoff);
     const ChatMessage before = *find(id);
 
     handoff.status = ProposalStatus::failed;

@@ -53,7 +53,7 @@ protected:
             payload.adminApprovalId = QStringLiteral("a-%1").arg(++m_cards);
             payload.adminApprovalSince = waitingSince;
         }
-        return vm().proposals().insertBrowserApprovalProposal(shop, payload).second;
+        return vm().proposals().insertCard(shop, payload).second;
     }
     BrowserApprovalProposalPayload payloadOf(const QString &id)
     {
@@ -205,7 +205,7 @@ TEST_F(ChatViewModelPurchases, TheRecheckRedeemsEveryWaitingCardInTurn)
     card(nowSeconds() - PurchaseRedeem::maxWait - 1); // waited too long
     card(std::nullopt, false);                         // pending
     CalendarProposalPayload other;
-    vm().proposals().insertCalendarProposal(shop, other);
+    vm().proposals().insertCard(shop, other);
     ChatMessage broken = ChatMessage::assistant(shop, QStringLiteral("x"), MessageKind::browserApprovalProposal,
                                                 QByteArray("{"), MessageStatus::pending, std::nullopt);
     vm().interceptionSide().appendAndPersist(broken);
@@ -232,7 +232,7 @@ TEST(ChatViewModelPurchasesUnconfigured, ARedeemWithoutAChatApiStoresTheCardStil
     payload.label = QStringLiteral("Blue mug");
     payload.status = ProposalStatus::applied;
     payload.adminApprovalId = QStringLiteral("a-1");
-    const QString id = vm.proposals().insertBrowserApprovalProposal(QString(), payload).second;
+    const QString id = vm.proposals().insertCard(QString(), payload).second;
 
     EXPECT_EQ(waitForTask(vm.proposals().redeemPurchaseApproval(id)), PurchaseRedeem::Result::stillWaiting());
     const ChatMessage *card = nullptr;

@@ -193,7 +193,7 @@ TEST(CoordinatorProposals, WithoutAProposalServiceTheHudsRejectionRefusesTheChat
     ASSERT_TRUE(coordinator);
     CalendarProposalPayload payload;
     payload.title = QStringLiteral("Lunch");
-    const QString id = coordinator->chat().proposals().insertCalendarProposal(QString(), payload).second;
+    const QString id = coordinator->chat().proposals().insertCard(QString(), payload).second;
     coordinator->setPhase(CoordinatorPhase::approving(id));
     coordinator->turn.currentApprovalRequest = HudApprovalRequest{id, false};
 
