@@ -235,19 +235,6 @@ bool looksLikeCronExpr(const QString &text)
     return true;
 }
 
-bool looksLikeSlackId(const QString &text)
-{
-    const QList<uint> points = text.toUcs4();
-    static const QList<uint> prefixes = {'U', 'W', 'C', 'G', 'D'};
-    if (points.size() <= 8 || !prefixes.contains(points.first()))
-        return false;
-    return std::all_of(points.cbegin() + 1, points.cend(), [](uint c) {
-        const QChar::Category category = QChar::category(char32_t(c));
-        return category == QChar::Letter_Uppercase
-            || (category >= QChar::Number_DecimalDigit && category <= QChar::Number_Other);
-    });
-}
-
 std::optional<qint64> base64ByteLength(const QString &text)
 {
     if (text.isEmpty() || text.size() % 4 != 0)

@@ -50,8 +50,6 @@ Outcome proposeReplyPicker(const TagFields &fields);
 
 // Five whitespace-separated fields of digits and "*,-/" only.
 bool looksLikeCronExpr(const QString &text);
-// More than 8 characters: U, W, C, G or D, then upper-case letters and numbers.
-bool looksLikeSlackId(const QString &text);
 // The decoded size of padded standard base64 (ASCII only); none for anything else.
 std::optional<qint64> base64ByteLength(const QString &text);
 QString driveSummary(const QString &action, const QString &filename, const QString &newName, const QString &destFolder);

@@ -232,10 +232,6 @@ TEST(ProposalBuilders, DriveActions)
 
 TEST(ProposalBuilders, Utilities)
 {
-    EXPECT_TRUE(looksLikeSlackId(QStringLiteral("U012ABCDEF")));
-    EXPECT_FALSE(looksLikeSlackId(QStringLiteral("U012abcdef")));
-    EXPECT_FALSE(looksLikeSlackId(QStringLiteral("X012ABCDEF")));
-    EXPECT_FALSE(looksLikeSlackId(QStringLiteral("U0123456")));
     EXPECT_EQ(base64ByteLength(QStringLiteral("aGVsbG8=")), 5);
     EXPECT_EQ(base64ByteLength(QStringLiteral("aGk=")), 2);
     EXPECT_EQ(base64ByteLength(QString()), std::nullopt);
