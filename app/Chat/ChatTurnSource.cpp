@@ -14,6 +14,7 @@ public:
     {
     }
     QCoro::Task<std::optional<ChatStreamEvent>> next() override { return m_stream.next(); }
+    std::optional<ChatStreamEvent> takeReady() override { return m_stream.takeReady(); }
 
 private:
     ChatStreamingClient::EventStream m_stream;

@@ -19,6 +19,10 @@ public:
     // The next event; nothing once the turn ended normally. Throws what ended it otherwise
     // (ChatStreamingClient::StreamError, OperationCancelled, ...).
     virtual QCoro::Task<std::optional<ChatStreamEvent>> next() = 0;
+    // An event that is already there, taken without a suspension; nothing when the next one must
+    // be awaited through next() (or the turn ended: next() tells how). A streamed reply arrives in
+    // network reads of many events, and awaiting each one cost more than handling it.
+    virtual std::optional<ChatStreamEvent> takeReady() { return std::nullopt; }
 };
 
 class ChatTurnSource

@@ -323,12 +323,14 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
     const std::shared_ptr<ActionInterception> interceptor = m_actionInterceptor;
 
     while (true) {
-        std::optional<ChatStreamEvent> event;
+        std::optional<ChatStreamEvent> event = events->takeReady();
         std::exception_ptr thrown;
-        try {
-            event = co_await events->next();
-        } catch (...) {
-            thrown = std::current_exception();
+        if (!event) {
+            try {
+                event = co_await events->next();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
         }
         if (!alive)
             co_return;

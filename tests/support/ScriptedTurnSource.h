@@ -98,6 +98,19 @@ private:
             co_return std::nullopt;
         }
 
+        // A plain event is there at once, as a network read's are; pauses, errors, the end and a
+        // cancelled turn go through next().
+        std::optional<ChatStreamEvent> takeReady() override
+        {
+            if (m_next >= m_steps.size() || m_token.isCancelled())
+                return std::nullopt;
+            TurnStep &step = m_steps[m_next];
+            if (step.pause || step.error || !step.event)
+                return std::nullopt;
+            ++m_next;
+            return std::move(step.event);
+        }
+
     private:
         std::vector<TurnStep> m_steps;
         std::size_t m_next = 0;

@@ -119,6 +119,15 @@ QCoro::Task<std::optional<ChatStreamingClient::Event>> ChatStreamingClient::Even
     co_return std::nullopt;
 }
 
+std::optional<ChatStreamingClient::Event> ChatStreamingClient::EventStream::takeReady()
+{
+    if (m_channel->queue.empty())
+        return std::nullopt;
+    std::optional<Event> event(std::move(m_channel->queue.front()));
+    m_channel->queue.pop_front();
+    return event;
+}
+
 bool ChatStreamingClient::EventStream::isFinished() const
 {
     return m_channel->finished && m_channel->queue.empty();

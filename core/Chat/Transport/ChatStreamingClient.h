@@ -74,6 +74,8 @@ public:
         // The next event in production order; nothing once the turn has ended normally (after its
         // done). Throws what ended it otherwise: StreamError, OperationCancelled.
         QCoro::Task<std::optional<Event>> next();
+        // The next event when one is already queued, without awaiting; nothing otherwise.
+        std::optional<Event> takeReady();
         bool isFinished() const;
 
     private:
