@@ -1,5 +1,6 @@
 #include "core/Actions/Appliers/DriveWire.h"
 
+#include "core/Services/Coding/JsonObjectDecoding.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -7,15 +8,6 @@
 namespace quillstead::DriveWire {
 
 namespace {
-
-std::optional<QJsonObject> objectOf(const QByteArray &body)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
 
 QString textOr(const QJsonObject &object, const char *key, const QString &fallback)
 {
@@ -52,7 +44,7 @@ std::optional<qint64> parseSize(const QString &text)
 
 std::optional<File> parseFile(const QByteArray &body)
 {
-    const std::optional<QJsonObject> object = objectOf(body);
+    const std::optional<QJsonObject> object = JsonObjectDecoding::object(body);
     if (!object)
         return std::nullopt;
     const QJsonValue id = object->value(QLatin1String("id"));
@@ -65,7 +57,7 @@ std::optional<File> parseFile(const QByteArray &body)
 
 std::optional<Metadata> parseMetadata(const QByteArray &body)
 {
-    const std::optional<QJsonObject> object = objectOf(body);
+    const std::optional<QJsonObject> object = JsonObjectDecoding::object(body);
     if (!object)
         return std::nullopt;
     Metadata metadata{textOr(*object, "name", untitled), textOr(*object, "mimeType", octetStream), sizeOf(*object),

@@ -1,6 +1,7 @@
 #include "core/Actions/Mail/GmailApi.h"
 
 #include "core/Actions/Appliers/ProposalAppliers.h"
+#include "core/Services/Coding/JsonObjectDecoding.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/HttpClient.h"
 
@@ -16,15 +17,6 @@ namespace {
 QByteArray bearer(const QString &token)
 {
     return "Bearer " + token.toUtf8();
-}
-
-std::optional<QJsonObject> objectOf(const QByteArray &body)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
 }
 
 // A field that is present must have its type, as a strict decoder would have it.
@@ -46,7 +38,7 @@ GmailApi::GmailApi(QString googleApis)
 
 std::optional<QString> GmailApi::signatureFromSendAs(const QByteArray &body)
 {
-    const std::optional<QJsonObject> answer = objectOf(body);
+    const std::optional<QJsonObject> answer = JsonObjectDecoding::object(body);
     if (!answer || !optionalField(*answer, "sendAs", std::mem_fn(&QJsonValue::isArray)))
         return std::nullopt;
     struct Entry
@@ -83,7 +75,7 @@ std::optional<QString> GmailApi::signatureFromSendAs(const QByteArray &body)
 
 std::optional<QString> GmailApi::sentMessageId(const QByteArray &body)
 {
-    const std::optional<QJsonObject> answer = objectOf(body);
+    const std::optional<QJsonObject> answer = JsonObjectDecoding::object(body);
     if (!answer)
         return std::nullopt;
     const QJsonValue id = answer->value(QLatin1String("id"));

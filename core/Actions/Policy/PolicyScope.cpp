@@ -1,6 +1,7 @@
 #include "core/Actions/Policy/PolicyScope.h"
 
 #include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "core/Services/Coding/JsonObjectDecoding.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -15,13 +16,10 @@ namespace {
 // An object of the right kind, else nothing: a parse failure, an array and an empty object alike.
 std::optional<QJsonObject> nonEmptyObject(const QByteArray &body)
 {
-    if (body.isEmpty())
+    std::optional<QJsonObject> object = JsonObjectDecoding::object(body);
+    if (!object || object->isEmpty())
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject() || document.object().isEmpty())
-        return std::nullopt;
-    return document.object();
+    return object;
 }
 
 bool memberIs(const QJsonObject &object, QStringView key, QStringView expected)
@@ -48,7 +46,8 @@ void refetchOnMainThread()
         EffectivePolicyStore::shared().invalidateAndRefetch();
         return;
     }
-    QMetaObject::invokeMethod(app, [] { EffectivePolicyStore::shared().invalidateAndRefetch(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { EffectivePolicyStore::shared().invalidateAndRefetch(); }, Qt::QueuedConnection);
 }
 
 } // namespace

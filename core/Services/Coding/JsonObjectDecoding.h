@@ -3,6 +3,7 @@
 #include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -13,9 +14,12 @@ namespace quillstead {
 // or nothing (with the reason in `error`) instead of an exception.
 namespace JsonObjectDecoding {
 
+// The object `json` holds; nothing for text that is not JSON or not an object.
+std::optional<QJsonObject> object(const QByteArray &json);
+
 // Parses `json` as an object and lets `fill(reader, value)` read a fresh T; a DecodingError or a
 // text that is not a JSON object gives nothing.
-template<typename T, typename Fill>
+template <typename T, typename Fill>
 std::optional<T> decode(const QByteArray &json, QString *error, Fill fill)
 {
     JsonTree tree;
@@ -39,7 +43,7 @@ std::optional<T> decode(const QByteArray &json, QString *error, Fill fill)
 
 // The objects of the array under `key` (missing or null: nothing), each read by
 // `fill(reader, element)`; an element that is not an object fails with its path.
-template<typename T, typename Fill>
+template <typename T, typename Fill>
 std::optional<QList<T>> objects(const JsonReader &in, QStringView key, Fill fill)
 {
     const JsonView array = in.member(key);
@@ -62,7 +66,7 @@ std::optional<QList<T>> objects(const JsonReader &in, QStringView key, Fill fill
 }
 
 // The object under `key` read by `fill` (missing or null: nothing).
-template<typename T, typename Fill>
+template <typename T, typename Fill>
 std::optional<T> object(const JsonReader &in, QStringView key, Fill fill)
 {
     const JsonView object = in.member(key);

@@ -1,6 +1,7 @@
 #include "core/Services/Diagnostics/ClientLogEvents.h"
 
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Coding/JsonObjectDecoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,15 +9,6 @@
 namespace quillstead {
 
 namespace {
-
-std::optional<QJsonObject> parseObject(const QByteArray &json)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
 
 } // namespace
 
@@ -52,7 +44,8 @@ ClientLogEvent ClientLogEvent::make(const QString &area, const QString &event,
 
 QJsonObject ClientLogEvent::toJson() const
 {
-    QJsonObject object{{QStringLiteral("ts"), m_ts}, {QStringLiteral("area"), m_area}, {QStringLiteral("event"), m_event}};
+    QJsonObject object{
+        {QStringLiteral("ts"), m_ts}, {QStringLiteral("area"), m_area}, {QStringLiteral("event"), m_event}};
     if (context) {
         QJsonObject pairs;
         for (auto it = context->cbegin(); it != context->cend(); ++it)
@@ -120,7 +113,7 @@ QByteArray ClientLogQueue::toJson() const
 
 std::optional<ClientLogQueue> ClientLogQueue::fromJson(const QByteArray &json)
 {
-    const auto object = parseObject(json);
+    const auto object = JsonObjectDecoding::object(json);
     if (!object)
         return std::nullopt;
     const QJsonValue list = object->value(QStringLiteral("events"));
@@ -210,7 +203,7 @@ QByteArray ClientLogSessionMarker::toJson() const
 
 std::optional<ClientLogSessionMarker> ClientLogSessionMarker::fromJson(const QByteArray &json)
 {
-    const auto object = parseObject(json);
+    const auto object = JsonObjectDecoding::object(json);
     if (!object)
         return std::nullopt;
     const QJsonValue id = object->value(QStringLiteral("sessionId"));
