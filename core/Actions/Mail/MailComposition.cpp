@@ -95,17 +95,29 @@ void appendHtmlEscaped(QByteArray &out, QByteArrayView bytes)
     const qsizetype start = out.size();
     out.resize(start + bytes.size() + extra);
     char *w = out.data() + start;
-    for (const char c : bytes) {
-        if (growth[uchar(c)] == 0) {
-            *w++ = c;
-            continue;
-        }
-        for (const char *entity = htmlEntity(c); *entity;)
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    while (p < end) {
+        const char *run = p;
+        while (p < end && growth[uchar(*p)] == 0)
+            ++p;
+        std::memcpy(w, run, size_t(p - run));
+        w += p - run;
+        if (p == end)
+            break;
+        for (const char *entity = htmlEntity(*p++); *entity;)
             *w++ = *entity++;
     }
 }
 
-// CR LF and lone CRs as LF, then every LF as CR LF; the pieces one after the other.
+const char *findOrEnd(const char *from, const char *end, char c)
+{
+    const void *hit = std::memchr(from, c, size_t(end - from));
+    return hit ? static_cast<const char *>(hit) : end;
+}
+
+// CR LF and lone CRs as LF, then every LF as CR LF; the pieces one after the other. The text
+// between breaks is copied whole: breaks are rare next to it, and a 2 MB body passes here.
 void appendCrlfLines(QByteArray &out, std::initializer_list<QByteArrayView> pieces)
 {
     qsizetype total = 0;
@@ -114,20 +126,35 @@ void appendCrlfLines(QByteArray &out, std::initializer_list<QByteArrayView> piec
     const qsizetype start = out.size();
     out.resize(start + total * 2);
     char *w = out.data() + start;
-    bool afterCr = false;
+    bool afterCr = false; // a CR ended the previous piece: an LF opening this one is its pair
     for (const QByteArrayView piece : pieces) {
-        for (const char c : piece) {
-            if (c == '\n' && afterCr) {
-                afterCr = false;
-                continue;
+        const char *p = piece.data();
+        const char *const end = p + piece.size();
+        if (p == end)
+            continue;
+        if (afterCr && *p == '\n')
+            ++p;
+        afterCr = false;
+        const char *cr = findOrEnd(p, end, '\r');
+        const char *lf = findOrEnd(p, end, '\n');
+        while (p < end) {
+            const char *stop = std::min(cr, lf);
+            std::memcpy(w, p, size_t(stop - p));
+            w += stop - p;
+            p = stop;
+            if (p == end)
+                break;
+            *w++ = '\r';
+            *w++ = '\n';
+            if (*p++ == '\r') {
+                if (p == end)
+                    afterCr = true;
+                else if (*p == '\n')
+                    ++p;
+                cr = findOrEnd(p, end, '\r');
             }
-            afterCr = c == '\r';
-            if (c == '\r' || c == '\n') {
-                *w++ = '\r';
-                *w++ = '\n';
-            } else {
-                *w++ = c;
-            }
+            if (lf < p)
+                lf = findOrEnd(p, end, '\n');
         }
     }
     out.truncate(w - out.data());

@@ -103,6 +103,28 @@ TEST(MailComposition, PlainMailIsWrittenExactlyAsAlways)
                          "Hi Marlo,\r\nthe deck is attached."));
 }
 
+TEST(MailComposition, PlainBodyLineBreaksBecomeCrLf)
+{
+    // CR LF, lone CR and lone LF are each one break; runs of them stay as many breaks.
+    const struct
+    {
+        const char *body;
+        const char *written;
+    } rows[] = {
+        {"a\nb", "a\r\nb"},         {"a\r\nb", "a\r\nb"},
+        {"a\rb", "a\r\nb"},         {"a\r\r\nb", "a\r\n\r\nb"},
+        {"a\n\rb", "a\r\n\r\nb"},   {"\r\n\r\n", "\r\n\r\n"},
+        {"end\r", "end\r\n"},       {"\rstart", "\r\nstart"},
+        {"no breaks", "no breaks"}, {"a\n\n\nb\r", "a\r\n\r\n\r\nb\r\n"},
+    };
+    for (const auto &row : rows) {
+        const QByteArray message
+            = built(draft(QStringLiteral("marlo@example.com"), QStringLiteral("Deck"), QString::fromLatin1(row.body)));
+        const QByteArray head = "Content-Transfer-Encoding: 8bit\r\n\r\n";
+        EXPECT_EQ(message.mid(message.indexOf(head) + head.size()), QByteArray(row.written)) << row.body;
+    }
+}
+
 TEST(MailComposition, MultipartMailCarriesStyleChipsSignatureAndFooter)
 {
     Draft d = draft(QStringLiteral("marlo@example.com"), QStringLiteral("Caf\u00E9"),
