@@ -499,34 +499,34 @@ TEST_F(TranscriptionFixture, SlowFinalPassesStepDownToTheLightModelOnceNothingCo
     test::waitForTask(s.loadPipe());
     ASSERT_TRUE(spinUntil([&] { return s.modelState().activePath == TranscriptionComputePath::neuralEngine; }));
 
-    // A pass of 10 s of audio whose decode the clock sees take `decode`.
-    const auto pass = [&](std::chrono::milliseconds decode) {
-        whisper.hold();
+    // A pass of 10 s of audio whose decode on the runtime the clock sees take `decode`.
+    const auto pass = [&](test::ScriptedSpeechRuntime &runtime, std::chrono::milliseconds decode) {
+        runtime.hold();
         bool done = false;
         detach(test::markDone([](TranscriptionService &svc,
                                  QString path) -> QCoro::Task<void> { co_await svc.transcribe(path); }(s, tenSeconds),
                               done),
                "final pass");
-        whisper.waitUntilHeld(1);
+        runtime.waitUntilHeld(1);
         clock.clock.advance(decode);
-        whisper.release();
+        runtime.release();
         return spinUntil([&] { return done; });
     };
     const TranscriptionModelChoice full{TranscriptionModelTier::full, TranscriptionModelChoiceReason::defaultChoice};
     const auto slowLines = [&] { return log.messages().filter(QStringLiteral("SLOW_TRANSCRIPTION")).size(); };
 
-    ASSERT_TRUE(pass(12s));
-    ASSERT_TRUE(pass(12s));
-    ASSERT_TRUE(pass(9s)); // faster than the audio: the run starts again
-    ASSERT_TRUE(pass(12s));
-    ASSERT_TRUE(pass(12s));
+    ASSERT_TRUE(pass(whisper, 12s));
+    ASSERT_TRUE(pass(whisper, 12s));
+    ASSERT_TRUE(pass(whisper, 9s)); // faster than the audio: the run starts again
+    ASSERT_TRUE(pass(whisper, 12s));
+    ASSERT_TRUE(pass(whisper, 12s));
     EXPECT_EQ(slowLines(), 0);
-    ASSERT_TRUE(pass(12s));
+    ASSERT_TRUE(pass(whisper, 12s));
     EXPECT_EQ(slowLines(), 1);
     EXPECT_EQ(defaults.store().boolean(TranscriptionService::slowHardwareKey), true);
     EXPECT_FALSE(log.messages().filter(QStringLiteral("speech model switch to light deferred")).isEmpty());
     EXPECT_EQ(s.modelChoice(), full) << "the light model's preparation is still in flight";
-    ASSERT_TRUE(pass(12s));
+    ASSERT_TRUE(pass(whisper, 12s));
     EXPECT_EQ(slowLines(), 1) << "a fourth slow pass does not trip the rule again";
 
     pocketSphinx.releaseBuilds();
@@ -538,16 +538,7 @@ TEST_F(TranscriptionFixture, SlowFinalPassesStepDownToTheLightModelOnceNothingCo
     EXPECT_EQ(pocketSphinx.builds().size(), 2) << "the preparation, then the light model itself";
 
     // On the light model slow passes are not judged.
-    pocketSphinx.hold();
-    bool done = false;
-    detach(test::markDone([](TranscriptionService &svc,
-                             QString path) -> QCoro::Task<void> { co_await svc.transcribe(path); }(s, tenSeconds),
-                          done),
-           "light pass");
-    pocketSphinx.waitUntilHeld(1);
-    clock.clock.advance(30s);
-    pocketSphinx.release();
-    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(pass(pocketSphinx, 30s));
     EXPECT_EQ(slowLines(), 1);
 }
 
