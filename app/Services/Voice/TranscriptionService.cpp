@@ -293,6 +293,8 @@ void TranscriptionService::switchModel(const TranscriptionModelChoice &choice)
     m_lastLoadFailureAtMs.reset();
     m_bridgeTier.reset();
     m_fallback.reset();
+    // The new store may take the freed address of an older one, which would count as already upgraded.
+    m_bridgeUpgradeStore = nullptr;
     m_slowDetector = {};
     m_modelSwitchedThisSession = true;
     m_modelChoice = choice;

@@ -667,3 +667,32 @@ TEST_F(TranscriptionFixture, AFailedLightPrefetchIsLoggedOnceAndReleasesAWaiting
     EXPECT_EQ(pocketSphinx.builds().size(), 2);
     EXPECT_EQ(log.messages().filter(QStringLiteral("light model prefetch failed")).size(), 1);
 }
+
+// The bridge upgrade is tried once per model choice, not once per run: coming back to the full
+// model after a switch upgrades its new bridge again.
+TEST_F(TranscriptionFixture, EveryReturnToTheFullModelMayUpgradeItsBridgeAgain)
+{
+    NeuralEngineAvailability::setAvailableForTesting(true);
+    ASSERT_TRUE(writeWhisperFolder(modelsDir.filePath(QStringLiteral("full")), test::SumsFile::matching));
+    ASSERT_TRUE(writeWhisperFolder(modelsDir.filePath(QStringLiteral("light")), test::SumsFile::matching));
+    // Each full choice: the light bridge, a failing Neural Engine build, the upgrade. Between them the light choice.
+    for (const QString &outcome : {QString(), QStringLiteral("no compile"), QString(), QString(), QString(),
+                                   QStringLiteral("no compile"), QString()})
+        whisper.queueBuildOutcome(outcome);
+    TranscriptionService &s = service();
+    const auto upgraded = [&] {
+        return spinUntil(
+            [&] { return s.bridgeTier() == TranscriptionModelTier::full && s.modelState().neuralEngine == S::failed; });
+    };
+    test::waitForTask(s.loadPipe());
+    ASSERT_TRUE(upgraded());
+    EXPECT_EQ(whisper.builds().size(), 3);
+
+    defaults.store().set(TranscriptionService::speechModelKey, QStringLiteral("fast"));
+    ASSERT_TRUE(spinUntil([&] { return s.modelState().fast == S::ready; }));
+    EXPECT_EQ(s.bridgeTier(), TranscriptionModelTier::light);
+    defaults.store().set(TranscriptionService::speechModelKey, QStringLiteral("automatic"));
+    ASSERT_TRUE(upgraded());
+    EXPECT_EQ(whisper.builds().size(), 7);
+    EXPECT_EQ(s.fallback(), std::nullopt);
+}
