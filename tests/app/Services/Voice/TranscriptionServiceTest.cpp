@@ -39,6 +39,35 @@ bool spinUntil(F done)
     return done();
 }
 
+QString writeSilence(const test::TempDir &dir, const QString &name, int seconds)
+{
+    const QString path = dir.filePath(name);
+    const PcmFormat format{16000, 1, PcmFormat::Encoding::int16};
+    auto writer = WavWriter::create(path, format);
+    writer->append(QByteArray(qsizetype(seconds) * 16000 * format.bytesPerFrame(), '\0'));
+    writer->close();
+    return path;
+}
+
+bool writeWhisperFolder(const QString &folder, test::SumsFile sums)
+{
+    return test::writeModelFolder(
+        folder, SpeechModels::whisperFiles, [](const QString &name) { return name.toUtf8(); }, sums);
+}
+
+// Holds the shared compile slot for the scope, as a long Neural Engine compile of someone else would.
+struct HeldCompileSlot
+{
+    HeldCompileSlot() { test::waitForTask(NeuralEngineCompileQueue::shared().acquire()); }
+    ~HeldCompileSlot() { letGo(); }
+    void letGo()
+    {
+        if (std::exchange(held, false))
+            NeuralEngineCompileQueue::shared().release();
+    }
+    bool held = true;
+};
+
 struct TranscriptionFixture : ::testing::Test
 {
     TranscriptionFixture() { NeuralEngineAvailability::setAvailableForTesting(false); }
@@ -107,7 +136,12 @@ TEST_F(TranscriptionFixture, AFailedLoadCoolsDownForTenSeconds)
 
     clock.clock.advance(5s);
     EXPECT_THROW(test::waitForTask(s.loadPipe()), TranscriptionError);
+    test::TempDir recordings;
+    EXPECT_THROW(test::waitForTask(s.transcribe(writeSilence(recordings, QStringLiteral("r.wav"), 1))),
+                 TranscriptionError)
+        << "a final pass fails at once too";
     EXPECT_EQ(pocketSphinx.builds().size(), 1);
+    EXPECT_TRUE(pocketSphinx.passes().isEmpty());
     clock.clock.advance(6s);
     EXPECT_TRUE(test::waitForTask(s.loadPipe()));
     EXPECT_EQ(pocketSphinx.builds().size(), 2);
@@ -299,9 +333,7 @@ TEST_F(TranscriptionFixture, AWhisperFolderThatFailsItsCheckNeverReachesTheRunti
     };
     for (const auto &row : rows) {
         test::TempDir folder;
-        ASSERT_TRUE(test::writeModelFolder(
-            folder.filePath(QStringLiteral("full")), SpeechModels::whisperFiles,
-            [](const QString &) { return QByteArray("weights"); }, row.sums));
+        ASSERT_TRUE(writeWhisperFolder(folder.filePath(QStringLiteral("full")), row.sums));
         test::ScriptedSpeechRuntime rowWhisper;
         test::ScriptedSpeechRuntime rowSphinx;
         SpeechModels rowModels(folder.path(), rowWhisper, rowSphinx);
@@ -336,10 +368,8 @@ TEST_F(TranscriptionFixture, ARefusedFullModelFallsBackToTheLightTier)
     };
     for (const auto &row : rows) {
         test::TempDir folder;
-        ASSERT_TRUE(test::writeModelFolder(
-            folder.filePath(QStringLiteral("full")), SpeechModels::whisperFiles,
-            [](const QString &) { return QByteArray("weights"); },
-            row.rightManifest ? test::SumsFile::matching : test::SumsFile::mismatched));
+        ASSERT_TRUE(writeWhisperFolder(folder.filePath(QStringLiteral("full")),
+                                       row.rightManifest ? test::SumsFile::matching : test::SumsFile::mismatched));
         test::ScriptedSpeechRuntime rowWhisper;
         rowWhisper.setUnavailable(row.whisperUnavailable);
         test::ScriptedSpeechRuntime rowSphinx;
@@ -370,9 +400,7 @@ TEST_F(TranscriptionFixture, ARefusedFullModelFallsBackToTheLightTier)
 TEST_F(TranscriptionFixture, WithANeuralEngineTheFullModelMovesOverWhenItsCompileEnds)
 {
     NeuralEngineAvailability::setAvailableForTesting(true);
-    ASSERT_TRUE(test::writeModelFolder(
-        modelsDir.filePath(QStringLiteral("full")), SpeechModels::whisperFiles,
-        [](const QString &name) { return name.toUtf8(); }, test::SumsFile::matching));
+    ASSERT_TRUE(writeWhisperFolder(modelsDir.filePath(QStringLiteral("full")), test::SumsFile::matching));
 
     TranscriptionService &s = service();
     EXPECT_EQ(s.modelChoice(),
@@ -395,39 +423,6 @@ TEST_F(TranscriptionFixture, WithANeuralEngineTheFullModelMovesOverWhenItsCompil
     EXPECT_EQ(events[1].properties.value(QStringLiteral("previous_path")), QStringLiteral("cpu"));
     EXPECT_EQ(events[1].properties.value(QStringLiteral("model")), QStringLiteral("large_v3_turbo"));
 }
-
-namespace {
-
-QString writeSilence(const test::TempDir &dir, const QString &name, int seconds)
-{
-    const QString path = dir.filePath(name);
-    const PcmFormat format{16000, 1, PcmFormat::Encoding::int16};
-    auto writer = WavWriter::create(path, format);
-    writer->append(QByteArray(qsizetype(seconds) * 16000 * format.bytesPerFrame(), '\0'));
-    writer->close();
-    return path;
-}
-
-bool writeWhisperFolder(const QString &folder, test::SumsFile sums)
-{
-    return test::writeModelFolder(
-        folder, SpeechModels::whisperFiles, [](const QString &name) { return name.toUtf8(); }, sums);
-}
-
-// Holds the shared compile slot for the scope, as a long Neural Engine compile of someone else would.
-struct HeldCompileSlot
-{
-    HeldCompileSlot() { test::waitForTask(NeuralEngineCompileQueue::shared().acquire()); }
-    ~HeldCompileSlot() { letGo(); }
-    void letGo()
-    {
-        if (std::exchange(held, false))
-            NeuralEngineCompileQueue::shared().release();
-    }
-    bool held = true;
-};
-
-} // namespace
 
 // The diagnostics learn why the fast path serves another model than the one chosen.
 TEST_F(TranscriptionFixture, AMissingOrRefusedModelLeavesItsReasonForTheDiagnostics)
