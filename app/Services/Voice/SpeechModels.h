@@ -18,7 +18,7 @@ struct LoadedPipe
 {
     std::shared_ptr<SpeechPipeline> pipe;
     TranscriptionModelTier tier = TranscriptionModelTier::full;
-    // Why this is not the model that was asked for, for the diagnostics: "full model refused
+    // Why this is not the model that was asked for, for the diagnostics: "full model unavailable
     // (<reason>); the light model serves". None when the asked-for model serves.
     std::optional<QString> fallback;
 };
