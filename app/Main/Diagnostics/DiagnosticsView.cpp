@@ -41,7 +41,8 @@ DiagnosticsRules::Mark DiagnosticsRules::transcriptionMark(const SpeechStatus::T
     if (state.activePath == ComputePath::neuralEngine)
         return {QStringLiteral("bolt.fill"), Tint::green};
     if (state.activePath)
-        return {QStringLiteral("cpu"), state.neuralEngine == PathState::failed ? Tint::orange : Tint::blue};
+        return {QStringLiteral("cpu"),
+                state.neuralEngine == PathState::failed || state.fastFallbackReason ? Tint::orange : Tint::blue};
     if (state.fast == PathState::failed)
         return {QStringLiteral("exclamationmark.triangle"), Tint::orange};
     return {QStringLiteral("circle.dashed"), Tint::muted};
@@ -73,14 +74,14 @@ QString DiagnosticsRules::report(const SpeechStatus::Transcription &transcriptio
                                  const SpeechStatus::Detection &detection)
 {
     return SpeechStatus::transcriptionReport(transcription) + QStringLiteral("\n\n")
-           + SpeechStatus::detectionReport(detection);
+        + SpeechStatus::detectionReport(detection);
 }
 
 std::optional<QUrl> DiagnosticsRules::supportMailURL()
 {
     const QString body = QStringLiteral("Diagnostics are on your clipboard — paste them here.")
-                         + SupportLinks::diagnosticFooter(AppVersion::shortVersion(), AppVersion::buildNumber(),
-                                                          SupportLinks::currentOSVersion());
+        + SupportLinks::diagnosticFooter(AppVersion::shortVersion(), AppVersion::buildNumber(),
+                                         SupportLinks::currentOSVersion());
     const QUrl url(QStringLiteral("mailto:") + SupportLinks::supportEmail() + QStringLiteral("?subject=")
                        + SupportLinks::percentEncodeComponent(QStringLiteral("Ondi diagnostics"))
                        + QStringLiteral("&body=") + SupportLinks::percentEncodeComponent(body),
@@ -107,15 +108,15 @@ QLabel *sectionLabel(const QString &text, QWidget *parent)
 
 QLabel *paragraph(const QString &text, QWidget *parent)
 {
-    QLabel *label = textLabel(text, AppFont::geist(11.5), AppColor::muted2(), QStringLiteral("diagnosticsParagraph"),
-                              parent);
+    QLabel *label
+        = textLabel(text, AppFont::geist(11.5), AppColor::muted2(), QStringLiteral("diagnosticsParagraph"), parent);
     label->setWordWrap(true);
     return label;
 }
 
 // The symbol, the title and its detail line.
-QWidget *statusRow(const DiagnosticsRules::Mark &mark, const QString &title, const QString &detail,
-                   const QString &name, QWidget *parent)
+QWidget *statusRow(const DiagnosticsRules::Mark &mark, const QString &title, const QString &detail, const QString &name,
+                   QWidget *parent)
 {
     auto *row = new QWidget(parent);
     row->setObjectName(name);
@@ -129,10 +130,11 @@ QWidget *statusRow(const DiagnosticsRules::Mark &mark, const QString &title, con
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(textLabel(title, AppFont::geist(12, QFont::Medium), AppColor::fg(),
-                                QStringLiteral("statusTitle"), row));
+    column->addWidget(
+        textLabel(title, AppFont::geist(12, QFont::Medium), AppColor::fg(), QStringLiteral("statusTitle"), row));
     if (!detail.isEmpty()) {
-        QLabel *second = textLabel(detail, AppFont::geist(10.5), AppColor::muted(), QStringLiteral("statusDetail"), row);
+        QLabel *second
+            = textLabel(detail, AppFont::geist(10.5), AppColor::muted(), QStringLiteral("statusDetail"), row);
         second->setWordWrap(true);
         column->addWidget(second);
     }
@@ -154,12 +156,12 @@ QWidget *detailCard(const QList<std::pair<QString, QString>> &rows, const QStrin
         auto *row = new QHBoxLayout;
         row->setContentsMargins(12, 9, 12, 9);
         row->setSpacing(12);
-        QLabel *label = textLabel(rows[i].first, AppFont::geist(12), AppColor::muted(), QStringLiteral("detailLabel"),
-                                  card);
+        QLabel *label
+            = textLabel(rows[i].first, AppFont::geist(12), AppColor::muted(), QStringLiteral("detailLabel"), card);
         label->setFixedWidth(150);
         row->addWidget(label, 0, Qt::AlignTop);
-        QLabel *value = textLabel(rows[i].second, AppFont::geistMono(11.5), AppColor::fg(),
-                                  QStringLiteral("detailValue"), card);
+        QLabel *value
+            = textLabel(rows[i].second, AppFont::geistMono(11.5), AppColor::fg(), QStringLiteral("detailValue"), card);
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(value, 1);
@@ -228,13 +230,13 @@ void DiagnosticsView::render()
     m_speech->addWidget(sectionLabel(QStringLiteral("ON-DEVICE SPEECH"), host));
     m_speech->addWidget(statusRow(DiagnosticsRules::transcriptionMark(model), model.headline(), model.detail,
                                   QStringLiteral("transcriptionStatusRow"), host));
-    m_speech->addWidget(detailCard(
-        {{QStringLiteral("Active path"),
-          model.activePath ? SpeechStatus::name(*model.activePath) : QStringLiteral("None yet")},
-         {QStringLiteral("Fast path (") + SpeechStatus::name(model.fastPath) + QStringLiteral(")"),
-          model.fastStatusText()},
-         {QStringLiteral("Neural Engine"), model.neuralEngineStatusText()}},
-        QStringLiteral("speechModelCard"), host));
+    m_speech->addWidget(
+        detailCard({{QStringLiteral("Active path"),
+                     model.activePath ? SpeechStatus::name(*model.activePath) : QStringLiteral("None yet")},
+                    {QStringLiteral("Fast path (") + SpeechStatus::name(model.fastPath) + QStringLiteral(")"),
+                     model.fastStatusText()},
+                    {QStringLiteral("Neural Engine"), model.neuralEngineStatusText()}},
+                   QStringLiteral("speechModelCard"), host));
     m_speech->addWidget(paragraph(
         QStringLiteral("Speech runs entirely on this computer. Two models load at launch: a fast one that makes "
                        "dictation usable within about a minute, and a Neural Engine one that takes over when its "

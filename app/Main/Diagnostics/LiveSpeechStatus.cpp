@@ -16,7 +16,7 @@ LiveSpeechStatus::LiveSpeechStatus(TranscriptionService &transcription, SpeechDe
 
 SpeechStatus::Transcription LiveSpeechStatus::transcription() const
 {
-    return map(m_transcription.modelState());
+    return map(m_transcription.modelState(), m_transcription.fallback());
 }
 
 SpeechStatus::Detection LiveSpeechStatus::detection() const
@@ -24,7 +24,8 @@ SpeechStatus::Detection LiveSpeechStatus::detection() const
     return map(m_detector.state());
 }
 
-SpeechStatus::Transcription LiveSpeechStatus::map(const TranscriptionModelState &state)
+SpeechStatus::Transcription LiveSpeechStatus::map(const TranscriptionModelState &state,
+                                                  const std::optional<QString> &fallback)
 {
     SpeechStatus::Transcription out;
     out.fastPath = state.fastPath;
@@ -33,6 +34,7 @@ SpeechStatus::Transcription LiveSpeechStatus::map(const TranscriptionModelState 
     out.activePath = state.activePath;
     out.fastFailureReason = state.fastFailureReason;
     out.neuralEngineFailureReason = state.neuralEngineFailureReason;
+    out.fastFallbackReason = fallback;
     out.detail = state.detail();
     return out;
 }

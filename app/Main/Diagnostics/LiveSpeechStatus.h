@@ -19,7 +19,8 @@ public:
     SpeechStatus::Transcription transcription() const override;
     SpeechStatus::Detection detection() const override;
 
-    static SpeechStatus::Transcription map(const TranscriptionModelState &state);
+    static SpeechStatus::Transcription map(const TranscriptionModelState &state,
+                                           const std::optional<QString> &fallback);
     static SpeechStatus::Detection map(const SpeechDetectorState &state);
 
 private:

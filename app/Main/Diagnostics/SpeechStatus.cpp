@@ -58,6 +58,8 @@ QString SpeechStatus::Transcription::headline() const
 
 QString SpeechStatus::Transcription::fastStatusText() const
 {
+    if (fast == PathState::ready && fastFallbackReason)
+        return QStringLiteral("Ready — ") + *fastFallbackReason;
     return pathText(fast, fastFailureReason);
 }
 

@@ -30,9 +30,12 @@ struct Transcription
     std::optional<ComputePath> activePath; // none before any model is ready
     std::optional<QString> fastFailureReason;
     std::optional<QString> neuralEngineFailureReason;
+    // Why the fast path serves another model than the one chosen (missing or refused).
+    std::optional<QString> fastFallbackReason;
     QString detail; // one explanatory sentence, from the voice work
 
     QString headline() const;
+    // "Ready — " and the fallback's reason when the fast path serves another model than the one chosen.
     QString fastStatusText() const;
     QString neuralEngineStatusText() const;
     bool operator==(const Transcription &) const = default;

@@ -20,9 +20,14 @@ const QString fullModelName = QStringLiteral("whisper-full");
 const QString lightModelName = QStringLiteral("whisper-light");
 const QString pocketSphinxModelName = QStringLiteral("pocketsphinx-en-us");
 
-QByteArray cut(const std::exception &error)
+const QString lightModelServes = QStringLiteral("the light model serves");
+const QString fullModelServes = QStringLiteral("the full model serves");
+
+// "<tier> model unavailable (<short reason>); <what serves>".
+QString noteFor(TranscriptionModelTier passedOver, const QString &reason, const QString &serving)
 {
-    return QString::fromUtf8(error.what()).left(200).toUtf8();
+    return rawValue(passedOver) + QStringLiteral(" model unavailable (") + TranscriptionFailureText::shortText(reason)
+        + QStringLiteral("); ") + serving;
 }
 
 } // namespace
@@ -68,6 +73,12 @@ QString SpeechModels::configuredFolder()
     if (const auto configured = AppConfig::shared().value(QStringLiteral("SPEECH_MODELS_DIR")))
         return *configured;
     return AppPaths::applicationSupport() + QStringLiteral("/SpeechModels");
+}
+
+QString SpeechModels::fallbackNote(TranscriptionModelTier passedOver, const QString &reason,
+                                   TranscriptionModelTier serving)
+{
+    return noteFor(passedOver, reason, serving == TranscriptionModelTier::light ? lightModelServes : fullModelServes);
 }
 
 QString SpeechModels::fullFolder() const
@@ -128,85 +139,92 @@ QCoro::Task<LoadedPipe> SpeechModels::makePipe(TranscriptionComputePath path, Tr
                qUtf8Printable(rawValue(path)), double(timer.elapsed()) / 1000.0);
     };
     if (tier == TranscriptionModelTier::light) {
-        std::shared_ptr<SpeechPipeline> pipe;
+        std::optional<LoadedPipe> light;
         std::optional<SpeechModelConfig> fallback;
-        QByteArray lightError;
+        QString lightError;
         try {
-            pipe = co_await makeLightPipe(path);
+            light = co_await makeLightPipe(path);
         } catch (const std::exception &error) {
             fallback = bundledModelConfig(path);
             if (!fallback)
                 throw;
-            lightError = cut(error);
+            lightError = QString::fromUtf8(error.what());
         }
-        if (pipe) {
+        if (light) {
             loaded(TranscriptionModelTier::light);
-            co_return LoadedPipe{pipe, TranscriptionModelTier::light};
+            co_return *light;
         }
         qCCritical(Log::app,
                    "TranscriptionService: light model unavailable (%s) — falling back to the bundled full model for "
                    "this session",
-                   lightError.constData());
-        pipe = co_await buildWhisper(*fallback);
+                   lightError.left(200).toUtf8().constData());
+        const std::shared_ptr<SpeechPipeline> pipe = co_await buildWhisper(*fallback);
         loaded(TranscriptionModelTier::full);
-        co_return LoadedPipe{pipe, TranscriptionModelTier::full};
+        co_return LoadedPipe{pipe, TranscriptionModelTier::full,
+                             fallbackNote(TranscriptionModelTier::light, lightError, TranscriptionModelTier::full)};
     }
+    QString passedOver = QStringLiteral("bundled model not found");
     if (const auto config = bundledModelConfig(path)) {
         qCInfo(Log::app, "TranscriptionService: loading BUNDLED model on %s (offline, no network)",
                qUtf8Printable(rawValue(path)));
         std::shared_ptr<SpeechPipeline> pipe;
-        QByteArray refusal;
+        QString refusal;
         try {
             pipe = co_await buildWhisper(*config);
         } catch (const SpeechModelRefused &error) {
             // A refused model counts as missing. The Neural Engine load exists to bring the full model; the light one is the fast path's.
             if (path == TranscriptionComputePath::neuralEngine)
                 throw;
-            refusal = cut(error);
+            refusal = QString::fromUtf8(error.what());
         }
         if (pipe) {
             loaded(TranscriptionModelTier::full);
-            co_return LoadedPipe{pipe, TranscriptionModelTier::full};
+            co_return LoadedPipe{pipe, TranscriptionModelTier::full, std::nullopt};
         }
         qCCritical(Log::app, "TranscriptionService: bundled model refused (%s) — falling back to %s",
-                   refusal.constData(), qUtf8Printable(pocketSphinxModelName));
+                   refusal.left(200).toUtf8().constData(), qUtf8Printable(pocketSphinxModelName));
+        passedOver = refusal;
     } else {
         qCCritical(Log::app, "TranscriptionService: bundled model NOT found — falling back to %s",
                    qUtf8Printable(pocketSphinxModelName));
     }
-    std::shared_ptr<SpeechPipeline> pipe = co_await makeLightPipe(path);
+    LoadedPipe light = co_await makeLightPipe(path);
     loaded(TranscriptionModelTier::light);
-    co_return LoadedPipe{pipe, TranscriptionModelTier::light};
+    light.fallback = fallbackNote(TranscriptionModelTier::full, passedOver, TranscriptionModelTier::light);
+    co_return light;
 }
 
-QCoro::Task<std::shared_ptr<SpeechPipeline>> SpeechModels::makeLightPipe(TranscriptionComputePath path)
+QCoro::Task<LoadedPipe> SpeechModels::makeLightPipe(TranscriptionComputePath path)
 {
     // Not a coroutine itself: the load it starts holds its own copy of what it needs.
-    const std::function<QCoro::Task<std::shared_ptr<SpeechPipeline>>()> body
-        = [this, path] { return loadLightPipe(path); };
-    co_return co_await m_lightModelLoads.run<std::shared_ptr<SpeechPipeline>>(body);
+    const std::function<QCoro::Task<LoadedPipe>()> body = [this, path] { return loadLightPipe(path); };
+    co_return co_await m_lightModelLoads.run<LoadedPipe>(body);
 }
 
-QCoro::Task<std::shared_ptr<SpeechPipeline>> SpeechModels::loadLightPipe(TranscriptionComputePath path)
+QCoro::Task<LoadedPipe> SpeechModels::loadLightPipe(TranscriptionComputePath path)
 {
     const bool cached = lightModelCached();
     qCInfo(Log::app, "TranscriptionService: loading light model %s (%s)",
            qUtf8Printable(cached ? lightModelName : pocketSphinxModelName), cached ? "cached, offline" : "installed");
-    if (!cached)
-        co_return co_await buildPocketSphinx(path);
+    if (!cached) {
+        const std::shared_ptr<SpeechPipeline> installed = co_await buildPocketSphinx(path);
+        co_return LoadedPipe{installed, TranscriptionModelTier::light, std::nullopt};
+    }
     std::shared_ptr<SpeechPipeline> pipe;
-    QByteArray failure;
+    QString failure;
     const SpeechModelConfig config{lightModelName, lightFolder(), computeUnits(path)};
     try {
         pipe = co_await buildWhisper(config);
     } catch (const std::exception &error) {
-        failure = cut(error);
+        failure = QString::fromUtf8(error.what());
     }
     if (pipe)
-        co_return pipe;
+        co_return LoadedPipe{pipe, TranscriptionModelTier::light, std::nullopt};
     qCCritical(Log::app, "TranscriptionService: cached light model failed to load (%s) — falling back to %s once",
-               failure.constData(), qUtf8Printable(pocketSphinxModelName));
-    co_return co_await buildPocketSphinx(path);
+               failure.left(200).toUtf8().constData(), qUtf8Printable(pocketSphinxModelName));
+    const std::shared_ptr<SpeechPipeline> installed = co_await buildPocketSphinx(path);
+    co_return LoadedPipe{installed, TranscriptionModelTier::light,
+                         noteFor(TranscriptionModelTier::light, failure, QStringLiteral("PocketSphinx serves"))};
 }
 
 } // namespace quillstead

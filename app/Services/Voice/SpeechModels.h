@@ -18,6 +18,9 @@ struct LoadedPipe
 {
     std::shared_ptr<SpeechPipeline> pipe;
     TranscriptionModelTier tier = TranscriptionModelTier::full;
+    // Why this is not the model that was asked for, for the diagnostics: "full model unavailable
+    // (<reason>); the light model serves". None when the asked-for model serves.
+    std::optional<QString> fallback;
 };
 
 // Builds speech pipelines from the models folder. The full tier is a Whisper export in
@@ -42,18 +45,22 @@ public:
     bool lightModelCached() const;
 
     QCoro::Task<LoadedPipe> makePipe(TranscriptionComputePath path, TranscriptionModelTier tier);
-    QCoro::Task<std::shared_ptr<SpeechPipeline>> makeLightPipe(TranscriptionComputePath path);
+    QCoro::Task<LoadedPipe> makeLightPipe(TranscriptionComputePath path);
 
     NeuralEngineCompileQueue &lightModelLoads() { return m_lightModelLoads; }
     QThreadPool &pool() { return m_pool; }
 
     // <data folder>/SpeechModels unless AppConfig's SPEECH_MODELS_DIR names another.
     static QString configuredFolder();
+    // The diagnostics' note when a tier cannot serve: "full model unavailable (<short reason>); the
+    // light model serves".
+    static QString fallbackNote(TranscriptionModelTier passedOver, const QString &reason,
+                                TranscriptionModelTier serving);
 
 private:
     QCoro::Task<std::shared_ptr<SpeechPipeline>> buildWhisper(SpeechModelConfig config);
     // The light tier's load (one at a time, through makeLightPipe).
-    QCoro::Task<std::shared_ptr<SpeechPipeline>> loadLightPipe(TranscriptionComputePath path);
+    QCoro::Task<LoadedPipe> loadLightPipe(TranscriptionComputePath path);
     QCoro::Task<std::shared_ptr<SpeechPipeline>> buildPocketSphinx(TranscriptionComputePath path);
 
     QString m_folder;

@@ -10,8 +10,6 @@
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
 
-#include <QElapsedTimer>
-
 #include <atomic>
 #include <cmath>
 
@@ -171,7 +169,7 @@ QCoro::Task<std::shared_ptr<SpeechPipeline>> TranscriptionService::loadPipe()
         m_loadTask = done;
         task = done;
         const int generation = ++m_loadGeneration;
-        detach(completeLoad(m_models.makePipe(path, tier), generation, done), "TranscriptionService.loadPipe");
+        detach(completeLoad(m_models.makePipe(path, tier), tier, generation, done), "TranscriptionService.loadPipe");
     }
     const PipeOutcome outcome = co_await task->wait();
     if (outcome.index() == 1)
@@ -179,8 +177,8 @@ QCoro::Task<std::shared_ptr<SpeechPipeline>> TranscriptionService::loadPipe()
     co_return std::get<0>(outcome);
 }
 
-QCoro::Task<void> TranscriptionService::completeLoad(QCoro::Task<LoadedPipe> inner, int generation,
-                                                     Completion<PipeOutcome> done)
+QCoro::Task<void> TranscriptionService::completeLoad(QCoro::Task<LoadedPipe> inner, TranscriptionModelTier tier,
+                                                     int generation, Completion<PipeOutcome> done)
 {
     QPointer<TranscriptionService> self(this);
     std::optional<LoadedPipe> loaded;
@@ -212,6 +210,10 @@ QCoro::Task<void> TranscriptionService::completeLoad(QCoro::Task<LoadedPipe> inn
     m_lastLoadFailureAtMs.reset();
     m_loadTask.reset();
     m_bridgeTier = loaded->tier;
+    m_fallback = loaded->fallback; // published with the state below
+    // This load just tried the full model and had to fall back: upgrading to it would only try again.
+    if (tier == TranscriptionModelTier::full && loaded->tier != TranscriptionModelTier::full)
+        m_bridgeUpgradeStore = m_store.get();
     m_store->apply({TranscriptionLoadEvent::Kind::fastReady, {}}, loaded->pipe);
     m_previousPipe.reset();
     startNeuralEngineLoadIfSettled();
@@ -290,6 +292,9 @@ void TranscriptionService::switchModel(const TranscriptionModelChoice &choice)
     ++m_loadGeneration;
     m_lastLoadFailureAtMs.reset();
     m_bridgeTier.reset();
+    m_fallback.reset();
+    // The new store may take the freed address of an older one, which would count as already upgraded.
+    m_bridgeUpgradeStore = nullptr;
     m_slowDetector = {};
     m_modelSwitchedThisSession = true;
     m_modelChoice = choice;
@@ -319,6 +324,8 @@ void TranscriptionService::upgradeBridgeIfNeeded()
     m_bridgeUpgradeStore = m_store.get();
     if (!m_models.bundledModelConfig(m_modelState.fastPath)) {
         qCCritical(Log::app, "TranscriptionService: bundled model missing — not upgrading the light bridge");
+        setFallback(SpeechModels::fallbackNote(TranscriptionModelTier::full, QStringLiteral("bundled model not found"),
+                                               TranscriptionModelTier::light));
         return;
     }
     qCCritical(Log::app,
@@ -333,20 +340,35 @@ QCoro::Task<void> TranscriptionService::runBridgeUpgrade(ActivePipeStore *store,
 {
     QPointer<TranscriptionService> self(this);
     std::optional<LoadedPipe> loaded;
+    std::optional<QString> failure; // for the diagnostics, as the light bridge keeps serving
     try {
         loaded = co_await m_models.makePipe(fastPath, TranscriptionModelTier::full);
     } catch (const std::exception &error) {
+        failure = SpeechModels::fallbackNote(TranscriptionModelTier::full, QString::fromUtf8(error.what()),
+                                             TranscriptionModelTier::light);
+    }
+    // A refused full model comes back as the light one: swapping that in would only rebuild the bridge.
+    if (loaded && loaded->tier != TranscriptionModelTier::full) {
+        failure = loaded->fallback.value_or(SpeechModels::fallbackNote(
+            TranscriptionModelTier::full, QStringLiteral("unknown error"), TranscriptionModelTier::light));
+        loaded.reset();
+    }
+    if (failure)
         qCCritical(Log::app,
                    "TranscriptionService: bridge upgrade to the full model failed (%s) — staying on the light model "
                    "this session",
-                   cut(QString::fromUtf8(error.what())).constData());
-    }
+                   cut(*failure).constData());
     if (!self)
         co_return;
     m_bridgeUpgradeInFlight = false;
-    if (loaded && store == m_store.get()) {
-        m_bridgeTier = loaded->tier;
-        m_store->apply({TranscriptionLoadEvent::Kind::fastReplaced, {}}, loaded->pipe);
+    if (store == m_store.get()) {
+        if (loaded) {
+            m_bridgeTier = loaded->tier;
+            m_fallback.reset(); // published with the state below
+            m_store->apply({TranscriptionLoadEvent::Kind::fastReplaced, {}}, loaded->pipe);
+        } else {
+            setFallback(failure);
+        }
     }
     runPendingSwitch();
 }
@@ -367,10 +389,10 @@ QCoro::Task<void> TranscriptionService::runPrefetch(TranscriptionComputePath fas
 {
     QPointer<TranscriptionService> self(this);
     SpeechModels *models = &m_models;
-    const std::function<QCoro::Task<std::shared_ptr<SpeechPipeline>>()> build
+    const std::function<QCoro::Task<LoadedPipe>()> build
         = [models, fastPath]() { return models->makeLightPipe(fastPath); };
     try {
-        co_await NeuralEngineCompileQueue::shared().run<std::shared_ptr<SpeechPipeline>>(build);
+        co_await NeuralEngineCompileQueue::shared().run<LoadedPipe>(build);
         qCInfo(Log::app, "TranscriptionService: light model cached — the next launch bridges on it");
     } catch (const std::exception &error) {
         qCCritical(
@@ -382,6 +404,14 @@ QCoro::Task<void> TranscriptionService::runPrefetch(TranscriptionComputePath fas
         co_return;
     m_lightPrefetchInFlight = false;
     runPendingSwitch();
+}
+
+void TranscriptionService::setFallback(const std::optional<QString> &note)
+{
+    if (note == m_fallback)
+        return;
+    m_fallback = note;
+    Q_EMIT modelStateChanged();
 }
 
 void TranscriptionService::logTransition(const TranscriptionModelState &from, const TranscriptionModelState &to)
@@ -490,21 +520,22 @@ QCoro::Task<TranscriptionService::TimedText> TranscriptionService::transcribePas
         double seconds = 0;
         std::exception_ptr failure;
     };
+    // The service's clock times the decode: the slow-hardware rule is a time rule like any other.
+    const Clock *clock = &self->m_clock;
     // Named, not a temporary of the awaited expression: GCC 12 destroys such a temporary's captures twice.
-    const std::function<Decoded()> work = [pipe, decodeLock, readSamples, vocabulary, token] {
+    const std::function<Decoded()> work = [pipe, decodeLock, readSamples, vocabulary, token, clock] {
         Decoded out;
         const QList<float> samples = readSamples();
         // Decoders are not re-entrant: a pass that started beside an overrunning one waits here.
         std::lock_guard guard(*decodeLock);
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 startedMs = clock->monotonicMs();
         try {
             out.texts = pipe->transcribe(samples, vocabDecodingOptions(*pipe, vocabulary),
                                          [token] { return !token.isCancelled(); });
         } catch (...) {
             out.failure = std::current_exception();
         }
-        out.seconds = double(timer.nsecsElapsed()) / 1e9;
+        out.seconds = double(clock->monotonicMs() - startedMs) / 1000.0;
         return out;
     };
     const Decoded decoded = co_await runOffThread<Decoded>(self->m_decodePool, work);

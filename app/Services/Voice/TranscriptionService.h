@@ -49,6 +49,9 @@ public:
     const TranscriptionModelChoice &modelChoice() const { return m_modelChoice; }
     const std::shared_ptr<SpeechPipeline> &previousPipe() const { return m_previousPipe; }
     std::optional<TranscriptionModelTier> bridgeTier() const { return m_bridgeTier; }
+    // Why the fast path does not serve the model the choice asks for (a missing or refused model), for
+    // the diagnostics; none when it does. Changes come with modelStateChanged.
+    const std::optional<QString> &fallback() const { return m_fallback; }
 
     // The fast-path load; repeated calls join the one in flight.
     QCoro::Task<std::shared_ptr<SpeechPipeline>> loadPipe();
@@ -95,11 +98,13 @@ private:
     bool compileInFlight() const;
     void upgradeBridgeIfNeeded();
     void prefetchLightModelIfNeeded();
+    void setFallback(const std::optional<QString> &note);
     void captureComputePathChange(const TranscriptionModelState &from, const TranscriptionModelState &to);
     static void logTransition(const TranscriptionModelState &from, const TranscriptionModelState &to);
     std::unique_ptr<ActivePipeStore> makeStore() const;
 
-    QCoro::Task<void> completeLoad(QCoro::Task<LoadedPipe> inner, int generation, Completion<PipeOutcome> done);
+    QCoro::Task<void> completeLoad(QCoro::Task<LoadedPipe> inner, TranscriptionModelTier tier, int generation,
+                                   Completion<PipeOutcome> done);
     QCoro::Task<void> runBridgeUpgrade(ActivePipeStore *store, TranscriptionComputePath fastPath);
     QCoro::Task<void> runPrefetch(TranscriptionComputePath fastPath);
     QCoro::Task<std::shared_ptr<SpeechPipeline>> livePipe();
@@ -120,6 +125,7 @@ private:
     TranscriptionModelSwitcher m_switcher;
     std::shared_ptr<SpeechPipeline> m_previousPipe;
     std::optional<TranscriptionModelTier> m_bridgeTier;
+    std::optional<QString> m_fallback;
     const ActivePipeStore *m_bridgeUpgradeStore = nullptr;
     bool m_bridgeUpgradeInFlight = false;
     bool m_lightPrefetchInFlight = false;

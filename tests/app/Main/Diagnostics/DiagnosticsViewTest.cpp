@@ -1,7 +1,7 @@
 #include "app/Main/Diagnostics/DiagnosticsView.h"
 
-#include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Main/Design/BrandGlyphs.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -29,8 +29,15 @@ TEST(DiagnosticsRules, TheSpeechModelsMarkFollowsItsPaths)
         {"cpu with a failed compile",
          {.neuralEngine = PathState::failed, .activePath = ComputePath::cpuOnly},
          {QStringLiteral("cpu"), Tint::orange}},
+        {"cpu serving another model than the one chosen",
+         {.neuralEngine = PathState::unsupported,
+          .activePath = ComputePath::cpuOnly,
+          .fastFallbackReason = QStringLiteral("full model unavailable (x); the light model serves")},
+         {QStringLiteral("cpu"), Tint::orange}},
         {"gpu otherwise", {.activePath = ComputePath::cpuAndGPU}, {QStringLiteral("cpu"), Tint::blue}},
-        {"nothing active, fast failed", {.fast = PathState::failed}, {QStringLiteral("exclamationmark.triangle"), Tint::orange}},
+        {"nothing active, fast failed",
+         {.fast = PathState::failed},
+         {QStringLiteral("exclamationmark.triangle"), Tint::orange}},
         {"warming up", {}, {QStringLiteral("circle.dashed"), Tint::muted}},
     };
     for (const auto &row : rows)
@@ -48,12 +55,17 @@ TEST(DiagnosticsRules, TheDetectorsMarkAndTitleFollowTheBridgeAndUpgrade)
         Mark mark;
         QString title;
     } rows[] = {
-        {B::loading, U::ready, {QStringLiteral("circle.dashed"), Tint::muted}, QStringLiteral("Warming up speech detection")},
+        {B::loading,
+         U::ready,
+         {QStringLiteral("circle.dashed"), Tint::muted},
+         QStringLiteral("Warming up speech detection")},
         {B::ready, U::ready, {QStringLiteral("bolt.fill"), Tint::green}, QStringLiteral("Running on Neural Engine")},
         {B::ready, U::failed, {QStringLiteral("cpu"), Tint::orange}, QStringLiteral("Running on CPU")},
         {B::ready, U::loading, {QStringLiteral("cpu"), Tint::blue}, QStringLiteral("Running on CPU")},
         {B::ready, U::unsupported, {QStringLiteral("cpu"), Tint::blue}, QStringLiteral("Running on CPU")},
-        {B::failed, U::ready, {QStringLiteral("exclamationmark.triangle"), Tint::orange},
+        {B::failed,
+         U::ready,
+         {QStringLiteral("exclamationmark.triangle"), Tint::orange},
          QStringLiteral("Speech detection unavailable")},
     };
     for (const auto &row : rows) {
@@ -66,8 +78,9 @@ TEST(DiagnosticsRules, TheDetectorsMarkAndTitleFollowTheBridgeAndUpgrade)
 TEST(DiagnosticsRules, AFailedBridgeNamesItsReasonOnlyWhenThereIsOne)
 {
     EXPECT_EQ((Detection{.bridge = DetectionPath::failed}).bridgeText(), QStringLiteral("Failed"));
-    EXPECT_EQ((Detection{.bridge = DetectionPath::failed, .bridgeFailureReason = QStringLiteral("no model")}).bridgeText(),
-              QStringLiteral("Failed — no model"));
+    EXPECT_EQ(
+        (Detection{.bridge = DetectionPath::failed, .bridgeFailureReason = QStringLiteral("no model")}).bridgeText(),
+        QStringLiteral("Failed — no model"));
 }
 
 TEST(DiagnosticsRules, TheReportLinesUpItsValues)
@@ -117,8 +130,9 @@ TEST(DiagnosticsView, ShowsTheLoadingStatesUntilTheSourceChangesAndCopiesTheRepo
             texts << label->text();
         return texts;
     };
-    EXPECT_EQ(values(), (QStringList{QStringLiteral("None yet"), QStringLiteral("Loading…"), QStringLiteral("Loading…"),
-                                     QStringLiteral("Loading…"), QStringLiteral("Loading…")}));
+    EXPECT_EQ(values(),
+              (QStringList{QStringLiteral("None yet"), QStringLiteral("Loading…"), QStringLiteral("Loading…"),
+                           QStringLiteral("Loading…"), QStringLiteral("Loading…")}));
     EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("transcriptionStatusRow"))
                   ->findChild<GlyphIcon *>(QStringLiteral("statusSymbol"))
                   ->symbol(),

@@ -1,5 +1,6 @@
 #include "app/Main/Diagnostics/LiveSpeechStatus.h"
 
+#include "app/Main/Diagnostics/DiagnosticsView.h"
 #include "app/Services/Voice/SpeechDetector.h"
 #include "app/Services/Voice/TranscriptionService.h"
 #include "platform/Speech/VoiceActivityRuntime.h"
@@ -8,7 +9,13 @@
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -55,5 +62,84 @@ TEST(LiveSpeechStatus, ShowsTheCpuServingAndNoNeuralEngine)
     EXPECT_EQ(detection.detail,
               QStringLiteral("Load failed (sherpa-onnx is not installed). Voice turns proceed without a "
                              "speech-vs-silence check this session."));
+    NeuralEngineAvailability::setAvailableForTesting(std::nullopt);
+}
+
+namespace {
+
+// A runtime that is installed; a model it is asked to open was meant never to reach it.
+struct InstalledVoiceActivityRuntime final : VoiceActivityRuntime
+{
+    int loads = 0;
+    std::optional<QString> unavailableReason() const override { return std::nullopt; }
+    std::unique_ptr<VoiceActivityModel> load(const QString &) override
+    {
+        ++loads;
+        return nullptr;
+    }
+};
+
+QStringList labelTexts(const QWidget &root, const QString &name)
+{
+    QStringList texts;
+    for (const auto *label : root.findChildren<QLabel *>(name))
+        texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+// Corrupt models in both places: the window says why the detector is off and why the fast path
+// serves the light model, live, not only the log.
+TEST(LiveSpeechStatus, TheWindowNamesWhyTheDetectorFailedOpenAndTheFullModelFellBack)
+{
+    NeuralEngineAvailability::setAvailableForTesting(false);
+    test::ScopedTempDefaults defaults;
+    defaults.store().set(TranscriptionService::speechModelKey, QStringLiteral("accurate"));
+    test::ScopedManualClock clock;
+    test::TempDir models;
+    ASSERT_TRUE(test::writeModelFolder(
+        models.filePath(QStringLiteral("full")), SpeechModels::whisperFiles,
+        [](const QString &) { return QByteArray("weights"); }, test::SumsFile::mismatched));
+    const QString silero = models.filePath(QStringLiteral("silero.onnx"));
+    QFile file(silero);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("flipped weights");
+    file.close();
+
+    test::ScriptedSpeechRuntime whisper, pocketSphinx;
+    SpeechModels builders(models.path(), whisper, pocketSphinx);
+    TranscriptionService transcription(defaults.store(), builders, clock.clock);
+    InstalledVoiceActivityRuntime runtime;
+    SpeechDetector detector(runtime, silero, QCryptographicHash::hash("weights", QCryptographicHash::Sha256).toHex());
+    LiveSpeechStatus status(transcription, detector);
+    DiagnosticsView view(status);
+
+    test::waitForTask(transcription.loadPipe());
+    detector.prewarm();
+    ASSERT_TRUE(test::processEventsUntil([&] { return detector.isModelReady(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runtime.loads, 0);
+    EXPECT_TRUE(whisper.builds().isEmpty());
+
+    const QString fellBack = QStringLiteral("Ready — full model unavailable (model check failed: encoder.onnx does not "
+                                            "match SHA256SUMS); the light model serves");
+    const QString refused = QStringLiteral("silero.onnx does not match its pinned SHA-256");
+    EXPECT_EQ(labelTexts(*view.findChild<QWidget *>(QStringLiteral("speechModelCard")), QStringLiteral("detailValue")),
+              (QStringList{QStringLiteral("CPU"), fellBack, QStringLiteral("Not available on this computer")}));
+    EXPECT_EQ(labelTexts(*view.findChild<QWidget *>(QStringLiteral("detectionCard")), QStringLiteral("detailValue")),
+              (QStringList{QStringLiteral("Failed — ") + refused, QStringLiteral("Not available on this computer")}));
+    const QWidget *detectionRow = view.findChild<QWidget *>(QStringLiteral("detectionStatusRow"));
+    EXPECT_EQ(labelTexts(*detectionRow, QStringLiteral("statusTitle")),
+              QStringList{QStringLiteral("Speech detection unavailable")});
+    EXPECT_EQ(labelTexts(*detectionRow, QStringLiteral("statusDetail")),
+              QStringList{QStringLiteral("Load failed (") + refused
+                          + QStringLiteral("). Voice turns proceed without a speech-vs-silence check this session.")});
+
+    // The copied report carries both reasons.
+    view.findChild<QPushButton *>(QStringLiteral("copyDiagnostics"))->click();
+    const QString report = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(report.contains(QStringLiteral("Fast path:     CPU — ") + fellBack)) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Bridge (cpuOnly): Failed — ") + refused)) << report.toStdString();
     NeuralEngineAvailability::setAvailableForTesting(std::nullopt);
 }

@@ -9,8 +9,11 @@
 #include "tests/support/WaitForTask.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace quillstead;
 using namespace std::chrono_literals;
@@ -35,6 +38,35 @@ bool spinUntil(F done)
     }
     return done();
 }
+
+QString writeSilence(const test::TempDir &dir, const QString &name, int seconds)
+{
+    const QString path = dir.filePath(name);
+    const PcmFormat format{16000, 1, PcmFormat::Encoding::int16};
+    auto writer = WavWriter::create(path, format);
+    writer->append(QByteArray(qsizetype(seconds) * 16000 * format.bytesPerFrame(), '\0'));
+    writer->close();
+    return path;
+}
+
+bool writeWhisperFolder(const QString &folder, test::SumsFile sums)
+{
+    return test::writeModelFolder(
+        folder, SpeechModels::whisperFiles, [](const QString &name) { return name.toUtf8(); }, sums);
+}
+
+// Holds the shared compile slot for the scope, as a long Neural Engine compile of someone else would.
+struct HeldCompileSlot
+{
+    HeldCompileSlot() { test::waitForTask(NeuralEngineCompileQueue::shared().acquire()); }
+    ~HeldCompileSlot() { letGo(); }
+    void letGo()
+    {
+        if (std::exchange(held, false))
+            NeuralEngineCompileQueue::shared().release();
+    }
+    bool held = true;
+};
 
 struct TranscriptionFixture : ::testing::Test
 {
@@ -104,7 +136,12 @@ TEST_F(TranscriptionFixture, AFailedLoadCoolsDownForTenSeconds)
 
     clock.clock.advance(5s);
     EXPECT_THROW(test::waitForTask(s.loadPipe()), TranscriptionError);
+    test::TempDir recordings;
+    EXPECT_THROW(test::waitForTask(s.transcribe(writeSilence(recordings, QStringLiteral("r.wav"), 1))),
+                 TranscriptionError)
+        << "a final pass fails at once too";
     EXPECT_EQ(pocketSphinx.builds().size(), 1);
+    EXPECT_TRUE(pocketSphinx.passes().isEmpty());
     clock.clock.advance(6s);
     EXPECT_TRUE(test::waitForTask(s.loadPipe()));
     EXPECT_EQ(pocketSphinx.builds().size(), 2);
@@ -296,8 +333,7 @@ TEST_F(TranscriptionFixture, AWhisperFolderThatFailsItsCheckNeverReachesTheRunti
     };
     for (const auto &row : rows) {
         test::TempDir folder;
-        ASSERT_TRUE(test::writeModelFolder(folder.filePath(QStringLiteral("full")), SpeechModels::whisperFiles,
-                                           [](const QString &) { return QByteArray("weights"); }, row.sums));
+        ASSERT_TRUE(writeWhisperFolder(folder.filePath(QStringLiteral("full")), row.sums));
         test::ScriptedSpeechRuntime rowWhisper;
         test::ScriptedSpeechRuntime rowSphinx;
         SpeechModels rowModels(folder.path(), rowWhisper, rowSphinx);
@@ -332,10 +368,8 @@ TEST_F(TranscriptionFixture, ARefusedFullModelFallsBackToTheLightTier)
     };
     for (const auto &row : rows) {
         test::TempDir folder;
-        ASSERT_TRUE(test::writeModelFolder(
-            folder.filePath(QStringLiteral("full")), SpeechModels::whisperFiles,
-            [](const QString &) { return QByteArray("weights"); },
-            row.rightManifest ? test::SumsFile::matching : test::SumsFile::mismatched));
+        ASSERT_TRUE(writeWhisperFolder(folder.filePath(QStringLiteral("full")),
+                                       row.rightManifest ? test::SumsFile::matching : test::SumsFile::mismatched));
         test::ScriptedSpeechRuntime rowWhisper;
         rowWhisper.setUnavailable(row.whisperUnavailable);
         test::ScriptedSpeechRuntime rowSphinx;
@@ -366,8 +400,7 @@ TEST_F(TranscriptionFixture, ARefusedFullModelFallsBackToTheLightTier)
 TEST_F(TranscriptionFixture, WithANeuralEngineTheFullModelMovesOverWhenItsCompileEnds)
 {
     NeuralEngineAvailability::setAvailableForTesting(true);
-    ASSERT_TRUE(test::writeModelFolder(modelsDir.filePath(QStringLiteral("full")), SpeechModels::whisperFiles,
-                                       [](const QString &name) { return name.toUtf8(); }, test::SumsFile::matching));
+    ASSERT_TRUE(writeWhisperFolder(modelsDir.filePath(QStringLiteral("full")), test::SumsFile::matching));
 
     TranscriptionService &s = service();
     EXPECT_EQ(s.modelChoice(),
@@ -389,4 +422,272 @@ TEST_F(TranscriptionFixture, WithANeuralEngineTheFullModelMovesOverWhenItsCompil
     EXPECT_EQ(events[1].properties.value(QStringLiteral("reason")), QStringLiteral("neural_engine_ready"));
     EXPECT_EQ(events[1].properties.value(QStringLiteral("previous_path")), QStringLiteral("cpu"));
     EXPECT_EQ(events[1].properties.value(QStringLiteral("model")), QStringLiteral("large_v3_turbo"));
+}
+
+// The diagnostics learn why the fast path serves another model than the one chosen.
+TEST_F(TranscriptionFixture, AMissingOrRefusedModelLeavesItsReasonForTheDiagnostics)
+{
+    const struct
+    {
+        const char *name;
+        QString preference;
+        std::optional<test::SumsFile> full, light;
+        std::optional<QString> fallback;
+    } rows[] = {
+        {"fullServes", QStringLiteral("accurate"), test::SumsFile::matching, std::nullopt, std::nullopt},
+        {"fullMissing", QStringLiteral("accurate"), std::nullopt, std::nullopt,
+         QStringLiteral("full model unavailable (bundled model not found); the light model serves")},
+        {"fullRefused", QStringLiteral("accurate"), test::SumsFile::mismatched, std::nullopt,
+         QStringLiteral("full model unavailable (model check failed: encoder.onnx does not match SHA256SUMS); the "
+                        "light model serves")},
+        {"cachedLightRefused", QStringLiteral("fast"), std::nullopt, test::SumsFile::missing,
+         QStringLiteral("light model unavailable (model check failed: SHA256SUMS missing); PocketSphinx serves")},
+        {"lightServes", QStringLiteral("fast"), std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto &row : rows) {
+        test::TempDir folder;
+        if (row.full)
+            ASSERT_TRUE(writeWhisperFolder(folder.filePath(QStringLiteral("full")), *row.full)) << row.name;
+        if (row.light)
+            ASSERT_TRUE(writeWhisperFolder(folder.filePath(QStringLiteral("light")), *row.light)) << row.name;
+        test::ScriptedSpeechRuntime rowWhisper, rowSphinx;
+        SpeechModels rowModels(folder.path(), rowWhisper, rowSphinx);
+        test::ScopedTempDefaults rowDefaults;
+        rowDefaults.store().set(TranscriptionService::speechModelKey, row.preference);
+        {
+            TranscriptionService s(rowDefaults.store(), rowModels, clock.clock);
+            QSignalSpy published(&s, &TranscriptionService::modelStateChanged);
+            EXPECT_TRUE(test::waitForTask(s.loadPipe())) << row.name;
+            test::settleDetachedTasks();
+            EXPECT_EQ(s.fallback(), row.fallback) << row.name;
+            EXPECT_GE(published.count(), 1) << row.name;
+            EXPECT_EQ(rowWhisper.builds().size() + rowSphinx.builds().size(), 1)
+                << row.name << ": a model just refused is not tried again";
+
+            // A new choice starts without the old one's reason.
+            rowWhisper.holdBuilds();
+            rowSphinx.holdBuilds();
+            rowDefaults.store().set(TranscriptionService::speechModelKey,
+                                    row.preference == QStringLiteral("fast") ? QStringLiteral("accurate")
+                                                                             : QStringLiteral("fast"));
+            EXPECT_EQ(s.fallback(), std::nullopt) << row.name;
+            rowWhisper.releaseBuilds();
+            rowSphinx.releaseBuilds();
+            test::settleDetachedTasks();
+        }
+    }
+}
+
+// Three slow final passes on the full model step this computer down to the light one; while the
+// light model is still being prepared for the next launch the switch waits for it, and slow passes
+// meanwhile do not trip the rule again.
+TEST_F(TranscriptionFixture, SlowFinalPassesStepDownToTheLightModelOnceNothingCompiles)
+{
+    NeuralEngineAvailability::setAvailableForTesting(true);
+    ASSERT_TRUE(writeWhisperFolder(modelsDir.filePath(QStringLiteral("full")), test::SumsFile::matching));
+    test::TempDir recordings;
+    const QString tenSeconds = writeSilence(recordings, QStringLiteral("ten.wav"), 10);
+    test::LogCapture log("com.quillstead.app");
+    pocketSphinx.holdBuilds(); // the light model's preparation stays in flight
+
+    TranscriptionService &s = service();
+    test::waitForTask(s.loadPipe());
+    ASSERT_TRUE(spinUntil([&] { return s.modelState().activePath == TranscriptionComputePath::neuralEngine; }));
+
+    // A pass of 10 s of audio whose decode on the runtime the clock sees take `decode`.
+    const auto pass = [&](test::ScriptedSpeechRuntime &runtime, std::chrono::milliseconds decode) {
+        runtime.hold();
+        bool done = false;
+        detach(test::markDone([](TranscriptionService &svc,
+                                 QString path) -> QCoro::Task<void> { co_await svc.transcribe(path); }(s, tenSeconds),
+                              done),
+               "final pass");
+        runtime.waitUntilHeld(1);
+        clock.clock.advance(decode);
+        runtime.release();
+        return spinUntil([&] { return done; });
+    };
+    const TranscriptionModelChoice full{TranscriptionModelTier::full, TranscriptionModelChoiceReason::defaultChoice};
+    const auto slowLines = [&] { return log.messages().filter(QStringLiteral("SLOW_TRANSCRIPTION")).size(); };
+
+    ASSERT_TRUE(pass(whisper, 12s));
+    ASSERT_TRUE(pass(whisper, 12s));
+    ASSERT_TRUE(pass(whisper, 9s)); // faster than the audio: the run starts again
+    ASSERT_TRUE(pass(whisper, 12s));
+    ASSERT_TRUE(pass(whisper, 12s));
+    EXPECT_EQ(slowLines(), 0);
+    ASSERT_TRUE(pass(whisper, 12s));
+    EXPECT_EQ(slowLines(), 1);
+    EXPECT_EQ(defaults.store().boolean(TranscriptionService::slowHardwareKey), true);
+    EXPECT_FALSE(log.messages().filter(QStringLiteral("speech model switch to light deferred")).isEmpty());
+    EXPECT_EQ(s.modelChoice(), full) << "the light model's preparation is still in flight";
+    ASSERT_TRUE(pass(whisper, 12s));
+    EXPECT_EQ(slowLines(), 1) << "a fourth slow pass does not trip the rule again";
+
+    pocketSphinx.releaseBuilds();
+    ASSERT_TRUE(spinUntil([&] { return s.modelChoice().tier == TranscriptionModelTier::light; }));
+    EXPECT_EQ(s.modelChoice().reason, TranscriptionModelChoiceReason::slowHardware);
+    ASSERT_TRUE(spinUntil([&] { return s.modelState().fast == S::ready; }));
+    EXPECT_EQ(s.modelState().neuralEngine, S::skipped);
+    EXPECT_EQ(s.bridgeTier(), TranscriptionModelTier::light);
+    EXPECT_EQ(pocketSphinx.builds().size(), 2) << "the preparation, then the light model itself";
+
+    // On the light model slow passes are not judged.
+    ASSERT_TRUE(pass(pocketSphinx, 30s));
+    EXPECT_EQ(slowLines(), 1);
+}
+
+// A tier change asked for while the Neural Engine compile runs waits, also once the compile is past
+// its soft deadline, and is carried out when the compile ends.
+TEST_F(TranscriptionFixture, ATierChangeDuringTheNeuralEngineCompileWaitsForItsEnd)
+{
+    NeuralEngineAvailability::setAvailableForTesting(true);
+    ASSERT_TRUE(writeWhisperFolder(modelsDir.filePath(QStringLiteral("full")), test::SumsFile::matching));
+    test::LogCapture log("com.quillstead.app");
+    HeldCompileSlot slot; // the compile waits its turn: it is in flight
+    TranscriptionService &s = service();
+    test::waitForTask(s.loadPipe());
+    ASSERT_EQ(s.modelState().neuralEngine, S::loading);
+
+    defaults.store().set(TranscriptionService::speechModelKey, QStringLiteral("fast"));
+    EXPECT_EQ(s.modelChoice().tier, TranscriptionModelTier::full);
+    EXPECT_FALSE(log.messages().filter(QStringLiteral("speech model switch to light deferred")).isEmpty());
+
+    clock.clock.advance(std::chrono::seconds(1801));
+    ASSERT_TRUE(spinUntil([&] { return s.modelState().neuralEngine == S::timedOut; }));
+    EXPECT_EQ(s.modelChoice().tier, TranscriptionModelTier::full) << "a compile past its deadline is still in flight";
+    EXPECT_TRUE(pocketSphinx.builds().isEmpty());
+
+    slot.letGo();
+    ASSERT_TRUE(spinUntil([&] { return s.modelChoice().tier == TranscriptionModelTier::light; }));
+    EXPECT_EQ(s.modelChoice().reason, TranscriptionModelChoiceReason::userChoice);
+    ASSERT_TRUE(spinUntil([&] { return s.modelState().fast == S::ready; }));
+    EXPECT_EQ(s.modelState().neuralEngine, S::skipped);
+    EXPECT_EQ(whisper.builds().size(), 2) << "the full model on the CPU, then its Neural Engine build";
+    EXPECT_EQ(pocketSphinx.builds().size(), 1);
+}
+
+// The light bridge serves a full choice while the Neural Engine path may come; when it cannot, the
+// bridge is upgraded to the full model once, and every way that fails leaves the light bridge
+// serving, logged, with the reason for the diagnostics.
+TEST_F(TranscriptionFixture, AFailedBridgeUpgradeKeepsTheLightBridgeAndSaysWhy)
+{
+    NeuralEngineAvailability::setAvailableForTesting(true);
+    const struct
+    {
+        const char *name;
+        std::optional<test::SumsFile> full;
+        QStringList whisperOutcomes; // the light bridge, the Neural Engine build, the upgrade
+        QString logLine;
+        QString fallback;
+    } rows[] = {
+        {"fullMissing",
+         std::nullopt,
+         {},
+         QStringLiteral("bundled model missing — not upgrading the light bridge"),
+         QStringLiteral("full model unavailable (bundled model not found); the light model serves")},
+        {"fullRefused",
+         test::SumsFile::mismatched,
+         {},
+         QStringLiteral("bridge upgrade to the full model failed (full model unavailable (model check failed"),
+         QStringLiteral("full model unavailable (model check failed: encoder.onnx does not match SHA256SUMS); the "
+                        "light model serves")},
+        {"fullFailsToBuild",
+         test::SumsFile::matching,
+         {QString(), QStringLiteral("no compile"), QStringLiteral("decoder graph broken\ndetails")},
+         QStringLiteral("bridge upgrade to the full model failed (full model unavailable (decoder graph broken)"),
+         QStringLiteral("full model unavailable (decoder graph broken); the light model serves")},
+    };
+    for (const auto &row : rows) {
+        test::TempDir folder;
+        ASSERT_TRUE(writeWhisperFolder(folder.filePath(QStringLiteral("light")), test::SumsFile::matching));
+        if (row.full)
+            ASSERT_TRUE(writeWhisperFolder(folder.filePath(QStringLiteral("full")), *row.full));
+        test::ScriptedSpeechRuntime rowWhisper, rowSphinx;
+        for (const QString &outcome : row.whisperOutcomes)
+            rowWhisper.queueBuildOutcome(outcome);
+        SpeechModels rowModels(folder.path(), rowWhisper, rowSphinx);
+        test::ScopedTempDefaults rowDefaults;
+        test::LogCapture log("com.quillstead.app");
+        {
+            TranscriptionService s(rowDefaults.store(), rowModels, clock.clock);
+            const auto bridge = test::waitForTask(s.loadPipe());
+            ASSERT_TRUE(spinUntil([&] { return s.fallback().has_value(); })) << row.name;
+            test::settleDetachedTasks();
+            EXPECT_EQ(s.fallback(), row.fallback) << row.name;
+            EXPECT_EQ(s.modelState().neuralEngine, S::failed) << row.name;
+            EXPECT_EQ(s.modelState().activePath, TranscriptionComputePath::cpuOnly) << row.name;
+            EXPECT_EQ(s.bridgeTier(), TranscriptionModelTier::light) << row.name;
+            EXPECT_EQ(test::waitForTask(s.loadPipe()), bridge) << row.name << ": the bridge still serves";
+            EXPECT_FALSE(log.messages().filter(row.logLine).isEmpty()) << row.name;
+
+            // Tried once for this store.
+            const qsizetype builds = rowWhisper.builds().size();
+            s.startNeuralEngineLoadIfSettled();
+            test::settleDetachedTasks();
+            EXPECT_EQ(rowWhisper.builds().size(), builds) << row.name;
+            EXPECT_EQ(s.fallback(), row.fallback) << row.name;
+        }
+    }
+}
+
+// The light model is prepared for the next launch once the Neural Engine path is ready. When that
+// fails it is logged and not tried again in this run, and a tier change that waited for it goes ahead.
+TEST_F(TranscriptionFixture, AFailedLightPrefetchIsLoggedOnceAndReleasesAWaitingSwitch)
+{
+    NeuralEngineAvailability::setAvailableForTesting(true);
+    ASSERT_TRUE(writeWhisperFolder(modelsDir.filePath(QStringLiteral("full")), test::SumsFile::matching));
+    test::LogCapture log("com.quillstead.app");
+    pocketSphinx.queueBuildOutcome(QStringLiteral("no acoustic model"));
+    pocketSphinx.holdBuilds();
+    TranscriptionService &s = service();
+    test::waitForTask(s.loadPipe());
+    ASSERT_TRUE(spinUntil([&] { return s.modelState().activePath == TranscriptionComputePath::neuralEngine; }));
+
+    defaults.store().set(TranscriptionService::speechModelKey, QStringLiteral("fast"));
+    EXPECT_EQ(s.modelChoice().tier, TranscriptionModelTier::full) << "waits for the prefetch";
+    pocketSphinx.releaseBuilds();
+    ASSERT_TRUE(spinUntil([&] { return s.modelChoice().tier == TranscriptionModelTier::light; }));
+    EXPECT_FALSE(
+        log.messages()
+            .filter(QStringLiteral("light model prefetch failed (no acoustic model) — next launch bridges on the full"))
+            .isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return s.modelState().fast == S::ready; }));
+    EXPECT_EQ(pocketSphinx.builds().size(), 2) << "the failed prefetch, then the light model itself";
+
+    // Back to the full model: its Neural Engine path is ready again, and the prefetch is not retried.
+    defaults.store().set(TranscriptionService::speechModelKey, QStringLiteral("automatic"));
+    ASSERT_TRUE(spinUntil([&] { return s.modelState().activePath == TranscriptionComputePath::neuralEngine; }));
+    test::settleDetachedTasks();
+    EXPECT_EQ(pocketSphinx.builds().size(), 2);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("light model prefetch failed")).size(), 1);
+}
+
+// The bridge upgrade is tried once per model choice, not once per run: coming back to the full
+// model after a switch upgrades its new bridge again.
+TEST_F(TranscriptionFixture, EveryReturnToTheFullModelMayUpgradeItsBridgeAgain)
+{
+    NeuralEngineAvailability::setAvailableForTesting(true);
+    ASSERT_TRUE(writeWhisperFolder(modelsDir.filePath(QStringLiteral("full")), test::SumsFile::matching));
+    ASSERT_TRUE(writeWhisperFolder(modelsDir.filePath(QStringLiteral("light")), test::SumsFile::matching));
+    // Each full choice: the light bridge, a failing Neural Engine build, the upgrade. Between them the light choice.
+    for (const QString &outcome : {QString(), QStringLiteral("no compile"), QString(), QString(), QString(),
+                                   QStringLiteral("no compile"), QString()})
+        whisper.queueBuildOutcome(outcome);
+    TranscriptionService &s = service();
+    const auto upgraded = [&] {
+        return spinUntil(
+            [&] { return s.bridgeTier() == TranscriptionModelTier::full && s.modelState().neuralEngine == S::failed; });
+    };
+    test::waitForTask(s.loadPipe());
+    ASSERT_TRUE(upgraded());
+    EXPECT_EQ(whisper.builds().size(), 3);
+
+    defaults.store().set(TranscriptionService::speechModelKey, QStringLiteral("fast"));
+    ASSERT_TRUE(spinUntil([&] { return s.modelState().fast == S::ready; }));
+    EXPECT_EQ(s.bridgeTier(), TranscriptionModelTier::light);
+    defaults.store().set(TranscriptionService::speechModelKey, QStringLiteral("automatic"));
+    ASSERT_TRUE(upgraded());
+    EXPECT_EQ(whisper.builds().size(), 7);
+    EXPECT_EQ(s.fallback(), std::nullopt);
 }
