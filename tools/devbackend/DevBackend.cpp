@@ -5,6 +5,7 @@
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
+#include "tools/devbackend/TaskRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
@@ -57,6 +58,7 @@ void DevBackend::registerRoutes()
     registerDriveRoutes(*this);
     registerGraphMailRoutes(*this);
     registerHandoffRoutes(*this);
+    registerTaskRoutes(*this);
 }
 
 bool DevBackend::start(int port)
