@@ -6,6 +6,7 @@
 #include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
 #include "tools/devbackend/TaskRoutes.h"
+#include "tools/devbackend/SlackSearchRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
@@ -59,6 +60,7 @@ void DevBackend::registerRoutes()
     registerGraphMailRoutes(*this);
     registerHandoffRoutes(*this);
     registerTaskRoutes(*this);
+    registerSlackSearchRoutes(*this);
 }
 
 bool DevBackend::start(int port)
