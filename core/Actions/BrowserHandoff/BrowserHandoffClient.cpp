@@ -9,10 +9,13 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 
+#include <cctype>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 namespace quillstead {
 
@@ -62,37 +65,14 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Percent escapes decoded into UTF-8; none for a malformed escape or bytes that are no UTF-8.
 std::optional<QString> percentDecoded(const QByteArray &text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            bytes.append(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size())
+    for (qsizetype i = text.indexOf('%'); i != -1; i = text.indexOf('%', i + 3)) {
+        if (i + 2 >= text.size() || !std::isxdigit(uchar(text[i + 1])) || !std::isxdigit(uchar(text[i + 2])))
             return std::nullopt;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes.append(static_cast<char>(high * 16 + low));
-        i += 2;
     }
-    return decodeUtf8Strict(bytes);
+    return decodeUtf8Strict(QByteArray::fromPercentEncoding(text));
 }
 
 } // namespace
@@ -109,18 +89,17 @@ BrowserHandoffError::BrowserHandoffError(Kind kind, FailureKind family, int stat
 }
 
 BrowserHandoffError::BrowserHandoffError(const BackendFailure &failure)
-    : BrowserHandoffError(clientKindOf(kindPairs, failure.kind, Kind::transport), failure.kind, httpStatusOf(failure),
-                          failure.kind == FailureKind::transport || failure.kind == FailureKind::cancelled
-                              ? failure.message
-                              : QString(),
-                          failure.networkError)
+    : BrowserHandoffError(
+        clientKindOf(kindPairs, failure.kind, Kind::transport), failure.kind, httpStatusOf(failure),
+        failure.kind == FailureKind::transport || failure.kind == FailureKind::cancelled ? failure.message : QString(),
+        failure.networkError)
 {
 }
 
 BrowserHandoffError BrowserHandoffError::of(Kind kind, int status, QString message)
 {
-    return BrowserHandoffError(kind, familyKindOf(kindPairs, kind), kind == Kind::http ? status : 0,
-                               std::move(message), QNetworkReply::NoError);
+    return BrowserHandoffError(kind, familyKindOf(kindPairs, kind), kind == Kind::http ? status : 0, std::move(message),
+                               QNetworkReply::NoError);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -157,19 +136,20 @@ std::optional<qint64> HandoffHeaders::strictInteger(const QByteArray &text)
 
 std::optional<BrowserHandoffStatus> BrowserHandoffStatus::decode(const QByteArray &json)
 {
-    return JsonObjectDecoding::decode<BrowserHandoffStatus>(json, nullptr, [](const JsonReader &in, BrowserHandoffStatus &s) {
-        s.handoffId = in.required<QString>(u"handoff_id");
-        s.active = in.required<bool>(u"active");
-        s.url = in.optional<QString>(u"url");
-        s.reason = in.optional<QString>(u"reason");
-        s.seq = in.optional<qint64>(u"seq");
-        s.viewport = JsonObjectDecoding::object<Viewport>(in, u"viewport", [](const JsonReader &size, Viewport &v) {
-            v.width = size.required<qint64>(u"width");
-            v.height = size.required<qint64>(u"height");
+    return JsonObjectDecoding::decode<BrowserHandoffStatus>(
+        json, nullptr, [](const JsonReader &in, BrowserHandoffStatus &s) {
+            s.handoffId = in.required<QString>(u"handoff_id");
+            s.active = in.required<bool>(u"active");
+            s.url = in.optional<QString>(u"url");
+            s.reason = in.optional<QString>(u"reason");
+            s.seq = in.optional<qint64>(u"seq");
+            s.viewport = JsonObjectDecoding::object<Viewport>(in, u"viewport", [](const JsonReader &size, Viewport &v) {
+                v.width = size.required<qint64>(u"width");
+                v.height = size.required<qint64>(u"height");
+            });
+            s.startedAt = in.optional<QString>(u"started_at");
+            s.expiresAt = in.optional<QString>(u"expires_at");
         });
-        s.startedAt = in.optional<QString>(u"started_at");
-        s.expiresAt = in.optional<QString>(u"expires_at");
-    });
 }
 
 BrowserHandoffFrame BrowserHandoffFrame::fromHeaders(const QList<QNetworkReply::RawHeaderPair> &headers, qint64 since)
@@ -195,20 +175,22 @@ BrowserHandoffFrame BrowserHandoffFrame::fromHeaders(const QList<QNetworkReply::
 
 HandoffInputAck HandoffInputAck::fromReply(const QByteArray &json)
 {
-    const auto reply = JsonObjectDecoding::decode<HandoffInputAck>(json, nullptr, [](const JsonReader &in, HandoffInputAck &ack) {
-        in.optional<bool>(u"ok"); // decoded for its type only
-        ack.seq = in.optional<qint64>(u"seq").value_or(0);
-        ack.blocked = in.optional<QString>(u"blocked");
-    });
+    const auto reply
+        = JsonObjectDecoding::decode<HandoffInputAck>(json, nullptr, [](const JsonReader &in, HandoffInputAck &ack) {
+              in.optional<bool>(u"ok"); // decoded for its type only
+              ack.seq = in.optional<qint64>(u"seq").value_or(0);
+              ack.blocked = in.optional<QString>(u"blocked");
+          });
     return reply.value_or(HandoffInputAck{});
 }
 
 std::optional<BrowserHandoffCheck> BrowserHandoffCheck::decode(const QByteArray &json)
 {
-    return JsonObjectDecoding::decode<BrowserHandoffCheck>(json, nullptr, [](const JsonReader &in, BrowserHandoffCheck &c) {
-        c.pending = in.required<bool>(u"pending");
-        c.kind = in.optional<QString>(u"kind");
-    });
+    return JsonObjectDecoding::decode<BrowserHandoffCheck>(json, nullptr,
+                                                           [](const JsonReader &in, BrowserHandoffCheck &c) {
+                                                               c.pending = in.required<bool>(u"pending");
+                                                               c.kind = in.optional<QString>(u"kind");
+                                                           });
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -227,8 +209,8 @@ std::optional<QString> BrowserHandoffClient::baseFor(const QString &host)
         return std::nullopt;
     // A host only: a path, query, fragment or user part would send the token somewhere else.
     const QUrl probe(QStringLiteral("https://") + host, QUrl::StrictMode);
-    if (!probe.isValid() || probe.host().isEmpty() || !probe.path().isEmpty() || probe.hasQuery()
-        || probe.hasFragment() || !probe.userInfo().isEmpty())
+    if (!probe.isValid() || probe.host().isEmpty() || !probe.path().isEmpty() || probe.hasQuery() || probe.hasFragment()
+        || !probe.userInfo().isEmpty())
         return std::nullopt;
     const QString scheme = isLoopbackHost(probe.host()) ? QStringLiteral("http://") : QStringLiteral("https://");
     return scheme + host;
@@ -238,7 +220,10 @@ QCoro::Task<BrowserHandoffClient::Answer> BrowserHandoffClient::perform(QString 
                                                                         std::optional<QByteArray> body,
                                                                         std::optional<qint64> maxBodyBytes)
 {
-    if (!BrowserHandoffPlan::isValidHandoffId(id))
+    // The plan's pattern, compiled once: frames and input batches ask many times a second.
+    static const QRegularExpression idRule(
+        QRegularExpression::anchoredPattern(QString::fromLatin1(BrowserHandoffPlan::idPattern)));
+    if (!idRule.match(id).hasMatch())
         raise(Kind::ended);
     const std::optional<QString> host = m_hostProvider();
     if (!host || host->isEmpty())

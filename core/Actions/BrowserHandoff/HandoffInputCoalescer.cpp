@@ -1,5 +1,6 @@
 #include "core/Actions/BrowserHandoff/HandoffInputCoalescer.h"
 
+#include <QStringList>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -138,6 +139,14 @@ quint16 BrowserHandoffKeyMap::macKeyCode(int qtKey)
 
 namespace {
 
+// A list of one event, moved in (a braced list would copy it).
+HandoffInputCoalescer::Events one(HandoffInputEvent event)
+{
+    HandoffInputCoalescer::Events events;
+    events.append(std::move(event));
+    return events;
+}
+
 void appendText(HandoffInputCoalescer::Events &events, const QString &chunk)
 {
     if (std::optional<HandoffInputEvent> event = HandoffInputEvent::text(chunk))
@@ -178,7 +187,7 @@ HandoffInputCoalescer::Events HandoffInputCoalescer::flushText()
         if (chunkStart < m_pendingText.size())
             appendText(events, m_pendingText.mid(chunkStart));
     }
-    m_pendingText.clear();
+    m_pendingText.resize(0); // keeps its capacity for the next keystrokes
     return events;
 }
 
@@ -224,7 +233,7 @@ HandoffInputCoalescer::Events HandoffInputCoalescer::flushWheel(double at)
     if (!event)
         return {};
     m_lastWheelAt = at;
-    return {std::move(*event)};
+    return one(std::move(*event));
 }
 
 HandoffInputCoalescer::Events HandoffInputCoalescer::pointerDown(qint64 x, qint64 y, const QString &button, double at)
@@ -241,13 +250,13 @@ HandoffInputCoalescer::Events HandoffInputCoalescer::pointerMove(qint64 x, qint6
     if (!m_isPressed || !(at - m_lastMoveAt >= moveInterval))
         return {};
     m_lastMoveAt = at;
-    return {HandoffInputEvent::move(x, y)};
+    return one(HandoffInputEvent::move(x, y));
 }
 
 HandoffInputCoalescer::Events HandoffInputCoalescer::pointerUp(qint64 x, qint64 y, const QString &button, double)
 {
     m_isPressed = false;
-    return {HandoffInputEvent::up(x, y, button)};
+    return one(HandoffInputEvent::up(x, y, button));
 }
 
 std::pair<qint64, qint64> HandoffInputCoalescer::viewportPoint(double px, double py, double displayedWidth,

@@ -9,11 +9,11 @@
 
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <limits>
 #include <optional>
 #include <utility>
-#include <variant>
 
 namespace quillstead {
 
@@ -54,7 +54,8 @@ inline constexpr quint16 noKeyCode = 0xFFFF;
 class HandoffInputCoalescer
 {
 public:
-    using Events = QList<HandoffInputEvent>;
+    // Most calls give none, one or two events: those stay off the heap.
+    using Events = QVarLengthArray<HandoffInputEvent, 2>;
 
     static constexpr double moveInterval = 0.25;
     static constexpr double textFlushInterval = 0.08;

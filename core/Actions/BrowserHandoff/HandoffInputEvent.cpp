@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillstead {
@@ -24,10 +25,35 @@ const QSet<QString> &chordSet()
     return set;
 }
 
+// Shared texts: an event on the hot path allocates nothing for its type.
+const QString &typeName(const char *type)
+{
+    static const QString move = QStringLiteral("move");
+    static const QString down = QStringLiteral("down");
+    static const QString up = QStringLiteral("up");
+    static const QString wheel = QStringLiteral("wheel");
+    static const QString text = QStringLiteral("text");
+    static const QString key = QStringLiteral("key");
+    switch (type[0]) {
+    case 'm':
+        return move;
+    case 'd':
+        return down;
+    case 'u':
+        return up;
+    case 'w':
+        return wheel;
+    case 't':
+        return text;
+    default:
+        return key;
+    }
+}
+
 HandoffInputEvent pointer(const char *type, qint64 x, qint64 y)
 {
     HandoffInputEvent event;
-    event.t = QString::fromLatin1(type);
+    event.t = typeName(type);
     event.x = x;
     event.y = y;
     return event;
@@ -57,6 +83,42 @@ bool readText(const QJsonValue &value, std::optional<QString> &into)
     return true;
 }
 
+// Standard base64 with padding of `size` bytes, `byte(i)` each, written straight into the result.
+template <typename Byte>
+QString base64Of(qsizetype size, Byte byte)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    QString out((size + 2) / 3 * 4, Qt::Uninitialized);
+    QChar *o = out.data();
+    qsizetype i = 0;
+    for (; i + 2 < size; i += 3) {
+        const uint n = (uint(byte(i)) << 16) | (uint(byte(i + 1)) << 8) | uint(byte(i + 2));
+        *o++ = QLatin1Char(alphabet[n >> 18]);
+        *o++ = QLatin1Char(alphabet[(n >> 12) & 63]);
+        *o++ = QLatin1Char(alphabet[(n >> 6) & 63]);
+        *o++ = QLatin1Char(alphabet[n & 63]);
+    }
+    if (i < size) {
+        const uint n = (uint(byte(i)) << 16) | (i + 1 < size ? uint(byte(i + 1)) << 8 : 0);
+        *o++ = QLatin1Char(alphabet[n >> 18]);
+        *o++ = QLatin1Char(alphabet[(n >> 12) & 63]);
+        *o++ = i + 1 < size ? QLatin1Char(alphabet[(n >> 6) & 63]) : QLatin1Char('=');
+        *o++ = QLatin1Char('=');
+    }
+    return out;
+}
+
+// The base64 of the text's UTF-8 bytes. ASCII text (most typing) is its own UTF-8: no copy is made.
+QString base64Text(const QString &text)
+{
+    const QChar *units = text.constData();
+    const bool ascii = std::all_of(units, units + text.size(), [](QChar unit) { return unit.unicode() < 0x80; });
+    if (ascii)
+        return base64Of(text.size(), [units](qsizetype i) { return uchar(units[i].unicode()); });
+    const QByteArray bytes = text.toUtf8();
+    return base64Of(bytes.size(), [&bytes](qsizetype i) { return uchar(bytes[i]); });
+}
+
 } // namespace
 
 std::optional<qint64> HandoffRounding::toInt64(double value)
@@ -74,11 +136,11 @@ std::optional<qint64> HandoffRounding::toInt64(double value)
 const QStringList &HandoffInputEvent::allowedKeys()
 {
     static const QStringList keys{
-        QStringLiteral("Enter"),     QStringLiteral("Tab"),        QStringLiteral("Backspace"),
-        QStringLiteral("Escape"),    QStringLiteral("Space"),      QStringLiteral("ArrowLeft"),
-        QStringLiteral("ArrowRight"), QStringLiteral("ArrowUp"),   QStringLiteral("ArrowDown"),
-        QStringLiteral("Delete"),    QStringLiteral("Home"),       QStringLiteral("End"),
-        QStringLiteral("PageUp"),    QStringLiteral("PageDown"),
+        QStringLiteral("Enter"),      QStringLiteral("Tab"),      QStringLiteral("Backspace"),
+        QStringLiteral("Escape"),     QStringLiteral("Space"),    QStringLiteral("ArrowLeft"),
+        QStringLiteral("ArrowRight"), QStringLiteral("ArrowUp"),  QStringLiteral("ArrowDown"),
+        QStringLiteral("Delete"),     QStringLiteral("Home"),     QStringLiteral("End"),
+        QStringLiteral("PageUp"),     QStringLiteral("PageDown"),
     };
     return keys;
 }
@@ -86,9 +148,9 @@ const QStringList &HandoffInputEvent::allowedKeys()
 const QStringList &HandoffInputEvent::allowedChords()
 {
     static const QStringList chords{
-        QStringLiteral("Shift+Tab"),     QStringLiteral("Shift+ArrowLeft"), QStringLiteral("Shift+ArrowRight"),
-        QStringLiteral("Shift+ArrowUp"), QStringLiteral("Shift+ArrowDown"), QStringLiteral("Shift+Home"),
-        QStringLiteral("Shift+End"),     QStringLiteral("Control+a"),       QStringLiteral("Control+z"),
+        QStringLiteral("Shift+Tab"),         QStringLiteral("Shift+ArrowLeft"), QStringLiteral("Shift+ArrowRight"),
+        QStringLiteral("Shift+ArrowUp"),     QStringLiteral("Shift+ArrowDown"), QStringLiteral("Shift+Home"),
+        QStringLiteral("Shift+End"),         QStringLiteral("Control+a"),       QStringLiteral("Control+z"),
         QStringLiteral("Control+Backspace"),
     };
     return chords;
@@ -129,8 +191,8 @@ std::optional<HandoffInputEvent> HandoffInputEvent::text(const QString &text)
     if (text.isEmpty() || (text.size() > maxTextCharacters && Graphemes::count(text) > maxTextCharacters))
         return std::nullopt;
     HandoffInputEvent event;
-    event.t = QStringLiteral("text");
-    event.b64 = QString::fromLatin1(text.toUtf8().toBase64());
+    event.t = typeName("text");
+    event.b64 = base64Text(text);
     return event;
 }
 
@@ -139,7 +201,7 @@ std::optional<HandoffInputEvent> HandoffInputEvent::keyEvent(const QString &name
     if (!isAllowedKey(name) && !isAllowedChord(name))
         return std::nullopt;
     HandoffInputEvent event;
-    event.t = QStringLiteral("key");
+    event.t = typeName("key");
     event.key = name;
     return event;
 }
@@ -181,12 +243,12 @@ std::optional<HandoffInputEvent> HandoffInputEvent::decode(const QJsonObject &ob
     HandoffInputEvent event;
     event.t = type.toString();
     const bool ok = readInteger(object.value(QStringLiteral("x")), event.x)
-                    && readInteger(object.value(QStringLiteral("y")), event.y)
-                    && readText(object.value(QStringLiteral("button")), event.button)
-                    && readText(object.value(QStringLiteral("b64")), event.b64)
-                    && readText(object.value(QStringLiteral("key")), event.key)
-                    && readInteger(object.value(QStringLiteral("dx")), event.dx)
-                    && readInteger(object.value(QStringLiteral("dy")), event.dy);
+        && readInteger(object.value(QStringLiteral("y")), event.y)
+        && readText(object.value(QStringLiteral("button")), event.button)
+        && readText(object.value(QStringLiteral("b64")), event.b64)
+        && readText(object.value(QStringLiteral("key")), event.key)
+        && readInteger(object.value(QStringLiteral("dx")), event.dx)
+        && readInteger(object.value(QStringLiteral("dy")), event.dy);
     if (!ok)
         return std::nullopt;
     return event;

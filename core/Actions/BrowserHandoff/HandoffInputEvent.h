@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -58,3 +59,6 @@ std::optional<qint64> toInt64(double value);
 } // namespace HandoffRounding
 
 } // namespace quillstead
+
+// Its members move by memory copy: lists of events grow without moving them one by one.
+Q_DECLARE_TYPEINFO(quillstead::HandoffInputEvent, Q_RELOCATABLE_TYPE);

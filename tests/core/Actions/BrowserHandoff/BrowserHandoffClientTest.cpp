@@ -31,7 +31,7 @@ protected:
         const QString h = host();
         return BrowserHandoffClient([h] { return std::optional<QString>(h); });
     }
-    template<typename T>
+    template <typename T>
     std::optional<Kind> failureKind(QCoro::Task<T> task)
     {
         const auto error = test::failureOf<BrowserHandoffError>(std::move(task));
@@ -192,10 +192,11 @@ TEST_F(BrowserHandoffClientTest, FramesCarryTheirHeadersAndA204MeansNoNewerFrame
 TEST_F(BrowserHandoffClientTest, FrameHeadersAreReadStrictlyAndEachOnItsOwn)
 {
     using Headers = QList<QNetworkReply::RawHeaderPair>;
-    const BrowserHandoffFrame frame = BrowserHandoffFrame::fromHeaders(
-        Headers{{"X-HANDOFF-SEQ", "+7"}, {"x-handoff-height", "7 68"}, {"x-handoff-width", "-5"},
-                {"x-handoff-url", "a%2Fb%C3%A9"}},
-        3);
+    const BrowserHandoffFrame frame = BrowserHandoffFrame::fromHeaders(Headers{{"X-HANDOFF-SEQ", "+7"},
+                                                                               {"x-handoff-height", "7 68"},
+                                                                               {"x-handoff-width", "-5"},
+                                                                               {"x-handoff-url", "a%2Fb%C3%A9"}},
+                                                                       3);
     EXPECT_EQ(frame.seq, 7);
     EXPECT_EQ(frame.height, std::nullopt);
     EXPECT_EQ(frame.width, -5);
@@ -270,8 +271,8 @@ TEST_F(BrowserHandoffClientTest, CheckGivesNoneForAnyFailure)
 {
     BrowserHandoffClient handoff = client();
     EXPECT_EQ(test::waitForTask(handoff.check(sessionId)), (BrowserHandoffCheck{false, std::nullopt}));
-    devbackend::scriptHandoffAnswers(backend, {HandoffScript::pendingCheck, HandoffScript::notJsonReply,
-                                               HandoffScript::serverError});
+    devbackend::scriptHandoffAnswers(
+        backend, {HandoffScript::pendingCheck, HandoffScript::notJsonReply, HandoffScript::serverError});
     EXPECT_EQ(test::waitForTask(handoff.check(sessionId)), (BrowserHandoffCheck{true, QStringLiteral("captcha")}));
     EXPECT_EQ(test::waitForTask(handoff.check(sessionId)), std::nullopt);
     EXPECT_EQ(test::waitForTask(handoff.check(sessionId)), std::nullopt);
@@ -308,10 +309,16 @@ TEST(HandoffInputEventTest, BuildersKeepToWhatTheRemoteSideAccepts)
     EXPECT_TRUE(HandoffInputEvent::text(emoji));
     EXPECT_EQ(HandoffInputEvent::text(emoji + QStringLiteral("\U0001F600")), std::nullopt);
     EXPECT_EQ(HandoffInputEvent::text(QStringLiteral("h\u00e9"))->b64, QStringLiteral("aMOp"));
+    // Every padding case of the base64 text, against Qt's own encoder.
+    for (const QString &typed :
+         {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("abcd"),
+          QStringLiteral("\u00e9"), QStringLiteral("\U0001F600"), QStringLiteral("~\x7f\xff")})
+        EXPECT_EQ(HandoffInputEvent::text(typed)->b64, QString::fromLatin1(typed.toUtf8().toBase64()))
+            << typed.toStdString();
 
     const std::pair<const char *, bool> keys[] = {
-        {"Space", true},  {"Control+z", true}, {"Enter", true},       {"space", false},
-        {"F5", false},    {"Shift+Enter", false}, {"Control+c", false}, {"", false},
+        {"Space", true}, {"Control+z", true},    {"Enter", true},      {"space", false},
+        {"F5", false},   {"Shift+Enter", false}, {"Control+c", false}, {"", false},
     };
     for (const auto &[name, accepted] : keys)
         EXPECT_EQ(HandoffInputEvent::keyEvent(QString::fromLatin1(name)).has_value(), accepted) << name;
@@ -324,9 +331,13 @@ TEST(HandoffInputEventTest, BuildersKeepToWhatTheRemoteSideAccepts)
         std::optional<std::pair<qint64, qint64>> rounded;
     };
     const Wheel wheels[] = {
-        {0.4, -0.4, std::nullopt}, {0.5, 0, std::pair<qint64, qint64>{1, 0}},
-        {-2.5, 0, std::pair<qint64, qint64>{-3, 0}}, {0, inf, std::nullopt}, {nan, 3, std::nullopt},
-        {1e30, 0, std::nullopt}, {0, -9.3e18, std::nullopt},
+        {0.4, -0.4, std::nullopt},
+        {0.5, 0, std::pair<qint64, qint64>{1, 0}},
+        {-2.5, 0, std::pair<qint64, qint64>{-3, 0}},
+        {0, inf, std::nullopt},
+        {nan, 3, std::nullopt},
+        {1e30, 0, std::nullopt},
+        {0, -9.3e18, std::nullopt},
     };
     for (const Wheel &row : wheels) {
         const auto event = HandoffInputEvent::wheel(row.dx, row.dy, 5, 6);
@@ -336,11 +347,13 @@ TEST(HandoffInputEventTest, BuildersKeepToWhatTheRemoteSideAccepts)
     }
 
     EXPECT_EQ(HandoffInputEvent::move(3, 4).encode(),
-              QJsonObject({{QStringLiteral("t"), QStringLiteral("move")}, {QStringLiteral("x"), 3}, {QStringLiteral("y"), 4}}));
+              QJsonObject(
+                  {{QStringLiteral("t"), QStringLiteral("move")}, {QStringLiteral("x"), 3}, {QStringLiteral("y"), 4}}));
     const HandoffInputEvent down = HandoffInputEvent::down(1, 2, QStringLiteral("left"));
     EXPECT_EQ(HandoffInputEvent::decode(down.encode()), down);
     EXPECT_EQ(HandoffInputEvent::decode(QJsonObject{{QStringLiteral("x"), 1}}), std::nullopt);
-    EXPECT_EQ(HandoffInputEvent::decode(QJsonObject{{QStringLiteral("t"), QStringLiteral("move")}, {QStringLiteral("x"), 1.5}}),
+    EXPECT_EQ(HandoffInputEvent::decode(
+                  QJsonObject{{QStringLiteral("t"), QStringLiteral("move")}, {QStringLiteral("x"), 1.5}}),
               std::nullopt);
 }
 

@@ -10,6 +10,7 @@ namespace quillstead {
 namespace {
 
 using Intent = std::optional<HandoffKeyIntent>;
+using Events = HandoffInputCoalescer::Events;
 
 QString typedText(const HandoffInputEvent &event)
 {
@@ -103,7 +104,8 @@ TEST(HandoffInputCoalescerTest, PendingTextGoesAheadOfPressesKeysAndWheels)
     EXPECT_EQ(clicked[1], HandoffInputEvent::down(3, 4, QStringLiteral("left")));
 
     coalescer.typeChars(QStringLiteral("b"));
-    EXPECT_EQ(coalescer.pointerUp(3, 4, QStringLiteral("left"), 1.1), QList{HandoffInputEvent::up(3, 4, QStringLiteral("left"))});
+    EXPECT_EQ(coalescer.pointerUp(3, 4, QStringLiteral("left"), 1.1),
+              Events{HandoffInputEvent::up(3, 4, QStringLiteral("left"))});
     EXPECT_EQ(coalescer.pendingText(), QStringLiteral("b"));
     const auto scrolled = coalescer.wheel(0, 3, 5, 6, 2.0);
     ASSERT_EQ(scrolled.size(), 2);
@@ -121,10 +123,12 @@ TEST(HandoffInputCoalescerTest, DragMovesAreThrottledAndMovesWithoutAPressAreDro
     HandoffInputCoalescer coalescer;
     EXPECT_TRUE(coalescer.pointerMove(1, 1, 5.0).isEmpty());
     coalescer.pointerDown(0, 0, QStringLiteral("left"), 10.0);
-    QList<HandoffInputEvent> sent;
-    for (const double at : {10.1, 10.2, 10.26, 10.4})
-        sent += coalescer.pointerMove(qint64(at * 100), 0, at);
-    EXPECT_EQ(sent, QList{HandoffInputEvent::move(1026, 0)});
+    Events sent;
+    for (const double at : {10.1, 10.2, 10.26, 10.4}) {
+        for (const HandoffInputEvent &event : coalescer.pointerMove(qint64(at * 100), 0, at))
+            sent.append(event);
+    }
+    EXPECT_EQ(sent, Events{HandoffInputEvent::move(1026, 0)});
     coalescer.pointerUp(0, 0, QStringLiteral("left"), 11);
     EXPECT_TRUE(coalescer.pointerMove(1, 1, 20).isEmpty());
 }
@@ -132,18 +136,18 @@ TEST(HandoffInputCoalescerTest, DragMovesAreThrottledAndMovesWithoutAPressAreDro
 TEST(HandoffInputCoalescerTest, WheelStepsAreSummedWithinTheInterval)
 {
     HandoffInputCoalescer coalescer;
-    EXPECT_EQ(coalescer.wheel(0, 3, 1, 1, 1.0), QList{*HandoffInputEvent::wheel(0, 3, 1, 1)});
+    EXPECT_EQ(coalescer.wheel(0, 3, 1, 1, 1.0), Events{*HandoffInputEvent::wheel(0, 3, 1, 1)});
     EXPECT_TRUE(coalescer.wheel(0, 2, 2, 2, 1.03).isEmpty());
     EXPECT_TRUE(coalescer.wheel(1, 2.5, 3, 3, 1.06).isEmpty());
     EXPECT_TRUE(coalescer.hasPendingWheel());
-    EXPECT_EQ(coalescer.flushWheel(1.07), QList{*HandoffInputEvent::wheel(1, 4.5, 3, 3)});
+    EXPECT_EQ(coalescer.flushWheel(1.07), Events{*HandoffInputEvent::wheel(1, 4.5, 3, 3)});
     EXPECT_EQ(coalescer.lastWheelAt(), 1.07);
     EXPECT_TRUE(coalescer.flushWheel(1.5).isEmpty());
     EXPECT_EQ(coalescer.lastWheelAt(), 1.07);
 
     // The next call after the interval carries the sum of the calls before it.
     coalescer.wheel(0, 1, 0, 0, 1.1);
-    EXPECT_EQ(coalescer.wheel(0, 1, 9, 9, 1.3), QList{*HandoffInputEvent::wheel(0, 2, 9, 9)});
+    EXPECT_EQ(coalescer.wheel(0, 1, 9, 9, 1.3), Events{*HandoffInputEvent::wheel(0, 2, 9, 9)});
 
     HandoffInputCoalescer small;
     EXPECT_TRUE(small.wheel(0, 0.3, 0, 0, 1.0).isEmpty());
@@ -171,14 +175,10 @@ TEST(HandoffInputCoalescerTest, PointsMapIntoTheViewportAndScrollDeltasIntoWebDe
         Point expected;
     };
     const Row rows[] = {
-        {"middle", 341.5, 192, 683, 384, {683, 384}},
-        {"bottom-right corner", 683, 384, 683, 384, {1365, 767}},
-        {"negative", -10, -0.2, 683, 384, {0, 0}},
-        {"no width", 10, 10, 0, 384, {0, 0}},
-        {"no height", 10, 10, 683, -1, {0, 0}},
-        {"beyond 64 bits", 1e300, -1e300, 683, 384, {1365, 0}},
-        {"not a number", nan, inf, 683, 384, {0, 767}},
-        {"display not a number", 1, 1, nan, 384, {0, 0}},
+        {"middle", 341.5, 192, 683, 384, {683, 384}},   {"bottom-right corner", 683, 384, 683, 384, {1365, 767}},
+        {"negative", -10, -0.2, 683, 384, {0, 0}},      {"no width", 10, 10, 0, 384, {0, 0}},
+        {"no height", 10, 10, 683, -1, {0, 0}},         {"beyond 64 bits", 1e300, -1e300, 683, 384, {1365, 0}},
+        {"not a number", nan, inf, 683, 384, {0, 767}}, {"display not a number", 1, 1, nan, 384, {0, 0}},
     };
     for (const Row &row : rows)
         EXPECT_EQ(HandoffInputCoalescer::viewportPoint(row.px, row.py, row.width, row.height, 1366, 768), row.expected)
