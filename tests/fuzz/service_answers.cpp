@@ -7,9 +7,9 @@
 #include "core/Actions/BrowserHandoff/BrowserHandoffClient.h"
 #include "core/Actions/Integrations/VaultClient.h"
 #include "core/Actions/Mail/MailThread.h"
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Catchup/SlackContextClient.h"
 #include "core/Services/Account/ModelRosterEntry.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Tasks/ExternalTasksLoad.h"
 
 #include <QJsonDocument>
@@ -86,8 +86,8 @@ void completeTask(const QByteArray &body)
 void slackContext(const QByteArray &body)
 {
     try {
-        const CatchupEarlierPage page = SlackContextClient::parse(body, QStringLiteral("1700000000.1"),
-                                                                  QStringLiteral("1700000000.2"));
+        const CatchupEarlierPage page
+            = SlackContextClient::parse(body, QStringLiteral("1700000000.1"), QStringLiteral("1700000000.2"));
         if (!page.cursor)
             fuzz::fail("a page without a cursor");
     } catch (const SlackContextError &error) {

@@ -5,11 +5,11 @@
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
-#include "tools/devbackend/TaskRoutes.h"
-#include "tools/devbackend/SlackSearchRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
+#include "tools/devbackend/SlackSearchRoutes.h"
+#include "tools/devbackend/TaskRoutes.h"
 #include "tools/devbackend/VaultRoutes.h"
 #include "tools/devbackend/WebPagesRoutes.h"
 

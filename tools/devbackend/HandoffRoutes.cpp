@@ -91,16 +91,16 @@ using Route = void (*)(HandoffState &, std::unique_lock<std::mutex> &, Session &
 void replyStatus(HandoffState &, std::unique_lock<std::mutex> &, Session &session, const QString &id,
                  std::optional<HandoffScript>, const httplib::Request &, httplib::Response &response)
 {
-    DevBackend::replyJson(response, 200,
-                          {{QStringLiteral("handoff_id"), id},
-                           {QStringLiteral("active"), true},
-                           {QStringLiteral("url"), QStringLiteral("https://login.quillstead.test/sign-in")},
-                           {QStringLiteral("reason"), QStringLiteral("captcha")},
-                           {QStringLiteral("seq"), session.seq},
-                           {QStringLiteral("viewport"),
-                            QJsonObject{{QStringLiteral("width"), 1366}, {QStringLiteral("height"), 768}}},
-                           {QStringLiteral("started_at"), QStringLiteral("2026-03-04T16:20:00Z")},
-                           {QStringLiteral("expires_at"), QStringLiteral("2026-03-04T16:35:00Z")}});
+    DevBackend::replyJson(
+        response, 200,
+        {{QStringLiteral("handoff_id"), id},
+         {QStringLiteral("active"), true},
+         {QStringLiteral("url"), QStringLiteral("https://login.quillstead.test/sign-in")},
+         {QStringLiteral("reason"), QStringLiteral("captcha")},
+         {QStringLiteral("seq"), session.seq},
+         {QStringLiteral("viewport"), QJsonObject{{QStringLiteral("width"), 1366}, {QStringLiteral("height"), 768}}},
+         {QStringLiteral("started_at"), QStringLiteral("2026-03-04T16:20:00Z")},
+         {QStringLiteral("expires_at"), QStringLiteral("2026-03-04T16:35:00Z")}});
 }
 
 void replyFrame(HandoffState &state, std::unique_lock<std::mutex> &lock, Session &session, const QString &,
@@ -108,7 +108,8 @@ void replyFrame(HandoffState &state, std::unique_lock<std::mutex> &lock, Session
 {
     const qint64 since = QByteArray::fromStdString(request.get_param_value("since")).toLongLong();
     // Held at most 5 s whatever is asked, so a stopping stand-in never waits long.
-    const qint64 wait = std::clamp<qint64>(QByteArray::fromStdString(request.get_param_value("wait")).toLongLong(), 0, 5000);
+    const qint64 wait
+        = std::clamp<qint64>(QByteArray::fromStdString(request.get_param_value("wait")).toLongLong(), 0, 5000);
     if (session.seq <= since)
         state.newFrame.wait_for(lock, std::chrono::milliseconds(wait), [&] { return session.seq > since; });
     if (session.seq <= since) {
@@ -117,9 +118,10 @@ void replyFrame(HandoffState &state, std::unique_lock<std::mutex> &lock, Session
     }
     response.status = 200;
     response.set_header("X-Handoff-Seq", script == HandoffScript::badSeqHeader ? "12a" : std::to_string(session.seq));
-    response.set_header("X-Handoff-Url", script == HandoffScript::badUrlEscape
-                                             ? "https%3A%2F%2Flogin.quillstead.test%2Fa%zzb"
-                                             : "https%3A%2F%2Flogin.quillstead.test%2Fsign-in%3Fstep%3D2");
+    response.set_header("X-Handoff-Url",
+                        script == HandoffScript::badUrlEscape
+                            ? "https%3A%2F%2Flogin.quillstead.test%2Fa%zzb"
+                            : "https%3A%2F%2Flogin.quillstead.test%2Fsign-in%3Fstep%3D2");
     response.set_header("X-Handoff-Width", "1366");
     response.set_header("X-Handoff-Height", "768");
     response.set_content(generatedHandoffJpeg(session.seq, state.frameBytes).toStdString(), "image/jpeg");
@@ -155,8 +157,8 @@ void replyCheck(HandoffState &, std::unique_lock<std::mutex> &, Session &, const
         return;
     }
     if (script == HandoffScript::pendingCheck)
-        return DevBackend::replyJson(response, 200,
-                                     {{QStringLiteral("pending"), true}, {QStringLiteral("kind"), QStringLiteral("captcha")}});
+        return DevBackend::replyJson(
+            response, 200, {{QStringLiteral("pending"), true}, {QStringLiteral("kind"), QStringLiteral("captcha")}});
     DevBackend::replyJson(response, 200, {{QStringLiteral("pending"), false}});
 }
 

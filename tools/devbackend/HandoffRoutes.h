@@ -20,15 +20,15 @@ void registerHandoffRoutes(DevBackend &backend);
 
 // One scripted deviation, used by the next hand-off request of any kind.
 enum class HandoffScript {
-    notFound,       // 404
-    badGateway,     // 502
-    serverError,    // 500
-    unauthorized,   // 401
-    badSeqHeader,   // a frame whose x-handoff-seq is no decimal integer
-    badUrlEscape,   // a frame whose x-handoff-url holds a malformed percent escape
-    passwordField,  // an input reply {"ok":false,"seq":n,"blocked":"password_field"}
-    notJsonReply,   // an input or check reply that is not JSON
-    pendingCheck,   // a check reply {"pending":true,"kind":"captcha"}
+    notFound,      // 404
+    badGateway,    // 502
+    serverError,   // 500
+    unauthorized,  // 401
+    badSeqHeader,  // a frame whose x-handoff-seq is no decimal integer
+    badUrlEscape,  // a frame whose x-handoff-url holds a malformed percent escape
+    passwordField, // an input reply {"ok":false,"seq":n,"blocked":"password_field"}
+    notJsonReply,  // an input or check reply that is not JSON
+    pendingCheck,  // a check reply {"pending":true,"kind":"captcha"}
 };
 
 void scriptHandoffAnswers(DevBackend &backend, std::vector<HandoffScript> scripts);

@@ -39,8 +39,9 @@ QList<StoredMessage> conversation(const std::optional<QString> &thread)
                              QStringLiteral("Channel message %1").arg(i), i % 3 == 0});
     } else if (*thread == QLatin1String("1700000005.000100")) {
         for (int i = 2; i <= 8; ++i)
-            messages.append({QStringLiteral("1700000005.000") + QString::number(i) + QStringLiteral("00"), i == 4 ? QString() : QStringLiteral("Lee Chen"),
-                             QStringLiteral("Thread reply %1").arg(i), false});
+            messages.append({QStringLiteral("1700000005.000") + QString::number(i) + QStringLiteral("00"),
+                             i == 4 ? QString() : QStringLiteral("Lee Chen"), QStringLiteral("Thread reply %1").arg(i),
+                             false});
     }
     return messages;
 }
@@ -96,8 +97,8 @@ void answer(const std::shared_ptr<SearchState> &state, const httplib::Request &r
         first.remove(QStringLiteral("ts"));
         context.replace(0, first);
     }
-    DevBackend::replyJson(response, 200, {{QStringLiteral("context"), context},
-                                          {QStringLiteral("context_has_more"), hasMore}});
+    DevBackend::replyJson(response, 200,
+                          {{QStringLiteral("context"), context}, {QStringLiteral("context_has_more"), hasMore}});
 }
 
 } // namespace

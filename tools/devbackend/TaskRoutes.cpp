@@ -22,7 +22,8 @@ struct TaskState
 
 PerBackend<TaskState> g_tasks;
 
-void assignedTasks(const std::shared_ptr<TaskState> &state, const httplib::Request &request, httplib::Response &response)
+void assignedTasks(const std::shared_ptr<TaskState> &state, const httplib::Request &request,
+                   httplib::Response &response)
 {
     if (!hasBearer(request))
         return replyError(response, 401, QStringLiteral("missing bearer token"));
@@ -41,11 +42,12 @@ void assignedTasks(const std::shared_ptr<TaskState> &state, const httplib::Reque
     const QJsonArray tasks = assignedTasksFixture(provider);
     switch (script.answer) {
     case AssignedTasksScript::Answer::live:
-        return DevBackend::replyJson(response, 200, {{QStringLiteral("source"), QStringLiteral("live")},
-                                                     {QStringLiteral("tasks"), tasks}});
+        return DevBackend::replyJson(
+            response, 200, {{QStringLiteral("source"), QStringLiteral("live")}, {QStringLiteral("tasks"), tasks}});
     case AssignedTasksScript::Answer::partial:
-        return DevBackend::replyJson(response, 200, {{QStringLiteral("source"), QStringLiteral("partial")},
-                                                     {QStringLiteral("tasks"), QJsonArray{tasks.first()}}});
+        return DevBackend::replyJson(response, 200,
+                                     {{QStringLiteral("source"), QStringLiteral("partial")},
+                                      {QStringLiteral("tasks"), QJsonArray{tasks.first()}}});
     case AssignedTasksScript::Answer::notConnected:
         return DevBackend::replyJson(response, 200, {{QStringLiteral("source"), QStringLiteral("not_connected")}});
     case AssignedTasksScript::Answer::forbidden:
@@ -102,8 +104,9 @@ QJsonArray assignedTasksFixture(const QString &provider)
         QJsonObject{{QStringLiteral("provider"), provider},
                     {QStringLiteral("id"), provider + QStringLiteral("-task-2")},
                     {QStringLiteral("title"), QStringLiteral("Review the onboarding copy")},
-                    {QStringLiteral("context"), QJsonObject{{QStringLiteral("label"), QStringLiteral("Launch plan")},
-                                                            {QStringLiteral("url"), QStringLiteral("https://docs.quillstead.test/launch")}}},
+                    {QStringLiteral("context"),
+                     QJsonObject{{QStringLiteral("label"), QStringLiteral("Launch plan")},
+                                 {QStringLiteral("url"), QStringLiteral("https://docs.quillstead.test/launch")}}},
                     {QStringLiteral("due_at"), QStringLiteral("2026-03-05T17:00:00.000Z")}},
     };
 }

@@ -14,10 +14,8 @@ namespace {
 
 using VaultKind = VaultClient::ClientError::Kind;
 constexpr FailureKindPair<VaultKind> kindPairs[] = {
-    {FailureKind::http, VaultKind::badResponse},
-    {FailureKind::notConfigured, VaultKind::notConfigured},
-    {FailureKind::invalidPath, VaultKind::notConfigured},
-    {FailureKind::notSignedIn, VaultKind::notSignedIn},
+    {FailureKind::http, VaultKind::badResponse},          {FailureKind::notConfigured, VaultKind::notConfigured},
+    {FailureKind::invalidPath, VaultKind::notConfigured}, {FailureKind::notSignedIn, VaultKind::notSignedIn},
     {FailureKind::transport, VaultKind::network},
 };
 
@@ -125,7 +123,7 @@ std::optional<QDateTime> timeOf(const std::optional<QString> &text)
 }
 
 // The answer's array under `key` (required), each element read by `fill`; throws DecodingError.
-template<typename Answer, typename Fill>
+template <typename Answer, typename Fill>
 Answer readAnswer(const QByteArray &body, QStringView key, Fill fill)
 {
     JsonTree tree;
@@ -147,32 +145,42 @@ VaultAuditEntry VaultAuditEntry::make(QString site, QString action, QString sour
                                       std::optional<QDateTime> at, const QString &rawAt)
 {
     const QString id = rawAt + QLatin1Char('#') + site + QLatin1Char('#') + action;
-    return VaultAuditEntry{std::move(site), std::move(action), std::move(source), std::move(outcome), std::move(at), id};
+    return VaultAuditEntry{std::move(site),    std::move(action), std::move(source),
+                           std::move(outcome), std::move(at),     id};
 }
 
 QList<VaultSite> VaultClient::sitesFrom(const QByteArray &body)
 {
-    return readAnswer<SitesAnswer>(body, u"sites", [](const JsonReader &in, SitesAnswer &a) {
-               a.sites = JsonObjectDecoding::objects<VaultSite>(in, u"sites", [](const JsonReader &e, VaultSite &site) {
+    return readAnswer<SitesAnswer>(
+               body, u"sites",
+               [](const JsonReader &in, SitesAnswer &a) {
+                   a.sites
+                       = JsonObjectDecoding::objects<VaultSite>(in, u"sites", [](const JsonReader &e, VaultSite &site) {
                              site.site = e.required<QString>(u"site");
                              site.username = e.required<QString>(u"username");
                              site.updatedAt = timeOf(e.optional<QString>(u"updated_at"));
                          }).value_or(QList<VaultSite>());
-           }).sites;
+               })
+        .sites;
 }
 
 QList<VaultAuditEntry> VaultClient::auditFrom(const QByteArray &body)
 {
-    return readAnswer<AuditAnswer>(body, u"entries", [](const JsonReader &in, AuditAnswer &a) {
-               a.entries = JsonObjectDecoding::objects<VaultAuditEntry>(
-                               in, u"entries", [](const JsonReader &e, VaultAuditEntry &entry) {
-                                   const QString at = e.required<QString>(u"at");
-                                   entry = VaultAuditEntry::make(e.required<QString>(u"site"),
-                                                                 e.required<QString>(u"action"),
-                                                                 e.required<QString>(u"source"),
-                                                                 e.required<QString>(u"outcome"), timeOf(at), at);
-                               }).value_or(QList<VaultAuditEntry>());
-           }).entries;
+    return readAnswer<AuditAnswer>(body, u"entries",
+                                   [](const JsonReader &in, AuditAnswer &a) {
+                                       a.entries
+                                           = JsonObjectDecoding::objects<VaultAuditEntry>(
+                                                 in, u"entries",
+                                                 [](const JsonReader &e, VaultAuditEntry &entry) {
+                                                     const QString at = e.required<QString>(u"at");
+                                                     entry = VaultAuditEntry::make(
+                                                         e.required<QString>(u"site"), e.required<QString>(u"action"),
+                                                         e.required<QString>(u"source"),
+                                                         e.required<QString>(u"outcome"), timeOf(at), at);
+                                                 })
+                                                 .value_or(QList<VaultAuditEntry>());
+                                   })
+        .entries;
 }
 
 QCoro::Task<QList<VaultSite>> VaultClient::list()
@@ -185,9 +193,8 @@ QCoro::Task<QList<VaultSite>> VaultClient::list()
 QCoro::Task<void> VaultClient::put(QString site, QString username, QString password, std::optional<QString> totpSecret,
                                    PolicyContext context)
 {
-    QJsonObject body{{QStringLiteral("site"), site},
-                     {QStringLiteral("username"), username},
-                     {QStringLiteral("password"), password}};
+    QJsonObject body{
+        {QStringLiteral("site"), site}, {QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
     if (totpSecret && !totpSecret->isEmpty())
         body.insert(QStringLiteral("totp_secret"), *totpSecret);
     const QByteArray method("POST");

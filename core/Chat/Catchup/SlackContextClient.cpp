@@ -4,6 +4,7 @@
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Http/BackendCall.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -93,7 +94,7 @@ bool SlackContextCursor::isTs(const QString &text)
     const QStringList parts = text.split(QLatin1Char('.'));
     // Only ASCII digits pass, so UTF-16 units count characters here.
     return parts.size() == 2 && parts[0].size() >= 9 && parts[0].size() <= 11 && parts[1].size() >= 1
-           && parts[1].size() <= 6 && isAsciiDigits(parts[0]) && isAsciiDigits(parts[1]);
+        && parts[1].size() <= 6 && isAsciiDigits(parts[0]) && isAsciiDigits(parts[1]);
 }
 
 SlackContextError::SlackContextError(Kind kind, FailureKind family, int status, QString message,
@@ -117,31 +118,35 @@ SlackContextError SlackContextError::of(Kind kind, int status)
 
 SlackContextClient::SlackContextClient(std::optional<QString> baseURL)
 {
-    const QString base = baseURL ? *baseURL : AppConfig::shared().raw(AppConfig::ContactsApiBaseUrl).value_or(QString());
+    const QString base
+        = baseURL ? *baseURL : AppConfig::shared().raw(AppConfig::ContactsApiBaseUrl).value_or(QString());
     m_baseURL = AppConfig::isPlaceholder(base) ? QString() : base.trimmed();
 }
 
 CatchupEarlierPage SlackContextClient::parse(const QByteArray &body, const std::optional<QString> &threadTs,
                                              const QString &fallbackCursor)
 {
-    const std::optional<Answer> answer = JsonObjectDecoding::decode<Answer>(body, nullptr, [](const JsonReader &in, Answer &a) {
-        if (!in.contains(u"context"))
-            in.required<QJsonArray>(u"context"); // fails with the reason
-        a.context = JsonObjectDecoding::objects<Message>(in, u"context", [](const JsonReader &m, Message &message) {
+    const std::optional<Answer> answer
+        = JsonObjectDecoding::decode<Answer>(body, nullptr, [](const JsonReader &in, Answer &a) {
+              if (!in.contains(u"context"))
+                  in.required<QJsonArray>(u"context"); // fails with the reason
+              a.context
+                  = JsonObjectDecoding::objects<Message>(in, u"context", [](const JsonReader &m, Message &message) {
                         message.ts = m.optional<QString>(u"ts");
                         message.username = m.optional<QString>(u"username");
                         message.text = m.required<QString>(u"text");
                         message.fromMe = m.required<bool>(u"from_me");
                     }).value_or(QList<Message>());
-        a.hasMore = in.optional<bool>(u"context_has_more").value_or(false);
-    });
+              a.hasMore = in.optional<bool>(u"context_has_more").value_or(false);
+          });
     if (!answer)
         throw SlackContextError::of(Kind::badResponse);
     CatchupEarlierPage page;
     for (const Message &message : answer->context) {
         CatchupContextMessage item;
         if (!message.fromMe)
-            item.sender = message.username && !message.username->isEmpty() ? *message.username : QStringLiteral("Someone");
+            item.sender
+                = message.username && !message.username->isEmpty() ? *message.username : QStringLiteral("Someone");
         item.fromMe = message.fromMe;
         item.text = message.text;
         page.messages.append(std::move(item));

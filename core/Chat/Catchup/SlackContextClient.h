@@ -34,13 +34,25 @@ class SlackContextError : public ClientFailure
 {
 public:
     // transport: the request got no answer (its platform text in what()).
-    enum class Kind { http, notConfigured, notSignedIn, conversationNotFound, rateLimited, badResponse, badCursor, transport };
+    enum class Kind {
+        http,
+        notConfigured,
+        notSignedIn,
+        conversationNotFound,
+        rateLimited,
+        badResponse,
+        badCursor,
+        transport
+    };
 
     explicit SlackContextError(const BackendFailure &failure);
     static SlackContextError of(Kind kind, int status = 0);
 
     Kind kind() const { return m_kind; }
-    bool operator==(const SlackContextError &other) const { return m_kind == other.m_kind && status() == other.status(); }
+    bool operator==(const SlackContextError &other) const
+    {
+        return m_kind == other.m_kind && status() == other.status();
+    }
 
 private:
     SlackContextError(Kind kind, FailureKind family, int status, QString message, QNetworkReply::NetworkError error);

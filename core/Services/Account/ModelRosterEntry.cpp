@@ -2,6 +2,7 @@
 
 #include "core/Services/Coding/JsonObjectDecoding.h"
 
+#include <QJsonObject>
 #include <cmath>
 
 namespace quillstead {

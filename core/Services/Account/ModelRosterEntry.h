@@ -14,7 +14,7 @@ struct ModelRosterEntry
 {
     struct Rates
     {
-        double input = 0; // US dollars per million prompt tokens
+        double input = 0;  // US dollars per million prompt tokens
         double output = 0; // per million generated tokens
         bool operator==(const Rates &) const = default;
     };

@@ -1,6 +1,7 @@
 #include "core/Services/Tasks/ExternalTask.h"
 
 #include <QDate>
+#include <QJsonObject>
 #include <QTime>
 
 #include <algorithm>
@@ -131,8 +132,8 @@ void ExternalTask::encode(JsonWriter &out) const
     out.putIfPresent(u"state", state);
     out.put(u"priority", priority);
     if (context)
-        out.putValue(u"context", QJsonObject{{QStringLiteral("label"), context->label},
-                                             {QStringLiteral("url"), context->url}});
+        out.putValue(u"context",
+                     QJsonObject{{QStringLiteral("label"), context->label}, {QStringLiteral("url"), context->url}});
     out.putIfPresent(u"workspace", workspace);
     out.put(u"id", taskId);
     out.put(u"priority_label", priorityLabel);

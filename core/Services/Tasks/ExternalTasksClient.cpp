@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <utility>
 #include <vector>
 
 namespace quillstead {
@@ -32,9 +33,10 @@ QCoro::Task<std::optional<Reply>> sendOnce(BackendRoute route, BackendRequest re
 
 QCoro::Task<ProviderTasksLoad> fetchOne(BackendRoute route, QString provider)
 {
-    BackendRequest request{.method = "GET",
-                           .path = BackendPath(QStringLiteral("/integrations/")).segment(provider).literal(
-                               QStringLiteral("/assigned-tasks"))};
+    BackendRequest request{
+        .method = "GET",
+        .path
+        = BackendPath(QStringLiteral("/integrations/")).segment(provider).literal(QStringLiteral("/assigned-tasks"))};
     const std::optional<Reply> reply = co_await sendOnce(std::move(route), std::move(request));
     if (!reply)
         co_return ProviderTasksLoad::failed(false);
@@ -55,7 +57,8 @@ ExternalTasksClient::ExternalTasksClient(std::optional<QString> baseURL)
 
 bool ExternalTasksClient::isValidProviderId(const QString &id)
 {
-    static const QRegularExpression rule(QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9][a-z0-9-]{0,31}")));
+    static const QRegularExpression rule(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9][a-z0-9-]{0,31}")));
     return rule.match(id).hasMatch();
 }
 
@@ -114,8 +117,9 @@ QCoro::Task<ExternalTaskCompleteOutcome> ExternalTasksClient::complete(ExternalT
     if (!task.account.isEmpty())
         body.insert(QStringLiteral("account"), task.account);
     BackendRequest request{.method = "POST",
-                           .path = BackendPath(QStringLiteral("/integrations/")).segment(task.provider).literal(
-                               QStringLiteral("/complete-task")),
+                           .path = BackendPath(QStringLiteral("/integrations/"))
+                                       .segment(task.provider)
+                                       .literal(QStringLiteral("/complete-task")),
                            .jsonBody = QJsonDocument(body).toJson(QJsonDocument::Compact)};
     const std::optional<Reply> reply = co_await sendOnce(tasksRoute(m_baseURL, m_lifetime.token()), std::move(request));
     if (!reply)

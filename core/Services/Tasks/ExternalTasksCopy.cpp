@@ -8,8 +8,8 @@ QString ExternalTasksCopy::list(const QStringList &items, const QString &conjunc
         return {};
     if (items.size() == 1)
         return items.first();
-    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') + conjunction
-           + QLatin1Char(' ') + items.last();
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') + conjunction + QLatin1Char(' ')
+        + items.last();
 }
 
 std::optional<QString> ExternalTasksCopy::banner(const ExternalTasksLoad &load,
@@ -25,21 +25,23 @@ std::optional<QString> ExternalTasksCopy::banner(const ExternalTasksLoad &load,
     const QStringList reconnect = names(load.reconnectProviders());
     if (!reconnect.isEmpty()) {
         return list(reconnect, QStringLiteral("and")) + QLatin1Char(' ')
-               + (reconnect.size() == 1 ? QStringLiteral("needs") : QStringLiteral("need"))
-               + QStringLiteral(" reconnecting \u2014 ") + integrationsHint + QStringLiteral(". Showing your other tasks.");
+            + (reconnect.size() == 1 ? QStringLiteral("needs") : QStringLiteral("need"))
+            + QStringLiteral(" reconnecting \u2014 ") + integrationsHint
+            + QStringLiteral(". Showing your other tasks.");
     }
     const QStringList degraded = names(load.degradedProviders());
     if (degraded.isEmpty())
         return std::nullopt;
     return QStringLiteral("Couldn't load all of ") + list(degraded, QStringLiteral("and"))
-           + QStringLiteral(". Showing what loaded.");
+        + QStringLiteral(". Showing what loaded.");
 }
 
 QString ExternalTasksCopy::connectHint(const QStringList &providerNames, const QString &whereToConnect)
 {
-    const QString subject = providerNames.isEmpty() ? QStringLiteral("a task tool") : list(providerNames, QStringLiteral("or"));
+    const QString subject
+        = providerNames.isEmpty() ? QStringLiteral("a task tool") : list(providerNames, QStringLiteral("or"));
     return QStringLiteral("Connect ") + subject + QLatin1Char(' ') + whereToConnect
-           + QStringLiteral(" and tasks assigned to you show up here. Things you tell Ondi you'll do show up here too.");
+        + QStringLiteral(" and tasks assigned to you show up here. Things you tell Ondi you'll do show up here too.");
 }
 
 QString ExternalTaskDiscuss::seed(const ExternalTask &task, const QString &providerName)

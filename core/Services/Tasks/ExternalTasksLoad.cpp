@@ -29,24 +29,25 @@ ProviderTasksLoad ProviderTasksLoad::from(int status, const QByteArray &data)
         return failed(true);
     if (status != 200)
         return failed(false);
-    const auto reply = JsonObjectDecoding::decode<AssignedReply>(data, nullptr, [](const JsonReader &in, AssignedReply &r) {
-        r.source = in.optional<QString>(u"source");
-        const JsonView list = in.member(u"tasks");
-        if (list.isUndefined() || list.isNull())
-            return;
-        const JsonPath path(in.context().path, u"tasks");
-        if (!list.isArray())
-            JsonContext{in.dateForm(), &path}.typeMismatch("an array", list);
-        // Each task on its own: one that does not decode is dropped.
-        for (const JsonView element : list.elements()) {
-            if (!element.isObject())
-                continue;
-            try {
-                r.tasks.append(ExternalTask::decode(JsonReader(element, in.dateForm(), &path)));
-            } catch (const DecodingError &) {
-            }
-        }
-    });
+    const auto reply
+        = JsonObjectDecoding::decode<AssignedReply>(data, nullptr, [](const JsonReader &in, AssignedReply &r) {
+              r.source = in.optional<QString>(u"source");
+              const JsonView list = in.member(u"tasks");
+              if (list.isUndefined() || list.isNull())
+                  return;
+              const JsonPath path(in.context().path, u"tasks");
+              if (!list.isArray())
+                  JsonContext{in.dateForm(), &path}.typeMismatch("an array", list);
+              // Each task on its own: one that does not decode is dropped.
+              for (const JsonView element : list.elements()) {
+                  if (!element.isObject())
+                      continue;
+                  try {
+                      r.tasks.append(ExternalTask::decode(JsonReader(element, in.dateForm(), &path)));
+                  } catch (const DecodingError &) {
+                  }
+              }
+          });
     if (!reply || !reply->source)
         return failed(false);
     if (*reply->source == QLatin1String("not_connected"))
@@ -150,11 +151,12 @@ ExternalTasksLoad ExternalTasksLoad::adding(const ExternalTask &task) const
 
 ExternalTaskCompleteOutcome ExternalTaskCompletion::from(int status, const QByteArray &data)
 {
-    const CompleteReply reply = JsonObjectDecoding::decode<CompleteReply>(data, nullptr, [](const JsonReader &in, CompleteReply &r) {
-                                    r.ok = in.optional<bool>(u"ok");
-                                    r.already = in.optional<bool>(u"already");
-                                    r.error = in.optional<QString>(u"error");
-                                }).value_or(CompleteReply{});
+    const CompleteReply reply
+        = JsonObjectDecoding::decode<CompleteReply>(data, nullptr, [](const JsonReader &in, CompleteReply &r) {
+              r.ok = in.optional<bool>(u"ok");
+              r.already = in.optional<bool>(u"already");
+              r.error = in.optional<QString>(u"error");
+          }).value_or(CompleteReply{});
     switch (status) {
     case 200:
         return reply.already == true ? ExternalTaskCompleteOutcome::alreadyDone : ExternalTaskCompleteOutcome::done;
@@ -174,7 +176,8 @@ bool ExternalTaskCompletion::succeeded(ExternalTaskCompleteOutcome outcome)
     return outcome == ExternalTaskCompleteOutcome::done || outcome == ExternalTaskCompleteOutcome::alreadyDone;
 }
 
-std::optional<QString> ExternalTaskCompletion::failureCopy(ExternalTaskCompleteOutcome outcome, const QString &providerName)
+std::optional<QString> ExternalTaskCompletion::failureCopy(ExternalTaskCompleteOutcome outcome,
+                                                           const QString &providerName)
 {
     switch (outcome) {
     case ExternalTaskCompleteOutcome::done:

@@ -42,7 +42,9 @@ public:
 
 private:
     ProviderTasksLoad(Kind kind, QList<ExternalTask> tasks, bool reauth)
-        : m_kind(kind), m_tasks(std::move(tasks)), m_reauth(reauth)
+        : m_kind(kind)
+        , m_tasks(std::move(tasks))
+        , m_reauth(reauth)
     {
     }
     Kind m_kind;

@@ -29,10 +29,10 @@ TEST_F(VaultClientTest, SavesListsRemovesAndReadsTheAuditWithSecretsOnlyInTheSav
     const QString totp = QStringLiteral("MARKERTOTPKEY234");
     test::LogCapture logs("com.quillstead.app");
     VaultClient vault(backend.baseUrl());
-    test::succeed<VaultClient::ClientError>(vault.put(QStringLiteral("mail.quillstead.test"), QStringLiteral("sam"),
-                                                      password, totp));
-    test::succeed<VaultClient::ClientError>(vault.put(QStringLiteral("news.quillstead.test"), QStringLiteral("sam2"),
-                                                      QStringLiteral("other"), QString()));
+    test::succeed<VaultClient::ClientError>(
+        vault.put(QStringLiteral("mail.quillstead.test"), QStringLiteral("sam"), password, totp));
+    test::succeed<VaultClient::ClientError>(
+        vault.put(QStringLiteral("news.quillstead.test"), QStringLiteral("sam2"), QStringLiteral("other"), QString()));
     const QList<VaultSite> sites = test::succeed<VaultClient::ClientError>(vault.list());
     ASSERT_EQ(sites.size(), 2);
     EXPECT_EQ(sites[0].site, QStringLiteral("mail.quillstead.test"));
@@ -52,12 +52,13 @@ TEST_F(VaultClientTest, SavesListsRemovesAndReadsTheAuditWithSecretsOnlyInTheSav
     QStringList lines;
     for (const VaultAuditEntry &entry : audit)
         lines.append(VaultAuditCopy::line(entry.action, entry.source, entry.site));
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("Ondi signed in to bank.quillstead.test"),
-                                  QStringLiteral("You added shop.quillstead.test"),
-                                  QStringLiteral("You \u00b7 rotate \u00b7 shop.quillstead.test"),
-                                  QStringLiteral("You added mail.quillstead.test"),
-                                  QStringLiteral("You added news.quillstead.test"),
-                                  QStringLiteral("You removed news.quillstead.test")}));
+    EXPECT_EQ(
+        lines,
+        (QStringList{QStringLiteral("Ondi signed in to bank.quillstead.test"),
+                     QStringLiteral("You added shop.quillstead.test"),
+                     QStringLiteral("You \u00b7 rotate \u00b7 shop.quillstead.test"),
+                     QStringLiteral("You added mail.quillstead.test"), QStringLiteral("You added news.quillstead.test"),
+                     QStringLiteral("You removed news.quillstead.test")}));
 
     const auto requests = backend.requests();
     ASSERT_EQ(requests.size(), 6u);
@@ -66,8 +67,9 @@ TEST_F(VaultClientTest, SavesListsRemovesAndReadsTheAuditWithSecretsOnlyInTheSav
                            {QStringLiteral("username"), QStringLiteral("sam")},
                            {QStringLiteral("password"), password},
                            {QStringLiteral("totp_secret"), totp}}));
-    EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(requests[1].body)).object().contains(
-        QStringLiteral("totp_secret")));
+    EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(requests[1].body))
+                     .object()
+                     .contains(QStringLiteral("totp_secret")));
     EXPECT_EQ(requests[1].headers.find("Authorization")->second, "Bearer id-1");
     for (std::size_t i = 1; i < requests.size(); ++i) {
         EXPECT_EQ(QString::fromStdString(requests[i].body).indexOf(password), -1) << i;
@@ -111,8 +113,9 @@ TEST_F(VaultClientTest, FailuresKeepTheLiveRules)
                                         {{200, R"({"sites":[{"site":"a","username":"u","updated_at":"soon"}]})"}});
     EXPECT_EQ(test::succeed<VaultClient::ClientError>(vault.list()),
               (QList<VaultSite>{{QStringLiteral("a"), QStringLiteral("u"), std::nullopt}}));
-    devbackend::scriptVaultRouteAnswers(backend, "GET /chat/vault/audit",
-                                        {{200, R"({"entries":[{"site":"a","action":"fill","source":"agent","outcome":"ok"}]})"}});
+    devbackend::scriptVaultRouteAnswers(
+        backend, "GET /chat/vault/audit",
+        {{200, R"({"entries":[{"site":"a","action":"fill","source":"agent","outcome":"ok"}]})"}});
     EXPECT_TRUE(test::failureOf<DecodingError>(vault.audit()));
 
     VaultClient unreachable(QStringLiteral("http://127.0.0.1:1"));
@@ -133,8 +136,10 @@ TEST(VaultAuditCopyTest, LinesAndSymbolsByActionAndSource)
         QString symbol;
     };
     const Row rows[] = {
-        {"fill", "agent", QStringLiteral("Ondi signed in to s.test"), QStringLiteral("rectangle.and.pencil.and.ellipsis")},
-        {"save", "user", QStringLiteral("You updated the login for s.test"), QStringLiteral("arrow.triangle.2.circlepath")},
+        {"fill", "agent", QStringLiteral("Ondi signed in to s.test"),
+         QStringLiteral("rectangle.and.pencil.and.ellipsis")},
+        {"save", "user", QStringLiteral("You updated the login for s.test"),
+         QStringLiteral("arrow.triangle.2.circlepath")},
         {"add", "agent", QStringLiteral("Ondi added s.test"), QStringLiteral("plus.circle")},
         {"delete", "Agent", QStringLiteral("You removed s.test"), QStringLiteral("trash")},
         {"rotate", "user", QStringLiteral("You \u00b7 rotate \u00b7 s.test"), QStringLiteral("circle")},

@@ -71,12 +71,13 @@ TEST(SlackContextCursorTest, CursorsAreOneOrTwoTimestamps)
 TEST_F(SlackContextClientTest, PagesBackThroughAThreadOldestFirst)
 {
     const CatchupEarlierPage first = page(QStringLiteral("1700000005.000100:1700000005.000800"), QStringLiteral("T01"));
-    EXPECT_EQ(lastBody(), QJsonObject({{QStringLiteral("mode"), QStringLiteral("context")},
-                                       {QStringLiteral("channel_id"), channel},
-                                       {QStringLiteral("before_ts"), QStringLiteral("1700000005.000800")},
-                                       {QStringLiteral("thread_ts"), QStringLiteral("1700000005.000100")},
-                                       {QStringLiteral("limit"), 5},
-                                       {QStringLiteral("account"), QStringLiteral("T01")}}));
+    EXPECT_EQ(lastBody(),
+              QJsonObject({{QStringLiteral("mode"), QStringLiteral("context")},
+                           {QStringLiteral("channel_id"), channel},
+                           {QStringLiteral("before_ts"), QStringLiteral("1700000005.000800")},
+                           {QStringLiteral("thread_ts"), QStringLiteral("1700000005.000100")},
+                           {QStringLiteral("limit"), 5},
+                           {QStringLiteral("account"), QStringLiteral("T01")}}));
     EXPECT_EQ(backend.requests().back().headers.find("Authorization")->second, "Bearer access-1");
     ASSERT_EQ(first.messages.size(), 5);
     EXPECT_EQ(first.messages.first().text, QStringLiteral("Thread reply 3"));
@@ -128,14 +129,15 @@ TEST_F(SlackContextClientTest, AnswersOfEachKindBecomeTheirErrors)
 TEST_F(SlackContextClientTest, A401RefreshesOnceThenEndsTheSession)
 {
     tokens.provider.refreshResults = {true, true};
-    tokens.provider.refreshedTokens = {{QStringLiteral("id-2"), QStringLiteral("access-2")},
-                                       {QStringLiteral("id-3"), QStringLiteral("access-3")}};
+    tokens.provider.refreshedTokens
+        = {{QStringLiteral("id-2"), QStringLiteral("access-2")}, {QStringLiteral("id-3"), QStringLiteral("access-3")}};
     devbackend::scriptSlackSearchAnswers(backend, {SlackSearchScript::unauthorizedOnce});
     EXPECT_EQ(page(QStringLiteral("1700000012.000100")).messages.size(), 5);
     EXPECT_EQ(backend.requests().back().headers.find("Authorization")->second, "Bearer access-2");
     EXPECT_EQ(tokens.provider.sessionExpiredMarks, 0);
 
-    devbackend::scriptSlackSearchAnswers(backend, {SlackSearchScript::unauthorizedOnce, SlackSearchScript::unauthorizedOnce});
+    devbackend::scriptSlackSearchAnswers(backend,
+                                         {SlackSearchScript::unauthorizedOnce, SlackSearchScript::unauthorizedOnce});
     EXPECT_EQ(failure(backend.baseUrl(), QStringLiteral("1700000012.000100")), Kind::notSignedIn);
     EXPECT_EQ(tokens.provider.sessionExpiredMarks, 1);
 }
@@ -143,18 +145,27 @@ TEST_F(SlackContextClientTest, A401RefreshesOnceThenEndsTheSession)
 TEST(SlackContextParseTest, AnswersReadStrictlyWithTheCursorFromTheOldestMessage)
 {
     const std::optional<QString> thread = QStringLiteral("1.1");
-    const auto parsed = [&](const char *body) { return SlackContextClient::parse(body, thread, QStringLiteral("fallback")); };
-    const CatchupEarlierPage noTs = parsed(R"({"context":[{"text":"a","from_me":false},{"ts":"3.3","text":"b","from_me":true}]})");
+    const auto parsed
+        = [&](const char *body) { return SlackContextClient::parse(body, thread, QStringLiteral("fallback")); };
+    const CatchupEarlierPage noTs
+        = parsed(R"({"context":[{"text":"a","from_me":false},{"ts":"3.3","text":"b","from_me":true}]})");
     EXPECT_EQ(noTs.cursor, QStringLiteral("fallback"));
     EXPECT_FALSE(noTs.hasMore);
     EXPECT_EQ(noTs.messages[0].sender, QStringLiteral("Someone"));
-    EXPECT_EQ(parsed(R"({"context":[{"ts":"2.2","text":"a","from_me":false,"username":"Lee"}],"context_has_more":true})"),
-              (CatchupEarlierPage{{CatchupContextMessage{std::nullopt, QStringLiteral("Lee"), false, QStringLiteral("a"), false}},
-                                  QStringLiteral("1.1:2.2"),
-                                  true}));
+    EXPECT_EQ(
+        parsed(R"({"context":[{"ts":"2.2","text":"a","from_me":false,"username":"Lee"}],"context_has_more":true})"),
+        (CatchupEarlierPage{
+            {CatchupContextMessage{std::nullopt, QStringLiteral("Lee"), false, QStringLiteral("a"), false}},
+            QStringLiteral("1.1:2.2"),
+            true}));
     const char *bad[] = {
-        R"({})", R"({"context":null})", R"({"context":[{"text":"a"}]})", R"({"context":[{"from_me":true}]})",
-        R"({"context":[],"context_has_more":"yes"})", R"([])", "",
+        R"({})",
+        R"({"context":null})",
+        R"({"context":[{"text":"a"}]})",
+        R"({"context":[{"from_me":true}]})",
+        R"({"context":[],"context_has_more":"yes"})",
+        R"([])",
+        "",
     };
     for (const char *body : bad) {
         try {

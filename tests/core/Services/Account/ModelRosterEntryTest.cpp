@@ -62,8 +62,10 @@ TEST(ModelRosterEntryTest, EveryKeyIsRequiredWithItsType)
         R"({"id":"claude-sonnet-5","displayName":"Sonnet","description":"Balanced","sortOrder":2,)"
         R"("ratesUsdPerMTok":{"input":3,"output":15.5},"extra":true})");
     ASSERT_TRUE(entry);
-    EXPECT_EQ(*entry, (ModelRosterEntry{QStringLiteral("claude-sonnet-5"), QStringLiteral("Sonnet"),
-                                        QStringLiteral("Balanced"), 2, {3, 15.5}}));
+    EXPECT_EQ(
+        *entry,
+        (ModelRosterEntry{
+            QStringLiteral("claude-sonnet-5"), QStringLiteral("Sonnet"), QStringLiteral("Balanced"), 2, {3, 15.5}}));
     const char *bad[] = {
         R"({"id":"a","displayName":"A","description":"d","ratesUsdPerMTok":{"input":1,"output":2}})",
         R"({"id":"a","displayName":"A","description":"d","sortOrder":"2","ratesUsdPerMTok":{"input":1,"output":2}})",

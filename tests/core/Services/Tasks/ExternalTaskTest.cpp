@@ -119,8 +119,8 @@ TEST(ExternalTaskTest, PriorityTextGlyphAndTheUndatedOrder)
         EXPECT_EQ(t.priorityMark(), row.mark) << row.priority;
     }
 
-    const QList<ExternalTask> byPriority = ExternalTaskOrdering::undated({task("p", "none", 0), task("p", "medium", 3),
-                                                                          task("p", "urgent", 1)});
+    const QList<ExternalTask> byPriority
+        = ExternalTaskOrdering::undated({task("p", "none", 0), task("p", "medium", 3), task("p", "urgent", 1)});
     EXPECT_EQ(byPriority[0].taskId, QStringLiteral("urgent"));
     EXPECT_EQ(byPriority[2].taskId, QStringLiteral("none"));
     const QList<ExternalTask> byUpdate = ExternalTaskOrdering::undated(
@@ -144,8 +144,9 @@ TEST(ExternalTaskTest, EncodingLeavesOutAbsentOptionalsOnly)
     t.context = ExternalTask::Context{QStringLiteral("Doc"), QStringLiteral("https://d.test")};
     const QByteArray json = JsonEncoder(DateForm::Iso8601).encode(t);
     const QJsonObject object = QJsonDocument::fromJson(json).object();
-    EXPECT_EQ(object.keys(), (QStringList{"account", "context", "created_at", "id", "priority", "priority_label",
-                                          "provider", "title", "updated_at", "url"}));
+    EXPECT_EQ(object.keys(),
+              (QStringList{"account", "context", "created_at", "id", "priority", "priority_label", "provider", "title",
+                           "updated_at", "url"}));
     EXPECT_EQ(decoded(json.constData()), t);
 }
 
@@ -195,7 +196,8 @@ TEST(ProviderTasksLoadTest, TheAggregateAnswersTheScreensQuestionsAndTakesEdits)
 
     const ExternalTask jiraTask = task("jira", "j1");
     const ExternalTasksLoad added = mixed.adding(jiraTask);
-    EXPECT_EQ(added.entries.last(), (ExternalTasksLoad::Entry{QStringLiteral("jira"), ProviderTasksLoad::live({jiraTask})}));
+    EXPECT_EQ(added.entries.last(),
+              (ExternalTasksLoad::Entry{QStringLiteral("jira"), ProviderTasksLoad::live({jiraTask})}));
     EXPECT_EQ(added.adding(jiraTask), added);
     EXPECT_EQ(added.removing(jiraTask).load(QStringLiteral("jira")), ProviderTasksLoad::live({}));
     EXPECT_EQ(mixed.adding(task("linear", "l1")).load(QStringLiteral("linear")),
@@ -230,7 +232,8 @@ TEST(ExternalTaskCompletionTest, RepliesBecomeOutcomesWithTheirTexts)
               QStringLiteral("This isn't assigned to you anymore."));
     EXPECT_EQ(ExternalTaskCompletion::failureCopy(O::notConnected, linear),
               QStringLiteral("Linear isn't connected \u2014 connect it on the Integrations page."));
-    EXPECT_EQ(ExternalTaskCompletion::failureCopy(O::reauthRequired, linear), QStringLiteral("Linear needs you to reconnect it."));
+    EXPECT_EQ(ExternalTaskCompletion::failureCopy(O::reauthRequired, linear),
+              QStringLiteral("Linear needs you to reconnect it."));
     EXPECT_EQ(ExternalTaskCompletion::failureCopy(O::failed, linear),
               QStringLiteral("Couldn't mark it done in Linear \u2014 try again."));
 }
@@ -255,20 +258,23 @@ TEST(ExternalTasksCopyTest, BannersHintsAndTheChatSeed)
         {ExternalTasksLoad{{linearReauth}},
          QStringLiteral("Linear needs reconnecting \u2014 use Integrations in the sidebar. Showing your other tasks.")},
         {ExternalTasksLoad{{linearReauth, notionReauth}},
-         QStringLiteral("Linear and Notion need reconnecting \u2014 use Integrations in the sidebar. Showing your other tasks.")},
+         QStringLiteral(
+             "Linear and Notion need reconnecting \u2014 use Integrations in the sidebar. Showing your other tasks.")},
         {ExternalTasksLoad{{linearReauth, notionPartial}},
          QStringLiteral("Linear needs reconnecting \u2014 use Integrations in the sidebar. Showing your other tasks.")},
         {ExternalTasksLoad{{notionPartial, asanaLive, jiraFailed}},
          QStringLiteral("Couldn't load all of Notion and Jira. Showing what loaded.")},
     };
     for (const auto &[load, text] : banners)
-        EXPECT_EQ(ExternalTasksCopy::banner(load, name, hint), text) << text.value_or(QStringLiteral("none")).toStdString();
+        EXPECT_EQ(ExternalTasksCopy::banner(load, name, hint), text)
+            << text.value_or(QStringLiteral("none")).toStdString();
 
     const QString where = QStringLiteral("from Integrations in the sidebar");
     EXPECT_EQ(ExternalTasksCopy::connectHint({}, where),
               QStringLiteral("Connect a task tool from Integrations in the sidebar and tasks assigned to you show up "
                              "here. Things you tell Ondi you'll do show up here too."));
-    EXPECT_TRUE(ExternalTasksCopy::connectHint({"Linear", "Notion"}, where).startsWith(QStringLiteral("Connect Linear or Notion from")));
+    EXPECT_TRUE(ExternalTasksCopy::connectHint({"Linear", "Notion"}, where)
+                    .startsWith(QStringLiteral("Connect Linear or Notion from")));
 
     ExternalTask full = task("linear", "A1", 2);
     full.key = QStringLiteral("A-1");
@@ -294,8 +300,9 @@ TEST(ExternalTasksCopyTest, BannersHintsAndTheChatSeed)
                              "Linked to: \n"
                              "(Look it up in Notion if you need the details.)\n"));
     bare.context.reset();
-    EXPECT_EQ(ExternalTaskDiscuss::seed(bare, QStringLiteral("Notion")),
-              QStringLiteral("About my Notion task \u2014 \"Plan\"\n(Look it up in Notion if you need the details.)\n"));
+    EXPECT_EQ(
+        ExternalTaskDiscuss::seed(bare, QStringLiteral("Notion")),
+        QStringLiteral("About my Notion task \u2014 \"Plan\"\n(Look it up in Notion if you need the details.)\n"));
 }
 
 } // namespace

@@ -46,10 +46,14 @@ protected:
 TEST_F(ExternalTasksClientTest, ProviderIdsFollowOneRule)
 {
     const std::pair<QString, bool> rows[] = {
-        {QStringLiteral("linear"), true},   {QStringLiteral("my-tool2"), true},
-        {QStringLiteral("Linear"), false},  {QStringLiteral("-abc"), false},
-        {QString(33, QLatin1Char('a')), false}, {QString(32, QLatin1Char('a')), true},
-        {QString(), false},                 {QStringLiteral("a/b"), false},
+        {QStringLiteral("linear"), true},
+        {QStringLiteral("my-tool2"), true},
+        {QStringLiteral("Linear"), false},
+        {QStringLiteral("-abc"), false},
+        {QString(33, QLatin1Char('a')), false},
+        {QString(32, QLatin1Char('a')), true},
+        {QString(), false},
+        {QStringLiteral("a/b"), false},
         {QStringLiteral("linear\n"), false},
     };
     for (const auto &[id, valid] : rows)
@@ -105,7 +109,8 @@ TEST_F(ExternalTasksClientTest, A401RefreshesOnceAndRetriesWithoutEndingTheSessi
     EXPECT_EQ(backend.requests().back().headers.find("Authorization")->second, "Bearer access-2");
 
     devbackend::scriptAssignedTasks(backend, QStringLiteral("linear"), {Answer::unauthorizedOnce, 0});
-    EXPECT_EQ(fetch(client, {QStringLiteral("linear")})->load(QStringLiteral("linear")), ProviderTasksLoad::failed(false));
+    EXPECT_EQ(fetch(client, {QStringLiteral("linear")})->load(QStringLiteral("linear")),
+              ProviderTasksLoad::failed(false));
     EXPECT_EQ(tokens.provider.forcedRefreshes, 2);
     EXPECT_EQ(tokens.provider.sessionExpiredMarks, 0);
 }
