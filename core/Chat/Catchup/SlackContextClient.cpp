@@ -3,6 +3,7 @@
 #include "core/Services/Coding/JsonObjectDecoding.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/Http/BackendRoutes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,10 +118,8 @@ SlackContextError SlackContextError::of(Kind kind, int status)
 }
 
 SlackContextClient::SlackContextClient(std::optional<QString> baseURL)
+    : m_baseURL(BackendRoutes::fixedBase(AppConfig::ContactsApiBaseUrl, baseURL))
 {
-    const QString base
-        = baseURL ? *baseURL : AppConfig::shared().raw(AppConfig::ContactsApiBaseUrl).value_or(QString());
-    m_baseURL = AppConfig::isPlaceholder(base) ? QString() : base.trimmed();
 }
 
 CatchupEarlierPage SlackContextClient::parse(const QByteArray &body, const std::optional<QString> &threadTs,
@@ -166,14 +165,7 @@ QCoro::Task<CatchupEarlierPage> SlackContextClient::page(QString channelId, QStr
     if (!decoded)
         throw SlackContextError::of(Kind::badCursor);
 
-    BackendRoute route;
-    route.baseURL = m_baseURL;
-    route.token = BackendToken::access;
-    route.refresh = BackendRefresh::forceOnceOn401;
-    route.expireSessionWhenRefused = true;
-    route.emptyTokenIsSignedOut = true;
-    route.cancellation = m_lifetime.token();
-    route.raise = &raiseAs<SlackContextError>;
+    BackendRoute route = BackendRoutes::toolRoute(m_baseURL, m_lifetime.token(), &raiseAs<SlackContextError>);
 
     QJsonObject body{{QStringLiteral("mode"), QStringLiteral("context")},
                      {QStringLiteral("channel_id"), channelId},
