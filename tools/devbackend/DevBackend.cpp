@@ -4,9 +4,12 @@
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
+#include "tools/devbackend/HandoffRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
+#include "tools/devbackend/SlackSearchRoutes.h"
+#include "tools/devbackend/TaskRoutes.h"
 #include "tools/devbackend/VaultRoutes.h"
 #include "tools/devbackend/WebPagesRoutes.h"
 
@@ -55,6 +58,9 @@ void DevBackend::registerRoutes()
     registerCalendarRoutes(*this);
     registerDriveRoutes(*this);
     registerGraphMailRoutes(*this);
+    registerHandoffRoutes(*this);
+    registerTaskRoutes(*this);
+    registerSlackSearchRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -5,6 +5,7 @@
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/Http/BackendRoutes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,22 +87,13 @@ QString MailThreadClientError::errorDescription() const
 
 MailThreadClient::MailThreadClient(std::optional<QString> baseURL)
 {
-    const QString base = baseURL ? *baseURL : AppConfig::shared().raw(AppConfig::ContactsApiBaseUrl).value_or(QString());
-    m_baseURL = AppConfig::isPlaceholder(base) ? QString() : base.trimmed();
+    m_baseURL = BackendRoutes::fixedBase(AppConfig::ContactsApiBaseUrl, baseURL);
 }
 
 QCoro::Task<MailThreadFetchResult> MailThreadClient::fetchThread(MailThreadProvider provider, QString threadId,
                                                                  std::optional<QString> account)
 {
-    BackendRoute route;
-    route.baseURL = m_baseURL;
-    route.token = BackendToken::access;
-    route.refresh = BackendRefresh::forceOnceOn401;
-    route.expireSessionWhenRefused = true;
-    route.emptyTokenIsSignedOut = true;
-    route.jsonContentTypeAlways = true;
-    route.cancellation = m_lifetime.token();
-    route.raise = &raiseAs<MailThreadClientError>;
+    BackendRoute route = BackendRoutes::toolRoute(m_baseURL, m_lifetime.token(), &raiseAs<MailThreadClientError>);
 
     QJsonObject body{{QStringLiteral("thread_id"), threadId}, {QStringLiteral("rich"), true}};
     if (account && !account->isEmpty())

@@ -1,4 +1,5 @@
 #include "core/Services/Account/UserSettingsClient.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"
@@ -55,7 +56,9 @@ TEST(UserSettingsClient, WritesOneModelKeyAndNeverFails)
     test::LoopbackServer server;
     server.enqueue("POST", kPath, test::ScriptedResponse::json(500, "{}"));
     UserSettingsClient client(server.url().toString());
+    test::LogCapture logs("com.quillstead.user-settings");
     QCoro::waitFor(client.setChatModel(std::nullopt));
+    EXPECT_EQ(logs.messages(), QStringList{QStringLiteral("settings put non-2xx: 500")});
     QCoro::waitFor(client.setCatchupModel(QStringLiteral("m2")));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -66,5 +69,6 @@ TEST(UserSettingsClient, WritesOneModelKeyAndNeverFails)
     UserSettingsClient unconfigured(QStringLiteral("https://x.example/REPLACE_"));
     EXPECT_FALSE(unconfigured.isConfigured());
     QCoro::waitFor(unconfigured.setChatModel(QStringLiteral("m")));
+    QCoro::waitFor(unconfigured.setCatchupModel(QStringLiteral("m")));
     EXPECT_EQ(server.requests().size(), 2u);
 }

@@ -53,6 +53,7 @@ TEST(UserSettingsHydrate, NullMeansPresentWithoutAValue)
     EXPECT_EQ(record->dictation_vocab, QStringList{});
     EXPECT_TRUE(record->dictationVocabPresent);
     EXPECT_EQ(record->email_formatting, EmailFormattingWire{});
+    EXPECT_TRUE(record->emailFormattingPresent);
     EXPECT_TRUE(record->isNull(QStringLiteral("hotkey_keycode")));
     EXPECT_TRUE(record->isNull(QStringLiteral("chat_model")));
     EXPECT_FALSE(record->isNull(QStringLiteral("dictation_vocab")));

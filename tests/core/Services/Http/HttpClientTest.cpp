@@ -107,6 +107,43 @@ TEST(HttpClient, CancelledSendAbortsTheReply)
     EXPECT_FALSE(response.timedOut);
 }
 
+TEST(HttpClient, AnOverallLimitEndsATrickleAndABodyLimitStopsReading)
+{
+    LoopbackServer server;
+    // Each piece comes well within the inactivity limit; the whole takes longer than the overall one.
+    std::vector<StreamChunk> trickle;
+    for (int i = 0; i < 20; ++i)
+        trickle.push_back({"x", 10ms});
+    ScriptedResponse slow = ScriptedResponse::eventStream(trickle);
+    server.enqueue("GET", "/trickle", slow);
+    HttpRequest trickled{.url = server.url(QStringLiteral("/trickle")), .timeout = 150ms, .overallTimeout = 40ms};
+    const HttpResponse r1 = QCoro::waitFor(HttpClient::send(trickled));
+    EXPECT_TRUE(r1.timedOut);
+    EXPECT_FALSE(r1.headReceived());
+    EXPECT_EQ(r1.networkError, QNetworkReply::TimeoutError);
+
+    const struct
+    {
+        const char *name;
+        std::string path;
+        ScriptedResponse response;
+        bool tooLarge;
+    } rows[] = {
+        {"declared length over the limit", "/sized", ScriptedResponse::json(200, std::string(101, 'a')), true},
+        {"chunked body over the limit", "/chunked",
+         ScriptedResponse::eventStream({{std::string(60, 'a'), 0ms}, {std::string(60, 'b'), 5ms}}), true},
+        {"exactly the limit", "/exact", ScriptedResponse::json(200, std::string(100, 'a')), false},
+    };
+    for (const auto &row : rows) {
+        server.enqueue("GET", row.path, row.response);
+        HttpRequest request{.url = server.url(QString::fromStdString(row.path)), .maxBodyBytes = 100};
+        const HttpResponse response = QCoro::waitFor(HttpClient::send(request));
+        EXPECT_EQ(response.bodyTooLarge, row.tooLarge) << row.name;
+        EXPECT_EQ(response.status, 200) << row.name;
+        EXPECT_EQ(response.body.isEmpty(), row.tooLarge) << row.name;
+    }
+}
+
 TEST(HttpStream, ReadsAnEventStreamChunkByChunk)
 {
     LoopbackServer server;
