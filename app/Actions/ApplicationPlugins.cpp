@@ -4,6 +4,8 @@
 #include "app/Actions/DrivePlugin.h"
 #include "app/Actions/GmailModifyPlugin.h"
 #include "app/Actions/GmailPlugin.h"
+#include "app/Actions/IMessagePlugin.h"
+#include "app/Actions/MessagePlugin.h"
 #include "app/Actions/OutlookPlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
@@ -32,6 +34,8 @@ const QHash<QString, Maker> &realPlugins()
         {QStringLiteral("drive"), plugin<DrivePlugin>()},
         {QStringLiteral("gmail"), plugin<GmailPlugin>()},
         {QStringLiteral("gmail_modify"), plugin<GmailModifyPlugin>()},
+        {QStringLiteral("imessage"), plugin<IMessagePlugin>()},
+        {QStringLiteral("message"), plugin<MessagePlugin>()},
         {QStringLiteral("outlook"), plugin<OutlookPlugin>()},
     };
     return makers;
