@@ -7,6 +7,7 @@
 #include "app/Actions/IMessagePlugin.h"
 #include "app/Actions/MessagePlugin.h"
 #include "app/Actions/OutlookPlugin.h"
+#include "app/Actions/TeamsPlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
 
@@ -37,6 +38,7 @@ const QHash<QString, Maker> &realPlugins()
         {QStringLiteral("imessage"), plugin<IMessagePlugin>()},
         {QStringLiteral("message"), plugin<MessagePlugin>()},
         {QStringLiteral("outlook"), plugin<OutlookPlugin>()},
+        {QStringLiteral("teams"), plugin<TeamsPlugin>()},
     };
     return makers;
 }

@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace quillstead {
 

@@ -4,6 +4,7 @@
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
+#include "tools/devbackend/TeamsRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
@@ -55,6 +56,7 @@ void DevBackend::registerRoutes()
     registerCalendarRoutes(*this);
     registerDriveRoutes(*this);
     registerGraphMailRoutes(*this);
+    registerTeamsRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -2,6 +2,8 @@
 
 #include "core/Services/Coding/Graphemes.h"
 
+#include <QStringList>
+
 namespace quillstead::MessageRoutePolicy {
 
 namespace {
