@@ -1,6 +1,7 @@
 #include "app/QuillsteadApp.h"
 
 #include "app/Actions/ApplicationPlugins.h"
+#include "app/Actions/ClientHandoffEnding.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/SpeechVoiceServices.h"
 #include "app/Main/Diagnostics/LiveSpeechStatus.h"
@@ -98,6 +99,7 @@ int runQuillstead(int argc, char **argv)
 
     // Drafts and catch-up replies reach the same plugins as the chat's tags.
     ApplicationPlugins::installDispatch();
+    ClientHandoffEnding::install();
     qCInfo(Log::app, "start-up: coordinator");
     SpeechStack speech(SpeechStack::desktopParts(), Defaults::shared(), Clock::shared());
     LiveSpeechStatus speechStatus(speech.transcription(), speech.detector());

@@ -20,14 +20,9 @@ const QString vaultFallbackCopy = QStringLiteral("Couldn't save the login. Try a
 QCoro::Task<std::optional<QString>> saveLogin(QString site, QString username, QString password,
                                               std::optional<QString> totpSecret, PolicyContext policy)
 {
-    QJsonObject body{{QStringLiteral("site"), site},
-                     {QStringLiteral("username"), username},
-                     {QStringLiteral("password"), password}};
-    if (totpSecret && !totpSecret->isEmpty())
-        body.insert(QStringLiteral("totp_secret"), *totpSecret);
     try {
-        co_await VaultClient::shared().request(QStringLiteral("/chat/vault"), QByteArrayLiteral("POST"), body,
-                                               std::move(policy));
+        co_await VaultClient::shared().put(std::move(site), std::move(username), std::move(password),
+                                           std::move(totpSecret), std::move(policy));
         co_return std::nullopt;
     } catch (const VaultClient::ClientError &error) {
         co_return error.errorDescription().value_or(vaultFallbackCopy);

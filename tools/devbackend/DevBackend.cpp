@@ -5,6 +5,9 @@
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/TeamsRoutes.h"
+#include "tools/devbackend/HandoffRoutes.h"
+#include "tools/devbackend/TaskRoutes.h"
+#include "tools/devbackend/SlackSearchRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
@@ -57,6 +60,9 @@ void DevBackend::registerRoutes()
     registerDriveRoutes(*this);
     registerGraphMailRoutes(*this);
     registerTeamsRoutes(*this);
+    registerHandoffRoutes(*this);
+    registerTaskRoutes(*this);
+    registerSlackSearchRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -253,6 +253,8 @@ QCoro::Task<HttpResponse> BackendCall::send(BackendRoute route, BackendRequest r
     http.method = request.method;
     http.url = *url;
     http.timeout = route.timeout;
+    http.overallTimeout = route.overallTimeout;
+    http.maxBodyBytes = request.maxBodyBytes;
     if (bearer)
         http.setHeader("Authorization", "Bearer " + bearer->toUtf8());
     if (request.jsonBody) {

@@ -84,6 +84,8 @@ struct BackendRoute
     // "Content-Type: application/json" on every request; otherwise only on requests with a body.
     bool jsonContentTypeAlways = false;
     std::chrono::milliseconds timeout{60000};
+    // The longest a whole request may take; none: only the inactivity limit above.
+    std::optional<std::chrono::milliseconds> overallTimeout;
     // The owner's lifetime: cancelled when the owner goes.
     CancellationToken cancellation;
     // Turns a failure into the client's error type.
@@ -100,6 +102,8 @@ struct BackendRequest
     std::optional<QByteArray> jsonBody;
     // The caller's own cancellation, besides the route's.
     CancellationToken cancellation;
+    // A longer body is not read: the answer comes back with bodyTooLarge set.
+    std::optional<qint64> maxBodyBytes;
 };
 
 // One authorised request to the backend: base URL, token, header, layer, the route's refresh rule

@@ -84,22 +84,50 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
     }
 
     QPointer<QNetworkReply> reply = startReply(request, true);
-    Completion<bool> done; // true: finished; false: cancelled first
-    QObject::connect(reply.data(), &QNetworkReply::finished, reply.data(), [done] { done.complete(true); });
-    auto registration = token.onCancelled([done] { done.complete(false); });
-    const bool finished = co_await done.wait();
+    enum class End { finished, cancelled, tooLarge, deadline };
+    Completion<End> done; // the first of these wins
+    QObject::connect(reply.data(), &QNetworkReply::finished, reply.data(), [done] { done.complete(End::finished); });
+    if (request.maxBodyBytes) {
+        const qint64 limit = *request.maxBodyBytes;
+        // A declared length over the limit stops at the head; an undeclared one once it passes.
+        QObject::connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(),
+                         [done, limit](qint64 received, qint64 total) {
+                             if (received > limit || total > limit)
+                                 done.complete(End::tooLarge);
+                         });
+    }
+    if (request.overallTimeout) {
+        auto *deadline = new QTimer(reply.data()); // parent: the reply
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, reply.data(), [done] { done.complete(End::deadline); });
+        deadline->start(*request.overallTimeout);
+    }
+    auto registration = token.onCancelled([done] { done.complete(End::cancelled); });
+    const End end = co_await done.wait();
     registration.reset();
 
     if (!reply) { // deleted by someone else; treat as a failed transport
         response.networkError = QNetworkReply::UnknownNetworkError;
         co_return response;
     }
-    if (!finished) {
-        response.cancelled = true;
+    if (end != End::finished)
         reply->abort(); // on the reply's own thread: this coroutine runs there
+    if (end == End::cancelled)
+        response.cancelled = true;
+    if (end == End::deadline) {
+        response.timedOut = true;
+        response.networkError = QNetworkReply::TimeoutError;
+        response.errorString = QStringLiteral("the request took longer than its overall time limit");
+        reply->deleteLater();
+        co_return response;
     }
     response.status = statusOf(reply);
     response.headers = reply->rawHeaderPairs();
+    if (end == End::tooLarge) {
+        response.bodyTooLarge = true;
+        reply->deleteLater();
+        co_return response;
+    }
     response.body = reply->readAll();
     response.networkError = reply->error();
     response.errorString = reply->errorString();

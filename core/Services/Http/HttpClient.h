@@ -25,6 +25,11 @@ struct HttpRequest
     QByteArray body;
     // Inactivity limit: no byte for this long ends the request as timed out.
     std::chrono::milliseconds timeout{60000};
+    // The longest the whole request may take, body included; past it the request ends as timed out
+    // with no answer.
+    std::optional<std::chrono::milliseconds> overallTimeout;
+    // A body longer than this is not read: the request stops and the response says bodyTooLarge.
+    std::optional<qint64> maxBodyBytes;
 
     // Replaces any header of the same name (case-insensitive).
     void setHeader(const QByteArray &name, const QByteArray &value);
@@ -40,6 +45,8 @@ struct HttpResponse
     QString errorString;
     bool cancelled = false;
     bool timedOut = false;
+    // The body passed the request's maxBodyBytes; `body` is then empty.
+    bool bodyTooLarge = false;
 
     bool headReceived() const { return status != 0; }
     bool isSuccess() const { return status >= 200 && status < 300; }

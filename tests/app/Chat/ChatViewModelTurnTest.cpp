@@ -247,9 +247,17 @@ TEST_F(ChatTurnTest, AskingAboutAnExternalTaskOnlyPreparesTheComposer)
     threads.append(thread("t1", 1));
     vm().setThreads(threads);
     vm().selectThread(QStringLiteral("t1"));
-    vm().askOndiAbout(ExternalTask{QStringLiteral("linear"), QStringLiteral("L-1"), QStringLiteral("Fix the build")});
+    ExternalTask task;
+    task.provider = QStringLiteral("linear");
+    task.taskId = QStringLiteral("L-1");
+    task.key = QStringLiteral("L-1");
+    task.title = QStringLiteral("Fix the build");
+    task.priority = 1;
+    vm().askOndiAbout(task);
     EXPECT_EQ(vm().currentThreadId(), ChatSession::assistantId);
-    EXPECT_FALSE(vm().composer().text().isEmpty());
+    EXPECT_EQ(vm().composer().text(), QStringLiteral("About my linear issue L-1 \u2014 \"Fix the build\"\n"
+                                                     "Priority: Urgent\n"
+                                                     "(Look it up with linear_search if you need the details.)\n"));
     EXPECT_TRUE(vm().messages().isEmpty());
 }
 

@@ -1,0 +1,279 @@
+#include "core/Actions/BrowserHandoff/HandoffInputCoalescer.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillstead {
+
+// ------------------------------------------------------------------------------------------------
+// Key map
+
+std::optional<QString> BrowserHandoffKeyMap::specialKeyName(quint16 keyCode)
+{
+    switch (keyCode) {
+    case 36:
+    case 76:
+        return QStringLiteral("Enter");
+    case 48:
+        return QStringLiteral("Tab");
+    case 51:
+        return QStringLiteral("Backspace");
+    case 117:
+        return QStringLiteral("Delete");
+    case 53:
+        return QStringLiteral("Escape");
+    case 123:
+        return QStringLiteral("ArrowLeft");
+    case 124:
+        return QStringLiteral("ArrowRight");
+    case 125:
+        return QStringLiteral("ArrowDown");
+    case 126:
+        return QStringLiteral("ArrowUp");
+    case 115:
+        return QStringLiteral("Home");
+    case 119:
+        return QStringLiteral("End");
+    case 116:
+        return QStringLiteral("PageUp");
+    case 121:
+        return QStringLiteral("PageDown");
+    default:
+        return std::nullopt;
+    }
+}
+
+bool BrowserHandoffKeyMap::isShiftChordKey(const QString &name)
+{
+    static const QStringList keys{QStringLiteral("Tab"),     QStringLiteral("ArrowLeft"), QStringLiteral("ArrowRight"),
+                                  QStringLiteral("ArrowUp"), QStringLiteral("ArrowDown"), QStringLiteral("Home"),
+                                  QStringLiteral("End")};
+    return keys.contains(name);
+}
+
+std::optional<HandoffKeyIntent> BrowserHandoffKeyMap::map(quint16 keyCode, const std::optional<QString> &characters,
+                                                          const std::optional<QString> &charactersIgnoringModifiers,
+                                                          bool command, bool control, bool option, bool shift)
+{
+    const std::optional<QString> name = specialKeyName(keyCode);
+    if (command || control) {
+        if (option || shift)
+            return std::nullopt;
+        if (name == QLatin1String("Backspace"))
+            return HandoffKeyIntent::key(QStringLiteral("Control+Backspace"));
+        if (!charactersIgnoringModifiers)
+            return std::nullopt;
+        const QString lower = charactersIgnoringModifiers->toLower();
+        if (lower == QLatin1String("a") || lower == QLatin1String("z"))
+            return HandoffKeyIntent::key(QStringLiteral("Control+") + lower);
+        return std::nullopt;
+    }
+    if (name) {
+        if (option) {
+            if (*name == QLatin1String("Backspace"))
+                return HandoffKeyIntent::key(QStringLiteral("Control+Backspace"));
+            return std::nullopt;
+        }
+        if (shift && isShiftChordKey(*name))
+            return HandoffKeyIntent::key(QStringLiteral("Shift+") + *name);
+        return HandoffKeyIntent::key(*name);
+    }
+    if (characters && isPrintable(*characters))
+        return HandoffKeyIntent::text(*characters);
+    return std::nullopt;
+}
+
+bool BrowserHandoffKeyMap::isPrintable(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char32_t scalar : text.toUcs4()) {
+        if (scalar < 0x20 || scalar == 0x7F || (scalar >= 0xF700 && scalar <= 0xF8FF))
+            return false;
+    }
+    return true;
+}
+
+quint16 BrowserHandoffKeyMap::macKeyCode(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Return:
+        return 36;
+    case Qt::Key_Enter:
+        return 76;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 48;
+    case Qt::Key_Backspace:
+        return 51;
+    case Qt::Key_Delete:
+        return 117;
+    case Qt::Key_Escape:
+        return 53;
+    case Qt::Key_Left:
+        return 123;
+    case Qt::Key_Right:
+        return 124;
+    case Qt::Key_Down:
+        return 125;
+    case Qt::Key_Up:
+        return 126;
+    case Qt::Key_Home:
+        return 115;
+    case Qt::Key_End:
+        return 119;
+    case Qt::Key_PageUp:
+        return 116;
+    case Qt::Key_PageDown:
+        return 121;
+    default:
+        return noKeyCode;
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Coalescer
+
+namespace {
+
+void appendText(HandoffInputCoalescer::Events &events, const QString &chunk)
+{
+    if (std::optional<HandoffInputEvent> event = HandoffInputEvent::text(chunk))
+        events.append(std::move(*event));
+}
+
+} // namespace
+
+HandoffInputCoalescer::Events HandoffInputCoalescer::typeChars(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    m_pendingText += text;
+    if (m_pendingText.size() >= maxTextUnits)
+        return flushText();
+    return {};
+}
+
+HandoffInputCoalescer::Events HandoffInputCoalescer::flushText()
+{
+    Events events;
+    if (m_pendingText.isEmpty())
+        return events;
+    if (m_pendingText.size() <= maxTextUnits) {
+        appendText(events, m_pendingText);
+    } else {
+        // Chunks of at most 200 units that never split a character; a longer character stands alone.
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_pendingText);
+        qsizetype chunkStart = 0;
+        qsizetype characterStart = 0;
+        for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+            if (end - chunkStart > maxTextUnits && characterStart > chunkStart) {
+                appendText(events, m_pendingText.mid(chunkStart, characterStart - chunkStart));
+                chunkStart = characterStart;
+            }
+            characterStart = end;
+        }
+        if (chunkStart < m_pendingText.size())
+            appendText(events, m_pendingText.mid(chunkStart));
+    }
+    m_pendingText.clear();
+    return events;
+}
+
+HandoffInputCoalescer::Events HandoffInputCoalescer::key(const QString &name)
+{
+    std::optional<HandoffInputEvent> event = HandoffInputEvent::keyEvent(name);
+    if (!event)
+        return {};
+    Events events = flushText();
+    events.append(std::move(*event));
+    return events;
+}
+
+HandoffInputCoalescer::Events HandoffInputCoalescer::wheel(double dx, double dy, qint64 x, qint64 y, double at)
+{
+    if (!std::isfinite(dx) || !std::isfinite(dy))
+        return {};
+    Events events = flushText();
+    WheelSum sum = m_wheelAcc.value_or(WheelSum{});
+    sum.dx += dx;
+    sum.dy += dy;
+    sum.x = x;
+    sum.y = y;
+    m_wheelAcc = sum;
+    if (at - m_lastWheelAt < wheelInterval)
+        return events;
+    m_wheelAcc.reset();
+    // A sum that overflowed to infinity is dropped like one that rounds to nothing.
+    if (std::optional<HandoffInputEvent> event = HandoffInputEvent::wheel(sum.dx, sum.dy, sum.x, sum.y)) {
+        m_lastWheelAt = at;
+        events.append(std::move(*event));
+    }
+    return events;
+}
+
+HandoffInputCoalescer::Events HandoffInputCoalescer::flushWheel(double at)
+{
+    if (!m_wheelAcc)
+        return {};
+    const WheelSum sum = *m_wheelAcc;
+    m_wheelAcc.reset();
+    std::optional<HandoffInputEvent> event = HandoffInputEvent::wheel(sum.dx, sum.dy, sum.x, sum.y);
+    if (!event)
+        return {};
+    m_lastWheelAt = at;
+    return {std::move(*event)};
+}
+
+HandoffInputCoalescer::Events HandoffInputCoalescer::pointerDown(qint64 x, qint64 y, const QString &button, double at)
+{
+    Events events = flushText();
+    m_isPressed = true;
+    m_lastMoveAt = at;
+    events.append(HandoffInputEvent::down(x, y, button));
+    return events;
+}
+
+HandoffInputCoalescer::Events HandoffInputCoalescer::pointerMove(qint64 x, qint64 y, double at)
+{
+    if (!m_isPressed || !(at - m_lastMoveAt >= moveInterval))
+        return {};
+    m_lastMoveAt = at;
+    return {HandoffInputEvent::move(x, y)};
+}
+
+HandoffInputCoalescer::Events HandoffInputCoalescer::pointerUp(qint64 x, qint64 y, const QString &button, double)
+{
+    m_isPressed = false;
+    return {HandoffInputEvent::up(x, y, button)};
+}
+
+std::pair<qint64, qint64> HandoffInputCoalescer::viewportPoint(double px, double py, double displayedWidth,
+                                                               double displayedHeight, qint64 viewportWidth,
+                                                               qint64 viewportHeight)
+{
+    if (!(displayedWidth > 0) || !(displayedHeight > 0))
+        return {0, 0};
+    const auto axis = [](double p, double displayed, qint64 viewport) -> qint64 {
+        const qint64 highest = std::max<qint64>(viewport - 1, 0);
+        const double scaled = p * (double(viewport) / displayed);
+        // Clamped as a double first: no conversion of a value beyond 64 bits, and NaN counts as 0.
+        if (!(scaled > 0))
+            return 0;
+        if (scaled >= double(highest))
+            return highest;
+        return std::clamp<qint64>(static_cast<qint64>(std::round(scaled)), 0, highest);
+    };
+    return {axis(px, displayedWidth, viewportWidth), axis(py, displayedHeight, viewportHeight)};
+}
+
+double HandoffInputCoalescer::webWheelDelta(double scrollingDelta, bool hasPreciseDeltas)
+{
+    if (!std::isfinite(scrollingDelta))
+        return 0;
+    return hasPreciseDeltas ? -scrollingDelta : -scrollingDelta * 16;
+}
+
+} // namespace quillstead

@@ -1,0 +1,105 @@
+#pragma once
+
+// Local input of the hand-off card turned into input events of the remote page, with their number
+// kept down: typing gathered into text events, drag moves and wheel steps throttled, wheel deltas
+// summed, and pending text sent ahead of a later press, key or wheel event so the page sees them in
+// the order the user made them. Every call returns the events to send now, in order.
+
+#include "core/Actions/BrowserHandoff/HandoffInputEvent.h"
+
+#include <QList>
+#include <QString>
+
+#include <limits>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace quillstead {
+
+// Text to type, or the name of an allowed key or chord.
+struct HandoffKeyIntent
+{
+    enum class Kind { text, key };
+    Kind kind = Kind::text;
+    QString value;
+
+    static HandoffKeyIntent text(QString value) { return {Kind::text, std::move(value)}; }
+    static HandoffKeyIntent key(QString value) { return {Kind::key, std::move(value)}; }
+    bool operator==(const HandoffKeyIntent &) const = default;
+};
+
+namespace BrowserHandoffKeyMap {
+
+// Mac virtual key codes of the special keys and the remote key each one is.
+std::optional<QString> specialKeyName(quint16 keyCode);
+// The keys that form a Shift chord.
+bool isShiftChordKey(const QString &name);
+
+// One key press: its code, its characters with and without modifiers, and the four modifiers.
+std::optional<HandoffKeyIntent> map(quint16 keyCode, const std::optional<QString> &characters,
+                                    const std::optional<QString> &charactersIgnoringModifiers, bool command,
+                                    bool control, bool option, bool shift);
+
+// Not empty, and no scalar below U+0020, U+007F or in U+F700 to U+F8FF.
+bool isPrintable(const QString &text);
+
+// The Mac key codes map() reads for Qt's keys (Return/Enter, Tab/Backtab, Backspace, Delete,
+// Escape, arrows, Home, End, PageUp, PageDown); 0xFFFF for any other key.
+quint16 macKeyCode(int qtKey);
+inline constexpr quint16 noKeyCode = 0xFFFF;
+
+} // namespace BrowserHandoffKeyMap
+
+class HandoffInputCoalescer
+{
+public:
+    using Events = QList<HandoffInputEvent>;
+
+    static constexpr double moveInterval = 0.25;
+    static constexpr double textFlushInterval = 0.08;
+    static constexpr double wheelInterval = 0.1;
+    static constexpr qsizetype maxTextUnits = 200;
+
+    Events typeChars(const QString &text);
+    Events flushText();
+    Events key(const QString &name);
+    Events wheel(double dx, double dy, qint64 x, qint64 y, double at);
+    Events flushWheel(double at);
+    Events pointerDown(qint64 x, qint64 y, const QString &button, double at);
+    Events pointerMove(qint64 x, qint64 y, double at);
+    Events pointerUp(qint64 x, qint64 y, const QString &button, double at);
+
+    bool isPressed() const { return m_isPressed; }
+    const QString &pendingText() const { return m_pendingText; }
+    bool hasPendingWheel() const { return m_wheelAcc.has_value(); }
+    double lastWheelAt() const { return m_lastWheelAt; }
+
+    // A point of the displayed frame in remote viewport pixels, rounded and clamped into the viewport;
+    // (0, 0) for a display without size. Coordinates that are no finite number count as 0.
+    static std::pair<qint64, qint64> viewportPoint(double px, double py, double displayedWidth, double displayedHeight,
+                                                   qint64 viewportWidth, qint64 viewportHeight);
+    // A platform scroll delta as a web wheel delta: negated, times 16 for line steps; 0 when not finite.
+    static double webWheelDelta(double scrollingDelta, bool hasPreciseDeltas);
+
+    bool operator==(const HandoffInputCoalescer &) const = default;
+
+private:
+    struct WheelSum
+    {
+        double dx = 0;
+        double dy = 0;
+        qint64 x = 0;
+        qint64 y = 0;
+        bool operator==(const WheelSum &) const = default;
+    };
+    static constexpr double never = -std::numeric_limits<double>::infinity();
+
+    bool m_isPressed = false;
+    double m_lastMoveAt = never;
+    QString m_pendingText;
+    std::optional<WheelSum> m_wheelAcc;
+    double m_lastWheelAt = never;
+};
+
+} // namespace quillstead

@@ -1,0 +1,60 @@
+#pragma once
+
+// One input event of the remote browser page, as it travels in an input batch of the hand-off
+// session. Only the builders below make events the remote side accepts.
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace quillstead {
+
+struct HandoffInputEvent
+{
+    // "move", "down", "up", "wheel", "text" or "key".
+    QString t;
+    std::optional<qint64> x;
+    std::optional<qint64> y;
+    std::optional<QString> button;
+    // Standard base64 (padded, no line breaks) of the typed text's UTF-8 bytes.
+    std::optional<QString> b64;
+    std::optional<QString> key;
+    std::optional<qint64> dx;
+    std::optional<qint64> dy;
+
+    // Most user-perceived characters of one text event.
+    static constexpr qsizetype maxTextCharacters = 200;
+
+    static HandoffInputEvent move(qint64 x, qint64 y);
+    static HandoffInputEvent down(qint64 x, qint64 y, const QString &button);
+    static HandoffInputEvent up(qint64 x, qint64 y, const QString &button);
+    // None for an empty text or one of more than 200 characters.
+    static std::optional<HandoffInputEvent> text(const QString &text);
+    // The key builder: none unless the name is an allowed key or chord (exact, case-sensitive).
+    static std::optional<HandoffInputEvent> keyEvent(const QString &name);
+    // Deltas rounded halves away from zero; none when a delta is not finite, when both round to 0,
+    // or when one does not fit 64 bits.
+    static std::optional<HandoffInputEvent> wheel(double dx, double dy, qint64 x, qint64 y);
+
+    static bool isAllowedKey(const QString &name);
+    static bool isAllowedChord(const QString &name);
+    static const QStringList &allowedKeys();
+    static const QStringList &allowedChords();
+
+    // Absent fields are left out.
+    QJsonObject encode() const;
+    // Requires "t"; a field of another JSON type fails. None on failure.
+    static std::optional<HandoffInputEvent> decode(const QJsonObject &object);
+
+    bool operator==(const HandoffInputEvent &) const = default;
+};
+
+namespace HandoffRounding {
+
+// Rounded halves away from zero; none when not finite or outside the 64-bit range.
+std::optional<qint64> toInt64(double value);
+
+} // namespace HandoffRounding
+
+} // namespace quillstead
