@@ -1,6 +1,7 @@
 #include "app/Actions/ApplicationPlugins.h"
 
 #include "app/Actions/BrowserApprovalPlugin.h"
+#include "app/Actions/BrowserHandoffPlugin.h"
 #include "app/Actions/CalendarPlugin.h"
 #include "app/Actions/DrivePlugin.h"
 #include "app/Actions/GmailModifyPlugin.h"
@@ -34,6 +35,7 @@ const QHash<QString, Maker> &realPlugins()
 {
     static const QHash<QString, Maker> makers = {
         {QStringLiteral("browser_approval"), plugin<BrowserApprovalPlugin>()},
+        {QStringLiteral("browser_handoff"), plugin<BrowserHandoffPlugin>()},
         {QStringLiteral("calendar"), plugin<CalendarPlugin>()},
         {QStringLiteral("drive"), plugin<DrivePlugin>()},
         {QStringLiteral("gmail"), plugin<GmailPlugin>()},
