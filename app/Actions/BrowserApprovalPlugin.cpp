@@ -25,8 +25,8 @@ BrowserApprovalPlugin::BrowserApprovalPlugin()
 {
 }
 
-void BrowserApprovalPlugin::record(const MoneyApprovalClient::Outcome &outcome,
-                                   BrowserApprovalProposalPayload &payload, const QDateTime &now)
+void BrowserApprovalPlugin::record(const MoneyApprovalClient::Outcome &outcome, BrowserApprovalProposalPayload &payload,
+                                   const QDateTime &now)
 {
     using Kind = MoneyApprovalClient::Outcome::Kind;
     switch (outcome.kind) {

@@ -21,13 +21,6 @@ const QString fragmentText = QStringLiteral(
     "(e.g. work-Tamsin vs personal-Tamsin). Use \"unknown\" only if neither the body nor the conversation gives a "
     "signal.");
 
-std::optional<MessageCategory> categoryOf(const TagFields &fields)
-{
-    const auto context = fields.constFind(QStringLiteral("context"));
-    return MessageCategories::fromRawIfKnown(context == fields.cend() ? std::nullopt
-                                                                      : std::optional<QString>(*context));
-}
-
 } // namespace
 
 IMessagePlugin::IMessagePlugin(MessagesService messages, ContactResolving &resolver)
@@ -57,7 +50,7 @@ QCoro::Task<ActionExecution> IMessagePlugin::execute(TagFields fields, PolicyCon
 {
     const QString to = fields.value(QStringLiteral("to")).trimmed();
     const QString body = fields.value(QStringLiteral("body")).trimmed();
-    const std::optional<MessageCategory> category = categoryOf(fields);
+    const std::optional<MessageCategory> category = RecipientCopy::tagCategory(fields);
     if (to.isEmpty() || body.isEmpty())
         co_return ActionExecution::failed(QStringLiteral("_\u2717 iMessage failed: missing recipient or body_"),
                                           QStringLiteral("missing_fields"));
@@ -75,21 +68,18 @@ QCoro::Task<ActionExecution> IMessagePlugin::execute(TagFields fields, PolicyCon
         const ContactResolution resolution = co_await m_resolver.resolve(to, channel, body, category);
         switch (resolution.kind()) {
         case ContactResolution::Kind::notFound:
-            co_return ActionExecution::failed(RecipientCopy::notFound(to), QStringLiteral("not_found"));
+            co_return RecipientCopy::notFoundExecution(to);
         case ContactResolution::Kind::needsDisambiguation:
-            co_return ActionExecution{
-                false,
-                RecipientCopy::ambiguous(to, resolution.candidates(),
-                                         QStringLiteral("Be more specific (e.g. \"Oskar Brandt\").")),
-                {{QStringLiteral("error"), QStringLiteral("ambiguous")},
-                 {QStringLiteral("candidates"), QString::number(resolution.candidates().size())}}};
+            co_return RecipientCopy::ambiguousExecution(to, resolution.candidates(),
+                                                        QStringLiteral("Be more specific (e.g. \"Oskar Brandt\")."));
         case ContactResolution::Kind::resolved:
             break;
         }
         const ResolvedContact &contact = *resolution.contact();
         if (!contact.imessageAddress)
             co_return ActionExecution{
-                false, QStringLiteral("_\u2717 ") + contact.displayName + QStringLiteral(" has no iMessage address on file_"),
+                false,
+                QStringLiteral("_\u2717 ") + contact.displayName + QStringLiteral(" has no iMessage address on file_"),
                 {{QStringLiteral("error"), QStringLiteral("no_address")}, {QStringLiteral("contact"), contact.id}}};
         address = *contact.imessageAddress;
         label = contact.displayName;
@@ -109,8 +99,8 @@ QCoro::Task<ActionExecution> IMessagePlugin::execute(TagFields fields, PolicyCon
     }
     if (label != address)
         m_resolver.recordConfirmation(to, channel, address);
-    co_return ActionExecution{true, QStringLiteral("_\u2713 iMessage sent to ") + label + u'_',
-                              {{QStringLiteral("recipient"), label}}};
+    co_return ActionExecution{
+        true, QStringLiteral("_\u2713 iMessage sent to ") + label + u'_', {{QStringLiteral("recipient"), label}}};
 }
 
 } // namespace quillstead

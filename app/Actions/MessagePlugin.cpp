@@ -52,9 +52,7 @@ QCoro::Task<ActionExecution> MessagePlugin::execute(TagFields fields, PolicyCont
 {
     const QString to = fields.value(QStringLiteral("to")).trimmed();
     const QString body = fields.value(QStringLiteral("body")).trimmed();
-    const auto contextField = fields.constFind(QStringLiteral("context"));
-    const std::optional<MessageCategory> category = MessageCategories::fromRawIfKnown(
-        contextField == fields.cend() ? std::nullopt : std::optional<QString>(*contextField));
+    const std::optional<MessageCategory> category = RecipientCopy::tagCategory(fields);
     if (to.isEmpty() || body.isEmpty())
         co_return ActionExecution::failed(QStringLiteral("_\u2717 Message failed: missing recipient or body_"),
                                           QStringLiteral("missing_fields"));
@@ -62,11 +60,9 @@ QCoro::Task<ActionExecution> MessagePlugin::execute(TagFields fields, PolicyCont
     const ContactResolution resolution = co_await m_resolver.resolve(to, QStringLiteral("any"), body, category);
     switch (resolution.kind()) {
     case ContactResolution::Kind::notFound:
-        co_return ActionExecution::failed(RecipientCopy::notFound(to), QStringLiteral("not_found"));
+        co_return RecipientCopy::notFoundExecution(to);
     case ContactResolution::Kind::needsDisambiguation:
-        co_return ActionExecution{false, RecipientCopy::ambiguous(to, resolution.candidates()),
-                                  {{QStringLiteral("error"), QStringLiteral("ambiguous")},
-                                   {QStringLiteral("candidates"), QString::number(resolution.candidates().size())}}};
+        co_return RecipientCopy::ambiguousExecution(to, resolution.candidates());
     case ContactResolution::Kind::resolved:
         break;
     }
@@ -81,8 +77,8 @@ QCoro::Task<ActionExecution> MessagePlugin::execute(TagFields fields, PolicyCont
                                           QStringLiteral("no_channel"));
 
     qCInfo(Log::app, "MessagePlugin.execute: routed to %s", qUtf8Printable(channel));
-    const ActionExecution answer
-        = co_await chosen->execute(MessageRoutePolicy::channelFields(channel, contact, body, category), std::move(context));
+    const ActionExecution answer = co_await chosen->execute(
+        MessageRoutePolicy::channelFields(channel, contact, body, category), std::move(context));
     if (answer.success) {
         m_resolver.recordConfirmation(to, channel, contact.id);
         m_resolver.setPreference(contact.id, MessageRoutePolicy::lastUsedChannelKey, channel);

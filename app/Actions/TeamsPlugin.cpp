@@ -33,23 +33,12 @@ std::optional<QString> explicitId(const QString &text)
     return text.mid(idPrefix.size());
 }
 
-QString tokenFailureDetail(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const TokenMintError &mint) {
-        return mint.description();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 ActionExecution lookupFailed(const QString &line, const TeamsError &error)
 {
-    return {false, line,
-            {{QStringLiteral("error"), QStringLiteral("graph_lookup_failed")}, {QStringLiteral("detail"), error.description()}}};
+    return {false,
+            line,
+            {{QStringLiteral("error"), QStringLiteral("graph_lookup_failed")},
+             {QStringLiteral("detail"), error.description()}}};
 }
 
 } // namespace
@@ -77,9 +66,7 @@ QCoro::Task<ActionExecution> TeamsPlugin::execute(TagFields fields, PolicyContex
 {
     const QString to = fields.value(QStringLiteral("to")).trimmed();
     const QString body = fields.value(QStringLiteral("body")).trimmed();
-    const auto contextField = fields.constFind(QStringLiteral("context"));
-    const std::optional<MessageCategory> category = MessageCategories::fromRawIfKnown(
-        contextField == fields.cend() ? std::nullopt : std::optional<QString>(*contextField));
+    const std::optional<MessageCategory> category = RecipientCopy::tagCategory(fields);
     if (to.isEmpty() || body.isEmpty())
         co_return ActionExecution::failed(QStringLiteral("_\u2717 Teams failed: missing recipient or body_"),
                                           QStringLiteral("missing_fields"));
@@ -92,9 +79,10 @@ QCoro::Task<ActionExecution> TeamsPlugin::execute(TagFields fields, PolicyContex
         tokenFailure = std::current_exception();
     }
     if (!credential)
-        co_return ActionExecution{false, QStringLiteral("_\u2717 Microsoft not connected (open Integrations to connect)_"),
+        co_return ActionExecution{false,
+                                  QStringLiteral("_\u2717 Microsoft not connected (open Integrations to connect)_"),
                                   {{QStringLiteral("error"), QStringLiteral("no_token")},
-                                   {QStringLiteral("detail"), tokenFailureDetail(tokenFailure)}}};
+                                   {QStringLiteral("detail"), TokenMintExchange::failureText(tokenFailure)}}};
     if (credential->accountType == QLatin1String("personal"))
         co_return ActionExecution::failed(
             QStringLiteral("_\u2717 Teams isn't available on personal Microsoft accounts. Use Outlook instead._"),
@@ -122,13 +110,14 @@ QCoro::Task<ActionExecution> TeamsPlugin::execute(TagFields fields, PolicyContex
                 QStringLiteral("_\u2717 Microsoft rejected our token. Reconnect Microsoft in the dashboard._"),
                 QStringLiteral("unauthorized"));
         }
-        co_return ActionExecution::failed(QStringLiteral("_\u2717 Teams to ") + target.label + QStringLiteral(" failed: ")
-                                              + failure->description() + u'_',
+        co_return ActionExecution::failed(QStringLiteral("_\u2717 Teams to ") + target.label
+                                              + QStringLiteral(" failed: ") + failure->description() + u'_',
                                           failure->rendering());
     }
     if (target.label != to)
         m_resolver.recordConfirmation(to, channel, target.userId);
-    co_return ActionExecution{true, QStringLiteral("_\u2713 Teams message sent to ") + target.label + u'_',
+    co_return ActionExecution{true,
+                              QStringLiteral("_\u2713 Teams message sent to ") + target.label + u'_',
                               {{QStringLiteral("recipient"), target.label},
                                {QStringLiteral("tenant"), credential->tenantId},
                                {QStringLiteral("chat_id"), chatId}}};
@@ -158,11 +147,9 @@ QCoro::Task<TeamsPlugin::ResolveOutcome> TeamsPlugin::resolveTarget(QString quer
     const ContactResolution resolution = co_await m_resolver.resolve(query, channel, contextHint, category);
     switch (resolution.kind()) {
     case ContactResolution::Kind::notFound:
-        co_return ActionExecution::failed(RecipientCopy::notFound(query), QStringLiteral("not_found"));
+        co_return RecipientCopy::notFoundExecution(query);
     case ContactResolution::Kind::needsDisambiguation:
-        co_return ActionExecution{false, RecipientCopy::ambiguous(query, resolution.candidates()),
-                                  {{QStringLiteral("error"), QStringLiteral("ambiguous")},
-                                   {QStringLiteral("candidates"), QString::number(resolution.candidates().size())}}};
+        co_return RecipientCopy::ambiguousExecution(query, resolution.candidates());
     case ContactResolution::Kind::resolved:
         break;
     }
@@ -171,7 +158,8 @@ QCoro::Task<TeamsPlugin::ResolveOutcome> TeamsPlugin::resolveTarget(QString quer
         co_return Target{*id, contact.displayName};
     if (!contact.gmailAddress)
         co_return ActionExecution{
-            false, QStringLiteral("_\u2717 ") + contact.displayName + QStringLiteral(" has no Microsoft address on file_"),
+            false,
+            QStringLiteral("_\u2717 ") + contact.displayName + QStringLiteral(" has no Microsoft address on file_"),
             {{QStringLiteral("error"), QStringLiteral("no_email")}, {QStringLiteral("contact"), contact.id}}};
     QString userId;
     try {

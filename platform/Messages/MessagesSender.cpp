@@ -40,7 +40,8 @@ MessagesSendError MessagesSendError::fromScriptFailure(std::optional<int> number
     if (code == eventNotPermitted)
         return MessagesSendError(Kind::permissionDenied);
     return MessagesSendError(Kind::scriptError,
-                             u'[' + QString::number(code) + QStringLiteral("] ") + message.value_or(QStringLiteral("unknown")));
+                             u'[' + QString::number(code) + QStringLiteral("] ")
+                                 + message.value_or(QStringLiteral("unknown")));
 }
 
 MessagesSender *MessagesSender::makeDefault()

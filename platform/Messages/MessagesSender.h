@@ -5,8 +5,8 @@
 // `messagesAppNotAvailable` and runs nothing; tests install a recording sender through
 // SharedInstance<MessagesSender>. Main thread.
 
-#include <QCoro/QCoroTask>
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <exception>

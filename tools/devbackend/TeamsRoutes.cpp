@@ -38,8 +38,7 @@ void record(TeamsState &state, TeamsRoute route, const httplib::Request &request
 
 // Answers a scripted failure, a missing token or (for posts) a body that is no JSON object; true
 // when the route goes on.
-bool admit(TeamsState &state, TeamsRoute route, bool post, const httplib::Request &request,
-           httplib::Response &response)
+bool admit(TeamsState &state, TeamsRoute route, bool post, const httplib::Request &request, httplib::Response &response)
 {
     std::optional<ProviderFailure> failure;
     {
@@ -81,8 +80,7 @@ std::optional<QString> boundUser(const QJsonObject &member)
 }
 
 template <typename Handler>
-httplib::Server::Handler route(const std::shared_ptr<TeamsState> &state, TeamsRoute which, bool post,
-                               Handler handler)
+httplib::Server::Handler route(const std::shared_ptr<TeamsState> &state, TeamsRoute which, bool post, Handler handler)
 {
     return [state, which, post, handler](const httplib::Request &request, httplib::Response &response) {
         if (admit(*state, which, post, request, response))
@@ -98,10 +96,11 @@ void registerTeamsRoutes(DevBackend &backend)
     const auto state = g_teams.create(backend);
     httplib::Server &server = backend.server();
 
-    server.Get("/v1.0/me", route(state, TeamsRoute::me, false,
-                                 [](TeamsState &, const httplib::Request &, httplib::Response &response) {
-                                     DevBackend::replyJson(response, 200, {{QStringLiteral("id"), meId}});
-                                 }));
+    server.Get(
+        "/v1.0/me",
+        route(state, TeamsRoute::me, false, [](TeamsState &, const httplib::Request &, httplib::Response &response) {
+            DevBackend::replyJson(response, 200, {{QStringLiteral("id"), meId}});
+        }));
 
     server.Get(R"(/v1\.0/users/(.+))",
                route(state, TeamsRoute::user, false,
@@ -153,22 +152,22 @@ void registerTeamsRoutes(DevBackend &backend)
                           DevBackend::replyJson(response, 201, {{QStringLiteral("id"), id}});
                       }));
 
-    server.Post(R"(/v1\.0/chats/(.+)/messages)",
-                route(state, TeamsRoute::messages, true,
-                      [](TeamsState &teams, const httplib::Request &request, httplib::Response &response) {
-                          const QString chat = QString::fromStdString(request.matches[1]);
-                          int count = -1;
-                          {
-                              std::lock_guard lock(teams.mutex);
-                              if (const auto found = teams.messagesByChat.find(chat); found != teams.messagesByChat.end())
-                                  count = ++found->second;
-                          }
-                          if (count < 0)
-                              return replyGraphError(response, 404, QStringLiteral("NotFound"),
-                                                     QStringLiteral("Chat not found."));
-                          DevBackend::replyJson(response, 201,
-                                                {{QStringLiteral("id"), QStringLiteral("msg-%1").arg(count)}});
-                      }));
+    server.Post(
+        R"(/v1\.0/chats/(.+)/messages)",
+        route(state, TeamsRoute::messages, true,
+              [](TeamsState &teams, const httplib::Request &request, httplib::Response &response) {
+                  const QString chat = QString::fromStdString(request.matches[1]);
+                  int count = -1;
+                  {
+                      std::lock_guard lock(teams.mutex);
+                      if (const auto found = teams.messagesByChat.find(chat); found != teams.messagesByChat.end())
+                          count = ++found->second;
+                  }
+                  if (count < 0)
+                      return replyGraphError(response, 404, QStringLiteral("NotFound"),
+                                             QStringLiteral("Chat not found."));
+                  DevBackend::replyJson(response, 201, {{QStringLiteral("id"), QStringLiteral("msg-%1").arg(count)}});
+              }));
 }
 
 void scriptTeamsFailures(DevBackend &backend, TeamsRoute route, std::vector<ProviderFailure> failures)

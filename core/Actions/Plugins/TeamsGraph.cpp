@@ -64,7 +64,8 @@ QJsonObject member(const QString &graphHost, const QString &userId)
     return QJsonObject{
         {QStringLiteral("@odata.type"), QStringLiteral("#microsoft.graph.aadUserConversationMember")},
         {QStringLiteral("roles"), QJsonArray{QStringLiteral("owner")}},
-        {QStringLiteral("user@odata.bind"), base(graphHost) + QStringLiteral("/users('") + literal + QStringLiteral("')")},
+        {QStringLiteral("user@odata.bind"),
+         base(graphHost) + QStringLiteral("/users('") + literal + QStringLiteral("')")},
     };
 }
 
@@ -98,14 +99,16 @@ std::optional<QUrl> messagesUrl(const QString &graphHost, const QString &chatId)
 
 QJsonObject chatBody(const QString &graphHost, const QString &meId, const QString &otherUserId)
 {
-    return QJsonObject{{QStringLiteral("chatType"), QStringLiteral("oneOnOne")},
-                       {QStringLiteral("members"), QJsonArray{member(graphHost, meId), member(graphHost, otherUserId)}}};
+    return QJsonObject{
+        {QStringLiteral("chatType"), QStringLiteral("oneOnOne")},
+        {QStringLiteral("members"), QJsonArray{member(graphHost, meId), member(graphHost, otherUserId)}}};
 }
 
 QJsonObject messageBody(const QString &text)
 {
-    return QJsonObject{{QStringLiteral("body"), QJsonObject{{QStringLiteral("contentType"), QStringLiteral("text")},
-                                                            {QStringLiteral("content"), text}}}};
+    return QJsonObject{
+        {QStringLiteral("body"),
+         QJsonObject{{QStringLiteral("contentType"), QStringLiteral("text")}, {QStringLiteral("content"), text}}}};
 }
 
 namespace {

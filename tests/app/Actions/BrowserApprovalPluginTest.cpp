@@ -1,5 +1,5 @@
-#include "app/Actions/ApplicationPlugins.h"
 #include "app/Actions/BrowserApprovalPlugin.h"
+#include "app/Actions/ApplicationPlugins.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedChatBackend.h"
 #include "tests/support/ScopedPolicyStore.h"
@@ -44,8 +44,8 @@ TEST(BrowserApprovalPlugin, EachOutcomeWritesTheCard)
     };
     const QString expired = QStringLiteral("This approval request expired \u2014 ask Ondi to try again.");
     const Row rows[] = {
-        {"token", Outcome::approved("tok-1"), std::nullopt, ProposalStatus::applied, std::nullopt, QStringLiteral("tok-1"),
-         std::nullopt, std::nullopt},
+        {"token", Outcome::approved("tok-1"), std::nullopt, ProposalStatus::applied, std::nullopt,
+         QStringLiteral("tok-1"), std::nullopt, std::nullopt},
         {"failure", Outcome::failed("Approval failed (no response)."), std::nullopt, ProposalStatus::failed,
          QStringLiteral("Approval failed (no response)."), std::nullopt, std::nullopt, std::nullopt},
         {"held for the admin", Outcome::pendingAdminApproval("ap-1"), std::nullopt, ProposalStatus::applied,
@@ -75,8 +75,7 @@ TEST(BrowserApprovalPlugin, EachOutcomeWritesTheCard)
         EXPECT_EQ(payload.errorMessage, row.error) << row.name;
         EXPECT_EQ(payload.approvalToken, row.token) << row.name;
         EXPECT_EQ(payload.adminDecision, row.decision) << row.name;
-        EXPECT_EQ(payload.adminApprovalSince,
-                  row.since ? std::optional<double>(nowSeconds - *row.since) : std::nullopt)
+        EXPECT_EQ(payload.adminApprovalSince, row.since ? std::optional<double>(nowSeconds - *row.since) : std::nullopt)
             << row.name;
     }
 }

@@ -1,5 +1,5 @@
-#include "app/Actions/ApplicationPlugins.h"
 #include "app/Actions/BrowserHandoffPlugin.h"
+#include "app/Actions/ApplicationPlugins.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"

@@ -55,7 +55,8 @@ TEST(CardTags, IntegrationWriteProposals)
                                        std::nullopt);
     };
     const Row rows[] = {
-        {"lower-case method, no summary", {{"connection", " notion "}, {"method", "post"}, {"path", " /v1/pages "}},
+        {"lower-case method, no summary",
+         {{"connection", " notion "}, {"method", "post"}, {"path", " /v1/pages "}},
          write("POST", "/v1/pages", "POST /v1/pages", std::nullopt)},
         {"GET is no write", {{"connection", "notion"}, {"method", "GET"}, {"path", "/v1/pages"}}, std::nullopt},
         {"no connection", {{"method", "PUT"}, {"path", "/v1/pages"}}, std::nullopt},
@@ -64,7 +65,10 @@ TEST(CardTags, IntegrationWriteProposals)
          {{"connection", "notion"}, {"method", "PATCH"}, {"path", "/v1/p"}, {"summary", " Rename "}, {"body", " \n "}},
          write("PATCH", "/v1/p", "Rename", std::nullopt)},
         {"body that is no JSON stays text",
-         {{"connection", "notion"}, {"method", "DELETE"}, {"path", "https://api.notion.example/v1/p"}, {"body", " {oops "}},
+         {{"connection", "notion"},
+          {"method", "DELETE"},
+          {"path", "https://api.notion.example/v1/p"},
+          {"body", " {oops "}},
          write("DELETE", "https://api.notion.example/v1/p", "DELETE https://api.notion.example/v1/p", "{oops")},
         {"empty connection name stays empty",
          {{"connection", "notion"}, {"method", "POST"}, {"path", "/v1/p"}, {"connection_name", " "}},
@@ -76,7 +80,8 @@ TEST(CardTags, IntegrationWriteProposals)
     for (const Row &row : rows) {
         const std::variant<ChatPayload, QString> proposed = test::waitForTask(plugin->proposePayload(row.fields));
         if (!row.payload) {
-            EXPECT_EQ(std::get_if<QString>(&proposed) ? *std::get_if<QString>(&proposed) : QString(), refused) << row.name;
+            EXPECT_EQ(std::get_if<QString>(&proposed) ? *std::get_if<QString>(&proposed) : QString(), refused)
+                << row.name;
             continue;
         }
         const ChatPayload *payload = std::get_if<ChatPayload>(&proposed);

@@ -1,5 +1,5 @@
-#include "app/Actions/ApplicationPlugins.h"
 #include "app/Actions/LinearPlugin.h"
+#include "app/Actions/ApplicationPlugins.h"
 #include "core/Services/Config/AppConfig.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
@@ -110,22 +110,27 @@ TEST_F(LinearPluginTest, AnswersDecideTheCard)
     };
     const Row rows[] = {
         {"created", 200, R"({"ok":true,"issue":{"identifier":"ENG-7","url":"https://linear.example/ENG-7"}})",
-         ProposalStatus::applied, std::nullopt, QStringLiteral("ENG-7"), QStringLiteral("https://linear.example/ENG-7")},
+         ProposalStatus::applied, std::nullopt, QStringLiteral("ENG-7"),
+         QStringLiteral("https://linear.example/ENG-7")},
         {"2xx without JSON", 201, "created", ProposalStatus::applied, std::nullopt, std::nullopt, std::nullopt},
         {"blank identifier", 200, R"({"issue":{"identifier":"  "}})", ProposalStatus::applied, std::nullopt,
          std::nullopt, std::nullopt},
-        {"401", 401, "{}", ProposalStatus::failed, QStringLiteral("Linear rejected the token. Reconnect Linear in Settings."),
-         QStringLiteral("OLD-1"), std::nullopt},
-        {"403", 403, "{}", ProposalStatus::failed, QStringLiteral("Linear rejected the token. Reconnect Linear in Settings."),
-         QStringLiteral("OLD-1"), std::nullopt},
+        {"401", 401, "{}", ProposalStatus::failed,
+         QStringLiteral("Linear rejected the token. Reconnect Linear in Settings."), QStringLiteral("OLD-1"),
+         std::nullopt},
+        {"403", 403, "{}", ProposalStatus::failed,
+         QStringLiteral("Linear rejected the token. Reconnect Linear in Settings."), QStringLiteral("OLD-1"),
+         std::nullopt},
         {"404", 404, "{}", ProposalStatus::failed,
-         QStringLiteral("Linear isn't connected \u2014 connect Linear in Settings."), QStringLiteral("OLD-1"), std::nullopt},
-        {"429", 429, "{}", ProposalStatus::failed, QStringLiteral("Too many Linear actions \u2014 try again in a minute."),
+         QStringLiteral("Linear isn't connected \u2014 connect Linear in Settings."), QStringLiteral("OLD-1"),
+         std::nullopt},
+        {"429", 429, "{}", ProposalStatus::failed,
+         QStringLiteral("Too many Linear actions \u2014 try again in a minute."), QStringLiteral("OLD-1"),
+         std::nullopt},
+        {"402", 402, "{}", ProposalStatus::failed, QStringLiteral("Linear create failed (402)."),
          QStringLiteral("OLD-1"), std::nullopt},
-        {"402", 402, "{}", ProposalStatus::failed, QStringLiteral("Linear create failed (402)."), QStringLiteral("OLD-1"),
-         std::nullopt},
-        {"500", 500, "{}", ProposalStatus::failed, QStringLiteral("Linear create failed (500)."), QStringLiteral("OLD-1"),
-         std::nullopt},
+        {"500", 500, "{}", ProposalStatus::failed, QStringLiteral("Linear create failed (500)."),
+         QStringLiteral("OLD-1"), std::nullopt},
     };
     for (const Row &row : rows) {
         devbackend::scriptIntegrationAnswers(backend, "POST", createPath, {{row.status, row.body}});

@@ -18,7 +18,8 @@ const ActionExecution gmailRefusal = ActionExecution::failed({}, "gmail plugin u
 
 ResolvedContact marlo(bool imessage, bool slack, bool gmail)
 {
-    ResolvedContact contact = ScriptedContactResolver::contact("c1", "Marlo", gmail ? std::optional<QString>("m@x.com") : std::nullopt);
+    ResolvedContact contact
+        = ScriptedContactResolver::contact("c1", "Marlo", gmail ? std::optional<QString>("m@x.com") : std::nullopt);
     if (imessage)
         contact.imessageAddress = QStringLiteral("+15550100");
     if (slack)
@@ -31,9 +32,10 @@ class MessagePluginTest : public ::testing::Test
 protected:
     ActionExecution run(TagFields fields, ActionExecution imessageAnswer = sent)
     {
-        MessagePlugin plugin(test::scriptedPlugins({{"imessage", imessageAnswer}, {"slack", slackRefusal}, {"gmail", gmailRefusal}},
-                                                   calls),
-                             resolver);
+        MessagePlugin plugin(
+            test::scriptedPlugins({{"imessage", imessageAnswer}, {"slack", slackRefusal}, {"gmail", gmailRefusal}},
+                                  calls),
+            resolver);
         return test::waitForTask(plugin.execute(std::move(fields), {}));
     }
 
@@ -56,15 +58,25 @@ TEST_F(MessagePluginTest, FailuresBeforeAnyChannel)
         int resolves;
     };
     const Row rows[] = {
-        {"blank recipient", {{"to", "  "}, {"body", "Hi"}},
-         ActionExecution::failed("_\u2717 Message failed: missing recipient or body_", "missing_fields"), 0},
-        {"nobody", {{"to", "Zed"}, {"body", "Hi"}},
-         ActionExecution::failed("_\u2717 Couldn't find Zed in your contacts_", "not_found"), 1},
-        {"five namesakes", {{"to", "Ann"}, {"body", "Hi"}},
-         {false, "_\u26A0 Multiple matches for Ann: Ann A, Ann B, Ann C. Be more specific._",
-          {{"error", "ambiguous"}, {"candidates", "5"}}}, 1},
-        {"no address at all", {{"to", "Marlo"}, {"body", "Hi"}},
-         ActionExecution::failed("_\u2717 No way to reach Marlo \u2014 add a phone, email, or Slack account_", "no_channel"), 1},
+        {"blank recipient",
+         {{"to", "  "}, {"body", "Hi"}},
+         ActionExecution::failed("_\u2717 Message failed: missing recipient or body_", "missing_fields"),
+         0},
+        {"nobody",
+         {{"to", "Zed"}, {"body", "Hi"}},
+         ActionExecution::failed("_\u2717 Couldn't find Zed in your contacts_", "not_found"),
+         1},
+        {"five namesakes",
+         {{"to", "Ann"}, {"body", "Hi"}},
+         {false,
+          "_\u26A0 Multiple matches for Ann: Ann A, Ann B, Ann C. Be more specific._",
+          {{"error", "ambiguous"}, {"candidates", "5"}}},
+         1},
+        {"no address at all",
+         {{"to", "Marlo"}, {"body", "Hi"}},
+         ActionExecution::failed("_\u2717 No way to reach Marlo \u2014 add a phone, email, or Slack account_",
+                                 "no_channel"),
+         1},
     };
     for (const Row &row : rows) {
         resolver.resolveCalls.clear();
@@ -116,7 +128,8 @@ TEST_F(MessagePluginTest, RefusalsAndFailedSendsPassThroughAndRecordNothing)
     };
     for (const Row &row : rows) {
         calls->clear();
-        EXPECT_EQ(run({{"to", "Marlo"}, {"body", "Hi"}, {"context", row.context}}, failedSend), row.expected) << row.name;
+        EXPECT_EQ(run({{"to", "Marlo"}, {"body", "Hi"}, {"context", row.context}}, failedSend), row.expected)
+            << row.name;
         ASSERT_EQ(calls->size(), 1) << row.name;
         EXPECT_EQ(calls->at(0).tag, row.tag) << row.name;
     }

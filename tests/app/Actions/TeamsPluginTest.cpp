@@ -1,8 +1,15 @@
-#include "app/Actions/ApplicationPlugins.h"
 #include "app/Actions/TeamsPlugin.h"
+#include "app/Actions/ApplicationPlugins.h"
+#include "app/Actions/MicrosoftTokenService.h"
+#include "core/Actions/Plugins/PluginDispatch.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedContactResolver.h"
 #include "tests/support/ScriptedProviderTokens.h"
+#include "tests/support/ScriptedTokenProvider.h"
+#include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/TeamsRoutes.h"
@@ -66,8 +73,10 @@ TEST_F(TeamsPluginTest, AnExplicitIdIsSentToWithoutALookUpInTheChatOfTheTwoOwner
     const auto requests = this->requests();
     ASSERT_EQ(routes(), (QList<TeamsRoute>{TeamsRoute::me, TeamsRoute::chats, TeamsRoute::messages}));
     const QString chatId = QStringLiteral("19:me-user-id_u-9@unq.gbl.spaces");
-    EXPECT_EQ(sent, (ActionExecution{true, "_\u2713 Teams message sent to microsoft:u-9_",
-                                     {{"recipient", "microsoft:u-9"}, {"tenant", "tenant-1"}, {"chat_id", chatId}}}));
+    EXPECT_EQ(sent,
+              (ActionExecution{true,
+                               "_\u2713 Teams message sent to microsoft:u-9_",
+                               {{"recipient", "microsoft:u-9"}, {"tenant", "tenant-1"}, {"chat_id", chatId}}}));
     EXPECT_EQ(requests[0].bearer, "ms-token");
     const QJsonArray members = requests[1].body.value(u"members").toArray();
     ASSERT_EQ(members.size(), 2);
@@ -89,8 +98,10 @@ TEST_F(TeamsPluginTest, RecipientOutcomes)
 {
     ResolvedContact directoryOnly = ScriptedContactResolver::contact("microsoft:u-dir", "Dir Person", "dir@x.test");
     resolver.answers.insert("Dir", ContactResolution::resolved(directoryOnly));
-    resolver.answers.insert("Ann", ContactResolution::resolved(ScriptedContactResolver::contact("c-ann", "Ann Lee", "ann@x.test")));
-    resolver.answers.insert("Outsider", ContactResolution::resolved(ScriptedContactResolver::contact("c-out", "Out Sider", "out@y.test")));
+    resolver.answers.insert(
+        "Ann", ContactResolution::resolved(ScriptedContactResolver::contact("c-ann", "Ann Lee", "ann@x.test")));
+    resolver.answers.insert(
+        "Outsider", ContactResolution::resolved(ScriptedContactResolver::contact("c-out", "Out Sider", "out@y.test")));
     resolver.answers.insert("Nomail", ContactResolution::resolved(ScriptedContactResolver::contact("c-no", "No Mail")));
     QList<ResolvedContact> five;
     for (const char *name : {"Bo A", "Bo B", "Bo C", "Bo D", "Bo E"})
@@ -110,30 +121,64 @@ TEST_F(TeamsPluginTest, RecipientOutcomes)
     const QList<TeamsRoute> send{TeamsRoute::me, TeamsRoute::chats, TeamsRoute::messages};
     const QList<TeamsRoute> lookupAndSend{TeamsRoute::user, TeamsRoute::me, TeamsRoute::chats, TeamsRoute::messages};
     const Row rows[] = {
-        {"known address", "ANN@x.test", {true, "_\u2713 Teams message sent to ANN@x.test_", {{"recipient", "ANN@x.test"}}}, lookupAndSend, {}},
-        {"unknown address", "zed@x.test",
-         {false, "_\u2717 zed@x.test isn't a known Microsoft user in this tenant_",
+        {"known address",
+         "ANN@x.test",
+         {true, "_\u2713 Teams message sent to ANN@x.test_", {{"recipient", "ANN@x.test"}}},
+         lookupAndSend,
+         {}},
+        {"unknown address",
+         "zed@x.test",
+         {false,
+          "_\u2717 zed@x.test isn't a known Microsoft user in this tenant_",
           {{"error", "graph_lookup_failed"}, {"detail", notInTenant}}},
-         {TeamsRoute::user}, {}},
-        {"contact with a directory id needs no look-up", "Dir", {true, "_\u2713 Teams message sent to Dir Person_", {{"recipient", "Dir Person"}}},
-         send, {{"Dir", "teams", "u-dir"}}},
-        {"contact found by address", "Ann", {true, "_\u2713 Teams message sent to Ann Lee_", {{"recipient", "Ann Lee"}}}, lookupAndSend,
+         {TeamsRoute::user},
+         {}},
+        {"contact with a directory id needs no look-up",
+         "Dir",
+         {true, "_\u2713 Teams message sent to Dir Person_", {{"recipient", "Dir Person"}}},
+         send,
+         {{"Dir", "teams", "u-dir"}}},
+        {"contact found by address",
+         "Ann",
+         {true, "_\u2713 Teams message sent to Ann Lee_", {{"recipient", "Ann Lee"}}},
+         lookupAndSend,
          {{"Ann", "teams", "u-ann"}}},
-        {"contact outside the tenant", "Outsider",
-         {false, "_\u2717 Out Sider isn't in your Microsoft tenant_",
+        {"contact outside the tenant",
+         "Outsider",
+         {false,
+          "_\u2717 Out Sider isn't in your Microsoft tenant_",
           {{"error", "graph_lookup_failed"}, {"detail", notInTenant}}},
-         {TeamsRoute::user}, {}},
-        {"contact without an address", "Nomail",
-         {false, "_\u2717 No Mail has no Microsoft address on file_", {{"error", "no_email"}, {"contact", "c-no"}}}, {}, {}},
-        {"five namesakes", "Bo",
-         {false, "_\u26A0 Multiple matches for Bo: Bo A, Bo B, Bo C. Be more specific._",
-          {{"error", "ambiguous"}, {"candidates", "5"}}}, {}, {}},
-        {"no candidates", "Nobody",
-         {false, "_\u26A0 Multiple matches for Nobody: . Be more specific._", {{"error", "ambiguous"}, {"candidates", "0"}}},
-         {}, {}},
-        {"not found", "Zed", ActionExecution::failed("_\u2717 Couldn't find Zed in your contacts_", "not_found"), {}, {}},
-        {"bare prefix is a name", "microsoft:",
-         ActionExecution::failed("_\u2717 Couldn't find microsoft: in your contacts_", "not_found"), {}, {}},
+         {TeamsRoute::user},
+         {}},
+        {"contact without an address",
+         "Nomail",
+         {false, "_\u2717 No Mail has no Microsoft address on file_", {{"error", "no_email"}, {"contact", "c-no"}}},
+         {},
+         {}},
+        {"five namesakes",
+         "Bo",
+         {false,
+          "_\u26A0 Multiple matches for Bo: Bo A, Bo B, Bo C. Be more specific._",
+          {{"error", "ambiguous"}, {"candidates", "5"}}},
+         {},
+         {}},
+        {"no candidates",
+         "Nobody",
+         {false,
+          "_\u26A0 Multiple matches for Nobody: . Be more specific._",
+          {{"error", "ambiguous"}, {"candidates", "0"}}},
+         {},
+         {}},
+        {"not found",
+         "Zed",
+         ActionExecution::failed("_\u2717 Couldn't find Zed in your contacts_", "not_found"),
+         {},
+         {}},
+        {"bare prefix is a name",
+         "microsoft:",
+         ActionExecution::failed("_\u2717 Couldn't find microsoft: in your contacts_", "not_found"),
+         {},
+         {}},
     };
     for (const Row &row : rows) {
         fresh();
@@ -164,7 +209,10 @@ TEST_F(TeamsPluginTest, AddressesAndChatIdsStayOneSegment)
         std::string messageTarget; // empty: no message was posted
     };
     const Row rows[] = {
-        {"a dot-dot id is never sent", "..", "_\u2717 Teams to microsoft:u-9 failed: Microsoft Graph error (HTTP -1)._", {}},
+        {"a dot-dot id is never sent",
+         "..",
+         "_\u2717 Teams to microsoft:u-9 failed: Microsoft Graph error (HTTP -1)._",
+         {}},
         // Encoded, the slash reaches the chat of that id and nothing above it.
         {"a slashed id stays in its segment", "../me", "_\u2713 Teams message sent to microsoft:u-9_",
          "/v1.0/chats/..%2Fme/messages"},
@@ -193,16 +241,31 @@ TEST_F(TeamsPluginTest, FailuresBeforeGraph)
         int tokenAsks;
     };
     const Row rows[] = {
-        {"blank recipient", {{"to", " "}, {"body", "Hi"}}, false, "work_school",
-         ActionExecution::failed("_\u2717 Teams failed: missing recipient or body_", "missing_fields"), 0},
-        {"no body", {{"to", "Ann"}}, false, "work_school",
-         ActionExecution::failed("_\u2717 Teams failed: missing recipient or body_", "missing_fields"), 0},
-        {"not connected", {{"to", "Ann"}, {"body", "Hi"}}, true, "work_school",
-         {false, "_\u2717 Microsoft not connected (open Integrations to connect)_",
+        {"blank recipient",
+         {{"to", " "}, {"body", "Hi"}},
+         false,
+         "work_school",
+         ActionExecution::failed("_\u2717 Teams failed: missing recipient or body_", "missing_fields"),
+         0},
+        {"no body",
+         {{"to", "Ann"}},
+         false,
+         "work_school",
+         ActionExecution::failed("_\u2717 Teams failed: missing recipient or body_", "missing_fields"),
+         0},
+        {"not connected",
+         {{"to", "Ann"}, {"body", "Hi"}},
+         true,
+         "work_school",
+         {false,
+          "_\u2717 Microsoft not connected (open Integrations to connect)_",
           {{"error", "no_token"},
            {"detail", TokenMintError(TokenMintError::Kind::notConnected, TokenProvider::microsoft).description()}}},
          1},
-        {"personal account", {{"to", "microsoft:u-9"}, {"body", "Hi"}}, false, "personal",
+        {"personal account",
+         {{"to", "microsoft:u-9"}, {"body", "Hi"}},
+         false,
+         "personal",
          ActionExecution::failed("_\u2717 Teams isn't available on personal Microsoft accounts. Use Outlook instead._",
                                  "personal_account_no_teams"),
          1},
@@ -250,8 +313,8 @@ TEST_F(TeamsPluginTest, GraphRefusals)
         EXPECT_FALSE(result.success) << row.name;
         EXPECT_EQ(result.resultLine, row.line) << row.name;
         EXPECT_EQ(result.metadata.value("error"), row.error) << row.name;
-        EXPECT_EQ(tokens.invalidated, row.invalidates ? QList<std::optional<QString>>{std::nullopt}
-                                                      : QList<std::optional<QString>>{})
+        EXPECT_EQ(tokens.invalidated,
+                  row.invalidates ? QList<std::optional<QString>>{std::nullopt} : QList<std::optional<QString>>{})
             << row.name;
     }
 }
@@ -261,6 +324,41 @@ TEST(TeamsPlugin, TheApplicationsMakerServesTheTag)
     const std::unique_ptr<ActionPlugin> plugin = ApplicationPlugins::make(QStringLiteral("teams"));
     ASSERT_TRUE(dynamic_cast<TeamsPlugin *>(plugin.get()));
     EXPECT_EQ(plugin->systemPromptFragment().toUtf8().size(), 396);
+}
+
+} // namespace
+} // namespace quillstead
+
+namespace quillstead {
+namespace {
+
+// A Teams draft sent through the application's dispatch: the token from the Microsoft token
+// service's mint, Graph on the configured host.
+TEST(TeamsPluginDispatch, ADraftReachesTheChatOfItsRecipient)
+{
+    devbackend::DevBackend backend;
+    ASSERT_TRUE(backend.start());
+    devbackend::addTeamsUser(backend, QStringLiteral("ann@x.test"), QStringLiteral("u-ann"));
+    const test::ScopedAppConfig config{{{AppConfig::IntegrationsApiBaseUrl, backend.baseUrl()},
+                                        {AppConfig::MicrosoftGraphBaseUrl, backend.baseUrl()}}};
+    test::ScopedTempDefaults defaults;
+    test::ScopedTokenProvider signIn;
+    MicrosoftTokenService tokens;
+    SharedInstance<MicrosoftTokenService>::ScopedOverride installed{&tokens};
+
+    const PluginDispatch dispatch(&ApplicationPlugins::make);
+    const PluginDispatch::Result result
+        = test::waitForTask(dispatch.send(ThreadChannel::teams, QStringLiteral("Ann"), QStringLiteral("ann@x.test"),
+                                          QStringLiteral("Ship it?"), QStringLiteral("work")));
+    EXPECT_EQ(result,
+              (PluginDispatch::Result{true, QStringLiteral("_\u2713 Teams message sent to ann@x.test_"), std::nullopt,
+                                      std::nullopt}));
+    const auto requests = devbackend::teamsRequests(backend);
+    ASSERT_EQ(requests.size(), 4u);
+    const QJsonArray members = requests[2].body.value(u"members").toArray();
+    ASSERT_EQ(members.size(), 2);
+    EXPECT_EQ(members[1].toObject().value(u"user@odata.bind").toString(), backend.baseUrl() + "/v1.0/users('u-ann')");
+    EXPECT_TRUE(requests[0].bearer.rfind("microsoft-access-", 0) == 0);
 }
 
 } // namespace

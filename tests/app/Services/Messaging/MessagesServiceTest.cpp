@@ -1,5 +1,5 @@
-#include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Messaging/MessagesService.h"
+#include "app/Services/Account/UserSettingsStore.h"
 #include "tests/support/RecordingMessagesSender.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
@@ -68,9 +68,15 @@ TEST(MessagesService, SendTrimsAndChecksBeforeTheSenderRuns)
     };
     const QString body = QStringLiteral("Line one\n\nLine two");
     const Row rows[] = {
-        {"both empty names the recipient", QStringLiteral("  "), QString(), MessagesSendError::Kind::invalidRecipient, {}},
+        {"both empty names the recipient",
+         QStringLiteral("  "),
+         QString(),
+         MessagesSendError::Kind::invalidRecipient,
+         {}},
         {"blank body", QStringLiteral("+15550100"), QStringLiteral(" \n \n"), MessagesSendError::Kind::invalidBody, {}},
-        {"trimmed, inner breaks kept", QStringLiteral("  mia@example.com \n"), QStringLiteral("\n\n") + body + QStringLiteral("\n "),
+        {"trimmed, inner breaks kept",
+         QStringLiteral("  mia@example.com \n"),
+         QStringLiteral("\n\n") + body + QStringLiteral("\n "),
          std::nullopt,
          {QStringLiteral("mia@example.com"), body, MessagesService::script(QStringLiteral("mia@example.com"), body)}},
     };

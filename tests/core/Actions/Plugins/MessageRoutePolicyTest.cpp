@@ -72,10 +72,14 @@ TEST(MessageRoutePolicy, FieldsOfEachChannel)
         TagFields fields;
     };
     const Row rows[] = {
-        {"imessage with context", QStringLiteral("imessage"), MessageCategory::family,
+        {"imessage with context",
+         QStringLiteral("imessage"),
+         MessageCategory::family,
          {{"body", "Hi\nthere"}, {"context", "family"}, {"to", "+15550100"}}},
         {"slack without an id", QStringLiteral("slack"), std::nullopt, {{"body", "Hi\nthere"}, {"to", ""}}},
-        {"gmail adds a subject", QStringLiteral("gmail"), MessageCategory::unknown,
+        {"gmail adds a subject",
+         QStringLiteral("gmail"),
+         MessageCategory::unknown,
          {{"body", "Hi\nthere"}, {"context", "unknown"}, {"to", "marlo@example.com"}, {"subject", "Hi"}}},
         {"other channel adds nothing", QStringLiteral("teams"), std::nullopt, {{"body", "Hi\nthere"}}},
     };
