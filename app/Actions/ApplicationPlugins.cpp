@@ -1,10 +1,16 @@
 #include "app/Actions/ApplicationPlugins.h"
 
+#include "app/Actions/BrowserApprovalPlugin.h"
+#include "app/Actions/BrowserHandoffPlugin.h"
 #include "app/Actions/CalendarPlugin.h"
 #include "app/Actions/DrivePlugin.h"
 #include "app/Actions/GmailModifyPlugin.h"
 #include "app/Actions/GmailPlugin.h"
+#include "app/Actions/IMessagePlugin.h"
+#include "app/Actions/LinearPlugin.h"
+#include "app/Actions/MessagePlugin.h"
 #include "app/Actions/OutlookPlugin.h"
+#include "app/Actions/TeamsPlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
 
@@ -28,11 +34,17 @@ Maker plugin()
 const QHash<QString, Maker> &realPlugins()
 {
     static const QHash<QString, Maker> makers = {
+        {QStringLiteral("browser_approval"), plugin<BrowserApprovalPlugin>()},
+        {QStringLiteral("browser_handoff"), plugin<BrowserHandoffPlugin>()},
         {QStringLiteral("calendar"), plugin<CalendarPlugin>()},
         {QStringLiteral("drive"), plugin<DrivePlugin>()},
         {QStringLiteral("gmail"), plugin<GmailPlugin>()},
         {QStringLiteral("gmail_modify"), plugin<GmailModifyPlugin>()},
+        {QStringLiteral("imessage"), plugin<IMessagePlugin>()},
+        {QStringLiteral("linear_issue"), plugin<LinearPlugin>()},
+        {QStringLiteral("message"), plugin<MessagePlugin>()},
         {QStringLiteral("outlook"), plugin<OutlookPlugin>()},
+        {QStringLiteral("teams"), plugin<TeamsPlugin>()},
     };
     return makers;
 }

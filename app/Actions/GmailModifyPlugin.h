@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Actions/Plugins/ActionPlugin.h"
+#include "app/Actions/PlanCardPlugin.h"
 #include "core/Chat/Payloads/GmailModifyProposalPayload.h"
 
 namespace quillstead {
@@ -8,14 +8,10 @@ namespace quillstead {
 // Archives Gmail messages or changes their read state once the user approved the card: one call to
 // the integrations API, which reaches Gmail itself, with the stored sign-in access token. No Google
 // token is minted here.
-class GmailModifyPlugin final : public ProposalPlugin<GmailModifyProposalPayload>
+class GmailModifyPlugin final : public PlanCardPlugin<GmailModifyProposalPayload>
 {
 public:
-    QString tagName() const override;
-    QString systemPromptFragment() const override;
-    // The tag's cards come from the proposal pass: this always fails.
-    QCoro::Task<ActionExecution> execute(TagFields fields, PolicyContext context) override;
-    QCoro::Task<PlanParseResult<GmailModifyProposalPayload>> propose(TagFields fields) override;
+    GmailModifyPlugin();
     // Never throws: the payload comes back applied with the count changed, or failed with the text.
     QCoro::Task<ProposalApplication> apply(GmailModifyProposalPayload payload, PolicyContext context) override;
 };

@@ -48,20 +48,6 @@ ActionExecution invalidAddress(const char *field)
                                    QStringLiteral("invalid_address"));
 }
 
-// A token service's failure as the user reads it.
-QString tokenFailureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const TokenMintError &mint) {
-        return mint.description();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 QString tokenFailureDetail(const std::exception_ptr &error)
 {
     try {
@@ -76,7 +62,7 @@ QString tokenFailureDetail(const std::exception_ptr &error)
 ActionExecution authFailure(const std::exception_ptr &error)
 {
     return failure(
-        QStringLiteral("_\u2717 Outlook failed: ") + tokenFailureText(error) + u'_',
+        QStringLiteral("_\u2717 Outlook failed: ") + TokenMintExchange::failureText(error) + u'_',
         {{QStringLiteral("error"), QStringLiteral("auth")}, {QStringLiteral("detail"), tokenFailureDetail(error)}});
 }
 
@@ -180,14 +166,12 @@ QCoro::Task<OutlookPlugin::ResolveOutcome> OutlookPlugin::resolveOne(QString que
             co_return Resolved{*contact.gmailAddress, contact.displayName};
         }
         case ContactResolution::Kind::needsDisambiguation:
-            co_return failure(RecipientCopy::ambiguous(query, resolution.candidates()),
-                              {{QStringLiteral("error"), QStringLiteral("ambiguous")},
-                               {QStringLiteral("candidates"), QString::number(resolution.candidates().size())}});
+            co_return RecipientCopy::ambiguousExecution(query, resolution.candidates());
         case ContactResolution::Kind::notFound:
             break;
         }
     }
-    co_return ActionExecution::failed(RecipientCopy::notFound(query), QStringLiteral("not_found"));
+    co_return RecipientCopy::notFoundExecution(query);
 }
 
 QCoro::Task<ActionExecution> OutlookPlugin::execute(TagFields fields, PolicyContext context)
@@ -195,9 +179,7 @@ QCoro::Task<ActionExecution> OutlookPlugin::execute(TagFields fields, PolicyCont
     const QString to = fields.value(QStringLiteral("to")).trimmed();
     const QString body = fields.value(QStringLiteral("body")).trimmed();
     const QString cc = fields.value(QStringLiteral("cc")).trimmed();
-    const auto contextField = fields.constFind(QStringLiteral("context"));
-    const std::optional<MessageCategory> category = MessageCategories::fromRawIfKnown(
-        contextField == fields.cend() ? std::nullopt : std::optional<QString>(*contextField));
+    const std::optional<MessageCategory> category = RecipientCopy::tagCategory(fields);
     if (to.isEmpty() || body.isEmpty())
         co_return ActionExecution::failed(QStringLiteral("_\u2717 Outlook failed: missing to / body_"),
                                           QStringLiteral("missing_fields"));

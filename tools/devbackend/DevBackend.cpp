@@ -4,6 +4,7 @@
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
+#include "tools/devbackend/TeamsRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
@@ -58,6 +59,7 @@ void DevBackend::registerRoutes()
     registerCalendarRoutes(*this);
     registerDriveRoutes(*this);
     registerGraphMailRoutes(*this);
+    registerTeamsRoutes(*this);
     registerHandoffRoutes(*this);
     registerTaskRoutes(*this);
     registerSlackSearchRoutes(*this);

@@ -217,7 +217,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyLinearIssue(LinearIssueProposal
     BackendTexts texts{QStringLiteral("Linear rejected the token. Reconnect Linear in Settings."),
                        QStringLiteral("Linear isn't connected \u2014 connect Linear in Settings."),
                        QStringLiteral("Too many Linear actions \u2014 try again in a minute."),
-                       QStringLiteral("Linear create failed")};
+                       QStringLiteral("Linear create failed"),
+                       QStringLiteral("Linear create failed (no response).")};
     QByteArray body = compact(LinearIssuePlan::requestBody(payload).jsonObject());
     const IntegrationsAnswer answer =
         co_await integrationsPost(LinearIssuePlan::endpointPath, std::move(body), std::move(texts), std::move(context));

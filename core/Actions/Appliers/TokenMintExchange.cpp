@@ -130,6 +130,19 @@ QCoro::Task<MintedCredential> mint(TokenProvider provider, BackendRoute route, s
     co_return std::move(*minted);
 }
 
+QString failureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TokenMintError &mint) {
+        return mint.description();
+    } catch (const std::exception &other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
 } // namespace TokenMintExchange
 
 } // namespace quillstead

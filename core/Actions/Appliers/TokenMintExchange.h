@@ -73,6 +73,10 @@ qint64 reuseSeconds(qint64 expiresIn);
 // "tenant_id" and "account_type" must be text when present and not null; Google's are not read.
 std::optional<MintedCredential> decode(TokenProvider provider, const QByteArray &body, const QDateTime &now);
 
+// What the user reads of a failed credential request: a mint error's description, else the
+// exception's own text ("unknown error" for one that is no std::exception).
+QString failureText(const std::exception_ptr &error);
+
 // One POST to the provider's mint along `route` (which names the base URL and the bearer). Every
 // answer goes to the policy observer with `context` first. Throws TokenMintError, or the transport's
 // failure (a ClientFailure) unchanged.

@@ -36,6 +36,16 @@ PluginDispatch::Result unsupported(ThreadChannel channel)
     return {false, QStringLiteral("_") + name + QStringLiteral(" sending isn't supported yet_"), {}, {}};
 }
 
+// Something before the first "@", and after it a dot and no space.
+bool looksLikeEmail(const QString &text)
+{
+    const qsizetype at = text.indexOf(u'@');
+    if (at <= 0)
+        return false;
+    const QStringView domain = QStringView(text).mid(at + 1);
+    return domain.contains(u'.') && !domain.contains(u' ');
+}
+
 std::optional<QString> metadataValue(const QHash<QString, QString> &metadata, const QString &key)
 {
     const auto found = metadata.constFind(key);
@@ -74,8 +84,8 @@ QCoro::Task<PluginDispatch::Result> PluginDispatch::send(ThreadChannel channel, 
         co_return unsupported(channel);
 
     // Slack addresses people by member id: an e-mail handle would not reach them.
-    const bool handleUsable = handle && !handle->isEmpty()
-                              && !(channel == ThreadChannel::slack && handle->contains(QLatin1Char('@')));
+    const bool handleUsable
+        = handle && !handle->isEmpty() && !(channel == ThreadChannel::slack && looksLikeEmail(*handle));
     TagFields fields{{QStringLiteral("to"), handleUsable ? *handle : recipient}, {QStringLiteral("body"), body}};
     if (context && !context->isEmpty())
         fields.insert(QStringLiteral("context"), *context);

@@ -11,6 +11,7 @@
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
+#include "tests/support/ScriptedProviderTokens.h"
 #include "tools/devbackend/BillingRoutes.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/GraphMailRoutes.h"
@@ -28,25 +29,7 @@ using devbackend::GraphMailRoute;
 using devbackend::ProviderFailure;
 using test::ScriptedContactResolver;
 
-// One Microsoft credential for every account, or a refusal; asks and invalidations recorded.
-class ScriptedMicrosoftTokens final : public ProviderTokenSource
-{
-public:
-    bool refuse = false;
-    QList<std::optional<QString>> asked;
-    QList<std::optional<QString>> invalidated;
-
-    QCoro::Task<MintedCredential> credential(std::optional<QString> account, PolicyContext) override
-    {
-        asked.append(account);
-        if (refuse)
-            throw TokenMintError(TokenMintError::Kind::notConnected, TokenProvider::microsoft);
-        MintedCredential minted;
-        minted.accessToken = QStringLiteral("ms-token");
-        co_return minted;
-    }
-    void invalidate(const std::optional<QString> &account) override { invalidated.append(account); }
-};
+using ScriptedMicrosoftTokens = test::ScriptedProviderTokens;
 
 class OutlookPluginTest : public ::testing::Test
 {

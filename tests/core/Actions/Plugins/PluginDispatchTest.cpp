@@ -26,6 +26,14 @@ TEST(PluginDispatch, EachChannelReachesItsPluginWithTheRightRecipient)
          {{"to", "U1"}, {"body", body}, {"context", "ctx"}}},
         {"slack never gets an address", ThreadChannel::slack, QStringLiteral("mia@x.com"), std::nullopt,
          QStringLiteral("slack"), {{"to", "Mia"}, {"body", body}}},
+        {"slack handle starting with @ is no address", ThreadChannel::slack, QStringLiteral("@mia.x"), std::nullopt,
+         QStringLiteral("slack"), {{"to", "@mia.x"}, {"body", body}}},
+        {"slack handle without a dot after @", ThreadChannel::slack, QStringLiteral("mia@team"), std::nullopt,
+         QStringLiteral("slack"), {{"to", "mia@team"}, {"body", body}}},
+        {"slack handle with a space after @", ThreadChannel::slack, QStringLiteral("mia@x .com"), std::nullopt,
+         QStringLiteral("slack"), {{"to", "mia@x .com"}, {"body", body}}},
+        {"an address handle elsewhere is used", ThreadChannel::imessage, QStringLiteral("mia@x.com"), std::nullopt,
+         QStringLiteral("imessage"), {{"to", "mia@x.com"}, {"body", body}}},
         {"sms goes through the messages plugin", ThreadChannel::sms, QStringLiteral("+15550100"), QString(),
          QStringLiteral("imessage"), {{"to", "+15550100"}, {"body", body}}},
         {"imessage without a handle", ThreadChannel::imessage, std::nullopt, std::nullopt, QStringLiteral("imessage"),
@@ -57,6 +65,7 @@ TEST(PluginDispatch, ChannelsWithoutASendingPluginAreRefused)
     const PluginDispatch dispatch(scriptedPlugins({}, calls));
     for (const auto &[channel, text] : {std::pair{ThreadChannel::assistant, "_Assistant sending isn't supported yet_"},
                                         std::pair{ThreadChannel::notion, "_Notion sending isn't supported yet_"},
+                                        std::pair{ThreadChannel::linear, "_Linear sending isn't supported yet_"},
                                         std::pair{ThreadChannel::project, "_Project sending isn't supported yet_"}}) {
         EXPECT_EQ(waitForTask(dispatch.send(channel, QStringLiteral("Mia"), std::nullopt, QStringLiteral("Hi"), std::nullopt)),
                   (PluginDispatch::Result{false, QString::fromUtf8(text), std::nullopt, std::nullopt}));

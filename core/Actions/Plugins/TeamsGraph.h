@@ -1,0 +1,77 @@
+#pragma once
+
+// The Microsoft Graph side of a Teams one-to-one message: the four request addresses, the chat's
+// creation body and the reading of every answer. Ids and addresses go into a path only as one
+// encoded segment each, so none can reach another Graph resource. Pure; the plugin sends.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace quillstead {
+
+class TeamsError : public std::exception
+{
+public:
+    enum class Kind {
+        http,         // the status (-1 for no answer or an address that cannot be built) and the body
+        unauthorized, // 401 or 403
+        notFound,     // 404 to a user look-up
+        transport,    // no answer: the transport's message
+    };
+    static TeamsError http(int status, QString body) { return TeamsError(Kind::http, status, std::move(body)); }
+    static TeamsError unauthorized() { return TeamsError(Kind::unauthorized, 0, {}); }
+    static TeamsError notFound() { return TeamsError(Kind::notFound, 0, {}); }
+    static TeamsError transport(QString message) { return TeamsError(Kind::transport, 0, std::move(message)); }
+
+    Kind kind() const { return m_kind; }
+    int status() const { return m_status; }
+    const QString &body() const { return m_body; }
+    // What the user reads: "Microsoft Graph error (HTTP 500)." (the body is not shown).
+    QString description() const;
+    // The diagnostic form: http(500, "<body>"), unauthorized, notFound or transport("<message>").
+    QString rendering() const;
+    const char *what() const noexcept override { return "TeamsError"; }
+
+private:
+    TeamsError(Kind kind, int status, QString body)
+        : m_kind(kind)
+        , m_status(status)
+        , m_body(std::move(body))
+    {
+    }
+    Kind m_kind;
+    int m_status;
+    QString m_body;
+};
+
+namespace TeamsGraph {
+
+// `graphHost` is scheme and host without a trailing "/".
+QUrl meUrl(const QString &graphHost);
+// Nothing when the address cannot be one segment.
+std::optional<QUrl> userUrl(const QString &graphHost, const QString &address);
+QUrl chatsUrl(const QString &graphHost);
+// Nothing when the chat id cannot be one segment.
+std::optional<QUrl> messagesUrl(const QString &graphHost, const QString &chatId);
+
+// A one-to-one chat of the two users, the signed-in one first, each an owner bound by
+// "user@odata.bind" to its user resource.
+QJsonObject chatBody(const QString &graphHost, const QString &meId, const QString &otherUserId);
+QJsonObject messageBody(const QString &text);
+
+// The "id" of a 2xx answer. Throws TeamsError: transport when no head arrived (http -1 "no
+// response" without a message), unauthorized for 401 and 403, notFound for a look-up's 404,
+// http(status, the first 256 bytes as strict UTF-8 or "") for any other failure, and
+// http(status, "decode") for a 2xx answer without a text "id".
+QString readId(int status, const QByteArray &body, bool lookup, const QString &transportError = {});
+// The same checks for an answer whose body is not read.
+void requireSuccess(int status, const QByteArray &body, const QString &transportError = {});
+
+} // namespace TeamsGraph
+} // namespace quillstead
