@@ -7,6 +7,7 @@
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
+#include "tools/devbackend/SlackRoutes.h"
 #include "tools/devbackend/VaultRoutes.h"
 #include "tools/devbackend/WebPagesRoutes.h"
 
@@ -55,6 +56,7 @@ void DevBackend::registerRoutes()
     registerCalendarRoutes(*this);
     registerDriveRoutes(*this);
     registerGraphMailRoutes(*this);
+    registerSlackRoutes(*this);
 }
 
 bool DevBackend::start(int port)
