@@ -8,6 +8,7 @@
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
+#include "tools/devbackend/SlackRoutes.h"
 #include "tools/devbackend/VaultRoutes.h"
 #include "tools/devbackend/WebPagesRoutes.h"
 
@@ -57,6 +58,7 @@ void DevBackend::registerRoutes()
     registerDriveRoutes(*this);
     registerGraphMailRoutes(*this);
     registerContactsRoutes(*this);
+    registerSlackRoutes(*this);
 }
 
 bool DevBackend::start(int port)
