@@ -1,6 +1,7 @@
 #include "core/Services/Contacts/DirectorySync.h"
 
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <utility>
 
@@ -139,6 +140,44 @@ QCoro::Task<HttpResponse> get(DirectorySyncProvider provider, QUrl url, QString 
     if (!response.headReceived())
         throw DirectorySyncError(provider, DirectorySyncError::Kind::transport, 0, response.errorString);
     co_return response;
+}
+
+std::optional<QString> trimmed(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString value = text->trimmed();
+    return value.isEmpty() ? std::nullopt : std::optional(value);
+}
+
+QString trimmedSpacesAndTabs(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void failForStatus(DirectorySyncProvider provider, int status, const char *label)
+{
+    using Kind = DirectorySyncError::Kind;
+    if (status == 401)
+        throw DirectorySyncError(provider, Kind::notConnected, status);
+    if (status == 403)
+        throw DirectorySyncError(provider, Kind::scopeNotGranted, status);
+    if (status != 429)
+        qCCritical(Log::contacts, "%s HTTP %d", label, status);
+    throw DirectorySyncError(provider, Kind::http, status);
+}
+
+void failDecode(DirectorySyncProvider provider, const char *label, const QString &error)
+{
+    qCCritical(Log::contacts, "%s decode failed: %s", label, qUtf8Printable(error));
+    throw DirectorySyncError(provider, DirectorySyncError::Kind::decode);
 }
 
 QCoro::Task<void> pause(DirectorySyncProvider provider, std::chrono::milliseconds duration,

@@ -65,6 +65,17 @@ QCoro::Task<HttpResponse> get(DirectorySyncProvider provider, QUrl url, QString 
                               std::chrono::milliseconds timeout, QList<std::pair<QByteArray, QByteArray>> extraHeaders,
                               CancellationToken cancellation);
 
+// Trimmed of white space and line breaks; empty counts as absent.
+std::optional<QString> trimmed(const std::optional<QString> &text);
+// Trimmed of spaces and tabs only (a line break stays).
+QString trimmedSpacesAndTabs(const QString &text);
+
+// A Google or Graph answer refused: 401 notConnected, 403 scopeNotGranted, any other status http
+// (logged as "<label> HTTP <status>" unless it is 429).
+[[noreturn]] void failForStatus(DirectorySyncProvider provider, int status, const char *label);
+// An accepted answer that did not decode: logged as "<label> decode failed: <error>".
+[[noreturn]] void failDecode(DirectorySyncProvider provider, const char *label, const QString &error);
+
 // Waits on the shared clock; a cancelled wait throws cancelled when `throwOnCancel`.
 QCoro::Task<void> pause(DirectorySyncProvider provider, std::chrono::milliseconds duration,
                         CancellationToken cancellation, bool throwOnCancel);

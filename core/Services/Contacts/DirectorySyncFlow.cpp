@@ -111,30 +111,25 @@ QCoro::Task<void> DirectorySyncFlow::syncAll(DirectorySyncProvider provider)
 
 QCoro::Task<void> DirectorySyncFlow::kick(DirectorySyncProvider provider)
 {
-    std::exception_ptr failure;
-    try {
-        co_await syncAll(provider);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        qCDebug(Log::contacts, "%s directory sync skipped: %s", qUtf8Printable(directoryProviderName(provider)),
-                qUtf8Printable(describe(failure)));
-        co_return;
-    }
-    co_await m_sources.uploadRoster();
+    co_await uploadAfter(syncAll(provider), provider, "directory sync");
 }
 
 QCoro::Task<void> DirectorySyncFlow::kick(DirectorySyncProvider provider, DirectoryAccountTarget target)
 {
+    co_await uploadAfter(syncOneAccount(provider, std::move(target)), provider, "account directory sync");
+}
+
+QCoro::Task<void> DirectorySyncFlow::uploadAfter(QCoro::Task<void> sync, DirectorySyncProvider provider,
+                                                 const char *what)
+{
     std::exception_ptr failure;
     try {
-        co_await syncOneAccount(provider, std::move(target));
+        co_await std::move(sync);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        qCDebug(Log::contacts, "%s account directory sync skipped: %s", qUtf8Printable(directoryProviderName(provider)),
+        qCDebug(Log::contacts, "%s %s skipped: %s", qUtf8Printable(directoryProviderName(provider)), what,
                 qUtf8Printable(describe(failure)));
         co_return;
     }

@@ -79,6 +79,8 @@ public:
     QCoro::Task<void> kick(DirectorySyncProvider provider, DirectoryAccountTarget target);
 
 private:
+    QCoro::Task<void> uploadAfter(QCoro::Task<void> sync, DirectorySyncProvider provider, const char *what);
+
     Sources m_sources;
 };
 

@@ -168,24 +168,16 @@ QCoro::Task<GoogleDirectorySync::Page> GoogleDirectorySync::fetchPage(QString to
         if (response.status == 200) {
             QString error;
             std::optional<Page> page = parsePage(response.body, &error);
-            if (!page) {
-                qCCritical(Log::contacts, "People API decode failed: %s", qUtf8Printable(error));
-                throw DirectorySyncError(provider, DirectorySyncError::Kind::decode);
-            }
+            if (!page)
+                DirectorySyncRules::failDecode(provider, "People API", error);
             co_return std::move(*page);
         }
-        if (response.status == 401)
-            throw DirectorySyncError(provider, DirectorySyncError::Kind::notConnected, 401);
-        if (response.status == 403)
-            throw DirectorySyncError(provider, DirectorySyncError::Kind::scopeNotGranted, 403);
         if (response.status == 429 && attempt == 0) {
             // A cancelled wait still repeats the request once.
             co_await DirectorySyncRules::pause(provider, retryWait(response), m_cancellation, false);
             continue;
         }
-        if (response.status != 429)
-            qCCritical(Log::contacts, "People API HTTP %d", response.status);
-        throw DirectorySyncError(provider, DirectorySyncError::Kind::http, response.status);
+        DirectorySyncRules::failForStatus(provider, response.status, "People API");
     }
 }
 

@@ -15,25 +15,8 @@ namespace {
 constexpr auto provider = DirectorySyncProvider::microsoft;
 
 // Leading and trailing white space and line breaks removed; empty counts as absent.
-std::optional<QString> trimmed(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString value = text->trimmed();
-    return value.isEmpty() ? std::nullopt : std::optional(value);
-}
-
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
+using DirectorySyncRules::trimmed;
+using DirectorySyncRules::trimmedSpacesAndTabs;
 
 int defaultPort(const QUrl &url)
 {
@@ -125,22 +108,13 @@ QCoro::Task<MicrosoftDirectorySync::Page> MicrosoftDirectorySync::fetchPage(QUrl
 {
     const HttpResponse response = co_await DirectorySyncRules::get(provider, std::move(url), std::move(token),
                                                                    std::chrono::seconds(60), {}, m_cancellation);
-    if (response.status >= 200 && response.status < 300) {
-        QString error;
-        std::optional<Page> page = parsePage(response.body, &error);
-        if (!page) {
-            qCCritical(Log::contacts, "Graph users decode failed: %s", qUtf8Printable(error));
-            throw DirectorySyncError(provider, DirectorySyncError::Kind::decode);
-        }
-        co_return std::move(*page);
-    }
-    if (response.status == 401)
-        throw DirectorySyncError(provider, DirectorySyncError::Kind::notConnected, 401);
-    if (response.status == 403)
-        throw DirectorySyncError(provider, DirectorySyncError::Kind::scopeNotGranted, 403);
-    if (response.status != 429)
-        qCCritical(Log::contacts, "Graph users HTTP %d", response.status);
-    throw DirectorySyncError(provider, DirectorySyncError::Kind::http, response.status);
+    if (response.status < 200 || response.status >= 300)
+        DirectorySyncRules::failForStatus(provider, response.status, "Graph users");
+    QString error;
+    std::optional<Page> page = parsePage(response.body, &error);
+    if (!page)
+        DirectorySyncRules::failDecode(provider, "Graph users", error);
+    co_return std::move(*page);
 }
 
 QCoro::Task<int> MicrosoftDirectorySync::sync(std::optional<QString> accountKey)

@@ -17,26 +17,11 @@ namespace {
 constexpr auto provider = DirectorySyncProvider::slack;
 constexpr double maxRetryAfterSeconds = 60;
 
-std::optional<QString> trimmed(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString value = text->trimmed();
-    return value.isEmpty() ? std::nullopt : std::optional(value);
-}
+using DirectorySyncRules::trimmed;
 
 QString trimmedSpacesAndTabs(const std::optional<QString> &text)
 {
-    if (!text)
-        return {};
-    qsizetype begin = 0;
-    qsizetype end = text->size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(text->at(begin)))
-        ++begin;
-    while (end > begin && blank(text->at(end - 1)))
-        --end;
-    return text->mid(begin, end - begin);
+    return text ? DirectorySyncRules::trimmedSpacesAndTabs(*text) : QString();
 }
 
 } // namespace
