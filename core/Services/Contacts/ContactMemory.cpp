@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QUuid>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -344,6 +345,16 @@ public:
         bool slack = false;
         bool gmail = false;
         std::optional<QString> accountKey;
+        // The fuzzy search's name tokens, made on its first look at the entry.
+        std::optional<QStringList> tokens;
+
+        const QStringList &nameTokens()
+        {
+            if (!tokens)
+                tokens = ContactMemory::tokenize(display) + ContactMemory::tokenize(given)
+                    + ContactMemory::tokenize(family);
+            return *tokens;
+        }
 
         bool has(AddressColumn column) const
         {
@@ -361,7 +372,7 @@ public:
         }
     };
 
-    const std::vector<NameEntry> &names()
+    std::vector<NameEntry> &names()
     {
         if (!m_namesLoaded)
             loadNames();
@@ -986,14 +997,13 @@ QList<ContactMemory::Candidate> ContactMemory::fuzzyCandidates(const QString &qu
             return found;
         QStringList matched;
         int scanned = 0;
-        for (const Worker::NameEntry &entry : worker->names()) {
+        for (Worker::NameEntry &entry : worker->names()) {
             if (scanned >= 5000 || matched.size() >= 50)
                 break;
             if (!entry.has(column))
                 continue;
             ++scanned;
-            const QStringList nameTokens = tokenize(entry.display) + tokenize(entry.given) + tokenize(entry.family);
-            if (allQueryTokensMatch(queryTokens, nameTokens, 2))
+            if (allQueryTokensMatch(queryTokens, entry.nameTokens(), 2))
                 matched.append(entry.id);
         }
         // Back in scan order.
@@ -1153,33 +1163,49 @@ QStringList ContactMemory::tokenize(const QString &text)
     return tokens;
 }
 
-int ContactMemory::editDistance(const QString &a, const QString &b, int max)
+namespace {
+
+// Two rows of the table only, on the stack for names of ordinary length.
+template <typename Char>
+int levenshtein(const Char *left, qsizetype leftSize, const Char *right, qsizetype rightSize, int max)
 {
-    const QList<uint> left = a.toUcs4();
-    const QList<uint> right = b.toUcs4();
-    if (std::abs(int(left.size()) - int(right.size())) > max)
-        return max + 1;
-    if (left.isEmpty())
-        return int(right.size());
-    if (right.isEmpty())
-        return int(left.size());
-    std::vector<int> previous(size_t(right.size()) + 1);
-    std::vector<int> row(previous.size());
-    for (size_t j = 0; j < previous.size(); ++j)
+    if (leftSize == 0)
+        return int(rightSize);
+    if (rightSize == 0)
+        return int(leftSize);
+    QVarLengthArray<int, 64> previous(rightSize + 1);
+    QVarLengthArray<int, 64> row(rightSize + 1);
+    for (qsizetype j = 0; j <= rightSize; ++j)
         previous[j] = int(j);
-    for (qsizetype i = 1; i <= left.size(); ++i) {
+    for (qsizetype i = 1; i <= leftSize; ++i) {
         row[0] = int(i);
         int smallest = row[0];
-        for (qsizetype j = 1; j <= right.size(); ++j) {
-            const int substitution = previous[size_t(j - 1)] + (left[i - 1] == right[j - 1] ? 0 : 1);
-            row[size_t(j)] = std::min({previous[size_t(j)] + 1, row[size_t(j - 1)] + 1, substitution});
-            smallest = std::min(smallest, row[size_t(j)]);
+        for (qsizetype j = 1; j <= rightSize; ++j) {
+            const int substitution = previous[j - 1] + (left[i - 1] == right[j - 1] ? 0 : 1);
+            row[j] = std::min({previous[j] + 1, row[j - 1] + 1, substitution});
+            smallest = std::min(smallest, row[j]);
         }
         if (smallest > max)
             return max + 1;
         std::swap(previous, row);
     }
-    return previous.back();
+    return previous[rightSize];
+}
+
+} // namespace
+
+int ContactMemory::editDistance(const QString &a, const QString &b, int max)
+{
+    const qsizetype leftSize = codePoints(a);
+    const qsizetype rightSize = codePoints(b);
+    if (std::abs(int(leftSize) - int(rightSize)) > max)
+        return max + 1;
+    if (leftSize == a.size() && rightSize == b.size())
+        return levenshtein(a.constData(), a.size(), b.constData(), b.size(), max);
+    // Characters beyond the BMP count once, as code points.
+    const QList<uint> left = a.toUcs4();
+    const QList<uint> right = b.toUcs4();
+    return levenshtein(left.constData(), left.size(), right.constData(), right.size(), max);
 }
 
 bool ContactMemory::allQueryTokensMatch(const QStringList &queryTokens, const QStringList &nameTokens, int maxDistance)

@@ -415,6 +415,9 @@ TEST(ContactMemoryRules, TokensAndDistances)
     EXPECT_EQ(ContactMemory::editDistance("kitten", "sitting", 2), 3); // gives up past the limit
     EXPECT_EQ(ContactMemory::editDistance("", "abc", 5), 3);
     EXPECT_EQ(ContactMemory::editDistance("abcdef", "a", 2), 3);
+    // A character beyond the BMP is one character, not two.
+    EXPECT_EQ(ContactMemory::editDistance(QString::fromUcs4(U"\U0001F600abc"), "abc", 1), 1);
+    EXPECT_EQ(ContactMemory::editDistance(QString::fromUcs4(U"ab\U0001F600d"), "abcd", 2), 1);
     EXPECT_FALSE(ContactMemory::allQueryTokensMatch({}, {"a"}, 2));
     EXPECT_FALSE(ContactMemory::allQueryTokensMatch({"a"}, {}, 2));
 }
