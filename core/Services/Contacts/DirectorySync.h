@@ -9,7 +9,9 @@
 #include "core/Services/Http/HttpClient.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <exception>

@@ -10,10 +10,11 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include <QJsonArray>
-#include <QUrlQuery>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace quillstead;
