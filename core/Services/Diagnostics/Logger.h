@@ -40,8 +40,6 @@ Q_DECLARE_LOGGING_CATEGORY(app)        // coordinator, transcription, main windo
 Q_DECLARE_LOGGING_CATEGORY(perms)      // reserved
 Q_DECLARE_LOGGING_CATEGORY(chat)       // the core chat-sessions client
 Q_DECLARE_LOGGING_CATEGORY(chatSync)   // the chat sync client
-Q_DECLARE_LOGGING_CATEGORY(contacts)   // the contact memory and the directory syncs; names and addresses at debug only
-Q_DECLARE_LOGGING_CATEGORY(contactsSync) // "com.quillstead.contacts-sync": the roster upload
 Q_DECLARE_LOGGING_CATEGORY(attachment) // attachment upload, download and cache
 Q_DECLARE_LOGGING_CATEGORY(attachmentExtract) // files the assistant wrote into its reply
 Q_DECLARE_LOGGING_CATEGORY(catchup)    // loading the chat and catch-up decisions
@@ -66,6 +64,10 @@ Q_DECLARE_LOGGING_CATEGORY(teamInvite)     // "com.quillstead.team-invite": the 
 Q_DECLARE_LOGGING_CATEGORY(referralInvite) // "com.quillstead.referral-invite": the referral panel's failed calls
 // "com.quillstead.app.analytics": of the local subsystem, so its entries stay on the machine.
 Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
+// The contact memory and the directory feeds; names and addresses at debug only.
+Q_DECLARE_LOGGING_CATEGORY(contacts)
+// "com.quillstead.contacts-sync": the roster upload.
+Q_DECLARE_LOGGING_CATEGORY(contactsSync)
 
 } // namespace Log
 
