@@ -1,16 +1,18 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include "tools/devbackend/CalendarRoutes.h"
+#include "tools/devbackend/ContactsRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
-#include "tools/devbackend/TeamsRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
+#include "tools/devbackend/SlackRoutes.h"
 #include "tools/devbackend/SlackSearchRoutes.h"
 #include "tools/devbackend/TaskRoutes.h"
+#include "tools/devbackend/TeamsRoutes.h"
 #include "tools/devbackend/VaultRoutes.h"
 #include "tools/devbackend/WebPagesRoutes.h"
 
@@ -63,6 +65,8 @@ void DevBackend::registerRoutes()
     registerHandoffRoutes(*this);
     registerTaskRoutes(*this);
     registerSlackSearchRoutes(*this);
+    registerContactsRoutes(*this);
+    registerSlackRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -64,6 +64,10 @@ Q_DECLARE_LOGGING_CATEGORY(teamInvite)     // "com.quillstead.team-invite": the 
 Q_DECLARE_LOGGING_CATEGORY(referralInvite) // "com.quillstead.referral-invite": the referral panel's failed calls
 // "com.quillstead.app.analytics": of the local subsystem, so its entries stay on the machine.
 Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
+// The contact memory and the directory feeds; names and addresses at debug only.
+Q_DECLARE_LOGGING_CATEGORY(contacts)
+// "com.quillstead.contacts-sync": the roster upload.
+Q_DECLARE_LOGGING_CATEGORY(contactsSync)
 
 } // namespace Log
 
