@@ -1,6 +1,7 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include "tools/devbackend/CalendarRoutes.h"
+#include "tools/devbackend/ContactsRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
@@ -55,6 +56,7 @@ void DevBackend::registerRoutes()
     registerCalendarRoutes(*this);
     registerDriveRoutes(*this);
     registerGraphMailRoutes(*this);
+    registerContactsRoutes(*this);
 }
 
 bool DevBackend::start(int port)

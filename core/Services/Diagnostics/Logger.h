@@ -40,6 +40,8 @@ Q_DECLARE_LOGGING_CATEGORY(app)        // coordinator, transcription, main windo
 Q_DECLARE_LOGGING_CATEGORY(perms)      // reserved
 Q_DECLARE_LOGGING_CATEGORY(chat)       // the core chat-sessions client
 Q_DECLARE_LOGGING_CATEGORY(chatSync)   // the chat sync client
+Q_DECLARE_LOGGING_CATEGORY(contacts)   // the contact memory and the directory syncs; names and addresses at debug only
+Q_DECLARE_LOGGING_CATEGORY(contactsSync) // "com.quillstead.contacts-sync": the roster upload
 Q_DECLARE_LOGGING_CATEGORY(attachment) // attachment upload, download and cache
 Q_DECLARE_LOGGING_CATEGORY(attachmentExtract) // files the assistant wrote into its reply
 Q_DECLARE_LOGGING_CATEGORY(catchup)    // loading the chat and catch-up decisions
