@@ -2,6 +2,7 @@
 
 #include "tools/devbackend/CalendarRoutes.h"
 #include "tools/devbackend/ContactsRoutes.h"
+#include "tools/devbackend/ContactsToolRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
@@ -57,6 +58,7 @@ void DevBackend::registerRoutes()
     registerDriveRoutes(*this);
     registerGraphMailRoutes(*this);
     registerContactsRoutes(*this);
+    registerContactsToolRoutes(*this);
 }
 
 bool DevBackend::start(int port)
