@@ -58,12 +58,12 @@ QCoro::Task<ContactResolution> ContactResolverImpl::resolve(QString query, QStri
                                                             std::optional<QString> contextHint,
                                                             std::optional<MessageCategory> category)
 {
-    co_return decide(query, channel, contextHint, category);
+    co_return resolveNow(query, channel, contextHint, category);
 }
 
-ContactResolution ContactResolverImpl::decide(const QString &rawQuery, const QString &channel,
-                                              const std::optional<QString> &contextHint,
-                                              std::optional<MessageCategory> category)
+ContactResolution ContactResolverImpl::resolveNow(const QString &rawQuery, const QString &channel,
+                                                  const std::optional<QString> &contextHint,
+                                                  std::optional<MessageCategory> category)
 {
     const QString query = rawQuery.trimmed();
     if (query.isEmpty())
@@ -73,8 +73,8 @@ ContactResolution ContactResolverImpl::decide(const QString &rawQuery, const QSt
 
     const QList<ContactMemory::Candidate> exact = m_memory.candidates(query, channel);
     const bool fuzzy = exact.isEmpty();
-    const QList<ContactMemory::Candidate> candidates = ContactRanker::collapseAccountDuplicates(
-        fuzzy ? m_memory.fuzzyCandidates(query, channel) : exact, channel);
+    const QList<ContactMemory::Candidate> candidates
+        = ContactRanker::collapseAccountDuplicates(fuzzy ? m_memory.fuzzyCandidates(query, channel) : exact, channel);
     const QSet<QString> recentIds = channel == imessageChannel ? m_recency.recentContactIds(m_memory) : QSet<QString>();
     const QDateTime now = Clock::shared().now();
 

@@ -35,6 +35,10 @@ public:
     std::optional<QString> preference(const QString &contactId, const QString &key) override;
     void setPreference(const QString &contactId, const QString &key, const QString &value) override;
 
+    // resolve() without the task: it never suspends.
+    ContactResolution resolveNow(const QString &query, const QString &channel,
+                                 const std::optional<QString> &contextHint, std::optional<MessageCategory> category);
+
     // The sum over query tokens of the closest edit distance to a name token (99 when the contact
     // has none); 0 for a query without tokens.
     static int fuzzyDistance(const QString &query, const ContactMemory::Candidate &candidate);
@@ -42,8 +46,6 @@ public:
     static int editDistance(const QString &a, const QString &b);
 
 private:
-    ContactResolution decide(const QString &query, const QString &channel, const std::optional<QString> &contextHint,
-                             std::optional<MessageCategory> category);
     // An address of the channel maps to its contact; anything else stays as given.
     QString resolveToContactId(const QString &idOrAddress, const QString &channel);
 
