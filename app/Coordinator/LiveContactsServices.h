@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/Coordinator/CoordinatorServices.h"
+
+#include <memory>
+
+namespace quillstead {
+
+class AddressBook;
+class ContactsService;
+class ContactsSyncUploader;
+class ToneSyncUploader;
+
+// The contacts services with the resolver and the sign-in contacts task live: a new resolver over
+// the shared contact memory at start and after onboarding; at sign-in the address-book import (only
+// when access is already granted), then the roster upload, then the writing-tone upload. The
+// directory kicks go to the services it wraps.
+class LiveContactsServices final : public ContactsServices
+{
+public:
+    LiveContactsServices(std::shared_ptr<ContactsServices> inner, std::shared_ptr<AddressBook> book);
+
+    void installResolver() override;
+    void syncContacts() override;
+    void kickDirectorySync(const QString &provider) override;
+
+    // The sign-in task, in order; each step runs whether or not the one before did anything.
+    static QCoro::Task<void> contactsTask(std::shared_ptr<ContactsService> import, ContactsSyncUploader &roster,
+                                          ToneSyncUploader &tone);
+
+private:
+    std::shared_ptr<ContactsServices> m_inner;
+    std::shared_ptr<AddressBook> m_book;
+};
+
+} // namespace quillstead
