@@ -13,9 +13,9 @@ namespace {
 
 struct Property
 {
-    QString group; // lower case
-    QString name;  // upper case
-    QStringList types; // lower case
+    QString group;          // lower case
+    QString name;           // upper case
+    QStringList types;      // lower case
     bool textValue = false; // VALUE=text
     QString value;          // raw, still escaped
 };
@@ -181,8 +181,8 @@ AddressBookCard cardFrom(const QList<Property> &properties, const QString &fileN
             if (!address.isEmpty())
                 card.emailAddresses.append({property.types.value(0), address});
         } else if (name == QLatin1String("RELATED") || name == QLatin1String("X-ABRELATEDNAMES")) {
-            const QString label = labelOfGroup.contains(property.group) ? labelOfGroup.value(property.group)
-                                                                         : property.types.value(0);
+            const QString label
+                = labelOfGroup.contains(property.group) ? labelOfGroup.value(property.group) : property.types.value(0);
             const QString person = unescaped(property.value);
             if (!person.isEmpty())
                 card.relations.append({relationLabel(label), person});

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(fuzz::bytes(data, size));
     const QString masked = ToneSyncRules::mask(text);
-    static const QRegularExpression link(QStringLiteral(R"(https?://\S+)"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression link(QStringLiteral(R"(https?://\S+)"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression email(QStringLiteral(R"(\b[\w.+-]+@[\w.-]+\.\w+\b)"),
                                           QRegularExpression::UseUnicodePropertiesOption);
     if (masked.contains(link))

@@ -43,8 +43,7 @@ MessagesDatabaseFixture::MessagesDatabaseFixture(const QString &path)
     : m_path(path)
 {
     QFile::remove(path);
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {
         sqlite3_close(m_db);
         m_db = nullptr;

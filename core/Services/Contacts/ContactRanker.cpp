@@ -132,9 +132,17 @@ QString hint(const ContactMemory::Candidate &candidate, const QString &channel, 
 
 ResolvedContact resolvedContact(const ContactMemory::StoredContact &contact, double confidence, const QString &hint)
 {
-    return ResolvedContact{contact.id,          contact.displayName, contact.imessageAddress, contact.slackUserId,
-                           contact.slackTeamId, contact.slackHandle, contact.gmailAddress,    contact.category,
-                           contact.role,        confidence,          hint};
+    return ResolvedContact{contact.id,
+                           contact.displayName,
+                           contact.imessageAddress,
+                           contact.slackUserId,
+                           contact.slackTeamId,
+                           contact.slackHandle,
+                           contact.gmailAddress,
+                           contact.category,
+                           contact.role,
+                           confidence,
+                           hint};
 }
 
 ContactResolution decide(const QList<ContactMemory::Candidate> &candidates, const QString &query,

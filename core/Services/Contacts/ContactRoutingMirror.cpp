@@ -57,35 +57,35 @@ QCoro::Task<void> post(QJsonObject body)
 QCoro::Task<void> setNickname(QString phrase, QString contactId)
 {
     const QJsonObject body{{QStringLiteral("action"), QStringLiteral("remember_nickname")},
-                              {QStringLiteral("phrase"), phrase},
-                              {QStringLiteral("contact_id"), contactId}};
+                           {QStringLiteral("phrase"), phrase},
+                           {QStringLiteral("contact_id"), contactId}};
     co_await post(body);
 }
 
 QCoro::Task<void> setPreference(QString contactId, QString key, QString value)
 {
     const QJsonObject body{{QStringLiteral("action"), QStringLiteral("set_preference")},
-                              {QStringLiteral("contact_id"), contactId},
-                              {QStringLiteral("key"), key},
-                              {QStringLiteral("value"), value}};
+                           {QStringLiteral("contact_id"), contactId},
+                           {QStringLiteral("key"), key},
+                           {QStringLiteral("value"), value}};
     co_await post(body);
 }
 
 QCoro::Task<void> confirmAlias(QString query, QString channel, QString contactId)
 {
     const QJsonObject body{{QStringLiteral("action"), QStringLiteral("remember_alias")},
-                              {QStringLiteral("query"), query},
-                              {QStringLiteral("channel"), channel},
-                              {QStringLiteral("contact_id"), contactId}};
+                           {QStringLiteral("query"), query},
+                           {QStringLiteral("channel"), channel},
+                           {QStringLiteral("contact_id"), contactId}};
     co_await post(body);
 }
 
 QCoro::Task<void> rejectAlias(QString query, QString channel, QString contactId)
 {
     const QJsonObject body{{QStringLiteral("action"), QStringLiteral("reject_alias")},
-                              {QStringLiteral("query"), query},
-                              {QStringLiteral("channel"), channel},
-                              {QStringLiteral("contact_id"), contactId}};
+                           {QStringLiteral("query"), query},
+                           {QStringLiteral("channel"), channel},
+                           {QStringLiteral("contact_id"), contactId}};
     co_await post(body);
 }
 

@@ -127,8 +127,8 @@ QString expandIdMentions(const QString &text, const QList<SlackDirectoryEntry> &
                 const QStringList pieces = inner.split(QLatin1Char('|'), Qt::SkipEmptyParts);
                 const QString id = pieces.isEmpty() ? inner : pieces.first();
                 const auto found = byId.constFind(id.toUpper());
-                const auto rendering = found != byId.constEnd() ? render(**found, SlackMentionStyle::readable)
-                                                                 : std::nullopt;
+                const auto rendering
+                    = found != byId.constEnd() ? render(**found, SlackMentionStyle::readable) : std::nullopt;
                 result += rendering ? *rendering : joined(characters, i, close + 1);
                 i = close + 1;
                 continue;

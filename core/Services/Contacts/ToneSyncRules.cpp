@@ -34,8 +34,8 @@ QString mask(const QString &text)
     return masked;
 }
 
-Selection select(const QList<OutboundRow> &rows, const std::function<std::optional<QString>(const QString &)> &contactFor,
-                 qint64 markAfter)
+Selection select(const QList<OutboundRow> &rows,
+                 const std::function<std::optional<QString>(const QString &)> &contactFor, qint64 markAfter)
 {
     Selection selection;
     selection.highestRowid = markAfter;

@@ -47,8 +47,8 @@ struct Selection
 QString mask(const QString &text);
 
 // Rows in row-id order; `contactFor` maps a handle to the stored contact's id (nothing skips the row).
-Selection select(const QList<OutboundRow> &rows, const std::function<std::optional<QString>(const QString &)> &contactFor,
-                 qint64 markAfter);
+Selection select(const QList<OutboundRow> &rows,
+                 const std::function<std::optional<QString>(const QString &)> &contactFor, qint64 markAfter);
 
 // {"messages":[{"contact_id","ts","text"}...]} of entries [from, from + count).
 QByteArray batchBody(const QList<Entry> &entries, qsizetype from, qsizetype count);

@@ -36,15 +36,26 @@ TEST(VCardReader, ReadsTheFieldsTheImportUses)
          "ORG:Harbour Works;Design\r\nTITLE:Designer\r\nTEL;TYPE=MAIN:+1 555 0100\r\n"
          "TEL;TYPE=CELL,VOICE:+1 555 0101\r\nTEL;type=IPHONE;type=CELL:+1 555 0102\r\n"
          "EMAIL;TYPE=INTERNET,WORK:marlo@harbour.example\r\nEND:VCARD\r\n",
-         {"abc-1", "Marlo", "Brandt", "Harbour Works", "Designer",
+         {"abc-1",
+          "Marlo",
+          "Brandt",
+          "Harbour Works",
+          "Designer",
           {{"main", "+1 555 0100"}, {"mobile", "+1 555 0101"}, {"iPhone", "+1 555 0102"}},
           {{"internet", "marlo@harbour.example"}},
           {}}},
         {"vCard 4.0 with uri values and RELATED types",
-         "BEGIN:VCARD\nVERSION:4.0\nUID:urn:uuid:42\nN:Lind;Oskar;;;\nTEL;VALUE=uri;TYPE=\"cell,voice\":tel:+1-555-0199\n"
+         "BEGIN:VCARD\nVERSION:4.0\nUID:urn:uuid:42\nN:Lind;Oskar;;;\nTEL;VALUE=uri;TYPE=\"cell,voice\":tel:+1-555-"
+         "0199\n"
          "EMAIL:mailto:oskar@example.com\nRELATED;TYPE=spouse;VALUE=text:Ada\nRELATED;TYPE=sweetheart:Bo\n"
          "RELATED;TYPE=sibling:Cy\nRELATED;TYPE=kin:Di\nRELATED;TYPE=friend:Ed\nEND:VCARD\n",
-         {"urn:uuid:42", "Oskar", "Lind", "", "", {{"mobile", "+1-555-0199"}}, {{"", "oskar@example.com"}},
+         {"urn:uuid:42",
+          "Oskar",
+          "Lind",
+          "",
+          "",
+          {{"mobile", "+1-555-0199"}},
+          {{"", "oskar@example.com"}},
           {{"spouse", "Ada"}, {"partner", "Bo"}, {"sibling", "Cy"}, {"kin", "Di"}, {"friend", "Ed"}}}},
         {"labelled related names in groups",
          "BEGIN:VCARD\nVERSION:3.0\nUID:g\nFN:Tamsin\nitem1.X-ABRELATEDNAMES:Mum\nitem1.X-ABLabel:_$!<Mother>!$_\n"
@@ -54,7 +65,8 @@ TEST(VCardReader, ReadsTheFieldsTheImportUses)
          "BEGIN:VCARD\nVERSION:3.0\nUID:f\nFN:Harbour\n  Works\\, Ltd\nTITLE:Lead\\; Ops\nEND:VCARD\n",
          {"f", "Harbour Works, Ltd", "", "", "Lead; Ops", {}, {}, {}}},
         {"N present but empty keeps FN out",
-         "BEGIN:VCARD\nUID:n\nN:;;;;\nFN:Shown Only\nORG:Acme\nEND:VCARD\n", {"n", "", "", "Acme", "", {}, {}, {}}},
+         "BEGIN:VCARD\nUID:n\nN:;;;;\nFN:Shown Only\nORG:Acme\nEND:VCARD\n",
+         {"n", "", "", "Acme", "", {}, {}, {}}},
     };
     for (const auto &row : rows)
         EXPECT_EQ(only(row.vcard), row.expected) << row.name;

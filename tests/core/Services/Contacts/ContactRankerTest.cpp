@@ -70,19 +70,28 @@ TEST(ContactRanker, ScoresTheWorkedValues)
     } rows[] = {
         {"display name equal", person("a", "Marlo"), "marlo", "gmail", {}, 0.75},
         {"given name equal, display name not containing it",
-         person("a", "M. Brandt", [](Candidate &c) { c.contact.givenName = QStringLiteral("Marlo"); }), "Marlo",
-         "gmail", {}, 0.75},
+         person("a", "M. Brandt", [](Candidate &c) { c.contact.givenName = QStringLiteral("Marlo"); }),
+         "Marlo",
+         "gmail",
+         {},
+         0.75},
         {"display name containing the query", person("a", "Marlo Brandt"), "marlo", "gmail", {}, 0.5},
         {"matched by family name only",
-         person("a", "Oskar", [](Candidate &c) { c.contact.familyName = QStringLiteral("Marlowe"); }), "marlo",
-         "gmail", {}, 0.25},
+         person("a", "Oskar", [](Candidate &c) { c.contact.familyName = QStringLiteral("Marlowe"); }),
+         "marlo",
+         "gmail",
+         {},
+         0.25},
         {"used now, confirmed once",
          person("a", "Marlo",
                 [](Candidate &c) {
                     c.lastUsedAt = nowSeconds;
                     c.confirmCount = 1;
                 }),
-         "Marlo", "gmail", {}, 1.3233},
+         "Marlo",
+         "gmail",
+         {},
+         1.3233},
         {"used a day ago, confirmed 3 times, recent, same category",
          person("r", "Marlo",
                 [](Candidate &c) {
@@ -92,10 +101,13 @@ TEST(ContactRanker, ScoresTheWorkedValues)
                 }),
          "Marlo", "imessage", MessageCategory::family, 2.2835},
         {"recent set counts only on imessage", person("r", "Marlo"), "Marlo", "slack", {}, 0.75},
-        {"five rejections", person("a", "Marlo", [](Candidate &c) { c.rejectCount = 5; }), "Marlo", "gmail", {},
-         0.525},
-        {"use in the future counts as now", person("a", "Marlo", [](Candidate &c) { c.lastUsedAt = nowSeconds + 500; }),
-         "Marlo", "gmail", {}, 1.15},
+        {"five rejections", person("a", "Marlo", [](Candidate &c) { c.rejectCount = 5; }), "Marlo", "gmail", {}, 0.525},
+        {"use in the future counts as now",
+         person("a", "Marlo", [](Candidate &c) { c.lastUsedAt = nowSeconds + 500; }),
+         "Marlo",
+         "gmail",
+         {},
+         1.15},
         {"work message to a personal contact",
          person("a", "Marlo", [](Candidate &c) { c.contact.category = QStringLiteral("Personal"); }), "Marlo", "gmail",
          MessageCategory::work, 0.45},
@@ -139,12 +151,18 @@ TEST(ContactRanker, DecidesAtTheThresholds)
         {"equal name alone", {person("a", "Marlo")}, ContactResolution::Kind::resolved, {"a"}},
         {"containing alone is kept", {containing}, ContactResolution::Kind::resolved, {"contains"}},
         {"only a family-name match is never kept", {partial}, ContactResolution::Kind::notFound, {}},
-        {"two equals ask", {person("a", "Marlo"), person("b", "Marlo")}, ContactResolution::Kind::needsDisambiguation,
+        {"two equals ask",
+         {person("a", "Marlo"), person("b", "Marlo")},
+         ContactResolution::Kind::needsDisambiguation,
          {"a", "b"}},
-        {"clear winner above 1.2 and 0.4 ahead", {person("b", "Marlo"), withScore("a", 1.75)},
-         ContactResolution::Kind::resolved, {"a"}},
-        {"four candidates give three", {partial, containing, person("a", "Marlo"), person("b", "Marlo")},
-         ContactResolution::Kind::needsDisambiguation, {"a", "b", "contains"}},
+        {"clear winner above 1.2 and 0.4 ahead",
+         {person("b", "Marlo"), withScore("a", 1.75)},
+         ContactResolution::Kind::resolved,
+         {"a"}},
+        {"four candidates give three",
+         {partial, containing, person("a", "Marlo"), person("b", "Marlo")},
+         ContactResolution::Kind::needsDisambiguation,
+         {"a", "b", "contains"}},
         {"short list drops those below 0.5", {partial, person("a", "Marlo")}, ContactResolution::Kind::resolved, {"a"}},
     };
     for (const auto &row : rows) {
@@ -184,9 +202,8 @@ TEST(ContactRanker, ClearWinnerComparesStrictlyAndShortListInclusively)
 
     // 1.0 against 0.45: no clear winner; the short list holds one, resolved with confidence 0.5.
     const auto one = scored(QStringLiteral("one"), QStringLiteral("Marlo"), 0.25);
-    auto low = person(QStringLiteral("low"), QStringLiteral("Marlo"), [](Candidate &c) {
-        c.contact.category = QStringLiteral("personal");
-    });
+    auto low = person(QStringLiteral("low"), QStringLiteral("Marlo"),
+                      [](Candidate &c) { c.contact.category = QStringLiteral("personal"); });
     decision = ContactRanker::decide({low, one}, QStringLiteral("marlo"), QStringLiteral("gmail"), {},
                                      MessageCategory::work, now);
     ASSERT_EQ(decision.kind(), ContactResolution::Kind::resolved);
@@ -229,20 +246,27 @@ TEST(ContactRanker, CollapsesOnePersonsCopies)
          "imessage",
          {withKeys("x", {}, "+1", {}), withKeys("acct", "k1", "+2", {}), withKeys("local", {}, "+2", {})},
          {"x", "local"}},
-        {"both from accounts: the first stays", "imessage",
-         {withKeys("first", "k1", "+2", {}), withKeys("second", "k2", "+2", {})}, {"first"}},
-        {"a local copy is never replaced", "imessage",
-         {withKeys("first", {}, "+2", {}), withKeys("second", {}, "+2", {})}, {"first"}},
-        {"e-mail keys ignore case off imessage", "teams",
-         {withKeys("a", "k", {}, "M@X.com"), withKeys("b", {}, {}, "m@x.com")}, {"b"}},
-        {"imessage keys keep case", "imessage",
-         {withKeys("a", {}, "m@x.com", {}), withKeys("b", {}, "M@X.com", {})}, {"a", "b"}},
+        {"both from accounts: the first stays",
+         "imessage",
+         {withKeys("first", "k1", "+2", {}), withKeys("second", "k2", "+2", {})},
+         {"first"}},
+        {"a local copy is never replaced",
+         "imessage",
+         {withKeys("first", {}, "+2", {}), withKeys("second", {}, "+2", {})},
+         {"first"}},
+        {"e-mail keys ignore case off imessage",
+         "teams",
+         {withKeys("a", "k", {}, "M@X.com"), withKeys("b", {}, {}, "m@x.com")},
+         {"b"}},
+        {"imessage keys keep case",
+         "imessage",
+         {withKeys("a", {}, "m@x.com", {}), withKeys("b", {}, "M@X.com", {})},
+         {"a", "b"}},
         {"no key: all kept", "gmail", {withKeys("a", "k", {}, {}), withKeys("b", "k", {}, {})}, {"a", "b"}},
         {"empty", "gmail", {}, {}},
     };
     for (const auto &row : rows)
-        EXPECT_EQ(ids(ContactRanker::collapseAccountDuplicates(row.candidates, row.channel)), row.expected)
-            << row.name;
+        EXPECT_EQ(ids(ContactRanker::collapseAccountDuplicates(row.candidates, row.channel)), row.expected) << row.name;
 }
 
 TEST(ContactRanker, Hints)

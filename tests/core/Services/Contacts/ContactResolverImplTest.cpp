@@ -103,10 +103,9 @@ TEST_F(ContactResolverImplTest, FindsAsksAndLearns)
     EXPECT_EQ(answer.contact()->hint, QStringLiteral("Used today"));
     ASSERT_TRUE(settleDetachedTasks());
     ASSERT_EQ(remembered().size(), 1);
-    EXPECT_EQ(remembered()[0], (QJsonObject{{"action", "remember_alias"},
-                                            {"query", "Tamsin"},
-                                            {"channel", "gmail"},
-                                            {"contact_id", "t2"}}));
+    EXPECT_EQ(
+        remembered()[0],
+        (QJsonObject{{"action", "remember_alias"}, {"query", "Tamsin"}, {"channel", "gmail"}, {"contact_id", "t2"}}));
 }
 
 TEST_F(ContactResolverImplTest, BlankQueriesFindNobody)
@@ -119,7 +118,8 @@ TEST_F(ContactResolverImplTest, BlankQueriesFindNobody)
 
 TEST_F(ContactResolverImplTest, FuzzyFallbackOrdersByDistance)
 {
-    memory.bulkUpsertContacts({person("far", "Jonathan Smythe", "far@x.com"), person("near", "John Smith", "near@x.com")});
+    memory.bulkUpsertContacts(
+        {person("far", "Jonathan Smythe", "far@x.com"), person("near", "John Smith", "near@x.com")});
     auto answer = resolve(QStringLiteral("jonn smith"), QStringLiteral("gmail"));
     ASSERT_EQ(answer.kind(), ContactResolution::Kind::resolved);
     EXPECT_EQ(answer.contact()->id, QStringLiteral("near"));
@@ -145,7 +145,8 @@ TEST_F(ContactResolverImplTest, RecentlyTextedPeopleComeFirstOnIMessage)
         const qint64 chat = fixture.addConversation(QStringLiteral("+1 555 010 2222"));
         fixture.addMessage({.chat = chat, .at = clock.now().addDays(-1), .text = QStringLiteral("hi")});
     }
-    memory.bulkUpsertContacts({person("a", "Rae One", {}, "+1 555 010 1111"), person("b", "Rae Two", {}, "555-010-2222")});
+    memory.bulkUpsertContacts(
+        {person("a", "Rae One", {}, "+1 555 010 1111"), person("b", "Rae Two", {}, "555-010-2222")});
     auto answer = resolve(QStringLiteral("rae"), QStringLiteral("imessage"));
     ASSERT_EQ(answer.kind(), ContactResolution::Kind::needsDisambiguation);
     EXPECT_EQ(idsOf(answer), QStringList({"b", "a"}));

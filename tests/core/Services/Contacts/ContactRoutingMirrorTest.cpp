@@ -33,13 +33,16 @@ TEST(ContactRoutingMirror, SendsEachFactWithTheStoredAccessToken)
     ASSERT_TRUE(contacts.started);
     waitForTask(ContactRoutingMirror::setNickname(QStringLiteral("Mum"), QStringLiteral("c1")));
     waitForTask(ContactRoutingMirror::setPreference(QStringLiteral("c1"), QStringLiteral("k"), QStringLiteral("v")));
-    waitForTask(ContactRoutingMirror::rejectAlias(QStringLiteral("Mom"), QStringLiteral("imessage"), QStringLiteral("c2")));
+    waitForTask(
+        ContactRoutingMirror::rejectAlias(QStringLiteral("Mom"), QStringLiteral("imessage"), QStringLiteral("c2")));
     const auto bodies = remembered(contacts.backend);
     ASSERT_EQ(bodies.size(), 3);
     EXPECT_EQ(bodies[0], (QJsonObject{{"action", "remember_nickname"}, {"phrase", "Mum"}, {"contact_id", "c1"}}));
-    EXPECT_EQ(bodies[1], (QJsonObject{{"action", "set_preference"}, {"contact_id", "c1"}, {"key", "k"}, {"value", "v"}}));
-    EXPECT_EQ(bodies[2],
-              (QJsonObject{{"action", "reject_alias"}, {"query", "Mom"}, {"channel", "imessage"}, {"contact_id", "c2"}}));
+    EXPECT_EQ(bodies[1],
+              (QJsonObject{{"action", "set_preference"}, {"contact_id", "c1"}, {"key", "k"}, {"value", "v"}}));
+    EXPECT_EQ(
+        bodies[2],
+        (QJsonObject{{"action", "reject_alias"}, {"query", "Mom"}, {"channel", "imessage"}, {"contact_id", "c2"}}));
     for (const auto &request : contacts.backend.requests())
         EXPECT_EQ(request.headers.find("Authorization")->second, "Bearer access-1");
 

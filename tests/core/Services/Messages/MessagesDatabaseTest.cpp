@@ -1,5 +1,5 @@
-#include "core/Services/Config/AppConfig.h"
 #include "core/Services/Messages/MessagesDatabase.h"
+#include "core/Services/Config/AppConfig.h"
 
 #include "tests/support/MessagesDatabaseFixture.h"
 #include "tests/support/TempFixtures.h"
@@ -25,9 +25,11 @@ TEST(MessagesDatabase, PathIsTheConfiguredOneElseTheHomeLibrary)
         QString expected;
     } rows[] = {
         {"unset", {}, home},
-        {"configured", {{QStringLiteral("MESSAGES_DATABASE_PATH"), QStringLiteral("/tmp/x/chat.db")}},
+        {"configured",
+         {{QStringLiteral("MESSAGES_DATABASE_PATH"), QStringLiteral("/tmp/x/chat.db")}},
          QStringLiteral("/tmp/x/chat.db")},
-        {"trimmed", {{QStringLiteral("MESSAGES_DATABASE_PATH"), QStringLiteral("  /tmp/y.db\n")}},
+        {"trimmed",
+         {{QStringLiteral("MESSAGES_DATABASE_PATH"), QStringLiteral("  /tmp/y.db\n")}},
          QStringLiteral("/tmp/y.db")},
         {"blank", {{QStringLiteral("MESSAGES_DATABASE_PATH"), QStringLiteral("  ")}}, home},
         {"placeholder", {{QStringLiteral("MESSAGES_DATABASE_PATH"), QStringLiteral("REPLACE_ME")}}, home},
@@ -44,7 +46,8 @@ TEST(MessagesDatabase, DatesCountNanosecondsSince2001)
     EXPECT_EQ(MessagesDatabase::dateValue(reference), 0);
     EXPECT_EQ(MessagesDatabase::dateValue(reference.addSecs(1)), 1'000'000'000);
     const QDateTime moment(QDate(2026, 12, 17), QTime(9, 30, 15, 250), Qt::UTC);
-    EXPECT_EQ(MessagesDatabase::dateValue(moment), (moment.toSecsSinceEpoch() - 978'307'200) * 1'000'000'000 + 250'000'000);
+    EXPECT_EQ(MessagesDatabase::dateValue(moment),
+              (moment.toSecsSinceEpoch() - 978'307'200) * 1'000'000'000 + 250'000'000);
     EXPECT_EQ(MessagesDatabase::moment(MessagesDatabase::dateValue(moment)), moment);
     EXPECT_EQ(MessagesDatabase::moment(-1'000'000'000), reference.addSecs(-1));
 }
@@ -69,7 +72,8 @@ TEST(MessagesDatabase, FixtureWritesTheTablesAReaderJoins)
         ASSERT_TRUE(fixture.isOpen());
         const qint64 chat = fixture.addConversation(QStringLiteral("+1 (555) 010-9999"));
         fixture.addMessage({.chat = chat, .at = now, .text = QStringLiteral("hi"), .fromMe = true});
-        fixture.addMessage({.chat = chat, .at = now.addSecs(-5), .attributedBody = QByteArray("\x04\x0bstreamtyped", 13)});
+        fixture.addMessage(
+            {.chat = chat, .at = now.addSecs(-5), .attributedBody = QByteArray("\x04\x0bstreamtyped", 13)});
     }
     auto db = MessagesDatabaseConnection::open(path);
     ASSERT_TRUE(db);
@@ -116,12 +120,9 @@ TEST(MessagesDatabase, AConnectionOnlyReads)
     auto db = MessagesDatabaseConnection::open(path);
     ASSERT_TRUE(db);
     const char *refused[] = {
-        "INSERT INTO handle (id) VALUES ('x');",
-        "DELETE FROM handle;",
-        "UPDATE handle SET id = 'y';",
-        "CREATE TABLE t (a);",
-        "ATTACH DATABASE ':memory:' AS other;",
-        "PRAGMA journal_mode = DELETE;",
+        "INSERT INTO handle (id) VALUES ('x');", "DELETE FROM handle;",
+        "UPDATE handle SET id = 'y';",           "CREATE TABLE t (a);",
+        "ATTACH DATABASE ':memory:' AS other;",  "PRAGMA journal_mode = DELETE;",
         "PRAGMA writable_schema = ON;",
     };
     for (const char *sql : refused)
