@@ -7,6 +7,7 @@
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Contacts/ContactMemory.h"
+#include "core/Services/Contacts/ContactsApiRoute.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Messages/MessagesDatabase.h"
@@ -16,17 +17,6 @@
 namespace quillstead {
 
 namespace {
-
-BackendRoute toneRoute()
-{
-    BackendRoute route;
-    route.baseKey = AppConfig::ContactsApiBaseUrl;
-    route.token = BackendToken::identity;
-    route.refresh = BackendRefresh::ifNeeded;
-    route.emptyTokenIsSignedOut = true;
-    route.jsonContentTypeAlways = true;
-    return route;
-}
 
 const char *const outboundQuery = "SELECT m.ROWID, h.id, m.date, m.text, m.attributedBody\n"
                                   "FROM message m\n"
@@ -102,7 +92,7 @@ QCoro::Task<void> ToneSyncUploader::run()
         qCInfo(Log::toneSync, "ToneSyncUploader::sync: consent not granted — skipping");
         co_return;
     }
-    const BackendRoute route = toneRoute();
+    const BackendRoute route = contactsApiRoute(BackendToken::identity);
     const auto base = BackendCall::baseOf(route);
     if (!base || AppConfig::isPlaceholder(*base)) {
         qCInfo(Log::toneSync, "ToneSyncUploader::sync: CONTACTS_API_BASE_URL not configured");

@@ -22,16 +22,6 @@ namespace {
 
 const QString imessageChannel = QStringLiteral("imessage");
 
-QStringList graphemesOf(const QString &text)
-{
-    const Graphemes graphemes(text);
-    QStringList result;
-    result.reserve(graphemes.count());
-    for (qsizetype i = 0; i < graphemes.count(); ++i)
-        result.append(graphemes.mid(i, 1));
-    return result;
-}
-
 } // namespace
 
 ContactResolverImpl::ContactResolverImpl(ContactMemory &memory, IMessageRecency &recency,
@@ -115,8 +105,8 @@ ContactResolution ContactResolverImpl::resolveNow(const QString &rawQuery, const
 
 int ContactResolverImpl::editDistance(const QString &a, const QString &b)
 {
-    const QStringList left = graphemesOf(a);
-    const QStringList right = graphemesOf(b);
+    const QStringList left = Graphemes(a).characters();
+    const QStringList right = Graphemes(b).characters();
     if (left.isEmpty())
         return int(right.size());
     if (right.isEmpty())

@@ -1,6 +1,7 @@
 #include "core/Services/Contacts/ContactRoutingMirror.h"
 
 #include "core/Services/Config/AppConfig.h"
+#include "core/Services/Contacts/ContactsApiRoute.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/BackendCall.h"
 
@@ -14,20 +15,9 @@ namespace quillstead::ContactRoutingMirror {
 
 namespace {
 
-BackendRoute mirrorRoute()
-{
-    BackendRoute route;
-    route.baseKey = AppConfig::ContactsApiBaseUrl;
-    route.token = BackendToken::storedAccess;
-    route.refresh = BackendRefresh::ifNeeded;
-    route.emptyTokenIsSignedOut = true;
-    route.jsonContentTypeAlways = true;
-    return route;
-}
-
 QCoro::Task<void> post(QJsonObject body)
 {
-    const BackendRoute route = mirrorRoute();
+    const BackendRoute route = contactsApiRoute(BackendToken::storedAccess);
     const auto base = BackendCall::baseOf(route);
     if (!base || AppConfig::isPlaceholder(*base))
         co_return;

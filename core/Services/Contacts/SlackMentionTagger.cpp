@@ -40,12 +40,7 @@ using Characters = QStringList;
 
 Characters charactersOf(const QString &text)
 {
-    const Graphemes graphemes(text);
-    Characters result;
-    result.reserve(graphemes.count());
-    for (qsizetype i = 0; i < graphemes.count(); ++i)
-        result.append(graphemes.mid(i, 1));
-    return result;
+    return Graphemes(text).characters();
 }
 
 char32_t firstCodePoint(const QString &character)
