@@ -109,8 +109,7 @@ int runQuillstead(int argc, char **argv)
     dependencies.services.voice
         = std::make_shared<SpeechVoiceServices>(CoordinatorServices().withNullsForMissing().voice, speech);
     dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas());
-    dependencies.services.contacts = std::make_shared<LiveContactsServices>(
-        CoordinatorServices().withNullsForMissing().contacts, AddressBook::create());
+    dependencies.services.contacts = std::make_shared<LiveContactsServices>(AddressBook::create());
     MenuBarController::Callbacks menuBar;
     menuBar.checkForUpdates = [&updates] {
         UpdateCheckDialog::run(updates.controller(), [&updates] { updates.checkForUpdates(); }, nullptr);

@@ -1,5 +1,6 @@
 #include "app/Coordinator/LiveContactsServices.h"
 
+#include "app/Actions/DirectorySyncLive.h"
 #include "app/Services/Contacts/ContactsService.h"
 #include "app/Services/Contacts/ToneSyncUploader.h"
 #include "core/Services/Async/Async.h"
@@ -26,10 +27,15 @@ QCoro::Task<void> importIfAllowed(std::shared_ptr<ContactsService> service)
 
 } // namespace
 
-LiveContactsServices::LiveContactsServices(std::shared_ptr<ContactsServices> inner, std::shared_ptr<AddressBook> book)
-    : m_inner(std::move(inner))
+LiveContactsServices::LiveContactsServices(std::shared_ptr<AddressBook> book, std::function<void(const QString &)> kick)
+    : m_kick(std::move(kick))
     , m_book(std::move(book))
 {
+}
+
+std::function<void(const QString &)> LiveContactsServices::defaultKick()
+{
+    return [](const QString &provider) { DirectorySyncLive::kickNamed(provider); };
 }
 
 void LiveContactsServices::installResolver()
@@ -54,7 +60,7 @@ void LiveContactsServices::syncContacts()
 
 void LiveContactsServices::kickDirectorySync(const QString &provider)
 {
-    m_inner->kickDirectorySync(provider);
+    m_kick(provider);
 }
 
 QCoro::Task<void> LiveContactsServices::contactsTask(std::shared_ptr<ContactsService> import,

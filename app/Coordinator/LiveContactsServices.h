@@ -2,6 +2,7 @@
 
 #include "app/Coordinator/CoordinatorServices.h"
 
+#include <functional>
 #include <memory>
 
 namespace quillstead {
@@ -14,11 +15,13 @@ class ToneSyncUploader;
 // The contacts services with the resolver and the sign-in contacts task live: a new resolver over
 // the shared contact memory at start and after onboarding; at sign-in the address-book import (only
 // when access is already granted), then the roster upload, then the writing-tone upload. The
-// directory kicks go to the services it wraps.
+// directory kicks go to the live directory syncs.
 class LiveContactsServices final : public ContactsServices
 {
 public:
-    LiveContactsServices(std::shared_ptr<ContactsServices> inner, std::shared_ptr<AddressBook> book);
+    // `kick` starts one provider's directory sync by name ("slack", "google", "microsoft").
+    explicit LiveContactsServices(std::shared_ptr<AddressBook> book,
+                                  std::function<void(const QString &)> kick = defaultKick());
 
     void installResolver() override;
     void syncContacts() override;
@@ -28,8 +31,10 @@ public:
     static QCoro::Task<void> contactsTask(std::shared_ptr<ContactsService> import, ContactsSyncUploader &roster,
                                           ToneSyncUploader &tone);
 
+    static std::function<void(const QString &)> defaultKick();
+
 private:
-    std::shared_ptr<ContactsServices> m_inner;
+    std::function<void(const QString &)> m_kick;
     std::shared_ptr<AddressBook> m_book;
 };
 

@@ -28,15 +28,6 @@ AddressBookCard card(const QString &id, const QString &given, const QString &pho
     return c;
 }
 
-class CountingContacts final : public ContactsServices
-{
-public:
-    void installResolver() override { }
-    void syncContacts() override { }
-    void kickDirectorySync(const QString &provider) override { kicked.append(provider); }
-    QStringList kicked;
-};
-
 } // namespace
 
 TEST(LiveContactsServices, SignInTaskImportsThenUploadsTheRosterThenTheTone)
@@ -84,9 +75,10 @@ TEST(LiveContactsServices, InstallsAResolverAndPassesKicksOn)
     TempDir dir;
     ContactMemory memory(dir.filePath(QStringLiteral("contacts.sqlite")));
     SharedInstance<ContactMemory>::ScopedOverride memoryScope(&memory);
-    auto inner = std::make_shared<CountingContacts>();
+    QStringList kicked;
     LiveContactsServices services(
-        inner, std::make_shared<InMemoryAddressBook>(QList<AddressBookCard>{card("a", "Marlo", "555-010-9999")}));
+        std::make_shared<InMemoryAddressBook>(QList<AddressBookCard>{card("a", "Marlo", "555-010-9999")}),
+        [&kicked](const QString &provider) { kicked.append(provider); });
     ContactResolverRegistry::shared().install(nullptr);
     services.installResolver();
     EXPECT_TRUE(ContactResolverRegistry::shared().hasResolver());
@@ -96,6 +88,6 @@ TEST(LiveContactsServices, InstallsAResolverAndPassesKicksOn)
         ContactResolverRegistry::shared().resolve(QStringLiteral("Marlo"), QStringLiteral("imessage"), {}, {}));
     EXPECT_EQ(found.kind(), ContactResolution::Kind::resolved);
     services.kickDirectorySync(QStringLiteral("slack"));
-    EXPECT_EQ(inner->kicked, QStringList{"slack"});
+    EXPECT_EQ(kicked, QStringList{"slack"});
     ContactResolverRegistry::shared().install(nullptr);
 }
