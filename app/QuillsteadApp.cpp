@@ -3,6 +3,7 @@
 #include "app/Actions/ApplicationPlugins.h"
 #include "app/Actions/ClientHandoffEnding.h"
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Coordinator/LiveContactsServices.h"
 #include "app/Coordinator/SpeechVoiceServices.h"
 #include "app/Main/Diagnostics/LiveSpeechStatus.h"
 #include "app/Main/AppMenuBar.h"
@@ -32,6 +33,7 @@
 #include "core/Services/Diagnostics/LogStore.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Diagnostics/TimingHook.h"
+#include "platform/Contacts/AddressBook.h"
 #include "platform/Desktop/DisplayAvailability.h"
 #include "platform/Desktop/SingleInstance.h"
 #include "platform/Diagnostics/CrashHandler.h"
@@ -109,6 +111,7 @@ int runQuillstead(int argc, char **argv)
     dependencies.services.voice
         = std::make_shared<SpeechVoiceServices>(CoordinatorServices().withNullsForMissing().voice, speech);
     dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas());
+    dependencies.services.contacts = std::make_shared<LiveContactsServices>(AddressBook::create());
     MenuBarController::Callbacks menuBar;
     menuBar.checkForUpdates = [&updates] {
         UpdateCheckDialog::run(updates.controller(), [&updates] { updates.checkForUpdates(); }, nullptr);

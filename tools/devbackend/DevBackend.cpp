@@ -2,6 +2,7 @@
 
 #include "tools/devbackend/CalendarRoutes.h"
 #include "tools/devbackend/ContactsRoutes.h"
+#include "tools/devbackend/ContactsToolRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
@@ -66,6 +67,7 @@ void DevBackend::registerRoutes()
     registerTaskRoutes(*this);
     registerSlackSearchRoutes(*this);
     registerContactsRoutes(*this);
+    registerContactsToolRoutes(*this);
     registerSlackRoutes(*this);
 }
 

@@ -25,6 +25,15 @@ QString Graphemes::mid(qsizetype from, qsizetype length) const
     return m_text.mid(m_bounds[from], m_bounds[to] - m_bounds[from]);
 }
 
+QStringList Graphemes::characters() const
+{
+    QStringList result;
+    result.reserve(count());
+    for (qsizetype i = 0; i + 1 < m_bounds.size(); ++i)
+        result.append(m_text.mid(m_bounds[i], m_bounds[i + 1] - m_bounds[i]));
+    return result;
+}
+
 QString Graphemes::left(const QString &text, qsizetype length)
 {
     // Every cluster is at least one UTF-16 unit: a text no longer than the limit needs no walk.

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace quillstead {
 
@@ -16,6 +17,9 @@ public:
     // `length` characters from character `from` (clamped to the text).
     QString mid(qsizetype from, qsizetype length) const;
     QString left(qsizetype length) const { return mid(0, length); }
+
+    // Each character as its own text.
+    QStringList characters() const;
 
     static qsizetype count(const QString &text) { return Graphemes(text).count(); }
     static QString left(const QString &text, qsizetype length);

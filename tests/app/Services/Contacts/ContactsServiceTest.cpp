@@ -1,0 +1,238 @@
+#include "app/Services/Contacts/ContactsService.h"
+
+#include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+using Labelled = AddressBookCard::Labelled;
+
+namespace {
+
+AddressBookCard card(const QString &id)
+{
+    AddressBookCard c;
+    c.identifier = id;
+    return c;
+}
+
+template <typename Change>
+AddressBookCard card(const QString &id, Change change)
+{
+    AddressBookCard c = card(id);
+    change(c);
+    return c;
+}
+
+} // namespace
+
+TEST(ContactsService, MakesOneRowPerUsableCard)
+{
+    using Opt = std::optional<QString>;
+    const struct
+    {
+        const char *name;
+        AddressBookCard card;
+        Opt display;
+        Opt given, family, imessage, email, category, role;
+    } rows[] = {
+        {"given name only", card("1", [](auto &c) { c.givenName = "Marlo"; }), "Marlo", "Marlo", {}, {}, {}, {}, {}},
+        {"organisation only",
+         card("2", [](auto &c) { c.organizationName = "Harbour Works"; }),
+         "Harbour Works",
+         {},
+         {},
+         {},
+         {},
+         "work",
+         "Harbour Works"},
+        {"e-mail and phone",
+         card("3",
+              [](auto &c) {
+                  c.emailAddresses = {{"", "m@x.com"}};
+                  c.phoneNumbers = {{"", "+1 555"}};
+              }),
+         "m@x.com",
+         {},
+         {},
+         "+1 555",
+         "m@x.com",
+         {},
+         {}},
+        {"phone only",
+         card("4",
+              [](auto &c) {
+                  c.phoneNumbers = {{"home", "(555) 010"}};
+              }),
+         "(555) 010",
+         {},
+         {},
+         "(555) 010",
+         {},
+         {},
+         {}},
+        {"nothing usable", card("5", [](auto &c) { c.jobTitle = "Lead"; }), {}, {}, {}, {}, {}, {}, {}},
+        {"mobile beats an earlier main",
+         card("6",
+              [](auto &c) {
+                  c.givenName = "A";
+                  c.phoneNumbers = {{"main", "1"}, {"mobile", "2"}};
+              }),
+         "A",
+         "A",
+         {},
+         "2",
+         {},
+         {},
+         {}},
+        {"custom labels: the first",
+         card("7",
+              [](auto &c) {
+                  c.givenName = "A";
+                  c.phoneNumbers = {{"boat", "1"}, {"car", "2"}};
+              }),
+         "A",
+         "A",
+         {},
+         "1",
+         {},
+         {},
+         {}},
+        {"title at organisation",
+         card("8",
+              [](auto &c) {
+                  c.givenName = "A";
+                  c.familyName = "B";
+                  c.jobTitle = "Designer";
+                  c.organizationName = "Harbour Works";
+              }),
+         "A B",
+         "A",
+         "B",
+         {},
+         {},
+         "work",
+         "Designer at Harbour Works"},
+        {"title alone",
+         card("9",
+              [](auto &c) {
+                  c.givenName = "A";
+                  c.jobTitle = "Designer";
+              }),
+         "A",
+         "A",
+         {},
+         {},
+         {},
+         "work",
+         "Designer"},
+        {"a spouse beats the job",
+         card("10",
+              [](auto &c) {
+                  c.givenName = "A";
+                  c.jobTitle = "Designer";
+                  c.relations = {{"spouse", "B"}};
+              }),
+         "A",
+         "A",
+         {},
+         {},
+         {},
+         "personal",
+         "spouse"},
+        {"custom relation only",
+         card("11",
+              [](auto &c) {
+                  c.givenName = "A";
+                  c.relations = {{"Coach", "B"}};
+              }),
+         "A",
+         "A",
+         {},
+         {},
+         {},
+         {},
+         {}},
+        {"first matching relation decides",
+         card("12",
+              [](auto &c) {
+                  c.givenName = "A";
+                  c.relations = {{"friend", "X"}, {"cousin", "B"}, {"partner", "C"}};
+              }),
+         "A",
+         "A",
+         {},
+         {},
+         {},
+         "family",
+         "cousin"},
+    };
+    for (const auto &row : rows) {
+        const auto stored = ContactsService::makeStored(row.card, 1000);
+        if (!row.display) {
+            EXPECT_FALSE(stored) << row.name;
+            continue;
+        }
+        ASSERT_TRUE(stored) << row.name;
+        EXPECT_EQ(stored->id, row.card.identifier) << row.name;
+        EXPECT_EQ(stored->appleContactId, row.card.identifier) << row.name;
+        EXPECT_EQ(stored->displayName, *row.display) << row.name;
+        EXPECT_EQ(stored->givenName, row.given) << row.name;
+        EXPECT_EQ(stored->familyName, row.family) << row.name;
+        EXPECT_EQ(stored->imessageAddress, row.imessage ? row.imessage : row.email) << row.name;
+        EXPECT_EQ(stored->gmailAddress, row.email) << row.name;
+        EXPECT_EQ(stored->category, row.category) << row.name;
+        EXPECT_EQ(stored->role, row.role) << row.name;
+        EXPECT_EQ(stored->source, QStringLiteral("apple")) << row.name;
+        EXPECT_EQ(stored->accountKey, std::nullopt) << row.name;
+        EXPECT_EQ(stored->createdAt, 1000) << row.name;
+    }
+}
+
+TEST(ContactsService, ImportsTheBookAndKeepsRowsOfDeletedCards)
+{
+    TempDir dir;
+    ContactMemory memory(dir.filePath(QStringLiteral("contacts.sqlite")));
+    auto book = std::make_shared<InMemoryAddressBook>(
+        QList<AddressBookCard>{card("a", [](auto &c) { c.givenName = "Marlo"; }),
+                               card("b", [](auto &c) { c.givenName = "Tamsin"; }), card("empty")});
+    ContactsService service(memory, book);
+    ASSERT_TRUE(service.mayImport());
+    waitForTask(service.enumerateAndUpsert());
+    EXPECT_EQ(memory.allStoredContacts().size(), 2);
+
+    *book = InMemoryAddressBook({card("a", [](auto &c) {
+        c.givenName = "Marlo";
+        c.familyName = "Brandt";
+    })});
+    waitForTask(service.enumerateAndUpsert());
+    EXPECT_EQ(memory.allStoredContacts().size(), 2);
+    EXPECT_EQ(memory.contactById(QStringLiteral("a"))->displayName, QStringLiteral("Marlo Brandt"));
+
+    // A failed read still stores what was read before it.
+    book->failAfter(0);
+    waitForTask(service.enumerateAndUpsert());
+    EXPECT_EQ(memory.allStoredContacts().size(), 2);
+}
+
+TEST(ContactsService, ImportsOnlyWithAccess)
+{
+    TempDir dir;
+    ContactMemory memory(dir.filePath(QStringLiteral("contacts.sqlite")));
+    for (const auto status : {AddressBookAuthorization::denied, AddressBookAuthorization::restricted,
+                              AddressBookAuthorization::notDetermined}) {
+        auto book = std::make_shared<InMemoryAddressBook>(
+            QList<AddressBookCard>{card("a", [](auto &c) { c.givenName = "Marlo"; })}, status);
+        ContactsService service(memory, book);
+        EXPECT_FALSE(service.mayImport());
+        waitForTask(service.requestAccessAndSync());
+        EXPECT_TRUE(memory.allStoredContacts().isEmpty());
+    }
+    auto book = std::make_shared<InMemoryAddressBook>(
+        QList<AddressBookCard>{card("a", [](auto &c) { c.givenName = "Marlo"; })}, AddressBookAuthorization::limited);
+    ContactsService service(memory, book);
+    waitForTask(service.requestAccessAndSync());
+    EXPECT_EQ(memory.allStoredContacts().size(), 1);
+}
