@@ -281,7 +281,7 @@ TEST_F(CalendarAppliersTest, RemindersByChannelAndTime)
                       (QMap<QString, QString>{{QStringLiteral("quillstead.kind"), QStringLiteral("reminder")},
                                               {QStringLiteral("quillstead.reminder.channel"), *row.notifiedKind},
                                               {QStringLiteral("quillstead.reminder.body"), QStringLiteral("Call Mo")}}));
-            EXPECT_EQ(request.fireAt.toSecsSinceEpoch(), now.addSecs(3600).toSecsSinceEpoch());
+            EXPECT_EQ(std::get<QDateTime>(request.trigger).toSecsSinceEpoch(), now.addSecs(3600).toSecsSinceEpoch());
         }
     }
 }
