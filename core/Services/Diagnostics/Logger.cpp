@@ -64,6 +64,8 @@ Q_LOGGING_CATEGORY(orgPolicy, "com.quillstead.org-policy")
 Q_LOGGING_CATEGORY(design, "com.quillstead.design")
 Q_LOGGING_CATEGORY(mainPane, "com.quillstead.main-pane")
 Q_LOGGING_CATEGORY(mailThread, "com.quillstead.mail-thread")
+Q_LOGGING_CATEGORY(notifications, "com.quillstead.notifications")
+Q_LOGGING_CATEGORY(cronPlugin, "com.quillstead.cron-plugin")
 Q_LOGGING_CATEGORY(usageAnalytics, "com.quillstead.app.analytics")
 
 } // namespace Log

@@ -62,6 +62,8 @@ Q_DECLARE_LOGGING_CATEGORY(mainPane)   // "com.quillstead.main-pane": which scre
 Q_DECLARE_LOGGING_CATEGORY(mailThread) // "com.quillstead.mail-thread": the mail thread client; never a token
 Q_DECLARE_LOGGING_CATEGORY(teamInvite)     // "com.quillstead.team-invite": the team panel's failed calls
 Q_DECLARE_LOGGING_CATEGORY(referralInvite) // "com.quillstead.referral-invite": the referral panel's failed calls
+Q_DECLARE_LOGGING_CATEGORY(notifications)  // "com.quillstead.notifications": local notifications and reminders
+Q_DECLARE_LOGGING_CATEGORY(cronPlugin)     // "com.quillstead.cron-plugin": saving scheduled jobs
 // "com.quillstead.app.analytics": of the local subsystem, so its entries stay on the machine.
 Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
 
