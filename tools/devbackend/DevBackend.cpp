@@ -1,6 +1,7 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include "tools/devbackend/CalendarRoutes.h"
+#include "tools/devbackend/CronRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
@@ -8,6 +9,7 @@
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
 #include "tools/devbackend/VaultRoutes.h"
+#include "tools/devbackend/VoiceRoutes.h"
 #include "tools/devbackend/WebPagesRoutes.h"
 
 #include <QJsonDocument>
@@ -46,6 +48,8 @@ void DevBackend::registerRoutes()
     registerDevPagesRoutes(*this);
     registerLinkImageRoutes(*this);
     registerIntegrationRoutes(*this);
+    registerCronRoutes(*this);
+    registerVoiceRoutes(*this);
     registerBillingRoutes(*this);
     registerSendRoutes(*this);
     registerWebPagesRoutes(*this);
