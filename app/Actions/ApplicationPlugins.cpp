@@ -1,10 +1,12 @@
 #include "app/Actions/ApplicationPlugins.h"
 
 #include "app/Actions/CalendarPlugin.h"
+#include "app/Actions/CronPlugin.h"
 #include "app/Actions/DrivePlugin.h"
 #include "app/Actions/GmailModifyPlugin.h"
 #include "app/Actions/GmailPlugin.h"
 #include "app/Actions/OutlookPlugin.h"
+#include "app/Actions/ReminderPlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
 
@@ -29,10 +31,12 @@ const QHash<QString, Maker> &realPlugins()
 {
     static const QHash<QString, Maker> makers = {
         {QStringLiteral("calendar"), plugin<CalendarPlugin>()},
+        {QStringLiteral("cron"), plugin<CronPlugin>()},
         {QStringLiteral("drive"), plugin<DrivePlugin>()},
         {QStringLiteral("gmail"), plugin<GmailPlugin>()},
         {QStringLiteral("gmail_modify"), plugin<GmailModifyPlugin>()},
         {QStringLiteral("outlook"), plugin<OutlookPlugin>()},
+        {QStringLiteral("reminder"), plugin<ReminderPlugin>()},
     };
     return makers;
 }

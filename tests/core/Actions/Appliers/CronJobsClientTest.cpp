@@ -11,16 +11,6 @@ class CronJobsClientTest : public test::AppliersFixture
 protected:
     CronJobsClient client{base()};
 
-    template <typename T>
-    static std::optional<QString> failureOf(QCoro::Task<T> task)
-    {
-        try {
-            test::waitForTask(std::move(task));
-        } catch (const CronJobsClientError &error) {
-            return error.description();
-        }
-        return std::nullopt;
-    }
     QJsonObject lastBody() const { return jsonOf(seen("/v1/internal/cron-job").back().body); }
 };
 
@@ -110,7 +100,7 @@ TEST_F(CronJobsClientTest, TheJobTableThroughEveryAction)
     test::waitForTask(client.deleteJob(id));
     EXPECT_EQ(lastBody(), (QJsonObject{{"action", "delete"}, {"job_id", id}}));
     EXPECT_EQ(test::waitForTask(client.list()).size(), 1);
-    EXPECT_EQ(failureOf(client.runNow(id)), QStringLiteral(R"(HTTP 404: {"error":"job not found"})"));
+    EXPECT_EQ(clientFailureOf(client.runNow(id)), QStringLiteral(R"(HTTP 404: {"error":"job not found"})"));
 }
 
 TEST_F(CronJobsClientTest, AnUpdateFieldNamedActionReplacesIt)
@@ -148,13 +138,13 @@ TEST_F(CronJobsClientTest, AnswerRulesAndTheirTexts)
         SCOPED_TRACE(row.name);
         script("POST", "/v1/internal/cron-job", {{row.status, row.body}});
         const std::optional<QString> failure
-            = row.listing ? failureOf(client.list()) : failureOf(client.runNow(QStringLiteral("j1")));
+            = row.listing ? clientFailureOf(client.list()) : clientFailureOf(client.runNow(QStringLiteral("j1")));
         EXPECT_EQ(failure, row.failure);
     }
     script("POST", "/v1/internal/cron-job", {{200, R"({"jobs":[]})"}});
     EXPECT_TRUE(test::waitForTask(client.list()).isEmpty());
     script("POST", "/v1/internal/cron-job", {{200, R"({"ok":true})"}});
-    EXPECT_EQ(failureOf(client.create("n", "* * * * *", "UTC", "p", true)), QStringLiteral("Decode failed: missing job_id"));
+    EXPECT_EQ(clientFailureOf(client.create("n", "* * * * *", "UTC", "p", true)), QStringLiteral("Decode failed: missing job_id"));
 }
 
 TEST_F(CronJobsClientTest, A401RefreshesOnceThenTheSessionExpires)
@@ -168,7 +158,7 @@ TEST_F(CronJobsClientTest, A401RefreshesOnceThenTheSessionExpires)
     EXPECT_EQ(tokens.provider.sessionExpiredMarks, 0);
 
     script("POST", "/v1/internal/cron-job", {{401, "{}"}, {401, "{}"}});
-    EXPECT_EQ(failureOf(client.list()), QStringLiteral("Not signed in"));
+    EXPECT_EQ(clientFailureOf(client.list()), QStringLiteral("Not signed in"));
     EXPECT_EQ(tokens.provider.sessionExpiredMarks, 1);
     EXPECT_EQ(tokens.provider.forcedRefreshes, 2);
 }
@@ -178,10 +168,10 @@ TEST_F(CronJobsClientTest, NothingIsSentWithoutABaseOrASignIn)
     const size_t before = backend.requests().size();
     for (const QString &unusable : {QStringLiteral("https://REPLACE_ME.example"), QStringLiteral("   ")}) {
         CronJobsClient unconfigured(unusable);
-        EXPECT_EQ(failureOf(unconfigured.list()), QStringLiteral("API base URL not configured"));
+        EXPECT_EQ(clientFailureOf(unconfigured.list()), QStringLiteral("API base URL not configured"));
     }
     tokens.provider.idToken.reset();
-    EXPECT_EQ(failureOf(client.deleteJob(QStringLiteral("j1"))), QStringLiteral("Not signed in"));
+    EXPECT_EQ(clientFailureOf(client.deleteJob(QStringLiteral("j1"))), QStringLiteral("Not signed in"));
     EXPECT_EQ(backend.requests().size(), before);
 }
 

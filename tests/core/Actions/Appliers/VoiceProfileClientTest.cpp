@@ -11,16 +11,6 @@ namespace {
 class VoiceProfileClientTest : public test::AppliersFixture
 {
 protected:
-    template <typename T>
-    static std::optional<QString> failureOf(QCoro::Task<T> task)
-    {
-        try {
-            test::waitForTask(std::move(task));
-        } catch (const CronJobsClientError &error) {
-            return error.description();
-        }
-        return std::nullopt;
-    }
 
     test::ScopedAppConfig config{{{AppConfig::ContactsApiBaseUrl, base() + QStringLiteral("\n")}}};
     VoiceProfileClient client;
@@ -67,7 +57,7 @@ TEST_F(VoiceProfileClientTest, AnswerRulesAndTheirTexts)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         devbackend::scriptVoiceAnswers(backend, "/v1/voice/build", {{row.status, row.body}});
-        const std::optional<QString> failure = failureOf(client.build());
+        const std::optional<QString> failure = clientFailureOf(client.build());
         ASSERT_TRUE(failure.has_value());
         if (row.failure.isEmpty())
             EXPECT_TRUE(failure->startsWith(QStringLiteral("Decode failed: "))) << failure->toStdString();
@@ -82,14 +72,14 @@ TEST_F(VoiceProfileClientTest, NothingIsSentWithoutABaseOrAToken)
     const size_t before = backend.requests().size();
     {
         test::ScopedAppConfig placeholder{{{AppConfig::ContactsApiBaseUrl, QStringLiteral("https://REPLACE_ME")}}};
-        EXPECT_EQ(failureOf(client.build()), QStringLiteral("API base URL not configured"));
+        EXPECT_EQ(clientFailureOf(client.build()), QStringLiteral("API base URL not configured"));
     }
     {
         test::ScopedAppConfig invalid{{{AppConfig::ContactsApiBaseUrl, QStringLiteral("not a url")}}};
-        EXPECT_EQ(failureOf(client.build()), QStringLiteral("API base URL not configured"));
+        EXPECT_EQ(clientFailureOf(client.build()), QStringLiteral("API base URL not configured"));
     }
     tokens.provider.accessToken.reset();
-    EXPECT_EQ(failureOf(client.setOverride("slack", "family", "force_terse", true)), QStringLiteral("Not signed in"));
+    EXPECT_EQ(clientFailureOf(client.setOverride("slack", "family", "force_terse", true)), QStringLiteral("Not signed in"));
     EXPECT_EQ(backend.requests().size(), before);
 }
 
