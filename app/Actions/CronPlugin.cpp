@@ -70,7 +70,8 @@ QCoro::Task<ProposalApplication> CronPlugin::apply(CronProposalPayload payload, 
     if (!outcome.isApplied()) {
         QString description = payload.errorMessage.value_or(QString());
         description.remove(QRegularExpression(QStringLiteral("^Couldn't save: ")));
-        qCCritical(Log::cronPlugin).noquote() << (editing ? "update cron failed:" : "create cron failed:") << description;
+        qCCritical(Log::cronPlugin).noquote()
+            << (editing ? "update cron failed:" : "create cron failed:") << description;
     }
     co_return ProposalApplication{payload.status, payload.errorMessage, ChatPayload(payload)};
 }

@@ -90,9 +90,9 @@ QCoro::Task<ProposalApplication> ReminderPlugin::apply(ReminderProposalPayload p
     }
     payload.status = ProposalStatus::executing;
     try {
-        (void)eventKit.createReminder(payload.message,
-                                      payload.whenIso.isEmpty() ? std::nullopt : std::optional<QString>(payload.whenIso),
-                                      std::nullopt);
+        (void)eventKit.createReminder(
+            payload.message, payload.whenIso.isEmpty() ? std::nullopt : std::optional<QString>(payload.whenIso),
+            std::nullopt);
     } catch (const EventKitService::EventKitError &error) {
         markFailed(payload, error.message());
         co_return finished(payload);

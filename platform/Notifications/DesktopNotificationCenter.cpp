@@ -79,7 +79,8 @@ void DesktopNotificationCenter::ensureLoaded()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(Log::notifications) << "DesktopNotificationCenter.load: cannot read the schedule:" << file.errorString();
+        qCWarning(Log::notifications) << "DesktopNotificationCenter.load: cannot read the schedule:"
+                                      << file.errorString();
         return;
     }
     std::optional<QList<ScheduledNotification>> entries = NotificationScheduleCoding::decode(file.readAll());
@@ -226,8 +227,8 @@ QCoro::Task<void> DesktopNotificationCenter::removePendingRequests(QStringList i
 {
     ensureLoaded();
     QList<ScheduledNotification> next = m_entries;
-    const qsizetype removed =
-        next.removeIf([&](const ScheduledNotification &e) { return identifiers.contains(e.request.identifier); });
+    const qsizetype removed
+        = next.removeIf([&](const ScheduledNotification &e) { return identifiers.contains(e.request.identifier); });
     if (removed == 0)
         co_return;
     if (const std::optional<QString> failure = save(next))

@@ -9,8 +9,8 @@ using namespace quillstead;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const std::optional<QList<ScheduledNotification>> entries =
-        NotificationScheduleCoding::decode(fuzz::bytes(data, size).toByteArray());
+    const std::optional<QList<ScheduledNotification>> entries
+        = NotificationScheduleCoding::decode(fuzz::bytes(data, size).toByteArray());
     if (!entries)
         return 0;
     QSet<QString> identifiers;
@@ -20,11 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (identifiers.contains(entry.request.identifier))
             fuzz::fail("two entries of one identifier", entry.request.identifier);
         identifiers.insert(entry.request.identifier);
-        if (!NotificationSchedulePolicy::dueAt(entry, QTimeZone::utc()) && std::holds_alternative<QDateTime>(entry.request.trigger))
+        if (!NotificationSchedulePolicy::dueAt(entry, QTimeZone::utc())
+            && std::holds_alternative<QDateTime>(entry.request.trigger))
             fuzz::fail("a one-off that is never due", entry.request.identifier);
     }
-    const std::optional<QList<ScheduledNotification>> again =
-        NotificationScheduleCoding::decode(NotificationScheduleCoding::encode(*entries));
+    const std::optional<QList<ScheduledNotification>> again
+        = NotificationScheduleCoding::decode(NotificationScheduleCoding::encode(*entries));
     if (!again || *again != *entries)
         fuzz::fail("the schedule changed on a write and a read");
     return 0;

@@ -83,7 +83,8 @@ void answerCronJob(DevBackend &backend, const std::string &user, const QJsonObje
         return;
     }
     const QString id = body.value(kJobId).toString();
-    const auto job = std::find_if(jobs.begin(), jobs.end(), [&](const QJsonObject &j) { return j.value(kJobId) == id; });
+    const auto job
+        = std::find_if(jobs.begin(), jobs.end(), [&](const QJsonObject &j) { return j.value(kJobId) == id; });
     if (action != QLatin1String("update") && action != QLatin1String("run_now") && action != QLatin1String("delete")
         && action != QLatin1String("reset")) {
         replyError(response, 400, QStringLiteral("unknown action"));
@@ -101,7 +102,8 @@ void answerCronJob(DevBackend &backend, const std::string &user, const QJsonObje
         if (job->contains(QStringLiteral("run_kind")))
             job->insert(QStringLiteral("customized"), true);
     } else if (action == QLatin1String("run_now")) {
-        job->insert(QStringLiteral("last_run_at"), QStringLiteral("2026-01-15T09:00:%1Z").arg(++state->runs % 60, 2, 10, QLatin1Char('0')));
+        job->insert(QStringLiteral("last_run_at"),
+                    QStringLiteral("2026-01-15T09:00:%1Z").arg(++state->runs % 60, 2, 10, QLatin1Char('0')));
         job->insert(QStringLiteral("last_status"), QStringLiteral("ok"));
     } else if (action == QLatin1String("delete")) {
         jobs.erase(job);

@@ -33,11 +33,12 @@ void build(DevBackend &backend, const httplib::Request &request, httplib::Respon
 {
     if (!admit(backend, request, response))
         return;
-    const QJsonArray built{
-        QJsonObject{{QStringLiteral("channel"), QStringLiteral("gmail")}, {QStringLiteral("category"), QStringLiteral("work")},
-                    {QStringLiteral("sampleCount"), 12}},
-        QJsonObject{{QStringLiteral("channel"), QStringLiteral("slack")}, {QStringLiteral("category"), QStringLiteral("work")},
-                    {QStringLiteral("sampleCount"), 30}}};
+    const QJsonArray built{QJsonObject{{QStringLiteral("channel"), QStringLiteral("gmail")},
+                                       {QStringLiteral("category"), QStringLiteral("work")},
+                                       {QStringLiteral("sampleCount"), 12}},
+                           QJsonObject{{QStringLiteral("channel"), QStringLiteral("slack")},
+                                       {QStringLiteral("category"), QStringLiteral("work")},
+                                       {QStringLiteral("sampleCount"), 30}}};
     DevBackend::replyJson(response, 200, {{QStringLiteral("ok"), true}, {QStringLiteral("built"), built}});
 }
 

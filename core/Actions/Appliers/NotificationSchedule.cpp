@@ -20,8 +20,8 @@ int sundayFirstWeekday(const QDate &date)
 // skipped wall time, the first instant after the gap.
 QDateTime resolveWallTime(const QDateTime &wall, const QTimeZone &zone)
 {
-    const int offsets[] = {zone.offsetFromUtc(wall.addSecs(-86400)), zone.offsetFromUtc(wall),
-                           zone.offsetFromUtc(wall.addSecs(86400))};
+    const int offsets[]
+        = {zone.offsetFromUtc(wall.addSecs(-86400)), zone.offsetFromUtc(wall), zone.offsetFromUtc(wall.addSecs(86400))};
     std::optional<QDateTime> earliest;
     for (const int offset : offsets) {
         const QDateTime candidate = wall.addSecs(-offset);
@@ -174,9 +174,9 @@ QByteArray NotificationScheduleCoding::encode(const QList<ScheduledNotification>
         QJsonObject info;
         for (auto it = request.userInfo.begin(); it != request.userInfo.end(); ++it)
             info.insert(it.key(), it.value());
-        QJsonObject object{{kIdentifier, request.identifier}, {kTitle, request.title},
-                           {kBody, request.body},             {kSound, request.defaultSound},
-                           {kUserInfo, info},                 {kAddedAt, timeText(entry.addedAt)}};
+        QJsonObject object{
+            {kIdentifier, request.identifier}, {kTitle, request.title}, {kBody, request.body},
+            {kSound, request.defaultSound},    {kUserInfo, info},       {kAddedAt, timeText(entry.addedAt)}};
         if (const auto *once = std::get_if<QDateTime>(&request.trigger)) {
             object.insert(kAt, timeText(*once));
         } else {
@@ -206,7 +206,8 @@ std::optional<QList<ScheduledNotification>> NotificationScheduleCoding::decode(c
         if (!entry)
             continue;
         // One request per identifier: a later duplicate replaces the earlier one, as add() does.
-        entries.removeIf([&](const ScheduledNotification &e) { return e.request.identifier == entry->request.identifier; });
+        entries.removeIf(
+            [&](const ScheduledNotification &e) { return e.request.identifier == entry->request.identifier; });
         entries.append(std::move(*entry));
     }
     return entries;

@@ -33,8 +33,7 @@ namespace NotificationSchedulePolicy {
 // Hour 0-23, minute 0-59, weekday absent or 1-7.
 bool isValid(const RepeatingNotificationTime &time);
 // The first occurrence strictly after `after`, in UTC; nothing for an invalid time.
-std::optional<QDateTime> nextFire(const RepeatingNotificationTime &time, const QDateTime &after,
-                                  const QTimeZone &zone);
+std::optional<QDateTime> nextFire(const RepeatingNotificationTime &time, const QDateTime &after, const QTimeZone &zone);
 // When the request is due next: a one-off's moment, a repeating one's next occurrence after its
 // last delivery (or its adding). Nothing for an invalid trigger.
 std::optional<QDateTime> dueAt(const ScheduledNotification &entry, const QTimeZone &zone);

@@ -62,7 +62,8 @@ QCoro::Task<QByteArray> VoiceProfileClient::postRawData(QString path, QJsonObjec
     route.jsonContentTypeAlways = true;
     route.cancellation = m_lifetime.token();
     route.raise = &raiseAs<CronJobsClientError>;
-    BackendRequest request{.method = "POST", .path = BackendPath(path).text(),
+    BackendRequest request{.method = "POST",
+                           .path = BackendPath(path).text(),
                            .jsonBody = QJsonDocument(body).toJson(QJsonDocument::Compact)};
     const HttpResponse response = co_await BackendCall::send(std::move(route), std::move(request));
     if (!response.isSuccess())
@@ -75,7 +76,8 @@ QCoro::Task<VoiceBuildSummary> VoiceProfileClient::build()
     const QByteArray answer = co_await postRawData(QStringLiteral("/v1/voice/build"), QJsonObject());
     std::optional<VoiceBuildSummary> summary = VoiceBuildSummary::decode(answer);
     if (!summary)
-        throw CronJobsClientError::decode(QStringLiteral("the answer is not a build summary (ok, built[channel, category, sampleCount])"));
+        throw CronJobsClientError::decode(
+            QStringLiteral("the answer is not a build summary (ok, built[channel, category, sampleCount])"));
     co_return *summary;
 }
 

@@ -32,7 +32,8 @@ protected:
     {
         const ProposalApplication application = test::waitForTask(plugin.apply(std::move(payload), {}));
         EXPECT_TRUE(application.payload);
-        return application.payload ? std::get<ReminderProposalPayload>(*application.payload) : ReminderProposalPayload();
+        return application.payload ? std::get<ReminderProposalPayload>(*application.payload)
+                                   : ReminderProposalPayload();
     }
     static ReminderProposalPayload reminder(QString when, QString channel)
     {
@@ -54,22 +55,44 @@ TEST_F(ReminderPluginTest, ChannelsAsProposed)
     };
     const std::vector<Row> rows{
         {"a nudge goes to the list while its access is undecided",
-         {{"when", later}, {"message", "Call Mo"}, {"channel", "Push "}}, CalendarAuthorization::notDetermined,
-         QStringLiteral("apple_reminders"), std::nullopt},
-        {"and while it is granted", {{"when", later}, {"message", "Call Mo"}, {"channel", "push"}},
-         CalendarAuthorization::fullAccess, QStringLiteral("apple_reminders"), std::nullopt},
-        {"a nudge stays one where the list is refused", {{"when", later}, {"message", "Call Mo"}, {"channel", "push"}},
-         CalendarAuthorization::denied, QStringLiteral("push"), std::nullopt},
-        {"write-only access keeps it too", {{"when", later}, {"message", "Call Mo"}, {"channel", "push"}},
-         CalendarAuthorization::writeOnly, QStringLiteral("push"), std::nullopt},
-        {"no channel and no time: an undated item", {{"message", "Buy milk"}}, CalendarAuthorization::denied,
-         QStringLiteral("apple_reminders"), std::nullopt},
-        {"imessage is kept", {{"when", later}, {"message", "Call Mo"}, {"channel", "imessage"}},
-         CalendarAuthorization::fullAccess, QStringLiteral("imessage"), std::nullopt},
-        {"unknown channel", {{"message", "x"}, {"channel", "sms"}}, CalendarAuthorization::fullAccess, std::nullopt,
+         {{"when", later}, {"message", "Call Mo"}, {"channel", "Push "}},
+         CalendarAuthorization::notDetermined,
+         QStringLiteral("apple_reminders"),
+         std::nullopt},
+        {"and while it is granted",
+         {{"when", later}, {"message", "Call Mo"}, {"channel", "push"}},
+         CalendarAuthorization::fullAccess,
+         QStringLiteral("apple_reminders"),
+         std::nullopt},
+        {"a nudge stays one where the list is refused",
+         {{"when", later}, {"message", "Call Mo"}, {"channel", "push"}},
+         CalendarAuthorization::denied,
+         QStringLiteral("push"),
+         std::nullopt},
+        {"write-only access keeps it too",
+         {{"when", later}, {"message", "Call Mo"}, {"channel", "push"}},
+         CalendarAuthorization::writeOnly,
+         QStringLiteral("push"),
+         std::nullopt},
+        {"no channel and no time: an undated item",
+         {{"message", "Buy milk"}},
+         CalendarAuthorization::denied,
+         QStringLiteral("apple_reminders"),
+         std::nullopt},
+        {"imessage is kept",
+         {{"when", later}, {"message", "Call Mo"}, {"channel", "imessage"}},
+         CalendarAuthorization::fullAccess,
+         QStringLiteral("imessage"),
+         std::nullopt},
+        {"unknown channel",
+         {{"message", "x"}, {"channel", "sms"}},
+         CalendarAuthorization::fullAccess,
+         std::nullopt,
          QStringLiteral("_✗ Reminder failed: unknown channel 'sms'_")},
-        {"naive time", {{"message", "x"}, {"channel", "push"}, {"when", "2026-05-01T09:00:00"}},
-         CalendarAuthorization::denied, std::nullopt,
+        {"naive time",
+         {{"message", "x"}, {"channel", "push"}, {"when", "2026-05-01T09:00:00"}},
+         CalendarAuthorization::denied,
+         std::nullopt,
          QStringLiteral("_✗ Reminder failed: <when> must be ISO 8601 with a timezone offset_")},
     };
     for (const Row &row : rows) {
@@ -148,9 +171,10 @@ TEST_F(ReminderPluginTest, ATimedTagEndsInOneNotificationEvenAcrossARestart)
     ProposalAppliers onDesktop{base(), base(), ProviderHosts{base(), base()}, center.get()};
     ReminderPlugin desktop{&onDesktop, &eventKit, center.get()};
 
-    const auto proposed = test::waitForTask(desktop.propose(
-        TagFields{{QStringLiteral("when"), inAnHour()}, {QStringLiteral("message"), QStringLiteral("Stretch")},
-                  {QStringLiteral("channel"), QStringLiteral("push")}}));
+    const auto proposed
+        = test::waitForTask(desktop.propose(TagFields{{QStringLiteral("when"), inAnHour()},
+                                                      {QStringLiteral("message"), QStringLiteral("Stretch")},
+                                                      {QStringLiteral("channel"), QStringLiteral("push")}}));
     ASSERT_TRUE(proposed.payload());
     const ProposalApplication application = test::waitForTask(desktop.apply(*proposed.payload(), {}));
     ASSERT_EQ(application.status, ProposalStatus::applied);

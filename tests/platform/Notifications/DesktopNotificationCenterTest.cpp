@@ -24,8 +24,12 @@ QDateTime utc(const char *text)
 
 LocalNotificationRequest request(const QString &id, LocalNotificationTrigger trigger)
 {
-    return {id, QStringLiteral("Reminder"), QStringLiteral("Body of ") + id, true,
-            {{QStringLiteral("quillstead.kind"), QStringLiteral("reminder")}}, std::move(trigger)};
+    return {id,
+            QStringLiteral("Reminder"),
+            QStringLiteral("Body of ") + id,
+            true,
+            {{QStringLiteral("quillstead.kind"), QStringLiteral("reminder")}},
+            std::move(trigger)};
 }
 
 class DesktopNotificationCenterTest : public ::testing::Test
@@ -36,8 +40,8 @@ protected:
     DesktopNotificationCenter &open()
     {
         stop();
-        center = std::make_unique<DesktopNotificationCenter>(DesktopNotificationCenter::Options{
-            path(), &notifier, &wake, &clock.clock, QTimeZone("Europe/Berlin")});
+        center = std::make_unique<DesktopNotificationCenter>(
+            DesktopNotificationCenter::Options{path(), &notifier, &wake, &clock.clock, QTimeZone("Europe/Berlin")});
         QObject::connect(center.get(), &DesktopNotificationCenter::delivered,
                          [this](const LocalNotificationRequest &r) { delivered.append(r.identifier); });
         return *center;
@@ -88,7 +92,8 @@ TEST_F(DesktopNotificationCenterTest, AOneOffShowsOnceAtItsTimeAndNeverAgainAfte
     EXPECT_TRUE(notifier.shown.isEmpty());
     advance(1min);
     ASSERT_TRUE(test::processEventsUntil([&] { return notifier.shown.size() == 1; }));
-    EXPECT_EQ(notifier.shown.front(), (DesktopNotification{QStringLiteral("Reminder"), QStringLiteral("Body of a"), true}));
+    EXPECT_EQ(notifier.shown.front(),
+              (DesktopNotification{QStringLiteral("Reminder"), QStringLiteral("Body of a"), true}));
     EXPECT_EQ(delivered, QStringList{QStringLiteral("a")});
     EXPECT_TRUE(test::waitForTask(center->pendingRequests()).isEmpty());
 

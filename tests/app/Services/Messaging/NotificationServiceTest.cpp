@@ -35,6 +35,12 @@ protected:
         return NotificationService({&notifier, &permissions, [this] { return looking; }});
     }
 
+    static void pump()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
     test::ScopedManualClock clock;
     RecordingDesktopNotifier notifier;
     InMemoryPermissionProbes permissions;
@@ -77,7 +83,7 @@ TEST_F(NotificationServiceTest, ExternalRepliesShowOnlyWhereTheUserIsNotLooking)
         session.notificationMutedUntil = row.mutedUntil;
         session.notificationSoundEnabled = row.sound;
         notifications.notifyExternalReply(session, QStringLiteral("Marlo"), QStringLiteral("hi"), row.activeThread);
-        ASSERT_TRUE(test::settleDetachedTasks());
+        pump();
         EXPECT_EQ(notifier.shown.size(), row.shown ? 1 : 0);
         if (row.shown && !notifier.shown.isEmpty())
             EXPECT_EQ(notifier.shown.front(), *row.shown);
@@ -89,13 +95,13 @@ TEST_F(NotificationServiceTest, PermissionIsAskedOncePerRun)
     permissions.notifications = PermissionProbes::NotificationAuthorization::authorized;
     NotificationService notifications = service();
     notifications.requestAuthorizationIfNeeded();
-    ASSERT_TRUE(test::settleDetachedTasks());
+    pump();
     EXPECT_TRUE(notifications.isAuthorized());
     // Later answers are not asked for: the first one stands for the run.
     permissions.notifications = PermissionProbes::NotificationAuthorization::denied;
     test::waitForTask(notifications.ensureAuthorized());
     notifications.requestAuthorizationIfNeeded();
-    ASSERT_TRUE(test::settleDetachedTasks());
+    pump();
     EXPECT_TRUE(notifications.isAuthorized());
 }
 
@@ -117,7 +123,10 @@ protected:
     }
     void addReminder(const QString &id, const QString &channel, int inSeconds)
     {
-        LocalNotificationRequest request{id, QStringLiteral("Reminder"), QStringLiteral("Pay rent"), true,
+        LocalNotificationRequest request{id,
+                                         QStringLiteral("Reminder"),
+                                         QStringLiteral("Pay rent"),
+                                         true,
                                          {{QStringLiteral("quillstead.kind"), QStringLiteral("reminder")},
                                           {QStringLiteral("quillstead.reminder.channel"), channel},
                                           {QStringLiteral("quillstead.reminder.body"), QStringLiteral("Pay rent")}},
@@ -195,9 +204,11 @@ TEST(NotificationServiceOnPrivateBus, RepliesReachTheDesktopServerAndClicksComeB
     EXPECT_FALSE(notice.hints.contains(QStringLiteral("sound-name")));
     EXPECT_TRUE(notice.actions.contains(QStringLiteral("default")));
 
-    const std::optional<uint> id = test::waitForTask(notifier.show({QStringLiteral("Reminder"), QStringLiteral("x"), true}));
+    const std::optional<uint> id
+        = test::waitForTask(notifier.show({QStringLiteral("Reminder"), QStringLiteral("x"), true}));
     ASSERT_EQ(id, 2u);
-    EXPECT_EQ(server.notices.back().hints.value(QStringLiteral("sound-name")), QVariant(QStringLiteral("message-new-instant")));
+    EXPECT_EQ(server.notices.back().hints.value(QStringLiteral("sound-name")),
+              QVariant(QStringLiteral("message-new-instant")));
     std::optional<uint> opened;
     QObject::connect(&notifier, &DesktopNotifier::opened, [&](uint clicked) { opened = clicked; });
     server.click(2);

@@ -16,9 +16,14 @@ protected:
 
 QJsonObject fullRow(const char *id)
 {
-    return QJsonObject{{"job_id", id},          {"name", "Brief"},         {"cron_expr", "0 8 * * 1-5"},
-                       {"timezone", "Europe/Berlin"}, {"prompt", "Summarise"}, {"enabled", true},
-                       {"session_id", "s1"},     {"created_at", "2026-01-01T00:00:00Z"}};
+    return QJsonObject{{"job_id", id},
+                       {"name", "Brief"},
+                       {"cron_expr", "0 8 * * 1-5"},
+                       {"timezone", "Europe/Berlin"},
+                       {"prompt", "Summarise"},
+                       {"enabled", true},
+                       {"session_id", "s1"},
+                       {"created_at", "2026-01-01T00:00:00Z"}};
 }
 
 TEST(CronJobTest, RowsThatBreakARuleAreDropped)
@@ -75,11 +80,16 @@ TEST_F(CronJobsClientTest, TheJobTableThroughEveryAction)
     EXPECT_EQ(start.front().id, QStringLiteral("default-catchup"));
     EXPECT_TRUE(start.front().runKind.has_value());
 
-    const QString id = test::waitForTask(
-        client.create(QStringLiteral("Brief"), QStringLiteral("0 8 * * 1-5"), QStringLiteral("Europe/Berlin"),
-                      QStringLiteral("Summarise"), true));
-    EXPECT_EQ(lastBody(), (QJsonObject{{"action", "create"}, {"name", "Brief"}, {"cron_expr", "0 8 * * 1-5"},
-                                       {"timezone", "Europe/Berlin"}, {"prompt", "Summarise"}, {"enabled", true}}));
+    const QString id
+        = test::waitForTask(client.create(QStringLiteral("Brief"), QStringLiteral("0 8 * * 1-5"),
+                                          QStringLiteral("Europe/Berlin"), QStringLiteral("Summarise"), true));
+    EXPECT_EQ(lastBody(),
+              (QJsonObject{{"action", "create"},
+                           {"name", "Brief"},
+                           {"cron_expr", "0 8 * * 1-5"},
+                           {"timezone", "Europe/Berlin"},
+                           {"prompt", "Summarise"},
+                           {"enabled", true}}));
     test::waitForTask(client.update(id, QJsonObject{{"enabled", false}}));
     EXPECT_EQ(lastBody(), (QJsonObject{{"action", "update"}, {"job_id", id}, {"enabled", false}}));
     test::waitForTask(client.runNow(id));
@@ -92,7 +102,8 @@ TEST_F(CronJobsClientTest, TheJobTableThroughEveryAction)
     test::waitForTask(client.update(QStringLiteral("default-catchup"), QJsonObject{{"prompt", "Only Slack"}}));
     EXPECT_TRUE(test::waitForTask(client.list()).front().customized);
     test::waitForTask(client.reset(QStringLiteral("default-catchup"), QStringLiteral("Asia/Tokyo")));
-    EXPECT_EQ(lastBody(), (QJsonObject{{"action", "reset"}, {"job_id", "default-catchup"}, {"timezone", "Asia/Tokyo"}}));
+    EXPECT_EQ(lastBody(),
+              (QJsonObject{{"action", "reset"}, {"job_id", "default-catchup"}, {"timezone", "Asia/Tokyo"}}));
     jobs = test::waitForTask(client.list());
     EXPECT_FALSE(jobs.front().customized);
     EXPECT_EQ(jobs.front().timezone, QStringLiteral("Asia/Tokyo"));
@@ -144,14 +155,15 @@ TEST_F(CronJobsClientTest, AnswerRulesAndTheirTexts)
     script("POST", "/v1/internal/cron-job", {{200, R"({"jobs":[]})"}});
     EXPECT_TRUE(test::waitForTask(client.list()).isEmpty());
     script("POST", "/v1/internal/cron-job", {{200, R"({"ok":true})"}});
-    EXPECT_EQ(clientFailureOf(client.create("n", "* * * * *", "UTC", "p", true)), QStringLiteral("Decode failed: missing job_id"));
+    EXPECT_EQ(clientFailureOf(client.create("n", "* * * * *", "UTC", "p", true)),
+              QStringLiteral("Decode failed: missing job_id"));
 }
 
 TEST_F(CronJobsClientTest, A401RefreshesOnceThenTheSessionExpires)
 {
     tokens.provider.refreshResults = {true, true};
-    tokens.provider.refreshedTokens = {{QStringLiteral("id-2"), QStringLiteral("a-2")},
-                                       {QStringLiteral("id-3"), QStringLiteral("a-3")}};
+    tokens.provider.refreshedTokens
+        = {{QStringLiteral("id-2"), QStringLiteral("a-2")}, {QStringLiteral("id-3"), QStringLiteral("a-3")}};
     script("POST", "/v1/internal/cron-job", {{401, "{}"}});
     test::waitForTask(client.runNow(QStringLiteral("default-catchup")));
     EXPECT_EQ(seen("/v1/internal/cron-job").back().headers.find("Authorization")->second, "Bearer id-2");
