@@ -19,6 +19,8 @@
 #include "app/Services/Diagnostics/ClientLogger.h"
 #include "app/Services/Diagnostics/HangMonitor.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
+#include "app/Services/Messaging/MessagesReminderSender.h"
+#include "app/Services/Messaging/NotificationService.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "app/Services/Updates/UpdateService.h"
 #include "app/Services/Voice/SpeechStack.h"
@@ -37,6 +39,9 @@
 #include "platform/Desktop/DisplayAvailability.h"
 #include "platform/Desktop/SingleInstance.h"
 #include "platform/Diagnostics/CrashHandler.h"
+#include "platform/Desktop/SleepWakeMonitor.h"
+#include "platform/Notifications/DesktopNotificationCenter.h"
+#include "platform/Notifications/DesktopNotifier.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -102,6 +107,16 @@ int runQuillstead(int argc, char **argv)
     // Drafts and catch-up replies reach the same plugins as the chat's tags.
     ApplicationPlugins::installDispatch();
     ClientHandoffEnding::install();
+    qCInfo(Log::app, "start-up: local notifications");
+    FreedesktopNotifier desktopNotifier;
+    LogindSleepWakeMonitor notificationWake;
+    DesktopNotificationCenter notificationCenter(
+        {.filePath = DesktopNotificationCenter::defaultFilePath(), .notifier = &desktopNotifier, .wake = &notificationWake});
+    SharedInstance<LocalNotificationCenter>::ScopedOverride registeredCenter(&notificationCenter);
+    MessagesReminderSender reminderSender;
+    SharedInstance<ReminderMessageSender>::ScopedOverride registeredReminderSender(&reminderSender);
+    NotificationService::shared().watchReminders(notificationCenter);
+    notificationCenter.start();
     qCInfo(Log::app, "start-up: coordinator");
     SpeechStack speech(SpeechStack::desktopParts(), Defaults::shared(), Clock::shared());
     LiveSpeechStatus speechStatus(speech.transcription(), speech.detector());

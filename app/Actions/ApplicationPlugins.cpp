@@ -3,6 +3,7 @@
 #include "app/Actions/BrowserApprovalPlugin.h"
 #include "app/Actions/BrowserHandoffPlugin.h"
 #include "app/Actions/CalendarPlugin.h"
+#include "app/Actions/CronPlugin.h"
 #include "app/Actions/DrivePlugin.h"
 #include "app/Actions/GmailModifyPlugin.h"
 #include "app/Actions/GmailPlugin.h"
@@ -10,6 +11,7 @@
 #include "app/Actions/LinearPlugin.h"
 #include "app/Actions/MessagePlugin.h"
 #include "app/Actions/OutlookPlugin.h"
+#include "app/Actions/ReminderPlugin.h"
 #include "app/Actions/TeamsPlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
@@ -37,6 +39,7 @@ const QHash<QString, Maker> &realPlugins()
         {QStringLiteral("browser_approval"), plugin<BrowserApprovalPlugin>()},
         {QStringLiteral("browser_handoff"), plugin<BrowserHandoffPlugin>()},
         {QStringLiteral("calendar"), plugin<CalendarPlugin>()},
+        {QStringLiteral("cron"), plugin<CronPlugin>()},
         {QStringLiteral("drive"), plugin<DrivePlugin>()},
         {QStringLiteral("gmail"), plugin<GmailPlugin>()},
         {QStringLiteral("gmail_modify"), plugin<GmailModifyPlugin>()},
@@ -45,6 +48,7 @@ const QHash<QString, Maker> &realPlugins()
         {QStringLiteral("message"), plugin<MessagePlugin>()},
         {QStringLiteral("outlook"), plugin<OutlookPlugin>()},
         {QStringLiteral("teams"), plugin<TeamsPlugin>()},
+        {QStringLiteral("reminder"), plugin<ReminderPlugin>()},
     };
     return makers;
 }

@@ -7,6 +7,7 @@
 #include "app/Coordinator/PresenceMonitor.h"
 #include "app/Services/Account/PermissionsService.h"
 #include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Messaging/NotificationService.h"
 #include "app/Services/Updates/AppMover.h"
 #include "core/Chat/Transport/ChatSystemPrompts.h"
 #include "core/Services/Account/AccountScope.h"
@@ -160,6 +161,9 @@ void AppCoordinator::setPhase(const CoordinatorPhase &phase)
     if (m_phase == phase)
         return;
     m_phase = phase;
+    // Once per run, the first time the application settles.
+    if (phase.is(CoordinatorPhase::Case::idle))
+        NotificationService::shared().requestAuthorizationIfNeeded();
     Q_EMIT phaseChanged();
 }
 

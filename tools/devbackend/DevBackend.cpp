@@ -3,6 +3,7 @@
 #include "tools/devbackend/CalendarRoutes.h"
 #include "tools/devbackend/ContactsRoutes.h"
 #include "tools/devbackend/ContactsToolRoutes.h"
+#include "tools/devbackend/CronRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
@@ -15,6 +16,7 @@
 #include "tools/devbackend/TaskRoutes.h"
 #include "tools/devbackend/TeamsRoutes.h"
 #include "tools/devbackend/VaultRoutes.h"
+#include "tools/devbackend/VoiceRoutes.h"
 #include "tools/devbackend/WebPagesRoutes.h"
 
 #include <QJsonDocument>
@@ -53,6 +55,8 @@ void DevBackend::registerRoutes()
     registerDevPagesRoutes(*this);
     registerLinkImageRoutes(*this);
     registerIntegrationRoutes(*this);
+    registerCronRoutes(*this);
+    registerVoiceRoutes(*this);
     registerBillingRoutes(*this);
     registerSendRoutes(*this);
     registerWebPagesRoutes(*this);

@@ -1,5 +1,6 @@
 #include "tools/devbackend/IntegrationRoutes.h"
 
+#include "tools/devbackend/CronRoutes.h"
 #include "tools/devbackend/GmailRoutes.h"
 #include "tools/devbackend/Routes.h"
 #include "tools/devbackend/TransportRouteSupport.h"
@@ -18,7 +19,6 @@ struct IntegrationState
     ScriptedAnswers scripted; // "METHOD path"
     int minted = 0;
     int issues = 0;
-    int jobs = 0;
 };
 
 PerBackend<IntegrationState> g_integrations;
@@ -139,15 +139,8 @@ void cronJob(DevBackend &backend, const httplib::Request &request, httplib::Resp
 {
     if (!admit(backend, request, response))
         return;
-    const QString action = jsonBody(request).value_or(QJsonObject()).value(QStringLiteral("action")).toString();
-    if (action == QLatin1String("create")) {
-        DevBackend::replyJson(response, 200,
-                              {{QStringLiteral("job_id"), QStringLiteral("job-%1").arg(next(backend, &IntegrationState::jobs))}});
-    } else if (action == QLatin1String("update")) {
-        DevBackend::replyJson(response, 200, {{QStringLiteral("ok"), true}});
-    } else {
-        replyError(response, 400, QStringLiteral("unknown action"));
-    }
+    answerCronJob(backend, request.get_header_value("Authorization"), jsonBody(request).value_or(QJsonObject()),
+                  response);
 }
 
 } // namespace

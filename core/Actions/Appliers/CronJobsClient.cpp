@@ -3,7 +3,9 @@
 #include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Services/Http/BackendCall.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringDecoder>
 
 namespace quillstead {
 
@@ -55,7 +57,7 @@ CronJobsClientError CronJobsClientError::decode(const QString &text)
 CronJobsClientError::CronJobsClientError(const BackendFailure &failure)
     : CronJobsClientError(kinds.of(failure.kind), failure.kind, failure.status,
                           describeCron(kinds.of(failure.kind), failure.status,
-                                                 failure.kind == FailureKind::http ? QString::fromUtf8(failure.body)
+                                                 failure.kind == FailureKind::http ? CronJobsClient::refusalText(failure.body)
                                                                                    : failure.message),
                           failure.networkError)
 {
@@ -75,8 +77,8 @@ QCoro::Task<QString> CronJobsClient::create(QString name, QString cronExpr, QStr
                        {QStringLiteral("timezone"), timezone},
                        {QStringLiteral("prompt"), prompt},
                        {QStringLiteral("enabled"), enabled}};
-    const QByteArray body = co_await post(std::move(action), std::move(context));
-    const QJsonValue jobId = QJsonDocument::fromJson(body).object().value(QStringLiteral("job_id"));
+    const QJsonObject answer = co_await post(std::move(action), std::move(context));
+    const QJsonValue jobId = answer.value(QStringLiteral("job_id"));
     if (!jobId.isString())
         throw CronJobsClientError::decode(QStringLiteral("missing job_id"));
     co_return jobId.toString();
@@ -84,16 +86,59 @@ QCoro::Task<QString> CronJobsClient::create(QString name, QString cronExpr, QStr
 
 QCoro::Task<void> CronJobsClient::update(QString jobId, QJsonObject fields, PolicyContext context)
 {
-    QJsonObject action = std::move(fields);
-    action.insert(QStringLiteral("action"), QStringLiteral("update"));
-    action.insert(QStringLiteral("job_id"), jobId);
+    QJsonObject action{{QStringLiteral("action"), QStringLiteral("update")}, {QStringLiteral("job_id"), jobId}};
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        action.insert(it.key(), it.value());
     co_await post(std::move(action), std::move(context));
 }
 
-QCoro::Task<QByteArray> CronJobsClient::post(QJsonObject action, PolicyContext context)
+QCoro::Task<QList<CronJob>> CronJobsClient::list(PolicyContext context)
+{
+    QJsonObject action{{QStringLiteral("action"), QStringLiteral("list")}};
+    const QJsonObject answer = co_await post(std::move(action), std::move(context));
+    const QJsonValue jobs = answer.value(QStringLiteral("jobs"));
+    if (!jobs.isArray())
+        throw CronJobsClientError::decode(QStringLiteral("missing jobs array"));
+    QList<CronJob> parsed;
+    for (const QJsonValue &row : jobs.toArray()) {
+        if (!row.isObject())
+            throw CronJobsClientError::decode(QStringLiteral("missing jobs array"));
+        if (std::optional<CronJob> job = CronJob::parse(row.toObject()))
+            parsed.append(std::move(*job));
+    }
+    co_return parsed;
+}
+
+QCoro::Task<void> CronJobsClient::runNow(QString jobId, PolicyContext context)
+{
+    QJsonObject action{{QStringLiteral("action"), QStringLiteral("run_now")}, {QStringLiteral("job_id"), jobId}};
+    co_await post(std::move(action), std::move(context));
+}
+
+QCoro::Task<void> CronJobsClient::deleteJob(QString jobId, PolicyContext context)
+{
+    QJsonObject action{{QStringLiteral("action"), QStringLiteral("delete")}, {QStringLiteral("job_id"), jobId}};
+    co_await post(std::move(action), std::move(context));
+}
+
+QCoro::Task<void> CronJobsClient::reset(QString jobId, QString timezone, PolicyContext context)
+{
+    QJsonObject action{{QStringLiteral("action"), QStringLiteral("reset")},
+                       {QStringLiteral("job_id"), jobId},
+                       {QStringLiteral("timezone"), timezone}};
+    co_await post(std::move(action), std::move(context));
+}
+
+QString CronJobsClient::refusalText(const QByteArray &body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(body.left(512));
+    return decoder.hasError() ? QString() : text;
+}
+
+QCoro::Task<QJsonObject> CronJobsClient::post(QJsonObject action, PolicyContext context)
 {
     BackendRoute route = appliersRoute(m_baseURL, m_lifetime.token());
-    route.refresh = BackendRefresh::ifNeeded;
     route.raise = &raiseAs<CronJobsClientError>;
     BackendRequest request{.method = "POST",
                            .path = endpointPath,
@@ -101,8 +146,47 @@ QCoro::Task<QByteArray> CronJobsClient::post(QJsonObject action, PolicyContext c
     const HttpResponse response = co_await BackendCall::send(std::move(route), std::move(request));
     PolicyResponseObserver::observe(response.status, response.body, context);
     if (!response.isSuccess())
-        throw CronJobsClientError::http(response.status, QString::fromUtf8(response.body));
-    co_return response.body;
+        throw CronJobsClientError::http(response.status, refusalText(response.body));
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    if (!document.isObject())
+        throw CronJobsClientError::decode(QStringLiteral("response is not a JSON object"));
+    co_return document.object();
+}
+
+std::optional<CronJob> CronJob::parse(const QJsonObject &object)
+{
+    const auto text = [&](const char *key) -> std::optional<QString> {
+        const QJsonValue value = object.value(QLatin1String(key));
+        return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+    };
+    const auto flag = [&](const char *key) -> std::optional<bool> {
+        const QJsonValue value = object.value(QLatin1String(key));
+        return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
+    };
+    const std::optional<QString> id = text("job_id"), name = text("name"), cronExpr = text("cron_expr"),
+                                 timezone = text("timezone"), prompt = text("prompt"), sessionId = text("session_id"),
+                                 createdAt = text("created_at");
+    const std::optional<bool> enabled = flag("enabled");
+    if (!id || !name || !cronExpr || !timezone || !prompt || !enabled || !sessionId || !createdAt)
+        return std::nullopt;
+    CronJob job;
+    job.id = *id;
+    job.name = *name;
+    job.cronExpr = *cronExpr;
+    job.timezone = *timezone;
+    job.prompt = *prompt;
+    job.enabled = *enabled;
+    job.sessionId = *sessionId;
+    job.lastRunAt = text("last_run_at");
+    job.lastStatus = text("last_status");
+    job.lastRunResult = text("last_run_result");
+    job.lastRunError = text("last_run_error");
+    job.createdAt = *createdAt;
+    job.featured = flag("featured").value_or(false);
+    job.runKind = text("run_kind");
+    job.nextFireAt = text("next_fire_at");
+    job.customized = flag("customized").value_or(false);
+    return job;
 }
 
 } // namespace quillstead

@@ -25,7 +25,20 @@ QCoro::Task<void> InMemoryLocalNotificationCenter::add(LocalNotificationRequest 
 {
     if (addFailure)
         throw LocalNotificationError(*addFailure);
+    requests.removeIf([&](const LocalNotificationRequest &r) { return r.identifier == request.identifier; });
     requests.append(std::move(request));
+    co_return;
+}
+
+QCoro::Task<QList<LocalNotificationRequest>> InMemoryLocalNotificationCenter::pendingRequests()
+{
+    QList<LocalNotificationRequest> current = requests;
+    co_return current;
+}
+
+QCoro::Task<void> InMemoryLocalNotificationCenter::removePendingRequests(QStringList identifiers)
+{
+    requests.removeIf([&](const LocalNotificationRequest &r) { return identifiers.contains(r.identifier); });
     co_return;
 }
 

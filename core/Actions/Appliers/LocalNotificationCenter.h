@@ -1,8 +1,8 @@
 #pragma once
 
-// The user-notification centre as the core reminder applier sees it: ask for authorisation, read it,
-// and add a request that fires once at a time of day. A Linux implementation that shows requests at
-// their fire time through the desktop's notification service belongs with the reminders work.
+// The user-notification centre as the core reminder applier and the reminders see it: ask for
+// authorisation, read it, add requests that fire once or repeat at a time of day, list and remove
+// them. The Linux centre (platform/Notifications) shows each at its fire time while the application runs.
 
 #include "core/Services/Config/SharedInstance.h"
 
@@ -11,11 +11,26 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
+#include <variant>
 
 namespace quillstead {
+
+// Every day (no weekday) or every week at hour:minute in the user's time zone.
+struct RepeatingNotificationTime
+{
+    int hour = 0;
+    int minute = 0;
+    // 1 = Sunday ... 7 = Saturday.
+    std::optional<int> weekday;
+    bool operator==(const RepeatingNotificationTime &) const = default;
+};
+
+// A moment (to the second) that fires once, or a repeating time of day.
+using LocalNotificationTrigger = std::variant<QDateTime, RepeatingNotificationTime>;
 
 struct LocalNotificationRequest
 {
@@ -24,8 +39,7 @@ struct LocalNotificationRequest
     QString body;
     bool defaultSound = true;
     QMap<QString, QString> userInfo;
-    // Year to second in the user's time zone; fires once.
-    QDateTime fireAt;
+    LocalNotificationTrigger trigger;
     bool operator==(const LocalNotificationRequest &) const = default;
 };
 
@@ -53,8 +67,12 @@ public:
     // Alerts and sounds; true when granted. Never fails.
     virtual QCoro::Task<bool> requestAuthorization() = 0;
     virtual QCoro::Task<AuthorizationStatus> authorizationStatus() = 0;
-    // Throws LocalNotificationError.
+    // A request with the identifier of a pending one replaces it. Throws LocalNotificationError.
     virtual QCoro::Task<void> add(LocalNotificationRequest request) = 0;
+    // The requests still to fire (a repeating one stays until removed).
+    virtual QCoro::Task<QList<LocalNotificationRequest>> pendingRequests() = 0;
+    // Unknown identifiers are ignored. Throws LocalNotificationError when the change cannot be kept.
+    virtual QCoro::Task<void> removePendingRequests(QStringList identifiers) = 0;
 
     // Authorised, provisional or ephemeral.
     static bool allowsDelivery(AuthorizationStatus status);
@@ -77,6 +95,8 @@ public:
     QCoro::Task<bool> requestAuthorization() override;
     QCoro::Task<AuthorizationStatus> authorizationStatus() override;
     QCoro::Task<void> add(LocalNotificationRequest request) override;
+    QCoro::Task<QList<LocalNotificationRequest>> pendingRequests() override;
+    QCoro::Task<void> removePendingRequests(QStringList identifiers) override;
 };
 
 } // namespace quillstead

@@ -1,6 +1,7 @@
 // The calendar event, scheduled-job and reminder appliers of ProposalAppliers.
 
 #include "core/Actions/Appliers/ProposalAppliers.h"
+#include "core/Actions/Appliers/ReminderMessageSender.h"
 
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/ChatDateCoding.h"
@@ -290,6 +291,14 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyReminderLocal(ReminderProposalP
 {
     const QString disabled =
         QStringLiteral("Notifications are disabled for Ondi. Enable them in Settings \u2192 Notifications \u2192 Ondi.");
+    if (kind == QLatin1String("imessage")) {
+        // Sent at fire time: a sender that cannot send fails now rather than an applied card that never sends.
+        const ReminderMessageSender *sender = ReminderMessageSender::registered();
+        if (!sender)
+            co_return markFailed(payload, ReminderMessageSender::noSender);
+        if (const std::optional<QString> reason = sender->unavailableReason())
+            co_return markFailed(payload, *reason);
+    }
     LocalNotificationCenter *center = notificationCenter();
     if (!center)
         co_return markFailed(payload, disabled);

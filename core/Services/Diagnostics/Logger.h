@@ -64,6 +64,8 @@ Q_DECLARE_LOGGING_CATEGORY(toneSync)       // "com.quillstead.tone-sync": the wr
 Q_DECLARE_LOGGING_CATEGORY(contactsMirror) // "com.quillstead.contacts-mirror": routing facts mirrored to the backend
 Q_DECLARE_LOGGING_CATEGORY(teamInvite)     // "com.quillstead.team-invite": the team panel's failed calls
 Q_DECLARE_LOGGING_CATEGORY(referralInvite) // "com.quillstead.referral-invite": the referral panel's failed calls
+Q_DECLARE_LOGGING_CATEGORY(notifications)  // "com.quillstead.notifications": local notifications and reminders
+Q_DECLARE_LOGGING_CATEGORY(cronPlugin)     // "com.quillstead.cron-plugin": saving scheduled jobs
 // "com.quillstead.app.analytics": of the local subsystem, so its entries stay on the machine.
 Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
 // The contact memory and the directory feeds; names and addresses at debug only.

@@ -44,6 +44,17 @@ protected:
                 out.push_back(request);
         return out;
     }
+    // The description of the client error the task failed with; nothing when it succeeded.
+    template <typename T>
+    static std::optional<QString> clientFailureOf(QCoro::Task<T> task)
+    {
+        try {
+            waitForTask(std::move(task));
+        } catch (const CronJobsClientError &error) {
+            return error.description();
+        }
+        return std::nullopt;
+    }
     static QJsonObject jsonOf(const std::string &body)
     {
         return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();

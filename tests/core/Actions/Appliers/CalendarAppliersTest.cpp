@@ -1,4 +1,5 @@
 #include "tests/core/Actions/Appliers/AppliersFixture.h"
+#include "tests/support/RecordingReminderSender.h"
 
 using namespace quillstead;
 using Attendee = CalendarProposalPayload::Attendee;
@@ -10,6 +11,7 @@ class CalendarAppliersTest : public test::AppliersFixture
 protected:
     ProposalAppliers appliers{base(), base(), loopbackHosts()};
     InMemoryLocalNotificationCenter notifications;
+    test::RecordingReminderSender sender;
     ProposalAppliers withCenter{base(), base(), loopbackHosts(), &notifications};
 
     static CalendarProposalPayload event(QList<Attendee> attendees = {}, std::optional<QString> account = std::nullopt)
@@ -281,7 +283,7 @@ TEST_F(CalendarAppliersTest, RemindersByChannelAndTime)
                       (QMap<QString, QString>{{QStringLiteral("quillstead.kind"), QStringLiteral("reminder")},
                                               {QStringLiteral("quillstead.reminder.channel"), *row.notifiedKind},
                                               {QStringLiteral("quillstead.reminder.body"), QStringLiteral("Call Mo")}}));
-            EXPECT_EQ(request.fireAt.toSecsSinceEpoch(), now.addSecs(3600).toSecsSinceEpoch());
+            EXPECT_EQ(std::get<QDateTime>(request.trigger).toSecsSinceEpoch(), now.addSecs(3600).toSecsSinceEpoch());
         }
     }
 }
@@ -304,6 +306,25 @@ TEST_F(CalendarAppliersTest, ReminderNotificationsNeedPermission)
     EXPECT_EQ(test::waitForTask(withCenter.applyReminder(denied)), ApplyOutcome::failed("Couldn't schedule: queue full"));
     // Without a centre nothing can be shown.
     EXPECT_EQ(test::waitForTask(appliers.applyReminder(denied)), ApplyOutcome::failed(disabled));
+}
+
+TEST_F(CalendarAppliersTest, IMessageRemindersNeedASenderThatCanSend)
+{
+    ReminderProposalPayload payload(ChatDateCoding::wholeSecond().string(clock.now().addSecs(60)), QStringLiteral("x"),
+                                    QStringLiteral("imessage"), ProposalStatus::pending);
+    sender.unavailable = QStringLiteral("Messages isn't available on this computer.");
+    EXPECT_EQ(test::waitForTask(withCenter.applyReminder(payload)),
+              ApplyOutcome::failed(QStringLiteral("Messages isn't available on this computer.")));
+    {
+        SharedInstance<ReminderMessageSender>::ScopedOverride none(nullptr);
+        EXPECT_EQ(test::waitForTask(withCenter.applyReminder(payload)),
+                  ApplyOutcome::failed(ReminderMessageSender::noSender));
+    }
+    EXPECT_TRUE(notifications.requests.isEmpty());
+    // Nothing is sent when the card is applied: only the fire time sends.
+    sender.unavailable.reset();
+    EXPECT_EQ(test::waitForTask(withCenter.applyReminder(payload)), ApplyOutcome::applied());
+    EXPECT_TRUE(sender.sent.isEmpty());
 }
 
 TEST_F(CalendarAppliersTest, CalendarRemindersBecomeAFifteenMinuteEvent)

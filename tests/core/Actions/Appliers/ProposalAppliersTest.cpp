@@ -345,11 +345,11 @@ TEST_F(ProposalAppliersTest, CronCreatesOrUpdates)
 
     CronProposalPayload updated = created;
     updated.jobId.reset();
-    updated.targetJobId = QString();
+    updated.targetJobId = QStringLiteral("job-1");
     EXPECT_EQ(run(appliers.applyCron(updated)), ApplyOutcome::applied());
-    EXPECT_EQ(updated.jobId, QString());
+    EXPECT_EQ(updated.jobId, QStringLiteral("job-1"));
     EXPECT_EQ(jsonOf(seen("/v1/internal/cron-job").back().body),
-              (QJsonObject{{"action", "update"}, {"job_id", ""}, {"name", "Digest"}, {"cron_expr", "0 8 * * *"},
+              (QJsonObject{{"action", "update"}, {"job_id", "job-1"}, {"name", "Digest"}, {"cron_expr", "0 8 * * *"},
                            {"timezone", "Europe/Paris"}, {"prompt", "Summarise"}}));
 
     script("POST", "/v1/internal/cron-job", {{200, "{}"}, {500, "down"}});

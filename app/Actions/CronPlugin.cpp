@@ -1,0 +1,79 @@
+#include "app/Actions/CronPlugin.h"
+
+#include "app/Actions/ApplicationAppliers.h"
+#include "core/Actions/ActionTags/ActionTagPrompt.h"
+#include "core/Actions/ActionTags/ProposalBuilders.h"
+#include "core/Actions/Appliers/CronJobsClient.h"
+#include "core/Actions/Appliers/ProposalAppliers.h"
+#include "core/Services/Diagnostics/Logger.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace quillstead {
+
+namespace {
+
+const QString tag = QStringLiteral("cron");
+using Proposed = PlanParseResult<CronProposalPayload>;
+
+} // namespace
+
+CronPlugin::CronPlugin(ProposalAppliers *appliers, ScheduledJobsSource *jobs)
+    : m_appliers(appliers)
+    , m_jobs(jobs)
+{
+}
+
+QString CronPlugin::tagName() const
+{
+    return tag;
+}
+
+QString CronPlugin::systemPromptFragment() const
+{
+    return ActionTagPrompt::fragment(tag);
+}
+
+QCoro::Task<ActionExecution> CronPlugin::execute(TagFields, PolicyContext)
+{
+    co_return ActionExecution::failed(QString(), QStringLiteral("cron plugin uses propose/apply path"));
+}
+
+QCoro::Task<Proposed> CronPlugin::propose(TagFields fields)
+{
+    const TagProposalParser::Outcome built = TagProposalParser::proposeCron(fields);
+    if (!built.isProposal() || !built.payload)
+        co_return Proposed::error(built.error);
+    CronProposalPayload payload = std::get<CronProposalPayload>(*built.payload);
+    if (!payload.targetJobId)
+        co_return Proposed::proposal(std::move(payload));
+    // An edit of a job the helpers screen has loaded: a managed default keeps its own zone unless the tag named one.
+    const ScheduledJobsSource *source = m_jobs ? m_jobs : ScheduledJobsSource::registered();
+    const QList<CronJob> known = source ? source->jobs() : QList<CronJob>();
+    const auto target = std::find_if(known.cbegin(), known.cend(),
+                                     [&](const CronJob &job) { return job.id == *payload.targetJobId; });
+    if (target != known.cend()) {
+        payload.isManagedDefault = target->runKind.has_value();
+        if (fields.value(QStringLiteral("timezone")).trimmed().isEmpty())
+            payload.timezone = target->timezone;
+    }
+    co_return Proposed::proposal(std::move(payload));
+}
+
+QCoro::Task<ProposalApplication> CronPlugin::apply(CronProposalPayload payload, PolicyContext context)
+{
+    ProposalAppliers &appliers = m_appliers ? *m_appliers : ApplicationAppliers::shared();
+    const bool editing = payload.targetJobId.has_value();
+    const ApplyOutcome outcome = co_await appliers.applyCron(payload, std::move(context));
+    if (!outcome.isApplied()) {
+        QString description = payload.errorMessage.value_or(QString());
+        description.remove(QRegularExpression(QStringLiteral("^Couldn't save: ")));
+        qCCritical(Log::cronPlugin).noquote()
+            << (editing ? "update cron failed:" : "create cron failed:") << description;
+    }
+    co_return ProposalApplication{payload.status, payload.errorMessage, ChatPayload(payload)};
+}
+
+} // namespace quillstead
