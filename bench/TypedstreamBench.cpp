@@ -25,8 +25,9 @@ struct Body
 const std::vector<Body> &bodies()
 {
     static const std::vector<Body> out = [] {
-        const QList<QByteArray> words = {"sure", "see", "you", "at", "the", "caf\xc3\xa9", "tomorrow", "\xf0\x9f\x98\x80",
-                                         "running", "late", "can", "we", "move", "it", "to", "six?"};
+        const QList<QByteArray> words
+            = {"sure",    "see",  "you", "at", "the",  "caf\xc3\xa9", "tomorrow", "\xf0\x9f\x98\x80",
+               "running", "late", "can", "we", "move", "it",          "to",       "six?"};
         std::vector<Body> list;
         list.reserve(100'000);
         for (int i = 0; i < 100'000; ++i) {

@@ -32,7 +32,7 @@ inline QByteArray typedstreamBlob(const QByteArray &utf8, const QByteArray &clas
 {
     QByteArray blob;
     // Literal bytes, zeros included.
-    const auto raw = [&blob]<qsizetype n>(const char (&bytes)[n]) { blob.append(bytes, n - 1); };
+    const auto raw = [&blob]<qsizetype n>(const char(&bytes)[n]) { blob.append(bytes, n - 1); };
     raw("\x04\x0bstreamtyped\x81\xe8\x03\x84\x01@\x84\x84\x84\x12NSAttributedString\0\x84\x84\x08NSObject\0"
         "\x85\x92\x84\x84\x84");
     blob.append(char(className.size()));

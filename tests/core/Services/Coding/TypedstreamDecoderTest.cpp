@@ -87,12 +87,16 @@ TEST(TypedstreamDecoder, ChecksHeaderWindowMarkersAndBounds)
 TEST(TypedstreamDecoder, AFailedMutableStringFallsBackToTheFirstString)
 {
     // The mutable string's length runs nowhere; a later object holds a plain string.
-    QByteArray blob = handMade(0, "NSMutableString", 0, "\x7f" "short");
+    QByteArray blob = handMade(0, "NSMutableString", 0,
+                               "\x7f"
+                               "short");
     blob += QByteArray(30, '\x86') + "NSString\x84+" + typedstreamLength(5) + "later";
     EXPECT_EQ(TypedstreamDecoder::decodeText(blob), QStringLiteral("later"));
 
     // The first NSString is the one read, even when a later one would parse.
-    QByteArray first = handMade(0, "NSString", 0, "\x09" "broken");
+    QByteArray first = handMade(0, "NSString", 0,
+                                "\x09"
+                                "broken");
     first += QByteArray(30, '\x86') + "NSString+" + typedstreamLength(4) + "next";
     EXPECT_EQ(TypedstreamDecoder::decodeText(first), std::nullopt);
 }
