@@ -9,16 +9,24 @@ using namespace EventKitMapping;
 
 LocalCalendarEvent bareEvent()
 {
-    return {QStringLiteral("E1|2025-03-14T08:30:00Z"), QStringLiteral("Standup"), QStringLiteral("2025-03-14T08:30:00Z"),
-            QStringLiteral("2025-03-14T09:00:00Z"), false, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    return {QStringLiteral("E1|2025-03-14T08:30:00Z"),
+            QStringLiteral("Standup"),
+            QStringLiteral("2025-03-14T08:30:00Z"),
+            QStringLiteral("2025-03-14T09:00:00Z"),
+            false,
+            std::nullopt,
+            std::nullopt,
+            std::nullopt,
+            std::nullopt};
 }
 
 TEST(EventKitMapping, HashesJoinFieldsWithUnitSeparatorsAndLeaveTheIdOut)
 {
     const QString sep(QChar(0x1f));
     LocalCalendarEvent event = bareEvent();
-    EXPECT_EQ(eventContentHash(event), sha256Hex(QStringLiteral("Standup") + sep + event.start + sep + event.end + sep
-                                                 + QStringLiteral("0") + sep + sep + sep + sep));
+    EXPECT_EQ(eventContentHash(event),
+              sha256Hex(QStringLiteral("Standup") + sep + event.start + sep + event.end + sep + QStringLiteral("0")
+                        + sep + sep + sep + sep));
     LocalCalendarEvent blanks = event;
     blanks.location = blanks.calendarName = blanks.sourceAccount = blanks.notes = QString();
     blanks.id = QStringLiteral("other");
@@ -46,8 +54,8 @@ TEST(EventKitMapping, WireObjectsWriteOptionalKeysOnlyWhenTheyHoldSomething)
     EXPECT_TRUE(eventObject.value(QStringLiteral("all_day")).isBool());
     EXPECT_FALSE(eventWire(event, std::nullopt).contains(QStringLiteral("content_hash")));
 
-    LocalReminderItem reminder{QStringLiteral("R"), QStringLiteral("Milk"), QString(), false, std::nullopt,
-                               std::nullopt,        5};
+    LocalReminderItem reminder{QStringLiteral("R"), QStringLiteral("Milk"), QString(), false,
+                               std::nullopt,        std::nullopt,           5};
     QJsonObject reminderObject = reminderWire(reminder, QStringLiteral("h"));
     EXPECT_EQ(reminderObject.value(QStringLiteral("priority")).toInt(-1), 5);
     EXPECT_FALSE(reminderObject.contains(QStringLiteral("due")));
