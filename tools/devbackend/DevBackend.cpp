@@ -1,6 +1,8 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include "tools/devbackend/CalendarRoutes.h"
+#include "tools/devbackend/ContactsRoutes.h"
+#include "tools/devbackend/ContactsToolRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
@@ -55,6 +57,8 @@ void DevBackend::registerRoutes()
     registerCalendarRoutes(*this);
     registerDriveRoutes(*this);
     registerGraphMailRoutes(*this);
+    registerContactsRoutes(*this);
+    registerContactsToolRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -31,6 +31,8 @@ public:
     static inline const QString GooglePeopleBaseUrl = QStringLiteral("GOOGLE_PEOPLE_BASE_URL");
     static inline const QString MicrosoftGraphBaseUrl = QStringLiteral("MICROSOFT_GRAPH_BASE_URL");
     static inline const QString SlackApiBaseUrl = QStringLiteral("SLACK_API_BASE_URL");
+    // The Messages database file; unset means ~/Library/Messages/chat.db.
+    static inline const QString MessagesDatabasePath = QStringLiteral("MESSAGES_DATABASE_PATH");
 
     // Sources are explicit so tests can build a config without touching the process.
     AppConfig(QHash<QString, QString> environment, QString iniPath, QHash<QString, QString> buildDefaults);

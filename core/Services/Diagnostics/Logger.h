@@ -40,6 +40,8 @@ Q_DECLARE_LOGGING_CATEGORY(app)        // coordinator, transcription, main windo
 Q_DECLARE_LOGGING_CATEGORY(perms)      // reserved
 Q_DECLARE_LOGGING_CATEGORY(chat)       // the core chat-sessions client
 Q_DECLARE_LOGGING_CATEGORY(chatSync)   // the chat sync client
+Q_DECLARE_LOGGING_CATEGORY(contacts)   // the contact memory and the directory syncs; names and addresses at debug only
+Q_DECLARE_LOGGING_CATEGORY(contactsSync) // "com.quillstead.contacts-sync": the roster upload
 Q_DECLARE_LOGGING_CATEGORY(attachment) // attachment upload, download and cache
 Q_DECLARE_LOGGING_CATEGORY(attachmentExtract) // files the assistant wrote into its reply
 Q_DECLARE_LOGGING_CATEGORY(catchup)    // loading the chat and catch-up decisions
@@ -60,6 +62,8 @@ Q_DECLARE_LOGGING_CATEGORY(orgPolicy)  // the organisation policy store
 Q_DECLARE_LOGGING_CATEGORY(design)     // design tokens: fonts and symbol glyphs
 Q_DECLARE_LOGGING_CATEGORY(mainPane)   // "com.quillstead.main-pane": which screen the main pane shows
 Q_DECLARE_LOGGING_CATEGORY(mailThread) // "com.quillstead.mail-thread": the mail thread client; never a token
+Q_DECLARE_LOGGING_CATEGORY(toneSync)       // "com.quillstead.tone-sync": the writing-tone upload; never a text
+Q_DECLARE_LOGGING_CATEGORY(contactsMirror) // "com.quillstead.contacts-mirror": routing facts mirrored to the backend
 Q_DECLARE_LOGGING_CATEGORY(teamInvite)     // "com.quillstead.team-invite": the team panel's failed calls
 Q_DECLARE_LOGGING_CATEGORY(referralInvite) // "com.quillstead.referral-invite": the referral panel's failed calls
 // "com.quillstead.app.analytics": of the local subsystem, so its entries stay on the machine.

@@ -1,0 +1,104 @@
+#pragma once
+
+// The user's address book: cards to copy into the contact memory. Only read, never written. The
+// Linux one reads vCard files in <data>/Contacts; an in-memory one serves tests.
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace quillstead {
+
+struct AddressBookCard
+{
+    // A phone number, e-mail address or related person with its label.
+    struct Labelled
+    {
+        QString label; // see the label constants below; anything else is a custom label
+        QString value;
+
+        bool operator==(const Labelled &) const = default;
+    };
+
+    QString identifier;
+    QString givenName;
+    QString familyName;
+    QString organizationName;
+    QString jobTitle;
+    QList<Labelled> phoneNumbers;
+    QList<Labelled> emailAddresses;
+    QList<Labelled> relations; // value: the related person's name
+
+    bool operator==(const AddressBookCard &) const = default;
+};
+
+namespace AddressBookLabels {
+// Phone labels.
+inline constexpr char mobile[] = "mobile";
+inline constexpr char iPhone[] = "iPhone";
+inline constexpr char main[] = "main";
+} // namespace AddressBookLabels
+
+enum class AddressBookAuthorization { notDetermined, restricted, denied, authorized, limited };
+
+class AddressBook
+{
+public:
+    virtual ~AddressBook() = default;
+
+    // Never prompts.
+    virtual AddressBookAuthorization authorization() const = 0;
+    // Asks the user where the platform can; the Linux book has nothing to ask and answers its state.
+    virtual AddressBookAuthorization requestAccess() { return authorization(); }
+    // Every card, unified; `failed` is set when reading stopped early (the cards read so far come back).
+    virtual QList<AddressBookCard> cards(bool *failed) const = 0;
+
+    // The vCard folder <data>/Contacts.
+    static std::unique_ptr<AddressBook> create();
+};
+
+// vCard 3.0 and 4.0 files (*.vcf, *.vcard) of one folder, read in name order. Authorised while the
+// folder is readable, denied otherwise.
+class VCardAddressBook final : public AddressBook
+{
+public:
+    explicit VCardAddressBook(QString folder);
+    static QString defaultFolder();
+
+    AddressBookAuthorization authorization() const override;
+    QList<AddressBookCard> cards(bool *failed) const override;
+
+private:
+    QString m_folder;
+};
+
+class InMemoryAddressBook final : public AddressBook
+{
+public:
+    explicit InMemoryAddressBook(QList<AddressBookCard> cards = {},
+                                 AddressBookAuthorization authorization = AddressBookAuthorization::authorized)
+        : m_cards(std::move(cards))
+        , m_authorization(authorization)
+    {
+    }
+
+    AddressBookAuthorization authorization() const override { return m_authorization; }
+    QList<AddressBookCard> cards(bool *failed) const override
+    {
+        if (failed)
+            *failed = m_failAfter >= 0;
+        return m_failAfter >= 0 ? m_cards.mid(0, m_failAfter) : m_cards;
+    }
+
+    void setAuthorization(AddressBookAuthorization authorization) { m_authorization = authorization; }
+    // Reading stops after `count` cards and reports the failure; negative reads everything.
+    void failAfter(qsizetype count) { m_failAfter = count; }
+
+private:
+    QList<AddressBookCard> m_cards;
+    AddressBookAuthorization m_authorization;
+    qsizetype m_failAfter = -1;
+};
+
+} // namespace quillstead

@@ -1,0 +1,249 @@
+#include "platform/Contacts/VCardReader.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <optional>
+
+namespace quillstead::VCardReader {
+
+namespace {
+
+struct Property
+{
+    QString group; // lower case
+    QString name;  // upper case
+    QStringList types; // lower case
+    bool textValue = false; // VALUE=text
+    QString value;          // raw, still escaped
+};
+
+// Splits at `separator` outside double quotes.
+QStringList splitOutsideQuotes(const QString &text, QChar separator)
+{
+    QStringList parts;
+    QString current;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (c == separator && !quoted) {
+            parts.append(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    parts.append(current);
+    return parts;
+}
+
+// Splits a structured value at unescaped ";" and unescapes each component.
+QStringList components(const QString &value)
+{
+    QStringList parts;
+    QString current;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            current.append(next == QLatin1Char('n') || next == QLatin1Char('N') ? QChar(QLatin1Char('\n')) : next);
+        } else if (c == QLatin1Char(';')) {
+            parts.append(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    parts.append(current);
+    return parts;
+}
+
+QString unescaped(const QString &value)
+{
+    // A ";" in a plain value is taken as written: rejoin what the structured split cut.
+    return components(value).join(QLatin1Char(';')).trimmed();
+}
+
+std::optional<Property> parseLine(const QString &line)
+{
+    qsizetype colon = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (line[i] == QLatin1Char(':') && !quoted) {
+            colon = i;
+            break;
+        }
+    }
+    if (colon <= 0)
+        return std::nullopt;
+    const QStringList head = splitOutsideQuotes(line.left(colon), QLatin1Char(';'));
+    Property property;
+    QString name = head.first().trimmed();
+    if (const qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0) {
+        property.group = name.left(dot).toLower();
+        name = name.mid(dot + 1);
+    }
+    property.name = name.toUpper();
+    for (qsizetype i = 1; i < head.size(); ++i) {
+        const QString parameter = head[i].trimmed();
+        const qsizetype equals = parameter.indexOf(QLatin1Char('='));
+        const QString key = equals < 0 ? QStringLiteral("TYPE") : parameter.left(equals).trimmed().toUpper();
+        QString values = equals < 0 ? parameter : parameter.mid(equals + 1);
+        values.remove(QLatin1Char('"'));
+        if (key == QLatin1String("TYPE")) {
+            for (const QString &type : values.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                property.types.append(type.trimmed().toLower());
+        } else if (key == QLatin1String("VALUE")) {
+            property.textValue = values.trimmed().compare(QLatin1String("text"), Qt::CaseInsensitive) == 0;
+        }
+    }
+    property.value = line.mid(colon + 1);
+    return property;
+}
+
+const QSet<QString> &englishRelationWords()
+{
+    static const QSet<QString> words{
+        QStringLiteral("spouse"),      QStringLiteral("partner"),     QStringLiteral("girlfriend"),
+        QStringLiteral("boyfriend"),   QStringLiteral("mother"),      QStringLiteral("father"),
+        QStringLiteral("parent"),      QStringLiteral("sister"),      QStringLiteral("brother"),
+        QStringLiteral("daughter"),    QStringLiteral("son"),         QStringLiteral("child"),
+        QStringLiteral("grandmother"), QStringLiteral("grandfather"), QStringLiteral("aunt"),
+        QStringLiteral("uncle"),       QStringLiteral("cousin"),      QStringLiteral("sibling"),
+        QStringLiteral("kin"),         QStringLiteral("friend"),      QStringLiteral("assistant"),
+        QStringLiteral("manager"),
+    };
+    return words;
+}
+
+QString phoneLabel(const QStringList &types)
+{
+    if (types.contains(QLatin1String("iphone")))
+        return QString::fromLatin1(AddressBookLabels::iPhone);
+    if (types.contains(QLatin1String("cell")) || types.contains(QLatin1String("mobile")))
+        return QString::fromLatin1(AddressBookLabels::mobile);
+    if (types.contains(QLatin1String("main")))
+        return QString::fromLatin1(AddressBookLabels::main);
+    for (const QString &type : types)
+        if (type != QLatin1String("voice") && type != QLatin1String("pref"))
+            return type;
+    return {};
+}
+
+QString withoutScheme(const QString &value, QLatin1String scheme)
+{
+    return value.startsWith(scheme, Qt::CaseInsensitive) ? value.mid(scheme.size()) : value;
+}
+
+QString stableIdentifier(const QString &fileName, qsizetype position)
+{
+    const QByteArray key = fileName.toUtf8() + '#' + QByteArray::number(position);
+    return QStringLiteral("vcard-")
+        + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32));
+}
+
+AddressBookCard cardFrom(const QList<Property> &properties, const QString &fileName, qsizetype position)
+{
+    AddressBookCard card;
+    QString formattedName;
+    bool hasName = false;
+    QHash<QString, QString> labelOfGroup;
+    for (const Property &property : properties)
+        if (property.name == QLatin1String("X-ABLABEL") && !property.group.isEmpty())
+            labelOfGroup.insert(property.group, unescaped(property.value));
+
+    for (const Property &property : properties) {
+        const QString &name = property.name;
+        if (name == QLatin1String("UID")) {
+            card.identifier = unescaped(property.value);
+        } else if (name == QLatin1String("N")) {
+            const QStringList parts = components(property.value);
+            card.familyName = parts.value(0).trimmed();
+            card.givenName = parts.value(1).trimmed();
+            hasName = true;
+        } else if (name == QLatin1String("FN")) {
+            formattedName = unescaped(property.value);
+        } else if (name == QLatin1String("ORG")) {
+            card.organizationName = components(property.value).value(0).trimmed();
+        } else if (name == QLatin1String("TITLE")) {
+            card.jobTitle = unescaped(property.value);
+        } else if (name == QLatin1String("TEL")) {
+            const QString number = withoutScheme(unescaped(property.value), QLatin1String("tel:"));
+            if (!number.isEmpty())
+                card.phoneNumbers.append({phoneLabel(property.types), number});
+        } else if (name == QLatin1String("EMAIL")) {
+            const QString address = withoutScheme(unescaped(property.value), QLatin1String("mailto:"));
+            if (!address.isEmpty())
+                card.emailAddresses.append({property.types.value(0), address});
+        } else if (name == QLatin1String("RELATED") || name == QLatin1String("X-ABRELATEDNAMES")) {
+            const QString label = labelOfGroup.contains(property.group) ? labelOfGroup.value(property.group)
+                                                                         : property.types.value(0);
+            const QString person = unescaped(property.value);
+            if (!person.isEmpty())
+                card.relations.append({relationLabel(label), person});
+        }
+    }
+    if (!hasName)
+        card.givenName = formattedName;
+    if (card.identifier.isEmpty())
+        card.identifier = stableIdentifier(fileName, position);
+    return card;
+}
+
+} // namespace
+
+QString relationLabel(const QString &typeOrLabel)
+{
+    QString word = typeOrLabel.trimmed();
+    // Labels exported as "_$!<Mother>!$_".
+    if (word.startsWith(QLatin1String("_$!<")) && word.endsWith(QLatin1String(">!$_")))
+        word = word.mid(4, word.size() - 8);
+    const QString lowered = word.toLower();
+    if (lowered == QLatin1String("sweetheart"))
+        return QStringLiteral("partner");
+    return englishRelationWords().contains(lowered) ? lowered : typeOrLabel;
+}
+
+QList<AddressBookCard> parse(const QByteArray &bytes, const QString &fileName)
+{
+    QList<AddressBookCard> cards;
+    if (bytes.size() > maximumFileBytes)
+        return cards;
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // Unfolding: a line break followed by a space or tab continues the line.
+    text.replace(QLatin1String("\n "), QString());
+    text.replace(QLatin1String("\n\t"), QString());
+
+    bool inCard = false;
+    qsizetype position = 0;
+    QList<Property> properties;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const auto property = parseLine(line.toString());
+        if (!property)
+            continue;
+        const bool marksCard = property->value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0;
+        if (property->name == QLatin1String("BEGIN") && marksCard) {
+            inCard = true;
+            properties.clear();
+        } else if (property->name == QLatin1String("END") && marksCard) {
+            if (inCard) {
+                cards.append(cardFrom(properties, fileName, position++));
+                if (cards.size() >= maximumCardsPerFile)
+                    break;
+            }
+            inCard = false;
+        } else if (inCard) {
+            properties.append(*property);
+        }
+    }
+    return cards;
+}
+
+} // namespace quillstead::VCardReader

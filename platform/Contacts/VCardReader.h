@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/Contacts/AddressBook.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace quillstead::VCardReader {
+
+// Limits against a hostile or broken file: larger files are not read, and reading stops at the
+// card limit.
+inline constexpr qsizetype maximumFileBytes = 16 * 1024 * 1024;
+inline constexpr qsizetype maximumCardsPerFile = 50'000;
+
+// The cards of one file's text. A card without UID gets an identifier hashed from `fileName` and its
+// position in the file, so it stays the same from one import to the next.
+QList<AddressBookCard> parse(const QByteArray &bytes, const QString &fileName);
+
+// The English word for a relation's type or label ("mother", "partner"...), or the label as written
+// when it is none of them.
+QString relationLabel(const QString &typeOrLabel);
+
+} // namespace quillstead::VCardReader

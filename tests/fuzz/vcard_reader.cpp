@@ -1,0 +1,21 @@
+// The address book's vCard reader on any file: it ends, every card has an identifier, and the card
+// limit holds; reading the same bytes twice gives the same cards (identifiers included).
+#include "tests/fuzz/FuzzInput.h"
+
+#include "platform/Contacts/VCardReader.h"
+
+using namespace quillstead;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = fuzz::bytes(data, size).toByteArray();
+    const auto cards = VCardReader::parse(bytes, QStringLiteral("fuzz.vcf"));
+    if (cards.size() > VCardReader::maximumCardsPerFile)
+        fuzz::fail("more cards than the limit", QString::fromUtf8(bytes));
+    for (const auto &card : cards)
+        if (card.identifier.isEmpty())
+            fuzz::fail("a card without an identifier", QString::fromUtf8(bytes));
+    if (VCardReader::parse(bytes, QStringLiteral("fuzz.vcf")) != cards)
+        fuzz::fail("two readings differ", QString::fromUtf8(bytes));
+    return 0;
+}

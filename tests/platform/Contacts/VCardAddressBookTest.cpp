@@ -1,0 +1,133 @@
+#include "platform/Contacts/AddressBook.h"
+#include "platform/Contacts/VCardReader.h"
+
+#include "tests/support/TempFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using Labelled = AddressBookCard::Labelled;
+
+namespace {
+
+AddressBookCard only(const QByteArray &vcard)
+{
+    const auto cards = VCardReader::parse(vcard, QStringLiteral("people.vcf"));
+    EXPECT_EQ(cards.size(), 1);
+    return cards.value(0);
+}
+
+} // namespace
+
+TEST(VCardReader, ReadsTheFieldsTheImportUses)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray vcard;
+        AddressBookCard expected;
+    } rows[] = {
+        {"vCard 3.0 with N, ORG, TITLE and typed numbers",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:abc-1\r\nN:Brandt;Marlo;;;\r\nFN:Marlo Brandt\r\n"
+         "ORG:Harbour Works;Design\r\nTITLE:Designer\r\nTEL;TYPE=MAIN:+1 555 0100\r\n"
+         "TEL;TYPE=CELL,VOICE:+1 555 0101\r\nTEL;type=IPHONE;type=CELL:+1 555 0102\r\n"
+         "EMAIL;TYPE=INTERNET,WORK:marlo@harbour.example\r\nEND:VCARD\r\n",
+         {"abc-1", "Marlo", "Brandt", "Harbour Works", "Designer",
+          {{"main", "+1 555 0100"}, {"mobile", "+1 555 0101"}, {"iPhone", "+1 555 0102"}},
+          {{"internet", "marlo@harbour.example"}},
+          {}}},
+        {"vCard 4.0 with uri values and RELATED types",
+         "BEGIN:VCARD\nVERSION:4.0\nUID:urn:uuid:42\nN:Lind;Oskar;;;\nTEL;VALUE=uri;TYPE=\"cell,voice\":tel:+1-555-0199\n"
+         "EMAIL:mailto:oskar@example.com\nRELATED;TYPE=spouse;VALUE=text:Ada\nRELATED;TYPE=sweetheart:Bo\n"
+         "RELATED;TYPE=sibling:Cy\nRELATED;TYPE=kin:Di\nRELATED;TYPE=friend:Ed\nEND:VCARD\n",
+         {"urn:uuid:42", "Oskar", "Lind", "", "", {{"mobile", "+1-555-0199"}}, {{"", "oskar@example.com"}},
+          {{"spouse", "Ada"}, {"partner", "Bo"}, {"sibling", "Cy"}, {"kin", "Di"}, {"friend", "Ed"}}}},
+        {"labelled related names in groups",
+         "BEGIN:VCARD\nVERSION:3.0\nUID:g\nFN:Tamsin\nitem1.X-ABRELATEDNAMES:Mum\nitem1.X-ABLabel:_$!<Mother>!$_\n"
+         "item2.X-ABRELATEDNAMES:Coach\nitem2.X-ABLabel:Coach\nEND:VCARD\n",
+         {"g", "Tamsin", "", "", "", {}, {}, {{"mother", "Mum"}, {"Coach", "Coach"}}}},
+        {"FN is the given name when N is absent; folded lines and escapes",
+         "BEGIN:VCARD\nVERSION:3.0\nUID:f\nFN:Harbour\n  Works\\, Ltd\nTITLE:Lead\\; Ops\nEND:VCARD\n",
+         {"f", "Harbour Works, Ltd", "", "", "Lead; Ops", {}, {}, {}}},
+        {"N present but empty keeps FN out",
+         "BEGIN:VCARD\nUID:n\nN:;;;;\nFN:Shown Only\nORG:Acme\nEND:VCARD\n", {"n", "", "", "Acme", "", {}, {}, {}}},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(only(row.vcard), row.expected) << row.name;
+}
+
+TEST(VCardReader, CardsWithoutUidKeepAStableIdentifier)
+{
+    const QByteArray file = "BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nFN:B\nEND:VCARD\n";
+    const auto first = VCardReader::parse(file, QStringLiteral("a.vcf"));
+    const auto again = VCardReader::parse(file, QStringLiteral("a.vcf"));
+    const auto elsewhere = VCardReader::parse(file, QStringLiteral("b.vcf"));
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0].identifier, again[0].identifier);
+    EXPECT_NE(first[0].identifier, first[1].identifier);
+    EXPECT_NE(first[0].identifier, elsewhere[0].identifier);
+    EXPECT_TRUE(first[0].identifier.startsWith(QLatin1String("vcard-")));
+}
+
+TEST(VCardReader, HostileInput)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        qsizetype cards;
+    } rows[] = {
+        {"empty", "", 0},
+        {"no card", "FN:Loose\nTEL:1\n", 0},
+        {"unterminated card", "BEGIN:VCARD\nFN:A\n", 0},
+        {"END without BEGIN", "END:VCARD\n", 0},
+        {"BEGIN twice keeps the second", "BEGIN:VCARD\nFN:A\nBEGIN:VCARD\nFN:B\nEND:VCARD\n", 1},
+        {"lines without colon", "BEGIN:VCARD\n;;;\n:\nFN\nEND:VCARD\n", 1},
+        {"unbalanced quotes", "BEGIN:VCARD\nTEL;TYPE=\"cell:1\nEND:VCARD\n", 1},
+        {"invalid UTF-8", "BEGIN:VCARD\nFN:\xff\xfe\nEND:VCARD\n", 1},
+        {"trailing backslash", "BEGIN:VCARD\nFN:a\\\nEND:VCARD\n", 1},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(VCardReader::parse(row.bytes, QStringLiteral("x.vcf")).size(), row.cards) << row.name;
+
+    QByteArray many;
+    for (int i = 0; i < VCardReader::maximumCardsPerFile + 10; ++i)
+        many += "BEGIN:VCARD\nEND:VCARD\n";
+    EXPECT_EQ(VCardReader::parse(many, QStringLiteral("x.vcf")).size(), VCardReader::maximumCardsPerFile);
+}
+
+TEST(VCardAddressBook, ReadsTheFolderAndIsDeniedWithoutIt)
+{
+    test::TempDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Contacts"));
+    VCardAddressBook book(folder);
+    bool failed = false;
+    EXPECT_EQ(book.authorization(), AddressBookAuthorization::denied);
+    EXPECT_TRUE(book.cards(&failed).isEmpty());
+    EXPECT_TRUE(failed);
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("b.vcf"), "BEGIN:VCARD\nUID:2\nFN:Bea\nEND:VCARD\n");
+    write(QStringLiteral("a.vcard"), "BEGIN:VCARD\nUID:1\nFN:Al\nEND:VCARD\n");
+    write(QStringLiteral("notes.txt"), "BEGIN:VCARD\nUID:3\nFN:Ignored\nEND:VCARD\n");
+    EXPECT_EQ(book.authorization(), AddressBookAuthorization::authorized);
+    const auto cards = book.cards(&failed);
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0].identifier, QStringLiteral("1"));
+    EXPECT_EQ(cards[1].identifier, QStringLiteral("2"));
+
+    QFile::setPermissions(folder, QFileDevice::WriteOwner);
+    if (!QFileInfo(folder).isReadable()) // root reads everything
+        EXPECT_EQ(book.authorization(), AddressBookAuthorization::denied);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
