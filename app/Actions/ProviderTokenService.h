@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Actions/AccountKeyedCache.h"
+#include "core/Actions/Appliers/AccountKeyedCache.h"
 #include "core/Actions/Appliers/ProviderTokenSource.h"
 
 #include <QCoro/QCoroTask>

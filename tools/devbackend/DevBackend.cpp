@@ -9,6 +9,7 @@
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
+#include "tools/devbackend/SlackRoutes.h"
 #include "tools/devbackend/VaultRoutes.h"
 #include "tools/devbackend/WebPagesRoutes.h"
 
@@ -59,6 +60,7 @@ void DevBackend::registerRoutes()
     registerGraphMailRoutes(*this);
     registerContactsRoutes(*this);
     registerContactsToolRoutes(*this);
+    registerSlackRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -182,6 +182,30 @@ QStringList decodeHints(const std::optional<QString> &text)
     return hints;
 }
 
+struct AliasUse
+{
+    QString query; // lower-cased
+    QString channel;
+    QString contactId;
+    qint64 now = 0;
+    std::optional<QString> hints; // the JSON array to store; none stores NULL
+};
+
+// An alias row's insert or update: query, channel, contact, the time twice and the hints bound.
+void writeAlias(sqlite3 *db, const char *sql, const AliasUse &use)
+{
+    Statement statement(db, sql);
+    if (!statement.ok())
+        return;
+    statement.bind(1, use.query);
+    statement.bind(2, use.channel);
+    statement.bind(3, use.contactId);
+    statement.bind(4, use.now);
+    statement.bind(5, use.now);
+    statement.bind(6, use.hints);
+    statement.step(); // a contact that is not stored fails its foreign key: nothing is recorded
+}
+
 } // namespace
 
 // The worker thread, its FIFO queue and everything only it may touch: the connection and the
@@ -762,24 +786,16 @@ void ContactMemory::recordConfirmation(const QString &query, const QString &chan
                 list.removeFirst();
             hints = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
         }
-        Statement statement(worker->db(),
-                            "INSERT INTO contact_aliases\n"
-                            "    (query, channel, contact_id, confirm_count, reject_count,\n"
-                            "     last_used_at, first_used_at, context_hints)\n"
-                            "VALUES (?, ?, ?, 1, 0, ?, ?, ?)\n"
-                            "ON CONFLICT(query, channel, contact_id) DO UPDATE SET\n"
-                            "    confirm_count = confirm_count + 1,\n"
-                            "    last_used_at = excluded.last_used_at,\n"
-                            "    context_hints = excluded.context_hints;");
-        if (!statement.ok())
-            return;
-        statement.bind(1, query);
-        statement.bind(2, channel);
-        statement.bind(3, contactId);
-        statement.bind(4, now);
-        statement.bind(5, now);
-        statement.bind(6, hints);
-        statement.step();
+        writeAlias(worker->db(),
+                   "INSERT INTO contact_aliases\n"
+                   "    (query, channel, contact_id, confirm_count, reject_count,\n"
+                   "     last_used_at, first_used_at, context_hints)\n"
+                   "VALUES (?, ?, ?, 1, 0, ?, ?, ?)\n"
+                   "ON CONFLICT(query, channel, contact_id) DO UPDATE SET\n"
+                   "    confirm_count = confirm_count + 1,\n"
+                   "    last_used_at = excluded.last_used_at,\n"
+                   "    context_hints = excluded.context_hints;",
+                   {query, channel, contactId, now, hints});
     });
 }
 
@@ -787,23 +803,15 @@ void ContactMemory::recordRejection(const QString &query, const QString &channel
 {
     Worker *worker = m_worker.get();
     worker->write([worker, query = query.toLower(), channel, contactId] {
-        const qint64 now = nowSeconds();
-        Statement statement(worker->db(),
-                            "INSERT INTO contact_aliases\n"
-                            "    (query, channel, contact_id, confirm_count, reject_count,\n"
-                            "     last_used_at, first_used_at, context_hints)\n"
-                            "VALUES (?, ?, ?, 0, 1, ?, ?, NULL)\n"
-                            "ON CONFLICT(query, channel, contact_id) DO UPDATE SET\n"
-                            "    reject_count = reject_count + 1,\n"
-                            "    last_used_at = excluded.last_used_at;");
-        if (!statement.ok())
-            return;
-        statement.bind(1, query);
-        statement.bind(2, channel);
-        statement.bind(3, contactId);
-        statement.bind(4, now);
-        statement.bind(5, now);
-        statement.step();
+        writeAlias(worker->db(),
+                   "INSERT INTO contact_aliases\n"
+                   "    (query, channel, contact_id, confirm_count, reject_count,\n"
+                   "     last_used_at, first_used_at, context_hints)\n"
+                   "VALUES (?, ?, ?, 0, 1, ?, ?, ?)\n"
+                   "ON CONFLICT(query, channel, contact_id) DO UPDATE SET\n"
+                   "    reject_count = reject_count + 1,\n"
+                   "    last_used_at = excluded.last_used_at;",
+                   {query, channel, contactId, nowSeconds(), std::nullopt});
     });
 }
 

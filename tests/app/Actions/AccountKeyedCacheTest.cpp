@@ -1,4 +1,4 @@
-#include "app/Actions/AccountKeyedCache.h"
+#include "core/Actions/Appliers/AccountKeyedCache.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,64 @@
+#pragma once
+
+// Where Slack user tokens come from: the integrations API mints one per connected Slack account,
+// with the ids of its workspace and of the user. The action plugin, the reply mirror and the
+// directory feed each hold a source of their own; none shares its cache with another.
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace quillstead {
+
+// One minted Slack user token.
+struct SlackToken
+{
+    QString accessToken; // the bearer of Slack Web API calls; never logged
+    QString teamId;      // the workspace that posts with it
+    QString userId;      // the signed-in user in that workspace
+    QDateTime fetchedAt;
+    bool operator==(const SlackToken &) const = default;
+};
+
+// A failed token exchange or Slack Web API call. description() is the user text.
+class SlackError : public std::exception
+{
+public:
+    enum class Kind { tokenFetchFailed, slackApi, notSignedIn, noAssistant, decode };
+
+    // A non-2xx answer; -1 when there was no HTTP answer.
+    static SlackError tokenFetchFailed(int status) { return SlackError(Kind::tokenFetchFailed, status, {}); }
+    // Slack's own error code.
+    static SlackError slackApi(QString code) { return SlackError(Kind::slackApi, 0, std::move(code)); }
+    static SlackError notSignedIn() { return SlackError(Kind::notSignedIn, 0, {}); }
+    static SlackError noAssistant() { return SlackError(Kind::noAssistant, 0, {}); }
+    static SlackError decode() { return SlackError(Kind::decode, 0, {}); }
+
+    Kind kind() const { return m_kind; }
+    int status() const { return m_status; }
+    const QString &code() const { return m_code; }
+    QString description() const;
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    SlackError(Kind kind, int status, QString code);
+    Kind m_kind;
+    int m_status;
+    QString m_code;
+    QByteArray m_what;
+};
+
+class SlackTokenSource
+{
+public:
+    virtual ~SlackTokenSource() = default;
+    // The account's token (none: the primary Slack connection). Throws SlackError, or the
+    // transport's failure unchanged.
+    virtual QCoro::Task<SlackToken> fetchToken(std::optional<QString> account) = 0;
+};
+
+} // namespace quillstead

@@ -1,0 +1,193 @@
+#include "core/Services/Contacts/DirectorySync.h"
+
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Diagnostics/Logger.h"
+
+#include <utility>
+
+namespace quillstead {
+
+QString directoryProviderName(DirectorySyncProvider provider)
+{
+    switch (provider) {
+    case DirectorySyncProvider::slack:
+        return QStringLiteral("slack");
+    case DirectorySyncProvider::google:
+        return QStringLiteral("google");
+    case DirectorySyncProvider::microsoft:
+        return QStringLiteral("microsoft");
+    }
+    return {};
+}
+
+namespace {
+
+const char *kindName(DirectorySyncError::Kind kind)
+{
+    switch (kind) {
+    case DirectorySyncError::Kind::http:
+        return "http";
+    case DirectorySyncError::Kind::notConnected:
+        return "notConnected";
+    case DirectorySyncError::Kind::scopeNotGranted:
+        return "scopeNotGranted";
+    case DirectorySyncError::Kind::rateLimited:
+        return "rateLimited";
+    case DirectorySyncError::Kind::decode:
+        return "decode";
+    case DirectorySyncError::Kind::transport:
+        return "transport";
+    case DirectorySyncError::Kind::cancelled:
+        return "cancelled";
+    case DirectorySyncError::Kind::noAccount:
+        return "noAccount";
+    }
+    return "unknown";
+}
+
+} // namespace
+
+DirectorySyncError::DirectorySyncError(DirectorySyncProvider provider, Kind kind, int status, QString detail)
+    : m_provider(provider)
+    , m_kind(kind)
+    , m_status(status)
+    , m_detail(std::move(detail))
+    , m_what(description().toUtf8())
+{
+}
+
+QString DirectorySyncError::description() const
+{
+    using K = Kind;
+    switch (m_kind) {
+    case K::transport:
+        return QStringLiteral("The %1 directory could not be reached: %2")
+            .arg(directoryProviderName(m_provider), m_detail);
+    case K::cancelled:
+        return QStringLiteral("The %1 directory sync was cancelled.").arg(directoryProviderName(m_provider));
+    case K::noAccount:
+        return QStringLiteral("No connected %1 account.").arg(directoryProviderName(m_provider));
+    default:
+        break;
+    }
+    switch (m_provider) {
+    case DirectorySyncProvider::google:
+        switch (m_kind) {
+        case K::notConnected:
+            return QStringLiteral("Google access token rejected. Reconnect Google in Integrations.");
+        case K::scopeNotGranted:
+            return QStringLiteral("Ondi doesn't have permission to read your Google Contacts. Reconnect Google "
+                                  "and check the 'Contacts' box.");
+        case K::decode:
+            return QStringLiteral("Couldn't parse the response from the Google People API.");
+        default:
+            return QStringLiteral("Google People API returned HTTP %1.").arg(m_status);
+        }
+    case DirectorySyncProvider::microsoft:
+        switch (m_kind) {
+        case K::notConnected:
+            return QStringLiteral("Microsoft access token rejected. Reconnect Microsoft in Integrations.");
+        case K::scopeNotGranted:
+            return QStringLiteral("Ondi doesn't have permission to read your Microsoft directory.");
+        case K::decode:
+            return QStringLiteral("Couldn't parse the response from Microsoft Graph.");
+        default:
+            return QStringLiteral("Microsoft Graph returned HTTP %1.").arg(m_status);
+        }
+    case DirectorySyncProvider::slack:
+        break;
+    }
+    // Slack's errors carry no texts of their own.
+    QString text = QStringLiteral("SlackDirectorySync.") + QLatin1String(kindName(m_kind));
+    if (m_status != 0)
+        text += QStringLiteral("(%1)").arg(m_status);
+    return text;
+}
+
+namespace DirectorySyncRules {
+
+std::optional<double> retryAfterSeconds(const HttpResponse &response)
+{
+    const QByteArray raw = response.header("Retry-After");
+    if (raw.isEmpty())
+        return std::nullopt;
+    QByteArray value = raw;
+    while (!value.isEmpty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove(0, 1);
+    while (!value.isEmpty() && (value.back() == ' ' || value.back() == '\t'))
+        value.chop(1);
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return seconds;
+}
+
+QCoro::Task<HttpResponse> get(DirectorySyncProvider provider, QUrl url, QString token,
+                              std::chrono::milliseconds timeout, QList<std::pair<QByteArray, QByteArray>> extraHeaders,
+                              CancellationToken cancellation)
+{
+    HttpRequest request;
+    request.url = std::move(url);
+    request.timeout = timeout;
+    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setHeader("Accept", "application/json");
+    for (const auto &header : extraHeaders)
+        request.setHeader(header.first, header.second);
+    HttpResponse response = co_await HttpClient::send(std::move(request), cancellation);
+    if (response.cancelled || cancellation.isCancelled())
+        throw DirectorySyncError(provider, DirectorySyncError::Kind::cancelled);
+    if (!response.headReceived())
+        throw DirectorySyncError(provider, DirectorySyncError::Kind::transport, 0, response.errorString);
+    co_return response;
+}
+
+std::optional<QString> trimmed(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString value = text->trimmed();
+    return value.isEmpty() ? std::nullopt : std::optional(value);
+}
+
+QString trimmedSpacesAndTabs(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void failForStatus(DirectorySyncProvider provider, int status, const char *label)
+{
+    using Kind = DirectorySyncError::Kind;
+    if (status == 401)
+        throw DirectorySyncError(provider, Kind::notConnected, status);
+    if (status == 403)
+        throw DirectorySyncError(provider, Kind::scopeNotGranted, status);
+    if (status != 429)
+        qCCritical(Log::contacts, "%s HTTP %d", label, status);
+    throw DirectorySyncError(provider, Kind::http, status);
+}
+
+void failDecode(DirectorySyncProvider provider, const char *label, const QString &error)
+{
+    qCCritical(Log::contacts, "%s decode failed: %s", label, qUtf8Printable(error));
+    throw DirectorySyncError(provider, DirectorySyncError::Kind::decode);
+}
+
+QCoro::Task<void> pause(DirectorySyncProvider provider, std::chrono::milliseconds duration,
+                        CancellationToken cancellation, bool throwOnCancel)
+{
+    const bool slept = co_await Clock::shared().sleep(duration, cancellation);
+    if (!slept && throwOnCancel)
+        throw DirectorySyncError(provider, DirectorySyncError::Kind::cancelled);
+}
+
+} // namespace DirectorySyncRules
+
+} // namespace quillstead
