@@ -1,16 +1,14 @@
 #include "core/Services/LocalSources/EventKitMapping.h"
 
-#include <QStringList>
+#include "core/Services/Contacts/LocalDataSync.h"
 
-#include <sodium.h>
+#include <QStringList>
 
 #include <cstdlib>
 
 namespace quillstead::EventKitMapping {
 
 namespace {
-
-constexpr QChar unitSeparator(0x1f);
 
 QString flag(bool value)
 {
@@ -27,28 +25,23 @@ void putIfNonEmpty(QJsonObject &object, const QString &key, const std::optional<
 
 QString sha256Hex(const QString &text)
 {
-    const QByteArray input = text.toUtf8();
-    QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
-    crypto_hash_sha256(reinterpret_cast<unsigned char *>(digest.data()),
-                       reinterpret_cast<const unsigned char *>(input.constData()),
-                       static_cast<unsigned long long>(input.size()));
-    return QString::fromLatin1(digest.toHex());
+    return LocalDataSync::sha256Hex(text.toUtf8());
 }
 
 QString eventContentHash(const LocalCalendarEvent &event)
 {
-    return sha256Hex(QStringList{event.summary, event.start, event.end, flag(event.allDay),
-                                 event.location.value_or(QString()), event.calendarName.value_or(QString()),
-                                 event.sourceAccount.value_or(QString()), event.notes.value_or(QString())}
-                         .join(unitSeparator));
+    return LocalDataSync::contentHash(
+        QStringList{event.summary, event.start, event.end, flag(event.allDay), event.location.value_or(QString()),
+                    event.calendarName.value_or(QString()), event.sourceAccount.value_or(QString()),
+                    event.notes.value_or(QString())});
 }
 
 QString reminderContentHash(const LocalReminderItem &reminder)
 {
-    return sha256Hex(QStringList{reminder.title, reminder.due.value_or(QString()), flag(reminder.completed),
-                                 reminder.listName.value_or(QString()), reminder.notes.value_or(QString()),
-                                 reminder.priority ? QString::number(*reminder.priority) : QString()}
-                         .join(unitSeparator));
+    return LocalDataSync::contentHash(QStringList{reminder.title, reminder.due.value_or(QString()),
+                                                  flag(reminder.completed), reminder.listName.value_or(QString()),
+                                                  reminder.notes.value_or(QString()),
+                                                  reminder.priority ? QString::number(*reminder.priority) : QString()});
 }
 
 QJsonObject eventWire(const LocalCalendarEvent &event, const std::optional<QString> &contentHash)
