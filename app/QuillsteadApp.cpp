@@ -4,16 +4,16 @@
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/LocalDataMirror.h"
 #include "app/Coordinator/SpeechVoiceServices.h"
-#include "app/Main/AppMenuBar.h"
 #include "app/Main/Diagnostics/LiveSpeechStatus.h"
+#include "app/Main/AppMenuBar.h"
 #include "app/Main/MainContentViews.h"
 #include "app/Main/MainSetupServices.h"
 #include "app/Main/MainWindow.h"
 #include "app/Main/MainWindowAreas.h"
+#include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
 #include "app/Services/Account/SignInHost.h"
-#include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Diagnostics/AnalyticsBootstrap.h"
 #include "app/Services/Diagnostics/ClientLogger.h"
 #include "app/Services/Diagnostics/HangMonitor.h"
@@ -21,12 +21,13 @@
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "app/Services/Updates/UpdateService.h"
 #include "app/Services/Voice/SpeechStack.h"
-#include "core/Chat/Composer/DroppedFileResolver.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Audio/RecordingsFolder.h"
+#include "core/Chat/Composer/DroppedFileResolver.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "ui/AppAppearance.h"
 #include "core/Services/Diagnostics/AppVersion.h"
 #include "core/Services/Diagnostics/LogStore.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -34,7 +35,6 @@
 #include "platform/Desktop/DisplayAvailability.h"
 #include "platform/Desktop/SingleInstance.h"
 #include "platform/Diagnostics/CrashHandler.h"
-#include "ui/AppAppearance.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -111,8 +111,7 @@ int runQuillstead(int argc, char **argv)
     dependencies.services.calendar = LocalDataMirror::makeShared();
     MenuBarController::Callbacks menuBar;
     menuBar.checkForUpdates = [&updates] {
-        UpdateCheckDialog::run(
-            updates.controller(), [&updates] { updates.checkForUpdates(); }, nullptr);
+        UpdateCheckDialog::run(updates.controller(), [&updates] { updates.checkForUpdates(); }, nullptr);
     };
     dependencies.services.setup = std::make_shared<MainSetupServices>(CoordinatorServices().withNullsForMissing().setup,
                                                                       Defaults::shared(), menuBar);
