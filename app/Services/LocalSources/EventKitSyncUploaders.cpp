@@ -19,16 +19,7 @@ EventKitSyncUploader::EventKitSyncUploader(EventKitService &service, CalendarEnt
 
 QCoro::Task<void> EventKitSyncUploader::sync()
 {
-    if (m_inflight) {
-        m_dirty = true;
-        co_return;
-    }
-    m_inflight = true;
-    do {
-        m_dirty = false;
-        co_await runOnce();
-    } while (m_dirty);
-    m_inflight = false;
+    return m_runs.run([this] { return runOnce(); });
 }
 
 QCoro::Task<void> EventKitSyncUploader::runOnce()

@@ -6,6 +6,7 @@
 // run that finds it changed after the POST remembers nothing, so no account's roster is filed under
 // another's keys. Main thread.
 
+#include "core/Services/Async/CoalescingRun.h"
 #include "core/Services/Contacts/LocalDataSync.h"
 #include "platform/Calendar/CalendarStore.h"
 
@@ -25,7 +26,7 @@ public:
     // One run. A call during a run makes exactly one more run follow it, however many calls came,
     // so the latest change never waits for another trigger. Never throws.
     QCoro::Task<void> sync();
-    bool isRunning() const { return m_inflight; }
+    bool isRunning() const { return m_runs.isRunning(); }
 
 protected:
     EventKitSyncUploader(EventKitService &service, CalendarEntity entity, const QString &keyPrefix, const QString &path,
@@ -41,8 +42,7 @@ private:
     CalendarEntity m_entity;
     LocalDataSync m_protocol;
     QMessageLogger::CategoryFunction m_log;
-    bool m_inflight = false;
-    bool m_dirty = false;
+    CoalescingRun m_runs;
 };
 
 class CalendarSyncUploader final : public EventKitSyncUploader
