@@ -1,6 +1,7 @@
 #include "platform/Calendar/ICalendarFileStore.h"
 
 #include "platform/Calendar/ICalendarReader.h"
+#include "platform/Calendar/ICalendarTime.h"
 
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/AtomicFile.h"
@@ -56,19 +57,6 @@ QByteArray textValue(const QString &text)
         }
     }
     return clean.toUtf8();
-}
-
-icaltimetype icalTime(const QDateTime &instant, bool utc)
-{
-    const QDateTime at = utc ? instant.toUTC() : instant;
-    icaltimetype time = icaltime_null_time();
-    time.year = at.date().year();
-    time.month = at.date().month();
-    time.day = at.date().day();
-    time.hour = at.time().hour();
-    time.minute = at.time().minute();
-    time.second = at.time().second();
-    return utc ? icaltime_set_timezone(&time, icaltimezone_get_utc_timezone()) : time;
 }
 
 struct ComponentFree
@@ -182,21 +170,10 @@ QByteArray ICalendarFileStore::reminderDocument(const QString &uid, const NewRem
     Component component = item(ICAL_VTODO_COMPONENT, uid, reminder.title, reminder.notes, stamp);
     if (const std::optional<DueComponents> due = reminder.due) {
         // Floating: no zone, the wall-clock fields as given.
-        icaltimetype time = icaltime_null_time();
-        time.year = due->year;
-        time.month = due->month;
-        time.day = due->day;
-        time.hour = due->hour;
-        time.minute = due->minute;
-        icalcomponent_add_property(component.get(), icalproperty_new_due(time));
+        icalcomponent_add_property(component.get(), icalproperty_new_due(icalDue(*due)));
     }
     if (const std::optional<QDateTime> alarm = reminder.alarm) {
-        icalcomponent *valarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
-        icalcomponent_add_property(valarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-        icaltriggertype trigger{};
-        trigger.time = icalTime(*alarm, true);
-        icalcomponent_add_property(valarm, icalproperty_new_trigger(trigger));
-        icalcomponent_add_property(valarm, icalproperty_new_description(textValue(reminder.title).constData()));
+        icalcomponent *valarm = icalAbsoluteAlarm(*alarm, textValue(reminder.title).constData());
         icalcomponent_add_component(component.get(), valarm); // the item owns it now
     }
     return document(std::move(component));

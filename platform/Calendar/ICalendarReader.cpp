@@ -1,5 +1,7 @@
 #include "platform/Calendar/ICalendarReader.h"
 
+#include "platform/Calendar/ICalendarTime.h"
+
 #include "core/Services/Diagnostics/Logger.h"
 
 #include <QDate>
@@ -104,15 +106,7 @@ icaltimetype sameKind(const QDateTime &at, const icaltimetype &like)
         const icaltimezone *zone = like.zone ? like.zone : icaltimezone_get_utc_timezone();
         return icaltime_from_timet_with_zone(time_t(at.toSecsSinceEpoch()), 0, zone);
     }
-    const QDateTime local = at.toLocalTime();
-    icaltimetype out = icaltime_null_time();
-    out.year = local.date().year();
-    out.month = local.date().month();
-    out.day = local.date().day();
-    out.hour = local.time().hour();
-    out.minute = local.time().minute();
-    out.second = local.time().second();
-    return out;
+    return icalTime(at.toLocalTime(), false);
 }
 
 struct EventShape
@@ -251,7 +245,7 @@ QByteArray written(icalcomponent *root)
 
 icaltimetype utcTime(const QDateTime &at)
 {
-    return icaltime_from_timet_with_zone(time_t(at.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+    return icalTime(at, true);
 }
 
 void removeAll(icalcomponent *item, icalproperty_kind kind)
@@ -365,14 +359,8 @@ std::optional<QByteArray> withReminderChanged(const QByteArray &bytes, const QSt
     if (change.title)
         icalcomponent_set_summary(item, change.title->toUtf8().constData());
     if (change.due) {
-        icaltimetype due = icaltime_null_time();
-        due.year = change.due->year;
-        due.month = change.due->month;
-        due.day = change.due->day;
-        due.hour = change.due->hour;
-        due.minute = change.due->minute;
         removeAll(item, ICAL_DUE_PROPERTY);
-        icalcomponent_add_property(item, icalproperty_new_due(due));
+        icalcomponent_add_property(item, icalproperty_new_due(icalDue(*change.due)));
         std::vector<icalcomponent *> absolute;
         for (icalcomponent *alarm = icalcomponent_get_first_component(item, ICAL_VALARM_COMPONENT); alarm;
              alarm = icalcomponent_get_next_component(item, ICAL_VALARM_COMPONENT)) {
@@ -385,13 +373,8 @@ std::optional<QByteArray> withReminderChanged(const QByteArray &bytes, const QSt
             icalcomponent_free(alarm);
         }
         if (change.alarm) {
-            icalcomponent *alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
-            icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-            icaltriggertype trigger{};
-            trigger.time = utcTime(*change.alarm);
-            icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
             const char *summary = icalcomponent_get_summary(item);
-            icalcomponent_add_property(alarm, icalproperty_new_description(summary ? summary : "Reminder"));
+            icalcomponent *alarm = icalAbsoluteAlarm(*change.alarm, summary ? summary : "Reminder");
             icalcomponent_add_component(item, alarm); // the item owns it now
         }
     }
