@@ -4,17 +4,18 @@
 #include "app/Actions/ClientHandoffEnding.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/LiveContactsServices.h"
+#include "app/Coordinator/LocalDataMirror.h"
 #include "app/Coordinator/SpeechVoiceServices.h"
-#include "app/Main/Diagnostics/LiveSpeechStatus.h"
 #include "app/Main/AppMenuBar.h"
+#include "app/Main/Diagnostics/LiveSpeechStatus.h"
 #include "app/Main/MainContentViews.h"
 #include "app/Main/MainSetupServices.h"
 #include "app/Main/MainWindow.h"
 #include "app/Main/MainWindowAreas.h"
-#include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
 #include "app/Services/Account/SignInHost.h"
+#include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Diagnostics/AnalyticsBootstrap.h"
 #include "app/Services/Diagnostics/ClientLogger.h"
 #include "app/Services/Diagnostics/HangMonitor.h"
@@ -24,13 +25,12 @@
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "app/Services/Updates/UpdateService.h"
 #include "app/Services/Voice/SpeechStack.h"
+#include "core/Chat/Composer/DroppedFileResolver.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Audio/RecordingsFolder.h"
-#include "core/Chat/Composer/DroppedFileResolver.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
-#include "ui/AppAppearance.h"
 #include "core/Services/Diagnostics/AppVersion.h"
 #include "core/Services/Diagnostics/LogStore.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -38,10 +38,11 @@
 #include "platform/Contacts/AddressBook.h"
 #include "platform/Desktop/DisplayAvailability.h"
 #include "platform/Desktop/SingleInstance.h"
-#include "platform/Diagnostics/CrashHandler.h"
 #include "platform/Desktop/SleepWakeMonitor.h"
+#include "platform/Diagnostics/CrashHandler.h"
 #include "platform/Notifications/DesktopNotificationCenter.h"
 #include "platform/Notifications/DesktopNotifier.h"
+#include "ui/AppAppearance.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -110,8 +111,9 @@ int runQuillstead(int argc, char **argv)
     qCInfo(Log::app, "start-up: local notifications");
     FreedesktopNotifier desktopNotifier;
     LogindSleepWakeMonitor notificationWake;
-    DesktopNotificationCenter notificationCenter(
-        {.filePath = DesktopNotificationCenter::defaultFilePath(), .notifier = &desktopNotifier, .wake = &notificationWake});
+    DesktopNotificationCenter notificationCenter({.filePath = DesktopNotificationCenter::defaultFilePath(),
+                                                  .notifier = &desktopNotifier,
+                                                  .wake = &notificationWake});
     SharedInstance<LocalNotificationCenter>::ScopedOverride registeredCenter(&notificationCenter);
     MessagesReminderSender reminderSender;
     SharedInstance<ReminderMessageSender>::ScopedOverride registeredReminderSender(&reminderSender);
@@ -127,9 +129,11 @@ int runQuillstead(int argc, char **argv)
         = std::make_shared<SpeechVoiceServices>(CoordinatorServices().withNullsForMissing().voice, speech);
     dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas());
     dependencies.services.contacts = std::make_shared<LiveContactsServices>(AddressBook::create());
+    dependencies.services.calendar = LocalDataMirror::makeShared();
     MenuBarController::Callbacks menuBar;
     menuBar.checkForUpdates = [&updates] {
-        UpdateCheckDialog::run(updates.controller(), [&updates] { updates.checkForUpdates(); }, nullptr);
+        UpdateCheckDialog::run(
+            updates.controller(), [&updates] { updates.checkForUpdates(); }, nullptr);
     };
     dependencies.services.setup = std::make_shared<MainSetupServices>(CoordinatorServices().withNullsForMissing().setup,
                                                                       Defaults::shared(), menuBar);

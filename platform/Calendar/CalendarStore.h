@@ -1,11 +1,13 @@
 #pragma once
 
 // Where this computer keeps its own calendars and reminders lists: an interface, the iCalendar files
-// of the data folder (ICalendarFileStore) and an in-memory store for tests. Creating items only;
-// nothing here reads, changes or watches what is stored. Main thread.
+// of the data folder (ICalendarFileStore) and an in-memory store for tests. Reads may run on any
+// thread (the service runs them off the GUI thread); writes on the main thread.
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -27,6 +29,18 @@ enum class CalendarAuthorization {
     writeOnly,
 };
 
+// A calendar or a reminders list.
+struct CalendarCollection
+{
+    // Stable for the store; the file store uses the folder's path.
+    QString identifier;
+    QString title;
+    // The account that holds it; for the file store the source folder's name.
+    std::optional<QString> sourceTitle;
+    bool writable = false;
+    bool operator==(const CalendarCollection &) const = default;
+};
+
 struct NewCalendarEvent
 {
     QString title;
@@ -34,6 +48,8 @@ struct NewCalendarEvent
     QDateTime end;
     std::optional<QString> notes;
     std::optional<QString> location;
+    // The collection's identifier; none: the store's default.
+    std::optional<QString> collection;
 };
 
 // A due time as wall-clock fields without a zone: it stays at that hour wherever the user travels.
@@ -52,6 +68,51 @@ struct NewReminder
     QString title;
     std::optional<QString> notes;
     std::optional<DueComponents> due;
+    // One alarm at this instant.
+    std::optional<QDateTime> alarm;
+    std::optional<QString> collection;
+};
+
+// One occurrence of a stored event in a window.
+struct EventOccurrence
+{
+    // The item's identifier: its UID, else its file name; the same for every occurrence.
+    QString identifier;
+    std::optional<QString> title;
+    QDateTime start;
+    QDateTime end;
+    bool allDay = false;
+    // All-day only: the first and the last day (the stored end is the day after the last).
+    QDate firstDay;
+    QDate lastDay;
+    std::optional<QString> location;
+    std::optional<QString> notes;
+    CalendarCollection collection;
+    bool operator==(const EventOccurrence &) const = default;
+};
+
+struct StoredReminder
+{
+    QString identifier;
+    std::optional<QString> title;
+    // The due time as an instant (a floating due is read in this computer's zone).
+    std::optional<QDateTime> due;
+    bool completed = false;
+    std::optional<QString> notes;
+    // 0: none.
+    int priority = 0;
+    CalendarCollection list;
+    bool operator==(const StoredReminder &) const = default;
+};
+
+// What an update of a reminder changes; an absent member stays as it is.
+struct ReminderChange
+{
+    std::optional<bool> completed;
+    std::optional<QString> title;
+    std::optional<DueComponents> due;
+    // With a new due: absolute alarms are replaced by one at this instant; relative ones stay.
+    std::optional<QDateTime> alarm;
 };
 
 class CalendarStoreError : public std::exception
@@ -59,7 +120,8 @@ class CalendarStoreError : public std::exception
 public:
     enum class Kind {
         noWritableCollection, // the default calendar or list cannot be made or written
-        writeFailed,          // the item could not be saved; the text says why
+        writeFailed,          // the item could not be saved or removed; the text says why
+        notFound,             // no item of that kind has the identifier
     };
     CalendarStoreError(Kind kind, QString text)
         : m_kind(kind)
@@ -86,6 +148,29 @@ public:
     // Throw CalendarStoreError.
     virtual QString createEvent(const NewCalendarEvent &event) = 0;
     virtual QString createReminder(const NewReminder &reminder) = 0;
+
+    // Linux never prompts: the answer is the authorization; only the in-memory store scripts one.
+    virtual bool requestAccess(CalendarEntity entity)
+    {
+        return authorization(entity) == CalendarAuthorization::fullAccess;
+    }
+    // Ordered by name.
+    virtual QList<CalendarCollection> collections(CalendarEntity entity) = 0;
+    // The collection new items go to when none is named; none when it does not exist yet.
+    virtual std::optional<CalendarCollection> defaultCollection(CalendarEntity entity) = 0;
+    // Occurrences overlapping [from, to) in the named collections. Any thread.
+    virtual QList<EventOccurrence> occurrences(const QDateTime &from, const QDateTime &to,
+                                               const QStringList &collections)
+        = 0;
+    // Completed and open alike. Any thread.
+    virtual QList<StoredReminder> reminders(const QStringList &lists) = 0;
+    // Which kind of item has the identifier, if any.
+    virtual std::optional<CalendarEntity> lookup(const QString &identifier) = 0;
+    // Both throw CalendarStoreError (notFound when no reminder has the identifier).
+    virtual void updateReminder(const QString &identifier, const ReminderChange &change) = 0;
+    virtual void removeReminder(const QString &identifier) = 0;
+    // Folders whose changes mean the stored items changed; empty when the store tells no one.
+    virtual QStringList watchedFolders() { return {}; }
 };
 
 } // namespace quillstead

@@ -1,5 +1,8 @@
 #include "platform/Calendar/ICalendarFileStore.h"
 
+#include "platform/Calendar/ICalendarReader.h"
+#include "platform/Calendar/ICalendarTime.h"
+
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -56,19 +59,6 @@ QByteArray textValue(const QString &text)
     return clean.toUtf8();
 }
 
-icaltimetype icalTime(const QDateTime &instant, bool utc)
-{
-    const QDateTime at = utc ? instant.toUTC() : instant;
-    icaltimetype time = icaltime_null_time();
-    time.year = at.date().year();
-    time.month = at.date().month();
-    time.day = at.date().day();
-    time.hour = at.time().hour();
-    time.minute = at.time().minute();
-    time.second = at.time().second();
-    return utc ? icaltime_set_timezone(&time, icaltimezone_get_utc_timezone()) : time;
-}
-
 struct ComponentFree
 {
     void operator()(icalcomponent *component) const { icalcomponent_free(component); }
@@ -87,34 +77,6 @@ Component item(icalcomponent_kind kind, const QString &uid, const QString &title
     return component;
 }
 
-// libical folds long lines itself, but a line whose end falls on a fold point comes out as
-// "\r\r\n \n", a bare line feed other readers stumble on. So its folds are undone and made again:
-// at most 75 octets a line, never inside a UTF-8 sequence. Values hold no line breaks of their own
-// (the writer escapes them), so every CRLF-blank is a fold.
-QByteArray refolded(QByteArray text)
-{
-    text.replace("\r\n ", "");
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 64 * 3);
-    for (QByteArray line : text.split('\n')) {
-        while (line.endsWith('\r'))
-            line.chop(1);
-        qsizetype at = 0;
-        qsizetype room = 75;
-        while (line.size() - at > room) {
-            qsizetype cut = at + room;
-            while (cut > at && (uchar(line[cut]) & 0xc0) == 0x80)
-                --cut;
-            out += line.mid(at, cut - at) + "\r\n ";
-            at = cut;
-            room = 74; // after the leading blank
-        }
-        if (at < line.size())
-            out += line.mid(at) + "\r\n";
-    }
-    return out;
-}
-
 QByteArray document(Component item)
 {
     Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
@@ -122,9 +84,9 @@ QByteArray document(Component item)
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Quillstead//Quillstead//EN"));
     icalcomponent_add_component(calendar.get(), item.release()); // the calendar owns it now
     char *text = icalcomponent_as_ical_string_r(calendar.get());
-    const QByteArray bytes(text);
+    const QByteArray bytes = ICalendarReader::serialize(text);
     std::free(text);
-    return refolded(bytes);
+    return bytes;
 }
 
 QString newUid()
@@ -171,9 +133,20 @@ QString ICalendarFileStore::writableDefaultCollection(CalendarEntity entity) con
     return collection;
 }
 
-QString ICalendarFileStore::save(CalendarEntity entity, const QString &uid, const QByteArray &document)
+QString ICalendarFileStore::save(CalendarEntity entity, const std::optional<QString> &collection, const QString &uid,
+                                 const QByteArray &document)
 {
-    const QString path = QDir(writableDefaultCollection(entity)).filePath(uid + QStringLiteral(".ics"));
+    QString folder;
+    if (collection
+        && QFileInfo(*collection).absoluteFilePath() != QFileInfo(defaultCollectionOf(entity)).absoluteFilePath()) {
+        // Only a collection of this store's own root.
+        if (!isCollectionOf(entity, *collection) || !usableFolder(*collection))
+            throw CalendarStoreError(CalendarStoreError::Kind::noWritableCollection, *collection);
+        folder = *collection;
+    } else {
+        folder = writableDefaultCollection(entity);
+    }
+    const QString path = QDir(folder).filePath(uid + QStringLiteral(".ics"));
     if (const std::optional<QString> failure = AtomicFile::writePrivate(path, document)) {
         qCWarning(Log::app, "ICalendarFileStore::save: %s", qPrintable(*failure));
         throw CalendarStoreError(CalendarStoreError::Kind::writeFailed, *failure);
@@ -197,13 +170,11 @@ QByteArray ICalendarFileStore::reminderDocument(const QString &uid, const NewRem
     Component component = item(ICAL_VTODO_COMPONENT, uid, reminder.title, reminder.notes, stamp);
     if (const std::optional<DueComponents> due = reminder.due) {
         // Floating: no zone, the wall-clock fields as given.
-        icaltimetype time = icaltime_null_time();
-        time.year = due->year;
-        time.month = due->month;
-        time.day = due->day;
-        time.hour = due->hour;
-        time.minute = due->minute;
-        icalcomponent_add_property(component.get(), icalproperty_new_due(time));
+        icalcomponent_add_property(component.get(), icalproperty_new_due(icalDue(*due)));
+    }
+    if (const std::optional<QDateTime> alarm = reminder.alarm) {
+        icalcomponent *valarm = icalAbsoluteAlarm(*alarm, textValue(reminder.title).constData());
+        icalcomponent_add_component(component.get(), valarm); // the item owns it now
     }
     return document(std::move(component));
 }
@@ -211,13 +182,180 @@ QByteArray ICalendarFileStore::reminderDocument(const QString &uid, const NewRem
 QString ICalendarFileStore::createEvent(const NewCalendarEvent &event)
 {
     const QString uid = newUid();
-    return save(CalendarEntity::event, uid, eventDocument(uid, event, Clock::shared().now()));
+    return save(CalendarEntity::event, event.collection, uid, eventDocument(uid, event, Clock::shared().now()));
 }
 
 QString ICalendarFileStore::createReminder(const NewReminder &reminder)
 {
     const QString uid = newUid();
-    return save(CalendarEntity::reminder, uid, reminderDocument(uid, reminder, Clock::shared().now()));
+    return save(CalendarEntity::reminder, reminder.collection, uid,
+                reminderDocument(uid, reminder, Clock::shared().now()));
+}
+
+bool ICalendarFileStore::isCollectionOf(CalendarEntity entity, const QString &path) const
+{
+    const QFileInfo info(path);
+    return QFileInfo(QFileInfo(info.absolutePath()).absolutePath()).absoluteFilePath()
+        == QFileInfo(rootOf(entity)).absoluteFilePath();
+}
+
+CalendarCollection ICalendarFileStore::collectionAt(const QString &path)
+{
+    const QFileInfo info(path);
+    QString title = info.fileName();
+    QFile name(QDir(path).filePath(QStringLiteral("displayname")));
+    if (name.open(QIODevice::ReadOnly)) {
+        const QString named = QString::fromUtf8(name.read(1024)).section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (!named.isEmpty())
+            title = named;
+    }
+    return {info.absoluteFilePath(), title, QFileInfo(info.absolutePath()).fileName(), usableFolder(path)};
+}
+
+QList<CalendarCollection> ICalendarFileStore::collections(CalendarEntity entity)
+{
+    QList<CalendarCollection> out;
+    const QDir root(rootOf(entity));
+    for (const QString &source : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir folder(root.filePath(source));
+        for (const QString &collection : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            out.append(collectionAt(folder.filePath(collection)));
+    }
+    return out;
+}
+
+std::optional<CalendarCollection> ICalendarFileStore::defaultCollection(CalendarEntity entity)
+{
+    const QString path = defaultCollectionOf(entity);
+    if (QFileInfo(path).isDir())
+        return collectionAt(path);
+    // Made on the first write, so it counts as writable while its root is.
+    if (authorization(entity) != CalendarAuthorization::fullAccess)
+        return std::nullopt;
+    return CalendarCollection{QFileInfo(path).absoluteFilePath(), QFileInfo(path).fileName(), defaultSource, true};
+}
+
+namespace {
+
+// The item files of a collection, in name order; hidden files and folders are not items.
+QStringList itemFiles(const QString &collection)
+{
+    return QDir(collection).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
+}
+
+QByteArray readItem(const QString &path)
+{
+    QFile file(path);
+    if (file.size() > ICalendarReader::maxFileBytes || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(ICalendarReader::maxFileBytes + 1);
+}
+
+} // namespace
+
+QList<EventOccurrence> ICalendarFileStore::occurrences(const QDateTime &from, const QDateTime &to,
+                                                       const QStringList &names)
+{
+    QList<EventOccurrence> out;
+    for (const QString &name : names) {
+        if (!isCollectionOf(CalendarEntity::event, name))
+            continue;
+        const CalendarCollection calendar = collectionAt(name);
+        for (const QString &file : itemFiles(name))
+            out += ICalendarReader::occurrences(readItem(QDir(name).filePath(file)), file, calendar, from, to);
+    }
+    return out;
+}
+
+QList<StoredReminder> ICalendarFileStore::reminders(const QStringList &names)
+{
+    QList<StoredReminder> out;
+    for (const QString &name : names) {
+        if (!isCollectionOf(CalendarEntity::reminder, name))
+            continue;
+        const CalendarCollection list = collectionAt(name);
+        for (const QString &file : itemFiles(name))
+            out += ICalendarReader::reminders(readItem(QDir(name).filePath(file)), file, list);
+    }
+    return out;
+}
+
+std::optional<QString> ICalendarFileStore::fileOf(CalendarEntity entity, const QString &identifier)
+{
+    // The file named after the identifier first: every item this store writes is found at once.
+    for (const CalendarCollection &collection : collections(entity)) {
+        const QString named = QDir(collection.identifier).filePath(identifier + QStringLiteral(".ics"));
+        if (QFileInfo(named).isFile()
+            && ICalendarReader::identifiers(readItem(named), QFileInfo(named).fileName(), entity).contains(identifier))
+            return named;
+    }
+    for (const CalendarCollection &collection : collections(entity)) {
+        for (const QString &file : itemFiles(collection.identifier)) {
+            const QString path = QDir(collection.identifier).filePath(file);
+            if (ICalendarReader::identifiers(readItem(path), file, entity).contains(identifier))
+                return path;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<CalendarEntity> ICalendarFileStore::lookup(const QString &identifier)
+{
+    if (fileOf(CalendarEntity::reminder, identifier))
+        return CalendarEntity::reminder;
+    if (fileOf(CalendarEntity::event, identifier))
+        return CalendarEntity::event;
+    return std::nullopt;
+}
+
+void ICalendarFileStore::updateReminder(const QString &identifier, const ReminderChange &change)
+{
+    const std::optional<QString> path = fileOf(CalendarEntity::reminder, identifier);
+    const std::optional<QByteArray> changed = path
+        ? ICalendarReader::withReminderChanged(readItem(*path), QFileInfo(*path).fileName(), identifier, change,
+                                               Clock::shared().now())
+        : std::nullopt;
+    if (!changed)
+        throw CalendarStoreError(CalendarStoreError::Kind::notFound, identifier);
+    if (const std::optional<QString> failure = AtomicFile::writePrivate(*path, *changed)) {
+        qCWarning(Log::app, "ICalendarFileStore::updateReminder: %s", qPrintable(*failure));
+        throw CalendarStoreError(CalendarStoreError::Kind::writeFailed, *failure);
+    }
+}
+
+void ICalendarFileStore::removeReminder(const QString &identifier)
+{
+    const std::optional<QString> path = fileOf(CalendarEntity::reminder, identifier);
+    const std::optional<QByteArray> rest = path
+        ? ICalendarReader::withoutReminder(readItem(*path), QFileInfo(*path).fileName(), identifier)
+        : std::nullopt;
+    if (!rest)
+        throw CalendarStoreError(CalendarStoreError::Kind::notFound, identifier);
+    // A file holding other items keeps them.
+    const std::optional<QString> failure = rest->isEmpty()
+        ? (QFile::remove(*path) ? std::nullopt : std::optional<QString>(QStringLiteral("cannot remove ") + *path))
+        : AtomicFile::writePrivate(*path, *rest);
+    if (failure) {
+        qCWarning(Log::app, "ICalendarFileStore::removeReminder: %s", qPrintable(*failure));
+        throw CalendarStoreError(CalendarStoreError::Kind::writeFailed, *failure);
+    }
+}
+
+QStringList ICalendarFileStore::watchedFolders()
+{
+    QStringList out;
+    for (const CalendarEntity entity : {CalendarEntity::event, CalendarEntity::reminder}) {
+        const QString root = rootOf(entity);
+        if (!QFileInfo(root).isDir())
+            continue;
+        out.append(root);
+        const QDir rootDir(root);
+        for (const QString &source : rootDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            out.append(rootDir.filePath(source));
+        for (const CalendarCollection &collection : collections(entity))
+            out.append(collection.identifier);
+    }
+    return out;
 }
 
 } // namespace quillstead

@@ -21,6 +21,20 @@ public:
     CalendarAuthorization authorization(CalendarEntity entity) override;
     QString createEvent(const NewCalendarEvent &event) override;
     QString createReminder(const NewReminder &reminder) override;
+    // Source title = the source folder's name; title = the collection's "displayname" file, else its
+    // folder's name; writable = the folder is.
+    QList<CalendarCollection> collections(CalendarEntity entity) override;
+    std::optional<CalendarCollection> defaultCollection(CalendarEntity entity) override;
+    QList<EventOccurrence> occurrences(const QDateTime &from, const QDateTime &to,
+                                       const QStringList &collections) override;
+    QList<StoredReminder> reminders(const QStringList &lists) override;
+    std::optional<CalendarEntity> lookup(const QString &identifier) override;
+    // Writes the whole file again through AtomicFile, keeping every other property and item.
+    void updateReminder(const QString &identifier, const ReminderChange &change) override;
+    // Removes the file, or only the item when the file holds others.
+    void removeReminder(const QString &identifier) override;
+    // Both roots, their source folders and every collection.
+    QStringList watchedFolders() override;
 
     QString rootOf(CalendarEntity entity) const;
     QString defaultCollectionOf(CalendarEntity entity) const;
@@ -34,7 +48,11 @@ public:
 private:
     // The default collection, made when missing; throws noWritableCollection.
     QString writableDefaultCollection(CalendarEntity entity) const;
-    QString save(CalendarEntity entity, const QString &uid, const QByteArray &document);
+    QString save(CalendarEntity entity, const std::optional<QString> &collection, const QString &uid,
+                 const QByteArray &document);
+    bool isCollectionOf(CalendarEntity entity, const QString &path) const;
+    static CalendarCollection collectionAt(const QString &path);
+    std::optional<QString> fileOf(CalendarEntity entity, const QString &identifier);
 
     QString m_dataFolder;
 };

@@ -9,6 +9,7 @@
 #include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
+#include "tools/devbackend/LocalSourcesRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
 #include "tools/devbackend/SlackRoutes.h"
@@ -73,6 +74,7 @@ void DevBackend::registerRoutes()
     registerContactsRoutes(*this);
     registerContactsToolRoutes(*this);
     registerSlackRoutes(*this);
+    registerLocalSourcesRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -4,10 +4,12 @@
 //   quillstead-messages-fixture OUT.db [--handles N] [--messages N] [--days N]
 //
 // N one-to-one conversations with +1 555 01xx xxxx numbers (the first two with e-mail addresses),
-// each with messages alternating between the person and the user over the last days, a reaction
-// and a group chat of the first three people.
+// each with messages alternating between the person and the user over the last days (rows written
+// in an order unlike their dates, every fifth body only archived), the user's reaction closing every
+// other conversation (the rest await a reply) and a group chat of the first three people.
 
 #include "tests/support/MessagesDatabaseFixture.h"
+#include "tests/support/TypedstreamBlob.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,15 +54,24 @@ int main(int argc, char **argv)
         if (firstHandles.size() < 3)
             firstHandles.append(handle);
         const qint64 chat = fixture.addChat({handle});
-        for (int i = 0; i < perConversation; ++i) {
+        // Rows go in an order unlike their dates (the later half first, as history synced in late
+        // arrives); every fifth body is only archived; odd people have the last word.
+        for (int written = 0; written < perConversation; ++written) {
+            const int i = (written + perConversation / 2) % perConversation;
             MessagesDatabaseFixture::Message message;
             message.chat = chat;
             message.at = now.addSecs(-spanSeconds + spanSeconds * (i + 1) / (perConversation + 1) + person);
-            message.fromMe = i % 2 == 1;
-            message.text = message.fromMe ? QStringLiteral("Sounds good, see you at %1").arg(i)
-                                          : QStringLiteral("Are we still on for %1?").arg(i);
+            message.fromMe = (i + perConversation - person) % 2 == 1;
+            const QString text = message.fromMe ? QStringLiteral("Sounds good, see you at %1").arg(i)
+                                                : QStringLiteral("Are we still on for %1?").arg(i);
+            if (i % 5 == 2)
+                message.attributedBody = quillstead::test::typedstreamBlob(text.toUtf8());
+            else
+                message.text = text;
             fixture.addMessage(message);
         }
+        if (person % 2 == 1)
+            continue;
         MessagesDatabaseFixture::Message reaction;
         reaction.chat = chat;
         reaction.at = now.addSecs(-60);

@@ -1,18 +1,33 @@
 #pragma once
 
-// The one service through which actions reach this computer's own calendar and reminders: access,
-// its status, and new events and reminders in the default calendar and list. Over a CalendarStore,
-// by default the iCalendar files of the data folder. Never asks the user anything. Main thread.
+// The one service through which the assistant reaches this computer's own calendars and reminders:
+// access, reading for the uploads, new events and reminders, and the reminders screen's edits. Over a
+// CalendarStore, by default the iCalendar files of the data folder. Calendars and lists of a Google
+// source are never read nor chosen. Main thread; reads run on a pool thread and are awaited.
 
+#include "core/Services/LocalSources/EventKitMapping.h"
 #include "platform/Calendar/CalendarStore.h"
 
+#include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace quillstead {
+
+// Whether a settings row shows access as granted, askable or blocked.
+namespace EventKitAccessPolicy {
+enum class Standing {
+    granted,
+    ask,
+    blocked,
+};
+Standing standing(CalendarAuthorization status);
+} // namespace EventKitAccessPolicy
 
 class EventKitService
 {
@@ -45,17 +60,37 @@ public:
     static EventKitService *makeDefault();
     static EventKitService &shared();
 
+    // Asks only when access was never decided (which only a scripted store reports); a new grant
+    // runs the mirror (the uploads, then the change observer).
     bool ensureEventsAccess();
     bool ensureRemindersAccess();
     CalendarAuthorization authorizationStatus(CalendarEntity entity);
+    // What a new grant starts; set by the application's wiring, not awaited.
+    void setMirrorStarter(std::function<void()> start) { m_startMirror = std::move(start); }
+    CalendarStore &store() { return *m_store; }
+
+    // Occurrences from daysBack days before now to daysAhead days after; empty without access.
+    QCoro::Task<QList<LocalCalendarEvent>> fetchEvents(int daysBack, int daysAhead);
+    QCoro::Task<QList<LocalReminderItem>> fetchReminders();
 
     // Both times are internet date-times with a zone, fractional seconds allowed. Returns the new
     // event's identifier. Throws EventKitError, or CalendarStoreError when saving fails.
     QString createEvent(const QString &title, const QString &startISO, const QString &endISO,
                         const std::optional<QString> &notes, const std::optional<QString> &location);
-    // The due time, when given, is kept as this computer's wall-clock minute. Throws as createEvent.
+    // The due time, when given, is kept as this computer's wall-clock minute with one alarm at the
+    // instant. Throws as createEvent.
     QString createReminder(const QString &title, const std::optional<QString> &dueISO,
                            const std::optional<QString> &notes);
+    // These three throw EventKitError (accessDenied, notFound) or CalendarStoreError.
+    void completeReminder(const QString &id);
+    // An absent or unreadable due leaves the due date and alarms as they are.
+    void updateReminder(const QString &id, const std::optional<QString> &title, const std::optional<QString> &dueISO);
+    void deleteReminder(const QString &id);
+
+    // Flattening, exposed for tests and the fuzz target.
+    static LocalCalendarEvent flatten(const EventOccurrence &occurrence);
+    static LocalReminderItem flatten(const StoredReminder &reminder);
+    static QString isoText(const QDateTime &instant);
 
     static inline const QString eventsDenied = QStringLiteral("Calendar access not granted.");
     static inline const QString remindersDenied = QStringLiteral("Reminders access not granted.");
@@ -63,9 +98,17 @@ public:
     static inline const QString unreadableDueTime = QStringLiteral("Couldn't parse the reminder time.");
     static inline const QString noCalendar = QStringLiteral("No writable calendar found on this computer.");
     static inline const QString noRemindersList = QStringLiteral("No writable reminders list found on this computer.");
+    static inline const QString reminderGone = QStringLiteral("That reminder no longer exists on this computer.");
 
 private:
+    bool ensureAccess(CalendarEntity entity);
+    // The default collection when it is writable and not Google's, else the first such one.
+    QString writableTarget(CalendarEntity entity);
+    // Throws accessDenied or notFound unless the identifier names a reminder.
+    void requireReminder(const QString &id);
+
     std::unique_ptr<CalendarStore> m_store;
+    std::function<void()> m_startMirror;
 };
 
 } // namespace quillstead

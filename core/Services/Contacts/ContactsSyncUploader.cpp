@@ -58,16 +58,7 @@ QJsonObject ContactsSyncUploader::serialize(const ContactMemory::StoredContact &
 
 QCoro::Task<void> ContactsSyncUploader::sync()
 {
-    if (m_inflight) {
-        m_dirty = true;
-        co_return;
-    }
-    m_inflight = true;
-    do {
-        m_dirty = false;
-        co_await runOnce();
-    } while (m_dirty);
-    m_inflight = false;
+    return m_runs.run([this] { return runOnce(); });
 }
 
 QCoro::Task<void> ContactsSyncUploader::runOnce()

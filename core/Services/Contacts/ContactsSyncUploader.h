@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Services/Async/CoalescingRun.h"
 #include "core/Services/Contacts/ContactMemory.h"
 #include "core/Services/Contacts/LocalDataSync.h"
 
@@ -25,7 +26,7 @@ public:
     // One run. A call during a run makes exactly one more run follow it (a late directory kick's
     // rows go up now, not at the next sign-in), however many calls came. Never throws.
     QCoro::Task<void> sync();
-    bool isRunning() const { return m_inflight; }
+    bool isRunning() const { return m_runs.isRunning(); }
 
     // SHA-256 of display, given and family name, iMessage address, Slack id, mail address, role and
     // category joined by U+001F; an absent value hashes as empty text.
@@ -42,8 +43,7 @@ private:
 
     ContactMemory &m_memory;
     LocalDataSync m_protocol;
-    bool m_inflight = false;
-    bool m_dirty = false;
+    CoalescingRun m_runs;
 };
 
 } // namespace quillstead

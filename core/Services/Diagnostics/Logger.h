@@ -32,34 +32,36 @@ Parts split(const char *categoryName);
 // reach the in-process log store or the client log.
 namespace Log {
 
-Q_DECLARE_LOGGING_CATEGORY(auth)       // sign-in, token refresh, the sign-in callback
-Q_DECLARE_LOGGING_CATEGORY(hotkey)     // global hot keys and the Escape key
-Q_DECLARE_LOGGING_CATEGORY(recorder)   // microphone selection and recording
-Q_DECLARE_LOGGING_CATEGORY(delegation) // reserved
-Q_DECLARE_LOGGING_CATEGORY(app)        // coordinator, transcription, main window, vault requests
-Q_DECLARE_LOGGING_CATEGORY(perms)      // reserved
-Q_DECLARE_LOGGING_CATEGORY(chat)       // the core chat-sessions client
-Q_DECLARE_LOGGING_CATEGORY(chatSync)   // the chat sync client
-Q_DECLARE_LOGGING_CATEGORY(attachment) // attachment upload, download and cache
+Q_DECLARE_LOGGING_CATEGORY(auth)              // sign-in, token refresh, the sign-in callback
+Q_DECLARE_LOGGING_CATEGORY(hotkey)            // global hot keys and the Escape key
+Q_DECLARE_LOGGING_CATEGORY(recorder)          // microphone selection and recording
+Q_DECLARE_LOGGING_CATEGORY(delegation)        // reserved
+Q_DECLARE_LOGGING_CATEGORY(app)               // coordinator, transcription, main window, vault requests
+Q_DECLARE_LOGGING_CATEGORY(perms)             // reserved
+Q_DECLARE_LOGGING_CATEGORY(chat)              // the core chat-sessions client
+Q_DECLARE_LOGGING_CATEGORY(chatSync)          // the chat sync client
+Q_DECLARE_LOGGING_CATEGORY(calendarSync)      // "com.quillstead.calendar-sync": the upload of this computer's events
+Q_DECLARE_LOGGING_CATEGORY(remindersSync)     // "com.quillstead.reminders-sync": the upload of its reminders
+Q_DECLARE_LOGGING_CATEGORY(attachment)        // attachment upload, download and cache
 Q_DECLARE_LOGGING_CATEGORY(attachmentExtract) // files the assistant wrote into its reply
-Q_DECLARE_LOGGING_CATEGORY(catchup)    // loading the chat and catch-up decisions
-Q_DECLARE_LOGGING_CATEGORY(turnRecall) // cancelled and interrupted chat turns
-Q_DECLARE_LOGGING_CATEGORY(omi)        // the Bluetooth wearable microphone
-Q_DECLARE_LOGGING_CATEGORY(vad)        // the voice-activity detector
-Q_DECLARE_LOGGING_CATEGORY(async)      // failures of detached tasks
-Q_DECLARE_LOGGING_CATEGORY(keychain)   // the keychain layer; debug lines are off unless the rules enable them
+Q_DECLARE_LOGGING_CATEGORY(catchup)           // loading the chat and catch-up decisions
+Q_DECLARE_LOGGING_CATEGORY(turnRecall)        // cancelled and interrupted chat turns
+Q_DECLARE_LOGGING_CATEGORY(omi)               // the Bluetooth wearable microphone
+Q_DECLARE_LOGGING_CATEGORY(vad)               // the voice-activity detector
+Q_DECLARE_LOGGING_CATEGORY(async)             // failures of detached tasks
+Q_DECLARE_LOGGING_CATEGORY(keychain)          // the keychain layer; debug lines are off unless the rules enable them
 Q_DECLARE_LOGGING_CATEGORY(userSettings)
 Q_DECLARE_LOGGING_CATEGORY(seedDefaults)
-Q_DECLARE_LOGGING_CATEGORY(updates)    // client update checks and the update driver
+Q_DECLARE_LOGGING_CATEGORY(updates) // client update checks and the update driver
 Q_DECLARE_LOGGING_CATEGORY(team)
 Q_DECLARE_LOGGING_CATEGORY(feedback)
-Q_DECLARE_LOGGING_CATEGORY(clientLog)  // "com.quillstead.clientlog"
-Q_DECLARE_LOGGING_CATEGORY(hang)       // the hang monitor
-Q_DECLARE_LOGGING_CATEGORY(perf)       // the performance trace
-Q_DECLARE_LOGGING_CATEGORY(orgPolicy)  // the organisation policy store
-Q_DECLARE_LOGGING_CATEGORY(design)     // design tokens: fonts and symbol glyphs
-Q_DECLARE_LOGGING_CATEGORY(mainPane)   // "com.quillstead.main-pane": which screen the main pane shows
-Q_DECLARE_LOGGING_CATEGORY(mailThread) // "com.quillstead.mail-thread": the mail thread client; never a token
+Q_DECLARE_LOGGING_CATEGORY(clientLog)      // "com.quillstead.clientlog"
+Q_DECLARE_LOGGING_CATEGORY(hang)           // the hang monitor
+Q_DECLARE_LOGGING_CATEGORY(perf)           // the performance trace
+Q_DECLARE_LOGGING_CATEGORY(orgPolicy)      // the organisation policy store
+Q_DECLARE_LOGGING_CATEGORY(design)         // design tokens: fonts and symbol glyphs
+Q_DECLARE_LOGGING_CATEGORY(mainPane)       // "com.quillstead.main-pane": which screen the main pane shows
+Q_DECLARE_LOGGING_CATEGORY(mailThread)     // "com.quillstead.mail-thread": the mail thread client; never a token
 Q_DECLARE_LOGGING_CATEGORY(toneSync)       // "com.quillstead.tone-sync": the writing-tone upload; never a text
 Q_DECLARE_LOGGING_CATEGORY(contactsMirror) // "com.quillstead.contacts-mirror": routing facts mirrored to the backend
 Q_DECLARE_LOGGING_CATEGORY(teamInvite)     // "com.quillstead.team-invite": the team panel's failed calls
@@ -93,8 +95,8 @@ private:
     bool m_done = false;
 };
 
-#define qCFault(category, ...)                                                                                       \
-    for (::quillstead::FaultLevelScope quillsteadFaultScope; quillsteadFaultScope.once();)                           \
+#define qCFault(category, ...)                                                                                         \
+    for (::quillstead::FaultLevelScope quillsteadFaultScope; quillsteadFaultScope.once();)                             \
     qCCritical(category, __VA_ARGS__)
 
 } // namespace quillstead

@@ -1,0 +1,55 @@
+#pragma once
+
+// Notices changes to this computer's calendars and reminders (a file watch on the store's roots,
+// sources and collections, re-armed as folders come and go) and, once changes have been quiet for
+// 3 s on the injectable clock, runs the re-sync it was given: both uploads, then the reminders
+// screen's refresh. Only the first start() registers; there is no stop. Main thread.
+
+#include "core/Services/Async/Cancellation.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+
+class QFileSystemWatcher;
+
+namespace quillstead {
+
+class CalendarStore;
+class Clock;
+
+class EventKitChangeObserver final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Resync = std::function<QCoro::Task<void>()>;
+    static constexpr std::chrono::milliseconds debounce{3000};
+
+    EventKitChangeObserver(CalendarStore &store, Clock &clock, Resync resync, QObject *parent = nullptr);
+    ~EventKitChangeObserver() override;
+
+    void start();
+    bool isStarted() const { return m_watcher != nullptr; }
+    // Restarts the quiet wait; the watch calls it, and so may a store that reports changes itself.
+    void storeChanged();
+
+Q_SIGNALS:
+    // A re-sync began (after the quiet wait).
+    void resyncStarted();
+
+private:
+    void rearm();
+    static QCoro::Task<void> resyncAfterQuiet(QPointer<EventKitChangeObserver> self, CancellationToken token);
+
+    CalendarStore &m_store;
+    Clock &m_clock;
+    Resync m_resync;
+    QFileSystemWatcher *m_watcher = nullptr; // parent: this
+    CancellationSource m_pending;
+};
+
+} // namespace quillstead

@@ -1,0 +1,45 @@
+#pragma once
+
+// The bounded reader in front of libical: one iCalendar file's bytes in, this store's records out.
+// Bounds come first: a file over 1 MiB or with more than 1,000 components is skipped unread; a
+// repeating item stops at 1,000 occurrences or 100,000 recurrence steps (logged). A file libical
+// cannot read gives nothing and is never rewritten. An item's identifier is its UID, else the file's
+// name without ".ics", so an unchanged file reads the same every time. Pure apart from logging; any
+// thread.
+
+#include "platform/Calendar/CalendarStore.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace quillstead::ICalendarReader {
+
+inline constexpr qsizetype maxFileBytes = 1 << 20;
+inline constexpr int maxComponents = 1000;
+inline constexpr int maxOccurrences = 1000;
+inline constexpr int maxRecurrenceSteps = 100'000;
+
+// The identifier an item without a UID gets from its file.
+QString fallbackIdentifier(const QString &fileName);
+
+// Occurrences of the file's events that overlap [from, to), in start order per item.
+QList<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileName, const CalendarCollection &calendar,
+                                   const QDateTime &from, const QDateTime &to);
+QList<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName, const CalendarCollection &list);
+// The identifiers of the file's items of that kind.
+QStringList identifiers(const QByteArray &bytes, const QString &fileName, CalendarEntity entity);
+
+// The file with the reminder changed and every other property and item kept; none when the file
+// holds no such reminder or cannot be read. `stamp` is the completion time written.
+std::optional<QByteArray> withReminderChanged(const QByteArray &bytes, const QString &fileName,
+                                              const QString &identifier, const ReminderChange &change,
+                                              const QDateTime &stamp);
+// The file without that reminder; an empty array when it was the file's only item; none when the
+// file holds no such reminder.
+std::optional<QByteArray> withoutReminder(const QByteArray &bytes, const QString &fileName, const QString &identifier);
+
+// Serialises a calendar as this store writes it: CRLF lines folded at 75 octets.
+QByteArray serialize(const char *icalText);
+
+} // namespace quillstead::ICalendarReader

@@ -1,0 +1,182 @@
+#include "platform/Calendar/ICalendarReader.h"
+#include "platform/Calendar/ICalendarFileStore.h"
+
+#include "tests/support/TempFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+QByteArray calendar(const QByteArray &items)
+{
+    QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + items + "END:VCALENDAR\r\n";
+    return out;
+}
+
+QByteArray event(const QByteArray &lines)
+{
+    return "BEGIN:VEVENT\r\nDTSTAMP:20260101T000000Z\r\n" + lines + "END:VEVENT\r\n";
+}
+
+const CalendarCollection home{QStringLiteral("/c"), QStringLiteral("Home"), QStringLiteral("On this computer"), true};
+const QDateTime windowStart(QDate(2026, 1, 14), QTime(9, 0), Qt::UTC);
+const QDateTime windowEnd = windowStart.addDays(61);
+
+TEST(ICalendarReader, HostileFilesStayBounded)
+{
+    QByteArray manyComponents;
+    for (int i = 0; i < 1001; ++i)
+        manyComponents += event("UID:m" + QByteArray::number(i) + "\r\nDTSTART:20260115T100000Z\r\n");
+    struct Row
+    {
+        const char *name;
+        QByteArray file;
+        qsizetype occurrences;
+    };
+    const std::vector<Row> rows = {
+        {"no UID takes the file name", calendar(event("DTSTART:20260115T100000Z\r\nSUMMARY:x\r\n")), 1},
+        {"FREQ=SECONDLY stops at the occurrence bound",
+         calendar(event("UID:s\r\nDTSTART:20200101T000000Z\r\nRRULE:FREQ=SECONDLY\r\n")),
+         ICalendarReader::maxOccurrences},
+        {"a huge COUNT far in the past stops at the step bound",
+         calendar(event("UID:c\r\nDTSTART:19000101T000000Z\r\nRRULE:FREQ=MINUTELY;COUNT=2000000000\r\n")), 0},
+        {"unknown TZID reads as this computer's clock",
+         calendar(event("UID:z\r\nDTSTART;TZID=Mars/Olympus:20260115T100000\r\n")), 1},
+        {"more than 1,000 components is skipped", calendar(manyComponents), 0},
+        {"over 1 MiB is skipped",
+         calendar(event("UID:b\r\nDTSTART:20260115T100000Z\r\nDESCRIPTION:" + QByteArray(1 << 20, 'x') + "\r\n")), 0},
+        {"not a calendar", "hello\r\nworld", 0},
+        {"no start", calendar(event("UID:n\r\nSUMMARY:x\r\n")), 0},
+        {"a start that is no date", calendar(event("UID:d\r\nDTSTART:2026-99-99\r\n")), 0},
+        {"empty", QByteArray(), 0},
+    };
+    for (const Row &row : rows) {
+        const QList<EventOccurrence> found
+            = ICalendarReader::occurrences(row.file, QStringLiteral("F.ics"), home, windowStart, windowEnd);
+        EXPECT_EQ(found.size(), row.occurrences) << row.name;
+    }
+    const QList<EventOccurrence> noUid = ICalendarReader::occurrences(
+        calendar(event("DTSTART:20260115T100000Z\r\n")), QStringLiteral("F.ics"), home, windowStart, windowEnd);
+    ASSERT_EQ(noUid.size(), 1);
+    EXPECT_EQ(noUid.front().identifier, QStringLiteral("F"));
+}
+
+TEST(ICalendarReader, RepeatsAllDayEndsExceptionsAndOverrides)
+{
+    const QByteArray file = calendar(
+        event("UID:weekly\r\nSUMMARY:Standup\r\nDTSTART:20251201T090000Z\r\nDTEND:20251201T093000Z\r\n"
+              "RRULE:FREQ=WEEKLY\r\nEXDATE:20260126T090000Z\r\n")
+        + event("UID:weekly\r\nRECURRENCE-ID:20260202T090000Z\r\nSUMMARY:Moved\r\nDTSTART:20260203T140000Z\r\n"
+                "DTEND:20260203T150000Z\r\n")
+        + event("UID:trip\r\nSUMMARY:Trip\r\nDTSTART;VALUE=DATE:20260120\r\nDTEND;VALUE=DATE:20260123\r\n"));
+    const QList<EventOccurrence> found
+        = ICalendarReader::occurrences(file, QStringLiteral("x.ics"), home, windowStart, windowStart.addDays(21));
+    QStringList seen;
+    for (const EventOccurrence &occurrence : found)
+        seen.append(occurrence.identifier + QLatin1Char(' ')
+                    + (occurrence.allDay ? occurrence.firstDay.toString(Qt::ISODate) + QLatin1Char('/')
+                               + occurrence.lastDay.toString(Qt::ISODate)
+                                         : occurrence.start.toString(Qt::ISODate)));
+    // Mondays in the window: the 26th excepted, 2 February moved to the 3rd; the trip's last day is the 22nd.
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("weekly 2026-01-19T09:00:00Z"), QStringLiteral("weekly 2026-02-03T14:00:00Z"),
+                           QStringLiteral("trip 2026-01-20/2026-01-22")}))
+        << qPrintable(seen.join(u','));
+}
+
+TEST(ICalendarReader, AReminderEditKeepsEveryOtherLine)
+{
+    const QByteArray file = calendar(
+        "BEGIN:VTODO\r\nUID:r1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Milk\r\nX-OTHER-APP-TAG:keep me\r\n"
+        "PRIORITY:5\r\nDUE:20260120T090000\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;VALUE=DATE-TIME:20260120T090000Z\r\nDESCRIPTION:a\r\nEND:VALARM\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:b\r\nEND:VALARM\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nUID:r2\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Bread\r\nEND:VTODO\r\n");
+    const QDateTime alarm(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC);
+    const std::optional<QByteArray> changed = ICalendarReader::withReminderChanged(
+        file, QStringLiteral("x.ics"), QStringLiteral("r1"),
+        {true, QStringLiteral("Oat milk"), DueComponents{2026, 2, 1, 9, 0}, alarm}, windowStart);
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(changed->contains("X-OTHER-APP-TAG:keep me"));
+    EXPECT_TRUE(changed->contains("TRIGGER:-PT15M"));
+    EXPECT_FALSE(changed->contains("TRIGGER;VALUE=DATE-TIME:20260120T090000Z"));
+    EXPECT_TRUE(changed->contains("TRIGGER;VALUE=DATE-TIME:20260201T080000Z"));
+    EXPECT_TRUE(changed->contains("SUMMARY:Bread"));
+    const QList<StoredReminder> read = ICalendarReader::reminders(*changed, QStringLiteral("x.ics"), home);
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].title, QStringLiteral("Oat milk"));
+    EXPECT_TRUE(read[0].completed);
+    EXPECT_EQ(read[0].priority, 5);
+    EXPECT_EQ(read[0].due, QDateTime(QDate(2026, 2, 1), QTime(9, 0), Qt::LocalTime));
+    EXPECT_FALSE(read[1].completed);
+
+    EXPECT_FALSE(
+        ICalendarReader::withReminderChanged(file, QStringLiteral("x.ics"), QStringLiteral("nope"), {}, windowStart));
+    const std::optional<QByteArray> without
+        = ICalendarReader::withoutReminder(file, QStringLiteral("x.ics"), QStringLiteral("r1"));
+    ASSERT_TRUE(without);
+    EXPECT_EQ(ICalendarReader::identifiers(*without, QStringLiteral("x.ics"), CalendarEntity::reminder),
+              QStringList{QStringLiteral("r2")});
+    EXPECT_EQ(ICalendarReader::withoutReminder(*without, QStringLiteral("x.ics"), QStringLiteral("r2")), QByteArray());
+}
+
+class ICalendarFileStoreReadingTest : public ::testing::Test
+{
+protected:
+    test::TempDir dir;
+    ICalendarFileStore store{dir.filePath(QStringLiteral("data"))};
+
+    QString put(const QString &relative, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(QStringLiteral("data/") + relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(ICalendarFileStoreReadingTest, CollectionsAreTheFoldersNamedByTheirDisplayName)
+{
+    put(QStringLiteral("Calendars/work@gmail.com/primary/a.ics"),
+        calendar(event("UID:g\r\nDTSTART:20260115T100000Z\r\n")));
+    put(QStringLiteral("Calendars/On this computer/home/displayname"), "Family\n");
+    put(QStringLiteral("Calendars/On this computer/b-cal/x.ics"),
+        calendar(event("UID:x\r\nDTSTART:20260115T100000Z\r\n")));
+    const QList<CalendarCollection> found = store.collections(CalendarEntity::event);
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_EQ(found[0].title, QStringLiteral("b-cal"));
+    EXPECT_EQ(found[1].title, QStringLiteral("Family"));
+    EXPECT_EQ(found[1].sourceTitle, QStringLiteral("On this computer"));
+    EXPECT_EQ(found[2].sourceTitle, QStringLiteral("work@gmail.com"));
+    EXPECT_TRUE(found[0].writable);
+    EXPECT_EQ(store.occurrences(windowStart, windowEnd, {found[0].identifier}).size(), 1);
+    EXPECT_EQ(store.lookup(QStringLiteral("x")), CalendarEntity::event);
+    EXPECT_EQ(store.lookup(QStringLiteral("absent")), std::nullopt);
+    EXPECT_TRUE(store.watchedFolders().contains(found[1].identifier));
+}
+
+TEST_F(ICalendarFileStoreReadingTest, ARemindersLifeInItsFile)
+{
+    const QString id = store.createReminder({QStringLiteral("Plants"), std::nullopt, DueComponents{2026, 2, 1, 9, 0},
+                                             QDateTime(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC), std::nullopt});
+    const QString path
+        = QDir(store.defaultCollectionOf(CalendarEntity::reminder)).filePath(id + QStringLiteral(".ics"));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    const QStringList lists{store.defaultCollection(CalendarEntity::reminder)->identifier};
+    ASSERT_EQ(store.reminders(lists).size(), 1);
+    store.updateReminder(id, {true, std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_TRUE(store.reminders(lists).front().completed);
+    store.removeReminder(id);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_THROW(store.removeReminder(id), CalendarStoreError);
+}
+
+} // namespace
+} // namespace quillstead
