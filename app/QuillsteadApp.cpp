@@ -2,6 +2,7 @@
 
 #include "app/Actions/ApplicationPlugins.h"
 #include "app/Actions/ClientHandoffEnding.h"
+#include "app/Coordinator/AddressBookContactsAccess.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/LiveContactsServices.h"
 #include "app/Coordinator/LocalDataMirror.h"
@@ -128,7 +129,10 @@ int runQuillstead(int argc, char **argv)
     dependencies.services.voice
         = std::make_shared<SpeechVoiceServices>(CoordinatorServices().withNullsForMissing().voice, speech);
     dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas());
-    dependencies.services.contacts = std::make_shared<LiveContactsServices>(AddressBook::create());
+    const std::shared_ptr<AddressBook> addressBook = AddressBook::create();
+    AddressBookContactsAccess contactsAccess(ContactMemory::shared(), addressBook);
+    SharedInstance<ContactsAccess>::ScopedOverride registeredContactsAccess(&contactsAccess);
+    dependencies.services.contacts = std::make_shared<LiveContactsServices>(addressBook);
     dependencies.services.calendar = LocalDataMirror::makeShared();
     MenuBarController::Callbacks menuBar;
     menuBar.checkForUpdates = [&updates] {

@@ -3,6 +3,7 @@
 #include "app/Services/Account/UserSettingsStore.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Coding/TypedstreamDecoder.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
@@ -47,7 +48,9 @@ ToneSyncUploader &ToneSyncUploader::shared()
 
 ToneSyncUploader *ToneSyncUploader::makeDefault()
 {
-    return new ToneSyncUploader(Defaults::shared(), ContactMemory::shared());
+    // Bodies kept only in their archived form are read through the typedstream decoder.
+    return new ToneSyncUploader(Defaults::shared(), ContactMemory::shared(), {},
+                                [](const QByteArray &blob) { return TypedstreamDecoder::decodeText(blob); });
 }
 
 QString ToneSyncUploader::databasePath() const

@@ -114,7 +114,7 @@ TEST_F(ReminderPluginTest, ListItemsAndTheirNotices)
     // Granted: the item is saved, and a dated one gets its notice at the due time.
     ReminderProposalPayload dated = applied(reminder(inAnHour(), QStringLiteral("apple_reminders")));
     EXPECT_EQ(dated.status, ProposalStatus::applied);
-    ASSERT_EQ(local->reminders.size(), 1);
+    ASSERT_EQ(local->created.size(), 1);
     ASSERT_EQ(notifications.requests.size(), 1);
     EXPECT_EQ(std::get<QDateTime>(notifications.requests.front().trigger), clock.now().addSecs(3600));
     EXPECT_EQ(notifications.requests.front().userInfo.value(QStringLiteral("quillstead.reminder.channel")),
@@ -122,7 +122,7 @@ TEST_F(ReminderPluginTest, ListItemsAndTheirNotices)
 
     ReminderProposalPayload undated = applied(reminder(QString(), QStringLiteral("apple_reminders")));
     EXPECT_EQ(undated.status, ProposalStatus::applied);
-    EXPECT_EQ(local->reminders.size(), 2);
+    EXPECT_EQ(local->created.size(), 2);
     EXPECT_EQ(notifications.requests.size(), 1);
 
     // Refused with a future time: a notification instead, and the card says so.
@@ -132,7 +132,7 @@ TEST_F(ReminderPluginTest, ListItemsAndTheirNotices)
     EXPECT_EQ(fallback.status, ProposalStatus::applied);
     EXPECT_EQ(fallback.channel, QStringLiteral("push"));
     EXPECT_EQ(notifications.requests.size(), 1);
-    EXPECT_EQ(local->reminders.size(), 2);
+    EXPECT_EQ(local->created.size(), 2);
 
     // Refused without a usable time: the list's own refusal.
     ReminderProposalPayload refused = applied(reminder(QString(), QStringLiteral("apple_reminders")));

@@ -1,4 +1,5 @@
 #include "app/Coordinator/LiveContactsServices.h"
+#include "app/Coordinator/AddressBookContactsAccess.h"
 
 #include "app/Services/Contacts/ContactsService.h"
 #include "app/Services/Contacts/ToneSyncUploader.h"
@@ -90,4 +91,21 @@ TEST(LiveContactsServices, InstallsAResolverAndPassesKicksOn)
     services.kickDirectorySync(QStringLiteral("slack"));
     EXPECT_EQ(kicked, QStringList{"slack"});
     ContactResolverRegistry::shared().install(nullptr);
+}
+
+TEST(AddressBookContactsAccess, ReportsTheBookStandingAndImportsOnRequest)
+{
+    TempDir dir;
+    ContactMemory memory(dir.filePath(QStringLiteral("contacts.sqlite")));
+    auto book = std::make_shared<InMemoryAddressBook>(QList<AddressBookCard>{card("a", "Marlo", "555-010-9999")},
+                                                      AddressBookAuthorization::denied);
+    AddressBookContactsAccess access(memory, book);
+    EXPECT_EQ(access.authorizationStatus(), 2);
+    waitForTask(access.requestAccessAndSync());
+    EXPECT_TRUE(memory.allStoredContacts().isEmpty());
+
+    book->setAuthorization(AddressBookAuthorization::authorized);
+    EXPECT_EQ(access.authorizationStatus(), 3);
+    waitForTask(access.requestAccessAndSync());
+    EXPECT_EQ(memory.allStoredContacts().size(), 1);
 }
