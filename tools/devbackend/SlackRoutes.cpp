@@ -3,6 +3,7 @@
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/TransportRouteSupport.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ struct SlackState
     std::mutex mutex;
     ScriptedAnswers scripted;
     int minted = 0;
-    qint64 lastMicros = 1'700'000'000'000'000; // ts are seconds with six decimals
+    qint64 lastMicros = 0; // ts are seconds with six decimals, from the wall clock on
     std::map<QString, std::vector<StoredMessage>> conversations;
     std::vector<RecordedSlackCall> calls;
     std::vector<PostedSlackMessage> posts;
@@ -37,7 +38,7 @@ PerBackend<SlackState> g_slack;
 
 QString nextTs(SlackState &state)
 {
-    state.lastMicros += 100;
+    state.lastMicros = std::max(state.lastMicros + 100, QDateTime::currentMSecsSinceEpoch() * 1000);
     return QStringLiteral("%1.%2").arg(state.lastMicros / 1'000'000).arg(state.lastMicros % 1'000'000, 6, 10, QLatin1Char('0'));
 }
 

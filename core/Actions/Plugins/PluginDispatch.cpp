@@ -5,6 +5,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace quillstead {
 
 namespace {
@@ -58,6 +60,17 @@ QString PluginDispatch::idempotencyKey(const QString &draftMessageId)
     return QUuid::createUuidV5(draftNamespace, draftMessageId).toString(QUuid::WithoutBraces).toUpper();
 }
 
+bool PluginDispatch::looksLikeEmail(const QString &text)
+{
+    const qsizetype at = text.indexOf(u'@');
+    if (at <= 0)
+        return false;
+    const QStringView domain = QStringView(text).sliced(at + 1);
+    if (!domain.contains(u'.'))
+        return false;
+    return std::none_of(domain.begin(), domain.end(), [](QChar c) { return c.isSpace(); });
+}
+
 PluginDispatch &PluginDispatch::shared()
 {
     return SharedInstance<PluginDispatch>::get();
@@ -74,8 +87,8 @@ QCoro::Task<PluginDispatch::Result> PluginDispatch::send(ThreadChannel channel, 
         co_return unsupported(channel);
 
     // Slack addresses people by member id: an e-mail handle would not reach them.
-    const bool handleUsable = handle && !handle->isEmpty()
-                              && !(channel == ThreadChannel::slack && handle->contains(QLatin1Char('@')));
+    const bool handleUsable
+        = handle && !handle->isEmpty() && !(channel == ThreadChannel::slack && looksLikeEmail(*handle));
     TagFields fields{{QStringLiteral("to"), handleUsable ? *handle : recipient}, {QStringLiteral("body"), body}};
     if (context && !context->isEmpty())
         fields.insert(QStringLiteral("context"), *context);

@@ -26,6 +26,10 @@ TEST(PluginDispatch, EachChannelReachesItsPluginWithTheRightRecipient)
          {{"to", "U1"}, {"body", body}, {"context", "ctx"}}},
         {"slack never gets an address", ThreadChannel::slack, QStringLiteral("mia@x.com"), std::nullopt,
          QStringLiteral("slack"), {{"to", "Mia"}, {"body", body}}},
+        {"slack keeps a handle whose @ comes first", ThreadChannel::slack, QStringLiteral("@mia.k"), std::nullopt,
+         QStringLiteral("slack"), {{"to", "@mia.k"}, {"body", body}}},
+        {"slack keeps a handle without a dot after the @", ThreadChannel::slack, QStringLiteral("mia@home"),
+         std::nullopt, QStringLiteral("slack"), {{"to", "mia@home"}, {"body", body}}},
         {"sms goes through the messages plugin", ThreadChannel::sms, QStringLiteral("+15550100"), QString(),
          QStringLiteral("imessage"), {{"to", "+15550100"}, {"body", body}}},
         {"imessage without a handle", ThreadChannel::imessage, std::nullopt, std::nullopt, QStringLiteral("imessage"),
@@ -49,6 +53,17 @@ TEST(PluginDispatch, EachChannelReachesItsPluginWithTheRightRecipient)
         EXPECT_EQ(calls->at(0).tag, row.tag) << row.name;
         EXPECT_EQ(calls->at(0).fields, row.fields) << row.name;
     }
+}
+
+TEST(PluginDispatch, TheEmailShape)
+{
+    const std::pair<const char *, bool> rows[] = {
+        {"mia@x.com", true},    {"a@b.c", true},   {"@x.com", false},   {"mia@x", false},
+        {"mia@x .com", false},  {"mia", false},    {"", false},         {"mia@x.com\t", false},
+        {"mi a@x.com", true},   {"m@@x.com", true},
+    };
+    for (const auto &[text, expected] : rows)
+        EXPECT_EQ(PluginDispatch::looksLikeEmail(QString::fromUtf8(text)), expected) << text;
 }
 
 TEST(PluginDispatch, ChannelsWithoutASendingPluginAreRefused)
