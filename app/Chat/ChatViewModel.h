@@ -8,7 +8,6 @@
 #include "app/Chat/InsertedCards.h"
 #include "app/Chat/MessageUploadQueue.h"
 #include "app/Chat/TurnQueue.h"
-#include "app/Services/Messaging/SlackMirrorChat.h"
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Chat/Model/CancelledTurn.h"
 #include "core/Chat/Model/ChatModels.h"
@@ -75,7 +74,7 @@ struct ProjectSuggestion
 // store, then uploaded by a detached task whose failure is ignored. A member coroutine keeps a
 // QPointer to the view model and touches nothing of it once that is null after a co_await: the view
 // model may go while a request is awaited.
-class ChatViewModel final : public QObject, private ChatMessageAccess, public SlackMirrorChat
+class ChatViewModel final : public QObject, private ChatMessageAccess
 {
     Q_OBJECT
     Q_PROPERTY(QList<quillstead::ChatSession> threads READ threads WRITE setThreads NOTIFY threadsChanged)

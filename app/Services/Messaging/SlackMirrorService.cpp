@@ -33,14 +33,14 @@ QCoro::Task<void> pollLoop(SlackMirrorService *service, CancellationToken pollin
 } // namespace
 
 SlackMirrorService::SlackMirrorService()
-    : SlackMirrorService(Defaults::shared(), [](const QString &state) {
+    : m_upload([](const QString &state) {
         detach(UserSettingsStore::shared().setSlackMirrorState(state), "SlackMirrorService.upload");
     })
 {
 }
 
 SlackMirrorService::SlackMirrorService(Defaults &defaults, SettingsUpload upload, std::optional<QString> slackHost)
-    : m_defaults(defaults)
+    : m_defaults(&defaults)
     , m_upload(std::move(upload))
     , m_host(std::move(slackHost))
 {
@@ -51,6 +51,11 @@ SlackMirrorService::~SlackMirrorService()
     m_lifetime.cancel();
     if (m_polling)
         m_polling->cancel();
+}
+
+Defaults &SlackMirrorService::defaults() const
+{
+    return m_defaults ? *m_defaults : Defaults::shared();
 }
 
 SlackMirrorChat *SlackMirrorService::chat() const
@@ -66,6 +71,9 @@ void SlackMirrorService::attach(SlackMirrorChat &chat)
     QObject *object = dynamic_cast<QObject *>(&chat);
     m_chatObject = object;
     m_chatIsObject = object != nullptr;
+    QObject::disconnect(&m_watch, nullptr, nullptr, nullptr);
+    if (object)
+        QObject::connect(object, &QObject::destroyed, &m_watch, [this] { stopPolling(); });
     loadState();
     flushUpload();
 }
@@ -130,13 +138,17 @@ void SlackMirrorService::evict(const QString &threadId)
 
 void SlackMirrorService::loadState()
 {
-    if (const std::optional<QByteArray> stored = m_defaults.data(teamsDefaultsKey)) {
-        if (std::optional<QMap<QString, QString>> teams = SlackMirrorCoding::decodeTeams(*stored)) {
-            m_threadTeams = std::move(*teams);
-            persistTeams();
-        }
+    const std::optional<QByteArray> storedTeams = defaults().data(teamsDefaultsKey);
+    if (!storedTeams) {
+        m_threadTeams.clear();
+    } else if (std::optional<QMap<QString, QString>> teams = SlackMirrorCoding::decodeTeams(*storedTeams)) {
+        m_threadTeams = std::move(*teams);
+        persistTeams();
     }
-    if (const std::optional<QByteArray> stored = m_defaults.data(defaultsKey)) {
+    const std::optional<QByteArray> storedState = defaults().data(defaultsKey);
+    if (!storedState)
+        m_state.clear();
+    if (const std::optional<QByteArray> stored = storedState) {
         if (const std::optional<SlackMirrorStateMap> decoded = SlackMirrorCoding::decodeState(*stored)) {
             m_state = SlackMirrorKeys::qualifyAll(*decoded, [this](const QString &threadId) {
                 const auto found = m_threadTeams.constFind(threadId);
@@ -151,13 +163,13 @@ void SlackMirrorService::loadState()
 
 void SlackMirrorService::persistState()
 {
-    m_defaults.setData(defaultsKey, SlackMirrorCoding::encodeState(m_state));
+    defaults().setData(defaultsKey, SlackMirrorCoding::encodeState(m_state));
     m_uploadPending = true;
 }
 
 void SlackMirrorService::persistTeams()
 {
-    m_defaults.setData(teamsDefaultsKey, SlackMirrorCoding::encodeTeams(m_threadTeams));
+    defaults().setData(teamsDefaultsKey, SlackMirrorCoding::encodeTeams(m_threadTeams));
 }
 
 void SlackMirrorService::flushUpload()

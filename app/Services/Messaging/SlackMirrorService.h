@@ -40,6 +40,7 @@ public:
     // Where the synced copy goes; the application's user settings store by default.
     using SettingsUpload = std::function<void(const QString &stateJson)>;
 
+    // The shared user defaults (read at each use) and the user settings store.
     SlackMirrorService();
     SlackMirrorService(Defaults &defaults, SettingsUpload upload, std::optional<QString> slackHost = std::nullopt);
     virtual ~SlackMirrorService();
@@ -50,7 +51,8 @@ public:
 
     // attach(), then polling unless it runs.
     virtual void start(SlackMirrorChat &chat);
-    // Remembers the chat (until it goes) and reloads the stored state.
+    // Remembers the chat (until it goes: polling stops then) and reloads the stored state; nothing
+    // stored is nothing mirrored, whatever an earlier account left in memory.
     void attach(SlackMirrorChat &chat);
     // Cancels the polling task (sign-out); the state stays.
     virtual void stopPolling();
@@ -94,7 +96,9 @@ private:
                                   const QString &selfUserId);
     void mirror(const QString &threadId, const QString &text, const QString &ts, const QString &fallbackSender);
 
-    Defaults &m_defaults;
+    Defaults &defaults() const;
+
+    Defaults *m_defaults = nullptr; // none: the shared defaults at each use
     SettingsUpload m_upload;
     std::optional<QString> m_host; // none: the configured host at each request
     SlackTokenService m_tokens;
@@ -103,6 +107,7 @@ private:
     SlackMirrorChat *m_chat = nullptr;
     QPointer<QObject> m_chatObject; // set when the chat is a QObject: it tells when the chat goes
     bool m_chatIsObject = false;
+    QObject m_watch; // context of the chat's destroyed() connection
     bool m_uploadPending = false;
     bool m_passRunning = false;
     int m_uploads = 0;
