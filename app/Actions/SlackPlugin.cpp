@@ -67,13 +67,7 @@ bool SlackPlugin::looksLikeSlackId(QStringView text)
 
 std::optional<QString> SlackPlugin::dmRecipientId(const QString &target)
 {
-    qsizetype begin = 0;
-    qsizetype end = target.size();
-    while (begin < end && (target.at(begin) == u' ' || target.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (target.at(end - 1) == u' ' || target.at(end - 1) == u'\t'))
-        --end;
-    const QString id = target.mid(begin, end - begin);
+    const QString id = SlackSendRules::trimmedOfBlanks(target);
     if (!isMemberId(id))
         return std::nullopt;
     return id;
@@ -184,10 +178,10 @@ QCoro::Task<Result> SlackPlugin::propose(TagFields fields)
     SlackProposalPayload payload;
     payload.target = target;
     payload.displayName = displayName;
-    payload.body = m_directory.rewriteMentions(
-        body, primary ? std::optional<QString>(primary->teamId) : std::nullopt,
-        primary ? std::optional<QString>(primary->userId) : std::nullopt, dmRecipientId(target), target,
-        SlackWorkspaceDirectory::Rendering::readable);
+    payload.body
+        = m_directory.rewriteMentions(body, primary ? std::optional<QString>(primary->teamId) : std::nullopt,
+                                      primary ? std::optional<QString>(primary->userId) : std::nullopt,
+                                      dmRecipientId(target), target, SlackWorkspaceDirectory::Rendering::readable);
     payload.threadTs = TagFieldRules::nonEmpty(TagFieldRules::trimmed(fields, QStringLiteral("thread_ts")));
     payload.context = context;
     payload.replyPreview = TagFieldRules::nonEmpty(TagFieldRules::trimmed(fields, QStringLiteral("reply_preview")));

@@ -58,7 +58,8 @@ public:
     // The card's text for a failed post.
     static QString sendFailureMessage(const std::exception_ptr &error, const QString &destination);
 
-    static inline const QString notConnectedCopy = QStringLiteral("Slack not connected (open Integrations to connect).");
+    static inline const QString notConnectedCopy
+        = QStringLiteral("Slack not connected (open Integrations to connect).");
 
 private:
     QCoro::Task<QString> resolveMentions(QString text, std::optional<MessageCategory> category, QString teamId);

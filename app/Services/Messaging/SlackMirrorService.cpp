@@ -156,7 +156,8 @@ void SlackMirrorService::loadState()
             });
             persistState();
         } else {
-            qCWarning(Log::app, "SlackMirrorService.loadState: the stored state does not decode, kept the one in memory");
+            qCWarning(Log::app,
+                      "SlackMirrorService.loadState: the stored state does not decode, kept the one in memory");
         }
     }
 }
@@ -253,20 +254,14 @@ QCoro::Task<void> SlackMirrorService::pollGroup(std::optional<QString> team, QLi
         history.addQueryItem(QStringLiteral("limit"), QStringLiteral("20"));
         history.addQueryItem(QStringLiteral("oldest"), afterBackfill->lastHistoryTs);
         const QString historyMark = afterBackfill->lastHistoryTs;
-        const SlackWebApi::Listing historyListing = co_await fetch(QStringLiteral("conversations.history"), history,
-                                                                   token->accessToken, QStringLiteral("history"),
-                                                                   entry.channelId, stop);
+        const SlackWebApi::Listing historyListing
+            = co_await fetch(QStringLiteral("conversations.history"), history, token->accessToken,
+                             QStringLiteral("history"), entry.channelId, stop);
         if (alive.isCancelled() || stop.isCancelled())
             co_return;
         const std::optional<QString> newestHistory
             = ingest(historyListing.messages, entry.threadId, historyMark, std::nullopt, token->userId);
-        if (newestHistory) {
-            const auto now = m_state.find(entry.stateKey);
-            if (now != m_state.end()) {
-                now->lastHistoryTs = *newestHistory;
-                persistState();
-            }
-        }
+        storeMark(entry.stateKey, &SlackMirrorThreadState::lastHistoryTs, newestHistory);
 
         const auto beforeReplies = m_state.constFind(entry.stateKey);
         if (beforeReplies == m_state.cend())
@@ -279,21 +274,26 @@ QCoro::Task<void> SlackMirrorService::pollGroup(std::optional<QString> team, QLi
         replies.addQueryItem(QStringLiteral("limit"), QStringLiteral("50"));
         const QString replyMark = beforeReplies->lastReplyTs;
         const QString parentTs = beforeReplies->ourSendTs;
-        const SlackWebApi::Listing replyListing = co_await fetch(QStringLiteral("conversations.replies"), replies,
-                                                                 token->accessToken, QStringLiteral("replies"),
-                                                                 entry.channelId, stop);
+        const SlackWebApi::Listing replyListing
+            = co_await fetch(QStringLiteral("conversations.replies"), replies, token->accessToken,
+                             QStringLiteral("replies"), entry.channelId, stop);
         if (alive.isCancelled() || stop.isCancelled())
             co_return;
         const std::optional<QString> newestReply
             = ingest(replyListing.messages, entry.threadId, replyMark, parentTs, token->userId);
-        if (newestReply) {
-            const auto now = m_state.find(entry.stateKey);
-            if (now != m_state.end()) {
-                now->lastReplyTs = *newestReply;
-                persistState();
-            }
-        }
+        storeMark(entry.stateKey, &SlackMirrorThreadState::lastReplyTs, newestReply);
     }
+}
+
+void SlackMirrorService::storeMark(const QString &key, QString SlackMirrorThreadState::*mark,
+                                   const std::optional<QString> &ts)
+{
+    // Written only while the entry still stands: an eviction meanwhile is final.
+    const auto entry = m_state.find(key);
+    if (!ts || entry == m_state.end())
+        return;
+    (*entry).*mark = *ts;
+    persistState();
 }
 
 QCoro::Task<bool> SlackMirrorService::backfill(PollEntry entry, QString ourSendTs, SlackToken token,
@@ -307,8 +307,9 @@ QCoro::Task<bool> SlackMirrorService::backfill(PollEntry entry, QString ourSendT
     query.addQueryItem(QStringLiteral("latest"), ourSendTs);
     query.addQueryItem(QStringLiteral("inclusive"), QStringLiteral("false"));
     const CancellationToken alive = m_lifetime.token();
-    const SlackWebApi::Listing listing = co_await fetch(QStringLiteral("conversations.history"), query,
-                                                        token.accessToken, QStringLiteral("backfill"), entry.channelId, stop);
+    const SlackWebApi::Listing listing
+        = co_await fetch(QStringLiteral("conversations.history"), query, token.accessToken, QStringLiteral("backfill"),
+                         entry.channelId, stop);
     if (alive.isCancelled() || stop.isCancelled() || listing.outcome != SlackWebApi::Listing::Outcome::ok || !chat())
         co_return false;
     for (auto message = listing.messages.crbegin(); message != listing.messages.crend(); ++message) {
@@ -328,7 +329,8 @@ QCoro::Task<SlackWebApi::Listing> SlackMirrorService::fetch(QString method, QUrl
                                                             QString label, QString channelId, CancellationToken stop)
 {
     const HttpResponse response
-        = co_await SlackWebApi::list(m_host.value_or(ProviderHosts::configured().slack), std::move(token), std::move(method), std::move(query), std::move(stop));
+        = co_await SlackWebApi::list(m_host.value_or(ProviderHosts::configured().slack), std::move(token),
+                                     std::move(method), std::move(query), std::move(stop));
     SlackWebApi::Listing listing;
     if (!response.headReceived()) {
         // A request that got no answer is tried again next pass, silently.

@@ -94,6 +94,7 @@ private:
     std::optional<QString> ingest(const QList<SlackWebApi::ListedMessage> &messages, const QString &threadId,
                                   const QString &oldest, const std::optional<QString> &skipParentTs,
                                   const QString &selfUserId);
+    void storeMark(const QString &key, QString SlackMirrorThreadState::*mark, const std::optional<QString> &ts);
     void mirror(const QString &threadId, const QString &text, const QString &ts, const QString &fallbackSender);
 
     Defaults &defaults() const;

@@ -65,10 +65,11 @@ QByteArray encodeState(const SlackMirrorStateMap &state)
 {
     QJsonObject root;
     for (auto it = state.cbegin(); it != state.cend(); ++it) {
-        root.insert(it.key(), QJsonObject{{QStringLiteral("ourSendTs"), it->ourSendTs},
-                                          {QStringLiteral("lastHistoryTs"), it->lastHistoryTs},
-                                          {QStringLiteral("lastReplyTs"), it->lastReplyTs},
-                                          {QStringLiteral("backfilled"), it->backfilled}});
+        root.insert(it.key(),
+                    QJsonObject{{QStringLiteral("ourSendTs"), it->ourSendTs},
+                                {QStringLiteral("lastHistoryTs"), it->lastHistoryTs},
+                                {QStringLiteral("lastReplyTs"), it->lastReplyTs},
+                                {QStringLiteral("backfilled"), it->backfilled}});
     }
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }

@@ -129,9 +129,10 @@ QUrl methodUrl(const QString &host, const QString &method, const QUrlQuery &quer
 
 QCoro::Task<QString> openDM(QString host, QString token, QString userId, CancellationToken cancellation)
 {
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("users"), userId}}).toJson(QJsonDocument::Compact);
-    const QJsonObject answer
-        = co_await post(std::move(host), std::move(token), QStringLiteral("conversations.open"), body, std::move(cancellation));
+    const QByteArray body
+        = QJsonDocument(QJsonObject{{QStringLiteral("users"), userId}}).toJson(QJsonDocument::Compact);
+    const QJsonObject answer = co_await post(std::move(host), std::move(token), QStringLiteral("conversations.open"),
+                                             body, std::move(cancellation));
     co_return openedChannel(answer);
 }
 

@@ -58,8 +58,8 @@ struct Listing
 {
     enum class Outcome { ok, http, slackError, unreadable };
     Outcome outcome = Outcome::ok;
-    int status = 0;              // http: the status, -1 without an answer
-    QString error;               // slackError: Slack's code, "unknown" when it gave none
+    int status = 0; // http: the status, -1 without an answer
+    QString error;  // slackError: Slack's code, "unknown" when it gave none
     QList<ListedMessage> messages;
 };
 

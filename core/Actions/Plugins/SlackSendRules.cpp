@@ -8,9 +8,8 @@ namespace {
 
 QString trimmedOf(const QString &text, bool lineBreaksToo)
 {
-    const auto blank = [lineBreaksToo](QChar c) {
-        return c == u' ' || c == u'\t' || (lineBreaksToo && (c == u'\n' || c == u'\r'));
-    };
+    const auto blank
+        = [lineBreaksToo](QChar c) { return c == u' ' || c == u'\t' || (lineBreaksToo && (c == u'\n' || c == u'\r')); };
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && blank(text.at(begin)))
@@ -29,7 +28,8 @@ QString failureCopy(const QString &code, const QString &destination)
         where = QStringLiteral("that channel");
     if (code == QLatin1String("channel_not_found"))
         return QStringLiteral("Couldn't find ") + where
-            + QStringLiteral(" in your Slack \u2014 check the name, or make sure you're a member if it's a private channel.");
+            + QStringLiteral(
+                   " in your Slack \u2014 check the name, or make sure you're a member if it's a private channel.");
     if (code == QLatin1String("not_in_channel"))
         return QStringLiteral("You're not a member of ") + where
             + QStringLiteral(" yet \u2014 join it in Slack, then send again.");
@@ -49,19 +49,24 @@ QString failureCopy(const QString &code, const QString &destination)
 bool targetNeedsRepoint(const QString &target, const std::optional<QString> &postingTeam,
                         const std::optional<QString> &idTeam)
 {
-    const QString id = trimmedOf(target, false);
+    const QString id = trimmedOfBlanks(target);
     if (id.isEmpty() || !(id.startsWith(u'U') || id.startsWith(u'W')) || !targetLooksLikeId(id))
         return false;
     if (!postingTeam || !idTeam)
         return false;
-    const QString posting = trimmedOf(*postingTeam, false);
-    const QString owner = trimmedOf(*idTeam, false);
+    const QString posting = trimmedOfBlanks(*postingTeam);
+    const QString owner = trimmedOfBlanks(*idTeam);
     return !posting.isEmpty() && !owner.isEmpty() && posting != owner;
 }
 
 bool targetLooksLikeId(QStringView text)
 {
     return SlackMentionPolicy::looksLikeSlackId(text);
+}
+
+QString trimmedOfBlanks(const QString &text)
+{
+    return trimmedOf(text, false);
 }
 
 bool isRevokedTokenCode(const QString &code)

@@ -23,6 +23,9 @@ bool targetNeedsRepoint(const QString &target, const std::optional<QString> &pos
 // The Slack id test under the name the posting rules use.
 bool targetLooksLikeId(QStringView text);
 
+// The text without spaces and tabs at either end (line breaks stay): how Slack targets are trimmed.
+QString trimmedOfBlanks(const QString &text);
+
 // Codes after which a token is no good for any call: the holder forgets every token.
 bool isRevokedTokenCode(const QString &code);
 

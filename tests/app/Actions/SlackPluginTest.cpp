@@ -38,8 +38,9 @@ protected:
         ASSERT_TRUE(backend.start());
         config.emplace(QHash<QString, QString>{{AppConfig::IntegrationsApiBaseUrl, backend.baseUrl()},
                                                {AppConfig::SlackApiBaseUrl, backend.baseUrl()}});
-        resolver.answers.insert(QStringLiteral("Marlo"), ContactResolution::resolved(slackContact(
-                                                             QStringLiteral("c-marlo"), QStringLiteral("Marlo Vance"), marloHere)));
+        resolver.answers.insert(QStringLiteral("Marlo"),
+                                ContactResolution::resolved(
+                                    slackContact(QStringLiteral("c-marlo"), QStringLiteral("Marlo Vance"), marloHere)));
         directory.members = {{marloHere, devbackend::slackDevTeam, QStringLiteral("Marlo Vance")},
                              {marloThere, otherTeam, QStringLiteral("Marlo Vance")}};
     }
@@ -82,17 +83,17 @@ TEST_F(SlackPluginTest, ProposalTargets)
 {
     resolver.displayNames.insert(QStringLiteral("C0GENERAL1"), QStringLiteral("general"));
     resolver.answers.insert(QStringLiteral("@Marlo"), ContactResolution::notFound());
-    resolver.answers.insert(QStringLiteral("Kit"), ContactResolution::resolved(slackContact("c-kit", "Kit Aldo", std::nullopt)));
+    resolver.answers.insert(QStringLiteral("Kit"),
+                            ContactResolution::resolved(slackContact("c-kit", "Kit Aldo", std::nullopt)));
     resolver.answers.insert(QStringLiteral("Sam"),
-                            ContactResolution::needsDisambiguation({slackContact("1", "Sam A", "U0SAMAAAA1"),
-                                                                    slackContact("2", "Sam B", "U0SAMBBBB1"),
-                                                                    slackContact("3", "Sam C", "U0SAMCCCC1"),
-                                                                    slackContact("4", "Sam D", "U0SAMDDDD1")}));
+                            ContactResolution::needsDisambiguation(
+                                {slackContact("1", "Sam A", "U0SAMAAAA1"), slackContact("2", "Sam B", "U0SAMBBBB1"),
+                                 slackContact("3", "Sam C", "U0SAMCCCC1"), slackContact("4", "Sam D", "U0SAMDDDD1")}));
     struct Row
     {
         const char *name;
         TagFields fields;
-        QString target;       // empty: an error line
+        QString target; // empty: an error line
         QString displayOrLine;
     };
     const std::vector<Row> rows{
@@ -100,10 +101,17 @@ TEST_F(SlackPluginTest, ProposalTargets)
         {"a channel id named by the resolver", {{"to", "C0GENERAL1"}, {"body", "Hi"}}, "C0GENERAL1", "general"},
         {"an unknown member id", {{"to", "U0NOBODY01"}, {"body", "Hi"}}, "U0NOBODY01", "U0NOBODY01"},
         {"one leading @ goes", {{"to", "@Marlo"}, {"body", "Hi"}}, marloHere, "Marlo Vance"},
-        {"only one @ goes", {{"to", "@@Marlo"}, {"body", "Hi"}}, "",
+        {"only one @ goes",
+         {{"to", "@@Marlo"}, {"body", "Hi"}},
+         "",
          "_\u2717 Couldn't find @Marlo in your Slack workspace \u2014 not in your synced directory_"},
-        {"a person without a Slack id", {{"to", "Kit"}, {"body", "Hi"}}, "", "_\u2717 Kit Aldo isn't in your Slack workspace_"},
-        {"four namesakes name three", {{"to", "Sam"}, {"body", "Hi"}}, "",
+        {"a person without a Slack id",
+         {{"to", "Kit"}, {"body", "Hi"}},
+         "",
+         "_\u2717 Kit Aldo isn't in your Slack workspace_"},
+        {"four namesakes name three",
+         {{"to", "Sam"}, {"body", "Hi"}},
+         "",
          "_\u26a0 Multiple Slack matches for Sam: Sam A, Sam B, Sam C. Be more specific._"},
         {"a blank body", {{"to", "Marlo"}, {"body", " \n "}}, "", "_\u2717 Slack draft failed: missing to / body_"},
         {"no to", {{"body", "Hi"}}, "", "_\u2717 Slack draft failed: missing to / body_"},
@@ -168,11 +176,15 @@ TEST_F(SlackPluginTest, WithATokenCachedTheWorkspaceOfTheTargetIsChecked)
     };
     const std::vector<Row> rows{
         {"an id of another workspace whose name is here", marloThere, marloHere, {}},
-        {"an id of another workspace without a name", "U0LONEONE1", {},
+        {"an id of another workspace without a name",
+         "U0LONEONE1",
+         {},
          "_\u2717 U0LONEONE1 isn't in the Slack workspace you're sending from_"},
         {"an id of this workspace", marloHere, marloHere, {}},
         {"a contact whose id is here", "Marlo", marloHere, {}},
-        {"a contact whose id is elsewhere and nobody here", "Remy", {},
+        {"a contact whose id is elsewhere and nobody here",
+         "Remy",
+         {},
          "_\u2717 Remy isn't in the Slack workspace you're sending from_"},
     };
     for (const Row &row : rows) {
@@ -223,7 +235,8 @@ TEST_F(SlackPluginTest, APersonGetsADirectConversationAndTheChoiceIsConfirmed)
     ASSERT_TRUE(plugin.lastPosted());
     EXPECT_EQ(plugin.lastPosted()->ts, posts[0].ts);
     EXPECT_EQ(resolver.confirmations,
-              (QList<ScriptedContactResolver::Recorded>{{QStringLiteral("Marlo Vance"), QStringLiteral("slack"), marloThere}}));
+              (QList<ScriptedContactResolver::Recorded>{
+                  {QStringLiteral("Marlo Vance"), QStringLiteral("slack"), marloThere}}));
     ASSERT_EQ(directory.rewrites.size(), 1);
     EXPECT_EQ(directory.rewrites[0].rendering, Rendering::markup);
     EXPECT_EQ(directory.rewrites[0].recipientUserId, marloThere);
@@ -239,17 +252,26 @@ TEST_F(SlackPluginTest, FailedPostsSayWhy)
         QString text;
     };
     const std::vector<Row> rows{
-        {"no such channel", "/api/chat.postMessage", {200, R"({"ok":false,"error":"channel_not_found"})"},
-         "Couldn't find Marlo Vance in your Slack \u2014 check the name, or make sure you're a member if it's a private "
+        {"no such channel",
+         "/api/chat.postMessage",
+         {200, R"({"ok":false,"error":"channel_not_found"})"},
+         "Couldn't find Marlo Vance in your Slack \u2014 check the name, or make sure you're a member if it's a "
+         "private "
          "channel."},
         {"no code", "/api/chat.postMessage", {200, R"({"ok":false})"}, "Slack send failed: unknown"},
-        {"a code of another type", "/api/conversations.open", {200, R"({"ok":"yes","error":7})"},
+        {"a code of another type",
+         "/api/conversations.open",
+         {200, R"({"ok":"yes","error":7})"},
          "Slack send failed: unknown"},
         {"500", "/api/chat.postMessage", {500, "oops"}, "Slack send failed: Token fetch failed (HTTP 500)."},
         {"a page", "/api/conversations.open", {200, "<html>"}, "Slack send failed: Bad response from server."},
-        {"ok without ts", "/api/chat.postMessage", {200, R"({"ok":true,"channel":"D1"})"},
+        {"ok without ts",
+         "/api/chat.postMessage",
+         {200, R"({"ok":true,"channel":"D1"})"},
          "Slack send failed: Bad response from server."},
-        {"ok without the channel object", "/api/conversations.open", {200, R"({"ok":true,"channel":"D1"})"},
+        {"ok without the channel object",
+         "/api/conversations.open",
+         {200, R"({"ok":true,"channel":"D1"})"},
          "Slack send failed: Bad response from server."},
     };
     for (const Row &row : rows) {
@@ -269,7 +291,8 @@ TEST_F(SlackPluginTest, ARevokedTokenIsForgottenAndTheNextSendMintsAgain)
                                    {{200, R"({"ok":false,"error":"invalid_auth"})"}});
     test::waitForTask(plugin.fetchToken(QStringLiteral("T0OTHER001")));
     SlackProposalPayload failed = send(card(QStringLiteral("#general"), QStringLiteral("#general")));
-    EXPECT_EQ(failed.errorMessage, QStringLiteral("Slack disconnected \u2014 reconnect it in Integrations and try again."));
+    EXPECT_EQ(failed.errorMessage,
+              QStringLiteral("Slack disconnected \u2014 reconnect it in Integrations and try again."));
     EXPECT_TRUE(plugin.tokens().cache().isEmpty());
     // A failed card goes again from the start.
     EXPECT_EQ(send(failed).status, ProposalStatus::applied);
@@ -287,13 +310,14 @@ TEST_F(SlackPluginTest, WithoutATokenNothingIsSent)
 
 TEST_F(SlackPluginTest, RemainingMentionsBecomeMarkupOncePerName)
 {
-    resolver.answers.insert(QStringLiteral("Kit"), ContactResolution::resolved(slackContact("c-kit", "Kit", "U0KITKIT01")));
+    resolver.answers.insert(QStringLiteral("Kit"),
+                            ContactResolution::resolved(slackContact("c-kit", "Kit", "U0KITKIT01")));
     resolver.answers.insert(QStringLiteral("Remy"),
                             ContactResolution::resolved(slackContact("c-remy", "Remy", QStringLiteral("U0REMYTHR1"))));
     directory.members.append({QStringLiteral("U0KITKIT01"), devbackend::slackDevTeam, QStringLiteral("Kit")});
     directory.members.append({QStringLiteral("U0REMYTHR1"), otherTeam, QStringLiteral("Remy")});
-    const QString body = QStringLiteral(
-        "@here @Kit, @kit and @Remy: mail kit@x.com, see <@U0KITKIT01>, @U0ANYONE12 and @Nobody");
+    const QString body
+        = QStringLiteral("@here @Kit, @kit and @Remy: mail kit@x.com, see <@U0KITKIT01>, @U0ANYONE12 and @Nobody");
     const SlackProposalPayload sent = send(card(QStringLiteral("#team"), QStringLiteral("#team"), body));
     ASSERT_EQ(sent.status, ProposalStatus::applied);
     EXPECT_EQ(devbackend::slackPosts(backend).at(0).text,
@@ -312,26 +336,33 @@ TEST_F(SlackPluginTest, ExecuteRefusesAReplysTagAndPostsAnApprovedDraft)
     EXPECT_TRUE(devbackend::slackCalls(backend).empty());
 
     const ActionExecution sent = test::waitForTask(plugin.execute(
-        {{"to", "Marlo"}, {"body", "Hi"}, {PluginDispatch::idempotencyKeyField, PluginDispatch::idempotencyKey("m1")}}, {}));
+        {{"to", "Marlo"}, {"body", "Hi"}, {PluginDispatch::idempotencyKeyField, PluginDispatch::idempotencyKey("m1")}},
+        {}));
     ASSERT_TRUE(sent.success) << sent.resultLine.toStdString();
     EXPECT_EQ(sent.resultLine, QStringLiteral("_\u2713 Slack message sent to Marlo Vance_"));
     EXPECT_EQ(sent.metadata.value(QStringLiteral("channel")), QStringLiteral("D0MARLO001"));
     EXPECT_EQ(sent.metadata.value(QStringLiteral("ts")), devbackend::slackPosts(backend).at(0).ts);
 
     const ActionExecution unknown = test::waitForTask(plugin.execute(
-        {{"to", "Nobody"}, {"body", "Hi"}, {PluginDispatch::idempotencyKeyField, PluginDispatch::idempotencyKey("m2")}}, {}));
+        {{"to", "Nobody"}, {"body", "Hi"}, {PluginDispatch::idempotencyKeyField, PluginDispatch::idempotencyKey("m2")}},
+        {}));
     EXPECT_FALSE(unknown.success);
-    EXPECT_EQ(unknown.resultLine,
-              QStringLiteral("_\u2717 Couldn't find Nobody in your Slack workspace \u2014 not in your synced directory_"));
+    EXPECT_EQ(
+        unknown.resultLine,
+        QStringLiteral("_\u2717 Couldn't find Nobody in your Slack workspace \u2014 not in your synced directory_"));
 }
 
 TEST(SlackPluginIds, DirectRecipients)
 {
     const std::pair<const char *, std::optional<QString>> rows[] = {
-        {"U0123ABCD", QStringLiteral("U0123ABCD")}, {" \tW0123ABCD\t", QStringLiteral("W0123ABCD")},
-        {"C0123ABCD", std::nullopt},                {"D0123ABCD", std::nullopt},
-        {"#general", std::nullopt},                 {"U0123abcd", std::nullopt},
-        {"U0123ABC", std::nullopt},                 {"\nU0123ABCD", std::nullopt},
+        {"U0123ABCD", QStringLiteral("U0123ABCD")},
+        {" \tW0123ABCD\t", QStringLiteral("W0123ABCD")},
+        {"C0123ABCD", std::nullopt},
+        {"D0123ABCD", std::nullopt},
+        {"#general", std::nullopt},
+        {"U0123abcd", std::nullopt},
+        {"U0123ABC", std::nullopt},
+        {"\nU0123ABCD", std::nullopt},
     };
     for (const auto &[target, expected] : rows)
         EXPECT_EQ(SlackPlugin::dmRecipientId(QString::fromUtf8(target)), expected) << target;

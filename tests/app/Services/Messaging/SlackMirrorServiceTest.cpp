@@ -57,9 +57,11 @@ public:
     }
 };
 
-ChatSession slackThread(const QString &id, const QString &channel, std::optional<QString> name = QStringLiteral("Marlo"))
+ChatSession slackThread(const QString &id, const QString &channel,
+                        std::optional<QString> name = QStringLiteral("Marlo"))
 {
-    ChatSession thread = ChatSession::delegation(name.value_or(QStringLiteral("x")), std::nullopt, ThreadChannel::slack, channel);
+    ChatSession thread
+        = ChatSession::delegation(name.value_or(QStringLiteral("x")), std::nullopt, ThreadChannel::slack, channel);
     thread.id = id;
     thread.recipientName = std::move(name);
     thread.externalThreadRef = channel;
@@ -125,10 +127,16 @@ TEST(SlackTimestamps, NewerAndPlainText)
         bool newer;
     };
     const Row rows[] = {
-        {"9.5", "10.1", false},          {"10.2", "10.1", true},   {"5.000200", "5.0002", false},
-        {"1700000000.000200", "1700000000.000100", true},          {"abd", "abc", true},
-        {" 11", "10", false},             {"", "1", false},          {"2", "", true},
-        {"1.0x", "1.0", true},            {"1e3", "999", true},
+        {"9.5", "10.1", false},
+        {"10.2", "10.1", true},
+        {"5.000200", "5.0002", false},
+        {"1700000000.000200", "1700000000.000100", true},
+        {"abd", "abc", true},
+        {" 11", "10", false},
+        {"", "1", false},
+        {"2", "", true},
+        {"1.0x", "1.0", true},
+        {"1e3", "999", true},
     };
     for (const Row &row : rows)
         EXPECT_EQ(SlackTimestamps::isNewer(row.ts, row.mark), row.newer) << row.ts << " vs " << row.mark;
@@ -190,10 +198,12 @@ TEST_F(SlackMirrorServiceTest, EvictionRemovesEveryConversationWithOneUpload)
 TEST_F(SlackMirrorServiceTest, StartQualifiesStoredKeysByTheStoredTeams)
 {
     defaults.store().setData(SlackMirrorService::teamsDefaultsKey, R"({"T":"W"})");
-    defaults.store().setData(SlackMirrorService::defaultsKey,
-                             SlackMirrorCoding::encodeState({{"T|C", State::startingAt("1.0")}, {"U|C", State::startingAt("2.0")}}));
+    defaults.store().setData(
+        SlackMirrorService::defaultsKey,
+        SlackMirrorCoding::encodeState({{"T|C", State::startingAt("1.0")}, {"U|C", State::startingAt("2.0")}}));
     service->start(chat);
-    EXPECT_EQ(service->state(), (SlackMirrorStateMap{{"T|W|C", State::startingAt("1.0")}, {"U|C", State::startingAt("2.0")}}));
+    EXPECT_EQ(service->state(),
+              (SlackMirrorStateMap{{"T|W|C", State::startingAt("1.0")}, {"U|C", State::startingAt("2.0")}}));
     EXPECT_EQ(uploaded.size(), 1);
     // Undecodable stored state leaves what is in memory.
     defaults.store().setData(SlackMirrorService::defaultsKey, "{");
@@ -232,7 +242,8 @@ TEST_F(SlackMirrorServiceTest, APassMirrorsTheRecipientNotTheUserAndMovesTheMark
     EXPECT_EQ(service->state().value("assistant|" + channel), State::startingAt(sent));
     EXPECT_EQ(uploaded.size(), 1);
     ASSERT_EQ(notifications.notices.size(), 3);
-    EXPECT_EQ(notifications.notices[0], (test::RecordingNotificationService::Notice{"d1", "Marlo", "Earlier from Marlo", true}));
+    EXPECT_EQ(notifications.notices[0],
+              (test::RecordingNotificationService::Notice{"d1", "Marlo", "Earlier from Marlo", true}));
     EXPECT_EQ(chat.marked.back(), (std::pair<QString, ThreadStatus>{"d1", ThreadStatus::newReply}));
     const ExternalReplyPayload payload = JsonDecoder::plain().decode<ExternalReplyPayload>(*chat.appended[1].payload);
     EXPECT_EQ(payload.externalTs, reply);
@@ -249,9 +260,9 @@ TEST_F(SlackMirrorServiceTest, AFailedListingKeepsTheMarks)
     const QString channel = QStringLiteral("D0MARLO001");
     const QString sent = devbackend::addSlackMessage(backend, channel, devbackend::slackDevSelf, "Deck?");
     devbackend::addSlackMessage(backend, channel, marlo, "On it");
-    devbackend::scriptSlackAnswers(backend, "GET", "/api/conversations.history",
-                                   {{200, R"({"ok":false,"error":"not_in_channel"})"},
-                                    {200, R"({"ok":false,"error":"not_in_channel"})"}});
+    devbackend::scriptSlackAnswers(
+        backend, "GET", "/api/conversations.history",
+        {{200, R"({"ok":false,"error":"not_in_channel"})"}, {200, R"({"ok":false,"error":"not_in_channel"})"}});
     chat.list = {slackThread("d1", channel)};
     service->setSeenTs("d1", channel, sent, std::nullopt);
     service->attach(chat);

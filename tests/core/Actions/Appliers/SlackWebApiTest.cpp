@@ -31,7 +31,8 @@ TEST(SlackWebApi, PostingAnswers)
     };
     const Row rows[] = {
         {"ok", 200, R"({"ok":true,"channel":"D1","ts":"1.2"})", std::nullopt},
-        {"a Slack code", 200, R"({"ok":false,"error":"not_in_channel"})", QStringLiteral("Slack API error: not_in_channel")},
+        {"a Slack code", 200, R"({"ok":false,"error":"not_in_channel"})",
+         QStringLiteral("Slack API error: not_in_channel")},
         {"ok false without a code", 200, R"({"ok":false})", QStringLiteral("Slack API error: unknown")},
         {"ok as text", 200, R"({"ok":"true"})", QStringLiteral("Slack API error: unknown")},
         {"no ok", 200, R"({"error":"x"})", QStringLiteral("Slack API error: x")},
@@ -68,9 +69,11 @@ TEST(SlackWebApi, Listings)
         response.body = body;
         return SlackWebApi::readListing(response);
     };
-    SlackWebApi::Listing read = answer(200, R"({"ok":true,"messages":[{"ts":"1.1","text":"a","user":"U1"},{"ts":2,"text":null}]})");
+    SlackWebApi::Listing read
+        = answer(200, R"({"ok":true,"messages":[{"ts":"1.1","text":"a","user":"U1"},{"ts":2,"text":null}]})");
     EXPECT_EQ(read.outcome, Outcome::ok);
-    EXPECT_EQ(read.messages, (QList<SlackWebApi::ListedMessage>{{"1.1", "a", "U1"}, {std::nullopt, std::nullopt, std::nullopt}}));
+    EXPECT_EQ(read.messages,
+              (QList<SlackWebApi::ListedMessage>{{"1.1", "a", "U1"}, {std::nullopt, std::nullopt, std::nullopt}}));
 
     struct Row
     {

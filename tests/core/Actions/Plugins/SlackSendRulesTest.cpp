@@ -17,7 +17,8 @@ TEST(SlackSendRules, FailureCopyByCode)
     };
     const Row rows[] = {
         {"channel_not_found", "#general",
-         "Couldn't find #general in your Slack \u2014 check the name, or make sure you're a member if it's a private channel."},
+         "Couldn't find #general in your Slack \u2014 check the name, or make sure you're a member if it's a private "
+         "channel."},
         {"not_in_channel", "   ", "You're not a member of that channel yet \u2014 join it in Slack, then send again."},
         {"not_in_channel", " \n#ops\t", "You're not a member of #ops yet \u2014 join it in Slack, then send again."},
         {"is_archived", "#old-news", "#old-news is archived, so nothing can be posted to it."},
