@@ -12,6 +12,7 @@
 #include "app/Actions/MessagePlugin.h"
 #include "app/Actions/OutlookPlugin.h"
 #include "app/Actions/ReminderPlugin.h"
+#include "app/Actions/SlackPlugin.h"
 #include "app/Actions/TeamsPlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
@@ -49,6 +50,7 @@ const QHash<QString, Maker> &realPlugins()
         {QStringLiteral("outlook"), plugin<OutlookPlugin>()},
         {QStringLiteral("teams"), plugin<TeamsPlugin>()},
         {QStringLiteral("reminder"), plugin<ReminderPlugin>()},
+        {QStringLiteral("slack"), plugin<SlackPlugin>()},
     };
     return makers;
 }

@@ -2,6 +2,7 @@
 
 #include "app/Chat/AttachmentStaging.h"
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Coordinator/ChatMirrorAccess.h"
 #include "app/Coordinator/PresenceMonitor.h"
 #include "app/Services/Account/PermissionsService.h"
 #include "app/Services/Account/UserSettingsStore.h"
@@ -240,7 +241,7 @@ void AppCoordinator::enterIdle()
     m_services.voice->wireHotkey();
     m_services.voice->wireWearable();
     warmVoiceEngines();
-    SlackMirrorService::shared().start(*m_chat);
+    SlackMirrorService::shared().start(ChatMirrorAccess::of(*m_chat));
 }
 
 void AppCoordinator::observeAccountScope()

@@ -3,6 +3,7 @@
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/TransportRouteSupport.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ struct SlackState
     std::mutex mutex;
     ScriptedAnswers scripted;
     int minted = 0;
-    qint64 lastMicros = 1'700'000'000'000'000; // ts are seconds with six decimals
+    qint64 lastMicros = 0; // ts are seconds with six decimals, from the wall clock on
     std::map<QString, std::vector<StoredMessage>> conversations;
     std::vector<RecordedSlackCall> calls;
     std::vector<PostedSlackMessage> posts;
@@ -37,8 +38,10 @@ PerBackend<SlackState> g_slack;
 
 QString nextTs(SlackState &state)
 {
-    state.lastMicros += 100;
-    return QStringLiteral("%1.%2").arg(state.lastMicros / 1'000'000).arg(state.lastMicros % 1'000'000, 6, 10, QLatin1Char('0'));
+    state.lastMicros = std::max(state.lastMicros + 100, QDateTime::currentMSecsSinceEpoch() * 1000);
+    return QStringLiteral("%1.%2")
+        .arg(state.lastMicros / 1'000'000)
+        .arg(state.lastMicros % 1'000'000, 6, 10, QLatin1Char('0'));
 }
 
 QString param(const httplib::Request &request, const char *name)
@@ -88,7 +91,8 @@ bool admit(SlackState &state, const httplib::Request &request, httplib::Response
     const std::string authorization = request.get_header_value("Authorization");
     {
         std::lock_guard lock(state.mutex);
-        state.calls.push_back({request.method, request.path, hasBearer(request) ? authorization.substr(7) : std::string(),
+        state.calls.push_back({request.method, request.path,
+                               hasBearer(request) ? authorization.substr(7) : std::string(),
                                jsonBody(request).value_or(QJsonObject()), request.params});
     }
     return state.scripted.play(request.method + " " + request.path, response);
@@ -135,8 +139,9 @@ void openConversation(SlackState &state, const httplib::Request &request, httpli
         replySlackError(response, QStringLiteral("users_not_found"));
         return;
     }
-    replySlack(response, {{QStringLiteral("ok"), true},
-                          {QStringLiteral("channel"), QJsonObject{{QStringLiteral("id"), u'D' + user.mid(1)}}}});
+    replySlack(response,
+               {{QStringLiteral("ok"), true},
+                {QStringLiteral("channel"), QJsonObject{{QStringLiteral("id"), u'D' + user.mid(1)}}}});
 }
 
 void postMessage(SlackState &state, const httplib::Request &request, httplib::Response &response)
@@ -162,7 +167,8 @@ void postMessage(SlackState &state, const httplib::Request &request, httplib::Re
         state.conversations[channel].push_back({ts, slackDevSelf, text, threadTs});
         state.posts.push_back({channel, text, threadTs, ts});
     }
-    replySlack(response, {{QStringLiteral("ok"), true}, {QStringLiteral("channel"), channel}, {QStringLiteral("ts"), ts}});
+    replySlack(response,
+               {{QStringLiteral("ok"), true}, {QStringLiteral("channel"), channel}, {QStringLiteral("ts"), ts}});
 }
 
 int limitOf(const httplib::Request &request, int fallback)
@@ -212,9 +218,9 @@ void replies(SlackState &state, const httplib::Request &request, httplib::Respon
         std::lock_guard lock(state.mutex);
         const auto found = state.conversations.find(channel);
         const auto parentMessage = found == state.conversations.end()
-                                       ? std::vector<StoredMessage>::const_iterator()
-                                       : std::find_if(found->second.cbegin(), found->second.cend(),
-                                                      [&](const StoredMessage &m) { return m.ts == parent; });
+            ? std::vector<StoredMessage>::const_iterator()
+            : std::find_if(found->second.cbegin(), found->second.cend(),
+                           [&](const StoredMessage &m) { return m.ts == parent; });
         if (found == state.conversations.end() || parentMessage == found->second.cend()) {
             replySlackError(response, QStringLiteral("thread_not_found"));
             return;

@@ -43,9 +43,9 @@ struct RecordedSlackCall
 {
     std::string method;
     std::string path;
-    std::string bearer;         // after "Bearer "
-    QJsonObject body;           // POST bodies that were JSON objects
-    httplib::Params query;      // GET parameters
+    std::string bearer;    // after "Bearer "
+    QJsonObject body;      // POST bodies that were JSON objects
+    httplib::Params query; // GET parameters
 };
 std::vector<RecordedSlackCall> slackCalls(DevBackend &backend);
 // The messages chat.postMessage accepted: channel, text and thread_ts (empty when none).

@@ -78,8 +78,8 @@ QCoro::Task<SlackToken> SlackTokenService::fetchToken(std::optional<QString> acc
     if (std::optional<SlackToken> hit = state->cache.value(account, Clock::shared().now()))
         co_return std::move(*hit);
 
-    BackendRequest request{.method = "POST", .path = BackendPath("/integrations/slack/token"),
-                           .jsonBody = requestBody(account)};
+    BackendRequest request{
+        .method = "POST", .path = BackendPath("/integrations/slack/token"), .jsonBody = requestBody(account)};
     HttpResponse response;
     try {
         HttpResponse answered = co_await BackendCall::send(tokenRoute(state->lifetime.token()), std::move(request));

@@ -5,6 +5,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace quillstead {
 
 namespace {
@@ -36,16 +38,6 @@ PluginDispatch::Result unsupported(ThreadChannel channel)
     return {false, QStringLiteral("_") + name + QStringLiteral(" sending isn't supported yet_"), {}, {}};
 }
 
-// Something before the first "@", and after it a dot and no space.
-bool looksLikeEmail(const QString &text)
-{
-    const qsizetype at = text.indexOf(u'@');
-    if (at <= 0)
-        return false;
-    const QStringView domain = QStringView(text).mid(at + 1);
-    return domain.contains(u'.') && !domain.contains(u' ');
-}
-
 std::optional<QString> metadataValue(const QHash<QString, QString> &metadata, const QString &key)
 {
     const auto found = metadata.constFind(key);
@@ -66,6 +58,17 @@ QString PluginDispatch::idempotencyKey(const QString &draftMessageId)
     // A namespace of our own: keys never collide with name-based UUIDs minted elsewhere.
     static const QUuid draftNamespace(QStringLiteral("6f0d5c2a-3b7e-4a51-9c1d-8e2f4b6a7d90"));
     return QUuid::createUuidV5(draftNamespace, draftMessageId).toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool PluginDispatch::looksLikeEmail(const QString &text)
+{
+    const qsizetype at = text.indexOf(u'@');
+    if (at <= 0)
+        return false;
+    const QStringView domain = QStringView(text).sliced(at + 1);
+    if (!domain.contains(u'.'))
+        return false;
+    return std::none_of(domain.begin(), domain.end(), [](QChar c) { return c.isSpace(); });
 }
 
 PluginDispatch &PluginDispatch::shared()

@@ -31,8 +31,8 @@ public:
     // The application's dispatch unless a test installed another through SharedInstance<PluginDispatch>.
     static PluginDispatch &shared();
 
-    // Executes the channel's tag with "to" (the handle when there is one, except an address on
-    // Slack; else the recipient), "body" and a non-empty "context"; a draft's message id adds its
+    // Executes the channel's tag with "to" (the handle when there is one, except one shaped like an
+    // e-mail address on Slack; else the recipient), "body" and a non-empty "context"; a draft's message id adds its
     // idempotency key. Channels without a sending plugin answer that sending isn't supported.
     // Writes report into `policy`.
     QCoro::Task<Result> send(ThreadChannel channel, QString recipient, std::optional<QString> handle, QString body,
@@ -45,6 +45,10 @@ public:
     // A name-based UUID of the draft's message id, upper-case, without braces: every send of one
     // draft carries the same key, so a resend after a lost answer is not a second mail.
     static QString idempotencyKey(const QString &draftMessageId);
+
+    // An e-mail address's shape: a first "@" that is not the first character, followed by text with
+    // a "." and no white space.
+    static bool looksLikeEmail(const QString &text);
 
 private:
     ActionPluginFactory::Make m_make;

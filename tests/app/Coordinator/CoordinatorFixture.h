@@ -77,7 +77,7 @@ class RecordingMirror final : public SlackMirrorService
 {
 public:
     int starts = 0, stops = 0;
-    void start(ChatViewModel &) override { ++starts; }
+    void start(SlackMirrorChat &) override { ++starts; }
     void stopPolling() override { ++stops; }
 
 private:

@@ -59,6 +59,17 @@ TEST(PluginDispatch, EachChannelReachesItsPluginWithTheRightRecipient)
     }
 }
 
+TEST(PluginDispatch, TheEmailShape)
+{
+    const std::pair<const char *, bool> rows[] = {
+        {"mia@x.com", true},    {"a@b.c", true},   {"@x.com", false},   {"mia@x", false},
+        {"mia@x .com", false},  {"mia", false},    {"", false},         {"mia@x.com\t", false},
+        {"mi a@x.com", true},   {"m@@x.com", true},
+    };
+    for (const auto &[text, expected] : rows)
+        EXPECT_EQ(PluginDispatch::looksLikeEmail(QString::fromUtf8(text)), expected) << text;
+}
+
 TEST(PluginDispatch, ChannelsWithoutASendingPluginAreRefused)
 {
     const PluginCallLog calls = std::make_shared<QList<PluginCall>>();

@@ -1,0 +1,96 @@
+#pragma once
+
+// The Slack Web API calls the application makes itself, on ProviderHosts' Slack host with a Slack
+// user token, and the reading of their answers. The reading is pure, for tests and fuzzing.
+
+#include "core/Services/Account/SlackTokenSource.h"
+#include "core/Services/Async/Cancellation.h"
+#include "core/Services/Http/HttpClient.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUrlQuery>
+
+#include <exception>
+#include <optional>
+
+namespace quillstead {
+
+// A Slack call that got no answer (refused, timed out, cancelled); what() is the transport's text.
+class SlackTransportError : public std::exception
+{
+public:
+    explicit SlackTransportError(QString message)
+        : m_message(std::move(message))
+        , m_what(m_message.toUtf8())
+    {
+    }
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+namespace SlackWebApi {
+
+struct PostMessageOutcome
+{
+    QString channel;
+    QString ts;
+    bool operator==(const PostMessageOutcome &) const = default;
+};
+
+// One message of a listing as the mirror reads it; a key that is missing or not text is none.
+struct ListedMessage
+{
+    std::optional<QString> ts;
+    std::optional<QString> text;
+    std::optional<QString> user;
+    bool operator==(const ListedMessage &) const = default;
+};
+
+// What a listing call gave: its messages, or why none.
+struct Listing
+{
+    enum class Outcome { ok, http, slackError, unreadable };
+    Outcome outcome = Outcome::ok;
+    int status = 0; // http: the status, -1 without an answer
+    QString error;  // slackError: Slack's code, "unknown" when it gave none
+    QList<ListedMessage> messages;
+};
+
+// A posting call's answer: the root object when "ok" is true. Throws SlackError:
+// tokenFetchFailed(status) for a status outside 2xx, decode for a body that is no JSON object,
+// slackApi(code) otherwise ("unknown" when "error" is missing or not text).
+QJsonObject readAnswer(int status, const QByteArray &body);
+// "channel"."id" of conversations.open; throws decode without it.
+QString openedChannel(const QJsonObject &answer);
+// "channel" and "ts" of chat.postMessage; throws decode without them.
+PostMessageOutcome postedMessage(const QJsonObject &answer);
+// {"channel", "text"} and "thread_ts" when it is given and not empty.
+QByteArray postBody(const QString &channel, const QString &text, const std::optional<QString> &threadTs);
+
+// A listing answer (conversations.history, conversations.replies): a 2xx JSON object whose "ok"
+// is true lists its "messages" (each an object; anything else lists nothing).
+Listing readListing(const HttpResponse &response);
+
+// `host` + "/api/" + `method`.
+QUrl methodUrl(const QString &host, const QString &method, const QUrlQuery &query = {});
+
+// POST conversations.open with {"users": userId}: the direct conversation's id. Throws SlackError
+// or SlackTransportError.
+QCoro::Task<QString> openDM(QString host, QString token, QString userId, CancellationToken cancellation);
+// POST chat.postMessage. Throws SlackError or SlackTransportError.
+QCoro::Task<PostMessageOutcome> postMessage(QString host, QString token, QString channel, QString text,
+                                            std::optional<QString> threadTs, CancellationToken cancellation);
+// GET a listing method with its query (60 s).
+QCoro::Task<HttpResponse> list(QString host, QString token, QString method, QUrlQuery query,
+                               CancellationToken cancellation);
+
+} // namespace SlackWebApi
+
+} // namespace quillstead
