@@ -5,6 +5,7 @@
 #include "app/Actions/GmailModifyPlugin.h"
 #include "app/Actions/GmailPlugin.h"
 #include "app/Actions/OutlookPlugin.h"
+#include "app/Actions/RememberPlugin.h"
 #include "app/Actions/SlackPlugin.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
@@ -34,6 +35,7 @@ const QHash<QString, Maker> &realPlugins()
         {QStringLiteral("gmail"), plugin<GmailPlugin>()},
         {QStringLiteral("gmail_modify"), plugin<GmailModifyPlugin>()},
         {QStringLiteral("outlook"), plugin<OutlookPlugin>()},
+        {QStringLiteral("remember"), plugin<RememberPlugin>()},
         {QStringLiteral("slack"), plugin<SlackPlugin>()},
     };
     return makers;
