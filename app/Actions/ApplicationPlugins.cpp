@@ -11,6 +11,7 @@
 #include "app/Actions/LinearPlugin.h"
 #include "app/Actions/MessagePlugin.h"
 #include "app/Actions/OutlookPlugin.h"
+#include "app/Actions/RememberPlugin.h"
 #include "app/Actions/ReminderPlugin.h"
 #include "app/Actions/SlackPlugin.h"
 #include "app/Actions/TeamsPlugin.h"
@@ -50,6 +51,7 @@ const QHash<QString, Maker> &realPlugins()
         {QStringLiteral("outlook"), plugin<OutlookPlugin>()},
         {QStringLiteral("teams"), plugin<TeamsPlugin>()},
         {QStringLiteral("reminder"), plugin<ReminderPlugin>()},
+        {QStringLiteral("remember"), plugin<RememberPlugin>()},
         {QStringLiteral("slack"), plugin<SlackPlugin>()},
     };
     return makers;
