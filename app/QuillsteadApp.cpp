@@ -32,6 +32,7 @@
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Contacts/MemorySlackWorkspaceDirectory.h"
 #include "core/Services/Diagnostics/AppVersion.h"
 #include "core/Services/Diagnostics/LogStore.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -131,6 +132,8 @@ int runQuillstead(int argc, char **argv)
     dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas());
     const std::shared_ptr<AddressBook> addressBook = AddressBook::create();
     AddressBookContactsAccess contactsAccess(ContactMemory::shared(), addressBook);
+    MemorySlackWorkspaceDirectory slackDirectory(ContactMemory::shared());
+    SharedInstance<SlackWorkspaceDirectory>::ScopedOverride registeredSlackDirectory(&slackDirectory);
     SharedInstance<ContactsAccess>::ScopedOverride registeredContactsAccess(&contactsAccess);
     dependencies.services.contacts = std::make_shared<LiveContactsServices>(addressBook);
     dependencies.services.calendar = LocalDataMirror::makeShared();
