@@ -1,11 +1,14 @@
 #include "core/Actions/Appliers/NotificationSchedule.h"
 
+#include "core/Services/Coding/ChatDateCoding.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
 #include <algorithm>
+#include <limits>
 
 namespace quillstead {
 
@@ -76,12 +79,10 @@ std::optional<QDateTime> readTime(const QJsonValue &value)
 
 std::optional<int> readInt(const QJsonValue &value)
 {
-    if (!value.isDouble())
+    const std::optional<qint64> number = wholeNumber(value);
+    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
         return std::nullopt;
-    const double number = value.toDouble();
-    if (number != static_cast<double>(static_cast<int>(number)))
-        return std::nullopt;
-    return static_cast<int>(number);
+    return int(*number);
 }
 
 std::optional<ScheduledNotification> readEntry(const QJsonObject &object)

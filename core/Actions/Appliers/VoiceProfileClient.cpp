@@ -1,11 +1,14 @@
 #include "core/Actions/Appliers/VoiceProfileClient.h"
 
+#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Http/BackendCall.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringDecoder>
+
+#include <limits>
 
 namespace quillstead {
 
@@ -19,10 +22,10 @@ std::optional<VoiceBuildSummary::Bucket> readBucket(const QJsonValue &value)
     const QJsonValue count = object.value(QStringLiteral("sampleCount"));
     if (!value.isObject() || !channel.isString() || !category.isString() || !count.isDouble())
         return std::nullopt;
-    const double number = count.toDouble();
-    if (number != static_cast<double>(static_cast<int>(number)))
+    const std::optional<qint64> number = wholeNumber(count);
+    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
         return std::nullopt;
-    return VoiceBuildSummary::Bucket{channel.toString(), category.toString(), static_cast<int>(number)};
+    return VoiceBuildSummary::Bucket{channel.toString(), category.toString(), int(*number)};
 }
 
 QString firstCharacters(const QByteArray &body, qsizetype count)

@@ -31,7 +31,7 @@ std::optional<T> decode(const QByteArray &json, QString *error, Fill fill)
         return std::nullopt;
     }
     try {
-        T value;
+        T value{};
         fill(JsonReader(tree.root(), DateForm::Iso8601), value);
         return value;
     } catch (const DecodingError &failure) {
@@ -58,7 +58,7 @@ std::optional<QList<T>> objects(const JsonReader &in, QStringView key, Fill fill
         const JsonPath elementPath(&keyPath, i++);
         if (!element.isObject())
             JsonContext{in.dateForm(), &elementPath}.typeMismatch("an object", element);
-        T value;
+        T value{};
         fill(JsonReader(element, in.dateForm(), &elementPath), value);
         list.append(value);
     }
@@ -75,7 +75,7 @@ std::optional<T> object(const JsonReader &in, QStringView key, Fill fill)
     const JsonPath path(in.context().path, key);
     if (!object.isObject())
         JsonContext{in.dateForm(), &path}.typeMismatch("an object", object);
-    T value;
+    T value{};
     fill(JsonReader(object, in.dateForm(), &path), value);
     return value;
 }
