@@ -33,6 +33,14 @@ protected:
     {
         test::processEventsUntil([] { return false; }, 100);
     }
+    // Returns once the key thread has run everything posted to it before (its queue is in order):
+    // the install's wait for it gives up after 2 s, which a loaded machine can pass.
+    void settle()
+    {
+        bool answered = false;
+        keys.sampleKey(53, [&](std::optional<bool>) { answered = true; });
+        ASSERT_TRUE(test::processEventsUntil([&] { return answered; }, 10000));
+    }
 
     test::XTestKeyboard keyboard;
     test::ScopedTempDefaults temp;
@@ -51,6 +59,7 @@ TEST_F(GlobalKeysUnderX11, RightAltHeldGivesOnePressAndOneRelease)
     };
     service.onRelease = [&](HotkeyMode mode) { calls.push_back(std::string("release ") + printed(mode)); };
     ASSERT_TRUE(service.install());
+    settle();
 
     keyboard.press("LALT"); // the other side does nothing
     keyboard.release("LALT");
@@ -72,6 +81,7 @@ TEST_F(GlobalKeysUnderX11, EscapeCancelsOnceAndOnlyWhileArmed)
     };
     ASSERT_TRUE(keys.install());
     ASSERT_TRUE(escape.registerKey());
+    settle();
     keyboard.press("ESC");
     keyboard.release("ESC");
     ASSERT_TRUE(test::processEventsUntil([&] { return presses > 0; }, 3000));
