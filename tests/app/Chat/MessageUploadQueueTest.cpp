@@ -35,6 +35,15 @@ int version(const QJsonObject &body)
     return body.value(QLatin1String("body_plaintext")).toString().toInt();
 }
 
+// Not a coroutine: the first call throws before any task exists; later ones hand back the sync's
+// own upload, which holds nothing of the caller.
+QCoro::Task<void> refuseFirstThenUpload(int &calls, const std::shared_ptr<ChatSyncService> &sync, ChatMessage message)
+{
+    if (++calls == 1)
+        throw std::runtime_error("refused before any request");
+    return sync->uploadMessage(std::move(message));
+}
+
 class MessageUploadQueueTest : public ::testing::Test
 {
 protected:
@@ -128,12 +137,8 @@ TEST_F(MessageUploadQueueTest, OnlyOneUploadOfAMessageIsUnderWayAndOtherMessages
 TEST_F(MessageUploadQueueTest, AnUploadThatFailsBeforeItIsSentLetsTheNextCopyGo)
 {
     int calls = 0;
-    // Not a coroutine: it throws before any task exists, and the task it returns holds nothing of it.
-    MessageUploadQueue queue([&calls, sync = sync](ChatMessage message) -> QCoro::Task<void> {
-        if (++calls == 1)
-            throw std::runtime_error("refused before any request");
-        return sync->uploadMessage(std::move(message));
-    });
+    MessageUploadQueue queue(
+        [&calls, sync = sync](ChatMessage message) { return refuseFirstThenUpload(calls, sync, std::move(message)); });
     queue.enqueue(copy(1));
     queue.enqueue(copy(2));
     EXPECT_TRUE(landEverything());
