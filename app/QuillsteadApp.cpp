@@ -1,7 +1,9 @@
 #include "app/QuillsteadApp.h"
 
+#include "app/Actions/ApplicationAppliers.h"
 #include "app/Actions/ApplicationPlugins.h"
 #include "app/Actions/ClientHandoffEnding.h"
+#include "app/Actions/LiveReminders.h"
 #include "app/Coordinator/AddressBookContactsAccess.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/LiveContactsServices.h"
@@ -121,6 +123,7 @@ int runQuillstead(int argc, char **argv)
     SharedInstance<ReminderMessageSender>::ScopedOverride registeredReminderSender(&reminderSender);
     NotificationService::shared().watchReminders(notificationCenter);
     notificationCenter.start();
+    LiveReminders reminders(ApplicationAppliers::shared().cronJobs());
     qCInfo(Log::app, "start-up: coordinator");
     SpeechStack speech(SpeechStack::desktopParts(), Defaults::shared(), Clock::shared());
     LiveSpeechStatus speechStatus(speech.transcription(), speech.detector());

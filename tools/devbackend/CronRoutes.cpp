@@ -3,6 +3,7 @@
 #include "tools/devbackend/TransportRouteSupport.h"
 
 #include <QJsonArray>
+#include <QStringList>
 
 #include <algorithm>
 #include <map>
@@ -78,6 +79,18 @@ void answerCronJob(DevBackend &backend, const std::string &user, const QJsonObje
                         {QStringLiteral("customized"), false}};
         for (const char *key : {"name", "cron_expr", "timezone", "prompt", "enabled"})
             job.insert(QLatin1String(key), body.value(QLatin1String(key)));
+        // A reminder job is listed as one, its next run a UTC minute as the backend writes it.
+        if (body.value(QStringLiteral("prompt")).toString().startsWith(QLatin1String("Remind the user:"))) {
+            const QStringList fields
+                = body.value(QStringLiteral("cron_expr")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const int minute = fields.value(0).toInt();
+            const int hour = fields.value(1).toInt();
+            job.insert(QStringLiteral("run_kind"), QStringLiteral("reminder"));
+            job.insert(QStringLiteral("next_fire_at"),
+                       QStringLiteral("2026-01-16T%1:%2")
+                           .arg(hour, 2, 10, QLatin1Char('0'))
+                           .arg(minute, 2, 10, QLatin1Char('0')));
+        }
         jobs.push_back(job);
         DevBackend::replyJson(response, 200, {{kJobId, id}});
         return;

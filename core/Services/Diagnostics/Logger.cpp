@@ -72,6 +72,7 @@ Q_LOGGING_CATEGORY(toneSync, "com.quillstead.tone-sync")
 Q_LOGGING_CATEGORY(contactsMirror, "com.quillstead.contacts-mirror")
 Q_LOGGING_CATEGORY(notifications, "com.quillstead.notifications")
 Q_LOGGING_CATEGORY(cronPlugin, "com.quillstead.cron-plugin")
+Q_LOGGING_CATEGORY(remindersStore, "com.quillstead.reminders-store")
 Q_LOGGING_CATEGORY(usageAnalytics, "com.quillstead.app.analytics")
 
 } // namespace Log

@@ -68,6 +68,7 @@ Q_DECLARE_LOGGING_CATEGORY(teamInvite)     // "com.quillstead.team-invite": the 
 Q_DECLARE_LOGGING_CATEGORY(referralInvite) // "com.quillstead.referral-invite": the referral panel's failed calls
 Q_DECLARE_LOGGING_CATEGORY(notifications)  // "com.quillstead.notifications": local notifications and reminders
 Q_DECLARE_LOGGING_CATEGORY(cronPlugin)     // "com.quillstead.cron-plugin": saving scheduled jobs
+Q_DECLARE_LOGGING_CATEGORY(remindersStore) // "com.quillstead.reminders-store": the reminders list; titles at debug only
 // "com.quillstead.app.analytics": of the local subsystem, so its entries stay on the machine.
 Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
 // The contact memory and the directory feeds; names and addresses at debug only.

@@ -1,0 +1,43 @@
+#include "core/Actions/Reminders/Reminder.h"
+
+namespace quillstead::Reminders {
+
+QString rawValue(Kind kind)
+{
+    return kind == Kind::recurring ? QStringLiteral("recurring") : QStringLiteral("quick");
+}
+
+QString rawValue(Status status)
+{
+    switch (status) {
+    case Status::active:
+        return QStringLiteral("active");
+    case Status::snoozed:
+        return QStringLiteral("snoozed");
+    case Status::completed:
+        return QStringLiteral("completed");
+    case Status::escalated:
+        return QStringLiteral("escalated");
+    }
+    return QStringLiteral("active");
+}
+
+std::optional<Kind> kindFromRaw(QStringView text)
+{
+    for (const Kind kind : {Kind::quick, Kind::recurring}) {
+        if (text == rawValue(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+std::optional<Status> statusFromRaw(QStringView text)
+{
+    for (const Status status : {Status::active, Status::snoozed, Status::completed, Status::escalated}) {
+        if (text == rawValue(status))
+            return status;
+    }
+    return std::nullopt;
+}
+
+} // namespace quillstead::Reminders

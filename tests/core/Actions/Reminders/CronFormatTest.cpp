@@ -1,0 +1,70 @@
+#include "core/Actions/Reminders/CronFormat.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+TEST(CronFormatTest, LabelsTheSchedulesItKnowsAndReturnsTheRest)
+{
+    struct Row
+    {
+        const char *expr;
+        const char *label;
+    };
+    const std::vector<Row> rows{
+        {"0 9 * * *", "Every day \u00B7 9:00 AM"},
+        {"0 0 * * *", "Every day \u00B7 12:00 AM"},
+        {"5 12 * * *", "Every day \u00B7 12:05 PM"},
+        {"30 17 * * 1-5", "Weekdays \u00B7 5:30 PM"},
+        {"0 16 * * 5", "Fridays \u00B7 4:00 PM"},
+        {"0 10 * * 0,6", "Weekends \u00B7 10:00 AM"},
+        {"0 10 * * 6,0", "Weekends \u00B7 10:00 AM"},
+        {"0 */1 * * *", "Every hour"},
+        {"15 */3 * * *", "Every 3 hours"},
+        {"0 9 1 * 1-5", "Weekdays \u00B7 9:00 AM"},
+        {"0 9 * 6 *", "Every day \u00B7 9:00 AM"},
+        {"  0  9 * *   *  ", "Every day \u00B7 9:00 AM"},
+        {"0 9 1 * *", "0 9 1 * *"},
+        {"0 */2 1 * *", "0 */2 1 * *"},
+        {"*/15 * * * *", "*/15 * * * *"},
+        {"0 9 * * 1", "0 9 * * 1"},
+        {"0 24 * * *", "0 24 * * *"},
+        {"0 9 * * 1-5 2027", "0 9 * * 1-5 2027"},
+        {"0\t9 * * *", "0\t9 * * *"},
+        {"", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.expr);
+        EXPECT_EQ(CronFormat::humanize(QString::fromUtf8(row.expr)), QString::fromUtf8(row.label));
+    }
+}
+
+TEST(CronFormatTest, ClockTextIsTwelveHourAndNeedsBothNumbersInRange)
+{
+    struct Row
+    {
+        const char *hour;
+        const char *minute;
+        std::optional<QString> text;
+    };
+    const std::vector<Row> rows{
+        {"0", "5", QStringLiteral("12:05 AM")},
+        {"12", "30", QStringLiteral("12:30 PM")},
+        {"23", "59", QStringLiteral("11:59 PM")},
+        {"9", "0", QStringLiteral("9:00 AM")},
+        {"+9", "00", QStringLiteral("9:00 AM")},
+        {"24", "0", std::nullopt},
+        {"9", "60", std::nullopt},
+        {"*", "0", std::nullopt},
+        {"", "0", std::nullopt},
+        {"-1", "0", std::nullopt},
+        {"9", " 5", std::nullopt},
+        {"99999999999999999999", "0", std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.hour) + ":" + row.minute);
+        EXPECT_EQ(cronClockText(QString::fromUtf8(row.hour), QString::fromUtf8(row.minute)), row.text);
+    }
+}
