@@ -273,6 +273,19 @@ QCoro::Task<bool> RemindersStore::rescheduleLocal(QString reminderId, QDateTime 
     co_return true;
 }
 
+QCoro::Task<void> RemindersStore::change(Reminder previous, Reminder changed)
+{
+    // Kept before the first wait, so a refresh meanwhile already sees it.
+    const std::optional<PersistedReminderState::Snapshot> stored = storedSnapshot(previous.id);
+    keep(changed);
+    if (!changed.underlyingNotificationId || !changed.fireDate)
+        co_return;
+    const bool scheduled = co_await rescheduleLocal(*changed.underlyingNotificationId, *changed.fireDate, changed.title,
+                                                    changed.channel);
+    if (!scheduled)
+        revert(previous, stored);
+}
+
 QCoro::Task<void> RemindersStore::markComplete(QString id)
 {
     const std::optional<Reminder> found = find(id);
@@ -333,17 +346,10 @@ QCoro::Task<void> RemindersStore::snooze(QString id, qint64 seconds)
         if (!writeDueToReminderList(*found, next))
             co_return;
     }
-    const std::optional<PersistedReminderState::Snapshot> stored = storedSnapshot(id);
     Reminder reminder = *found;
     reminder.fireDate = next;
     reminder.status = Status::snoozed;
-    keep(reminder);
-    if (reminder.underlyingNotificationId) {
-        const bool scheduled
-            = co_await rescheduleLocal(*reminder.underlyingNotificationId, next, reminder.title, reminder.channel);
-        if (!scheduled)
-            revert(*found, stored);
-    }
+    co_await change(*found, reminder);
 }
 
 QCoro::Task<void> RemindersStore::editTime(QString id, QDateTime newFireDate)
@@ -358,17 +364,10 @@ QCoro::Task<void> RemindersStore::editTime(QString id, QDateTime newFireDate)
     }
     if (found->channel == Channel::appleReminders && !writeDueToReminderList(*found, newFireDate))
         co_return;
-    const std::optional<PersistedReminderState::Snapshot> stored = storedSnapshot(id);
     Reminder reminder = *found;
     reminder.fireDate = newFireDate;
     reminder.status = Status::active;
-    keep(reminder);
-    if (reminder.underlyingNotificationId) {
-        const bool scheduled = co_await rescheduleLocal(*reminder.underlyingNotificationId, newFireDate, reminder.title,
-                                                        reminder.channel);
-        if (!scheduled)
-            revert(*found, stored);
-    }
+    co_await change(*found, reminder);
 }
 
 QCoro::Task<void> RemindersStore::editChannel(QString id, QString newChannel)
@@ -381,16 +380,9 @@ QCoro::Task<void> RemindersStore::editChannel(QString id, QString newChannel)
             "Changing the channel on a recurring reminder isn't supported yet \u2014 delete and recreate."));
         co_return;
     }
-    const std::optional<PersistedReminderState::Snapshot> stored = storedSnapshot(id);
     Reminder reminder = *found;
     reminder.channel = newChannel;
-    keep(reminder);
-    if (reminder.underlyingNotificationId && reminder.fireDate) {
-        const bool scheduled = co_await rescheduleLocal(*reminder.underlyingNotificationId, *reminder.fireDate,
-                                                        reminder.title, newChannel);
-        if (!scheduled)
-            revert(*found, stored);
-    }
+    co_await change(*found, reminder);
 }
 
 QCoro::Task<void> RemindersStore::deleteReminder(QString id)

@@ -84,6 +84,8 @@ private:
     QCoro::Task<bool> removeNotificationGroup(QString prefix);
     // Adds the replacement over the pending request of the same identifier; false when it failed.
     QCoro::Task<bool> rescheduleLocal(QString reminderId, QDateTime fireDate, QString body, QString channel);
+    // Keeps a snoozed, retimed or moved one-off and replaces its notification; puts it back when refused.
+    QCoro::Task<void> change(Reminder previous, Reminder changed);
     bool writeDueToReminderList(const Reminder &reminder, const QDateTime &due);
 
     std::optional<Reminder> find(const QString &id) const;
