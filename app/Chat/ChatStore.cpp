@@ -66,13 +66,17 @@ WriteBehindQueue &pendingWrites()
     return queue;
 }
 
-// The file's bytes are made on the writing thread too: sealing a long reply is work of its own.
-void writeLater(const QString &folder, const QString &path, std::function<QByteArray()> bytes)
+// The file's bytes are made on the writing thread too: sealing a long reply is work of its own. So
+// are the folders, outermost first (each made and narrowed to the owner as the store's calls do):
+// the caller touches no disk at all.
+void writeLater(const QStringList &folders, const QString &path, std::function<QByteArray()> bytes)
 {
-    pendingWrites().enqueue(path, [folder, path, bytes = std::move(bytes)] {
+    pendingWrites().enqueue(path, [folders, path, bytes = std::move(bytes)] {
         std::optional<QString> failure;
         try {
-            if (!PrivateFiles::makeFolder(folder))
+            const bool made = std::all_of(folders.cbegin(), folders.cend(),
+                                          [](const QString &folder) { return PrivateFiles::makeFolder(folder); });
+            if (!made)
                 failure = QStringLiteral("the folder could not be created");
             else
                 failure = AtomicFile::writePrivate(path, bytes());
@@ -154,7 +158,7 @@ struct MessageEnvelope
 };
 
 // A sealed JSON value of the plain coder; an optional part that fails to encode is left out.
-template<typename T>
+template <typename T>
 std::optional<QByteArray> sealJson(const std::optional<T> &value, const QByteArray &key)
 {
     if (!value)
@@ -169,7 +173,7 @@ std::optional<QByteArray> sealJson(const std::optional<T> &value, const QByteArr
 }
 
 // Any failure drops the part only.
-template<typename T>
+template <typename T>
 std::optional<T> openJson(const std::optional<QByteArray> &sealed, const QByteArray &key)
 {
     if (!sealed)
@@ -248,14 +252,19 @@ QString ChatStore::root() const
     return accountFolder();
 }
 
+QStringList ChatStore::accountFolderPaths()
+{
+    const QString chat = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("chat"));
+    return {chat, QDir(chat).filePath(AccountScope::pathSegment())};
+}
+
 QString ChatStore::accountFolder() const
 {
     // The chat folder's listing names the accounts: it is the owner's only too.
-    const QString chat = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("chat"));
-    PrivateFiles::makeFolder(chat);
-    const QString path = QDir(chat).filePath(AccountScope::pathSegment());
-    PrivateFiles::makeFolder(path);
-    return path;
+    const QStringList folders = accountFolderPaths();
+    for (const QString &folder : folders)
+        PrivateFiles::makeFolder(folder);
+    return folders.last();
 }
 
 QString ChatStore::sessionsDir() const
@@ -308,8 +317,9 @@ void ChatStore::saveSessionLater(const ChatSession &session) const
 {
     requireUsable(session.id);
     const QByteArray bytes = JsonEncoder::chatPersistence().encode(session);
-    const QString folder = sessionsDir();
-    writeLater(folder, QDir(folder).filePath(session.id + jsonSuffix), [bytes] { return bytes; });
+    QStringList folders = accountFolderPaths();
+    folders.append(QDir(folders.last()).filePath(QStringLiteral("sessions")));
+    writeLater(folders, QDir(folders.last()).filePath(session.id + jsonSuffix), [bytes] { return bytes; });
 }
 
 void ChatStore::deleteSession(const QString &sessionId) const
@@ -392,8 +402,10 @@ void ChatStore::saveMessageLater(const ChatMessage &message) const
     requireUsable(message.sessionId);
     requireUsable(message.id);
     const QByteArray key = ChatCrypto::masterKey(); // here: the keychain is this thread's
-    const QString folder = QDir(messagesDir()).filePath(message.sessionId);
-    writeLater(folder, QDir(folder).filePath(message.id + jsonSuffix),
+    QStringList folders = accountFolderPaths();
+    folders.append(QDir(folders.last()).filePath(QStringLiteral("messages")));
+    folders.append(QDir(folders.last()).filePath(message.sessionId));
+    writeLater(folders, QDir(folders.last()).filePath(message.id + jsonSuffix),
                [message, key] { return storedForm(message, key); });
 }
 

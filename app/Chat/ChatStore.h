@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -61,6 +62,8 @@ public:
     void saveMessageLater(const ChatMessage &message) const;
 
 private:
+    // The chat folder and the account's folder under it, not made.
+    static QStringList accountFolderPaths();
     QString accountFolder() const;
     QString sessionsDir() const;
     QString messagesDir() const;

@@ -1,16 +1,65 @@
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
+
 namespace quillstead {
+
+namespace {
+
+// QSettings asks for a sync through an UpdateRequest event after every event-loop turn that wrote,
+// and each sync rewrites the whole file and flushes it to disk: a writer of many keys in a row (the
+// Slack mirror's marks, one per conversation) paid a flushed rewrite per key. The request is taken
+// here and the file is synced at most once per interval instead; every reader in the process sees a
+// write at once all the same (QSettings shares one cache per file). The shared store is never
+// destroyed, so quitting syncs too. A child of the store; its timer is "diskSync".
+class DiskSyncCoalescer final : public QObject
+{
+public:
+    static constexpr std::chrono::milliseconds interval{250};
+
+    DiskSyncCoalescer(QSettings &settings, QObject *parent)
+        : QObject(parent)
+        , m_settings(settings)
+    {
+        m_timer->setObjectName(QStringLiteral("diskSync"));
+        m_timer->setSingleShot(true);
+        m_timer->setInterval(interval);
+        connect(m_timer, &QTimer::timeout, this, [this] { m_settings.sync(); });
+        settings.installEventFilter(this);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_settings.sync(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != &m_settings || event->type() != QEvent::UpdateRequest)
+            return QObject::eventFilter(watched, event);
+        if (!m_timer->isActive())
+            m_timer->start();
+        return true;
+    }
+
+private:
+    QSettings &m_settings;
+    QTimer *m_timer = new QTimer(this); // parent: this
+};
+
+} // namespace
 
 Defaults::Defaults(const QString &iniPath, QObject *parent)
     : QObject(parent)
     , m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
 {
+    new DiskSyncCoalescer(*m_settings, this); // parent: this
 }
 
 Defaults &Defaults::shared()
