@@ -1,6 +1,12 @@
 #include "app/Main/Thread/MessageBodyDispatch.h"
 
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/DraftCard.h"
+#include "app/Main/Thread/EmailCard.h"
+#include "app/Main/Thread/ExternalReplyCard.h"
+#include "app/Main/Thread/GmailModifyCard.h"
+#include "app/Main/Thread/SentPill.h"
+#include "app/Main/Thread/SlackCard.h"
 #include "app/Main/Thread/ThreadViewParts.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Transport/SteeringMessage.h"
@@ -90,6 +96,36 @@ QWidget *delegation(const MessageBodyInputs &in, QWidget *parent)
     return stack;
 }
 
+QWidget *draft(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new DraftCard(in.message, in.cards, parent); // parent: the caller's
+}
+
+QWidget *email(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new EmailCard(in.message, in.cards, in.cardServices, parent); // parent: the caller's
+}
+
+QWidget *slack(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new SlackCard(in.message, in.cards, in.cardServices, parent); // parent: the caller's
+}
+
+QWidget *gmailModify(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new GmailModifyCard(in.message, in.cards, parent); // parent: the caller's
+}
+
+QWidget *sent(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new SentPill(in.message, parent); // parent: the caller's
+}
+
+QWidget *externalReply(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new ExternalReplyCard(in.message, in.thread, parent); // parent: the caller's
+}
+
 QWidget *catchupDraft(const MessageBodyInputs &in, QWidget *parent)
 {
     if (in.message.body.isEmpty())
@@ -102,6 +138,12 @@ std::array<Factory, kindCount> makeTable()
     std::array<Factory, kindCount> table;
     table.fill(&placeholder);
     table[std::size_t(MessageKind::text)] = &text;
+    table[std::size_t(MessageKind::draft)] = &draft;
+    table[std::size_t(MessageKind::emailProposal)] = &email;
+    table[std::size_t(MessageKind::gmailModifyProposal)] = &gmailModify;
+    table[std::size_t(MessageKind::slackProposal)] = &slack;
+    table[std::size_t(MessageKind::sent)] = &sent;
+    table[std::size_t(MessageKind::externalReply)] = &externalReply;
     table[std::size_t(MessageKind::delegationLink)] = &delegation;
     table[std::size_t(MessageKind::catchupDraft)] = &catchupDraft;
     return table;
