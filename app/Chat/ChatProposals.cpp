@@ -198,11 +198,14 @@ QCoro::Task<ProposalStatus> ChatProposals::runApply(QPointer<ChatProposals> self
     // while the step runs.
     if (self->m_applyingMessageIds.contains(messageId))
         co_return ProposalStatus::executing;
+    // Whoever approved it, the card's editor has nothing left to change.
+    self->m_editingMessageIds.remove(messageId);
 
     carrier->setProposalStatus(ProposalStatus::executing);
+    // Held before the executing copy is published, so the views it reaches read the apply running.
+    self->m_applyingMessageIds.insert(messageId);
     if (std::optional<QByteArray> executing = ProposalPayloadKinds::encode(*payload))
         self->m_chat.editMessages([&](QList<ChatMessage> &messages) { messages[at].payload = std::move(executing); });
-    self->m_applyingMessageIds.insert(messageId);
 
     const PolicyContext context = PolicyContext::fresh();
     std::optional<ChatPayload> returned;

@@ -8,6 +8,7 @@
 #include "app/Main/Thread/LinkPreviewCard.h"
 #include "app/Main/Thread/MarkdownMessageView.h"
 #include "app/Main/Thread/MessageBodyDispatch.h"
+#include "app/Main/Thread/MessageCard.h"
 #include "app/Main/Thread/MessageCopyText.h"
 #include "app/Main/Thread/MessageRowRules.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
@@ -176,9 +177,12 @@ void MessageRow::setState(MessageRowState state)
             m_workingBlock->setModel(liveModel());
         return;
     }
+    // A thread is stamped on every change of its messages; only its name and channel show in a row.
     const bool headerChanged = old.message.role != m_state.message.role
         || old.message.createdAt != m_state.message.createdAt || old.message.source != m_state.message.source
-        || old.message.cronJobName != m_state.message.cronJobName || old.thread != m_state.thread;
+        || old.message.cronJobName != m_state.message.cronJobName
+        || old.thread.recipientName != m_state.thread.recipientName
+        || old.thread.resolvedChannel() != m_state.thread.resolvedChannel();
     if (headerChanged) {
         buildAll();
         return;
@@ -189,7 +193,10 @@ void MessageRow::setState(MessageRowState state)
         // The streamed text is not shown while the reply runs; only the working block follows.
         m_workingBlock->setModel(liveModel());
     } else if (old.message != m_state.message) {
-        buildBody();
+        refreshBody();
+    } else if (auto *card = qobject_cast<MessageCard *>(m_body); card && old.thread != m_state.thread) {
+        // Only cards read the thread beyond the header (an external reply's fallbacks).
+        card->setMessage(m_state.message, m_state.thread);
     }
     if (old.queued != m_state.queued || old.showsCancelledNote != m_state.showsCancelledNote
         || old.message.cancelledAt != m_state.message.cancelledAt)
@@ -273,6 +280,16 @@ void MessageRow::buildHeader()
     m_columnLayout->addWidget(m_header);
 }
 
+void MessageRow::refreshBody()
+{
+    auto *card = qobject_cast<MessageCard *>(m_body);
+    if (card && card->kind() == m_state.message.resolvedKind()) {
+        card->setMessage(m_state.message, m_state.thread);
+        return;
+    }
+    buildBody();
+}
+
 void MessageRow::buildBody()
 {
     ++m_bodyBuilds;
@@ -285,6 +302,8 @@ void MessageRow::buildBody()
         m_state.thread,
         [this](QWidget *parent) { return textBody(parent); },
         [this](const QString &text, QWidget *parent) { return textBubble(text, parent); },
+        m_services.cards.data(),
+        m_services.cardServices,
     };
     m_body = MessageBodyDispatch::bodyContent(inputs, m_bodyHolder);
     if (m_body)

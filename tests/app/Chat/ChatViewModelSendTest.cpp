@@ -248,3 +248,57 @@ TEST_F(DraftSending, MissingOrUnreadableDraftsAttemptNothing)
 }
 
 } // namespace
+
+TEST_F(DraftSending, ASendRunningRefusesASecondSendAfterASyncPutBackThePendingCopy)
+{
+    Completion<bool> gate;
+    dispatchWith(delivered, gate);
+    loadDraft(draft());
+    const QList<ChatMessage> beforeSend = vm().messages();
+    QCoro::Task<std::optional<PluginDispatch::Result>> first
+        = vm().proposals().sendDraft(QStringLiteral("d1"), ProposalApproval::user, false);
+    EXPECT_TRUE(vm().proposals().isApplyRunning(QStringLiteral("d1")));
+
+    // A pull puts the stored, pending copy back while the plugin still sends.
+    load(beforeSend);
+    EXPECT_EQ(shown(QStringLiteral("d1"))->status, MessageStatus::pending);
+    EXPECT_FALSE(send());
+    gate.complete(true);
+    EXPECT_TRUE(waitForTask(std::move(first))->success);
+    EXPECT_FALSE(vm().proposals().isApplyRunning(QStringLiteral("d1")));
+    EXPECT_EQ(calls->size(), 1);
+    EXPECT_EQ(sentRows().size(), 1);
+}
+
+TEST_F(DraftSending, AnEditArrivingWhileTheDraftSendsOrAfterItWasSentChangesNothing)
+{
+    Completion<bool> gate;
+    dispatchWith(delivered, gate);
+    loadDraft(draft());
+    const auto edit = [this] {
+        return vm().proposals().updateProposalPayload(QStringLiteral("d1"), [](ChatPayload &payload) {
+            std::get<DraftPayload>(payload).body = QStringLiteral("late words");
+        });
+    };
+    const QList<ChatMessage> beforeSend = vm().messages();
+    QCoro::Task<std::optional<PluginDispatch::Result>> sending
+        = vm().proposals().sendDraft(QStringLiteral("d1"), ProposalApproval::user, false);
+    EXPECT_FALSE(edit()) << "sending";
+    load(beforeSend);
+    EXPECT_FALSE(edit()) << "pending copy put back while the send runs";
+    gate.complete(true);
+    waitForTask(std::move(sending));
+    EXPECT_FALSE(edit()) << "sent";
+    ASSERT_EQ(calls->size(), 1);
+    EXPECT_EQ(shownPayload<DraftPayload>(QStringLiteral("d1")).body, QStringLiteral("Lunch on Friday?"));
+}
+
+TEST_F(DraftSending, TheSendTakesTheDraftOutOfTheEditedCards)
+{
+    dispatchWith(delivered);
+    loadDraft(draft());
+    vm().proposals().setEditing(QStringLiteral("d1"), true);
+    EXPECT_TRUE(vm().proposals().editingMessageIds().contains(QStringLiteral("d1")));
+    ASSERT_TRUE(send());
+    EXPECT_FALSE(vm().proposals().editingMessageIds().contains(QStringLiteral("d1")));
+}
