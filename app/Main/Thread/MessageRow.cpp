@@ -4,6 +4,7 @@
 #include "app/Main/Design/AvatarView.h"
 #include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/CalendarEventsCard.h"
 #include "app/Main/Thread/LinkPreviewCard.h"
 #include "app/Main/Thread/MarkdownMessageView.h"
 #include "app/Main/Thread/MessageBodyDispatch.h"
@@ -109,16 +110,10 @@ QLabel *symbol(QStringView name, qreal size, const QColor &colour, QWidget *pare
 
 QWidget *calendarSkeleton(const StreamingTags::Scan &scan, QWidget *parent)
 {
-    auto *card = new CardSkin(CardSkin::Kind::a, CardHue::calendar(), parent); // parent: the caller's
-    card->setObjectName(QStringLiteral("calendarEventsSkeleton"));
-    std::optional<QString> status;
+    std::optional<qint64> hint;
     if (scan.calendarEventsCountHint)
-        status = QString::number(*scan.calendarEventsCountHint) + QStringLiteral(" so far");
-    card->body()->addWidget(
-        new CardEyebrow({QStringLiteral("calendar"), scan.calendarEventsRange.value_or(QStringLiteral("Calendar")),
-                         status, CardHue::calendar(), false, std::nullopt},
-                        card));
-    return card;
+        hint = *scan.calendarEventsCountHint;
+    return new CalendarEventsSkeletonCard(scan.calendarEventsRange, hint, parent); // parent: the caller's
 }
 
 QToolButton *stripButton(const QString &name, QWidget *parent)
