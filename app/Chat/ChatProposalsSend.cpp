@@ -2,9 +2,9 @@
 
 #include "app/Chat/ChatProposals.h"
 
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Diagnostics/Analytics.h"
-#include "core/Actions/Policy/OrgPolicy.h"
 
 #include <QPointer>
 
@@ -36,8 +36,8 @@ void recordDraftSent(ThreadChannel channel, ProposalApproval approval, bool poli
 } // namespace
 
 QCoro::Task<std::optional<PluginDispatch::Result>> ChatProposals::sendDraft(QString messageId,
-                                                                              ProposalApproval approval,
-                                                                              bool overrideUnverified)
+                                                                            ProposalApproval approval,
+                                                                            bool overrideUnverified)
 {
     const ChatMessage *found = m_chat.findMessage(messageId);
     if (!found)

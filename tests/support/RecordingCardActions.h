@@ -81,7 +81,8 @@ public:
     {
         calls.append({QStringLiteral("sendDraft"), messageId, overrideUnverified});
         co_await held();
-        co_return sendAnswer;
+        // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
+        co_return std::optional<PluginDispatch::Result>(sendAnswer);
     }
     QCoro::Task<ProposalStatus> applyEmailProposal(QString messageId, bool overrideUnverified) override
     {

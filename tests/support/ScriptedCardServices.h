@@ -41,8 +41,9 @@ public:
             m_held.append(gate);
             co_await gate.wait();
         }
+        // Copies: QCoro 0.8 moves from a non-const lvalue given to co_return.
         if (const auto found = signatures.constFind(key); found != signatures.cend())
-            co_return *found;
+            co_return QString(*found);
         co_return std::nullopt;
     }
     bool footerActive() const override { return footer; }
@@ -55,7 +56,7 @@ public:
     QCoro::Task<QList<SlackDirectoryEntry>> slackDirectory() override
     {
         ++directoryReads;
-        co_return directory;
+        co_return QList<SlackDirectoryEntry>(directory);
     }
     MailThreadFetcher mailThreads() const override { return {}; }
 

@@ -12,6 +12,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerTeamViews(registry);
     registerMainWindowViews(registry);
     registerScheduleCardViews(registry);
+    registerMailCardViews(registry);
 }
 
 } // namespace quillstead::gallery

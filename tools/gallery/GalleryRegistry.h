@@ -43,6 +43,7 @@ void registerTourViews(GalleryRegistry &registry);
 void registerTeamViews(GalleryRegistry &registry);
 void registerMainWindowViews(GalleryRegistry &registry);
 void registerScheduleCardViews(GalleryRegistry &registry);
+void registerMailCardViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);

@@ -101,8 +101,8 @@ void CardButton::paintEvent(QPaintEvent *)
     const int contentWidth = symbolWidth() + QFontMetrics(font()).horizontalAdvance(text());
     QRect content((width() - contentWidth) / 2, 0, contentWidth, height());
     if (m_symbol) {
-        SymbolGlyphs::draw(painter, QRectF(content.left(), 0, m_symbol->size, height()), m_symbol->name,
-                           m_symbol->size, colour);
+        SymbolGlyphs::draw(painter, QRectF(content.left(), 0, m_symbol->size, height()), m_symbol->name, m_symbol->size,
+                           colour);
         content.setLeft(content.left() + symbolWidth());
     }
     painter.setPen(colour);

@@ -72,7 +72,7 @@ bool ChatCardActions::isEditing(const QString &messageId) const
 }
 
 QCoro::Task<std::optional<PluginDispatch::Result>> ChatCardActions::sendDraft(QString messageId,
-                                                                                bool overrideUnverified)
+                                                                              bool overrideUnverified)
 {
     return sendThrough(m_vm, std::move(messageId), overrideUnverified);
 }
@@ -104,8 +104,7 @@ void ChatCardActions::pickReplyTarget(const QString &messageId, qsizetype index)
         m_vm->proposals().pickReplyTarget(messageId, index);
 }
 
-bool ChatCardActions::updateProposalPayload(const QString &messageId,
-                                            const std::function<void(ChatPayload &)> &mutate)
+bool ChatCardActions::updateProposalPayload(const QString &messageId, const std::function<void(ChatPayload &)> &mutate)
 {
     return m_vm && m_vm->proposals().updateProposalPayload(messageId, mutate);
 }

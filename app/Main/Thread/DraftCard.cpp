@@ -4,6 +4,7 @@
 #include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/EditCommit.h"
 #include "core/Chat/Presentation/MailCardRules.h"
@@ -21,22 +22,17 @@ namespace quillstead {
 
 DraftCard::DraftCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
     : RedrawnCard(MessageKind::draft, message, CardHue::draft(), actions, parent)
-    , m_editor(cardEditor(QStringLiteral("Draft text"), 90, 260, this))
 {
     setObjectName(QStringLiteral("draftCard"));
-    keep(m_editor);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        // Send follows the working text.
-        if (m_send)
-            m_send->setEnabled(canAct() && EditCommit::actionRow(m_editing, m_editor->toPlainText()).sendEnabled);
-    });
+    makeEditor(QStringLiteral("Draft text"), 90, 260);
     redraw();
 }
 
-DraftCard::~DraftCard()
+void DraftCard::editedTextChanged()
 {
-    if (m_editing && actions())
-        actions()->setEditing(m_message.id, false);
+    // Send follows the working text.
+    if (m_send)
+        m_send->setEnabled(canAct() && EditCommit::actionRow(m_editing, m_editor->toPlainText()).sendEnabled);
 }
 
 std::optional<DraftPayload> DraftCard::payload() const
@@ -78,16 +74,6 @@ void DraftCard::messageChanged()
         setEditing(false);
 }
 
-void DraftCard::setEditing(bool editing)
-{
-    if (editing == m_editing)
-        return;
-    m_editing = editing;
-    if (actions())
-        actions()->setEditing(m_message.id, editing);
-    redraw();
-}
-
 void DraftCard::beginEdit()
 {
     if (!canAct())
@@ -125,8 +111,8 @@ void DraftCard::send()
         who = draft->recipientHandle.value_or(draft->recipient);
     const MailCardRules::Confirmation question = MailCardRules::sendConfirmation(unverified, who);
     const QPointer<DraftCard> self(this);
-    const bool confirmed = ConfirmPrompt::ask(
-        this, {question.title, question.message, MailCardCopy::cancel, MailCardCopy::sendAnyway});
+    const bool confirmed
+        = ConfirmPrompt::ask(this, {question.title, question.message, MailCardCopy::cancel, MailCardCopy::sendAnyway});
     if (!self || !confirmed || !actions())
         return;
     // The prompt ran the event loop: send only what still waits.
@@ -169,8 +155,8 @@ void DraftCard::sendFinished(const std::optional<PluginDispatch::Result> &result
     // Read after the await: the view model has stamped the message by now.
     const std::optional<ChatMessage> now = actions() ? actions()->message(m_message.id) : std::nullopt;
     if (now && now->status == MessageStatus::failed) {
-        m_sendError = result && !result->confirmation.isEmpty() ? result->confirmation
-                                                                : MailCardCopy::sendFailedFallback;
+        m_sendError
+            = result && !result->confirmation.isEmpty() ? result->confirmation : MailCardCopy::sendFailedFallback;
     }
     redraw();
 }
@@ -183,8 +169,8 @@ void DraftCard::fill(QVBoxLayout *body)
     const bool sent = status == MessageStatus::sent;
     const bool unverified = draft && draft->recipientUnverified.value_or(false);
 
-    const QString label = draft ? QStringLiteral("Delegation · ") + ChannelColor::name(draft->channel)
-                                : QStringLiteral("Delegation");
+    const QString label
+        = draft ? QStringLiteral("Delegation · ") + ChannelColor::name(draft->channel) : QStringLiteral("Delegation");
     body->addWidget(new CardEyebrow({QStringLiteral("sparkles"), label, MailCardRules::draftStatusWord(status),
                                      CardHue::draft(), sent, std::nullopt},
                                     host));
@@ -205,8 +191,8 @@ void DraftCard::fill(QVBoxLayout *body)
         chipRow->setContentsMargins(8, 2, 8, 2);
         chipRow->setSpacing(5);
         chipRow->addWidget(new ChannelMark(draft->channel, 12, chip));
-        chipRow->addWidget(textLabel(draft->recipient, AppFont::geist(11), AppColor::fgSoft(),
-                                     QStringLiteral("recipientName"), chip));
+        chipRow->addWidget(
+            textLabel(draft->recipient, AppFont::geist(11), AppColor::fgSoft(), QStringLiteral("recipientName"), chip));
         line->addWidget(chip);
         if (const auto handle = MailCardRules::visibleHandle(draft->recipient, draft->recipientHandle)) {
             QLabel *shown = MailCardParts::selectableText(*handle, AppFont::geistMono(10.5),
@@ -219,10 +205,18 @@ void DraftCard::fill(QVBoxLayout *body)
     body->addWidget(recipientLine);
 
     if (unverified && !sent)
-        body->addWidget(MailCardParts::warning(MailCardCopy::unverifiedWarning, QStringLiteral("unverifiedWarning"), host));
+        body->addWidget(
+            MailCardParts::warning(MailCardCopy::unverifiedWarning, QStringLiteral("unverifiedWarning"), host));
     if (draft && draft->placeholderUnfilled.value_or(false) && !sent)
         body->addWidget(
             MailCardParts::warning(MailCardCopy::placeholderWarning, QStringLiteral("placeholderWarning"), host));
+
+    std::optional<QString> token;
+    if (const std::optional<QString> link = BookingPreviewRules::firstBookingUrl(storedBody()))
+        token = BookingPreviewRules::extractToken(*link);
+    if (QWidget *booking
+        = bookingPreview(token, draft ? MailCardRules::firstWordOrWhole(draft->recipient) : std::nullopt))
+        body->addWidget(booking);
 
     QColor bar = CardHue::draft();
     bar.setAlphaF(0.55);
@@ -257,8 +251,8 @@ void DraftCard::fill(QVBoxLayout *body)
 
     const EditCommit::ActionRow rules = EditCommit::actionRow(m_editing, m_editor->toPlainText());
     const bool busy = m_sending || status == MessageStatus::sending;
-    m_send = MailCardParts::primary(busy ? QStringLiteral("Sending…") : QStringLiteral("Send"), QStringLiteral("arrow.up"),
-                                    12, 6, nullptr);
+    m_send = MailCardParts::primary(busy ? QStringLiteral("Sending…") : QStringLiteral("Send"),
+                                    QStringLiteral("arrow.up"), 12, 6, nullptr);
     m_send->setObjectName(QStringLiteral("sendButton"));
     m_send->setEnabled(canAct() && rules.sendEnabled);
     connect(m_send, &QAbstractButton::clicked, this, &DraftCard::send);

@@ -18,12 +18,9 @@ class DraftCard final : public RedrawnCard
 
 public:
     DraftCard(const ChatMessage &message, CardActions *actions, QWidget *parent = nullptr);
-    ~DraftCard() override;
 
-    bool isEditing() const { return m_editing; }
     bool isSending() const { return m_sending; }
     const std::optional<QString> &sendError() const { return m_sendError; }
-    QPlainTextEdit *editor() const { return m_editor; }
     // The buttons as now drawn; null when not shown.
     CardButton *sendButton() const { return m_send; }
     CardButton *editButton() const { return m_edit; }
@@ -35,6 +32,7 @@ public:
 protected:
     void fill(QVBoxLayout *body) override;
     void messageChanged() override;
+    void editedTextChanged() override;
 
 private:
     std::optional<DraftPayload> payload() const;
@@ -42,7 +40,6 @@ private:
     bool needsConfirmation() const;
     bool canAct() const;
     void beginEdit();
-    void setEditing(bool editing);
     void commitEdit();
     void proceedSend();
     void sendFinished(const std::optional<PluginDispatch::Result> &result);
@@ -50,9 +47,7 @@ private:
                                      bool overrideUnverified);
 
     bool m_sending = false;
-    bool m_editing = false;
     std::optional<QString> m_sendError;
-    QPlainTextEdit *m_editor;
     QPointer<CardButton> m_send;
     QPointer<CardButton> m_edit;
     QPointer<CardButton> m_cancel;

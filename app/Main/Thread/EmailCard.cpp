@@ -3,6 +3,7 @@
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/EditCommit.h"
 #include "core/Chat/Presentation/MailCardRules.h"
@@ -27,42 +28,26 @@ namespace {
 
 constexpr int collapsedLines = 4;
 
-QWidget *inset(QWidget *content, int leading, QWidget *parent)
-{
-    auto *holder = new QWidget(parent); // parent: the caller's
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(leading, 0, 0, 0);
-    layout->setSpacing(4);
-    content->setParent(holder);
-    layout->addWidget(content);
-    return holder;
-}
-
 } // namespace
 
 EmailCard::EmailCard(const ChatMessage &message, CardActions *actions, std::shared_ptr<CardServices> services,
                      QWidget *parent)
     : RedrawnCard(MessageKind::emailProposal, message, CardHue::email(), actions, parent)
     , m_services(services ? std::move(services) : NullCardServices::shared())
-    , m_editor(cardEditor(QStringLiteral("Email text"), 110, 300, this))
 {
     setObjectName(QStringLiteral("emailCard"));
-    keep(m_editor);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_approve)
-            m_approve->setEnabled(canApprove() && !noAddress()
-                                  && EditCommit::actionRow(m_editing, m_editor->toPlainText()).sendEnabled);
-    });
+    makeEditor(QStringLiteral("Email text"), 110, 300);
     if (!m_services->googleAccounts())
         detach(runAccountsLoad(this, m_services), "EmailCard.loadGoogleAccounts");
     fetchDefaultSignature();
     redraw();
 }
 
-EmailCard::~EmailCard()
+void EmailCard::editedTextChanged()
 {
-    if (m_editing && actions())
-        actions()->setEditing(m_message.id, false);
+    if (m_approve)
+        m_approve->setEnabled(canApprove() && !noAddress()
+                              && EditCommit::actionRow(m_editing, m_editor->toPlainText()).sendEnabled);
 }
 
 std::optional<EmailProposalPayload> EmailCard::payload() const
@@ -192,16 +177,6 @@ void EmailCard::messageChanged()
     fetchDefaultSignature();
 }
 
-void EmailCard::setEditing(bool editing)
-{
-    if (editing == m_editing)
-        return;
-    m_editing = editing;
-    if (actions())
-        actions()->setEditing(m_message.id, editing);
-    redraw();
-}
-
 void EmailCard::beginEdit()
 {
     if (!canApprove())
@@ -240,8 +215,8 @@ void EmailCard::approve()
     const MailCardRules::Confirmation question
         = MailCardRules::sendConfirmation(unverified, mail ? std::optional(mail->to.address) : std::nullopt);
     const QPointer<EmailCard> self(this);
-    const bool confirmed = ConfirmPrompt::ask(
-        this, {question.title, question.message, MailCardCopy::cancel, MailCardCopy::sendAnyway});
+    const bool confirmed
+        = ConfirmPrompt::ask(this, {question.title, question.message, MailCardCopy::cancel, MailCardCopy::sendAnyway});
     if (!self || !confirmed || !actions())
         return;
     // The prompt ran the event loop: approve only a card that still waits.
@@ -366,11 +341,11 @@ void EmailCard::fill(QVBoxLayout *body)
     const bool dimmed = status == ProposalStatus::applied || status == ProposalStatus::rejected;
     skin()->setRejected(status == ProposalStatus::rejected);
 
-    body->addWidget(new CardEyebrow({reply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("envelope"),
-                                     reply ? QStringLiteral("Email reply") : QStringLiteral("Email"),
-                                     MailCardRules::sendProposalStatusWord(status), CardHue::email(), dimmed,
-                                     std::nullopt},
-                                    host));
+    body->addWidget(
+        new CardEyebrow({reply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("envelope"),
+                         reply ? QStringLiteral("Email reply") : QStringLiteral("Email"),
+                         MailCardRules::sendProposalStatusWord(status), CardHue::email(), dimmed, std::nullopt},
+                        host));
 
     if (reply) {
         auto *thread = new QWidget(host);
@@ -378,11 +353,19 @@ void EmailCard::fill(QVBoxLayout *body)
         auto *column = new QVBoxLayout(thread);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        auto *toggle = new PlainTextButton(
-            m_previewExpanded ? QStringLiteral("Replying in thread — hide") : QStringLiteral("Replying in thread — show"),
-            {AppFont::geistMono(10), AppColor::muted(), std::nullopt, std::nullopt, {}, std::nullopt, false,
-             m_previewExpanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 10},
-            thread);
+        auto *toggle
+            = new PlainTextButton(m_previewExpanded ? QStringLiteral("Replying in thread — hide")
+                                                    : QStringLiteral("Replying in thread — show"),
+                                  {AppFont::geistMono(10),
+                                   AppColor::muted(),
+                                   std::nullopt,
+                                   std::nullopt,
+                                   {},
+                                   std::nullopt,
+                                   false,
+                                   m_previewExpanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
+                                   10},
+                                  thread);
         toggle->setObjectName(QStringLiteral("threadToggle"));
         toggle->setToolTip(m_previewExpanded ? QStringLiteral("Hide the thread")
                                              : QStringLiteral("Show the emails you're replying to"));
@@ -430,7 +413,8 @@ void EmailCard::fill(QVBoxLayout *body)
     const bool sent = m_message.status == MessageStatus::sent;
     if (mail && !sent) {
         if (noAddress())
-            body->addWidget(MailCardParts::warning(MailCardCopy::noAddressWarning, QStringLiteral("noAddressWarning"), host));
+            body->addWidget(
+                MailCardParts::warning(MailCardCopy::noAddressWarning, QStringLiteral("noAddressWarning"), host));
         else if (mail->recipientUnverified.value_or(false))
             body->addWidget(
                 MailCardParts::warning(MailCardCopy::unverifiedWarning, QStringLiteral("unverifiedWarning"), host));
@@ -479,8 +463,15 @@ void EmailCard::fill(QVBoxLayout *body)
         m_bodyText->installEventFilter(this);
         column->addWidget(m_bodyText);
         auto *more = new PlainTextButton(m_bodyExpanded ? QStringLiteral("Show less") : QStringLiteral("Show more"),
-                                         {AppFont::geistMono(10), CardHue::email(), std::nullopt, std::nullopt, {},
-                                          std::nullopt, false, QString(), 12},
+                                         {AppFont::geistMono(10),
+                                          CardHue::email(),
+                                          std::nullopt,
+                                          std::nullopt,
+                                          {},
+                                          std::nullopt,
+                                          false,
+                                          QString(),
+                                          12},
                                          block);
         more->setObjectName(QStringLiteral("showMore"));
         connect(more, &QAbstractButton::clicked, this, [this] {
@@ -492,6 +483,16 @@ void EmailCard::fill(QVBoxLayout *body)
         body->addWidget(block);
         updateShowMore();
     }
+
+    std::optional<QString> token;
+    if (mail && mail->bookingToken && !mail->bookingToken->isEmpty())
+        token = mail->bookingToken;
+    else if (const std::optional<QString> link = BookingPreviewRules::firstBookingUrl(mail ? mail->body : QString()))
+        token = BookingPreviewRules::extractToken(*link);
+    if (QWidget *booking = bookingPreview(
+            token, mail ? MailCardRules::mailRecipientFirstName(mail->to.displayName, mail->to.address) : std::nullopt,
+            mail ? mail->bookingViewSnapshot : std::nullopt))
+        body->addWidget(booking);
 
     if (const std::optional<QString> signature = effectiveSignatureText()) {
         auto *row = new QWidget(host);
@@ -520,64 +521,19 @@ void EmailCard::fill(QVBoxLayout *body)
     if (mail && mail->errorMessage)
         body->addWidget(CardStatusRow::failed(*mail->errorMessage, host));
 
-    m_approve = m_retry = m_edit = m_cancel = m_reject = nullptr;
-    if (!mail)
+    if (!mail) {
+        m_approve = m_retry = m_edit = m_cancel = m_reject = nullptr;
         return;
-    const EditCommit::ActionRow rules = EditCommit::actionRow(m_editing, m_editor->toPlainText());
-    const bool free = canApprove();
-    switch (mail->status) {
-    case ProposalStatus::pending: {
-        m_approve = MailCardParts::primary(QStringLiteral("Approve & send"), QStringLiteral("paperplane.fill"), 11, 6,
-                                           nullptr);
-        m_approve->setObjectName(QStringLiteral("approveButton"));
-        m_approve->setEnabled(free && !noAddress() && rules.sendEnabled);
-        connect(m_approve, &QAbstractButton::clicked, this, &EmailCard::approve);
-        QList<QWidget *> buttons{m_approve};
-        if (rules.showsCancel) {
-            m_cancel = MailCardParts::ghost(MailCardCopy::cancel, nullptr);
-            m_cancel->setObjectName(QStringLiteral("cancelButton"));
-            m_cancel->setEnabled(!m_inFlight);
-            connect(m_cancel, &QAbstractButton::clicked, this, [this] { setEditing(false); });
-            buttons.append(m_cancel);
-        }
-        if (rules.showsEdit) {
-            m_edit = new CardButton(CardButton::Look::ghost, QStringLiteral("Edit"),
-                                    CardButton::Symbol{QStringLiteral("pencil"), 11, 5}, nullptr);
-            m_edit->setObjectName(QStringLiteral("editButton"));
-            m_edit->setEnabled(free);
-            connect(m_edit, &QAbstractButton::clicked, this, &EmailCard::beginEdit);
-            buttons.append(m_edit);
-        }
-        if (rules.showsCardActions) {
-            m_reject = MailCardParts::ghost(QStringLiteral("Discard"), nullptr);
-            m_reject->setObjectName(QStringLiteral("rejectButton"));
-            m_reject->setEnabled(free);
-            connect(m_reject, &QAbstractButton::clicked, this, [this] {
-                if (canApprove())
-                    actions()->rejectProposal(m_message.id);
-            });
-            buttons.append(m_reject);
-        }
-        body->addWidget(MailCardParts::buttonRow(buttons, 8, host));
-        break;
     }
-    case ProposalStatus::executing:
-        body->addWidget(CardStatusRow::executing(QStringLiteral("Sending…"), host));
-        break;
-    case ProposalStatus::applied:
-        body->addWidget(CardStatusRow::applied(reply ? QStringLiteral("Reply sent") : QStringLiteral("Email sent"), host));
-        break;
-    case ProposalStatus::failed:
-        m_retry = MailCardParts::primary(QStringLiteral("Retry"), QString(), 0, 0, nullptr);
-        m_retry->setObjectName(QStringLiteral("retryButton"));
-        m_retry->setEnabled(free && !noAddress());
-        connect(m_retry, &QAbstractButton::clicked, this, &EmailCard::approve);
-        body->addWidget(MailCardParts::buttonRow({m_retry}, 8, host));
-        break;
-    case ProposalStatus::rejected:
-        body->addWidget(MailCardParts::discardedText(host));
-        break;
-    }
+    const SendActions made = addSendActions(
+        body, mail->status, canApprove(), !noAddress(),
+        reply ? QStringLiteral("Reply sent") : QStringLiteral("Email sent"), [this] { approve(); },
+        [this] { beginEdit(); });
+    m_approve = made.approve;
+    m_retry = made.retry;
+    m_edit = made.edit;
+    m_cancel = made.cancel;
+    m_reject = made.reject;
 }
 
 } // namespace quillstead

@@ -25,12 +25,9 @@ class EmailCard final : public RedrawnCard
 public:
     EmailCard(const ChatMessage &message, CardActions *actions, std::shared_ptr<CardServices> services,
               QWidget *parent = nullptr);
-    ~EmailCard() override;
 
-    bool isEditing() const { return m_editing; }
     bool isInFlight() const { return m_inFlight; }
     bool isBodyExpanded() const { return m_bodyExpanded; }
-    QPlainTextEdit *editor() const { return m_editor; }
     CardButton *approveButton() const { return m_approve; }
     CardButton *retryButton() const { return m_retry; }
     CardButton *editButton() const { return m_edit; }
@@ -51,6 +48,7 @@ public:
 protected:
     void fill(QVBoxLayout *body) override;
     void messageChanged() override;
+    void editedTextChanged() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -59,7 +57,6 @@ private:
     bool needsConfirmation() const;
     bool canApprove() const;
     void beginEdit();
-    void setEditing(bool editing);
     void commitEdit();
     void proceedApprove();
     void updateShowMore();
@@ -71,20 +68,17 @@ private:
     static QCoro::Task<void> runApprove(QPointer<EmailCard> card, QPointer<CardActions> actions, QString messageId,
                                         bool overrideUnverified);
     static QCoro::Task<void> runSignature(QPointer<EmailCard> card, std::shared_ptr<CardServices> services,
-                                          quint64 generation,
-                                          std::optional<QString> account);
+                                          quint64 generation, std::optional<QString> account);
     static QCoro::Task<void> runAccountsLoad(QPointer<EmailCard> card, std::shared_ptr<CardServices> services);
 
     std::shared_ptr<CardServices> m_services;
     bool m_inFlight = false;
-    bool m_editing = false;
     bool m_bodyExpanded = false;
     bool m_previewExpanded = false;
     std::optional<QString> m_lazySignatureHtml;
     bool m_didLazyFetchSignature = false;
     // A newer sender choice drops what an older fetch brings.
     quint64 m_signatureGeneration = 0;
-    QPlainTextEdit *m_editor;
     QPointer<LineLimitedText> m_bodyText;
     QPointer<QAbstractButton> m_showMore;
     QPointer<QToolButton> m_senderMenu;

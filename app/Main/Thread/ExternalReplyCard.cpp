@@ -1,7 +1,7 @@
 #include "app/Main/Thread/ExternalReplyCard.h"
 
-#include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/MailCardParts.h"
@@ -101,10 +101,18 @@ void ExternalReplyCard::rebuild()
     line->addStretch();
     m_link = nullptr;
     if (const std::optional<QUrl> link = sourceLink(m_message)) {
-        auto *button = new PlainTextButton(
-            QStringLiteral("VIEW IN ") + ChannelColor::name(channel).toUpper() + QStringLiteral(" ↗"),
-            {trackedMono(10, 0.4), AppColor::muted2(), std::nullopt, std::nullopt, {}, std::nullopt, true, QString(), 12},
-            header);
+        auto *button = new PlainTextButton(QStringLiteral("VIEW IN ") + ChannelColor::name(channel).toUpper()
+                                               + QStringLiteral(" ↗"),
+                                           {trackedMono(10, 0.4),
+                                            AppColor::muted2(),
+                                            std::nullopt,
+                                            std::nullopt,
+                                            {},
+                                            std::nullopt,
+                                            true,
+                                            QString(),
+                                            12},
+                                           header);
         button->setObjectName(QStringLiteral("sourceLink"));
         const QUrl url = *link;
         connect(button, &QAbstractButton::clicked, this, [url] { ExternalOpener::openWebLink(url); });

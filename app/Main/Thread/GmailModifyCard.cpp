@@ -110,10 +110,11 @@ void GmailModifyCard::fill(QVBoxLayout *body)
     scopeLine->setSpacing(6);
     scopeLine->addWidget(textLabel(SymbolGlyphs::text(u"envelope"), SymbolGlyphs::font(11), AppColor::muted(),
                                    QStringLiteral("scopeSymbol"), scope));
-    scopeLine->addWidget(textLabel(look.label + QStringLiteral(" · ")
-                                       + GmailModifyPlan::scopeLabel(change->messageIds.size(), change->threadId.has_value()),
-                                   AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("scopeText"), scope),
-                         1);
+    scopeLine->addWidget(
+        textLabel(look.label + QStringLiteral(" · ")
+                      + GmailModifyPlan::scopeLabel(change->messageIds.size(), change->threadId.has_value()),
+                  AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("scopeText"), scope),
+        1);
     body->addWidget(scope);
 
     if (change->errorMessage)
@@ -139,7 +140,8 @@ void GmailModifyCard::fill(QVBoxLayout *body)
         body->addWidget(CardStatusRow::executing(QStringLiteral("Talking to Gmail…"), host));
         break;
     case ProposalStatus::applied:
-        body->addWidget(CardStatusRow::applied(GmailModifyPlan::appliedLabel(change->action, change->modifiedCount), host));
+        body->addWidget(
+            CardStatusRow::applied(GmailModifyPlan::appliedLabel(change->action, change->modifiedCount), host));
         break;
     case ProposalStatus::failed:
         m_retry = MailCardParts::primary(QStringLiteral("Retry"), QString(), 0, 0, nullptr);

@@ -1,7 +1,11 @@
 #include "app/Main/Thread/MailCardParts.h"
 
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/BookingLinkPreview.h"
 #include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/CardStatusRows.h"
+#include "core/Chat/Presentation/EditCommit.h"
+#include "core/Chat/Presentation/MailCardRules.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -26,6 +30,29 @@ RedrawnCard::RedrawnCard(MessageKind kind, const ChatMessage &message, const QCo
     setMaximumWidth(CardSkin::maxWidth);
 }
 
+RedrawnCard::~RedrawnCard()
+{
+    if (m_editing && m_actions)
+        m_actions->setEditing(m_message.id, false);
+}
+
+void RedrawnCard::makeEditor(const QString &accessibleName, int minHeight, int maxHeight)
+{
+    m_editor = cardEditor(accessibleName, minHeight, maxHeight, this);
+    keep(m_editor);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &RedrawnCard::editedTextChanged);
+}
+
+void RedrawnCard::setEditing(bool editing)
+{
+    if (editing == m_editing)
+        return;
+    m_editing = editing;
+    if (m_actions)
+        m_actions->setEditing(m_message.id, editing);
+    redraw();
+}
+
 void RedrawnCard::setMessage(const ChatMessage &message, const ChatSession &thread)
 {
     m_message = message;
@@ -37,6 +64,87 @@ void RedrawnCard::setMessage(const ChatMessage &message, const ChatSession &thre
 bool RedrawnCard::applyRunning() const
 {
     return m_actions && m_actions->isApplyRunning(m_message.id);
+}
+
+QWidget *RedrawnCard::bookingPreview(const std::optional<QString> &token,
+                                     const std::optional<QString> &recipientFirstName,
+                                     const std::optional<BookingView> &snapshot)
+{
+    if (m_booking && (!token || m_booking->token() != *token)) {
+        release(m_booking);
+        m_booking->deleteLater();
+        m_booking = nullptr;
+    }
+    if (!token || token->isEmpty())
+        return nullptr;
+    if (!m_booking) {
+        m_booking = new BookingLinkPreview(*token, recipientFirstName, BookingLinkPreview::Mode::full, snapshot,
+                                           BookingViewSource::shared(), m_skin); // parent: the skin
+        keep(m_booking);
+    }
+    return m_booking;
+}
+
+RedrawnCard::SendActions RedrawnCard::addSendActions(QVBoxLayout *body, ProposalStatus status, bool free, bool sendable,
+                                                     const QString &sentText, const std::function<void()> &approve,
+                                                     const std::function<void()> &beginEdit)
+{
+    SendActions made;
+    switch (status) {
+    case ProposalStatus::pending: {
+        const EditCommit::ActionRow rules = EditCommit::actionRow(m_editing, m_editor->toPlainText());
+        made.approve = MailCardParts::primary(QStringLiteral("Approve & send"), QStringLiteral("paperplane.fill"), 11,
+                                              6, nullptr);
+        made.approve->setObjectName(QStringLiteral("approveButton"));
+        made.approve->setEnabled(free && sendable && rules.sendEnabled);
+        connect(made.approve, &QAbstractButton::clicked, this, approve);
+        QList<QWidget *> buttons{made.approve};
+        if (rules.showsCancel) {
+            made.cancel = MailCardParts::ghost(MailCardCopy::cancel, nullptr);
+            made.cancel->setObjectName(QStringLiteral("cancelButton"));
+            made.cancel->setEnabled(free);
+            connect(made.cancel, &QAbstractButton::clicked, this, [this] { setEditing(false); });
+            buttons.append(made.cancel);
+        }
+        if (rules.showsEdit) {
+            made.edit = new CardButton(CardButton::Look::ghost, QStringLiteral("Edit"),
+                                       CardButton::Symbol{QStringLiteral("pencil"), 11, 5}, nullptr);
+            made.edit->setObjectName(QStringLiteral("editButton"));
+            made.edit->setEnabled(free);
+            connect(made.edit, &QAbstractButton::clicked, this, beginEdit);
+            buttons.append(made.edit);
+        }
+        if (rules.showsCardActions) {
+            made.reject = MailCardParts::ghost(QStringLiteral("Discard"), nullptr);
+            made.reject->setObjectName(QStringLiteral("rejectButton"));
+            made.reject->setEnabled(free);
+            connect(made.reject, &QAbstractButton::clicked, this, [this] {
+                if (m_actions && !applyRunning())
+                    m_actions->rejectProposal(m_message.id);
+            });
+            buttons.append(made.reject);
+        }
+        body->addWidget(MailCardParts::buttonRow(buttons, 8, m_skin));
+        break;
+    }
+    case ProposalStatus::executing:
+        body->addWidget(CardStatusRow::executing(QStringLiteral("Sending…"), m_skin));
+        break;
+    case ProposalStatus::applied:
+        body->addWidget(CardStatusRow::applied(sentText, m_skin));
+        break;
+    case ProposalStatus::failed:
+        made.retry = MailCardParts::primary(QStringLiteral("Retry"), QString(), 0, 0, nullptr);
+        made.retry->setObjectName(QStringLiteral("retryButton"));
+        made.retry->setEnabled(free && sendable);
+        connect(made.retry, &QAbstractButton::clicked, this, approve);
+        body->addWidget(MailCardParts::buttonRow({made.retry}, 8, m_skin));
+        break;
+    case ProposalStatus::rejected:
+        body->addWidget(MailCardParts::discardedText(m_skin));
+        break;
+    }
+    return made;
 }
 
 void RedrawnCard::redraw()
@@ -99,6 +207,9 @@ QLabel *selectableText(const QString &text, const QFont &font, const QColor &col
     auto *label = textLabel(text, font, colour, objectName, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Nothing to select or to read out: no stop for the keyboard.
+    if (text.isEmpty())
+        label->setFocusPolicy(Qt::NoFocus);
     return label;
 }
 

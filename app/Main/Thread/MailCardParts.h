@@ -6,15 +6,19 @@
 #include "app/Main/Design/CardButton.h"
 #include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/MessageCard.h"
+#include "core/Chat/Payloads/EmailProposalPayload.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
+
+#include <functional>
 
 class QLabel;
 class QVBoxLayout;
 
 namespace quillstead {
 
+class BookingLinkPreview;
 class CardSkin;
 
 // A card drawn in skin A that redraws its rows from its message and view state: fill() adds the rows
@@ -26,6 +30,11 @@ class RedrawnCard : public MessageCard
 public:
     RedrawnCard(MessageKind kind, const ChatMessage &message, const QColor &hue, CardActions *actions,
                 QWidget *parent = nullptr);
+    // A card gone while editing leaves the edited set.
+    ~RedrawnCard() override;
+
+    bool isEditing() const { return m_editing; }
+    QPlainTextEdit *editor() const { return m_editor; }
 
     const ChatMessage &message() const { return m_message; }
     CardSkin *skin() const { return m_skin; }
@@ -35,7 +44,7 @@ protected:
     // Adds the rows, top to bottom; called by redraw(). A kept widget the rows leave out is hidden.
     virtual void fill(QVBoxLayout *body) = 0;
     // The message changed: a card leaves edit mode here when its message left the waiting state.
-    virtual void messageChanged() {}
+    virtual void messageChanged() { }
     void redraw();
     void keep(QWidget *widget) { m_kept.append(widget); }
     // No longer kept: the next redraw deletes it with the other rows.
@@ -43,14 +52,42 @@ protected:
     CardActions *actions() const { return m_actions.data(); }
     // The view model runs this message's apply or send.
     bool applyRunning() const;
+    // The body editor of an editable card, kept across redraws.
+    void makeEditor(const QString &accessibleName, int minHeight, int maxHeight);
+    // Edit mode on or off: the id joins or leaves the edited set, and the card redraws.
+    void setEditing(bool editing);
+    // The working text changed (the send button follows it).
+    virtual void editedTextChanged() { }
+
+    struct SendActions
+    {
+        QPointer<CardButton> approve;
+        QPointer<CardButton> retry;
+        QPointer<CardButton> edit;
+        QPointer<CardButton> cancel;
+        QPointer<CardButton> reject;
+    };
+    // The action row of a message proposal (e-mail, Slack) for its status: Approve & send, Cancel or
+    // Edit, and Discard while pending; a spinner while sending; the sent line; Retry once failed;
+    // "Discarded". `free`: no approval of this card runs; `sendable`: its recipient can be sent to.
+    SendActions addSendActions(QVBoxLayout *body, ProposalStatus status, bool free, bool sendable,
+                               const QString &sentText, const std::function<void()> &approve,
+                               const std::function<void()> &beginEdit);
+    // The booking preview of a token, made once per token and kept across redraws (so it fetches once
+    // in its life); null without a token, and an earlier token's preview goes.
+    QWidget *bookingPreview(const std::optional<QString> &token, const std::optional<QString> &recipientFirstName,
+                            const std::optional<BookingView> &snapshot = std::nullopt);
 
     ChatMessage m_message;
     ChatSession m_thread;
+    bool m_editing = false;
+    QPlainTextEdit *m_editor = nullptr;
 
 private:
     QPointer<CardActions> m_actions;
     CardSkin *m_skin;
     QList<QPointer<QWidget>> m_kept;
+    QPointer<BookingLinkPreview> m_booking;
 };
 
 // The body editor of an editable card: plain text, at least `minHeight` and at most `maxHeight` high,

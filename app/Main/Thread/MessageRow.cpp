@@ -2,8 +2,8 @@
 
 #include "app/Chat/LinkExtraction.h"
 #include "app/Main/Design/AvatarView.h"
-#include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Thread/CalendarEventsCard.h"
 #include "app/Main/Thread/LinkPreviewCard.h"
 #include "app/Main/Thread/MarkdownMessageView.h"

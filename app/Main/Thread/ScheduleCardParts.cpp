@@ -9,91 +9,13 @@
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace quillstead {
-
-namespace {
-
-struct ButtonMetrics
-{
-    int horizontal;
-    qreal radius;
-};
-
-ButtonMetrics metricsOf(CardButtonLook look)
-{
-    switch (look) {
-    case CardButtonLook::primary:
-        return {15, 8};
-    case CardButtonLook::ghost:
-        return {13, 8};
-    case CardButtonLook::accent:
-        return {16, 9};
-    }
-    return {15, 8};
-}
-
-constexpr int symbolSpacing = 6;
-
-} // namespace
-
-CardButton::CardButton(CardButtonLook look, const QString &text, const std::optional<QString> &leadingSymbol,
-                       QWidget *parent)
-    : QAbstractButton(parent)
-    , m_look(look)
-    , m_symbol(leadingSymbol)
-{
-    setText(text);
-    setAccessibleName(text);
-    setFont(AppFont::geist(12.5, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize CardButton::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(text()) + 2 * metricsOf(m_look).horizontal;
-    if (m_symbol)
-        width += QFontMetrics(SymbolGlyphs::font(12)).horizontalAdvance(SymbolGlyphs::text(*m_symbol)) + symbolSpacing;
-    return {width, metrics.height() + 16};
-}
-
-void CardButton::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const ButtonMetrics metrics = metricsOf(m_look);
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor ink = Qt::white;
-    if (m_look == CardButtonLook::ghost) {
-        painter.setPen(QPen(AppColor::hairlineStrong(), 1));
-        painter.setBrush(Qt::white);
-        ink = AppColor::fgSoft();
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::accent());
-    }
-    if (!isEnabled())
-        painter.setOpacity(0.5);
-    painter.drawRoundedRect(shape, metrics.radius, metrics.radius);
-    QRectF content = QRectF(rect()).adjusted(metrics.horizontal, 0, -metrics.horizontal, 0);
-    if (m_symbol) {
-        const QFont symbolFont = SymbolGlyphs::font(12);
-        const qreal symbolWidth = QFontMetricsF(symbolFont).horizontalAdvance(SymbolGlyphs::text(*m_symbol));
-        SymbolGlyphs::draw(painter, QRectF(content.left(), content.top(), symbolWidth, content.height()), *m_symbol, 12,
-                           ink);
-        content.setLeft(content.left() + symbolWidth + symbolSpacing);
-    }
-    painter.setPen(ink);
-    painter.setFont(font());
-    painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, text());
-}
 
 QWidget *symbolRow(const QString &symbol, const QString &text, const QFont &font, const QColor &colour,
                    const QString &objectName, QWidget *parent, int spacing, int maxLines)
@@ -200,7 +122,10 @@ void ScheduleProposalCard::rebuild()
 CardButton *ScheduleProposalCard::addButton(QBoxLayout *row, CardButtonLook look, const QString &text,
                                             const QString &objectName, const std::optional<QString> &symbol)
 {
-    auto *button = new CardButton(look, text, symbol, m_skin); // parent: the skin
+    std::optional<CardButton::Symbol> glyph;
+    if (symbol)
+        glyph = CardButton::Symbol{*symbol, 12, 6};
+    auto *button = new CardButton(look, text, glyph, m_skin); // parent: the skin
     button->setObjectName(objectName);
     button->setProperty("cardDecision", true);
     row->addWidget(button);

@@ -4,13 +4,14 @@
 // state of a card that applies (its own press and the view model's running apply), the text with a
 // hue bar along its leading edge, and a row of a symbol beside a text.
 
+#include "app/Main/Design/CardButton.h"
 #include "core/Chat/Model/ChatMessage.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QFont>
 #include <QCoro/QCoroTask>
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -32,25 +33,8 @@ std::optional<P> cardPayload(const ChatMessage &message)
     return ProposalPayloadKinds::decodeAs<P>(*message.payload);
 }
 
-enum class CardButtonLook { primary, ghost, accent };
-
-// A plain button drawn in one of the card looks; its text is its accessible name.
-class CardButton : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    CardButton(CardButtonLook look, const QString &text, const std::optional<QString> &leadingSymbol = std::nullopt,
-               QWidget *parent = nullptr);
-    CardButtonLook look() const { return m_look; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    CardButtonLook m_look;
-    std::optional<QString> m_symbol;
-};
+// The card button of every thread card, in the shared looks.
+using CardButtonLook = CardButton::Look;
 
 // A symbol at 11 in muted beside a text; the text view is returned through `text`.
 QWidget *symbolRow(const QString &symbol, const QString &text, const QFont &font, const QColor &colour,
@@ -147,7 +131,6 @@ namespace quillstead {
 // once it returns, whatever it returned or threw; a card that went meanwhile is left alone.
 // `skip`, when given, is asked first (a replaced scheduled job): true clears the press at once.
 void bindApprovals(ScheduleProposalCard *card, std::function<QCoro::Task<ProposalStatus>(const QString &)> apply,
-                   std::function<void(const QString &)> reject,
-                   std::function<bool(const QString &)> skip = nullptr);
+                   std::function<void(const QString &)> reject, std::function<bool(const QString &)> skip = nullptr);
 
 } // namespace quillstead

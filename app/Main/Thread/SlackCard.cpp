@@ -3,6 +3,7 @@
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/EditCommit.h"
 #include "core/Chat/Presentation/MailCardRules.h"
@@ -58,22 +59,17 @@ SlackCard::SlackCard(const ChatMessage &message, CardActions *actions, std::shar
                      QWidget *parent)
     : RedrawnCard(MessageKind::slackProposal, message, CardHue::slack(), actions, parent)
     , m_services(services ? std::move(services) : NullCardServices::shared())
-    , m_editor(cardEditor(QStringLiteral("Slack message text"), 100, 280, this))
 {
     setObjectName(QStringLiteral("slackCard"));
-    keep(m_editor);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_approve)
-            m_approve->setEnabled(canApprove() && EditCommit::actionRow(m_editing, m_editor->toPlainText()).sendEnabled);
-    });
+    makeEditor(QStringLiteral("Slack message text"), 100, 280);
     refreshMentionHighlights();
     redraw();
 }
 
-SlackCard::~SlackCard()
+void SlackCard::editedTextChanged()
 {
-    if (m_editing && actions())
-        actions()->setEditing(m_message.id, false);
+    if (m_approve)
+        m_approve->setEnabled(canApprove() && EditCommit::actionRow(m_editing, m_editor->toPlainText()).sendEnabled);
 }
 
 std::optional<SlackProposalPayload> SlackCard::payload() const
@@ -145,16 +141,6 @@ QString SlackCard::highlightedBody() const
     return html;
 }
 
-void SlackCard::setEditing(bool editing)
-{
-    if (editing == m_editing)
-        return;
-    m_editing = editing;
-    if (actions())
-        actions()->setEditing(m_message.id, editing);
-    redraw();
-}
-
 void SlackCard::beginEdit()
 {
     if (!canApprove())
@@ -212,12 +198,11 @@ void SlackCard::fill(QVBoxLayout *body)
     const bool reply = slack && slack->threadTs;
     skin()->setRejected(status == ProposalStatus::rejected);
 
-    body->addWidget(new CardEyebrow({reply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("number"),
-                                     reply ? QStringLiteral("Slack reply") : QStringLiteral("Slack"),
-                                     MailCardRules::sendProposalStatusWord(status), CardHue::slack(),
-                                     status == ProposalStatus::applied || status == ProposalStatus::rejected,
-                                     std::nullopt},
-                                    host));
+    body->addWidget(new CardEyebrow(
+        {reply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("number"),
+         reply ? QStringLiteral("Slack reply") : QStringLiteral("Slack"), MailCardRules::sendProposalStatusWord(status),
+         CardHue::slack(), status == ProposalStatus::applied || status == ProposalStatus::rejected, std::nullopt},
+        host));
 
     if (reply) {
         auto *context = new QWidget(host);
@@ -234,11 +219,17 @@ void SlackCard::fill(QVBoxLayout *body)
         line->addStretch();
         const bool hasPreview = slack->replyPreview && !slack->replyPreview->isEmpty();
         if (hasPreview) {
-            auto *chevron = new PlainTextButton(
-                SymbolGlyphs::text(m_previewExpanded ? u"chevron.up" : u"chevron.down"),
-                {SymbolGlyphs::font(10), AppColor::muted(), std::nullopt, std::nullopt, {}, std::nullopt, false,
-                 QString(), 12},
-                context);
+            auto *chevron = new PlainTextButton(SymbolGlyphs::text(m_previewExpanded ? u"chevron.up" : u"chevron.down"),
+                                                {SymbolGlyphs::font(10),
+                                                 AppColor::muted(),
+                                                 std::nullopt,
+                                                 std::nullopt,
+                                                 {},
+                                                 std::nullopt,
+                                                 false,
+                                                 QString(),
+                                                 12},
+                                                context);
             chevron->setObjectName(QStringLiteral("previewToggle"));
             chevron->setAccessibleName(m_previewExpanded ? QStringLiteral("Hide the message being answered")
                                                          : QStringLiteral("Show the message being answered"));
@@ -280,6 +271,12 @@ void SlackCard::fill(QVBoxLayout *body)
                           1);
     body->addWidget(target);
 
+    std::optional<QString> token;
+    if (const std::optional<QString> link = BookingPreviewRules::firstBookingUrl(slack ? slack->body : QString()))
+        token = BookingPreviewRules::extractToken(*link);
+    if (QWidget *booking = bookingPreview(token, slack ? MailCardRules::firstWord(slack->target) : std::nullopt))
+        body->addWidget(booking);
+
     if (m_editing) {
         m_editor->show();
         body->addWidget(m_editor);
@@ -290,71 +287,26 @@ void SlackCard::fill(QVBoxLayout *body)
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setContentsMargins(32, 0, 0, 0);
+        if (!slack || slack->body.isEmpty())
+            text->setFocusPolicy(Qt::NoFocus);
         body->addWidget(text);
     }
 
     if (slack && slack->errorMessage)
         body->addWidget(CardStatusRow::failed(*slack->errorMessage, host));
 
-    m_approve = m_retry = m_edit = m_cancel = m_reject = nullptr;
-    if (!slack)
+    if (!slack) {
+        m_approve = m_retry = m_edit = m_cancel = m_reject = nullptr;
         return;
-    const EditCommit::ActionRow rules = EditCommit::actionRow(m_editing, m_editor->toPlainText());
-    const bool free = canApprove();
-    switch (slack->status) {
-    case ProposalStatus::pending: {
-        m_approve = MailCardParts::primary(QStringLiteral("Approve & send"), QStringLiteral("paperplane.fill"), 11, 6,
-                                           nullptr);
-        m_approve->setObjectName(QStringLiteral("approveButton"));
-        m_approve->setEnabled(free && rules.sendEnabled);
-        connect(m_approve, &QAbstractButton::clicked, this, &SlackCard::approve);
-        QList<QWidget *> buttons{m_approve};
-        if (rules.showsCancel) {
-            m_cancel = MailCardParts::ghost(MailCardCopy::cancel, nullptr);
-            m_cancel->setObjectName(QStringLiteral("cancelButton"));
-            m_cancel->setEnabled(!m_inFlight);
-            connect(m_cancel, &QAbstractButton::clicked, this, [this] { setEditing(false); });
-            buttons.append(m_cancel);
-        }
-        if (rules.showsEdit) {
-            m_edit = new CardButton(CardButton::Look::ghost, QStringLiteral("Edit"),
-                                    CardButton::Symbol{QStringLiteral("pencil"), 11, 5}, nullptr);
-            m_edit->setObjectName(QStringLiteral("editButton"));
-            m_edit->setEnabled(free);
-            connect(m_edit, &QAbstractButton::clicked, this, &SlackCard::beginEdit);
-            buttons.append(m_edit);
-        }
-        if (rules.showsCardActions) {
-            m_reject = MailCardParts::ghost(QStringLiteral("Discard"), nullptr);
-            m_reject->setObjectName(QStringLiteral("rejectButton"));
-            m_reject->setEnabled(free);
-            connect(m_reject, &QAbstractButton::clicked, this, [this] {
-                if (canApprove())
-                    actions()->rejectProposal(m_message.id);
-            });
-            buttons.append(m_reject);
-        }
-        body->addWidget(MailCardParts::buttonRow(buttons, 8, host));
-        break;
     }
-    case ProposalStatus::executing:
-        body->addWidget(CardStatusRow::executing(QStringLiteral("Sending…"), host));
-        break;
-    case ProposalStatus::applied:
-        body->addWidget(
-            CardStatusRow::applied(reply ? QStringLiteral("Reply sent") : QStringLiteral("Message sent"), host));
-        break;
-    case ProposalStatus::failed:
-        m_retry = MailCardParts::primary(QStringLiteral("Retry"), QString(), 0, 0, nullptr);
-        m_retry->setObjectName(QStringLiteral("retryButton"));
-        m_retry->setEnabled(free);
-        connect(m_retry, &QAbstractButton::clicked, this, &SlackCard::approve);
-        body->addWidget(MailCardParts::buttonRow({m_retry}, 8, host));
-        break;
-    case ProposalStatus::rejected:
-        body->addWidget(MailCardParts::discardedText(host));
-        break;
-    }
+    const SendActions made = addSendActions(
+        body, slack->status, canApprove(), true, reply ? QStringLiteral("Reply sent") : QStringLiteral("Message sent"),
+        [this] { approve(); }, [this] { beginEdit(); });
+    m_approve = made.approve;
+    m_retry = made.retry;
+    m_edit = made.edit;
+    m_cancel = made.cancel;
+    m_reject = made.reject;
 }
 
 } // namespace quillstead

@@ -23,17 +23,14 @@ class SlackCard final : public RedrawnCard
 public:
     SlackCard(const ChatMessage &message, CardActions *actions, std::shared_ptr<CardServices> services,
               QWidget *parent = nullptr);
-    ~SlackCard() override;
 
-    bool isEditing() const { return m_editing; }
     bool isInFlight() const { return m_inFlight; }
-    QPlainTextEdit *editor() const { return m_editor; }
     CardButton *approveButton() const { return m_approve; }
     CardButton *retryButton() const { return m_retry; }
     CardButton *editButton() const { return m_edit; }
     CardButton *cancelButton() const { return m_cancel; }
     CardButton *rejectButton() const { return m_reject; }
-    const QList<CharacterRange> &mentionSpans() const { return m_mentionSpans; }
+    const QList<SlackMentionTagger::CharacterRange> &mentionSpans() const { return m_mentionSpans; }
     // The body as drawn: rich text with the mention runs tinted.
     QString highlightedBody() const;
     // Approve and Retry.
@@ -47,12 +44,12 @@ public:
 protected:
     void fill(QVBoxLayout *body) override;
     void messageChanged() override;
+    void editedTextChanged() override;
 
 private:
     std::optional<SlackProposalPayload> payload() const;
     bool canApprove() const;
     void beginEdit();
-    void setEditing(bool editing);
     void commitEdit();
     void refreshMentionHighlights();
     static QCoro::Task<void> runApprove(QPointer<SlackCard> card, QPointer<CardActions> actions, QString messageId);
@@ -61,12 +58,10 @@ private:
 
     std::shared_ptr<CardServices> m_services;
     bool m_inFlight = false;
-    bool m_editing = false;
     bool m_previewExpanded = false;
-    QList<CharacterRange> m_mentionSpans;
+    QList<SlackMentionTagger::CharacterRange> m_mentionSpans;
     // The body the ranges were asked for: a refresh starts only when it changes.
     std::optional<QString> m_mentionKey;
-    QPlainTextEdit *m_editor;
     QPointer<CardButton> m_approve;
     QPointer<CardButton> m_retry;
     QPointer<CardButton> m_edit;

@@ -10,8 +10,8 @@
 #include "app/Main/Thread/ChatCardActions.h"
 #include "app/Main/Thread/LiveCardServices.h"
 #include "app/Main/Thread/ThreadPane.h"
-#include "core/Services/Async/Async.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "core/Services/Async/Async.h"
 
 namespace quillstead {
 

@@ -235,7 +235,7 @@ QString stripHtmlToPlainText(const QString &html)
     return kept.join(QLatin1Char('\n')).trimmed();
 }
 
-QList<TextRun> highlightRuns(const QString &body, const QList<CharacterRange> &ranges)
+QList<TextRun> highlightRuns(const QString &body, const QList<SlackMentionTagger::CharacterRange> &ranges)
 {
     QList<TextRun> runs;
     if (body.isEmpty())
@@ -246,7 +246,7 @@ QList<TextRun> highlightRuns(const QString &body, const QList<CharacterRange> &r
         bounds.append(bounds.back() + character.size());
     const qsizetype count = bounds.size() - 1;
     qsizetype done = 0; // characters already in runs
-    for (const CharacterRange &range : ranges) {
+    for (const SlackMentionTagger::CharacterRange &range : ranges) {
         if (range.start < done || range.end > count || range.start >= range.end)
             continue;
         if (range.start > done)

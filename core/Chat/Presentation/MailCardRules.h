@@ -73,7 +73,7 @@ struct TextRun
     bool highlighted = false;
     bool operator==(const TextRun &) const = default;
 };
-QList<TextRun> highlightRuns(const QString &body, const QList<CharacterRange> &ranges);
+QList<TextRun> highlightRuns(const QString &body, const QList<SlackMentionTagger::CharacterRange> &ranges);
 
 // "h:mm a" in the locale's day-period words, at the zone: 3:07 PM.
 QString clockTime(const QDateTime &at, const QLocale &locale, const QTimeZone &zone);

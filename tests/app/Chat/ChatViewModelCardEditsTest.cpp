@@ -1,8 +1,8 @@
 // What the thread's cards change of their messages: payload edits only while a card waits for the
 // user and its apply does not run, and the set of cards in edit mode.
 
-#include "tests/app/Chat/ProposalFlowsFixture.h"
 #include "core/Services/Async/Completion.h"
+#include "tests/app/Chat/ProposalFlowsFixture.h"
 #include "tests/support/WaitForTask.h"
 
 using namespace quillstead;
@@ -69,7 +69,8 @@ TEST_F(CardEdits, OnlyACardStillWaitingForTheUserTakesAnEdit)
         {"failed e-mail", card(QStringLiteral("c"), MessageKind::emailProposal, email(ProposalStatus::failed)), true},
         {"executing e-mail", card(QStringLiteral("c"), MessageKind::emailProposal, email(ProposalStatus::executing)),
          false},
-        {"applied e-mail", card(QStringLiteral("c"), MessageKind::emailProposal, email(ProposalStatus::applied)), false},
+        {"applied e-mail", card(QStringLiteral("c"), MessageKind::emailProposal, email(ProposalStatus::applied)),
+         false},
         {"rejected e-mail", card(QStringLiteral("c"), MessageKind::emailProposal, email(ProposalStatus::rejected)),
          false},
         {"pending draft", draftIn(MessageStatus::pending), true},

@@ -46,7 +46,8 @@ TEST(CardButton, EachLookHasItsPaddingCornerFillAndLabelColour)
 TEST(CardButton, ASymbolWidensTheLabelAndATextChangeRenamesIt)
 {
     CardButton plain(CardButton::Look::primary, QStringLiteral("Send"));
-    CardButton withSymbol(CardButton::Look::primary, QStringLiteral("Send"), CardButton::Symbol{QStringLiteral("arrow.up"), 12, 6});
+    CardButton withSymbol(CardButton::Look::primary, QStringLiteral("Send"),
+                          CardButton::Symbol{QStringLiteral("arrow.up"), 12, 6});
     EXPECT_EQ(withSymbol.sizeHint().width(), plain.sizeHint().width() + 12 + 6);
     withSymbol.setButtonText(QStringLiteral("Sending…"));
     EXPECT_EQ(withSymbol.accessibleName(), QStringLiteral("Sending…"));

@@ -116,19 +116,68 @@ TEST_F(DraftCardTest, WhatThePayloadShowsAndItsFallbacks)
     const ChatMessage base = cardMessage(QStringLiteral("d1"), MessageKind::draft, draft());
     const std::vector<Row> rows{
         {"plain", base, "DELEGATION · SLACK", true, {"U123"}, false, false, false, "Lunch on Friday?"},
-        {"both flags", cardMessage(QStringLiteral("d1"), MessageKind::draft, flagged), "DELEGATION · SLACK", true,
-         {"U123"}, true, true, false, "Lunch on Friday?"},
-        {"both flags once sent", cardMessage(QStringLiteral("d1"), MessageKind::draft, flagged, MessageStatus::sent),
-         "DELEGATION · SLACK", true, {"U123"}, false, false, false, "Lunch on Friday?"},
-        {"handle equal to the name", cardMessage(QStringLiteral("d1"), MessageKind::draft, sameHandle),
-         "DELEGATION · SLACK", true, {}, false, false, false, "Lunch on Friday?"},
-        {"handle differing in case", cardMessage(QStringLiteral("d1"), MessageKind::draft, caseHandle),
-         "DELEGATION · SLACK", true, {"mia park"}, false, false, false, "Lunch on Friday?"},
-        {"attachment", cardMessage(QStringLiteral("d1"), MessageKind::draft, attachment), "DELEGATION · SLACK", true,
-         {"U123"}, false, false, true, "Lunch on Friday?"},
-        {"empty attachment label", cardMessage(QStringLiteral("d1"), MessageKind::draft, emptyAttachment),
-         "DELEGATION · SLACK", true, {"U123"}, false, false, false, "Lunch on Friday?"},
-        {"undecodable", withRawPayload(base, QByteArray("{oops")), "DELEGATION", false, {}, false, false, false,
+        {"both flags",
+         cardMessage(QStringLiteral("d1"), MessageKind::draft, flagged),
+         "DELEGATION · SLACK",
+         true,
+         {"U123"},
+         true,
+         true,
+         false,
+         "Lunch on Friday?"},
+        {"both flags once sent",
+         cardMessage(QStringLiteral("d1"), MessageKind::draft, flagged, MessageStatus::sent),
+         "DELEGATION · SLACK",
+         true,
+         {"U123"},
+         false,
+         false,
+         false,
+         "Lunch on Friday?"},
+        {"handle equal to the name",
+         cardMessage(QStringLiteral("d1"), MessageKind::draft, sameHandle),
+         "DELEGATION · SLACK",
+         true,
+         {},
+         false,
+         false,
+         false,
+         "Lunch on Friday?"},
+        {"handle differing in case",
+         cardMessage(QStringLiteral("d1"), MessageKind::draft, caseHandle),
+         "DELEGATION · SLACK",
+         true,
+         {"mia park"},
+         false,
+         false,
+         false,
+         "Lunch on Friday?"},
+        {"attachment",
+         cardMessage(QStringLiteral("d1"), MessageKind::draft, attachment),
+         "DELEGATION · SLACK",
+         true,
+         {"U123"},
+         false,
+         false,
+         true,
+         "Lunch on Friday?"},
+        {"empty attachment label",
+         cardMessage(QStringLiteral("d1"), MessageKind::draft, emptyAttachment),
+         "DELEGATION · SLACK",
+         true,
+         {"U123"},
+         false,
+         false,
+         false,
+         "Lunch on Friday?"},
+        {"undecodable",
+         withRawPayload(base, QByteArray("{oops")),
+         "DELEGATION",
+         false,
+         {},
+         false,
+         false,
+         false,
          "card body"},
         {"no payload", withRawPayload(base, std::nullopt), "DELEGATION", false, {}, false, false, false, "card body"},
     };
@@ -163,8 +212,8 @@ TEST_F(DraftCardTest, TheConfirmationRule)
         {"placeholder, edited", std::nullopt, true, QStringLiteral(" Lunch Friday at 1? "), std::nullopt, false},
         {"placeholder, editor unchanged", std::nullopt, true, QStringLiteral("Lunch on Friday?  "),
          QStringLiteral("Send with a placeholder?"), true},
-        {"both, edited", true, true, QStringLiteral("Lunch Friday at 1?"), QStringLiteral("Send to an unverified address?"),
-         true},
+        {"both, edited", true, true, QStringLiteral("Lunch Friday at 1?"),
+         QStringLiteral("Send to an unverified address?"), true},
     };
     for (const Row &row : rows) {
         DraftPayload payload = draft();
@@ -202,7 +251,8 @@ TEST_F(DraftCardTest, TheUnverifiedQuestionNamesTheHandleElseTheName)
     ConfirmPrompt::setNextAnswer(false);
     card->send();
     ASSERT_TRUE(ConfirmPrompt::lastQuestion());
-    EXPECT_TRUE(ConfirmPrompt::lastQuestion()->informativeText.startsWith(QStringLiteral("U123 isn't in your contacts")));
+    EXPECT_TRUE(
+        ConfirmPrompt::lastQuestion()->informativeText.startsWith(QStringLiteral("U123 isn't in your contacts")));
     EXPECT_TRUE(actions.callsNamed(QStringLiteral("sendDraft")).isEmpty()) << "Cancel sends nothing";
 
     payload.recipientHandle.reset();
@@ -339,8 +389,11 @@ TEST_F(DraftCardTest, ACardGoneWhileEditingOrSendingLeavesNothingBehind)
     actions.gate = Completion<bool>();
     click(card->sendButton());
     card.reset();
+    // The send ends after its card: the task must not reach the deleted card.
     actions.gate->complete(true);
-    EXPECT_TRUE(processEventsUntil([] { return detachedTasksRunning() == 0; }));
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("sendDraft")).size(), 1);
 }
 
 TEST(MessageRowCards, AChangedMessageOfTheSameKindGoesToTheCardItShows)

@@ -230,8 +230,12 @@ TEST(MessageBodyDispatch, EveryKindHasAnEntryAndCardsGetAPlaceholder)
     const ChatMessage base
         = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Body"));
     // The kinds whose own card is built: their body takes changed messages in place.
-    const QSet<MessageKind> cards{MessageKind::draft,         MessageKind::sent,          MessageKind::externalReply,
-                                  MessageKind::emailProposal, MessageKind::slackProposal, MessageKind::gmailModifyProposal,
+    const QSet<MessageKind> cards{MessageKind::draft,
+                                  MessageKind::sent,
+                                  MessageKind::externalReply,
+                                  MessageKind::emailProposal,
+                                  MessageKind::slackProposal,
+                                  MessageKind::gmailModifyProposal,
                                   MessageKind::replyTargetPicker};
     for (MessageKind kind : allCases<MessageKind>()) {
         if (kind == MessageKind::text || kind == MessageKind::catchupDraft)

@@ -14,12 +14,9 @@ TEST(MailCardRules, StatusWords)
         const char *gmail;
     };
     const std::vector<Row> rows{
-        {std::nullopt, "review", "review"},
-        {PS::pending, "review before send", "review before applying"},
-        {PS::executing, "sending…", "applying…"},
-        {PS::applied, "sent", "done"},
-        {PS::failed, "failed", "failed"},
-        {PS::rejected, "discarded", "discarded"},
+        {std::nullopt, "review", "review"},       {PS::pending, "review before send", "review before applying"},
+        {PS::executing, "sending…", "applying…"}, {PS::applied, "sent", "done"},
+        {PS::failed, "failed", "failed"},         {PS::rejected, "discarded", "discarded"},
     };
     for (const Row &row : rows) {
         const std::string name = row.status ? rawValue(*row.status).toStdString() : "no payload";
@@ -85,12 +82,15 @@ TEST(MailCardRules, TheSendConfirmationRule)
 
     const auto unverified = MailCardRules::sendConfirmation(true, QStringLiteral("ana@x.io"));
     EXPECT_EQ(unverified.title, QStringLiteral("Send to an unverified address?"));
-    EXPECT_EQ(unverified.message, QStringLiteral("ana@x.io isn't in your contacts and didn't appear in this "
-                                                 "conversation. Ondi may have gotten it wrong — double-check it before sending."));
-    EXPECT_TRUE(MailCardRules::sendConfirmation(true, std::nullopt).message.startsWith(QStringLiteral("This address ")));
+    EXPECT_EQ(unverified.message,
+              QStringLiteral("ana@x.io isn't in your contacts and didn't appear in this "
+                             "conversation. Ondi may have gotten it wrong — double-check it before sending."));
+    EXPECT_TRUE(
+        MailCardRules::sendConfirmation(true, std::nullopt).message.startsWith(QStringLiteral("This address ")));
     const auto placeholder = MailCardRules::sendConfirmation(false, QStringLiteral("ana@x.io"));
     EXPECT_EQ(placeholder.title, QStringLiteral("Send with a placeholder?"));
-    EXPECT_EQ(placeholder.message, QStringLiteral("This draft still has a placeholder like [link] — edit it before sending."));
+    EXPECT_EQ(placeholder.message,
+              QStringLiteral("This draft still has a placeholder like [link] — edit it before sending."));
 }
 
 TEST(MailCardRules, TheCollapsedLengthCountsCharactersNotCodeUnits)
@@ -165,8 +165,8 @@ TEST(MailCardRules, ClockTimeIsTheLocalesTwelveHourClockAtTheZone)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QTimeZone berlin("Europe/Berlin");
-    EXPECT_EQ(MailCardRules::clockTime(QDateTime(QDate(2026, 1, 10), QTime(14, 7), QTimeZone::UTC), english, berlin),
+    EXPECT_EQ(MailCardRules::clockTime(QDateTime(QDate(2026, 1, 10), QTime(14, 7), Qt::UTC), english, berlin),
               QStringLiteral("3:07 PM"));
-    EXPECT_EQ(MailCardRules::clockTime(QDateTime(QDate(2026, 1, 10), QTime(8, 7), QTimeZone::UTC), english, berlin),
+    EXPECT_EQ(MailCardRules::clockTime(QDateTime(QDate(2026, 1, 10), QTime(8, 7), Qt::UTC), english, berlin),
               QStringLiteral("9:07 AM"));
 }
