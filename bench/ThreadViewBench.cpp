@@ -1,4 +1,5 @@
 #include "app/Main/Thread/ThreadPane.h"
+#include "tools/gallery/fixtures/MailCardFixtures.h"
 #include "tools/gallery/fixtures/ThreadFixtures.h"
 #include "ui/AppAppearance.h"
 #include "ui/DesignTokens.h"
@@ -260,5 +261,89 @@ void BM_ThreadPaneStreamingPublish(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ThreadPaneStreamingPublish)->Arg(10)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The same thread with every fifth message a card of the mail, message, calendar, reminder and
+// schedule kinds, in their states (range 1), or all plain text (range 0).
+QList<ChatMessage> withCards(QList<ChatMessage> messages, bool cards)
+{
+    if (!cards)
+        return messages;
+    QList<fixtures::NamedMessage> states = fixtures::mailCardStates();
+    states.append(fixtures::scheduleCardStates());
+    for (qsizetype i = 4, next = 0; i < messages.size(); i += 5, ++next) {
+        ChatMessage card = states.at(next % states.size()).message;
+        card.id = messages.at(i).id;
+        card.sessionId = messages.at(i).sessionId;
+        card.createdAt = messages.at(i).createdAt;
+        messages[i] = card;
+    }
+    return messages;
+}
+
+void BM_ThreadPaneFirstPaintWithCards(benchmark::State &state)
+{
+    ensureAppearance();
+    const QList<ChatMessage> messages = withCards(fixture(2000), state.range(0) != 0);
+    for (auto _ : state) {
+        std::unique_ptr<ThreadPane> pane(openPane(messages));
+        paint(*pane);
+    }
+}
+BENCHMARK(BM_ThreadPaneFirstPaintWithCards)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ThreadPaneScrollStepWithCards(benchmark::State &state)
+{
+    ensureAppearance();
+    std::unique_ptr<ThreadPane> grown(openPane(withCards(fixture(2000), state.range(0) != 0)));
+    ThreadPane &pane = *grown;
+    growFully(pane, false);
+    QScrollBar *bar = pane.scrollArea()->verticalScrollBar();
+    int value = 0;
+    for (auto _ : state) {
+        value = value >= bar->maximum() ? 0 : value + 120;
+        bar->setValue(value);
+        paint(pane);
+    }
+}
+BENCHMARK(BM_ThreadPaneScrollStepWithCards)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One publish changing one message near the bottom: a card's status (handed to the card in place,
+// range 1) or, in the plain thread, a text message's body (range 0).
+void BM_ThreadPaneCardStatusPublish(benchmark::State &state)
+{
+    ensureAppearance();
+    const bool cards = state.range(0) != 0;
+    QList<ChatMessage> messages = withCards(fixture(2000), cards);
+    // The last card position: index 1999 - (1999 - 4) % 5.
+    const qsizetype at = messages.size() - 1 - (messages.size() - 1 - 4) % 5;
+    GmailModifyProposalPayload change;
+    change.summary = QStringLiteral("Archive the newsletters");
+    change.messageIds = {QStringLiteral("m1")};
+    QByteArray pending, executing;
+    change.status = ProposalStatus::pending;
+    pending = *ProposalPayloadKinds::encode(change);
+    change.status = ProposalStatus::executing;
+    executing = *ProposalPayloadKinds::encode(change);
+    if (cards) {
+        messages[at].kind = MessageKind::gmailModifyProposal;
+        messages[at].payload = pending;
+    }
+    ThreadPane pane;
+    pane.setAttribute(Qt::WA_DontShowOnScreen);
+    pane.resize(paneWidth, paneHeight);
+    pane.show();
+    pane.setThread(benchThread(), messages);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        if (cards)
+            messages[at].payload = flip ? executing : pending;
+        else
+            messages[at].body = flip ? QStringLiteral("Changed text") : QStringLiteral("Plain text");
+        pane.setMessages(messages);
+        paint(pane);
+    }
+}
+BENCHMARK(BM_ThreadPaneCardStatusPublish)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

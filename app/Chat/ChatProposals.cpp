@@ -4,12 +4,12 @@
 #include "app/Chat/ChatProposals.h"
 
 #include "core/Actions/ActionTags/CronProposalSupersede.h"
-#include "core/Services/Diagnostics/Analytics.h"
-#include "core/Services/Diagnostics/Logger.h"
-#include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Actions/Plugins/BrowserHandoffPlan.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Plugins/VaultRequestPlan.h"
+#include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Services/Diagnostics/Analytics.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 namespace quillstead {
 
@@ -34,7 +34,7 @@ QString cardBody(const ChatPayload &payload)
             [](const ReminderProposalPayload &p) { return QStringLiteral("Reminder: ") + p.message; },
             [](const EmailProposalPayload &p) {
                 return (p.threadId ? QStringLiteral("Reply to ") : QStringLiteral("Email to ")) + p.to.displayName
-                       + QStringLiteral(": ") + p.subject;
+                    + QStringLiteral(": ") + p.subject;
             },
             [](const SlackProposalPayload &p) {
                 return (p.threadTs ? QStringLiteral("Reply to ") : QStringLiteral("Slack ")) + p.displayName;
@@ -121,8 +121,8 @@ ChatProposals::InsertedIds ChatProposals::insertProposalMessage(const QString &t
         used = *recipientThread;
     }
     const MessageKind kind = ProposalPayloadKinds::kind(payload);
-    const ChatMessage message = ChatMessage::assistant(used, cardBody(payload), kind, ProposalPayloadKinds::encode(payload),
-                                                       cardStatus(kind), mirrors);
+    const ChatMessage message = ChatMessage::assistant(
+        used, cardBody(payload), kind, ProposalPayloadKinds::encode(payload), cardStatus(kind), mirrors);
     // Only the newest card of a scheduled job can be approved. The older ones are stored before the
     // new card shows, so no reader sees both pending.
     if (const auto *cron = std::get_if<CronProposalPayload>(&payload)) {
@@ -198,11 +198,14 @@ QCoro::Task<ProposalStatus> ChatProposals::runApply(QPointer<ChatProposals> self
     // while the step runs.
     if (self->m_applyingMessageIds.contains(messageId))
         co_return ProposalStatus::executing;
+    // Whoever approved it, the card's editor has nothing left to change.
+    self->m_editingMessageIds.remove(messageId);
 
     carrier->setProposalStatus(ProposalStatus::executing);
+    // Held before the executing copy is published, so the views it reaches read the apply running.
+    self->m_applyingMessageIds.insert(messageId);
     if (std::optional<QByteArray> executing = ProposalPayloadKinds::encode(*payload))
         self->m_chat.editMessages([&](QList<ChatMessage> &messages) { messages[at].payload = std::move(executing); });
-    self->m_applyingMessageIds.insert(messageId);
 
     const PolicyContext context = PolicyContext::fresh();
     std::optional<ChatPayload> returned;
@@ -220,8 +223,9 @@ QCoro::Task<ProposalStatus> ChatProposals::runApply(QPointer<ChatProposals> self
     ChatPayload result = returned ? std::move(*returned) : *payload;
     HasProposalStatus *outcome = ProposalPayloadKinds::statusCarrier(result);
     ProposalErrorCarrying *error = ProposalPayloadKinds::errorCarrier(result);
-    if (!returned || (outcome->proposalStatus() != ProposalStatus::applied
-                      && outcome->proposalStatus() != ProposalStatus::failed)) {
+    if (!returned
+        || (outcome->proposalStatus() != ProposalStatus::applied
+            && outcome->proposalStatus() != ProposalStatus::failed)) {
         outcome->setProposalStatus(ProposalStatus::failed);
         if (error)
             error->setProposalErrorMessage(stepBrokeDown);

@@ -47,6 +47,21 @@ public:
     // The cards being edited in the chat.
     const QSet<QString> &editingMessageIds() const { return m_editingMessageIds; }
 
+    // --- what the thread's cards read and change
+    // The loaded message with that id; null when it is gone.
+    const ChatMessage *findMessage(const QString &messageId) const { return m_chat.findMessage(messageId); }
+    // An apply or a draft send of the message runs, whatever the message shows now: a sync may have
+    // put back its pending copy meanwhile.
+    bool isApplyRunning(const QString &messageId) const;
+    // Mutates the payload of a card still waiting for the user (CardStateRules::awaitsUser) whose
+    // apply or send does not run, then writes, saves and uploads the message. False, and nothing
+    // written, when the message is gone, has no payload that decodes or encodes, or is past waiting:
+    // a late edit or sender choice never changes what was sent.
+    bool updateProposalPayload(const QString &messageId, const std::function<void(ChatPayload &)> &mutate);
+    // A card's edit mode: the id joins or leaves editingMessageIds. An apply, a send or a rejection of
+    // the card takes it out as well, whichever path started it.
+    void setEditing(const QString &messageId, bool editing);
+
     // --- task metadata of messages
     void markTaskComplete(const QString &messageId);
     void reopenTask(const QString &messageId);
@@ -258,6 +273,8 @@ private:
     SendInFlightGate m_sendGate;
     QSet<QString> m_redeemsInFlight;
     QSet<QString> m_editingMessageIds;
+    // Drafts whose send runs: the message's own status alone is not enough, as for the applies.
+    QSet<QString> m_sendingDraftIds;
 };
 
 } // namespace quillstead

@@ -61,6 +61,9 @@ void ChatProposals::rejectProposal(const QString &messageId)
     const ChatMessage *found = m_chat.findMessage(messageId);
     if (!found || !found->payload || !ProposalPayloadKinds::isRejectable(found->resolvedKind()))
         return;
+    // A card whose apply runs shows its pending copy after a sync; discarding it would hide a send.
+    if (isApplyRunning(messageId))
+        return;
     std::optional<ChatPayload> payload = ProposalPayloadKinds::decode(*found);
     if (!payload || !refuse(*payload))
         return;
@@ -70,6 +73,7 @@ void ChatProposals::rejectProposal(const QString &messageId)
     ChatMessage message = *found;
     message.payload = *bytes;
 
+    m_editingMessageIds.remove(messageId);
     m_chat.writeBackMessage(message);
     Analytics::shared().capture(QStringLiteral("proposal_rejected"));
     m_chat.saveMessageLocally(message);

@@ -2,9 +2,9 @@
 
 #include "app/Chat/ChatProposals.h"
 
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Diagnostics/Analytics.h"
-#include "core/Actions/Policy/OrgPolicy.h"
 
 #include <QPointer>
 
@@ -36,8 +36,8 @@ void recordDraftSent(ThreadChannel channel, ProposalApproval approval, bool poli
 } // namespace
 
 QCoro::Task<std::optional<PluginDispatch::Result>> ChatProposals::sendDraft(QString messageId,
-                                                                              ProposalApproval approval,
-                                                                              bool overrideUnverified)
+                                                                            ProposalApproval approval,
+                                                                            bool overrideUnverified)
 {
     const ChatMessage *found = m_chat.findMessage(messageId);
     if (!found)
@@ -47,6 +47,9 @@ QCoro::Task<std::optional<PluginDispatch::Result>> ChatProposals::sendDraft(QStr
         co_return std::nullopt;
     // Before the verification gate: a draft already sent is never stamped failed again.
     if (found->status == MessageStatus::sending || found->status == MessageStatus::sent)
+        co_return std::nullopt;
+    // A sync may have put back the pending copy of a draft whose send still runs.
+    if (m_sendingDraftIds.contains(messageId))
         co_return std::nullopt;
 
     // Stamped messages are saved, not uploaded: the draft's own upload carries the status later.
@@ -69,6 +72,8 @@ QCoro::Task<std::optional<PluginDispatch::Result>> ChatProposals::sendDraft(QStr
         co_return refused(unfilledPlaceholderCopy);
     }
 
+    m_editingMessageIds.remove(messageId);
+    m_sendingDraftIds.insert(messageId);
     ChatMessage sending = *found;
     sending.status = MessageStatus::sending;
     m_chat.writeBackMessage(sending);
@@ -80,6 +85,7 @@ QCoro::Task<std::optional<PluginDispatch::Result>> ChatProposals::sendDraft(QStr
         draft->channel, draft->recipient, draft->recipientHandle, draft->body, draft->context, policy, messageId);
     if (!self)
         co_return result;
+    m_sendingDraftIds.remove(messageId);
 
     if (policy.recorder()->blocked()) {
         result = refused(OrgPolicyCopy::blockedCard);

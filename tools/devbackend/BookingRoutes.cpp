@@ -18,6 +18,7 @@ struct BookingState
 {
     std::mutex mutex;
     QHash<QString, QJsonObject> views;
+    QHash<QString, QByteArray> rawBodies;
     std::optional<std::chrono::milliseconds> delay;
     QStringList targets;
 };
@@ -49,19 +50,27 @@ void registerBookingRoutes(DevBackend &backend)
     const auto state = g_booking.create(backend);
     backend.server().Get(R"(/v1/book/(.+))", [state](const httplib::Request &request, httplib::Response &response) {
         std::optional<QJsonObject> view;
+        std::optional<QByteArray> raw;
         std::optional<std::chrono::milliseconds> delay;
         {
             std::lock_guard lock(state->mutex);
             state->targets.append(QString::fromStdString(request.target));
             delay = std::exchange(state->delay, std::nullopt);
             const QString token = QString::fromStdString(request.matches[1]);
-            if (const auto it = state->views.constFind(token); it != state->views.cend())
+            if (const auto it = state->rawBodies.constFind(token); it != state->rawBodies.cend())
+                raw = *it;
+            else if (const auto it = state->views.constFind(token); it != state->views.cend())
                 view = *it;
             else if (token == QLatin1String("dev-booking"))
                 view = bookingViewFixture();
         }
         if (delay)
             std::this_thread::sleep_for(*delay);
+        if (raw) {
+            response.status = 200;
+            response.set_content(raw->toStdString(), "application/json");
+            return;
+        }
         if (!view)
             return replyError(response, 404, QStringLiteral("booking link not found"));
         DevBackend::replyJson(response, 200, *view);
@@ -71,6 +80,11 @@ void registerBookingRoutes(DevBackend &backend)
 void setBookingView(DevBackend &backend, const QString &token, const QJsonObject &view)
 {
     g_booking.with(backend, [&](BookingState &state) { state.views.insert(token, view); });
+}
+
+void setBookingAnswerBody(DevBackend &backend, const QString &token, const QByteArray &body)
+{
+    g_booking.with(backend, [&](BookingState &state) { state.rawBodies.insert(token, body); });
 }
 
 void delayNextBookingAnswer(DevBackend &backend, std::chrono::milliseconds delay)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ class DevBackend;
 // A scripted delay holds the next answer (a slow backend: 7 s is past the client's 6 s limit).
 
 void setBookingView(DevBackend &backend, const QString &token, const QJsonObject &view);
+// The token answers 200 with these bytes as they are (a body that is no view).
+void setBookingAnswerBody(DevBackend &backend, const QString &token, const QByteArray &body);
 void delayNextBookingAnswer(DevBackend &backend, std::chrono::milliseconds delay = std::chrono::seconds(7));
 // Every request target the route saw, exactly as it arrived.
 QStringList bookingRequestTargets(const DevBackend &backend);

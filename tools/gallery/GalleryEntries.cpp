@@ -11,6 +11,8 @@ void registerAllViews(GalleryRegistry &registry)
     registerTourViews(registry);
     registerTeamViews(registry);
     registerMainWindowViews(registry);
+    registerScheduleCardViews(registry);
+    registerMailCardViews(registry);
 }
 
 } // namespace quillstead::gallery

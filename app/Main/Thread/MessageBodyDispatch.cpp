@@ -1,6 +1,13 @@
 #include "app/Main/Thread/MessageBodyDispatch.h"
 
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/DraftCard.h"
+#include "app/Main/Thread/EmailCard.h"
+#include "app/Main/Thread/ExternalReplyCard.h"
+#include "app/Main/Thread/GmailModifyCard.h"
+#include "app/Main/Thread/ReplyTargetPickerCard.h"
+#include "app/Main/Thread/SentPill.h"
+#include "app/Main/Thread/SlackCard.h"
 #include "app/Main/Thread/ThreadViewParts.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Transport/SteeringMessage.h"
@@ -90,6 +97,41 @@ QWidget *delegation(const MessageBodyInputs &in, QWidget *parent)
     return stack;
 }
 
+QWidget *draft(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new DraftCard(in.message, in.cards, parent); // parent: the caller's
+}
+
+QWidget *email(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new EmailCard(in.message, in.cards, in.cardServices, parent); // parent: the caller's
+}
+
+QWidget *slack(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new SlackCard(in.message, in.cards, in.cardServices, parent); // parent: the caller's
+}
+
+QWidget *replyTargetPicker(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new ReplyTargetPickerCard(in.message, in.cards, parent); // parent: the caller's
+}
+
+QWidget *gmailModify(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new GmailModifyCard(in.message, in.cards, parent); // parent: the caller's
+}
+
+QWidget *sent(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new SentPill(in.message, parent); // parent: the caller's
+}
+
+QWidget *externalReply(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new ExternalReplyCard(in.message, in.thread, parent); // parent: the caller's
+}
+
 QWidget *catchupDraft(const MessageBodyInputs &in, QWidget *parent)
 {
     if (in.message.body.isEmpty())
@@ -102,6 +144,13 @@ std::array<Factory, kindCount> makeTable()
     std::array<Factory, kindCount> table;
     table.fill(&placeholder);
     table[std::size_t(MessageKind::text)] = &text;
+    table[std::size_t(MessageKind::draft)] = &draft;
+    table[std::size_t(MessageKind::emailProposal)] = &email;
+    table[std::size_t(MessageKind::gmailModifyProposal)] = &gmailModify;
+    table[std::size_t(MessageKind::slackProposal)] = &slack;
+    table[std::size_t(MessageKind::replyTargetPicker)] = &replyTargetPicker;
+    table[std::size_t(MessageKind::sent)] = &sent;
+    table[std::size_t(MessageKind::externalReply)] = &externalReply;
     table[std::size_t(MessageKind::delegationLink)] = &delegation;
     table[std::size_t(MessageKind::catchupDraft)] = &catchupDraft;
     return table;
@@ -140,9 +189,9 @@ QWidget *placeholderCard(const ChatMessage &message, QWidget *parent)
     auto *card = new CardSkin(CardSkin::Kind::a, look.hue(), parent); // parent: the caller's
     card->setObjectName(QStringLiteral("placeholderCard"));
     const QString status = payloadStatusText(message);
-    card->body()->addWidget(new CardEyebrow({QString::fromLatin1(look.icon), rawValue(kind), status, look.hue(),
-                                             status != QStringLiteral("pending")},
-                                            card));
+    card->body()->addWidget(new CardEyebrow(
+        {QString::fromLatin1(look.icon), rawValue(kind), status, look.hue(), status != QStringLiteral("pending")},
+        card));
     auto *note = textLabel(QStringLiteral("This card arrives with a later version."), AppFont::geist(12),
                            AppColor::muted(), QStringLiteral("placeholderNote"), card);
     note->setWordWrap(true);
@@ -168,8 +217,8 @@ SteeringChipRow::SteeringChipRow(const QString &body, QWidget *parent)
     auto *chipRow = new QHBoxLayout(m_chip);
     chipRow->setContentsMargins(10, 5, 10, 5);
     chipRow->setSpacing(6);
-    auto *icon = textLabel(SymbolGlyphs::text(u"arrow.triangle.2.circlepath"), SymbolGlyphs::font(10), AppColor::muted(),
-                           QStringLiteral("steeringIcon"), m_chip);
+    auto *icon = textLabel(SymbolGlyphs::text(u"arrow.triangle.2.circlepath"), SymbolGlyphs::font(10),
+                           AppColor::muted(), QStringLiteral("steeringIcon"), m_chip);
     m_chipLabel = textLabel(SteeringMessage::chipLine(body), AppFont::geist(11.5), AppColor::muted(),
                             QStringLiteral("steeringChipText"), m_chip);
     m_chevron = textLabel(SymbolGlyphs::text(u"chevron.right"), SymbolGlyphs::font(8), AppColor::muted(),

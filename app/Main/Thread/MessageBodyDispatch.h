@@ -13,8 +13,12 @@ class QLabel;
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace quillstead {
+
+class CardActions;
+class CardServices;
 
 struct MessageBodyInputs
 {
@@ -23,6 +27,10 @@ struct MessageBodyInputs
     // The row's text body and text bubble.
     std::function<QWidget *(QWidget *parent)> textBody;
     std::function<QWidget *(const QString &text, QWidget *parent)> textBubble;
+    // What the cards ask of the chat; null where no chat is bound (the cards then offer no action).
+    CardActions *cards = nullptr;
+    // What the cards read from outside the chat; null: none (NullCardServices).
+    std::shared_ptr<CardServices> cardServices;
 };
 
 namespace MessageBodyDispatch {

@@ -2,11 +2,13 @@
 
 #include "app/Chat/LinkExtraction.h"
 #include "app/Main/Design/AvatarView.h"
-#include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Design/ChannelMark.h"
+#include "app/Main/Thread/CalendarEventsCard.h"
 #include "app/Main/Thread/LinkPreviewCard.h"
 #include "app/Main/Thread/MarkdownMessageView.h"
 #include "app/Main/Thread/MessageBodyDispatch.h"
+#include "app/Main/Thread/MessageCard.h"
 #include "app/Main/Thread/MessageCopyText.h"
 #include "app/Main/Thread/MessageRowRules.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
@@ -108,16 +110,10 @@ QLabel *symbol(QStringView name, qreal size, const QColor &colour, QWidget *pare
 
 QWidget *calendarSkeleton(const StreamingTags::Scan &scan, QWidget *parent)
 {
-    auto *card = new CardSkin(CardSkin::Kind::a, CardHue::calendar(), parent); // parent: the caller's
-    card->setObjectName(QStringLiteral("calendarEventsSkeleton"));
-    std::optional<QString> status;
+    std::optional<qint64> hint;
     if (scan.calendarEventsCountHint)
-        status = QString::number(*scan.calendarEventsCountHint) + QStringLiteral(" so far");
-    card->body()->addWidget(
-        new CardEyebrow({QStringLiteral("calendar"), scan.calendarEventsRange.value_or(QStringLiteral("Calendar")),
-                         status, CardHue::calendar(), false, std::nullopt},
-                        card));
-    return card;
+        hint = *scan.calendarEventsCountHint;
+    return new CalendarEventsSkeletonCard(scan.calendarEventsRange, hint, parent); // parent: the caller's
 }
 
 QToolButton *stripButton(const QString &name, QWidget *parent)
@@ -181,9 +177,12 @@ void MessageRow::setState(MessageRowState state)
             m_workingBlock->setModel(liveModel());
         return;
     }
+    // A thread is stamped on every change of its messages; only its name and channel show in a row.
     const bool headerChanged = old.message.role != m_state.message.role
         || old.message.createdAt != m_state.message.createdAt || old.message.source != m_state.message.source
-        || old.message.cronJobName != m_state.message.cronJobName || old.thread != m_state.thread;
+        || old.message.cronJobName != m_state.message.cronJobName
+        || old.thread.recipientName != m_state.thread.recipientName
+        || old.thread.resolvedChannel() != m_state.thread.resolvedChannel();
     if (headerChanged) {
         buildAll();
         return;
@@ -194,7 +193,10 @@ void MessageRow::setState(MessageRowState state)
         // The streamed text is not shown while the reply runs; only the working block follows.
         m_workingBlock->setModel(liveModel());
     } else if (old.message != m_state.message) {
-        buildBody();
+        refreshBody();
+    } else if (auto *card = qobject_cast<MessageCard *>(m_body); card && old.thread != m_state.thread) {
+        // Only cards read the thread beyond the header (an external reply's fallbacks).
+        card->setMessage(m_state.message, m_state.thread);
     }
     if (old.queued != m_state.queued || old.showsCancelledNote != m_state.showsCancelledNote
         || old.message.cancelledAt != m_state.message.cancelledAt)
@@ -278,6 +280,16 @@ void MessageRow::buildHeader()
     m_columnLayout->addWidget(m_header);
 }
 
+void MessageRow::refreshBody()
+{
+    auto *card = qobject_cast<MessageCard *>(m_body);
+    if (card && card->kind() == m_state.message.resolvedKind()) {
+        card->setMessage(m_state.message, m_state.thread);
+        return;
+    }
+    buildBody();
+}
+
 void MessageRow::buildBody()
 {
     ++m_bodyBuilds;
@@ -290,6 +302,8 @@ void MessageRow::buildBody()
         m_state.thread,
         [this](QWidget *parent) { return textBody(parent); },
         [this](const QString &text, QWidget *parent) { return textBubble(text, parent); },
+        m_services.cards.data(),
+        m_services.cardServices,
     };
     m_body = MessageBodyDispatch::bodyContent(inputs, m_bodyHolder);
     if (m_body)

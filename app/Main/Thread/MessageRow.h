@@ -6,6 +6,8 @@
 // only for the messages near its viewport.
 
 #include "app/Main/Thread/AttachmentPreview.h"
+#include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/CardServices.h"
 #include "app/Main/Thread/DriveFileChip.h"
 #include "app/Main/Thread/WorkingBlock.h"
 #include "core/Chat/Model/ChatMessage.h"
@@ -29,6 +31,9 @@ struct MessageRowServices
 {
     AttachmentSource attachments;
     DriveAttach driveAttach;
+    // The cards' seam to the chat; outlives no row's need of it (the pane owns it), hence guarded.
+    QPointer<CardActions> cards;
+    std::shared_ptr<CardServices> cardServices;
 };
 
 struct MessageRowState
@@ -100,6 +105,8 @@ private:
     void buildAll();
     void buildHeader();
     void buildBody();
+    // Hands the changed message to the card of the same kind, else builds the body again.
+    void refreshBody();
     void buildNotes();
     void buildActions();
     void placeActions();

@@ -7,9 +7,11 @@
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Main/Thread/AttachmentFiles.h"
+#include "app/Main/Thread/ChatCardActions.h"
+#include "app/Main/Thread/LiveCardServices.h"
 #include "app/Main/Thread/ThreadPane.h"
-#include "core/Services/Async/Async.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "core/Services/Async/Async.h"
 
 namespace quillstead {
 
@@ -48,7 +50,12 @@ MessageRowServices ThreadPaneBinder::servicesFor(ChatViewModel &vm)
 
 ThreadPane *ThreadPaneBinder::createPane(ChatViewModel &vm, QWidget *parent)
 {
-    auto *pane = new ThreadPane(servicesFor(vm), parent); // parent: the caller's
+    auto *cards = new ChatCardActions(vm); // parent: the pane, below
+    MessageRowServices services = servicesFor(vm);
+    services.cards = cards;
+    services.cardServices = std::make_shared<LiveCardServices>();
+    auto *pane = new ThreadPane(std::move(services), parent); // parent: the caller's
+    cards->setParent(pane);
     new ThreadPaneBinder(vm, *pane); // parent: the pane
     return pane;
 }

@@ -393,7 +393,7 @@ std::optional<BookingView> decodeBookingView(const QByteArray &body)
 }
 
 QCoro::Task<std::optional<BookingView>> fetchBookingView(QString contactsBase, QString token,
-                                                         std::chrono::milliseconds timeout)
+                                                         std::chrono::milliseconds timeout, CancellationToken cancel)
 {
     const std::optional<QUrl> url = bookingViewUrl(contactsBase, token);
     if (!url)
@@ -401,8 +401,8 @@ QCoro::Task<std::optional<BookingView>> fetchBookingView(QString contactsBase, Q
     HttpRequest request;
     request.url = *url;
     request.timeout = timeout;
-    const HttpResponse response = co_await HttpClient::send(std::move(request));
-    if (!response.isSuccess())
+    const HttpResponse response = co_await HttpClient::send(std::move(request), cancel);
+    if (cancel.isCancelled() || !response.isSuccess())
         co_return std::nullopt;
     co_return decodeBookingView(response.body);
 }

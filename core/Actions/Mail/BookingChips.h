@@ -6,6 +6,7 @@
 // ("/v1/book/<token>", no authorisation, 6 s). Pure but for the fetch; main thread for that.
 
 #include "core/Chat/Payloads/EmailProposalPayload.h"
+#include "core/Services/Async/Cancellation.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -70,9 +71,10 @@ QString personalizeBookingUrlsIfPossible(const QString &body, const EmailProposa
 // be one segment ("", ".", "..").
 std::optional<QUrl> bookingViewUrl(const QString &contactsBase, const QString &token);
 std::optional<BookingView> decodeBookingView(const QByteArray &body);
-// Any failure, a status outside 2xx or a body that is no view gives nothing.
+// Any failure, a status outside 2xx, a body that is no view or a cancelled token gives nothing.
 QCoro::Task<std::optional<BookingView>> fetchBookingView(QString contactsBase, QString token,
-                                                         std::chrono::milliseconds timeout = viewTimeout);
+                                                         std::chrono::milliseconds timeout = viewTimeout,
+                                                         CancellationToken cancel = {});
 
 } // namespace BookingChips
 } // namespace quillstead

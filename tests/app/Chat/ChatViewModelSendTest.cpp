@@ -58,7 +58,8 @@ protected:
         message.status = status;
         load({message});
     }
-    std::optional<PluginDispatch::Result> send(ProposalApproval approval = ProposalApproval::user, bool overrideUnverified = false)
+    std::optional<PluginDispatch::Result> send(ProposalApproval approval = ProposalApproval::user,
+                                               bool overrideUnverified = false)
     {
         return waitForTask(vm().proposals().sendDraft(QStringLiteral("d1"), approval, overrideUnverified));
     }
@@ -76,8 +77,10 @@ protected:
     std::unique_ptr<PluginDispatch> dispatch;
     std::optional<SharedInstance<PluginDispatch>::ScopedOverride> installed;
     QStringList notices;
-    const ActionExecution delivered{true, QStringLiteral("Sent to Mia"),
-                                    {{QStringLiteral("channel"), QStringLiteral("C9")}, {QStringLiteral("ts"), QStringLiteral("17.1")}}};
+    const ActionExecution delivered{
+        true,
+        QStringLiteral("Sent to Mia"),
+        {{QStringLiteral("channel"), QStringLiteral("C9")}, {QStringLiteral("ts"), QStringLiteral("17.1")}}};
 };
 
 TEST_F(DraftSending, TheVerificationGate)
@@ -121,8 +124,9 @@ TEST_F(DraftSending, ASuccessfulSendStampsRecordsTiesTheThreadAndAddsTheSentRow)
 {
     dispatchWith(delivered);
     loadDraft(draft());
-    EXPECT_EQ(send(ProposalApproval::automatic),
-              (PluginDispatch::Result{true, QStringLiteral("Sent to Mia"), QStringLiteral("C9"), QStringLiteral("17.1")}));
+    EXPECT_EQ(
+        send(ProposalApproval::automatic),
+        (PluginDispatch::Result{true, QStringLiteral("Sent to Mia"), QStringLiteral("C9"), QStringLiteral("17.1")}));
     ASSERT_EQ(calls->size(), 1);
     EXPECT_EQ(calls->at(0).fields,
               (TagFields{{QStringLiteral("to"), QStringLiteral("U123")},
@@ -178,20 +182,21 @@ TEST_F(DraftSending, APluginFailureStampsFailedAndRecordsNothing)
 TEST_F(DraftSending, AnUnsupportedChannelFails)
 {
     loadDraft(draft(std::nullopt, std::nullopt, ThreadChannel::linear));
-    EXPECT_EQ(send(), (PluginDispatch::Result{false, QStringLiteral("_Linear sending isn't supported yet_"),
-                                              std::nullopt, std::nullopt}));
+    EXPECT_EQ(send(),
+              (PluginDispatch::Result{false, QStringLiteral("_Linear sending isn't supported yet_"), std::nullopt,
+                                      std::nullopt}));
     EXPECT_EQ(stored(QStringLiteral("d1"))->status, MessageStatus::failed);
 }
 
 TEST_F(DraftSending, APolicyRefusalOverridesThePluginsSuccess)
 {
-    PluginDispatch refusing([](const QString &) -> std::unique_ptr<ActionPlugin> {
-        return std::make_unique<PolicyRefusedPlugin>();
-    });
+    PluginDispatch refusing(
+        [](const QString &) -> std::unique_ptr<ActionPlugin> { return std::make_unique<PolicyRefusedPlugin>(); });
     SharedInstance<PluginDispatch>::ScopedOverride use(&refusing);
     loadDraft(draft());
-    EXPECT_EQ(send(), (PluginDispatch::Result{false, QStringLiteral("Your organization has turned this off."),
-                                              std::nullopt, std::nullopt}));
+    EXPECT_EQ(send(),
+              (PluginDispatch::Result{false, QStringLiteral("Your organization has turned this off."), std::nullopt,
+                                      std::nullopt}));
     EXPECT_EQ(notices, QStringList{QStringLiteral("Your organization has turned this off.")});
     EXPECT_EQ(stored(QStringLiteral("d1"))->status, MessageStatus::failed);
     EXPECT_TRUE(sentRows().isEmpty());
@@ -248,3 +253,57 @@ TEST_F(DraftSending, MissingOrUnreadableDraftsAttemptNothing)
 }
 
 } // namespace
+
+TEST_F(DraftSending, ASendRunningRefusesASecondSendAfterASyncPutBackThePendingCopy)
+{
+    Completion<bool> gate;
+    dispatchWith(delivered, gate);
+    loadDraft(draft());
+    const QList<ChatMessage> beforeSend = vm().messages();
+    QCoro::Task<std::optional<PluginDispatch::Result>> first
+        = vm().proposals().sendDraft(QStringLiteral("d1"), ProposalApproval::user, false);
+    EXPECT_TRUE(vm().proposals().isApplyRunning(QStringLiteral("d1")));
+
+    // A pull puts the stored, pending copy back while the plugin still sends.
+    load(beforeSend);
+    EXPECT_EQ(shown(QStringLiteral("d1"))->status, MessageStatus::pending);
+    EXPECT_FALSE(send());
+    gate.complete(true);
+    EXPECT_TRUE(waitForTask(std::move(first))->success);
+    EXPECT_FALSE(vm().proposals().isApplyRunning(QStringLiteral("d1")));
+    EXPECT_EQ(calls->size(), 1);
+    EXPECT_EQ(sentRows().size(), 1);
+}
+
+TEST_F(DraftSending, AnEditArrivingWhileTheDraftSendsOrAfterItWasSentChangesNothing)
+{
+    Completion<bool> gate;
+    dispatchWith(delivered, gate);
+    loadDraft(draft());
+    const auto edit = [this] {
+        return vm().proposals().updateProposalPayload(QStringLiteral("d1"), [](ChatPayload &payload) {
+            std::get<DraftPayload>(payload).body = QStringLiteral("late words");
+        });
+    };
+    const QList<ChatMessage> beforeSend = vm().messages();
+    QCoro::Task<std::optional<PluginDispatch::Result>> sending
+        = vm().proposals().sendDraft(QStringLiteral("d1"), ProposalApproval::user, false);
+    EXPECT_FALSE(edit()) << "sending";
+    load(beforeSend);
+    EXPECT_FALSE(edit()) << "pending copy put back while the send runs";
+    gate.complete(true);
+    waitForTask(std::move(sending));
+    EXPECT_FALSE(edit()) << "sent";
+    ASSERT_EQ(calls->size(), 1);
+    EXPECT_EQ(shownPayload<DraftPayload>(QStringLiteral("d1")).body, QStringLiteral("Lunch on Friday?"));
+}
+
+TEST_F(DraftSending, TheSendTakesTheDraftOutOfTheEditedCards)
+{
+    dispatchWith(delivered);
+    loadDraft(draft());
+    vm().proposals().setEditing(QStringLiteral("d1"), true);
+    EXPECT_TRUE(vm().proposals().editingMessageIds().contains(QStringLiteral("d1")));
+    ASSERT_TRUE(send());
+    EXPECT_FALSE(vm().proposals().editingMessageIds().contains(QStringLiteral("d1")));
+}

@@ -2,6 +2,7 @@
 #include "app/Main/Design/AvatarView.h"
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/MessageBodyDispatch.h"
+#include "app/Main/Thread/MessageCard.h"
 #include "app/Main/Thread/MessageRowRules.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 
@@ -228,9 +229,25 @@ TEST(MessageBodyDispatch, EveryKindHasAnEntryAndCardsGetAPlaceholder)
 
     const ChatMessage base
         = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Body"));
+    // The kinds whose own card is built: their body takes changed messages in place.
+    const QSet<MessageKind> cards{MessageKind::draft,
+                                  MessageKind::sent,
+                                  MessageKind::externalReply,
+                                  MessageKind::emailProposal,
+                                  MessageKind::slackProposal,
+                                  MessageKind::gmailModifyProposal,
+                                  MessageKind::replyTargetPicker};
     for (MessageKind kind : allCases<MessageKind>()) {
         if (kind == MessageKind::text || kind == MessageKind::catchupDraft)
             continue;
+        if (cards.contains(kind)) {
+            auto row = builtRow(withKind(base, kind, QByteArray(R"({"status":"pending"})")));
+            auto *card = qobject_cast<MessageCard *>(row->bodyContent());
+            ASSERT_TRUE(card) << qPrintable(rawValue(kind));
+            EXPECT_EQ(card->kind(), kind);
+            EXPECT_FALSE(row->findChild<QWidget *>(QStringLiteral("placeholderCard"))) << qPrintable(rawValue(kind));
+            continue;
+        }
         auto row = builtRow(withKind(base, kind, QByteArray(R"({"status":"pending"})")));
         auto *eyebrow = row->findChild<CardEyebrow *>();
         ASSERT_TRUE(eyebrow) << qPrintable(rawValue(kind));

@@ -1,0 +1,108 @@
+#include "app/Main/Thread/CalendarCard.h"
+
+#include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/CardStatusRows.h"
+#include "core/Actions/Plugins/CalendarFormat.h"
+#include "core/Actions/Plugins/ScheduleCardRules.h"
+#include "ui/DesignTokens.h"
+#include "ui/LineLimitedText.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStringList>
+#include <QTimeZone>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+CalendarCard::CalendarCard(const ChatMessage &message, QWidget *parent)
+    : ScheduleProposalCard(message, CardHue::calendar(), parent)
+{
+    setObjectName(QStringLiteral("calendarCard"));
+    rebuild();
+}
+
+QString CalendarCard::attendeesText(const QList<CalendarProposalPayload::Attendee> &attendees)
+{
+    QStringList parts;
+    parts.reserve(attendees.size());
+    for (const auto &attendee : attendees) {
+        const QString name = attendee.displayName.trimmed();
+        if (name.isEmpty())
+            parts.append(attendee.email);
+        else if (name.compare(attendee.email.trimmed(), Qt::CaseInsensitive) == 0 || attendee.email.isEmpty())
+            parts.append(name);
+        else
+            parts.append(name + QStringLiteral(" <") + attendee.email + u'>');
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void CalendarCard::fill()
+{
+    const std::optional<CalendarProposalPayload> payload = cardPayload<CalendarProposalPayload>(message());
+    const std::optional<ProposalStatus> status = payload ? std::optional(payload->status) : std::nullopt;
+    const bool rejected = status == ProposalStatus::rejected;
+    QVBoxLayout *body = skin()->body();
+    QWidget *host = skin();
+
+    body->addWidget(new CardEyebrow({QStringLiteral("calendar"), QStringLiteral("Calendar event"),
+                                     CalendarCardRules::statusWord(status), CardHue::calendar(),
+                                     status == ProposalStatus::applied || rejected},
+                                    host));
+
+    QFont titleFont = AppFont::geist(14, QFont::DemiBold);
+    titleFont.setStrikeOut(rejected);
+    auto *title = textLabel(payload ? payload->title : QStringLiteral("Untitled event"), titleFont,
+                            rejected ? AppColor::muted() : AppColor::fg(), QStringLiteral("calendarTitle"), host);
+    title->setWordWrap(true);
+    title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->addWidget(title);
+
+    const QString range = payload ? CalendarFormat::timeRange(payload->startIso, payload->endIso, QLocale(),
+                                                              QTimeZone::systemTimeZone())
+                                  : QString();
+    body->addWidget(symbolRow(QStringLiteral("clock"), range, AppFont::geist(12.5), AppColor::fgSoft(),
+                              QStringLiteral("calendarTime"), host));
+    if (payload && payload->fromAccount && !payload->fromAccount->isEmpty())
+        body->addWidget(symbolRow(QStringLiteral("person.crop.circle"), QStringLiteral("on ") + *payload->fromAccount,
+                                  AppFont::geist(12.5), AppColor::fgSoft(), QStringLiteral("calendarAccount"), host, 8,
+                                  1));
+    if (payload && !payload->attendees.isEmpty())
+        body->addWidget(symbolRow(QStringLiteral("person.2"), attendeesText(payload->attendees), AppFont::geist(12),
+                                  AppColor::fgSoft(), QStringLiteral("calendarAttendees"), host, 6));
+    if (payload && payload->description && !payload->description->isEmpty()) {
+        auto *description = new LineLimitedText(host);
+        description->setObjectName(QStringLiteral("calendarDescription"));
+        description->setText(*payload->description);
+        description->setTextFont(AppFont::geist(12.5));
+        description->setColour(AppColor::muted());
+        description->setMaximumLines(3);
+        description->setContentsMargins(0, 2, 0, 0);
+        body->addWidget(description);
+    }
+    if (payload && payload->errorMessage)
+        body->addWidget(CardStatusRow::failed(*payload->errorMessage, host));
+    skin()->setRejected(rejected);
+    if (!payload)
+        return;
+
+    ActionTexts texts;
+    texts.accept = QStringLiteral("Add to calendar");
+    texts.executing = QStringLiteral("Creating event\u2026");
+    const std::optional<QString> meeting = payload->conferencingUrl;
+    texts.applied = [meeting](QWidget *area) {
+        QWidget *link = nullptr;
+        if (meeting) {
+            const QUrl url(*meeting, QUrl::StrictMode);
+            if (url.isValid() && !url.scheme().isEmpty())
+                link = new CardExternalLink(QStringLiteral("Join Meet"), url, QStringLiteral("video"), area);
+        }
+        return new CardAppliedRow(QStringLiteral("Added to your calendar"), link, area);
+    };
+    addActions(payload->status, texts, QStringLiteral("calendarActions"));
+}
+
+} // namespace quillstead

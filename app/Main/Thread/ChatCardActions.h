@@ -1,0 +1,41 @@
+#pragma once
+
+// The thread cards' actions over the chat view model: one view-model call per intent.
+
+#include "app/Main/Thread/CardActions.h"
+
+#include <QPointer>
+
+namespace quillstead {
+
+class ChatViewModel;
+
+class ChatCardActions final : public CardActions
+{
+    Q_OBJECT
+
+public:
+    explicit ChatCardActions(ChatViewModel &vm, QObject *parent = nullptr);
+
+    QList<ChatSession> threads() const override;
+    QList<ChatMessage> messages(const QString &threadId) const override;
+    std::optional<ChatMessage> message(const QString &messageId) const override;
+    bool isApplyRunning(const QString &messageId) const override;
+    bool isEditing(const QString &messageId) const override;
+
+    QCoro::Task<std::optional<PluginDispatch::Result>> sendDraft(QString messageId, bool overrideUnverified) override;
+    QCoro::Task<ProposalStatus> applyEmailProposal(QString messageId, bool overrideUnverified) override;
+    QCoro::Task<ProposalStatus> applySlackProposal(QString messageId) override;
+    QCoro::Task<ProposalStatus> applyGmailModifyProposal(QString messageId) override;
+    void rejectProposal(const QString &messageId) override;
+    void pickReplyTarget(const QString &messageId, qsizetype index) override;
+    bool updateProposalPayload(const QString &messageId, const std::function<void(ChatPayload &)> &mutate) override;
+    void setEditing(const QString &messageId, bool editing) override;
+    void proposalEditBegan() override;
+    void selectThread(const QString &threadId) override;
+
+private:
+    QPointer<ChatViewModel> m_vm;
+};
+
+} // namespace quillstead

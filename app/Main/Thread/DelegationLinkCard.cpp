@@ -1,0 +1,151 @@
+#include "app/Main/Thread/DelegationLinkCard.h"
+
+#include "app/Main/Design/AvatarView.h"
+#include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/ScheduleCardParts.h"
+#include "core/Chat/Payloads/DelegationPayloads.h"
+#include "ui/DesignTokens.h"
+#include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+DelegationLinkCard::DelegationLinkCard(const ChatMessage &message,
+                                       const std::optional<DelegationLinkRules::LinkedThread> &linked, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_message(message)
+    , m_linked(linked)
+    , m_skin(new CardSkin(CardSkin::Kind::a, CardHue::draft(), this))
+{
+    setObjectName(QStringLiteral("delegationLinkCard"));
+    m_skin->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_skin->body()->setSpacing(10);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (const std::optional<QString> id = linkedThreadId(); id && m_linked)
+            Q_EMIT openThreadRequested(*id);
+    });
+    rebuild();
+}
+
+void DelegationLinkCard::update(const ChatMessage &message,
+                                const std::optional<DelegationLinkRules::LinkedThread> &linked)
+{
+    m_message = message;
+    m_linked = linked;
+    rebuild();
+}
+
+std::optional<QString> DelegationLinkCard::linkedThreadId() const
+{
+    if (const auto payload = cardPayload<DelegationLinkPayload>(m_message))
+        return payload->linkedThreadId;
+    return std::nullopt;
+}
+
+void DelegationLinkCard::rebuild()
+{
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    const std::optional<DelegationLinkPayload> payload = cardPayload<DelegationLinkPayload>(m_message);
+    // A payload that names a thread the view model does not know counts as no linked thread.
+    const std::optional<DelegationLinkRules::LinkedThread> linked = payload ? m_linked : std::nullopt;
+    setEnabled(linked.has_value());
+
+    m_content = new QWidget(m_skin);
+    m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new CardEyebrow({QStringLiteral("sparkles"), QStringLiteral("Delegation"),
+                                       DelegationLinkRules::statusText(linked), CardHue::draft(), false},
+                                      m_content),
+                      1);
+    QFont arrowFont = SymbolGlyphs::font(10);
+    arrowFont.setWeight(QFont::DemiBold);
+    header->addWidget(textLabel(SymbolGlyphs::text(u"arrow.up.right"), arrowFont, AppColor::muted2(),
+                                QStringLiteral("delegationArrow"), m_content));
+    column->addLayout(header);
+
+    if (payload) {
+        auto *channelRow = new QHBoxLayout;
+        channelRow->setSpacing(8);
+        auto *avatarBox = new QWidget(m_content);
+        avatarBox->setFixedSize(30, 30);
+        auto *avatar = new AvatarView(payload->recipient, payload->channel, 22, false, AppColor::bgElev(), avatarBox);
+        avatar->move(0, 0);
+        channelRow->addWidget(avatarBox);
+        channelRow->addWidget(textLabel(payload->recipient, AppFont::geist(13, QFont::Medium), AppColor::fg(),
+                                        QStringLiteral("delegationRecipient"), m_content));
+        channelRow->addWidget(
+            textLabel(QStringLiteral("\u00B7"), AppFont::geist(13), AppColor::muted2(), QStringLiteral("dot"), m_content));
+        channelRow->addWidget(textLabel(ChannelColor::name(payload->channel), AppFont::geist(13), AppColor::muted(),
+                                        QStringLiteral("delegationChannel"), m_content));
+        channelRow->addStretch();
+        column->addLayout(channelRow);
+    }
+
+    auto *preview = new BarredText(payload ? payload->preview : m_message.body, AppFont::geist(13.5),
+                                   AppColor::fgSoft(), CardHue::draft(), 3, m_content);
+    preview->setObjectName(QStringLiteral("delegationPreview"));
+    column->addWidget(preview);
+
+    auto *footer = new QHBoxLayout;
+    footer->addWidget(textLabel(QStringLiteral("View thread"), AppFont::geist(11.5, QFont::Medium),
+                                AppColor::accentInk(), QStringLiteral("delegationViewThread"), m_content));
+    footer->addWidget(textLabel(SymbolGlyphs::text(u"arrow.right"), arrowFont, AppColor::accentInk(),
+                                QStringLiteral("delegationViewArrow"), m_content));
+    footer->addStretch();
+    if (const std::optional<QString> badge = DelegationLinkRules::badgeText(linked))
+        footer->addWidget(textLabel(badge->toUpper(), trackedMono(9.5, 0.4), AppColor::muted2(),
+                                    QStringLiteral("delegationBadge"), m_content));
+    column->addLayout(footer);
+    m_skin->body()->addWidget(m_content);
+
+    const QString recipient = payload ? payload->recipient : QString();
+    setAccessibleName(QStringLiteral("Delegation to ") + recipient + QStringLiteral(", ")
+                      + DelegationLinkRules::statusText(linked) + QStringLiteral(", view thread"));
+    updateGeometry();
+}
+
+QSize DelegationLinkCard::sizeHint() const
+{
+    return m_skin->sizeHint();
+}
+
+QSize DelegationLinkCard::minimumSizeHint() const
+{
+    return m_skin->minimumSizeHint();
+}
+
+bool DelegationLinkCard::hasHeightForWidth() const
+{
+    return m_skin->hasHeightForWidth();
+}
+
+int DelegationLinkCard::heightForWidth(int width) const
+{
+    return m_skin->heightForWidth(width);
+}
+
+void DelegationLinkCard::paintEvent(QPaintEvent *)
+{
+}
+
+void DelegationLinkCard::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    m_skin->setGeometry(rect());
+}
+
+} // namespace quillstead

@@ -1,0 +1,272 @@
+#include "app/Main/Thread/MailCardParts.h"
+
+#include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/BookingLinkPreview.h"
+#include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/CardStatusRows.h"
+#include "core/Chat/Presentation/EditCommit.h"
+#include "core/Chat/Presentation/MailCardRules.h"
+#include "ui/DesignTokens.h"
+#include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+RedrawnCard::RedrawnCard(MessageKind kind, const ChatMessage &message, const QColor &hue, CardActions *actions,
+                         QWidget *parent)
+    : MessageCard(kind, parent)
+    , m_message(message)
+    , m_actions(actions)
+    , m_skin(new CardSkin(CardSkin::Kind::a, hue, this)) // parent: this
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_skin);
+    m_skin->body()->setSpacing(12);
+    setMaximumWidth(CardSkin::maxWidth);
+}
+
+RedrawnCard::~RedrawnCard()
+{
+    if (m_editing && m_actions)
+        m_actions->setEditing(m_message.id, false);
+}
+
+void RedrawnCard::makeEditor(const QString &accessibleName, int minHeight, int maxHeight)
+{
+    m_editor = cardEditor(accessibleName, minHeight, maxHeight, this);
+    keep(m_editor);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &RedrawnCard::editedTextChanged);
+}
+
+void RedrawnCard::setEditing(bool editing)
+{
+    if (editing == m_editing)
+        return;
+    m_editing = editing;
+    if (m_actions)
+        m_actions->setEditing(m_message.id, editing);
+    redraw();
+}
+
+void RedrawnCard::setMessage(const ChatMessage &message, const ChatSession &thread)
+{
+    m_message = message;
+    m_thread = thread;
+    messageChanged();
+    redraw();
+}
+
+bool RedrawnCard::applyRunning() const
+{
+    return m_actions && m_actions->isApplyRunning(m_message.id);
+}
+
+QWidget *RedrawnCard::bookingPreview(const std::optional<QString> &token,
+                                     const std::optional<QString> &recipientFirstName,
+                                     const std::optional<BookingView> &snapshot)
+{
+    if (m_booking && (!token || m_booking->token() != *token)) {
+        release(m_booking);
+        m_booking->deleteLater();
+        m_booking = nullptr;
+    }
+    if (!token || token->isEmpty())
+        return nullptr;
+    if (!m_booking) {
+        m_booking = new BookingLinkPreview(*token, recipientFirstName, BookingLinkPreview::Mode::full, snapshot,
+                                           BookingViewSource::shared(), m_skin); // parent: the skin
+        keep(m_booking);
+    }
+    return m_booking;
+}
+
+RedrawnCard::SendActions RedrawnCard::addSendActions(QVBoxLayout *body, ProposalStatus status, bool free, bool sendable,
+                                                     const QString &sentText, const std::function<void()> &approve,
+                                                     const std::function<void()> &beginEdit)
+{
+    SendActions made;
+    switch (status) {
+    case ProposalStatus::pending: {
+        const EditCommit::ActionRow rules = EditCommit::actionRow(m_editing, m_editor->toPlainText());
+        made.approve = MailCardParts::primary(QStringLiteral("Approve & send"), QStringLiteral("paperplane.fill"), 11,
+                                              6, nullptr);
+        made.approve->setObjectName(QStringLiteral("approveButton"));
+        made.approve->setEnabled(free && sendable && rules.sendEnabled);
+        connect(made.approve, &QAbstractButton::clicked, this, approve);
+        QList<QWidget *> buttons{made.approve};
+        if (rules.showsCancel) {
+            made.cancel = MailCardParts::ghost(MailCardCopy::cancel, nullptr);
+            made.cancel->setObjectName(QStringLiteral("cancelButton"));
+            made.cancel->setEnabled(free);
+            connect(made.cancel, &QAbstractButton::clicked, this, [this] { setEditing(false); });
+            buttons.append(made.cancel);
+        }
+        if (rules.showsEdit) {
+            made.edit = new CardButton(CardButton::Look::ghost, QStringLiteral("Edit"),
+                                       CardButton::Symbol{QStringLiteral("pencil"), 11, 5}, nullptr);
+            made.edit->setObjectName(QStringLiteral("editButton"));
+            made.edit->setEnabled(free);
+            connect(made.edit, &QAbstractButton::clicked, this, beginEdit);
+            buttons.append(made.edit);
+        }
+        if (rules.showsCardActions) {
+            made.reject = MailCardParts::ghost(QStringLiteral("Discard"), nullptr);
+            made.reject->setObjectName(QStringLiteral("rejectButton"));
+            made.reject->setEnabled(free);
+            connect(made.reject, &QAbstractButton::clicked, this, [this] {
+                if (m_actions && !applyRunning())
+                    m_actions->rejectProposal(m_message.id);
+            });
+            buttons.append(made.reject);
+        }
+        body->addWidget(MailCardParts::buttonRow(buttons, 8, m_skin));
+        break;
+    }
+    case ProposalStatus::executing:
+        body->addWidget(CardStatusRow::executing(QStringLiteral("Sending…"), m_skin));
+        break;
+    case ProposalStatus::applied:
+        body->addWidget(CardStatusRow::applied(sentText, m_skin));
+        break;
+    case ProposalStatus::failed:
+        made.retry = MailCardParts::primary(QStringLiteral("Retry"), QString(), 0, 0, nullptr);
+        made.retry->setObjectName(QStringLiteral("retryButton"));
+        made.retry->setEnabled(free && sendable);
+        connect(made.retry, &QAbstractButton::clicked, this, approve);
+        body->addWidget(MailCardParts::buttonRow({made.retry}, 8, m_skin));
+        break;
+    case ProposalStatus::rejected:
+        body->addWidget(MailCardParts::discardedText(m_skin));
+        break;
+    }
+    return made;
+}
+
+void RedrawnCard::redraw()
+{
+    QVBoxLayout *body = m_skin->body();
+    m_kept.removeAll(nullptr);
+    for (const QPointer<QWidget> &kept : std::as_const(m_kept))
+        body->removeWidget(kept);
+    while (QLayoutItem *item = body->takeAt(0)) {
+        if (QWidget *widget = item->widget(); widget && !m_kept.contains(widget))
+            delete widget;
+        delete item;
+    }
+    fill(body);
+    for (const QPointer<QWidget> &kept : std::as_const(m_kept))
+        kept->setVisible(body->indexOf(kept) >= 0);
+}
+
+QPlainTextEdit *cardEditor(const QString &accessibleName, int minHeight, int maxHeight, QWidget *parent)
+{
+    auto *editor = new QPlainTextEdit(parent); // parent: the caller's
+    editor->setObjectName(QStringLiteral("cardEditor"));
+    editor->setAccessibleName(accessibleName);
+    editor->setFont(AppFont::geist(13));
+    editor->setMinimumHeight(minHeight);
+    editor->setMaximumHeight(maxHeight);
+    editor->setTabChangesFocus(true);
+    editor->hide();
+    return editor;
+}
+
+namespace MailCardParts {
+
+QWidget *warning(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *row = new QWidget(parent); // parent: the caller's
+    row->setObjectName(objectName);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(textLabel(SymbolGlyphs::text(u"exclamationmark.triangle.fill"), SymbolGlyphs::font(11),
+                                AppColor::warnFg(), QStringLiteral("warningSymbol"), row),
+                      0, Qt::AlignTop);
+    auto *label = textLabel(text, AppFont::geist(11.5), AppColor::warnFg(), QStringLiteral("warningText"), row);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *label = textLabel(text, AppFont::geistMono(11), AppColor::muted(), QStringLiteral("caption"), parent);
+    label->setFixedWidth(24);
+    return label;
+}
+
+QLabel *selectableText(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
+                       QWidget *parent)
+{
+    auto *label = textLabel(text, font, colour, objectName, parent);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Nothing to select or to read out: no stop for the keyboard.
+    if (text.isEmpty())
+        label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+
+QWidget *barred(QWidget *content, const QColor &colour, int gap, QWidget *parent)
+{
+    auto *holder = new QWidget(parent); // parent: the caller's
+    holder->setObjectName(QStringLiteral("barredText"));
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(gap);
+    auto *bar = new QWidget(holder); // parent: the holder
+    bar->setObjectName(QStringLiteral("hueBar"));
+    bar->setFixedWidth(2);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, colour);
+    bar->setPalette(palette);
+    layout->addWidget(bar);
+    content->setParent(holder);
+    layout->addWidget(content, 1);
+    return holder;
+}
+
+QWidget *buttonRow(const QList<QWidget *> &items, int spacing, QWidget *parent)
+{
+    auto *row = new QWidget(parent); // parent: the caller's
+    row->setObjectName(QStringLiteral("cardActions"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget *item : items) {
+        item->setParent(row);
+        layout->addWidget(item);
+    }
+    layout->addStretch();
+    return row;
+}
+
+CardButton *primary(const QString &text, const QString &symbol, qreal symbolSize, int spacing, QWidget *parent)
+{
+    std::optional<CardButton::Symbol> glyph;
+    if (!symbol.isEmpty())
+        glyph = CardButton::Symbol{symbol, symbolSize, spacing};
+    return new CardButton(CardButton::Look::primary, text, glyph, parent); // parent: the caller's
+}
+
+CardButton *ghost(const QString &text, QWidget *parent)
+{
+    return new CardButton(CardButton::Look::ghost, text, std::nullopt, parent); // parent: the caller's
+}
+
+QLabel *discardedText(QWidget *parent)
+{
+    return textLabel(QStringLiteral("Discarded"), AppFont::geist(12.5), AppColor::muted2(),
+                     QStringLiteral("discardedText"), parent);
+}
+
+} // namespace MailCardParts
+
+} // namespace quillstead

@@ -1,0 +1,117 @@
+#pragma once
+
+// Pieces the mail and message cards share: the frame they redraw into, warning lines, the "To"
+// caption, a text with the hue bar down its leading edge, and the body editor that outlives redraws.
+
+#include "app/Main/Design/CardButton.h"
+#include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/MessageCard.h"
+#include "core/Chat/Payloads/EmailProposalPayload.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quillstead {
+
+class BookingLinkPreview;
+class CardSkin;
+
+// A card drawn in skin A that redraws its rows from its message and view state: fill() adds the rows
+// to body(); widgets passed to keep() survive the redraw (the editor and its working text).
+class RedrawnCard : public MessageCard
+{
+    Q_OBJECT
+
+public:
+    RedrawnCard(MessageKind kind, const ChatMessage &message, const QColor &hue, CardActions *actions,
+                QWidget *parent = nullptr);
+    // A card gone while editing leaves the edited set.
+    ~RedrawnCard() override;
+
+    bool isEditing() const { return m_editing; }
+    QPlainTextEdit *editor() const { return m_editor; }
+
+    const ChatMessage &message() const { return m_message; }
+    CardSkin *skin() const { return m_skin; }
+    void setMessage(const ChatMessage &message, const ChatSession &thread) override;
+
+protected:
+    // Adds the rows, top to bottom; called by redraw(). A kept widget the rows leave out is hidden.
+    virtual void fill(QVBoxLayout *body) = 0;
+    // The message changed: a card leaves edit mode here when its message left the waiting state.
+    virtual void messageChanged() { }
+    void redraw();
+    void keep(QWidget *widget) { m_kept.append(widget); }
+    // No longer kept: the next redraw deletes it with the other rows.
+    void release(QWidget *widget) { m_kept.removeAll(widget); }
+    CardActions *actions() const { return m_actions.data(); }
+    // The view model runs this message's apply or send.
+    bool applyRunning() const;
+    // The body editor of an editable card, kept across redraws.
+    void makeEditor(const QString &accessibleName, int minHeight, int maxHeight);
+    // Edit mode on or off: the id joins or leaves the edited set, and the card redraws.
+    void setEditing(bool editing);
+    // The working text changed (the send button follows it).
+    virtual void editedTextChanged() { }
+
+    struct SendActions
+    {
+        QPointer<CardButton> approve;
+        QPointer<CardButton> retry;
+        QPointer<CardButton> edit;
+        QPointer<CardButton> cancel;
+        QPointer<CardButton> reject;
+    };
+    // The action row of a message proposal (e-mail, Slack) for its status: Approve & send, Cancel or
+    // Edit, and Discard while pending; a spinner while sending; the sent line; Retry once failed;
+    // "Discarded". `free`: no approval of this card runs; `sendable`: its recipient can be sent to.
+    SendActions addSendActions(QVBoxLayout *body, ProposalStatus status, bool free, bool sendable,
+                               const QString &sentText, const std::function<void()> &approve,
+                               const std::function<void()> &beginEdit);
+    // The booking preview of a token, made once per token and kept across redraws (so it fetches once
+    // in its life); null without a token, and an earlier token's preview goes.
+    QWidget *bookingPreview(const std::optional<QString> &token, const std::optional<QString> &recipientFirstName,
+                            const std::optional<BookingView> &snapshot = std::nullopt);
+
+    ChatMessage m_message;
+    ChatSession m_thread;
+    bool m_editing = false;
+    QPlainTextEdit *m_editor = nullptr;
+
+private:
+    QPointer<CardActions> m_actions;
+    CardSkin *m_skin;
+    QList<QPointer<QWidget>> m_kept;
+    QPointer<BookingLinkPreview> m_booking;
+};
+
+// The body editor of an editable card: plain text, at least `minHeight` and at most `maxHeight` high,
+// named for assistive tools; the card owns it and puts it back after every redraw.
+QPlainTextEdit *cardEditor(const QString &accessibleName, int minHeight, int maxHeight, QWidget *parent);
+
+namespace MailCardParts {
+
+// A warning line: the triangle and the text, wrapped, in the warning colour.
+QWidget *warning(const QString &text, const QString &objectName, QWidget *parent);
+// The "To"/"Cc"/"From"/"Re" caption in its 24-point column.
+QLabel *caption(const QString &text, QWidget *parent);
+// A selectable, wrapped text.
+QLabel *selectableText(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
+                       QWidget *parent);
+// `content` with a bar `barWidth` wide in `colour` down its leading edge, `gap` before the content.
+QWidget *barred(QWidget *content, const QColor &colour, int gap, QWidget *parent);
+// A row of buttons, left-aligned.
+QWidget *buttonRow(const QList<QWidget *> &items, int spacing, QWidget *parent);
+CardButton *primary(const QString &text, const QString &symbol, qreal symbolSize, int spacing, QWidget *parent);
+CardButton *ghost(const QString &text, QWidget *parent);
+// "Discarded" in place of a discarded card's buttons.
+QLabel *discardedText(QWidget *parent);
+
+} // namespace MailCardParts
+
+} // namespace quillstead

@@ -1,0 +1,233 @@
+#include "app/Main/Thread/ScheduleCardParts.h"
+
+#include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/CardStatusRows.h"
+#include "core/Services/Async/Async.h"
+#include "ui/DesignTokens.h"
+#include "ui/LineLimitedText.h"
+#include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+QWidget *symbolRow(const QString &symbol, const QString &text, const QFont &font, const QColor &colour,
+                   const QString &objectName, QWidget *parent, int spacing, int maxLines)
+{
+    auto *row = new QWidget(parent); // parent: the caller's
+    row->setObjectName(objectName);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addWidget(textLabel(SymbolGlyphs::text(symbol), SymbolGlyphs::font(11), AppColor::muted(),
+                                QStringLiteral("rowSymbol"), row),
+                      0, Qt::AlignTop);
+    auto *label = new LineLimitedText(row);
+    label->setObjectName(QStringLiteral("rowText"));
+    label->setText(text);
+    label->setTextFont(font);
+    label->setColour(colour);
+    label->setMaximumLines(maxLines);
+    label->setAccessibleName(text);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+BarredText::BarredText(const QString &text, const QFont &font, const QColor &colour, const QColor &hue, int maxLines,
+                       QWidget *parent)
+    : QWidget(parent)
+    , m_text(new LineLimitedText(this))
+    , m_hue(hue)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 0, 2, 0);
+    m_text->setText(text);
+    m_text->setTextFont(font);
+    m_text->setColour(colour);
+    m_text->setMaximumLines(maxLines);
+    m_text->setAccessibleName(text);
+    layout->addWidget(m_text);
+}
+
+void BarredText::setStruckThrough(bool struck)
+{
+    QFont font = m_text->textFont();
+    font.setStrikeOut(struck);
+    m_text->setTextFont(font);
+}
+
+void BarredText::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QColor bar = m_hue;
+    bar.setAlphaF(0.55f);
+    painter.fillRect(QRectF(0, m_text->y(), 2, m_text->height()), bar);
+}
+
+ScheduleProposalCard::ScheduleProposalCard(const ChatMessage &message, const QColor &hue, QWidget *parent)
+    : QWidget(parent)
+    , m_message(message)
+    , m_skin(new CardSkin(CardSkin::Kind::a, hue, this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_skin);
+    m_skin->body()->setSpacing(12);
+}
+
+void ScheduleProposalCard::setMessage(const ChatMessage &message)
+{
+    m_message = message;
+    rebuild();
+}
+
+void ScheduleProposalCard::setInFlight(bool inFlight)
+{
+    m_inFlight = inFlight;
+    refreshButtons();
+}
+
+void ScheduleProposalCard::setApplyRunning(bool running)
+{
+    m_applyRunning = running;
+    refreshButtons();
+}
+
+void ScheduleProposalCard::approve()
+{
+    if (!buttonsEnabled())
+        return;
+    setInFlight(true);
+    Q_EMIT approveRequested(m_message.id);
+}
+
+void ScheduleProposalCard::reject()
+{
+    Q_EMIT rejectRequested(m_message.id);
+}
+
+void ScheduleProposalCard::rebuild()
+{
+    clearLayout(m_skin->body());
+    fill();
+    refreshButtons();
+}
+
+CardButton *ScheduleProposalCard::addButton(QBoxLayout *row, CardButtonLook look, const QString &text,
+                                            const QString &objectName, const std::optional<QString> &symbol)
+{
+    std::optional<CardButton::Symbol> glyph;
+    if (symbol)
+        glyph = CardButton::Symbol{*symbol, 12, 6};
+    auto *button = new CardButton(look, text, glyph, m_skin); // parent: the skin
+    button->setObjectName(objectName);
+    button->setProperty("cardDecision", true);
+    row->addWidget(button);
+    return button;
+}
+
+void ScheduleProposalCard::refreshButtons()
+{
+    for (CardButton *button : m_skin->findChildren<CardButton *>()) {
+        if (button->property("cardDecision").toBool())
+            button->setEnabled(buttonsEnabled());
+    }
+}
+
+void ScheduleProposalCard::addActions(ProposalStatus status, const ActionTexts &texts, const QString &objectName)
+{
+    auto *area = new QWidget(m_skin);
+    area->setObjectName(objectName);
+    auto *column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    column->addLayout(row);
+    switch (status) {
+    case ProposalStatus::pending:
+        connect(addButton(row, texts.acceptLook, texts.accept, QStringLiteral("approveButton"),
+                          QStringLiteral("checkmark")),
+                &QAbstractButton::clicked, this, &ScheduleProposalCard::approve);
+        connect(addButton(row, CardButtonLook::ghost, texts.decline, QStringLiteral("rejectButton")),
+                &QAbstractButton::clicked, this, &ScheduleProposalCard::reject);
+        if (texts.pendingNote)
+            column->addWidget(textLabel(*texts.pendingNote, AppFont::geist(11.5), AppColor::muted(),
+                                        QStringLiteral("pendingNote"), area));
+        break;
+    case ProposalStatus::executing:
+        row->addWidget(CardStatusRow::executing(texts.executing, area));
+        break;
+    case ProposalStatus::applied:
+        row->setSpacing(6);
+        row->addWidget(texts.applied(area), 1);
+        break;
+    case ProposalStatus::failed:
+        connect(addButton(row, CardButtonLook::primary, QStringLiteral("Retry"), QStringLiteral("retryButton")),
+                &QAbstractButton::clicked, this, &ScheduleProposalCard::approve);
+        break;
+    case ProposalStatus::rejected:
+        row->addWidget(discardedLabel(area));
+        break;
+    }
+    row->addStretch();
+    m_skin->body()->addWidget(area);
+}
+
+void clearLayout(QBoxLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QLabel *discardedLabel(QWidget *parent)
+{
+    return textLabel(QStringLiteral("Discarded"), AppFont::geist(12.5), AppColor::muted2(),
+                     QStringLiteral("discardedText"), parent);
+}
+
+namespace {
+
+QCoro::Task<void> finishApproval(QPointer<ScheduleProposalCard> card, QCoro::Task<ProposalStatus> apply)
+{
+    try {
+        co_await std::move(apply);
+    } catch (...) {
+        if (card)
+            card->setInFlight(false);
+        throw;
+    }
+    if (card)
+        card->setInFlight(false);
+}
+
+} // namespace
+
+void bindApprovals(ScheduleProposalCard *card, std::function<QCoro::Task<ProposalStatus>(const QString &)> apply,
+                   std::function<void(const QString &)> reject, std::function<bool(const QString &)> skip)
+{
+    QObject::connect(card, &ScheduleProposalCard::approveRequested, card,
+                     [card, apply = std::move(apply), skip = std::move(skip)](const QString &messageId) {
+                         if (skip && skip(messageId)) {
+                             card->setInFlight(false);
+                             return;
+                         }
+                         detach(finishApproval(QPointer<ScheduleProposalCard>(card), apply(messageId)),
+                                "ScheduleProposalCard.approve");
+                     });
+    QObject::connect(card, &ScheduleProposalCard::rejectRequested, card,
+                     [reject = std::move(reject)](const QString &messageId) { reject(messageId); });
+}
+
+} // namespace quillstead

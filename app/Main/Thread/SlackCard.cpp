@@ -1,0 +1,312 @@
+#include "app/Main/Thread/SlackCard.h"
+
+#include "app/Main/Design/CardFrame.h"
+#include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Thread/CardStatusRows.h"
+#include "core/Actions/Mail/BookingPreviewRules.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Presentation/EditCommit.h"
+#include "core/Chat/Presentation/MailCardRules.h"
+#include "core/Services/Async/Async.h"
+#include "ui/DesignTokens.h"
+#include "ui/LineLimitedText.h"
+#include "ui/RoundedPanel.h"
+#include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+namespace {
+
+struct CachedPayload
+{
+    QByteArray bytes;
+    std::optional<SlackProposalPayload> decoded;
+};
+
+// Main thread only, like every card.
+QHash<QString, CachedPayload> &payloadCache()
+{
+    static QHash<QString, CachedPayload> cache;
+    return cache;
+}
+
+constexpr qsizetype payloadCacheLimit = 200;
+
+QString escapedLines(QStringView text)
+{
+    return text.toString().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+} // namespace
+
+qsizetype SlackCard::payloadCacheSize()
+{
+    return payloadCache().size();
+}
+
+void SlackCard::clearPayloadCache()
+{
+    payloadCache().clear();
+}
+
+SlackCard::SlackCard(const ChatMessage &message, CardActions *actions, std::shared_ptr<CardServices> services,
+                     QWidget *parent)
+    : RedrawnCard(MessageKind::slackProposal, message, CardHue::slack(), actions, parent)
+    , m_services(services ? std::move(services) : NullCardServices::shared())
+{
+    setObjectName(QStringLiteral("slackCard"));
+    makeEditor(QStringLiteral("Slack message text"), 100, 280);
+    refreshMentionHighlights();
+    redraw();
+}
+
+void SlackCard::editedTextChanged()
+{
+    if (m_approve)
+        m_approve->setEnabled(canApprove() && EditCommit::actionRow(m_editing, m_editor->toPlainText()).sendEnabled);
+}
+
+std::optional<SlackProposalPayload> SlackCard::payload() const
+{
+    if (!m_message.payload)
+        return std::nullopt;
+    QHash<QString, CachedPayload> &cache = payloadCache();
+    if (const auto hit = cache.constFind(m_message.id); hit != cache.cend() && hit->bytes == *m_message.payload)
+        return hit->decoded;
+    std::optional<SlackProposalPayload> decoded
+        = ProposalPayloadKinds::decodeAs<SlackProposalPayload>(*m_message.payload);
+    if (cache.size() > payloadCacheLimit)
+        cache.clear();
+    cache.insert(m_message.id, {*m_message.payload, decoded});
+    return decoded;
+}
+
+bool SlackCard::canApprove() const
+{
+    return actions() && !m_inFlight && !applyRunning();
+}
+
+void SlackCard::messageChanged()
+{
+    const std::optional<SlackProposalPayload> slack = payload();
+    const bool waiting = slack && (slack->status == ProposalStatus::pending || slack->status == ProposalStatus::failed);
+    if (m_editing && slack && !waiting)
+        setEditing(false);
+    refreshMentionHighlights();
+}
+
+void SlackCard::refreshMentionHighlights()
+{
+    const std::optional<SlackProposalPayload> slack = payload();
+    const QString body = slack ? slack->body : QString();
+    if (m_mentionKey == body)
+        return;
+    m_mentionKey = body;
+    if (body.isEmpty()) {
+        m_mentionSpans.clear();
+        return;
+    }
+    detach(runMentions(this, m_services, body), "SlackCard.mentions");
+}
+
+QCoro::Task<void> SlackCard::runMentions(QPointer<SlackCard> card, std::shared_ptr<CardServices> services, QString body)
+{
+    const QList<SlackDirectoryEntry> directory = co_await services->slackDirectory();
+    // A newer body asked again meanwhile: its own answer sets the ranges.
+    if (!card || card->m_mentionKey != body)
+        co_return;
+    card->m_mentionSpans = SlackMentionTagger::renderedMentionRanges(body, directory);
+    card->redraw();
+}
+
+QString SlackCard::highlightedBody() const
+{
+    const std::optional<SlackProposalPayload> slack = payload();
+    const QString body = slack ? slack->body : QString();
+    QColor ground = CardHue::slack();
+    ground.setAlphaF(0.12);
+    const QString open = QStringLiteral("<span style=\"color:%1; background-color:%2\">")
+                             .arg(CardHue::slack().name(), ground.name(QColor::HexArgb));
+    QString html;
+    for (const MailCardRules::TextRun &run : MailCardRules::highlightRuns(body, m_mentionSpans)) {
+        const QString text = escapedLines(QStringView(body).mid(run.start, run.length));
+        html += run.highlighted ? open + text + QStringLiteral("</span>") : text;
+    }
+    return html;
+}
+
+void SlackCard::beginEdit()
+{
+    if (!canApprove())
+        return;
+    const std::optional<SlackProposalPayload> slack = payload();
+    m_editor->setPlainText(slack ? slack->body : QString());
+    setEditing(true);
+    m_editor->setFocus();
+    if (actions())
+        actions()->proposalEditBegan();
+}
+
+void SlackCard::commitEdit()
+{
+    const std::optional<SlackProposalPayload> slack = payload();
+    const std::optional<QString> changed
+        = EditCommit::changedBody(m_editor->toPlainText(), slack ? slack->body : QString());
+    if (changed && actions()) {
+        const QString text = *changed;
+        actions()->updatePayload<SlackProposalPayload>(m_message.id,
+                                                       [&text](SlackProposalPayload &edited) { edited.body = text; });
+    }
+    setEditing(false);
+}
+
+void SlackCard::approve()
+{
+    if (!canApprove())
+        return;
+    if (m_editing) {
+        if (!EditCommit::actionRow(true, m_editor->toPlainText()).sendEnabled)
+            return;
+        commitEdit();
+    }
+    m_inFlight = true;
+    redraw();
+    detach(runApprove(this, actions(), m_message.id), "SlackCard.approve");
+}
+
+QCoro::Task<void> SlackCard::runApprove(QPointer<SlackCard> card, QPointer<CardActions> actions, QString messageId)
+{
+    if (actions)
+        co_await actions->applySlackProposal(std::move(messageId));
+    if (card) {
+        card->m_inFlight = false;
+        card->redraw();
+    }
+}
+
+void SlackCard::fill(QVBoxLayout *body)
+{
+    QWidget *host = skin();
+    const std::optional<SlackProposalPayload> slack = payload();
+    const std::optional<ProposalStatus> status = slack ? std::optional(slack->status) : std::nullopt;
+    const bool reply = slack && slack->threadTs;
+    skin()->setRejected(status == ProposalStatus::rejected);
+
+    body->addWidget(new CardEyebrow(
+        {reply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("number"),
+         reply ? QStringLiteral("Slack reply") : QStringLiteral("Slack"), MailCardRules::sendProposalStatusWord(status),
+         CardHue::slack(), status == ProposalStatus::applied || status == ProposalStatus::rejected, std::nullopt},
+        host));
+
+    if (reply) {
+        auto *context = new QWidget(host);
+        context->setObjectName(QStringLiteral("replyContext"));
+        auto *column = new QVBoxLayout(context);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(6);
+        line->addWidget(textLabel(SymbolGlyphs::text(u"text.quote"), SymbolGlyphs::font(10), AppColor::muted(),
+                                  QStringLiteral("quoteSymbol"), context));
+        line->addWidget(textLabel(QStringLiteral("Replying in thread"), AppFont::geistMono(10), AppColor::muted(),
+                                  QStringLiteral("replyingInThread"), context));
+        line->addStretch();
+        const bool hasPreview = slack->replyPreview && !slack->replyPreview->isEmpty();
+        if (hasPreview) {
+            auto *chevron = new PlainTextButton(SymbolGlyphs::text(m_previewExpanded ? u"chevron.up" : u"chevron.down"),
+                                                {SymbolGlyphs::font(10),
+                                                 AppColor::muted(),
+                                                 std::nullopt,
+                                                 std::nullopt,
+                                                 {},
+                                                 std::nullopt,
+                                                 false,
+                                                 QString(),
+                                                 12},
+                                                context);
+            chevron->setObjectName(QStringLiteral("previewToggle"));
+            chevron->setAccessibleName(m_previewExpanded ? QStringLiteral("Hide the message being answered")
+                                                         : QStringLiteral("Show the message being answered"));
+            connect(chevron, &QAbstractButton::clicked, this, [this] {
+                m_previewExpanded = !m_previewExpanded;
+                redraw();
+            });
+            line->addWidget(chevron);
+        }
+        column->addLayout(line);
+        if (m_previewExpanded && hasPreview) {
+            QColor ground = CardHue::slack();
+            ground.setAlphaF(0.06);
+            auto *panel = new RoundedPanel(ground, 6, std::nullopt, context);
+            panel->setObjectName(QStringLiteral("replyPreview"));
+            auto *inside = new QVBoxLayout(panel);
+            inside->setContentsMargins(8, 8, 8, 8);
+            auto *text = new LineLimitedText(panel);
+            text->setObjectName(QStringLiteral("replyPreviewText"));
+            text->setTextFont(AppFont::geist(11.5));
+            text->setColour(AppColor::muted());
+            text->setMaximumLines(10);
+            text->setText(*slack->replyPreview);
+            inside->addWidget(text);
+            column->addWidget(panel);
+        }
+        body->addWidget(context);
+    }
+
+    auto *target = new QWidget(host);
+    target->setObjectName(QStringLiteral("targetRow"));
+    auto *targetLine = new QHBoxLayout(target);
+    targetLine->setContentsMargins(0, 0, 0, 0);
+    targetLine->setSpacing(8);
+    targetLine->addWidget(MailCardParts::caption(QStringLiteral("To"), target), 0, Qt::AlignTop);
+    targetLine->addWidget(MailCardParts::selectableText(slack ? slack->displayName : QString(),
+                                                        AppFont::geist(13, QFont::Medium), AppColor::fg(),
+                                                        QStringLiteral("displayName"), target),
+                          1);
+    body->addWidget(target);
+
+    std::optional<QString> token;
+    if (const std::optional<QString> link = BookingPreviewRules::firstBookingUrl(slack ? slack->body : QString()))
+        token = BookingPreviewRules::extractToken(*link);
+    if (QWidget *booking = bookingPreview(token, slack ? MailCardRules::firstWord(slack->target) : std::nullopt))
+        body->addWidget(booking);
+
+    if (m_editing) {
+        m_editor->show();
+        body->addWidget(m_editor);
+    } else {
+        QLabel *text = textLabel(QString(), AppFont::geist(13), AppColor::fgSoft(), QStringLiteral("slackBody"), host);
+        text->setTextFormat(Qt::RichText);
+        text->setText(highlightedBody());
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        text->setContentsMargins(32, 0, 0, 0);
+        if (!slack || slack->body.isEmpty())
+            text->setFocusPolicy(Qt::NoFocus);
+        body->addWidget(text);
+    }
+
+    if (slack && slack->errorMessage)
+        body->addWidget(CardStatusRow::failed(*slack->errorMessage, host));
+
+    if (!slack) {
+        m_approve = m_retry = m_edit = m_cancel = m_reject = nullptr;
+        return;
+    }
+    const SendActions made = addSendActions(
+        body, slack->status, canApprove(), true, reply ? QStringLiteral("Reply sent") : QStringLiteral("Message sent"),
+        [this] { approve(); }, [this] { beginEdit(); });
+    m_approve = made.approve;
+    m_retry = made.retry;
+    m_edit = made.edit;
+    m_cancel = made.cancel;
+    m_reject = made.reject;
+}
+
+} // namespace quillstead

@@ -1,0 +1,72 @@
+#include "app/Main/Thread/TaskResultCard.h"
+
+#include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/ScheduleCardParts.h"
+#include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+namespace {
+
+// 220 high, soft, radius 8, "OUTPUT PREVIEW" in its middle; shows nothing of the result.
+class OutputPreviewArea : public QWidget
+{
+public:
+    explicit OutputPreviewArea(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("outputPreview"));
+        setFixedHeight(220);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColor::soft());
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        painter.setPen(AppColor::muted2());
+        painter.setFont(trackedMono(10.5, 0.4));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("OUTPUT PREVIEW"));
+    }
+};
+
+} // namespace
+
+TaskResultCard::TaskResultCard(const ChatMessage &message, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("taskResultCard"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *skin = new CardSkin(CardSkin::Kind::a, CardHue::task(), this);
+    layout->addWidget(skin);
+    skin->body()->setSpacing(11);
+    skin->body()->addWidget(new CardEyebrow(
+        {QStringLiteral("sparkles"), QStringLiteral("Result"), std::nullopt, CardHue::task(), false}, skin));
+    skin->body()->addWidget(new OutputPreviewArea(skin));
+
+    const std::optional<TaskResultPayload> payload = cardPayload<TaskResultPayload>(message);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto *title = textLabel(payload ? payload->title : message.body, AppFont::geist(12.5, QFont::DemiBold),
+                            AppColor::fg(), QStringLiteral("resultTitle"), skin);
+    title->setWordWrap(true);
+    row->addWidget(title);
+    if (payload && payload->subtitle)
+        row->addWidget(textLabel(QStringLiteral("\u00B7 ") + *payload->subtitle, AppFont::geist(12), AppColor::muted(),
+                                 QStringLiteral("resultSubtitle"), skin));
+    row->addStretch();
+    skin->body()->addLayout(row);
+}
+
+} // namespace quillstead

@@ -1,0 +1,267 @@
+#include "core/Chat/Presentation/MailCardRules.h"
+
+#include "core/Chat/Presentation/EditCommit.h"
+#include "core/Services/Coding/Graphemes.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <array>
+
+namespace quillstead::MailCardRules {
+
+QString draftStatusWord(MessageStatus status)
+{
+    switch (status) {
+    case MessageStatus::pending:
+        break;
+    case MessageStatus::sending:
+        return QStringLiteral("sending…");
+    case MessageStatus::sent:
+        return QStringLiteral("sent");
+    case MessageStatus::failed:
+        return QStringLiteral("failed");
+    }
+    return QStringLiteral("review before send");
+}
+
+QString sendProposalStatusWord(std::optional<ProposalStatus> status)
+{
+    if (!status)
+        return QStringLiteral("review");
+    switch (*status) {
+    case ProposalStatus::pending:
+        break;
+    case ProposalStatus::executing:
+        return QStringLiteral("sending…");
+    case ProposalStatus::applied:
+        return QStringLiteral("sent");
+    case ProposalStatus::failed:
+        return QStringLiteral("failed");
+    case ProposalStatus::rejected:
+        return QStringLiteral("discarded");
+    }
+    return QStringLiteral("review before send");
+}
+
+QString gmailModifyStatusWord(std::optional<ProposalStatus> status)
+{
+    if (!status)
+        return QStringLiteral("review");
+    switch (*status) {
+    case ProposalStatus::pending:
+        break;
+    case ProposalStatus::executing:
+        return QStringLiteral("applying…");
+    case ProposalStatus::applied:
+        return QStringLiteral("done");
+    case ProposalStatus::failed:
+        return QStringLiteral("failed");
+    case ProposalStatus::rejected:
+        return QStringLiteral("discarded");
+    }
+    return QStringLiteral("review before applying");
+}
+
+QString pickerStatusWord(std::optional<ReplyTargetPickerPayload::PickerStatus> status)
+{
+    using Status = ReplyTargetPickerPayload::PickerStatus;
+    if (status == Status::picked)
+        return QStringLiteral("picked");
+    if (status == Status::dismissed)
+        return QStringLiteral("dismissed");
+    return QStringLiteral("tap one");
+}
+
+std::optional<QString> visibleHandle(const QString &recipient, const std::optional<QString> &handle)
+{
+    if (!handle || handle->isEmpty() || *handle == recipient)
+        return std::nullopt;
+    return handle;
+}
+
+std::optional<QString> firstWord(const QString &name)
+{
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return std::nullopt;
+    return words.first();
+}
+
+std::optional<QString> firstWordOrWhole(const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    return firstWord(name).value_or(name);
+}
+
+std::optional<QString> mailRecipientFirstName(const QString &displayName, const QString &address)
+{
+    if (!displayName.isEmpty())
+        return firstWord(displayName);
+    const QStringList pieces = address.split(QLatin1Char('@'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    return pieces.first();
+}
+
+bool needsSendConfirmation(const SendFlags &flags, bool editing, const QString &working, const QString &stored)
+{
+    if (flags.recipientUnverified)
+        return true;
+    if (!flags.placeholderUnfilled)
+        return false;
+    return !(editing && EditCommit::changedBody(working, stored));
+}
+
+Confirmation sendConfirmation(bool recipientUnverified, const std::optional<QString> &who)
+{
+    if (recipientUnverified) {
+        return {QStringLiteral("Send to an unverified address?"),
+                who.value_or(QStringLiteral("This address"))
+                    + QStringLiteral(" isn't in your contacts and didn't appear in this conversation. Ondi may have "
+                                     "gotten it wrong — double-check it before sending.")};
+    }
+    return {QStringLiteral("Send with a placeholder?"), MailCardCopy::placeholderWarning};
+}
+
+bool exceedsCollapsedLength(const QString &body)
+{
+    // Fewer code units than 241 cannot hold 241 characters.
+    return body.size() > 240 && Graphemes::count(body) > 240;
+}
+
+namespace {
+
+// Every "<…>" with at least one character inside removed. Once no ">" follows a "<", none follows
+// any later "<" either: the scan stops there, so unterminated tags cost one pass.
+QString withoutTags(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('<'), from);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0)
+            break;
+        if (close == open + 1) {
+            // "<>" is no tag; its ">" stays with the text after it.
+            out.append(QStringView(text).mid(from, close - from));
+            from = close;
+            continue;
+        }
+        out.append(QStringView(text).mid(from, open - from));
+        from = close + 1;
+    }
+    out.append(QStringView(text).mid(from));
+    return out;
+}
+
+bool isLineSpace(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+// Trimmed of spaces and tabs at both ends, each run of U+0020 made one.
+QString tidiedLine(QStringView line)
+{
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && isLineSpace(line[begin]))
+        ++begin;
+    while (end > begin && isLineSpace(line[end - 1]))
+        --end;
+    QString out;
+    out.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i) {
+        if (line[i] == QLatin1Char(' ') && !out.isEmpty() && out.back() == QLatin1Char(' '))
+            continue;
+        out.append(line[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+QString stripHtmlToPlainText(const QString &html)
+{
+    static const std::array<QRegularExpression, 5> breaks{
+        QRegularExpression(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("</p>"), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("</div>"), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("</li>"), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("</tr>"), QRegularExpression::CaseInsensitiveOption),
+    };
+    QString text = html;
+    for (const QRegularExpression &pattern : breaks)
+        text.replace(pattern, QStringLiteral("\n"));
+    text = withoutTags(text);
+
+    // "&amp;" last, so an escaped entity is decoded once, to the entity's text.
+    static const std::array<std::pair<QLatin1StringView, char16_t>, 14> entities{{
+        {QLatin1StringView("&nbsp;"), u' '},
+        {QLatin1StringView("&lt;"), u'<'},
+        {QLatin1StringView("&gt;"), u'>'},
+        {QLatin1StringView("&quot;"), u'"'},
+        {QLatin1StringView("&#39;"), u'\''},
+        {QLatin1StringView("&apos;"), u'\''},
+        {QLatin1StringView("&ndash;"), u'\u2013'},
+        {QLatin1StringView("&mdash;"), u'\u2014'},
+        {QLatin1StringView("&hellip;"), u'\u2026'},
+        {QLatin1StringView("&rarr;"), u'\u2192'},
+        {QLatin1StringView("&larr;"), u'\u2190'},
+        {QLatin1StringView("&copy;"), u'\u00A9'},
+        {QLatin1StringView("&reg;"), u'\u00AE'},
+        {QLatin1StringView("&amp;"), u'&'},
+    }};
+    if (text.contains(QLatin1Char('&'))) {
+        for (const auto &[entity, replacement] : entities)
+            text.replace(entity, QString(QChar(replacement)));
+    }
+
+    QStringList kept;
+    bool lastBlank = false;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        QString tidy = tidiedLine(line);
+        const bool blank = tidy.isEmpty();
+        if (blank && lastBlank && !kept.isEmpty())
+            continue;
+        kept.append(std::move(tidy));
+        lastBlank = blank;
+    }
+    return kept.join(QLatin1Char('\n')).trimmed();
+}
+
+QList<TextRun> highlightRuns(const QString &body, const QList<SlackMentionTagger::CharacterRange> &ranges)
+{
+    QList<TextRun> runs;
+    if (body.isEmpty())
+        return runs;
+    // UTF-16 offset of every character boundary.
+    QList<qsizetype> bounds{0};
+    for (const QString &character : Graphemes(body).characters())
+        bounds.append(bounds.back() + character.size());
+    const qsizetype count = bounds.size() - 1;
+    qsizetype done = 0; // characters already in runs
+    for (const SlackMentionTagger::CharacterRange &range : ranges) {
+        if (range.start < done || range.end > count || range.start >= range.end)
+            continue;
+        if (range.start > done)
+            runs.append({bounds[done], bounds[range.start] - bounds[done], false});
+        runs.append({bounds[range.start], bounds[range.end] - bounds[range.start], true});
+        done = range.end;
+    }
+    if (done < count)
+        runs.append({bounds[done], bounds[count] - bounds[done], false});
+    return runs;
+}
+
+QString clockTime(const QDateTime &at, const QLocale &locale, const QTimeZone &zone)
+{
+    return locale.toString(at.toTimeZone(zone).time(), QStringLiteral("h:mm AP"));
+}
+
+} // namespace quillstead::MailCardRules

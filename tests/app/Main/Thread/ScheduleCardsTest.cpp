@@ -1,0 +1,534 @@
+#include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/CalendarCard.h"
+#include "app/Main/Thread/CalendarEventsCard.h"
+#include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/CronCard.h"
+#include "app/Main/Thread/DelegationLinkCard.h"
+#include "app/Main/Thread/PersonalTaskCard.h"
+#include "app/Main/Thread/ReminderCard.h"
+#include "app/Main/Thread/MessageRow.h"
+#include "app/Main/Thread/TaskResultCard.h"
+#include "core/Actions/Plugins/CalendarFormat.h"
+#include "core/Actions/Plugins/ScheduleCardRules.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Async/Completion.h"
+#include "tests/app/Main/Thread/ThreadPaneFixture.h"
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/WidgetTexts.h"
+#include "tools/gallery/fixtures/ScheduleCardFixtures.h"
+#include "ui/AgentTileBadge.h"
+#include "ui/LineLimitedText.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quillstead;
+using namespace quillstead::test;
+
+namespace {
+
+QString eyebrowStatus(const QWidget &card)
+{
+    const QLabel *status = card.findChild<QLabel *>(QStringLiteral("cardEyebrowStatus"));
+    return status ? status->text() : QString();
+}
+
+QString eyebrowLabel(const QWidget &card)
+{
+    const auto *label = card.findChild<QLabel *>(QStringLiteral("cardEyebrowLabel"));
+    return label ? label->text() : QString();
+}
+
+// The decision buttons shown, by object name, in order.
+QStringList buttonsOf(const QWidget &card)
+{
+    QStringList names;
+    for (const auto *button : card.findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(&card) && button->property("cardDecision").toBool())
+            names << button->objectName();
+    }
+    return names;
+}
+
+QAbstractButton *button(const QWidget &card, const char *name)
+{
+    for (auto *candidate : card.findChildren<QAbstractButton *>(QString::fromLatin1(name))) {
+        if (candidate->isVisibleTo(&card))
+            return candidate;
+    }
+    return nullptr;
+}
+
+const CardSkin &skinOf(const QWidget &card)
+{
+    return *card.findChild<CardSkin *>();
+}
+
+template <typename Card>
+std::unique_ptr<Card> shown(const ChatMessage &message)
+{
+    auto card = std::make_unique<Card>(message);
+    card->resize(560, card->sizeHint().height());
+    card->show();
+    return card;
+}
+
+} // namespace
+
+TEST(CalendarCard, EachStatusDrawsItsWordsAndActions)
+{
+    const struct
+    {
+        const char *state;
+        const char *status;
+        QStringList buttons;
+        bool rejected;
+    } rows[] = {
+        {"pending", "REVIEW BEFORE CREATE", {"approveButton", "rejectButton"}, false},
+        {"executing", "CREATING…", {}, false},
+        {"applied", "CREATED", {}, false},
+        {"failed", "FAILED", {"retryButton"}, false},
+        {"rejected", "DISCARDED", {}, true},
+        {"noPayload", "REVIEW", {}, false},
+    };
+    const QList<fixtures::NamedMessage> states = fixtures::calendarProposalStates();
+    for (const auto &row : rows) {
+        const auto state = std::find_if(states.cbegin(), states.cend(),
+                                        [&](const auto &s) { return s.name == QLatin1String(row.state); });
+        ASSERT_NE(state, states.cend()) << row.state;
+        auto card = shown<CalendarCard>(state->message);
+        EXPECT_EQ(eyebrowStatus(*card), QString::fromUtf8(row.status)) << row.state;
+        EXPECT_EQ(buttonsOf(*card), row.buttons) << row.state;
+        EXPECT_EQ(skinOf(*card).isRejected(), row.rejected) << row.state;
+        EXPECT_TRUE(everyInteractiveWidgetIsNamed(card.get())) << row.state;
+    }
+}
+
+TEST(CalendarCard, ListsEveryAttendeeWithTheAddressTheInvitationGoesTo)
+{
+    CalendarProposalPayload payload = fixtures::calendarProposal(ProposalStatus::pending);
+    payload.attendees.clear();
+    for (int i = 0; i < 40; ++i)
+        payload.attendees.append({QStringLiteral("p%1@example.com").arg(i), i % 2 ? QStringLiteral("Person %1").arg(i) : QString()});
+    payload.attendees.append({QStringLiteral("Same@Example.com"), QStringLiteral("same@example.com")});
+    auto card = shown<CalendarCard>(fixtures::cardMessage(QStringLiteral("c"), payload));
+    const auto *row = card->findChild<QWidget *>(QStringLiteral("calendarAttendees"));
+    ASSERT_TRUE(row);
+    const auto *text = row->findChild<LineLimitedText *>();
+    EXPECT_EQ(text->maximumLines(), 0);
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("p0@example.com, Person 1 <p1@example.com>, p2@example.com")));
+    EXPECT_TRUE(text->text().endsWith(QStringLiteral("Person 39 <p39@example.com>, same@example.com")));
+    EXPECT_EQ(CalendarCard::attendeesText({{QStringLiteral("a@x.com"), QStringLiteral("  ")}}), QStringLiteral("a@x.com"));
+}
+
+TEST(CalendarCard, RowsFollowThePayload)
+{
+    auto pending = shown<CalendarCard>(fixtures::calendarProposalStates().first().message);
+    const CalendarProposalPayload payload = fixtures::calendarProposal(ProposalStatus::pending);
+    EXPECT_EQ(pending->findChild<QWidget *>(QStringLiteral("calendarTime"))->findChild<LineLimitedText *>()->text(),
+              CalendarFormat::timeRange(payload.startIso, payload.endIso, QLocale(), QTimeZone::systemTimeZone()));
+    EXPECT_TRUE(pending->findChild<QWidget *>(QStringLiteral("calendarAccount")));
+    EXPECT_TRUE(pending->findChild<QWidget *>(QStringLiteral("calendarDescription")));
+
+    CalendarProposalPayload bare = payload;
+    bare.attendees.clear();
+    bare.fromAccount = QString();
+    bare.description = QString();
+    bare.startIso = QStringLiteral("2025-03-04T15:00:00");
+    bare.errorMessage = QStringLiteral("Calendar said no");
+    auto card = shown<CalendarCard>(fixtures::cardMessage(QStringLiteral("c"), bare));
+    EXPECT_FALSE(card->findChild<QWidget *>(QStringLiteral("calendarAttendees")));
+    EXPECT_FALSE(card->findChild<QWidget *>(QStringLiteral("calendarAccount")));
+    EXPECT_FALSE(card->findChild<QWidget *>(QStringLiteral("calendarDescription")));
+    EXPECT_EQ(card->findChild<QWidget *>(QStringLiteral("calendarTime"))->findChild<LineLimitedText *>()->text(),
+              QStringLiteral("2025-03-04T15:00:00 → 2026-01-16T15:30:00Z"));
+    // A pending card with an error shows it above its two buttons.
+    EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("cardStatusFailed")));
+    EXPECT_EQ(buttonsOf(*card), (QStringList{QStringLiteral("approveButton"), QStringLiteral("rejectButton")}));
+
+    auto noPayload = shown<CalendarCard>(fixtures::calendarProposalStates().last().message);
+    EXPECT_EQ(labelTexts(*noPayload, QStringLiteral("calendarTitle")), QStringList{QStringLiteral("Untitled event")});
+}
+
+TEST(CalendarCard, JoinMeetOnlyOnceCreatedWithAUsableLink)
+{
+    const struct
+    {
+        const char *name;
+        ProposalStatus status;
+        std::optional<QString> url;
+        bool link;
+    } rows[] = {
+        {"appliedWithLink", ProposalStatus::applied, QStringLiteral("https://meet.example.com/x"), true},
+        {"appliedWithout", ProposalStatus::applied, std::nullopt, false},
+        {"appliedUnparsable", ProposalStatus::applied, QStringLiteral("not a url"), false},
+        {"pendingWithLink", ProposalStatus::pending, QStringLiteral("https://meet.example.com/x"), false},
+    };
+    for (const auto &row : rows) {
+        CalendarProposalPayload payload = fixtures::calendarProposal(row.status);
+        payload.conferencingUrl = row.url;
+        auto card = shown<CalendarCard>(fixtures::cardMessage(QStringLiteral("c"), payload));
+        EXPECT_EQ(card->findChild<CardExternalLink *>() != nullptr, row.link) << row.name;
+        if (row.status == ProposalStatus::applied) {
+            EXPECT_TRUE(card->findChild<CardAppliedRow *>()) << row.name;
+        }
+    }
+}
+
+TEST(ScheduleProposalCard, OnePressStartsOneApprovalAndARunningApplyBlocksAnother)
+{
+    auto card = shown<CalendarCard>(fixtures::calendarProposalStates().first().message);
+    QSignalSpy approvals(card.get(), &ScheduleProposalCard::approveRequested);
+    QAbstractButton *approve = button(*card, "approveButton");
+    ASSERT_TRUE(approve);
+    approve->click();
+    approve->click();
+    EXPECT_EQ(approvals.count(), 1);
+    EXPECT_FALSE(approve->isEnabled());
+    EXPECT_FALSE(button(*card, "rejectButton")->isEnabled());
+
+    // The view model publishes executing, then failed: the press stays in flight until its apply returns.
+    card->setMessage(fixtures::cardMessage(card->message().id, fixtures::calendarProposal(ProposalStatus::failed)));
+    EXPECT_TRUE(card->isInFlight());
+    EXPECT_FALSE(button(*card, "retryButton")->isEnabled());
+    card->setInFlight(false);
+    EXPECT_TRUE(button(*card, "retryButton")->isEnabled());
+
+    // A row rebuilt mid-apply starts without the press, but the view model still runs the apply.
+    auto rebuilt = shown<CalendarCard>(fixtures::calendarProposalStates().first().message);
+    QSignalSpy again(rebuilt.get(), &ScheduleProposalCard::approveRequested);
+    rebuilt->setApplyRunning(true);
+    EXPECT_FALSE(button(*rebuilt, "approveButton")->isEnabled());
+    rebuilt->approve();
+    EXPECT_EQ(again.count(), 0);
+    rebuilt->setApplyRunning(false);
+    button(*rebuilt, "approveButton")->click();
+    EXPECT_EQ(again.count(), 1);
+}
+
+TEST(ScheduleProposalCard, DiscardAsksAtOnceWithoutTouchingTheFlight)
+{
+    auto card = shown<ReminderCard>(fixtures::reminderStates().first().message);
+    QSignalSpy rejections(card.get(), &ScheduleProposalCard::rejectRequested);
+    button(*card, "rejectButton")->click();
+    ASSERT_EQ(rejections.count(), 1);
+    EXPECT_EQ(rejections.first().first().toString(), card->message().id);
+    EXPECT_FALSE(card->isInFlight());
+}
+
+TEST(ReminderCard, EachStatusDrawsItsWordsAndActions)
+{
+    const struct
+    {
+        const char *state;
+        const char *label;
+        const char *status;
+        QStringList buttons;
+        const char *line; // the object name of the line under the buttons' place, if any
+    } rows[] = {
+        {"pending", "REMINDER · REMINDERS", "REVIEW BEFORE SET", {"approveButton", "rejectButton"}, nullptr},
+        {"executing", "REMINDER · REMINDERS", "SCHEDULING…", {}, "cardStatusExecuting"},
+        {"applied", "REMINDER · REMINDERS", "SCHEDULED", {}, "cardStatusApplied"},
+        {"failed", "REMINDER · REMINDERS", "FAILED", {"retryButton"}, "cardStatusFailed"},
+        {"rejected", "REMINDER · REMINDERS", "DISCARDED", {}, "discardedText"},
+        {"noPayload", "REMINDER · PUSH", "REVIEW", {}, nullptr},
+    };
+    const QList<fixtures::NamedMessage> states = fixtures::reminderStates();
+    for (const auto &row : rows) {
+        const auto state = std::find_if(states.cbegin(), states.cend(),
+                                        [&](const auto &s) { return s.name == QLatin1String(row.state); });
+        auto card = shown<ReminderCard>(state->message);
+        EXPECT_EQ(eyebrowLabel(*card), QString::fromUtf8(row.label)) << row.state;
+        EXPECT_EQ(eyebrowStatus(*card), QString::fromUtf8(row.status)) << row.state;
+        EXPECT_EQ(buttonsOf(*card), row.buttons) << row.state;
+        if (row.line) {
+            EXPECT_TRUE(card->findChild<QWidget *>(QString::fromLatin1(row.line))) << row.state;
+        }
+    }
+    auto pending = shown<ReminderCard>(states.first().message);
+    EXPECT_EQ(pending->findChild<QWidget *>(QStringLiteral("reminderWhen"))->findChild<LineLimitedText *>()->text(),
+              ReminderCardRules::whenLabel(fixtures::reminderProposal(ProposalStatus::pending), QLocale(),
+                                           QTimeZone::systemTimeZone()));
+}
+
+TEST(CronCard, WordingFollowsNewJobOrChange)
+{
+    const struct
+    {
+        const char *state;
+        const char *headline;
+        QStringList buttons;
+        const char *accept;
+    } rows[] = {
+        {"new-pending", "WANT ME TO JUST HANDLE THIS FROM NOW ON?", {"approveButton", "rejectButton"}, "Yes, handle it"},
+        {"change-pending", "UPDATE YOUR MORNING BRIEF?", {"approveButton", "rejectButton"}, "Save changes"},
+        {"new-applied", "I'LL HANDLE IT FROM NOW ON", {}, nullptr},
+        {"change-failed", "COULDN'T UPDATE IT", {"retryButton"}, nullptr},
+        {"replaced", "REPLACED BY A NEWER VERSION", {}, nullptr},
+        {"noPayload", "WANT ME TO JUST HANDLE THIS FROM NOW ON?", {}, nullptr},
+    };
+    const QList<fixtures::NamedMessage> states = fixtures::cronStates();
+    for (const auto &row : rows) {
+        const auto state = std::find_if(states.cbegin(), states.cend(),
+                                        [&](const auto &s) { return s.name == QLatin1String(row.state); });
+        ASSERT_NE(state, states.cend()) << row.state;
+        auto card = shown<CronCard>(state->message);
+        EXPECT_EQ(eyebrowLabel(*card), QString::fromUtf8(row.headline)) << row.state;
+        EXPECT_EQ(buttonsOf(*card), row.buttons) << row.state;
+        if (row.accept) {
+            auto *accept = qobject_cast<CardButton *>(button(*card, "approveButton"));
+            EXPECT_EQ(accept->text(), QString::fromUtf8(row.accept)) << row.state;
+            EXPECT_EQ(accept->look(), CardButtonLook::accent) << row.state;
+            EXPECT_EQ(qobject_cast<CardButton *>(button(*card, "rejectButton"))->look(), CardButtonLook::ghost);
+        }
+        EXPECT_TRUE(everyInteractiveWidgetIsNamed(card.get())) << row.state;
+    }
+    auto pending = shown<CronCard>(states.first().message);
+    EXPECT_EQ(labelTexts(*pending, QStringLiteral("cronSchedule")), QStringList{QStringLiteral("every weekday at 9:00 AM")});
+    EXPECT_EQ(labelTexts(*pending, QStringLiteral("cronScheduleChip")), QStringList{QStringLiteral("0 9 * * 1-5")});
+    EXPECT_EQ(pending->findChild<AgentTileBadge *>()->tile(), AgentTile::doc);
+
+    auto untitled = shown<CronCard>(states.last().message);
+    EXPECT_EQ(labelTexts(*untitled, QStringLiteral("cronName")), QStringList{QStringLiteral("Untitled helper")});
+    EXPECT_TRUE(labelTexts(*untitled, QStringLiteral("cronScheduleChip")).isEmpty());
+}
+
+TEST(CalendarEventsCard, OneOpenRowThatSurvivesAChangedMessage)
+{
+    auto card = shown<CalendarEventsCard>(fixtures::calendarEventsStates()[2].message);
+    EXPECT_EQ(eyebrowLabel(*card), QStringLiteral("CALENDAR · THIS WEEK · 4 EVENTS"));
+    EXPECT_EQ(card->findChildren<EventRow *>().size(), 4);
+    EXPECT_EQ(card->findChildren<QWidget *>(QStringLiteral("eventDivider")).size(), 3);
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(card.get()));
+
+    card->findChildren<EventRow *>()[1]->click();
+    EXPECT_EQ(card->expandedEventId(), std::optional<QString>(QStringLiteral("e1")));
+    card->findChildren<EventRow *>()[3]->click();
+    EXPECT_EQ(card->expandedEventId(), std::optional<QString>(QStringLiteral("e3")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(card->findChildren<EventDetailView *>().size(), 1);
+    const auto *details = card->findChild<EventDetailView *>();
+    EXPECT_EQ(details->objectName(), QStringLiteral("eventDetailCompact"));
+    EXPECT_FALSE(details->findChild<QWidget *>(QStringLiteral("eventOpenCalendar")));
+    EXPECT_TRUE(details->findChild<QWidget *>(QStringLiteral("eventJoinMeeting")));
+
+    card->setMessage(fixtures::calendarEventsStates()[2].message);
+    EXPECT_EQ(card->expandedEventId(), std::optional<QString>(QStringLiteral("e3")));
+    card->toggle(QStringLiteral("e3"));
+    EXPECT_FALSE(card->expandedEventId());
+}
+
+TEST(CalendarEventsCard, NoneOneOrUnreadable)
+{
+    auto none = shown<CalendarEventsCard>(fixtures::calendarEventsStates()[0].message);
+    EXPECT_EQ(eyebrowLabel(*none), QStringLiteral("CALENDAR · THIS WEEK · NO EVENTS"));
+    EXPECT_EQ(labelTexts(*none, QStringLiteral("eventsEmpty")), QStringList{QStringLiteral("Nothing on the calendar.")});
+
+    auto one = shown<CalendarEventsCard>(fixtures::calendarEventsStates()[1].message);
+    EXPECT_TRUE(one->findChildren<EventRow *>().isEmpty());
+    const auto *full = one->findChild<EventDetailView *>(QStringLiteral("eventDetailFull"));
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(full->findChild<QWidget *>(QStringLiteral("eventOpenCalendar")));
+    EXPECT_EQ(full->findChild<LineLimitedText *>(QStringLiteral("eventDescription"))->maximumLines(), 6);
+
+    auto unreadable = shown<CalendarEventsCard>(fixtures::calendarEventsStates()[3].message);
+    EXPECT_EQ(eyebrowLabel(*unreadable), QStringLiteral("CALENDAR · NO EVENTS"));
+    EXPECT_FALSE(unreadable->findChild<QWidget *>(QStringLiteral("eventsEmpty")));
+}
+
+TEST(CalendarEventsSkeletonCard, RowsFromTheHintAndTheUntrimmedRange)
+{
+    const struct
+    {
+        std::optional<qint64> hint;
+        int rows;
+    } rows[] = {{std::nullopt, 2}, {3, 3}, {9, 4}, {0, 2}};
+    for (const auto &row : rows) {
+        CalendarEventsSkeletonCard skeleton(QStringLiteral(" "), row.hint);
+        EXPECT_EQ(skeleton.rowCount(), row.rows);
+        EXPECT_EQ(skeleton.findChildren<QWidget *>(QStringLiteral("skeletonRow")).size(), row.rows);
+        EXPECT_EQ(eyebrowLabel(skeleton), QStringLiteral("CALENDAR ·   · LOADING…"));
+    }
+}
+
+TEST(PersonalTaskCard, DueColourDoneStateAndToggle)
+{
+    ManualClock clock(QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC));
+    SharedInstance<Clock>::ScopedOverride installed(&clock);
+    const QList<fixtures::NamedMessage> states = fixtures::personalTaskStates();
+    const auto dueColour = [](const QWidget &card) {
+        const auto *due = card.findChild<QLabel *>(QStringLiteral("taskDue"));
+        return due ? std::optional(due->palette().color(QPalette::WindowText)) : std::nullopt;
+    };
+
+    auto open = shown<PersonalTaskCard>(states[0].message);
+    EXPECT_EQ(labelTexts(*open, QStringLiteral("taskDue")), QStringList{QStringLiteral("· due in 2 days")});
+    EXPECT_EQ(dueColour(*open), std::optional(AppColor::muted()));
+    EXPECT_EQ(open->toggleButton()->toolTip(), QStringLiteral("Mark complete"));
+
+    auto overdue = shown<PersonalTaskCard>(states[1].message);
+    EXPECT_EQ(dueColour(*overdue), std::optional(AppColor::dangerFg()));
+    QSignalSpy toggles(overdue.get(), &PersonalTaskCard::toggleRequested);
+    overdue->toggleButton()->click();
+    ASSERT_EQ(toggles.count(), 1);
+    EXPECT_EQ(toggles.first().first().toString(), QStringLiteral("task-overdue"));
+
+    overdue->setMessage(states[2].message);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dueColour(*overdue), std::optional(AppColor::muted()));
+    EXPECT_EQ(labelTexts(*overdue, QStringLiteral("taskDone")), QStringList{QStringLiteral("· done")});
+    EXPECT_EQ(overdue->toggleButton()->toolTip(), QStringLiteral("Reopen"));
+    EXPECT_TRUE(overdue->findChild<LineLimitedText *>(QStringLiteral("taskAsk"))->textFont().strikeOut());
+
+    auto undated = shown<PersonalTaskCard>(states[3].message);
+    EXPECT_FALSE(undated->findChild<QLabel *>(QStringLiteral("taskDue")));
+    auto none = shown<PersonalTaskCard>(states[4].message);
+    EXPECT_FALSE(none->findChild<LineLimitedText *>(QStringLiteral("taskAsk")));
+    EXPECT_EQ(none->toggleButton()->toolTip(), QStringLiteral("Mark complete"));
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(none.get()));
+}
+
+TEST(TaskResultCard, TitleSubtitleOrTheBody)
+{
+    const QList<fixtures::NamedMessage> states = fixtures::taskResultStates();
+    const struct
+    {
+        int state;
+        QStringList title;
+        QStringList subtitle;
+    } rows[] = {
+        {0, {QStringLiteral("Quarterly report")}, {QStringLiteral("· 12 pages")}},
+        {1, {QStringLiteral("Slides drafted")}, {}},
+        {2, {QStringLiteral("Result from the body")}, {}},
+    };
+    for (const auto &row : rows) {
+        TaskResultCard card(states[row.state].message);
+        EXPECT_EQ(labelTexts(card, QStringLiteral("resultTitle")), row.title) << row.state;
+        EXPECT_EQ(labelTexts(card, QStringLiteral("resultSubtitle")), row.subtitle) << row.state;
+        EXPECT_EQ(card.findChild<QWidget *>(QStringLiteral("outputPreview"))->height(), 220);
+    }
+    TaskResultPayload emptySubtitle{QStringLiteral("T"), QString(), std::nullopt};
+    TaskResultCard card(fixtures::cardMessage(QStringLiteral("r"), emptySubtitle));
+    EXPECT_EQ(labelTexts(card, QStringLiteral("resultSubtitle")), QStringList{QStringLiteral("· ")});
+}
+
+TEST(DelegationLinkCard, FollowsTheLinkedThreadAndSelectsIt)
+{
+    using Linked = DelegationLinkRules::LinkedThread;
+    const ChatMessage message = fixtures::delegationLinkStates()[0].message;
+    DelegationLinkCard unknown(message, std::nullopt);
+    EXPECT_FALSE(unknown.isEnabled());
+    EXPECT_EQ(eyebrowStatus(unknown), QStringLiteral("READY FOR REVIEW"));
+    EXPECT_TRUE(unknown.findChild<QLabel *>(QStringLiteral("delegationRecipient")));
+
+    DelegationLinkCard card(message, Linked{ThreadStatus::awaitingReply, MessageKind::sent});
+    EXPECT_TRUE(card.isEnabled());
+    EXPECT_EQ(eyebrowStatus(card), QStringLiteral("SENT · AWAITING REPLY"));
+    EXPECT_EQ(labelTexts(card, QStringLiteral("delegationBadge")), QStringList{QStringLiteral("AWAITING REPLY")});
+    EXPECT_EQ(labelTexts(card, QStringLiteral("delegationChannel")), QStringList{QStringLiteral("Slack")});
+    EXPECT_EQ(card.findChild<BarredText *>(QStringLiteral("delegationPreview"))->textView()->maximumLines(), 3);
+    EXPECT_FALSE(card.accessibleName().isEmpty());
+    QSignalSpy opens(&card, &DelegationLinkCard::openThreadRequested);
+    card.resize(560, card.heightForWidth(560));
+    card.show();
+    QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(40, 20));
+    ASSERT_EQ(opens.count(), 1);
+    EXPECT_EQ(opens.first().first().toString(), QStringLiteral("thread-ana"));
+
+    card.update(message, Linked{ThreadStatus::active, MessageKind::draft});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(eyebrowStatus(card), QStringLiteral("READY FOR REVIEW"));
+    EXPECT_TRUE(labelTexts(card, QStringLiteral("delegationBadge")).isEmpty());
+
+    DelegationLinkCard unreadable(fixtures::delegationLinkStates()[1].message, Linked{ThreadStatus::active, std::nullopt});
+    EXPECT_FALSE(unreadable.isEnabled());
+    EXPECT_FALSE(unreadable.findChild<QLabel *>(QStringLiteral("delegationRecipient")));
+    EXPECT_EQ(unreadable.findChild<BarredText *>()->textView()->text(), QStringLiteral("Drafted a note to Ana."));
+}
+
+TEST(CalendarEventsSkeletonCard, AReplyStreamingItsCalendarBlockShowsIt)
+{
+    MessageRowState state;
+    state.message = ChatMessage(QStringLiteral("m"), QStringLiteral("t"), MessageRole::assistant,
+                                QStringLiteral("Here you go <calendar_events><range> today </range>"
+                                               "[{\"id\":\"a\"},{\"id\":\"b\"},{\"id\":\"c\"}"),
+                                MessageStatus::sending, QDateTime::currentDateTimeUtc());
+    state.thread = paneThread(QStringLiteral("t"));
+    MessageRow row(state, MessageRowServices{}, 700);
+    const auto *skeleton = row.findChild<CalendarEventsSkeletonCard *>();
+    ASSERT_TRUE(skeleton);
+    EXPECT_EQ(skeleton->rowCount(), 3);
+    EXPECT_EQ(eyebrowLabel(*skeleton), QStringLiteral("CALENDAR · TODAY · LOADING…"));
+}
+
+namespace {
+
+// An apply that runs until the test ends it, counting its starts.
+struct HeldApply
+{
+    int starts = 0;
+    QList<Completion<ProposalStatus>> running;
+    std::function<QCoro::Task<ProposalStatus>(const QString &)> function()
+    {
+        return [this](const QString &) {
+            ++starts;
+            running.append(Completion<ProposalStatus>());
+            return running.last().wait();
+        };
+    }
+};
+
+void drain()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(ScheduleProposalCard, BoundApprovalsApplyOnceAndClearThePressWhenDone)
+{
+    HeldApply apply;
+    QStringList rejected;
+    auto card = shown<CronCard>(fixtures::cronStates().first().message);
+    bindApprovals(card.get(), apply.function(), [&](const QString &id) { rejected << id; });
+    button(*card, "approveButton")->click();
+    button(*card, "approveButton")->click();
+    EXPECT_EQ(apply.starts, 1);
+    EXPECT_TRUE(card->isInFlight());
+    apply.running.first().complete(ProposalStatus::failed);
+    drain();
+    EXPECT_FALSE(card->isInFlight());
+    button(*card, "rejectButton")->click();
+    EXPECT_EQ(rejected, QStringList{card->message().id});
+}
+
+TEST(ScheduleProposalCard, AReplacedScheduledJobIsNeverApplied)
+{
+    HeldApply apply;
+    auto card = shown<CronCard>(fixtures::cronStates().first().message);
+    bindApprovals(card.get(), apply.function(), [](const QString &) {}, [](const QString &) { return true; });
+    button(*card, "approveButton")->click();
+    EXPECT_EQ(apply.starts, 0);
+    EXPECT_FALSE(card->isInFlight());
+}
+
+TEST(ScheduleProposalCard, AnApplyOutlivingItsCardTouchesNothing)
+{
+    HeldApply apply;
+    auto card = shown<ReminderCard>(fixtures::reminderStates().first().message);
+    bindApprovals(card.get(), apply.function(), [](const QString &) {});
+    button(*card, "approveButton")->click();
+    card.reset();
+    apply.running.first().complete(ProposalStatus::applied);
+    drain();
+    EXPECT_EQ(detachedTasksRunning(), 0);
+}

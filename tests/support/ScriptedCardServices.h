@@ -1,0 +1,67 @@
+#pragma once
+
+// The cards' outside reads, scripted: signatures by account (the default account under ""), each
+// fetch held until the test releases it when `holdSignatures` is set; the footer switch; the Google
+// accounts; the Slack directory. Every request is recorded. Header-only.
+
+#include "app/Main/Thread/CardServices.h"
+#include "core/Services/Async/Completion.h"
+
+#include <QHash>
+
+namespace quillstead::test {
+
+class ScriptedCardServices final : public CardServices
+{
+public:
+    QHash<QString, QString> signatures;
+    bool holdSignatures = false;
+    bool footer = true;
+    std::optional<QList<IntegrationsStatusParsing::AccountStatus>> accounts;
+    QList<SlackDirectoryEntry> directory;
+
+    QStringList signatureRequests; // the account asked for, "" for the default
+    int accountLoads = 0;
+    int directoryReads = 0;
+
+    // Releases the held signature fetches, oldest first.
+    void releaseSignatures()
+    {
+        const QList<Completion<bool>> held = std::exchange(m_held, {});
+        for (const Completion<bool> &gate : held)
+            gate.complete(true);
+    }
+
+    QCoro::Task<std::optional<QString>> signatureHtml(std::optional<QString> account) override
+    {
+        const QString key = account.value_or(QString());
+        signatureRequests.append(key);
+        if (holdSignatures) {
+            const Completion<bool> gate;
+            m_held.append(gate);
+            co_await gate.wait();
+        }
+        // Copies: QCoro 0.8 moves from a non-const lvalue given to co_return.
+        if (const auto found = signatures.constFind(key); found != signatures.cend())
+            co_return QString(*found);
+        co_return std::nullopt;
+    }
+    bool footerActive() const override { return footer; }
+    std::optional<QList<IntegrationsStatusParsing::AccountStatus>> googleAccounts() const override { return accounts; }
+    QCoro::Task<void> loadGoogleAccounts() override
+    {
+        ++accountLoads;
+        co_return;
+    }
+    QCoro::Task<QList<SlackDirectoryEntry>> slackDirectory() override
+    {
+        ++directoryReads;
+        co_return QList<SlackDirectoryEntry>(directory);
+    }
+    MailThreadFetcher mailThreads() const override { return {}; }
+
+private:
+    QList<Completion<bool>> m_held;
+};
+
+} // namespace quillstead::test

@@ -1,0 +1,116 @@
+#include "app/Main/Thread/BookingLinkPreview.h"
+#include "app/Main/Thread/CalendarCard.h"
+#include "app/Main/Thread/CalendarEventsCard.h"
+#include "app/Main/Thread/CronCard.h"
+#include "app/Main/Thread/DelegationLinkCard.h"
+#include "app/Main/Thread/PersonalTaskCard.h"
+#include "app/Main/Thread/ReminderCard.h"
+#include "app/Main/Thread/TaskResultCard.h"
+#include "tools/gallery/GalleryRegistry.h"
+#include "tools/gallery/fixtures/NeverEnding.h"
+#include "tools/gallery/fixtures/ScheduleCardFixtures.h"
+#include "ui/DesignTokens.h"
+
+#include <QPalette>
+
+namespace quillstead::gallery {
+
+namespace {
+
+// A booking page that never answers: the preview's loading look.
+class SilentBookingViewSource final : public BookingViewSource
+{
+public:
+    QCoro::Task<std::optional<BookingView>> fetch(QString, CancellationToken) override
+    {
+        co_await fixtures::neverEnding();
+        co_return std::nullopt;
+    }
+};
+
+SilentBookingViewSource &silentSource()
+{
+    static SilentBookingViewSource source;
+    return source;
+}
+
+template <typename Card>
+void addStates(GalleryRegistry &registry, const QString &view, const QList<fixtures::NamedMessage> &states)
+{
+    for (const fixtures::NamedMessage &state : states) {
+        const ChatMessage message = state.message;
+        registry.add(view, state.name, 620, [message] { return framed(new Card(message)); });
+    }
+}
+
+std::unique_ptr<QWidget> onPanel(QWidget *view)
+{
+    // The compact preview is drawn in white tones for the voice panel's dark ground.
+    auto frame = framed(view);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, QColor(28, 28, 32));
+    frame->setPalette(palette);
+    frame->setAutoFillBackground(true);
+    return frame;
+}
+
+} // namespace
+
+void registerScheduleCardViews(GalleryRegistry &registry)
+{
+    addStates<CalendarCard>(registry, QStringLiteral("calendar-card"), fixtures::calendarProposalStates());
+    addStates<ReminderCard>(registry, QStringLiteral("reminder-card"), fixtures::reminderStates());
+    addStates<CronCard>(registry, QStringLiteral("cron-card"), fixtures::cronStates());
+    addStates<CalendarEventsCard>(registry, QStringLiteral("calendar-events-card"), fixtures::calendarEventsStates());
+    registry.add(QStringLiteral("calendar-events-card"), QStringLiteral("list-open"), 620, [] {
+        auto *card = new CalendarEventsCard(fixtures::calendarEventsStates()[2].message);
+        card->toggle(QStringLiteral("e1"));
+        return framed(card);
+    });
+    registry.add(QStringLiteral("calendar-events-skeleton"), QStringLiteral("no-hint"), 620,
+                 [] { return framed(new CalendarEventsSkeletonCard(std::nullopt, std::nullopt)); });
+    registry.add(QStringLiteral("calendar-events-skeleton"), QStringLiteral("three"), 620,
+                 [] { return framed(new CalendarEventsSkeletonCard(QStringLiteral("today"), 3)); });
+    addStates<PersonalTaskCard>(registry, QStringLiteral("personal-task-card"), fixtures::personalTaskStates());
+    addStates<TaskResultCard>(registry, QStringLiteral("task-result-card"), fixtures::taskResultStates());
+
+    using Linked = DelegationLinkRules::LinkedThread;
+    const ChatMessage link = fixtures::delegationLinkStates()[0].message;
+    const std::pair<const char *, std::optional<Linked>> links[] = {
+        {"unknown-thread", std::nullopt},
+        {"ready", Linked{ThreadStatus::active, MessageKind::draft}},
+        {"sent", Linked{ThreadStatus::active, MessageKind::sent}},
+        {"awaiting-reply", Linked{ThreadStatus::awaitingReply, MessageKind::sent}},
+        {"new-reply", Linked{ThreadStatus::newReply, MessageKind::externalReply}},
+        {"closed", Linked{ThreadStatus::closed, MessageKind::sent}},
+    };
+    for (const auto &[state, linked] : links)
+        registry.add(QStringLiteral("delegation-link-card"), QString::fromLatin1(state), 620,
+                     [link, linked = linked] { return framed(new DelegationLinkCard(link, linked)); });
+    registry.add(QStringLiteral("delegation-link-card"), QStringLiteral("no-payload"), 620, [] {
+        return framed(new DelegationLinkCard(fixtures::delegationLinkStates()[1].message, std::nullopt));
+    });
+
+    using Mode = BookingLinkPreview::Mode;
+    const std::pair<const char *, int> slotCounts[] = {{"loaded", 7}, {"eleven-slots", 11}, {"no-slots", 0}};
+    for (const auto &[state, slots] : slotCounts) {
+        registry.add(QStringLiteral("booking-preview-full"), QString::fromLatin1(state), 620, [slots = slots] {
+            return framed(new BookingLinkPreview(QStringLiteral("tok"), QStringLiteral("Marlo"), Mode::full,
+                                                 fixtures::bookingView(slots), silentSource()));
+        });
+        registry.add(QStringLiteral("booking-preview-compact"), QString::fromLatin1(state), 420, [slots = slots] {
+            return onPanel(new BookingLinkPreview(QStringLiteral("tok"), std::nullopt, Mode::compact,
+                                                  fixtures::bookingView(slots), silentSource()));
+        });
+    }
+    registry.add(QStringLiteral("booking-preview-full"), QStringLiteral("loading"), 620, [] {
+        return framed(
+            new BookingLinkPreview(QStringLiteral("tok"), std::nullopt, Mode::full, std::nullopt, silentSource()));
+    });
+    registry.add(QStringLiteral("booking-preview-compact"), QStringLiteral("loading"), 420, [] {
+        return onPanel(
+            new BookingLinkPreview(QStringLiteral("tok"), std::nullopt, Mode::compact, std::nullopt, silentSource()));
+    });
+}
+
+} // namespace quillstead::gallery
