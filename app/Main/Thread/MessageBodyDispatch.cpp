@@ -77,19 +77,6 @@ QWidget *text(const MessageBodyInputs &in, QWidget *parent)
     return in.textBody(parent);
 }
 
-QWidget *delegation(const MessageBodyInputs &in, QWidget *parent)
-{
-    auto *stack = new QWidget(parent); // parent: the caller's
-    stack->setObjectName(QStringLiteral("delegationStack"));
-    auto *layout = new QVBoxLayout(stack);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    layout->addWidget(placeholderCard(in.message, stack));
-    if (!in.message.body.isEmpty())
-        layout->addWidget(in.textBubble(in.message.body, stack));
-    return stack;
-}
-
 QWidget *catchupDraft(const MessageBodyInputs &in, QWidget *parent)
 {
     if (in.message.body.isEmpty())
@@ -102,8 +89,8 @@ std::array<Factory, kindCount> makeTable()
     std::array<Factory, kindCount> table;
     table.fill(&placeholder);
     table[std::size_t(MessageKind::text)] = &text;
-    table[std::size_t(MessageKind::delegationLink)] = &delegation;
     table[std::size_t(MessageKind::catchupDraft)] = &catchupDraft;
+    addScheduleCards(table);
     return table;
 }
 

@@ -1,6 +1,7 @@
 #include "app/Main/Thread/ScheduleCardParts.h"
 
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
@@ -9,91 +10,13 @@
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace quillstead {
-
-namespace {
-
-struct ButtonMetrics
-{
-    int horizontal;
-    qreal radius;
-};
-
-ButtonMetrics metricsOf(CardButtonLook look)
-{
-    switch (look) {
-    case CardButtonLook::primary:
-        return {15, 8};
-    case CardButtonLook::ghost:
-        return {13, 8};
-    case CardButtonLook::accent:
-        return {16, 9};
-    }
-    return {15, 8};
-}
-
-constexpr int symbolSpacing = 6;
-
-} // namespace
-
-CardButton::CardButton(CardButtonLook look, const QString &text, const std::optional<QString> &leadingSymbol,
-                       QWidget *parent)
-    : QAbstractButton(parent)
-    , m_look(look)
-    , m_symbol(leadingSymbol)
-{
-    setText(text);
-    setAccessibleName(text);
-    setFont(AppFont::geist(12.5, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize CardButton::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(text()) + 2 * metricsOf(m_look).horizontal;
-    if (m_symbol)
-        width += QFontMetrics(SymbolGlyphs::font(12)).horizontalAdvance(SymbolGlyphs::text(*m_symbol)) + symbolSpacing;
-    return {width, metrics.height() + 16};
-}
-
-void CardButton::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const ButtonMetrics metrics = metricsOf(m_look);
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor ink = Qt::white;
-    if (m_look == CardButtonLook::ghost) {
-        painter.setPen(QPen(AppColor::hairlineStrong(), 1));
-        painter.setBrush(Qt::white);
-        ink = AppColor::fgSoft();
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::accent());
-    }
-    if (!isEnabled())
-        painter.setOpacity(0.5);
-    painter.drawRoundedRect(shape, metrics.radius, metrics.radius);
-    QRectF content = QRectF(rect()).adjusted(metrics.horizontal, 0, -metrics.horizontal, 0);
-    if (m_symbol) {
-        const QFont symbolFont = SymbolGlyphs::font(12);
-        const qreal symbolWidth = QFontMetricsF(symbolFont).horizontalAdvance(SymbolGlyphs::text(*m_symbol));
-        SymbolGlyphs::draw(painter, QRectF(content.left(), content.top(), symbolWidth, content.height()), *m_symbol, 12,
-                           ink);
-        content.setLeft(content.left() + symbolWidth + symbolSpacing);
-    }
-    painter.setPen(ink);
-    painter.setFont(font());
-    painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, text());
-}
 
 QWidget *symbolRow(const QString &symbol, const QString &text, const QFont &font, const QColor &colour,
                    const QString &objectName, QWidget *parent, int spacing, int maxLines)
@@ -148,8 +71,9 @@ void BarredText::paintEvent(QPaintEvent *)
     painter.fillRect(QRectF(0, m_text->y(), 2, m_text->height()), bar);
 }
 
-ScheduleProposalCard::ScheduleProposalCard(const ChatMessage &message, const QColor &hue, QWidget *parent)
-    : QWidget(parent)
+ScheduleProposalCard::ScheduleProposalCard(MessageKind kind, const ChatMessage &message, const QColor &hue,
+                                           QWidget *parent)
+    : MessageCard(kind, parent)
     , m_message(message)
     , m_skin(new CardSkin(CardSkin::Kind::a, hue, this))
 {
@@ -165,16 +89,26 @@ void ScheduleProposalCard::setMessage(const ChatMessage &message)
     rebuild();
 }
 
+void ScheduleProposalCard::setMessage(const ChatMessage &message, const ChatSession &)
+{
+    setMessage(message);
+}
+
 void ScheduleProposalCard::setInFlight(bool inFlight)
 {
     m_inFlight = inFlight;
     refreshButtons();
 }
 
-void ScheduleProposalCard::setApplyRunning(bool running)
+void ScheduleProposalCard::setApplyRunningQuery(std::function<bool(const QString &)> query)
 {
-    m_applyRunning = running;
+    m_applyRunning = std::move(query);
     refreshButtons();
+}
+
+bool ScheduleProposalCard::buttonsEnabled() const
+{
+    return !m_inFlight && !(m_applyRunning && m_applyRunning(m_message.id));
 }
 
 void ScheduleProposalCard::approve()
@@ -197,10 +131,13 @@ void ScheduleProposalCard::rebuild()
     refreshButtons();
 }
 
-CardButton *ScheduleProposalCard::addButton(QBoxLayout *row, CardButtonLook look, const QString &text,
+CardButton *ScheduleProposalCard::addButton(QBoxLayout *row, CardButton::Look look, const QString &text,
                                             const QString &objectName, const std::optional<QString> &symbol)
 {
-    auto *button = new CardButton(look, text, symbol, m_skin); // parent: the skin
+    std::optional<CardButton::Symbol> leading;
+    if (symbol)
+        leading = CardButton::Symbol{*symbol, 12, 6};
+    auto *button = new CardButton(look, text, leading, m_skin); // parent: the skin
     button->setObjectName(objectName);
     button->setProperty("cardDecision", true);
     row->addWidget(button);
@@ -230,7 +167,7 @@ void ScheduleProposalCard::addActions(ProposalStatus status, const ActionTexts &
         connect(addButton(row, texts.acceptLook, texts.accept, QStringLiteral("approveButton"),
                           QStringLiteral("checkmark")),
                 &QAbstractButton::clicked, this, &ScheduleProposalCard::approve);
-        connect(addButton(row, CardButtonLook::ghost, texts.decline, QStringLiteral("rejectButton")),
+        connect(addButton(row, CardButton::Look::ghost, texts.decline, QStringLiteral("rejectButton")),
                 &QAbstractButton::clicked, this, &ScheduleProposalCard::reject);
         if (texts.pendingNote)
             column->addWidget(textLabel(*texts.pendingNote, AppFont::geist(11.5), AppColor::muted(),
@@ -244,7 +181,7 @@ void ScheduleProposalCard::addActions(ProposalStatus status, const ActionTexts &
         row->addWidget(texts.applied(area), 1);
         break;
     case ProposalStatus::failed:
-        connect(addButton(row, CardButtonLook::primary, QStringLiteral("Retry"), QStringLiteral("retryButton")),
+        connect(addButton(row, CardButton::Look::primary, QStringLiteral("Retry"), QStringLiteral("retryButton")),
                 &QAbstractButton::clicked, this, &ScheduleProposalCard::approve);
         break;
     case ProposalStatus::rejected:
@@ -287,22 +224,40 @@ QCoro::Task<void> finishApproval(QPointer<ScheduleProposalCard> card, QCoro::Tas
         card->setInFlight(false);
 }
 
+QCoro::Task<ProposalStatus> applyOf(CardActions &actions, MessageKind kind, const QString &messageId)
+{
+    switch (kind) {
+    case MessageKind::calendarProposal:
+        return actions.applyCalendarProposal(messageId);
+    case MessageKind::reminderProposal:
+        return actions.applyReminderProposal(messageId);
+    default:
+        break;
+    }
+    return actions.applyCronProposal(messageId);
+}
+
 } // namespace
 
-void bindApprovals(ScheduleProposalCard *card, std::function<QCoro::Task<ProposalStatus>(const QString &)> apply,
-                   std::function<void(const QString &)> reject, std::function<bool(const QString &)> skip)
+void bindApprovals(ScheduleProposalCard *card, CardActions *actions)
 {
-    QObject::connect(card, &ScheduleProposalCard::approveRequested, card,
-                     [card, apply = std::move(apply), skip = std::move(skip)](const QString &messageId) {
-                         if (skip && skip(messageId)) {
-                             card->setInFlight(false);
-                             return;
-                         }
-                         detach(finishApproval(QPointer<ScheduleProposalCard>(card), apply(messageId)),
-                                "ScheduleProposalCard.approve");
-                     });
-    QObject::connect(card, &ScheduleProposalCard::rejectRequested, card,
-                     [reject = std::move(reject)](const QString &messageId) { reject(messageId); });
+    if (!actions)
+        return;
+    const QPointer<CardActions> chat(actions);
+    card->setApplyRunningQuery([chat](const QString &id) { return chat && chat->isApplyRunning(id); });
+    QObject::connect(actions, &CardActions::messagesChanged, card, &ScheduleProposalCard::refreshButtons);
+    QObject::connect(card, &ScheduleProposalCard::approveRequested, card, [card, chat](const QString &messageId) {
+        if (!chat || (card->kind() == MessageKind::cronProposal && chat->isSupersededCronCard(messageId))) {
+            card->setInFlight(false);
+            return;
+        }
+        detach(finishApproval(QPointer<ScheduleProposalCard>(card), applyOf(*chat, card->kind(), messageId)),
+               "ScheduleProposalCard.approve");
+    });
+    QObject::connect(card, &ScheduleProposalCard::rejectRequested, card, [chat](const QString &messageId) {
+        if (chat)
+            chat->rejectProposal(messageId);
+    });
 }
 
 } // namespace quillstead
