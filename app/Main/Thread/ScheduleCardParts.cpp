@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quillstead {
 
 QWidget *symbolRow(const QString &symbol, const QString &text, const QFont &font, const QColor &colour,
@@ -127,6 +129,7 @@ void ScheduleProposalCard::reject()
 void ScheduleProposalCard::rebuild()
 {
     clearLayout(m_skin->body());
+    m_buttons.clear();
     fill();
     refreshButtons();
 }
@@ -141,15 +144,16 @@ CardButton *ScheduleProposalCard::addButton(QBoxLayout *row, CardButton::Look lo
     button->setObjectName(objectName);
     button->setProperty("cardDecision", true);
     row->addWidget(button);
+    m_buttons.append(button);
     return button;
 }
 
 void ScheduleProposalCard::refreshButtons()
 {
-    for (CardButton *button : m_skin->findChildren<CardButton *>()) {
-        if (button->property("cardDecision").toBool())
-            button->setEnabled(buttonsEnabled());
-    }
+    // Runs on every change the chat announces, for every card: no search of the tree.
+    const bool enabled = buttonsEnabled();
+    for (CardButton *button : std::as_const(m_buttons))
+        button->setEnabled(enabled);
 }
 
 void ScheduleProposalCard::addActions(ProposalStatus status, const ActionTexts &texts, const QString &objectName)

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QFont>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -117,6 +118,8 @@ private:
     CardSkin *m_skin;
     bool m_inFlight = false;
     std::function<bool(const QString &)> m_applyRunning;
+    // The decision buttons of the current rows.
+    QList<CardButton *> m_buttons;
 };
 
 // "Discarded" where a rejected card's buttons were.

@@ -228,8 +228,13 @@ TEST(MessageBodyDispatch, EveryKindHasAnEntryAndCardsGetAPlaceholder)
 
     const ChatMessage base
         = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Body"));
+    // The calendar, reminder, scheduled-job, task and delegation cards are built (ScheduleCardsTest).
+    const QList<MessageKind> built = {MessageKind::calendarProposal, MessageKind::calendarEventsView,
+                                      MessageKind::reminderProposal,  MessageKind::cronProposal,
+                                      MessageKind::personalTask,      MessageKind::taskResult,
+                                      MessageKind::delegationLink};
     for (MessageKind kind : allCases<MessageKind>()) {
-        if (kind == MessageKind::text || kind == MessageKind::catchupDraft)
+        if (kind == MessageKind::text || kind == MessageKind::catchupDraft || built.contains(kind))
             continue;
         auto row = builtRow(withKind(base, kind, QByteArray(R"({"status":"pending"})")));
         auto *eyebrow = row->findChild<CardEyebrow *>();

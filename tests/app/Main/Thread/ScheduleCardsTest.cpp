@@ -48,9 +48,17 @@ QString eyebrowLabel(const QWidget &card)
     return label ? label->text() : QString();
 }
 
+// Rows a card rebuilt show, and the ones they replaced go, on the event loop's next turn.
+void settleRows()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The decision buttons shown, by object name, in order.
 QStringList buttonsOf(const QWidget &card)
 {
+    settleRows();
     QStringList names;
     for (const auto *button : card.findChildren<QAbstractButton *>()) {
         if (button->isVisibleTo(&card) && button->property("cardDecision").toBool())
@@ -61,6 +69,7 @@ QStringList buttonsOf(const QWidget &card)
 
 QAbstractButton *button(const QWidget &card, const char *name)
 {
+    settleRows();
     for (auto *candidate : card.findChildren<QAbstractButton *>(QString::fromLatin1(name))) {
         if (candidate->isVisibleTo(&card))
             return candidate;
