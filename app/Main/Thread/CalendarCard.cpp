@@ -83,9 +83,7 @@ void CalendarCard::fill()
         description->setContentsMargins(0, 2, 0, 0);
         body->addWidget(description);
     }
-    if (payload && payload->errorMessage)
-        body->addWidget(CardStatusRow::failed(*payload->errorMessage, host));
-    skin()->setRejected(rejected);
+    addErrorRow(payload ? payload->errorMessage : std::nullopt, rejected);
     if (!payload)
         return;
 

@@ -123,9 +123,7 @@ void CronCard::fill()
     prompt->setObjectName(QStringLiteral("cronPrompt"));
     prompt->setContentsMargins(0, 2, 0, 0);
     body->addWidget(prompt);
-    if (payload && payload->errorMessage)
-        body->addWidget(CardStatusRow::failed(*payload->errorMessage, host));
-    skin()->setRejected(rejected);
+    addErrorRow(payload ? payload->errorMessage : std::nullopt, rejected);
     if (!payload)
         return;
 

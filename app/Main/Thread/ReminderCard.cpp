@@ -39,9 +39,7 @@ void ReminderCard::fill()
     body->addWidget(symbolRow(QStringLiteral("clock"),
                               ReminderCardRules::whenLabel(payload, QLocale(), QTimeZone::systemTimeZone()),
                               AppFont::geist(12.5), AppColor::fgSoft(), QStringLiteral("reminderWhen"), host));
-    if (payload && payload->errorMessage)
-        body->addWidget(CardStatusRow::failed(*payload->errorMessage, host));
-    skin()->setRejected(rejected);
+    addErrorRow(payload ? payload->errorMessage : std::nullopt, rejected);
     if (!payload)
         return;
 

@@ -156,6 +156,13 @@ void ScheduleProposalCard::refreshButtons()
         button->setEnabled(enabled);
 }
 
+void ScheduleProposalCard::addErrorRow(const std::optional<QString> &errorMessage, bool rejected)
+{
+    if (errorMessage)
+        m_skin->body()->addWidget(CardStatusRow::failed(*errorMessage, m_skin));
+    m_skin->setRejected(rejected);
+}
+
 void ScheduleProposalCard::addActions(ProposalStatus status, const ActionTexts &texts, const QString &objectName)
 {
     auto *area = new QWidget(m_skin);

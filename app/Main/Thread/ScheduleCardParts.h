@@ -109,6 +109,9 @@ protected:
         // Under the pending buttons, when given.
         std::optional<QString> pendingNote;
     };
+    // The error row (whatever the status; the policy notice for the organisation's text) and the
+    // rejected card's fade.
+    void addErrorRow(const std::optional<QString> &errorMessage, bool rejected);
     // Pending: accept and decline; executing: the working row; applied: its line; failed: "Retry";
     // rejected: "Discarded". Added to the body under `objectName`.
     void addActions(ProposalStatus status, const ActionTexts &texts, const QString &objectName);
