@@ -109,6 +109,7 @@ TEST(BookingLinkPreview, ASnapshotIsShownAtOnceWithoutAFetch)
 
 TEST(BookingLinkPreview, TheFetchEndsWithThePreview)
 {
+    const int runningBefore = detachedTasksRunning(); // other suites' tasks may still run
     ScriptedBookingViewSource source;
     auto preview
         = std::make_unique<BookingLinkPreview>(QStringLiteral("tok"), std::nullopt, Mode::full, std::nullopt, source);
@@ -117,7 +118,7 @@ TEST(BookingLinkPreview, TheFetchEndsWithThePreview)
     preview.reset();
     EXPECT_TRUE(source.calls.first().cancel.isCancelled());
     settle();
-    EXPECT_EQ(detachedTasksRunning(), 0);
+    EXPECT_EQ(detachedTasksRunning(), runningBefore);
 }
 
 TEST(BookingLinkPreview, FooterNamesTheConfiguredWebHostAndLinksNeedAToken)

@@ -562,6 +562,7 @@ TEST(ScheduleProposalCard, AReplacedScheduledJobIsNeverApplied)
 
 TEST(ScheduleProposalCard, AnApplyOutlivingItsCardTouchesNothing)
 {
+    const int runningBefore = detachedTasksRunning(); // other suites' tasks may still run
     RecordingCardActions actions;
     actions.gate.emplace();
     auto card = shown<ReminderCard>(fixtures::reminderStates().first().message);
@@ -570,7 +571,7 @@ TEST(ScheduleProposalCard, AnApplyOutlivingItsCardTouchesNothing)
     card.reset();
     actions.gate->complete(true);
     drain();
-    EXPECT_EQ(detachedTasksRunning(), 0);
+    EXPECT_EQ(detachedTasksRunning(), runningBefore);
 }
 
 TEST(ScheduleCardDispatch, TheRowShowsTheRealCardsAndHandsThemTheirChanges)
