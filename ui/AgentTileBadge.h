@@ -10,6 +10,7 @@ namespace quillstead {
 // system symbol at `glyphSize`, medium weight. Not interactive.
 class AgentTileBadge : public QWidget
 {
+    Q_OBJECT
 public:
     AgentTileBadge(AgentTile tile, const QString &systemImage, int size, qreal glyphSize, QWidget *parent = nullptr);
 

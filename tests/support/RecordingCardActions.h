@@ -18,7 +18,8 @@ public:
     struct Call
     {
         QString what; // "sendDraft", "applyEmail", "applySlack", "applyGmailModify", "reject", "pick", "update",
-                      // "editing", "editBegan", "select"
+                      // "editing", "editBegan", "select", "applyCalendar", "applyReminder", "applyCron",
+                      // "toggleTask"
         QString messageId;
         bool flag = false; // the override, the editing value, or whether the update was written
         qsizetype index = -1;
@@ -123,6 +124,32 @@ public:
     }
     void proposalEditBegan() override { calls.append({QStringLiteral("editBegan"), {}}); }
     void selectThread(const QString &threadId) override { calls.append({QStringLiteral("select"), threadId}); }
+
+    // The calendar, reminder, scheduled-job and task cards.
+    QSet<QString> superseded;
+    QCoro::Task<ProposalStatus> applyCalendarProposal(QString messageId) override
+    {
+        calls.append({QStringLiteral("applyCalendar"), messageId});
+        co_await held();
+        co_return applyAnswer;
+    }
+    QCoro::Task<ProposalStatus> applyReminderProposal(QString messageId) override
+    {
+        calls.append({QStringLiteral("applyReminder"), messageId});
+        co_await held();
+        co_return applyAnswer;
+    }
+    QCoro::Task<ProposalStatus> applyCronProposal(QString messageId) override
+    {
+        calls.append({QStringLiteral("applyCron"), messageId});
+        co_await held();
+        co_return applyAnswer;
+    }
+    bool isSupersededCronCard(const QString &messageId) const override { return superseded.contains(messageId); }
+    void togglePersonalTaskComplete(const QString &messageId) override
+    {
+        calls.append({QStringLiteral("toggleTask"), messageId});
+    }
 
 private:
     QCoro::Task<void> held()

@@ -23,8 +23,7 @@ public:
     {
         Completion<std::optional<BookingView>> answer;
         calls.append({token, cancel, answer});
-        const CancellationRegistration registration =
-            cancel.onCancelled([answer] { answer.complete(std::nullopt); });
+        const CancellationRegistration registration = cancel.onCancelled([answer] { answer.complete(std::nullopt); });
         std::optional<BookingView> view = co_await answer.wait();
         co_return cancel.isCancelled() ? std::nullopt : view;
     }

@@ -22,7 +22,8 @@ TEST(AgentVisualTest, FirstMatchingKeywordPicksTileAndSymbol)
         {"briefBeatsMorning", "", "Morning brief", AgentTile::doc, "doc.text.fill"},
         {"emailIsInboxTileButEnvelope", "", "Email digest", AgentTile::inbox, "envelope.fill"},
         {"morningAloneHasNoSymbol", "", "Morning digest", AgentTile::clock, "sparkles"},
-        {"substringNote", "", "Notebook cleanup", AgentTile::doc, "sparkles"},
+        // "notebook" holds "note" (a doc tile) and "book" (the calendar symbol): the tables differ.
+        {"substringNote", "", "Notebook cleanup", AgentTile::doc, "calendar"},
         {"substringLead", "", "Team leader sync", AgentTile::target, "sparkles"},
         {"substringBook", "", "Guestbook export", AgentTile::cal, "calendar"},
         {"idAloneDecides", "daily-REMIND-42", "Ping", AgentTile::bell, "bell.fill"},

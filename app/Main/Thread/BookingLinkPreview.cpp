@@ -11,10 +11,10 @@
 #include "ui/TextLabel.h"
 
 #include <QGridLayout>
-#include <QTimeZone>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,9 +49,9 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 8, 0, 8);
         column->setSpacing(2);
-        column->addWidget(textLabel(slot.time, AppFont::geist(12.5, QFont::Medium), AppColor::fg(),
-                                    QStringLiteral("slotTime"), this),
-                          0, Qt::AlignHCenter);
+        column->addWidget(
+            textLabel(slot.time, AppFont::geist(12.5, QFont::Medium), AppColor::fg(), QStringLiteral("slotTime"), this),
+            0, Qt::AlignHCenter);
         column->addWidget(textLabel(slot.period, tracked(AppFont::geistMono(8.5), 0.68), AppColor::muted2(),
                                     QStringLiteral("slotPeriod"), this),
                           0, Qt::AlignHCenter);
@@ -129,8 +129,8 @@ protected:
 } // namespace
 
 BookingLinkPreview::BookingLinkPreview(const QString &token, const std::optional<QString> &recipientFirstName,
-                                       Mode mode, const std::optional<BookingView> &snapshot,
-                                       BookingViewSource &source, QWidget *parent)
+                                       Mode mode, const std::optional<BookingView> &snapshot, BookingViewSource &source,
+                                       QWidget *parent)
     : QWidget(parent)
     , m_token(token)
     , m_firstName(recipientFirstName)
@@ -210,8 +210,8 @@ void BookingLinkPreview::buildFull(QWidget *content)
     auto *brand = new QHBoxLayout;
     brand->setSpacing(8);
     brand->addWidget(new BrandMark(18, true, false, content));
-    brand->addWidget(
-        textLabel(QStringLiteral("Ondi"), AppFont::geist(11, QFont::Medium), AppColor::fg(), QStringLiteral("persona"), content));
+    brand->addWidget(textLabel(QStringLiteral("Ondi"), AppFont::geist(11, QFont::Medium), AppColor::fg(),
+                               QStringLiteral("persona"), content));
     auto *divider = new QWidget(content);
     divider->setFixedSize(1, 10);
     divider->setAutoFillBackground(true);
@@ -234,24 +234,28 @@ void BookingLinkPreview::buildFull(QWidget *content)
     auto *headline = new QLabel(content);
     headline->setObjectName(QStringLiteral("headline"));
     headline->setTextFormat(Qt::RichText);
-    headline->setText(QStringLiteral("<span style=\"font-size:17px;font-weight:500;\">Pick a time for </span>"
-                                     "<span style=\"font-family:'Instrument Serif';font-size:18px;font-style:italic;\">")
-                      + BookingPreviewRules::headlineRecipient(m_firstName) + QStringLiteral("</span>"));
-    headline->setAccessibleName(QStringLiteral("Pick a time for ") + BookingPreviewRules::headlineRecipient(m_firstName));
+    headline->setText(
+        QStringLiteral("<span style=\"font-size:17px;font-weight:500;\">Pick a time for </span>"
+                       "<span style=\"font-family:'Instrument Serif';font-size:18px;font-style:italic;\">")
+        + BookingPreviewRules::headlineRecipient(m_firstName) + QStringLiteral("</span>"));
+    headline->setAccessibleName(QStringLiteral("Pick a time for ")
+                                + BookingPreviewRules::headlineRecipient(m_firstName));
     column->addWidget(headline);
 
     column->addSpacing(6);
-    auto *meta = textLabel(m_view ? BookingPreviewRules::fullDurationText(*m_view)
-                                        + QStringLiteral("  \u2022  GOOGLE MEET  \u2022  ")
-                                        + BookingChips::shortTzLabel(m_view->time_zone).toUpper()
-                                  : QStringLiteral("LOADING\u2026"),
-                           tracked(AppFont::geistMono(9.5), 0.57), AppColor::muted(), QStringLiteral("metaRow"), content);
+    auto *meta = textLabel(
+        m_view ? BookingPreviewRules::fullDurationText(*m_view) + QStringLiteral("  \u2022  GOOGLE MEET  \u2022  ")
+                + BookingChips::shortTzLabel(m_view->time_zone).toUpper()
+               : QStringLiteral("LOADING\u2026"),
+        tracked(AppFont::geistMono(9.5), 0.57), AppColor::muted(), QStringLiteral("metaRow"), content);
     column->addWidget(meta);
 
     column->addSpacing(12);
-    const std::optional<QString> day = m_view ? BookingPreviewRules::firstDayLabel(*m_view, zone, QLocale()) : std::nullopt;
-    column->addWidget(textLabel(day ? day->toUpper() : QStringLiteral("AVAILABILITY"), tracked(AppFont::geistMono(10), 0.8),
-                                AppColor::fg(), QStringLiteral("dayRow"), content));
+    const std::optional<QString> day
+        = m_view ? BookingPreviewRules::firstDayLabel(*m_view, zone, QLocale()) : std::nullopt;
+    column->addWidget(textLabel(day ? day->toUpper() : QStringLiteral("AVAILABILITY"),
+                                tracked(AppFont::geistMono(10), 0.8), AppColor::fg(), QStringLiteral("dayRow"),
+                                content));
 
     column->addSpacing(10);
     if (m_view && m_view->slots.isEmpty()) {
@@ -269,9 +273,10 @@ void BookingLinkPreview::buildFull(QWidget *content)
             const QDateTime now = Clock::shared().now();
             const qsizetype shown = std::min(m_view->slots.size(), BookingPreviewRules::fullSlotLimit);
             for (qsizetype i = 0; i < shown; ++i)
-                grid->addWidget(new SlotCell(BookingPreviewRules::slotTime(m_view->slots[i].start, zone, QLocale(), now),
-                                             i == 0, content),
-                                int(i / 5), int(i % 5));
+                grid->addWidget(
+                    new SlotCell(BookingPreviewRules::slotTime(m_view->slots[i].start, zone, QLocale(), now), i == 0,
+                                 content),
+                    int(i / 5), int(i % 5));
         } else {
             for (int i = 0; i < 10; ++i)
                 grid->addWidget(new PlaceholderCell(content), i / 5, i % 5);
@@ -285,13 +290,14 @@ void BookingLinkPreview::buildFull(QWidget *content)
     QFont serif(QStringLiteral("Instrument Serif"));
     serif.setPixelSize(13);
     serif.setItalic(true);
-    footer->addWidget(textLabel(QStringLiteral("That took 4 seconds."), serif, AppColor::fg(), QStringLiteral("footerTook"), content));
+    footer->addWidget(textLabel(QStringLiteral("That took 4 seconds."), serif, AppColor::fg(),
+                                QStringLiteral("footerTook"), content));
     footer->addWidget(textLabel(QStringLiteral("Scheduled by Ondi."), AppFont::geist(11), AppColor::muted(),
                                 QStringLiteral("footerBy"), content));
     footer->addStretch();
-    footer->addWidget(textLabel(BookingPreviewRules::footerHost(BookingChips::bookingWebBase()) + QStringLiteral(" \u2197"),
-                                tracked(AppFont::geistMono(9.5), 0.38), AppColor::accentInk(), QStringLiteral("footerHost"),
-                                content));
+    footer->addWidget(textLabel(
+        BookingPreviewRules::footerHost(BookingChips::bookingWebBase()) + QStringLiteral(" \u2197"),
+        tracked(AppFont::geistMono(9.5), 0.38), AppColor::accentInk(), QStringLiteral("footerHost"), content));
     column->addLayout(footer);
 }
 
@@ -303,12 +309,13 @@ void BookingLinkPreview::buildCompact(QWidget *content)
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new BrandMark(14, true, false, content));
-    header->addWidget(textLabel(QStringLiteral("Pick a time"), AppFont::geist(11.5, QFont::Medium), QColor::fromRgbF(0.96, 0.96, 0.96),
-                                QStringLiteral("compactTitle"), content));
+    header->addWidget(textLabel(QStringLiteral("Pick a time"), AppFont::geist(11.5, QFont::Medium),
+                                QColor::fromRgbF(0.96, 0.96, 0.96), QStringLiteral("compactTitle"), content));
     header->addStretch();
     if (m_view)
-        header->addWidget(textLabel(BookingPreviewRules::compactMetaText(*m_view), tracked(AppFont::geistMono(9.5), 0.57),
-                                    whiteAt(0.5), QStringLiteral("compactMeta"), content));
+        header->addWidget(textLabel(BookingPreviewRules::compactMetaText(*m_view),
+                                    tracked(AppFont::geistMono(9.5), 0.57), whiteAt(0.5), QStringLiteral("compactMeta"),
+                                    content));
     column->addLayout(header);
 
     auto *times = new QHBoxLayout;
@@ -325,7 +332,8 @@ void BookingLinkPreview::buildCompact(QWidget *content)
             times->addWidget(pill);
         }
         if (const std::optional<QString> more = BookingPreviewRules::compactOverflowText(m_view->slots.size())) {
-            auto *count = textLabel(*more, AppFont::geistMono(10), whiteAt(0.5), QStringLiteral("compactMore"), content);
+            auto *count
+                = textLabel(*more, AppFont::geistMono(10), whiteAt(0.5), QStringLiteral("compactMore"), content);
             count->setContentsMargins(6, 0, 6, 0);
             times->addWidget(count);
         }

@@ -18,7 +18,7 @@
 namespace quillstead {
 
 CalendarCard::CalendarCard(const ChatMessage &message, QWidget *parent)
-    : ScheduleProposalCard(message, CardHue::calendar(), parent)
+    : ScheduleProposalCard(MessageKind::calendarProposal, message, CardHue::calendar(), parent)
 {
     setObjectName(QStringLiteral("calendarCard"));
     rebuild();
@@ -61,9 +61,9 @@ void CalendarCard::fill()
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->addWidget(title);
 
-    const QString range = payload ? CalendarFormat::timeRange(payload->startIso, payload->endIso, QLocale(),
-                                                              QTimeZone::systemTimeZone())
-                                  : QString();
+    const QString range = payload
+        ? CalendarFormat::timeRange(payload->startIso, payload->endIso, QLocale(), QTimeZone::systemTimeZone())
+        : QString();
     body->addWidget(symbolRow(QStringLiteral("clock"), range, AppFont::geist(12.5), AppColor::fgSoft(),
                               QStringLiteral("calendarTime"), host));
     if (payload && payload->fromAccount && !payload->fromAccount->isEmpty())
@@ -83,9 +83,7 @@ void CalendarCard::fill()
         description->setContentsMargins(0, 2, 0, 0);
         body->addWidget(description);
     }
-    if (payload && payload->errorMessage)
-        body->addWidget(CardStatusRow::failed(*payload->errorMessage, host));
-    skin()->setRejected(rejected);
+    addErrorRow(payload ? payload->errorMessage : std::nullopt, rejected);
     if (!payload)
         return;
 

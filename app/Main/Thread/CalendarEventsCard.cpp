@@ -105,7 +105,8 @@ EventDetailView::EventDetailView(const CalendarEvent &event, bool compact, QWidg
                                     AppColor::fgSoft(), QStringLiteral("eventLocation"), this, 8, 2));
     if (!event.attendees.isEmpty())
         column->addWidget(symbolRow(QStringLiteral("person.2"), CalendarFormat::attendeeNames(event.attendees),
-                                    AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("eventAttendees"), this, 8, 3));
+                                    AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("eventAttendees"), this, 8,
+                                    3));
     if (const std::optional<QUrl> meeting = linkOf(event.conferencingUrl)) {
         auto *link = new CardExternalLink(QStringLiteral("Join meeting"), *meeting, QStringLiteral("video"), this);
         link->setObjectName(QStringLiteral("eventJoinMeeting"));
@@ -176,7 +177,7 @@ EventRow::EventRow(const CalendarEvent &event, bool expanded, QWidget *parent)
 }
 
 CalendarEventsCard::CalendarEventsCard(const ChatMessage &message, QWidget *parent)
-    : QWidget(parent)
+    : MessageCard(MessageKind::calendarEventsView, parent)
     , m_message(message)
     , m_skin(new CardSkin(CardSkin::Kind::a, CardHue::calendar(), this))
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Main/Thread/MessageCard.h"
 #include "core/Chat/Model/ChatMessage.h"
 #include "core/Chat/Payloads/CalendarEventsViewPayload.h"
 
@@ -32,7 +33,7 @@ public:
     bool isExpanded() const { return m_expanded; }
 
 protected:
-    void paintEvent(QPaintEvent *) override {}
+    void paintEvent(QPaintEvent *) override { }
 
 private:
     bool m_expanded;
@@ -40,12 +41,13 @@ private:
 
 // The calendar events the assistant looked up, read-only: none, one in full, or a list whose rows
 // open one at a time. The open row lives with the card and survives a changed message.
-class CalendarEventsCard : public QWidget
+class CalendarEventsCard : public MessageCard
 {
     Q_OBJECT
 public:
     explicit CalendarEventsCard(const ChatMessage &message, QWidget *parent = nullptr);
     void setMessage(const ChatMessage &message);
+    void setMessage(const ChatMessage &message, const ChatSession &) override { setMessage(message); }
     const std::optional<QString> &expandedEventId() const { return m_expandedEventId; }
     // Opens the row of that id, or closes it when it is the open one.
     void toggle(const QString &eventId);

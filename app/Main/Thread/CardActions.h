@@ -56,6 +56,14 @@ public:
     // Makes another thread current.
     virtual void selectThread(const QString &threadId) = 0;
 
+    // --- the calendar, reminder, scheduled-job and task cards
+    virtual QCoro::Task<ProposalStatus> applyCalendarProposal(QString messageId) = 0;
+    virtual QCoro::Task<ProposalStatus> applyReminderProposal(QString messageId) = 0;
+    virtual QCoro::Task<ProposalStatus> applyCronProposal(QString messageId) = 0;
+    // A scheduled job a newer proposal replaced is never applied.
+    virtual bool isSupersededCronCard(const QString &messageId) const = 0;
+    virtual void togglePersonalTaskComplete(const QString &messageId) = 0;
+
     // The typed form of updateProposalPayload: the mutation runs only on a payload of type P.
     template <typename P>
     bool updatePayload(const QString &messageId, const std::function<void(P &)> &mutate)

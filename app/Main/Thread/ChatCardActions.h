@@ -34,6 +34,13 @@ public:
     void proposalEditBegan() override;
     void selectThread(const QString &threadId) override;
 
+    // ChatCardActionsSchedule.cpp
+    QCoro::Task<ProposalStatus> applyCalendarProposal(QString messageId) override;
+    QCoro::Task<ProposalStatus> applyReminderProposal(QString messageId) override;
+    QCoro::Task<ProposalStatus> applyCronProposal(QString messageId) override;
+    bool isSupersededCronCard(const QString &messageId) const override;
+    void togglePersonalTaskComplete(const QString &messageId) override;
+
 private:
     QPointer<ChatViewModel> m_vm;
 };

@@ -70,7 +70,7 @@ protected:
 } // namespace
 
 CronCard::CronCard(const ChatMessage &message, QWidget *parent)
-    : ScheduleProposalCard(message, CardHue::cron(), parent)
+    : ScheduleProposalCard(MessageKind::cronProposal, message, CardHue::cron(), parent)
 {
     setObjectName(QStringLiteral("cronCard"));
     rebuild();
@@ -118,25 +118,22 @@ void CronCard::fill()
     boxRow->addSpacing(4);
     body->addWidget(box);
 
-    auto *prompt = new ExpandableText(payload ? payload->prompt : QString(), 3, AppFont::geist(12.5),
-                                      AppColor::muted(), host);
+    auto *prompt
+        = new ExpandableText(payload ? payload->prompt : QString(), 3, AppFont::geist(12.5), AppColor::muted(), host);
     prompt->setObjectName(QStringLiteral("cronPrompt"));
     prompt->setContentsMargins(0, 2, 0, 0);
     body->addWidget(prompt);
-    if (payload && payload->errorMessage)
-        body->addWidget(CardStatusRow::failed(*payload->errorMessage, host));
-    skin()->setRejected(rejected);
+    addErrorRow(payload ? payload->errorMessage : std::nullopt, rejected);
     if (!payload)
         return;
 
     ActionTexts texts;
     texts.accept = CronCardRules::acceptLabel(change);
-    texts.acceptLook = CardButtonLook::accent;
+    texts.acceptLook = CardButton::Look::accent;
     texts.decline = CronCardRules::declineLabel(change);
     texts.executing = CronCardRules::executingText(change);
-    texts.applied = [change](QWidget *area) {
-        return CardStatusRow::applied(CronCardRules::appliedText(change), area);
-    };
+    texts.applied
+        = [change](QWidget *area) { return CardStatusRow::applied(CronCardRules::appliedText(change), area); };
     texts.pendingNote = QString::fromUtf16(CronCardRules::reassurance);
     addActions(payload->status, texts, QStringLiteral("cronActions"));
 }

@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/AvatarView.h"
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/ScheduleCardParts.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 #include "ui/DesignTokens.h"
@@ -10,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -87,8 +89,8 @@ void DelegationLinkCard::rebuild()
         channelRow->addWidget(avatarBox);
         channelRow->addWidget(textLabel(payload->recipient, AppFont::geist(13, QFont::Medium), AppColor::fg(),
                                         QStringLiteral("delegationRecipient"), m_content));
-        channelRow->addWidget(
-            textLabel(QStringLiteral("\u00B7"), AppFont::geist(13), AppColor::muted2(), QStringLiteral("dot"), m_content));
+        channelRow->addWidget(textLabel(QStringLiteral("\u00B7"), AppFont::geist(13), AppColor::muted2(),
+                                        QStringLiteral("dot"), m_content));
         channelRow->addWidget(textLabel(ChannelColor::name(payload->channel), AppFont::geist(13), AppColor::muted(),
                                         QStringLiteral("delegationChannel"), m_content));
         channelRow->addStretch();
@@ -138,14 +140,86 @@ int DelegationLinkCard::heightForWidth(int width) const
     return m_skin->heightForWidth(width);
 }
 
-void DelegationLinkCard::paintEvent(QPaintEvent *)
-{
-}
+void DelegationLinkCard::paintEvent(QPaintEvent *) { }
 
 void DelegationLinkCard::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
     m_skin->setGeometry(rect());
+}
+
+DelegationLinkBody::DelegationLinkBody(const ChatMessage &message, CardActions *actions, Bubble bubble, QWidget *parent)
+    : MessageCard(MessageKind::delegationLink, parent)
+    , m_message(message)
+    , m_linked(linkedThread(message, actions))
+    , m_actions(actions)
+    , m_bubble(std::move(bubble))
+    , m_card(new DelegationLinkCard(message, m_linked, this))
+{
+    setObjectName(QStringLiteral("delegationStack"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(m_card);
+    if (m_bubble && !message.body.isEmpty()) {
+        m_bodyBubble = m_bubble(message.body, this);
+        layout->addWidget(m_bodyBubble);
+    }
+    if (actions) {
+        connect(actions, &CardActions::threadsChanged, this, [this] { refresh(false); });
+        connect(actions, &CardActions::messagesChanged, this, [this] { refresh(false); });
+        const QPointer<CardActions> chat(actions);
+        connect(m_card, &DelegationLinkCard::openThreadRequested, this, [chat](const QString &threadId) {
+            if (chat)
+                chat->selectThread(threadId);
+        });
+    }
+}
+
+void DelegationLinkBody::setMessage(const ChatMessage &message, const ChatSession &)
+{
+    const bool bodyChanged = message.body != m_message.body;
+    m_message = message;
+    if (bodyChanged) {
+        if (m_bodyBubble) {
+            m_bodyBubble->hide();
+            m_bodyBubble->deleteLater();
+            m_bodyBubble = nullptr;
+        }
+        if (m_bubble && !message.body.isEmpty()) {
+            m_bodyBubble = m_bubble(message.body, this);
+            layout()->addWidget(m_bodyBubble);
+        }
+    }
+    refresh(true);
+}
+
+void DelegationLinkBody::refresh(bool messageChanged)
+{
+    // Every change of any thread lands here: redraw only when what the card shows changed.
+    std::optional<DelegationLinkRules::LinkedThread> linked = linkedThread(m_message, m_actions);
+    if (!messageChanged && linked == m_linked)
+        return;
+    m_linked = std::move(linked);
+    m_card->update(m_message, m_linked);
+}
+
+std::optional<DelegationLinkRules::LinkedThread> DelegationLinkBody::linkedThread(const ChatMessage &message,
+                                                                                  const CardActions *actions)
+{
+    const std::optional<DelegationLinkPayload> payload = cardPayload<DelegationLinkPayload>(message);
+    if (!payload || !actions)
+        return std::nullopt;
+    for (const ChatSession &thread : actions->threads()) {
+        if (thread.id != payload->linkedThreadId)
+            continue;
+        DelegationLinkRules::LinkedThread linked{thread.status, std::nullopt};
+        const QList<ChatMessage> messages = actions->messages(thread.id);
+        if (!messages.isEmpty())
+            linked.lastMessageKind = messages.last().resolvedKind();
+        return linked;
+    }
+    return std::nullopt;
 }
 
 } // namespace quillstead

@@ -84,19 +84,6 @@ QWidget *text(const MessageBodyInputs &in, QWidget *parent)
     return in.textBody(parent);
 }
 
-QWidget *delegation(const MessageBodyInputs &in, QWidget *parent)
-{
-    auto *stack = new QWidget(parent); // parent: the caller's
-    stack->setObjectName(QStringLiteral("delegationStack"));
-    auto *layout = new QVBoxLayout(stack);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    layout->addWidget(placeholderCard(in.message, stack));
-    if (!in.message.body.isEmpty())
-        layout->addWidget(in.textBubble(in.message.body, stack));
-    return stack;
-}
-
 QWidget *draft(const MessageBodyInputs &in, QWidget *parent)
 {
     return new DraftCard(in.message, in.cards, parent); // parent: the caller's
@@ -151,8 +138,8 @@ std::array<Factory, kindCount> makeTable()
     table[std::size_t(MessageKind::replyTargetPicker)] = &replyTargetPicker;
     table[std::size_t(MessageKind::sent)] = &sent;
     table[std::size_t(MessageKind::externalReply)] = &externalReply;
-    table[std::size_t(MessageKind::delegationLink)] = &delegation;
     table[std::size_t(MessageKind::catchupDraft)] = &catchupDraft;
+    addScheduleCards(table);
     return table;
 }
 

@@ -40,6 +40,8 @@ inline constexpr std::size_t kindCount = 26;
 using Factory = QWidget *(*)(const MessageBodyInputs &inputs, QWidget *parent);
 
 const std::array<Factory, kindCount> &factories();
+// The calendar, reminder, scheduled-job, task and delegation cards (ScheduleCardDispatch.cpp).
+void addScheduleCards(std::array<Factory, kindCount> &table);
 QWidget *bodyContent(const MessageBodyInputs &inputs, QWidget *parent);
 
 // The placeholder: an eyebrow naming the kind, its payload's status.

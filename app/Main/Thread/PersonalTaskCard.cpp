@@ -88,7 +88,7 @@ private:
 } // namespace
 
 PersonalTaskCard::PersonalTaskCard(const ChatMessage &message, QWidget *parent)
-    : QWidget(parent)
+    : MessageCard(MessageKind::personalTask, parent)
     , m_message(message)
     , m_skin(new CardSkin(CardSkin::Kind::a, CardHue::task(), this))
 {
@@ -129,12 +129,12 @@ void PersonalTaskCard::rebuild()
     meta->addWidget(textLabel(QStringLiteral("TASK ADDED"), trackedMono(10, 0.4), AppColor::muted(),
                               QStringLiteral("taskAdded"), m_content));
     if (payload) {
-        if (const std::optional<QString> due =
-                PersonalTaskRules::dueText(*payload, now, QLocale(), QTimeZone::systemTimeZone())) {
-            meta->addWidget(textLabel(*due, AppFont::geistMono(10),
-                                      PersonalTaskRules::isOverdue(*payload, now) ? AppColor::dangerFg()
-                                                                                  : AppColor::muted(),
-                                      QStringLiteral("taskDue"), m_content));
+        if (const std::optional<QString> due
+            = PersonalTaskRules::dueText(*payload, now, QLocale(), QTimeZone::systemTimeZone())) {
+            meta->addWidget(
+                textLabel(*due, AppFont::geistMono(10),
+                          PersonalTaskRules::isOverdue(*payload, now) ? AppColor::dangerFg() : AppColor::muted(),
+                          QStringLiteral("taskDue"), m_content));
         }
     }
     if (done)

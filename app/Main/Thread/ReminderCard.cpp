@@ -13,7 +13,7 @@
 namespace quillstead {
 
 ReminderCard::ReminderCard(const ChatMessage &message, QWidget *parent)
-    : ScheduleProposalCard(message, CardHue::reminder(), parent)
+    : ScheduleProposalCard(MessageKind::reminderProposal, message, CardHue::reminder(), parent)
 {
     setObjectName(QStringLiteral("reminderCard"));
     rebuild();
@@ -27,11 +27,10 @@ void ReminderCard::fill()
     QVBoxLayout *body = skin()->body();
     QWidget *host = skin();
 
-    body->addWidget(new CardEyebrow({QStringLiteral("bell.badge"),
-                                     QStringLiteral("Reminder \u00B7 ") + ReminderCardRules::channelLabel(payload),
-                                     ReminderCardRules::statusWord(status), CardHue::reminder(),
-                                     status == ProposalStatus::applied || rejected},
-                                    host));
+    body->addWidget(new CardEyebrow(
+        {QStringLiteral("bell.badge"), QStringLiteral("Reminder \u00B7 ") + ReminderCardRules::channelLabel(payload),
+         ReminderCardRules::statusWord(status), CardHue::reminder(), status == ProposalStatus::applied || rejected},
+        host));
     auto *text = new BarredText(payload ? payload->message : QString(), AppFont::geist(14.5, QFont::Medium),
                                 rejected ? AppColor::muted() : AppColor::fg(), CardHue::reminder(), 0, host);
     text->setObjectName(QStringLiteral("reminderMessage"));
@@ -40,9 +39,7 @@ void ReminderCard::fill()
     body->addWidget(symbolRow(QStringLiteral("clock"),
                               ReminderCardRules::whenLabel(payload, QLocale(), QTimeZone::systemTimeZone()),
                               AppFont::geist(12.5), AppColor::fgSoft(), QStringLiteral("reminderWhen"), host));
-    if (payload && payload->errorMessage)
-        body->addWidget(CardStatusRow::failed(*payload->errorMessage, host));
-    skin()->setRejected(rejected);
+    addErrorRow(payload ? payload->errorMessage : std::nullopt, rejected);
     if (!payload)
         return;
 

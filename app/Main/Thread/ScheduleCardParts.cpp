@@ -1,6 +1,7 @@
 #include "app/Main/Thread/ScheduleCardParts.h"
 
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
@@ -14,6 +15,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quillstead {
 
@@ -70,8 +73,9 @@ void BarredText::paintEvent(QPaintEvent *)
     painter.fillRect(QRectF(0, m_text->y(), 2, m_text->height()), bar);
 }
 
-ScheduleProposalCard::ScheduleProposalCard(const ChatMessage &message, const QColor &hue, QWidget *parent)
-    : QWidget(parent)
+ScheduleProposalCard::ScheduleProposalCard(MessageKind kind, const ChatMessage &message, const QColor &hue,
+                                           QWidget *parent)
+    : MessageCard(kind, parent)
     , m_message(message)
     , m_skin(new CardSkin(CardSkin::Kind::a, hue, this))
 {
@@ -87,16 +91,26 @@ void ScheduleProposalCard::setMessage(const ChatMessage &message)
     rebuild();
 }
 
+void ScheduleProposalCard::setMessage(const ChatMessage &message, const ChatSession &)
+{
+    setMessage(message);
+}
+
 void ScheduleProposalCard::setInFlight(bool inFlight)
 {
     m_inFlight = inFlight;
     refreshButtons();
 }
 
-void ScheduleProposalCard::setApplyRunning(bool running)
+void ScheduleProposalCard::setApplyRunningQuery(std::function<bool(const QString &)> query)
 {
-    m_applyRunning = running;
+    m_applyRunning = std::move(query);
     refreshButtons();
+}
+
+bool ScheduleProposalCard::buttonsEnabled() const
+{
+    return !m_inFlight && !(m_applyRunning && m_applyRunning(m_message.id));
 }
 
 void ScheduleProposalCard::approve()
@@ -115,29 +129,38 @@ void ScheduleProposalCard::reject()
 void ScheduleProposalCard::rebuild()
 {
     clearLayout(m_skin->body());
+    m_buttons.clear();
     fill();
     refreshButtons();
 }
 
-CardButton *ScheduleProposalCard::addButton(QBoxLayout *row, CardButtonLook look, const QString &text,
+CardButton *ScheduleProposalCard::addButton(QBoxLayout *row, CardButton::Look look, const QString &text,
                                             const QString &objectName, const std::optional<QString> &symbol)
 {
-    std::optional<CardButton::Symbol> glyph;
+    std::optional<CardButton::Symbol> leading;
     if (symbol)
-        glyph = CardButton::Symbol{*symbol, 12, 6};
-    auto *button = new CardButton(look, text, glyph, m_skin); // parent: the skin
+        leading = CardButton::Symbol{*symbol, 12, 6};
+    auto *button = new CardButton(look, text, leading, m_skin); // parent: the skin
     button->setObjectName(objectName);
     button->setProperty("cardDecision", true);
     row->addWidget(button);
+    m_buttons.append(button);
     return button;
 }
 
 void ScheduleProposalCard::refreshButtons()
 {
-    for (CardButton *button : m_skin->findChildren<CardButton *>()) {
-        if (button->property("cardDecision").toBool())
-            button->setEnabled(buttonsEnabled());
-    }
+    // Runs on every change the chat announces, for every card: no search of the tree.
+    const bool enabled = buttonsEnabled();
+    for (CardButton *button : std::as_const(m_buttons))
+        button->setEnabled(enabled);
+}
+
+void ScheduleProposalCard::addErrorRow(const std::optional<QString> &errorMessage, bool rejected)
+{
+    if (errorMessage)
+        m_skin->body()->addWidget(CardStatusRow::failed(*errorMessage, m_skin));
+    m_skin->setRejected(rejected);
 }
 
 void ScheduleProposalCard::addActions(ProposalStatus status, const ActionTexts &texts, const QString &objectName)
@@ -155,7 +178,7 @@ void ScheduleProposalCard::addActions(ProposalStatus status, const ActionTexts &
         connect(addButton(row, texts.acceptLook, texts.accept, QStringLiteral("approveButton"),
                           QStringLiteral("checkmark")),
                 &QAbstractButton::clicked, this, &ScheduleProposalCard::approve);
-        connect(addButton(row, CardButtonLook::ghost, texts.decline, QStringLiteral("rejectButton")),
+        connect(addButton(row, CardButton::Look::ghost, texts.decline, QStringLiteral("rejectButton")),
                 &QAbstractButton::clicked, this, &ScheduleProposalCard::reject);
         if (texts.pendingNote)
             column->addWidget(textLabel(*texts.pendingNote, AppFont::geist(11.5), AppColor::muted(),
@@ -169,7 +192,7 @@ void ScheduleProposalCard::addActions(ProposalStatus status, const ActionTexts &
         row->addWidget(texts.applied(area), 1);
         break;
     case ProposalStatus::failed:
-        connect(addButton(row, CardButtonLook::primary, QStringLiteral("Retry"), QStringLiteral("retryButton")),
+        connect(addButton(row, CardButton::Look::primary, QStringLiteral("Retry"), QStringLiteral("retryButton")),
                 &QAbstractButton::clicked, this, &ScheduleProposalCard::approve);
         break;
     case ProposalStatus::rejected:
@@ -212,22 +235,40 @@ QCoro::Task<void> finishApproval(QPointer<ScheduleProposalCard> card, QCoro::Tas
         card->setInFlight(false);
 }
 
+QCoro::Task<ProposalStatus> applyOf(CardActions &actions, MessageKind kind, const QString &messageId)
+{
+    switch (kind) {
+    case MessageKind::calendarProposal:
+        return actions.applyCalendarProposal(messageId);
+    case MessageKind::reminderProposal:
+        return actions.applyReminderProposal(messageId);
+    default:
+        break;
+    }
+    return actions.applyCronProposal(messageId);
+}
+
 } // namespace
 
-void bindApprovals(ScheduleProposalCard *card, std::function<QCoro::Task<ProposalStatus>(const QString &)> apply,
-                   std::function<void(const QString &)> reject, std::function<bool(const QString &)> skip)
+void bindApprovals(ScheduleProposalCard *card, CardActions *actions)
 {
-    QObject::connect(card, &ScheduleProposalCard::approveRequested, card,
-                     [card, apply = std::move(apply), skip = std::move(skip)](const QString &messageId) {
-                         if (skip && skip(messageId)) {
-                             card->setInFlight(false);
-                             return;
-                         }
-                         detach(finishApproval(QPointer<ScheduleProposalCard>(card), apply(messageId)),
-                                "ScheduleProposalCard.approve");
-                     });
-    QObject::connect(card, &ScheduleProposalCard::rejectRequested, card,
-                     [reject = std::move(reject)](const QString &messageId) { reject(messageId); });
+    if (!actions)
+        return;
+    const QPointer<CardActions> chat(actions);
+    card->setApplyRunningQuery([chat](const QString &id) { return chat && chat->isApplyRunning(id); });
+    QObject::connect(actions, &CardActions::messagesChanged, card, &ScheduleProposalCard::refreshButtons);
+    QObject::connect(card, &ScheduleProposalCard::approveRequested, card, [card, chat](const QString &messageId) {
+        if (!chat || (card->kind() == MessageKind::cronProposal && chat->isSupersededCronCard(messageId))) {
+            card->setInFlight(false);
+            return;
+        }
+        detach(finishApproval(QPointer<ScheduleProposalCard>(card), applyOf(*chat, card->kind(), messageId)),
+               "ScheduleProposalCard.approve");
+    });
+    QObject::connect(card, &ScheduleProposalCard::rejectRequested, card, [chat](const QString &messageId) {
+        if (chat)
+            chat->rejectProposal(messageId);
+    });
 }
 
 } // namespace quillstead

@@ -5,6 +5,7 @@
 // hue bar along its leading edge, and a row of a symbol beside a text.
 
 #include "app/Main/Design/CardButton.h"
+#include "app/Main/Thread/MessageCard.h"
 #include "core/Chat/Model/ChatMessage.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
@@ -12,6 +13,7 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QFont>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -32,9 +34,6 @@ std::optional<P> cardPayload(const ChatMessage &message)
         return std::nullopt;
     return ProposalPayloadKinds::decodeAs<P>(*message.payload);
 }
-
-// The card button of every thread card, in the shared looks.
-using CardButtonLook = CardButton::Look;
 
 // A symbol at 11 in muted beside a text; the text view is returned through `text`.
 QWidget *symbolRow(const QString &symbol, const QString &text, const QFont &font, const QColor &colour,
@@ -58,23 +57,28 @@ private:
     QColor m_hue;
 };
 
+class CardActions;
 class CardSkin;
 
 // A card that applies a proposal: its message (shown afresh on every change, the card's own state
 // kept), its press in flight, and whether the view model already runs that message's apply (a row
 // rebuilt mid-apply, a sync that put the pending copy back). Its buttons are off while either holds.
-class ScheduleProposalCard : public QWidget
+class ScheduleProposalCard : public MessageCard
 {
     Q_OBJECT
 public:
     const ChatMessage &message() const { return m_message; }
     // The same message, changed: drawn again in place, the press in flight kept.
     void setMessage(const ChatMessage &message);
+    void setMessage(const ChatMessage &message, const ChatSession &thread) override;
     bool isInFlight() const { return m_inFlight; }
     // Whoever runs the apply clears it when the apply returns.
     void setInFlight(bool inFlight);
-    void setApplyRunning(bool running);
-    bool buttonsEnabled() const { return !m_inFlight && !m_applyRunning; }
+    // Asked whenever the buttons are refreshed: does the view model run this message's apply?
+    void setApplyRunningQuery(std::function<bool(const QString &messageId)> query);
+    // Reads the query again (the view model's running applies changed).
+    void refreshButtons();
+    bool buttonsEnabled() const;
     // Starts one approval: nothing while one runs; else marks the card in flight and asks for it.
     void approve();
     void reject();
@@ -85,19 +89,19 @@ Q_SIGNALS:
     void rejectRequested(const QString &messageId);
 
 protected:
-    ScheduleProposalCard(const ChatMessage &message, const QColor &hue, QWidget *parent);
+    ScheduleProposalCard(MessageKind kind, const ChatMessage &message, const QColor &hue, QWidget *parent);
     // Adds the card's rows to the skin's body for the current message.
     virtual void fill() = 0;
     // Call at the end of the derived constructor.
     void rebuild();
-    CardButton *addButton(QBoxLayout *row, CardButtonLook look, const QString &text, const QString &objectName,
+    CardButton *addButton(QBoxLayout *row, CardButton::Look look, const QString &text, const QString &objectName,
                           const std::optional<QString> &symbol = std::nullopt);
 
     // What a card's action area says; the layout by status is shared.
     struct ActionTexts
     {
         QString accept;
-        CardButtonLook acceptLook = CardButtonLook::primary;
+        CardButton::Look acceptLook = CardButton::Look::primary;
         QString decline = QStringLiteral("Discard");
         QString executing;
         // The applied line (a status row, or a receipt with a link), made in the area.
@@ -105,16 +109,20 @@ protected:
         // Under the pending buttons, when given.
         std::optional<QString> pendingNote;
     };
+    // The error row (whatever the status; the policy notice for the organisation's text) and the
+    // rejected card's fade.
+    void addErrorRow(const std::optional<QString> &errorMessage, bool rejected);
     // Pending: accept and decline; executing: the working row; applied: its line; failed: "Retry";
     // rejected: "Discarded". Added to the body under `objectName`.
     void addActions(ProposalStatus status, const ActionTexts &texts, const QString &objectName);
 
 private:
-    void refreshButtons();
     ChatMessage m_message;
     CardSkin *m_skin;
     bool m_inFlight = false;
-    bool m_applyRunning = false;
+    std::function<bool(const QString &)> m_applyRunning;
+    // The decision buttons of the current rows.
+    QList<CardButton *> m_buttons;
 };
 
 // "Discarded" where a rejected card's buttons were.
@@ -127,10 +135,10 @@ void clearLayout(QBoxLayout *layout);
 
 namespace quillstead {
 
-// Runs a card's approvals: each request starts `apply` for the message and clears the card's press
-// once it returns, whatever it returned or threw; a card that went meanwhile is left alone.
-// `skip`, when given, is asked first (a replaced scheduled job): true clears the press at once.
-void bindApprovals(ScheduleProposalCard *card, std::function<QCoro::Task<ProposalStatus>(const QString &)> apply,
-                   std::function<void(const QString &)> reject, std::function<bool(const QString &)> skip = nullptr);
+// Connects a card to the chat: an approval runs the apply of the card's kind (a scheduled job a
+// newer proposal replaced is skipped) and clears the card's press once it returns, whatever it
+// returned or threw; a card gone meanwhile is left alone. Discard rejects at once. The buttons
+// follow the view model's running applies.
+void bindApprovals(ScheduleProposalCard *card, CardActions *actions);
 
 } // namespace quillstead

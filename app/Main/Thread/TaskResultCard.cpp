@@ -43,7 +43,7 @@ protected:
 } // namespace
 
 TaskResultCard::TaskResultCard(const ChatMessage &message, QWidget *parent)
-    : QWidget(parent)
+    : MessageCard(MessageKind::taskResult, parent)
 {
     setObjectName(QStringLiteral("taskResultCard"));
     auto *layout = new QVBoxLayout(this);
@@ -54,19 +54,35 @@ TaskResultCard::TaskResultCard(const ChatMessage &message, QWidget *parent)
     skin->body()->addWidget(new CardEyebrow(
         {QStringLiteral("sparkles"), QStringLiteral("Result"), std::nullopt, CardHue::task(), false}, skin));
     skin->body()->addWidget(new OutputPreviewArea(skin));
+    fill(message);
+}
 
+void TaskResultCard::setMessage(const ChatMessage &message, const ChatSession &)
+{
+    fill(message);
+}
+
+void TaskResultCard::fill(const ChatMessage &message)
+{
+    auto *skin = findChild<CardSkin *>();
+    if (m_line) {
+        m_line->hide();
+        m_line->deleteLater();
+    }
     const std::optional<TaskResultPayload> payload = cardPayload<TaskResultPayload>(message);
-    auto *row = new QHBoxLayout;
+    m_line = new QWidget(skin);
+    auto *row = new QHBoxLayout(m_line);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto *title = textLabel(payload ? payload->title : message.body, AppFont::geist(12.5, QFont::DemiBold),
-                            AppColor::fg(), QStringLiteral("resultTitle"), skin);
+                            AppColor::fg(), QStringLiteral("resultTitle"), m_line);
     title->setWordWrap(true);
     row->addWidget(title);
     if (payload && payload->subtitle)
         row->addWidget(textLabel(QStringLiteral("\u00B7 ") + *payload->subtitle, AppFont::geist(12), AppColor::muted(),
-                                 QStringLiteral("resultSubtitle"), skin));
+                                 QStringLiteral("resultSubtitle"), m_line));
     row->addStretch();
-    skin->body()->addLayout(row);
+    skin->body()->addWidget(m_line);
 }
 
 } // namespace quillstead

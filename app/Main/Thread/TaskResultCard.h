@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Main/Thread/MessageCard.h"
 #include "core/Chat/Model/ChatMessage.h"
 
 #include <QWidget>
@@ -8,11 +9,16 @@ namespace quillstead {
 
 // The outcome of a task: a "Result" eyebrow, the output preview area and the result's title and
 // subtitle (the message's body when the payload is unreadable). Read-only.
-class TaskResultCard : public QWidget
+class TaskResultCard : public MessageCard
 {
     Q_OBJECT
 public:
     explicit TaskResultCard(const ChatMessage &message, QWidget *parent = nullptr);
+    void setMessage(const ChatMessage &message, const ChatSession &thread) override;
+
+private:
+    void fill(const ChatMessage &message);
+    QWidget *m_line = nullptr;
 };
 
 } // namespace quillstead

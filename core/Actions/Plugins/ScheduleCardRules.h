@@ -73,6 +73,7 @@ struct LinkedThread
     std::optional<ThreadStatus> status;
     // The kind of its latest message; none without messages (a text message is `text`).
     std::optional<MessageKind> lastMessageKind;
+    bool operator==(const LinkedThread &) const = default;
 };
 
 // "ready for review", "sent · awaiting reply", "new reply", "closed" or "sent".

@@ -109,15 +109,16 @@ TEST(BookingLinkPreview, ASnapshotIsShownAtOnceWithoutAFetch)
 
 TEST(BookingLinkPreview, TheFetchEndsWithThePreview)
 {
+    const int runningBefore = detachedTasksRunning(); // other suites' tasks may still run
     ScriptedBookingViewSource source;
-    auto preview = std::make_unique<BookingLinkPreview>(QStringLiteral("tok"), std::nullopt, Mode::full, std::nullopt,
-                                                        source);
+    auto preview
+        = std::make_unique<BookingLinkPreview>(QStringLiteral("tok"), std::nullopt, Mode::full, std::nullopt, source);
     preview->show();
     ASSERT_EQ(source.calls.size(), 1);
     preview.reset();
     EXPECT_TRUE(source.calls.first().cancel.isCancelled());
     settle();
-    EXPECT_EQ(detachedTasksRunning(), 0);
+    EXPECT_EQ(detachedTasksRunning(), runningBefore);
 }
 
 TEST(BookingLinkPreview, FooterNamesTheConfiguredWebHostAndLinksNeedAToken)
@@ -133,4 +134,14 @@ TEST(BookingLinkPreview, FooterNamesTheConfiguredWebHostAndLinksNeedAToken)
         BookingLinkPreview::fromUrl(QStringLiteral("https://x.test/book?token=a%20b"), std::nullopt, Mode::full));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->token(), QStringLiteral("a b"));
+}
+
+TEST(BookingLinkPreview, AHundredThousandSlotsBuildTenCells)
+{
+    ScriptedBookingViewSource source;
+    BookingLinkPreview preview(QStringLiteral("tok"), std::nullopt, Mode::full, fixtures::bookingView(100000), source);
+    EXPECT_EQ(preview.findChildren<QWidget *>(QStringLiteral("slotCell")).size(), 9);
+    BookingLinkPreview compact(QStringLiteral("tok"), std::nullopt, Mode::compact, fixtures::bookingView(100000),
+                               source);
+    EXPECT_EQ(texts(compact, "compactMore"), QStringList{QStringLiteral("+99996")});
 }

@@ -237,8 +237,13 @@ TEST(MessageBodyDispatch, EveryKindHasAnEntryAndCardsGetAPlaceholder)
                                   MessageKind::slackProposal,
                                   MessageKind::gmailModifyProposal,
                                   MessageKind::replyTargetPicker};
+    // The calendar, reminder, scheduled-job, task and delegation cards are built (ScheduleCardsTest).
+    const QList<MessageKind> built = {MessageKind::calendarProposal, MessageKind::calendarEventsView,
+                                      MessageKind::reminderProposal,  MessageKind::cronProposal,
+                                      MessageKind::personalTask,      MessageKind::taskResult,
+                                      MessageKind::delegationLink};
     for (MessageKind kind : allCases<MessageKind>()) {
-        if (kind == MessageKind::text || kind == MessageKind::catchupDraft)
+        if (kind == MessageKind::text || kind == MessageKind::catchupDraft || built.contains(kind))
             continue;
         if (cards.contains(kind)) {
             auto row = builtRow(withKind(base, kind, QByteArray(R"({"status":"pending"})")));

@@ -4,9 +4,9 @@
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/CronCard.h"
 #include "app/Main/Thread/DelegationLinkCard.h"
+#include "app/Main/Thread/MessageRow.h"
 #include "app/Main/Thread/PersonalTaskCard.h"
 #include "app/Main/Thread/ReminderCard.h"
-#include "app/Main/Thread/MessageRow.h"
 #include "app/Main/Thread/TaskResultCard.h"
 #include "core/Actions/Plugins/CalendarFormat.h"
 #include "core/Actions/Plugins/ScheduleCardRules.h"
@@ -15,6 +15,7 @@
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/RecordingCardActions.h"
 #include "tests/support/WidgetTexts.h"
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
 #include "ui/AgentTileBadge.h"
@@ -47,9 +48,17 @@ QString eyebrowLabel(const QWidget &card)
     return label ? label->text() : QString();
 }
 
+// Rows a card rebuilt show, and the ones they replaced go, on the event loop's next turn.
+void settleRows()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The decision buttons shown, by object name, in order.
 QStringList buttonsOf(const QWidget &card)
 {
+    settleRows();
     QStringList names;
     for (const auto *button : card.findChildren<QAbstractButton *>()) {
         if (button->isVisibleTo(&card) && button->property("cardDecision").toBool())
@@ -60,6 +69,7 @@ QStringList buttonsOf(const QWidget &card)
 
 QAbstractButton *button(const QWidget &card, const char *name)
 {
+    settleRows();
     for (auto *candidate : card.findChildren<QAbstractButton *>(QString::fromLatin1(name))) {
         if (candidate->isVisibleTo(&card))
             return candidate;
@@ -117,7 +127,8 @@ TEST(CalendarCard, ListsEveryAttendeeWithTheAddressTheInvitationGoesTo)
     CalendarProposalPayload payload = fixtures::calendarProposal(ProposalStatus::pending);
     payload.attendees.clear();
     for (int i = 0; i < 40; ++i)
-        payload.attendees.append({QStringLiteral("p%1@example.com").arg(i), i % 2 ? QStringLiteral("Person %1").arg(i) : QString()});
+        payload.attendees.append(
+            {QStringLiteral("p%1@example.com").arg(i), i % 2 ? QStringLiteral("Person %1").arg(i) : QString()});
     payload.attendees.append({QStringLiteral("Same@Example.com"), QStringLiteral("same@example.com")});
     auto card = shown<CalendarCard>(fixtures::cardMessage(QStringLiteral("c"), payload));
     const auto *row = card->findChild<QWidget *>(QStringLiteral("calendarAttendees"));
@@ -126,7 +137,8 @@ TEST(CalendarCard, ListsEveryAttendeeWithTheAddressTheInvitationGoesTo)
     EXPECT_EQ(text->maximumLines(), 0);
     EXPECT_TRUE(text->text().startsWith(QStringLiteral("p0@example.com, Person 1 <p1@example.com>, p2@example.com")));
     EXPECT_TRUE(text->text().endsWith(QStringLiteral("Person 39 <p39@example.com>, same@example.com")));
-    EXPECT_EQ(CalendarCard::attendeesText({{QStringLiteral("a@x.com"), QStringLiteral("  ")}}), QStringLiteral("a@x.com"));
+    EXPECT_EQ(CalendarCard::attendeesText({{QStringLiteral("a@x.com"), QStringLiteral("  ")}}),
+              QStringLiteral("a@x.com"));
 }
 
 TEST(CalendarCard, RowsFollowThePayload)
@@ -205,11 +217,13 @@ TEST(ScheduleProposalCard, OnePressStartsOneApprovalAndARunningApplyBlocksAnothe
     // A row rebuilt mid-apply starts without the press, but the view model still runs the apply.
     auto rebuilt = shown<CalendarCard>(fixtures::calendarProposalStates().first().message);
     QSignalSpy again(rebuilt.get(), &ScheduleProposalCard::approveRequested);
-    rebuilt->setApplyRunning(true);
+    bool running = true;
+    rebuilt->setApplyRunningQuery([&running](const QString &) { return running; });
     EXPECT_FALSE(button(*rebuilt, "approveButton")->isEnabled());
     rebuilt->approve();
     EXPECT_EQ(again.count(), 0);
-    rebuilt->setApplyRunning(false);
+    running = false;
+    rebuilt->refreshButtons();
     button(*rebuilt, "approveButton")->click();
     EXPECT_EQ(again.count(), 1);
 }
@@ -268,7 +282,10 @@ TEST(CronCard, WordingFollowsNewJobOrChange)
         QStringList buttons;
         const char *accept;
     } rows[] = {
-        {"new-pending", "WANT ME TO JUST HANDLE THIS FROM NOW ON?", {"approveButton", "rejectButton"}, "Yes, handle it"},
+        {"new-pending",
+         "WANT ME TO JUST HANDLE THIS FROM NOW ON?",
+         {"approveButton", "rejectButton"},
+         "Yes, handle it"},
         {"change-pending", "UPDATE YOUR MORNING BRIEF?", {"approveButton", "rejectButton"}, "Save changes"},
         {"new-applied", "I'LL HANDLE IT FROM NOW ON", {}, nullptr},
         {"change-failed", "COULDN'T UPDATE IT", {"retryButton"}, nullptr},
@@ -286,13 +303,14 @@ TEST(CronCard, WordingFollowsNewJobOrChange)
         if (row.accept) {
             auto *accept = qobject_cast<CardButton *>(button(*card, "approveButton"));
             EXPECT_EQ(accept->text(), QString::fromUtf8(row.accept)) << row.state;
-            EXPECT_EQ(accept->look(), CardButtonLook::accent) << row.state;
-            EXPECT_EQ(qobject_cast<CardButton *>(button(*card, "rejectButton"))->look(), CardButtonLook::ghost);
+            EXPECT_EQ(accept->look(), CardButton::Look::accent) << row.state;
+            EXPECT_EQ(qobject_cast<CardButton *>(button(*card, "rejectButton"))->look(), CardButton::Look::ghost);
         }
         EXPECT_TRUE(everyInteractiveWidgetIsNamed(card.get())) << row.state;
     }
     auto pending = shown<CronCard>(states.first().message);
-    EXPECT_EQ(labelTexts(*pending, QStringLiteral("cronSchedule")), QStringList{QStringLiteral("every weekday at 9:00 AM")});
+    EXPECT_EQ(labelTexts(*pending, QStringLiteral("cronSchedule")),
+              QStringList{QStringLiteral("every weekday at 9:00 AM")});
     EXPECT_EQ(labelTexts(*pending, QStringLiteral("cronScheduleChip")), QStringList{QStringLiteral("0 9 * * 1-5")});
     EXPECT_EQ(pending->findChild<AgentTileBadge *>()->tile(), AgentTile::doc);
 
@@ -330,7 +348,8 @@ TEST(CalendarEventsCard, NoneOneOrUnreadable)
 {
     auto none = shown<CalendarEventsCard>(fixtures::calendarEventsStates()[0].message);
     EXPECT_EQ(eyebrowLabel(*none), QStringLiteral("CALENDAR · THIS WEEK · NO EVENTS"));
-    EXPECT_EQ(labelTexts(*none, QStringLiteral("eventsEmpty")), QStringList{QStringLiteral("Nothing on the calendar.")});
+    EXPECT_EQ(labelTexts(*none, QStringLiteral("eventsEmpty")),
+              QStringList{QStringLiteral("Nothing on the calendar.")});
 
     auto one = shown<CalendarEventsCard>(fixtures::calendarEventsStates()[1].message);
     EXPECT_TRUE(one->findChildren<EventRow *>().isEmpty());
@@ -448,7 +467,8 @@ TEST(DelegationLinkCard, FollowsTheLinkedThreadAndSelectsIt)
     EXPECT_EQ(eyebrowStatus(card), QStringLiteral("READY FOR REVIEW"));
     EXPECT_TRUE(labelTexts(card, QStringLiteral("delegationBadge")).isEmpty());
 
-    DelegationLinkCard unreadable(fixtures::delegationLinkStates()[1].message, Linked{ThreadStatus::active, std::nullopt});
+    DelegationLinkCard unreadable(fixtures::delegationLinkStates()[1].message,
+                                  Linked{ThreadStatus::active, std::nullopt});
     EXPECT_FALSE(unreadable.isEnabled());
     EXPECT_FALSE(unreadable.findChild<QLabel *>(QStringLiteral("delegationRecipient")));
     EXPECT_EQ(unreadable.findChild<BarredText *>()->textView()->text(), QStringLiteral("Drafted a note to Ana."));
@@ -471,21 +491,6 @@ TEST(CalendarEventsSkeletonCard, AReplyStreamingItsCalendarBlockShowsIt)
 
 namespace {
 
-// An apply that runs until the test ends it, counting its starts.
-struct HeldApply
-{
-    int starts = 0;
-    QList<Completion<ProposalStatus>> running;
-    std::function<QCoro::Task<ProposalStatus>(const QString &)> function()
-    {
-        return [this](const QString &) {
-            ++starts;
-            running.append(Completion<ProposalStatus>());
-            return running.last().wait();
-        };
-    }
-};
-
 void drain()
 {
     for (int i = 0; i < 5; ++i)
@@ -494,41 +499,158 @@ void drain()
 
 } // namespace
 
-TEST(ScheduleProposalCard, BoundApprovalsApplyOnceAndClearThePressWhenDone)
+TEST(ScheduleProposalCard, BoundCardsApplyOnceAsTheUserAndClearThePressWhenDone)
 {
-    HeldApply apply;
-    QStringList rejected;
-    auto card = shown<CronCard>(fixtures::cronStates().first().message);
-    bindApprovals(card.get(), apply.function(), [&](const QString &id) { rejected << id; });
+    const struct
+    {
+        const char *name;
+        ChatMessage message;
+        const char *apply;
+    } rows[] = {
+        {"calendar", fixtures::calendarProposalStates().first().message, "applyCalendar"},
+        {"reminder", fixtures::reminderStates().first().message, "applyReminder"},
+        {"cron", fixtures::cronStates().first().message, "applyCron"},
+    };
+    for (const auto &row : rows) {
+        RecordingCardActions actions;
+        actions.gate.emplace();
+        std::unique_ptr<ScheduleProposalCard> card;
+        if (row.message.kind == MessageKind::calendarProposal)
+            card = shown<CalendarCard>(row.message);
+        else if (row.message.kind == MessageKind::reminderProposal)
+            card = shown<ReminderCard>(row.message);
+        else
+            card = shown<CronCard>(row.message);
+        bindApprovals(card.get(), &actions);
+        button(*card, "approveButton")->click();
+        button(*card, "approveButton")->click();
+        EXPECT_EQ(actions.callsNamed(QString::fromLatin1(row.apply)).size(), 1) << row.name;
+        EXPECT_TRUE(card->isInFlight()) << row.name;
+        actions.gate->complete(true);
+        drain();
+        EXPECT_FALSE(card->isInFlight()) << row.name;
+        button(*card, "rejectButton")->click();
+        EXPECT_EQ(actions.callsNamed(QStringLiteral("reject")).size(), 1) << row.name;
+    }
+}
+
+TEST(ScheduleProposalCard, TheViewModelsRunningApplyKeepsTheButtonsOff)
+{
+    RecordingCardActions actions;
+    const ChatMessage message = fixtures::reminderStates().first().message;
+    actions.running.insert(message.id);
+    auto card = shown<ReminderCard>(message);
+    bindApprovals(card.get(), &actions);
+    EXPECT_FALSE(button(*card, "approveButton")->isEnabled());
     button(*card, "approveButton")->click();
-    button(*card, "approveButton")->click();
-    EXPECT_EQ(apply.starts, 1);
-    EXPECT_TRUE(card->isInFlight());
-    apply.running.first().complete(ProposalStatus::failed);
-    drain();
-    EXPECT_FALSE(card->isInFlight());
-    button(*card, "rejectButton")->click();
-    EXPECT_EQ(rejected, QStringList{card->message().id});
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("applyReminder")).isEmpty());
+    actions.running.clear();
+    actions.put(message); // the view model announces the change
+    EXPECT_TRUE(button(*card, "approveButton")->isEnabled());
 }
 
 TEST(ScheduleProposalCard, AReplacedScheduledJobIsNeverApplied)
 {
-    HeldApply apply;
+    RecordingCardActions actions;
     auto card = shown<CronCard>(fixtures::cronStates().first().message);
-    bindApprovals(card.get(), apply.function(), [](const QString &) {}, [](const QString &) { return true; });
+    actions.superseded.insert(card->message().id);
+    bindApprovals(card.get(), &actions);
     button(*card, "approveButton")->click();
-    EXPECT_EQ(apply.starts, 0);
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("applyCron")).isEmpty());
     EXPECT_FALSE(card->isInFlight());
 }
 
 TEST(ScheduleProposalCard, AnApplyOutlivingItsCardTouchesNothing)
 {
-    HeldApply apply;
+    const int runningBefore = detachedTasksRunning(); // other suites' tasks may still run
+    RecordingCardActions actions;
+    actions.gate.emplace();
     auto card = shown<ReminderCard>(fixtures::reminderStates().first().message);
-    bindApprovals(card.get(), apply.function(), [](const QString &) {});
+    bindApprovals(card.get(), &actions);
     button(*card, "approveButton")->click();
     card.reset();
-    apply.running.first().complete(ProposalStatus::applied);
+    actions.gate->complete(true);
     drain();
-    EXPECT_EQ(detachedTasksRunning(), 0);
+    EXPECT_EQ(detachedTasksRunning(), runningBefore);
+}
+
+TEST(ScheduleCardDispatch, TheRowShowsTheRealCardsAndHandsThemTheirChanges)
+{
+    RecordingCardActions actions;
+    const struct
+    {
+        const char *name;
+        ChatMessage message;
+        const char *objectName;
+    } rows[] = {
+        {"calendar", fixtures::calendarProposalStates().first().message, "calendarCard"},
+        {"reminder", fixtures::reminderStates().first().message, "reminderCard"},
+        {"cron", fixtures::cronStates().first().message, "cronCard"},
+        {"events", fixtures::calendarEventsStates()[2].message, "calendarEventsCard"},
+        {"task", fixtures::personalTaskStates().first().message, "personalTaskCard"},
+        {"result", fixtures::taskResultStates().first().message, "taskResultCard"},
+        {"delegation", fixtures::delegationLinkStates().first().message, "delegationLinkCard"},
+    };
+    for (const auto &row : rows) {
+        MessageRowState state;
+        state.message = row.message;
+        state.thread = paneThread(QStringLiteral("t"));
+        MessageRowServices services;
+        services.cards = &actions;
+        MessageRow messageRow(state, services, 700);
+        auto *card = messageRow.findChild<QWidget *>(QString::fromLatin1(row.objectName));
+        ASSERT_TRUE(card) << row.name;
+        EXPECT_FALSE(messageRow.findChild<QWidget *>(QStringLiteral("placeholderCard"))) << row.name;
+        const int builds = messageRow.bodyBuilds();
+        state.message.body += QStringLiteral(" (edited)");
+        messageRow.setState(state);
+        EXPECT_EQ(messageRow.bodyBuilds(), builds) << row.name << ": the card was built again";
+    }
+}
+
+TEST(ScheduleCardDispatch, TaskToggleAndDelegationClickReachTheChat)
+{
+    RecordingCardActions actions;
+    ChatSession linked = paneThread(QStringLiteral("thread-ana"));
+    linked.status = ThreadStatus::active;
+    actions.threadList = {linked};
+    MessageRowState state;
+    state.thread = paneThread(QStringLiteral("t"));
+    MessageRowServices services;
+    services.cards = &actions;
+
+    state.message = fixtures::personalTaskStates().first().message;
+    MessageRow taskRow(state, services, 700);
+    taskRow.findChild<PersonalTaskCard *>()->toggleButton()->click();
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("toggleTask")).size(), 1);
+
+    state.message = fixtures::delegationLinkStates().first().message;
+    MessageRow linkRow(state, services, 700);
+    auto *card = linkRow.findChild<DelegationLinkCard *>();
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isEnabled());
+    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("READY FOR REVIEW"));
+    card->click();
+    const QList<RecordingCardActions::Call> selects = actions.callsNamed(QStringLiteral("select"));
+    ASSERT_EQ(selects.size(), 1);
+    EXPECT_EQ(selects.first().messageId, QStringLiteral("thread-ana"));
+
+    // The linked thread's last message becomes the record of a delivery: the card follows.
+    ChatMessage sent(QStringLiteral("s1"), QStringLiteral("thread-ana"), MessageRole::assistant, QStringLiteral("Hi"),
+                     MessageStatus::sent, QDateTime::currentDateTimeUtc());
+    sent.kind = MessageKind::sent;
+    actions.put(sent);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("SENT"));
+}
+
+TEST(CalendarCard, TenThousandAttendeesInOneUncutLine)
+{
+    CalendarProposalPayload payload = fixtures::calendarProposal(ProposalStatus::pending);
+    payload.attendees.clear();
+    for (int i = 0; i < 10000; ++i)
+        payload.attendees.append({QStringLiteral("p%1@example.com").arg(i), QStringLiteral("P %1").arg(i)});
+    auto card = shown<CalendarCard>(fixtures::cardMessage(QStringLiteral("c"), payload));
+    const auto *text = card->findChild<QWidget *>(QStringLiteral("calendarAttendees"))->findChild<LineLimitedText *>();
+    EXPECT_TRUE(text->text().endsWith(QStringLiteral("P 9999 <p9999@example.com>")));
 }

@@ -155,3 +155,21 @@ TEST(BookingPreviewRules, CountsAndTexts)
     EXPECT_EQ(BookingPreviewRules::compactMetaText(viewWith({}, "America/New_York", 30)), s("30m · EASTERN"));
     EXPECT_EQ(BookingPreviewRules::footerHost(s("https://quillstead.example")), s("quillstead.example"));
 }
+
+TEST(BookingPreviewRules, AdversarialInputsStayBounded)
+{
+    // A megabyte without white space, full of near misses; lone surrogates in between.
+    QString body;
+    body.reserve(1 << 20);
+    while (body.size() < (1 << 20))
+        body += QStringLiteral("https://a/book?token") + QChar(0xD800) + QStringLiteral("=/book?x");
+    EXPECT_FALSE(BookingPreviewRules::firstBookingUrl(body));
+    EXPECT_FALSE(BookingPreviewRules::extractToken(body));
+
+    QStringList starts;
+    for (int i = 0; i < 100000; ++i)
+        starts << QStringLiteral("2025-03-04T15:00:00Z");
+    const BookingView view = viewWith(starts);
+    EXPECT_EQ(BookingPreviewRules::compactOverflowText(view.slots.size()), std::optional<QString>(s("+99996")));
+    EXPECT_EQ(BookingPreviewRules::firstDayLabel(view, newYork, us), std::optional<QString>(s("Tue · Mar 4")));
+}

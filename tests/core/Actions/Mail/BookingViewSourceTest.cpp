@@ -20,7 +20,8 @@ TEST(LiveBookingViewSource, AnswersOfTheStandInBackend)
         const char *name;
         const char *token;
         bool view;
-    } rows[] = {{"zoneAndSlots", "dev-booking", true}, {"unknown404", "nobody", false}, {"undecodable", "garbled", false}};
+    } rows[]
+        = {{"zoneAndSlots", "dev-booking", true}, {"unknown404", "nobody", false}, {"undecodable", "garbled", false}};
     for (const auto &row : rows) {
         const std::optional<BookingView> view = waitForTask(source.fetch(QString::fromLatin1(row.token), {}));
         EXPECT_EQ(view.has_value(), row.view) << row.name;

@@ -144,3 +144,13 @@ TEST(CalendarFormat, SkeletonRows)
     for (const auto &row : rows)
         EXPECT_EQ(CalendarFormat::skeletonRowCount(row.hint), row.rows) << row.hint.value_or(-999);
 }
+
+TEST(CalendarFormat, TenThousandAttendeesAreAllNamed)
+{
+    QList<CalendarEventsViewPayload::CalendarEvent::Attendee> attendees;
+    for (int i = 0; i < 10000; ++i)
+        attendees.append({QStringLiteral("p%1@x.com").arg(i), std::nullopt});
+    const QString names = CalendarFormat::attendeeNames(attendees);
+    EXPECT_EQ(names.count(u','), 9999);
+    EXPECT_TRUE(names.endsWith(QStringLiteral("p9999")));
+}

@@ -193,3 +193,10 @@ TEST(DelegationLinkRules, StatusAndBadge)
             EXPECT_FALSE(badge) << row.name;
     }
 }
+
+TEST(CronCardRules, AMegabyteExpressionGivesNoPhrase)
+{
+    QString expression(1 << 20, u'9');
+    EXPECT_FALSE(CronCardRules::friendlyCron(expression + QStringLiteral(" 9 * * *"), us));
+    EXPECT_FALSE(CronCardRules::friendlyCron(QString(1 << 20, u' '), us));
+}
