@@ -34,14 +34,6 @@ class UpdateService;
 class UserIdleSource;
 class UserSettingsStore;
 
-// The approval the HUD shows for hold-to-approve (the HUD's own record arrives with it).
-struct HudApprovalRequest
-{
-    QString messageId;
-    bool isDelegation = false; // a delegation has no chat card to reject
-    bool operator==(const HudApprovalRequest &) const = default;
-};
-
 // A request to open the getting-to-know-you flow.
 struct GettingToKnowYouLaunch
 {
