@@ -74,8 +74,6 @@ Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
 Q_DECLARE_LOGGING_CATEGORY(contacts)
 // "com.quillstead.contacts-sync": the roster upload.
 Q_DECLARE_LOGGING_CATEGORY(contactsSync)
-// "com.quillstead.hud": the voice panel.
-Q_DECLARE_LOGGING_CATEGORY(hud)
 
 } // namespace Log
 
