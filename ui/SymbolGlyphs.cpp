@@ -170,6 +170,7 @@ constexpr auto entries = std::to_array<Entry>({
         {"stop.fill", 0xe047}, // stop
         {"sunrise", 0xe1c6}, // wb_twilight
         {"tablecells", 0xe265}, // table_chart
+        {"target", 0xe8e1}, // track_changes
         {"text.bubble.fill", 0xe0d8}, // textsms
         {"text.quote", 0xe244}, // format_quote
         {"trash", 0xe92e}, // delete_outline

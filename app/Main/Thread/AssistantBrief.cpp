@@ -2,6 +2,7 @@
 
 #include "core/Services/Config/Defaults.h"
 #include "app/Main/Design/CardFrame.h"
+#include "ui/AgentTileBadge.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
 #include "ui/FlowLayout.h"
@@ -24,34 +25,6 @@ namespace {
 
 constexpr int briefMaxWidth = 720;
 
-// A rounded square in the tile's colour with a white symbol.
-class TileBadge : public QWidget
-{
-public:
-    TileBadge(AgentTile tile, const QString &symbol, QWidget *parent)
-        : QWidget(parent)
-        , m_colour(color(tile))
-        , m_symbol(symbol)
-    {
-        setFixedSize(26, 26);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_colour);
-        painter.drawRoundedRect(rect(), 26 * 0.29, 26 * 0.29);
-        SymbolGlyphs::draw(painter, rect(), m_symbol, 13, Qt::white);
-    }
-
-private:
-    QColor m_colour;
-    QString m_symbol;
-};
-
 class HandledRowButton : public QAbstractButton
 {
 public:
@@ -64,7 +37,7 @@ public:
         auto *line = new QHBoxLayout(this);
         line->setContentsMargins(16, 13, 16, 13);
         line->setSpacing(10);
-        line->addWidget(new TileBadge(row.tile, row.systemImage, this));
+        line->addWidget(new AgentTileBadge(row.tile, row.systemImage, 26, 13, this));
         auto *sentence = new QLabel(this);
         sentence->setObjectName(QStringLiteral("handledSentence"));
         sentence->setTextFormat(Qt::RichText);

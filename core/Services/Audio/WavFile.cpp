@@ -2,11 +2,14 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
 
 namespace quillstead {
 
@@ -87,25 +90,34 @@ bool parseFormat(const char *p, quint32 size, PcmFormat *format, QString *error)
     return true;
 }
 
-} // namespace
-
-namespace WavReader {
-
-std::optional<WavAudio> parse(const QByteArray &bytes, QString *error)
+// Where the data chunk lies, found by walking the chunk headers of a file of `total` bytes;
+// `read(at, length)` gives bytes of it (fewer at the end). One walk for the whole file in memory and
+// for a file on disk read only where the headers are.
+struct DataChunk
 {
-    if (bytes.size() < 12)
-        return fail(error, QStringLiteral("the file is %1 bytes, too short for a RIFF header").arg(bytes.size())),
+    PcmFormat format;
+    qint64 at = 0;
+    quint32 size = 0;
+};
+
+template <typename Read>
+std::optional<DataChunk> findData(qint64 total, Read read, QString *error)
+{
+    const QByteArray head = read(0, 12);
+    if (total < 12 || head.size() < 12)
+        return fail(error, QStringLiteral("the file is %1 bytes, too short for a RIFF header").arg(total)),
                std::nullopt;
-    if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+    if (!head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
         return fail(error, QStringLiteral("the file is not RIFF/WAVE")), std::nullopt;
 
-    const char *base = bytes.constData();
-    const qint64 total = bytes.size();
     qint64 at = 12;
     std::optional<PcmFormat> format;
     while (at + 8 <= total) {
-        const QByteArray id(base + at, 4);
-        const quint32 size = u32(base + at + 4);
+        const QByteArray header = read(at, 8);
+        if (header.size() < 8)
+            break;
+        const QByteArray id = header.left(4);
+        const quint32 size = u32(header.constData() + 4);
         const qint64 bodyAt = at + 8;
         const qint64 available = total - bodyAt;
         if (qint64(size) > available) {
@@ -119,8 +131,10 @@ std::optional<WavAudio> parse(const QByteArray &bytes, QString *error)
         if (id == "fmt ") {
             if (format)
                 return fail(error, QStringLiteral("the file has two fmt chunks")), std::nullopt;
+            // A format body is small; a huge one is still read only as far as the fields go.
+            const QByteArray body = read(bodyAt, std::min<qint64>(size, 64));
             PcmFormat parsed;
-            if (!parseFormat(base + bodyAt, size, &parsed, error))
+            if (!parseFormat(body.constData(), quint32(body.size()), &parsed, error))
                 return std::nullopt;
             format = parsed;
         } else if (id == "data") {
@@ -133,7 +147,7 @@ std::optional<WavAudio> parse(const QByteArray &bytes, QString *error)
                                 .arg(size)
                                 .arg(frameBytes)),
                        std::nullopt;
-            return WavAudio{*format, QByteArray(base + bodyAt, qsizetype(size))};
+            return DataChunk{*format, bodyAt, size};
         }
         // Chunks are padded to an even length; a missing pad byte at the very end is tolerated.
         at = bodyAt + qint64(size) + (size & 1);
@@ -141,6 +155,19 @@ std::optional<WavAudio> parse(const QByteArray &bytes, QString *error)
     return fail(error,
                 format ? QStringLiteral("the file has no data chunk") : QStringLiteral("the file has no fmt chunk")),
            std::nullopt;
+}
+
+} // namespace
+
+namespace WavReader {
+
+std::optional<WavAudio> parse(const QByteArray &bytes, QString *error)
+{
+    const auto read = [&bytes](qint64 at, qint64 length) { return bytes.mid(qsizetype(at), qsizetype(length)); };
+    const std::optional<DataChunk> chunk = findData(bytes.size(), read, error);
+    if (!chunk)
+        return std::nullopt;
+    return WavAudio{chunk->format, QByteArray(bytes.constData() + chunk->at, qsizetype(chunk->size))};
 }
 
 std::optional<WavAudio> readFile(const QString &path, QString *error)
@@ -152,6 +179,18 @@ std::optional<WavAudio> readFile(const QString &path, QString *error)
         return fail(error, QStringLiteral("%1 is %2 bytes, more than a recording can be").arg(path).arg(file.size())),
                std::nullopt;
     return parse(file.readAll(), error);
+}
+
+double audioDurationSeconds(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const auto read = [&file](qint64 at, qint64 length) { return file.seek(at) ? file.read(length) : QByteArray(); };
+    const std::optional<DataChunk> chunk = findData(file.size(), read, nullptr);
+    if (!chunk || chunk->format.sampleRate <= 0)
+        return 0;
+    return double(chunk->size / quint32(chunk->format.bytesPerFrame())) / chunk->format.sampleRate;
 }
 
 } // namespace WavReader

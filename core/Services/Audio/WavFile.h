@@ -29,6 +29,9 @@ namespace WavReader {
 std::optional<WavAudio> parse(const QByteArray &bytes, QString *error = nullptr);
 // Files above 512 MiB are refused before they are read.
 std::optional<WavAudio> readFile(const QString &path, QString *error = nullptr);
+// The length of the file's audio in seconds (whole frames over the sample rate), read from its chunk
+// headers alone; 0 for a file that cannot be opened or that parse() would refuse.
+double audioDurationSeconds(const QString &path);
 
 } // namespace WavReader
 

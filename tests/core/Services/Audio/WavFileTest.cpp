@@ -214,3 +214,32 @@ TEST(InputLevel, MapsMinusFiftyToZeroDecibelsOntoTheUnitRange)
         EXPECT_NEAR(InputLevel::fromSamples(row.samples.constData(), row.samples.size()), row.expected, 1e-4)
             << row.name;
 }
+
+TEST(WavReader, AudioDurationComesFromTheHeaders)
+{
+    test::TempDir dir;
+    const auto write = [&dir](const char *name, const QByteArray &bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const PcmFormat stereo{8000, 2, PcmFormat::Encoding::int16};
+    const struct
+    {
+        const char *name;
+        QString path;
+        double seconds;
+    } rows[] = {
+        // 12,000 frames of 4 bytes at 8 kHz, behind a chunk the walk skips.
+        {"halfAMinuteAndABit",
+         write("a.wav", riff(chunk("LIST", "abc") + WavWriter::encode(stereo, QByteArray(48000, 0)).mid(12))), 1.5},
+        {"emptyData", write("b.wav", WavWriter::encode(stereo, {})), 0},
+        {"truncated", write("c.wav", riff(chunk("fmt ", fmt16())) + "data" + le32(100) + QByteArray(8, 0)), 0},
+        {"notAudio", write("d.wav", "hello"), 0},
+        {"missing", dir.filePath(QStringLiteral("none.wav")), 0},
+    };
+    for (const auto &row : rows)
+        EXPECT_DOUBLE_EQ(WavReader::audioDurationSeconds(row.path), row.seconds) << row.name;
+}

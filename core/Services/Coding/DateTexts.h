@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
+namespace quillstead {
+
+// The texts a view shows for dates, times, durations and sizes. Every function is pure: the instant,
+// the locale, the zone and (for relative texts) the current moment are arguments, so a test fixes them
+// and any thread may call. Views pass QLocale(), QTimeZone::systemTimeZone() and Clock::shared().now().
+// An invalid date gives the empty text. Parsing is not here: action-tag times go through TagDates.
+namespace DateTexts {
+
+// "Mar 4, 2025": a fixed pattern, only the month's abbreviation is the locale's.
+QString mediumDate(QDate date, const QLocale &locale);
+QString mediumDate(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);
+// The locale's short time ("3:00 PM" in en_US).
+QString shortTime(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);
+// Medium date and short time joined by ", ".
+QString mediumDateTime(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);
+// The locale's long date ("Tuesday, March 5, 2024" in en_US).
+QString fullDate(QDate date, const QLocale &locale);
+QString fullDate(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);
+
+// Whether both instants fall on one calendar day in `zone`.
+bool sameDay(const QDateTime &a, const QDateTime &b, const QTimeZone &zone);
+
+// The locale's size text in decimal units ("512 bytes", "1.2 MB"); empty below 0.
+QString fileSize(qint64 bytes, const QLocale &locale);
+
+// "3 hr. ago", "in 2 days": the largest calendar unit (year, month, week, day, hour, minute, second)
+// of which a whole one lies between `now` and `date` in `zone`, counted down to it. Equal instants read
+// "in 0 sec.". The words are English short units; the number is written in the locale's digits.
+QString relativeShort(const QDateTime &date, const QDateTime &now, const QLocale &locale, const QTimeZone &zone);
+
+} // namespace DateTexts
+
+} // namespace quillstead

@@ -1,0 +1,122 @@
+#include "core/Services/Coding/DateTexts.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+namespace {
+
+const QLocale us(QLocale::English, QLocale::UnitedStates);
+const QTimeZone newYork("America/New_York");
+
+QDateTime utc(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC();
+}
+
+} // namespace
+
+TEST(DateTexts, FormatsInTheGivenZoneAndLocale)
+{
+    ASSERT_TRUE(newYork.isValid());
+    // 02:30 UTC is still the evening before in New York.
+    const QDateTime late = utc("2025-03-05T02:30:00Z");
+    EXPECT_EQ(DateTexts::mediumDate(late, us, newYork), QStringLiteral("Mar 4, 2025"));
+    EXPECT_EQ(DateTexts::shortTime(late, us, newYork), us.toString(QTime(21, 30), QLocale::ShortFormat));
+    EXPECT_EQ(DateTexts::mediumDateTime(late, us, newYork),
+              QStringLiteral("Mar 4, 2025, ") + us.toString(QTime(21, 30), QLocale::ShortFormat));
+    EXPECT_EQ(DateTexts::fullDate(late, us, newYork), QStringLiteral("Tuesday, March 4, 2025"));
+    EXPECT_EQ(DateTexts::mediumDate(late, us, QTimeZone::utc()), QStringLiteral("Mar 5, 2025"));
+    EXPECT_EQ(DateTexts::mediumDate(QDate(2024, 12, 1), QLocale(QLocale::French, QLocale::France)),
+              QStringLiteral("déc. 1, 2024"));
+}
+
+TEST(DateTexts, ShortTimeIsTheLocalesTwelveHourForm)
+{
+    const QString text = DateTexts::shortTime(utc("2025-03-04T20:05:00Z"), us, newYork);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("3:05"))) << qPrintable(text);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("PM"))) << qPrintable(text);
+}
+
+TEST(DateTexts, InvalidDatesGiveEmptyTexts)
+{
+    const QDateTime invalid;
+    EXPECT_TRUE(DateTexts::mediumDate(invalid, us, newYork).isEmpty());
+    EXPECT_TRUE(DateTexts::shortTime(invalid, us, newYork).isEmpty());
+    EXPECT_TRUE(DateTexts::mediumDateTime(invalid, us, newYork).isEmpty());
+    EXPECT_TRUE(DateTexts::fullDate(QDate(), us).isEmpty());
+    EXPECT_TRUE(DateTexts::relativeShort(invalid, utc("2025-03-04T20:05:00Z"), us, newYork).isEmpty());
+    EXPECT_FALSE(DateTexts::sameDay(invalid, invalid, newYork));
+}
+
+TEST(DateTexts, SameDayFollowsTheZone)
+{
+    const QDateTime evening = utc("2025-03-04T23:00:00Z"); // 18:00 in New York
+    const QDateTime night = utc("2025-03-05T04:30:00Z");   // 23:30 in New York
+    EXPECT_TRUE(DateTexts::sameDay(evening, night, newYork));
+    EXPECT_FALSE(DateTexts::sameDay(evening, night, QTimeZone::utc()));
+}
+
+TEST(DateTexts, FileSizesInDecimalUnits)
+{
+    const struct
+    {
+        const char *name;
+        qint64 bytes;
+        const char *text;
+    } rows[] = {
+        {"zero", 0, "0 bytes"},      {"bytes", 512, "512 bytes"},    {"kilo", 1200, "1.2 kB"},
+        {"mega", 1500000, "1.5 MB"}, {"giga", 3000000000, "3.0 GB"}, {"negative", -1, ""},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(DateTexts::fileSize(row.bytes, us), QString::fromUtf8(row.text)) << row.name;
+}
+
+TEST(DateTexts, RelativeShortPicksTheLargestWholeUnit)
+{
+    const QDateTime now = utc("2025-03-10T16:00:00Z"); // noon in New York, the day after the clocks moved
+    const struct
+    {
+        const char *name;
+        const char *date;
+        const char *text;
+    } rows[] = {
+        {"same", "2025-03-10T16:00:00Z", "in 0 sec."},
+        {"secondsAgo", "2025-03-10T15:59:15Z", "45 sec. ago"},
+        {"subSecondAgo", "2025-03-10T15:59:59.500Z", "0 sec. ago"},
+        {"minutesAhead", "2025-03-10T16:02:30Z", "in 2 min."},
+        {"threeHoursAgo", "2025-03-10T13:00:00Z", "3 hr. ago"},
+        {"oneHourAgo", "2025-03-10T15:00:00Z", "1 hr. ago"},
+        {"yesterdayAcrossTheClockChange", "2025-03-09T16:00:00Z", "1 day ago"},
+        {"twentyThreeHoursAcrossIt", "2025-03-09T17:00:00Z", "23 hr. ago"},
+        {"twoDaysAhead", "2025-03-12T16:00:00Z", "in 2 days"},
+        {"oneDayAhead", "2025-03-11T17:00:00Z", "in 1 day"},
+        {"sixDaysAgo", "2025-03-04T17:00:00Z", "6 days ago"},
+        {"eightDaysAhead", "2025-03-18T16:00:00Z", "in 1 wk."},
+        {"threeWeeksAgo", "2025-02-17T17:00:00Z", "3 wk. ago"},
+        {"monthAhead", "2025-04-10T16:00:00Z", "in 1 mo."},
+        {"elevenMonthsAgo", "2024-04-10T16:00:00Z", "11 mo. ago"},
+        {"yearsAgo", "2023-01-01T00:00:00Z", "2 yr. ago"},
+        {"yearsAheadWithGrouping", "3025-06-10T16:00:00Z", "in 1,000 yr."},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(DateTexts::relativeShort(utc(row.date), now, us, newYork), QString::fromLatin1(row.text)) << row.name;
+}
+
+TEST(DateTexts, RelativeMonthsCountOnTheCalendar)
+{
+    // Jan 31 to Feb 28 is no whole month yet (Feb 31 does not exist, it is clamped to Feb 28 at 23:00).
+    const QDateTime jan31 = utc("2025-01-31T23:00:00Z");
+    EXPECT_EQ(DateTexts::relativeShort(utc("2025-02-28T22:00:00Z"), jan31, us, QTimeZone::utc()),
+              QStringLiteral("in 3 wk."));
+    EXPECT_EQ(DateTexts::relativeShort(utc("2025-02-28T23:00:00Z"), jan31, us, QTimeZone::utc()),
+              QStringLiteral("in 1 mo."));
+}
+
+TEST(DateTexts, RelativeAtTheEdgesOfTheCalendarStaysBounded)
+{
+    const QDateTime now = utc("2025-03-10T16:00:00Z");
+    const QDateTime far = QDateTime(QDate(-40000, 1, 1), QTime(0, 0), Qt::UTC);
+    const QString text = DateTexts::relativeShort(far, now, us, newYork);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("yr. ago"))) << qPrintable(text);
+}

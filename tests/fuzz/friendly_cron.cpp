@@ -1,0 +1,28 @@
+// The scheduled-job card's cron phrase: any text gives a phrase or none, and a phrase only for five
+// fields whose minute and hour a clock can show.
+#include "tests/fuzz/FuzzInput.h"
+
+#include "core/Actions/Plugins/ScheduleCardRules.h"
+
+#include <QStringList>
+
+using namespace quillstead;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QString text = QString::fromUtf8(fuzz::bytes(data, size));
+    const std::optional<QString> phrase = CronCardRules::friendlyCron(text, us);
+    if (!phrase)
+        return 0;
+    const QStringList pieces = text.split(u' ', Qt::SkipEmptyParts);
+    if (pieces.size() != 5 || pieces[2] != u"*" || pieces[3] != u"*")
+        fuzz::fail("a phrase for an expression that is not minute hour * * day", text);
+    const int minute = pieces[0].toInt();
+    const int hour = pieces[1].toInt();
+    if (minute < 0 || minute > 59 || hour < 0 || hour > 23)
+        fuzz::fail("a phrase for a time no clock shows", text);
+    if (!phrase->endsWith(QStringLiteral(" AM")) && !phrase->endsWith(QStringLiteral(" PM")))
+        fuzz::fail("a phrase without its time", *phrase);
+    return 0;
+}
