@@ -290,6 +290,10 @@ int HudApprovalCard::measuredContentHeight() const
 
 void HudApprovalCard::reportContentHeight()
 {
+    // Before it is shown the card has no width yet, and a height measured at a stray width would
+    // size the panel for nothing.
+    if (!isVisible())
+        return;
     const int height = measuredContentHeight();
     if (m_reported == height)
         return;

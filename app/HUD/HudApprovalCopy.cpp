@@ -1,22 +1,13 @@
 #include "app/HUD/HudApprovalCopy.h"
 
+#include "core/Actions/Mail/BookingPreviewRules.h"
+#include "core/Actions/Plugins/BrowserHandoffPlan.h"
+#include "core/Services/Coding/Overloaded.h"
 #include "ui/DesignTokens.h"
-
-#include <QRegularExpression>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace quillstead::HudApprovalCopy {
 
 namespace {
-
-template<class... Ts>
-struct Overloaded : Ts...
-{
-    using Ts::operator()...;
-};
-template<class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 QColor rgb(double r, double g, double b, double opacity = 1)
 {
@@ -282,7 +273,7 @@ Headline headline(const HudApprovalRequest &request)
             },
             [&](const HudBrowserHandoffApproval &r) {
                 p = {piece(QStringLiteral("Browser"), label, Fit::fixed),
-                     piece(r.site + QStringLiteral(" needs you — human check"), title, Fit::wrapping)};
+                     piece(BrowserHandoffPlan::headline(r.site), title, Fit::wrapping)};
             },
             [&](const HudBrowserApprovalApproval &r) {
                 const QString rest = r.total ? QStringLiteral("— ") + *r.total + QStringLiteral(" on ") + r.site
@@ -421,18 +412,11 @@ Body body(const HudApprovalRequest &request)
 
 std::optional<QString> tokenFromURL(const QString &text)
 {
-    static const QRegularExpression bookingLink(QStringLiteral("https?://[^\\s]+/book\\?token=[A-Za-z0-9_\\-]+"));
-    const QRegularExpressionMatch match = bookingLink.match(text);
-    if (!match.hasMatch())
+    const std::optional<QString> link = BookingPreviewRules::firstBookingUrl(text);
+    if (!link)
         return std::nullopt;
-    const QUrl url(match.captured(0));
-    if (!url.isValid() || !url.hasQuery())
-        return std::nullopt;
-    const QUrlQuery query(url);
-    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded))
-        if (name == QLatin1String("token"))
-            return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-    return std::nullopt;
+    const std::optional<QString> token = BookingPreviewRules::extractToken(*link);
+    return token && !token->isEmpty() ? token : std::nullopt;
 }
 
 std::optional<QString> firstName(const QString &label)

@@ -356,12 +356,7 @@ void HudGlassCard::refresh()
     }
     const bool hint = showsEscHint(m_state.cancelStage());
     m_escHint->setVisible(hint);
-    if (m_keyCap->capSize() != (hint ? HudKeyCap::Size::medium : HudKeyCap::Size::large)) {
-        auto *replacement = new HudKeyCap(m_keyCap->label(), hint ? HudKeyCap::Size::medium : HudKeyCap::Size::large);
-        m_keyCap->parentWidget()->layout()->replaceWidget(m_keyCap, replacement);
-        delete m_keyCap;
-        m_keyCap = replacement;
-    }
+    m_keyCap->setCapSize(hint ? HudKeyCap::Size::medium : HudKeyCap::Size::large);
 }
 
 void HudGlassCard::setLevel(float level)
@@ -436,8 +431,14 @@ HudDictationCard::HudDictationCard(HudState &state, DictationSettings &dictation
     outer->addWidget(m_toggle);
 
     // Written also when the segment is selected already: the switch stores it each time.
-    connect(m_yourTone, &QAbstractButton::clicked, this, [this] { m_dictation.setVerbatim(false); });
-    connect(m_verbatim, &QAbstractButton::clicked, this, [this] { m_dictation.setVerbatim(true); });
+    connect(m_yourTone, &QAbstractButton::clicked, this, [this] {
+        m_dictation.setVerbatim(false);
+        refreshToggle();
+    });
+    connect(m_verbatim, &QAbstractButton::clicked, this, [this] {
+        m_dictation.setVerbatim(true);
+        refreshToggle();
+    });
     connect(&m_dictation, &DictationSettings::changed, this, &HudDictationCard::refreshToggle);
     refresh();
 }

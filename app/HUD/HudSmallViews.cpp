@@ -168,6 +168,15 @@ void HudKeyCap::setLabel(const QString &label)
     update();
 }
 
+void HudKeyCap::setCapSize(Size size)
+{
+    if (m_size == size)
+        return;
+    m_size = size;
+    updateGeometry();
+    update();
+}
+
 QSize HudKeyCap::sizeHint() const
 {
     const QFontMetricsF metrics(keyCapFont(fontSize(m_size)));

@@ -75,6 +75,7 @@ public:
     HudKeyCap(const QString &label, Size size, QWidget *parent = nullptr);
     void setLabel(const QString &label);
     const QString &label() const { return m_label; }
+    void setCapSize(Size size);
     Size capSize() const { return m_size; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

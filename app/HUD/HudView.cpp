@@ -7,6 +7,7 @@
 #include "app/Services/Voice/HotkeyKeys.h"
 #include "ui/OpacityFade.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 
@@ -159,6 +160,8 @@ void HudView::onModeChanged()
     if (!m_card)
         return;
     m_card->setAttribute(Qt::WA_TranslucentBackground);
+    // A card whose content changes size (a text that wraps onto more lines) rests on the bottom again.
+    m_card->installEventFilter(this);
     if (Transitions::play() && isVisible()) {
         auto *effect = new QGraphicsOpacityEffect(m_card);
         effect->setOpacity(0);
@@ -192,6 +195,13 @@ void HudView::placeCard()
     const int x = (width() - cardWidth) / 2;
     const int y = height() - cardHeight + int(m_slide);
     m_card->setGeometry(x, y, cardWidth, cardHeight);
+}
+
+bool HudView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_card && event->type() == QEvent::LayoutRequest)
+        placeCard();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HudView::resizeEvent(QResizeEvent *event)

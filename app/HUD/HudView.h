@@ -44,6 +44,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class CardKind { none, glass, dictation, inserted, copied, axLost, routed, error, cancelled, approval };

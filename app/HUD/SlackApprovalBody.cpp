@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <functional>
+
 namespace quillstead {
 
 namespace {

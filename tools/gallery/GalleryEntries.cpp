@@ -11,6 +11,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerTourViews(registry);
     registerTeamViews(registry);
     registerMainWindowViews(registry);
+    registerHudViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -229,6 +229,7 @@ public:
         with.chat.sync = std::make_shared<ChatSyncService>();
         with.chat.streaming = turns;
         with.chat.interception = std::make_shared<ScriptedActionInterception>();
+        with.chat.plugins = plugins;
         with.services.voice = voice;
         with.services.hud = hud;
         with.services.proposals = proposals;
@@ -275,6 +276,7 @@ public:
     std::shared_ptr<RecordingHud> hud = std::make_shared<RecordingHud>();
     std::shared_ptr<RecordingProposals> proposals = std::make_shared<RecordingProposals>();
     std::shared_ptr<RecordingBackground> background = std::make_shared<RecordingBackground>();
+    ActionPluginFactory::Make plugins; // the application's own when empty
     RecordingMirror mirror;
     std::unique_ptr<AuthCore> auth;
     std::unique_ptr<AppCoordinator> coordinator;

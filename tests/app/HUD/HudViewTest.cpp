@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QLabel>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST_F(HudViewTest, IdleShowsTwoKeyCapsAndNoEscapeHint)
 TEST_F(HudViewTest, KeyCapsFollowTheBinding)
 {
     f.hud->showListening();
-    f.binding.update(54); // Right Command
+    f.binding.update(55); // Left Command
     for (HudKeyCap *cap : card()->findChildren<HudKeyCap *>())
         EXPECT_EQ(cap->label(), QStringLiteral("⌘"));
 }
@@ -220,10 +221,13 @@ TEST_F(HudViewTest, TheAccessibilityCardCallsTheCallbackOfItsFlag)
 
 TEST_F(HudViewTest, ALongAccessibilityBodyGrowsTheCard)
 {
-    f.hud->showDictationAXLost(QStringLiteral("t"), true);
-    const int needsRelaunch = card()->height();
     f.hud->showDictationAXLost(QStringLiteral("t"), false);
-    EXPECT_GT(needsRelaunch, card()->height()) << "the longer body wraps onto more lines";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int accessOff = card()->height();
+    f.hud->showDictationAXLost(QStringLiteral("t"), true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_GT(card()->height(), accessOff) << "the longer body wraps onto more lines";
+    EXPECT_EQ(card()->geometry().bottom(), f.hud->view()->height() - 1);
 }
 
 TEST_F(HudViewTest, TheInsertedCardCopiesTheLastDictation)

@@ -4,6 +4,7 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <atomic>
@@ -50,7 +51,7 @@ QStringList tinted(const QString &html)
     document.setHtml(html);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().foreground().color() == SlackApprovalBody::tint())
+            if (it.fragment().charFormat().foreground().color().name() == SlackApprovalBody::tint().name())
                 out << it.fragment().text();
     return out;
 }
@@ -113,8 +114,9 @@ TEST(SlackApprovalBody, ANewTextDropsTheEarlierAnswer)
     SlackApprovalBody body(directory, clock);
     body.setMessage(QStringLiteral("so @sam first"));
     body.setMessage(QStringLiteral("@sam second"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return !body.spans().isEmpty(); }));
-    ASSERT_TRUE(test::processEventsUntil([&] { return detachedTasksRunning() == 0; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return directory->reads == 2 && !body.spans().isEmpty(); }));
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(body.spans(), (QList<Range>{{0, 4}})) << "whichever read ends last, only the newest text's answer shows";
 }
 
