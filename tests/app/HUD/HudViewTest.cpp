@@ -219,14 +219,15 @@ TEST_F(HudViewTest, TheAccessibilityCardCallsTheCallbackOfItsFlag)
     EXPECT_EQ(settings, 1);
 }
 
-TEST_F(HudViewTest, ALongAccessibilityBodyGrowsTheCard)
+TEST_F(HudViewTest, ALongAccessibilityBodyWrapsInFull)
 {
-    f.hud->showDictationAXLost(QStringLiteral("t"), false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const int accessOff = card()->height();
     f.hud->showDictationAXLost(QStringLiteral("t"), true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    EXPECT_GT(card()->height(), accessOff) << "the longer body wraps onto more lines";
+    auto *body = find<QLabel>(card(), "hudBody");
+    ASSERT_TRUE(body->wordWrap());
+    EXPECT_GT(body->height(), QFontMetrics(body->font()).height()) << "more than one line";
+    EXPECT_GE(body->height(), body->heightForWidth(body->width())) << "never cut";
+    EXPECT_LE(body->mapTo(card(), body->rect().bottomLeft()).y(), card()->contentsRect().bottom());
     EXPECT_EQ(card()->geometry().bottom(), f.hud->view()->height() - 1);
 }
 
