@@ -3,8 +3,10 @@
 #include "app/HUD/HudSmallViews.h"
 #include "app/Services/Voice/EscapeHotkey.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "platform/Input/GlobalKeySource.h"
 #include "ui/DesignTokens.h"
+#include "ui/OpacityFade.h"
 
 #include <QApplication>
 #include <QImage>
@@ -23,9 +25,9 @@ namespace {
 // Partial transcripts as a live recognizer sends them: each one a few words longer.
 const QStringList &partials()
 {
-    static const QStringList words = QStringLiteral(
-        "remind me to call the dentist tomorrow morning and then send Sam the deck before the review")
-                                         .split(QLatin1Char(' '));
+    static const QStringList words
+        = QStringLiteral("remind me to call the dentist tomorrow morning and then send Sam the deck before the review")
+              .split(QLatin1Char(' '));
     static const QStringList texts = [] {
         QStringList out;
         QString text;
@@ -38,8 +40,12 @@ const QStringList &partials()
     return texts;
 }
 
+// Steady state: the card's entrance (an opacity effect for 0.32 s) is over, as it is after the
+// first frames of a real turn; the benchmark runs no event loop to end it.
 struct Panel
 {
+    Transitions landed{false};
+    SharedInstance<Transitions>::ScopedOverride noEntrance{&landed};
     NullGlobalKeySource keys;
     EscapeHotkey escape{keys, Clock::shared()};
     std::unique_ptr<HudController> hud;
@@ -134,9 +140,14 @@ void BM_HudListeningToApproval(benchmark::State &state)
 {
     Panel panel;
     const HudApprovalRequest request = HudEmailApproval{
-        QStringLiteral("m"), QStringLiteral("Reply to Oskar Brandt · Email"), QStringLiteral("Re: Q3 numbers"),
-        QStringLiteral("Thanks — the numbers look right. I'll send the final deck before Thursday's review."), true,
-        std::nullopt, QStringLiteral("Sam Lee"), QStringLiteral("sam@work.example")};
+        QStringLiteral("m"),
+        QStringLiteral("Reply to Oskar Brandt · Email"),
+        QStringLiteral("Re: Q3 numbers"),
+        QStringLiteral("Thanks — the numbers look right. I'll send the final deck before Thursday's review."),
+        true,
+        std::nullopt,
+        QStringLiteral("Sam Lee"),
+        QStringLiteral("sam@work.example")};
     QImage image(HudController::panelWidth, 540, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         panel.hud->showListening();

@@ -42,10 +42,10 @@ VoiceApprovalOutcome outcome(const HudApprovalRequest &request, bool success)
         return routedIf(success, {r->message, QStringLiteral("Reminder · ") + r->channel, r->whenLabel},
                         "Couldn't set reminder — open the chat to retry");
     if (const auto *r = std::get_if<HudEmailApproval>(&request))
-        return routedIf(success,
-                        {r->recipientLabel, r->isReply ? QStringLiteral("Email reply") : QStringLiteral("Email"),
-                         r->subject},
-                        "Couldn't send email — open the chat to retry");
+        return routedIf(
+            success,
+            {r->recipientLabel, r->isReply ? QStringLiteral("Email reply") : QStringLiteral("Email"), r->subject},
+            "Couldn't send email — open the chat to retry");
     if (const auto *r = std::get_if<HudSlackApproval>(&request))
         return routedIf(success,
                         {r->target, r->isReply ? QStringLiteral("Slack reply") : QStringLiteral("Slack"), r->body},

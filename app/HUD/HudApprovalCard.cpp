@@ -94,8 +94,8 @@ QWidget *pieceWidget(const Piece &piece, QWidget *parent)
         text->setText(piece.text);
         return text;
     }
-    QLabel *label = textLabel(piece.text, fontOf(piece.style), colourOf(piece.style),
-                              QStringLiteral("hudApprovalText"), parent);
+    QLabel *label
+        = textLabel(piece.text, fontOf(piece.style), colourOf(piece.style), QStringLiteral("hudApprovalText"), parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (piece.fit == Fit::fixed)
         label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -284,7 +284,7 @@ int HudApprovalCard::measuredContentHeight() const
 {
     const int width = m_scroll->viewport()->width();
     const qreal height = m_content->hasHeightForWidth() && width > 0 ? m_content->heightForWidth(width)
-                                                                    : m_content->sizeHint().height();
+                                                                     : m_content->sizeHint().height();
     return int(std::ceil(height));
 }
 

@@ -136,27 +136,26 @@ QString driveSymbol(const QString &actionLabel)
 
 QString iconSymbol(const HudApprovalRequest &request)
 {
-    return std::visit(
-        Overloaded{
-            [](const HudDelegationApproval &r) { return delegationSymbol(r.channel); },
-            [](const HudCalendarApproval &) { return QStringLiteral("calendar"); },
-            [](const HudCronApproval &) { return QStringLiteral("clock.arrow.circlepath"); },
-            [](const HudReminderApproval &) { return QStringLiteral("bell.badge"); },
-            [](const HudEmailApproval &r) {
-                return r.isReply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("envelope");
-            },
-            [](const HudSlackApproval &r) {
-                return r.isReply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("message");
-            },
-            [](const HudDriveApproval &r) { return driveSymbol(r.actionLabel); },
-            [](const HudGmailModifyApproval &) { return QStringLiteral("archivebox"); },
-            [](const HudLinearIssueApproval &) { return QString(); },
-            [](const HudIntegrationWriteApproval &) { return QStringLiteral("bolt.horizontal"); },
-            [](const HudApprovalRequestApproval &) { return QStringLiteral("checkmark.seal"); },
-            [](const HudBrowserHandoffApproval &) { return QStringLiteral("hand.raised"); },
-            [](const HudBrowserApprovalApproval &) { return QStringLiteral("creditcard"); },
-        },
-        request);
+    return std::visit(Overloaded{
+                          [](const HudDelegationApproval &r) { return delegationSymbol(r.channel); },
+                          [](const HudCalendarApproval &) { return QStringLiteral("calendar"); },
+                          [](const HudCronApproval &) { return QStringLiteral("clock.arrow.circlepath"); },
+                          [](const HudReminderApproval &) { return QStringLiteral("bell.badge"); },
+                          [](const HudEmailApproval &r) {
+                              return r.isReply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("envelope");
+                          },
+                          [](const HudSlackApproval &r) {
+                              return r.isReply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("message");
+                          },
+                          [](const HudDriveApproval &r) { return driveSymbol(r.actionLabel); },
+                          [](const HudGmailModifyApproval &) { return QStringLiteral("archivebox"); },
+                          [](const HudLinearIssueApproval &) { return QString(); },
+                          [](const HudIntegrationWriteApproval &) { return QStringLiteral("bolt.horizontal"); },
+                          [](const HudApprovalRequestApproval &) { return QStringLiteral("checkmark.seal"); },
+                          [](const HudBrowserHandoffApproval &) { return QStringLiteral("hand.raised"); },
+                          [](const HudBrowserApprovalApproval &) { return QStringLiteral("creditcard"); },
+                      },
+                      request);
 }
 
 bool usesLinearGlyph(const HudApprovalRequest &request)
@@ -167,25 +166,24 @@ bool usesLinearGlyph(const HudApprovalRequest &request)
 QColor iconBackground(const HudApprovalRequest &request)
 {
     constexpr double tint = 0.22;
-    return std::visit(
-        Overloaded{
-            [](const HudDelegationApproval &) { return faded(AppColor::accent(), 0.18); },
-            [](const HudCalendarApproval &) { return rgb(0.2, 0.45, 0.85, tint); },
-            [](const HudCronApproval &) { return rgb(0.55, 0.35, 0.85, tint); },
-            [](const HudReminderApproval &) { return rgb(0.95, 0.55, 0.2, tint); },
-            [](const HudEmailApproval &) { return rgb(0.45, 0.2, 0.75, tint); },
-            [](const HudSlackApproval &) { return rgb(0.15, 0.55, 0.35, tint); },
-            [](const HudDriveApproval &r) {
-                return r.destructive ? rgb(0.85, 0.45, 0.1, tint) : rgb(0.1, 0.55, 0.75, tint);
-            },
-            [](const HudGmailModifyApproval &) { return rgb(0.8, 0.3, 0.25, tint); },
-            [](const HudLinearIssueApproval &) { return LinearBrand::nordicGray(); },
-            [](const HudIntegrationWriteApproval &) { return rgb(0.4, 0.3, 0.85, tint); },
-            [](const HudApprovalRequestApproval &) { return rgb(0.42, 0.42, 0.48, tint); },
-            [](const HudBrowserHandoffApproval &) { return rgb(0.2, 0.5, 0.7, tint); },
-            [](const HudBrowserApprovalApproval &) { return rgb(0.85, 0.6, 0.15, tint); },
-        },
-        request);
+    return std::visit(Overloaded{
+                          [](const HudDelegationApproval &) { return faded(AppColor::accent(), 0.18); },
+                          [](const HudCalendarApproval &) { return rgb(0.2, 0.45, 0.85, tint); },
+                          [](const HudCronApproval &) { return rgb(0.55, 0.35, 0.85, tint); },
+                          [](const HudReminderApproval &) { return rgb(0.95, 0.55, 0.2, tint); },
+                          [](const HudEmailApproval &) { return rgb(0.45, 0.2, 0.75, tint); },
+                          [](const HudSlackApproval &) { return rgb(0.15, 0.55, 0.35, tint); },
+                          [](const HudDriveApproval &r) {
+                              return r.destructive ? rgb(0.85, 0.45, 0.1, tint) : rgb(0.1, 0.55, 0.75, tint);
+                          },
+                          [](const HudGmailModifyApproval &) { return rgb(0.8, 0.3, 0.25, tint); },
+                          [](const HudLinearIssueApproval &) { return LinearBrand::nordicGray(); },
+                          [](const HudIntegrationWriteApproval &) { return rgb(0.4, 0.3, 0.85, tint); },
+                          [](const HudApprovalRequestApproval &) { return rgb(0.42, 0.42, 0.48, tint); },
+                          [](const HudBrowserHandoffApproval &) { return rgb(0.2, 0.5, 0.7, tint); },
+                          [](const HudBrowserApprovalApproval &) { return rgb(0.85, 0.6, 0.15, tint); },
+                      },
+                      request);
 }
 
 QColor iconForeground(const HudApprovalRequest &request)
@@ -267,8 +265,8 @@ Headline headline(const HudApprovalRequest &request)
             },
             [&](const HudApprovalRequestApproval &r) {
                 const bool one = r.itemCount == 1;
-                p = {piece(one ? r.actionLabel : r.actionLabel + QLatin1Char(' ') + QString::number(r.itemCount),
-                           label, Fit::fixed),
+                p = {piece(one ? r.actionLabel : r.actionLabel + QLatin1Char(' ') + QString::number(r.itemCount), label,
+                           Fit::fixed),
                      piece(one ? r.firstItemTitle.value_or(r.title) : r.title, title, Fit::none, 1)};
             },
             [&](const HudBrowserHandoffApproval &r) {
@@ -391,16 +389,13 @@ Body body(const HudApprovalRequest &request)
                                     noteText, Fit::wrapping)));
             },
             [&](const HudApprovalRequestApproval &r) {
-                e.append(text(piece(r.itemCount == 1
-                                        ? QStringLiteral("Approves this as drafted.")
-                                        : QStringLiteral("Approves all ") + QString::number(r.itemCount)
-                                              + QStringLiteral(" as drafted — open the card to edit or pick "
-                                                               "individually."),
+                e.append(text(piece(r.itemCount == 1 ? QStringLiteral("Approves this as drafted.")
+                                                     : QStringLiteral("Approves all ") + QString::number(r.itemCount)
+                                            + QStringLiteral(" as drafted — open the card to edit or pick "
+                                                             "individually."),
                                     noteText, Fit::wrapping)));
             },
-            [&](const HudBrowserHandoffApproval &r) {
-                e.append(text(piece(r.reason, noteText, Fit::wrapping, 3)));
-            },
+            [&](const HudBrowserHandoffApproval &r) { e.append(text(piece(r.reason, noteText, Fit::wrapping, 3))); },
             [&](const HudBrowserApprovalApproval &r) {
                 e.append(text(piece(r.label, mainText, Fit::leading)));
                 e.append(text(piece(QStringLiteral("The review screenshot is on the card in the chat."), noteText)));

@@ -48,9 +48,9 @@ struct BodyElement
 {
     enum class Kind { text, bookingPreview, slackMessage, signature };
     Kind kind = Kind::text;
-    Piece piece;                        // text; the signature's text
-    QString token;                      // bookingPreview
-    std::optional<QString> firstName;   // bookingPreview
+    Piece piece;                      // text; the signature's text
+    QString token;                    // bookingPreview
+    std::optional<QString> firstName; // bookingPreview
     bool operator==(const BodyElement &) const = default;
 };
 

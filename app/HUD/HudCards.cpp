@@ -213,13 +213,16 @@ HudTranscriptBlock::HudTranscriptBlock(HudTranscriptLayout::Block block, bool pi
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setFocusPolicy(Qt::NoFocus);
+    // Clear grounds through the palette: a style sheet would route every paint through the
+    // style-sheet style, on the path of every partial transcript.
+    setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("background: transparent;"));
     auto *content = new QWidget;
+    content->setAutoFillBackground(false);
     auto *layout = column(0);
     content->setLayout(layout);
-    m_label = quillstead::text(QString(), AppFont::system(HudTranscriptLayout::fontSize(block)), Qt::white, "hudTranscriptText",
-                   content);
+    m_label = quillstead::text(QString(), AppFont::system(HudTranscriptLayout::fontSize(block)), Qt::white,
+                               "hudTranscriptText", content);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_label);
@@ -311,8 +314,8 @@ HudGlassCard::HudGlassCard(HudState &state, Clock &clock, const QString &keyCap,
 
     // Processing: the status word over the transcript so far.
     auto *processing = column(4);
-    m_processingLabel = text(QString(), AppFont::system(13.5, QFont::Medium), HudColors::white(0.96),
-                             "hudProcessingLabel", this);
+    m_processingLabel
+        = text(QString(), AppFont::system(13.5, QFont::Medium), HudColors::white(0.96), "hudProcessingLabel", this);
     processing->addWidget(m_processingLabel);
     m_processingTranscript = new HudTranscriptBlock(HudTranscriptLayout::Block::processing, false, this);
     m_processingTranscript->setColour(HudColors::white(1, 0.55));
@@ -391,13 +394,13 @@ HudDictationCard::HudDictationCard(HudState &state, DictationSettings &dictation
     auto *header = row(10);
     m_waveform = new Waveform(clock, this);
     header->addWidget(m_waveform, 0, Qt::AlignVCenter);
-    m_listeningLabel = text(QString(), tracked(11, QFont::Medium, 0.6), HudColors::white(1, 0.55),
-                            "hudDictationHeader", this);
+    m_listeningLabel
+        = text(QString(), tracked(11, QFont::Medium, 0.6), HudColors::white(1, 0.55), "hudDictationHeader", this);
     header->addWidget(m_listeningLabel);
     m_mic = new MicNameTag(this);
     header->addWidget(m_mic);
-    m_processingLabel = text(QString(), AppFont::system(12, QFont::Medium), HudColors::white(1, 0.7),
-                             "hudDictationProcessing", this);
+    m_processingLabel
+        = text(QString(), AppFont::system(12, QFont::Medium), HudColors::white(1, 0.7), "hudDictationProcessing", this);
     header->addWidget(m_processingLabel);
     header->addStretch(1);
     header->addWidget(escHint(this));
@@ -423,7 +426,8 @@ HudDictationCard::HudDictationCard(HudState &state, DictationSettings &dictation
     segments->addWidget(m_yourTone);
     segments->addWidget(m_verbatim);
     // The capsule's faint fill.
-    capsule->setStyleSheet(QStringLiteral("#hudStyleToggle { background: rgba(255,255,255,15); border-radius: 12px; }"));
+    capsule->setStyleSheet(
+        QStringLiteral("#hudStyleToggle { background: rgba(255,255,255,15); border-radius: 12px; }"));
     capsule->setAttribute(Qt::WA_StyledBackground);
     toggle->addWidget(capsule);
     toggle->addStretch(1);
@@ -459,16 +463,16 @@ void HudDictationCard::refresh()
     m_listeningLabel->setVisible(listening);
     m_mic->setVisible(listening && m_state.micName() && !m_state.micName()->isEmpty());
     m_processingLabel->setVisible(!listening);
-    setText(m_listeningLabel, m_state.dictationRevising() ? QStringLiteral("REVISING LAST DICTATION")
-                                                          : QStringLiteral("DICTATING"));
+    setText(m_listeningLabel,
+            m_state.dictationRevising() ? QStringLiteral("REVISING LAST DICTATION") : QStringLiteral("DICTATING"));
     m_mic->setName(m_state.micName());
     m_waveform->setLevel(m_state.level());
     setText(m_processingLabel,
             m_state.warmingUp() ? QStringLiteral("Warming up…") : m_state.dictationProcessingLabel());
     m_transcript->setMeasuredLines(m_state.transcriptLines());
-    m_transcript->setText(listening                          ? m_state.listeningTranscriptLine()
-                          : m_state.transcript().isEmpty() ? QStringLiteral(" ")
-                                                             : m_state.transcript());
+    m_transcript->setText(listening                            ? m_state.listeningTranscriptLine()
+                              : m_state.transcript().isEmpty() ? QStringLiteral(" ")
+                                                               : m_state.transcript());
     m_transcript->setColour(transcriptColour(m_state));
     m_toggle->setVisible(!m_state.dictationRevising());
     refreshToggle();
@@ -566,8 +570,8 @@ HudAXLostCard::HudAXLostCard(HudState &state, QWidget *parent)
     outer->addLayout(actions);
     // The flag is read at the press: the card may have switched since it was drawn.
     connect(m_action, &QAbstractButton::clicked, this, [this] {
-        const auto &callback = m_state.axLostNeedsRelaunch() ? m_state.onRelaunchForAccessibility
-                                                             : m_state.onOpenAccessibilitySettings;
+        const auto &callback
+            = m_state.axLostNeedsRelaunch() ? m_state.onRelaunchForAccessibility : m_state.onOpenAccessibilitySettings;
         if (callback)
             callback();
     });

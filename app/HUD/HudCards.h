@@ -23,9 +23,9 @@ class HudCard : public HudCardFrame
     Q_OBJECT
 public:
     using HudCardFrame::HudCardFrame;
-    virtual void refresh() {}
-    virtual void setLevel(float) {}
-    virtual void setKeyCapLabel(const QString &) {}
+    virtual void refresh() { }
+    virtual void setLevel(float) { }
+    virtual void setKeyCapLabel(const QString &) { }
 };
 
 // A fixed-height block of wrapped text that scrolls past its line cap; a pinned block keeps the

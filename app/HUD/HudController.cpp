@@ -135,8 +135,7 @@ void HudController::present()
     m_panel->raise();
     const bool visible = m_panel->isVisible();
     QScreen *on = m_panel->screen();
-    qCInfo(hudLog, "HUD present — visible=%d onScreen=%s", visible,
-           on ? qPrintable(on->name()) : "nil");
+    qCInfo(hudLog, "HUD present — visible=%d onScreen=%s", visible, on ? qPrintable(on->name()) : "nil");
 }
 
 void HudController::setContentSize(int height)
@@ -204,7 +203,8 @@ void HudController::resizeForApprovalContent(qreal height)
     QScreen *screen = m_panel->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const std::optional<int> available = screen ? std::optional<int>(screen->availableGeometry().height()) : std::nullopt;
+    const std::optional<int> available
+        = screen ? std::optional<int>(screen->availableGeometry().height()) : std::nullopt;
     setContentSize(approvalPanelHeight(height, available));
 }
 

@@ -39,10 +39,10 @@ public:
 
     struct Dependencies
     {
-        Clock *clock = nullptr;             // Clock::shared()
-        EscapeHotkey *escape = nullptr;     // required
+        Clock *clock = nullptr;                 // Clock::shared()
+        EscapeHotkey *escape = nullptr;         // required
         DictationSettings *dictation = nullptr; // DictationSettings::shared()
-        HotkeyBinding *binding = nullptr;   // HotkeyBinding::shared()
+        HotkeyBinding *binding = nullptr;       // HotkeyBinding::shared()
         // The screen the panel goes on: the active window's, else the primary one.
         std::function<QScreen *()> screen;
         // Records an error the panel shows in the client log under "hud".

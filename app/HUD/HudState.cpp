@@ -21,7 +21,7 @@ QCoro::Task<void> runDismiss(QPointer<HudState> state, Clock *clock, std::chrono
     fire(*state);
 }
 
-template<typename T, typename Signal>
+template <typename T, typename Signal>
 bool assign(HudState *state, T &field, const T &value, Signal signal)
 {
     if (field == value)

@@ -47,11 +47,11 @@ HudView::HudView(HudState &state, DictationSettings &dictation, HotkeyBinding &b
     });
 
     connect(&m_state, &HudState::modeChanged, this, &HudView::onModeChanged);
-    for (auto signal : {&HudState::transcriptChanged, &HudState::transcriptLinesChanged,
-                        &HudState::processingLabelChanged, &HudState::lastDictationTextChanged,
-                        &HudState::dictationRevisingChanged, &HudState::warmingUpChanged,
-                        &HudState::axLostNeedsRelaunchChanged, &HudState::micNameChanged,
-                        &HudState::approvalProgressChanged, &HudState::dictationProcessingLabelChanged})
+    for (auto signal :
+         {&HudState::transcriptChanged, &HudState::transcriptLinesChanged, &HudState::processingLabelChanged,
+          &HudState::lastDictationTextChanged, &HudState::dictationRevisingChanged, &HudState::warmingUpChanged,
+          &HudState::axLostNeedsRelaunchChanged, &HudState::micNameChanged, &HudState::approvalProgressChanged,
+          &HudState::dictationProcessingLabelChanged})
         connect(&m_state, signal, this, &HudView::refreshCard);
     connect(&m_state, &HudState::levelChanged, this, [this] {
         if (m_card)
@@ -132,8 +132,7 @@ HudCard *HudView::build(CardKind kind)
     case CardKind::cancelled:
         return new HudMessageCard(HudMessageCard::Kind::cancelled, mode.message, this);
     case CardKind::approval:
-        return new HudApprovalCard(m_state, *mode.request, keyCapLabel(), m_directory, m_clock, m_bookingPreview,
-                                   this);
+        return new HudApprovalCard(m_state, *mode.request, keyCapLabel(), m_directory, m_clock, m_bookingPreview, this);
     }
     return nullptr;
 }

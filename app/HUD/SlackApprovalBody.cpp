@@ -123,8 +123,8 @@ void SlackApprovalBody::applySpans(QList<SlackMentionTagger::CharacterRange> spa
 
 QString SlackApprovalBody::attributed(const QString &text, const QList<SlackMentionTagger::CharacterRange> &spans)
 {
-    const QString open = QStringLiteral("<span style=\"color:%1; background-color:rgba(107,181,255,41);\">")
-                             .arg(tint().name());
+    const QString open
+        = QStringLiteral("<span style=\"color:%1; background-color:rgba(107,181,255,41);\">").arg(tint().name());
     if (spans.isEmpty())
         return preserved(escapedRun(text));
     const QStringList characters = Graphemes(text).characters();

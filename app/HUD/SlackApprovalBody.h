@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Services/Contacts/SlackMentionTagger.h"
 #include "core/Services/Async/Cancellation.h"
+#include "core/Services/Contacts/SlackMentionTagger.h"
 
 #include <QDateTime>
 #include <QLabel>

@@ -26,10 +26,10 @@ void makeStickyPanel(QWindow &window)
     const unsigned long allDesktops = 0xFFFFFFFFul;
     XChangeProperty(display, id, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&allDesktops), 1);
-    const Atom states[] = {XInternAtom(display, "_NET_WM_STATE_STICKY", False),
-                           XInternAtom(display, "_NET_WM_STATE_ABOVE", False),
-                           XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
-                           XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+    const Atom states[]
+        = {XInternAtom(display, "_NET_WM_STATE_STICKY", False), XInternAtom(display, "_NET_WM_STATE_ABOVE", False),
+           XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+           XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
     XChangeProperty(display, id, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeAppend,
                     reinterpret_cast<const unsigned char *>(states), int(std::size(states)));
     XFlush(display);

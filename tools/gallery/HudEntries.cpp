@@ -75,9 +75,8 @@ void registerHudViews(GalleryRegistry &registry)
         s.showListening();
         s.setWarmingUp(true);
     });
-    stage(registry, "processing", 96, [](HudState &s) {
-        s.showProcessing(QStringLiteral("Tell Sam I'm running five minutes late"), false);
-    });
+    stage(registry, "processing", 96,
+          [](HudState &s) { s.showProcessing(QStringLiteral("Tell Sam I'm running five minutes late"), false); });
     stage(registry, "processing-transcribing", 96, [](HudState &s) { s.showProcessing(QString(), true); });
     stage(registry, "dictation-listening", 138, [](HudState &s) {
         s.showDictationListening(false);
@@ -98,8 +97,8 @@ void registerHudViews(GalleryRegistry &registry)
     stage(registry, "dictation-ax-relaunch", 138,
           [](HudState &s) { s.showDictationAXLost(QStringLiteral("Thanks"), true); });
     stage(registry, "routed", 96, [](HudState &s) {
-        s.setMode(HudMode::routed({QStringLiteral("Marlo"), QStringLiteral("iMessage"),
-                                   QStringLiteral("Running five minutes late")}));
+        s.setMode(HudMode::routed(
+            {QStringLiteral("Marlo"), QStringLiteral("iMessage"), QStringLiteral("Running five minutes late")}));
     });
     stage(registry, "error", 96,
           [](HudState &s) { s.setMode(HudMode::error(QStringLiteral("Couldn't send — open the chat to retry"))); });
@@ -110,8 +109,9 @@ void registerHudViews(GalleryRegistry &registry)
              HudDelegationApproval{QStringLiteral("m"), QStringLiteral("Sam Lee"), ThreadChannel::imessage, body});
     approval(registry, "approval-calendar", 200,
              HudCalendarApproval{QStringLiteral("m"), QStringLiteral("Lunch with Sam"),
-                                 QStringLiteral("Jan 15, 2026 · 12:00 PM – 1:00 PM"), QStringLiteral("Sam Lee, Kim Park"),
-                                 QStringLiteral("Talk about the launch plan."), QStringLiteral("Work")});
+                                 QStringLiteral("Jan 15, 2026 · 12:00 PM – 1:00 PM"),
+                                 QStringLiteral("Sam Lee, Kim Park"), QStringLiteral("Talk about the launch plan."),
+                                 QStringLiteral("Work")});
     approval(registry, "approval-cron", 190,
              HudCronApproval{QStringLiteral("m"), QStringLiteral("Morning digest"),
                              QStringLiteral("Every weekday at 8:00 AM"),
@@ -133,10 +133,9 @@ void registerHudViews(GalleryRegistry &registry)
              HudGmailModifyApproval{QStringLiteral("m"), QStringLiteral("Archive"),
                                     QStringLiteral("Newsletters from last week"), 4});
     approval(registry, "approval-linear", 200,
-             HudLinearIssueApproval{QStringLiteral("m"), QStringLiteral("Fix the login redirect"),
-                                    QStringLiteral("Web · High · Kim"),
-                                    QStringLiteral("Users land on a blank page after signing in."),
-                                    QStringLiteral("Acme")});
+             HudLinearIssueApproval{
+                 QStringLiteral("m"), QStringLiteral("Fix the login redirect"), QStringLiteral("Web · High · Kim"),
+                 QStringLiteral("Users land on a blank page after signing in."), QStringLiteral("Acme")});
     approval(registry, "approval-integration-write", 180,
              HudIntegrationWriteApproval{QStringLiteral("m"), QStringLiteral("Notion"), QStringLiteral("create_page"),
                                          QStringLiteral("New page “Launch checklist”")});

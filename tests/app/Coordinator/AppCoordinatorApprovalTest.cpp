@@ -26,7 +26,8 @@ protected:
         payload.startIso = QStringLiteral("2026-01-15T12:00:00Z");
         payload.endIso = QStringLiteral("2026-01-15T13:00:00Z");
         messageId = coordinator->chat().proposals().insertCard(QString(), payload).second;
-        request = HudCalendarApproval{messageId, payload.title, QStringLiteral("Jan 15, 2026 · 12:00 – 13:00"), {}, {}, {}};
+        request
+            = HudCalendarApproval{messageId, payload.title, QStringLiteral("Jan 15, 2026 · 12:00 – 13:00"), {}, {}, {}};
         coordinator->setPhase(CoordinatorPhase::approving(messageId));
         coordinator->turn.currentApprovalRequest = request;
         f.hud->showApproval(request);
@@ -68,8 +69,9 @@ TEST_F(HoldToApprove, HalfASecondApprovesOnceAsTheUser)
     ASSERT_TRUE(settled());
     EXPECT_EQ(calendar->applied.size(), 1);
     ASSERT_EQ(f.hud->routed.size(), 1);
-    EXPECT_EQ(f.hud->routed.first(), (HudRoutedResult{QStringLiteral("Lunch with Sam"), QStringLiteral("Calendar"),
-                                                      QStringLiteral("Jan 15, 2026 · 12:00 – 13:00")}));
+    EXPECT_EQ(f.hud->routed.first(),
+              (HudRoutedResult{QStringLiteral("Lunch with Sam"), QStringLiteral("Calendar"),
+                               QStringLiteral("Jan 15, 2026 · 12:00 – 13:00")}));
     EXPECT_TRUE(coordinator->phase().is(Case::idle));
     EXPECT_FALSE(coordinator->turn.currentApprovalRequest);
 
@@ -139,8 +141,9 @@ TEST(VoiceApprovalRules, OutcomeOfEveryKind)
     };
     const auto failed = [](const char *text) { return VoiceApprovalOutcome{std::nullopt, QString::fromUtf8(text)}; };
     const std::vector<Row> rows = {
-        {"DelegationSms", HudDelegationApproval{{}, QStringLiteral("Marlo"), ThreadChannel::sms, QStringLiteral("late")},
-         true, routed("Marlo", QStringLiteral("iMessage"), "late")},
+        {"DelegationSms",
+         HudDelegationApproval{{}, QStringLiteral("Marlo"), ThreadChannel::sms, QStringLiteral("late")}, true,
+         routed("Marlo", QStringLiteral("iMessage"), "late")},
         {"DelegationFailed", HudDelegationApproval{}, false, failed("Couldn't send — open the chat to retry")},
         {"Reminder",
          HudReminderApproval{{}, QStringLiteral("Call mum"), QStringLiteral("5 pm"), QStringLiteral("Push")}, true,
@@ -150,9 +153,8 @@ TEST(VoiceApprovalRules, OutcomeOfEveryKind)
          routed("Reply to Sam", QStringLiteral("Email reply"), "Re: Q3")},
         {"SlackNew", HudSlackApproval{{}, QStringLiteral("#ops"), QStringLiteral("deployed"), false, {}}, true,
          routed("#ops", QStringLiteral("Slack"), "deployed")},
-        {"DriveWithoutDetail",
-         HudDriveApproval{{}, QStringLiteral("Save"), QStringLiteral("deck.pdf"), {}, false, {}}, true,
-         routed("deck.pdf", QStringLiteral("Drive · Save"), "")},
+        {"DriveWithoutDetail", HudDriveApproval{{}, QStringLiteral("Save"), QStringLiteral("deck.pdf"), {}, false, {}},
+         true, routed("deck.pdf", QStringLiteral("Drive · Save"), "")},
         {"GmailThread", HudGmailModifyApproval{{}, QStringLiteral("Archive"), QStringLiteral("Invoices"), {}}, true,
          routed("Invoices", QStringLiteral("Gmail · Archive"), "Entire conversation")},
         {"GmailOne", HudGmailModifyApproval{{}, QStringLiteral("Archive"), QStringLiteral("Invoices"), 1}, true,
@@ -160,25 +162,24 @@ TEST(VoiceApprovalRules, OutcomeOfEveryKind)
         {"GmailFour", HudGmailModifyApproval{{}, QStringLiteral("Archive"), QStringLiteral("Invoices"), 4}, true,
          routed("Invoices", QStringLiteral("Gmail · Archive"), "4 messages")},
         {"CronFailed", HudCronApproval{}, false, failed("Couldn't schedule — open the chat to retry")},
-        {"Linear",
-         HudLinearIssueApproval{{}, QStringLiteral("Fix login"), QStringLiteral("Web · High"), {}, {}}, true,
+        {"Linear", HudLinearIssueApproval{{}, QStringLiteral("Fix login"), QStringLiteral("Web · High"), {}, {}}, true,
          routed("Fix login", QStringLiteral("Linear · New issue"), "Web · High")},
         {"IntegrationWrite",
-         HudIntegrationWriteApproval{{}, QStringLiteral("Notion"), QStringLiteral("create_page"),
-                                     QStringLiteral("New page")},
+         HudIntegrationWriteApproval{
+             {}, QStringLiteral("Notion"), QStringLiteral("create_page"), QStringLiteral("New page")},
          true, routed("Notion", QStringLiteral("Integration · create_page"), "New page")},
         {"BatchOfOne",
-         HudApprovalRequestApproval{{}, QStringLiteral("Follow-ups"), QStringLiteral("Approve"), 1,
-                                    QStringLiteral("Email Sam")},
+         HudApprovalRequestApproval{
+             {}, QStringLiteral("Follow-ups"), QStringLiteral("Approve"), 1, QStringLiteral("Email Sam")},
          true, routed("Email Sam", QStringLiteral("Approved"), "Follow-ups")},
-        {"BatchOfThree",
-         HudApprovalRequestApproval{{}, QStringLiteral("Follow-ups"), QStringLiteral("Approve"), 3, {}}, true,
-         routed("Follow-ups", QStringLiteral("Approved · 3 items"), "Follow-ups")},
+        {"BatchOfThree", HudApprovalRequestApproval{{}, QStringLiteral("Follow-ups"), QStringLiteral("Approve"), 3, {}},
+         true, routed("Follow-ups", QStringLiteral("Approved · 3 items"), "Follow-ups")},
         {"PurchaseWithoutTotal",
          HudBrowserApprovalApproval{{}, QStringLiteral("shop.test"), QStringLiteral("2 tickets"), {}}, true,
          routed("shop.test", QStringLiteral("Purchase approved"), "2 tickets")},
         {"PurchaseWithTotal",
-         HudBrowserApprovalApproval{{}, QStringLiteral("shop.test"), QStringLiteral("2 tickets"), QStringLiteral("$40")},
+         HudBrowserApprovalApproval{
+             {}, QStringLiteral("shop.test"), QStringLiteral("2 tickets"), QStringLiteral("$40")},
          true, routed("$40 on shop.test", QStringLiteral("Purchase approved"), "2 tickets")},
         {"BrowserHandoff", HudBrowserHandoffApproval{}, true, VoiceApprovalOutcome{}},
     };

@@ -83,23 +83,19 @@ TEST(VoiceApprovalLabels, RouteLabel)
 {
     EmailProposalPayload email;
     email.to.displayName = QString();
-    EXPECT_EQ(routeLabel(InsertedCard<EmailProposalPayload>{{}, {}, email}),
-              QStringLiteral(" · Email"));
+    EXPECT_EQ(routeLabel(InsertedCard<EmailProposalPayload>{{}, {}, email}), QStringLiteral(" · Email"));
 
     ApprovalRequestPayload batch;
     batch.title = QStringLiteral("Follow-ups");
     ApprovalRequestPayload::Item first;
     first.title = QStringLiteral("Email Sam");
     batch.items = {first, first};
-    EXPECT_EQ(routeLabel(InsertedCard<ApprovalRequestPayload>{{}, {}, batch}),
-              QStringLiteral("Follow-ups"));
+    EXPECT_EQ(routeLabel(InsertedCard<ApprovalRequestPayload>{{}, {}, batch}), QStringLiteral("Follow-ups"));
     batch.items = {first};
-    EXPECT_EQ(routeLabel(InsertedCard<ApprovalRequestPayload>{{}, {}, batch}),
-              QStringLiteral("Email Sam"));
+    EXPECT_EQ(routeLabel(InsertedCard<ApprovalRequestPayload>{{}, {}, batch}), QStringLiteral("Email Sam"));
 
     CronProposalPayload cron;
-    EXPECT_EQ(routeLabel(InsertedCard<CronProposalPayload>{{}, {}, cron}),
-              QStringLiteral("Running for you"));
+    EXPECT_EQ(routeLabel(InsertedCard<CronProposalPayload>{{}, {}, cron}), QStringLiteral("Running for you"));
     LinearIssueProposalPayload linear;
     linear.title = QStringLiteral("Fix login");
     EXPECT_EQ(routeLabel(InsertedCard<LinearIssueProposalPayload>{{}, {}, linear}),

@@ -23,7 +23,8 @@ QStringList texts(const Body &body)
     for (const BodyElement &element : body.elements) {
         switch (element.kind) {
         case BodyElement::Kind::bookingPreview:
-            out << QStringLiteral("[preview %1 %2]").arg(element.token, element.firstName.value_or(QStringLiteral("-")));
+            out << QStringLiteral("[preview %1 %2]")
+                       .arg(element.token, element.firstName.value_or(QStringLiteral("-")));
             break;
         case BodyElement::Kind::slackMessage:
             out << QStringLiteral("[slack] ") + element.piece.text;
@@ -50,14 +51,20 @@ HudApprovalRequest batch(int items, std::optional<QString> first)
 HudApprovalRequest drive(const QString &label, bool destructive, std::optional<QString> detail = std::nullopt,
                          std::optional<QString> account = std::nullopt)
 {
-    return HudDriveApproval{QStringLiteral("m"), label, QStringLiteral("deck.pdf"), std::move(detail), destructive,
-                            std::move(account)};
+    return HudDriveApproval{QStringLiteral("m"), label,       QStringLiteral("deck.pdf"),
+                            std::move(detail),   destructive, std::move(account)};
 }
 
 HudApprovalRequest email(std::optional<QString> token, const QString &body, std::optional<QString> signature = {})
 {
-    return HudEmailApproval{QStringLiteral("m"), QStringLiteral("Reply to Oskar Brandt · Email"), QStringLiteral("Re: Q3"),
-                            body, true, std::move(token), std::move(signature), QStringLiteral("me@work.test")};
+    return HudEmailApproval{QStringLiteral("m"),
+                            QStringLiteral("Reply to Oskar Brandt · Email"),
+                            QStringLiteral("Re: Q3"),
+                            body,
+                            true,
+                            std::move(token),
+                            std::move(signature),
+                            QStringLiteral("me@work.test")};
 }
 
 struct HeadlineRow
@@ -85,8 +92,8 @@ TEST(HudApprovalCopy, HeadlinesAndHints)
          {QStringLiteral("Create event"), QStringLiteral("Lunch")},
          QStringLiteral("to create · Esc to discard")},
         {"CalendarAccount",
-         HudCalendarApproval{QStringLiteral("m"), QStringLiteral("Lunch"), QStringLiteral("t"), {}, {},
-                             QStringLiteral("Work")},
+         HudCalendarApproval{
+             QStringLiteral("m"), QStringLiteral("Lunch"), QStringLiteral("t"), {}, {}, QStringLiteral("Work")},
          {QStringLiteral("Create event"), QStringLiteral("Lunch"), QStringLiteral("on Work")},
          QStringLiteral("to create · Esc to discard")},
         {"Cron",
@@ -94,12 +101,14 @@ TEST(HudApprovalCopy, HeadlinesAndHints)
          {QStringLiteral("Schedule"), QStringLiteral("Digest")},
          QStringLiteral("to schedule · Esc to discard")},
         {"Reminder",
-         HudReminderApproval{QStringLiteral("m"), QStringLiteral("Call"), QStringLiteral("5 pm"), QStringLiteral("Push")},
+         HudReminderApproval{QStringLiteral("m"), QStringLiteral("Call"), QStringLiteral("5 pm"),
+                             QStringLiteral("Push")},
          {QStringLiteral("Remind via"), QStringLiteral("Push")},
          QStringLiteral("to set · Esc to discard")},
         {"EmailReplyFrom",
          email(std::nullopt, QStringLiteral("Thanks")),
-         {QStringLiteral("Reply"), QStringLiteral("Reply to Oskar Brandt · Email"), QStringLiteral("from me@work.test")},
+         {QStringLiteral("Reply"), QStringLiteral("Reply to Oskar Brandt · Email"),
+          QStringLiteral("from me@work.test")},
          QStringLiteral("to send · Esc to discard")},
         {"SlackNew",
          HudSlackApproval{QStringLiteral("m"), QStringLiteral("#design"), QStringLiteral("hi"), false, {}},
@@ -122,8 +131,8 @@ TEST(HudApprovalCopy, HeadlinesAndHints)
          {QStringLiteral("Gmail · Archive"), QStringLiteral("Invoices")},
          QStringLiteral("to apply · Esc to discard")},
         {"Linear",
-         HudLinearIssueApproval{QStringLiteral("m"), QStringLiteral("Fix login"), QStringLiteral("Team Web"), {},
-                                QStringLiteral("Acme")},
+         HudLinearIssueApproval{
+             QStringLiteral("m"), QStringLiteral("Fix login"), QStringLiteral("Team Web"), {}, QStringLiteral("Acme")},
          {QStringLiteral("Linear · New issue"), QStringLiteral("Fix login"), QStringLiteral("in Acme")},
          QStringLiteral("to create · Esc to discard")},
         {"IntegrationWrite",
@@ -179,14 +188,22 @@ TEST(HudApprovalCopy, IconsOfTheKinds)
     };
     const auto rgb = [](double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b), 0.22f); };
     const std::vector<Row> rows = {
-        {"DelegationSlack", HudDelegationApproval{QStringLiteral("m"), {}, ThreadChannel::slack, {}},
-         QStringLiteral("number"), {}},
-        {"DelegationSms", HudDelegationApproval{QStringLiteral("m"), {}, ThreadChannel::sms, {}},
-         QStringLiteral("message.fill"), {}},
-        {"DelegationOutlook", HudDelegationApproval{QStringLiteral("m"), {}, ThreadChannel::outlook, {}},
-         QStringLiteral("envelope.fill"), {}},
-        {"DelegationAssistant", HudDelegationApproval{QStringLiteral("m"), {}, ThreadChannel::assistant, {}},
-         QStringLiteral("paperplane.fill"), {}},
+        {"DelegationSlack",
+         HudDelegationApproval{QStringLiteral("m"), {}, ThreadChannel::slack, {}},
+         QStringLiteral("number"),
+         {}},
+        {"DelegationSms",
+         HudDelegationApproval{QStringLiteral("m"), {}, ThreadChannel::sms, {}},
+         QStringLiteral("message.fill"),
+         {}},
+        {"DelegationOutlook",
+         HudDelegationApproval{QStringLiteral("m"), {}, ThreadChannel::outlook, {}},
+         QStringLiteral("envelope.fill"),
+         {}},
+        {"DelegationAssistant",
+         HudDelegationApproval{QStringLiteral("m"), {}, ThreadChannel::assistant, {}},
+         QStringLiteral("paperplane.fill"),
+         {}},
         {"EmailReply", email(std::nullopt, {}), QStringLiteral("arrowshape.turn.up.left"), rgb(0.45, 0.2, 0.75)},
         {"DriveLowerCaseTrash", drive(QStringLiteral("trash"), false), QStringLiteral("doc"), rgb(0.1, 0.55, 0.75)},
         {"DriveDestructive", drive(QStringLiteral("trash"), true), QStringLiteral("doc"), rgb(0.85, 0.45, 0.1)},
@@ -251,7 +268,9 @@ TEST(HudApprovalCopy, Bodies)
          {QStringLiteral("in Team"), QStringLiteral("Recoverable from Drive trash for 30 days")}},
         {"GmailOne", HudGmailModifyApproval{QStringLiteral("m"), {}, {}, 1}, {QStringLiteral("1 message")}},
         {"GmailZero", HudGmailModifyApproval{QStringLiteral("m"), {}, {}, 0}, {QStringLiteral("0 messages")}},
-        {"GmailThread", HudGmailModifyApproval{QStringLiteral("m"), {}, {}, {}}, {QStringLiteral("Entire conversation")}},
+        {"GmailThread",
+         HudGmailModifyApproval{QStringLiteral("m"), {}, {}, {}},
+         {QStringLiteral("Entire conversation")}},
         {"LinearEmptyDescription",
          HudLinearIssueApproval{QStringLiteral("m"), {}, QStringLiteral("Team Web"), QString(), {}},
          {QStringLiteral("Team Web")}},
@@ -259,7 +278,8 @@ TEST(HudApprovalCopy, Bodies)
          HudIntegrationWriteApproval{QStringLiteral("m"), QStringLiteral("Notion"), QStringLiteral("create_page"), {}},
          {QStringLiteral("Runs a create_page through Notion.")}},
         {"BatchOfOne", batch(1, {}), {QStringLiteral("Approves this as drafted.")}},
-        {"BatchOfNone", batch(0, {}),
+        {"BatchOfNone",
+         batch(0, {}),
          {QStringLiteral("Approves all 0 as drafted — open the card to edit or pick individually.")}},
         {"Purchase",
          HudBrowserApprovalApproval{QStringLiteral("m"), {}, QStringLiteral("Buy 2 tickets"), {}},
@@ -271,7 +291,8 @@ TEST(HudApprovalCopy, Bodies)
 
 TEST(HudApprovalCopy, LineLimitsOfTheBody)
 {
-    const Body linear = body(HudLinearIssueApproval{QStringLiteral("m"), {}, QStringLiteral("s"), QStringLiteral("d"), {}});
+    const Body linear
+        = body(HudLinearIssueApproval{QStringLiteral("m"), {}, QStringLiteral("s"), QStringLiteral("d"), {}});
     EXPECT_EQ(linear.elements.last().piece.lineLimit, 6);
     const Body handoff = body(HudBrowserHandoffApproval{QStringLiteral("m"), {}, {}, QStringLiteral("why")});
     EXPECT_EQ(handoff.elements.last().piece.lineLimit, 3);

@@ -12,8 +12,8 @@ namespace {
 
 HudApprovalRequest calendarRequest(const QString &title = QStringLiteral("Lunch with Sam"))
 {
-    return HudCalendarApproval{QStringLiteral("m1"), title, QStringLiteral("Jan 15, 2026 · 12:00 – 13:00"),
-                               std::nullopt, std::nullopt, std::nullopt};
+    return HudCalendarApproval{QStringLiteral("m1"), title,        QStringLiteral("Jan 15, 2026 · 12:00 – 13:00"),
+                               std::nullopt,         std::nullopt, std::nullopt};
 }
 
 TEST(HudController, NothingExistsBeforeTheFirstEntryPoint)

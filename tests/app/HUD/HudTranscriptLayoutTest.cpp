@@ -43,14 +43,10 @@ TEST(HudTranscriptLayout, PanelGrowsPastTheFreeLinesUpToTheBlocksLimit)
         qreal height;
     };
     const Row rows[] = {
-        {"ListeningNone", 96, 0, Block::listening, 96},
-        {"ListeningTwoFree", 96, 2, Block::listening, 96},
-        {"ListeningFour", 96, 4, Block::listening, 128},
-        {"ListeningCapped", 96, 10, Block::listening, 160},
-        {"ProcessingThreeFree", 96, 3, Block::processing, 96},
-        {"ProcessingEight", 96, 8, Block::processing, 171},
-        {"ProcessingCapped", 96, 12, Block::processing, 171},
-        {"DictationSix", 138, 6, Block::dictation, 202},
+        {"ListeningNone", 96, 0, Block::listening, 96},        {"ListeningTwoFree", 96, 2, Block::listening, 96},
+        {"ListeningFour", 96, 4, Block::listening, 128},       {"ListeningCapped", 96, 10, Block::listening, 160},
+        {"ProcessingThreeFree", 96, 3, Block::processing, 96}, {"ProcessingEight", 96, 8, Block::processing, 171},
+        {"ProcessingCapped", 96, 12, Block::processing, 171},  {"DictationSix", 138, 6, Block::dictation, 202},
         {"DictationOne", 138, 1, Block::dictation, 138},
     };
     for (const Row &row : rows)

@@ -18,7 +18,7 @@ using Case = HudMode::Case;
 
 namespace {
 
-template<typename T>
+template <typename T>
 T *find(QWidget *root, const char *name)
 {
     return root ? root->findChild<T *>(QString::fromLatin1(name)) : nullptr;
@@ -60,7 +60,9 @@ TEST_F(HudViewTest, EachModeShowsItsCard)
         {"Error", [](HudController &h) { h.showError(QStringLiteral("e"), true); }, "hudErrorCard"},
         {"Cancelled", [](HudController &h) { h.showCancelled(QStringLiteral("c")); }, "hudCancelledCard"},
         {"Approval",
-         [](HudController &h) { h.showApproval(HudCronApproval{QStringLiteral("m"), QStringLiteral("n"), {}, {}}); },
+         [](HudController &h) {
+             h.showApproval(HudCronApproval{QStringLiteral("m"), QStringLiteral("n"), {}, {}});
+         },
          "hudApprovalCard"},
     };
     for (const Row &row : rows) {
@@ -250,8 +252,7 @@ TEST_F(HudViewTest, ResultCardsTexts)
 {
     f.hud->showRouted(QStringLiteral("Marlo"), QStringLiteral("iMessage"), QStringLiteral("Running five minutes late"));
     EXPECT_TRUE(visibleLabelTexts(card()).contains(QStringLiteral("Delegated to Marlo · iMessage")));
-    EXPECT_EQ(find<LineLimitedText>(card(), "hudRoutedSummary")->text(),
-              QStringLiteral("“Running five minutes late”"));
+    EXPECT_EQ(find<LineLimitedText>(card(), "hudRoutedSummary")->text(), QStringLiteral("“Running five minutes late”"));
 
     const QString fourLines = QStringLiteral("one\ntwo\nthree\nfour");
     f.hud->showError(fourLines, true);
@@ -280,8 +281,9 @@ TEST_F(HudViewTest, TheApprovalCardReportsItsContentHeight)
     const int measured = approval->measuredContentHeight();
     EXPECT_GT(measured, 100);
     EXPECT_EQ(f.hud->state().approvalContentHeight(), measured);
-    EXPECT_EQ(f.panelHeight(), HudController::approvalPanelHeight(
-                                   measured, QGuiApplication::primaryScreen()->availableGeometry().height()));
+    EXPECT_EQ(
+        f.panelHeight(),
+        HudController::approvalPanelHeight(measured, QGuiApplication::primaryScreen()->availableGeometry().height()));
     EXPECT_EQ(approval->geometry().height(), f.hud->view()->height()) << "the card fills the fitted panel";
     EXPECT_EQ(approval->scrollView()->chrome(), ScrollerChrome::dark);
 }
@@ -299,8 +301,8 @@ TEST_F(HudViewTest, TheProgressBarFollowsTheHold)
 
 TEST_F(HudViewTest, TheApprovalHintRow)
 {
-    f.hud->showApproval(HudDriveApproval{QStringLiteral("m"), QStringLiteral("Trash"), QStringLiteral("old.pdf"), {},
-                                         true, {}});
+    f.hud->showApproval(
+        HudDriveApproval{QStringLiteral("m"), QStringLiteral("Trash"), QStringLiteral("old.pdf"), {}, true, {}});
     EXPECT_EQ(find<QLabel>(card(), "hudApprovalHold")->text(), QStringLiteral("Hold"));
     EXPECT_EQ(find<QLabel>(card(), "hudApprovalHint")->text(), QStringLiteral("to trash · Esc to keep"));
     EXPECT_EQ(find<HudKeyCap>(card(), "hudKeyCap")->capSize(), HudKeyCap::Size::small);

@@ -109,8 +109,8 @@ TEST(SlackApprovalBody, AnEmptyMessageReadsNoDirectory)
 TEST(SlackApprovalBody, ANewTextDropsTheEarlierAnswer)
 {
     test::ManualClock clock;
-    auto directory = std::make_shared<CountingDirectory>(
-        QList<SlackDirectoryEntry>{member(QStringLiteral("Sam"), std::nullopt)});
+    auto directory
+        = std::make_shared<CountingDirectory>(QList<SlackDirectoryEntry>{member(QStringLiteral("Sam"), std::nullopt)});
     SlackApprovalBody body(directory, clock);
     body.setMessage(QStringLiteral("so @sam first"));
     body.setMessage(QStringLiteral("@sam second"));
