@@ -9,6 +9,7 @@
 #include "app/Coordinator/LiveContactsServices.h"
 #include "app/Coordinator/LocalDataMirror.h"
 #include "app/Coordinator/SpeechVoiceServices.h"
+#include "app/HUD/HudController.h"
 #include "app/Main/AppMenuBar.h"
 #include "app/Main/Diagnostics/LiveSpeechStatus.h"
 #include "app/Main/MainContentViews.h"
@@ -27,6 +28,7 @@
 #include "app/Services/Messaging/NotificationService.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "app/Services/Updates/UpdateService.h"
+#include "app/Services/Voice/EscapeHotkey.h"
 #include "app/Services/Voice/SpeechStack.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
 #include "core/Services/Async/Clock.h"
@@ -44,6 +46,7 @@
 #include "platform/Desktop/SingleInstance.h"
 #include "platform/Desktop/SleepWakeMonitor.h"
 #include "platform/Diagnostics/CrashHandler.h"
+#include "platform/Input/GlobalKeySource.h"
 #include "platform/Notifications/DesktopNotificationCenter.h"
 #include "platform/Notifications/DesktopNotifier.h"
 #include "ui/AppAppearance.h"
@@ -133,6 +136,13 @@ int runQuillstead(int argc, char **argv)
     dependencies.services.voice
         = std::make_shared<SpeechVoiceServices>(CoordinatorServices().withNullsForMissing().voice, speech);
     dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas());
+    // The voice panel grabs Escape through keys of its own while it shows something.
+    const std::unique_ptr<GlobalKeySource> escapeKeys = GlobalKeySource::create();
+    escapeKeys->install();
+    EscapeHotkey escape(*escapeKeys, Clock::shared());
+    HudController::Dependencies hud;
+    hud.escape = &escape;
+    dependencies.services.hud = std::make_shared<HudController>(std::move(hud));
     const std::shared_ptr<AddressBook> addressBook = AddressBook::create();
     AddressBookContactsAccess contactsAccess(ContactMemory::shared(), addressBook);
     MemorySlackWorkspaceDirectory slackDirectory(ContactMemory::shared());

@@ -26,6 +26,7 @@ struct Entry
 
 // Sorted by name for a binary search; the comment names the Material icon.
 constexpr auto entries = std::to_array<Entry>({
+        {"archivebox", 0xe149}, // archive
         {"arrow.clockwise", 0xe5d5}, // refresh
         {"arrow.clockwise.circle.fill", 0xe5d5}, // refresh
         {"arrow.down.circle.fill", 0xf181}, // arrow_circle_down

@@ -10,19 +10,11 @@
 #include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Coding/Overloaded.h"
 
 namespace quillstead {
 
 namespace {
-
-template <typename... F>
-struct Overloaded : F...
-{
-    using F::operator()...;
-};
-// Clang 14 does not deduce an aggregate's template arguments on its own.
-template <typename... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 // The text a card shows in the thread list and in notifications.
 QString cardBody(const ChatPayload &payload)

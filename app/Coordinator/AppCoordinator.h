@@ -13,8 +13,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QLocale>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <functional>
@@ -33,14 +35,6 @@ class PresenceMonitor;
 class UpdateService;
 class UserIdleSource;
 class UserSettingsStore;
-
-// The approval the HUD shows for hold-to-approve (the HUD's own record arrives with it).
-struct HudApprovalRequest
-{
-    QString messageId;
-    bool isDelegation = false; // a delegation has no chat card to reject
-    bool operator==(const HudApprovalRequest &) const = default;
-};
 
 // A request to open the getting-to-know-you flow.
 struct GettingToKnowYouLaunch
@@ -211,6 +205,35 @@ public:
 
     // Hides the HUD state and orders its panel out.
     void hideHud();
+
+    // --- hold-to-approve (AppCoordinatorApproval.cpp)
+    static constexpr std::chrono::milliseconds approvalHoldTime{500};
+    static constexpr std::chrono::milliseconds approvalHoldTick{16};
+    // The hot key went down over an approval card: the hold loop fills the bar and approves at 0.5 s.
+    // Ignored while an approval runs.
+    void approvalPress();
+    // Before 0.5 s the bar drops back to empty and nothing is approved.
+    void approvalRelease();
+    // Runs the shown card's operation as the chat's card would, with the approval recorded as the
+    // user's, and shows the outcome; a card open for editing is revealed instead, and a card decided
+    // in the chat meanwhile is not run a second time.
+    void approvalApprove();
+    // Closes the HUD card and shows that card in the main window.
+    void revealEditingCard(const QString &messageId);
+    // The channel word of a routed card ("iMessage" also for SMS).
+    static QString routedChannelLabel(ThreadChannel channel);
+
+    // --- voice labels (AppCoordinatorVoiceLabels.cpp): pure texts of proposals for the voice side
+    static QString voiceRouteLabel(const InsertedProposal &proposal);
+    // One day: "Jan 15, 2026 · 9:00 AM – 10:00 AM"; two days: both date-times joined by " → "; a time
+    // without "Z" or a numeric offset: the two texts as given, joined by " → ".
+    static QString timeRangeLabel(const QString &startIso, const QString &endIso, const QLocale &locale = QLocale(),
+                                  const QTimeZone &zone = QTimeZone::systemTimeZone());
+    // The medium date and short time, or the text as given when it does not parse.
+    static QString dateLabel(const QString &iso, const QLocale &locale = QLocale(),
+                             const QTimeZone &zone = QTimeZone::systemTimeZone());
+    static std::optional<QString> driveApprovalDetail(const DriveProposalPayload &payload,
+                                                      const QLocale &locale = QLocale());
 
     // True when the message's proposal was decided: for a message with a kind, its payload's status
     // is known and no longer pending; for a plain message, its own status is not pending.

@@ -10,7 +10,9 @@ namespace quillstead {
 
 bool AppCoordinator::isApprovalMessageResolved(const ChatMessage &message)
 {
-    if (!message.kind || *message.kind == MessageKind::text)
+    // A delegation draft is decided once it left pending (sending, sent or failed): a draft sent from
+    // the chat must close the HUD card, or a hold would send it a second time.
+    if (!message.kind || *message.kind == MessageKind::text || *message.kind == MessageKind::draft)
         return message.status != MessageStatus::pending;
     std::optional<ProposalStatus> status = ProposalPayloadKinds::proposalStatus(message);
     // A kind without a typed status still carries the shared "status" member in its document.
@@ -66,7 +68,7 @@ void AppCoordinator::approvalReject()
     const QString messageId = m_phase.messageId;
     // A card being edited in the chat stays pending: only the HUD closes.
     if (!m_chat->proposals().editingMessageIds().contains(messageId) && turn.currentApprovalRequest
-        && !turn.currentApprovalRequest->isDelegation)
+        && !std::holds_alternative<HudDelegationApproval>(*turn.currentApprovalRequest))
         m_services.proposals->rejectProposal(messageId);
     turn.currentApprovalRequest.reset();
     hideHud();

@@ -61,10 +61,32 @@ class NullHudService final : public HudService
 {
 public:
     void hide() override { m_log.say("hud: voice panel not built yet — hide ignored"); }
-    void showCancelled(const QString &) override { m_log.say("hud: voice panel not built yet — card ignored"); }
+    void showCancelled(const QString &) override { ignored(); }
     void setProcessingWaking(bool) override {}
+    void showListening() override { ignored(); }
+    void showDictationListening(bool) override { ignored(); }
+    void showProcessing(const QString &, bool) override { ignored(); }
+    void showDictationTranscribing() override { ignored(); }
+    void showDictationCleaning() override { ignored(); }
+    void showDictationRevising() override { ignored(); }
+    void showDictationInserted(const QString &) override { ignored(); }
+    void showDictationCopied(const QString &) override { ignored(); }
+    void showDictationAXLost(const QString &, bool) override { ignored(); }
+    void showRouted(const QString &, const QString &, const QString &) override { ignored(); }
+    void showError(const QString &, bool) override { ignored(); }
+    void showCaptureError(CaptureFailureCause, bool) override { ignored(); }
+    void showApproval(const HudApprovalRequest &) override { ignored(); }
+    void updateTranscript(const QString &) override {}
+    void updateMicName(const std::optional<QString> &) override {}
+    HudMode mode() const override { return HudMode(); }
+    QString transcript() const override { return QString(); }
+    void setTranscript(const QString &) override {}
+    void setLevel(float) override {}
+    void setWarmingUp(bool) override {}
+    void setApprovalProgress(double) override {}
 
 private:
+    void ignored() { m_log.say("hud: voice panel not built yet — card ignored"); }
     OnceLog m_log;
 };
 

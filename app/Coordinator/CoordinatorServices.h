@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/Coordinator/AppCoordinatorTypes.h"
+#include "app/Coordinator/HudMode.h"
+#include "app/Services/Voice/CaptureFailureCause.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 
 #include <QCoro/QCoroTask>
@@ -44,7 +46,9 @@ public:
     std::function<void(const QString &)> onDictationKeyLabelChanged;
 };
 
-// The floating voice panel.
+// The floating voice panel: the coordinator's only way in. The entry points move the panel's mode;
+// the setters write the few values the coordinator owns (level, warming-up flag, hold progress, the
+// final dictation text).
 class HudService
 {
 public:
@@ -56,6 +60,30 @@ public:
     virtual void hide() = 0;
     virtual void showCancelled(const QString &text) = 0;
     virtual void setProcessingWaking(bool waking) = 0;
+
+    virtual void showListening() = 0;
+    virtual void showDictationListening(bool revising) = 0;
+    virtual void showProcessing(const QString &transcript, bool awaitingTranscription) = 0;
+    virtual void showDictationTranscribing() = 0;
+    virtual void showDictationCleaning() = 0;
+    virtual void showDictationRevising() = 0;
+    virtual void showDictationInserted(const QString &text) = 0;
+    virtual void showDictationCopied(const QString &text) = 0;
+    virtual void showDictationAXLost(const QString &text, bool needsRelaunch) = 0;
+    virtual void showRouted(const QString &recipient, const QString &channel, const QString &summary) = 0;
+    virtual void showError(const QString &message, bool brief) = 0;
+    virtual void showCaptureError(CaptureFailureCause cause, bool brief) = 0;
+    virtual void showApproval(const HudApprovalRequest &request) = 0;
+    // A partial transcript while recording; ignored in every other mode.
+    virtual void updateTranscript(const QString &text) = 0;
+    virtual void updateMicName(const std::optional<QString> &name) = 0;
+
+    virtual HudMode mode() const = 0;
+    virtual QString transcript() const = 0;
+    virtual void setTranscript(const QString &text) = 0;
+    virtual void setLevel(float level) = 0;
+    virtual void setWarmingUp(bool warmingUp) = 0;
+    virtual void setApprovalProgress(double progress) = 0;
 
     // Installed by the coordinator; the panel calls them.
     std::function<void()> onCancel;

@@ -13,6 +13,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerMainWindowViews(registry);
     registerScheduleCardViews(registry);
     registerMailCardViews(registry);
+    registerHudViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -44,6 +44,7 @@ void registerTeamViews(GalleryRegistry &registry);
 void registerMainWindowViews(GalleryRegistry &registry);
 void registerScheduleCardViews(GalleryRegistry &registry);
 void registerMailCardViews(GalleryRegistry &registry);
+void registerHudViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);

@@ -45,6 +45,10 @@ TEST(ApprovalResolution, EveryKindFollowsItsPayloadStatus)
         {"PlainPending", std::nullopt, {}, MessageStatus::pending, false},
         {"PlainSent", std::nullopt, {}, MessageStatus::sent, true},
         {"TextKindSent", MessageKind::text, {}, MessageStatus::sent, true},
+        {"DraftPending", MessageKind::draft, {}, MessageStatus::pending, false},
+        {"DraftSending", MessageKind::draft, {}, MessageStatus::sending, true},
+        {"DraftSent", MessageKind::draft, {}, MessageStatus::sent, true},
+        {"DraftFailed", MessageKind::draft, {}, MessageStatus::failed, true},
         {"ApprovalRequestPending", MessageKind::approvalRequest, with(approvalRequest, "pending"), MessageStatus::sent,
          false},
         {"ApprovalRequestApplied", MessageKind::approvalRequest, with(approvalRequest, "applied"), MessageStatus::sent,
@@ -74,7 +78,10 @@ protected:
     void approve(const QString &messageId, bool delegation = false)
     {
         coordinator->setPhase(CoordinatorPhase::approving(messageId));
-        coordinator->turn.currentApprovalRequest = HudApprovalRequest{messageId, delegation};
+        if (delegation)
+            coordinator->turn.currentApprovalRequest = HudDelegationApproval{messageId, {}, ThreadChannel::slack, {}};
+        else
+            coordinator->turn.currentApprovalRequest = HudCalendarApproval{messageId, {}, {}, {}, {}, {}};
     }
 
     CoordinatorFixture f;
@@ -195,7 +202,7 @@ TEST(CoordinatorProposals, WithoutAProposalServiceTheHudsRejectionRefusesTheChat
     payload.title = QStringLiteral("Lunch");
     const QString id = coordinator->chat().proposals().insertCard(QString(), payload).second;
     coordinator->setPhase(CoordinatorPhase::approving(id));
-    coordinator->turn.currentApprovalRequest = HudApprovalRequest{id, false};
+    coordinator->turn.currentApprovalRequest = HudCalendarApproval{id, {}, {}, {}, {}, {}};
 
     coordinator->approvalReject();
     std::optional<ProposalStatus> status;

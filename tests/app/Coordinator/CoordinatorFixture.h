@@ -48,9 +48,64 @@ class RecordingHud final : public HudService
 public:
     int hides = 0;
     QStringList cancelledCards;
-    void hide() override { ++hides; }
-    void showCancelled(const QString &text) override { cancelledCards << text; }
+    QList<HudRoutedResult> routed;
+    QList<std::pair<QString, bool>> errors; // message, brief
+    QList<HudApprovalRequest> approvals;
+    QList<double> progress;
+    HudMode current;
+    QString text;
+    void hide() override
+    {
+        ++hides;
+        current = HudMode();
+    }
+    void showCancelled(const QString &message) override
+    {
+        cancelledCards << message;
+        current = HudMode::cancelled(message);
+    }
     void setProcessingWaking(bool) override {}
+    void showListening() override { current = HudMode::of(HudMode::Case::listening); }
+    void showDictationListening(bool) override { current = HudMode::of(HudMode::Case::dictationListening); }
+    void showProcessing(const QString &transcript, bool) override
+    {
+        text = transcript;
+        current = HudMode::of(HudMode::Case::processing);
+    }
+    void showDictationTranscribing() override { current = HudMode::of(HudMode::Case::dictationCleaning); }
+    void showDictationCleaning() override { current = HudMode::of(HudMode::Case::dictationCleaning); }
+    void showDictationRevising() override { current = HudMode::of(HudMode::Case::dictationCleaning); }
+    void showDictationInserted(const QString &) override { current = HudMode::of(HudMode::Case::dictationInserted); }
+    void showDictationCopied(const QString &) override { current = HudMode::of(HudMode::Case::dictationCopied); }
+    void showDictationAXLost(const QString &, bool) override { current = HudMode::of(HudMode::Case::dictationAXLost); }
+    void showRouted(const QString &recipient, const QString &channel, const QString &summary) override
+    {
+        routed.append({recipient, channel, summary});
+        current = HudMode::routed(routed.last());
+    }
+    void showError(const QString &message, bool brief) override
+    {
+        errors.append({message, brief});
+        current = HudMode::error(message);
+    }
+    void showCaptureError(CaptureFailureCause, bool brief) override
+    {
+        showError(QStringLiteral("Something went wrong — try again"), brief);
+    }
+    void showApproval(const HudApprovalRequest &request) override
+    {
+        approvals.append(request);
+        progress.clear();
+        current = HudMode::approval(request);
+    }
+    void updateTranscript(const QString &partial) override { text = partial; }
+    void updateMicName(const std::optional<QString> &) override {}
+    HudMode mode() const override { return current; }
+    QString transcript() const override { return text; }
+    void setTranscript(const QString &value) override { text = value; }
+    void setLevel(float) override {}
+    void setWarmingUp(bool) override {}
+    void setApprovalProgress(double value) override { progress.append(value); }
 };
 
 class RecordingProposals final : public ProposalActions
@@ -174,6 +229,7 @@ public:
         with.chat.sync = std::make_shared<ChatSyncService>();
         with.chat.streaming = turns;
         with.chat.interception = std::make_shared<ScriptedActionInterception>();
+        with.chat.plugins = plugins;
         with.services.voice = voice;
         with.services.hud = hud;
         with.services.proposals = proposals;
@@ -220,6 +276,7 @@ public:
     std::shared_ptr<RecordingHud> hud = std::make_shared<RecordingHud>();
     std::shared_ptr<RecordingProposals> proposals = std::make_shared<RecordingProposals>();
     std::shared_ptr<RecordingBackground> background = std::make_shared<RecordingBackground>();
+    ActionPluginFactory::Make plugins; // the application's own when empty
     RecordingMirror mirror;
     std::unique_ptr<AuthCore> auth;
     std::unique_ptr<AppCoordinator> coordinator;

@@ -1,0 +1,369 @@
+#include "app/HUD/HudApprovalCard.h"
+#include "app/HUD/HudCards.h"
+#include "app/Main/Design/AppScrollView.h"
+#include "tests/app/HUD/HudFixture.h"
+#include "tests/support/AccessibleNameAudit.h"
+#include "ui/LineLimitedText.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QLabel>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace std::chrono_literals;
+using Case = HudMode::Case;
+
+namespace {
+
+template <typename T>
+T *find(QWidget *root, const char *name)
+{
+    return root ? root->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+}
+
+QStringList visibleLabelTexts(QWidget *root)
+{
+    QStringList out;
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisibleTo(root) && !label->text().trimmed().isEmpty())
+            out << label->text();
+    return out;
+}
+
+class HudViewTest : public ::testing::Test
+{
+protected:
+    HudCard *card() const { return f.hud->view() ? f.hud->view()->card() : nullptr; }
+    test::HudFixture f;
+};
+
+TEST_F(HudViewTest, EachModeShowsItsCard)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(HudController &)> show;
+        const char *card;
+    };
+    const std::vector<Row> rows = {
+        {"Listening", [](HudController &h) { h.showListening(); }, "hudGlassCard"},
+        {"Processing", [](HudController &h) { h.showProcessing(QStringLiteral("hi"), false); }, "hudGlassCard"},
+        {"Dictating", [](HudController &h) { h.showDictationListening(false); }, "hudDictationCard"},
+        {"Cleaning", [](HudController &h) { h.showDictationCleaning(); }, "hudDictationCard"},
+        {"Inserted", [](HudController &h) { h.showDictationInserted(QStringLiteral("t")); }, "hudInsertedCard"},
+        {"Copied", [](HudController &h) { h.showDictationCopied(QStringLiteral("t")); }, "hudCopiedCard"},
+        {"AXLost", [](HudController &h) { h.showDictationAXLost(QStringLiteral("t"), false); }, "hudAXLostCard"},
+        {"Routed", [](HudController &h) { h.showRouted({}, {}, {}); }, "hudRoutedCard"},
+        {"Error", [](HudController &h) { h.showError(QStringLiteral("e"), true); }, "hudErrorCard"},
+        {"Cancelled", [](HudController &h) { h.showCancelled(QStringLiteral("c")); }, "hudCancelledCard"},
+        {"Approval",
+         [](HudController &h) {
+             h.showApproval(HudCronApproval{QStringLiteral("m"), QStringLiteral("n"), {}, {}});
+         },
+         "hudApprovalCard"},
+    };
+    for (const Row &row : rows) {
+        test::HudFixture fixture;
+        row.show(*fixture.hud);
+        HudCard *shown = fixture.hud->view()->card();
+        ASSERT_NE(shown, nullptr) << row.name;
+        EXPECT_EQ(shown->objectName(), QString::fromLatin1(row.card)) << row.name;
+        EXPECT_LE(shown->width(), 560) << row.name;
+        EXPECT_EQ(shown->geometry().bottom(), fixture.hud->view()->height() - 1) << row.name << ": rests on the bottom";
+        EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(fixture.hud->panel())) << row.name;
+    }
+    f.hud->showListening();
+    f.hud->hide();
+    EXPECT_EQ(f.hud->view()->card(), nullptr);
+}
+
+TEST_F(HudViewTest, TheGlassCardStaysAcrossItsModesAndChangesInPlace)
+{
+    f.hud->showListening();
+    HudCard *listening = card();
+    EXPECT_TRUE(find<QWidget>(listening, "hudEscHint")->isVisibleTo(listening));
+    f.hud->showProcessing(QString(), false);
+    EXPECT_EQ(card(), listening);
+    int shownBlocks = 0;
+    for (auto *block : card()->findChildren<HudTranscriptBlock *>())
+        shownBlocks += block->isVisibleTo(card()) ? 1 : 0;
+    EXPECT_EQ(shownBlocks, 0) << "processing with an empty transcript shows only the label";
+    f.hud->state().setWarmingUp(true);
+    EXPECT_EQ(find<QLabel>(card(), "hudProcessingLabel")->text(), QStringLiteral("Warming up…"));
+    f.hud->state().setWarmingUp(false);
+    EXPECT_EQ(find<QLabel>(card(), "hudProcessingLabel")->text(), QStringLiteral("Routing…"));
+}
+
+TEST_F(HudViewTest, IdleShowsTwoKeyCapsAndNoEscapeHint)
+{
+    f.hud->showListening();
+    f.hud->state().setMode(HudMode::of(Case::idle));
+    QList<HudKeyCap *> caps;
+    for (HudKeyCap *cap : card()->findChildren<HudKeyCap *>())
+        if (cap->isVisibleTo(card()))
+            caps << cap;
+    ASSERT_EQ(caps.size(), 2);
+    EXPECT_EQ(caps[0]->capSize(), HudKeyCap::Size::small);
+    EXPECT_EQ(caps[1]->capSize(), HudKeyCap::Size::large);
+    EXPECT_EQ(caps[0]->label(), QStringLiteral("⌥")) << "the default Right Option key";
+    EXPECT_FALSE(find<QWidget>(card(), "hudEscHint")->isVisibleTo(card()));
+}
+
+TEST_F(HudViewTest, KeyCapsFollowTheBinding)
+{
+    f.hud->showListening();
+    f.binding.update(55); // Left Command
+    for (HudKeyCap *cap : card()->findChildren<HudKeyCap *>())
+        EXPECT_EQ(cap->label(), QStringLiteral("⌘"));
+}
+
+TEST_F(HudViewTest, TranscriptBlockHeightFollowsTheMeasuredLines)
+{
+    struct Row
+    {
+        const char *name;
+        bool processing;
+        int lines;
+        int height;
+    };
+    const Row rows[] = {
+        {"ListeningNone", false, 0, 16},
+        {"ListeningCapped", false, 20, 96},
+        {"ProcessingNone", true, 0, 15},
+        {"ProcessingCapped", true, 20, 120},
+    };
+    for (const Row &row : rows) {
+        test::HudFixture fixture;
+        if (row.processing)
+            fixture.hud->showProcessing(QStringLiteral("words"), false);
+        else
+            fixture.hud->showListening();
+        fixture.hud->state().setTranscriptLines(row.lines);
+        HudTranscriptBlock *shown = nullptr;
+        for (auto *block : fixture.hud->view()->card()->findChildren<HudTranscriptBlock *>())
+            if (block->isVisibleTo(fixture.hud->view()->card()))
+                shown = block;
+        ASSERT_NE(shown, nullptr) << row.name;
+        EXPECT_EQ(shown->height(), row.height) << row.name;
+    }
+}
+
+TEST_F(HudViewTest, WarmingUpHintIsDimUntilWordsArrive)
+{
+    f.hud->showListening();
+    f.hud->state().setWarmingUp(true);
+    f.hud->updateTranscript(QString());
+    auto *block = card()->findChildren<HudTranscriptBlock *>().first();
+    EXPECT_EQ(block->text(), HudState::warmingUpHint);
+    EXPECT_NEAR(block->label()->palette().color(QPalette::WindowText).alphaF(), 0.55, 0.01);
+    f.hud->updateTranscript(QStringLiteral("book a table"));
+    EXPECT_EQ(block->text(), QStringLiteral("book a table"));
+    EXPECT_NEAR(block->label()->palette().color(QPalette::WindowText).alphaF(), 1.0, 0.01);
+}
+
+TEST_F(HudViewTest, DictationHeaderAndToggleFollowTheRevision)
+{
+    f.hud->showDictationListening(true);
+    EXPECT_EQ(find<QLabel>(card(), "hudDictationHeader")->text(), QStringLiteral("REVISING LAST DICTATION"));
+    EXPECT_FALSE(find<QWidget>(card(), "hudStyleToggle")->isVisibleTo(card()));
+    f.hud->showDictationListening(false);
+    EXPECT_EQ(find<QLabel>(card(), "hudDictationHeader")->text(), QStringLiteral("DICTATING"));
+    EXPECT_TRUE(find<QWidget>(card(), "hudStyleToggle")->isVisibleTo(card()));
+    f.hud->showDictationCleaning();
+    f.hud->state().setWarmingUp(true);
+    EXPECT_EQ(find<QLabel>(card(), "hudDictationProcessing")->text(), QStringLiteral("Warming up…"));
+    EXPECT_EQ(find<HudTranscriptBlock>(card(), "hudTranscript")->text(), QStringLiteral(" "));
+}
+
+TEST_F(HudViewTest, TheStyleToggleWritesTheVerbatimSwitch)
+{
+    f.dictation.setVerbatim(true);
+    f.hud->showDictationListening(false);
+    auto *yourTone = find<QAbstractButton>(card(), "hudStyleYourTone");
+    auto *verbatim = find<QAbstractButton>(card(), "hudStyleVerbatim");
+    EXPECT_TRUE(verbatim->isChecked());
+    EXPECT_FALSE(yourTone->isChecked());
+    yourTone->click();
+    EXPECT_FALSE(f.dictation.verbatim());
+    EXPECT_TRUE(yourTone->isChecked());
+    EXPECT_FALSE(DictationSettings(f.temp.store()).verbatim()) << "stored at once";
+    yourTone->click();
+    EXPECT_TRUE(yourTone->isChecked()) << "pressing the selected segment keeps it";
+    f.dictation.setVerbatim(true); // changed in the settings panel
+    EXPECT_TRUE(verbatim->isChecked());
+    EXPECT_EQ(yourTone->accessibleName(), QStringLiteral("Your Tone"));
+    EXPECT_EQ(verbatim->toolTip(), QStringLiteral("Insert your exact words — stays on this computer"));
+}
+
+TEST_F(HudViewTest, TheAccessibilityCardCallsTheCallbackOfItsFlag)
+{
+    int settings = 0, relaunches = 0;
+    f.hud->onOpenAccessibilitySettings = [&] { ++settings; };
+    f.hud->onRelaunchForAccessibility = [&] { ++relaunches; };
+    f.hud->showDictationAXLost(QStringLiteral("words"), false);
+    auto *action = find<QAbstractButton>(card(), "hudAXLostAction");
+    EXPECT_EQ(action->text(), QStringLiteral("Turn it on"));
+    action->click();
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(relaunches, 0);
+
+    f.hud->showDictationAXLost(QStringLiteral("words"), true);
+    action = find<QAbstractButton>(card(), "hudAXLostAction");
+    EXPECT_EQ(action->text(), QStringLiteral("Relaunch"));
+    EXPECT_TRUE(visibleLabelTexts(card()).contains(QStringLiteral(
+        "This computer only lets Ondi type into other apps after a restart once Accessibility is switched on. Press "
+        "Ctrl+V to paste this one.")));
+    action->click();
+    EXPECT_EQ(relaunches, 1);
+    EXPECT_EQ(settings, 1);
+}
+
+TEST_F(HudViewTest, ALongAccessibilityBodyWrapsInFull)
+{
+    f.hud->showDictationAXLost(QStringLiteral("t"), true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *body = find<QLabel>(card(), "hudBody");
+    ASSERT_TRUE(body->wordWrap());
+    EXPECT_GT(body->height(), QFontMetrics(body->font()).height()) << "more than one line";
+    EXPECT_GE(body->height(), body->heightForWidth(body->width())) << "never cut";
+    EXPECT_LE(body->mapTo(card(), body->rect().bottomLeft()).y(), card()->contentsRect().bottom());
+    EXPECT_EQ(card()->geometry().bottom(), f.hud->view()->height() - 1);
+}
+
+TEST_F(HudViewTest, TheInsertedCardCopiesTheLastDictation)
+{
+    f.hud->showDictationInserted(QString());
+    auto *copy = find<DictationCopyButton>(card(), "hudCopyButton");
+    EXPECT_FALSE(copy->isEnabled());
+    f.hud->showDictationInserted(QStringLiteral("Ship it Friday."));
+    copy = find<DictationCopyButton>(card(), "hudCopyButton");
+    ASSERT_TRUE(copy->isEnabled());
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Ship it Friday."));
+    EXPECT_TRUE(copy->isDone());
+    EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
+    EXPECT_EQ(copy->accessibleName(), QStringLiteral("Copy dictation"));
+}
+
+TEST_F(HudViewTest, ResultCardsTexts)
+{
+    f.hud->showRouted(QStringLiteral("Marlo"), QStringLiteral("iMessage"), QStringLiteral("Running five minutes late"));
+    EXPECT_TRUE(visibleLabelTexts(card()).contains(QStringLiteral("Delegated to Marlo · iMessage")));
+    EXPECT_EQ(find<LineLimitedText>(card(), "hudRoutedSummary")->text(), QStringLiteral("“Running five minutes late”"));
+
+    const QString fourLines = QStringLiteral("one\ntwo\nthree\nfour");
+    f.hud->showError(fourLines, true);
+    EXPECT_EQ(find<LineLimitedText>(card(), "hudMessage")->shownLineCount(400), 2);
+    f.hud->showCancelled(fourLines);
+    EXPECT_EQ(find<LineLimitedText>(card(), "hudMessage")->shownLineCount(400), 3);
+    EXPECT_EQ(card()->accessibleName(), fourLines) << "read once, as the message";
+}
+
+TEST_F(HudViewTest, ANewErrorTextIsANewCard)
+{
+    f.hud->showError(QStringLiteral("first"), true);
+    const QPointer<HudCard> first = card();
+    f.hud->showError(QStringLiteral("second"), true);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(find<LineLimitedText>(card(), "hudMessage")->text(), QStringLiteral("second"));
+}
+
+TEST_F(HudViewTest, TheApprovalCardReportsItsContentHeight)
+{
+    const QString longBody = QString(QStringLiteral("A long message that wraps across the card. ")).repeated(20);
+    f.hud->showApproval(
+        HudDelegationApproval{QStringLiteral("m"), QStringLiteral("Sam"), ThreadChannel::slack, longBody});
+    auto *approval = qobject_cast<HudApprovalCard *>(card());
+    ASSERT_NE(approval, nullptr);
+    const int measured = approval->measuredContentHeight();
+    EXPECT_GT(measured, 100);
+    EXPECT_EQ(f.hud->state().approvalContentHeight(), measured);
+    EXPECT_EQ(
+        f.panelHeight(),
+        HudController::approvalPanelHeight(measured, QGuiApplication::primaryScreen()->availableGeometry().height()));
+    EXPECT_EQ(approval->geometry().height(), f.hud->view()->height()) << "the card fills the fitted panel";
+    EXPECT_EQ(approval->scrollView()->chrome(), ScrollerChrome::dark);
+}
+
+TEST_F(HudViewTest, TheProgressBarFollowsTheHold)
+{
+    f.hud->showApproval(HudCronApproval{QStringLiteral("m"), QStringLiteral("n"), {}, {}});
+    auto *approval = qobject_cast<HudApprovalCard *>(card());
+    f.hud->setApprovalProgress(0.5);
+    EXPECT_EQ(approval->progressBar()->progress(), 0.5);
+    EXPECT_EQ(HudProgressBar::fillWidth(200, 0.5), 100);
+    EXPECT_EQ(HudProgressBar::fillWidth(200, -0.3), 0);
+    EXPECT_EQ(HudProgressBar::fillWidth(200, std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+TEST_F(HudViewTest, TheApprovalHintRow)
+{
+    f.hud->showApproval(
+        HudDriveApproval{QStringLiteral("m"), QStringLiteral("Trash"), QStringLiteral("old.pdf"), {}, true, {}});
+    EXPECT_EQ(find<QLabel>(card(), "hudApprovalHold")->text(), QStringLiteral("Hold"));
+    EXPECT_EQ(find<QLabel>(card(), "hudApprovalHint")->text(), QStringLiteral("to trash · Esc to keep"));
+    EXPECT_EQ(find<HudKeyCap>(card(), "hudKeyCap")->capSize(), HudKeyCap::Size::small);
+}
+
+TEST(HudWaveform, BarHeightStaysWithinItsBounds)
+{
+    for (const float level : {-5.0f, -1.0f, 0.0f, 0.3f, 1.0f, 2.0f, 50.0f})
+        for (const double seconds : {0.0, 0.37, 12345.6, 7.8e8})
+            for (int index = 0; index < Waveform::bars; ++index)
+                for (const double seed : {0.2, 0.55, 0.9}) {
+                    const double h = Waveform::barHeight(seed, level, index, seconds);
+                    EXPECT_GE(h, 3) << level << " " << seconds << " " << index;
+                    EXPECT_LE(h, 18) << level << " " << seconds << " " << index;
+                }
+}
+
+TEST(HudWaveform, SilenceRipplesBetweenItsFloorAndCeiling)
+{
+    double low = 18, high = 0;
+    for (int step = 0; step < 200; ++step) {
+        const double h = Waveform::barHeight(0.5, 0, 3, step * 0.05);
+        low = std::min(low, h);
+        high = std::max(high, h);
+    }
+    EXPECT_GE(low, 3.6 - 1e-9);
+    EXPECT_LE(high, 6.3 + 1e-9);
+    EXPECT_GT(high - low, 2) << "the ripple moves";
+}
+
+TEST(HudWaveform, TicksOnlyWhileShownAndEachHasItsOwnSeeds)
+{
+    test::ManualClock clock;
+    QWidget host;
+    auto *a = new Waveform(clock, &host);
+    auto *b = new Waveform(clock, &host);
+    EXPECT_NE(a->seeds(), b->seeds());
+    for (const double seed : a->seeds()) {
+        EXPECT_GE(seed, 0.2);
+        EXPECT_LE(seed, 0.9);
+    }
+    EXPECT_FALSE(a->isTicking());
+    host.show();
+    EXPECT_TRUE(a->isTicking());
+    host.hide();
+    EXPECT_FALSE(a->isTicking());
+}
+
+TEST(HudMicNameTag, NoNameTakesNoRoomALongOneIsShortenedInTheMiddle)
+{
+    QWidget host;
+    auto *tag = new MicNameTag(&host);
+    tag->setName(QString());
+    EXPECT_FALSE(tag->isVisibleTo(&host));
+    tag->setName(QStringLiteral("Extremely Long Microphone Name From A USB Audio Interface"));
+    EXPECT_TRUE(tag->isVisibleTo(&host));
+    tag->resize(120, tag->sizeHint().height());
+    const QString shown = tag->shownText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Ex")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("ce")));
+}
+
+} // namespace
