@@ -6,9 +6,13 @@ namespace quillstead {
 
 std::unique_ptr<Accessibility> Accessibility::create(std::function<std::optional<qint64>()> frontPid)
 {
+#ifdef QUILLSTEAD_HAVE_ATSPI
     auto atspi = std::make_unique<AtspiAccessibility>(std::move(frontPid));
     if (atspi->isOpen())
         return atspi;
+#else
+    Q_UNUSED(frontPid);
+#endif
     return std::make_unique<NullAccessibility>();
 }
 

@@ -76,8 +76,8 @@ public:
     virtual QCoro::Task<bool> replace(AccessibleRef element, TextSelection range, QString text) = 0;
     // The active window of the process, walked breadth first within the limits; `skip` and its
     // subtree, password fields and theirs are left out. Nothing when the window cannot be found.
-    virtual QCoro::Task<std::optional<WindowWalk>> walkActiveWindow(qint64 pid, AccessibleRef skip,
-                                                                    WalkLimits limits) = 0;
+    virtual QCoro::Task<std::optional<WindowWalk>> walkActiveWindow(qint64 pid, AccessibleRef skip, WalkLimits limits)
+        = 0;
 
     // AT-SPI where it was built in and its bus answers, otherwise one that answers nothing.
     // `frontPid` names the front application's process (GUI thread).

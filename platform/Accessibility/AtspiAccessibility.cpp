@@ -189,7 +189,7 @@ struct AtspiAccessibility::Worker
         if (editable)
             g_object_unref(editable);
         const bool typeable = editableText || role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TEXT
-                              || role == ATSPI_ROLE_COMBO_BOX || role == ATSPI_ROLE_PASSWORD_TEXT;
+            || role == ATSPI_ROLE_COMBO_BOX || role == ATSPI_ROLE_PASSWORD_TEXT;
         result.probe = typeable ? FocusProbe::typeable : FocusProbe::pasteIfPossible;
         return result;
     }
@@ -297,8 +297,8 @@ struct AtspiAccessibility::Worker
         const gint start = gint(TextInsertionRules::codePointsFromUtf16(*value, range.caret));
         const gint end = gint(TextInsertionRules::codePointsFromUtf16(*value, range.caret + range.length));
         const gboolean done = atspi_text_get_n_selections(text, nullptr) > 0
-                                  ? atspi_text_set_selection(text, 0, start, end, nullptr)
-                                  : atspi_text_add_selection(text, start, end, nullptr);
+            ? atspi_text_set_selection(text, 0, start, end, nullptr)
+            : atspi_text_add_selection(text, start, end, nullptr);
         g_object_unref(text);
         return done;
     }
@@ -316,8 +316,7 @@ struct AtspiAccessibility::Worker
         const gint end = gint(TextInsertionRules::codePointsFromUtf16(*value, range.caret + range.length));
         const QByteArray utf8 = replacement.toUtf8();
         const bool done = atspi_editable_text_delete_text(editable, start, end, nullptr)
-                          && atspi_editable_text_insert_text(editable, start, utf8.constData(), gint(utf8.size()),
-                                                             nullptr);
+            && atspi_editable_text_insert_text(editable, start, utf8.constData(), gint(utf8.size()), nullptr);
         g_object_unref(editable);
         return done;
     }
@@ -503,7 +502,8 @@ QCoro::Task<std::optional<TextSelection>> AtspiAccessibility::selection(Accessib
 {
     std::shared_ptr<Worker> worker = m_worker;
     std::function<std::optional<TextSelection>()> work = [worker, element] { return worker->selection(element); };
-    std::optional<TextSelection> value = co_await onWorker<std::optional<TextSelection>>(worker, std::move(work), std::nullopt);
+    std::optional<TextSelection> value
+        = co_await onWorker<std::optional<TextSelection>>(worker, std::move(work), std::nullopt);
     co_return value;
 }
 
@@ -543,67 +543,11 @@ QCoro::Task<std::optional<WindowWalk>> AtspiAccessibility::walkActiveWindow(qint
                                                                             WalkLimits limits)
 {
     std::shared_ptr<Worker> worker = m_worker;
-    std::function<std::optional<WindowWalk>()> work = [worker, pid, skip, limits] { return worker->walk(pid, skip, limits); };
-    std::optional<WindowWalk> walk = co_await onWorker<std::optional<WindowWalk>>(worker, std::move(work), std::nullopt);
+    std::function<std::optional<WindowWalk>()> work
+        = [worker, pid, skip, limits] { return worker->walk(pid, skip, limits); };
+    std::optional<WindowWalk> walk
+        = co_await onWorker<std::optional<WindowWalk>>(worker, std::move(work), std::nullopt);
     co_return walk;
-}
-
-#else
-
-struct AtspiAccessibility::Worker
-{
-};
-
-AtspiAccessibility::AtspiAccessibility(std::function<std::optional<qint64>()> frontPid)
-    : m_frontPid(std::move(frontPid))
-{
-}
-
-AtspiAccessibility::~AtspiAccessibility() = default;
-
-bool AtspiAccessibility::isOpen() const
-{
-    return false;
-}
-
-QCoro::Task<FocusedElement> AtspiAccessibility::focusedElement()
-{
-    co_return FocusedElement{FocusProbe::failed, {}, {}, false};
-}
-
-QCoro::Task<std::optional<QString>> AtspiAccessibility::text(AccessibleRef)
-{
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<TextSelection>> AtspiAccessibility::selection(AccessibleRef)
-{
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<qsizetype>> AtspiAccessibility::characterCount(AccessibleRef)
-{
-    co_return std::nullopt;
-}
-
-QCoro::Task<bool> AtspiAccessibility::isStillFocused(AccessibleRef)
-{
-    co_return true;
-}
-
-QCoro::Task<bool> AtspiAccessibility::select(AccessibleRef, TextSelection)
-{
-    co_return false;
-}
-
-QCoro::Task<bool> AtspiAccessibility::replace(AccessibleRef, TextSelection, QString)
-{
-    co_return false;
-}
-
-QCoro::Task<std::optional<WindowWalk>> AtspiAccessibility::walkActiveWindow(qint64, AccessibleRef, WalkLimits)
-{
-    co_return std::nullopt;
 }
 
 #endif

@@ -7,7 +7,7 @@
 
 namespace quillstead {
 
-// AT-SPI 2 through libatspi, which is not thread-safe and blocks on D-Bus: it lives on one worker
+// Built only where libatspi was found (QUILLSTEAD_HAVE_ATSPI). AT-SPI 2 through libatspi, which is not thread-safe and blocks on D-Bus: it lives on one worker
 // thread with a GLib main context of its own (never the GUI thread's), every query is bounded by
 // `atspi_set_timeout`, and the focused element is the one last announced by
 // "object:state-changed:focused" whose process is the front application's.

@@ -93,9 +93,10 @@ struct X11FrontApplicationWatcher::Connection
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char *data = nullptr;
-        known = XGetWindowProperty(display, root, activeWindow, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                                   &after, &data) == Success
-                && type == XA_WINDOW && format == 32 && count == 1;
+        known = XGetWindowProperty(display, root, activeWindow, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                                   &data)
+                == Success
+            && type == XA_WINDOW && format == 32 && count == 1;
         Window window = 0;
         if (known)
             window = Window(*reinterpret_cast<unsigned long *>(data));
@@ -149,8 +150,8 @@ struct X11FrontApplicationWatcher::Connection
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char *data = nullptr;
-        if (XGetWindowProperty(display, window, wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) == Success
+        if (XGetWindowProperty(display, window, wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+                == Success
             && type == XA_CARDINAL && format == 32 && count == 1)
             front.pid = qint64(*reinterpret_cast<unsigned long *>(data));
         if (data)

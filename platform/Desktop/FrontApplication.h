@@ -14,10 +14,10 @@ namespace quillstead {
 struct FrontApplication
 {
     quint64 window = 0;
-    QString appClass;                // WM_CLASS class ("Slack", "kitty"); empty when the window has none
-    QString instanceName;            // WM_CLASS instance ("slack")
-    std::optional<qint64> pid;       // absent when the window does not say
-    bool isOwnProcess = false;       // the window is one of ours: never a paste target
+    QString appClass;          // WM_CLASS class ("Slack", "kitty"); empty when the window has none
+    QString instanceName;      // WM_CLASS instance ("slack")
+    std::optional<qint64> pid; // absent when the window does not say
+    bool isOwnProcess = false; // the window is one of ours: never a paste target
 
     friend bool operator==(const FrontApplication &, const FrontApplication &) = default;
 };

@@ -1,5 +1,7 @@
 #include "platform/Input/SyntheticKeys.h"
 
+#include "platform/Input/X11SyntheticKeys.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -28,6 +30,16 @@ QCoro::Task<bool> NullSyntheticKeys::collapseRight()
 QCoro::Task<std::optional<QString>> NullSyntheticKeys::primarySelection()
 {
     co_return std::nullopt;
+}
+
+std::unique_ptr<SyntheticKeys> SyntheticKeys::create()
+{
+#ifdef QUILLSTEAD_HAVE_X11
+    auto keys = std::make_unique<X11SyntheticKeys>();
+    if (keys->isOpen())
+        return keys;
+#endif
+    return std::make_unique<NullSyntheticKeys>();
 }
 
 namespace {

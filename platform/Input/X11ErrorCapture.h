@@ -65,5 +65,4 @@ struct X11ErrorCapture
     }
 };
 
-
 } // namespace quillstead

@@ -17,11 +17,11 @@
 #include <thread>
 
 #ifdef QUILLSTEAD_HAVE_X11
+#include "platform/Input/X11ErrorCapture.h"
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
-#include "platform/Input/X11ErrorCapture.h"
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>

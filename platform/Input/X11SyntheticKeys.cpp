@@ -227,7 +227,8 @@ struct X11SyntheticKeys::Connection
                 unsigned char *data = nullptr;
                 std::optional<QString> text;
                 if (XGetWindowProperty(display, selectionWindow, property, 0, 1 << 20, True, AnyPropertyType, &type,
-                                       &format, &count, &after, &data) == Success
+                                       &format, &count, &after, &data)
+                        == Success
                     && format == 8 && type != XInternAtom(display, "INCR", False))
                     text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(count));
                 if (data)
@@ -235,8 +236,8 @@ struct X11SyntheticKeys::Connection
                 X11ErrorCapture::instance().take(display);
                 return text;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return std::nullopt;
             ::poll(&fd, 1, int(left.count()));
@@ -323,58 +324,6 @@ QCoro::Task<std::optional<QString>> X11SyntheticKeys::primarySelection()
     std::function<std::optional<QString>()> work = [connection] { return connection->primary(); };
     std::optional<QString> text = co_await runOffThread<std::optional<QString>>(m_worker, std::move(work));
     co_return text;
-}
-
-std::unique_ptr<SyntheticKeys> SyntheticKeys::create()
-{
-    auto keys = std::make_unique<X11SyntheticKeys>();
-    if (keys->isOpen())
-        return keys;
-    return std::make_unique<NullSyntheticKeys>();
-}
-
-#else
-
-struct X11SyntheticKeys::Connection
-{
-};
-
-X11SyntheticKeys::X11SyntheticKeys() = default;
-X11SyntheticKeys::~X11SyntheticKeys() = default;
-
-bool X11SyntheticKeys::isOpen() const
-{
-    return false;
-}
-
-QCoro::Task<bool> X11SyntheticKeys::type(QString)
-{
-    co_return false;
-}
-
-QCoro::Task<bool> X11SyntheticKeys::paste(PasteChord)
-{
-    co_return false;
-}
-
-QCoro::Task<bool> X11SyntheticKeys::selectLeft(int)
-{
-    co_return false;
-}
-
-QCoro::Task<bool> X11SyntheticKeys::collapseRight()
-{
-    co_return false;
-}
-
-QCoro::Task<std::optional<QString>> X11SyntheticKeys::primarySelection()
-{
-    co_return std::nullopt;
-}
-
-std::unique_ptr<SyntheticKeys> SyntheticKeys::create()
-{
-    return std::make_unique<NullSyntheticKeys>();
 }
 
 #endif

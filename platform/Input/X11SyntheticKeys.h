@@ -8,7 +8,7 @@
 
 namespace quillstead {
 
-// XTest on a connection of its own, spoken to only from one worker thread. A character the
+// Built only where X11 was found (QUILLSTEAD_HAVE_X11). XTest on a connection of its own, spoken to only from one worker thread. A character the
 // keyboard lacks is typed through a spare key code mapped to it for the call, then restored.
 class X11SyntheticKeys final : public SyntheticKeys
 {

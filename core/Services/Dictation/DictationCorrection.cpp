@@ -124,8 +124,8 @@ std::optional<DictationCorrection> detect(const QString &before, qsizetype inser
     if (ratio == 0.0 || ratio > 0.8)
         return std::nullopt;
     correction.editSize = ratio < 0.15 ? DictationEditSize::small
-                          : ratio < 0.4 ? DictationEditSize::medium
-                                        : DictationEditSize::large;
+        : ratio < 0.4                  ? DictationEditSize::medium
+                                       : DictationEditSize::large;
     return correction;
 }
 
@@ -168,7 +168,9 @@ std::optional<qsizetype> locateInsertStart(const QString &fieldValue, const QStr
         if (c >= k && fieldValue.size() >= c && QStringView(fieldValue).mid(c - k, k) == inserted)
             return c - k;
     }
-    const qsizetype at = fieldValue.lastIndexOf(inserted);
+    // From the last start that leaves room for the text: without it Qt 6.4's search can answer
+    // the field's length itself (seen with a NUL character as the text).
+    const qsizetype at = fieldValue.lastIndexOf(inserted, fieldValue.size() - k);
     if (at < 0)
         return std::nullopt;
     return at;
@@ -178,8 +180,8 @@ std::optional<qsizetype> locateInsertStart(const QString &fieldValue, const QStr
 
 namespace DictationCorrectionWire {
 
-QJsonObject requestBody(const QString &rawTranscript, const DictationCorrection &correction,
-                        DictationAppKind appKind, const std::optional<QString> &recipientHint)
+QJsonObject requestBody(const QString &rawTranscript, const DictationCorrection &correction, DictationAppKind appKind,
+                        const std::optional<QString> &recipientHint)
 {
     QJsonObject body{{QStringLiteral("raw_transcript"), rawTranscript},
                      {QStringLiteral("inserted"), correction.original},

@@ -84,8 +84,8 @@ qsizetype wordDistance(const QString &a, const QString &b);
 namespace DictationCorrectionWire {
 
 // The body of the correction report; "recipient_hint" only when given and not empty.
-QJsonObject requestBody(const QString &rawTranscript, const DictationCorrection &correction,
-                        DictationAppKind appKind, const std::optional<QString> &recipientHint);
+QJsonObject requestBody(const QString &rawTranscript, const DictationCorrection &correction, DictationAppKind appKind,
+                        const std::optional<QString> &recipientHint);
 
 // Properties of the "dictation_corrected" analytics event.
 QVariantMap analyticsProperties(DictationAppKind appKind, DictationEditSize editSize, bool wasRevise);

@@ -35,26 +35,61 @@ void forEachScalar(QStringView text, F &&f)
     }
 }
 
-// Below U+0300 (combining marks start there) and with no CR (normalised lines hold none), every
-// unit is one character: the common case needs no boundary walk.
+// Whether a code point can join the one before it (or, for prepended marks, the one after) into
+// one character; everything else stands alone, so a line of only such points is measured in code
+// points with no boundary walk. Surrogates that are not a pair join nothing either.
+bool mayJoin(char32_t point)
+{
+    if (point < 0x0300)
+        return false;
+    switch (QChar::category(point)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format: // joiners, prepended number signs, tags
+        return true;
+    default:
+        break;
+    }
+    return (point >= 0x1100 && point <= 0x11FF) || (point >= 0xA960 && point <= 0xA97F)
+        || (point >= 0xAC00 && point <= 0xD7FF)                    // Hangul jamo and syllables
+        || (point >= 0xFE00 && point <= 0xFE0F)                    // variation selectors
+        || (point >= 0x1F1E6 && point <= 0x1F1FF)                  // regional indicators
+        || (point >= 0x1F3FB && point <= 0x1F3FF)                  // skin tones
+        || (point >= 0x0E30 && point <= 0x0E4E) || point == 0x0EB3 // Thai and Lao vowels
+        || (point >= 0xE0000);                                     // tags, variation supplement
+}
+
 qsizetype characterCount(const QString &text)
 {
-    for (const QChar unit : text) {
-        if (unit.unicode() >= 0x0300)
+    qsizetype points = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i, ++points) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x0300)
+            continue;
+        char32_t point = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
+            ++i;
+        }
+        if (mayJoin(point))
             return Graphemes::count(text);
     }
-    return text.size();
+    return points;
 }
 
 bool isGenericSegment(const QString &lowered)
 {
-    static const QSet<QString> generic{
-        QStringLiteral("messages"), QStringLiteral("whatsapp"),        QStringLiteral("signal"),
-        QStringLiteral("telegram"), QStringLiteral("slack"),           QStringLiteral("microsoft teams"),
-        QStringLiteral("teams"),    QStringLiteral("chat"),            QStringLiteral("activity"),
-        QStringLiteral("calendar"), QStringLiteral("calls"),           QStringLiteral("files"),
-        QStringLiteral("home"),     QStringLiteral("direct messages"), QStringLiteral("threads"),
-        QStringLiteral("unreads"),  QStringLiteral("dms"),             QStringLiteral("new message")};
+    static const QSet<QString> generic{QStringLiteral("messages"), QStringLiteral("whatsapp"),
+                                       QStringLiteral("signal"),   QStringLiteral("telegram"),
+                                       QStringLiteral("slack"),    QStringLiteral("microsoft teams"),
+                                       QStringLiteral("teams"),    QStringLiteral("chat"),
+                                       QStringLiteral("activity"), QStringLiteral("calendar"),
+                                       QStringLiteral("calls"),    QStringLiteral("files"),
+                                       QStringLiteral("home"),     QStringLiteral("direct messages"),
+                                       QStringLiteral("threads"),  QStringLiteral("unreads"),
+                                       QStringLiteral("dms"),      QStringLiteral("new message")};
     return generic.contains(lowered);
 }
 
@@ -187,8 +222,8 @@ std::optional<QString> recipientHintFromWindowTitle(const std::optional<QString>
         return std::nullopt;
 
     QStringList pieces{Graphemes::left(title, 1000)};
-    for (const QString &separator : {QStringLiteral(" | "), QStringLiteral(" - "), QStringLiteral(" \u2013 "),
-                                     QStringLiteral(" \u2014 ")}) {
+    for (const QString &separator :
+         {QStringLiteral(" | "), QStringLiteral(" - "), QStringLiteral(" \u2013 "), QStringLiteral(" \u2014 ")}) {
         QStringList split;
         for (const QString &piece : std::as_const(pieces))
             split.append(piece.split(separator));

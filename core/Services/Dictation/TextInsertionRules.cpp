@@ -49,8 +49,8 @@ Slices surroundingContextSlices(const QString &value, qsizetype caretUTF16, qsiz
     return slices;
 }
 
-std::optional<Range> lastInsertionRangeUTF16(const QString &value, qsizetype caretUTF16,
-                                             qsizetype selectionUTF16Length, const QString &previous)
+std::optional<Range> lastInsertionRangeUTF16(const QString &value, qsizetype caretUTF16, qsizetype selectionUTF16Length,
+                                             const QString &previous)
 {
     const qsizetype k = previous.size();
     if (selectionUTF16Length != 0 || k == 0 || caretUTF16 < k || caretUTF16 > value.size())

@@ -37,8 +37,8 @@ struct Range
 };
 
 // Where `previous` sits when it ends exactly at a caret with no selection; nothing otherwise.
-std::optional<Range> lastInsertionRangeUTF16(const QString &value, qsizetype caretUTF16,
-                                             qsizetype selectionUTF16Length, const QString &previous);
+std::optional<Range> lastInsertionRangeUTF16(const QString &value, qsizetype caretUTF16, qsizetype selectionUTF16Length,
+                                             const QString &previous);
 
 // AT-SPI counts offsets in code points; both clamp to the text's ends.
 qsizetype utf16FromCodePoints(const QString &text, qsizetype codePointOffset);

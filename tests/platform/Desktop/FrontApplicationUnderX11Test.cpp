@@ -27,8 +27,8 @@ public:
         XClassHint hint{const_cast<char *>(instance), const_cast<char *>(appClass)};
         XSetClassHint(display, m_window, &hint);
         const unsigned long value = static_cast<unsigned long>(pid);
-        XChangeProperty(display, m_window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char *>(&value), 1);
+        XChangeProperty(display, m_window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(&value), 1);
         XMapWindow(display, m_window);
         XSync(display, False);
     }
@@ -114,8 +114,9 @@ TEST_F(FrontApplicationUnderX11, TheActiveWindowPropertyWinsOverTheFocus)
     setActive(chat.id());
     X11FrontApplicationWatcher watcher;
     std::vector<QString> seen;
-    QObject::connect(&watcher, &FrontApplicationWatcher::changed,
-                     [&](const std::optional<FrontApplication> &front) { seen.push_back(front ? front->appClass : "-"); });
+    QObject::connect(&watcher, &FrontApplicationWatcher::changed, [&](const std::optional<FrontApplication> &front) {
+        seen.push_back(front ? front->appClass : "-");
+    });
     ASSERT_TRUE(watcher.start());
     ASSERT_TRUE(frontIs(watcher, "Slack"));
 

@@ -85,8 +85,7 @@ private:
             if (sym >= 0x01000000) {
                 const char32_t point = char32_t(sym & 0xFFFFFF);
                 m_text += QString::fromUcs4(&point, 1);
-            }
-            else if (sym < 0x100)
+            } else if (sym < 0x100)
                 m_text += QChar(char16_t(sym));
         }
     }

@@ -98,8 +98,8 @@ TEST(DictationCorrectionDetector, ARegionNeverStartsInsideASurrogatePair)
     // starts at the emoji, not at its second unit.
     const QString field = QStringLiteral("ok \U0001F600 fine then we go now");
     const qsizetype start = field.indexOf(QStringLiteral("fine"));
-    const auto inner = Detector::detect(field, start, field.size() - start,
-                                        QStringLiteral("ok \U0001F601 good then we go now"));
+    const auto inner
+        = Detector::detect(field, start, field.size() - start, QStringLiteral("ok \U0001F601 good then we go now"));
     ASSERT_TRUE(inner);
     EXPECT_EQ(inner->original, QStringLiteral("\U0001F600 fine then we go now"));
     EXPECT_EQ(inner->corrected, QStringLiteral("\U0001F601 good then we go now"));
@@ -122,8 +122,7 @@ TEST(DictationCorrectionDetector, Settling)
     } rows[] = {
         {"no final reading: what was seen", std::nullopt, seen, seen.corrected},
         {"no final reading, nothing seen", std::nullopt, std::nullopt, std::nullopt},
-        {"the final reading has its own correction",
-         QStringLiteral("Dear Ana, we should meet at two on Friday"), seen,
+        {"the final reading has its own correction", QStringLiteral("Dear Ana, we should meet at two on Friday"), seen,
          QStringLiteral("we should meet at two on Friday")},
         {"the field was sent and emptied", QString(), seen, seen.corrected},
         {"whitespace left after sending", QStringLiteral(" \n"), seen, seen.corrected},
@@ -164,6 +163,7 @@ TEST(DictationCorrectionDetector, LocatingTheInsertion)
         {"not there", field, QStringLiteral("no"), 2, std::nullopt},
         {"nothing inserted", field, QString(), 2, std::nullopt},
         {"longer than the field", QStringLiteral("ok"), QStringLiteral("ok then"), 2, std::nullopt},
+        {"a NUL that is not there", QStringLiteral("abc"), QString(QChar(0)), std::nullopt, std::nullopt},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -183,18 +183,19 @@ TEST(DictationCorrectionWire, TheReportBodyLeavesOutAnEmptyHint)
     const DictationCorrection correction{QStringLiteral("a b"), QStringLiteral("a c"), DictationEditSize::large};
     const QJsonObject full = DictationCorrectionWire::requestBody(QStringLiteral("raw"), correction,
                                                                   DictationAppKind::chat, QStringLiteral("Ana"));
-    EXPECT_EQ(full, (QJsonObject{{"raw_transcript", "raw"},
-                                 {"inserted", "a b"},
-                                 {"corrected", "a c"},
-                                 {"app_kind", "chat"},
-                                 {"recipient_hint", "Ana"}}));
+    EXPECT_EQ(full,
+              (QJsonObject{{"raw_transcript", "raw"},
+                           {"inserted", "a b"},
+                           {"corrected", "a c"},
+                           {"app_kind", "chat"},
+                           {"recipient_hint", "Ana"}}));
     for (const std::optional<QString> &hint : {std::optional<QString>(), std::optional<QString>(QString())}) {
-        const QJsonObject body =
-            DictationCorrectionWire::requestBody(QStringLiteral("raw"), correction, DictationAppKind::chat, hint);
+        const QJsonObject body
+            = DictationCorrectionWire::requestBody(QStringLiteral("raw"), correction, DictationAppKind::chat, hint);
         EXPECT_FALSE(body.contains("recipient_hint"));
     }
-    const QVariantMap props =
-        DictationCorrectionWire::analyticsProperties(DictationAppKind::browserOther, DictationEditSize::medium, true);
+    const QVariantMap props
+        = DictationCorrectionWire::analyticsProperties(DictationAppKind::browserOther, DictationEditSize::medium, true);
     EXPECT_EQ(props.value("app_kind").toString(), "browser_other");
     EXPECT_EQ(props.value("edit_size").toString(), "medium");
     EXPECT_EQ(props.value("was_revise"), QVariant(true));

@@ -1,5 +1,5 @@
-#include "core/Services/Dictation/DictationRevision.h"
 #include "core/Services/Dictation/TextInsertionRules.h"
+#include "core/Services/Dictation/DictationRevision.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -29,11 +29,13 @@ TEST(TextInsertionRules, TypingChunks)
         {"45 ASCII units", QString(45, u'a'), {20, 20, 5}},
         {"exactly 20", QString(20, u'a'), {20}},
         {"empty", QString(), {}},
-        {"a pair across the 20th unit moves whole to the next chunk", QString(19, u'a') + emoji + QStringLiteral("b"),
+        {"a pair across the 20th unit moves whole to the next chunk",
+         QString(19, u'a') + emoji + QStringLiteral("b"),
          {19, 3}},
         {"a pair ending at the 20th unit stays", QString(18, u'a') + emoji + QStringLiteral("b"), {20, 1}},
         {"only emoji", emoji.repeated(11), {20, 2}},
-        {"a lone high surrogate at the cut goes as it is", QString(19, u'a') + QChar(0xD83D) + QStringLiteral("b"),
+        {"a lone high surrogate at the cut goes as it is",
+         QString(19, u'a') + QChar(0xD83D) + QStringLiteral("b"),
          {20, 1}},
     };
     for (const auto &row : rows) {
@@ -59,7 +61,8 @@ TEST(TextInsertionRules, SurroundingSlices)
     } rows[] = {
         {"caret at 0, nothing after", QString(), 0, 0, QString(), QString()},
         {"middle", QStringLiteral("hello world"), 5, 0, QStringLiteral("hello"), QStringLiteral(" world")},
-        {"selection is in neither", QStringLiteral("hello world"), 2, 3, QStringLiteral("he"), QStringLiteral(" world")},
+        {"selection is in neither", QStringLiteral("hello world"), 2, 3, QStringLiteral("he"),
+         QStringLiteral(" world")},
         {"negative selection counts as none", QStringLiteral("abc"), 1, -4, QStringLiteral("a"), QStringLiteral("bc")},
         {"caret beyond the end is clamped", QStringLiteral("abc"), 99, 0, QStringLiteral("abc"), QString()},
         {"negative caret is clamped", QStringLiteral("abc"), -3, 0, QString(), QStringLiteral("abc")},
