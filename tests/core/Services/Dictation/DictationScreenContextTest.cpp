@@ -124,6 +124,28 @@ TEST(DictationScreenContext, Assembling)
          std::nullopt,
          2,
          QStringLiteral("e\u0301e\u0301")},
+        // Plain lines are measured without a boundary walk; each of these is one character, too short
+        // to keep, however many code points it has.
+        {"Hangul jamo joining into one syllable",
+         {QStringLiteral("\u1100\u1161\u11A8"), QStringLiteral("ok")},
+         std::nullopt,
+         2500,
+         QStringLiteral("ok")},
+        {"a Thai consonant with SARA AM",
+         {QStringLiteral("\u0E01\u0E33"), QStringLiteral("ok")},
+         std::nullopt,
+         2500,
+         QStringLiteral("ok")},
+        {"a flag of two regional indicators",
+         {QStringLiteral("\U0001F1E9\U0001F1EA"), QStringLiteral("ok")},
+         std::nullopt,
+         2500,
+         QStringLiteral("ok")},
+        {"two plain CJK characters are kept",
+         {QStringLiteral("\u4F60\u597D")},
+         std::nullopt,
+         2500,
+         QStringLiteral("\u4F60\u597D")},
         {"nothing", {}, std::nullopt, 2500, QString()},
     };
     for (const auto &row : rows) {
