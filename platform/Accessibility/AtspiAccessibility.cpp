@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <deque>
 #include <future>
 #include <map>
@@ -96,7 +97,7 @@ struct AtspiAccessibility::Worker
 
     void run(std::promise<bool> &ready)
     {
-        nameCurrentThread("quillstead-atspi", Log::app);
+        nameCurrentThread("quillstead-ax", Log::app);
         g_main_context_push_thread_default(context);
         const bool started = atspi_init() != 2;
         if (started) {
@@ -194,6 +195,34 @@ struct AtspiAccessibility::Worker
         return result;
     }
 
+    // The bus counts offsets in code points, but Qt's bridge sends its own UTF-16 offsets as they
+    // are (seen with Qt 6.4: deleting 12 points of a text with an emoji left its last letter). The
+    // element tells which by its character count, wherever the text holds a pair.
+    static bool countsUtf16(AtspiAccessible *accessible, const QString &text)
+    {
+        const qsizetype points = TextInsertionRules::codePointsFromUtf16(text, text.size());
+        if (points == text.size())
+            return false;
+        AtspiText *iface = atspi_accessible_get_text_iface(accessible);
+        if (!iface)
+            return false;
+        const gint count = atspi_text_get_character_count(iface, nullptr);
+        g_object_unref(iface);
+        return count == text.size();
+    }
+    static qsizetype toUtf16(AtspiAccessible *accessible, const QString &text, gint offset)
+    {
+        if (countsUtf16(accessible, text))
+            return std::clamp<qsizetype>(offset, 0, text.size());
+        return TextInsertionRules::utf16FromCodePoints(text, offset);
+    }
+    static gint fromUtf16(AtspiAccessible *accessible, const QString &text, qsizetype offset)
+    {
+        if (countsUtf16(accessible, text))
+            return gint(std::clamp<qsizetype>(offset, 0, text.size()));
+        return gint(TextInsertionRules::codePointsFromUtf16(text, offset));
+    }
+
     static std::optional<QString> textOf(AtspiAccessible *accessible)
     {
         AtspiText *text = atspi_accessible_get_text_iface(accessible);
@@ -246,8 +275,8 @@ struct AtspiAccessibility::Worker
                     g_free(range);
                 }
             }
-            const qsizetype from = TextInsertionRules::utf16FromCodePoints(*value, start);
-            const qsizetype to = TextInsertionRules::utf16FromCodePoints(*value, end);
+            const qsizetype from = toUtf16(accessible, *value, start);
+            const qsizetype to = toUtf16(accessible, *value, end);
             result = TextSelection{from, to - from};
         } else {
             g_error_free(error);
@@ -294,8 +323,8 @@ struct AtspiAccessibility::Worker
         AtspiText *text = value ? atspi_accessible_get_text_iface(accessible) : nullptr;
         if (!text)
             return false;
-        const gint start = gint(TextInsertionRules::codePointsFromUtf16(*value, range.caret));
-        const gint end = gint(TextInsertionRules::codePointsFromUtf16(*value, range.caret + range.length));
+        const gint start = fromUtf16(accessible, *value, range.caret);
+        const gint end = fromUtf16(accessible, *value, range.caret + range.length);
         const gboolean done = atspi_text_get_n_selections(text, nullptr) > 0
             ? atspi_text_set_selection(text, 0, start, end, nullptr)
             : atspi_text_add_selection(text, start, end, nullptr);
@@ -312,8 +341,8 @@ struct AtspiAccessibility::Worker
         AtspiEditableText *editable = value ? atspi_accessible_get_editable_text_iface(accessible) : nullptr;
         if (!editable)
             return false;
-        const gint start = gint(TextInsertionRules::codePointsFromUtf16(*value, range.caret));
-        const gint end = gint(TextInsertionRules::codePointsFromUtf16(*value, range.caret + range.length));
+        const gint start = fromUtf16(accessible, *value, range.caret);
+        const gint end = fromUtf16(accessible, *value, range.caret + range.length);
         const QByteArray utf8 = replacement.toUtf8();
         const bool done = atspi_editable_text_delete_text(editable, start, end, nullptr)
             && atspi_editable_text_insert_text(editable, start, utf8.constData(), gint(utf8.size()), nullptr);
