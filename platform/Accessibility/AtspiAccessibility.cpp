@@ -5,6 +5,7 @@
 #include "core/Services/Diagnostics/ThreadName.h"
 #include "core/Services/Dictation/TextInsertionRules.h"
 
+#include <QDBusConnection>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -72,27 +73,9 @@ struct AtspiAccessibility::Worker
         std::future<bool> answered = ready.get_future();
         thread = std::thread([this, &ready] { run(ready); });
         open = answered.get();
+        // Lives as long as the process: libatspi binds itself to this context once and for all.
+        thread.detach();
         return open;
-    }
-
-    void stop()
-    {
-        if (thread.joinable()) {
-            post([this] {
-                for (auto &entry : objects)
-                    g_object_unref(entry.second);
-                objects.clear();
-                if (focus)
-                    g_object_unref(focus);
-                focus = nullptr;
-                g_main_loop_quit(loop);
-            });
-            thread.join();
-        }
-        if (loop)
-            g_main_loop_unref(loop);
-        if (context)
-            g_main_context_unref(context);
     }
 
     void run(std::promise<bool> &ready)
@@ -491,18 +474,32 @@ QCoro::Task<T> onWorker(std::shared_ptr<AtspiAccessibility::Worker> worker, std:
 
 } // namespace
 
-AtspiAccessibility::AtspiAccessibility(std::function<std::optional<qint64>()> frontPid)
-    : m_frontPid(std::move(frontPid))
-    , m_worker(std::make_shared<Worker>())
+namespace {
+
+// libatspi is one per process and cannot be started twice, nor without a session bus (it aborts in
+// D-Bus): one worker for the process, started on first use only where a session bus answers.
+std::shared_ptr<AtspiAccessibility::Worker> processWorker()
 {
-    if (!m_worker->start())
-        qCInfo(Log::app, "AtspiAccessibility: the accessibility bus did not answer; no focused element is known");
+    static const std::shared_ptr<AtspiAccessibility::Worker> worker = [] {
+        auto *started = new AtspiAccessibility::Worker; // never freed: its thread runs to the end
+        if (!QDBusConnection::sessionBus().isConnected())
+            qCInfo(Log::app, "AtspiAccessibility: no session bus; no focused element is known");
+        else if (!started->start())
+            qCInfo(Log::app, "AtspiAccessibility: the accessibility bus did not answer; no focused element is known");
+        return std::shared_ptr<AtspiAccessibility::Worker>(started, [](AtspiAccessibility::Worker *) {});
+    }();
+    return worker;
 }
 
-AtspiAccessibility::~AtspiAccessibility()
+} // namespace
+
+AtspiAccessibility::AtspiAccessibility(std::function<std::optional<qint64>()> frontPid)
+    : m_frontPid(std::move(frontPid))
+    , m_worker(processWorker())
 {
-    m_worker->stop();
 }
+
+AtspiAccessibility::~AtspiAccessibility() = default;
 
 bool AtspiAccessibility::isOpen() const
 {
