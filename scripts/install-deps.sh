@@ -23,7 +23,7 @@ PACKAGES=(
   libsecret-1-0
   # desktop services
   libx11-dev libxtst-dev libxss-dev libxi-dev libatspi2.0-dev libtesseract-dev libopus-dev
-  dbus dbus-x11
+  dbus dbus-x11 at-spi2-core
   # the smoke test: a virtual X server and a window finder
   xvfb xdotool python3
   # on-device speech: PocketSphinx and its English model; spoken and silent WAV fixtures for its tests

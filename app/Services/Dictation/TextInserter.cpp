@@ -1,0 +1,268 @@
+#include "app/Services/Dictation/TextInserter.h"
+
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Dictation/DictationAppTables.h"
+#include "core/Services/Dictation/TextInsertionRules.h"
+#include "platform/Desktop/FrontApplication.h"
+#include "platform/Input/SyntheticKeys.h"
+
+#include <chrono>
+
+namespace quillstead {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto verifyDelay = 250ms;
+constexpr auto primaryPoll = 50ms;
+
+const char *printed(FocusProbe probe)
+{
+    switch (probe) {
+    case FocusProbe::typeable:
+        return "type";
+    case FocusProbe::pasteIfPossible:
+        return "paste if possible";
+    case FocusProbe::failed:
+        return "failed";
+    }
+    return "?";
+}
+
+} // namespace
+
+TextInserter::TextInserter(Accessibility &accessibility, SyntheticKeys &keys, Pasteboard &pasteboard,
+                           const FrontApplicationWatcher &front, Clock &clock)
+    : m_accessibility(accessibility)
+    , m_keys(keys)
+    , m_pasteboard(pasteboard)
+    , m_front(front)
+    , m_clock(clock)
+{
+}
+
+bool TextInserter::hasPasteTarget() const
+{
+    const std::optional<FrontApplication> front = m_front.current();
+    const bool target = front && front->window != 0 && !front->isOwnProcess;
+    qCInfo(Log::app, "dictation paste target: %s window=%d", front ? qPrintable(front->appClass) : "?",
+           int(front && front->window != 0));
+    return target;
+}
+
+bool TextInserter::frontIsTerminal() const
+{
+    const std::optional<FrontApplication> front = m_front.current();
+    return front && DictationAppTables::contains(DictationAppTables::terminals(), front->appClass);
+}
+
+bool TextInserter::frontIsChromium() const
+{
+    const std::optional<FrontApplication> front = m_front.current();
+    return front && DictationAppTables::contains(DictationAppTables::chromiumBrowsers(), front->appClass);
+}
+
+PasteChord TextInserter::pasteChord() const
+{
+    return frontIsTerminal() ? PasteChord::controlShiftV : PasteChord::controlV;
+}
+
+QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
+{
+    if (text.isEmpty())
+        co_return TextInsertOutcome::typed;
+    const bool canPost = m_keys.canPost();
+    const FocusedElement focused = co_await m_accessibility.focusedElement();
+    qCInfo(Log::app, "dictation focus: role=%s → %s",
+           qPrintable(focused.role.isEmpty() ? QStringLiteral("?") : focused.role), printed(focused.probe));
+    const std::optional<FrontApplication> front = m_front.current();
+    const bool pasteTarget = hasPasteTarget();
+
+    TextInsertOutcome plan = TextInsertOutcome::typed;
+    if (focused.isPassword)
+        plan = TextInsertOutcome::refusedSecure;
+    else if (!canPost)
+        plan = TextInsertOutcome::copiedAXLost;
+    else if (focused.probe != FocusProbe::typeable)
+        plan = pasteTarget ? TextInsertOutcome::pasted : TextInsertOutcome::copied;
+    else
+        plan = frontIsChromium() && pasteTarget ? TextInsertOutcome::pasted : TextInsertOutcome::typed;
+    qCInfo(Log::app, "dictation insert: canPost=%d front=%s → %s", int(canPost),
+           front && !front->appClass.isEmpty() ? qPrintable(front->appClass) : "?", qPrintable(rawValue(plan)));
+
+    const AccessibleRef element = focused.element;
+    switch (plan) {
+    case TextInsertOutcome::refusedSecure:
+        co_return TextInsertOutcome::refusedSecure;
+    case TextInsertOutcome::copiedAXLost:
+    case TextInsertOutcome::copied:
+        m_pasteboard.setText(text);
+        co_return plan;
+    case TextInsertOutcome::pasted: {
+        std::optional<qsizetype> before;
+        if (element)
+            before = co_await m_accessibility.characterCount(element);
+        m_pasteboard.setText(text);
+        const bool posted = co_await m_keys.paste(pasteChord());
+        if (!posted)
+            co_return TextInsertOutcome::copied;
+        if (frontIsTerminal())
+            co_return TextInsertOutcome::pasted;
+        const TextInsertOutcome verified = co_await verifyPaste(element, before);
+        co_return verified;
+    }
+    case TextInsertOutcome::typed:
+        break;
+    }
+
+    std::optional<qsizetype> before;
+    if (element)
+        before = co_await m_accessibility.characterCount(element);
+    const bool typed = co_await m_keys.type(text);
+    if (!typed) {
+        m_pasteboard.setText(text);
+        co_return TextInsertOutcome::copied;
+    }
+    if (!before || frontIsTerminal())
+        co_return TextInsertOutcome::typed;
+    co_await m_clock.sleep(verifyDelay);
+    const std::optional<qsizetype> after = co_await m_accessibility.characterCount(element);
+    if (after && *after > *before)
+        co_return TextInsertOutcome::typed;
+    qCInfo(Log::app, "dictation insert: typed %lld chars but target length %lld → %lld; falling back to paste",
+           qlonglong(Graphemes::count(text)), qlonglong(*before), qlonglong(after.value_or(-1)));
+    m_pasteboard.setText(text);
+    if (!hasPasteTarget())
+        co_return TextInsertOutcome::copied;
+    const bool pasted = co_await m_keys.paste(pasteChord());
+    if (!pasted)
+        co_return TextInsertOutcome::copied;
+    const TextInsertOutcome verified = co_await verifyPaste(element, before);
+    co_return verified;
+}
+
+QCoro::Task<TextInsertOutcome> TextInserter::verifyPaste(AccessibleRef target, std::optional<qsizetype> before)
+{
+    if (!before || !target)
+        co_return TextInsertOutcome::pasted;
+    co_await m_clock.sleep(verifyDelay);
+    const std::optional<qsizetype> after = co_await m_accessibility.characterCount(target);
+    if (after && *after > *before)
+        co_return TextInsertOutcome::pasted;
+    qCInfo(Log::app, "dictation insert: pasted but target length %lld → %lld; reporting copied", qlonglong(*before),
+           qlonglong(after.value_or(-1)));
+    co_return TextInsertOutcome::copied;
+}
+
+QCoro::Task<std::optional<TextInserter::SurroundingContext>> TextInserter::surroundingContext()
+{
+    const FocusedElement focused = co_await m_accessibility.focusedElement();
+    if (focused.isPassword || focused.probe != FocusProbe::typeable || !focused.element)
+        co_return std::nullopt;
+    const std::optional<QString> value = co_await m_accessibility.text(focused.element);
+    if (!value)
+        co_return std::nullopt;
+    const std::optional<TextSelection> selection = co_await m_accessibility.selection(focused.element);
+    if (!selection)
+        co_return std::nullopt;
+    const TextInsertionRules::Slices slices
+        = TextInsertionRules::surroundingContextSlices(*value, selection->caret, selection->length);
+    if (slices.before.isEmpty() && slices.after.isEmpty())
+        co_return std::nullopt;
+    co_return SurroundingContext{slices.before, slices.after};
+}
+
+QCoro::Task<std::optional<TextInserter::FieldSnapshot>> TextInserter::snapshot()
+{
+    const FocusedElement focused = co_await m_accessibility.focusedElement();
+    if (focused.isPassword || !focused.element)
+        co_return std::nullopt;
+    const std::optional<QString> value = co_await m_accessibility.text(focused.element);
+    if (!value)
+        co_return std::nullopt;
+    const std::optional<TextSelection> selection = co_await m_accessibility.selection(focused.element);
+    FieldSnapshot snapshot{focused.element, *value, std::nullopt};
+    if (selection)
+        snapshot.caretUTF16 = selection->caret;
+    co_return snapshot;
+}
+
+// The target sets PRIMARY to what it selects: the Shift+Left selection is the previous text only
+// when PRIMARY says so; anything else would overwrite text the user never dictated.
+QCoro::Task<bool> TextInserter::primarySelectionIs(QString expected)
+{
+    for (auto waited = std::chrono::milliseconds(0);; waited += primaryPoll) {
+        const std::optional<QString> primary = co_await m_keys.primarySelection();
+        if (primary && *primary == expected)
+            co_return true;
+        if (waited >= verifyDelay)
+            co_return false;
+        co_await m_clock.sleep(primaryPoll);
+    }
+}
+
+QCoro::Task<bool> TextInserter::replaceLastInsertion(QString previous, QString replacement)
+{
+    if (previous.isEmpty() || replacement.isEmpty() || !m_keys.canPost())
+        co_return false;
+    const FocusedElement focused = co_await m_accessibility.focusedElement();
+    if (focused.isPassword)
+        co_return false;
+    const bool chromium = frontIsChromium();
+
+    if (focused.probe == FocusProbe::typeable && focused.element) {
+        const std::optional<QString> value = co_await m_accessibility.text(focused.element);
+        const std::optional<TextSelection> selection = co_await m_accessibility.selection(focused.element);
+        if (value && selection) {
+            const std::optional<TextInsertionRules::Range> range
+                = TextInsertionRules::lastInsertionRangeUTF16(*value, selection->caret, selection->length, previous);
+            if (!range) {
+                qCInfo(Log::app,
+                       "dictation revise: verification failed (caret moved / text changed) — leaving the "
+                       "document untouched");
+                co_return false;
+            }
+            const TextSelection target{range->location, range->length};
+            if (!chromium) {
+                const bool replaced = co_await m_accessibility.replace(focused.element, target, replacement);
+                if (replaced)
+                    co_return true;
+            }
+            const bool selected = co_await m_accessibility.select(focused.element, target);
+            if (selected) {
+                if (!hasPasteTarget())
+                    co_return false;
+                m_pasteboard.setText(replacement);
+                const bool pasted = co_await m_keys.paste(pasteChord());
+                co_return pasted;
+            }
+            // The selection could not be set: the keystroke path below.
+        }
+    }
+
+    const qsizetype characters = Graphemes::count(previous);
+    if (characters > maxKeystrokeRevisionChars) {
+        qCInfo(Log::app, "dictation revise: insert too long for the keystroke-selection fallback (%lld chars)",
+               qlonglong(characters));
+        co_return false;
+    }
+    if (!hasPasteTarget())
+        co_return false;
+    const bool selected = co_await m_keys.selectLeft(int(characters));
+    if (!selected)
+        co_return false;
+    const bool verified = co_await primarySelectionIs(previous);
+    if (!verified) {
+        qCInfo(Log::app, "dictation revise: the selection is not the last dictation — collapsed, document untouched");
+        co_await m_keys.collapseRight();
+        co_return false;
+    }
+    m_pasteboard.setText(replacement);
+    const bool pasted = co_await m_keys.paste(pasteChord());
+    co_return pasted;
+}
+
+} // namespace quillstead

@@ -1,0 +1,87 @@
+#pragma once
+
+// Puts a dictation's final text into whichever application has the keyboard focus, and looks at
+// the focused field for the rest of dictation (the text around the caret, the field a revision
+// replaces in). GUI thread; every accessibility and display call is awaited from a worker.
+
+#include "core/Services/Coding/WireEnum.h"
+#include "platform/Accessibility/Accessibility.h"
+#include "platform/Input/SyntheticKeys.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace quillstead {
+
+class Clock;
+class FrontApplicationWatcher;
+
+enum class TextInsertOutcome {
+    typed,         // keys posted and accepted (or no check was possible); pasteboard untouched
+    pasted,        // pasted and confirmed (or no check was possible); pasteboard holds the text
+    copied,        // nothing inserted or not confirmed: the user pastes by hand
+    copiedAXLost,  // keys cannot be posted at all
+    refusedSecure, // the focused field is a password field: nothing typed, nothing copied
+};
+
+template <>
+struct WireEnumTraits<TextInsertOutcome>
+{
+    static constexpr std::string_view typeName = "TextInsertOutcome";
+    static constexpr std::array cases{std::pair{TextInsertOutcome::typed, std::string_view("typed")},
+                                      std::pair{TextInsertOutcome::pasted, std::string_view("pasted")},
+                                      std::pair{TextInsertOutcome::copied, std::string_view("copied")},
+                                      std::pair{TextInsertOutcome::copiedAXLost, std::string_view("copiedAXLost")},
+                                      std::pair{TextInsertOutcome::refusedSecure, std::string_view("refusedSecure")}};
+    static constexpr bool jsonCodable = false;
+};
+
+class TextInserter
+{
+public:
+    struct SurroundingContext
+    {
+        QString before;
+        QString after;
+        friend bool operator==(const SurroundingContext &, const SurroundingContext &) = default;
+    };
+
+    // The focused field at one moment.
+    struct FieldSnapshot
+    {
+        AccessibleRef element;
+        QString value;
+        std::optional<qsizetype> caretUTF16;
+    };
+
+    // Each collaborator outlives the inserter.
+    TextInserter(Accessibility &accessibility, SyntheticKeys &keys, Pasteboard &pasteboard,
+                 const FrontApplicationWatcher &front, Clock &clock);
+
+    QCoro::Task<TextInsertOutcome> insert(QString text);
+    // Replaces `previous`, which must end at the caret, with `replacement`.
+    QCoro::Task<bool> replaceLastInsertion(QString previous, QString replacement);
+    QCoro::Task<std::optional<SurroundingContext>> surroundingContext();
+    // Nothing for a password field, no focused element or no readable text.
+    QCoro::Task<std::optional<FieldSnapshot>> snapshot();
+
+    static constexpr qsizetype maxKeystrokeRevisionChars = 1500;
+
+private:
+    bool hasPasteTarget() const;
+    bool frontIsTerminal() const;
+    bool frontIsChromium() const;
+    PasteChord pasteChord() const;
+    QCoro::Task<TextInsertOutcome> verifyPaste(AccessibleRef target, std::optional<qsizetype> before);
+    QCoro::Task<bool> primarySelectionIs(QString expected);
+
+    Accessibility &m_accessibility;
+    SyntheticKeys &m_keys;
+    Pasteboard &m_pasteboard;
+    const FrontApplicationWatcher &m_front;
+    Clock &m_clock;
+};
+
+} // namespace quillstead

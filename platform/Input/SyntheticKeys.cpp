@@ -1,0 +1,66 @@
+#include "platform/Input/SyntheticKeys.h"
+
+#include "platform/Input/X11SyntheticKeys.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace quillstead {
+
+QCoro::Task<bool> NullSyntheticKeys::type(QString)
+{
+    co_return false;
+}
+
+QCoro::Task<bool> NullSyntheticKeys::paste(PasteChord)
+{
+    co_return false;
+}
+
+QCoro::Task<bool> NullSyntheticKeys::selectLeft(int)
+{
+    co_return false;
+}
+
+QCoro::Task<bool> NullSyntheticKeys::collapseRight()
+{
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> NullSyntheticKeys::primarySelection()
+{
+    co_return std::nullopt;
+}
+
+std::unique_ptr<SyntheticKeys> SyntheticKeys::create()
+{
+#ifdef QUILLSTEAD_HAVE_X11
+    auto keys = std::make_unique<X11SyntheticKeys>();
+    if (keys->isOpen())
+        return keys;
+#endif
+    return std::make_unique<NullSyntheticKeys>();
+}
+
+namespace {
+
+class ApplicationPasteboard final : public Pasteboard
+{
+public:
+    void setText(const QString &text) override
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear(QClipboard::Clipboard);
+        clipboard->setText(text, QClipboard::Clipboard);
+    }
+    QString text() const override { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
+};
+
+} // namespace
+
+std::unique_ptr<Pasteboard> Pasteboard::create()
+{
+    return std::make_unique<ApplicationPasteboard>();
+}
+
+} // namespace quillstead

@@ -1,0 +1,64 @@
+#pragma once
+
+// Keys typed into whatever application has the focus, and the X11 PRIMARY selection a target sets
+// when text is selected in it. Calls are answered on the calling (GUI) thread; the display is only
+// spoken to on a worker.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace quillstead {
+
+enum class PasteChord {
+    controlV,      // most applications
+    controlShiftV, // terminals, where Ctrl+V is a key of its own
+};
+
+class SyntheticKeys
+{
+public:
+    virtual ~SyntheticKeys() = default;
+
+    // Whether keys can be posted at all (an X display with XTest).
+    virtual bool canPost() const = 0;
+    // Types the text character by character; false at the first key that cannot be posted.
+    virtual QCoro::Task<bool> type(QString text) = 0;
+    virtual QCoro::Task<bool> paste(PasteChord chord) = 0;
+    // Shift+Left `count` times; false for a count below 1.
+    virtual QCoro::Task<bool> selectLeft(int count) = 0;
+    // Right: collapses a selection at its end.
+    virtual QCoro::Task<bool> collapseRight() = 0;
+    // The PRIMARY selection's text; nothing when no one owns it or the owner does not answer.
+    virtual QCoro::Task<std::optional<QString>> primarySelection() = 0;
+
+    // XTest where a display offers it, otherwise keys that are never posted.
+    static std::unique_ptr<SyntheticKeys> create();
+};
+
+class NullSyntheticKeys final : public SyntheticKeys
+{
+public:
+    bool canPost() const override { return false; }
+    QCoro::Task<bool> type(QString) override;
+    QCoro::Task<bool> paste(PasteChord) override;
+    QCoro::Task<bool> selectLeft(int) override;
+    QCoro::Task<bool> collapseRight() override;
+    QCoro::Task<std::optional<QString>> primarySelection() override;
+};
+
+// The clipboard the user pastes from. The previous contents are neither saved nor restored.
+class Pasteboard
+{
+public:
+    virtual ~Pasteboard() = default;
+    virtual void setText(const QString &text) = 0;
+    virtual QString text() const = 0;
+
+    // The application's QClipboard (GUI thread).
+    static std::unique_ptr<Pasteboard> create();
+};
+
+} // namespace quillstead

@@ -1,0 +1,324 @@
+#include "app/Services/Dictation/TextInserter.h"
+#include "platform/Desktop/FrontApplication.h"
+#include "tests/app/Services/Dictation/DictationTestDriving.h"
+#include "tests/support/SimulatedDesktop.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace std::chrono_literals;
+
+namespace {
+
+FrontApplication appOf(const char *appClass, bool own = false)
+{
+    return FrontApplication{0x400001, QString::fromLatin1(appClass), QString::fromLatin1(appClass).toLower(), 123, own};
+}
+
+class TextInserterTest : public ::testing::Test
+{
+protected:
+    TextInserterTest() { front.set(appOf("Gedit")); }
+
+    TextInsertOutcome insert(const QString &text) { return test::runOnClock(clock, inserter.insert(text)); }
+    bool revise(const QString &previous, const QString &replacement)
+    {
+        return test::runOnClock(clock, inserter.replaceLastInsertion(previous, replacement));
+    }
+
+    test::ManualClock clock;
+    test::SimulatedDesktop desktop;
+    FixedFrontApplicationWatcher front;
+    TextInserter inserter{desktop, desktop, desktop, front, clock};
+};
+
+TEST_F(TextInserterTest, Insertion)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(test::SimulatedDesktop &, FixedFrontApplicationWatcher &)> setUp;
+        TextInsertOutcome outcome;
+        QString field;     // the field afterwards
+        QString clipboard; // the pasteboard afterwards
+        QList<PasteChord> pastes;
+    };
+    const QString words = QStringLiteral("Grüße 👋 done");
+    const Row rows[] = {
+        {"a text field takes typed keys", [](auto &, auto &) {}, TextInsertOutcome::typed, words, QString(), {}},
+        {"a password field is refused, pasteboard untouched",
+         [](auto &d, auto &) { d.password = true; },
+         TextInsertOutcome::refusedSecure,
+         QString(),
+         QStringLiteral("before"),
+         {}},
+        {"refused even with no keys either",
+         [](auto &d, auto &) {
+             d.password = true;
+             d.keysAvailable = false;
+         },
+         TextInsertOutcome::refusedSecure,
+         QString(),
+         QStringLiteral("before"),
+         {}},
+        {"no keys: the pasteboard",
+         [](auto &d, auto &) { d.keysAvailable = false; },
+         TextInsertOutcome::copiedAXLost,
+         QString(),
+         words,
+         {}},
+        {"Chrome pastes into a text field",
+         [](auto &, auto &f) { f.set(appOf("Google-chrome")); },
+         TextInsertOutcome::pasted,
+         words,
+         words,
+         {PasteChord::controlV}},
+        {"Chrome without a window types",
+         [](auto &, auto &f) { f.set(std::nullopt); },
+         TextInsertOutcome::typed,
+         words,
+         QString(),
+         {}},
+        {"a button of a window gets a paste",
+         [](auto &d, auto &) {
+             d.probe = FocusProbe::pasteIfPossible;
+             d.lengthReadable = false;
+         },
+         TextInsertOutcome::pasted,
+         words,
+         words,
+         {PasteChord::controlV}},
+        {"a button and no window: copied",
+         [](auto &d, auto &f) {
+             d.probe = FocusProbe::pasteIfPossible;
+             f.set(std::nullopt);
+         },
+         TextInsertOutcome::copied,
+         QString(),
+         words,
+         {}},
+        {"our own window is no paste target",
+         [](auto &d, auto &f) {
+             d.probe = FocusProbe::failed;
+             f.set(appOf("Quillstead", true));
+         },
+         TextInsertOutcome::copied,
+         QString(),
+         words,
+         {}},
+        {"a field whose length cannot be read: typed, unchecked",
+         [](auto &d, auto &) {
+             d.lengthReadable = false;
+             d.fieldTakesTyping = false;
+         },
+         TextInsertOutcome::typed,
+         QString(),
+         QString(),
+         {}},
+        {"typing that does not arrive falls back to a paste",
+         [](auto &d, auto &) { d.fieldTakesTyping = false; },
+         TextInsertOutcome::pasted,
+         words,
+         words,
+         {PasteChord::controlV}},
+        {"nor does the paste: copied",
+         [](auto &d, auto &) {
+             d.fieldTakesTyping = false;
+             d.fieldTakesPaste = false;
+         },
+         TextInsertOutcome::copied,
+         QString(),
+         words,
+         {PasteChord::controlV}},
+        {"a terminal is not checked",
+         [](auto &d, auto &f) {
+             d.fieldTakesTyping = false;
+             f.set(appOf("kitty"));
+         },
+         TextInsertOutcome::typed,
+         QString(),
+         QString(),
+         {}},
+        {"a terminal pastes with Ctrl+Shift+V",
+         [](auto &d, auto &f) {
+             d.probe = FocusProbe::pasteIfPossible;
+             d.fieldTakesPaste = false;
+             f.set(appOf("gnome-terminal-server"));
+         },
+         TextInsertOutcome::pasted,
+         QString(),
+         words,
+         {PasteChord::controlShiftV}},
+        {"keys that cannot be posted: copied, no paste tried",
+         [](auto &d, auto &) { d.keysPost = false; },
+         TextInsertOutcome::copied,
+         QString(),
+         words,
+         {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        desktop = test::SimulatedDesktop();
+        desktop.clipboard = QStringLiteral("before");
+        front.set(appOf("Gedit"));
+        row.setUp(desktop, front);
+        EXPECT_EQ(insert(words), row.outcome);
+        EXPECT_EQ(desktop.value, row.field);
+        EXPECT_EQ(desktop.clipboard, row.clipboard.isEmpty() ? QStringLiteral("before") : row.clipboard);
+        EXPECT_EQ(desktop.pastes, row.pastes);
+    }
+}
+
+TEST_F(TextInserterTest, EmptyTextTouchesNothing)
+{
+    EXPECT_EQ(insert(QString()), TextInsertOutcome::typed);
+    EXPECT_EQ(desktop.focusQueries, 0);
+    EXPECT_TRUE(desktop.typed.isEmpty());
+}
+
+TEST_F(TextInserterTest, TheLengthCheckWaitsAQuarterSecond)
+{
+    desktop.fieldTakesTyping = false;
+    insert(QStringLiteral("hi"));
+    EXPECT_EQ(clock.requestedSleeps(), (std::vector<std::chrono::milliseconds>{250ms, 250ms}));
+}
+
+TEST_F(TextInserterTest, SurroundingContext)
+{
+    desktop.value = QStringLiteral("Dear Ana, | see you");
+    desktop.caret = 10;
+    auto context = test::runOnClock(clock, inserter.surroundingContext());
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->before, QStringLiteral("Dear Ana, "));
+    EXPECT_EQ(context->after, QStringLiteral("| see you"));
+
+    desktop.password = true;
+    EXPECT_FALSE(test::runOnClock(clock, inserter.surroundingContext()));
+    desktop.password = false;
+    desktop.value.clear();
+    desktop.caret = 0;
+    EXPECT_FALSE(test::runOnClock(clock, inserter.surroundingContext()));
+    desktop.value = QStringLiteral("x");
+    desktop.probe = FocusProbe::pasteIfPossible;
+    EXPECT_FALSE(test::runOnClock(clock, inserter.surroundingContext()));
+}
+
+TEST_F(TextInserterTest, SnapshotNeverReadsAPassword)
+{
+    desktop.value = QStringLiteral("hunter2");
+    desktop.caret = 7;
+    desktop.password = true;
+    EXPECT_FALSE(test::runOnClock(clock, inserter.snapshot()));
+    desktop.password = false;
+    const auto snapshot = test::runOnClock(clock, inserter.snapshot());
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->value, QStringLiteral("hunter2"));
+    EXPECT_EQ(snapshot->caretUTF16, 7);
+}
+
+TEST_F(TextInserterTest, Revision)
+{
+    const QString previous = QStringLiteral("see you soon");
+    const QString revised = QStringLiteral("See you soon!");
+    struct Row
+    {
+        const char *name;
+        std::function<void(test::SimulatedDesktop &, FixedFrontApplicationWatcher &)> setUp;
+        bool replaced;
+        QString field;
+        QList<PasteChord> pastes;
+        int shiftLefts;
+        int rights;
+    };
+    const QString field = QStringLiteral("Hi. see you soon");
+    const Row rows[] = {
+        {"the accessible text is edited in place",
+         [](auto &, auto &) {},
+         true,
+         QStringLiteral("Hi. See you soon!"),
+         {},
+         0,
+         0},
+        {"caret moved: untouched", [](auto &d, auto &) { d.caret -= 2; }, false, field, {}, 0, 0},
+        {"a selection present: untouched", [](auto &d, auto &) { d.selectionLength = 1; }, false, field, {}, 0, 0},
+        {"a password field: untouched", [](auto &d, auto &) { d.password = true; }, false, field, {}, 0, 0},
+        {"no keys: untouched", [](auto &d, auto &) { d.keysAvailable = false; }, false, field, {}, 0, 0},
+        {"Chrome: selected, then pasted",
+         [](auto &, auto &f) { f.set(appOf("Chromium")); },
+         true,
+         QStringLiteral("Hi. See you soon!"),
+         {PasteChord::controlV},
+         0,
+         0},
+        {"not editable: selected, then pasted",
+         [](auto &d, auto &) { d.editable = false; },
+         true,
+         QStringLiteral("Hi. See you soon!"),
+         {PasteChord::controlV},
+         0,
+         0},
+        {"no accessible text: Shift+Left per character, checked through PRIMARY",
+         [](auto &d, auto &) { d.textReadable = false; },
+         true,
+         QStringLiteral("Hi. See you soon!"),
+         {PasteChord::controlV},
+         12,
+         0},
+        {"no accessible text and PRIMARY unset: collapsed, untouched",
+         [](auto &d, auto &) {
+             d.textReadable = false;
+             d.setsPrimary = false;
+         },
+         false,
+         field,
+         {},
+         12,
+         1},
+        {"no accessible text, the caret elsewhere: PRIMARY differs, untouched",
+         [](auto &d, auto &) {
+             d.textReadable = false;
+             d.caret = 3;
+         },
+         false,
+         field,
+         {},
+         12,
+         1},
+        {"no accessible text, no window: untouched",
+         [](auto &d, auto &f) {
+             d.textReadable = false;
+             f.set(std::nullopt);
+         },
+         false,
+         field,
+         {},
+         0,
+         0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        desktop = test::SimulatedDesktop();
+        desktop.value = field;
+        desktop.caret = field.size();
+        front.set(appOf("Gedit"));
+        row.setUp(desktop, front);
+        EXPECT_EQ(revise(previous, revised), row.replaced);
+        EXPECT_EQ(desktop.value, row.field);
+        EXPECT_EQ(desktop.pastes, row.pastes);
+        EXPECT_EQ(desktop.shiftLefts, row.shiftLefts);
+        EXPECT_EQ(desktop.rights, row.rights);
+    }
+}
+
+TEST_F(TextInserterTest, ALongInsertionIsNotSelectedByKeys)
+{
+    desktop.textReadable = false;
+    const QString previous(1501, u'a');
+    desktop.value = previous;
+    desktop.caret = previous.size();
+    EXPECT_FALSE(revise(previous, QStringLiteral("b")));
+    EXPECT_EQ(desktop.shiftLefts, 0);
+    EXPECT_EQ(desktop.value, previous);
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "app/Services/Dictation/TextInserter.h"
+#include "core/Services/Async/Clock.h"
+#include "platform/Accessibility/AtspiAccessibility.h"
+#include "platform/Desktop/FrontApplication.h"
+#include "platform/Input/SyntheticKeys.h"
+#include "platform/Input/X11SyntheticKeys.h"
+#include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#ifdef QUILLSTEAD_HAVE_X11
+
+using namespace quillstead;
+
+namespace {
+
+// A pasteboard the test can look at without a clipboard owner on the display.
+class RecordingPasteboard final : public Pasteboard
+{
+public:
+    void setText(const QString &text) override { written.append(text); }
+    QString text() const override { return written.isEmpty() ? QString() : written.last(); }
+    QStringList written;
+};
+
+// The inserter against the real desktop seams: XTest keys into this process's own Qt window, read
+// back over AT-SPI from its worker while the GUI thread serves the window's accessibility.
+class TextInserterUnderAtspi : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qgetenv("QUILLSTEAD_PRIVATE_DISPLAY") != "1" || QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP()
+                << "types keys: runs only on a private virtual X server with AT-SPI (scripts/accessibility-xvfb)";
+        ASSERT_TRUE(accessibility.isOpen());
+        ASSERT_TRUE(keys.isOpen());
+        window.setLayout(new QVBoxLayout); // parent: window
+        field.setAccessibleName(QStringLiteral("Message"));
+        password.setAccessibleName(QStringLiteral("Password"));
+        password.setEchoMode(QLineEdit::Password);
+        window.layout()->addWidget(&field);
+        window.layout()->addWidget(&password);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(focus(field));
+    }
+    // Focus, then the bus's focus event reaching the worker.
+    bool focus(QLineEdit &edit)
+    {
+        edit.setFocus();
+        const QString role = &edit == &password ? QStringLiteral("password text") : QStringLiteral("text");
+        return test::processEventsUntil([&] { return test::waitForTask(accessibility.focusedElement()).role == role; },
+                                        5000);
+    }
+    bool fieldShows(const QString &text)
+    {
+        return test::processEventsUntil([&] { return field.text() == text; }, 5000);
+    }
+
+    QWidget window;
+    QLineEdit field;
+    QLineEdit password;
+    AtspiAccessibility accessibility;
+    X11SyntheticKeys keys;
+    RecordingPasteboard pasteboard;
+    FixedFrontApplicationWatcher front;
+    TextInserter inserter{accessibility, keys, pasteboard, front, Clock::shared()};
+};
+
+TEST_F(TextInserterUnderAtspi, TypesIntoTheFocusedFieldAndRevisesIt)
+{
+    const QString words = QStringLiteral("Gr\u00FC\u00DFe \U0001F44B done");
+    EXPECT_EQ(test::waitForTask(inserter.insert(words)), TextInsertOutcome::typed);
+    ASSERT_TRUE(fieldShows(words));
+    EXPECT_TRUE(pasteboard.written.isEmpty());
+
+    const auto context = test::waitForTask(inserter.surroundingContext());
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->before, words); // the caret counted in UTF-16 units, past the emoji
+    EXPECT_EQ(context->after, QString());
+
+    EXPECT_TRUE(test::waitForTask(inserter.replaceLastInsertion(words, QStringLiteral("Hello there"))));
+    ASSERT_TRUE(fieldShows(QStringLiteral("Hello there"))) << qPrintable(field.text());
+
+    field.setCursorPosition(2); // the user clicked elsewhere
+    EXPECT_FALSE(test::waitForTask(inserter.replaceLastInsertion(QStringLiteral("Hello there"), QStringLiteral("x"))));
+    EXPECT_EQ(field.text(), QStringLiteral("Hello there"));
+}
+
+TEST_F(TextInserterUnderAtspi, APasswordFieldIsRefusedAndNeverRead)
+{
+    ASSERT_TRUE(focus(password));
+    password.setText(QStringLiteral("hunter2"));
+    EXPECT_EQ(test::waitForTask(inserter.insert(QStringLiteral("secret words"))), TextInsertOutcome::refusedSecure);
+    EXPECT_EQ(password.text(), QStringLiteral("hunter2"));
+    EXPECT_TRUE(pasteboard.written.isEmpty());
+    EXPECT_FALSE(test::waitForTask(inserter.surroundingContext()));
+    EXPECT_FALSE(test::waitForTask(inserter.snapshot()));
+}
+
+} // namespace
+
+#endif

@@ -1,0 +1,164 @@
+#pragma once
+
+// One focused text field of another application, seen through the accessibility seam and typed
+// into through the key seam, with the pasteboard beside it. Knobs make the field refuse what real
+// applications refuse (typed keys, a length, an accessible text), so the inserter's fallbacks can
+// be driven one by one. Header only: it is used by the app tests, which link the platform.
+
+#include "platform/Accessibility/Accessibility.h"
+#include "platform/Input/SyntheticKeys.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace quillstead::test {
+
+class SimulatedDesktop final : public Accessibility, public SyntheticKeys, public Pasteboard
+{
+public:
+    // The field.
+    QString value;
+    qsizetype caret = 0;
+    qsizetype selectionLength = 0;
+    FocusProbe probe = FocusProbe::typeable;
+    QString role = QStringLiteral("text");
+    bool password = false;
+
+    // What works.
+    bool keysAvailable = true;
+    bool keysPost = true;         // type/paste/select calls succeed
+    bool fieldTakesTyping = true; // typed text reaches the field
+    bool fieldTakesPaste = true;
+    bool lengthReadable = true;
+    bool textReadable = true;
+    bool editable = true;   // replace() works
+    bool selectable = true; // select() works
+    bool stillFocused = true;
+    bool setsPrimary = true; // the field sets PRIMARY to what it selects
+    std::optional<WindowWalk> walk;
+
+    // What happened.
+    QString clipboard;
+    int clipboardWrites = 0;
+    QStringList typed;
+    QList<PasteChord> pastes;
+    int shiftLefts = 0;
+    int rights = 0;
+    int focusQueries = 0;
+
+    // Accessibility
+    QCoro::Task<FocusedElement> focusedElement() override
+    {
+        ++focusQueries;
+        FocusedElement focused{probe, probe == FocusProbe::failed ? AccessibleRef{} : AccessibleRef{1}, role, password};
+        co_return focused;
+    }
+    QCoro::Task<std::optional<QString>> text(AccessibleRef) override
+    {
+        if (!textReadable)
+            co_return std::nullopt;
+        // A copy: QCoro's return_value moves from any lvalue of another type than the task's.
+        const std::optional<QString> copy = value;
+        co_return copy;
+    }
+    QCoro::Task<std::optional<TextSelection>> selection(AccessibleRef) override
+    {
+        if (!textReadable)
+            co_return std::nullopt;
+        co_return TextSelection{caret, selectionLength};
+    }
+    QCoro::Task<std::optional<qsizetype>> characterCount(AccessibleRef) override
+    {
+        if (!lengthReadable)
+            co_return std::nullopt;
+        const std::optional<qsizetype> length = value.size();
+        co_return length;
+    }
+    QCoro::Task<bool> isStillFocused(AccessibleRef) override { co_return stillFocused; }
+    QCoro::Task<bool> select(AccessibleRef, TextSelection range) override
+    {
+        if (!selectable)
+            co_return false;
+        caret = range.caret;
+        selectionLength = range.length;
+        co_return true;
+    }
+    QCoro::Task<bool> replace(AccessibleRef, TextSelection range, QString text) override
+    {
+        if (!editable)
+            co_return false;
+        value.replace(range.caret, range.length, text);
+        caret = range.caret + text.size();
+        selectionLength = 0;
+        co_return true;
+    }
+    QCoro::Task<std::optional<WindowWalk>> walkActiveWindow(qint64, AccessibleRef, WalkLimits) override
+    {
+        const std::optional<WindowWalk> copy = walk;
+        co_return copy;
+    }
+
+    // SyntheticKeys
+    bool canPost() const override { return keysAvailable; }
+    QCoro::Task<bool> type(QString text) override
+    {
+        if (!keysPost)
+            co_return false;
+        typed.append(text);
+        if (fieldTakesTyping)
+            put(text);
+        co_return true;
+    }
+    QCoro::Task<bool> paste(PasteChord chord) override
+    {
+        if (!keysPost)
+            co_return false;
+        pastes.append(chord);
+        if (fieldTakesPaste)
+            put(clipboard);
+        co_return true;
+    }
+    QCoro::Task<bool> selectLeft(int count) override
+    {
+        if (!keysPost || count < 1)
+            co_return false;
+        shiftLefts += count;
+        // A selection grows leftwards from the caret (kept at its right end here).
+        const qsizetype end = caret + selectionLength;
+        caret = std::max<qsizetype>(0, caret - count);
+        selectionLength = end - caret;
+        co_return true;
+    }
+    QCoro::Task<bool> collapseRight() override
+    {
+        ++rights;
+        caret += selectionLength;
+        selectionLength = 0;
+        co_return true;
+    }
+    QCoro::Task<std::optional<QString>> primarySelection() override
+    {
+        if (!setsPrimary || selectionLength == 0)
+            co_return std::nullopt;
+        const std::optional<QString> selected = value.mid(caret, selectionLength);
+        co_return selected;
+    }
+
+    // Pasteboard
+    void setText(const QString &text) override
+    {
+        clipboard = text;
+        ++clipboardWrites;
+    }
+    QString text() const override { return clipboard; }
+
+private:
+    void put(const QString &text)
+    {
+        value.replace(caret, selectionLength, text);
+        caret += text.size();
+        selectionLength = 0;
+    }
+};
+
+} // namespace quillstead::test
