@@ -3,9 +3,9 @@
 // In-memory skills client and store for chat tests: scripted answers, every call recorded, and a
 // gate that holds a call until the test releases it. Installed for the scope of the object.
 
+#include "core/Actions/Skills/SkillsServices.h"
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Config/SharedInstance.h"
-#include "core/Actions/Skills/SkillsServices.h"
 
 #include <QList>
 #include <QVariantMap>
@@ -77,12 +77,14 @@ public:
         co_return succeeds;
     }
     std::optional<QString> lastError() const override { return m_lastError; }
+    void touch(const QString &name) override { touched.append(name); }
 
     bool succeeds = true;
     std::optional<QString> failureText;
     std::optional<Completion<bool>> gate;
     QList<Skill> created;
     QList<std::pair<QString, QVariantMap>> updated;
+    QStringList touched;
 
 private:
     std::optional<QString> m_lastError;

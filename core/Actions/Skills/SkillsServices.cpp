@@ -1,5 +1,8 @@
 #include "core/Actions/Skills/SkillsServices.h"
 
+#include <QHashFunctions>
+#include <QUuid>
+
 namespace quillstead {
 
 namespace {
@@ -117,5 +120,58 @@ QString SkillsClient::ClientError::caseText() const
 {
     return caseTextOf(m_kind, status(), m_body);
 }
+
+Skill Skill::makeNew(QString name, QString description, QString instructions, QStringList triggers,
+                     std::optional<QString> createdFromSessionId, const QDateTime &now)
+{
+    return Skill{QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(),
+                 std::move(name),
+                 std::move(description),
+                 std::move(instructions),
+                 std::move(triggers),
+                 0,
+                 std::nullopt,
+                 now,
+                 now,
+                 std::move(createdFromSessionId)};
+}
+
+size_t qHash(const Skill &skill, size_t seed) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, skill.id);
+    seed = combine(seed, skill.name);
+    seed = combine(seed, skill.description);
+    seed = combine(seed, skill.instructions);
+    seed = combine(seed, skill.triggers);
+    seed = combine(seed, skill.useCount);
+    seed = combine(seed, skill.lastUsedAt.has_value());
+    if (skill.lastUsedAt)
+        seed = combine(seed, *skill.lastUsedAt);
+    seed = combine(seed, skill.createdAt);
+    seed = combine(seed, skill.updatedAt);
+    seed = combine(seed, skill.createdFromSessionId.has_value());
+    if (skill.createdFromSessionId)
+        seed = combine(seed, *skill.createdFromSessionId);
+    return seed;
+}
+
+namespace SkillTriggers {
+
+std::optional<QString> scheduledJobId(const QStringList &triggers)
+{
+    for (const QString &trigger : triggers) {
+        if (trigger.startsWith(scheduleMarkerPrefix))
+            return trigger.mid(scheduleMarkerPrefix.size());
+    }
+    return std::nullopt;
+}
+
+bool isOnCall(const QStringList &triggers)
+{
+    return !scheduledJobId(triggers).has_value();
+}
+
+} // namespace SkillTriggers
 
 } // namespace quillstead

@@ -1,8 +1,9 @@
 #pragma once
 
 // The skills backend as the chat uses it: distilling a chat into a suggested skill, and the store
-// that creates and edits skills. Registrations (SharedInstance<SkillsClient>, SharedInstance<SkillsStore>):
-// until the skills screens register theirs, nothing is registered and the chat says so on its cards.
+// that creates, edits and touches skills. The application registers its client and store
+// (SharedInstance<SkillsClient>, SharedInstance<SkillsStore>) at start; without them the chat
+// says so on its cards.
 
 #include "core/Services/Http/ClientFailure.h"
 
@@ -30,7 +31,26 @@ struct Skill
     std::optional<QString> createdFromSessionId;
 
     bool operator==(const Skill &) const = default;
+
+    // A skill made on this device: a fresh lower-case UUID, no uses yet, created and updated `now`.
+    static Skill makeNew(QString name, QString description, QString instructions, QStringList triggers,
+                         std::optional<QString> createdFromSessionId, const QDateTime &now);
 };
+
+// Over all ten fields, each optional one with a present/absent marker first.
+size_t qHash(const Skill &skill, size_t seed = 0) noexcept;
+
+// The markers a skill's trigger list carries besides phrases. Case-sensitive, untrimmed.
+namespace SkillTriggers {
+
+inline const QString scheduleMarkerPrefix = QStringLiteral("cron_job:");
+
+// The job id after the first trigger that begins with "cron_job:" (empty for the prefix alone).
+std::optional<QString> scheduledJobId(const QStringList &triggers);
+// Runs only when a request matches it: no trigger begins with "cron_job:".
+bool isOnCall(const QStringList &triggers);
+
+} // namespace SkillTriggers
 
 class SkillsClient
 {
@@ -87,6 +107,8 @@ public:
     virtual QCoro::Task<bool> create(Skill skill) = 0;
     virtual QCoro::Task<bool> update(QString id, QVariantMap fields) = 0;
     virtual std::optional<QString> lastError() const = 0;
+    // Records a use of the first skill named exactly `name`, in the background.
+    virtual void touch(const QString &name) = 0;
 };
 
 } // namespace quillstead

@@ -1,3 +1,4 @@
+#include "app/Chat/ChatInterceptionSide.h"
 #include "tests/app/Chat/ProposalFlowsFixture.h"
 #include "tests/support/FakeSkills.h"
 
@@ -8,7 +9,8 @@ using namespace quillstead::test;
 
 namespace {
 
-const SkillsClient::DistillSuggestion suggested{QStringLiteral("weekly-report"), QStringLiteral("Use when reporting"),
+const SkillsClient::DistillSuggestion suggested{QStringLiteral("weekly-report"),
+                                                QStringLiteral("Use when reporting"),
                                                 QStringLiteral("1. Gather\n2. Send"),
                                                 {QStringLiteral("weekly report"), QStringLiteral("status update")}};
 
@@ -208,6 +210,12 @@ TEST_F(SaveSkills, ADistillationFinishingAfterASaveNeverFallsBack)
     EXPECT_EQ(after.name, QStringLiteral("weekly-report"));
     EXPECT_TRUE(after.savedSkillId);
     EXPECT_EQ(storedPayload<SaveSkillProposalPayload>(id), after);
+}
+
+TEST_F(SaveSkills, AUsedSkillIsTouchedInTheStoreByItsName)
+{
+    vm().interceptionSide().touchSkill(QStringLiteral("Weekly digest"));
+    EXPECT_EQ(store.touched, QStringList{QStringLiteral("Weekly digest")});
 }
 
 } // namespace
