@@ -167,9 +167,8 @@ void answer(SkillsState &state, const httplib::Request &request, httplib::Respon
 void registerSkillsRoutes(DevBackend &backend)
 {
     const auto state = g_skills.create(backend);
-    const auto handler = [state](const httplib::Request &request, httplib::Response &response) {
-        answer(*state, request, response);
-    };
+    const auto handler
+        = [state](const httplib::Request &request, httplib::Response &response) { answer(*state, request, response); };
     const std::string pattern = prefix + "(/.*)?";
     backend.server().Get(pattern, handler);
     backend.server().Post(pattern, handler);

@@ -64,7 +64,7 @@ QJsonObject rootObject(const QByteArray &body)
 }
 
 // Runs `read` over the answer's object; a DecodingError becomes the client's decoding error.
-template<typename T, typename Read>
+template <typename T, typename Read>
 T decodeAnswer(const QByteArray &body, Read read)
 {
     const QJsonObject object = rootObject(body);
@@ -172,18 +172,20 @@ QList<Skill> SkillsBackendClient::decodeList(const QByteArray &body)
     };
     const QList<Record> records = decodeAnswer<QList<Record>>(body, [](const JsonReader &in) {
         in.required<QJsonArray>(u"skills"); // present and an array, or why not
-        return JsonObjectDecoding::objects<Record>(in, u"skills", [](const JsonReader &e, Record &r) {
-                   r.skill.id = e.required<QString>(u"id");
-                   r.skill.name = e.required<QString>(u"name");
-                   r.skill.description = e.required<QString>(u"description");
-                   r.skill.instructions = e.required<QString>(u"instructions");
-                   r.skill.triggers = e.optional<QStringList>(u"triggers").value_or(QStringList());
-                   r.skill.useCount = e.optional<qint64>(u"use_count").value_or(0);
-                   r.lastUsedAt = e.optional<QString>(u"last_used_at");
-                   r.createdAt = e.required<QString>(u"created_at");
-                   r.updatedAt = e.required<QString>(u"updated_at");
-                   r.skill.createdFromSessionId = e.optional<QString>(u"created_from_session_id");
-               })
+        return JsonObjectDecoding::objects<Record>(
+                   in, u"skills",
+                   [](const JsonReader &e, Record &r) {
+                       r.skill.id = e.required<QString>(u"id");
+                       r.skill.name = e.required<QString>(u"name");
+                       r.skill.description = e.required<QString>(u"description");
+                       r.skill.instructions = e.required<QString>(u"instructions");
+                       r.skill.triggers = e.optional<QStringList>(u"triggers").value_or(QStringList());
+                       r.skill.useCount = e.optional<qint64>(u"use_count").value_or(0);
+                       r.lastUsedAt = e.optional<QString>(u"last_used_at");
+                       r.createdAt = e.required<QString>(u"created_at");
+                       r.updatedAt = e.required<QString>(u"updated_at");
+                       r.skill.createdFromSessionId = e.optional<QString>(u"created_from_session_id");
+                   })
             .value_or(QList<Record>());
     });
     const Iso8601Formatter &timestamps = ChatDateCoding::withFractional();
@@ -209,9 +211,9 @@ QList<Skill> SkillsBackendClient::decodeList(const QByteArray &body)
 SkillsClient::DistillSuggestion SkillsBackendClient::decodeDistill(const QByteArray &body)
 {
     return decodeAnswer<DistillSuggestion>(body, [](const JsonReader &in) {
-        return DistillSuggestion{in.required<QString>(u"suggested_name"), in.required<QString>(u"suggested_description"),
-                                 in.required<QString>(u"suggested_instructions"),
-                                 in.required<QStringList>(u"suggested_triggers")};
+        return DistillSuggestion{
+            in.required<QString>(u"suggested_name"), in.required<QString>(u"suggested_description"),
+            in.required<QString>(u"suggested_instructions"), in.required<QStringList>(u"suggested_triggers")};
     });
 }
 

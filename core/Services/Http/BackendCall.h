@@ -48,10 +48,10 @@ private:
 };
 
 enum class BackendToken {
-    none,         // no Authorization header
-    identity,     // the sign-in service's valid identity token
-    access,       // its valid access token
-    storedAccess, // the stored access token item, read after an optional refresh whose failure is ignored
+    none,           // no Authorization header
+    identity,       // the sign-in service's valid identity token
+    access,         // its valid access token
+    storedAccess,   // the stored access token item, read after an optional refresh whose failure is ignored
     storedIdentity, // the stored identity token item, read the same way
 };
 

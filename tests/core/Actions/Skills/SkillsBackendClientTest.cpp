@@ -90,23 +90,20 @@ TEST_F(SkillsBackendClientTest, CreatesListsUpdatesTouchesAndDeletesOverTheStore
 
     const auto requests = backend.requests();
     ASSERT_EQ(requests.size(), 7u);
-    EXPECT_EQ(bodyOf(requests[0]),
-              QJsonObject({{QStringLiteral("id"), expected.id},
-                           {QStringLiteral("name"), QStringLiteral("weekly-report")},
-                           {QStringLiteral("description"), QStringLiteral("Use when reporting")},
-                           {QStringLiteral("instructions"), QStringLiteral("Summarise the week")},
-                           {QStringLiteral("triggers"), QJsonArray{QStringLiteral("report"), QStringLiteral("cron_job:j1")}},
-                           {QStringLiteral("created_at"), QStringLiteral("2026-05-04T09:15:00.120Z")},
-                           {QStringLiteral("updated_at"), QStringLiteral("2026-05-04T09:30:00.005Z")}}));
+    EXPECT_EQ(
+        bodyOf(requests[0]),
+        QJsonObject({{QStringLiteral("id"), expected.id},
+                     {QStringLiteral("name"), QStringLiteral("weekly-report")},
+                     {QStringLiteral("description"), QStringLiteral("Use when reporting")},
+                     {QStringLiteral("instructions"), QStringLiteral("Summarise the week")},
+                     {QStringLiteral("triggers"), QJsonArray{QStringLiteral("report"), QStringLiteral("cron_job:j1")}},
+                     {QStringLiteral("created_at"), QStringLiteral("2026-05-04T09:15:00.120Z")},
+                     {QStringLiteral("updated_at"), QStringLiteral("2026-05-04T09:30:00.005Z")}}));
     EXPECT_EQ(bodyOf(requests[2]), QJsonObject({{QStringLiteral("name"), QStringLiteral("monthly-report")}}));
     EXPECT_EQ(requests[3].body, "{}");
-    const std::pair<const char *, const char *> methods[] = {{"POST", "/chat/skills"},
-                                                             {"GET", "/chat/skills"},
-                                                             {"PATCH", "/chat/skills/"},
-                                                             {"POST", "/chat/skills/"},
-                                                             {"GET", "/chat/skills"},
-                                                             {"DELETE", "/chat/skills/"},
-                                                             {"GET", "/chat/skills"}};
+    const std::pair<const char *, const char *> methods[]
+        = {{"POST", "/chat/skills"}, {"GET", "/chat/skills"},     {"PATCH", "/chat/skills/"}, {"POST", "/chat/skills/"},
+           {"GET", "/chat/skills"},  {"DELETE", "/chat/skills/"}, {"GET", "/chat/skills"}};
     for (std::size_t i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i].method, methods[i].first) << i;
         EXPECT_EQ(requests[i].path.rfind(methods[i].second, 0), 0u) << i << " " << requests[i].path;
@@ -147,8 +144,9 @@ TEST_F(SkillsBackendClientTest, ListDecodingSkipsBadTimestampsAndFailsWholeOnABa
     EXPECT_EQ(skills[2].useCount, 3);
     EXPECT_EQ(skills[2].lastUsedAt, at(11, 0, 500));
     EXPECT_EQ(skills[2].createdFromSessionId, QStringLiteral("s9"));
-    EXPECT_EQ(logs.messages(), (QStringList{QStringLiteral("skipping skill id=whole: bad timestamps"),
-                                            QStringLiteral("skipping skill id=odd: bad timestamps")}));
+    EXPECT_EQ(logs.messages(),
+              (QStringList{QStringLiteral("skipping skill id=whole: bad timestamps"),
+                           QStringLiteral("skipping skill id=odd: bad timestamps")}));
 
     QJsonObject nameless = record("n");
     nameless.remove(QStringLiteral("name"));
@@ -163,8 +161,7 @@ TEST_F(SkillsBackendClientTest, ListDecodingSkipsBadTimestampsAndFailsWholeOnABa
         {"skills not an array", R"({"skills":{}})"},
         {"a record without a name",
          QJsonDocument(QJsonObject{{QStringLiteral("skills"), QJsonArray{bare, nameless}}}).toJson()},
-        {"a use count as text",
-         QJsonDocument(QJsonObject{{QStringLiteral("skills"), QJsonArray{textCount}}}).toJson()},
+        {"a use count as text", QJsonDocument(QJsonObject{{QStringLiteral("skills"), QJsonArray{textCount}}}).toJson()},
         {"an array", "[]"},
         {"not JSON", "<html>"},
     };
@@ -191,20 +188,40 @@ TEST_F(SkillsBackendClientTest, FailureStatusesAndTheirTexts)
         Kind kind;
         QString text;
     } rows[] = {
-        {"409 on create", "POST /chat/skills", {409, "{}"}, Kind::limitReached,
+        {"409 on create",
+         "POST /chat/skills",
+         {409, "{}"},
+         Kind::limitReached,
          QStringLiteral("You've hit the per-account skill limit.")},
-        {"409 on any call", "DELETE /chat/skills/{id}", {409, ""}, Kind::limitReached,
+        {"409 on any call",
+         "DELETE /chat/skills/{id}",
+         {409, ""},
+         Kind::limitReached,
          QStringLiteral("You've hit the per-account skill limit.")},
-        {"500 with a body", "GET /chat/skills", {500, "oops"}, Kind::badResponse,
+        {"500 with a body",
+         "GET /chat/skills",
+         {500, "oops"},
+         Kind::badResponse,
          QStringLiteral("Skills request failed (500): oops")},
-        {"404 without a body", "PATCH /chat/skills/{id}", {404, ""}, Kind::badResponse,
+        {"404 without a body",
+         "PATCH /chat/skills/{id}",
+         {404, ""},
+         Kind::badResponse,
          QStringLiteral("Skills request failed (404).")},
-        {"401 is an ordinary failure", "GET /chat/skills", {401, "{}"}, Kind::badResponse,
+        {"401 is an ordinary failure",
+         "GET /chat/skills",
+         {401, "{}"},
+         Kind::badResponse,
          QStringLiteral("Skills request failed (401): {}")},
-        {"a body that is not UTF-8", "GET /chat/skills", {502, "\xff\xfe"}, Kind::badResponse,
+        {"a body that is not UTF-8",
+         "GET /chat/skills",
+         {502, "\xff\xfe"},
+         Kind::badResponse,
          QStringLiteral("Skills request failed (502).")},
-        {"distill without triggers", "POST /chat/skills/distill",
-         {200, R"({"suggested_name":"a","suggested_description":"b","suggested_instructions":"c"})"}, Kind::decoding,
+        {"distill without triggers",
+         "POST /chat/skills/distill",
+         {200, R"({"suggested_name":"a","suggested_description":"b","suggested_instructions":"c"})"},
+         Kind::decoding,
          QString()},
     };
     for (const auto &row : rows) {
@@ -285,8 +302,8 @@ TEST_F(SkillsBackendClientTest, NothingIsSentWithoutConfigurationTokenOrAUsableI
     }
     EXPECT_EQ(tokens.provider.refreshIfNeededCalls, 4); // the refused ids asked for no token
 
-    test::succeed<Error>(client().create(Skill{QStringLiteral("a/b"), QStringLiteral("n"), {}, {}, {}, 0, {}, at(1, 0),
-                                             at(1, 0), std::nullopt}));
+    test::succeed<Error>(client().create(
+        Skill{QStringLiteral("a/b"), QStringLiteral("n"), {}, {}, {}, 0, {}, at(1, 0), at(1, 0), std::nullopt}));
     test::succeed<Error>(client().update(QStringLiteral("a/b"), QJsonObject()));
     test::waitForTask(client().touch(QStringLiteral("a/b")));
     test::succeed<Error>(client().remove(QStringLiteral("a/b")));
@@ -304,15 +321,18 @@ TEST_F(SkillsBackendClientTest, DistillSendsTheAnchorOnlyWhenGiven)
 {
     const SkillsClient::DistillSuggestion suggestion
         = test::succeed<Error>(client().distill(QStringLiteral("s1"), std::nullopt));
-    EXPECT_EQ(suggestion, (SkillsClient::DistillSuggestion{QStringLiteral("from-s1"), QStringLiteral("Use when repeating s1"),
-                                                          QStringLiteral("Do what was done in s1"),
-                                                          {QStringLiteral("s1")}}));
+    EXPECT_EQ(suggestion,
+              (SkillsClient::DistillSuggestion{QStringLiteral("from-s1"),
+                                               QStringLiteral("Use when repeating s1"),
+                                               QStringLiteral("Do what was done in s1"),
+                                               {QStringLiteral("s1")}}));
     test::succeed<Error>(client().distill(QStringLiteral("s2"), QStringLiteral("m7")));
     const auto requests = backend.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(bodyOf(requests[0]), QJsonObject({{QStringLiteral("session_id"), QStringLiteral("s1")}}));
-    EXPECT_EQ(bodyOf(requests[1]), QJsonObject({{QStringLiteral("session_id"), QStringLiteral("s2")},
-                                                {QStringLiteral("anchor_message_id"), QStringLiteral("m7")}}));
+    EXPECT_EQ(bodyOf(requests[1]),
+              QJsonObject({{QStringLiteral("session_id"), QStringLiteral("s2")},
+                           {QStringLiteral("anchor_message_id"), QStringLiteral("m7")}}));
 }
 
 TEST_F(SkillsBackendClientTest, TouchLogsEveryFailureByItsCaseAndNeverThrows)
@@ -321,15 +341,24 @@ TEST_F(SkillsBackendClientTest, TouchLogsEveryFailureByItsCaseAndNeverThrows)
     devbackend::scriptSkillsAnswers(backend, "POST /chat/skills/{id}/touch", {{500, "oops"}});
     test::waitForTask(client().touch(QStringLiteral("t1"))); // 500
     test::waitForTask(client().touch(QStringLiteral("t2"))); // unknown id: 404 from the stand-in
-    EXPECT_EQ(logs.messages(),
-              (QStringList{QStringLiteral("touch failed id=t1 err=badResponse(500, oops)"),
-                           QStringLiteral("touch failed id=t2 err=badResponse(404, {\"error\":\"skill not found\"})")}));
+    EXPECT_EQ(
+        logs.messages(),
+        (QStringList{QStringLiteral("touch failed id=t1 err=badResponse(500, oops)"),
+                     QStringLiteral("touch failed id=t2 err=badResponse(404, {\"error\":\"skill not found\"})")}));
 }
 
 TEST(SkillsWirePayloadTest, TheSwitchesAddTheIdAndTimestamps)
 {
-    Skill skill{QStringLiteral("id1"), QStringLiteral("n"), QStringLiteral("d"), QStringLiteral("i"), {}, 4,
-                at(1, 0),          at(2, 0), at(3, 0), QStringLiteral("s1")};
+    Skill skill{QStringLiteral("id1"),
+                QStringLiteral("n"),
+                QStringLiteral("d"),
+                QStringLiteral("i"),
+                {},
+                4,
+                at(1, 0),
+                at(2, 0),
+                at(3, 0),
+                QStringLiteral("s1")};
     const struct
     {
         const char *name;
