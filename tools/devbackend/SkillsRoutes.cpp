@@ -111,10 +111,16 @@ void change(std::vector<QJsonObject> &list, const Target &target, const httplib:
         const std::optional<QJsonObject> body = jsonBody(request);
         if (!body)
             return replyError(response, 400, QStringLiteral("expected a JSON object"));
-        for (const char *key : {"name", "description", "instructions", "triggers"}) {
-            if (body->contains(QLatin1String(key)))
+        for (const char *key : {"name", "description", "instructions"}) {
+            if (body->value(QLatin1String(key)).isString())
                 found->insert(QLatin1String(key), body->value(QLatin1String(key)));
         }
+        // Only a list of texts is kept: the stored record stays readable.
+        const QJsonValue triggers = body->value(u"triggers");
+        if (triggers.isArray()
+            && std::all_of(triggers.toArray().begin(), triggers.toArray().end(),
+                           [](const QJsonValue &t) { return t.isString(); }))
+            found->insert(QStringLiteral("triggers"), triggers);
         found->insert(QStringLiteral("updated_at"), now());
         return DevBackend::replyJson(response, 200, {{QStringLiteral("skill"), *found}});
     }

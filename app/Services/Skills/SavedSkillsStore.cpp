@@ -57,7 +57,14 @@ std::optional<QStringList> stringList(const QVariant &value)
     return texts;
 }
 
-QCoro::Task<void> deleteJobQuietly(CronJobsClient *cronJobs, QString jobId)
+QCoro::Task<void> seedDefaults()
+{
+    co_await SeedDefaultsClient::shared().seed();
+}
+
+} // namespace
+
+QCoro::Task<void> SavedSkillsStore::deleteJobLogged(CronJobsClient *cronJobs, QString jobId)
 {
     try {
         co_await cronJobs->deleteJob(jobId);
@@ -66,19 +73,12 @@ QCoro::Task<void> deleteJobQuietly(CronJobsClient *cronJobs, QString jobId)
     }
 }
 
-QCoro::Task<void> seedDefaults()
-{
-    co_await SeedDefaultsClient::shared().seed();
-}
-
-} // namespace
-
 SavedSkillsStore::Dependencies SavedSkillsStore::live(CronJobsClient &cronJobs)
 {
     CronJobsClient *jobs = &cronJobs;
     return Dependencies{
         .client = &SkillsBackendClient::shared(),
-        .deleteJob = [jobs](QString jobId) { return deleteJobQuietly(jobs, std::move(jobId)); },
+        .deleteJob = [jobs](QString jobId) { return deleteJobLogged(jobs, std::move(jobId)); },
         .seedDefaults = &seedDefaults,
     };
 }

@@ -64,6 +64,8 @@ public:
     // The application's: the shared skills client, deletions through `cronJobs` (failures logged),
     // the shared seeding client. `cronJobs` outlives the store.
     static Dependencies live(CronJobsClient &cronJobs);
+    // Deletes a scheduled job; a failure is logged with the job id, never thrown.
+    static QCoro::Task<void> deleteJobLogged(CronJobsClient *cronJobs, QString jobId);
     ~SavedSkillsStore() override;
 
     // The application's store (registered through SharedInstance at start); nullptr before.

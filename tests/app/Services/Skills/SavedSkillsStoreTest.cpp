@@ -5,6 +5,7 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedTokenProvider.h"
+#include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/SkillsRoutes.h"
@@ -103,11 +104,7 @@ protected:
     void TearDown() override { settle(); }
 
     // Lets the background refreshes and touches finish.
-    void settle()
-    {
-        for (int i = 0; i < 200 && detachedTasksRunning() > 0; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    void settle() { test::settleDetachedTasks(); }
 
     void seed(const char *id, const char *name, QJsonArray triggers = {})
     {
