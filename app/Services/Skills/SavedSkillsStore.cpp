@@ -43,6 +43,24 @@ FailureTexts textsOf(const std::exception_ptr &failure)
     return {QStringLiteral("Unknown error"), QStringLiteral("unknown")};
 }
 
+// How a client call ended: its failure, or null when it succeeded. (A task cannot carry an
+// exception_ptr itself: QCoro keeps its own in the same variant.)
+struct CallOutcome
+{
+    std::exception_ptr failure;
+};
+
+QCoro::Task<CallOutcome> outcomeOf(QCoro::Task<void> call)
+{
+    CallOutcome outcome;
+    try {
+        co_await std::move(call);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
 std::optional<QStringList> stringList(const QVariant &value)
 {
     const QVariantList items = value.toList();
@@ -164,12 +182,8 @@ QCoro::Task<bool> SavedSkillsStore::create(Skill skill)
 {
     const QPointer<SavedSkillsStore> self(this);
     const quint64 generation = this->generation();
-    std::exception_ptr failure;
-    try {
-        co_await m_deps.client->create(std::move(skill));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallOutcome called = co_await outcomeOf(m_deps.client->create(std::move(skill)));
+    const std::exception_ptr failure = called.failure;
     if (!self || generation != this->generation())
         co_return !failure;
     if (failure) {
@@ -185,12 +199,8 @@ QCoro::Task<bool> SavedSkillsStore::update(QString id, QVariantMap fields)
 {
     const QPointer<SavedSkillsStore> self(this);
     const quint64 generation = this->generation();
-    std::exception_ptr failure;
-    try {
-        co_await m_deps.client->update(id, QJsonObject::fromVariantMap(fields));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallOutcome called = co_await outcomeOf(m_deps.client->update(id, QJsonObject::fromVariantMap(fields)));
+    const std::exception_ptr failure = called.failure;
     if (!self || generation != this->generation())
         co_return !failure;
     if (failure) {
@@ -220,12 +230,8 @@ QCoro::Task<bool> SavedSkillsStore::remove(QString id)
 {
     const QPointer<SavedSkillsStore> self(this);
     const quint64 generation = this->generation();
-    std::exception_ptr failure;
-    try {
-        co_await m_deps.client->remove(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallOutcome called = co_await outcomeOf(m_deps.client->remove(id));
+    const std::exception_ptr failure = called.failure;
     if (!self || generation != this->generation())
         co_return !failure;
     if (failure) {
