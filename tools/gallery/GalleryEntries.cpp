@@ -11,6 +11,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerTourViews(registry);
     registerTeamViews(registry);
     registerMainWindowViews(registry);
+    registerSkillsViews(registry);
 }
 
 } // namespace quillstead::gallery
