@@ -7,6 +7,7 @@
 #include "app/Coordinator/AddressBookContactsAccess.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/LiveContactsServices.h"
+#include "app/Coordinator/LiveMemoryServices.h"
 #include "app/Coordinator/LocalDataMirror.h"
 #include "app/Coordinator/SpeechVoiceServices.h"
 #include "app/HUD/HudController.h"
@@ -24,12 +25,17 @@
 #include "app/Services/Diagnostics/ClientLogger.h"
 #include "app/Services/Diagnostics/HangMonitor.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
+#include "app/Services/LocalSources/IMessagePermissions.h"
 #include "app/Services/Messaging/MessagesReminderSender.h"
 #include "app/Services/Messaging/NotificationService.h"
+#include "app/Services/Setup/LiveIntegrationStatus.h"
+#include "app/Services/Skills/SavedSkillsStore.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "app/Services/Updates/UpdateService.h"
 #include "app/Services/Voice/EscapeHotkey.h"
 #include "app/Services/Voice/SpeechStack.h"
+#include "core/Actions/Integrations/IntegrationsClient.h"
+#include "core/Actions/Skills/SkillsBackendClient.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Audio/RecordingsFolder.h"
@@ -41,6 +47,7 @@
 #include "core/Services/Diagnostics/LogStore.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Diagnostics/TimingHook.h"
+#include "core/Services/Memory/LearnedMemoryDigest.h"
 #include "platform/Contacts/AddressBook.h"
 #include "platform/Desktop/DisplayAvailability.h"
 #include "platform/Desktop/SingleInstance.h"
@@ -115,6 +122,13 @@ int runQuillstead(int argc, char **argv)
     // Drafts and catch-up replies reach the same plugins as the chat's tags.
     ApplicationPlugins::installDispatch();
     ClientHandoffEnding::install();
+    // The chat's distillations go to the application's skills client, its saves and touches to
+    // the skills store.
+    SharedInstance<SkillsClient>::ScopedOverride registeredSkillsClient(&SkillsBackendClient::shared());
+    CronJobsClient skillJobs(AppConfig::shared().raw(AppConfig::ContactsApiBaseUrl).value_or(QString()));
+    SavedSkillsStore skillsStore(SavedSkillsStore::live(skillJobs));
+    SharedInstance<SkillsStore>::ScopedOverride registeredSkillsStore(&skillsStore);
+    SharedInstance<SavedSkillsStore>::ScopedOverride registeredSavedSkills(&skillsStore);
     qCInfo(Log::app, "start-up: local notifications");
     FreedesktopNotifier desktopNotifier;
     LogindSleepWakeMonitor notificationWake;
@@ -150,6 +164,9 @@ int runQuillstead(int argc, char **argv)
     SharedInstance<ContactsAccess>::ScopedOverride registeredContactsAccess(&contactsAccess);
     dependencies.services.contacts = std::make_shared<LiveContactsServices>(addressBook);
     dependencies.services.calendar = LocalDataMirror::makeShared();
+    dependencies.services.memory = std::make_shared<LiveMemoryServices>(LearnedMemoryDigest::shared());
+    SetupTasksModel::shared().setStatusSource(std::make_shared<LiveIntegrationStatus>(
+        IntegrationsClient::shared(), [] { return IMessagePermissions::shared().isFullyConnected(); }));
     MenuBarController::Callbacks menuBar;
     menuBar.checkForUpdates = [&updates] {
         UpdateCheckDialog::run(

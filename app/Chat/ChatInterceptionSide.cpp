@@ -5,6 +5,8 @@
 
 #include "app/Chat/ChatMessageAccess.h"
 #include "app/Chat/ChatProposals.h"
+#include "core/Actions/Skills/SkillsServices.h"
+#include "core/Services/Config/SharedInstance.h"
 
 namespace quillstead {
 
@@ -55,9 +57,10 @@ void ChatInterceptionSide::distillSaveSkillSuggestion(const QString &messageId)
     m_proposals.distillSaveSkillSuggestion(messageId);
 }
 
-void ChatInterceptionSide::touchSkill(const QString &)
+void ChatInterceptionSide::touchSkill(const QString &name)
 {
-    // No skills store is kept on this computer yet; the reply still shows the skill's name.
+    if (SkillsStore *store = SharedInstance<SkillsStore>::find())
+        store->touch(name);
 }
 
 } // namespace quillstead

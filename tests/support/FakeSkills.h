@@ -3,9 +3,9 @@
 // In-memory skills client and store for chat tests: scripted answers, every call recorded, and a
 // gate that holds a call until the test releases it. Installed for the scope of the object.
 
+#include "core/Actions/Skills/SkillsServices.h"
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Config/SharedInstance.h"
-#include "core/Actions/Skills/SkillsServices.h"
 
 #include <QList>
 #include <QVariantMap>
@@ -24,11 +24,11 @@ public:
         QString sessionId;
         std::optional<QString> anchorMessageId;
     };
-    // A suggestion, a ClientError with that text (absent: without one), or any other failure.
+    // A suggestion, a ClientError, or any other failure.
     struct OtherFailure
     {
     };
-    using Answer = std::variant<DistillSuggestion, std::optional<QString>, OtherFailure>;
+    using Answer = std::variant<DistillSuggestion, ClientError, OtherFailure>;
 
     FakeSkillsClient() { m_override.emplace(this); }
 
@@ -40,8 +40,8 @@ public:
         const Answer reply = answer;
         if (const auto *suggestion = std::get_if<DistillSuggestion>(&reply))
             co_return *suggestion;
-        if (const auto *text = std::get_if<std::optional<QString>>(&reply))
-            throw ClientError(*text);
+        if (const auto *error = std::get_if<ClientError>(&reply))
+            throw *error;
         throw std::runtime_error("transport");
     }
 
@@ -77,12 +77,14 @@ public:
         co_return succeeds;
     }
     std::optional<QString> lastError() const override { return m_lastError; }
+    void touch(const QString &name) override { touched.append(name); }
 
     bool succeeds = true;
     std::optional<QString> failureText;
     std::optional<Completion<bool>> gate;
     QList<Skill> created;
     QList<std::pair<QString, QVariantMap>> updated;
+    QStringList touched;
 
 private:
     std::optional<QString> m_lastError;

@@ -1,6 +1,7 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include "tools/devbackend/CalendarRoutes.h"
+#include "tools/devbackend/ConnectionRoutes.h"
 #include "tools/devbackend/ContactsRoutes.h"
 #include "tools/devbackend/ContactsToolRoutes.h"
 #include "tools/devbackend/CronRoutes.h"
@@ -11,7 +12,9 @@
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/LocalSourcesRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
+#include "tools/devbackend/MemoryRoutes.h"
 #include "tools/devbackend/Routes.h"
+#include "tools/devbackend/SkillsRoutes.h"
 #include "tools/devbackend/SlackRoutes.h"
 #include "tools/devbackend/SlackSearchRoutes.h"
 #include "tools/devbackend/TaskRoutes.h"
@@ -75,6 +78,9 @@ void DevBackend::registerRoutes()
     registerContactsToolRoutes(*this);
     registerSlackRoutes(*this);
     registerLocalSourcesRoutes(*this);
+    registerSkillsRoutes(*this);
+    registerConnectionRoutes(*this);
+    registerMemoryRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -14,6 +14,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerScheduleCardViews(registry);
     registerMailCardViews(registry);
     registerHudViews(registry);
+    registerSkillsViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -1,8 +1,8 @@
 #include "core/Actions/Appliers/ProposalAppliers.h"
 
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Actions/Plugins/GmailModifyPlan.h"
 #include "core/Actions/Plugins/LinearIssuePlan.h"
-#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/Utf8.h"
@@ -113,8 +113,7 @@ void ProposalAppliers::requireSuccess(const HttpResponse &response)
 // ------------------------------------------------------------------------------------------------
 // The backend with the user's identity token
 
-QCoro::Task<std::pair<QByteArray, int>> ProposalAppliers::cognitoRequest(QString base, QString path,
-                                                                         QByteArray method,
+QCoro::Task<std::pair<QByteArray, int>> ProposalAppliers::cognitoRequest(QString base, QString path, QByteArray method,
                                                                          std::optional<QByteArray> body,
                                                                          PolicyContext context)
 {
@@ -142,8 +141,8 @@ QCoro::Task<std::pair<QByteArray, int>> ProposalAppliers::routedRequest(BackendR
 }
 
 QCoro::Task<ProposalAppliers::IntegrationsAnswer> ProposalAppliers::integrationsPost(QString path, QByteArray body,
-                                                                                    BackendTexts texts,
-                                                                                    PolicyContext context)
+                                                                                     BackendTexts texts,
+                                                                                     PolicyContext context)
 {
     if (m_integrationsBase.isEmpty())
         co_return IntegrationsAnswer{std::nullopt, notDeployed};
@@ -156,8 +155,8 @@ QCoro::Task<ProposalAppliers::IntegrationsAnswer> ProposalAppliers::integrations
         route.jsonContentTypeAlways = true;
     }
     try {
-        const std::pair<QByteArray, int> result =
-            co_await routedRequest(std::move(route), path, QByteArrayLiteral("POST"), std::move(body), context);
+        const std::pair<QByteArray, int> result
+            = co_await routedRequest(std::move(route), path, QByteArrayLiteral("POST"), std::move(body), context);
         const int status = result.second;
         if (status >= 200 && status <= 299)
             co_return IntegrationsAnswer{result.first, {}};
@@ -190,38 +189,34 @@ QCoro::Task<ProposalAppliers::IntegrationsAnswer> ProposalAppliers::integrations
     }
 }
 
-QCoro::Task<ApplyOutcome> ProposalAppliers::applyGmailModify(GmailModifyProposalPayload &payload,
-                                                             PolicyContext context)
+QCoro::Task<ApplyOutcome> ProposalAppliers::applyGmailModify(GmailModifyProposalPayload &payload, PolicyContext context)
 {
     payload.status = ProposalStatus::executing;
     // Named arguments, not temporaries of the awaited expression: GCC 12 mishandles those.
     BackendTexts texts{QStringLiteral("Gmail rejected the token. Reconnect Google in the dashboard."),
                        QStringLiteral("Google isn't connected \u2014 connect Gmail in Settings."),
                        QStringLiteral("Too many Gmail actions \u2014 try again in a minute."),
-                       QStringLiteral("Gmail update failed"),
-                       QStringLiteral("Gmail update failed (no response).")};
+                       QStringLiteral("Gmail update failed"), QStringLiteral("Gmail update failed (no response).")};
     QByteArray body = compact(GmailModifyPlan::requestBody(payload).jsonObject());
-    const IntegrationsAnswer answer =
-        co_await integrationsPost(GmailModifyPlan::endpointPath, std::move(body), std::move(texts), std::move(context));
+    const IntegrationsAnswer answer = co_await integrationsPost(GmailModifyPlan::endpointPath, std::move(body),
+                                                                std::move(texts), std::move(context));
     if (!answer.body)
         co_return markFailed(payload, answer.failure);
-    payload.modifiedCount =
-        wholeNumber(QJsonDocument::fromJson(*answer.body).object().value(QStringLiteral("modified")));
+    payload.modifiedCount
+        = wholeNumber(QJsonDocument::fromJson(*answer.body).object().value(QStringLiteral("modified")));
     co_return markApplied(payload);
 }
 
-QCoro::Task<ApplyOutcome> ProposalAppliers::applyLinearIssue(LinearIssueProposalPayload &payload,
-                                                             PolicyContext context)
+QCoro::Task<ApplyOutcome> ProposalAppliers::applyLinearIssue(LinearIssueProposalPayload &payload, PolicyContext context)
 {
     payload.status = ProposalStatus::executing;
     BackendTexts texts{QStringLiteral("Linear rejected the token. Reconnect Linear in Settings."),
                        QStringLiteral("Linear isn't connected \u2014 connect Linear in Settings."),
                        QStringLiteral("Too many Linear actions \u2014 try again in a minute."),
-                       QStringLiteral("Linear create failed"),
-                       QStringLiteral("Linear create failed (no response).")};
+                       QStringLiteral("Linear create failed"), QStringLiteral("Linear create failed (no response).")};
     QByteArray body = compact(LinearIssuePlan::requestBody(payload).jsonObject());
-    const IntegrationsAnswer answer =
-        co_await integrationsPost(LinearIssuePlan::endpointPath, std::move(body), std::move(texts), std::move(context));
+    const IntegrationsAnswer answer = co_await integrationsPost(LinearIssuePlan::endpointPath, std::move(body),
+                                                                std::move(texts), std::move(context));
     if (!answer.body)
         co_return markFailed(payload, answer.failure);
     const LinearIssuePlan::CreatedIssue created = LinearIssuePlan::parseCreated(*answer.body);
@@ -240,8 +235,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::connectCall(QByteArray method, QByte
     if (!BackendCall::endpoint(m_contactsBase, connectPath))
         co_return ApplyOutcome::failed(invalidBase);
     try {
-        const std::pair<QByteArray, int> result =
-            co_await cognitoRequest(m_contactsBase, connectPath, std::move(method), std::move(body), std::move(context));
+        const std::pair<QByteArray, int> result = co_await cognitoRequest(
+            m_contactsBase, connectPath, std::move(method), std::move(body), std::move(context));
         const int status = result.second;
         if (status < 200 || status > 299)
             co_return ApplyOutcome::failed(QStringLiteral("Couldn't save (HTTP ") + QString::number(status)
@@ -254,8 +249,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::connectCall(QByteArray method, QByte
     }
 }
 
-QCoro::Task<ApplyOutcome> ProposalAppliers::applyConnectIntegration(ConnectIntegrationPayload &payload,
-                                                                    QString secret, PolicyContext context)
+QCoro::Task<ApplyOutcome> ProposalAppliers::applyConnectIntegration(ConnectIntegrationPayload &payload, QString secret,
+                                                                    PolicyContext context)
 {
     payload.status = ProposalStatus::executing;
     QJsonObject connection{{QStringLiteral("connection_id"), payload.connectionId},
@@ -296,23 +291,28 @@ QCoro::Task<ProposalAppliers::WriteOutcome> ProposalAppliers::applyIntegrationWr
     QJsonObject write{{QStringLiteral("connection"), payload.connection},
                       {QStringLiteral("method"), payload.method},
                       {QStringLiteral("path"), payload.path}};
-    // A body that is not a JSON object or array is left out; the write still goes.
+    // A body that is not a JSON object or array sends nothing: a write without the body the
+    // assistant meant could change the outside system in another way.
     if (payload.bodyJson && !payload.bodyJson->isEmpty()) {
         const QJsonDocument parsed = QJsonDocument::fromJson(payload.bodyJson->toUtf8());
         if (parsed.isObject())
             write.insert(QStringLiteral("body"), parsed.object());
         else if (parsed.isArray())
             write.insert(QStringLiteral("body"), parsed.array());
+        else
+            co_return WriteOutcome{markFailed(payload, QStringLiteral("The write's body isn't valid JSON.")),
+                                   std::nullopt, 0};
     }
     QByteArray sent = compact(write);
     try {
-        const std::pair<QByteArray, int> result =
-            co_await cognitoRequest(m_contactsBase, writePath, QByteArrayLiteral("POST"), std::move(sent), std::move(context));
+        const std::pair<QByteArray, int> result = co_await cognitoRequest(
+            m_contactsBase, writePath, QByteArrayLiteral("POST"), std::move(sent), std::move(context));
         const auto &[answer, status] = result;
         if (status < 200 || status > 299) {
             const QString head = Graphemes::left(decodeUtf8Strict(answer).value_or(QString()), 160);
-            co_return WriteOutcome{markFailed(payload, QStringLiteral("The integration returned HTTP ")
-                                                     + QString::number(status) + QStringLiteral(". ") + head),
+            co_return WriteOutcome{markFailed(payload,
+                                              QStringLiteral("The integration returned HTTP ") + QString::number(status)
+                                                  + QStringLiteral(". ") + head),
                                    std::nullopt, status};
         }
         payload.responseStatus = status;

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "core/Actions/Integrations/IntegrationsStatusParsing.h"
+#include "core/Services/Async/Cancellation.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+#include <chrono>
 
 #include <exception>
 #include <map>
@@ -14,6 +18,8 @@
 #include <optional>
 
 namespace quillstead {
+
+class Clock;
 
 // The integrations API's side of connected accounts: a provider's connection status, with the last
 // one read kept per built-in provider for readers that must not wait (mail picks its sending
@@ -78,6 +84,28 @@ public:
 
     // A status answer's body as the provider's Status; nothing when it is not a JSON object.
     static std::optional<Status> statusFromAnswer(Provider provider, const QByteArray &body);
+
+    // The authorisation page of a provider, opened in the browser and never fetched here: its
+    // query carries the stored identity token (so it is never logged), "connect_id" when given and
+    // not empty, "add_account=1" when asked. Throws ClientError (noAssistant, notSignedIn, decode;
+    // decode also for an id that cannot be one path segment).
+    static QUrl authorizeURL(const QString &providerId, const std::optional<QString> &connectId, bool addAccount);
+    // Any provider id, catalogue providers included; nothing is cached. Throws as status().
+    QCoro::Task<IntegrationsStatusParsing::ProviderStatus> statusAccounts(QString providerId);
+    // DELETE ".../disconnect", with "?account=" only for a key that is given and not empty.
+    // Throws ClientError (noAssistant, notSignedIn, http) or the transport's failure.
+    QCoro::Task<void> disconnect(QString providerId, std::optional<QString> accountKey);
+    // POST ".../primary" {"account_key"}. Throws as disconnect().
+    QCoro::Task<void> setPrimary(QString providerId, QString accountKey);
+    // Reads the status at once and then every `interval` until one is connected; a failed read
+    // counts as not connected. Throws ClientError(timeout) once `deadline` has passed (tested
+    // before each read), or BackendError(cancelled) when `cancel` is cancelled. Waits on `clock`.
+    QCoro::Task<Status> pollUntilConnected(Provider provider, std::chrono::milliseconds interval,
+                                           std::chrono::milliseconds deadline, Clock &clock,
+                                           CancellationToken cancel = {});
+    // GET "/integrations/catalog", no token: the answer's bytes. Throws ClientError (noAssistant,
+    // http) or the transport's failure.
+    QCoro::Task<QByteArray> fetchCatalogData();
 
     struct State;
 

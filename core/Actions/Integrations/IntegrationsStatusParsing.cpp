@@ -140,4 +140,19 @@ ProviderStatus parse(const QString &provider, const QJsonObject &json)
     return status;
 }
 
+PollEvaluation evaluatePoll(const ProviderStatus &status, const QString &connectId)
+{
+    if (!status.accountsListed)
+        return {status.connected ? PollEvaluation::Kind::legacyConnected : PollEvaluation::Kind::legacyWaiting,
+                std::nullopt};
+    for (const AccountStatus &account : status.accounts) {
+        if (account.connectId && *account.connectId == connectId) {
+            if (account.reauthRequired)
+                return {PollEvaluation::Kind::keepWaiting, std::nullopt};
+            return {PollEvaluation::Kind::connected, account};
+        }
+    }
+    return {PollEvaluation::Kind::keepWaiting, std::nullopt};
+}
+
 } // namespace quillstead::IntegrationsStatusParsing

@@ -46,4 +46,22 @@ ProviderStatus parse(const QString &provider, const QJsonObject &json);
 // Nothing when "account_key" is missing or empty.
 std::optional<AccountStatus> parseAccount(const QString &provider, const QJsonObject &json);
 
+// One poll of a connection attempt.
+struct PollEvaluation
+{
+    enum class Kind {
+        connected,       // the attempt produced `account`
+        keepWaiting,     // accounts are listed, none yet the usable result of this attempt
+        legacyConnected, // an answer without a list says connected
+        legacyWaiting,   // an answer without a list says not connected
+    };
+    Kind kind = Kind::keepWaiting;
+    std::optional<AccountStatus> account;
+
+    bool operator==(const PollEvaluation &) const = default;
+};
+
+// Listed: the first account carrying `connectId`, unless it needs re-authorisation.
+PollEvaluation evaluatePoll(const ProviderStatus &status, const QString &connectId);
+
 } // namespace quillstead::IntegrationsStatusParsing

@@ -78,7 +78,7 @@ BackendRoute VaultClient::route() const
     BackendRoute route;
     route.baseKey = AppConfig::ChatApiBaseUrl;
     route.baseURL = m_baseURL;
-    route.token = BackendToken::identity;
+    route.token = BackendToken::storedIdentity; // after a refresh whose failure is ignored
     route.refresh = BackendRefresh::ifNeeded;
     route.emptyTokenIsSignedOut = true;
     route.cancellation = m_lifetime.token();

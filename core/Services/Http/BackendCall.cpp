@@ -1,7 +1,7 @@
 #include "core/Services/Http/BackendCall.h"
 
-#include "core/Services/Config/AppConfig.h"
 #include "core/Services/Account/AuthTokenProviding.h"
+#include "core/Services/Config/AppConfig.h"
 #include "core/Services/Http/BackendHTTP.h"
 
 namespace quillstead {
@@ -31,7 +31,8 @@ const char *failureKindName(FailureKind kind)
 }
 
 BackendError::BackendError(const BackendFailure &failure)
-    : ClientFailure(failure.kind, describe("BackendError", failureKindName(failure.kind), failure.status, failure.message),
+    : ClientFailure(failure.kind,
+                    describe("BackendError", failureKindName(failure.kind), failure.status, failure.message),
                     failure.status, failure.networkError)
     , m_failure(failure)
 {
@@ -203,7 +204,8 @@ QCoro::Task<std::optional<QString>> BackendCall::token(BackendRoute route)
             if (!provider)
                 co_return std::nullopt;
         }
-        token = provider->readKeychainItem(QStringLiteral("access_token"));
+        token = provider->readKeychainItem(
+            route.token == BackendToken::storedIdentity ? QStringLiteral("id_token") : QStringLiteral("access_token"));
     }
     if (token && token->isEmpty() && route.emptyTokenIsSignedOut)
         token.reset();

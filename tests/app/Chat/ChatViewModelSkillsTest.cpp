@@ -1,3 +1,4 @@
+#include "app/Chat/ChatInterceptionSide.h"
 #include "tests/app/Chat/ProposalFlowsFixture.h"
 #include "tests/support/FakeSkills.h"
 
@@ -8,7 +9,8 @@ using namespace quillstead::test;
 
 namespace {
 
-const SkillsClient::DistillSuggestion suggested{QStringLiteral("weekly-report"), QStringLiteral("Use when reporting"),
+const SkillsClient::DistillSuggestion suggested{QStringLiteral("weekly-report"),
+                                                QStringLiteral("Use when reporting"),
                                                 QStringLiteral("1. Gather\n2. Send"),
                                                 {QStringLiteral("weekly report"), QStringLiteral("status update")}};
 
@@ -75,9 +77,9 @@ TEST_F(SaveSkills, AFailedDistillationFallsBack)
         std::optional<QString> error;
     };
     const Row rows[] = {
-        {"client error with a text", std::optional<QString>(QStringLiteral("Skills are busy.")),
-         QStringLiteral("Skills are busy.")},
-        {"client error without a text", std::optional<QString>(), std::nullopt},
+        {"the backend refused", SkillsClient::ClientError::badResponse(503, QStringLiteral("busy")),
+         QStringLiteral("Skills request failed (503): busy")},
+        {"signed out", SkillsClient::ClientError::notSignedIn(), QStringLiteral("Sign in to manage skills.")},
         {"another failure", FakeSkillsClient::OtherFailure{}, std::nullopt},
     };
     for (const Row &row : rows) {
@@ -198,7 +200,7 @@ TEST_F(SaveSkills, ADistillationFinishingAfterASaveNeverFallsBack)
 {
     Completion<bool> gate;
     client.gate = gate;
-    client.answer = std::optional<QString>(QStringLiteral("late"));
+    client.answer = SkillsClient::ClientError::badResponse(500, QStringLiteral("late"));
     const QString id = insert();
     save(id);
     gate.complete(true);
@@ -208,6 +210,12 @@ TEST_F(SaveSkills, ADistillationFinishingAfterASaveNeverFallsBack)
     EXPECT_EQ(after.name, QStringLiteral("weekly-report"));
     EXPECT_TRUE(after.savedSkillId);
     EXPECT_EQ(storedPayload<SaveSkillProposalPayload>(id), after);
+}
+
+TEST_F(SaveSkills, AUsedSkillIsTouchedInTheStoreByItsName)
+{
+    vm().interceptionSide().touchSkill(QStringLiteral("Weekly digest"));
+    EXPECT_EQ(store.touched, QStringList{QStringLiteral("Weekly digest")});
 }
 
 } // namespace

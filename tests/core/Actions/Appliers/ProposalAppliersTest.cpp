@@ -70,10 +70,10 @@ protected:
     }
     static ConnectIntegrationPayload connection()
     {
-        return ConnectIntegrationPayload(QStringLiteral("acme"), QStringLiteral("Acme"), QStringLiteral("api.acme.example"),
-                                         QStringLiteral("header"), QStringLiteral("X-Key"), QStringLiteral("{secret}"),
-                                         std::nullopt, std::nullopt, QString(), QStringList(), std::nullopt,
-                                         ProposalStatus::pending, std::nullopt, std::nullopt);
+        return ConnectIntegrationPayload(
+            QStringLiteral("acme"), QStringLiteral("Acme"), QStringLiteral("api.acme.example"),
+            QStringLiteral("header"), QStringLiteral("X-Key"), QStringLiteral("{secret}"), std::nullopt, std::nullopt,
+            QString(), QStringList(), std::nullopt, ProposalStatus::pending, std::nullopt, std::nullopt);
     }
     static IntegrationWritePayload write(std::optional<QString> bodyJson)
     {
@@ -175,13 +175,21 @@ TEST_F(ProposalAppliersTest, GmailAndLinearAnswerTables)
     };
     const std::vector<Row> rows{
         {"2xx not JSON", {200, "done"}, ApplyOutcome::applied(), ApplyOutcome::applied()},
-        {"403", {403, "{}"}, ApplyOutcome::failed("Gmail rejected the token. Reconnect Google in the dashboard."),
+        {"403",
+         {403, "{}"},
+         ApplyOutcome::failed("Gmail rejected the token. Reconnect Google in the dashboard."),
          ApplyOutcome::failed("Linear rejected the token. Reconnect Linear in Settings.")},
-        {"404", {404, "{}"}, ApplyOutcome::failed("Google isn't connected \u2014 connect Gmail in Settings."),
+        {"404",
+         {404, "{}"},
+         ApplyOutcome::failed("Google isn't connected \u2014 connect Gmail in Settings."),
          ApplyOutcome::failed("Linear isn't connected \u2014 connect Linear in Settings.")},
-        {"429", {429, "{}"}, ApplyOutcome::failed("Too many Gmail actions \u2014 try again in a minute."),
+        {"429",
+         {429, "{}"},
+         ApplyOutcome::failed("Too many Gmail actions \u2014 try again in a minute."),
          ApplyOutcome::failed("Too many Linear actions \u2014 try again in a minute.")},
-        {"500", {500, "{}"}, ApplyOutcome::failed("Gmail update failed (500)."),
+        {"500",
+         {500, "{}"},
+         ApplyOutcome::failed("Gmail update failed (500)."),
          ApplyOutcome::failed("Linear create failed (500).")},
     };
     for (const Row &row : rows) {
@@ -219,8 +227,8 @@ TEST_F(ProposalAppliersTest, GmailAndLinearAnswerTables)
 TEST_F(ProposalAppliersTest, IdentityTokenRenewalAndExpiry)
 {
     tokens.provider.refreshResults = {true, true};
-    tokens.provider.refreshedTokens = {{QStringLiteral("id-2"), QStringLiteral("a-2")},
-                                       {QStringLiteral("id-3"), QStringLiteral("a-3")}};
+    tokens.provider.refreshedTokens
+        = {{QStringLiteral("id-2"), QStringLiteral("a-2")}, {QStringLiteral("id-3"), QStringLiteral("a-3")}};
     // 401, renewal, 403 policy block: only the answer after the renewal reaches the observer.
     script("POST", "/v1/integrations/write", {{401, R"({"error":"policy_blocked"})"}, {200, "{}"}});
     const PolicyContext context = PolicyContext::fresh();
@@ -245,14 +253,15 @@ TEST_F(ProposalAppliersTest, ConnectSendsTheSecretOnlyInItsRequest)
     EXPECT_EQ(run(appliers.applyConnectIntegration(payload, secret)), ApplyOutcome::applied());
     EXPECT_EQ(payload.status, ProposalStatus::applied);
     const QJsonObject sent = jsonOf(seen("/v1/integrations/connect").back().body);
-    EXPECT_EQ(sent, (QJsonObject{{"connection_id", "acme"},
-                                 {"name", "Acme"},
-                                 {"host", "api.acme.example"},
-                                 {"auth_kind", "header"},
-                                 {"auth_name", "X-Key"},
-                                 {"auth_template", "{secret}"},
-                                 {"secret", secret},
-                                 {"objective", "Track orders"}}));
+    EXPECT_EQ(sent,
+              (QJsonObject{{"connection_id", "acme"},
+                           {"name", "Acme"},
+                           {"host", "api.acme.example"},
+                           {"auth_kind", "header"},
+                           {"auth_name", "X-Key"},
+                           {"auth_template", "{secret}"},
+                           {"secret", secret},
+                           {"objective", "Track orders"}}));
     EXPECT_FALSE(JsonEncoder::plain().encode(payload).contains(secret.toUtf8()));
     for (const QString &line : logs.lines())
         EXPECT_FALSE(line.contains(secret)) << line.toStdString();
@@ -277,27 +286,66 @@ TEST_F(ProposalAppliersTest, WriteBodiesAndAnswers)
         std::optional<QString> responseBody;
     };
     const std::string big(10000, 'r');
+    const QString invalidBody = QStringLiteral("The write's body isn't valid JSON.");
     const std::string failureBody = std::string(160, 'e') + "TAIL";
     const std::vector<Row> rows{
-        {"object body", QStringLiteral(R"({"n":1})"), {200, "ok"},
-         R"({"body":{"n":1},"connection":"acme","method":"POST","path":"/v1/items"})", ApplyOutcome::applied(), 200,
+        {"object body",
+         QStringLiteral(R"({"n":1})"),
+         {200, "ok"},
+         R"({"body":{"n":1},"connection":"acme","method":"POST","path":"/v1/items"})",
+         ApplyOutcome::applied(),
+         200,
          QStringLiteral("ok")},
-        {"bare string is left out", QStringLiteral(R"("text")"), {201, ""},
-         R"({"connection":"acme","method":"POST","path":"/v1/items"})", ApplyOutcome::applied(), 201, std::nullopt},
-        {"not JSON is left out", QStringLiteral("{oops"), {200, big},
-         R"({"connection":"acme","method":"POST","path":"/v1/items"})", ApplyOutcome::applied(), 200,
+        {"an array body",
+         QStringLiteral(R"([1,2])"),
+         {201, ""},
+         R"({"body":[1,2],"connection":"acme","method":"POST","path":"/v1/items"})",
+         ApplyOutcome::applied(),
+         201,
+         std::nullopt},
+        {"no body, a long answer",
+         std::nullopt,
+         {200, big},
+         R"({"connection":"acme","method":"POST","path":"/v1/items"})",
+         ApplyOutcome::applied(),
+         200,
          QString(6000, QLatin1Char('r'))},
-        {"500", std::nullopt, {500, failureBody}, R"({"connection":"acme","method":"POST","path":"/v1/items"})",
-         ApplyOutcome::failed(QStringLiteral("The integration returned HTTP 500. ") + QString(160, QLatin1Char('e'))), 77,
+        {"a bare string sends nothing",
+         QStringLiteral(R"("text")"),
+         {},
+         {},
+         ApplyOutcome::failed(invalidBody),
+         77,
+         std::nullopt},
+        {"not JSON sends nothing",
+         QStringLiteral("{oops"),
+         {},
+         {},
+         ApplyOutcome::failed(invalidBody),
+         77,
+         std::nullopt},
+        {"500",
+         std::nullopt,
+         {500, failureBody},
+         R"({"connection":"acme","method":"POST","path":"/v1/items"})",
+         ApplyOutcome::failed(QStringLiteral("The integration returned HTTP 500. ") + QString(160, QLatin1Char('e'))),
+         77,
          std::nullopt},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        script("POST", "/v1/integrations/write", {row.answer});
+        const bool sends = !row.sent.empty();
+        if (sends)
+            script("POST", "/v1/integrations/write", {row.answer});
+        const std::size_t before = seen("/v1/integrations/write").size();
         auto payload = write(row.bodyJson);
         payload.responseStatus = 77;
         const auto result = run(appliers.applyIntegrationWrite(payload));
-        EXPECT_EQ(seen("/v1/integrations/write").back().body, row.sent);
+        ASSERT_EQ(seen("/v1/integrations/write").size(), before + (sends ? 1 : 0));
+        if (sends)
+            EXPECT_EQ(seen("/v1/integrations/write").back().body, row.sent);
+        else
+            EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.outcome, row.outcome);
         EXPECT_EQ(result.responseBody, row.responseBody);
         EXPECT_EQ(payload.responseStatus, row.responseStatus);
@@ -313,20 +361,20 @@ QCoro::Task<bool> appliedWrite(ProposalAppliers &appliers, IntegrationWritePaylo
 
 TEST_F(ProposalAppliersTest, AWriteBlockedByPolicyStaysInItsOwnScopeAndRefetches)
 {
-    script("POST", "/v1/integrations/write",
-           {{403, R"({"error":"policy_blocked","capability":"integration_write"})"}});
+    script("POST", "/v1/integrations/write", {{403, R"({"error":"policy_blocked","capability":"integration_write"})"}});
     const int fetchesBefore = policyFetches;
     auto blocked = write(std::nullopt);
     auto allowed = write(std::nullopt);
-    const auto scoped = test::waitForTask(
-        PolicyScope::run(std::bind_front(&appliedWrite, std::ref(appliers), std::ref(blocked))));
-    const auto other = test::waitForTask(
-        PolicyScope::run(std::bind_front(&appliedWrite, std::ref(appliers), std::ref(allowed))));
+    const auto scoped
+        = test::waitForTask(PolicyScope::run(std::bind_front(&appliedWrite, std::ref(appliers), std::ref(blocked))));
+    const auto other
+        = test::waitForTask(PolicyScope::run(std::bind_front(&appliedWrite, std::ref(appliers), std::ref(allowed))));
     EXPECT_FALSE(scoped.value);
     ASSERT_TRUE(scoped.blocked);
     EXPECT_EQ(scoped.blocked->capability, QStringLiteral("integration_write"));
-    EXPECT_EQ(blocked.errorMessage, QStringLiteral("The integration returned HTTP 403. ")
-                                        + QStringLiteral(R"({"error":"policy_blocked","capability":"integration_write"})"));
+    EXPECT_EQ(blocked.errorMessage,
+              QStringLiteral("The integration returned HTTP 403. ")
+                  + QStringLiteral(R"({"error":"policy_blocked","capability":"integration_write"})"));
     EXPECT_TRUE(other.value);
     EXPECT_FALSE(other.blocked);
     QCoreApplication::processEvents();
@@ -340,8 +388,12 @@ TEST_F(ProposalAppliersTest, CronCreatesOrUpdates)
     EXPECT_EQ(run(appliers.applyCron(created)), ApplyOutcome::applied());
     EXPECT_EQ(created.jobId, QStringLiteral("job-1"));
     EXPECT_EQ(jsonOf(seen("/v1/internal/cron-job").back().body),
-              (QJsonObject{{"action", "create"}, {"name", "Digest"}, {"cron_expr", "0 8 * * *"},
-                           {"timezone", "Europe/Paris"}, {"prompt", "Summarise"}, {"enabled", true}}));
+              (QJsonObject{{"action", "create"},
+                           {"name", "Digest"},
+                           {"cron_expr", "0 8 * * *"},
+                           {"timezone", "Europe/Paris"},
+                           {"prompt", "Summarise"},
+                           {"enabled", true}}));
 
     CronProposalPayload updated = created;
     updated.jobId.reset();
@@ -349,8 +401,12 @@ TEST_F(ProposalAppliersTest, CronCreatesOrUpdates)
     EXPECT_EQ(run(appliers.applyCron(updated)), ApplyOutcome::applied());
     EXPECT_EQ(updated.jobId, QStringLiteral("job-1"));
     EXPECT_EQ(jsonOf(seen("/v1/internal/cron-job").back().body),
-              (QJsonObject{{"action", "update"}, {"job_id", "job-1"}, {"name", "Digest"}, {"cron_expr", "0 8 * * *"},
-                           {"timezone", "Europe/Paris"}, {"prompt", "Summarise"}}));
+              (QJsonObject{{"action", "update"},
+                           {"job_id", "job-1"},
+                           {"name", "Digest"},
+                           {"cron_expr", "0 8 * * *"},
+                           {"timezone", "Europe/Paris"},
+                           {"prompt", "Summarise"}}));
 
     script("POST", "/v1/internal/cron-job", {{200, "{}"}, {500, "down"}});
     CronProposalPayload missing = created;

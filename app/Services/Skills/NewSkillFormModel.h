@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/Actions/Skills/SkillsServices.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace quillstead {
+
+class Clock;
+class CronJobsClient;
+
+// What the new-skill form holds and does, apart from its widgets: the texts, the schedule switch and
+// cadence, and the save. Creating with a schedule makes the job first, so the skill can carry its
+// "cron_job:" trigger; a skill the store then refuses has its job deleted in the background.
+// Editing changes the four texts and never a job. The form never closes itself: `saved` tells its
+// presenter. Main thread.
+class NewSkillFormModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class ScheduleChoice { daily7am, weekdays9am, hourly, fridays4pm };
+    static const QList<ScheduleChoice> &scheduleChoices();
+    static QString label(ScheduleChoice choice);
+    static QString cronExpr(ScheduleChoice choice);
+
+    struct Dependencies
+    {
+        SkillsStore *store = nullptr;
+        // The new job's id; throws on failure (worded by `jobErrorText`).
+        std::function<QCoro::Task<QString>(QString name, QString cronExpr, QString timezone, QString prompt)> createJob;
+        // Never throws; its outcome is not examined.
+        std::function<QCoro::Task<void>(QString jobId)> deleteJob;
+        // The text a failed job creation shows; none gives "Couldn't create the schedule.".
+        std::function<std::optional<QString>(const std::exception_ptr &)> jobErrorText;
+        std::function<void(const QString &event, const QVariantMap &properties)> capture;
+        std::function<QString()> timeZoneId;
+        const Clock *clock = nullptr;
+    };
+
+    NewSkillFormModel(Dependencies dependencies, std::optional<Skill> editing, QObject *parent = nullptr);
+    // The application's: jobs through `cronJobs` (enabled, the device's time zone), the store, the
+    // shared analytics. Both outlive the form.
+    static Dependencies live(CronJobsClient &cronJobs, SkillsStore &store);
+
+    const std::optional<Skill> &editing() const { return m_editing; }
+    QString name;
+    QString description;
+    QString instructions;
+    QString triggersDraft; // comma-separated
+    bool scheduleOn = false;
+    ScheduleChoice whenChoice = ScheduleChoice::daily7am;
+
+    bool saving() const { return m_saving; }
+    const std::optional<QString> &localError() const { return m_localError; }
+    // The form's own error, else the store's.
+    std::optional<QString> shownError() const;
+
+    // The three texts trimmed are not empty; triggers are optional.
+    bool canSave() const;
+    // The draft split at commas, each piece trimmed, empty ones dropped; case and duplicates kept.
+    static QStringList parsedTriggers(const QString &draft);
+    // "Name", "When to use", "Instructions", or a title beginning "Triggers": the field is exactly empty.
+    bool placeholderVisible(const QString &title) const;
+
+    // Does nothing unless canSave(). Returns when the save has ended either way.
+    QCoro::Task<void> save();
+
+Q_SIGNALS:
+    void changed();
+    void saved(const quillstead::Skill &skill);
+
+private:
+    QCoro::Task<void> createSkill(QString name, QString description, QString instructions, QStringList triggers,
+                                  int userTriggers, std::optional<QString> jobId);
+    void finish(std::optional<QString> error);
+
+    Dependencies m_deps;
+    std::optional<Skill> m_editing;
+    bool m_saving = false;
+    std::optional<QString> m_localError;
+};
+
+} // namespace quillstead

@@ -1,0 +1,156 @@
+#pragma once
+
+// What the user memory holds and what a context gather returns, as the main API sends them. Every
+// decoder takes the answer's bytes and throws DecodingError for what it cannot read; the tolerant
+// fields say so.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace quillstead {
+
+struct LearnedFact
+{
+    QString id; // "id", required
+    std::optional<QString> cat;
+    std::optional<QString> text;
+    std::optional<QString> src;
+    std::optional<QString> at;
+    std::optional<QString> upd;
+    std::optional<bool> isNew; // "is_new"
+
+    static LearnedFact fromJson(const QJsonObject &object); // throws DecodingError
+    bool operator==(const LearnedFact &) const = default;
+};
+
+// {"fact": one fact}, required.
+LearnedFact learnedFactFromEnvelope(const QByteArray &body);
+
+struct LearnedMemoryResponse
+{
+    struct Category
+    {
+        std::optional<QString> cat;
+        std::optional<QString> title;
+        bool operator==(const Category &) const = default;
+    };
+    struct Term
+    {
+        std::optional<QString> term;
+        std::optional<QString> kind;
+        std::optional<QString> at;
+        bool operator==(const Term &) const = default;
+    };
+
+    QList<LearnedFact> facts;
+    QList<Category> categories;
+    QList<Term> learnedTerms; // "learned_terms"
+    std::optional<QString> seenAt;
+
+    // Every key may be missing; a present one of another type fails the answer.
+    static LearnedMemoryResponse decode(const QByteArray &body);
+    bool operator==(const LearnedMemoryResponse &) const = default;
+};
+
+// Nine counters. A counter that is missing, null, not a whole number or negative reads as 0 (1e300,
+// 2.5 and "7" included); a missing flag as false. Only an answer that is no JSON object fails.
+struct LearnedMemorySummary
+{
+    qint64 peopleKnown = 0;
+    qint64 routines = 0;
+    qint64 skills = 0;
+    qint64 learnedFacts = 0;
+    qint64 learnedThisWeek = 0;
+    qint64 newSinceSeen = 0;
+    qint64 namesSpelled = 0;
+    qint64 termsLearned = 0;
+    bool knowsWritingStyle = false;
+
+    static LearnedMemorySummary decode(const QByteArray &body);
+    bool operator==(const LearnedMemorySummary &) const = default;
+};
+
+namespace MemoryDigestPolicy {
+// Forced, never fetched, 21600 s or more since the last fetch, or the clock set back before it.
+bool shouldFetch(const std::optional<QDateTime> &lastFetchAt, const QDateTime &now, bool force);
+} // namespace MemoryDigestPolicy
+
+enum class GatherTrigger { signup, integration_connect, manual };
+QString gatherTriggerText(GatherTrigger trigger);
+
+struct GatherPerson
+{
+    QString name; // "" when missing
+    std::optional<QString> org;
+    QString sideRaw = QStringLiteral("personal");
+    bool operator==(const GatherPerson &) const = default;
+};
+
+struct GatherFact
+{
+    QString key; // required
+    QString groupRaw = QStringLiteral("work");
+    QString text;
+    double confidence = 0.5;
+    QString source;
+    QList<GatherPerson> people; // empty when missing or malformed
+    std::optional<QString> factId;
+    QString stateRaw = QStringLiteral("known");
+    bool operator==(const GatherFact &) const = default;
+};
+
+struct GatherSource
+{
+    QString source;
+    QString label;
+    QString statusRaw = QStringLiteral("pending");
+    QMap<QString, qint64> counts; // empty when missing or malformed
+    bool operator==(const GatherSource &) const = default;
+};
+
+struct GatherRun
+{
+    QString runId; // required
+    QString triggerRaw = QStringLiteral("manual");
+    QString statusRaw = QStringLiteral("failed");
+    QString phase = QStringLiteral("done");
+    std::optional<QString> skipReason;
+    std::optional<QString> provider;
+    std::optional<qint64> durationS; // a whole number; 12.5, 1e300 and "12" fail the run
+    QList<GatherSource> sources;
+    QList<GatherFact> discovered;
+    QList<GatherFact> facts;
+    QList<GatherPerson> people;
+    std::optional<QString> portrait;
+    std::optional<QString> suggestedTask;
+    std::optional<QString> voiceSample;
+
+    static GatherRun fromJson(const QJsonObject &object); // throws DecodingError
+    bool operator==(const GatherRun &) const = default;
+};
+
+// {"enabled": required flag, "run": optional run}.
+struct GatherEnvelope
+{
+    bool enabled = false;
+    std::optional<GatherRun> run;
+    static GatherEnvelope decode(const QByteArray &body);
+    bool operator==(const GatherEnvelope &) const = default;
+};
+
+// {"outcome": required text, "run": optional run}.
+struct GatherStartEnvelope
+{
+    QString outcome;
+    std::optional<GatherRun> run;
+    static GatherStartEnvelope decode(const QByteArray &body);
+    bool operator==(const GatherStartEnvelope &) const = default;
+};
+
+} // namespace quillstead

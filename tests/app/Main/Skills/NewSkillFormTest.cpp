@@ -1,0 +1,124 @@
+#include "app/Main/Skills/NewSkillForm.h"
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/FakeSkills.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+struct Calls
+{
+    QStringList jobs;
+};
+
+QCoro::Task<QString> createJob(Calls *calls, QString name, QString cron, QString, QString)
+{
+    calls->jobs.append(name + QLatin1Char('|') + cron);
+    co_return QStringLiteral("j1");
+}
+
+QCoro::Task<void> deleteJob(Calls *, QString)
+{
+    co_return;
+}
+
+class NewSkillFormTest : public ::testing::Test
+{
+protected:
+    NewSkillFormModel::Dependencies deps()
+    {
+        Calls *c = &calls;
+        return {.store = &store,
+                .createJob = [c](QString n, QString cr, QString z, QString p) { return createJob(c, n, cr, z, p); },
+                .deleteJob = [c](QString id) { return deleteJob(c, id); },
+                .timeZoneId = [] { return QStringLiteral("UTC"); },
+                .clock = &clock};
+    }
+    template <typename T>
+    T *child(QWidget &form, const char *name)
+    {
+        return form.findChild<T *>(QLatin1String(name));
+    }
+
+    test::FakeSkillsStore store;
+    test::ManualClock clock;
+    Calls calls;
+};
+
+TEST_F(NewSkillFormTest, CreateModeSchedulesAnHourlyAutomation)
+{
+    NewSkillForm form(deps(), std::nullopt);
+    EXPECT_EQ(child<QLabel>(form, "title")->text(), QStringLiteral("New automation"));
+    QPushButton *save = child<QPushButton>(form, "save");
+    EXPECT_EQ(save->text(), QStringLiteral("Save automation"));
+    EXPECT_FALSE(save->isEnabled());
+
+    child<QLineEdit>(form, "name")->setText(QStringLiteral("Weekly digest"));
+    child<QPlainTextEdit>(form, "description")->setPlainText(QStringLiteral("Use on Mondays"));
+    EXPECT_FALSE(save->isEnabled());
+    child<QPlainTextEdit>(form, "instructions")->setPlainText(QStringLiteral("Summarise the week"));
+    EXPECT_TRUE(save->isEnabled());
+
+    QLabel *cron = child<QLabel>(form, "cron");
+    EXPECT_TRUE(cron->isHidden());
+    child<QCheckBox>(form, "scheduleSwitch")->setChecked(true);
+    EXPECT_FALSE(cron->isHidden());
+    QPushButton *hourly = nullptr;
+    for (QPushButton *button : form.findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Every hour"))
+            hourly = button;
+    }
+    ASSERT_NE(hourly, nullptr);
+    hourly->click();
+    EXPECT_TRUE(hourly->isChecked());
+    EXPECT_TRUE(cron->text().endsWith(QStringLiteral("0 * * * *")));
+
+    QList<Skill> saved;
+    QObject::connect(&form, &NewSkillForm::saved, [&](const Skill &skill) { saved.append(skill); });
+    save->click();
+    test::processEventsUntil([&] { return !saved.isEmpty(); }, 2000);
+    EXPECT_EQ(calls.jobs, QStringList{QStringLiteral("Weekly digest|0 * * * *")});
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].triggers, QStringList{QStringLiteral("cron_job:j1")});
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&form));
+}
+
+TEST_F(NewSkillFormTest, EditModeShowsTheSkillAndAnEarlierStoreError)
+{
+    store.succeeds = false;
+    store.failureText = QStringLiteral("Skills request failed (500): oops");
+    test::waitForTask(store.update(QStringLiteral("x"), {})); // leaves the store's error
+    const Skill skill{QStringLiteral("s1"),
+                      QStringLiteral("digest"),
+                      QStringLiteral("d"),
+                      QStringLiteral("i"),
+                      {QStringLiteral("weekly"), QStringLiteral("cron_job:j1")},
+                      0,
+                      std::nullopt,
+                      clock.now(),
+                      clock.now(),
+                      std::nullopt};
+    NewSkillForm form(deps(), skill);
+    EXPECT_EQ(child<QLabel>(form, "title")->text(), QStringLiteral("Edit automation"));
+    EXPECT_EQ(child<QPushButton>(form, "save")->text(), QStringLiteral("Save changes"));
+    EXPECT_EQ(child<QLineEdit>(form, "triggers")->text(), QStringLiteral("weekly, cron_job:j1"));
+    EXPECT_EQ(child<QWidget>(form, "schedule"), nullptr);
+    EXPECT_EQ(child<QLabel>(form, "error")->text(), QStringLiteral("Skills request failed (500): oops"));
+
+    bool cancelled = false;
+    QObject::connect(&form, &NewSkillForm::cancelled, [&] { cancelled = true; });
+    child<QPushButton>(form, "close")->click();
+    EXPECT_TRUE(cancelled);
+}
+
+} // namespace
+} // namespace quillstead

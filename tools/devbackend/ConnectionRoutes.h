@@ -1,0 +1,26 @@
+#pragma once
+
+#include "tools/devbackend/ScriptedAnswers.h"
+
+#include <string>
+#include <vector>
+
+namespace quillstead::devbackend {
+
+class DevBackend;
+
+// The integrations API's connection calls beside the status of the built-in providers:
+// GET "/integrations/catalog" (no token; the built-ins, "attio", "notion", one provider with a bad
+// colour and a duplicate id), GET "/integrations/{id}/status" of a catalogue provider (its accounts
+// so far), DELETE "/integrations/{id}/disconnect[?account=]" and POST "/integrations/{id}/primary"
+// {"account_key"} (204; they change the catalogue provider's accounts), and GET
+// "/integrations/{id}/authorize", the page the development opener follows: it records the query and
+// lists an account carrying its "connect_id" (a new key with "add_account=1") from the provider's
+// next status read on. Scripted answers come first, keyed "METHOD /integrations/<id>/<call>" or
+// "GET /integrations/catalog"; the token rule is that of the other integrations routes.
+void registerConnectionRoutes(DevBackend &backend);
+void scriptConnectionAnswers(DevBackend &backend, const std::string &route, std::vector<ScriptedAnswer> answers);
+// The request targets these routes saw, percent-encoding kept.
+std::vector<std::string> connectionTargets(DevBackend &backend);
+
+} // namespace quillstead::devbackend

@@ -1,0 +1,145 @@
+#include "tools/devbackend/MemoryRoutes.h"
+
+#include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/TransportRouteSupport.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace quillstead::devbackend {
+
+namespace {
+
+using namespace transport;
+
+struct MemoryState
+{
+    ScriptedAnswers scripted;
+    std::mutex mutex;
+    std::vector<std::string> targets;
+};
+
+PerBackend<MemoryState> g_memory;
+
+const std::string prefix = "/v1/user/memory";
+
+// "PATCH /v1/user/memory/facts/{id}" for "/v1/user/memory/facts/a%2Fb".
+std::string keyOf(const httplib::Request &request)
+{
+    std::string path = request.target.substr(0, request.target.find('?'));
+    static const QRegularExpression ids(QStringLiteral("^(/v1/user/memory/(?:facts|gather))/[^/]+"));
+    const QString text = QString::fromStdString(path);
+    const QRegularExpressionMatch match = ids.match(text);
+    if (match.hasMatch())
+        path = (match.captured(1) + QStringLiteral("/{id}") + text.mid(match.capturedEnd())).toStdString();
+    return request.method + " " + path;
+}
+
+QJsonObject run(const QString &trigger)
+{
+    return QJsonObject{
+        {QStringLiteral("run_id"), QStringLiteral("run-1")},
+        {QStringLiteral("trigger"), trigger},
+        {QStringLiteral("status"), QStringLiteral("running")},
+        {QStringLiteral("phase"), QStringLiteral("reading")},
+        {QStringLiteral("duration_s"), 3},
+        {QStringLiteral("sources"),
+         QJsonArray{QJsonObject{{QStringLiteral("source"), QStringLiteral("gmail")},
+                                {QStringLiteral("label"), QStringLiteral("Gmail")},
+                                {QStringLiteral("counts"), QJsonObject{{QStringLiteral("threads"), 12}}}}}},
+        {QStringLiteral("facts"),
+         QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("role")},
+                                {QStringLiteral("text"), QStringLiteral("Runs the design team")},
+                                {QStringLiteral("fact_id"), QStringLiteral("f/1")}}}}};
+}
+
+void answer(MemoryState &state, const httplib::Request &request, httplib::Response &response)
+{
+    const std::string key = keyOf(request);
+    {
+        std::lock_guard lock(state.mutex);
+        state.targets.push_back(request.target);
+    }
+    if (state.scripted.playOrRefuse(key, request, response))
+        return;
+    if (key == "GET /v1/user/memory") {
+        return DevBackend::replyJson(
+            response, 200,
+            {{QStringLiteral("facts"),
+              QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("f1")},
+                                     {QStringLiteral("cat"), QStringLiteral("work")},
+                                     {QStringLiteral("text"), QStringLiteral("Prefers mornings")},
+                                     {QStringLiteral("is_new"), true}},
+                         QJsonObject{{QStringLiteral("id"), QStringLiteral("f2")}}}},
+             {QStringLiteral("categories"),
+              QJsonArray{QJsonObject{{QStringLiteral("cat"), QStringLiteral("work")},
+                                     {QStringLiteral("title"), QStringLiteral("Work")}}}},
+             {QStringLiteral("learned_terms"),
+              QJsonArray{QJsonObject{{QStringLiteral("term"), QStringLiteral("Quillstead")}}}},
+             {QStringLiteral("seen_at"), QStringLiteral("2026-05-04T09:00:00Z")}});
+    }
+    if (key == "GET /v1/user/memory/summary") {
+        return DevBackend::replyJson(response, 200,
+                                     {{QStringLiteral("people_known"), 12},
+                                      {QStringLiteral("routines"), 3},
+                                      {QStringLiteral("skills"), 2},
+                                      {QStringLiteral("learned_facts"), 40},
+                                      {QStringLiteral("learned_this_week"), 5},
+                                      {QStringLiteral("new_since_seen"), 4},
+                                      {QStringLiteral("names_spelled"), 7},
+                                      {QStringLiteral("terms_learned"), 9},
+                                      {QStringLiteral("knows_writing_style"), true}});
+    }
+    if (key == "PATCH /v1/user/memory/facts/{id}") {
+        const std::optional<QJsonObject> body = jsonBody(request);
+        const std::string path = request.target.substr(0, request.target.find('?'));
+        const QString id = QString::fromUtf8(
+            QByteArray::fromPercentEncoding(QByteArray::fromStdString(path.substr(path.rfind('/') + 1))));
+        return DevBackend::replyJson(
+            response, 200,
+            {{QStringLiteral("fact"),
+              QJsonObject{{QStringLiteral("id"), id},
+                          {QStringLiteral("text"), body.value_or(QJsonObject()).value(u"text")}}}});
+    }
+    if (key == "POST /v1/user/memory/gather") {
+        const QString trigger = jsonBody(request).value_or(QJsonObject()).value(u"trigger").toString();
+        return DevBackend::replyJson(
+            response, 200,
+            {{QStringLiteral("outcome"), QStringLiteral("started")}, {QStringLiteral("run"), run(trigger)}});
+    }
+    if (key == "GET /v1/user/memory/gather")
+        return DevBackend::replyJson(response, 200,
+                                     {{QStringLiteral("enabled"), true}, {QStringLiteral("run"), run("manual")}});
+    if (key == "DELETE /v1/user/memory/facts/{id}" || key == "POST /v1/user/memory/facts/{id}/confirm"
+        || key == "DELETE /v1/user/memory/terms" || key == "POST /v1/user/memory/seen"
+        || key == "DELETE /v1/user/memory/gather/{id}")
+        return DevBackend::replyJson(response, 200, {{QStringLiteral("ok"), true}});
+    replyError(response, 404, QStringLiteral("no such memory call"));
+}
+
+} // namespace
+
+void registerMemoryRoutes(DevBackend &backend)
+{
+    const auto state = g_memory.create(backend);
+    const auto handler = [state](const httplib::Request &q, httplib::Response &r) { answer(*state, q, r); };
+    const std::string pattern = prefix + "(/.*)?";
+    backend.server().Get(pattern, handler);
+    backend.server().Post(pattern, handler);
+    backend.server().Patch(pattern, handler);
+    backend.server().Delete(pattern, handler);
+}
+
+void scriptMemoryAnswers(DevBackend &backend, const std::string &route, std::vector<ScriptedAnswer> answers)
+{
+    g_memory.of(backend)->scripted.script(route, std::move(answers));
+}
+
+std::vector<std::string> memoryTargets(DevBackend &backend)
+{
+    std::vector<std::string> targets;
+    g_memory.with(backend, [&](MemoryState &state) { targets = state.targets; });
+    return targets;
+}
+
+} // namespace quillstead::devbackend
