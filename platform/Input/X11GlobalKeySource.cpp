@@ -21,6 +21,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
+#include "platform/Input/X11ErrorCapture.h"
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -33,60 +34,6 @@ namespace quillstead {
 namespace {
 
 constexpr quint16 capsLockCode = 57;
-
-// Xlib's error handler is one for the process and its default exits. Errors on a connection of
-// this file are kept for the request that caused them; any other goes to the handler before.
-struct ErrorCapture
-{
-    std::mutex mutex;
-    std::map<Display *, int> lastError; // connections of this file, 0 when no error
-    XErrorHandler previous = nullptr;
-
-    static ErrorCapture &instance()
-    {
-        static ErrorCapture capture;
-        return capture;
-    }
-
-    static int handle(Display *display, XErrorEvent *event)
-    {
-        ErrorCapture &self = instance();
-        XErrorHandler previous = nullptr;
-        {
-            std::lock_guard lock(self.mutex);
-            const auto found = self.lastError.find(display);
-            if (found != self.lastError.end()) {
-                if (found->second == 0)
-                    found->second = event->error_code;
-                return 0;
-            }
-            previous = self.previous;
-        }
-        return previous ? previous(display, event) : 0;
-    }
-
-    void add(Display *display)
-    {
-        // Whoever set a handler since (Qt's X11 platform sets one when it starts) is chained, not
-        // lost. Xlib's own lock is taken outside ours.
-        const XErrorHandler current = XSetErrorHandler(&ErrorCapture::handle);
-        std::lock_guard lock(mutex);
-        if (current != &ErrorCapture::handle)
-            previous = current;
-        lastError[display] = 0;
-    }
-    void remove(Display *display)
-    {
-        std::lock_guard lock(mutex);
-        lastError.erase(display);
-    }
-    // The first error since the last take, then cleared.
-    int take(Display *display)
-    {
-        std::lock_guard lock(mutex);
-        return std::exchange(lastError[display], 0);
-    }
-};
 
 } // namespace
 
@@ -131,7 +78,7 @@ struct X11GlobalKeySource::Connection
         display = XOpenDisplay(nullptr);
         if (!display)
             return false;
-        ErrorCapture::instance().add(display);
+        X11ErrorCapture::instance().add(display);
         root = DefaultRootWindow(display);
         int event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
         if (!XkbQueryExtension(display, nullptr, &xkbEventBase, &error, &major, &minor))
@@ -170,7 +117,7 @@ struct X11GlobalKeySource::Connection
             ::close(wakeFd);
         wakeFd = -1;
         if (display) {
-            ErrorCapture::instance().remove(display);
+            X11ErrorCapture::instance().remove(display);
             XCloseDisplay(display);
         }
         display = nullptr;
@@ -393,13 +340,13 @@ struct X11GlobalKeySource::Connection
         if (key == keyCodes.end())
             return GlobalKeySource::unknownKey;
         const unsigned int modifiers = modifiersOf(mask);
-        ErrorCapture::instance().take(display);
+        X11ErrorCapture::instance().take(display);
         std::vector<unsigned int> done;
         int error = 0;
         for (const unsigned int variant : variants(modifiers)) {
             XGrabKey(display, key->second, variant, root, False, GrabModeAsync, GrabModeAsync);
             XSync(display, False);
-            error = ErrorCapture::instance().take(display);
+            error = X11ErrorCapture::instance().take(display);
             if (error)
                 break;
             done.push_back(variant);
@@ -409,7 +356,7 @@ struct X11GlobalKeySource::Connection
             for (const unsigned int variant : done)
                 XUngrabKey(display, key->second, variant, root);
             XSync(display, False);
-            ErrorCapture::instance().take(display);
+            X11ErrorCapture::instance().take(display);
             return error;
         }
         grabs.push_back({grabOwner, id, key->second, modifiers});
@@ -426,7 +373,7 @@ struct X11GlobalKeySource::Connection
                 XUngrabKey(display, it->key, variant, root);
             grabs.erase(it);
             XSync(display, False);
-            ErrorCapture::instance().take(display);
+            X11ErrorCapture::instance().take(display);
             return;
         }
     }
@@ -465,7 +412,7 @@ struct X11GlobalKeySource::Connection
                 pressed.insert(KeyCode(key));
         }
         XSync(display, False);
-        ErrorCapture::instance().take(display);
+        X11ErrorCapture::instance().take(display);
         return any;
     }
 };

@@ -1,0 +1,133 @@
+#include "platform/Desktop/FrontApplication.h"
+#include "tests/support/TempFixtures.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+// Last: X11's macros would clash with what comes before.
+#include "tests/support/XTestKeyboard.h"
+
+#ifdef QUILLSTEAD_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+using namespace quillstead;
+
+namespace {
+
+// A bare top-level window with a class and a process id, made and focused by hand: the virtual
+// server runs no window manager, so the test plays one where the case needs it.
+class BareWindow
+{
+public:
+    BareWindow(Display *display, const char *instance, const char *appClass, long pid)
+        : m_display(display)
+    {
+        m_window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+        XClassHint hint{const_cast<char *>(instance), const_cast<char *>(appClass)};
+        XSetClassHint(display, m_window, &hint);
+        const unsigned long value = static_cast<unsigned long>(pid);
+        XChangeProperty(display, m_window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char *>(&value), 1);
+        XMapWindow(display, m_window);
+        XSync(display, False);
+    }
+    ~BareWindow()
+    {
+        XDestroyWindow(m_display, m_window);
+        XSync(m_display, False);
+    }
+    Window id() const { return m_window; }
+    void focus()
+    {
+        XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display *m_display;
+    Window m_window = 0;
+};
+
+class FrontApplicationUnderX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!test::XTestKeyboard::isPrivateDisplay())
+            GTEST_SKIP() << "moves the focus: runs only on a private virtual X server (scripts/keys-xvfb)";
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        clearActive();
+    }
+    void TearDown() override
+    {
+        if (display) {
+            clearActive();
+            XCloseDisplay(display);
+        }
+    }
+    void setActive(Window window)
+    {
+        const unsigned long value = window;
+        XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False),
+                        XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(&value), 1);
+        XSync(display, False);
+    }
+    void clearActive()
+    {
+        XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False));
+        XSync(display, False);
+    }
+    bool frontIs(const FrontApplicationWatcher &watcher, const char *appClass)
+    {
+        return test::processEventsUntil(
+            [&] { return watcher.current() && watcher.current()->appClass == QLatin1StringView(appClass); }, 5000);
+    }
+
+    Display *display = nullptr;
+};
+
+TEST_F(FrontApplicationUnderX11, WithoutAWindowManagerTheFocusedTopLevelIsInFront)
+{
+    X11FrontApplicationWatcher watcher;
+    ASSERT_TRUE(watcher.start());
+    BareWindow editor(display, "gedit", "Gedit", 4242);
+    editor.focus();
+    ASSERT_TRUE(frontIs(watcher, "Gedit"));
+    EXPECT_EQ(watcher.current()->instanceName, QStringLiteral("gedit"));
+    EXPECT_EQ(watcher.current()->pid, 4242);
+    EXPECT_EQ(watcher.current()->window, editor.id());
+    EXPECT_FALSE(watcher.current()->isOwnProcess);
+
+    BareWindow ours(display, "quillstead", "Quillstead", QCoreApplication::applicationPid());
+    ours.focus();
+    ASSERT_TRUE(frontIs(watcher, "Quillstead"));
+    EXPECT_TRUE(watcher.current()->isOwnProcess);
+}
+
+TEST_F(FrontApplicationUnderX11, TheActiveWindowPropertyWinsOverTheFocus)
+{
+    BareWindow terminal(display, "kitty", "kitty", 77);
+    BareWindow chat(display, "slack", "Slack", 78);
+    terminal.focus();
+    setActive(chat.id());
+    X11FrontApplicationWatcher watcher;
+    std::vector<QString> seen;
+    QObject::connect(&watcher, &FrontApplicationWatcher::changed,
+                     [&](const std::optional<FrontApplication> &front) { seen.push_back(front ? front->appClass : "-"); });
+    ASSERT_TRUE(watcher.start());
+    ASSERT_TRUE(frontIs(watcher, "Slack"));
+
+    setActive(terminal.id());
+    ASSERT_TRUE(frontIs(watcher, "kitty"));
+    EXPECT_EQ(seen, (std::vector<QString>{"Slack", "kitty"}));
+
+    // A window manager naming a window that is already gone: nothing in front, no crash.
+    setActive(0x3fffff0);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !watcher.current(); }, 5000));
+}
+
+} // namespace
+
+#endif
