@@ -13,6 +13,7 @@
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
 #include "tools/devbackend/SlackRoutes.h"
+#include "tools/devbackend/SkillsRoutes.h"
 #include "tools/devbackend/SlackSearchRoutes.h"
 #include "tools/devbackend/TaskRoutes.h"
 #include "tools/devbackend/TeamsRoutes.h"
@@ -75,6 +76,7 @@ void DevBackend::registerRoutes()
     registerContactsToolRoutes(*this);
     registerSlackRoutes(*this);
     registerLocalSourcesRoutes(*this);
+    registerSkillsRoutes(*this);
 }
 
 bool DevBackend::start(int port)
