@@ -5,6 +5,7 @@
 #include "tools/devbackend/ContactsToolRoutes.h"
 #include "tools/devbackend/CronRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
+#include "tools/devbackend/DictationRoutes.h"
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
@@ -77,6 +78,7 @@ void DevBackend::registerRoutes()
     registerSlackRoutes(*this);
     registerLocalSourcesRoutes(*this);
     registerSkillsRoutes(*this);
+    registerDictationRoutes(*this);
 }
 
 bool DevBackend::start(int port)

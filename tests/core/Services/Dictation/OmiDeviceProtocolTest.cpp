@@ -1,4 +1,4 @@
-#include "core/Dictation/OmiDeviceProtocol.h"
+#include "core/Services/Dictation/OmiDeviceProtocol.h"
 
 #include "tests/support/QtPrinters.h"
 
