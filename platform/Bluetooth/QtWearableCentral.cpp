@@ -19,7 +19,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-
 namespace quillstead {
 
 namespace {
@@ -176,7 +175,8 @@ void QtWearableCentral::stopScan()
 QList<WearablePeripheral> QtWearableCentral::retrievePeripherals(const QString &identifier)
 {
     // BlueZ answers from memory; the call is bounded so a wedged daemon cannot hold the caller long.
-    const QDBusMessage reply = QDBusConnection::systemBus().call(managedObjectsCall(), QDBus::Block, bluezCallTimeoutMs);
+    const QDBusMessage reply
+        = QDBusConnection::systemBus().call(managedObjectsCall(), QDBus::Block, bluezCallTimeoutMs);
     QList<WearablePeripheral> matching;
     for (const WearablePeripheral &device : devicesOf(reply)) {
         if (device.identifier.compare(identifier, Qt::CaseInsensitive) == 0)
@@ -264,14 +264,15 @@ void QtWearableCentral::discoverCharacteristics(const QUuid &serviceUuid)
             return;
         }
         m_services.insert(serviceUuid, service);
-        connect(service, &QLowEnergyService::stateChanged, this, [this, service, serviceUuid](QLowEnergyService::ServiceState state) {
-            if (state != QLowEnergyService::RemoteServiceDiscovered)
-                return;
-            QList<WearableCharacteristic> characteristics;
-            for (const QLowEnergyCharacteristic &c : service->characteristics())
-                characteristics.append({c.uuid(), quint32(c.properties().toInt())});
-            Q_EMIT characteristicsDiscovered(serviceUuid, characteristics, std::nullopt);
-        });
+        connect(service, &QLowEnergyService::stateChanged, this,
+                [this, service, serviceUuid](QLowEnergyService::ServiceState state) {
+                    if (state != QLowEnergyService::RemoteServiceDiscovered)
+                        return;
+                    QList<WearableCharacteristic> characteristics;
+                    for (const QLowEnergyCharacteristic &c : service->characteristics())
+                        characteristics.append({c.uuid(), quint32(c.properties().toInt())});
+                    Q_EMIT characteristicsDiscovered(serviceUuid, characteristics, std::nullopt);
+                });
         const auto value = [this, serviceUuid](const QLowEnergyCharacteristic &c, const QByteArray &bytes) {
             Q_EMIT valueUpdated(serviceUuid, c.uuid(), bytes, std::nullopt);
         };
@@ -315,8 +316,8 @@ void QtWearableCentral::discoverCharacteristics(const QUuid &serviceUuid)
 void QtWearableCentral::readValue(const QUuid &serviceUuid, const QUuid &characteristic)
 {
     QLowEnergyService *service = serviceObject(serviceUuid);
-    const QLowEnergyCharacteristic c = service ? service->characteristic(QBluetoothUuid(characteristic))
-                                               : QLowEnergyCharacteristic();
+    const QLowEnergyCharacteristic c
+        = service ? service->characteristic(QBluetoothUuid(characteristic)) : QLowEnergyCharacteristic();
     if (!c.isValid()) {
         Q_EMIT valueUpdated(serviceUuid, characteristic, std::nullopt, QStringLiteral("unknown characteristic"));
         return;
@@ -328,8 +329,8 @@ void QtWearableCentral::readValue(const QUuid &serviceUuid, const QUuid &charact
 void QtWearableCentral::setNotifyValue(bool enabled, const QUuid &serviceUuid, const QUuid &characteristic)
 {
     QLowEnergyService *service = serviceObject(serviceUuid);
-    const QLowEnergyCharacteristic c = service ? service->characteristic(QBluetoothUuid(characteristic))
-                                               : QLowEnergyCharacteristic();
+    const QLowEnergyCharacteristic c
+        = service ? service->characteristic(QBluetoothUuid(characteristic)) : QLowEnergyCharacteristic();
     const QLowEnergyDescriptor configuration
         = c.isValid() ? c.clientCharacteristicConfiguration() : QLowEnergyDescriptor();
     if (!configuration.isValid()) {
@@ -337,8 +338,9 @@ void QtWearableCentral::setNotifyValue(bool enabled, const QUuid &serviceUuid, c
         return;
     }
     m_pending[service].subscriptions.push_back({characteristic, enabled});
-    service->writeDescriptor(configuration, enabled ? QLowEnergyCharacteristic::CCCDEnableNotification
-                                                    : QLowEnergyCharacteristic::CCCDDisable);
+    service->writeDescriptor(configuration,
+                             enabled ? QLowEnergyCharacteristic::CCCDEnableNotification
+                                     : QLowEnergyCharacteristic::CCCDDisable);
 }
 
 } // namespace quillstead

@@ -48,7 +48,7 @@ private:
     QLowEnergyService *serviceObject(const QUuid &service) const;
 
     RadioStateRules::Reading m_reading;
-    QBluetoothLocalDevice *m_local = nullptr;           // parent: this
+    QBluetoothLocalDevice *m_local = nullptr;          // parent: this
     QBluetoothDeviceDiscoveryAgent *m_agent = nullptr; // parent: this; made on the first scan
     QUuid m_scanService;
     QSet<QString> m_reportedThisScan;

@@ -92,7 +92,8 @@ Q_SIGNALS:
     void failedToConnect(const quillstead::WearablePeripheral &peripheral, const std::optional<QString> &error);
     void disconnected(const quillstead::WearablePeripheral &peripheral, const std::optional<QString> &error);
     void servicesDiscovered(const QList<QUuid> &services, const std::optional<QString> &error);
-    void characteristicsDiscovered(const QUuid &service, const QList<quillstead::WearableCharacteristic> &characteristics,
+    void characteristicsDiscovered(const QUuid &service,
+                                   const QList<quillstead::WearableCharacteristic> &characteristics,
                                    const std::optional<QString> &error);
     void notificationStateUpdated(const QUuid &characteristic, bool notifying, const std::optional<QString> &error);
     // A read's answer or a notification. `service` is absent when it is gone; `value` absent when none came.

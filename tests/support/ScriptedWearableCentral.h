@@ -122,7 +122,9 @@ public:
     void setNotifyValue(bool enabled, const QUuid &, const QUuid &characteristic) override
     {
         subscriptions.emplace_back(characteristic, enabled);
-        later([this, characteristic, enabled] { Q_EMIT notificationStateUpdated(characteristic, enabled, std::nullopt); });
+        later([this, characteristic, enabled] {
+            Q_EMIT notificationStateUpdated(characteristic, enabled, std::nullopt);
+        });
     }
 
     // --- the test's moves; each delivers at once
@@ -153,7 +155,7 @@ private:
                     return s.uuid;
         return std::nullopt;
     }
-    template<typename F>
+    template <typename F>
     void later(F &&f)
     {
         QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::QueuedConnection);

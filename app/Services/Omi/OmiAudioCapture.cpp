@@ -52,7 +52,8 @@ void OmiAudioCapture::start()
             ::close(fd);
     }
     disconnect(m_subscription);
-    m_subscription = connect(&m_bluetooth, &OmiBluetoothService::audioFrame, this, &OmiAudioCapture::handleNotification);
+    m_subscription
+        = connect(&m_bluetooth, &OmiBluetoothService::audioFrame, this, &OmiAudioCapture::handleNotification);
 }
 
 std::optional<QString> OmiAudioCapture::stop()

@@ -56,8 +56,7 @@ OmiBluetoothService::OmiBluetoothService(QObject *parent)
 {
 }
 
-OmiBluetoothService::OmiBluetoothService(Defaults &defaults, Clock &clock, CentralFactory makeCentral,
-                                         QObject *parent)
+OmiBluetoothService::OmiBluetoothService(Defaults &defaults, Clock &clock, CentralFactory makeCentral, QObject *parent)
     : QObject(parent)
     , m_defaults(&defaults)
     , m_clock(&clock)
@@ -355,7 +354,8 @@ void OmiBluetoothService::onCharacteristicsDiscovered(const QUuid &service,
     }
     qCInfo(Log::omi, "chars for %s: count=%lld", qUtf8Printable(uuidText(service)), qlonglong(characteristics.size()));
     for (const WearableCharacteristic &characteristic : characteristics) {
-        qCInfo(Log::omi, "  char %s props=%u", qUtf8Printable(uuidText(characteristic.uuid)), characteristic.properties);
+        qCInfo(Log::omi, "  char %s props=%u", qUtf8Printable(uuidText(characteristic.uuid)),
+               characteristic.properties);
         if (!m_central)
             return;
         switch (OmiDeviceProtocol::discoveredRole(characteristic.uuid, service, characteristic.properties)) {
@@ -373,7 +373,8 @@ void OmiBluetoothService::onCharacteristicsDiscovered(const QUuid &service,
             startKeepalive();
             break;
         case Role::subscribeCandidate:
-            qCInfo(Log::omi, "  → subscribing to candidate button char %s", qUtf8Printable(uuidText(characteristic.uuid)));
+            qCInfo(Log::omi, "  → subscribing to candidate button char %s",
+                   qUtf8Printable(uuidText(characteristic.uuid)));
             m_central->setNotifyValue(true, service, characteristic.uuid);
             break;
         case Role::ignore:

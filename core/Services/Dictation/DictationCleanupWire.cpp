@@ -1,7 +1,7 @@
 #include "core/Services/Dictation/DictationCleanupWire.h"
 
-#include "core/Services/Dictation/DictationScreenContext.h"
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Dictation/DictationScreenContext.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -63,13 +63,15 @@ QJsonObject requestBody(const Request &request)
     body.insert(QStringLiteral("transcript"), request.transcript);
     putNonEmpty("app_context", request.appContext);
     putNonEmpty("app_bundle_id", request.appBundleId);
-    putNonEmpty("window_title",
-                DictationScreenContext::clampLine(request.screen.windowTitle, DictationScreenContext::maxWindowTitleChars));
+    putNonEmpty(
+        "window_title",
+        DictationScreenContext::clampLine(request.screen.windowTitle, DictationScreenContext::maxWindowTitleChars));
     if (request.screen.screenContext && !request.screen.screenContext->isEmpty())
         body.insert(QStringLiteral("screen_context"),
                     Graphemes::left(*request.screen.screenContext, DictationScreenContext::maxChars));
-    putNonEmpty("recipient_hint", DictationScreenContext::clampLine(request.screen.recipientHint,
-                                                                    DictationScreenContext::maxRecipientHintChars));
+    putNonEmpty(
+        "recipient_hint",
+        DictationScreenContext::clampLine(request.screen.recipientHint, DictationScreenContext::maxRecipientHintChars));
     putNonEmpty("context_before", request.contextBefore);
     putNonEmpty("context_after", request.contextAfter);
     if (request.mode == DictationCleanupMode::revise) {

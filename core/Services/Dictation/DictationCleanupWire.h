@@ -69,7 +69,7 @@ DictationCleanupOutcome outcome(const QByteArray &body);
 
 struct Request
 {
-    QString transcript; // for revise: the spoken instruction
+    QString transcript;                 // for revise: the spoken instruction
     std::optional<QString> appContext;  // the front application's name
     std::optional<QString> appBundleId; // its identifier (the X11 class on Linux)
     DictationScreenPayload screen;

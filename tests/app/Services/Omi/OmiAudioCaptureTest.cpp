@@ -7,6 +7,7 @@
 #include "platform/Audio/OpusPacketDecoder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/OmiFrames.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedWearableCentral.h"
 #include "tests/support/TempFixtures.h"
@@ -29,19 +30,6 @@ using namespace quillstead;
 using namespace quillstead::test;
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
-QByteArray opusNotification(quint16 id, const QByteArray &fragment, quint8 index = 0)
-{
-    return bytes({id & 0xff, id >> 8, index}) + fragment;
-}
 
 QList<float> samplesOf(const QString &wavPath)
 {
@@ -110,10 +98,7 @@ protected:
             QCoreApplication::processEvents();
     }
     void useCodec(int raw) { central->notify(OmiGatt::audioCodec(), QByteArray(1, char(raw))); }
-    QStringList recordingFiles() const
-    {
-        return QDir(RecordingsFolder::path()).entryList(QDir::Files);
-    }
+    QStringList recordingFiles() const { return QDir(RecordingsFolder::path()).entryList(QDir::Files); }
 
     TempDir recordings;
     ScopedTempDefaults defaults;
@@ -130,15 +115,15 @@ TEST_F(OmiAudioCaptureTest, Pcm8BatchesGoToFileLiveBufferAndLevel)
     capture->start();
     const std::optional<QString> path = capture->currentRecordingPath();
     ASSERT_TRUE(path);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^omi-[0-9A-F-]{36}\\.wav$"))
-                    .match(QFileInfo(*path).fileName())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^omi-[0-9A-F-]{36}\\.wav$")).match(QFileInfo(*path).fileName()).hasMatch())
         << path->toStdString();
     EXPECT_TRUE(QFile::exists(*path)) << "made empty at start";
-    EXPECT_EQ(QFileInfo(*path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(QFileInfo(*path).permissions()
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
 
-    central->sendAudio(bytes({0x7f, 0x00, 0x80}));
+    central->sendAudio(omiBytes({0x7f, 0x00, 0x80}));
     const QList<float> live = capture->liveSamplesSnapshot();
     ASSERT_EQ(live.size(), 3);
     EXPECT_FLOAT_EQ(live[0], 1.0f);
@@ -194,7 +179,7 @@ TEST_F(OmiAudioCaptureTest, UnknownCodecIgnoresEverything)
     useCodec(0);
     ASSERT_EQ(service->audioCodec(), OmiAudioCodec::unknown);
     capture->start();
-    central->sendAudio(bytes({1, 2, 3, 4, 5}));
+    central->sendAudio(omiBytes({1, 2, 3, 4, 5}));
     EXPECT_TRUE(levels.isEmpty());
     EXPECT_TRUE(capture->liveSamplesSnapshot().isEmpty());
     EXPECT_EQ(capture->stop(), std::nullopt);
@@ -205,12 +190,12 @@ TEST_F(OmiAudioCaptureTest, StartWhileCapturingDeletesThePreviousRecording)
 {
     useCodec(1);
     capture->start();
-    central->sendAudio(bytes({10, 20, 30}));
+    central->sendAudio(omiBytes({10, 20, 30}));
     const QString first = *capture->currentRecordingPath();
     capture->start();
     EXPECT_FALSE(QFile::exists(first));
     EXPECT_TRUE(capture->liveSamplesSnapshot().isEmpty());
-    central->sendAudio(bytes({40}));
+    central->sendAudio(omiBytes({40}));
     const std::optional<QString> second = capture->stop();
     ASSERT_TRUE(second);
     EXPECT_NE(*second, first);
@@ -222,7 +207,7 @@ TEST_F(OmiAudioCaptureTest, NoFramesAfterStop)
     useCodec(1);
     capture->start();
     capture->stop();
-    central->sendAudio(bytes({1, 2}));
+    central->sendAudio(omiBytes({1, 2}));
     EXPECT_TRUE(capture->liveSamplesSnapshot().isEmpty());
     EXPECT_TRUE(levels.isEmpty());
 }
@@ -250,13 +235,13 @@ TEST_F(OmiAudioCaptureTest, OpusFragmentsAreJoinedAndDecodedWhenTheNextPacketBeg
     ASSERT_GT(packet.size(), 4);
     const qsizetype half = packet.size() / 2;
     capture->start();
-    central->sendAudio(opusNotification(5, packet.left(half), 0));
-    central->sendAudio(opusNotification(5, packet.mid(half), 1));
+    central->sendAudio(omiOpusNotification(5, packet.left(half), 0));
+    central->sendAudio(omiOpusNotification(5, packet.mid(half), 1));
     EXPECT_TRUE(capture->liveSamplesSnapshot().isEmpty()) << "nothing before the next id";
-    central->sendAudio(bytes({6}));
-    central->sendAudio(bytes({6, 0}));
+    central->sendAudio(omiBytes({6}));
+    central->sendAudio(omiBytes({6, 0}));
     EXPECT_TRUE(capture->liveSamplesSnapshot().isEmpty()) << "short notifications change nothing";
-    central->sendAudio(opusNotification(6, encoder.next()));
+    central->sendAudio(omiOpusNotification(6, encoder.next()));
     const QList<float> live = capture->liveSamplesSnapshot();
     ASSERT_EQ(live.size(), 320);
     ASSERT_EQ(levels.size(), 1);
@@ -268,8 +253,8 @@ TEST_F(OmiAudioCaptureTest, AnUndecodablePacketLogsAndYieldsNothing)
 {
     LogCapture log("com.quillstead.omi");
     capture->start();
-    central->sendAudio(opusNotification(1, QByteArray()));
-    central->sendAudio(opusNotification(2, QByteArray()));
+    central->sendAudio(omiOpusNotification(1, QByteArray()));
+    central->sendAudio(omiOpusNotification(2, QByteArray()));
     EXPECT_TRUE(levels.isEmpty());
     bool logged = false;
     for (const auto &line : log.lines())
@@ -299,8 +284,8 @@ TEST_F(OmiAudioCaptureTest, AButtonTurnOfOpusFramesBecomesASixteenKilohertzRecor
     for (quint16 id = 0; id < packets; ++id) {
         const QByteArray packet = encoder.next();
         const qsizetype cut = packet.size() / 3;
-        central->sendAudio(opusNotification(id, packet.left(cut), 0));
-        central->sendAudio(opusNotification(id, packet.mid(cut), 1));
+        central->sendAudio(omiOpusNotification(id, packet.left(cut), 0));
+        central->sendAudio(omiOpusNotification(id, packet.mid(cut), 1));
     }
     clock.advance(std::chrono::milliseconds(1000));
     settle();

@@ -162,9 +162,7 @@ TEST_F(OmiBluetoothServiceTest, RadioReportsWhileAScanWaits)
          {{RadioState::poweredOff, RadioAuthorization::allowedAlways, Case::poweredOff, true},
           {RadioState::poweredOn, RadioAuthorization::allowedAlways, Case::scanning, false}},
          true},
-        {"no adapter",
-         {{RadioState::unsupported, RadioAuthorization::allowedAlways, Case::failed, false}},
-         false},
+        {"no adapter", {{RadioState::unsupported, RadioAuthorization::allowedAlways, Case::failed, false}}, false},
         {"resetting changes nothing",
          {{RadioState::resetting, RadioAuthorization::allowedAlways, Case::scanning, true}},
          false},
@@ -307,7 +305,8 @@ TEST_F(OmiBluetoothServiceTest, TwoFailuresWithinThreeSecondsMakeOneRetry)
     EXPECT_TRUE(service->state().is(Case::connecting));
     bool errorLine = false;
     for (const auto &line : log.lines())
-        errorLine |= line.type == QtCriticalMsg && line.message == QStringLiteral("BT: didFailToConnect: Peer unreachable");
+        errorLine
+            |= line.type == QtCriticalMsg && line.message == QStringLiteral("BT: didFailToConnect: Peer unreachable");
     EXPECT_TRUE(errorLine);
 }
 
@@ -331,9 +330,8 @@ TEST_F(OmiBluetoothServiceTest, UnpairWhileConnectedForgetsAndTheRetryFindsNoPai
 TEST_F(OmiBluetoothServiceTest, KeepaliveReadsTheBatteryEveryTwoSecondsUntilTheDrop)
 {
     pairFromScan();
-    const auto batteryReads = [this] {
-        return std::count(central->reads.begin(), central->reads.end(), OmiGatt::batteryLevel());
-    };
+    const auto batteryReads
+        = [this] { return std::count(central->reads.begin(), central->reads.end(), OmiGatt::batteryLevel()); };
     EXPECT_EQ(batteryReads(), 1) << "read once when found";
     QSignalSpy battery(service.get(), &OmiBluetoothService::batteryLevelChanged);
     central->values[OmiGatt::batteryLevel()] = QByteArray(1, char(200));
@@ -360,9 +358,9 @@ TEST_F(OmiBluetoothServiceTest, NotificationsBecomeStreamsAndPublishedValues)
     for (quint8 b : {1, 2, 3, 4, 5, 0, 6})
         central->pressButton(b);
     central->notify(OmiGatt::buttonTrigger(), QByteArray("\x03\x09", 2));
-    EXPECT_EQ(buttons, (QList<OmiButtonEvent>{OmiButtonEvent::singleTap, OmiButtonEvent::doubleTap,
-                                              OmiButtonEvent::longTap, OmiButtonEvent::press, OmiButtonEvent::release,
-                                              OmiButtonEvent::longTap}));
+    EXPECT_EQ(buttons,
+              (QList<OmiButtonEvent>{OmiButtonEvent::singleTap, OmiButtonEvent::doubleTap, OmiButtonEvent::longTap,
+                                     OmiButtonEvent::press, OmiButtonEvent::release, OmiButtonEvent::longTap}));
     EXPECT_EQ(infoLines().count(QStringLiteral("button: byte not in known map (1=single 2=double 3=long)")), 2);
 
     central->notify(OmiGatt::audioCodec(), QByteArray(1, char(2)));
@@ -387,9 +385,7 @@ TEST_F(OmiBluetoothServiceTest, NotificationsBecomeStreamsAndPublishedValues)
 TEST_F(OmiBluetoothServiceTest, CandidateButtonsAndErrorReports)
 {
     const QUuid candidate(QStringLiteral("23ba7926-0000-1000-7450-346eac492e92"));
-    setUpCentral = [candidate](ScriptedWearableCentral &c) {
-        c.gatt[1].characteristics.push_back({candidate, 0x10});
-    };
+    setUpCentral = [candidate](ScriptedWearableCentral &c) { c.gatt[1].characteristics.push_back({candidate, 0x10}); };
     pairFromScan();
     EXPECT_TRUE(central->subscribedTo(candidate));
     QList<OmiButtonEvent> buttons;

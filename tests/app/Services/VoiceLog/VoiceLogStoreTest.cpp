@@ -24,8 +24,7 @@ protected:
     std::unique_ptr<VoiceLogStore> makeStore() { return std::make_unique<VoiceLogStore>(defaults.store(), clock); }
     QJsonArray stored()
     {
-        return QJsonDocument::fromJson(defaults.store().data(VoiceLogStore::entriesKey).value_or(QByteArray()))
-            .array();
+        return QJsonDocument::fromJson(defaults.store().data(VoiceLogStore::entriesKey).value_or(QByteArray())).array();
     }
 
     ScopedTempDefaults defaults;
@@ -53,7 +52,7 @@ TEST_F(VoiceLogStoreTest, RecordStoresNewestFirstWithThePayloadDateForm)
     // 2026-03-01T12:00:02.250Z as seconds since 2001-01-01T00:00:00Z.
     const double expected = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)
                                 .msecsTo(QDateTime(QDate(2026, 3, 1), QTime(12, 0, 2, 250), Qt::UTC))
-                            / 1000.0;
+        / 1000.0;
     EXPECT_DOUBLE_EQ(newest.value(u"at").toDouble(), expected);
 
     const auto reloaded = makeStore();

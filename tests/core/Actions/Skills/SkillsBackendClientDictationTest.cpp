@@ -46,7 +46,8 @@ protected:
 
 TEST_F(SkillsBackendClientDictationTest, CleanUpSendsTheBodyWithTheIdentityTokenAndReadsTheAnswer)
 {
-    const Outcome outcome = test::waitForTask(client().cleanDictationOutcome(dictation(QStringLiteral("see you soon"))));
+    const Outcome outcome
+        = test::waitForTask(client().cleanDictationOutcome(dictation(QStringLiteral("see you soon"))));
     EXPECT_EQ(outcome, Outcome::cleanedWith({QStringLiteral("see you soon"), DictationAppKind::unknown, false}));
 
     const QList<QJsonObject> bodies = devbackend::dictationBodies(backend);
@@ -119,7 +120,8 @@ TEST_F(SkillsBackendClientDictationTest, NothingIsSentWithoutConfigurationOrToke
                   Outcome::unavailable());
     }
     tokens.provider.idToken.reset();
-    EXPECT_EQ(test::waitForTask(client().cleanDictationOutcome(dictation(QStringLiteral("x")))), Outcome::unavailable());
+    EXPECT_EQ(test::waitForTask(client().cleanDictationOutcome(dictation(QStringLiteral("x")))),
+              Outcome::unavailable());
     EXPECT_TRUE(backend.requests().empty());
 
     SkillsBackendClient unreachable(QStringLiteral("http://127.0.0.1:1"));
@@ -143,8 +145,9 @@ TEST_F(SkillsBackendClientDictationTest, CorrectionReportsAreSentAsGivenAndFailu
     test::waitForTask(client().postDictationCorrection(body));
     SkillsBackendClient unconfigured{QString()};
     test::waitForTask(unconfigured.postDictationCorrection(body));
-    EXPECT_EQ(logs.messages(), (QStringList{QStringLiteral("dictation correction post failed (ignored)"),
-                                            QStringLiteral("dictation correction post failed (ignored)")}));
+    EXPECT_EQ(logs.messages(),
+              (QStringList{QStringLiteral("dictation correction post failed (ignored)"),
+                           QStringLiteral("dictation correction post failed (ignored)")}));
     EXPECT_EQ(devbackend::dictationCorrectionBodies(backend).size(), 2);
 }
 

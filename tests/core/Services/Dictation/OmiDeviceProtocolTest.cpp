@@ -1,5 +1,6 @@
 #include "core/Services/Dictation/OmiDeviceProtocol.h"
 
+#include "tests/support/OmiFrames.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -7,23 +8,11 @@
 #include <vector>
 
 using namespace quillstead;
+using namespace quillstead::test;
 using Kind = OmiDeviceProtocol::ValueOutcome::Kind;
 using Role = OmiDeviceProtocol::DiscoveredRole;
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
-QByteArray notification(quint16 id, const QByteArray &fragment, quint8 index = 0)
-{
-    return bytes({id & 0xff, id >> 8, index}) + fragment;
-}
 
 const QUuid otherService(QStringLiteral("0000180a-0000-1000-8000-00805f9b34fb"));
 const QUuid otherCharacteristic(QStringLiteral("00002a29-0000-1000-8000-00805f9b34fb"));
@@ -74,41 +63,41 @@ TEST(OmiDeviceProtocol, ValueOutcomes)
     };
     const QUuid audio = OmiGatt::audioService(), button = OmiGatt::buttonService();
     const std::vector<Case> cases = {
-        {"codec 20", OmiGatt::audioCodec(), audio, bytes({20}), Kind::codecResolved, OmiAudioCodec::opus},
-        {"codec 21", OmiGatt::audioCodec(), audio, bytes({21}), Kind::codecResolved, OmiAudioCodec::opusFS320},
-        {"codec 1", OmiGatt::audioCodec(), audio, bytes({1}), Kind::codecResolved, OmiAudioCodec::pcm8},
-        {"codec 0 resolves to unknown", OmiGatt::audioCodec(), audio, bytes({0}), Kind::codecResolved,
+        {"codec 20", OmiGatt::audioCodec(), audio, omiBytes({20}), Kind::codecResolved, OmiAudioCodec::opus},
+        {"codec 21", OmiGatt::audioCodec(), audio, omiBytes({21}), Kind::codecResolved, OmiAudioCodec::opusFS320},
+        {"codec 1", OmiGatt::audioCodec(), audio, omiBytes({1}), Kind::codecResolved, OmiAudioCodec::pcm8},
+        {"codec 0 resolves to unknown", OmiGatt::audioCodec(), audio, omiBytes({0}), Kind::codecResolved,
          OmiAudioCodec::unknown},
-        {"codec 2 names none", OmiGatt::audioCodec(), audio, bytes({2}), Kind::codecUnrecognized},
+        {"codec 2 names none", OmiGatt::audioCodec(), audio, omiBytes({2}), Kind::codecUnrecognized},
         {"empty codec", OmiGatt::audioCodec(), audio, QByteArray(), Kind::codecUnrecognized},
-        {"codec with its service gone", OmiGatt::audioCodec(), std::nullopt, bytes({20, 9}), Kind::codecResolved,
+        {"codec with its service gone", OmiGatt::audioCodec(), std::nullopt, omiBytes({20, 9}), Kind::codecResolved,
          OmiAudioCodec::opus},
-        {"button 1", OmiGatt::buttonTrigger(), button, bytes({1}), Kind::buttonEvent, std::nullopt,
+        {"button 1", OmiGatt::buttonTrigger(), button, omiBytes({1}), Kind::buttonEvent, std::nullopt,
          OmiButtonEvent::singleTap},
-        {"button 2", OmiGatt::buttonTrigger(), button, bytes({2}), Kind::buttonEvent, std::nullopt,
+        {"button 2", OmiGatt::buttonTrigger(), button, omiBytes({2}), Kind::buttonEvent, std::nullopt,
          OmiButtonEvent::doubleTap},
-        {"button 3 and a trailing byte", OmiGatt::buttonTrigger(), button, bytes({3, 1}), Kind::buttonEvent,
+        {"button 3 and a trailing byte", OmiGatt::buttonTrigger(), button, omiBytes({3, 1}), Kind::buttonEvent,
          std::nullopt, OmiButtonEvent::longTap},
-        {"button 4", OmiGatt::buttonTrigger(), button, bytes({4}), Kind::buttonEvent, std::nullopt,
+        {"button 4", OmiGatt::buttonTrigger(), button, omiBytes({4}), Kind::buttonEvent, std::nullopt,
          OmiButtonEvent::press},
-        {"button 5", OmiGatt::buttonTrigger(), button, bytes({5}), Kind::buttonEvent, std::nullopt,
+        {"button 5", OmiGatt::buttonTrigger(), button, omiBytes({5}), Kind::buttonEvent, std::nullopt,
          OmiButtonEvent::release},
-        {"button 0", OmiGatt::buttonTrigger(), button, bytes({0}), Kind::buttonUnknown},
-        {"button 6", OmiGatt::buttonTrigger(), button, bytes({6}), Kind::buttonUnknown},
+        {"button 0", OmiGatt::buttonTrigger(), button, omiBytes({0}), Kind::buttonUnknown},
+        {"button 6", OmiGatt::buttonTrigger(), button, omiBytes({6}), Kind::buttonUnknown},
         {"empty button value", OmiGatt::buttonTrigger(), button, QByteArray(), Kind::ignored},
-        {"candidate notifying 0", otherCharacteristic, button, bytes({0}), Kind::candidateButton},
-        {"candidate notifying 7", otherCharacteristic, button, bytes({7}), Kind::candidateButton, std::nullopt,
+        {"candidate notifying 0", otherCharacteristic, button, omiBytes({0}), Kind::candidateButton},
+        {"candidate notifying 7", otherCharacteristic, button, omiBytes({7}), Kind::candidateButton, std::nullopt,
          OmiButtonEvent::singleTap},
         {"empty candidate value", otherCharacteristic, button, QByteArray(), Kind::candidateButton},
-        {"battery 100", OmiGatt::batteryLevel(), std::nullopt, bytes({100}), Kind::battery, std::nullopt,
+        {"battery 100", OmiGatt::batteryLevel(), std::nullopt, omiBytes({100}), Kind::battery, std::nullopt,
          std::nullopt, 100},
-        {"battery 200 stays unclamped", OmiGatt::batteryLevel(), otherService, bytes({200}), Kind::battery,
+        {"battery 200 stays unclamped", OmiGatt::batteryLevel(), otherService, omiBytes({200}), Kind::battery,
          std::nullopt, std::nullopt, 200},
         {"empty battery value", OmiGatt::batteryLevel(), otherService, QByteArray(), Kind::ignored},
-        {"audio frame", OmiGatt::audioDataStream(), audio, bytes({1, 2, 3, 4}), Kind::audioFrame},
+        {"audio frame", OmiGatt::audioDataStream(), audio, omiBytes({1, 2, 3, 4}), Kind::audioFrame},
         {"empty audio frame still goes", OmiGatt::audioDataStream(), audio, QByteArray(), Kind::audioFrame},
-        {"stranger outside the button service", otherCharacteristic, otherService, bytes({7}), Kind::ignored},
-        {"stranger whose service is gone", otherCharacteristic, std::nullopt, bytes({7}), Kind::ignored},
+        {"stranger outside the button service", otherCharacteristic, otherService, omiBytes({7}), Kind::ignored},
+        {"stranger whose service is gone", otherCharacteristic, std::nullopt, omiBytes({7}), Kind::ignored},
     };
     for (const Case &c : cases) {
         const auto out = OmiDeviceProtocol::valueOutcome(c.characteristic, c.service, c.value);
@@ -122,8 +111,8 @@ TEST(OmiDeviceProtocol, ValueOutcomes)
 TEST(OmiDeviceProtocol, HexShort)
 {
     EXPECT_EQ(OmiDeviceProtocol::hexShort(QByteArray()), QString());
-    EXPECT_EQ(OmiDeviceProtocol::hexShort(bytes({0x02})), QStringLiteral("02"));
-    EXPECT_EQ(OmiDeviceProtocol::hexShort(bytes({0xab, 0x0f, 0xff})), QStringLiteral("ab0fff"));
+    EXPECT_EQ(OmiDeviceProtocol::hexShort(omiBytes({0x02})), QStringLiteral("02"));
+    EXPECT_EQ(OmiDeviceProtocol::hexShort(omiBytes({0xab, 0x0f, 0xff})), QStringLiteral("ab0fff"));
     QByteArray sixteen(16, '\x11');
     EXPECT_EQ(OmiDeviceProtocol::hexShort(sixteen), QString(32, QLatin1Char('1')));
     QByteArray twenty(20, '\x7f');
@@ -133,7 +122,7 @@ TEST(OmiDeviceProtocol, HexShort)
 
 TEST(OmiPcm8, SignedBytesOver127)
 {
-    const QList<float> s = OmiPcm8::samples(bytes({0x7f, 0x00, 0x80, 0xff}));
+    const QList<float> s = OmiPcm8::samples(omiBytes({0x7f, 0x00, 0x80, 0xff}));
     ASSERT_EQ(s.size(), 4);
     EXPECT_FLOAT_EQ(s[0], 1.0f);
     EXPECT_FLOAT_EQ(s[1], 0.0f);
@@ -156,29 +145,29 @@ TEST(OmiOpusReassembler, PacketsCompleteWhenTheNextIdArrives)
     };
     const std::vector<Case> cases = {
         {"ids 5, 5, 6 join the first two",
-         {{notification(5, "ab"), std::nullopt},
-          {notification(5, "cd", 1), std::nullopt},
-          {notification(6, "ef"), QByteArray("abcd")}}},
+         {{omiOpusNotification(5, "ab"), std::nullopt},
+          {omiOpusNotification(5, "cd", 1), std::nullopt},
+          {omiOpusNotification(6, "ef"), QByteArray("abcd")}}},
         {"short notifications change nothing",
-         {{notification(5, "ab"), std::nullopt},
-          {bytes({6}), std::nullopt},
-          {bytes({6, 0}), std::nullopt},
-          {notification(5, "cd"), std::nullopt},
-          {notification(7, "x"), QByteArray("abcd")}}},
+         {{omiOpusNotification(5, "ab"), std::nullopt},
+          {omiBytes({6}), std::nullopt},
+          {omiBytes({6, 0}), std::nullopt},
+          {omiOpusNotification(5, "cd"), std::nullopt},
+          {omiOpusNotification(7, "x"), QByteArray("abcd")}}},
         {"a bare header of a new id completes and starts an empty packet",
-         {{notification(1, "ab"), std::nullopt},
-          {notification(2, QByteArray()), QByteArray("ab")},
-          {notification(3, "z"), QByteArray()}}},
+         {{omiOpusNotification(1, "ab"), std::nullopt},
+          {omiOpusNotification(2, QByteArray()), QByteArray("ab")},
+          {omiOpusNotification(3, "z"), QByteArray()}}},
         {"id 0 after 65535 is just a new packet",
-         {{notification(65535, "hi"), std::nullopt}, {notification(0, "lo"), QByteArray("hi")}}},
+         {{omiOpusNotification(65535, "hi"), std::nullopt}, {omiOpusNotification(0, "lo"), QByteArray("hi")}}},
         {"little-endian ids: 0x0102 differs from 0x0201",
-         {{bytes({0x02, 0x01, 0}) + "a", std::nullopt},
-          {bytes({0x02, 0x01, 0}) + "b", std::nullopt},
-          {bytes({0x01, 0x02, 0}) + "c", QByteArray("ab")}}},
+         {{omiBytes({0x02, 0x01, 0}) + "a", std::nullopt},
+          {omiBytes({0x02, 0x01, 0}) + "b", std::nullopt},
+          {omiBytes({0x01, 0x02, 0}) + "c", QByteArray("ab")}}},
         {"the fragment index is not consulted",
-         {{notification(9, "2", 2), std::nullopt},
-          {notification(9, "1", 1), std::nullopt},
-          {notification(10, ""), QByteArray("21")}}},
+         {{omiOpusNotification(9, "2", 2), std::nullopt},
+          {omiOpusNotification(9, "1", 1), std::nullopt},
+          {omiOpusNotification(10, ""), QByteArray("21")}}},
     };
     for (const Case &c : cases) {
         OmiOpusReassembler r;
@@ -190,11 +179,11 @@ TEST(OmiOpusReassembler, PacketsCompleteWhenTheNextIdArrives)
 TEST(OmiOpusReassembler, ResetDropsThePacketInProgress)
 {
     OmiOpusReassembler r;
-    r.reassemble(notification(4, "old"));
+    r.reassemble(omiOpusNotification(4, "old"));
     r.reset();
     EXPECT_FALSE(r.currentPacketId());
-    EXPECT_EQ(r.reassemble(notification(5, "new")), std::nullopt);
-    EXPECT_EQ(r.reassemble(notification(6, "")), QByteArray("new"));
+    EXPECT_EQ(r.reassemble(omiOpusNotification(5, "new")), std::nullopt);
+    EXPECT_EQ(r.reassemble(omiOpusNotification(6, "")), QByteArray("new"));
     EXPECT_EQ(r.currentPacketId(), 6);
 }
 
