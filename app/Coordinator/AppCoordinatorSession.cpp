@@ -9,6 +9,7 @@
 #include "app/Services/Messaging/SlackMirrorService.h"
 #include "app/Services/Updates/AppMover.h"
 #include "app/Services/Updates/UpdateService.h"
+#include "app/Services/VoiceLog/VoiceLogStore.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Async/Async.h"
@@ -299,6 +300,8 @@ void AppCoordinator::handleSignedOut()
     m_connections.clear();
     m_services.setup->resetExternalTasks();
     SlackMirrorService::shared().stopPolling();
+    // What was said must not outlive the account that said it.
+    VoiceLogStore::shared().clearForSignOut();
     hideHud();
     setOnboardingActive(true);
     setPhase(CoordinatorPhase::onboarding());

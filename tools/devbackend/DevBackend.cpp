@@ -6,6 +6,7 @@
 #include "tools/devbackend/ContactsToolRoutes.h"
 #include "tools/devbackend/CronRoutes.h"
 #include "tools/devbackend/DevPagesRoutes.h"
+#include "tools/devbackend/DictationRoutes.h"
 #include "tools/devbackend/DriveRoutes.h"
 #include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
@@ -81,6 +82,7 @@ void DevBackend::registerRoutes()
     registerSkillsRoutes(*this);
     registerConnectionRoutes(*this);
     registerMemoryRoutes(*this);
+    registerDictationRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -2,6 +2,7 @@
 
 #include "core/Actions/Skills/SkillsServices.h"
 #include "core/Services/Async/OwnerLifetime.h"
+#include "core/Services/Dictation/DictationCleanupWire.h"
 #include "core/Services/Http/BackendCall.h"
 
 #include <QByteArray>
@@ -60,6 +61,12 @@ public:
     // passed. `body` is sent as JSON when given.
     QCoro::Task<QByteArray> send(BackendPath path, QByteArray method, std::optional<QJsonObject> body);
     QCoro::Task<QByteArray> get(BackendPath path);
+
+    // Dictation (SkillsBackendClientDictation.cpp). Neither ever fails: a clean-up that is not configured,
+    // not signed in, gets no answer, a failure status or a body that does not decode is unavailable; a
+    // correction report's failure is logged and swallowed.
+    QCoro::Task<DictationCleanupOutcome> cleanDictationOutcome(DictationCleanupWire::Request request);
+    QCoro::Task<void> postDictationCorrection(QJsonObject body);
 
 private:
     BackendRoute route() const;

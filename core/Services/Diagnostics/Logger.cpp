@@ -78,6 +78,8 @@ Q_LOGGING_CATEGORY(notifications, "com.quillstead.notifications")
 Q_LOGGING_CATEGORY(cronPlugin, "com.quillstead.cron-plugin")
 Q_LOGGING_CATEGORY(remindersStore, "com.quillstead.reminders-store")
 Q_LOGGING_CATEGORY(usageAnalytics, "com.quillstead.app.analytics")
+Q_LOGGING_CATEGORY(screenContext, "com.quillstead.screen-context")
+Q_LOGGING_CATEGORY(voiceLog, "com.quillstead.voice-log")
 
 } // namespace Log
 

@@ -75,6 +75,10 @@ Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
 Q_DECLARE_LOGGING_CATEGORY(contacts)
 // "com.quillstead.contacts-sync": the roster upload.
 Q_DECLARE_LOGGING_CATEGORY(contactsSync)
+// "com.quillstead.screen-context": reading the focused window for dictation; never the text read.
+Q_DECLARE_LOGGING_CATEGORY(screenContext)
+// "com.quillstead.voice-log": the history of spoken turns; ids and route labels, never transcripts.
+Q_DECLARE_LOGGING_CATEGORY(voiceLog)
 // "com.quillstead.skills-client": the skills backend client; ids and statuses, never a skill's text.
 Q_DECLARE_LOGGING_CATEGORY(skillsClient)
 // "com.quillstead.skills-store": the skills store's refreshes and failures.

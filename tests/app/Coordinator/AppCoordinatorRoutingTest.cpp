@@ -1,3 +1,5 @@
+#include "app/Services/VoiceLog/VoiceLogStore.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -141,6 +143,22 @@ TEST(CoordinatorStart, SignOutWhileLaunchingDoesNotReset)
     processEventsUntil([] { return false; }, 20);
     EXPECT_TRUE(coordinator.phase().is(Case::launching));
     EXPECT_EQ(f.hud->hides, 0);
+}
+
+TEST(CoordinatorStart, SignOutClearsTheVoiceLog)
+{
+    CoordinatorFixture f;
+    VoiceLogStore voiceLog(f.defaults(), f.env.clock.clock);
+    SharedInstance<VoiceLogStore>::ScopedOverride installed(&voiceLog);
+    AppCoordinator *started = f.startIdle();
+    ASSERT_TRUE(started);
+    voiceLog.record(QStringLiteral("what the departing account said"), QStringLiteral("t1"), std::nullopt);
+    ASSERT_TRUE(f.defaults().contains(VoiceLogStore::entriesKey));
+
+    f.auth->signOut();
+    ASSERT_TRUE(f.settleUntil([&] { return started->phase().is(Case::onboarding); }));
+    EXPECT_TRUE(voiceLog.entries().isEmpty());
+    EXPECT_FALSE(f.defaults().contains(VoiceLogStore::entriesKey));
 }
 
 TEST(CoordinatorStart, AccountClearedOnAnotherThreadSavesTheDepartingLatches)
