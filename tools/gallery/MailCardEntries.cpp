@@ -31,6 +31,11 @@ public:
     void setEditing(const QString &, bool) override { }
     void proposalEditBegan() override { }
     void selectThread(const QString &) override { }
+    QCoro::Task<ProposalStatus> applyCalendarProposal(QString) override { co_return ProposalStatus::pending; }
+    QCoro::Task<ProposalStatus> applyReminderProposal(QString) override { co_return ProposalStatus::pending; }
+    QCoro::Task<ProposalStatus> applyCronProposal(QString) override { co_return ProposalStatus::pending; }
+    bool isSupersededCronCard(const QString &) const override { return false; }
+    void togglePersonalTaskComplete(const QString &) override { }
 };
 
 CardActions *inert()
