@@ -4,6 +4,7 @@
 #include "app/Actions/ClientHandoffEnding.h"
 #include "app/Coordinator/AddressBookContactsAccess.h"
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Coordinator/ChatCatchupService.h"
 #include "app/Coordinator/LiveContactsServices.h"
 #include "app/Coordinator/LocalDataMirror.h"
 #include "app/Coordinator/SpeechVoiceServices.h"
@@ -17,6 +18,7 @@
 #include "app/MenuBar/UpdateCheckDialog.h"
 #include "app/Services/Account/SignInHost.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
+#include "app/Chat/MessagesCatchupContextLoaders.h"
 #include "app/Services/Diagnostics/AnalyticsBootstrap.h"
 #include "app/Services/Diagnostics/ClientLogger.h"
 #include "app/Services/Diagnostics/HangMonitor.h"
@@ -97,6 +99,8 @@ int runQuillstead(int argc, char **argv)
     // Light only: the application never follows a dark desktop theme.
     qCInfo(Log::app, "start-up: registering the application's fonts");
     AppAppearance::install();
+    // Earlier messages of Messages threads on catch-up cards, beside the built-in Slack loader.
+    MessagesCatchupContextLoaders::registerLoader();
     qCInfo(Log::app, "start-up: usage analytics");
     AnalyticsBootstrap::start(AnalyticsBootstrap::bundleInfo(AppConfig::shared()),
                               AnalyticsBootstrap::processEnvironment());
@@ -144,7 +148,10 @@ int runQuillstead(int argc, char **argv)
     };
     dependencies.services.setup = std::make_shared<MainSetupServices>(CoordinatorServices().withNullsForMissing().setup,
                                                                       Defaults::shared(), menuBar);
+    const auto catchupSchedule = std::make_shared<ChatCatchupService>();
+    dependencies.services.catchup = catchupSchedule;
     AppCoordinator coordinator(signIn->auth(), std::move(dependencies));
+    catchupSchedule->chat = [&coordinator] { return &coordinator.chat(); };
 
     MainWindow window;
     auto *root = new RootWidget(coordinator, ClientUpdateGate::shared(), &window); // parent: window

@@ -9,6 +9,7 @@
 #include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
+#include "tools/devbackend/CatchupRoutes.h"
 #include "tools/devbackend/LocalSourcesRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
@@ -75,6 +76,7 @@ void DevBackend::registerRoutes()
     registerContactsToolRoutes(*this);
     registerSlackRoutes(*this);
     registerLocalSourcesRoutes(*this);
+    registerCatchupRoutes(*this);
 }
 
 bool DevBackend::start(int port)
