@@ -28,6 +28,7 @@
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "app/Services/Updates/UpdateService.h"
 #include "app/Services/Voice/SpeechStack.h"
+#include "core/Actions/Skills/SkillsBackendClient.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Audio/RecordingsFolder.h"
@@ -114,6 +115,8 @@ int runQuillstead(int argc, char **argv)
     // Drafts and catch-up replies reach the same plugins as the chat's tags.
     ApplicationPlugins::installDispatch();
     ClientHandoffEnding::install();
+    // The chat's distillations go to the application's skills client.
+    SharedInstance<SkillsClient>::ScopedOverride registeredSkillsClient(&SkillsBackendClient::shared());
     qCInfo(Log::app, "start-up: local notifications");
     FreedesktopNotifier desktopNotifier;
     LogindSleepWakeMonitor notificationWake;

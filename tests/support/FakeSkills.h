@@ -24,11 +24,11 @@ public:
         QString sessionId;
         std::optional<QString> anchorMessageId;
     };
-    // A suggestion, a ClientError with that text (absent: without one), or any other failure.
+    // A suggestion, a ClientError, or any other failure.
     struct OtherFailure
     {
     };
-    using Answer = std::variant<DistillSuggestion, std::optional<QString>, OtherFailure>;
+    using Answer = std::variant<DistillSuggestion, ClientError, OtherFailure>;
 
     FakeSkillsClient() { m_override.emplace(this); }
 
@@ -40,8 +40,8 @@ public:
         const Answer reply = answer;
         if (const auto *suggestion = std::get_if<DistillSuggestion>(&reply))
             co_return *suggestion;
-        if (const auto *text = std::get_if<std::optional<QString>>(&reply))
-            throw ClientError(*text);
+        if (const auto *error = std::get_if<ClientError>(&reply))
+            throw *error;
         throw std::runtime_error("transport");
     }
 

@@ -3,12 +3,14 @@
 #include "core/Services/Account/AuthTokenProviding.h"
 
 #include <deque>
+#include <stdexcept>
 
 namespace quillstead::test {
 
 // A sign-in service with tokens set by hand. forceRefresh() plays `refreshResults` in order (then
 // fails) and, when it succeeds, moves to the next pair of `refreshedTokens`. The stored access
-// token is `accessToken`; refreshIfNeeded() does nothing.
+// items are `accessToken` and `idToken`; refreshIfNeeded() counts its calls and throws when
+// `refreshIfNeededThrows` is set.
 class ScriptedTokenProvider final : public AuthTokenProviding
 {
 public:
@@ -21,6 +23,8 @@ public:
     int accessTokenCalls = 0;
     int forcedRefreshes = 0;
     int sessionExpiredMarks = 0;
+    int refreshIfNeededCalls = 0;
+    bool refreshIfNeededThrows = false;
 
     QCoro::Task<std::optional<QString>> validIdToken() override
     {
@@ -50,10 +54,18 @@ public:
         co_return ok;
     }
     void markSessionExpired() override { ++sessionExpiredMarks; }
-    QCoro::Task<void> refreshIfNeeded() override { co_return; }
+    QCoro::Task<void> refreshIfNeeded() override
+    {
+        ++refreshIfNeededCalls;
+        if (refreshIfNeededThrows)
+            throw std::runtime_error("refresh failed");
+        co_return;
+    }
     std::optional<QString> readKeychainItem(const QString &name) override
     {
-        return name == QStringLiteral("access_token") ? accessToken : std::nullopt;
+        if (name == QStringLiteral("access_token"))
+            return accessToken;
+        return name == QStringLiteral("id_token") ? idToken : std::nullopt;
     }
     std::optional<QString> emailCached() override { return std::nullopt; }
 };

@@ -14,6 +14,7 @@
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/Routes.h"
 #include "tools/devbackend/SlackRoutes.h"
+#include "tools/devbackend/SkillsRoutes.h"
 #include "tools/devbackend/SlackSearchRoutes.h"
 #include "tools/devbackend/TaskRoutes.h"
 #include "tools/devbackend/TeamsRoutes.h"
@@ -77,6 +78,7 @@ void DevBackend::registerRoutes()
     registerSlackRoutes(*this);
     registerLocalSourcesRoutes(*this);
     registerCatchupRoutes(*this);
+    registerSkillsRoutes(*this);
 }
 
 bool DevBackend::start(int port)

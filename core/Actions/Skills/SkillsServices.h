@@ -4,13 +4,14 @@
 // that creates and edits skills. Registrations (SharedInstance<SkillsClient>, SharedInstance<SkillsStore>):
 // until the skills screens register theirs, nothing is registered and the chat says so on its cards.
 
+#include "core/Services/Http/ClientFailure.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
-#include <exception>
 #include <optional>
 
 namespace quillstead {
@@ -40,21 +41,37 @@ public:
         QString description;
         QString instructions;
         QStringList triggers;
+
+        bool operator==(const DistillSuggestion &) const = default;
     };
 
-    // A failure of the skills API with the user's text of it, when there is one.
-    class ClientError : public std::exception
+    // A refusal or an unreadable answer of the skills API, with the user's text of it. A request
+    // that got no answer fails with the transport's error instead (a ClientFailure of another type).
+    class ClientError : public ClientFailure
     {
     public:
-        explicit ClientError(std::optional<QString> description)
-            : m_description(std::move(description))
-        {
-        }
-        const std::optional<QString> &errorDescription() const { return m_description; }
-        const char *what() const noexcept override { return "SkillsClient.ClientError"; }
+        enum class Kind { badResponse, decoding, notConfigured, notSignedIn, encoding, limitReached };
+
+        // `status` -1 for an answer that was not HTTP; `body` absent when it was not UTF-8.
+        static ClientError badResponse(int status, std::optional<QString> body);
+        // `underlying`: the decoding error's own description.
+        static ClientError decoding(QString underlying);
+        static ClientError notConfigured();
+        static ClientError notSignedIn();
+        static ClientError encoding();
+        static ClientError limitReached();
+
+        Kind kind() const { return m_kind; }
+        const std::optional<QString> &body() const { return m_body; }
+        // The user's text of the failure; every kind has one.
+        std::optional<QString> errorDescription() const;
+        // The case with its payload, for logs: "badResponse(500, oops)", "notConfigured".
+        QString caseText() const;
 
     private:
-        std::optional<QString> m_description;
+        ClientError(Kind kind, int status, std::optional<QString> detail);
+        Kind m_kind;
+        std::optional<QString> m_body; // badResponse: the body; decoding: the underlying description
     };
 
     virtual ~SkillsClient() = default;

@@ -74,6 +74,13 @@ Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
 Q_DECLARE_LOGGING_CATEGORY(contacts)
 // "com.quillstead.contacts-sync": the roster upload.
 Q_DECLARE_LOGGING_CATEGORY(contactsSync)
+// "com.quillstead.skills-client": the skills backend client; ids and statuses, never a skill's text.
+Q_DECLARE_LOGGING_CATEGORY(skillsClient)
+// "com.quillstead.skills-store": the skills store's refreshes and failures.
+Q_DECLARE_LOGGING_CATEGORY(skillsStore)
+// "com.quillstead.learned-memory" and "com.quillstead.context-gather": the memory clients; never a fact's text.
+Q_DECLARE_LOGGING_CATEGORY(learnedMemory)
+Q_DECLARE_LOGGING_CATEGORY(contextGather)
 
 } // namespace Log
 

@@ -203,7 +203,8 @@ QCoro::Task<std::optional<QString>> BackendCall::token(BackendRoute route)
             if (!provider)
                 co_return std::nullopt;
         }
-        token = provider->readKeychainItem(QStringLiteral("access_token"));
+        token = provider->readKeychainItem(route.token == BackendToken::storedIdentity ? QStringLiteral("id_token")
+                                                                                      : QStringLiteral("access_token"));
     }
     if (token && token->isEmpty() && route.emptyTokenIsSignedOut)
         token.reset();

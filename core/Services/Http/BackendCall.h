@@ -52,10 +52,11 @@ enum class BackendToken {
     identity,     // the sign-in service's valid identity token
     access,       // its valid access token
     storedAccess, // the stored access token item, read after an optional refresh whose failure is ignored
+    storedIdentity, // the stored identity token item, read the same way
 };
 
 enum class BackendRefresh {
-    none,           // storedAccess: read the item without refreshing
+    none,           // storedAccess, storedIdentity: read the item without refreshing
     ifNeeded,       // refresh when the tokens are about to expire; a 401 comes back as an answer
     forceOnceOn401, // as ifNeeded, and a 401 forces one refresh and one retry, then fails as notSignedIn
 };

@@ -75,9 +75,9 @@ TEST_F(SaveSkills, AFailedDistillationFallsBack)
         std::optional<QString> error;
     };
     const Row rows[] = {
-        {"client error with a text", std::optional<QString>(QStringLiteral("Skills are busy.")),
-         QStringLiteral("Skills are busy.")},
-        {"client error without a text", std::optional<QString>(), std::nullopt},
+        {"the backend refused", SkillsClient::ClientError::badResponse(503, QStringLiteral("busy")),
+         QStringLiteral("Skills request failed (503): busy")},
+        {"signed out", SkillsClient::ClientError::notSignedIn(), QStringLiteral("Sign in to manage skills.")},
         {"another failure", FakeSkillsClient::OtherFailure{}, std::nullopt},
     };
     for (const Row &row : rows) {
@@ -198,7 +198,7 @@ TEST_F(SaveSkills, ADistillationFinishingAfterASaveNeverFallsBack)
 {
     Completion<bool> gate;
     client.gate = gate;
-    client.answer = std::optional<QString>(QStringLiteral("late"));
+    client.answer = SkillsClient::ClientError::badResponse(500, QStringLiteral("late"));
     const QString id = insert();
     save(id);
     gate.complete(true);

@@ -1,0 +1,121 @@
+#include "core/Actions/Skills/SkillsServices.h"
+
+namespace quillstead {
+
+namespace {
+
+using Kind = SkillsClient::ClientError::Kind;
+
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::badResponse:
+        return "badResponse";
+    case Kind::decoding:
+        return "decoding";
+    case Kind::notConfigured:
+        return "notConfigured";
+    case Kind::notSignedIn:
+        return "notSignedIn";
+    case Kind::encoding:
+        return "encoding";
+    case Kind::limitReached:
+        return "limitReached";
+    }
+    return "failed";
+}
+
+FailureKind familyOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::badResponse:
+    case Kind::limitReached:
+        return FailureKind::http;
+    case Kind::decoding:
+    case Kind::encoding:
+        return FailureKind::decode;
+    case Kind::notConfigured:
+        return FailureKind::notConfigured;
+    case Kind::notSignedIn:
+        return FailureKind::notSignedIn;
+    }
+    return FailureKind::transport;
+}
+
+QString caseTextOf(Kind kind, int status, const std::optional<QString> &detail)
+{
+    QString text = QLatin1String(kindName(kind));
+    if (kind == Kind::badResponse)
+        text += QStringLiteral("(%1, %2)").arg(status).arg(detail.value_or(QStringLiteral("nil")));
+    else if (kind == Kind::decoding)
+        text += QStringLiteral("(%1)").arg(detail.value_or(QString()));
+    return text;
+}
+
+} // namespace
+
+SkillsClient::ClientError::ClientError(Kind kind, int status, std::optional<QString> detail)
+    : ClientFailure(familyOf(kind), "SkillsClient.ClientError." + caseTextOf(kind, status, detail).toUtf8(), status,
+                    QNetworkReply::NoError)
+    , m_kind(kind)
+    , m_body(std::move(detail))
+{
+}
+
+SkillsClient::ClientError SkillsClient::ClientError::badResponse(int status, std::optional<QString> body)
+{
+    return ClientError(Kind::badResponse, status, std::move(body));
+}
+
+SkillsClient::ClientError SkillsClient::ClientError::decoding(QString underlying)
+{
+    return ClientError(Kind::decoding, 0, std::move(underlying));
+}
+
+SkillsClient::ClientError SkillsClient::ClientError::notConfigured()
+{
+    return ClientError(Kind::notConfigured, 0, std::nullopt);
+}
+
+SkillsClient::ClientError SkillsClient::ClientError::notSignedIn()
+{
+    return ClientError(Kind::notSignedIn, 0, std::nullopt);
+}
+
+SkillsClient::ClientError SkillsClient::ClientError::encoding()
+{
+    return ClientError(Kind::encoding, 0, std::nullopt);
+}
+
+SkillsClient::ClientError SkillsClient::ClientError::limitReached()
+{
+    return ClientError(Kind::limitReached, 409, std::nullopt);
+}
+
+std::optional<QString> SkillsClient::ClientError::errorDescription() const
+{
+    switch (m_kind) {
+    case Kind::badResponse:
+        if (m_body && !m_body->isEmpty())
+            return QStringLiteral("Skills request failed (%1): %2").arg(status()).arg(*m_body);
+        return QStringLiteral("Skills request failed (%1).").arg(status());
+    case Kind::decoding:
+        return QStringLiteral("Skills response was invalid: ") + m_body.value_or(QString());
+    case Kind::notConfigured:
+        return QStringLiteral("Skills API isn't configured.");
+    case Kind::notSignedIn:
+        return QStringLiteral("Sign in to manage skills.");
+    case Kind::encoding:
+        return QStringLiteral("Could not encode skill payload.");
+    case Kind::limitReached:
+        return QStringLiteral("You've hit the per-account skill limit.");
+    }
+    return std::nullopt;
+}
+
+QString SkillsClient::ClientError::caseText() const
+{
+    return caseTextOf(m_kind, status(), m_body);
+}
+
+} // namespace quillstead
