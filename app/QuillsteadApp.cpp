@@ -117,6 +117,8 @@ int runQuillstead(int argc, char **argv)
     ClientHandoffEnding::install();
     // The chat's distillations go to the application's skills client.
     SharedInstance<SkillsClient>::ScopedOverride registeredSkillsClient(&SkillsBackendClient::shared());
+    SkillsBackendCatchupCalls catchupCalls(SkillsBackendClient::shared());
+    SharedInstance<CatchupSkillsCalls>::ScopedOverride registeredCatchupCalls(&catchupCalls);
     qCInfo(Log::app, "start-up: local notifications");
     FreedesktopNotifier desktopNotifier;
     LogindSleepWakeMonitor notificationWake;

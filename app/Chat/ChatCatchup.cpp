@@ -78,6 +78,9 @@ const QList<ChatCatchup::Draft> &ChatCatchup::catchupDrafts() const
     if (m_cachedCatchupDraftsKey == hasher.value())
         return m_cachedCatchupDrafts;
 
+    QHash<QString, std::pair<QByteArray, CatchupDraftPayload>> decoded;
+    for (const Draft &d : m_cachedCatchupDrafts)
+        decoded.insert(d.first.id, {*d.first.payload, d.second});
     QList<Draft> drafts;
     qsizetype total = 0;
     qsizetype nonDraft = 0;
@@ -94,6 +97,12 @@ const QList<ChatCatchup::Draft> &ChatCatchup::catchupDrafts() const
             qCCritical(Log::catchup, "catchupDrafts: message id=%s is catchupDraft kind but has nil payload",
                        qPrintable(message.id));
             ++decodeFail;
+            continue;
+        }
+        // A payload whose bytes did not change keeps its decoded value: one edit decodes one draft.
+        if (const auto known = decoded.constFind(message.id);
+            known != decoded.cend() && known->first == *message.payload) {
+            drafts.append({message, known->second});
             continue;
         }
         try {

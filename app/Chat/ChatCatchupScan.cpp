@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace quillstead {
 
@@ -241,8 +242,9 @@ QCoro::Task<void> ChatCatchup::scan(QPointer<ChatCatchup> self, bool force)
     QThreadPool &pool = self->m_pool ? *self->m_pool : *QThreadPool::globalInstance();
     QList<IMessageCandidate> read;
     try {
-        read = co_await runOffThread<QList<IMessageCandidate>>(
-            pool, [path] { return ChatDBReader(path).unansweredInboundCandidates(5.0, 20, 6, 6); });
+        std::function<QList<IMessageCandidate>()> readThreads
+            = [path] { return ChatDBReader(path).unansweredInboundCandidates(5.0, 20, 6, 6); };
+        read = co_await runOffThread<QList<IMessageCandidate>>(pool, std::move(readThreads));
     } catch (const ChatDBReader::ReadError &error) {
         qCCritical(Log::catchup, "runIMessageCatchup: chat.db read failed: %s", qPrintable(error.description()));
         if (self)

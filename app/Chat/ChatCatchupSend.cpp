@@ -16,6 +16,7 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace quillstead {
@@ -43,7 +44,8 @@ QCoro::Task<RouteOutcome> sendMail(ChatProposals::ProposalStep<EmailProposalPayl
                               plan.inReplyTo, std::nullopt, nonEmpty(payload.inbound), std::nullopt,
                               ProposalStatus::pending);
     mail.fromAccountKey = account;
-    const EmailProposalPayload done = co_await step(std::move(mail), PolicyContext());
+    PolicyContext policy;
+    const EmailProposalPayload done = co_await step(std::move(mail), std::move(policy));
     co_return RouteOutcome{done.status == ProposalStatus::applied, done.errorMessage.value_or(QString())};
 }
 
@@ -54,7 +56,8 @@ QCoro::Task<RouteOutcome> sendSlack(ChatProposals::ProposalStep<SlackProposalPay
     SlackProposalPayload message(plan.target, payload.sender, payload.draft(), plan.threadTs, std::nullopt,
                                  nonEmpty(payload.inbound), ProposalStatus::pending);
     message.account = account;
-    const SlackProposalPayload done = co_await step(std::move(message), PolicyContext());
+    PolicyContext policy;
+    const SlackProposalPayload done = co_await step(std::move(message), std::move(policy));
     co_return RouteOutcome{done.status == ProposalStatus::applied, done.errorMessage.value_or(QString())};
 }
 
@@ -162,8 +165,9 @@ QCoro::Task<bool> ChatCatchup::sendParts(QPointer<ChatCatchup> self, QString mes
         self->updateCatchupDraft(messageId, [i](CatchupDraftPayload &p) { p.sentParts = i; });
         // One key per part: the same key on every part would read as a resend of the first.
         const QString key = count > 1 ? messageId + QLatin1Char('#') + QString::number(i) : messageId;
+        PolicyContext policy;
         const PluginDispatch::Result result
-            = co_await dispatch.send(channel, payload.sender, handle, parts[i], std::nullopt, PolicyContext(), key);
+            = co_await dispatch.send(channel, payload.sender, handle, parts[i], std::nullopt, std::move(policy), key);
         if (!self)
             co_return false;
         if (!result.success) {

@@ -7,6 +7,8 @@
 
 #include <QThreadPool>
 
+#include <functional>
+
 namespace quillstead::MessagesCatchupContextLoaders {
 
 namespace {
@@ -14,10 +16,11 @@ namespace {
 QCoro::Task<CatchupEarlierPage> readPage(QString databasePath, QThreadPool *pool, QString sender, QString cursor)
 {
     QThreadPool &runner = pool ? *pool : *QThreadPool::globalInstance();
-    co_return co_await runOffThread<CatchupEarlierPage>(runner, [databasePath, sender, cursor] {
+    std::function<CatchupEarlierPage()> readPage = [databasePath, sender, cursor] {
         const QString path = databasePath.isEmpty() ? MessagesDatabase::path() : databasePath;
         return ChatDBReader(path).earlierContextPage(cursor, sender);
-    });
+    };
+    co_return co_await runOffThread<CatchupEarlierPage>(runner, std::move(readPage));
 }
 
 } // namespace

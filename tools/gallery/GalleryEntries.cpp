@@ -11,6 +11,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerTourViews(registry);
     registerTeamViews(registry);
     registerMainWindowViews(registry);
+    registerCatchupViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -42,6 +42,7 @@ void registerMessageTextViews(GalleryRegistry &registry);
 void registerTourViews(GalleryRegistry &registry);
 void registerTeamViews(GalleryRegistry &registry);
 void registerMainWindowViews(GalleryRegistry &registry);
+void registerCatchupViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);

@@ -5,7 +5,6 @@
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
 
-#include <QCoro/QCoroCore>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -230,8 +229,12 @@ void CatchupReplyCard::refreshTexts()
 
     // Options: one button per complete alternative, the active one checked.
     QLayout *row = m_options->layout();
+    // Later: the option clicked may be the one going.
     while (QLayoutItem *item = row->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     m_options->setVisible(m_payload.hasOptions());

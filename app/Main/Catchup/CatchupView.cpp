@@ -1,5 +1,6 @@
 #include "app/Main/Catchup/CatchupView.h"
 
+#include "app/Chat/ChatCatchup.h"
 #include "app/Chat/ChatCatchupRegistrations.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Main/Catchup/CatchupReplyCard.h"
@@ -53,8 +54,12 @@ QPushButton *pill(const QString &text, const QString &name, const QString &tip, 
 
 void clearRow(QWidget *row)
 {
+    // Later: the button that asked for this render may be the one going.
     while (QLayoutItem *item = row->layout()->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
 }

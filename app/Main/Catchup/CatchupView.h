@@ -6,6 +6,7 @@
 // being rebuilt, so a skip on a long list moves one card.
 
 #include "app/Chat/ChatViewModel.h"
+#include "app/Main/Catchup/CatchupReplyCard.h"
 
 #include <QHash>
 #include <QPointer>
@@ -18,9 +19,6 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace quillstead {
-
-class CatchupDoneCard;
-class CatchupReplyCard;
 
 class CatchupView final : public QWidget
 {

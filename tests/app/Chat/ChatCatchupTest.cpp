@@ -218,8 +218,9 @@ TEST_F(ChatCatchupParts, NoFurtherPartGoesOutOnceTheDraftIsDismissed)
     auto running = keepResult(vm().sendCatchupDraft(QStringLiteral("p")), sent);
     ASSERT_TRUE(processEventsUntil([&] { return calls->size() == 1; }));
     EXPECT_TRUE(waitForTask(vm().dismissCatchupDraft(QStringLiteral("p"))));
+    const int sleeping = harness.clock.clock.pendingSleeps();
     gate.complete(true);
-    processEventsUntil([&] { return harness.clock.clock.pendingSleeps() > 0; });
+    ASSERT_TRUE(processEventsUntil([&] { return harness.clock.clock.pendingSleeps() > sleeping; }));
     harness.clock.clock.advance(std::chrono::milliseconds(400));
     ASSERT_TRUE(processEventsUntil([&] { return sent.has_value(); }));
     EXPECT_FALSE(*sent);
