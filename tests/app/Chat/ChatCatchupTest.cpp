@@ -371,13 +371,13 @@ protected:
 TEST_F(ChatCatchupScan, OneScanAsksTwiceAtMostPlacesLocalDraftsAndSendsNothing)
 {
     FakeCatchupCalls backend;
-    IMessageCatchup::DraftResult quick;
-    quick.index = 0;
-    quick.draft = QStringLiteral("Yes, what's up?");
-    IMessageCatchup::DraftResult deep;
-    deep.index = 1;
-    deep.draft = QStringLiteral("Let me think");
-    backend.draftAnswers.append(QList<IMessageCatchup::DraftResult>{quick, deep});
+    IMessageCatchup::DraftResult first;
+    first.index = 0;
+    first.draft = QStringLiteral("Yes, what's up?");
+    IMessageCatchup::DraftResult second;
+    second.index = 1;
+    second.draft = QStringLiteral("Let me think");
+    backend.draftAnswers.append(QList<IMessageCatchup::DraftResult>{first, second});
     waitForTask(vm().runIMessageCatchup(true));
     ASSERT_EQ(backend.draftCalls.size(), 1);
     EXPECT_EQ(backend.draftCalls[0].contextLimit, 4);
@@ -390,19 +390,24 @@ TEST_F(ChatCatchupScan, OneScanAsksTwiceAtMostPlacesLocalDraftsAndSendsNothing)
     EXPECT_EQ(uploadsSettled(), 0);
     EXPECT_EQ(harness.requestsTo("POST", "/v1/send"), 0);
 
-    // The deep thread's oldest line sent was relevant: it is asked again with 12 lines.
-    const QList<IMessageContextLine> &lines = backend.draftCalls[0].candidates[1].contextMessages;
+    // The long thread's oldest line sent was relevant: it alone is asked again with 12 lines.
+    const QList<IMessageCandidate> sent = backend.draftCalls[0].candidates;
+    const qsizetype deep = sent[0].handle == QStringLiteral("+15550002") ? 0 : 1;
+    const QList<IMessageContextLine> &lines = sent[deep].contextMessages;
     ASSERT_GE(lines.size(), 5);
-    deep.contextRelevant = QStringList{QString::number(*lines[lines.size() - 4].rowId)};
-    IMessageCatchup::DraftResult wider = deep;
+    IMessageCatchup::DraftResult relevant = deep == 0 ? first : second;
+    relevant.contextRelevant = QStringList{QString::number(*lines[lines.size() - 4].rowId)};
+    IMessageCatchup::DraftResult wider;
     wider.index = 0;
     wider.draft = QStringLiteral("With all that in mind, yes");
     backend.draftCalls.clear();
-    backend.draftAnswers = {QList<IMessageCatchup::DraftResult>{quick, deep}, QList<IMessageCatchup::DraftResult>{wider}};
+    backend.draftAnswers = {QList<IMessageCatchup::DraftResult>{deep == 0 ? relevant : first, deep == 1 ? relevant : second},
+                            QList<IMessageCatchup::DraftResult>{wider}};
     waitForTask(vm().runIMessageCatchup(true));
     ASSERT_EQ(backend.draftCalls.size(), 2);
     EXPECT_EQ(backend.draftCalls[1].contextLimit, 12);
-    EXPECT_EQ(backend.draftCalls[1].candidates.size(), 1);
+    ASSERT_EQ(backend.draftCalls[1].candidates.size(), 1);
+    EXPECT_EQ(backend.draftCalls[1].candidates[0].handle, QStringLiteral("+15550002"));
     QStringList texts;
     for (const auto &[message, payload] : vm().catchupDrafts())
         texts.append(payload.draft());

@@ -1,3 +1,4 @@
+#include "app/Chat/ComposerState.h"
 #include "app/Main/Catchup/CatchupReplyCard.h"
 #include "app/Main/Catchup/CatchupView.h"
 #include "tests/support/AccessibleNameAudit.h"
