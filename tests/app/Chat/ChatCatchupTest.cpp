@@ -1,5 +1,8 @@
 #include "app/Chat/ChatCatchup.h"
 #include "app/Chat/ChatCatchupRegistrations.h"
+#include "app/Services/LocalSources/IMessagePermissions.h"
+#include "platform/Desktop/SystemSettingsOpener.h"
+#include "platform/Messages/MessagesAutomation.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tests/support/FakeCatchupCalls.h"
@@ -107,6 +110,11 @@ protected:
     }
 
     ChatViewModelHarness harness;
+    // The process-wide model would keep this test's defaults past its end.
+    IMessagePermissions permissions{
+        IMessagePermissions::Parts{MessagesAutomation::create(), SystemSettingsOpener::create(), QString()},
+        harness.env.defaults.store()};
+    SharedInstance<IMessagePermissions>::ScopedOverride installedPermissions{&permissions};
 };
 
 TEST_F(ChatCatchupTest, TheDraftListIsRebuiltOnlyWhenAPayloadChanges)
