@@ -6,6 +6,7 @@
 #include "app/Actions/LiveReminders.h"
 #include "app/Coordinator/AddressBookContactsAccess.h"
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Coordinator/ChatCatchupService.h"
 #include "app/Coordinator/LiveContactsServices.h"
 #include "app/Coordinator/LiveMemoryServices.h"
 #include "app/Coordinator/LocalDataMirror.h"
@@ -21,6 +22,7 @@
 #include "app/MenuBar/UpdateCheckDialog.h"
 #include "app/Services/Account/SignInHost.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
+#include "app/Chat/MessagesCatchupContextLoaders.h"
 #include "app/Services/Diagnostics/AnalyticsBootstrap.h"
 #include "app/Services/Diagnostics/ClientLogger.h"
 #include "app/Services/Diagnostics/HangMonitor.h"
@@ -109,6 +111,8 @@ int runQuillstead(int argc, char **argv)
     // Light only: the application never follows a dark desktop theme.
     qCInfo(Log::app, "start-up: registering the application's fonts");
     AppAppearance::install();
+    // Earlier messages of Messages threads on catch-up cards, beside the built-in Slack loader.
+    MessagesCatchupContextLoaders::registerLoader();
     qCInfo(Log::app, "start-up: usage analytics");
     AnalyticsBootstrap::start(AnalyticsBootstrap::bundleInfo(AppConfig::shared()),
                               AnalyticsBootstrap::processEnvironment());
@@ -129,6 +133,8 @@ int runQuillstead(int argc, char **argv)
     SavedSkillsStore skillsStore(SavedSkillsStore::live(skillJobs));
     SharedInstance<SkillsStore>::ScopedOverride registeredSkillsStore(&skillsStore);
     SharedInstance<SavedSkillsStore>::ScopedOverride registeredSavedSkills(&skillsStore);
+    SkillsBackendCatchupCalls catchupCalls(SkillsBackendClient::shared());
+    SharedInstance<CatchupSkillsCalls>::ScopedOverride registeredCatchupCalls(&catchupCalls);
     qCInfo(Log::app, "start-up: local notifications");
     FreedesktopNotifier desktopNotifier;
     LogindSleepWakeMonitor notificationWake;
@@ -174,7 +180,10 @@ int runQuillstead(int argc, char **argv)
     };
     dependencies.services.setup = std::make_shared<MainSetupServices>(CoordinatorServices().withNullsForMissing().setup,
                                                                       Defaults::shared(), menuBar);
+    const auto catchupSchedule = std::make_shared<ChatCatchupService>();
+    dependencies.services.catchup = catchupSchedule;
     AppCoordinator coordinator(signIn->auth(), std::move(dependencies));
+    catchupSchedule->chat = [&coordinator] { return &coordinator.chat(); };
 
     MainWindow window;
     auto *root = new RootWidget(coordinator, ClientUpdateGate::shared(), &window); // parent: window

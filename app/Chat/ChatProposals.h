@@ -114,6 +114,11 @@ public:
     using ProposalDecode = std::function<std::optional<P>(const QByteArray &)>;
     template <typename P>
     using ProposalStep = std::function<QCoro::Task<P>(P, PolicyContext)>;
+    // The step that runs the plugin of `tag` once on the payload (the catch-up's mail and Slack
+    // replies use it too, with the one send gate of the chat).
+    template <typename P>
+    ProposalStep<P> pluginStep(const QString &tag) const;
+    SendInFlightGate &sendGate() { return m_sendGate; }
     template <typename P>
     QCoro::Task<ProposalStatus> applyProposal(const QString &messageId, ProposalApproval approval,
                                               ProposalDecode<P> decode, ProposalStep<P> apply)
@@ -205,9 +210,6 @@ private:
     }
     static QCoro::Task<ProposalStatus> runApply(QPointer<ChatProposals> self, QString messageId,
                                                 ProposalApproval approval, ErasedApply erased);
-    // The step that runs the plugin of `tag` once on the payload.
-    template <typename P>
-    ProposalStep<P> pluginStep(const QString &tag) const;
     // The generic apply with the plain decoder and that step.
     template <typename P>
     QCoro::Task<ProposalStatus> applyThroughPlugin(const QString &messageId, ProposalApproval approval,

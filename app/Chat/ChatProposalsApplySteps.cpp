@@ -70,6 +70,11 @@ ChatProposals::ProposalStep<P> ChatProposals::pluginStep(const QString &tag) con
     };
 }
 
+template ChatProposals::ProposalStep<EmailProposalPayload>
+ChatProposals::pluginStep<EmailProposalPayload>(const QString &) const;
+template ChatProposals::ProposalStep<SlackProposalPayload>
+ChatProposals::pluginStep<SlackProposalPayload>(const QString &) const;
+
 template <typename P>
 QCoro::Task<ProposalStatus> ChatProposals::applyThroughPlugin(const QString &messageId, ProposalApproval approval,
                                                               const QString &tag)

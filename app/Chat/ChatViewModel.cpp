@@ -1,6 +1,7 @@
 #include "app/Chat/ChatViewModel.h"
 
 #include "app/Chat/AttachmentStaging.h"
+#include "app/Chat/ChatCatchup.h"
 #include "app/Chat/ChatInterceptionSide.h"
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatStore.h"
@@ -54,8 +55,10 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
                                     collaborators.plugins ? std::move(collaborators.plugins)
                                                           : ActionPluginFactory::Make(ActionPluginFactory::make),
                                     this))
+    , m_catchup(new ChatCatchup({*this, *m_store, m_sync, *m_defaults, *m_proposals}, this))
     , m_interceptionSide(std::make_unique<ChatInterceptionSide>(static_cast<ChatMessageAccess &>(*this), *m_proposals))
 {
+    connect(m_catchup, &ChatCatchup::imessageCatchupStatusChanged, this, &ChatViewModel::imessageCatchupStatusChanged);
     connect(m_staging, &AttachmentStaging::stagedAttachmentsChanged, this, &ChatViewModel::stagedAttachmentsChanged);
     connect(m_staging, &AttachmentStaging::isUploadingAttachmentChanged, this,
             &ChatViewModel::isUploadingAttachmentChanged);
@@ -272,8 +275,7 @@ void ChatViewModel::setAttachmentError(const std::optional<QString> &error)
 
 void ChatViewModel::setIMessageCatchupStatus(IMessageCatchupStatus status)
 {
-    m_imessageCatchupStatus = status;
-    Q_EMIT imessageCatchupStatusChanged();
+    m_catchup->setIMessageCatchupStatus(status);
 }
 
 void ChatViewModel::setActiveView(AppView view)

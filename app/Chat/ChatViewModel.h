@@ -36,6 +36,7 @@
 namespace quillstead {
 
 class AttachmentStaging;
+class ChatCatchup;
 class ChatInterceptionSide;
 class ChatProposals;
 class ChatStore;
@@ -146,7 +147,7 @@ public:
     bool isUploadingAttachment() const;
     std::optional<QString> attachmentError() const;
     void setAttachmentError(const std::optional<QString> &error);
-    IMessageCatchupStatus imessageCatchupStatus() const { return m_imessageCatchupStatus; }
+    IMessageCatchupStatus imessageCatchupStatus() const;
     void setIMessageCatchupStatus(IMessageCatchupStatus status);
     AppView activeView() const { return m_activeView; }
     void setActiveView(AppView view);
@@ -182,7 +183,7 @@ public:
     void askOndiAbout(const ExternalTask &task);
     // Running turns, for the coordinator's check before an automatic update.
     qsizetype inFlightTurnCount() const { return m_inFlightTurns.size(); }
-    qint64 catchupSendsInFlight() const { return m_catchupSendsInFlight; }
+    qint64 catchupSendsInFlight() const;
 
     // --- the voice hand-off of a finished reply
     void fireVoiceProposalHandler(const QList<InsertedProposal> &proposals);
@@ -228,10 +229,31 @@ public:
     // The composer chip's dismissal: the pair stays quiet for a while.
     void dismissProjectSuggestion();
 
-    // --- catch-up drafts and dismissed handles
+    // --- panes; each asks assistantGate first and stops when it answers true
+    // Installed by the coordinator: true (and the gate shown) when the assistant is not available.
+    std::function<bool()> assistantGate;
+    void selectCatchup();
+    void selectReminders();
+    void selectTasks();
+    // Also refreshes the skills and the scheduled jobs; nobody waits for them.
+    void selectHelpers();
+
+    // --- catch-up drafts and dismissed handles (ChatCatchup does the work)
+    ChatCatchup *catchup() const { return m_catchup; }
+    const QList<std::pair<ChatMessage, CatchupDraftPayload>> &catchupDrafts() const;
     void updateCatchupDraft(const QString &messageId, const std::function<void(CatchupDraftPayload &)> &mutate);
     void recordIMessageDismissed(const QString &handle);
     QHash<QString, QDateTime> loadIMessageDismissed() const;
+    QCoro::Task<void> refreshCatchup();
+    QCoro::Task<bool> sendCatchupDraft(QString messageId);
+    QCoro::Task<bool> voiceEditCatchupDraft(QString messageId, QString instruction);
+    QCoro::Task<bool> dismissCatchupDraft(QString messageId);
+    QCoro::Task<std::optional<QString>> showLessCatchupDraft(QString messageId);
+    void startIMessageCatchupSchedule();
+    QCoro::Task<void> runIMessageCatchup(bool force);
+    void refreshIMessageCatchupStatus();
+    void clearTransientIMessageDrafts(const QSet<QString> &keepingHandles);
+    QHash<QString, double> pendingLocalIMessageLastAtByHandle() const;
     // The edit of a draft's parts: several parts are kept, the draft is all of them one per line.
     static void setCatchupDraftParts(CatchupDraftPayload &payload, const QStringList &parts);
     // Any error, SendClient::SendError or another.
@@ -363,7 +385,6 @@ private:
     ComposerState *m_composer = nullptr; // parent: this
     // The staged list, isUploadingAttachment, pendingUploadCount and attachmentError live here.
     AttachmentStaging *m_staging = nullptr; // parent: this
-    IMessageCatchupStatus m_imessageCatchupStatus = IMessageCatchupStatus::ran;
     AppView m_activeView = AppView::thread;
     ChatStore *m_store = nullptr;
     std::shared_ptr<ChatSyncService> m_sync;
@@ -379,19 +400,14 @@ private:
     ProjectSuggestionPolicy m_projectSuggestionPolicy;
     MessageDeletionTracker m_deletionTracker;
     std::optional<QString> m_messageDeleteError;
-    std::optional<qint64> m_cachedCatchupDraftsKey;
-    std::optional<QList<std::pair<ChatMessage, CatchupDraftPayload>>> m_cachedCatchupDrafts;
-    std::optional<QDateTime> m_lastIMessageAutoScanAt;
-    bool m_imessageScanInFlight = false;
-    std::optional<CancellationSource> m_imessageScheduleTask;
     QHash<QString, InFlightTurn> m_inFlightTurns;
     TurnQueue m_turnQueue;
-    qint64 m_catchupSendsInFlight = 0;
     CancelledTurnIds m_cancelledTurns;
     std::optional<QString> m_revealMessageId;
 
     Defaults *m_defaults = nullptr;
     ChatProposals *m_proposals = nullptr; // parent: this
+    ChatCatchup *m_catchup = nullptr;     // parent: this
     std::unique_ptr<ChatInterceptionSide> m_interceptionSide;
 };
 

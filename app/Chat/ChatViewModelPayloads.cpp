@@ -1,60 +1,20 @@
 #include "app/Chat/ChatViewModel.h"
 
-#include "app/Chat/RewrittenPayload.h"
+#include "app/Chat/ChatCatchup.h"
+#include "app/Chat/ChatCatchupRegistrations.h"
 #include "core/Actions/Send/SendClient.h"
-#include "core/Services/Async/Clock.h"
-#include "core/Services/Config/Defaults.h"
-
-#include <QVariantMap>
+#include "core/Services/Async/Async.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 namespace quillstead {
-
-namespace {
-
-const QString dismissedHandlesKey = QStringLiteral("quillstead.imessage.catchup_dismissed");
-
-// A map whose every value is text; none for any other shape.
-std::optional<QVariantMap> stringDictionary(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    QVariantMap map = value.toMap();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (it.value().typeId() != QMetaType::QString)
-            return std::nullopt;
-    }
-    return map;
-}
-
-} // namespace
 
 // MARK: - catch-up drafts
 
 void ChatViewModel::updateCatchupDraft(const QString &messageId,
                                        const std::function<void(CatchupDraftPayload &)> &mutate)
 {
-    const ChatMessage *found = findMessage(messageId);
-    if (!found)
-        return;
-    const auto rewritten = rewrittenPayload<CatchupDraftPayload>(*found, mutate);
-    if (!rewritten)
-        return;
-    const auto &[payload, bytes] = *rewritten;
-
-    ChatMessage message = *found;
-    message.payload = bytes;
-    // An emptied draft keeps the last words the list showed.
-    if (!payload.draft().isEmpty())
-        message.body = payload.draft();
-    writeBackMessage(message);
-    saveMessageLocally(message);
-
-    if (payload.local) {
-        if (payload.userState == QLatin1String("skipped"))
-            recordIMessageDismissed(payload.handle);
-        return;
-    }
-    uploadMessageDetached(message);
+    m_catchup->updateCatchupDraft(messageId, mutate);
 }
 
 void ChatViewModel::setCatchupDraftParts(CatchupDraftPayload &payload, const QStringList &parts)
@@ -65,24 +25,133 @@ void ChatViewModel::setCatchupDraftParts(CatchupDraftPayload &payload, const QSt
 
 void ChatViewModel::recordIMessageDismissed(const QString &handle)
 {
-    if (handle.isEmpty())
-        return;
-    QVariantMap dismissed = stringDictionary(m_defaults->value(dismissedHandlesKey)).value_or(QVariantMap());
-    dismissed.insert(handle, ChatDateCoding::wholeSecond().string(Clock::shared().now()));
-    m_defaults->set(dismissedHandlesKey, dismissed);
+    m_catchup->recordIMessageDismissed(handle);
 }
 
 QHash<QString, QDateTime> ChatViewModel::loadIMessageDismissed() const
 {
-    QHash<QString, QDateTime> out;
-    const std::optional<QVariantMap> dismissed = stringDictionary(m_defaults->value(dismissedHandlesKey));
-    if (!dismissed)
-        return out;
-    for (auto it = dismissed->cbegin(); it != dismissed->cend(); ++it) {
-        if (const std::optional<QDateTime> at = ChatDateCoding::wholeSecond().date(it.value().toString()))
-            out.insert(it.key(), *at);
-    }
-    return out;
+    return m_catchup->loadIMessageDismissed();
+}
+
+const QList<std::pair<ChatMessage, CatchupDraftPayload>> &ChatViewModel::catchupDrafts() const
+{
+    return m_catchup->catchupDrafts();
+}
+
+QCoro::Task<void> ChatViewModel::refreshCatchup()
+{
+    return m_catchup->refreshCatchup();
+}
+
+QCoro::Task<bool> ChatViewModel::sendCatchupDraft(QString messageId)
+{
+    return m_catchup->sendCatchupDraft(std::move(messageId));
+}
+
+QCoro::Task<bool> ChatViewModel::voiceEditCatchupDraft(QString messageId, QString instruction)
+{
+    return m_catchup->voiceEditCatchupDraft(std::move(messageId), std::move(instruction));
+}
+
+QCoro::Task<bool> ChatViewModel::dismissCatchupDraft(QString messageId)
+{
+    return m_catchup->dismissCatchupDraft(std::move(messageId));
+}
+
+QCoro::Task<std::optional<QString>> ChatViewModel::showLessCatchupDraft(QString messageId)
+{
+    return m_catchup->showLessCatchupDraft(std::move(messageId));
+}
+
+void ChatViewModel::startIMessageCatchupSchedule()
+{
+    m_catchup->startIMessageCatchupSchedule();
+}
+
+QCoro::Task<void> ChatViewModel::runIMessageCatchup(bool force)
+{
+    return m_catchup->runIMessageCatchup(force);
+}
+
+void ChatViewModel::refreshIMessageCatchupStatus()
+{
+    m_catchup->refreshIMessageCatchupStatus();
+}
+
+void ChatViewModel::clearTransientIMessageDrafts(const QSet<QString> &keepingHandles)
+{
+    m_catchup->clearTransientIMessageDrafts(keepingHandles);
+}
+
+QHash<QString, double> ChatViewModel::pendingLocalIMessageLastAtByHandle() const
+{
+    return m_catchup->pendingLocalIMessageLastAtByHandle();
+}
+
+IMessageCatchupStatus ChatViewModel::imessageCatchupStatus() const
+{
+    return m_catchup->imessageCatchupStatus();
+}
+
+qint64 ChatViewModel::catchupSendsInFlight() const
+{
+    return m_catchup->catchupSendsInFlight();
+}
+
+// MARK: - panes
+
+void ChatViewModel::selectCatchup()
+{
+    if (assistantGate && assistantGate())
+        return;
+    bool hasCatchupSession = false;
+    for (const ChatSession &thread : m_threads)
+        hasCatchupSession = hasCatchupSession || thread.isCatchup();
+    qCInfo(Log::catchup, "selectCatchup called. current threads.count=%lld, messages.count=%lld, hasCatchupSession=%d",
+           qlonglong(m_threads.size()), qlonglong(m_messages.size()), int(hasCatchupSession));
+    setActiveView(AppView::catchup);
+}
+
+void ChatViewModel::selectReminders()
+{
+    if (assistantGate && assistantGate())
+        return;
+    qCInfo(Log::catchup, "selectReminders called");
+    setActiveView(AppView::reminders);
+}
+
+void ChatViewModel::selectTasks()
+{
+    if (assistantGate && assistantGate())
+        return;
+    qCInfo(Log::catchup, "selectTasks called");
+    setActiveView(AppView::tasks);
+}
+
+namespace {
+
+QCoro::Task<void> refreshSkills()
+{
+    if (SkillsRefresh *skills = SharedInstance<SkillsRefresh>::find())
+        co_await skills->refresh();
+}
+
+QCoro::Task<void> refreshScheduledJobs()
+{
+    if (ScheduledJobs *jobs = SharedInstance<ScheduledJobs>::find())
+        co_await jobs->refresh();
+}
+
+} // namespace
+
+void ChatViewModel::selectHelpers()
+{
+    if (assistantGate && assistantGate())
+        return;
+    qCInfo(Log::catchup, "selectHelpers called");
+    setActiveView(AppView::helpers);
+    detach(refreshSkills(), "ChatViewModel.selectHelpers.skills");
+    detach(refreshScheduledJobs(), "ChatViewModel.selectHelpers.jobs");
 }
 
 QString ChatViewModel::linearSendFailureCopy(const std::exception_ptr &error)

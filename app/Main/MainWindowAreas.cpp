@@ -1,6 +1,7 @@
 #include "app/Main/MainWindowAreas.h"
 
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/Catchup/CatchupView.h"
 #include "app/Services/Setup/SetupTasksModel.h"
 #include "app/Main/Team/InviteSheet.h"
 #include "app/Main/Tour/MainTourController.h"
@@ -32,6 +33,9 @@ MainWindowSlots mainWindowAreas()
 {
     MainWindowSlots slots;
     slots.tourOverlay = tourOverlay;
+    slots.catchupScreen = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
+        return new CatchupView(coordinator.chat(), parent);
+    };
     // The window has already waited its pause before it asks.
     slots.maybeAutoStartTour = [](bool onboardingComplete, bool blocked, std::optional<QString> accountId,
                                   std::function<void()> onBegin) {

@@ -11,6 +11,7 @@
 #include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
+#include "tools/devbackend/CatchupRoutes.h"
 #include "tools/devbackend/LocalSourcesRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/MemoryRoutes.h"
@@ -79,6 +80,7 @@ void DevBackend::registerRoutes()
     registerContactsToolRoutes(*this);
     registerSlackRoutes(*this);
     registerLocalSourcesRoutes(*this);
+    registerCatchupRoutes(*this);
     registerSkillsRoutes(*this);
     registerConnectionRoutes(*this);
     registerMemoryRoutes(*this);

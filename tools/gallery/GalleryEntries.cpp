@@ -15,6 +15,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerMailCardViews(registry);
     registerHudViews(registry);
     registerSkillsViews(registry);
+    registerCatchupViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -46,6 +46,7 @@ void registerScheduleCardViews(GalleryRegistry &registry);
 void registerMailCardViews(GalleryRegistry &registry);
 void registerHudViews(GalleryRegistry &registry);
 void registerSkillsViews(GalleryRegistry &registry);
+void registerCatchupViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Actions/Skills/CatchupSkillsCalls.h"
 #include "core/Actions/Skills/SkillsServices.h"
 #include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Dictation/DictationCleanupWire.h"
@@ -68,11 +69,45 @@ public:
     QCoro::Task<DictationCleanupOutcome> cleanDictationOutcome(DictationCleanupWire::Request request);
     QCoro::Task<void> postDictationCorrection(QJsonObject body);
 
+    // --- catch-up (SkillsBackendClientCatchup.cpp); each throws ClientError (BackendError without an answer)
+    // POST "chat/catchup/imessage": the answer's "results"; decoding fails without them or for a bad index.
+    QCoro::Task<QList<IMessageCatchup::DraftResult>> draftIMessageCatchup(QList<IMessageCandidate> candidates,
+                                                                          int contextLimit);
+    QCoro::Task<CatchupRewrite> rewriteCatchupDraft(QString draft, QString instruction, QString inbound,
+                                                    QString channel, QString sender, QString inboundMeta,
+                                                    QString tone, std::optional<QStringList> drafts,
+                                                    std::optional<QStringList> toneExemplars);
+    QCoro::Task<CatchupSuppression> createCatchupSuppression(QString senderEmail, std::optional<QString> senderName,
+                                                             std::optional<QString> subject,
+                                                             std::optional<QString> snippet);
+
 private:
     BackendRoute route() const;
 
     std::optional<QString> m_baseURL;
     OwnerLifetime m_lifetime;
+};
+
+// The catch-up's calls served by a skills client, its failures as CatchupCallFailure (the HTTP
+// status of a refusal kept). Registered as SharedInstance<CatchupSkillsCalls> at start-up.
+class SkillsBackendCatchupCalls final : public CatchupSkillsCalls
+{
+public:
+    explicit SkillsBackendCatchupCalls(SkillsBackendClient &client) : m_client(client) { }
+
+    bool isConfigured() const override { return m_client.isConfigured(); }
+    QCoro::Task<QList<IMessageCatchup::DraftResult>> draftIMessageCatchup(QList<IMessageCandidate> candidates,
+                                                                          int contextLimit) override;
+    QCoro::Task<CatchupRewrite> rewriteCatchupDraft(QString draft, QString instruction, QString inbound,
+                                                    QString channel, QString sender, QString inboundMeta,
+                                                    QString tone, std::optional<QStringList> drafts,
+                                                    std::optional<QStringList> toneExemplars) override;
+    QCoro::Task<CatchupSuppression> createCatchupSuppression(QString senderEmail, std::optional<QString> senderName,
+                                                             std::optional<QString> subject,
+                                                             std::optional<QString> snippet) override;
+
+private:
+    SkillsBackendClient &m_client;
 };
 
 } // namespace quillstead

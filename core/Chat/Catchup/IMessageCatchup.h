@@ -4,13 +4,19 @@
 // burst to answer, the earlier lines shown above the card, and the earlier-messages cursor
 // "<chat>:<row>" (drafts keep it, so its text never changes).
 
+#include "core/Chat/Catchup/CatchupEarlierPage.h"
 #include "core/Chat/Payloads/CatchupContext.h"
+#include "core/Chat/Payloads/CatchupDraftPayload.h"
+
+#include <QByteArray>
+#include <QJsonObject>
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -38,16 +44,40 @@ struct IMessageCandidate
     bool operator==(const IMessageCandidate &) const = default;
 };
 
-// One page of earlier messages: oldest first, where the next page starts and whether one exists.
-struct CatchupEarlierPage
+namespace IMessageCatchup {
+
+// One reply the backend drafted for the candidate at `index` of the request.
+struct DraftResult
 {
-    QList<CatchupContextMessage> messages;
-    std::optional<QString> cursor;
-    bool hasMore = false;
-    bool operator==(const CatchupEarlierPage &) const = default;
+    qint64 index = 0;
+    // "flagged" when it needs the user.
+    QString group = QStringLiteral("quick");
+    QString draft;
+    // The reply split into separate messages.
+    QStringList drafts;
+    QString tone = QStringLiteral("Warm");
+    QString alt;
+    // Ids (row numbers as text) of the context lines the reply relies on.
+    std::optional<QStringList> contextRelevant;
+
+    // "index" is required; every other bad key takes its default.
+    static DraftResult decode(const JsonReader &in);
+    void encode(JsonWriter &out) const;
+    bool operator==(const DraftResult &) const = default;
 };
 
-namespace IMessageCatchup {
+// The answer object's "results"; throws DecodingError without them or when one fails.
+QList<DraftResult> decodeDraftResults(const QByteArray &answer);
+
+// At most contextLimit of each candidate's newest context lines go out; when, cursor and paging
+// state stay here.
+QJsonObject wireBody(const QList<IMessageCandidate> &candidates, const QString &timezone, int contextLimit);
+// The local draft for a result; none for an index outside the candidates or a reply that is blank.
+std::optional<CatchupDraftPayload> payload(const DraftResult &result, const QList<IMessageCandidate> &candidates,
+                                           const std::function<QString(const QDateTime &)> &timeFormatter);
+// "handle|whole seconds" per candidate, sorted, joined by ";": changes when the set of threads or
+// their newest arrival changes.
+QString fingerprint(const QList<IMessageCandidate> &candidates);
 
 // (from me, text) in chronological order.
 using Recent = QList<std::pair<bool, std::optional<QString>>>;

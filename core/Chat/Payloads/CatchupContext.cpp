@@ -1,6 +1,9 @@
 #include "core/Chat/Payloads/CatchupContext.h"
 
+#include "core/Services/Coding/HorizontalSpace.h"
 #include "core/Services/Coding/TolerantJsonReading.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -91,6 +94,34 @@ void CatchupContext::encode(JsonWriter &out) const
     out.putIfPresent(u"count", count);
     out.putIfPresent(u"before", before);
     out.putIfPresent(u"has_more", hasMore);
+}
+
+std::pair<QList<CatchupContextMessage>, qint64>
+CatchupContextRelevance::apply(const QList<CatchupContextMessage> &messages, const std::optional<QStringList> &relevant)
+{
+    QList<CatchupContextMessage> marked = messages;
+    for (CatchupContextMessage &m : marked)
+        m.unrelated = false;
+    QSet<QString> wanted;
+    for (const QString &id : relevant.value_or(QStringList())) {
+        const QStringView trimmed = trimHorizontal(id);
+        if (!trimmed.isEmpty())
+            wanted.insert(trimmed.toString());
+    }
+    QSet<qsizetype> matched;
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        if (marked[i].id && wanted.contains(trimHorizontal(*marked[i].id).toString())) {
+            matched.insert(i);
+            if (first < 0)
+                first = i;
+        }
+    }
+    if (first < 0)
+        return {marked, 0};
+    for (qsizetype i = first; i < marked.size(); ++i)
+        marked[i].unrelated = !matched.contains(i);
+    return {marked, qint64(marked.size() - first)};
 }
 
 } // namespace quillstead

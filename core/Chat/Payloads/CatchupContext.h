@@ -8,7 +8,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace quillstead {
 
@@ -77,5 +79,16 @@ struct CatchupContext
     void encode(JsonWriter &out) const;
     bool operator==(const CatchupContext &) const = default;
 };
+
+namespace CatchupContextRelevance {
+
+// The messages (oldest first) with `unrelated` recomputed from the ids the reply relies on, and the
+// default window: from the oldest relevant message to the newest, the others inside it unrelated.
+// No relevant id that matches gives every message related and a window of 0. Ids are compared
+// trimmed of spaces and tabs only.
+std::pair<QList<CatchupContextMessage>, qint64> apply(const QList<CatchupContextMessage> &messages,
+                                                      const std::optional<QStringList> &relevant);
+
+} // namespace CatchupContextRelevance
 
 } // namespace quillstead

@@ -105,3 +105,40 @@ TEST(CatchupContext, EncodingLeavesOutFalseFlagsAndAbsentFields)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CatchupContextRelevance, WindowStartsAtTheOldestRelevantMessage)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<QStringList> relevant;
+        QList<bool> unrelated;
+        qint64 count;
+    };
+    const std::vector<Row> rows{
+        {"three and five", QStringList{QStringLiteral(" 3 "), QStringLiteral("5")}, {false, false, false, true, false}, 3},
+        {"absent", std::nullopt, {false, false, false, false, false}, 0},
+        {"only blank", QStringList{QStringLiteral(" \t")}, {false, false, false, false, false}, 0},
+        {"matching nothing", QStringList{QStringLiteral("9")}, {false, false, false, false, false}, 0},
+        {"a line break is not trimmed", QStringList{QStringLiteral("3\n")}, {false, false, false, false, false}, 0},
+    };
+    QList<CatchupContextMessage> messages;
+    for (int i = 1; i <= 5; ++i)
+        messages.append(message(i, /*unrelated=*/true));
+    for (const Row &row : rows) {
+        const auto [marked, count] = CatchupContextRelevance::apply(messages, row.relevant);
+        QList<bool> flags;
+        for (const CatchupContextMessage &m : marked)
+            flags.append(m.unrelated);
+        EXPECT_EQ(flags, row.unrelated) << row.name;
+        EXPECT_EQ(count, row.count) << row.name;
+    }
+    QList<CatchupContextMessage> withoutIds = messages;
+    for (CatchupContextMessage &m : withoutIds)
+        m.id.reset();
+    EXPECT_EQ(CatchupContextRelevance::apply(withoutIds, QStringList{QStringLiteral("1")}).second, 0);
+}
+
+} // namespace

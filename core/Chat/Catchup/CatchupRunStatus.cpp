@@ -1,0 +1,26 @@
+#include "core/Chat/Catchup/CatchupRunStatus.h"
+
+#include "core/Services/Coding/ChatDateCoding.h"
+
+namespace quillstead::CatchupRunStatus {
+
+std::optional<QDateTime> lastRunAt(const std::optional<QString> &lastRunAtIso)
+{
+    if (!lastRunAtIso)
+        return std::nullopt;
+    return ChatDateCoding::date(QStringView(*lastRunAtIso));
+}
+
+QString clockTime(const QDateTime &at, const QLocale &locale, const QTimeZone &zone)
+{
+    return locale.toString(at.toTimeZone(zone).time(), QStringLiteral("h:mm AP"));
+}
+
+QString statusLine(const std::optional<QString> &lastRunAtIso, const QLocale &locale, const QTimeZone &zone)
+{
+    if (const std::optional<QDateTime> at = lastRunAt(lastRunAtIso))
+        return QStringLiteral("Daily Catchup · last ran ") + clockTime(*at, locale, zone);
+    return QStringLiteral("Daily Catchup · runs every 4 hours");
+}
+
+} // namespace quillstead::CatchupRunStatus
