@@ -5,6 +5,11 @@
 #include "app/Services/VoiceLog/VoiceLogEntry.h"
 #include "core/Services/Coding/ChatDateCoding.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
 using namespace quillstead;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -19,8 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const EncodingError &) {
         return 0; // a date the payload form cannot write: the store keeps its previous value
     }
-    if (encoded.contains("null"))
-        fuzz::fail("an absent value written as null", QString::fromUtf8(encoded));
+    // Read back as JSON: a transcript may well hold the letters "null".
+    for (const QJsonValue &entry : QJsonDocument::fromJson(encoded).array()) {
+        const QJsonObject object = entry.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.value().isNull())
+                fuzz::fail("an absent value written as null", QString::fromUtf8(encoded));
+        }
+    }
     const std::optional<QList<VoiceLogEntry>> again = VoiceLogCoding::decode(encoded);
     if (again != entries)
         fuzz::fail("the list does not survive its own encoding", QString::fromUtf8(encoded));
