@@ -1,5 +1,9 @@
 #include "core/Actions/Reminders/CronFormat.h"
 
+#include "core/Services/Coding/ChatDateCoding.h"
+#include "core/Services/Coding/DateTexts.h"
+
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace quillstead {
@@ -26,6 +30,30 @@ std::optional<int> CronFormat::decimal(QStringView text)
     if (!ok)
         return std::nullopt;
     return text.front() == QLatin1Char('-') ? -value : value;
+}
+
+std::optional<QDateTime> CronFormat::utcMinute(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}$"));
+    if (!shape.match(text).hasMatch())
+        return std::nullopt;
+    QDateTime minute = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd'T'HH:mm"));
+    if (!minute.isValid())
+        return std::nullopt;
+    minute.setTimeZone(QTimeZone::utc());
+    return minute;
+}
+
+QString CronFormat::relative(const QString &iso, const QDateTime &now, const QLocale &locale, const QTimeZone &zone)
+{
+    const std::optional<QDateTime> instant = ChatDateCoding::date(QStringView(iso));
+    return instant ? DateTexts::relativeShort(*instant, now, locale, zone) : iso;
+}
+
+QString CronFormat::nextFire(const QString &text, const QDateTime &now, const QLocale &locale, const QTimeZone &zone)
+{
+    const std::optional<QDateTime> instant = utcMinute(text);
+    return instant ? DateTexts::relativeShort(*instant, now, locale, zone) : text;
 }
 
 QStringList CronFormat::fields(const QString &expr)

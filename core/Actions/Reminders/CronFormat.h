@@ -3,7 +3,10 @@
 // Short texts for a scheduled job's five-field cron expression. Nothing here computes a schedule:
 // whatever a function cannot read comes back unchanged, so a view can always show the result.
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -14,6 +17,13 @@ namespace CronFormat {
 // "Every day · 9:00 AM", "Weekdays · 5:30 PM", "Fridays · …", "Weekends · …", "Every hour",
 // "Every 3 hours"; any other expression as given.
 QString humanize(const QString &expr);
+
+// A last run (internet date-time, with or without fractional seconds) as "2 hr. ago"; else as given.
+QString relative(const QString &iso, const QDateTime &now, const QLocale &locale, const QTimeZone &zone);
+// A next run as the server writes it ("yyyy-MM-ddTHH:mm", UTC) as "in 5 min."; else as given.
+QString nextFire(const QString &text, const QDateTime &now, const QLocale &locale, const QTimeZone &zone);
+// That server form read; nothing for any other text.
+std::optional<QDateTime> utcMinute(const QString &text);
 
 // The pieces between single blanks, empty pieces dropped (no other white space separates).
 QStringList fields(const QString &expr);

@@ -88,14 +88,8 @@ std::optional<QDateTime> parseNextFire(const std::optional<QString> &text)
 {
     if (!text)
         return std::nullopt;
-    static const QRegularExpression minuteShape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}$"));
-    if (minuteShape.match(*text).hasMatch()) {
-        QDateTime minute = QDateTime::fromString(*text, QStringLiteral("yyyy-MM-dd'T'HH:mm"));
-        if (minute.isValid()) {
-            minute.setTimeZone(QTimeZone::utc());
-            return minute;
-        }
-    }
+    if (const std::optional<QDateTime> minute = CronFormat::utcMinute(*text))
+        return minute;
     return internetDateTime(*text);
 }
 

@@ -2,6 +2,9 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <QLocale>
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -66,5 +69,40 @@ TEST(CronFormatTest, ClockTextIsTwelveHourAndNeedsBothNumbersInRange)
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.hour) + ":" + row.minute);
         EXPECT_EQ(cronClockText(QString::fromUtf8(row.hour), QString::fromUtf8(row.minute)), row.text);
+    }
+}
+
+TEST(CronFormatTest, RunTimesBecomeShortRelativePhrasesOrStayAsGiven)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QTimeZone berlin("Europe/Berlin");
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2026-03-02T12:00:00Z"), Qt::ISODate);
+    struct Row
+    {
+        const char *text;
+        bool last;
+        bool readable;
+    };
+    const std::vector<Row> rows{
+        {"2026-03-02T10:00:00Z", true, true},
+        {"2026-03-02T10:00:00.250Z", true, true},
+        {"2026-03-02T10:00", true, false},
+        {"", true, false},
+        {"2026-03-02T12:05", false, true},
+        {"2026-03-02T12:05:00Z", false, false},
+        {"soon", false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        const QString text = QString::fromUtf8(row.text);
+        const QString phrase = row.last ? CronFormat::relative(text, now, english, berlin)
+                                        : CronFormat::nextFire(text, now, english, berlin);
+        if (!row.readable) {
+            EXPECT_EQ(phrase, text);
+            continue;
+        }
+        EXPECT_NE(phrase, text);
+        EXPECT_TRUE(row.last ? phrase.endsWith(QStringLiteral("ago")) : phrase.startsWith(QStringLiteral("in ")))
+            << phrase.toStdString();
     }
 }
