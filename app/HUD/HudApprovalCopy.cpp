@@ -72,28 +72,8 @@ std::optional<QString> chosenToken(const std::optional<QString> &bookingToken, c
 
 QString channelWord(ThreadChannel channel)
 {
-    switch (channel) {
-    case ThreadChannel::assistant:
-        return QStringLiteral("Ondi");
-    case ThreadChannel::slack:
-        return QStringLiteral("Slack");
-    case ThreadChannel::imessage:
-    case ThreadChannel::sms:
-        return QStringLiteral("iMessage");
-    case ThreadChannel::email:
-        return QStringLiteral("Email");
-    case ThreadChannel::outlook:
-        return QStringLiteral("Outlook");
-    case ThreadChannel::teams:
-        return QStringLiteral("Teams");
-    case ThreadChannel::linear:
-        return QStringLiteral("Linear");
-    case ThreadChannel::notion:
-        return QStringLiteral("Notion");
-    case ThreadChannel::project:
-        return QStringLiteral("Project");
-    }
-    return QString();
+    // The panel names a text message by the app that sends it.
+    return ChannelColor::name(channel == ThreadChannel::sms ? ThreadChannel::imessage : channel);
 }
 
 QString delegationSymbol(ThreadChannel channel)

@@ -8,12 +8,12 @@
 #include "app/Services/Voice/EscapeHotkey.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Diagnostics/Logger.h"
 #include "platform/Desktop/PanelWindowHints.h"
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -23,10 +23,6 @@
 #include <cmath>
 
 namespace quillstead {
-
-// The voice panel's own category ("com.quillstead.hud"); kept here so the shared logging header, which
-// every file includes, stays as it is.
-Q_LOGGING_CATEGORY(hudLog, "com.quillstead.hud")
 
 namespace {
 
@@ -135,7 +131,7 @@ void HudController::present()
     m_panel->raise();
     const bool visible = m_panel->isVisible();
     QScreen *on = m_panel->screen();
-    qCInfo(hudLog, "HUD present — visible=%d onScreen=%s", visible, on ? qPrintable(on->name()) : "nil");
+    qCInfo(Log::hud, "HUD present — visible=%d onScreen=%s", visible, on ? qPrintable(on->name()) : "nil");
 }
 
 void HudController::setContentSize(int height)

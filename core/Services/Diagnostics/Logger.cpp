@@ -80,6 +80,7 @@ Q_LOGGING_CATEGORY(remindersStore, "com.quillstead.reminders-store")
 Q_LOGGING_CATEGORY(usageAnalytics, "com.quillstead.app.analytics")
 Q_LOGGING_CATEGORY(screenContext, "com.quillstead.screen-context")
 Q_LOGGING_CATEGORY(voiceLog, "com.quillstead.voice-log")
+Q_LOGGING_CATEGORY(hud, "com.quillstead.hud")
 
 } // namespace Log
 

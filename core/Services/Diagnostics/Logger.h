@@ -79,6 +79,8 @@ Q_DECLARE_LOGGING_CATEGORY(contactsSync)
 Q_DECLARE_LOGGING_CATEGORY(screenContext)
 // "com.quillstead.voice-log": the history of spoken turns; ids and route labels, never transcripts.
 Q_DECLARE_LOGGING_CATEGORY(voiceLog)
+// "com.quillstead.hud": the floating voice panel's placement and showing.
+Q_DECLARE_LOGGING_CATEGORY(hud)
 // "com.quillstead.skills-client": the skills backend client; ids and statuses, never a skill's text.
 Q_DECLARE_LOGGING_CATEGORY(skillsClient)
 // "com.quillstead.skills-store": the skills store's refreshes and failures.

@@ -215,8 +215,9 @@ TEST(HudApprovalCopy, IconsOfTheKinds)
     };
     for (const Row &row : rows) {
         EXPECT_EQ(iconSymbol(row.request), row.symbol) << row.name;
-        if (row.background.isValid())
+        if (row.background.isValid()) {
             EXPECT_EQ(iconBackground(row.request), row.background) << row.name;
+        }
     }
     EXPECT_TRUE(usesLinearGlyph(HudLinearIssueApproval{}));
 }

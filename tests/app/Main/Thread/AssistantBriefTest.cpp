@@ -211,9 +211,10 @@ TEST(CapabilityShowcase, EveryCardShowsItsTextsWhole)
             if (auto *label = qobject_cast<QLabel *>(child)) {
                 text = label->text();
                 needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-                if (!label->wordWrap())
+                if (!label->wordWrap()) {
                     EXPECT_GE(label->width(), label->sizeHint().width())
                         << id << ": \"" << text.toStdString() << "\" is cut";
+                }
             } else if (auto *lines = qobject_cast<LineLimitedText *>(child)) {
                 text = lines->text();
                 needed = std::max(lines->heightForWidth(lines->width()), QFontMetrics(lines->textFont()).height());
