@@ -39,6 +39,9 @@ DevBackend::DevBackend()
     });
     // One request per connection: stopping then never waits out a client's keep-alive.
     m_server.set_keep_alive_max_count(1);
+    // A client that connects and never asks (a request aborted as it opened) holds a worker, and so
+    // stop(), for the whole wait: keep that wait short.
+    m_server.set_keep_alive_timeout(2);
     registerRoutes();
 }
 

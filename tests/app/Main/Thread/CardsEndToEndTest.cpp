@@ -1,0 +1,265 @@
+// The thread's cards over the chat view model, the application's plugins and the stand-in backend:
+// a reply's tags become cards in a bound pane, and what the user presses there reaches the provider.
+
+#include "app/Main/Thread/BookingLinkPreview.h"
+#include "app/Main/Thread/CalendarCard.h"
+#include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/EmailCard.h"
+#include "app/Chat/ChatSyncService.h"
+#include "app/Main/Thread/MessageCard.h"
+#include "app/Main/Thread/MessageRow.h"
+#include "app/Main/Thread/ThreadPane.h"
+#include "app/Main/Thread/ThreadPaneBinder.h"
+#include "tests/app/Chat/ChatEndToEndFixture.h"
+#include "tests/app/Main/Thread/MailCardFixture.h"
+#include "tools/devbackend/BookingRoutes.h"
+#include "tools/devbackend/CalendarRoutes.h"
+#include "tools/gallery/fixtures/MailCardFixtures.h"
+#include "tools/gallery/fixtures/ScheduleCardFixtures.h"
+#include "ui/ConfirmPrompt.h"
+
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+
+namespace {
+
+class CardsEndToEnd : public ChatViewModelMailEndToEnd
+{
+protected:
+    ~CardsEndToEnd() override { ConfirmPrompt::setNextAnswer(std::nullopt); }
+
+    // A window with a pane bound to the view model, as the main window builds it; a second call
+    // throws the first away, as a rebuilt row would.
+    ThreadPane &bindPane()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 900);
+        pane = ThreadPaneBinder::createPane(vm(), window.get());
+        pane->resize(window->size());
+        window->show();
+        return *pane;
+    }
+
+    // The card of that message, once its row is drawn.
+    template <typename Card>
+    Card *card(const QString &messageId, int limitMs = 5000)
+    {
+        Card *found = nullptr;
+        pane->setRevealRequest(messageId);
+        processEventsUntil(
+            [&] {
+                flushDeletes();
+                if (!pane->visibleEntryIds().contains(messageId))
+                    pane->loadEarlier();
+                // The reveal scrolls on the clock.
+                if (const auto next = clock.clock.nextWake(std::chrono::seconds(1)))
+                    clock.clock.advance(*next);
+                MessageRow *row = pane->row(messageId);
+                found = row ? row->findChild<Card *>() : nullptr;
+                return found != nullptr;
+            },
+            limitMs);
+        EXPECT_TRUE(found) << "no card for " << messageId.toStdString();
+        return found;
+    }
+
+    ChatMessage calendarCard(const QString &tag)
+    {
+        db::scriptGatewayAnswers(backend, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Booked.\n") + tag)},
+                                                                      {db::Sse::done()}})});
+        EXPECT_TRUE(type(QStringLiteral("book it")));
+        EXPECT_TRUE(settle());
+        for (const ChatMessage &m : replies())
+            if (m.resolvedKind() == MessageKind::calendarProposal)
+                return m;
+        ADD_FAILURE() << "no calendar card";
+        return {};
+    }
+
+    // A redrawn card's old parts go at the next turn of the loop; a test's own loop never turns it.
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    ChatMessage shownMessage(const QString &id)
+    {
+        for (const ChatMessage &m : vm().messages(ChatSession::assistantId))
+            if (m.id == id)
+                return m;
+        return {};
+    }
+
+    // Runs the event loop, letting the manual clock's sleeps pass at once, until `done`.
+    bool runUntil(const std::function<bool()> &done, int limitMs = 15000)
+    {
+        return processEventsUntil(
+            [&] {
+                if (const auto next = clock.clock.nextWake(std::chrono::seconds(30)))
+                    clock.clock.advance(*next);
+                return done();
+            },
+            limitMs);
+    }
+
+    std::unique_ptr<QWidget> window;
+    ThreadPane *pane = nullptr;
+};
+
+TEST_F(CardsEndToEnd, AnEditedMailPressedTwiceWithItsRowRebuiltMidSendGoesOutOnceTrimmed)
+{
+    const ChatMessage message
+        = mailCard(QStringLiteral("<gmail><to>Marlo</to><subject>Numbers</subject><body>Draft text</body></gmail>"));
+    bindPane();
+    EmailCard *email = card<EmailCard>(message.id);
+    ASSERT_TRUE(email);
+    EXPECT_EQ(eyebrowStatus(*email), QStringLiteral("REVIEW BEFORE SEND"));
+
+    click(email->editButton());
+    ASSERT_TRUE(email->editor());
+    email->editor()->setPlainText(QStringLiteral("  Here are the numbers.  "));
+    click(email->approveButton());
+    email->approve();
+
+    // The row is built again while the send runs: the new card reads the running send and stays off.
+    bindPane();
+    EmailCard *rebuilt = card<EmailCard>(message.id);
+    ASSERT_TRUE(rebuilt);
+    if (rebuilt->approveButton()) {
+        EXPECT_FALSE(rebuilt->approveButton()->isEnabled());
+    }
+    rebuilt->approve();
+
+    ASSERT_TRUE(runUntil([&] { return ProposalPayloadKinds::proposalStatus(shownMessage(message.id)) == ProposalStatus::applied; }));
+    const std::optional<EmailProposalPayload> done = stored(message, ProposalStatus::applied);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->status, ProposalStatus::applied);
+    EXPECT_EQ(done->body, QStringLiteral("Here are the numbers."));
+    const std::vector<db::SentGmail> sent = db::sentGmail(backend);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].raw.contains("Here are the numbers.")) << sent[0].raw.toStdString();
+    EXPECT_FALSE(sent[0].raw.contains("Draft text"));
+
+    EmailCard *after = card<EmailCard>(message.id);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(processEventsUntil([&] {
+        flushDeletes();
+        return eyebrowStatus(*after) == QStringLiteral("SENT");
+    }))
+        << eyebrowStatus(*after).toStdString();
+    EXPECT_EQ(db::sentGmail(backend).size(), 1u);
+}
+
+TEST_F(CardsEndToEnd, AnUnverifiedAddressAsksAndSendAnywaySendsOnce)
+{
+    const ChatMessage message = mailCard(QStringLiteral("<gmail><to>Marlo</to><subject>Hi</subject><body>Hello</body>"
+                                                       "<recipient_unverified>true</recipient_unverified></gmail>"));
+    bindPane();
+    EmailCard *email = card<EmailCard>(message.id);
+    ASSERT_TRUE(email);
+
+    ConfirmPrompt::setNextAnswer(false);
+    click(email->approveButton());
+    ASSERT_TRUE(ConfirmPrompt::lastQuestion());
+    EXPECT_EQ(ConfirmPrompt::lastQuestion()->message, QStringLiteral("Send to an unverified address?"));
+    runUntil([] { return false; }, 200);
+    EXPECT_EQ(sendCalls(), 0) << "Cancel sends nothing";
+
+    ConfirmPrompt::setNextAnswer(true);
+    click(email->approveButton());
+    ASSERT_TRUE(runUntil([&] { return ProposalPayloadKinds::proposalStatus(shownMessage(message.id)) == ProposalStatus::applied; }));
+    const std::optional<EmailProposalPayload> done = stored(message, ProposalStatus::applied);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->status, ProposalStatus::applied);
+    EXPECT_EQ(db::sentGmail(backend).size(), 1u);
+}
+
+TEST_F(CardsEndToEnd, ACalendarCardEndsCreatedWithItsMeetingLink)
+{
+    const ChatMessage message = calendarCard(
+        QStringLiteral("<calendar><title>Design review</title><start>2030-03-04T10:00:00+01:00</start>"
+                       "<end>2030-03-04T11:00:00+01:00</end><attendees>Marlo</attendees></calendar>"));
+    bindPane();
+    CalendarCard *calendar = card<CalendarCard>(message.id);
+    ASSERT_TRUE(calendar);
+    CardButton *add = nullptr;
+    for (CardButton *button : calendar->findChildren<CardButton *>())
+        if (button->text() == QStringLiteral("Add to calendar"))
+            add = button;
+    click(add);
+    ASSERT_TRUE(runUntil([&] {
+        return ProposalPayloadKinds::proposalStatus(shownMessage(message.id)) == ProposalStatus::applied;
+    }));
+
+    // The row redraws the same card from the applied message: created, with the meeting's link.
+    CalendarCard *created = card<CalendarCard>(message.id);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(processEventsUntil([&] {
+        flushDeletes();
+        return shows(*created, QStringLiteral("cardStatusApplied"));
+    }));
+    EXPECT_EQ(eyebrowStatus(*created), QStringLiteral("CREATED"));
+    const QWidget *applied = created->findChild<QWidget *>(QStringLiteral("cardStatusApplied"));
+    EXPECT_TRUE(labelTexts(*applied).contains(QStringLiteral("Added to your calendar")));
+    const auto *join = created->findChild<CardExternalLink *>();
+    ASSERT_TRUE(join);
+    EXPECT_EQ(join->text(), QStringLiteral("Join Meet"));
+    EXPECT_EQ(join->url(), QUrl(QStringLiteral("https://meet.google.example/dev-1")));
+    EXPECT_EQ(db::calendarRequests(backend).size(), 1u);
+}
+
+TEST_F(CardsEndToEnd, ADraftsBookingLinkShowsTheSourcesSlots)
+{
+    const ChatMessage message
+        = mailCard(QStringLiteral("<gmail><to>Marlo</to><subject>Time?</subject><body>Pick a time</body>"
+                                  "<booking_token>dev-booking</booking_token></gmail>"));
+    bindPane();
+    EmailCard *email = card<EmailCard>(message.id);
+    ASSERT_TRUE(email);
+    EXPECT_TRUE(processEventsUntil([&] { return !email->findChildren<QWidget *>(QStringLiteral("slotCell")).isEmpty()
+                                                || !email->findChildren<QWidget *>(QStringLiteral("slotCellSuggested")).isEmpty(); }));
+    const int slots = int(email->findChildren<QWidget *>(QStringLiteral("slotCell")).size()
+                          + email->findChildren<QWidget *>(QStringLiteral("slotCellSuggested")).size());
+    EXPECT_EQ(slots, 3) << "the stand-in's three slots";
+    EXPECT_EQ(db::bookingRequestTargets(backend).size(), 1);
+}
+
+TEST_F(CardsEndToEnd, EveryCardKindInEveryStatusComesFromTheServerAsItsCard)
+{
+    // Written by another computer, sealed and uploaded; pulled here and drawn.
+    QList<fixtures::NamedMessage> states = fixtures::mailCardStates();
+    states += fixtures::scheduleCardStates();
+    ChatSyncService otherComputer;
+    QHash<QString, QString> names;
+    const QDateTime first = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (int i = 0; i < states.size(); ++i) {
+        ChatMessage seeded = states[i].message;
+        seeded.id = QStringLiteral("seed-%1").arg(i);
+        seeded.sessionId = ChatSession::assistantId;
+        seeded.createdAt = first.addSecs(i);
+        names.insert(seeded.id, states[i].name);
+        waitForTask(otherComputer.uploadMessage(seeded));
+    }
+    waitForTask(vm().pullFromServer());
+    bindPane();
+
+    for (int i = 0; i < states.size(); ++i) {
+        const QString id = QStringLiteral("seed-%1").arg(i);
+        const std::string name = names.value(id).toStdString() + " (" + id.toStdString() + ")";
+        const ChatMessage pulled = shownMessage(id);
+        if (pulled.id != id) {
+            ADD_FAILURE() << name << " never arrived";
+            continue;
+        }
+        EXPECT_EQ(pulled.resolvedKind(), states[i].message.resolvedKind()) << name;
+        EXPECT_EQ(pulled.payload, states[i].message.payload) << name;
+        const MessageCard *shown = card<MessageCard>(id, 1000);
+        EXPECT_TRUE(shown) << name;
+        if (shown)
+            EXPECT_EQ(shown->kind(), states[i].message.resolvedKind()) << name;
+    }
+}
+
+} // namespace
