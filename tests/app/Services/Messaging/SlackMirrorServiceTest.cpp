@@ -241,6 +241,9 @@ TEST_F(SlackMirrorServiceTest, APassMirrorsTheRecipientNotTheUserAndMovesTheMark
     EXPECT_EQ(now.lastReplyTs, threaded);
     EXPECT_EQ(service->state().value("assistant|" + channel), State::startingAt(sent));
     EXPECT_EQ(uploaded.size(), 1);
+    // The marks the pass moved are stored as it ends.
+    EXPECT_EQ(SlackMirrorCoding::decodeState(*defaults.store().data(SlackMirrorService::defaultsKey)),
+              service->state());
     ASSERT_EQ(notifications.notices.size(), 3);
     EXPECT_EQ(notifications.notices[0],
               (test::RecordingNotificationService::Notice{"d1", "Marlo", "Earlier from Marlo", true}));
