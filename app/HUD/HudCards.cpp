@@ -12,9 +12,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillstead {
@@ -203,31 +203,17 @@ AXLostTexts axLost(bool needsRelaunch)
 // --- HudTranscriptBlock -------------------------------------------------------------------------
 
 HudTranscriptBlock::HudTranscriptBlock(HudTranscriptLayout::Block block, bool pinToNewest, QWidget *parent)
-    : QScrollArea(parent)
+    : QWidget(parent)
     , m_block(block)
     , m_pinned(pinToNewest)
 {
     setObjectName(QStringLiteral("hudTranscript"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
     setFocusPolicy(Qt::NoFocus);
-    // Clear grounds through the palette: a style sheet would route every paint through the
-    // style-sheet style, on the path of every partial transcript.
     setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto *layout = column(0);
-    content->setLayout(layout);
     m_label = quillstead::text(QString(), AppFont::system(HudTranscriptLayout::fontSize(block)), Qt::white,
-                               "hudTranscriptText", content);
+                               "hudTranscriptText", this);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(m_label);
-    layout->addStretch(1);
-    setWidget(content);
     setFixedHeight(HudTranscriptLayout::lineHeight(block));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -237,8 +223,7 @@ void HudTranscriptBlock::setText(const QString &value)
     if (m_label->text() == value)
         return;
     m_label->setText(value);
-    if (m_pinned)
-        scrollToNewest();
+    placeLabel();
 }
 
 QString HudTranscriptBlock::text() const
@@ -258,14 +243,20 @@ void HudTranscriptBlock::setMeasuredLines(int lines)
         return;
     m_visibleLines = visible;
     setFixedHeight(visible * HudTranscriptLayout::lineHeight(m_block));
-    if (m_pinned)
-        scrollToNewest();
+    placeLabel();
 }
 
-void HudTranscriptBlock::scrollToNewest()
+void HudTranscriptBlock::resizeEvent(QResizeEvent *event)
 {
-    widget()->adjustSize();
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    QWidget::resizeEvent(event);
+    placeLabel();
+}
+
+void HudTranscriptBlock::placeLabel()
+{
+    // The text's height at the block's width, never less than the block; the children clip to it.
+    const int textHeight = std::max(m_label->heightForWidth(width()), height());
+    m_label->setGeometry(0, m_pinned ? height() - textHeight : 0, width(), textHeight);
 }
 
 // --- HudGlassCard -------------------------------------------------------------------------------

@@ -28,9 +28,11 @@ public:
     virtual void setKeyCapLabel(const QString &) { }
 };
 
-// A fixed-height block of wrapped text that scrolls past its line cap; a pinned block keeps the
-// newest line in view.
-class HudTranscriptBlock : public QScrollArea
+// A fixed-height block of wrapped text that is cut at its line cap; a pinned block keeps the
+// newest line in view (its text rests on the bottom), the other shows the first lines. The label is
+// placed by hand: a scroll area would ask the word-wrapped label for its size hints, each a fresh
+// layout of the text, on every partial transcript.
+class HudTranscriptBlock : public QWidget
 {
     Q_OBJECT
 public:
@@ -43,12 +45,15 @@ public:
     int visibleLines() const { return m_visibleLines; }
     QLabel *label() const { return m_label; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    void scrollToNewest();
+    void placeLabel();
     HudTranscriptLayout::Block m_block;
     bool m_pinned;
     int m_visibleLines = 1;
-    QLabel *m_label; // parent: the scroll area's content
+    QLabel *m_label;
 };
 
 // The card of idle, listening and processing: icon well, the mode's body, the key column.
