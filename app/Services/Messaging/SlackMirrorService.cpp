@@ -48,8 +48,6 @@ SlackMirrorService::SlackMirrorService(Defaults &defaults, SettingsUpload upload
 
 SlackMirrorService::~SlackMirrorService()
 {
-    if (m_statePending)
-        persistState();
     m_lifetime.cancel();
     if (m_polling)
         m_polling->cancel();
@@ -140,8 +138,6 @@ void SlackMirrorService::evict(const QString &threadId)
 
 void SlackMirrorService::loadState()
 {
-    if (m_statePending)
-        persistState();
     const std::optional<QByteArray> storedTeams = defaults().data(teamsDefaultsKey);
     if (!storedTeams) {
         m_threadTeams.clear();
@@ -168,20 +164,7 @@ void SlackMirrorService::loadState()
 
 void SlackMirrorService::persistState()
 {
-    m_statePending = false;
     defaults().setData(defaultsKey, SlackMirrorCoding::encodeState(m_state));
-    m_uploadPending = true;
-}
-
-void SlackMirrorService::markStateChanged()
-{
-    // A pass moves marks after every listing; encoding the whole map each time made the pass
-    // quadratic in the threads. The pass writes them once as it ends.
-    if (!m_passRunning) {
-        persistState();
-        return;
-    }
-    m_statePending = true;
     m_uploadPending = true;
 }
 
@@ -229,8 +212,6 @@ QCoro::Task<void> SlackMirrorService::pollOnce(CancellationToken stop)
             break;
     }
     m_passRunning = false;
-    if (m_statePending)
-        persistState();
     flushUpload();
 }
 
@@ -261,7 +242,7 @@ QCoro::Task<void> SlackMirrorService::pollGroup(std::optional<QString> team, QLi
             const auto now = m_state.find(entry.stateKey);
             if (done && now != m_state.end() && !now->backfilled) {
                 now->backfilled = true;
-                markStateChanged();
+                persistState();
             }
         }
 
@@ -312,7 +293,7 @@ void SlackMirrorService::storeMark(const QString &key, QString SlackMirrorThread
     if (!ts || entry == m_state.end())
         return;
     (*entry).*mark = *ts;
-    markStateChanged();
+    persistState();
 }
 
 QCoro::Task<bool> SlackMirrorService::backfill(PollEntry entry, QString ourSendTs, SlackToken token,

@@ -86,8 +86,6 @@ private:
     void persistState();
     void persistTeams();
     void flushUpload();
-    // A change of a thread's marks: written at once, or once at the end of a running pass.
-    void markStateChanged();
     QCoro::Task<void> pollGroup(std::optional<QString> team, QList<PollEntry> entries, CancellationToken stop);
     QCoro::Task<bool> backfill(PollEntry entry, QString ourSendTs, SlackToken token, CancellationToken stop);
     QCoro::Task<SlackWebApi::Listing> fetch(QString method, QUrlQuery query, QString token, QString label,
@@ -113,7 +111,6 @@ private:
     QObject m_watch; // context of the chat's destroyed() connection
     bool m_uploadPending = false;
     bool m_passRunning = false;
-    bool m_statePending = false; // marks changed by the running pass, not yet written
     int m_uploads = 0;
     std::unique_ptr<CancellationSource> m_polling;
     CancellationSource m_lifetime;

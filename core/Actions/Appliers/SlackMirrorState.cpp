@@ -1,5 +1,8 @@
 #include "core/Actions/Appliers/SlackMirrorState.h"
 
+#include "core/Services/Coding/ChatDateCoding.h"
+#include "core/Services/Coding/JsonText.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -63,15 +66,24 @@ namespace SlackMirrorCoding {
 
 QByteArray encodeState(const SlackMirrorStateMap &state)
 {
-    QJsonObject root;
+    // Written after every mark a mirror pass moves: the direct writer, not Qt's document model, whose
+    // building cost the pass most of its time. The bytes are Qt's compact text.
+    JsonTextBuffer out;
+    out.append('{');
     for (auto it = state.cbegin(); it != state.cend(); ++it) {
-        root.insert(it.key(),
-                    QJsonObject{{QStringLiteral("ourSendTs"), it->ourSendTs},
-                                {QStringLiteral("lastHistoryTs"), it->lastHistoryTs},
-                                {QStringLiteral("lastReplyTs"), it->lastReplyTs},
-                                {QStringLiteral("backfilled"), it->backfilled}});
+        if (it != state.cbegin())
+            out.append(',');
+        out.appendString(QStringView(it.key()));
+        out.append(':');
+        JsonWriter entry(DateForm::ReferenceSeconds);
+        entry.put(u"ourSendTs", it->ourSendTs);
+        entry.put(u"lastHistoryTs", it->lastHistoryTs);
+        entry.put(u"lastReplyTs", it->lastReplyTs);
+        entry.put(u"backfilled", it->backfilled);
+        entry.writeObject(out);
     }
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    out.append('}');
+    return QByteArray(out.data(), out.size());
 }
 
 std::optional<SlackMirrorStateMap> decodeState(const QByteArray &json)

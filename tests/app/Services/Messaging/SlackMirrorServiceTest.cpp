@@ -12,6 +12,9 @@
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/SlackRoutes.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -99,6 +102,23 @@ TEST(SlackMirrorKeys, BuildParseAndQualify)
     };
     EXPECT_EQ(SlackMirrorKeys::qualifyAll(stored, teams),
               (SlackMirrorStateMap{{"T|W|C", b}, {"U|W|C", a}, {"odd", a}, {"a|b|c|d", a}, {"V|C", a}}));
+}
+
+TEST(SlackMirrorCoding, TheStoredTextIsQtsCompactText)
+{
+    // Keys and marks as other computers could have synced them: escapes, non-ASCII, surrogate pairs.
+    const SlackMirrorStateMap state{{"t|C1", {"1.5", "2.5", "3.5", true}},
+                                    {QStringLiteral("t\"q|W\u00e9|C\n"), {"1", "1", "1", false}},
+                                    {QStringLiteral("\U0001F600|Z|\u0001"), {"", "\\", "\u2028", false}},
+                                    {"A|C", {"9", "9", "9", false}}};
+    QJsonObject root;
+    for (auto it = state.cbegin(); it != state.cend(); ++it)
+        root.insert(it.key(), QJsonObject{{"ourSendTs", it->ourSendTs},
+                                          {"lastHistoryTs", it->lastHistoryTs},
+                                          {"lastReplyTs", it->lastReplyTs},
+                                          {"backfilled", it->backfilled}});
+    EXPECT_EQ(SlackMirrorCoding::encodeState(state), QJsonDocument(root).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(SlackMirrorCoding::encodeState({}), QByteArray("{}"));
 }
 
 TEST(SlackMirrorCoding, AnEntryWithoutOneKeyFailsTheWhole)
