@@ -26,9 +26,7 @@ const QString resetFailedText = QStringLiteral("Couldn't reset to default.");
 
 QLabel *fieldCaption(const QString &text, const QString &name, QWidget *parent)
 {
-    QFont font = AppFont::geistMono(10);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    return textLabel(text, font, AppColor::muted(), name, parent);
+    return captionLabel(text, 10, 0.4, AppColor::muted(), name, parent);
 }
 
 QString inputStyle(const char *type, const QFont &font)
@@ -273,6 +271,16 @@ void EditCronForm::render()
         m_reset->setEnabled(!m_saving && !m_resetting);
 }
 
+void EditCronForm::finish(bool succeeded, bool &running, const QString &fallback)
+{
+    running = false;
+    if (!succeeded)
+        m_localError = m_store && m_store->lastError() ? *m_store->lastError() : fallback;
+    render();
+    if (succeeded)
+        Q_EMIT saved();
+}
+
 void EditCronForm::save()
 {
     const QString name = m_name->text().trimmed();
@@ -284,15 +292,7 @@ void EditCronForm::save()
     m_localError.reset();
     render();
     const QPointer<EditCronForm> self(this);
-    auto done = [self](bool saved) {
-        self->m_saving = false;
-        if (!saved)
-            self->m_localError
-                = self->m_store && self->m_store->lastError() ? *self->m_store->lastError() : saveFailedText;
-        self->render();
-        if (saved)
-            Q_EMIT self->saved();
-    };
+    auto done = [self](bool saved) { self->finish(saved, self->m_saving, saveFailedText); };
     detach(saveJob(self, m_store, m_job.id, name, prompt, cron, m_job.timezone, done), "EditCronForm.save");
 }
 
@@ -304,15 +304,7 @@ void EditCronForm::resetToDefault()
     m_localError.reset();
     render();
     const QPointer<EditCronForm> self(this);
-    auto done = [self](bool restored) {
-        self->m_resetting = false;
-        if (!restored)
-            self->m_localError
-                = self->m_store && self->m_store->lastError() ? *self->m_store->lastError() : resetFailedText;
-        self->render();
-        if (restored)
-            Q_EMIT self->saved();
-    };
+    auto done = [self](bool restored) { self->finish(restored, self->m_resetting, resetFailedText); };
     detach(resetJob(self, m_store, m_job.id, m_job.timezone, done), "EditCronForm.reset");
 }
 

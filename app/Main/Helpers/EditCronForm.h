@@ -65,6 +65,8 @@ Q_SIGNALS:
 
 private:
     void render();
+    // Ends a save or reset: clears its flag, shows the store's message (else `fallback`) on failure.
+    void finish(bool succeeded, bool &running, const QString &fallback);
 
     CronJob m_job;
     QPointer<ScheduledStore> m_store;

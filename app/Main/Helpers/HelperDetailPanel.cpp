@@ -21,9 +21,7 @@ bool shown(const std::optional<QString> &text)
 
 QLabel *caption(const QString &text, const QString &name, QWidget *parent)
 {
-    QFont font = AppFont::geistMono(9.5);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    return textLabel(text.toUpper(), font, AppColor::muted2(), name, parent);
+    return captionLabel(text.toUpper(), 9.5, 0.5, AppColor::muted2(), name, parent);
 }
 
 QWidget *block(const QString &title, const QString &body, const QString &name, QWidget *parent)

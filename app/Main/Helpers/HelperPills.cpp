@@ -1,9 +1,20 @@
 #include "app/Main/Helpers/HelperPills.h"
 
+#include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace quillstead {
+
+QLabel *captionLabel(const QString &text, qreal size, qreal spacing, const QColor &colour, const QString &name,
+                     QWidget *parent)
+{
+    QFont font = AppFont::geistMono(size);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return textLabel(text, font, colour, name, parent);
+}
 
 void paintPillShape(QPainter &painter, const QRectF &rect, const PillShape &shape)
 {

@@ -50,6 +50,10 @@ private:
     PillShape m_shape;
 };
 
+// A caption in Geist Mono with letter spacing; the text is never read as markup.
+QLabel *captionLabel(const QString &text, qreal size, qreal spacing, const QColor &colour, const QString &name,
+                     QWidget *parent);
+
 // Draws `shape` over `rect` (half a pixel in, so a one-pixel border is crisp).
 void paintPillShape(QPainter &painter, const QRectF &rect, const PillShape &shape);
 

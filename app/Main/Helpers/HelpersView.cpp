@@ -271,11 +271,9 @@ QWidget *HelpersView::buildDiscover()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    QFont eyebrowFont = AppFont::geistMono(11);
-    eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     column->addSpacing(52);
-    column->addWidget(textLabel(QStringLiteral("YOUR CHIEF OF STAFF"), eyebrowFont, AppColor::muted(),
-                                QStringLiteral("discoverEyebrow"), page),
+    column->addWidget(captionLabel(QStringLiteral("YOUR CHIEF OF STAFF"), 11, 1.2, AppColor::muted(),
+                                   QStringLiteral("discoverEyebrow"), page),
                       0, Qt::AlignHCenter);
     column->addSpacing(13);
     const QFont lead = AppFont::geist(30, QFont::DemiBold);
@@ -327,10 +325,8 @@ QWidget *HelpersView::buildDiscover()
     column->addLayout(hint);
     column->addSpacing(32);
 
-    QFont ideasFont = AppFont::geistMono(11);
-    ideasFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    column->addWidget(textLabel(QStringLiteral("a few ideas to start \u2014"), ideasFont, AppColor::muted2(),
-                                QStringLiteral("ideasCaption"), page),
+    column->addWidget(captionLabel(QStringLiteral("a few ideas to start \u2014"), 11, 0.4, AppColor::muted2(),
+                                   QStringLiteral("ideasCaption"), page),
                       0, Qt::AlignHCenter);
     column->addSpacing(10);
     auto *ideas = new QWidget(page);
@@ -369,7 +365,7 @@ void HelpersView::setHotkeyLabel(const QString &label)
 
 int HelpersView::runningCount() const
 {
-    const int jobs = m_services.scheduled ? int(m_services.scheduled->jobs().size()) : 0;
+    const int jobs = m_services.scheduled ? int(RunningPane::helperJobs(m_services.scheduled->jobs()).size()) : 0;
     const int onCall = m_services.skills ? int(RunningPane::onCallSkills(m_services.skills->skills()).size()) : 0;
     return jobs + onCall;
 }

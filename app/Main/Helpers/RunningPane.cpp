@@ -177,10 +177,20 @@ QList<Skill> RunningPane::onCallSkills(const QList<Skill> &skills)
 {
     QList<Skill> onCall;
     for (const Skill &skill : skills) {
-        if (SkillTriggers::isOnCall(skill.triggers))
+        if (HelpersPartition::isOnCallSkill(skill.triggers))
             onCall.append(skill);
     }
     return onCall;
+}
+
+QList<CronJob> RunningPane::helperJobs(const QList<CronJob> &jobs)
+{
+    QList<CronJob> helpers;
+    for (const CronJob &job : jobs) {
+        if (job.runKind != QLatin1String("reminder"))
+            helpers.append(job);
+    }
+    return helpers;
 }
 
 void RunningPane::setHotkeyLabel(const QString &label)
@@ -190,24 +200,25 @@ void RunningPane::setHotkeyLabel(const QString &label)
         row->setHotkeyLabel(label);
 }
 
-QList<HelperRow *> RunningPane::jobRows() const
+template <typename Row>
+QList<Row *> RunningPane::rowsOf() const
 {
-    QList<HelperRow *> rows;
+    QList<Row *> rows;
     for (int i = 0; i < m_listLayout->count(); ++i) {
-        if (auto *row = qobject_cast<HelperRow *>(m_listLayout->itemAt(i)->widget()))
+        if (auto *row = qobject_cast<Row *>(m_listLayout->itemAt(i)->widget()))
             rows.append(row);
     }
     return rows;
 }
 
+QList<HelperRow *> RunningPane::jobRows() const
+{
+    return rowsOf<HelperRow>();
+}
+
 QList<OnCallRow *> RunningPane::onCallRows() const
 {
-    QList<OnCallRow *> rows;
-    for (int i = 0; i < m_listLayout->count(); ++i) {
-        if (auto *row = qobject_cast<OnCallRow *>(m_listLayout->itemAt(i)->widget()))
-            rows.append(row);
-    }
-    return rows;
+    return rowsOf<OnCallRow>();
 }
 
 QList<QLabel *> RunningPane::errorLines() const
@@ -222,7 +233,7 @@ QList<QLabel *> RunningPane::errorLines() const
 
 void RunningPane::render()
 {
-    const QList<CronJob> jobs = m_services.scheduled ? m_services.scheduled->jobs() : QList<CronJob>();
+    const QList<CronJob> jobs = helperJobs(m_services.scheduled ? m_services.scheduled->jobs() : QList<CronJob>());
     const QList<Skill> onCall = onCallSkills(m_services.skills ? m_services.skills->skills() : QList<Skill>());
     const bool anyOn = std::any_of(jobs.cbegin(), jobs.cend(), [](const CronJob &job) { return job.enabled; });
     m_pauseAll->setVisible(anyOn);
@@ -317,7 +328,7 @@ void RunningPane::pauseAll()
 {
     if (!m_services.scheduled)
         return;
-    const QList<CronJob> jobs = m_services.scheduled->jobs();
+    const QList<CronJob> jobs = helperJobs(m_services.scheduled->jobs());
     for (const CronJob &job : jobs) {
         if (job.enabled)
             detach(m_services.scheduled->setEnabled(job.id, false), "RunningPane.pauseAll");

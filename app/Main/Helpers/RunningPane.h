@@ -6,7 +6,8 @@
 // and calls their operations; it never refreshes them. Rows are kept by id, so a row's run and
 // detail states survive refreshes. Main thread.
 
-#include "core/Actions/Skills/SkillsServices.h"
+#include "core/Actions/Appliers/CronJobsClient.h"
+#include "core/Actions/Skills/HelpersPartition.h"
 
 #include <QDialog>
 #include <QHash>
@@ -56,6 +57,8 @@ public:
     void editSkill(const QString &skillId);
 
     static QList<Skill> onCallSkills(const QList<Skill> &skills);
+    // The scheduled jobs that are helpers: reminder jobs belong to the reminders list.
+    static QList<CronJob> helperJobs(const QList<CronJob> &jobs);
 
     FramedSymbolButton *pauseAllButton() const { return m_pauseAll; }
     QWidget *emptyState() const { return m_empty; }
@@ -67,6 +70,9 @@ public:
 
 private:
     void render();
+    // The list's rows of one kind, in order.
+    template <typename Row>
+    QList<Row *> rowsOf() const;
 
     Services m_services;
     QString m_hotkeyLabel;

@@ -19,10 +19,10 @@ protected:
     ~HelpersFixture() override { settleDetachedTasks(); }
 
     // A job the stand-in creates; its id.
-    QString createJob(const QString &name, const QString &cron = QStringLiteral("0 9 * * 1-5"), bool enabled = true)
+    QString createJob(const QString &name, const QString &cron = QStringLiteral("0 9 * * 1-5"), bool enabled = true,
+                      const QString &prompt = QStringLiteral("Do the thing"))
     {
-        return waitForTask(
-            client.create(name, cron, QStringLiteral("Europe/Berlin"), QStringLiteral("Do the thing"), enabled));
+        return waitForTask(client.create(name, cron, QStringLiteral("Europe/Berlin"), prompt, enabled));
     }
     void seedSkill(const char *id, const char *name, QJsonArray triggers = {}, const char *description = "d")
     {

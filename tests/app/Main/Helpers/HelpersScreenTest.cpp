@@ -147,10 +147,14 @@ TEST_F(HelpersScreenTest, RunningPaneListsJobsThenOnCallSkillsAndPausesEveryJobT
     createJob(QStringLiteral("news"));
     createJob(QStringLiteral("old"), QStringLiteral("0 8 * * *"), false);
     createJob(QStringLiteral("digest"));
+    // A reminder job belongs to the reminders list: not listed, not paused.
+    createJob(QStringLiteral("stretch"), QStringLiteral("30 7 * * 1-5"), true,
+              QStringLiteral("Remind the user: stretch"));
     seedSkill("s1", "Summarise", {});
     seedSkill("s2", "Scheduled", {QStringLiteral("cron_job:job-9")});
     seedSkill("s3", "Quiet", {}, "");
     loadStores();
+    ASSERT_EQ(scheduled.jobs().size(), 5);
     RunningPane pane({&scheduled, &skills, {}, {}});
     EXPECT_TRUE(pane.emptyState()->isHidden());
     EXPECT_EQ(pane.jobRows().size(), 4);
@@ -163,7 +167,8 @@ TEST_F(HelpersScreenTest, RunningPaneListsJobsThenOnCallSkillsAndPausesEveryJobT
     HelperRow *firstRow = pane.jobRows().first();
     const qsizetype updatesBefore = cronActions().count(QStringLiteral("update"));
     pane.pauseAllButton()->click();
-    ASSERT_TRUE(test::processEventsUntil([&] { return scheduled.activeCount() == 0; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return scheduled.activeCount() == 1; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(cronActions().count(QStringLiteral("update")), updatesBefore + 3);
     EXPECT_TRUE(pane.pauseAllButton()->isHidden());
     // Rows are kept by id across changes.

@@ -141,6 +141,62 @@ TEST_F(ScheduledStoreTest, AnAnswerWithoutJobsIsAFailureThatKeepsTheList)
     EXPECT_EQ(store.lastError(), QStringLiteral("Decode failed: missing jobs array"));
 }
 
+// A list of a job that lacks `key`, then a sound one.
+std::string withoutKey(const CronJob &bad, const char *key)
+{
+    QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(listAnswer({bad}))).object();
+    QJsonArray rows = answer.value(QStringLiteral("jobs")).toArray();
+    QJsonObject row = rows.first().toObject();
+    row.remove(QLatin1String(key));
+    const QJsonArray kept{
+        row,
+        QJsonDocument::fromJson(QByteArray::fromStdString(listAnswer({job("kept", false, "2026-01-01")})))
+            .object()
+            .value(QStringLiteral("jobs"))
+            .toArray()
+            .first()};
+    return QJsonDocument(QJsonObject{{QStringLiteral("jobs"), kept}}).toJson(QJsonDocument::Compact).toStdString();
+}
+
+TEST_F(ScheduledStoreTest, TheBackendsBadAnswersKeepTheListOrSkipOnlyTheBadJob)
+{
+    const std::string html = "<html>" + std::string(2000, 'x') + "</html>";
+    const struct
+    {
+        const char *name;
+        std::vector<devbackend::ScriptedAnswer> answers;
+        std::optional<QString> error;
+        QStringList ids;
+    } rows[] = {
+        // The test's token cannot be refreshed, so the first refusal ends the call.
+        {"refused", {{401, "{}"}}, QStringLiteral("Not signed in"), {"a"}},
+        {"a long page of HTML",
+         {{500, html}},
+         QStringLiteral("HTTP 500: ") + QString::fromStdString(html.substr(0, 512)),
+         {"a"}},
+        {"an array", {{200, "[]"}}, QStringLiteral("Decode failed: response is not a JSON object"), {"a"}},
+        {"no jobs", {{200, "{\"ok\": true}"}}, QStringLiteral("Decode failed: missing jobs array"), {"a"}},
+        {"a job without its session",
+         {{200, withoutKey(job("bad", false, "2026-02-01"), "session_id")}},
+         std::nullopt,
+         {"kept"}},
+        {"a job without its id",
+         {{200, withoutKey(job("bad", false, "2026-02-01"), "job_id")}},
+         std::nullopt,
+         {"kept"}},
+    };
+    for (const auto &row : rows) {
+        ScheduledStore fresh{client};
+        answerList({job("a", false, "2026-01-01")});
+        test::waitForTask(fresh.refresh());
+        script("POST", path, row.answers);
+        test::waitForTask(fresh.refresh());
+        EXPECT_EQ(fresh.lastError(), row.error) << row.name;
+        EXPECT_EQ(idsOf(fresh.jobs()), row.ids) << row.name;
+        EXPECT_FALSE(fresh.isLoading()) << row.name;
+    }
+}
+
 TEST_F(ScheduledStoreTest, LoadingIsTrueOnlyWhileARefreshRuns)
 {
     answerList({});
