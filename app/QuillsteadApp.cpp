@@ -4,6 +4,7 @@
 #include "app/Actions/ApplicationPlugins.h"
 #include "app/Actions/ClientHandoffEnding.h"
 #include "app/Actions/LiveReminders.h"
+#include "app/Actions/LiveScheduledJobs.h"
 #include "app/Coordinator/AddressBookContactsAccess.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/ChatCatchupService.h"
@@ -147,6 +148,7 @@ int runQuillstead(int argc, char **argv)
     NotificationService::shared().watchReminders(notificationCenter);
     notificationCenter.start();
     LiveReminders reminders(ApplicationAppliers::shared().cronJobs());
+    LiveScheduledJobs scheduledJobs(ApplicationAppliers::shared().cronJobs());
     qCInfo(Log::app, "start-up: coordinator");
     SpeechStack speech(SpeechStack::desktopParts(), Defaults::shared(), Clock::shared());
     LiveSpeechStatus speechStatus(speech.transcription(), speech.detector());

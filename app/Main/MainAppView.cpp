@@ -13,6 +13,7 @@
 #include "app/Services/Account/PermissionsService.h"
 #include "core/Services/Account/AuthCore.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
+#include "app/Services/Scheduled/ScheduledStore.h"
 #include "app/Services/Updates/AppMover.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Async/Async.h"
@@ -98,6 +99,18 @@ QCoro::Task<void> startTourAfterWait(QPointer<MainAppView> view, std::function<v
         start();
 }
 
+// The scheduled jobs that ran for the user in the last day, for the front door.
+int helpersThatRanNow()
+{
+    const ScheduledStore *scheduled = ScheduledStore::registered();
+    if (!scheduled)
+        return 0;
+    QList<FrontDoor::HelperJob> jobs;
+    for (const CronJob &job : scheduled->jobs())
+        jobs.append({job.enabled, job.runKind, job.lastRunResult, job.lastRunAt});
+    return FrontDoor::helpersThatRan(jobs, Clock::shared().now());
+}
+
 } // namespace
 
 bool RefreshThrottle::accept(qint64 nowMs)
@@ -145,10 +158,13 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
     const auto pushFirstName = [thread, &coordinator] {
         FrontDoorInputs inputs;
         inputs.firstName = coordinator.auth().currentFirstName();
+        inputs.counts.helpersThatRan = helpersThatRanNow();
         thread->setFrontDoorInputs(inputs);
     };
     pushFirstName();
     connect(&coordinator.auth(), &AuthCore::isSignedInChanged, thread, pushFirstName);
+    if (ScheduledStore *scheduled = ScheduledStore::registered())
+        connect(scheduled, &ScheduledStore::changed, thread, pushFirstName);
     connect(thread, &ThreadPane::inviteRequested, this, &MainPane::inviteRequested);
     connect(thread, &ThreadPane::addIntegrationsRequested, &coordinator,
             [&coordinator] { coordinator.openIntegrations(std::nullopt, false); });

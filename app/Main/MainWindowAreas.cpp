@@ -2,6 +2,7 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Catchup/CatchupView.h"
+#include "app/Main/HelpersScreen.h"
 #include "app/Services/Setup/SetupTasksModel.h"
 #include "app/Main/Team/InviteSheet.h"
 #include "app/Main/Tour/MainTourController.h"
@@ -36,6 +37,8 @@ MainWindowSlots mainWindowAreas()
     slots.catchupScreen = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
         return new CatchupView(coordinator.chat(), parent);
     };
+    slots.helpersScreen = makeHelpersScreen;
+    slots.refreshScheduled = refreshScheduledJobs;
     // The window has already waited its pause before it asks.
     slots.maybeAutoStartTour = [](bool onboardingComplete, bool blocked, std::optional<QString> accountId,
                                   std::function<void()> onBegin) {

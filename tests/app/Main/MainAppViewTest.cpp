@@ -2,8 +2,12 @@
 #include "app/Main/MainAppView.h"
 #include "app/Main/AccessibilityBanner.h"
 #include "app/Main/Thread/ThreadPane.h"
+#include "app/Services/Scheduled/ScheduledStore.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScriptedTokenProvider.h"
+#include "tests/support/WaitForTask.h"
 #include "tests/support/ScopedTransitions.h"
 #include "ui/OpacityFade.h"
 
@@ -357,6 +361,42 @@ TEST(MainAppView, TheFrontDoorGreetsBySignedInFirstName)
     view.show();
     coordinator.chat().selectThread(ChatSession::assistantId);
     ASSERT_TRUE(processEventsUntil([&] { return showsText(&view, QStringLiteral("Ada")); }));
+}
+
+TEST(MainAppView, TheFrontDoorCountsTheHelpersThatRanForTheUser)
+{
+    CoordinatorFixture f;
+    f.env.store->save(makeJwt({{QStringLiteral("sub"), CoordinatorFixture::sub},
+                               {QStringLiteral("exp"), f.env.nowSeconds() + 3600}}),
+                      QStringLiteral("id_token"));
+    f.env.store->save(QStringLiteral("refresh"), QStringLiteral("refresh_token"));
+    f.markOnboarded();
+    AppCoordinator &coordinator = f.make();
+    coordinator.start();
+    ASSERT_TRUE(f.settleUntil([&] { return coordinator.phase().is(CoordinatorPhase::Case::idle); }));
+    test::ScopedTokenProvider tokens;
+    LoopbackServer peer;
+    const QString ranAt = f.env.clock.clock.now().addSecs(-3600).toString(Qt::ISODateWithMs);
+    const auto row = [&](const char *id, const char *result) {
+        return QStringLiteral("{\"job_id\":\"%1\",\"name\":\"n\",\"cron_expr\":\"0 8 * * *\",\"timezone\":\"UTC\","
+                              "\"prompt\":\"p\",\"enabled\":true,\"session_id\":\"s\",\"created_at\":\"c\","
+                              "\"last_run_at\":\"%2\",\"last_run_result\":\"%3\"}")
+            .arg(QLatin1String(id), ranAt, QLatin1String(result));
+    };
+    const QString list = QStringLiteral("{\"jobs\":[%1,%2]}").arg(row("ran", "posted"), row("quiet", "nothing"));
+    peer.enqueue("POST", "/v1/internal/cron-job", ScriptedResponse::json(200, list.toStdString()));
+    CronJobsClient client(peer.url().toString());
+    ScheduledStore scheduled(client);
+    SharedInstance<ScheduledStore>::ScopedOverride registered(&scheduled);
+    MainWindowSlots slots;
+    MainAppView view(coordinator, slots);
+    view.resize(1280, 860);
+    view.show();
+    coordinator.chat().selectThread(ChatSession::assistantId);
+    EXPECT_FALSE(showsText(&view, QStringLiteral("ran for you")));
+    test::waitForTask(scheduled.refresh());
+    ASSERT_EQ(scheduled.jobs().size(), 2);
+    ASSERT_TRUE(processEventsUntil([&] { return showsText(&view, QStringLiteral("ran for you")); }));
 }
 
 } // namespace

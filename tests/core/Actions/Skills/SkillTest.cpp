@@ -1,4 +1,6 @@
 #include "core/Actions/Skills/EnableableSkill.h"
+#include "core/Actions/Skills/HelpersPartition.h"
+#include "core/Actions/Skills/SuggestedAutomations.h"
 #include "core/Actions/Skills/SkillsServices.h"
 #include "tests/support/QtPrinters.h"
 
@@ -28,6 +30,31 @@ TEST(SkillTriggersTest, TheScheduleMarkerIsACaseSensitivePrefix)
         EXPECT_EQ(SkillTriggers::scheduledJobId(row.triggers), row.jobId) << row.name;
         EXPECT_EQ(SkillTriggers::isOnCall(row.triggers), !row.jobId.has_value()) << row.name;
     }
+}
+
+TEST(HelpersPartitionTest, ASuggestionIsOnCallWithoutAScheduleUnlessItIsTheDailyCatchup)
+{
+    const struct
+    {
+        const char *name;
+        const char *id;
+        std::optional<QString> defaultCron;
+        bool onCall;
+    } rows[] = {
+        {"daily catch-up", "inbox-zero", std::nullopt, false},
+        {"no schedule", "document-summarizer", std::nullopt, true},
+        {"a schedule", "follow-up-engine", QStringLiteral("0 9 * * 1-5"), false},
+        {"an empty schedule", "anything", QString(), false},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(HelpersPartition::isOnCallSuggestion(QLatin1String(row.id), row.defaultCron), row.onCall) << row.name;
+
+    QStringList onCall;
+    for (const SuggestedAutomation &item : SuggestedAutomations::all()) {
+        if (HelpersPartition::isOnCallSuggestion(item.id(), item.defaultCron()))
+            onCall.append(item.id());
+    }
+    EXPECT_EQ(onCall, (QStringList{"document-summarizer", "calendar-assistant"}));
 }
 
 class Entry final : public EnableableSkill

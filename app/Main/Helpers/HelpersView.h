@@ -1,0 +1,105 @@
+#pragma once
+
+// The Helpers screen: a header, then either the starter library (while open) or the Discover and
+// Running tabs under a segmented control. Discover invites the user to describe a helper (sent to
+// the assistant thread), offers example chips and the library door; Running lists what works for
+// the user. Each appearance refreshes the scheduled jobs, then the skills. Main thread.
+
+#include "app/Main/Helpers/RunningPane.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+
+namespace quillstead {
+
+class HelperAskBar;
+class LibraryDoor;
+class OutlinePill;
+
+enum class HelperTab { discover, running };
+
+class HelpersView : public QWidget
+{
+    Q_OBJECT
+public:
+    // Builds the starter library; `onBack` leaves it.
+    using LibraryFactory = std::function<QWidget *(QWidget *parent, std::function<void()> onBack)>;
+
+    struct Services
+    {
+        // Sends a request to the assistant thread (which trims it and ignores a blank one).
+        std::function<void(const QString &)> ask;
+        std::function<void()> openCatchup;
+        ScheduledStore *scheduled = nullptr; // not owned
+        SavedSkillsStore *skills = nullptr;  // not owned
+        // The number on the library door.
+        int librarySkillCount = 0;
+        // Without it the door opens a plain page with only its way back.
+        LibraryFactory library;
+        RunningPane::SkillEditor editSkill;
+        // The header's trailing control (the team invitation); none without it.
+        std::function<QWidget *(QWidget *parent)> headerAccessory;
+    };
+
+    explicit HelpersView(Services services, QWidget *parent = nullptr);
+    ~HelpersView() override;
+
+    HelperTab tab() const { return m_tab; }
+    void setTab(HelperTab tab);
+    bool isLibraryOpen() const { return m_library != nullptr; }
+    void setLibraryOpen(bool open);
+    // The assistant key's label ("Right ⌥") for the key caps.
+    void setHotkeyLabel(const QString &label);
+    // Scheduled jobs plus on-call skills.
+    int runningCount() const;
+    // Sends the ask bar's text to the assistant thread and clears the field.
+    void submitAsk();
+
+    HelperAskBar *askBar() const { return m_askBar; }
+    QAbstractButton *discoverSegment() const { return m_discoverSeg; }
+    QAbstractButton *runningSegment() const { return m_runningSeg; }
+    LibraryDoor *libraryDoor() const { return m_door; }
+    QList<QAbstractButton *> exampleChips() const { return m_chips; }
+    RunningPane *runningPane() const { return m_running; }
+    QWidget *library() const { return m_library; }
+    QLabel *hintKeycap() const { return m_keycap; }
+    QScrollArea *discoverScroll() const { return m_discoverScroll; }
+    // Scrolls the Discover tab so the library door sits at the bottom of the visible area.
+    void scrollDoorIntoView();
+
+Q_SIGNALS:
+    void tabChanged(quillstead::HelperTab tab);
+    void libraryOpenChanged(bool open);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *buildDiscover();
+    void renderSegments();
+
+    Services m_services;
+    HelperTab m_tab = HelperTab::discover;
+    quint64 m_appearances = 0;
+    QStackedWidget *m_pages;
+    QWidget *m_tabs;
+    QStackedWidget *m_tabPages;
+    QAbstractButton *m_discoverSeg;
+    QAbstractButton *m_runningSeg;
+    HelperAskBar *m_askBar = nullptr;
+    LibraryDoor *m_door = nullptr;
+    QLabel *m_keycap = nullptr;
+    QScrollArea *m_discoverScroll = nullptr;
+    QList<QAbstractButton *> m_chips;
+    RunningPane *m_running;
+    QWidget *m_library = nullptr;
+};
+
+} // namespace quillstead

@@ -1,0 +1,82 @@
+#pragma once
+
+// The helpers screen's five-step tour: a welcome card, then spotlights on the Running and Discover
+// segments, the library door and the library's way back. Gated steps move on only by a click on
+// the lit control; the last by "Continue". It cannot be skipped. The screen performs what each
+// step's click does (switching tab, opening the library); this overlay only draws the step and
+// asks to advance.
+
+#include "app/Main/Tour/TourModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace quillstead {
+
+class TourAnchors;
+
+enum class HelpersTour { intro = 0, running = 1, back = 2, library = 3, backToHelpers = 4, done = 5 };
+
+namespace HelpersTourScript {
+
+inline constexpr int stepCount = 5;
+inline const QString seenKey = QStringLiteral("helpers.tour.v1.seen");
+
+std::optional<HelpersTour> fromRaw(int raw);
+// The step after `step`; done stays done.
+HelpersTour next(HelpersTour step);
+
+struct Spot
+{
+    TourAnchor anchor;
+    std::optional<double> corner; // none: half the hole's height
+    TourCalloutPlacement placement;
+    bool gated;
+    QString title;
+    QString body; // inline markdown
+};
+// The spotlight of a step; none for intro and done.
+std::optional<Spot> spot(HelpersTour step);
+
+} // namespace HelpersTourScript
+
+class HelpersTourOverlay : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr qreal calloutWidth = 320;
+    static constexpr qreal calloutHalfHeight = 60;
+    static constexpr qreal fallbackWidth = 340;
+
+    // Covers `host` (parent: host); hidden while the step is done.
+    HelpersTourOverlay(TourAnchors &anchors, QWidget *host);
+
+    HelpersTour step() const { return m_step; }
+    void setStep(HelpersTour step);
+    const std::optional<QRectF> &hole() const { return m_hole; }
+    // The intro card or the callout, while a step shows.
+    QWidget *card() const { return m_card; }
+
+Q_SIGNALS:
+    void advanceRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void rebuild();
+    void place();
+
+    TourAnchors &m_anchors;
+    HelpersTour m_step = HelpersTour::done;
+    std::optional<QRectF> m_hole;
+    qreal m_radius = 0;
+    QPointer<QWidget> m_card;
+};
+
+} // namespace quillstead

@@ -1,0 +1,286 @@
+#include "app/Main/Helpers/EditCronForm.h"
+#include "app/Main/Helpers/HelperAskBar.h"
+#include "app/Main/Helpers/HelperPills.h"
+#include "app/Main/Helpers/HelperRow.h"
+#include "app/Main/Helpers/HelpersView.h"
+#include "app/Main/Helpers/LibraryDoor.h"
+#include "app/Main/Helpers/OnCallRow.h"
+#include "app/Main/Helpers/RunningPane.h"
+#include "tests/app/Main/Helpers/HelpersFixture.h"
+#include "ui/HelperPlaceholders.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+using namespace quillstead;
+
+namespace {
+
+struct FieldsRow
+{
+    const char *name;
+    QString cron;
+    bool five;
+};
+
+class EditCronFieldsTest : public ::testing::TestWithParam<FieldsRow>
+{
+};
+
+TEST_P(EditCronFieldsTest, SplitsAtBlanksOnly)
+{
+    EXPECT_EQ(EditCronForm::hasFiveFields(GetParam().cron), GetParam().five);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EditCronFieldsTest,
+    ::testing::Values(FieldsRow{"daily", "0 7 * * *", true}, FieldsRow{"blanksAround", "  0 7 * * *  ", true},
+                      FieldsRow{"doubleBlank", "0  7 * * *", true}, FieldsRow{"tabIsNoSeparator", "0\t7 * * *", false},
+                      FieldsRow{"fourFields", "0 7 * *", false}, FieldsRow{"sixFields", "0 7 * * * *", false},
+                      FieldsRow{"anyFiveWords", "a b c d e", true}, FieldsRow{"empty", "", false}),
+    [](const ::testing::TestParamInfo<FieldsRow> &info) { return std::string(info.param.name); });
+
+class HelpersScreenTest : public test::HelpersFixture
+{
+protected:
+    CronJob job(const QString &id) const
+    {
+        for (const CronJob &each : scheduled.jobs()) {
+            if (each.id == id)
+                return each;
+        }
+        ADD_FAILURE() << "no job " << id.toStdString();
+        return {};
+    }
+    QJsonObject lastCronBody() const { return jsonOf(seen("/v1/internal/cron-job").back().body); }
+};
+
+TEST_F(HelpersScreenTest, EditFormChecksItsFieldsAndSelectsPresetsByExactText)
+{
+    test::waitForTask(scheduled.refresh());
+    EditCronForm form(job(QStringLiteral("default-catchup")), scheduled);
+    EXPECT_EQ(form.resetButton(), nullptr); // managed but not changed by the user
+    EXPECT_TRUE(form.canSave());
+
+    form.cronField()->setText(QStringLiteral("0  7 * * *"));
+    EXPECT_TRUE(form.canSave());
+    for (QPushButton *chip : form.presetChips())
+        EXPECT_FALSE(chip->isChecked()) << chip->text().toStdString();
+    form.cronField()->setText(QStringLiteral("0\t7 * * *"));
+    EXPECT_FALSE(form.canSave());
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    EXPECT_EQ(form.scheduleHint()->text(), QStringLiteral("5 fields: min hour day month weekday"));
+
+    form.presetChips().at(1)->click();
+    EXPECT_EQ(form.cronField()->text(), QStringLiteral("0 9 * * 1-5"));
+    EXPECT_TRUE(form.presetChips().at(1)->isChecked());
+    EXPECT_TRUE(form.saveButton()->isEnabled());
+
+    form.nameField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    EXPECT_TRUE(form.findChild<QLabel *>(QStringLiteral("editCronNameFieldPlaceholder"))->isHidden());
+    form.nameField()->clear();
+    EXPECT_FALSE(form.findChild<QLabel *>(QStringLiteral("editCronNameFieldPlaceholder"))->isHidden());
+}
+
+TEST_F(HelpersScreenTest, EditFormSavesTrimmedValuesInTheJobsOwnZone)
+{
+    const QString id = createJob(QStringLiteral("news"));
+    test::waitForTask(scheduled.refresh());
+    EditCronForm form(job(id), scheduled);
+    int saves = 0;
+    QObject::connect(&form, &EditCronForm::saved, [&] { ++saves; });
+    form.nameField()->setText(QStringLiteral("  Morning news  "));
+    form.promptField()->setPlainText(QStringLiteral("\nRead the news\n"));
+    form.cronField()->setText(QStringLiteral(" 0 7 * * * "));
+    form.save();
+    EXPECT_TRUE(form.isSaving());
+    EXPECT_FALSE(form.cancelButton()->isEnabled());
+    ASSERT_TRUE(test::processEventsUntil([&] { return saves == 1; }));
+    EXPECT_FALSE(form.isSaving());
+    const QJsonObject update = jsonOf(seen("/v1/internal/cron-job").at(seen("/v1/internal/cron-job").size() - 2).body);
+    EXPECT_EQ(update.value(QStringLiteral("action")).toString(), QStringLiteral("update"));
+    EXPECT_EQ(update.value(QStringLiteral("name")).toString(), QStringLiteral("Morning news"));
+    EXPECT_EQ(update.value(QStringLiteral("prompt")).toString(), QStringLiteral("Read the news"));
+    EXPECT_EQ(update.value(QStringLiteral("cron_expr")).toString(), QStringLiteral("0 7 * * *"));
+    EXPECT_EQ(update.value(QStringLiteral("timezone")).toString(), QStringLiteral("Europe/Berlin"));
+    EXPECT_EQ(job(id).name, QStringLiteral("Morning news"));
+}
+
+TEST_F(HelpersScreenTest, EditFormShowsTheStoresMessageOrItsOwn)
+{
+    test::waitForTask(scheduled.refresh());
+    CronJob managed = job(QStringLiteral("default-catchup"));
+    managed.customized = true;
+    EditCronForm form(managed, scheduled);
+    ASSERT_NE(form.resetButton(), nullptr);
+
+    script("POST", "/v1/internal/cron-job", {{500, "down"}});
+    form.save();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !form.isSaving(); }));
+    EXPECT_EQ(form.errorLine()->text(), QStringLiteral("HTTP 500: down"));
+    EXPECT_FALSE(form.errorLine()->isHidden());
+
+    // Restoring on the stand-in answers with the default again, and the form reports it saved.
+    int saves = 0;
+    QObject::connect(&form, &EditCronForm::saved, [&] { ++saves; });
+    form.resetToDefault();
+    EXPECT_FALSE(form.resetButton()->isEnabled());
+    ASSERT_TRUE(test::processEventsUntil([&] { return saves == 1; }));
+    EXPECT_EQ(lastCronBody().value(QStringLiteral("action")).toString(), QStringLiteral("list"));
+
+    // A refusal that leaves no message in the store (the account changed meanwhile).
+    script("POST", "/v1/internal/cron-job", {{500, "down"}});
+    form.resetToDefault();
+    scheduled.clear();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !form.isResetting(); }));
+    EXPECT_EQ(form.errorLine()->text(), QStringLiteral("Couldn't reset to default."));
+}
+
+TEST_F(HelpersScreenTest, RunningPaneListsJobsThenOnCallSkillsAndPausesEveryJobThatIsOn)
+{
+    createJob(QStringLiteral("news"));
+    createJob(QStringLiteral("old"), QStringLiteral("0 8 * * *"), false);
+    createJob(QStringLiteral("digest"));
+    // A reminder job belongs to the reminders list: not listed, not paused.
+    createJob(QStringLiteral("stretch"), QStringLiteral("30 7 * * 1-5"), true,
+              QStringLiteral("Remind the user: stretch"));
+    seedSkill("s1", "Summarise", {});
+    seedSkill("s2", "Scheduled", {QStringLiteral("cron_job:job-9")});
+    seedSkill("s3", "Quiet", {}, "");
+    loadStores();
+    ASSERT_EQ(scheduled.jobs().size(), 5);
+    RunningPane pane({&scheduled, &skills, {}, {}});
+    EXPECT_TRUE(pane.emptyState()->isHidden());
+    EXPECT_EQ(pane.jobRows().size(), 4);
+    ASSERT_EQ(pane.onCallRows().size(), 2);
+    EXPECT_EQ(pane.onCallRows().at(0)->accessibleName(), QStringLiteral("Summarise"));
+    EXPECT_EQ(pane.onCallRows().at(1)->findChild<QLabel *>(QStringLiteral("onCallDesc"))->text(),
+              QStringLiteral("A saved helper you can ask for anytime."));
+    EXPECT_FALSE(pane.pauseAllButton()->isHidden());
+
+    HelperRow *firstRow = pane.jobRows().first();
+    const qsizetype updatesBefore = cronActions().count(QStringLiteral("update"));
+    pane.pauseAllButton()->click();
+    ASSERT_TRUE(test::processEventsUntil([&] { return scheduled.activeCount() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cronActions().count(QStringLiteral("update")), updatesBefore + 3);
+    EXPECT_TRUE(pane.pauseAllButton()->isHidden());
+    // Rows are kept by id across changes.
+    EXPECT_EQ(pane.jobRows().first(), firstRow);
+    EXPECT_FALSE(firstRow->toggle()->isOn());
+}
+
+TEST_F(HelpersScreenTest, RunningPaneIsEmptyWithOnlyScheduledSkillsAndShowsBothErrors)
+{
+    test::waitForTask(scheduled.refresh());
+    test::waitForTask(scheduled.deleteJob(QStringLiteral("default-catchup")));
+    seedSkill("s2", "Scheduled", {QStringLiteral("cron_job:job-9")});
+    test::waitForTask(skills.refresh());
+    RunningPane pane({&scheduled, &skills, {}, {}});
+    EXPECT_FALSE(pane.emptyState()->isHidden());
+    EXPECT_TRUE(pane.pauseAllButton()->isHidden());
+    EXPECT_TRUE(pane.errorLines().isEmpty());
+
+    script("POST", "/v1/internal/cron-job", {{500, "jobs down"}});
+    devbackend::scriptSkillsAnswers(backend, "GET /chat/skills", {{500, "skills down"}});
+    loadStores();
+    const QList<QLabel *> lines = pane.errorLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(0)->objectName(), QStringLiteral("skillsError"));
+    EXPECT_EQ(lines.at(1)->text(), QStringLiteral("HTTP 500: jobs down"));
+}
+
+TEST_F(HelpersScreenTest, RunningPaneEditsAJobInASheetAndCancelSendsNothing)
+{
+    test::waitForTask(scheduled.refresh());
+    RunningPane pane({&scheduled, &skills, {}, {}});
+    const qsizetype requests = seen("/v1/internal/cron-job").size();
+    pane.editJob(QStringLiteral("default-catchup"));
+    ASSERT_NE(pane.jobSheet(), nullptr);
+    auto *form = pane.jobSheet()->findChild<EditCronForm *>();
+    ASSERT_NE(form, nullptr);
+    form->cancelButton()->click();
+    ASSERT_TRUE(test::processEventsUntil([&] { return pane.jobSheet() == nullptr; }));
+    EXPECT_EQ(seen("/v1/internal/cron-job").size(), requests);
+}
+
+TEST(HelperAskBarTest, RotatesWhileEmptyAndWrapsAndFreezesWhileTyping)
+{
+    HelperAskBar bar(620);
+    const QStringList &prompts = HelperPrompts::rotating();
+    ASSERT_GE(prompts.size(), 2);
+    EXPECT_EQ(bar.placeholder()->text(), prompts.first());
+    bar.rotate();
+    EXPECT_EQ(bar.placeholderIndex(), 1);
+    bar.field()->setText(QStringLiteral("draft"));
+    EXPECT_FALSE(bar.placeholder()->isVisibleTo(&bar));
+    bar.rotate();
+    EXPECT_EQ(bar.placeholderIndex(), 1);
+    bar.field()->clear();
+    EXPECT_EQ(bar.placeholder()->text(), prompts.at(1));
+    for (int i = 1; i < prompts.size(); ++i)
+        bar.rotate();
+    EXPECT_EQ(bar.placeholderIndex(), 0);
+    EXPECT_EQ(bar.height(), HelperAskBar::barHeight);
+    EXPECT_LE(bar.maximumWidth(), 620);
+}
+
+TEST(LibraryDoorTest, CountStaysPluralAndTheWholeCardOpens)
+{
+    EXPECT_EQ(LibraryDoor::countText(0), QStringLiteral("0 skills"));
+    EXPECT_EQ(LibraryDoor::countText(1), QStringLiteral("1 skills"));
+    LibraryDoor door(42);
+    EXPECT_EQ(door.countBadge()->text(), QStringLiteral("42 skills"));
+    int opens = 0;
+    QObject::connect(&door, &QAbstractButton::clicked, [&] { ++opens; });
+    door.resize(600, door.heightForWidth(600));
+    door.click();
+    EXPECT_EQ(opens, 1);
+    // A narrow card is taller: the summary wraps.
+    EXPECT_GT(door.heightForWidth(260), door.heightForWidth(600));
+}
+
+TEST_F(HelpersScreenTest, ScreenCountsSendsRequestsAndReturnsFromTheLibraryToItsTab)
+{
+    createJob(QStringLiteral("news"));
+    seedSkill("s1", "Summarise", {});
+    seedSkill("s2", "Scheduled", {QStringLiteral("cron_job:job-9")});
+    QStringList asked;
+    HelpersView view({.ask = [&](const QString &text) { asked.append(text); },
+                      .scheduled = &scheduled,
+                      .skills = &skills,
+                      .librarySkillCount = 12});
+    EXPECT_EQ(view.runningCount(), 0);
+    EXPECT_EQ(view.runningSegment()->accessibleName(), QStringLiteral("Running"));
+    view.show();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !skills.skills().isEmpty(); }));
+    EXPECT_EQ(view.runningCount(), 3); // two jobs and one on-call skill
+    EXPECT_EQ(view.runningSegment()->accessibleName(), QStringLiteral("Running, 3"));
+    EXPECT_EQ(cronActions().first(), QStringLiteral("create"));
+
+    view.askBar()->field()->setText(QStringLiteral("   "));
+    view.askBar()->sendButton()->click();
+    EXPECT_TRUE(view.askBar()->field()->text().isEmpty());
+    view.askBar()->field()->setText(QStringLiteral("Brief me daily"));
+    Q_EMIT view.askBar()->field()->returnPressed();
+    EXPECT_TRUE(view.askBar()->field()->text().isEmpty());
+    ASSERT_FALSE(view.exampleChips().isEmpty());
+    view.exampleChips().first()->click();
+    EXPECT_EQ(asked, (QStringList{"   ", "Brief me daily", HelperPrompts::examples().first().seed}));
+
+    view.runningSegment()->click();
+    EXPECT_EQ(view.tab(), HelperTab::running);
+    view.setLibraryOpen(true);
+    ASSERT_NE(view.library(), nullptr);
+    view.library()->findChild<QPushButton *>(QStringLiteral("libraryBack"))->click();
+    EXPECT_FALSE(view.isLibraryOpen());
+    EXPECT_EQ(view.tab(), HelperTab::running);
+}
+
+} // namespace

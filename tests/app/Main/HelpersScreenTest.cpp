@@ -1,0 +1,147 @@
+#include "app/Main/HelpersScreen.h"
+
+#include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Helpers/HelperAskBar.h"
+#include "app/Main/Helpers/LibraryDoor.h"
+#include "app/Main/Tour/TourAnchors.h"
+#include "app/Main/Tour/TourViews.h"
+#include "tests/app/Main/Helpers/HelpersFixture.h"
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/RecordingAnalytics.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+using namespace quillstead;
+
+namespace {
+
+class HelpersScreenHostTest : public test::HelpersFixture
+{
+protected:
+    HelpersScreenHostTest() { host.resize(1000, 900); }
+    HelpersView *make(QWidget *parent)
+    {
+        ++made;
+        return new HelpersView({.scheduled = &scheduled, .skills = &skills, .librarySkillCount = 3}, parent);
+    }
+    void clickHole()
+    {
+        HelpersTourOverlay *overlay = host.tourOverlay();
+        ASSERT_TRUE(overlay->hole().has_value());
+        const QPoint centre = overlay->hole()->center().toPoint();
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, centre);
+    }
+    void pressPrimary()
+    {
+        QWidget *card = host.tourOverlay()->card();
+        ASSERT_NE(card, nullptr);
+        PlainTextButton *primary = nullptr;
+        if (auto *intro = qobject_cast<TourIntroCard *>(card))
+            primary = intro->primaryButton();
+        else if (auto *callout = qobject_cast<TourCallout *>(card))
+            primary = callout->primaryButton();
+        ASSERT_NE(primary, nullptr);
+        primary->click();
+    }
+
+    test::ScopedRecordingAnalytics analytics;
+    TourAnchors anchors;
+    int made = 0;
+    HelpersScreenHost host{[this](QWidget *parent) { return make(parent); }, defaults.store(), anchors};
+};
+
+TEST_F(HelpersScreenHostTest, TheScreenIsMadeAfreshAtEachAppearanceAndRefreshesItsStores)
+{
+    host.show();
+    ASSERT_NE(host.view(), nullptr);
+    ASSERT_TRUE(test::processEventsUntil([&] { return cronActions().count(QStringLiteral("list")) == 1; }));
+    host.view()->askBar()->field()->setText(QStringLiteral("half-typed"));
+    host.view()->setTab(HelperTab::running);
+    host.hide();
+    EXPECT_EQ(host.view(), nullptr);
+    host.show();
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(host.view()->tab(), HelperTab::discover);
+    EXPECT_TRUE(host.view()->askBar()->field()->text().isEmpty());
+    ASSERT_TRUE(test::processEventsUntil([&] { return cronActions().count(QStringLiteral("list")) == 2; }));
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(host.view()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !scheduled.jobs().isEmpty(); }));
+    host.view()->setTab(HelperTab::running);
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(host.view()));
+}
+
+TEST_F(HelpersScreenHostTest, TheTourRunsThroughTheScreenOnceAndRecordsItsStartAndEnd)
+{
+    host.show();
+    ASSERT_EQ(host.tourStep(), HelpersTour::intro);
+    const auto started = analytics.sink->named(QStringLiteral("tour_started"));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.first().properties.value(QStringLiteral("tour_id")).toString(), QStringLiteral("helpers"));
+    EXPECT_EQ(started.first().properties.value(QStringLiteral("step_count")).toInt(), 5);
+    ASSERT_NE(qobject_cast<TourIntroCard *>(host.tourOverlay()->card()), nullptr);
+
+    pressPrimary();
+    ASSERT_EQ(host.tourStep(), HelpersTour::running);
+    // Gated: the callout has no button while the control is on screen.
+    EXPECT_EQ(qobject_cast<TourCallout *>(host.tourOverlay()->card())->primaryButton(), nullptr);
+    clickHole();
+    EXPECT_EQ(host.view()->tab(), HelperTab::running);
+    ASSERT_EQ(host.tourStep(), HelpersTour::back);
+    clickHole();
+    EXPECT_EQ(host.view()->tab(), HelperTab::discover);
+    ASSERT_EQ(host.tourStep(), HelpersTour::library);
+    host.advanceTour();
+    EXPECT_TRUE(host.view()->isLibraryOpen());
+    ASSERT_EQ(host.tourStep(), HelpersTour::backToHelpers);
+    // The last step is not gated: a click in its hole does nothing, "Continue" ends it.
+    QCoreApplication::processEvents();
+    if (host.tourOverlay()->hole())
+        clickHole();
+    EXPECT_EQ(host.tourStep(), HelpersTour::backToHelpers);
+    pressPrimary();
+    EXPECT_EQ(host.tourStep(), HelpersTour::done);
+    EXPECT_TRUE(host.view()->isLibraryOpen());
+    EXPECT_EQ(defaults.store().boolean(HelpersTourScript::seenKey), true);
+    const auto completed = analytics.sink->named(QStringLiteral("tour_completed"));
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_EQ(completed.first().properties.value(QStringLiteral("step_index")).toInt(), 4);
+    EXPECT_EQ(completed.first().properties.value(QStringLiteral("skipped")).toBool(), false);
+    host.advanceTour();
+    EXPECT_EQ(analytics.sink->named(QStringLiteral("tour_completed")).size(), 1);
+
+    host.hide();
+    host.show();
+    EXPECT_EQ(host.tourStep(), HelpersTour::done);
+    EXPECT_EQ(analytics.sink->named(QStringLiteral("tour_started")).size(), 1);
+}
+
+TEST_F(HelpersScreenHostTest, ATourLeftUnfinishedStartsAgainAtTheNextAppearance)
+{
+    host.show();
+    pressPrimary();
+    ASSERT_EQ(host.tourStep(), HelpersTour::running);
+    host.hide();
+    host.show();
+    EXPECT_EQ(host.tourStep(), HelpersTour::intro);
+    EXPECT_EQ(analytics.sink->named(QStringLiteral("tour_started")).size(), 2);
+    EXPECT_FALSE(defaults.store().boolean(HelpersTourScript::seenKey).value_or(false));
+}
+
+TEST(HelpersTourScriptTest, RawValuesAndSteps)
+{
+    EXPECT_EQ(HelpersTourScript::fromRaw(0), HelpersTour::intro);
+    EXPECT_EQ(HelpersTourScript::fromRaw(5), HelpersTour::done);
+    EXPECT_EQ(HelpersTourScript::fromRaw(6), std::nullopt);
+    EXPECT_EQ(HelpersTourScript::fromRaw(-1), std::nullopt);
+    EXPECT_EQ(HelpersTourScript::next(HelpersTour::backToHelpers), HelpersTour::done);
+    EXPECT_EQ(HelpersTourScript::next(HelpersTour::done), HelpersTour::done);
+    EXPECT_EQ(HelpersTourScript::spot(HelpersTour::library)->corner, 18);
+    EXPECT_EQ(HelpersTourScript::spot(HelpersTour::library)->placement, TourCalloutPlacement::above);
+    EXPECT_FALSE(HelpersTourScript::spot(HelpersTour::backToHelpers)->gated);
+    EXPECT_FALSE(HelpersTourScript::spot(HelpersTour::intro).has_value());
+}
+
+} // namespace

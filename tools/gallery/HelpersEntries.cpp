@@ -1,0 +1,152 @@
+// The helpers screen's views in their states: the scheduled and on-call rows, the detail panel, the
+// edit form, the ask bar, the library door, the running pane and the screen itself.
+#include "tools/gallery/GalleryRegistry.h"
+
+#include "app/Main/Helpers/EditCronForm.h"
+#include "app/Main/Helpers/HelperAskBar.h"
+#include "app/Main/Helpers/HelperDetailPanel.h"
+#include "app/Main/Helpers/HelperRow.h"
+#include "app/Main/Helpers/HelpersView.h"
+#include "app/Main/Helpers/LibraryDoor.h"
+#include "app/Main/Helpers/OnCallRow.h"
+#include "app/Main/Helpers/RunningPane.h"
+#include "app/Services/Scheduled/ScheduledStore.h"
+#include "ui/AgentVisual.h"
+
+#include <QLineEdit>
+
+namespace quillstead::gallery {
+
+namespace {
+
+CronJob sampleJob(bool featured, bool enabled)
+{
+    CronJob job;
+    job.id = featured ? QStringLiteral("default-catchup") : QStringLiteral("job-1");
+    job.name = featured ? QStringLiteral("Daily Catchup") : QStringLiteral("Morning brief");
+    job.prompt = featured ? QStringLiteral("Catch me up on what I missed.\nGroup the drafts by sender.")
+                          : QStringLiteral("Summarise today's meetings and who I'm meeting.");
+    job.cronExpr = featured ? QStringLiteral("0 8 * * *") : QStringLiteral("0 7 * * 1-5");
+    job.timezone = QStringLiteral("Europe/Berlin");
+    job.enabled = enabled;
+    job.createdAt = QStringLiteral("2026-01-01T00:00:00Z");
+    job.featured = featured;
+    if (featured) {
+        job.runKind = QStringLiteral("catchup");
+        job.customized = true;
+    }
+    return job;
+}
+
+// A store with no backend, kept alive by the view that shows it.
+ScheduledStore *idleStore(QWidget *owner)
+{
+    auto *client = new CronJobsClient(QString());
+    auto *store = new ScheduledStore(*client);
+    QObject::connect(owner, &QObject::destroyed, [client, store] {
+        delete store;
+        delete client;
+    });
+    return store;
+}
+
+std::unique_ptr<QWidget> row(bool featured, bool enabled, bool expanded, bool running)
+{
+    auto *view = new HelperRow(sampleJob(featured, enabled), {.onEdit = [] {}}, nullptr);
+    view->setExpanded(expanded);
+    if (running)
+        view->runNowTapped();
+    return framed(view);
+}
+
+OnCallRow::Content onCall(bool withMenu)
+{
+    const QString name = QStringLiteral("Document Summarizer");
+    OnCallRow::Content content;
+    content.tile = AgentVisual::tile(QString(), name);
+    content.systemImage = AgentVisual::icon(QString(), name);
+    content.name = name;
+    content.desc = QStringLiteral("Use when the user asks to summarize a document, URL, file or transcript.");
+    if (withMenu) {
+        content.onEdit = [] {};
+        content.onDelete = [] {};
+    }
+    content.detail = HelperDetail{content.desc,
+                                  QStringLiteral("Lead with the conclusion."),
+                                  std::nullopt,
+                                  {QStringLiteral("summarize"), QStringLiteral("tl;dr")},
+                                  [] {}};
+    return content;
+}
+
+EditCronForm *editForm(const CronJob &job)
+{
+    auto *holder = new QWidget;
+    auto *form = new EditCronForm(job, *idleStore(holder));
+    QObject::connect(form, &QObject::destroyed, holder, &QObject::deleteLater);
+    return form;
+}
+
+} // namespace
+
+void registerHelpersViews(GalleryRegistry &registry)
+{
+    registry.add(QStringLiteral("helper-row"), QStringLiteral("featured"), 760,
+                 [] { return row(true, true, false, false); });
+    registry.add(QStringLiteral("helper-row"), QStringLiteral("switched-off"), 760,
+                 [] { return row(false, false, false, false); });
+    registry.add(QStringLiteral("helper-row"), QStringLiteral("details-open"), 760,
+                 [] { return row(true, true, true, false); });
+    registry.add(QStringLiteral("helper-row"), QStringLiteral("running"), 760,
+                 [] { return row(false, true, false, true); });
+    registry.add(QStringLiteral("on-call-row"), QStringLiteral("with-menu"), 760, [] {
+        auto *view = new OnCallRow(onCall(true));
+        view->setHotkeyLabel(QStringLiteral("Right \u2325"));
+        return framed(view);
+    });
+    registry.add(QStringLiteral("on-call-row"), QStringLiteral("details-open"), 760, [] {
+        auto *view = new OnCallRow(onCall(false));
+        view->setHotkeyLabel(QStringLiteral("Caps Lock"));
+        view->setExpanded(true);
+        return framed(view);
+    });
+    registry.add(QStringLiteral("helper-detail"), QStringLiteral("everything"), 620, [] {
+        return framed(new HelperDetailPanel({QStringLiteral("When a document lands."),
+                                             QStringLiteral("Summarise it."),
+                                             QStringLiteral("Weekdays \u00b7 9:00 AM"),
+                                             {QStringLiteral("summarize"), QStringLiteral("brief")},
+                                             [] {}}));
+    });
+    registry.add(QStringLiteral("edit-cron-form"), QStringLiteral("managed-changed"), 560,
+                 [] { return framed(editForm(sampleJob(true, true))); });
+    registry.add(QStringLiteral("edit-cron-form"), QStringLiteral("not-five-fields"), 560, [] {
+        EditCronForm *form = editForm(sampleJob(false, true));
+        form->cronField()->setText(QStringLiteral("0\t7 * *"));
+        return framed(form);
+    });
+    registry.add(QStringLiteral("helper-ask-bar"), QStringLiteral("placeholder"), 660,
+                 [] { return framed(new HelperAskBar(620)); });
+    registry.add(QStringLiteral("helper-ask-bar"), QStringLiteral("typed"), 660, [] {
+        auto *bar = new HelperAskBar(620);
+        bar->field()->setText(QStringLiteral("Every Friday, send me a digest of open deals"));
+        return framed(bar);
+    });
+    registry.add(QStringLiteral("library-door"), QStringLiteral("closed"), 660,
+                 [] { return framed(new LibraryDoor(42)); });
+    registry.add(QStringLiteral("running-pane"), QStringLiteral("empty"), 900,
+                 [] { return framed(new RunningPane({})); });
+    registry.add(QStringLiteral("helpers-view"), QStringLiteral("discover"), 1000, [] {
+        auto *view = new HelpersView({.librarySkillCount = 42});
+        view->setHotkeyLabel(QStringLiteral("Right \u2325"));
+        view->resize(1000, 900);
+        return framed(view);
+    });
+    registry.add(QStringLiteral("helpers-view"), QStringLiteral("library-open"), 1000, [] {
+        auto *view = new HelpersView({.librarySkillCount = 42});
+        view->setLibraryOpen(true);
+        view->resize(1000, 600);
+        return framed(view);
+    });
+}
+
+} // namespace quillstead::gallery
