@@ -16,6 +16,8 @@ void registerAllViews(GalleryRegistry &registry)
     registerHudViews(registry);
     registerSkillsViews(registry);
     registerCatchupViews(registry);
+    registerRemindersViews(registry);
+    registerTasksViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -1,7 +1,7 @@
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
 #include "app/Chat/ChatErrorCopy.h"
-#include "app/Services/Tasks/ExternalTasks.h"
+#include "app/Services/Tasks/ExternalTasksStore.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Config/Defaults.h"
 

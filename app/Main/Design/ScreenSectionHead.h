@@ -1,0 +1,33 @@
+#pragma once
+
+// The head row of a list screen (reminders, tasks): a tinted icon tile, the title over a one-line
+// subtitle, a trailing widget the window supplies (the invite button), and a hairline rule under it.
+
+#include <QWidget>
+
+class QLabel;
+
+namespace quillstead {
+
+class ScreenSectionHead final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `trailing` may be null; the head takes it.
+    ScreenSectionHead(const QString &symbol, qreal symbolSize, const QString &title, const QString &subtitle,
+                      QWidget *trailing, QWidget *parent = nullptr);
+
+    void setSubtitle(const QString &subtitle);
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *subtitleLabel() const { return m_subtitle; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_title;
+    QLabel *m_subtitle;
+};
+
+} // namespace quillstead
