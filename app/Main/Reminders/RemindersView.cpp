@@ -17,8 +17,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHideEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimeZone>
 #include <QVBoxLayout>
 

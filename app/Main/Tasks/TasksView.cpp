@@ -22,6 +22,8 @@
 #include "ui/TextLabel.h"
 
 #include <QEnterEvent>
+#include <QMouseEvent>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

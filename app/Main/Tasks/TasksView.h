@@ -15,6 +15,8 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace quillstead {
@@ -52,7 +54,7 @@ protected:
 private:
     bool m_spinning = false;
     bool m_hovering = false;
-    class QTimer *m_tick = nullptr;
+    QTimer *m_tick = nullptr;
 };
 
 class TasksView final : public QWidget
@@ -129,7 +131,7 @@ private:
     // Cards are built from the top down to this many; scrolling near the end raises it.
     int m_cardBudget = initialCards;
     bool m_truncated = false;
-    class QScrollArea *m_scroll = nullptr;
+    QScrollArea *m_scroll = nullptr;
 };
 
 } // namespace quillstead

@@ -3,6 +3,7 @@
 #include "app/Main/Design/GlyphButton.h"
 #include "core/Services/Async/Async.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "ui/DesignTokens.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingAnalytics.h"
 

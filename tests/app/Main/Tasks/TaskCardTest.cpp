@@ -1,6 +1,7 @@
 #include "app/Main/Tasks/TaskCard.h"
 
 #include "tests/support/AccessibleNameAudit.h"
+#include "ui/DesignTokens.h"
 #include "tests/support/ManualClock.h"
 
 #include <QAbstractButton>
