@@ -30,8 +30,8 @@ const QDateTime benchNow(QDate(2026, 3, 4), QTime(9, 0), Qt::UTC);
 
 ChatMessage chatTask(int i)
 {
-    const std::optional<QDateTime> due =
-        i % 5 == 0 ? std::nullopt : std::optional<QDateTime>(benchNow.addSecs((i % 40 - 10) * 3600 * 6));
+    const std::optional<QDateTime> due
+        = i % 5 == 0 ? std::nullopt : std::optional<QDateTime>(benchNow.addSecs((i % 40 - 10) * 3600 * 6));
     const QDateTime created = benchNow.addSecs(-i * 60);
     if (i % 2 == 0) {
         PersonalTaskPayload task{{QStringLiteral("Follow up on item %1").arg(i), due, std::nullopt}};

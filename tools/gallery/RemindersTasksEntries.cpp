@@ -59,7 +59,8 @@ ExternalTask linearTask(qint64 priority)
     task.key = QStringLiteral("ENG-42");
     task.state = QStringLiteral("In Progress");
     task.priority = priority;
-    task.context = ExternalTask::Context{QStringLiteral("Q3 reliability"), QStringLiteral("https://linear.app/acme/project/q3")};
+    task.context
+        = ExternalTask::Context{QStringLiteral("Q3 reliability"), QStringLiteral("https://linear.app/acme/project/q3")};
     task.workspace = QStringLiteral("Acme");
     return task;
 }
@@ -69,10 +70,12 @@ ExternalTask linearTask(qint64 priority)
 void registerRemindersViews(GalleryRegistry &registry)
 {
     const QDateTime now = Clock::shared().now();
-    registry.add(QStringLiteral("reminder-row"), QStringLiteral("one-off"), 620,
-                 [now] { return framed(new ReminderRow(reminder(QStringLiteral("Call the dentist"), now.addSecs(5400)), {})); });
-    registry.add(QStringLiteral("reminder-row"), QStringLiteral("overdue"), 620,
-                 [now] { return framed(new ReminderRow(reminder(QStringLiteral("Pay rent"), now.addSecs(-3600)), {})); });
+    registry.add(QStringLiteral("reminder-row"), QStringLiteral("one-off"), 620, [now] {
+        return framed(new ReminderRow(reminder(QStringLiteral("Call the dentist"), now.addSecs(5400)), {}));
+    });
+    registry.add(QStringLiteral("reminder-row"), QStringLiteral("overdue"), 620, [now] {
+        return framed(new ReminderRow(reminder(QStringLiteral("Pay rent"), now.addSecs(-3600)), {}));
+    });
     registry.add(QStringLiteral("reminder-row"), QStringLiteral("recurring-snoozed-expanded"), 620, [now] {
         Reminder r = reminder(QStringLiteral("Stretch"), now.addDays(1), Status::snoozed);
         r.kind = Kind::recurring;
@@ -83,7 +86,8 @@ void registerRemindersViews(GalleryRegistry &registry)
         return framed(row);
     });
     registry.add(QStringLiteral("reminder-row"), QStringLiteral("completed"), 620, [now] {
-        return framed(new ReminderRow(reminder(QStringLiteral("Water the plants"), now.addDays(-1), Status::completed), {}));
+        return framed(
+            new ReminderRow(reminder(QStringLiteral("Water the plants"), now.addDays(-1), Status::completed), {}));
     });
     registry.add(QStringLiteral("new-reminder-form"), QStringLiteral("fresh"), 620,
                  [] { return framed(new NewReminderForm({}, neverCreated)); });
@@ -105,25 +109,28 @@ void registerRemindersViews(GalleryRegistry &registry)
 void registerTasksViews(GalleryRegistry &registry)
 {
     const QDateTime now = Clock::shared().now();
-    registry.add(QStringLiteral("task-card"), QStringLiteral("chat-due-today"), 720,
-                 [now] { return framed(new TaskCard(taskInputs(QStringLiteral("Send the Q2 deck"), now.addSecs(3600)))); });
-    registry.add(QStringLiteral("task-card"), QStringLiteral("chat-overdue"), 720,
-                 [now] { return framed(new TaskCard(taskInputs(QStringLiteral("Confirm Friday 3pm"), now.addSecs(-600)))); });
+    registry.add(QStringLiteral("task-card"), QStringLiteral("chat-due-today"), 720, [now] {
+        return framed(new TaskCard(taskInputs(QStringLiteral("Send the Q2 deck"), now.addSecs(3600))));
+    });
+    registry.add(QStringLiteral("task-card"), QStringLiteral("chat-overdue"), 720, [now] {
+        return framed(new TaskCard(taskInputs(QStringLiteral("Confirm Friday 3pm"), now.addSecs(-600))));
+    });
     registry.add(QStringLiteral("task-card"), QStringLiteral("chat-done"), 720, [now] {
         TaskCard::Inputs inputs = taskInputs(QStringLiteral("Approve the PR"), std::nullopt);
         inputs.item.completedAt = now.addSecs(-7200);
         return framed(new TaskCard(inputs));
     });
     for (const qint64 priority : {1, 3}) {
-        registry.add(QStringLiteral("task-card"), QStringLiteral("external-priority-%1").arg(priority), 720, [priority] {
-            TaskCard::Inputs inputs = taskInputs(QString(), std::nullopt);
-            inputs.item.external = linearTask(priority);
-            inputs.item.id = inputs.item.external->id();
-            inputs.item.ask = inputs.item.external->title;
-            inputs.providerName = QStringLiteral("Linear");
-            inputs.onAskOndi = [] {};
-            return framed(new TaskCard(inputs));
-        });
+        registry.add(QStringLiteral("task-card"), QStringLiteral("external-priority-%1").arg(priority), 720,
+                     [priority] {
+                         TaskCard::Inputs inputs = taskInputs(QString(), std::nullopt);
+                         inputs.item.external = linearTask(priority);
+                         inputs.item.id = inputs.item.external->id();
+                         inputs.item.ask = inputs.item.external->title;
+                         inputs.providerName = QStringLiteral("Linear");
+                         inputs.onAskOndi = [] {};
+                         return framed(new TaskCard(inputs));
+                     });
     }
     registry.add(QStringLiteral("task-card"), QStringLiteral("external-armed-error"), 720, [] {
         TaskCard::Inputs inputs = taskInputs(QString(), std::nullopt);

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace quillstead {
 
@@ -29,5 +31,17 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle;
 };
+
+// A list screen's frame: the elevated ground, the head, and under it a scrolling page whose column is
+// at most 920 wide, centred, with the given margins. Its pieces go into `stack`.
+struct ListScreenFrame
+{
+    ScreenSectionHead *head = nullptr;
+    QScrollArea *scroll = nullptr;
+    QWidget *column = nullptr;
+    QVBoxLayout *stack = nullptr;
+};
+ListScreenFrame makeListScreenFrame(QWidget *screen, const QString &symbol, qreal symbolSize, const QString &title,
+                                    QWidget *headTrailing, int horizontalMargin, int verticalMargin, int spacing);
 
 } // namespace quillstead

@@ -22,11 +22,12 @@ QColor withAlpha(QColor colour, qreal alpha)
 void restylePill(QLabel *label, const QColor &colour, const QColor &fill, int horizontal, int vertical)
 {
     const int height = label->fontMetrics().height() + 2 * vertical;
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: %4px %5px; }")
-                             .arg(css(colour), css(fill))
-                             .arg(height / 2)
-                             .arg(vertical)
-                             .arg(horizontal));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: %4px %5px; }")
+            .arg(css(colour), css(fill))
+            .arg(height / 2)
+            .arg(vertical)
+            .arg(horizontal));
 }
 
 QLabel *pill(const QString &text, const QFont &font, const QColor &colour, const QColor &fill, int horizontal,

@@ -54,8 +54,9 @@ NewReminderForm::NewReminderForm(std::function<void()> onCancel, Create onCreate
     m_title->setAccessibleName(QStringLiteral("What to be reminded of"));
     m_title->setPlaceholderText(QStringLiteral("Remind me to\u2026"));
     m_title->setFont(AppFont::geist(13));
-    m_title->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 8px; padding: 10px; }")
-                               .arg(css(AppColor::soft())));
+    m_title->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 8px; padding: 10px; }")
+            .arg(css(AppColor::soft())));
     column->addWidget(m_title);
 
     auto *whenRow = new QHBoxLayout;
@@ -110,7 +111,8 @@ NewReminderForm::NewReminderForm(std::function<void()> onCancel, Create onCreate
     auto *caveat = new QHBoxLayout(m_caveatRow);
     caveat->setContentsMargins(74, 0, 0, 0);
     caveat->setSpacing(6);
-    QLabel *info = textLabel(SymbolGlyphs::text(u"info.circle"), SymbolGlyphs::font(10), AppColor::muted2(), {}, m_caveatRow);
+    QLabel *info
+        = textLabel(SymbolGlyphs::text(u"info.circle"), SymbolGlyphs::font(10), AppColor::muted2(), {}, m_caveatRow);
     info->setContentsMargins(0, 2, 0, 0);
     caveat->addWidget(info, 0, Qt::AlignTop);
     m_caveat = textLabel({}, AppFont::geist(11), AppColor::muted(), QStringLiteral("newReminderCaveat"), m_caveatRow);
@@ -132,9 +134,10 @@ NewReminderForm::NewReminderForm(std::function<void()> onCancel, Create onCreate
     m_add->setObjectName(QStringLiteral("newReminderAdd"));
     m_add->setAutoDefault(false);
     m_add->setFont(AppFont::geist(12, QFont::DemiBold));
-    m_add->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 14px; "
-                                        "padding: 8px 14px; } QPushButton:disabled { background: %2; }")
-                             .arg(css(AppColor::accent()), css(TintedPill::withAlpha(AppColor::accent(), 0.4))));
+    m_add->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 14px; "
+                       "padding: 8px 14px; } QPushButton:disabled { background: %2; }")
+            .arg(css(AppColor::accent()), css(TintedPill::withAlpha(AppColor::accent(), 0.4))));
     connect(m_add, &QPushButton::clicked, this, &NewReminderForm::submit);
     buttons->addWidget(m_cancel);
     buttons->addStretch(1);
@@ -195,8 +198,7 @@ void NewReminderForm::submit()
     if (title.isEmpty() || m_creating || !m_onCreate)
         return;
     const Rules::Recurrence chosen = recurrence();
-    const std::optional<QString> cron =
-        Rules::createCron(m_channel, chosen, fireDate(), QTimeZone::systemTimeZone());
+    const std::optional<QString> cron = Rules::createCron(m_channel, chosen, fireDate(), QTimeZone::systemTimeZone());
     m_creating = true;
     refresh();
     detach(runCreate(QPointer<NewReminderForm>(this), m_onCreate, title, fireDate(), cron, m_channel,

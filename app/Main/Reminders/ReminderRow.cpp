@@ -105,8 +105,9 @@ QWidget *ReminderRow::makeMainRow()
     m_title->setWordWrap(true);
     titleLine->addWidget(m_title, 1);
     if (m_reminder.kind == Reminders::Kind::recurring) {
-        m_typeBadge = pill(Rules::typeBadgeLabel(m_reminder), AppFont::geist(10, QFont::DemiBold), AppColor::accentInk(),
-                           withAlpha(AppColor::accent(), 0.15), 7, 2, QStringLiteral("reminderTypeBadge"), main);
+        m_typeBadge
+            = pill(Rules::typeBadgeLabel(m_reminder), AppFont::geist(10, QFont::DemiBold), AppColor::accentInk(),
+                   withAlpha(AppColor::accent(), 0.15), 7, 2, QStringLiteral("reminderTypeBadge"), main);
         titleLine->addWidget(m_typeBadge);
     }
     if (m_reminder.status == Reminders::Status::snoozed || m_reminder.status == Reminders::Status::escalated) {
@@ -220,9 +221,9 @@ void ReminderRow::buildDetail()
     column->addWidget(rule);
     auto *recipe = new QHBoxLayout;
     recipe->setSpacing(10);
-    const QString when = m_reminder.fireDate ? Rules::formatFire(*m_reminder.fireDate, nowMoment(), QLocale(),
-                                                                 QTimeZone::systemTimeZone())
-                                             : QStringLiteral("\u2014");
+    const QString when = m_reminder.fireDate
+        ? Rules::formatFire(*m_reminder.fireDate, nowMoment(), QLocale(), QTimeZone::systemTimeZone())
+        : QStringLiteral("\u2014");
     recipe->addWidget(recipeSegment(QStringLiteral("When"), when, QStringLiteral("recipeWhen"), m_detail));
     recipe->addWidget(textLabel(QStringLiteral("\u2192"), AppFont::geist(11), AppColor::muted2(), {}, m_detail));
     recipe->addWidget(recipeSegment(QStringLiteral("Notify"), Rules::channelLabel(m_reminder.channel),
@@ -230,7 +231,7 @@ void ReminderRow::buildDetail()
     recipe->addWidget(textLabel(QStringLiteral("\u2192"), AppFont::geist(11), AppColor::muted2(), {}, m_detail));
     recipe->addWidget(recipeSegment(QStringLiteral("Type"),
                                     m_reminder.kind == Reminders::Kind::recurring ? QStringLiteral("Recurring")
-                                                                                   : QStringLiteral("One-off"),
+                                                                                  : QStringLiteral("One-off"),
                                     QStringLiteral("recipeType"), m_detail));
     recipe->addStretch(1);
     column->addLayout(recipe);
@@ -355,8 +356,9 @@ void ReminderRow::beginEditTime()
     auto *column = new QVBoxLayout(editor);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    column->addWidget(textLabel(QStringLiteral("Move to"), AppFont::geist(12, QFont::DemiBold), AppColor::fg(), {}, editor),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        textLabel(QStringLiteral("Move to"), AppFont::geist(12, QFont::DemiBold), AppColor::fg(), {}, editor), 0,
+        Qt::AlignHCenter);
     auto *picker = new QDateTimeEdit(start.toLocalTime(), editor);
     picker->setObjectName(QStringLiteral("reminderTimePicker"));
     picker->setAccessibleName(QStringLiteral("New time"));

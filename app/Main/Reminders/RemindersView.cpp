@@ -1,7 +1,6 @@
 #include "app/Main/Reminders/RemindersView.h"
 
 #include "app/Main/Design/AccentPillButton.h"
-#include "app/Main/Design/AppScrollView.h"
 #include "app/Main/Design/ScreenSectionHead.h"
 #include "app/Main/Design/TintedPill.h"
 #include "app/Main/Reminders/NewReminderForm.h"
@@ -16,8 +15,8 @@
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QHideEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -33,7 +32,8 @@ namespace Rules = ReminderViewRules;
 using TintedPill::css;
 using TintedPill::withAlpha;
 
-QCoro::Task<void> appearTask(std::function<void()> ensureAccess, QPointer<RemindersStore> store, CancellationToken token)
+QCoro::Task<void> appearTask(std::function<void()> ensureAccess, QPointer<RemindersStore> store,
+                             CancellationToken token)
 {
     if (ensureAccess)
         ensureAccess();
@@ -88,33 +88,17 @@ RemindersView::RemindersView(Environment environment, QWidget *parent)
     , m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("remindersView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    setPalette(palette);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_head = new ScreenSectionHead(QStringLiteral("bell.fill"), 14, QStringLiteral("Reminders"), QString(),
-                                   m_environment.headTrailing, this);
-    column->addWidget(m_head);
-
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("remindersPage"));
-    auto *centring = new QHBoxLayout(page);
-    centring->setContentsMargins(32, 24, 32, 24);
-    auto *inner = new QWidget(page);
-    inner->setMaximumWidth(920);
-    auto *stack = new QVBoxLayout(inner);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(18);
-    centring->addWidget(inner, 1, Qt::AlignHCenter | Qt::AlignTop);
+    const ListScreenFrame frame = makeListScreenFrame(
+        this, QStringLiteral("bell.fill"), 14, QStringLiteral("Reminders"), m_environment.headTrailing, 32, 24, 18);
+    m_head = frame.head;
+    QWidget *inner = frame.column;
+    QVBoxLayout *stack = frame.stack;
 
     stack->addWidget(makeHero());
     stack->addWidget(makeChips());
 
-    m_strip = new RoundedPanel(withAlpha(AppColor::badgeWaitBg(), 0.6), 12, withAlpha(AppColor::badgeWaitFg(), 0.25), inner);
+    m_strip = new RoundedPanel(withAlpha(AppColor::badgeWaitBg(), 0.6), 12, withAlpha(AppColor::badgeWaitFg(), 0.25),
+                               inner);
     m_strip->setObjectName(QStringLiteral("needsAttentionStrip"));
     auto *stripColumn = new QVBoxLayout(m_strip);
     stripColumn->setContentsMargins(14, 14, 14, 14);
@@ -126,7 +110,8 @@ RemindersView::RemindersView(Environment environment, QWidget *parent)
     stripHeader->addWidget(textLabel(QStringLiteral("Needs attention"), AppFont::geist(11, QFont::DemiBold),
                                      AppColor::badgeWaitFg(), QStringLiteral("needsAttentionTitle"), m_strip));
     stripHeader->addWidget(textLabel(QStringLiteral("\u00B7"), font(), AppColor::muted2(), {}, m_strip));
-    m_stripCount = textLabel({}, AppFont::geistMono(10), AppColor::muted(), QStringLiteral("needsAttentionCount"), m_strip);
+    m_stripCount
+        = textLabel({}, AppFont::geistMono(10), AppColor::muted(), QStringLiteral("needsAttentionCount"), m_strip);
     stripHeader->addWidget(m_stripCount);
     stripHeader->addStretch(1);
     stripColumn->addLayout(stripHeader);
@@ -153,8 +138,6 @@ RemindersView::RemindersView(Environment environment, QWidget *parent)
     m_error->setContentsMargins(0, 4, 0, 0);
     stack->addWidget(m_error);
     stack->addStretch(1);
-
-    column->addWidget(new AppScrollView(ScrollerChrome::automatic, page, this), 1);
 
     if (m_environment.store)
         connect(m_environment.store, &RemindersStore::changed, this, &RemindersView::render);
@@ -191,18 +174,21 @@ QWidget *RemindersView::makeHero()
                      0, Qt::AlignBaseline);
     QFont serif = AppFont::serif(28);
     serif.setItalic(true);
-    title->addWidget(textLabel(QStringLiteral("a thing."), serif, AppColor::accentInk(), {}, hero), 0, Qt::AlignBaseline);
+    title->addWidget(textLabel(QStringLiteral("a thing."), serif, AppColor::accentInk(), {}, hero), 0,
+                     Qt::AlignBaseline);
     title->addStretch(1);
     column->addLayout(title);
-    QLabel *description = textLabel(QStringLiteral("Every \"remind me\" you say lands here. Mark complete, snooze, or push "
-                                                   "them to your tasks or calendar. Add a new one any time."),
-                                    AppFont::geist(13), AppColor::muted(), QStringLiteral("remindersHeroText"), hero);
+    QLabel *description
+        = textLabel(QStringLiteral("Every \"remind me\" you say lands here. Mark complete, snooze, or push "
+                                   "them to your tasks or calendar. Add a new one any time."),
+                    AppFont::geist(13), AppColor::muted(), QStringLiteral("remindersHeroText"), hero);
     description->setWordWrap(true);
     description->setMaximumWidth(560);
     column->addWidget(description);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_heroAdd = new AccentPillButton(QStringLiteral("Add reminder"), AppFont::geist(12, QFont::DemiBold), {12, 7, 12, 7}, hero);
+    m_heroAdd = new AccentPillButton(QStringLiteral("Add reminder"), AppFont::geist(12, QFont::DemiBold),
+                                     {12, 7, 12, 7}, hero);
     m_heroAdd->setObjectName(QStringLiteral("remindersHeroAdd"));
     m_heroAdd->setLeadingSymbol(QStringLiteral("plus"), 11);
     connect(m_heroAdd, &QAbstractButton::clicked, this, [this] { setComposing(true); });
@@ -294,14 +280,14 @@ ReminderRow *RemindersView::rowFor(const Reminders::Reminder &reminder, QHash<QS
 
 void RemindersView::render()
 {
-    const QList<Reminders::Reminder> reminders =
-        m_environment.store ? m_environment.store->reminders() : QList<Reminders::Reminder>();
+    const QList<Reminders::Reminder> reminders
+        = m_environment.store ? m_environment.store->reminders() : QList<Reminders::Reminder>();
     const QDateTime now = Clock::shared().now();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const int today = m_environment.store ? m_environment.store->todayCount() : 0;
     const int active = Rules::activeCount(reminders);
-    const QList<Reminders::Reminder> attention =
-        m_environment.store ? m_environment.store->needsAttention() : QList<Reminders::Reminder>();
+    const QList<Reminders::Reminder> attention
+        = m_environment.store ? m_environment.store->needsAttention() : QList<Reminders::Reminder>();
     qCInfo(Log::remindersView, "RemindersView body: total=%lld today=%d filter=%s", qlonglong(reminders.size()), today,
            qPrintable(Rules::rawValue(m_filter)));
 
@@ -314,10 +300,11 @@ void RemindersView::render()
         const int count = int(Rules::list(filter, reminders, now, zone).size());
         button->setText(Rules::chipLabel(filter) + QStringLiteral("  ") + QString::number(count));
         button->setAccessibleName(Rules::chipLabel(filter));
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 11px; "
-                                             "padding: 5px 10px; }")
-                                  .arg(css(selected ? AppColor::accentInk() : AppColor::fg()),
-                                       css(selected ? withAlpha(AppColor::accent(), 0.15) : AppColor::softer())));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 11px; "
+                           "padding: 5px 10px; }")
+                .arg(css(selected ? AppColor::accentInk() : AppColor::fg()),
+                     css(selected ? withAlpha(AppColor::accent(), 0.15) : AppColor::softer())));
     }
 
     QHash<QString, QPointer<ReminderRow>> nextStrip;
@@ -359,9 +346,9 @@ void RemindersView::render()
         auto *emptyColumn = new QVBoxLayout(empty);
         emptyColumn->setSpacing(6);
         emptyColumn->addStretch(1);
-        emptyColumn->addWidget(textLabel(SymbolGlyphs::text(u"bell.slash"), SymbolGlyphs::font(22), AppColor::muted2(), {},
-                                         empty),
-                               0, Qt::AlignHCenter);
+        emptyColumn->addWidget(
+            textLabel(SymbolGlyphs::text(u"bell.slash"), SymbolGlyphs::font(22), AppColor::muted2(), {}, empty), 0,
+            Qt::AlignHCenter);
         emptyColumn->addWidget(textLabel(Rules::emptyText(m_filter), AppFont::geist(13), AppColor::muted(),
                                          QStringLiteral("remindersEmptyText"), empty),
                                0, Qt::AlignHCenter);

@@ -21,8 +21,9 @@ namespace quillstead {
 
 namespace {
 
-QCoro::Task<void> readPending(QPointer<ScheduledRemindersView> view, LocalNotificationCenter *center,
-                              std::function<void(ScheduledRemindersView *, QList<ReminderViewRules::ScheduledItem>)> done)
+QCoro::Task<void> readPending(
+    QPointer<ScheduledRemindersView> view, LocalNotificationCenter *center,
+    std::function<void(ScheduledRemindersView *, QList<ReminderViewRules::ScheduledItem>)> done)
 {
     QList<LocalNotificationRequest> requests;
     if (center)
@@ -56,7 +57,8 @@ ScheduledRemindersView::ScheduledRemindersView(LocalNotificationCenter *center, 
     about->setWordWrap(true);
     texts->addWidget(about);
     header->addLayout(texts, 1);
-    m_refresh = new GlyphButton({QStringLiteral("arrow.clockwise"), 12, AppColor::muted(), AppColor::soft(), 12}, 24, this);
+    m_refresh
+        = new GlyphButton({QStringLiteral("arrow.clockwise"), 12, AppColor::muted(), AppColor::soft(), 12}, 24, this);
     m_refresh->setObjectName(QStringLiteral("scheduledRemindersRefresh"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
     m_refresh->setAccessibleName(QStringLiteral("Refresh"));
@@ -72,9 +74,10 @@ ScheduledRemindersView::ScheduledRemindersView(LocalNotificationCenter *center, 
     m_progress = progress;
     column->addWidget(m_progress, 1, Qt::AlignCenter);
 
-    m_empty = textLabel(QStringLiteral("No reminders scheduled. Ask Ondi to remind you about something and it'll show up "
-                                       "here."),
-                        AppFont::geist(13), AppColor::muted(), QStringLiteral("scheduledRemindersEmpty"), this);
+    m_empty
+        = textLabel(QStringLiteral("No reminders scheduled. Ask Ondi to remind you about something and it'll show up "
+                                   "here."),
+                    AppFont::geist(13), AppColor::muted(), QStringLiteral("scheduledRemindersEmpty"), this);
     m_empty->setWordWrap(true);
     m_empty->setContentsMargins(28, 0, 28, 0);
     m_empty->setAlignment(Qt::AlignTop | Qt::AlignLeft);

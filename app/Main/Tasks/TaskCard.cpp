@@ -110,7 +110,8 @@ QCoro::Task<void> disarmLater(QPointer<TaskCard> card, CancellationToken token)
 QWidget *providerMark(const QString &provider, const QString &name, const std::optional<QString> &brandHex,
                       QWidget *parent)
 {
-    const QColor colour = QColor::fromRgb(IntegrationsCatalog::color(brandHex.value_or(IntegrationsCatalog::fallbackColorHex)));
+    const QColor colour
+        = QColor::fromRgb(IntegrationsCatalog::color(brandHex.value_or(IntegrationsCatalog::fallbackColorHex)));
     QWidget *mark = nullptr;
     if (provider == QLatin1String("linear")) {
         mark = new ChannelMark(ThreadChannel::linear, 12, parent);
@@ -123,7 +124,8 @@ QWidget *providerMark(const QString &provider, const QString &name, const std::o
         badge->setAlignment(Qt::AlignCenter);
         QFont font = AppFont::system(7.5, QFont::Bold);
         badge->setFont(font);
-        badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 3px; }").arg(css(colour)));
+        badge->setStyleSheet(
+            QStringLiteral("QLabel { color: white; background: %1; border-radius: 3px; }").arg(css(colour)));
         mark = badge;
     }
     mark->setObjectName(QStringLiteral("taskProviderMark"));
@@ -259,8 +261,8 @@ void TaskCard::build()
     texts->setSpacing(4);
     const bool done = m_inputs.item.isDone() || m_inputs.justDone;
     const std::optional<QUrl> link = done ? std::nullopt : taskLink();
-    auto *title = new LinkText(m_inputs.item.ask, link, done ? AppColor::muted() : AppColor::fg(), AppColor::accentInk(),
-                               m_content);
+    auto *title = new LinkText(m_inputs.item.ask, link, done ? AppColor::muted() : AppColor::fg(),
+                               AppColor::accentInk(), m_content);
     title->setObjectName(QStringLiteral("taskTitle"));
     QFont titleFont = AppFont::geist(13.5, QFont::DemiBold);
     titleFont.setStrikeOut(done);
@@ -295,7 +297,8 @@ QWidget *TaskCard::makeMeta()
     const TaskItem &item = m_inputs.item;
     if (!item.external) {
         row->addWidget(new ChannelMark(item.channel, 12, meta));
-        row->addWidget(textLabel(item.recipient, AppFont::geist(11), AppColor::muted(), QStringLiteral("taskRecipient"), meta));
+        row->addWidget(
+            textLabel(item.recipient, AppFont::geist(11), AppColor::muted(), QStringLiteral("taskRecipient"), meta));
         row->addWidget(textLabel(QStringLiteral("\u00B7"), AppFont::geist(11), AppColor::muted2(), {}, meta));
         row->addWidget(textLabel(ChannelColor::name(item.channel), AppFont::geist(11), AppColor::muted(),
                                  QStringLiteral("taskChannelName"), meta));
@@ -326,8 +329,8 @@ QWidget *TaskCard::makeMeta()
         const QString text = mark + QLatin1Char(' ') + *priority;
         QLabel *label = nullptr;
         if (p == 1) {
-            label = TintedPill::pill(text, AppFont::geistMono(10), urgentOrange(), withAlpha(urgentOrange(), 0.16), 6, 1,
-                                     QStringLiteral("taskPriority"), meta);
+            label = TintedPill::pill(text, AppFont::geistMono(10), urgentOrange(), withAlpha(urgentOrange(), 0.16), 6,
+                                     1, QStringLiteral("taskPriority"), meta);
             QFont bold = label->font();
             bold.setWeight(QFont::DemiBold);
             label->setFont(bold);
@@ -351,7 +354,8 @@ QWidget *TaskCard::makeMeta()
     }
     if (task.workspace && !task.workspace->isEmpty()) {
         row->addWidget(textLabel(QStringLiteral("\u00B7"), AppFont::geist(11), AppColor::muted2(), {}, meta));
-        row->addWidget(textLabel(*task.workspace, AppFont::geist(11), AppColor::muted(), QStringLiteral("taskWorkspace"), meta));
+        row->addWidget(
+            textLabel(*task.workspace, AppFont::geist(11), AppColor::muted(), QStringLiteral("taskWorkspace"), meta));
     }
     row->addStretch(1);
     return meta;
@@ -417,13 +421,20 @@ QWidget *TaskCard::makeActions()
     row->setSpacing(6);
     const TaskItem &item = m_inputs.item;
     const QString name = m_inputs.providerName.value_or(QString());
-    const GlyphButton::Look checkLook{QStringLiteral("checkmark"), 11, AppColor::badgeSentFg(), AppColor::badgeSentBg(), 12};
+    const GlyphButton::Look checkLook{QStringLiteral("checkmark"), 11, AppColor::badgeSentFg(), AppColor::badgeSentBg(),
+                                      12};
     if (!item.external) {
-        auto *open = new PlainTextButton(
-            QStringLiteral("Open"),
-            {AppFont::geist(11, QFont::DemiBold), AppColor::fg(), AppColor::softer(), std::nullopt, {8, 5, 8, 5},
-             std::nullopt, false, QStringLiteral("\u2192"), 11},
-            actions);
+        auto *open = new PlainTextButton(QStringLiteral("Open"),
+                                         {AppFont::geist(11, QFont::DemiBold),
+                                          AppColor::fg(),
+                                          AppColor::softer(),
+                                          std::nullopt,
+                                          {8, 5, 8, 5},
+                                          std::nullopt,
+                                          false,
+                                          QStringLiteral("\u2192"),
+                                          11},
+                                         actions);
         open->setObjectName(QStringLiteral("taskOpen"));
         open->setToolTip(QStringLiteral("Open thread"));
         connect(open, &QAbstractButton::clicked, this, [this] {
@@ -433,8 +444,8 @@ QWidget *TaskCard::makeActions()
         row->addWidget(open);
         m_open = open;
         if (item.isDone()) {
-            auto *reopen = new GlyphButton({QStringLiteral("arrow.clockwise"), 11, AppColor::fg(), AppColor::softer(), 12},
-                                           24, actions);
+            auto *reopen = new GlyphButton(
+                {QStringLiteral("arrow.clockwise"), 11, AppColor::fg(), AppColor::softer(), 12}, 24, actions);
             reopen->setObjectName(QStringLiteral("taskReopen"));
             reopen->setToolTip(QStringLiteral("Reopen"));
             reopen->setAccessibleName(QStringLiteral("Reopen"));
@@ -474,8 +485,11 @@ QWidget *TaskCard::makeActions()
     m_more = more;
     if (m_inputs.onAskOndi) {
         auto *ask = new PlainTextButton(QStringLiteral("\u2726 Ask Ondi"),
-                                        {AppFont::geist(11, QFont::DemiBold), AppColor::accentInk(),
-                                         withAlpha(AppColor::accent(), 0.12), std::nullopt, {9, 5, 9, 5}},
+                                        {AppFont::geist(11, QFont::DemiBold),
+                                         AppColor::accentInk(),
+                                         withAlpha(AppColor::accent(), 0.12),
+                                         std::nullopt,
+                                         {9, 5, 9, 5}},
                                         actions);
         ask->setObjectName(QStringLiteral("taskAsk"));
         ask->setAccessibleName(QStringLiteral("Ask Ondi"));
@@ -488,7 +502,8 @@ QWidget *TaskCard::makeActions()
         m_ask = ask;
     }
     if (m_inputs.justDone) {
-        auto *doneMark = new GlyphButton({QStringLiteral("checkmark"), 11, Qt::white, AppColor::badgeSentFg(), 12}, 24, actions);
+        auto *doneMark
+            = new GlyphButton({QStringLiteral("checkmark"), 11, Qt::white, AppColor::badgeSentFg(), 12}, 24, actions);
         doneMark->setObjectName(QStringLiteral("taskDoneMark"));
         doneMark->setAccessibleName(QStringLiteral("Done in ") + name);
         doneMark->setEnabled(false);
@@ -501,10 +516,10 @@ QWidget *TaskCard::makeActions()
         busy->setFixedSize(24, 6);
         row->addWidget(busy);
     } else if (m_armed) {
-        auto *armed = new PlainTextButton(QStringLiteral("\u2713 Mark as Done in ") + name,
-                                          {AppFont::geist(11, QFont::DemiBold), Qt::white, AppColor::badgeSentFg(),
-                                           std::nullopt, {8, 4, 10, 4}},
-                                          actions);
+        auto *armed = new PlainTextButton(
+            QStringLiteral("\u2713 Mark as Done in ") + name,
+            {AppFont::geist(11, QFont::DemiBold), Qt::white, AppColor::badgeSentFg(), std::nullopt, {8, 4, 10, 4}},
+            actions);
         armed->setObjectName(QStringLiteral("taskConfirm"));
         armed->setAccessibleName(QStringLiteral("Mark as Done in ") + name);
         connect(armed, &QAbstractButton::clicked, this, [this] {

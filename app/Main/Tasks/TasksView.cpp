@@ -2,7 +2,6 @@
 
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatViewModel.h"
-#include "app/Main/Design/AppScrollView.h"
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Design/ScreenSectionHead.h"
 #include "app/Main/Design/TintedPill.h"
@@ -22,15 +21,15 @@
 #include "ui/TextLabel.h"
 
 #include <QEnterEvent>
-#include <QMouseEvent>
-#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -78,7 +77,8 @@ QLabel *bulletRow(const QString &label, const QString &example, bool positive, Q
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(textLabel(label, AppFont::geistMono(10), AppColor::muted2(), {}, parent));
-    QLabel *exampleLabel = textLabel(example, AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("tasksEmptyExample"), parent);
+    QLabel *exampleLabel
+        = textLabel(example, AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("tasksEmptyExample"), parent);
     texts->addWidget(exampleLabel);
     row->addLayout(texts, 1);
     into->addLayout(row);
@@ -192,26 +192,12 @@ TasksView::TasksView(Environment environment, QWidget *parent)
     , m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("tasksView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    setPalette(palette);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_head = new ScreenSectionHead(QStringLiteral("checklist"), 16, QStringLiteral("Tasks"), QString(),
-                                   m_environment.headTrailing, this);
-    column->addWidget(m_head);
-
-    auto *page = new QWidget;
-    auto *centring = new QHBoxLayout(page);
-    centring->setContentsMargins(32, 22, 32, 22);
-    auto *inner = new QWidget(page);
-    inner->setMaximumWidth(920);
-    auto *stack = new QVBoxLayout(inner);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(14);
-    centring->addWidget(inner, 1, Qt::AlignHCenter | Qt::AlignTop);
+    const ListScreenFrame frame = makeListScreenFrame(this, QStringLiteral("checklist"), 16, QStringLiteral("Tasks"),
+                                                      m_environment.headTrailing, 32, 22, 14);
+    m_head = frame.head;
+    m_scroll = frame.scroll;
+    QWidget *inner = frame.column;
+    QVBoxLayout *stack = frame.stack;
 
     // Hero.
     auto *hero = new RoundedPanel(Qt::white, 14, AppColor::hairline(), inner);
@@ -231,7 +217,8 @@ TasksView::TasksView(Environment environment, QWidget *parent)
     left->addLayout(titleLine);
     auto *attention = new QHBoxLayout;
     attention->setSpacing(6);
-    m_heroFigure = textLabel({}, AppFont::geist(28, QFont::DemiBold), AppColor::fg(), QStringLiteral("tasksHeroFigure"), hero);
+    m_heroFigure
+        = textLabel({}, AppFont::geist(28, QFont::DemiBold), AppColor::fg(), QStringLiteral("tasksHeroFigure"), hero);
     QFont serif = AppFont::serif(22);
     serif.setItalic(true);
     m_heroWords = textLabel({}, serif, AppColor::accentInk(), QStringLiteral("tasksHeroWords"), hero);
@@ -241,8 +228,8 @@ TasksView::TasksView(Environment environment, QWidget *parent)
     left->addLayout(attention);
     heroRow->addLayout(left);
     heroRow->addStretch(1);
-    for (const QString &label : {QStringLiteral("For you"), QStringLiteral("Waiting"), QStringLiteral("Overdue"),
-                                 QStringLiteral("Today")}) {
+    for (const QString &label :
+         {QStringLiteral("For you"), QStringLiteral("Waiting"), QStringLiteral("Overdue"), QStringLiteral("Today")}) {
         auto *stat = new QFrame(hero);
         stat->setObjectName(QStringLiteral("tasksStat"));
         stat->setAccessibleName(label);
@@ -250,7 +237,8 @@ TasksView::TasksView(Environment environment, QWidget *parent)
         auto *statColumn = new QVBoxLayout(stat);
         statColumn->setContentsMargins(10, 8, 10, 8);
         statColumn->setSpacing(2);
-        QLabel *value = textLabel({}, AppFont::geist(18, QFont::DemiBold), AppColor::fg(), QStringLiteral("tasksStatValue"), stat);
+        QLabel *value = textLabel({}, AppFont::geist(18, QFont::DemiBold), AppColor::fg(),
+                                  QStringLiteral("tasksStatValue"), stat);
         value->setAlignment(Qt::AlignCenter);
         statColumn->addWidget(value);
         QLabel *name = textLabel(label.toUpper(), AppFont::geistMono(9), AppColor::muted2(), {}, stat);
@@ -301,13 +289,13 @@ TasksView::TasksView(Environment environment, QWidget *parent)
     bannerRow->setSpacing(10);
     bannerRow->addWidget(textLabel(SymbolGlyphs::text(u"exclamationmark.triangle.fill"), SymbolGlyphs::font(11),
                                    AppColor::badgeWaitFg(), {}, m_banner));
-    m_bannerText = textLabel({}, AppFont::geist(12), AppColor::badgeWaitFg(), QStringLiteral("tasksBannerText"), m_banner);
+    m_bannerText
+        = textLabel({}, AppFont::geist(12), AppColor::badgeWaitFg(), QStringLiteral("tasksBannerText"), m_banner);
     m_bannerText->setWordWrap(true);
     bannerRow->addWidget(m_bannerText, 1);
-    auto *retry = new PlainTextButton(QStringLiteral("Retry"),
-                                      {AppFont::geist(11, QFont::DemiBold), AppColor::fg(), QColor(Qt::white), std::nullopt,
-                                       {9, 4, 9, 4}},
-                                      m_banner);
+    auto *retry = new PlainTextButton(
+        QStringLiteral("Retry"),
+        {AppFont::geist(11, QFont::DemiBold), AppColor::fg(), QColor(Qt::white), std::nullopt, {9, 4, 9, 4}}, m_banner);
     retry->setObjectName(QStringLiteral("tasksBannerRetry"));
     connect(retry, &QAbstractButton::clicked, this,
             [this] { detach(refreshStore(QPointer<ExternalTasksStore>(m_environment.store)), "TasksView.retry"); });
@@ -321,8 +309,6 @@ TasksView::TasksView(Environment environment, QWidget *parent)
     m_lanesLayout->setSpacing(0);
     stack->addWidget(m_lanes);
     stack->addStretch(1);
-    m_scroll = new AppScrollView(ScrollerChrome::automatic, page, this);
-    column->addWidget(m_scroll, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         QScrollBar *bar = m_scroll->verticalScrollBar();
         if (m_truncated && value >= bar->maximum() - bar->pageStep()) {
@@ -401,11 +387,11 @@ void TasksView::render()
     const Rules::Hero hero = Rules::hero(all, time);
     m_heroFigure->setText(QString::number(hero.attention()));
     m_heroWords->setText(hero.attentionWords());
-    const std::pair<QString, std::pair<int, bool>> stats[] = {
-        {QStringLiteral("For you"), {hero.forYou, hero.forYouAccented()}},
-        {QStringLiteral("Waiting"), {hero.waiting, false}},
-        {QStringLiteral("Overdue"), {hero.overdue, hero.overdueAccented()}},
-        {QStringLiteral("Today"), {hero.today, hero.todayAccented()}}};
+    const std::pair<QString, std::pair<int, bool>> stats[]
+        = {{QStringLiteral("For you"), {hero.forYou, hero.forYouAccented()}},
+           {QStringLiteral("Waiting"), {hero.waiting, false}},
+           {QStringLiteral("Overdue"), {hero.overdue, hero.overdueAccented()}},
+           {QStringLiteral("Today"), {hero.today, hero.todayAccented()}}};
     for (const auto &[label, figure] : stats) {
         QLabel *value = m_statValues.value(label);
         value->setText(QString::number(figure.first));
@@ -423,17 +409,19 @@ void TasksView::render()
         const bool selected = lane == m_lane;
         segment->setChecked(selected);
         segment->setFont(AppFont::geist(12, selected ? QFont::DemiBold : QFont::Normal));
-        segment->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 7px; "
-                                              "padding: 5px 12px; }")
-                                   .arg(css(selected ? AppColor::fg() : AppColor::muted()),
-                                        selected ? QStringLiteral("white") : QStringLiteral("transparent")));
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 7px; "
+                           "padding: 5px 12px; }")
+                .arg(css(selected ? AppColor::fg() : AppColor::muted()),
+                     selected ? QStringLiteral("white") : QStringLiteral("transparent")));
     }
     const QList<TaskItem> inView = Rules::inView(all, m_lane);
     for (TasksFilter filter : Rules::filters()) {
         QPushButton *button = chip(filter);
         const bool selected = filter == m_filter;
         button->setChecked(selected);
-        button->setText(Rules::chipTitle(filter) + QStringLiteral("  ") + QString::number(Rules::count(filter, inView, time)));
+        button->setText(Rules::chipTitle(filter) + QStringLiteral("  ")
+                        + QString::number(Rules::count(filter, inView, time)));
         button->setFont(AppFont::geist(12, selected ? QFont::DemiBold : QFont::Normal));
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
                                              "border-radius: 13px; padding: 6px 10px; }")
@@ -441,8 +429,8 @@ void TasksView::render()
                                        selected ? css(AppColor::accent()) : QStringLiteral("transparent")));
     }
 
-    const std::optional<QString> bannerText =
-        ExternalTasksCopy::banner(load, &ExternalTasksStore::providerName, integrationsHint);
+    const std::optional<QString> bannerText
+        = ExternalTasksCopy::banner(load, &ExternalTasksStore::providerName, integrationsHint);
     m_banner->setVisible(bannerText.has_value());
     m_bannerText->setText(bannerText.value_or(QString()));
 
@@ -516,8 +504,8 @@ QWidget *TasksView::laneSection(TaskLane lane, const QList<TaskItem> &items, con
         groupColumn->setSpacing(8);
         auto *header = new QHBoxLayout;
         header->setSpacing(8);
-        header->addWidget(textLabel(Rules::groupTitle(group.bucket), AppFont::geist(12.5, QFont::DemiBold), AppColor::fg(),
-                                    QStringLiteral("tasksGroupTitle"), box));
+        header->addWidget(textLabel(Rules::groupTitle(group.bucket), AppFont::geist(12.5, QFont::DemiBold),
+                                    AppColor::fg(), QStringLiteral("tasksGroupTitle"), box));
         header->addWidget(textLabel(QString::number(group.total), AppFont::geistMono(11), AppColor::muted(),
                                     QStringLiteral("tasksGroupCount"), box));
         auto *rule = new QFrame(box);
@@ -525,7 +513,8 @@ QWidget *TasksView::laneSection(TaskLane lane, const QList<TaskItem> &items, con
         rule->setStyleSheet(QStringLiteral("background: %1;").arg(css(AppColor::hairline())));
         header->addWidget(rule, 1);
         if (!group.hint.isEmpty())
-            header->addWidget(textLabel(group.hint, AppFont::geist(11), AppColor::muted(), QStringLiteral("tasksGroupHint"), box));
+            header->addWidget(
+                textLabel(group.hint, AppFont::geist(11), AppColor::muted(), QStringLiteral("tasksGroupHint"), box));
         groupColumn->addLayout(header);
         for (const TaskItem &item : group.first) {
             if (m_order.size() >= m_cardBudget) {
@@ -536,11 +525,18 @@ QWidget *TasksView::laneSection(TaskLane lane, const QList<TaskItem> &items, con
         }
         if (group.folds) {
             const bool open = unfolded(lane);
-            auto *toggle = new PlainTextButton(
-                open ? QStringLiteral("Collapse") : QStringLiteral("Show %1 more").arg(group.hidden),
-                {AppFont::geist(11.5), AppColor::muted(), std::nullopt, std::nullopt, {4, 0, 0, 0}, std::nullopt, false,
-                 open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 9},
-                box);
+            auto *toggle = new PlainTextButton(open ? QStringLiteral("Collapse")
+                                                    : QStringLiteral("Show %1 more").arg(group.hidden),
+                                               {AppFont::geist(11.5),
+                                                AppColor::muted(),
+                                                std::nullopt,
+                                                std::nullopt,
+                                                {4, 0, 0, 0},
+                                                std::nullopt,
+                                                false,
+                                                open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                                9},
+                                               box);
             toggle->setObjectName(QStringLiteral("tasksFoldToggle"));
             connect(toggle, &QAbstractButton::clicked, this, [this, lane] { toggleUndated(lane); });
             groupColumn->addWidget(toggle, 0, Qt::AlignLeft);
@@ -569,7 +565,8 @@ QWidget *TasksView::laneEmpty(TaskLane lane, QWidget *parent)
                     names.append(entry.displayName);
             text = ExternalTasksCopy::connectHint(names, QStringLiteral("from Integrations in the sidebar"));
         }
-        QLabel *label = textLabel(text, AppFont::geist(12.5), AppColor::muted(), QStringLiteral("tasksLaneEmptyText"), parent);
+        QLabel *label
+            = textLabel(text, AppFont::geist(12.5), AppColor::muted(), QStringLiteral("tasksLaneEmptyText"), parent);
         label->setWordWrap(true);
         return label;
     }
@@ -580,17 +577,18 @@ QWidget *TasksView::laneEmpty(TaskLane lane, QWidget *parent)
     column->setSpacing(12);
     column->addWidget(textLabel(QStringLiteral("Nothing on deck."), AppFont::geist(20, QFont::DemiBold), AppColor::fg(),
                                 QStringLiteral("tasksEmptyTitle"), card));
-    QLabel *about = textLabel(QStringLiteral("Tasks land here when you delegate something actionable \u2014 an ask with a "
-                                             "clear deliverable (\u201Csend the deck by 2pm\u201D, \u201Cconfirm Friday "
-                                             "3pm\u201D, \u201Capprove the PR\u201D). Greetings and FYIs don\u2019t."),
-                              AppFont::geist(12.5), AppColor::muted(), QStringLiteral("tasksEmptyText"), card);
+    QLabel *about
+        = textLabel(QStringLiteral("Tasks land here when you delegate something actionable \u2014 an ask with a "
+                                   "clear deliverable (\u201Csend the deck by 2pm\u201D, \u201Cconfirm Friday "
+                                   "3pm\u201D, \u201Capprove the PR\u201D). Greetings and FYIs don\u2019t."),
+                    AppFont::geist(12.5), AppColor::muted(), QStringLiteral("tasksEmptyText"), card);
     about->setWordWrap(true);
     about->setMaximumWidth(520);
     column->addWidget(about);
-    bulletRow(QStringLiteral("Counts as a task"), QStringLiteral("\u201CCorwen, send the Q2 deck by EOD\u201D"), true, card,
-              column);
-    bulletRow(QStringLiteral("Not a task"), QStringLiteral("\u201CHey Corwen, hope the trip went well\u201D"), false, card,
-              column);
+    bulletRow(QStringLiteral("Counts as a task"), QStringLiteral("\u201CCorwen, send the Q2 deck by EOD\u201D"), true,
+              card, column);
+    bulletRow(QStringLiteral("Not a task"), QStringLiteral("\u201CHey Corwen, hope the trip went well\u201D"), false,
+              card, column);
     return card;
 }
 

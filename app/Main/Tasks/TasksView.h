@@ -64,10 +64,10 @@ class TasksView final : public QWidget
 public:
     struct Environment
     {
-        ChatViewModel *vm = nullptr;                // not owned
-        ExternalTasksStore *store = nullptr;        // not owned; may be null
+        ChatViewModel *vm = nullptr;                 // not owned
+        ExternalTasksStore *store = nullptr;         // not owned; may be null
         IntegrationsCatalogStore *catalog = nullptr; // not owned; null: the shared catalogue
-        QWidget *headTrailing = nullptr;            // taken by the screen; may be null
+        QWidget *headTrailing = nullptr;             // taken by the screen; may be null
     };
 
     // The cards a first frame builds; long lists build more as the end comes near.

@@ -215,14 +215,14 @@ QCoro::Task<bool> ExternalTasksStore::complete(ExternalTask task)
     }
     // Signed out meanwhile: the task belongs to the old account and stays gone.
     if (current && generation == m_generation) {
-        const QString message =
-            ExternalTaskCompletion::failureCopy(outcome, providerName(task.provider)).value_or(QString());
+        const QString message
+            = ExternalTaskCompletion::failureCopy(outcome, providerName(task.provider)).value_or(QString());
         m_completionError = CompletionError{id, message};
         m_load = m_load.adding(task);
         qCCritical(Log::externalTasks, "complete-task failed: %s %s", qPrintable(task.provider),
-                   outcome == ExternalTaskCompleteOutcome::notConnected     ? "notConnected"
-                   : outcome == ExternalTaskCompleteOutcome::reauthRequired ? "reauthRequired"
-                                                                            : "failed");
+                   outcome == ExternalTaskCompleteOutcome::notConnected         ? "notConnected"
+                       : outcome == ExternalTaskCompleteOutcome::reauthRequired ? "reauthRequired"
+                                                                                : "failed");
     }
     m_completing.remove(id);
     Q_EMIT changed();

@@ -339,10 +339,11 @@ std::optional<QString> createCron(const QString &channel, Recurrence recurrence,
 
 const QList<std::pair<QString, QString>> &formChannels()
 {
-    static const QList<std::pair<QString, QString>> channels{{QStringLiteral("Reminders"), Reminders::Channel::appleReminders},
-                                                             {QStringLiteral("Push"), Reminders::Channel::push},
-                                                             {QStringLiteral("iMessage"), Reminders::Channel::imessage},
-                                                             {QStringLiteral("Calendar"), Reminders::Channel::calendar}};
+    static const QList<std::pair<QString, QString>> channels{
+        {QStringLiteral("Reminders"), Reminders::Channel::appleReminders},
+        {QStringLiteral("Push"), Reminders::Channel::push},
+        {QStringLiteral("iMessage"), Reminders::Channel::imessage},
+        {QStringLiteral("Calendar"), Reminders::Channel::calendar}};
     return channels;
 }
 
@@ -361,8 +362,8 @@ QList<ScheduledItem> scheduledItems(const QList<LocalNotificationRequest> &reque
             if (moment->isValid() && *moment > now)
                 item.fireDate = *moment;
         } else {
-            item.fireDate = NotificationSchedulePolicy::nextFire(std::get<RepeatingNotificationTime>(request.trigger),
-                                                                 now, zone);
+            item.fireDate
+                = NotificationSchedulePolicy::nextFire(std::get<RepeatingNotificationTime>(request.trigger), now, zone);
         }
         items.append(item);
     }

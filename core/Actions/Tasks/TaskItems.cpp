@@ -220,8 +220,8 @@ TaskItem externalItem(const ExternalTask &task, const ProviderName &providerName
     item.ask = task.title;
     item.dueAt = task.dueAt(zone);
     // The distant past: an unreadable creation time sorts after its bucket's others.
-    item.createdAt = ChatDateCoding::date(QStringView(task.createdAt))
-                         .value_or(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
+    item.createdAt
+        = ChatDateCoding::date(QStringView(task.createdAt)).value_or(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
     item.lane = TaskLane::forYou;
     item.external = task;
     return item;

@@ -4,7 +4,8 @@ namespace quillstead::TasksScreenRules {
 
 const QList<TasksFilter> &filters()
 {
-    static const QList<TasksFilter> all{TasksFilter::open, TasksFilter::today, TasksFilter::thisWeek, TasksFilter::done};
+    static const QList<TasksFilter> all{TasksFilter::open, TasksFilter::today, TasksFilter::thisWeek,
+                                        TasksFilter::done};
     return all;
 }
 

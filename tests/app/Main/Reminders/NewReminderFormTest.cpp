@@ -1,7 +1,7 @@
 #include "app/Main/Reminders/NewReminderForm.h"
 
-#include "core/Services/Async/Completion.h"
 #include "core/Services/Async/Async.h"
+#include "core/Services/Async/Completion.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingAnalytics.h"

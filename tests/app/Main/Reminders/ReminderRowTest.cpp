@@ -3,9 +3,9 @@
 #include "app/Main/Design/GlyphButton.h"
 #include "core/Services/Async/Async.h"
 #include "tests/support/AccessibleNameAudit.h"
-#include "ui/DesignTokens.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingAnalytics.h"
+#include "ui/DesignTokens.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -163,8 +163,10 @@ TEST_F(ReminderRowTest, BadgesPillsAndDetail)
     EXPECT_EQ(plain->statusPill()->text(), QStringLiteral("Escalated"));
     EXPECT_EQ(plain->timeLabel(), nullptr) << "no fire time, no time in the meta line";
     EXPECT_NE(plain->detail()->findChild<QLabel *>(QStringLiteral("reminderSources")), nullptr);
-    EXPECT_TRUE(plain->detail()->findChild<QLabel *>(QStringLiteral("recipeType"))->text().contains(QStringLiteral("One-off")));
-    EXPECT_TRUE(plain->detail()->findChild<QLabel *>(QStringLiteral("recipeWhen"))->text().contains(QStringLiteral("\u2014")));
+    EXPECT_TRUE(
+        plain->detail()->findChild<QLabel *>(QStringLiteral("recipeType"))->text().contains(QStringLiteral("One-off")));
+    EXPECT_TRUE(
+        plain->detail()->findChild<QLabel *>(QStringLiteral("recipeWhen"))->text().contains(QStringLiteral("\u2014")));
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(plain.get()));
 }
 
@@ -198,4 +200,3 @@ TEST_F(ReminderRowTest, EditTimeOpensOnTheFireTimeAndSavesIt)
     row->cancelEditTime();
     EXPECT_EQ(editedTimes.size(), 1);
 }
-

@@ -1,10 +1,10 @@
 #include "app/Main/Reminders/RemindersView.h"
 
 #include "app/Main/Design/AccentPillButton.h"
+#include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/ScreenSectionHead.h"
 #include "app/Main/Reminders/NewReminderForm.h"
 #include "app/Main/Reminders/ReminderRow.h"
-#include "app/Main/Design/GlyphButton.h"
 #include "app/Services/LocalSources/EventKitService.h"
 #include "app/Services/Reminders/RemindersStore.h"
 #include "core/Actions/Appliers/LocalNotificationCenter.h"

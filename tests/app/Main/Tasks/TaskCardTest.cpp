@@ -1,8 +1,8 @@
 #include "app/Main/Tasks/TaskCard.h"
 
 #include "tests/support/AccessibleNameAudit.h"
-#include "ui/DesignTokens.h"
 #include "tests/support/ManualClock.h"
+#include "ui/DesignTokens.h"
 
 #include <QAbstractButton>
 #include <QApplication>

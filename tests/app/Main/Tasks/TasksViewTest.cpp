@@ -86,10 +86,10 @@ protected:
 
     ChatMessage personal(const QString &id, std::optional<QDateTime> due, std::optional<QDateTime> done = std::nullopt)
     {
-        return ChatMessage(id, ChatSession::assistantId, MessageRole::assistant, QStringLiteral("task"),
-                           MessageStatus::sent, test::fixtureTime(1), {}, std::nullopt, std::nullopt,
-                           MessageKind::personalTask,
-                           ProposalPayloadKinds::encode(ChatPayload(PersonalTaskPayload{{QStringLiteral("Ask ") + id, due, done}})));
+        return ChatMessage(
+            id, ChatSession::assistantId, MessageRole::assistant, QStringLiteral("task"), MessageStatus::sent,
+            test::fixtureTime(1), {}, std::nullopt, std::nullopt, MessageKind::personalTask,
+            ProposalPayloadKinds::encode(ChatPayload(PersonalTaskPayload{{QStringLiteral("Ask ") + id, due, done}})));
     }
     ChatMessage delegated(const QString &id, std::optional<QDateTime> due)
     {
@@ -98,9 +98,9 @@ protected:
         draft.recipient = QStringLiteral("Priya");
         draft.body = QStringLiteral("Could you send the deck?");
         draft.taskMeta = TaskMeta{QStringLiteral("Send the deck"), due, std::nullopt};
-        return ChatMessage(id, QStringLiteral("t1"), MessageRole::assistant, QStringLiteral("draft"), MessageStatus::sent,
-                           test::fixtureTime(2), {}, std::nullopt, std::nullopt, MessageKind::draft,
-                           ProposalPayloadKinds::encode(ChatPayload(draft)));
+        return ChatMessage(id, QStringLiteral("t1"), MessageRole::assistant, QStringLiteral("draft"),
+                           MessageStatus::sent, test::fixtureTime(2), {}, std::nullopt, std::nullopt,
+                           MessageKind::draft, ProposalPayloadKinds::encode(ChatPayload(draft)));
     }
     QDateTime now() const { return harness.clock.clock.now(); }
     int chipCount(TasksView &view, TasksFilter filter)
@@ -165,7 +165,8 @@ TEST_F(TasksViewTest, CountsLanesAndTheLaneSwitch)
 
 TEST_F(TasksViewTest, AChatTaskCompletesAndReopens)
 {
-    harness.vm->setMessages({personal(QStringLiteral("p"), std::nullopt), delegated(QStringLiteral("deck"), std::nullopt)});
+    harness.vm->setMessages(
+        {personal(QStringLiteral("p"), std::nullopt), delegated(QStringLiteral("deck"), std::nullopt)});
     auto view = show();
     for (TaskCard *card : view->cards())
         card->checkButton()->click();
@@ -221,8 +222,9 @@ TEST_F(TasksViewTest, ADegradedLoadShowsTheBannerAndRetryFetches)
     load = {{{QStringLiteral("linear"), ProviderTasksLoad::failed(true)}}};
     auto view = show();
     ASSERT_FALSE(view->banner()->isHidden());
-    EXPECT_EQ(view->bannerText()->text(),
-              QStringLiteral("Linear needs reconnecting \u2014 use Integrations in the sidebar. Showing your other tasks."));
+    EXPECT_EQ(
+        view->bannerText()->text(),
+        QStringLiteral("Linear needs reconnecting \u2014 use Integrations in the sidebar. Showing your other tasks."));
     load = ExternalTasksLoad::empty();
     view->banner()->findChild<QAbstractButton *>(QStringLiteral("tasksBannerRetry"))->click();
     settle();

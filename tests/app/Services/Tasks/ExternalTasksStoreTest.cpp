@@ -103,7 +103,8 @@ TEST_F(ExternalTasksStoreTest, OneFetchAtATimeAndAnEqualLoadPublishesNothing)
     detach(store->refresh(), "test");
     detach(store->refresh(), "test");
     EXPECT_EQ(fetches.size(), 1) << "a refresh during a fetch returns at once";
-    const ExternalTasksLoad load = liveLoad(QStringLiteral("linear"), {task(QStringLiteral("linear"), QStringLiteral("1"))});
+    const ExternalTasksLoad load
+        = liveLoad(QStringLiteral("linear"), {task(QStringLiteral("linear"), QStringLiteral("1"))});
     answerFetch(load);
     EXPECT_EQ(store->load(), load);
     EXPECT_EQ(changes, 1);
@@ -125,7 +126,8 @@ TEST_F(ExternalTasksStoreTest, AFetchStartedBeforeResetPublishesNothing)
     ASSERT_EQ(fetches.size(), 2) << "the reset frees the next account's first fetch";
     answerFetch(liveLoad(QStringLiteral("linear"), {task(QStringLiteral("linear"), QStringLiteral("old-account"))}));
     EXPECT_EQ(store->load(), ExternalTasksLoad::empty());
-    const ExternalTasksLoad fresh = liveLoad(QStringLiteral("linear"), {task(QStringLiteral("linear"), QStringLiteral("new"))});
+    const ExternalTasksLoad fresh
+        = liveLoad(QStringLiteral("linear"), {task(QStringLiteral("linear"), QStringLiteral("new"))});
     answerFetch(fresh);
     EXPECT_EQ(store->load(), fresh);
 }
@@ -219,7 +221,8 @@ TEST_F(ExternalTasksStoreTest, CompletionOutcomes)
         EXPECT_EQ(store->completionError() ? std::optional<QString>(store->completionError()->message) : std::nullopt,
                   row.message);
         EXPECT_TRUE(store->completing().isEmpty());
-        EXPECT_EQ(int(analytics.sink->named(QStringLiteral("external_task_completed")).size()) - eventsBefore, row.events);
+        EXPECT_EQ(int(analytics.sink->named(QStringLiteral("external_task_completed")).size()) - eventsBefore,
+                  row.events);
     }
 }
 

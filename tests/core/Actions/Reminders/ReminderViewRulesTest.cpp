@@ -70,7 +70,8 @@ TEST(ReminderViewRules, TodayDropsWhatTheStripShowsOtherFiltersKeepIt)
                                     reminder(QStringLiteral("later"), now.addSecs(3600))};
     const QList<Reminder> strip{reminders[0]};
     EXPECT_EQ(ids(Rules::shown(RemindersFilter::today, reminders, strip, now, berlin)), (QStringList{"later"}));
-    EXPECT_EQ(ids(Rules::shown(RemindersFilter::all, reminders, strip, now, berlin)), (QStringList{"overdue", "later"}));
+    EXPECT_EQ(ids(Rules::shown(RemindersFilter::all, reminders, strip, now, berlin)),
+              (QStringList{"overdue", "later"}));
 }
 
 TEST(ReminderViewRules, UpcomingGroupsByDayInFirstSeenOrder)
@@ -103,15 +104,20 @@ TEST(ReminderViewRules, RowTexts)
 
     const QString today = Rules::formatFire(at("2026-12-16T15:00:00+01:00"), now, english, berlin);
     EXPECT_TRUE(today.startsWith(QStringLiteral("Today \u00B7 3:00"))) << qPrintable(today);
-    EXPECT_TRUE(Rules::formatFire(at("2026-12-17T09:00:00+01:00"), now, english, berlin).startsWith(QStringLiteral("Tomorrow \u00B7 ")));
+    EXPECT_TRUE(Rules::formatFire(at("2026-12-17T09:00:00+01:00"), now, english, berlin)
+                    .startsWith(QStringLiteral("Tomorrow \u00B7 ")));
     EXPECT_EQ(Rules::formatFire(at("2026-12-15T09:05:00+01:00"), now, english, berlin),
               QStringLiteral("Tue Dec 15 \u00B7 9:05 AM"));
 
     const std::pair<QString, QString> channels[] = {
-        {QStringLiteral("push"), QStringLiteral("Push")},           {QStringLiteral("imessage"), QStringLiteral("iMessage")},
-        {QStringLiteral("sms"), QStringLiteral("Text")},            {QStringLiteral("text"), QStringLiteral("Text")},
-        {QStringLiteral("calendar"), QStringLiteral("Calendar")},   {QStringLiteral("apple_reminders"), QStringLiteral("Apple_reminders")},
-        {QStringLiteral("SLACK dm"), QStringLiteral("Slack Dm")},   {QString(), QString()},
+        {QStringLiteral("push"), QStringLiteral("Push")},
+        {QStringLiteral("imessage"), QStringLiteral("iMessage")},
+        {QStringLiteral("sms"), QStringLiteral("Text")},
+        {QStringLiteral("text"), QStringLiteral("Text")},
+        {QStringLiteral("calendar"), QStringLiteral("Calendar")},
+        {QStringLiteral("apple_reminders"), QStringLiteral("Apple_reminders")},
+        {QStringLiteral("SLACK dm"), QStringLiteral("Slack Dm")},
+        {QString(), QString()},
     };
     for (const auto &[channel, label] : channels)
         EXPECT_EQ(Rules::channelLabel(channel), label) << qPrintable(channel);

@@ -341,12 +341,12 @@ TEST(TasksScreenRules, OnlyTheUndatedGroupFoldsItsExternalTasks)
     QList<ExternalTask> undatedTasks;
     for (int i = 0; i < 5; ++i)
         undatedTasks.append(external(QStringLiteral("linear"), QString::number(i)));
-    const QList<TaskItem> items =
-        build({personal(QStringLiteral("c1"), QStringLiteral("a")), personal(QStringLiteral("c2"), QStringLiteral("b"))},
-              undatedTasks);
+    const QList<TaskItem> items = build(
+        {personal(QStringLiteral("c1"), QStringLiteral("a")), personal(QStringLiteral("c2"), QStringLiteral("b"))},
+        undatedTasks);
 
-    const QList<TasksScreenRules::Group> folded =
-        TasksScreenRules::groups(items, TaskLane::forYou, TasksFilter::open, false, time);
+    const QList<TasksScreenRules::Group> folded
+        = TasksScreenRules::groups(items, TaskLane::forYou, TasksFilter::open, false, time);
     ASSERT_EQ(folded.size(), 1);
     EXPECT_TRUE(folded[0].folds);
     EXPECT_EQ(folded[0].total, 7);
@@ -354,8 +354,8 @@ TEST(TasksScreenRules, OnlyTheUndatedGroupFoldsItsExternalTasks)
     EXPECT_EQ(ids(folded[0].first), (QStringList{"c1", "c2", "linear:0", "linear:1", "linear:2"}));
     EXPECT_TRUE(folded[0].later.isEmpty());
 
-    const QList<TasksScreenRules::Group> open =
-        TasksScreenRules::groups(items, TaskLane::forYou, TasksFilter::open, true, time);
+    const QList<TasksScreenRules::Group> open
+        = TasksScreenRules::groups(items, TaskLane::forYou, TasksFilter::open, true, time);
     EXPECT_EQ(open[0].hidden, 0);
     EXPECT_EQ(ids(open[0].later), (QStringList{"linear:3", "linear:4"}));
 
@@ -368,8 +368,8 @@ TEST(TasksScreenRules, OnlyTheUndatedGroupFoldsItsExternalTasks)
         task.dueDate = QStringLiteral("2026-04-20");
         later.append(task);
     }
-    const QList<TasksScreenRules::Group> laterGroups =
-        TasksScreenRules::groups(build({}, later), TaskLane::forYou, TasksFilter::open, false, time);
+    const QList<TasksScreenRules::Group> laterGroups
+        = TasksScreenRules::groups(build({}, later), TaskLane::forYou, TasksFilter::open, false, time);
     ASSERT_EQ(laterGroups.size(), 1);
     EXPECT_EQ(laterGroups[0].bucket, TaskBucket::later);
     EXPECT_FALSE(laterGroups[0].folds);
