@@ -269,7 +269,7 @@ QColor ReminderRow::borderColour() const
 void ReminderRow::restyle()
 {
     const bool done = showsCompleted();
-    m_complete->setLook({done ? QStringLiteral("checkmark") : QString(), 14, Qt::white,
+    m_complete->setLook({QStringLiteral("checkmark"), 14, done ? QColor(Qt::white) : QColor(Qt::transparent),
                          done ? AppColor::muted2() : QColor(Qt::transparent), 11});
     m_complete->setToolTip(m_pendingComplete ? QStringLiteral("Undo") : QStringLiteral("Mark complete"));
     m_complete->setAccessibleName(m_complete->toolTip());

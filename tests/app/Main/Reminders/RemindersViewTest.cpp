@@ -5,6 +5,7 @@
 #include "app/Main/Design/ScreenSectionHead.h"
 #include "app/Main/Reminders/NewReminderForm.h"
 #include "app/Main/Reminders/ReminderRow.h"
+#include "app/Main/Reminders/ScheduledRemindersView.h"
 #include "app/Services/LocalSources/EventKitService.h"
 #include "app/Services/Reminders/RemindersStore.h"
 #include "core/Actions/Appliers/LocalNotificationCenter.h"
@@ -15,6 +16,7 @@
 #include "tests/support/WaitForTask.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,4 +207,55 @@ TEST_F(RemindersViewTest, ARowsCompletionReachesTheStoreByItsId)
     EXPECT_TRUE(test::processEventsUntil([&] { return center.requests.isEmpty(); }, 2000));
     view->chip(RemindersFilter::done)->click();
     EXPECT_EQ(titles(view->listRows()), QStringList{QStringLiteral("Later today")});
+}
+
+TEST_F(RemindersViewTest, AWeekdaysPushReminderBecomesFiveRequestsAndOneRow)
+{
+    auto view = show();
+    view->newReminderButton()->click();
+    NewReminderForm *form = view->form();
+    form->titleField()->setText(QStringLiteral("Stretch"));
+    const QDateTime local = time.clock.now().toLocalTime().addDays(1);
+    form->whenPicker()->setDateTime(QDateTime(local.date(), QTime(7, 30), local.timeSpec()));
+    form->setRecurrence(ReminderViewRules::Recurrence::weekdays);
+    form->channelSegment(Channel::push)->click();
+    form->addButton()->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return view->form() == nullptr; }, 2000));
+    EXPECT_EQ(center.requests.size(), 5);
+    EXPECT_EQ(oneOffs, 0) << "a repeating push reminder is a notification group, not a one-off";
+    view->chip(RemindersFilter::all)->click();
+    const QList<ReminderRow *> rows = view->listRows();
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_NE(rows.first()->typeBadge(), nullptr);
+    EXPECT_EQ(rows.first()->typeBadge()->text(), QStringLiteral("Recurring Weekdays"));
+
+    rows.first()->completeButton()->click();
+    time.clock.advance(ReminderRow::undoWindow);
+    EXPECT_TRUE(test::processEventsUntil([&] { return center.requests.isEmpty(); }, 2000))
+        << "completing removes every request of the group";
+}
+
+TEST_F(RemindersViewTest, TheScheduledListShowsWaitingReminderNotificationsOnly)
+{
+    ScheduledRemindersView empty(&center);
+    EXPECT_FALSE(empty.loaded());
+    EXPECT_FALSE(empty.progress()->isHidden());
+    empty.show();
+    EXPECT_TRUE(test::processEventsUntil([&] { return empty.loaded(); }, 2000));
+    EXPECT_TRUE(empty.progress()->isHidden());
+    EXPECT_FALSE(empty.emptyText()->isHidden());
+
+    addPending(QStringLiteral("b"), QStringLiteral("Later"), time.clock.now().addDays(2));
+    addPending(QStringLiteral("a"), QStringLiteral("Sooner"), time.clock.now().addDays(1));
+    LocalNotificationRequest other;
+    other.identifier = QStringLiteral("catchup-1");
+    other.trigger = time.clock.now().addSecs(60);
+    center.requests.append(other);
+    empty.refreshButton()->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return empty.items().size() == 2; }, 2000));
+    EXPECT_EQ(empty.items().first().body, QStringLiteral("Sooner"));
+    EXPECT_TRUE(empty.emptyText()->isHidden());
+    EXPECT_EQ(empty.list()->findChildren<QLabel *>(QStringLiteral("scheduledReminderChannel")).first()->text(),
+              QStringLiteral("PUSH"));
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&empty));
 }

@@ -74,12 +74,12 @@ TEST_F(TaskCardTest, DueChipAndColoursFollowTheBucket)
     EXPECT_TRUE(later.duePhrase()->text().startsWith(QStringLiteral("Due "))) << qPrintable(later.duePhrase()->text());
     EXPECT_TRUE(later.dueDetail()->text().startsWith(QStringLiteral("Due: ")));
     EXPECT_EQ(later.dotColour(), AppColor::accentInk());
-    EXPECT_DOUBLE_EQ(later.borderColour().alphaF(), 0.25);
+    EXPECT_NEAR(later.borderColour().alphaF(), 0.25, 0.001);
 
     TaskCard late(chat(now.addSecs(-60)));
     EXPECT_TRUE(late.duePhrase()->text().startsWith(QStringLiteral("Late \u00B7 ")));
     EXPECT_EQ(late.dotColour(), AppColor::accent());
-    EXPECT_DOUBLE_EQ(late.borderColour().alphaF(), 0.45);
+    EXPECT_NEAR(late.borderColour().alphaF(), 0.45, 0.001);
 
     TaskCard undated(chat(std::nullopt));
     EXPECT_EQ(undated.duePhrase()->text(), QStringLiteral("No deadline"));

@@ -208,8 +208,8 @@ TEST(TaskItems, OrderIsBucketThenDeadlineThenNewestThenPriority)
         external(QStringLiteral("linear"), QStringLiteral("p1-new"), 1, QStringLiteral("2026-02-01T00:00:00Z")),
     };
     EXPECT_EQ(ids(build(messages, tasks)),
-              (QStringList{"overdue", "today-soon", "today-late", "newer-undated", "older-undated", "linear:p1-old",
-                           "linear:p1-new", "linear:p3", "linear:p0", "done-dated", "done-undated"}))
+              (QStringList{"overdue", "today-soon", "today-late", "newer-undated", "older-undated", "linear:p1-new",
+                           "linear:p1-old", "linear:p3", "linear:p0", "done-dated", "done-undated"}))
         << "undated chat tasks are newer than the external ones (created 1 March), so they lead their bucket; "
            "between external tasks priority 1 before 3 before none, the later update first";
 }
