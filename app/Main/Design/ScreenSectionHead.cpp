@@ -56,6 +56,13 @@ void ScreenSectionHead::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::hairline());
 }
 
+void discardLater(QWidget *widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 ListScreenFrame makeListScreenFrame(QWidget *screen, const QString &symbol, qreal symbolSize, const QString &title,
                                     QWidget *headTrailing, int horizontalMargin, int verticalMargin, int spacing)
 {
@@ -79,6 +86,7 @@ ListScreenFrame makeListScreenFrame(QWidget *screen, const QString &symbol, qrea
     frame.stack->setSpacing(spacing);
     centring->addWidget(frame.column, 1, Qt::AlignHCenter | Qt::AlignTop);
     frame.scroll = new AppScrollView(ScrollerChrome::automatic, page, screen);
+    frame.scroll->setAccessibleName(title);
     column->addWidget(frame.scroll, 1);
     return frame;
 }

@@ -32,6 +32,10 @@ private:
     QLabel *m_subtitle;
 };
 
+// Takes a widget a list screen rebuilt out of the tree at once (a click inside it may still be
+// running) and deletes it when the event loop turns.
+void discardLater(QWidget *widget);
+
 // A list screen's frame: the elevated ground, the head, and under it a scrolling page whose column is
 // at most 920 wide, centred, with the given margins. Its pieces go into `stack`.
 struct ListScreenFrame

@@ -247,8 +247,7 @@ ReminderRow *RemindersView::rowFor(const Reminders::Reminder &reminder, QHash<QS
         next.insert(reminder.id, existing);
         return existing;
     } else if (existing) {
-        existing->hide();
-        existing->deleteLater();
+        discardLater(existing);
     }
     const QString id = reminder.id;
     const QPointer<RemindersStore> store(m_environment.store);
@@ -317,19 +316,16 @@ void RemindersView::render()
             m_stripRows->addWidget(rowFor(reminder, m_stripRowsById, nextStrip, m_strip));
     }
     for (const QPointer<ReminderRow> &stale : std::as_const(m_stripRowsById))
-        if (stale) {
-            stale->hide();
-            stale->deleteLater();
-        }
+        if (stale)
+            discardLater(stale);
     m_stripRowsById = nextStrip;
 
     QHash<QString, QPointer<ReminderRow>> nextList;
     // Labels and placeholders are made afresh; rows survive through nextList.
-    for (QObject *child : m_content->children())
-        if (child->isWidgetType() && !qobject_cast<ReminderRow *>(child)) {
-            static_cast<QWidget *>(child)->hide();
-            child->deleteLater();
-        }
+    const QObjectList children = m_content->children();
+    for (QObject *child : children)
+        if (child->isWidgetType() && !qobject_cast<ReminderRow *>(child))
+            discardLater(static_cast<QWidget *>(child));
     takeAll(m_contentLayout);
     const QList<Reminders::Reminder> shown = Rules::shown(m_filter, reminders, attention, now, zone);
     if (m_environment.store && m_environment.store->isLoading() && reminders.isEmpty()) {
@@ -372,10 +368,8 @@ void RemindersView::render()
             m_contentLayout->addWidget(rowFor(reminder, m_listRows, nextList, m_content));
     }
     for (const QPointer<ReminderRow> &stale : std::as_const(m_listRows))
-        if (stale) {
-            stale->hide();
-            stale->deleteLater();
-        }
+        if (stale)
+            discardLater(stale);
     m_listRows = nextList;
 
     const std::optional<QString> error = m_environment.store ? m_environment.store->lastError() : std::nullopt;

@@ -89,6 +89,7 @@ ScheduledRemindersView::ScheduledRemindersView(LocalNotificationCenter *center, 
     m_rows->setSpacing(0);
     m_list = new AppScrollView(ScrollerChrome::automatic, content, this);
     m_list->setObjectName(QStringLiteral("scheduledRemindersList"));
+    m_list->setAccessibleName(QStringLiteral("Scheduled reminders"));
     column->addWidget(m_list, 1);
     publish({});
     m_loaded = false;

@@ -4,6 +4,7 @@
 #include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Design/ScreenSectionHead.h"
 #include "app/Main/Design/TintedPill.h"
 #include "core/Actions/Integrations/IntegrationsCatalog.h"
 #include "core/Services/Async/Async.h"
@@ -239,10 +240,8 @@ QMenu *TaskCard::makeMoreMenu(QWidget *parent) const
 
 void TaskCard::build()
 {
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    if (m_content)
+        discardLater(m_content);
     m_check = m_open = m_reopen = m_ask = m_more = nullptr;
     m_error = m_duePhrase = m_dueDetail = nullptr;
     m_content = new QWidget(this);

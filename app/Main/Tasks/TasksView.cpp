@@ -377,9 +377,10 @@ QPushButton *TasksView::laneSegment(TasksLaneFilter lane) const
 void TasksView::render()
 {
     const QList<ChatMessage> noMessages;
-    const QList<TaskItem> all = TaskList::tasks(m_environment.vm ? m_environment.vm->messages() : noMessages);
-    const TaskTimeContext time = TaskList::timeContext();
     const ExternalTasksLoad load = m_environment.store ? m_environment.store->load() : ExternalTasksLoad::empty();
+    const QList<TaskItem> all =
+        TaskList::tasks(m_environment.vm ? m_environment.vm->messages() : noMessages, load.tasks());
+    const TaskTimeContext time = TaskList::timeContext();
     qCInfo(Log::tasksView, "TasksView body: total=%lld external=%lld", qlonglong(all.size()),
            qlonglong(load.tasks().size()));
 
@@ -451,15 +452,11 @@ void TasksView::render()
         m_lanesLayout->addWidget(laneSection(lane, items, time, next));
     }
     for (const QPointer<TaskCard> &stale : std::as_const(m_cards))
-        if (stale) {
-            stale->hide();
-            stale->deleteLater();
-        }
+        if (stale)
+            discardLater(stale);
     m_cards = next;
-    for (QWidget *section : oldSections) {
-        section->hide();
-        section->deleteLater();
-    }
+    for (QWidget *section : oldSections)
+        discardLater(section);
 }
 
 QWidget *TasksView::laneSection(TaskLane lane, const QList<TaskItem> &items, const TaskTimeContext &time,

@@ -19,7 +19,11 @@ const TaskTimeContext &timeContext()
 const QList<TaskItem> &tasks(const QList<ChatMessage> &messages)
 {
     const ExternalTasksStore *store = ExternalTasksStore::registered();
-    const QList<ExternalTask> external = store ? store->load().tasks() : QList<ExternalTask>();
+    return tasks(messages, store ? store->load().tasks() : QList<ExternalTask>());
+}
+
+const QList<TaskItem> &tasks(const QList<ChatMessage> &messages, const QList<ExternalTask> &external)
+{
     return cache().tasks(messages, external, Clock::shared().now(), QTimeZone::systemTimeZone());
 }
 

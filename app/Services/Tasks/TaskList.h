@@ -11,7 +11,9 @@ namespace quillstead::TaskList {
 TaskListCache &cache();
 // Now on the shared clock, in the system's zone; one context per clock minute.
 const TaskTimeContext &timeContext();
+// With the registered external tasks store's tasks.
 const QList<TaskItem> &tasks(const QList<ChatMessage> &messages);
+const QList<TaskItem> &tasks(const QList<ChatMessage> &messages, const QList<ExternalTask> &external);
 TaskRules::Counts counts(const QList<ChatMessage> &messages);
 
 } // namespace quillstead::TaskList
