@@ -96,16 +96,10 @@ void oneRedraw(TaskListCache &cache, const Sample &s, const QTimeZone &zone)
     const TaskTimeContext &time = cache.timeContext(benchNow, zone);
     benchmark::DoNotOptimize(TasksScreenRules::subtitle(all, time));
     benchmark::DoNotOptimize(TasksScreenRules::hero(all, time));
-    const QList<TaskItem> inView = TasksScreenRules::inView(all, TasksLaneFilter::all);
     for (TasksFilter filter : TasksScreenRules::filters())
-        benchmark::DoNotOptimize(TasksScreenRules::count(filter, inView, time));
-    for (TaskLane lane : TaskLanes::allCases()) {
-        QList<TaskItem> items;
-        for (const TaskItem &item : all)
-            if (item.lane == lane)
-                items.append(item);
-        benchmark::DoNotOptimize(TasksScreenRules::groups(items, lane, TasksFilter::open, false, time));
-    }
+        benchmark::DoNotOptimize(TasksScreenRules::count(filter, all, TasksLaneFilter::all, time));
+    for (TaskLane lane : TaskLanes::allCases())
+        benchmark::DoNotOptimize(TasksScreenRules::groups(all, lane, TasksFilter::open, false, time));
 }
 
 void BM_TasksRedrawGroupingCached(benchmark::State &state)

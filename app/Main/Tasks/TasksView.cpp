@@ -378,8 +378,8 @@ void TasksView::render()
 {
     const QList<ChatMessage> noMessages;
     const ExternalTasksLoad load = m_environment.store ? m_environment.store->load() : ExternalTasksLoad::empty();
-    const QList<TaskItem> all =
-        TaskList::tasks(m_environment.vm ? m_environment.vm->messages() : noMessages, load.tasks());
+    const QList<TaskItem> all
+        = TaskList::tasks(m_environment.vm ? m_environment.vm->messages() : noMessages, load.tasks());
     const TaskTimeContext time = TaskList::timeContext();
     qCInfo(Log::tasksView, "TasksView body: total=%lld external=%lld", qlonglong(all.size()),
            qlonglong(load.tasks().size()));
@@ -416,13 +416,12 @@ void TasksView::render()
                 .arg(css(selected ? AppColor::fg() : AppColor::muted()),
                      selected ? QStringLiteral("white") : QStringLiteral("transparent")));
     }
-    const QList<TaskItem> inView = Rules::inView(all, m_lane);
     for (TasksFilter filter : Rules::filters()) {
         QPushButton *button = chip(filter);
         const bool selected = filter == m_filter;
         button->setChecked(selected);
         button->setText(Rules::chipTitle(filter) + QStringLiteral("  ")
-                        + QString::number(Rules::count(filter, inView, time)));
+                        + QString::number(Rules::count(filter, all, m_lane, time)));
         button->setFont(AppFont::geist(12, selected ? QFont::DemiBold : QFont::Normal));
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
                                              "border-radius: 13px; padding: 6px 10px; }")
@@ -444,13 +443,8 @@ void TasksView::render()
     QHash<QString, QPointer<TaskCard>> next;
     m_order.clear();
     m_truncated = false;
-    for (TaskLane lane : Rules::lanesInView(m_lane)) {
-        QList<TaskItem> items;
-        for (const TaskItem &item : all)
-            if (item.lane == lane)
-                items.append(item);
-        m_lanesLayout->addWidget(laneSection(lane, items, time, next));
-    }
+    for (TaskLane lane : Rules::lanesInView(m_lane))
+        m_lanesLayout->addWidget(laneSection(lane, all, time, next));
     for (const QPointer<TaskCard> &stale : std::as_const(m_cards))
         if (stale)
             discardLater(stale);
@@ -459,7 +453,7 @@ void TasksView::render()
         discardLater(section);
 }
 
-QWidget *TasksView::laneSection(TaskLane lane, const QList<TaskItem> &items, const TaskTimeContext &time,
+QWidget *TasksView::laneSection(TaskLane lane, const QList<TaskItem> &all, const TaskTimeContext &time,
                                 QHash<QString, QPointer<TaskCard>> &next)
 {
     auto *section = new QWidget(m_lanes);
@@ -484,7 +478,7 @@ QWidget *TasksView::laneSection(TaskLane lane, const QList<TaskItem> &items, con
         }
         column->addLayout(header);
     }
-    const QList<Rules::Group> groups = Rules::groups(items, lane, m_filter, unfolded(lane), time);
+    const QList<Rules::Group> groups = Rules::groups(all, lane, m_filter, unfolded(lane), time);
     if (groups.isEmpty()) {
         column->addWidget(laneEmpty(lane, section));
         return section;
@@ -513,12 +507,12 @@ QWidget *TasksView::laneSection(TaskLane lane, const QList<TaskItem> &items, con
             header->addWidget(
                 textLabel(group.hint, AppFont::geist(11), AppColor::muted(), QStringLiteral("tasksGroupHint"), box));
         groupColumn->addLayout(header);
-        for (const TaskItem &item : group.first) {
+        for (const TaskItem *item : group.first) {
             if (m_order.size() >= m_cardBudget) {
                 m_truncated = true;
                 break;
             }
-            groupColumn->addWidget(taskCard(item, time, next, box));
+            groupColumn->addWidget(taskCard(*item, time, next, box));
         }
         if (group.folds) {
             const bool open = unfolded(lane);
@@ -537,12 +531,12 @@ QWidget *TasksView::laneSection(TaskLane lane, const QList<TaskItem> &items, con
             toggle->setObjectName(QStringLiteral("tasksFoldToggle"));
             connect(toggle, &QAbstractButton::clicked, this, [this, lane] { toggleUndated(lane); });
             groupColumn->addWidget(toggle, 0, Qt::AlignLeft);
-            for (const TaskItem &item : group.later) {
+            for (const TaskItem *item : group.later) {
                 if (m_order.size() >= m_cardBudget) {
                     m_truncated = true;
                     break;
                 }
-                groupColumn->addWidget(taskCard(item, time, next, box));
+                groupColumn->addWidget(taskCard(*item, time, next, box));
             }
         }
         column->addWidget(box);

@@ -71,7 +71,7 @@ public:
     };
 
     // The cards a first frame builds; long lists build more as the end comes near.
-    static constexpr int initialCards = 40;
+    static constexpr int initialCards = 24;
 
     explicit TasksView(Environment environment, QWidget *parent = nullptr);
     // Whether cards were left unbuilt below the last one shown.
@@ -103,7 +103,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *laneSection(TaskLane lane, const QList<TaskItem> &items, const TaskTimeContext &time,
+    QWidget *laneSection(TaskLane lane, const QList<TaskItem> &all, const TaskTimeContext &time,
                          QHash<QString, QPointer<TaskCard>> &next);
     QWidget *laneEmpty(TaskLane lane, QWidget *parent);
     TaskCard *taskCard(const TaskItem &item, const TaskTimeContext &time, QHash<QString, QPointer<TaskCard>> &next,

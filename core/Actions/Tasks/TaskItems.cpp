@@ -118,7 +118,8 @@ QDateTime endOfWeek(const QDateTime &date, const QTimeZone &zone)
 
 TaskTimeContext context(const QDateTime &now, const QTimeZone &zone)
 {
-    return {now, endOfDay(now, zone), endOfWeek(now, zone)};
+    // In UTC: a moment with a zone attached converts through the zone on every comparison.
+    return {now.toUTC(), endOfDay(now, zone).toUTC(), endOfWeek(now, zone).toUTC()};
 }
 
 } // namespace TaskCalendar
@@ -218,7 +219,8 @@ TaskItem externalItem(const ExternalTask &task, const ProviderName &providerName
     item.recipient = task.workspace ? *task.workspace : providerName(task.provider);
     item.channel = fromWire<ThreadChannel>(task.provider).value_or(ThreadChannel::assistant);
     item.ask = task.title;
-    item.dueAt = task.dueAt(zone);
+    if (const std::optional<QDateTime> due = task.dueAt(zone))
+        item.dueAt = due->toUTC();
     // The distant past: an unreadable creation time sorts after its bucket's others.
     item.createdAt
         = ChatDateCoding::date(QStringView(task.createdAt)).value_or(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));

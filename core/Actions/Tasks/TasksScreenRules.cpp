@@ -1,5 +1,7 @@
 #include "core/Actions/Tasks/TasksScreenRules.h"
 
+#include <array>
+
 namespace quillstead::TasksScreenRules {
 
 const QList<TasksFilter> &filters()
@@ -140,59 +142,63 @@ Hero hero(const QList<TaskItem> &all, const TaskTimeContext &time)
     return result;
 }
 
-QList<TaskItem> inView(const QList<TaskItem> &all, TasksLaneFilter lane)
+int count(TasksFilter filter, const QList<TaskItem> &all, TasksLaneFilter lane, const TaskTimeContext &time)
 {
     const QList<TaskLane> lanes = lanesInView(lane);
-    QList<TaskItem> result;
-    for (const TaskItem &item : all)
-        if (lanes.contains(item.lane))
-            result.append(item);
-    return result;
-}
-
-int count(TasksFilter filter, const QList<TaskItem> &items, const TaskTimeContext &time)
-{
     const QList<TaskBucket> &shown = buckets(filter);
     int result = 0;
-    for (const TaskItem &item : items)
-        if (shown.contains(TaskRules::bucket(item, time)))
+    for (const TaskItem &item : all)
+        if (lanes.contains(item.lane) && shown.contains(TaskRules::bucket(item, time)))
             ++result;
     return result;
 }
 
-QList<Group> groups(const QList<TaskItem> &laneItems, TaskLane lane, TasksFilter filter, bool unfolded,
+QList<Group> groups(const QList<TaskItem> &all, TaskLane lane, TasksFilter filter, bool unfolded,
                     const TaskTimeContext &time)
 {
-    QList<Group> result;
-    for (TaskBucket bucket : buckets(filter)) {
-        QList<TaskItem> chat;
-        QList<TaskItem> external;
-        for (const TaskItem &item : laneItems) {
-            if (TaskRules::bucket(item, time) != bucket)
-                continue;
-            (item.external ? external : chat).append(item);
+    // One pass over pointers: each item's bucket is judged once and no item is copied.
+    struct Split
+    {
+        QList<const TaskItem *> all;
+        QList<const TaskItem *> chat;
+        QList<const TaskItem *> external;
+        bool prioritized = false;
+    };
+    const QList<TaskBucket> &shown = buckets(filter);
+    std::array<Split, 6> split;
+    for (const TaskItem &item : all) {
+        if (item.lane != lane)
+            continue;
+        const TaskBucket bucket = TaskRules::bucket(item, time);
+        if (!shown.contains(bucket))
+            continue;
+        Split &into = split[size_t(bucket)];
+        into.all.append(&item);
+        if (item.external) {
+            into.external.append(&item);
+            into.prioritized = into.prioritized || item.external->priority > 0;
+        } else {
+            into.chat.append(&item);
         }
-        if (chat.isEmpty() && external.isEmpty())
+    }
+    QList<Group> result;
+    for (TaskBucket bucket : shown) {
+        const Split &parts = split[size_t(bucket)];
+        if (parts.all.isEmpty())
             continue;
         Group group;
         group.bucket = bucket;
-        group.total = int(chat.size() + external.size());
-        QList<ExternalTask> externalTasks;
-        for (const TaskItem &item : external)
-            externalTasks.append(*item.external);
-        group.hint = TaskBuckets::hint(bucket, lane, ExternalTaskOrdering::undatedSortedByPriority(externalTasks));
-        group.folds = bucket == TaskBucket::noDeadline && external.size() > ExternalTaskOrdering::undatedCap;
+        group.total = int(parts.all.size());
+        group.hint = TaskBuckets::hint(bucket, lane, parts.prioritized);
+        group.folds = bucket == TaskBucket::noDeadline && parts.external.size() > ExternalTaskOrdering::undatedCap;
         if (group.folds) {
-            group.first = chat + external.mid(0, ExternalTaskOrdering::undatedCap);
-            const QList<TaskItem> rest = external.mid(ExternalTaskOrdering::undatedCap);
+            group.first = parts.chat + parts.external.mid(0, ExternalTaskOrdering::undatedCap);
+            const QList<const TaskItem *> rest = parts.external.mid(ExternalTaskOrdering::undatedCap);
             group.hidden = unfolded ? 0 : int(rest.size());
             if (unfolded)
                 group.later = rest;
         } else {
-            // The items in their given order.
-            for (const TaskItem &item : laneItems)
-                if (TaskRules::bucket(item, time) == bucket)
-                    group.first.append(item);
+            group.first = parts.all;
         }
         result.append(group);
     }

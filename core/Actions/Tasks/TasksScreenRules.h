@@ -45,24 +45,25 @@ struct Hero
 };
 Hero hero(const QList<TaskItem> &all, const TaskTimeContext &time);
 
-// The tasks of the lanes in view, in the list's order.
-QList<TaskItem> inView(const QList<TaskItem> &all, TasksLaneFilter lane);
-int count(TasksFilter filter, const QList<TaskItem> &items, const TaskTimeContext &time);
+// The tasks of the lanes in view that the filter shows (its chip's count).
+int count(TasksFilter filter, const QList<TaskItem> &all, TasksLaneFilter lane, const TaskTimeContext &time);
 
-// One bucket group of a lane: chat tasks first, then external ones; a no-deadline group with more than
-// the cap of external tasks folds the rest behind its toggle.
+// One bucket group of a lane: a no-deadline group with more than the cap of external tasks shows its
+// chat tasks, then the first external ones, and folds the rest behind its toggle. The items point into
+// the list the groups were made from (valid while it is).
 struct Group
 {
     TaskBucket bucket = TaskBucket::noDeadline;
-    QList<TaskItem> first;
-    QList<TaskItem> later; // shown below the toggle once unfolded
+    QList<const TaskItem *> first;
+    QList<const TaskItem *> later; // shown below the toggle once unfolded
     int total = 0;
     bool folds = false;
     int hidden = 0; // while folded
     QString hint;
 };
-// Empty when no item of the lane lies in a bucket the filter shows (the lane's empty view).
-QList<Group> groups(const QList<TaskItem> &laneItems, TaskLane lane, TasksFilter filter, bool unfolded,
+// The lane's groups from the whole list; empty when no item of the lane lies in a bucket the filter
+// shows (the lane's empty view).
+QList<Group> groups(const QList<TaskItem> &all, TaskLane lane, TasksFilter filter, bool unfolded,
                     const TaskTimeContext &time);
 
 } // namespace TasksScreenRules

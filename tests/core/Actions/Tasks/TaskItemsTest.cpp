@@ -84,6 +84,14 @@ QStringList ids(const QList<TaskItem> &items)
     return out;
 }
 
+QStringList ids(const QList<const TaskItem *> &items)
+{
+    QStringList out;
+    for (const TaskItem *item : items)
+        out.append(item->id);
+    return out;
+}
+
 } // namespace
 
 TEST(TaskItems, MessagesBecomeTasksByKindWithTheirLaneAndRecipient)
@@ -324,15 +332,15 @@ TEST(TasksScreenRules, SubtitleHeroAndChipCounts)
         undated.append(personal(QString::number(i), QStringLiteral("u")));
     const QList<TaskItem> four = build(undated);
     EXPECT_EQ(TasksScreenRules::subtitle(four, time), QStringLiteral("4 open \u00B7 nothing pressing"));
-    EXPECT_EQ(TasksScreenRules::count(TasksFilter::open, four, time), 4);
-    EXPECT_EQ(TasksScreenRules::count(TasksFilter::today, four, time), 0);
-    EXPECT_EQ(TasksScreenRules::count(TasksFilter::thisWeek, four, time), 0);
+    EXPECT_EQ(TasksScreenRules::count(TasksFilter::open, four, TasksLaneFilter::all, time), 4);
+    EXPECT_EQ(TasksScreenRules::count(TasksFilter::today, four, TasksLaneFilter::all, time), 0);
+    EXPECT_EQ(TasksScreenRules::count(TasksFilter::thisWeek, four, TasksLaneFilter::all, time), 0);
 
-    EXPECT_EQ(TasksScreenRules::count(TasksFilter::today, oneOverdue, time), 1);
-    EXPECT_EQ(TasksScreenRules::count(TasksFilter::thisWeek, oneOverdue, time), 1);
+    EXPECT_EQ(TasksScreenRules::count(TasksFilter::today, oneOverdue, TasksLaneFilter::all, time), 1);
+    EXPECT_EQ(TasksScreenRules::count(TasksFilter::thisWeek, oneOverdue, TasksLaneFilter::all, time), 1);
     const QList<TaskItem> done = build({personal(QStringLiteral("d"), QStringLiteral("d"), now.addSecs(-60), now)});
-    EXPECT_EQ(TasksScreenRules::count(TasksFilter::open, done, time), 0);
-    EXPECT_EQ(TasksScreenRules::count(TasksFilter::done, done, time), 1);
+    EXPECT_EQ(TasksScreenRules::count(TasksFilter::open, done, TasksLaneFilter::all, time), 0);
+    EXPECT_EQ(TasksScreenRules::count(TasksFilter::done, done, TasksLaneFilter::all, time), 1);
 }
 
 TEST(TasksScreenRules, OnlyTheUndatedGroupFoldsItsExternalTasks)
@@ -359,8 +367,8 @@ TEST(TasksScreenRules, OnlyTheUndatedGroupFoldsItsExternalTasks)
     EXPECT_EQ(open[0].hidden, 0);
     EXPECT_EQ(ids(open[0].later), (QStringList{"linear:3", "linear:4"}));
 
-    QList<ExternalTask> three = undatedTasks.mid(0, 3);
-    EXPECT_FALSE(TasksScreenRules::groups(build({}, three), TaskLane::forYou, TasksFilter::open, false, time)[0].folds);
+    const QList<TaskItem> three = build({}, undatedTasks.mid(0, 3));
+    EXPECT_FALSE(TasksScreenRules::groups(three, TaskLane::forYou, TasksFilter::open, false, time)[0].folds);
 
     QList<ExternalTask> later;
     for (int i = 0; i < 6; ++i) {
