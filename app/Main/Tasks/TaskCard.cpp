@@ -160,8 +160,14 @@ TaskCard::~TaskCard()
 
 void TaskCard::setInputs(Inputs inputs)
 {
+    // A redraw that changed nothing this card shows keeps its widgets (the callbacks are replaced).
+    const bool same = inputs.item == m_inputs.item && inputs.completing == m_inputs.completing
+        && inputs.providerName == m_inputs.providerName && inputs.providerBrandHex == m_inputs.providerBrandHex
+        && inputs.justDone == m_inputs.justDone && inputs.errorMessage == m_inputs.errorMessage
+        && inputs.time == m_inputs.time && bool(inputs.onAskOndi) == bool(m_inputs.onAskOndi);
     m_inputs = std::move(inputs);
-    build();
+    if (!same)
+        build();
 }
 
 std::optional<QUrl> TaskCard::taskLink() const
