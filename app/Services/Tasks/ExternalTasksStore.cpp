@@ -6,6 +6,7 @@
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Tasks/ExternalTasksClient.h"
+#include "platform/Desktop/ReducedMotion.h"
 
 #include <QPointer>
 
@@ -58,6 +59,7 @@ ExternalTasksStore::Environment ExternalTasksStore::live(ExternalTasksClient &cl
         return ids;
     };
     environment.catalogRefresh = refreshCatalog;
+    environment.reduceMotion = ReducedMotion::requested;
     return environment;
 }
 
