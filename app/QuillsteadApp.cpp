@@ -5,6 +5,8 @@
 #include "app/Actions/ClientHandoffEnding.h"
 #include "app/Actions/LiveReminders.h"
 #include "app/Actions/LiveScheduledJobs.h"
+#include "app/Services/Tasks/ExternalTasksStore.h"
+#include "core/Services/Tasks/ExternalTasksClient.h"
 #include "app/Coordinator/AddressBookContactsAccess.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/ChatCatchupService.h"
@@ -149,6 +151,9 @@ int runQuillstead(int argc, char **argv)
     notificationCenter.start();
     LiveReminders reminders(ApplicationAppliers::shared().cronJobs());
     LiveScheduledJobs scheduledJobs(ApplicationAppliers::shared().cronJobs());
+    ExternalTasksClient externalTasksClient;
+    ExternalTasksStore externalTasks(ExternalTasksStore::live(externalTasksClient));
+    SharedInstance<ExternalTasksStore>::ScopedOverride registeredExternalTasks(&externalTasks);
     qCInfo(Log::app, "start-up: coordinator");
     SpeechStack speech(SpeechStack::desktopParts(), Defaults::shared(), Clock::shared());
     LiveSpeechStatus speechStatus(speech.transcription(), speech.detector());

@@ -11,6 +11,9 @@
 #include "app/Main/Thread/ThreadPaneBinder.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Services/Account/PermissionsService.h"
+#include "app/Services/Reminders/RemindersStore.h"
+#include "app/Services/Tasks/ExternalTasksStore.h"
+#include "app/Services/Tasks/TaskList.h"
 #include "core/Services/Account/AuthCore.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Scheduled/ScheduledStore.h"
@@ -159,12 +162,22 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
         FrontDoorInputs inputs;
         inputs.firstName = coordinator.auth().currentFirstName();
         inputs.counts.helpersThatRan = helpersThatRanNow();
+        inputs.counts.pressingTasks = TaskList::counts(coordinator.chat().messages()).pressing();
+        if (const RemindersStore *reminders = RemindersStore::registered()) {
+            inputs.counts.remindersToday = reminders->todayCount();
+            inputs.counts.remindersNeedingAttention = int(reminders->needsAttention().size());
+        }
         thread->setFrontDoorInputs(inputs);
     };
     pushFirstName();
     connect(&coordinator.auth(), &AuthCore::isSignedInChanged, thread, pushFirstName);
     if (ScheduledStore *scheduled = ScheduledStore::registered())
         connect(scheduled, &ScheduledStore::changed, thread, pushFirstName);
+    connect(&chat, &ChatViewModel::messagesChanged, thread, pushFirstName);
+    if (RemindersStore *reminders = RemindersStore::registered())
+        connect(reminders, &RemindersStore::changed, thread, pushFirstName);
+    if (ExternalTasksStore *external = ExternalTasksStore::registered())
+        connect(external, &ExternalTasksStore::changed, thread, pushFirstName);
     connect(thread, &ThreadPane::inviteRequested, this, &MainPane::inviteRequested);
     connect(thread, &ThreadPane::addIntegrationsRequested, &coordinator,
             [&coordinator] { coordinator.openIntegrations(std::nullopt, false); });

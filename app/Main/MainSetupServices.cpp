@@ -1,6 +1,7 @@
 #include "app/Main/MainSetupServices.h"
 
 #include "app/Main/LegalNotice.h"
+#include "app/Services/Tasks/ExternalTasksStore.h"
 
 namespace quillstead {
 
@@ -19,7 +20,10 @@ void MainSetupServices::resetSetupTasks()
 
 void MainSetupServices::resetExternalTasks()
 {
-    m_others->resetExternalTasks();
+    if (ExternalTasksStore *store = ExternalTasksStore::registered())
+        store->reset();
+    else
+        m_others->resetExternalTasks();
 }
 
 void MainSetupServices::acknowledgeLegalNotice(const QString &version, const std::optional<QString> &sub)

@@ -3,6 +3,13 @@
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Catchup/CatchupView.h"
 #include "app/Main/HelpersScreen.h"
+#include "app/Main/Design/FreshScreenHost.h"
+#include "app/Main/Reminders/RemindersView.h"
+#include "app/Main/Tasks/TasksView.h"
+#include "app/Main/Thread/InviteHeaderButton.h"
+#include "app/Services/LocalSources/EventKitService.h"
+#include "app/Services/Reminders/RemindersStore.h"
+#include "app/Services/Tasks/ExternalTasksStore.h"
 #include "app/Services/Setup/SetupTasksModel.h"
 #include "app/Main/Team/InviteSheet.h"
 #include "app/Main/Tour/MainTourController.h"
@@ -11,6 +18,9 @@
 #include "app/Main/UpdateRequiredView.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "core/Services/Async/Async.h"
+#include "core/Services/Async/Cancellation.h"
+
+#include <QPointer>
 
 namespace quillstead {
 
@@ -28,12 +38,75 @@ QWidget *tourOverlay(AppCoordinator &coordinator, QWidget *host)
     return overlay;
 }
 
+// The invite button of a screen's head, which asks the main pane for the sheet.
+QWidget *inviteButton(QWidget *pane)
+{
+    const QPointer<MainPane> mainPane = qobject_cast<MainPane *>(pane);
+    return makeInviteHeaderButton(
+        [mainPane] {
+            if (mainPane)
+                Q_EMIT mainPane->inviteRequested();
+        },
+        nullptr);
+}
+
+QWidget *remindersScreen(AppCoordinator &, QWidget *pane)
+{
+    return new FreshScreenHost(
+        [pane](QWidget *host) -> QWidget * {
+            RemindersView::Environment environment;
+            environment.store = RemindersStore::registered();
+            environment.ensureAccess = [] { EventKitService::shared().ensureRemindersAccess(); };
+            environment.headTrailing = inviteButton(pane);
+            return new RemindersView(environment, host);
+        },
+        pane);
+}
+
+QWidget *tasksScreen(AppCoordinator &coordinator, QWidget *pane)
+{
+    return new FreshScreenHost(
+        [pane, &coordinator](QWidget *host) -> QWidget * {
+            TasksView::Environment environment;
+            environment.vm = &coordinator.chat();
+            environment.store = ExternalTasksStore::registered();
+            environment.headTrailing = inviteButton(pane);
+            return new TasksView(environment, host);
+        },
+        pane);
+}
+
+QCoro::Task<void> refreshReminders()
+{
+    if (RemindersStore *store = RemindersStore::registered())
+        co_await store->refresh();
+}
+
+QCoro::Task<void> refreshExternalTasks()
+{
+    if (ExternalTasksStore *store = ExternalTasksStore::registered())
+        co_await store->refresh();
+}
+
+// Lives as long as the process: the window that starts the loop lives as long.
+QCoro::Task<void> pollExternalTasks()
+{
+    static CancellationSource lifetime;
+    if (ExternalTasksStore *store = ExternalTasksStore::registered())
+        co_await store->runPolling(lifetime.token());
+}
+
 } // namespace
 
 MainWindowSlots mainWindowAreas()
 {
     MainWindowSlots slots;
     slots.tourOverlay = tourOverlay;
+    slots.remindersScreen = remindersScreen;
+    slots.tasksScreen = tasksScreen;
+    slots.refreshReminders = [] { detach(refreshReminders(), "MainWindow.refreshReminders"); };
+    slots.refreshExternalTasks = [] { detach(refreshExternalTasks(), "MainWindow.refreshExternalTasks"); };
+    slots.runExternalTaskPolling = [] { detach(pollExternalTasks(), "MainWindow.pollExternalTasks"); };
     slots.catchupScreen = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
         return new CatchupView(coordinator.chat(), parent);
     };

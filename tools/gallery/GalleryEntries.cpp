@@ -17,6 +17,8 @@ void registerAllViews(GalleryRegistry &registry)
     registerSkillsViews(registry);
     registerCatchupViews(registry);
     registerHelpersViews(registry);
+    registerRemindersViews(registry);
+    registerTasksViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -70,6 +70,9 @@ Q_DECLARE_LOGGING_CATEGORY(notifications)  // "com.quillstead.notifications": lo
 Q_DECLARE_LOGGING_CATEGORY(cronPlugin)     // "com.quillstead.cron-plugin": saving scheduled jobs
 Q_DECLARE_LOGGING_CATEGORY(remindersStore) // "com.quillstead.reminders-store": the reminders list; titles at debug only
 Q_DECLARE_LOGGING_CATEGORY(scheduledStore) // "com.quillstead.scheduled-store": the scheduled jobs; ids only
+Q_DECLARE_LOGGING_CATEGORY(remindersView)  // "com.quillstead.reminders-view": the reminders screen's counts
+Q_DECLARE_LOGGING_CATEGORY(externalTasks)  // "com.quillstead.external-tasks": fetches and completions; never a title
+Q_DECLARE_LOGGING_CATEGORY(tasksView)      // "com.quillstead.tasks-view": the tasks screen's counts
 // "com.quillstead.app.analytics": of the local subsystem, so its entries stay on the machine.
 Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
 // The contact memory and the directory feeds; names and addresses at debug only.

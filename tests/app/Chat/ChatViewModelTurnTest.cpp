@@ -1,7 +1,7 @@
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
 #include "app/Chat/ChatErrorCopy.h"
-#include "app/Services/Tasks/ExternalTasks.h"
+#include "app/Services/Tasks/ExternalTasksStore.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Config/Defaults.h"
 
@@ -255,7 +255,7 @@ TEST_F(ChatTurnTest, AskingAboutAnExternalTaskOnlyPreparesTheComposer)
     task.priority = 1;
     vm().askOndiAbout(task);
     EXPECT_EQ(vm().currentThreadId(), ChatSession::assistantId);
-    EXPECT_EQ(vm().composer().text(), QStringLiteral("About my linear issue L-1 \u2014 \"Fix the build\"\n"
+    EXPECT_EQ(vm().composer().text(), QStringLiteral("About my Linear issue L-1 \u2014 \"Fix the build\"\n"
                                                      "Priority: Urgent\n"
                                                      "(Look it up with linear_search if you need the details.)\n"));
     EXPECT_TRUE(vm().messages().isEmpty());

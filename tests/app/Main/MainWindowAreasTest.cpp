@@ -1,4 +1,6 @@
 #include "app/Main/MainWindowAreas.h"
+#include "app/Main/Reminders/RemindersView.h"
+#include "app/Main/Tasks/TasksView.h"
 #include "app/Main/Tour/MainTourController.h"
 #include "app/Main/Tour/MainTourOverlay.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
@@ -115,3 +117,22 @@ TEST_F(MainWindowAreas, TheHeadersInviteOpensTheSheetOfTheAccountsKind)
 }
 
 } // namespace
+
+// The reminders and tasks panes are made afresh each time they become active, so their filters start
+// over; the one left behind is gone with the work it started.
+TEST_F(MainWindowAreas, TheRemindersAndTasksPanesStartOverEachTime)
+{
+    ASSERT_TRUE(start());
+    auto view = show();
+    coordinator->chat().selectReminders();
+    auto *reminders = view->findChild<RemindersView *>();
+    ASSERT_TRUE(reminders);
+    reminders->setFilter(RemindersFilter::done);
+    coordinator->chat().selectTasks();
+    ASSERT_TRUE(view->findChild<TasksView *>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view->findChild<RemindersView *>());
+    coordinator->chat().selectReminders();
+    ASSERT_TRUE(view->findChild<RemindersView *>());
+    EXPECT_EQ(view->findChild<RemindersView *>()->filter(), RemindersFilter::today);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+// One task on the tasks screen: a status dot coloured by its due bucket, the title over a meta line,
+// a due chip and the actions. A chat task has "Open" and a one-click check (or reopen once done); a
+// task from a connected tool has its provider mark, issue link, context link, priority, a more menu,
+// an optional "Ask Ondi" and a two-step check: the first click arms it, the second marks the task
+// done; an armed check disarms after 4 s or when the pointer leaves the card. The card knows no
+// store: every change goes through its callbacks. Main thread.
+
+#include "core/Actions/Tasks/TaskItems.h"
+#include "core/Services/Async/Cancellation.h"
+
+#include <QFrame>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QMenu;
+
+namespace quillstead {
+
+class TaskCard final : public QFrame
+{
+    Q_OBJECT
+
+public:
+    struct Inputs
+    {
+        TaskItem item;
+        bool completing = false;
+        std::optional<QString> providerName;
+        std::optional<QString> providerBrandHex;
+        bool justDone = false;
+        std::optional<QString> errorMessage;
+        std::function<void()> onMarkComplete;
+        std::function<void()> onReopen;
+        std::function<void()> onOpenThread;
+        // Empty: no "Ask Ondi" pill.
+        std::function<void()> onAskOndi;
+        // The moments the bucket is judged against (the screen's, one per redraw).
+        TaskTimeContext time;
+    };
+
+    static constexpr std::chrono::milliseconds armWindow{4000};
+    static const QColor &urgentOrange();
+
+    explicit TaskCard(Inputs inputs, QWidget *parent = nullptr);
+    ~TaskCard() override;
+
+    // A new value for the same task: the arming survives.
+    void setInputs(Inputs inputs);
+    const Inputs &inputs() const { return m_inputs; }
+
+    bool confirmArmed() const { return m_armed; }
+    void arm();
+    void disarm();
+
+    // Only "https://" addresses of the task become links.
+    std::optional<QUrl> taskLink() const;
+    TaskBucket bucket() const;
+    QColor dotColour() const;
+    QColor borderColour() const;
+    QColor fillColour() const;
+    // "Due in 2 hr.", "Late · 1 min. ago".
+    QString dueRelativePhrase(const QDateTime &date) const;
+    // The menu of the more button: "Open in <tool> ↗" and "Copy link", enabled only with a link.
+    QMenu *makeMoreMenu(QWidget *parent) const;
+
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *errorLabel() const { return m_error; }
+    QLabel *duePhrase() const { return m_duePhrase; }
+    QLabel *dueDetail() const { return m_dueDetail; }
+    QAbstractButton *checkButton() const { return m_check; }
+    QAbstractButton *openButton() const { return m_open; }
+    QAbstractButton *reopenButton() const { return m_reopen; }
+    QAbstractButton *askButton() const { return m_ask; }
+    QAbstractButton *moreButton() const { return m_more; }
+    QWidget *metaRow() const { return m_meta; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void build();
+    QWidget *makeMeta();
+    QWidget *makeDueChip();
+    QWidget *makeActions();
+
+    Inputs m_inputs;
+    bool m_armed = false;
+    std::unique_ptr<CancellationSource> m_disarmTask;
+
+    QWidget *m_content = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_error = nullptr;
+    QLabel *m_duePhrase = nullptr;
+    QLabel *m_dueDetail = nullptr;
+    QWidget *m_meta = nullptr;
+    QAbstractButton *m_check = nullptr;
+    QAbstractButton *m_open = nullptr;
+    QAbstractButton *m_reopen = nullptr;
+    QAbstractButton *m_ask = nullptr;
+    QAbstractButton *m_more = nullptr;
+};
+
+} // namespace quillstead

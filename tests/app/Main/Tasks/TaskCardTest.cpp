@@ -1,0 +1,183 @@
+#include "app/Main/Tasks/TaskCard.h"
+
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/ManualClock.h"
+#include "ui/DesignTokens.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+namespace {
+
+class TaskCardTest : public ::testing::Test
+{
+protected:
+    TaskTimeContext time() const { return TaskCalendar::context(clock.clock.now(), QTimeZone::systemTimeZone()); }
+
+    TaskCard::Inputs chat(std::optional<QDateTime> due, std::optional<QDateTime> done = std::nullopt)
+    {
+        TaskCard::Inputs inputs;
+        inputs.item.id = QStringLiteral("m1");
+        inputs.item.ask = QStringLiteral("Send the deck");
+        inputs.item.recipient = QStringLiteral("Priya");
+        inputs.item.channel = ThreadChannel::slack;
+        inputs.item.dueAt = due;
+        inputs.item.completedAt = done;
+        inputs.onMarkComplete = [this] { ++completes; };
+        inputs.onReopen = [this] { ++reopens; };
+        inputs.onOpenThread = [this] { ++opens; };
+        inputs.time = time();
+        return inputs;
+    }
+    TaskCard::Inputs externalTask(ExternalTask task)
+    {
+        TaskCard::Inputs inputs = chat(std::nullopt);
+        inputs.item.id = task.id();
+        inputs.item.ask = task.title;
+        inputs.item.dueAt = task.dueAt(QTimeZone::systemTimeZone());
+        inputs.item.external = task;
+        inputs.providerName = QStringLiteral("Linear");
+        inputs.onAskOndi = [this] { ++asks; };
+        return inputs;
+    }
+    static ExternalTask task()
+    {
+        ExternalTask t;
+        t.provider = QStringLiteral("linear");
+        t.taskId = QStringLiteral("1");
+        t.title = QStringLiteral("Fix login");
+        t.url = QStringLiteral("https://linear.app/acme/issue/ENG-1");
+        t.key = QStringLiteral("ENG-1");
+        return t;
+    }
+
+    test::ScopedManualClock clock;
+    int completes = 0;
+    int reopens = 0;
+    int opens = 0;
+    int asks = 0;
+};
+
+} // namespace
+
+TEST_F(TaskCardTest, DueChipAndColoursFollowTheBucket)
+{
+    const QDateTime now = clock.clock.now();
+    TaskCard later(chat(now.addSecs(600)));
+    EXPECT_TRUE(later.duePhrase()->text().startsWith(QStringLiteral("Due "))) << qPrintable(later.duePhrase()->text());
+    EXPECT_TRUE(later.dueDetail()->text().startsWith(QStringLiteral("Due: ")));
+    EXPECT_EQ(later.dotColour(), AppColor::accentInk());
+    EXPECT_NEAR(later.borderColour().alphaF(), 0.25, 0.001);
+
+    TaskCard late(chat(now.addSecs(-60)));
+    EXPECT_TRUE(late.duePhrase()->text().startsWith(QStringLiteral("Late \u00B7 ")));
+    EXPECT_EQ(late.dotColour(), AppColor::accent());
+    EXPECT_NEAR(late.borderColour().alphaF(), 0.45, 0.001);
+
+    TaskCard undated(chat(std::nullopt));
+    EXPECT_EQ(undated.duePhrase()->text(), QStringLiteral("No deadline"));
+    EXPECT_EQ(undated.dotColour(), AppColor::muted2());
+    EXPECT_EQ(undated.borderColour(), AppColor::hairline());
+
+    TaskCard done(chat(now.addDays(-1), now.addSecs(-3600)));
+    EXPECT_EQ(done.dueDetail()->text(), QStringLiteral("1 hr. ago"));
+    EXPECT_EQ(done.dotColour(), AppColor::badgeSentFg());
+    EXPECT_TRUE(done.titleLabel()->font().strikeOut());
+    ASSERT_NE(done.reopenButton(), nullptr);
+    EXPECT_EQ(done.checkButton(), nullptr);
+    done.reopenButton()->click();
+    done.openButton()->click();
+    EXPECT_EQ(reopens, 1);
+    EXPECT_EQ(opens, 1);
+}
+
+TEST_F(TaskCardTest, AChatTaskCompletesInOneClick)
+{
+    TaskCard card(chat(std::nullopt));
+    card.checkButton()->click();
+    EXPECT_EQ(completes, 1);
+    EXPECT_EQ(card.askButton(), nullptr);
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&card));
+}
+
+TEST_F(TaskCardTest, AnExternalTaskArmsThenCompletes)
+{
+    TaskCard card(externalTask(task()));
+    EXPECT_EQ(card.checkButton()->toolTip(), QStringLiteral("Mark as Done in Linear"));
+    card.checkButton()->click();
+    EXPECT_TRUE(card.confirmArmed());
+    EXPECT_EQ(completes, 0);
+    card.checkButton()->click();
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(card.confirmArmed());
+    EXPECT_EQ(card.askButton()->toolTip(), QStringLiteral("Start a Ondi chat about ENG-1"));
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&card));
+}
+
+TEST_F(TaskCardTest, OnlyHttpsAddressesBecomeLinks)
+{
+    ExternalTask plain = task();
+    plain.url = QStringLiteral("http://linear.app/acme/issue/ENG-1");
+    TaskCard card(externalTask(plain));
+    EXPECT_EQ(card.taskLink(), std::nullopt);
+    std::unique_ptr<QMenu> menu(card.makeMoreMenu(nullptr));
+    for (QAction *action : menu->actions())
+        EXPECT_FALSE(action->isEnabled()) << qPrintable(action->text());
+
+    TaskCard linked(externalTask(task()));
+    std::unique_ptr<QMenu> linkedMenu(linked.makeMoreMenu(nullptr));
+    ASSERT_EQ(linkedMenu->actions().size(), 2);
+    EXPECT_EQ(linkedMenu->actions()[0]->text(), QStringLiteral("Open in Linear \u2197"));
+    linkedMenu->actions()[1]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), task().url);
+
+    ExternalTask emptyKey = task();
+    emptyKey.key = QString();
+    TaskCard noKey(externalTask(emptyKey));
+    EXPECT_EQ(noKey.askButton()->toolTip(), QStringLiteral("Start a Ondi chat about "));
+    EXPECT_EQ(noKey.metaRow()->findChild<QLabel *>(QStringLiteral("taskIssueId")), nullptr);
+}
+
+TEST_F(TaskCardTest, PriorityLabels)
+{
+    struct Row
+    {
+        qint64 priority;
+        QString label;
+        std::optional<QString> shown;
+    };
+    const Row rows[] = {
+        {0, QString(), std::nullopt},
+        {1, QStringLiteral("P0"), QStringLiteral("\u25B2 P0")},
+        {3, QString(), QStringLiteral("\u25A0 Medium")},
+        {4, QString(), QStringLiteral("\u25BC Low")},
+        {7, QString(), QStringLiteral("\u25B2 Low")},
+    };
+    for (const Row &row : rows) {
+        ExternalTask t = task();
+        t.priority = row.priority;
+        t.priorityLabel = row.label;
+        TaskCard card(externalTask(t));
+        const QLabel *label = card.metaRow()->findChild<QLabel *>(QStringLiteral("taskPriority"));
+        EXPECT_EQ(label ? std::optional<QString>(label->text()) : std::nullopt, row.shown) << row.priority;
+    }
+}
+
+TEST_F(TaskCardTest, JustDoneAndAnErrorLine)
+{
+    TaskCard::Inputs inputs = externalTask(task());
+    inputs.justDone = true;
+    inputs.errorMessage = QStringLiteral("Linear needs you to reconnect it.");
+    TaskCard card(inputs);
+    EXPECT_EQ(card.dotColour(), AppColor::badgeSentFg());
+    EXPECT_TRUE(card.titleLabel()->font().strikeOut());
+    EXPECT_EQ(card.errorLabel()->text(), QStringLiteral("Linear needs you to reconnect it."));
+    EXPECT_EQ(card.titleLabel()->cursor().shape(), Qt::ArrowCursor) << "no link once done";
+}

@@ -1,0 +1,254 @@
+#include "app/Main/Tasks/TasksView.h"
+
+#include "app/Main/Design/ScreenSectionHead.h"
+#include "app/Main/Tasks/TaskCard.h"
+#include "app/Services/Tasks/ExternalTasksStore.h"
+#include "core/Actions/Integrations/IntegrationsCatalog.h"
+#include "core/Chat/Payloads/DelegationPayloads.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/ChatViewModelHarness.h"
+#include "tests/support/RecordingAnalytics.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 8; ++i)
+        QApplication::processEvents();
+}
+
+QCoro::Task<QByteArray> noCatalogue()
+{
+    throw std::runtime_error("offline");
+    co_return QByteArray();
+}
+
+QCoro::Task<std::optional<ExternalTasksLoad>> answerLoad(const ExternalTasksLoad *load)
+{
+    co_return *load;
+}
+
+QCoro::Task<ExternalTaskCompleteOutcome> answerOutcome(const ExternalTaskCompleteOutcome *outcome)
+{
+    co_return *outcome;
+}
+
+ExternalTask external(const QString &id, qint64 priority = 0)
+{
+    ExternalTask task;
+    task.provider = QStringLiteral("linear");
+    task.taskId = id;
+    task.title = QStringLiteral("Issue ") + id;
+    task.url = QStringLiteral("https://linear.app/acme/issue/") + id;
+    task.key = QStringLiteral("ENG-") + id;
+    task.priority = priority;
+    task.createdAt = QStringLiteral("2026-01-01T00:00:00Z");
+    task.updatedAt = QStringLiteral("2026-01-0%1T00:00:00Z").arg(id.toInt() % 9 + 1);
+    return task;
+}
+
+class TasksViewTest : public ::testing::Test
+{
+protected:
+    TasksViewTest()
+    {
+        harness.make();
+        harness.vm->setThreads({test::fixtureThread(ChatSession::assistantId, 0, ThreadChannel::assistant),
+                                test::fixtureThread(QStringLiteral("t1"), 1)});
+        ExternalTasksStore::Environment environment;
+        environment.fetch = [this](QStringList) { return answerLoad(&load); };
+        environment.complete = [this](ExternalTask) { return answerOutcome(&outcome); };
+        environment.reduceMotion = [] { return true; };
+        store = std::make_unique<ExternalTasksStore>(std::move(environment));
+    }
+
+    std::unique_ptr<TasksView> show()
+    {
+        TasksView::Environment environment;
+        environment.vm = harness.vm.get();
+        environment.store = store.get();
+        environment.catalog = &catalog;
+        auto view = std::make_unique<TasksView>(environment);
+        view->resize(1000, 800);
+        view->show();
+        settle();
+        return view;
+    }
+
+    ChatMessage personal(const QString &id, std::optional<QDateTime> due, std::optional<QDateTime> done = std::nullopt)
+    {
+        return ChatMessage(
+            id, ChatSession::assistantId, MessageRole::assistant, QStringLiteral("task"), MessageStatus::sent,
+            test::fixtureTime(1), {}, std::nullopt, std::nullopt, MessageKind::personalTask,
+            ProposalPayloadKinds::encode(ChatPayload(PersonalTaskPayload{{QStringLiteral("Ask ") + id, due, done}})));
+    }
+    ChatMessage delegated(const QString &id, std::optional<QDateTime> due)
+    {
+        DraftPayload draft;
+        draft.channel = ThreadChannel::slack;
+        draft.recipient = QStringLiteral("Priya");
+        draft.body = QStringLiteral("Could you send the deck?");
+        draft.taskMeta = TaskMeta{QStringLiteral("Send the deck"), due, std::nullopt};
+        return ChatMessage(id, QStringLiteral("t1"), MessageRole::assistant, QStringLiteral("draft"),
+                           MessageStatus::sent, test::fixtureTime(2), {}, std::nullopt, std::nullopt,
+                           MessageKind::draft, ProposalPayloadKinds::encode(ChatPayload(draft)));
+    }
+    QDateTime now() const { return harness.clock.clock.now(); }
+    int chipCount(TasksView &view, TasksFilter filter)
+    {
+        return view.chip(filter)->text().section(QStringLiteral("  "), 1).toInt();
+    }
+    QStringList asks(TasksView &view)
+    {
+        QStringList out;
+        for (TaskCard *card : view.cards())
+            out.append(card->inputs().item.ask);
+        return out;
+    }
+
+    test::ChatViewModelHarness harness{false};
+    test::ScopedRecordingAnalytics analytics;
+    IntegrationsCatalogStore catalog{harness.env.defaults.store(), noCatalogue};
+    ExternalTasksLoad load;
+    ExternalTaskCompleteOutcome outcome = ExternalTaskCompleteOutcome::done;
+    std::unique_ptr<ExternalTasksStore> store;
+};
+
+} // namespace
+
+TEST_F(TasksViewTest, NothingAtAll)
+{
+    auto view = show();
+    EXPECT_EQ(view->head()->subtitleLabel()->text(), QStringLiteral("All clear"));
+    EXPECT_EQ(view->heroFigure()->text(), QStringLiteral("0"));
+    EXPECT_EQ(view->heroWords()->text(), QStringLiteral("need attention"));
+    for (TasksFilter filter : TasksScreenRules::filters())
+        EXPECT_EQ(chipCount(*view, filter), 0);
+    const auto *hint = view->lanes()->findChild<QLabel *>(QStringLiteral("tasksLaneEmptyText"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Connect "))) << "no provider entries counts as not connected";
+    EXPECT_NE(view->lanes()->findChild<QWidget *>(QStringLiteral("tasksEmptyState")), nullptr);
+    EXPECT_TRUE(view->banner()->isHidden());
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(view.get()));
+}
+
+TEST_F(TasksViewTest, CountsLanesAndTheLaneSwitch)
+{
+    harness.vm->setMessages({personal(QStringLiteral("late"), now().addSecs(-60)),
+                             personal(QStringLiteral("undated"), std::nullopt),
+                             delegated(QStringLiteral("deck"), now().addSecs(600))});
+    auto view = show();
+    EXPECT_EQ(view->head()->subtitleLabel()->text(), QStringLiteral("1 overdue \u00B7 1 due today"));
+    EXPECT_EQ(view->heroFigure()->text(), QStringLiteral("2"));
+    EXPECT_EQ(chipCount(*view, TasksFilter::open), 3);
+    EXPECT_EQ(chipCount(*view, TasksFilter::today), 2);
+    EXPECT_NE(view->lanes()->findChild<TasksRefreshButton *>(), nullptr);
+
+    view->laneSegment(TasksLaneFilter::forYou)->click();
+    view->laneSegment(TasksLaneFilter::forYou)->click();
+    EXPECT_EQ(analytics.sink->named(QStringLiteral("tasks_lane_selected")).size(), 1);
+    EXPECT_EQ(chipCount(*view, TasksFilter::open), 2) << "the chips count the lanes in view";
+    EXPECT_EQ(view->head()->subtitleLabel()->text(), QStringLiteral("1 overdue \u00B7 1 due today"))
+        << "the summary counts both lanes";
+    EXPECT_EQ(view->lanes()->findChild<TasksRefreshButton *>(), nullptr) << "a single lane has no header";
+    EXPECT_EQ(asks(*view), (QStringList{QStringLiteral("Ask late"), QStringLiteral("Ask undated")}));
+}
+
+TEST_F(TasksViewTest, AChatTaskCompletesAndReopens)
+{
+    harness.vm->setMessages(
+        {personal(QStringLiteral("p"), std::nullopt), delegated(QStringLiteral("deck"), std::nullopt)});
+    auto view = show();
+    for (TaskCard *card : view->cards())
+        card->checkButton()->click();
+    settle();
+    EXPECT_EQ(chipCount(*view, TasksFilter::open), 0);
+    EXPECT_EQ(chipCount(*view, TasksFilter::done), 2) << "a personal task completes through its own payload too";
+    view->chip(TasksFilter::done)->click();
+    ASSERT_EQ(view->cards().size(), 2);
+    view->cards().first()->reopenButton()->click();
+    settle();
+    EXPECT_EQ(chipCount(*view, TasksFilter::open), 1);
+}
+
+TEST_F(TasksViewTest, ARefusedExternalCompletionComesBackWithItsMessage)
+{
+    load = {{{QStringLiteral("linear"), ProviderTasksLoad::live({external(QStringLiteral("1"))})}}};
+    outcome = ExternalTaskCompleteOutcome::reauthRequired;
+    auto view = show();
+    TaskCard *card = view->card(QStringLiteral("linear:1"));
+    ASSERT_NE(card, nullptr);
+    card->checkButton()->click();
+    EXPECT_TRUE(card->confirmArmed());
+    card->checkButton()->click();
+    settle();
+    TaskCard *back = view->card(QStringLiteral("linear:1"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->errorLabel(), nullptr);
+    EXPECT_EQ(back->errorLabel()->text(), QStringLiteral("Linear needs you to reconnect it."));
+    EXPECT_FALSE(back->confirmArmed());
+}
+
+TEST_F(TasksViewTest, TheUndatedGroupFoldsPerLane)
+{
+    QList<ExternalTask> tasks;
+    for (int i = 1; i <= 5; ++i)
+        tasks.append(external(QString::number(i)));
+    load = {{{QStringLiteral("linear"), ProviderTasksLoad::live(tasks)}}};
+    auto view = show();
+    auto *toggle = view->lanes()->findChild<QAbstractButton *>(QStringLiteral("tasksFoldToggle"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), QStringLiteral("Show 2 more"));
+    EXPECT_EQ(view->cards().size(), 3);
+    toggle->click();
+    settle();
+    EXPECT_EQ(view->cards().size(), 5);
+    EXPECT_EQ(view->lanes()->findChild<QAbstractButton *>(QStringLiteral("tasksFoldToggle"))->text(),
+              QStringLiteral("Collapse"));
+    EXPECT_FALSE(view->unfolded(TaskLane::waiting));
+}
+
+TEST_F(TasksViewTest, ADegradedLoadShowsTheBannerAndRetryFetches)
+{
+    load = {{{QStringLiteral("linear"), ProviderTasksLoad::failed(true)}}};
+    auto view = show();
+    ASSERT_FALSE(view->banner()->isHidden());
+    EXPECT_EQ(
+        view->bannerText()->text(),
+        QStringLiteral("Linear needs reconnecting \u2014 use Integrations in the sidebar. Showing your other tasks."));
+    load = ExternalTasksLoad::empty();
+    view->banner()->findChild<QAbstractButton *>(QStringLiteral("tasksBannerRetry"))->click();
+    settle();
+    EXPECT_TRUE(view->banner()->isHidden());
+}
+
+TEST_F(TasksViewTest, AnArmedCheckDisarmsAfterFourSecondsOrWhenThePointerLeaves)
+{
+    load = {{{QStringLiteral("linear"), ProviderTasksLoad::live({external(QStringLiteral("1"))})}}};
+    auto view = show();
+    TaskCard *card = view->card(QStringLiteral("linear:1"));
+    card->arm();
+    harness.clock.clock.advance(std::chrono::milliseconds(3999));
+    settle();
+    EXPECT_TRUE(card->confirmArmed());
+    harness.clock.clock.advance(std::chrono::milliseconds(1));
+    settle();
+    EXPECT_FALSE(card->confirmArmed());
+
+    card->arm();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(card, &leave);
+    EXPECT_FALSE(card->confirmArmed());
+    harness.clock.clock.advance(std::chrono::seconds(4));
+    settle();
+    EXPECT_FALSE(card->confirmArmed());
+}
