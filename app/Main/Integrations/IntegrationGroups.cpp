@@ -46,9 +46,10 @@ QWidget *nameLine(const QString &name, const QFont &font, bool oneLine, QLabel *
     text->setColour(AppColor::fg());
     text->setMaximumLines(oneLine ? 1 : 0);
     text->setText(name);
-    layout->addWidget(text, 1);
+    layout->addWidget(text);
     if (chip)
         layout->addWidget(chip, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
     return line;
 }
 

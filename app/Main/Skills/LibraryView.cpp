@@ -455,6 +455,8 @@ void LibraryView::setQuery(const QString &query)
 void LibraryView::setFilter(const std::optional<QString> &categoryId)
 {
     m_filter = categoryId;
+    // A click on the selected chip unchecks it: its look is drawn again even when the filter stays.
+    m_styledFilter.reset();
     applyFilter();
 }
 
@@ -495,25 +497,33 @@ void LibraryView::refreshCards()
 void LibraryView::applyFilter()
 {
     m_clear->setVisible(!m_query.isEmpty());
-    updateChips();
+    if (!m_styledFilter || *m_styledFilter != m_filter) {
+        m_styledFilter = m_filter;
+        updateChips();
+    }
     bool any = false;
     for (Section &section : m_sections) {
         const bool categoryShown = !m_filter || *m_filter == section.category->id;
-        // Placed anew in catalogue order, so hidden cards leave no holes in the grid.
-        for (LibrarySkillCard *card : section.cards)
-            section.grid->removeWidget(card);
-        int shown = 0;
+        QList<LibrarySkillCard *> matching;
         for (LibrarySkillCard *card : section.cards) {
-            const bool match = categoryShown && Library::matches(card->skill(), m_query);
-            card->setVisible(match);
-            if (match) {
-                section.grid->addWidget(card, shown / 3, shown % 3, Qt::AlignTop);
-                ++shown;
-            }
+            if (categoryShown && Library::matches(card->skill(), m_query))
+                matching.append(card);
         }
-        section.count->setText(QStringLiteral("\u00B7 ") + QString::number(shown));
-        section.widget->setVisible(shown > 0);
-        any = any || shown > 0;
+        // A section whose cards stay the same is left alone; otherwise its cards are placed anew in
+        // catalogue order, so hidden cards leave no holes in the grid.
+        if (!section.placed || matching != section.shown) {
+            section.placed = true;
+            for (LibrarySkillCard *card : std::as_const(section.shown))
+                section.grid->removeWidget(card);
+            for (LibrarySkillCard *card : section.cards)
+                card->setVisible(matching.contains(card));
+            for (qsizetype n = 0; n < matching.size(); ++n)
+                section.grid->addWidget(matching[n], int(n / 3), int(n % 3), Qt::AlignTop);
+            section.count->setText(QStringLiteral("\u00B7 ") + QString::number(matching.size()));
+            section.widget->setVisible(!matching.isEmpty());
+            section.shown = std::move(matching);
+        }
+        any = any || !section.shown.isEmpty();
     }
     m_noResultsText->setText(noResultsText(m_query));
     m_noResults->setVisible(!any);

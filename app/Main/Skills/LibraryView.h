@@ -117,6 +117,8 @@ private:
         QLabel *count = nullptr;
         QGridLayout *grid = nullptr;
         QList<LibrarySkillCard *> cards;
+        QList<LibrarySkillCard *> shown; // in the grid, in catalogue order
+        bool placed = false;
     };
 
     void applyFilter();
@@ -125,6 +127,8 @@ private:
     LibraryServices m_services;
     QString m_query;
     std::optional<QString> m_filter;
+    // The filter the chips were last drawn for; "unset" before the first drawing.
+    std::optional<std::optional<QString>> m_styledFilter;
     QAbstractButton *m_back = nullptr;
     QLineEdit *m_search = nullptr;
     QAbstractButton *m_clear = nullptr;
