@@ -380,8 +380,16 @@ void MainAppView::updateIntegrationsSheet()
             m_integrationsSheet->close();
         return;
     }
-    if (m_integrationsSheet)
-        return;
+    const QUuid wanted = m_coordinator.integrationsSheetRequest()->id;
+    if (m_integrationsSheet) {
+        if (m_integrationsSheetId == wanted)
+            return;
+        // A new request gets a fresh sheet; the old one's close must not clear the new request.
+        QDialog *replaced = m_integrationsSheet;
+        replaced->disconnect(this);
+        replaced->close();
+    }
+    m_integrationsSheetId = wanted;
     m_integrationsSheet = builtSheet(m_slots.integrationsSheet, m_coordinator, this, QStringLiteral("Integrations"),
                                      QStringLiteral("integrationsSheet"));
     m_integrationsSheet->setAttribute(Qt::WA_DeleteOnClose);

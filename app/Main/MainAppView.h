@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QUuid>
 #include <QWidget>
 
 #include <chrono>
@@ -133,6 +134,7 @@ private:
     QWidget *m_lightbox;
     QPointer<NewProjectSheet> m_newProject;
     QPointer<QDialog> m_integrationsSheet;
+    QUuid m_integrationsSheetId; // the request the open sheet shows
     QPointer<QDialog> m_education;
 };
 

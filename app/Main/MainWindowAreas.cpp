@@ -11,12 +11,17 @@
 #include "app/Services/Reminders/RemindersStore.h"
 #include "app/Services/Tasks/ExternalTasksStore.h"
 #include "app/Services/Setup/SetupTasksModel.h"
+#include "app/Main/Integrations/IntegrationsSheet.h"
 #include "app/Main/Team/InviteSheet.h"
+#include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Tour/MainTourController.h"
 #include "app/Main/Tour/MainTourOverlay.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Main/UpdateRequiredView.h"
+#include "app/Services/LocalSources/IMessagePermissions.h"
+#include "app/Services/Setup/SetupTasksModel.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Cancellation.h"
 
@@ -121,6 +126,12 @@ MainWindowSlots mainWindowAreas()
     };
     slots.refreshIntegrations = [](bool force) {
         detach(SetupTasksModel::shared().refreshIntegrations(force), "SetupTasksModel.refreshIntegrations");
+    };
+    slots.integrationsSheet = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
+        IntegrationsSheetController::Dependencies deps;
+        deps.open = [](const QUrl &address) { ExternalOpener::openWebLink(address); };
+        return makeIntegrationsSheetDialog(parent, coordinator.integrationsSheetRequest(), std::move(deps),
+                                           EffectivePolicyStore::shared(), IMessagePermissions::shared());
     };
     slots.inviteSheet = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
         return presentInviteSheet(parent, coordinator.teamClient(), inviteKindFrom(coordinator.inviteKind()));

@@ -67,6 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Q_UNUSED(rule);
     } catch (const DecodingError &) {
     }
+    try {
+        const QList<CatchupSuppression> rules = CatchupSkillsWire::decodeSuppressions(body);
+        Q_UNUSED(rules);
+    } catch (const DecodingError &) {
+    }
 
     const QString text = QString::fromUtf8(body);
     const QList<CatchupSummarySegment> segments = CatchupSummary::segments(text);

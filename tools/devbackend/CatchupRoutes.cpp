@@ -26,6 +26,8 @@ struct CatchupState
     std::map<QString, QJsonObject> wide;
     std::map<std::string, QList<QJsonObject>> bodies;
     int rules = 0;
+    QList<QJsonObject> kept;
+    QStringList deleted;
 };
 
 PerBackend<CatchupState> g_catchup;
@@ -97,7 +99,38 @@ void suppressions(DevBackend &backend, const httplib::Request &request, httplib:
                            {QStringLiteral("domain"), email.section(QLatin1Char('@'), 1)},
                            {QStringLiteral("label"), QStringLiteral("Less from ") + email},
                            {QStringLiteral("created_at"), QStringLiteral("2026-01-10T08:00:00.000Z")}};
+    g_catchup.with(backend, [&](CatchupState &state) { state.kept.append(rule); });
     DevBackend::replyJson(response, 200, {{QStringLiteral("suppression"), rule}});
+}
+
+void listSuppressions(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
+{
+    if (g_catchup.of(backend)->scripted.playOrRefuse(suppressionsPath, request, response))
+        return;
+    QJsonArray rules;
+    g_catchup.with(backend, [&](CatchupState &state) {
+        for (const QJsonObject &rule : state.kept)
+            rules.append(rule);
+    });
+    DevBackend::replyJson(response, 200, {{QStringLiteral("suppressions"), rules}});
+}
+
+// The id is read from the raw target, so an encoded "/" stays inside it.
+void deleteSuppression(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
+{
+    if (g_catchup.of(backend)->scripted.playOrRefuse(suppressionsPath + "/", request, response))
+        return;
+    const std::string path = request.target.substr(0, request.target.find('?'));
+    const QString id = QString::fromUtf8(
+        QByteArray::fromPercentEncoding(QByteArray::fromStdString(path.substr(suppressionsPath.size() + 1))));
+    bool found = false;
+    g_catchup.with(backend, [&](CatchupState &state) {
+        state.deleted.append(id);
+        found = state.kept.removeIf([&](const QJsonObject &rule) { return rule.value(u"id").toString() == id; }) > 0;
+    });
+    if (!found)
+        return transport::replyError(response, 404, QStringLiteral("no such rule"));
+    DevBackend::replyJson(response, 200, {{QStringLiteral("ok"), true}});
 }
 
 QJsonObject draftRecord(const QString &id, int minute, const QJsonObject &payload)
@@ -132,6 +165,18 @@ void scriptCatchupAnswers(DevBackend &backend, const std::string &path, std::vec
 void scriptCatchupDraft(DevBackend &backend, const QString &handle, const QJsonObject &result, bool forWideContext)
 {
     g_catchup.with(backend, [&](CatchupState &state) { (forWideContext ? state.wide : state.narrow)[handle] = result; });
+}
+
+void seedCatchupSuppression(DevBackend &backend, const QJsonObject &rule)
+{
+    g_catchup.with(backend, [&](CatchupState &state) { state.kept.append(rule); });
+}
+
+QStringList deletedCatchupSuppressions(DevBackend &backend)
+{
+    QStringList out;
+    g_catchup.with(backend, [&](CatchupState &state) { out = state.deleted; });
+    return out;
 }
 
 QList<QJsonObject> catchupBodies(DevBackend &backend, const std::string &path)
@@ -217,6 +262,10 @@ void registerCatchupRoutes(DevBackend &backend)
     server.Post(rewritePath, [self](const httplib::Request &q, httplib::Response &r) { rewrite(*self, q, r); });
     server.Post(suppressionsPath,
                 [self](const httplib::Request &q, httplib::Response &r) { suppressions(*self, q, r); });
+    server.Get(suppressionsPath,
+               [self](const httplib::Request &q, httplib::Response &r) { listSuppressions(*self, q, r); });
+    server.Delete(suppressionsPath + "/.+",
+                  [self](const httplib::Request &q, httplib::Response &r) { deleteSuppression(*self, q, r); });
 }
 
 } // namespace quillstead::devbackend

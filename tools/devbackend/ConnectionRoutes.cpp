@@ -1,6 +1,7 @@
 #include "tools/devbackend/ConnectionRoutes.h"
 
 #include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/IntegrationRoutes.h"
 #include "tools/devbackend/TransportRouteSupport.h"
 
 #include <QJsonArray>
@@ -46,9 +47,24 @@ QJsonObject catalog()
                     provider("zendesk", "Zendesk", "green"), provider("notion", "Notion", "#111111", false)}}};
 }
 
+bool isBuiltIn(const QString &id)
+{
+    return id == u"slack" || id == u"google" || id == u"microsoft" || id == u"linear";
+}
+
 QString idOf(const httplib::Request &request)
 {
     return QString::fromStdString(request.matches[1]);
+}
+
+// A built-in provider's accounts, kept here from the first change on (under the state's lock).
+QJsonArray &accountsOf(ConnectionState &state, const QString &id)
+{
+    if (isBuiltIn(id) && !state.accounts.count(id)) {
+        state.accounts[id] = builtInAccounts(id);
+        state.primary[id] = id + QStringLiteral("-1");
+    }
+    return state.accounts[id];
 }
 
 std::string key(const httplib::Request &request, const char *call)
@@ -99,10 +115,18 @@ void authorize(ConnectionState &state, const httplib::Request &request, httplib:
     }
     std::lock_guard lock(state.mutex);
     const QString id = idOf(request);
-    QJsonArray &accounts = state.accounts[id];
+    QJsonArray &accounts = accountsOf(state, id);
     const bool add = request.get_param_value("add_account") == "1";
     if (accounts.isEmpty() || add) {
-        const QString accountKey = id + QLatin1Char('-') + QString::number(accounts.size() + 1);
+        QString accountKey;
+        for (qsizetype n = accounts.size() + 1; accountKey.isEmpty(); ++n) {
+            const QString candidate = id + QLatin1Char('-') + QString::number(n);
+            bool taken = false;
+            for (const QJsonValue &value : accounts)
+                taken = taken || value.toObject().value(u"account_key").toString() == candidate;
+            if (!taken)
+                accountKey = candidate;
+        }
         QJsonObject account{
             {QStringLiteral("account_key"), accountKey},
             {QStringLiteral("email"), accountKey + QStringLiteral("@") + id + QStringLiteral(".example")},
@@ -124,7 +148,7 @@ void disconnect(ConnectionState &state, const httplib::Request &request, httplib
     const QString id = idOf(request);
     const QString account = QString::fromStdString(request.get_param_value("account"));
     QJsonArray kept;
-    for (const QJsonValue &value : state.accounts[id]) {
+    for (const QJsonValue &value : accountsOf(state, id)) {
         if (!account.isEmpty() && value.toObject().value(u"account_key").toString() != account)
             kept.append(value);
     }
@@ -140,6 +164,7 @@ void primary(ConnectionState &state, const httplib::Request &request, httplib::R
     if (!body || !body->value(u"account_key").isString())
         return replyError(response, 400, QStringLiteral("account_key required"));
     std::lock_guard lock(state.mutex);
+    accountsOf(state, idOf(request));
     state.primary[idOf(request)] = body->value(u"account_key").toString();
     response.status = 204;
 }
@@ -171,6 +196,32 @@ void registerConnectionRoutes(DevBackend &backend)
 void scriptConnectionAnswers(DevBackend &backend, const std::string &route, std::vector<ScriptedAnswer> answers)
 {
     g_connections.of(backend)->scripted.script(route, std::move(answers));
+}
+
+std::optional<QJsonObject> connectionStatusOf(DevBackend &backend, const QString &provider)
+{
+    std::optional<QJsonObject> body;
+    g_connections.with(backend, [&](ConnectionState &state) {
+        if (!state.accounts.count(provider))
+            return;
+        const QJsonArray &accounts = state.accounts[provider];
+        body = QJsonObject{{QStringLiteral("connected"), !accounts.isEmpty()}, {QStringLiteral("accounts"), accounts}};
+        if (state.primary.count(provider))
+            body->insert(QStringLiteral("primary_account"), state.primary[provider]);
+    });
+    return body;
+}
+
+void setConnectionAccounts(DevBackend &backend, const QString &provider, const QJsonArray &accounts,
+                           const std::optional<QString> &primary)
+{
+    g_connections.with(backend, [&](ConnectionState &state) {
+        state.accounts[provider] = accounts;
+        if (primary)
+            state.primary[provider] = *primary;
+        else
+            state.primary.erase(provider);
+    });
 }
 
 std::vector<std::string> connectionTargets(DevBackend &backend)

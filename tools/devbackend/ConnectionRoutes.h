@@ -2,6 +2,12 @@
 
 #include "tools/devbackend/ScriptedAnswers.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +26,13 @@ class DevBackend;
 // "GET /integrations/catalog"; the token rule is that of the other integrations routes.
 void registerConnectionRoutes(DevBackend &backend);
 void scriptConnectionAnswers(DevBackend &backend, const std::string &route, std::vector<ScriptedAnswer> answers);
+// The status body of a provider whose accounts these routes hold: a catalogue provider once
+// touched, a built-in one once authorised, disconnected or given a primary account here (its first
+// accounts are then the built-in list); nothing otherwise.
+std::optional<QJsonObject> connectionStatusOf(DevBackend &backend, const QString &provider);
+// Replaces a provider's accounts (built-in ones included) and its primary key.
+void setConnectionAccounts(DevBackend &backend, const QString &provider, const QJsonArray &accounts,
+                           const std::optional<QString> &primary = std::nullopt);
 // The request targets these routes saw, percent-encoding kept.
 std::vector<std::string> connectionTargets(DevBackend &backend);
 

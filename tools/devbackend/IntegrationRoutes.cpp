@@ -1,5 +1,6 @@
 #include "tools/devbackend/IntegrationRoutes.h"
 
+#include "tools/devbackend/ConnectionRoutes.h"
 #include "tools/devbackend/CronRoutes.h"
 #include "tools/devbackend/GmailRoutes.h"
 #include "tools/devbackend/Routes.h"
@@ -90,19 +91,18 @@ QJsonObject devAccount(const QString &provider, int serial, const QString &addre
     return account;
 }
 
-// Every provider is connected; Google lists two mailboxes, the first one primary.
+// Every provider is connected until the connection routes change its accounts.
 void integrationStatus(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
 {
     if (!admit(backend, request, response))
         return;
     const QString provider = QString::fromStdString(request.matches[1]);
-    QJsonArray accounts{devAccount(provider, 1, *listedAddress(provider, provider + QStringLiteral("-1")), true)};
-    if (provider == QLatin1String("google"))
-        accounts.append(devAccount(provider, 2, *listedAddress(provider, QStringLiteral("google-2")), false));
+    if (const std::optional<QJsonObject> changed = connectionStatusOf(backend, provider))
+        return DevBackend::replyJson(response, 200, *changed);
     DevBackend::replyJson(response, 200,
                           {{QStringLiteral("connected"), true},
                            {QStringLiteral("primary_account"), provider + QStringLiteral("-1")},
-                           {QStringLiteral("accounts"), accounts}});
+                           {QStringLiteral("accounts"), builtInAccounts(provider)}});
 }
 
 void modifyGmail(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
@@ -144,6 +144,14 @@ void cronJob(DevBackend &backend, const httplib::Request &request, httplib::Resp
 }
 
 } // namespace
+
+QJsonArray builtInAccounts(const QString &provider)
+{
+    QJsonArray accounts{devAccount(provider, 1, *listedAddress(provider, provider + QStringLiteral("-1")), true)};
+    if (provider == QLatin1String("google"))
+        accounts.append(devAccount(provider, 2, *listedAddress(provider, QStringLiteral("google-2")), false));
+    return accounts;
+}
 
 void scriptIntegrationAnswers(DevBackend &backend, const std::string &method, const std::string &path,
                               std::vector<ScriptedAnswer> answers)

@@ -2,6 +2,9 @@
 
 #include "tools/devbackend/ScriptedAnswers.h"
 
+#include <QJsonArray>
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +20,10 @@ class DevBackend;
 // provider ("<provider>-1", "me@<provider>.example", primary) and Google a second ("google-2",
 // "work@google.example"); a Google token minted for a listed account opens that mailbox on the
 // Gmail routes.
+
+// The accounts a built-in provider lists before anything changed them: "<provider>-1", primary,
+// and for Google also "google-2".
+QJsonArray builtInAccounts(const QString &provider);
 
 // `path` exactly as the route is called, e.g. "/integrations/google/token".
 void scriptIntegrationAnswers(DevBackend &backend, const std::string &method, const std::string &path,

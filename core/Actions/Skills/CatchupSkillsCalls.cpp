@@ -24,7 +24,7 @@ CatchupSuppression CatchupSuppression::decode(const JsonReader &in)
     s.domain = in.optional<QString>(u"domain");
     s.label = in.required<QString>(u"label");
     s.ruleText = in.optional<QString>(u"rule_text");
-    s.createdAt = in.required(u"created_at", DateForm::Iso8601);
+    s.createdAt = in.required<QString>(u"created_at");
     return s;
 }
 
@@ -35,7 +35,7 @@ void CatchupSuppression::encode(JsonWriter &out) const
     out.putIfPresent(u"domain", domain);
     out.put(u"label", label);
     out.putIfPresent(u"rule_text", ruleText);
-    out.put(u"created_at", createdAt, DateForm::Iso8601);
+    out.put(u"created_at", createdAt);
 }
 
 namespace CatchupSkillsWire {
@@ -53,6 +53,16 @@ struct SuppressionAnswer
     CatchupSuppression suppression;
     static SuppressionAnswer decode(const JsonReader &in) { return {in.required<CatchupSuppression>(u"suppression")}; }
     void encode(JsonWriter &out) const { out.put(u"suppression", suppression); }
+};
+
+struct SuppressionsAnswer
+{
+    QList<CatchupSuppression> suppressions;
+    static SuppressionsAnswer decode(const JsonReader &in)
+    {
+        return {in.required<QList<CatchupSuppression>>(u"suppressions")};
+    }
+    void encode(JsonWriter &out) const { out.put(u"suppressions", suppressions); }
 };
 
 } // namespace
@@ -93,6 +103,11 @@ CatchupRewrite decodeRewrite(const QByteArray &answer)
 CatchupSuppression decodeSuppression(const QByteArray &answer)
 {
     return JsonDecoder::plain().decode<SuppressionAnswer>(answer).suppression;
+}
+
+QList<CatchupSuppression> decodeSuppressions(const QByteArray &answer)
+{
+    return JsonDecoder::plain().decode<SuppressionsAnswer>(answer).suppressions;
 }
 
 } // namespace CatchupSkillsWire

@@ -36,7 +36,7 @@ struct CatchupSuppression
     std::optional<QString> domain;
     QString label;
     std::optional<QString> ruleText;
-    QDateTime createdAt;
+    QString createdAt; // the backend's text, shown or passed on, never read as a date
 
     static CatchupSuppression decode(const JsonReader &in);
     void encode(JsonWriter &out) const;
@@ -93,6 +93,8 @@ QJsonObject suppressionBody(const QString &senderEmail, const std::optional<QStr
 CatchupRewrite decodeRewrite(const QByteArray &answer);
 // The answer's "suppression".
 CatchupSuppression decodeSuppression(const QByteArray &answer);
+// The answer's "suppressions" in its order; one rule that does not read fails the whole list.
+QList<CatchupSuppression> decodeSuppressions(const QByteArray &answer);
 
 } // namespace CatchupSkillsWire
 

@@ -80,6 +80,10 @@ public:
     QCoro::Task<CatchupSuppression> createCatchupSuppression(QString senderEmail, std::optional<QString> senderName,
                                                              std::optional<QString> subject,
                                                              std::optional<QString> snippet);
+    // GET "chat/catchup/suppressions": the rules in the answer's order.
+    QCoro::Task<QList<CatchupSuppression>> listCatchupSuppressions();
+    // DELETE "chat/catchup/suppressions/<id>", the id one path segment; the answer is not read.
+    QCoro::Task<void> deleteCatchupSuppression(QString id);
 
 private:
     BackendRoute route() const;

@@ -1,5 +1,5 @@
-// The catch-up calls of the skills client: drafts for Messages threads, the rewrite of a draft and
-// the suppression rule of "less like this".
+// The catch-up calls of the skills client: drafts for Messages threads, the rewrite of a draft, the
+// suppression rule of "less like this" and the list of those rules with their removal.
 
 #include "core/Actions/Skills/SkillsBackendClient.h"
 
@@ -67,6 +67,17 @@ QCoro::Task<CatchupSuppression> SkillsBackendClient::createCatchupSuppression(QS
     const QByteArray answer
         = co_await send(BackendPath("/chat/catchup/suppressions"), QByteArrayLiteral("POST"), body);
     co_return decodedOr<CatchupSuppression>(answer, CatchupSkillsWire::decodeSuppression);
+}
+
+QCoro::Task<QList<CatchupSuppression>> SkillsBackendClient::listCatchupSuppressions()
+{
+    const QByteArray answer = co_await get(BackendPath("/chat/catchup/suppressions"));
+    co_return decodedOr<QList<CatchupSuppression>>(answer, CatchupSkillsWire::decodeSuppressions);
+}
+
+QCoro::Task<void> SkillsBackendClient::deleteCatchupSuppression(QString id)
+{
+    co_await send(BackendPath("/chat/catchup/suppressions/").segment(id), QByteArrayLiteral("DELETE"), std::nullopt);
 }
 
 QCoro::Task<QList<IMessageCatchup::DraftResult>> SkillsBackendCatchupCalls::draftIMessageCatchup(

@@ -1,6 +1,6 @@
-#include "app/Main/LegalNotice.h"
 #include "app/Main/MainAppView.h"
 #include "app/Main/AccessibilityBanner.h"
+#include "app/Main/LegalNotice.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Services/Scheduled/ScheduledStore.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
@@ -236,8 +236,17 @@ TEST(MainAppView, ClosingTheIntegrationsSheetRechecksWithForce)
     ASSERT_TRUE(run.coordinator);
     auto view = run.show();
     run.coordinator->openIntegrations(QStringLiteral("Slack"), true);
+    QPointer<QDialog> first = view->integrationsSheet();
+    ASSERT_TRUE(first);
+    // A new request replaces the open sheet; the replaced one's closing keeps the new request.
+    run.coordinator->openIntegrations(QStringLiteral("Google"), true);
     QDialog *sheet = view->integrationsSheet();
     ASSERT_TRUE(sheet);
+    EXPECT_NE(sheet, first.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(run.coordinator->integrationsSheetRequest());
+    EXPECT_EQ(run.coordinator->integrationsSheetRequest()->provider, QStringLiteral("google"));
     sheet->reject();
     EXPECT_FALSE(run.coordinator->integrationsSheetRequest());
     EXPECT_EQ(run.integrationChecks, (QList<bool>{false, true}));

@@ -1,6 +1,7 @@
 #include "app/Services/Skills/SavedSkillsStore.h"
 #include "core/Actions/Skills/SkillsBackendClient.h"
 #include "core/Services/Async/Async.h"
+#include "tests/support/FakeScheduledJobs.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
@@ -20,29 +21,7 @@ namespace {
 
 using devbackend::ScriptedAnswer;
 
-// The scheduled-job store as the skills store sees it: jobs set by hand, every call recorded,
-// and a refresh that can bring jobs in.
-class FakeScheduledJobs final : public ScheduledJobsControl
-{
-public:
-    QList<CronJob> jobs() const override { return current; }
-    QCoro::Task<void> refresh() override
-    {
-        calls.append(QStringLiteral("refresh"));
-        if (!afterRefresh.isEmpty())
-            current = afterRefresh.takeFirst();
-        co_return;
-    }
-    QCoro::Task<void> setEnabled(QString jobId, bool enabled) override
-    {
-        calls.append(QStringLiteral("setEnabled %1 %2").arg(jobId, enabled ? "on" : "off"));
-        co_return;
-    }
-
-    QList<CronJob> current;
-    QList<QList<CronJob>> afterRefresh;
-    QStringList calls;
-};
+using test::FakeScheduledJobs;
 
 // A starter entry.
 class Item final : public EnableableSkill
@@ -73,18 +52,6 @@ CronJob job(const char *id, bool enabled, bool featured, std::optional<QString> 
     return job;
 }
 
-QCoro::Task<void> recordDeletion(QStringList *calls, QString jobId)
-{
-    calls->append(QStringLiteral("deleteJob ") + jobId);
-    co_return;
-}
-
-QCoro::Task<void> recordSeed(QStringList *calls)
-{
-    calls->append(QStringLiteral("seed"));
-    co_return;
-}
-
 class SavedSkillsStoreTest : public ::testing::Test
 {
 protected:
@@ -92,14 +59,7 @@ protected:
     {
         ASSERT_TRUE(backend.start());
         client.emplace(backend.baseUrl());
-        QStringList *calls = &scheduled.calls;
-        store.emplace(SavedSkillsStore::Dependencies{
-            .client = &*client,
-            .deleteJob = [calls](QString jobId) { return recordDeletion(calls, std::move(jobId)); },
-            .seedDefaults = [calls]() { return recordSeed(calls); },
-            .scheduled = &scheduled,
-            .clock = &clock,
-        });
+        store.emplace(scheduled.storeDependencies(*client, clock));
     }
     void TearDown() override { settle(); }
 

@@ -114,6 +114,75 @@ TEST_F(SkillsBackendClientCatchupTest, RewriteAndSuppressionSendOnlyWhatIsThere)
                  CatchupCallFailure);
 }
 
+TEST_F(SkillsBackendClientCatchupTest, SuppressionRulesListInTheirOrderAndAreRemovedByTheirOwnSegment)
+{
+    using Error = SkillsClient::ClientError;
+    EXPECT_TRUE(test::succeed<Error>(client->listCatchupSuppressions()).isEmpty());
+
+    const CatchupSuppression made = waitForTask(
+        client->createCatchupSuppression(QStringLiteral("a@b.c"), std::nullopt, std::nullopt, std::nullopt));
+    // The backend's creation text comes back as it was sent, whatever its form.
+    devbackend::seedCatchupSuppression(backend, {{QStringLiteral("id"), QStringLiteral("a/b")},
+                                                 {QStringLiteral("label"), QStringLiteral("Newsletters")},
+                                                 {QStringLiteral("created_at"), QStringLiteral("2026-01-10T08:00:00Z")}});
+    const QList<CatchupSuppression> listed = test::succeed<Error>(client->listCatchupSuppressions());
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0], made);
+    EXPECT_EQ(listed[1], (CatchupSuppression{QStringLiteral("a/b"), std::nullopt, std::nullopt,
+                                             QStringLiteral("Newsletters"), std::nullopt,
+                                             QStringLiteral("2026-01-10T08:00:00Z")}));
+
+    test::succeed<Error>(client->deleteCatchupSuppression(QStringLiteral("a/b")));
+    for (const QString &id : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
+        const auto refused = test::failureOf<BackendError>(client->deleteCatchupSuppression(id));
+        ASSERT_TRUE(refused) << id.toStdString();
+        EXPECT_EQ(refused->failureKind(), FailureKind::invalidPath);
+    }
+    EXPECT_EQ(devbackend::deletedCatchupSuppressions(backend), QStringList{QStringLiteral("a/b")});
+    EXPECT_EQ(test::succeed<Error>(client->listCatchupSuppressions()), QList<CatchupSuppression>{made});
+
+    const auto gone = test::failureOf<Error>(client->deleteCatchupSuppression(QStringLiteral("a/b")));
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->kind(), Error::Kind::badResponse);
+    EXPECT_EQ(gone->status(), 404);
+}
+
+TEST_F(SkillsBackendClientCatchupTest, ASuppressionListThatDoesNotReadFailsWhole)
+{
+    using Error = SkillsClient::ClientError;
+    struct Row
+    {
+        const char *name;
+        devbackend::ScriptedAnswer answer;
+        Error::Kind kind;
+    };
+    const std::vector<Row> rows{
+        {"500", {500, "oops"}, Error::Kind::badResponse},
+        {"409", {409, "{}"}, Error::Kind::limitReached},
+        {"no list", {200, R"({"rules":[]})"}, Error::Kind::decoding},
+        {"a rule without a label",
+         {200, R"({"suppressions":[{"id":"r1","label":"ok","created_at":"x"},{"id":"r2","created_at":"x"}]})"},
+         Error::Kind::decoding},
+        {"an array", {200, "[]"}, Error::Kind::decoding},
+        {"not JSON", {200, "<html>"}, Error::Kind::decoding},
+    };
+    for (const Row &row : rows) {
+        devbackend::scriptCatchupAnswers(backend, "/chat/catchup/suppressions", {row.answer});
+        const auto failure = test::failureOf<Error>(client->listCatchupSuppressions());
+        ASSERT_TRUE(failure) << row.name;
+        EXPECT_EQ(failure->kind(), row.kind) << row.name;
+    }
+    devbackend::scriptCatchupAnswers(backend, "/chat/catchup/suppressions/", {{500, "oops"}});
+    const auto refused = test::failureOf<Error>(client->deleteCatchupSuppression(QStringLiteral("r1")));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status(), 500);
+
+    SkillsBackendClient unconfigured(QStringLiteral("REPLACE_ME"));
+    const auto none = test::failureOf<Error>(unconfigured.listCatchupSuppressions());
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->kind(), Error::Kind::notConfigured);
+}
+
 TEST_F(SkillsBackendClientCatchupTest, NothingIsSentWithoutConfiguration)
 {
     SkillsBackendClient unconfigured(QStringLiteral("REPLACE_ME"));

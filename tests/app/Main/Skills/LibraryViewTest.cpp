@@ -1,0 +1,223 @@
+#include "app/Main/Skills/LibraryView.h"
+#include "app/Services/Skills/SavedSkillsStore.h"
+#include "core/Actions/Skills/SkillsBackendClient.h"
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/FakeScheduledJobs.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedTokenProvider.h"
+#include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
+#include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/SkillsRoutes.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A query that matches some skill of `wanted` and none of `other`, taken from the catalogue's own words.
+std::optional<QString> wordOnlyIn(const LibraryCategory &wanted, const LibraryCategory &other)
+{
+    for (const LibrarySkill &skill : wanted.skills) {
+        for (const QString &word : skill.skillTitle.split(u' ', Qt::SkipEmptyParts)) {
+            if (word.size() < 4)
+                continue;
+            bool elsewhere = false;
+            for (const LibrarySkill &candidate : other.skills)
+                elsewhere = elsewhere || Library::matches(candidate, word);
+            if (!elsewhere)
+                return word;
+        }
+    }
+    return std::nullopt;
+}
+
+class LibraryViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend.start());
+        client.emplace(backend.baseUrl());
+        store.emplace(scheduled.storeDependencies(*client, clock));
+        LibraryServices services;
+        services.askChiefOfStaff = [this](const QString &seed) { asked.append(seed); };
+        services.store = &*store;
+        services.scheduled = &scheduled;
+        services.clock = &clock;
+        view = std::make_unique<LibraryView>(services);
+        view->resize(900, 700);
+        view->show();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        test::settleDetachedTasks();
+    }
+
+    QList<LibrarySkillCard *> visibleCards() const
+    {
+        QList<LibrarySkillCard *> shown;
+        for (LibrarySkillCard *card : view->cards()) {
+            if (card->isVisibleTo(view.get()))
+                shown.append(card);
+        }
+        return shown;
+    }
+    QWidget *noResults() const { return view->findChild<QWidget *>(QStringLiteral("libraryNoResults")); }
+
+    devbackend::DevBackend backend;
+    test::ScopedTokenProvider tokens;
+    test::ManualClock clock;
+    test::FakeScheduledJobs scheduled;
+    std::optional<SkillsBackendClient> client;
+    std::optional<SavedSkillsStore> store;
+    QStringList asked;
+    std::unique_ptr<LibraryView> view;
+};
+
+TEST_F(LibraryViewTest, QueriesAndChipsNarrowTheSectionsAndTheirCounts)
+{
+    const QList<LibraryCategory> &categories = Library::categories();
+    ASSERT_GE(categories.size(), 2);
+    EXPECT_EQ(categories[0].id, QStringLiteral("recommended"));
+    EXPECT_EQ(view->searchField()->placeholderText(),
+              QStringLiteral("Search %1 skills \u2014 or just describe what you want\u2026")
+                  .arg(Library::allSkills().size()));
+    const std::optional<QString> onlyFirst = wordOnlyIn(categories[0], categories[1]);
+    const std::optional<QString> onlySecond = wordOnlyIn(categories[1], categories[0]);
+    ASSERT_TRUE(onlyFirst && onlySecond);
+
+    const struct
+    {
+        const char *name;
+        QString query;
+        std::optional<QString> filter;
+        bool empty;
+    } rows[] = {
+        {"nothing asked", QString(), std::nullopt, false},
+        {"only blanks", QStringLiteral("   "), std::nullopt, false},
+        {"upper case", onlyFirst->toUpper(), std::nullopt, false},
+        {"no match", QStringLiteral("zzqx no such skill"), std::nullopt, true},
+        {"a chip whose category does not match", *onlySecond, categories[0].id, true},
+        {"a chip and a match", *onlyFirst, categories[0].id, false},
+    };
+    for (const auto &row : rows) {
+        view->setFilter(row.filter);
+        view->setQuery(row.query);
+        const auto expected = LibraryView::visibleCategories(row.query, row.filter);
+        EXPECT_EQ(expected.empty(), row.empty) << row.name;
+        EXPECT_EQ(noResults()->isVisibleTo(view.get()), row.empty) << row.name;
+        qsizetype expectedCards = 0;
+        for (const auto &[category, skills] : expected) {
+            expectedCards += skills.size();
+            auto *section = view->findChild<QWidget *>(QStringLiteral("librarySection-") + category->id);
+            ASSERT_TRUE(section) << row.name;
+            EXPECT_TRUE(section->isVisibleTo(view.get())) << row.name;
+            EXPECT_EQ(section->findChild<QLabel *>(QStringLiteral("sectionCount"))->text(),
+                      QStringLiteral("\u00B7 ") + QString::number(skills.size()))
+                << row.name;
+        }
+        EXPECT_EQ(visibleCards().size(), expectedCards) << row.name;
+        EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("librarySearchClear"))->isVisibleTo(view.get()),
+                  !row.query.isEmpty())
+            << row.name;
+        if (row.empty) {
+            EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("noResultsText"))->text(),
+                      QStringLiteral("No skills match \u201C") + row.query + QStringLiteral("\u201D"))
+                << row.name;
+        }
+    }
+    // Everything when nothing is asked: every category, the Recommended one first.
+    EXPECT_EQ(LibraryView::visibleCategories(QString(), std::nullopt).size(), size_t(categories.size()));
+
+    // The clear button empties the query; a selected chip stays selected; "All" clears the filter.
+    view->setQuery(*onlyFirst);
+    view->findChild<QAbstractButton *>(QStringLiteral("librarySearchClear"))->click();
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
+    QList<QAbstractButton *> chips = view->findChildren<QAbstractButton *>(QStringLiteral("libraryChip"));
+    ASSERT_EQ(chips.size(), categories.size() + 1);
+    chips[2]->click();
+    chips[2]->click();
+    EXPECT_EQ(view->filter(), categories[1].id);
+    EXPECT_TRUE(chips[2]->isChecked());
+    chips[0]->click();
+    EXPECT_EQ(view->filter(), std::nullopt);
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(view.get()));
+}
+
+TEST_F(LibraryViewTest, CardsSitThreeToARowAndSayWhatTheyCan)
+{
+    view->setFilter(QStringLiteral("recommended"));
+    QCoreApplication::processEvents();
+    const QList<LibrarySkillCard *> shown = visibleCards();
+    ASSERT_GE(shown.size(), 4);
+    EXPECT_EQ(shown[0]->y(), shown[2]->y());
+    EXPECT_LT(shown[0]->x(), shown[1]->x());
+    EXPECT_LT(shown[1]->x(), shown[2]->x());
+    EXPECT_NEAR(shown[0]->width(), shown[1]->width(), 1); // the grid's rounding
+    EXPECT_GT(shown[3]->y(), shown[0]->y());
+    EXPECT_EQ(shown[3]->x(), shown[0]->x());
+    for (LibrarySkillCard *card : shown) {
+        EXPECT_GE(card->height(), 128);
+        EXPECT_EQ(card->findChild<QWidget *>(QStringLiteral("cardRepeatNote")) != nullptr, card->skill().repeatable());
+        EXPECT_EQ(card->findChild<QWidget *>(QStringLiteral("cardSummary")) != nullptr,
+                  !card->skill().summary.isEmpty());
+    }
+
+    shown[1]->primaryButton()->click();
+    EXPECT_EQ(asked, QStringList{shown[1]->skill().chiefOfStaffSeed()});
+}
+
+TEST_F(LibraryViewTest, TurningOffRunsOnceAndTheCardFollowsTheStores)
+{
+    const LibraryCategory &recommended = Library::categories()[0];
+    const LibrarySkill *target = nullptr;
+    for (const LibrarySkill &skill : recommended.skills) {
+        if (skill.skillId != SavedSkillsStore::dailyCatchupItemId) {
+            target = &skill;
+            break;
+        }
+    }
+    ASSERT_TRUE(target);
+    devbackend::seedSkillRecord(
+        backend, "id-1",
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("s1")},
+                    {QStringLiteral("name"), QStringLiteral("mine")},
+                    {QStringLiteral("description"), QStringLiteral("d")},
+                    {QStringLiteral("instructions"), QStringLiteral("i")},
+                    {QStringLiteral("triggers"),
+                     QJsonArray{QStringLiteral("cron_job:j7"), QStringLiteral("suggestion:") + target->skillId}},
+                    {QStringLiteral("created_at"), QStringLiteral("2026-05-04T09:00:00.000Z")},
+                    {QStringLiteral("updated_at"), QStringLiteral("2026-05-04T09:00:00.000Z")}});
+    test::waitForTask(store->refresh());
+    LibrarySkillCard *card = view->findChild<LibrarySkillCard *>(QStringLiteral("librarySkillCard-") + target->skillId);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isOn());
+    EXPECT_EQ(card->primaryButton()->text(), QStringLiteral("Turn off"));
+    EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("cardOnMark"))->isVisibleTo(card));
+
+    card->primaryButton()->click();
+    card->primaryButton()->click(); // disabled while the first runs
+    EXPECT_TRUE(card->isTurningOff());
+    EXPECT_FALSE(card->primaryButton()->isEnabled());
+    ASSERT_TRUE(test::processEventsUntil([&] { return clock.pendingSleeps() > 0; }));
+    EXPECT_EQ(scheduled.calls, (QStringList{QStringLiteral("deleteJob j7"), QStringLiteral("refresh")}));
+    EXPECT_TRUE(card->isTurningOff()); // the short pause before the button comes back
+    clock.advance(250ms);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !card->isTurningOff(); }));
+    EXPECT_FALSE(card->isOn());
+    EXPECT_EQ(card->primaryButton()->text(), QStringLiteral("Set up"));
+    EXPECT_TRUE(card->primaryButton()->isEnabled());
+    EXPECT_FALSE(card->findChild<QLabel *>(QStringLiteral("cardOnMark"))->isVisibleTo(card));
+}
+
+} // namespace
+} // namespace quillstead
