@@ -2,6 +2,7 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Catchup/CatchupView.h"
+#include "app/Main/Thread/InviteHeaderButton.h"
 #include "app/Services/Setup/SetupTasksModel.h"
 #include "app/Main/Team/InviteSheet.h"
 #include "app/Main/Tour/MainTourController.h"
@@ -34,7 +35,10 @@ MainWindowSlots mainWindowAreas()
     MainWindowSlots slots;
     slots.tourOverlay = tourOverlay;
     slots.catchupScreen = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
-        return new CatchupView(coordinator.chat(), parent);
+        CatchupView::Options options;
+        options.coordinator = &coordinator;
+        options.inviteButton = makeInviteHeaderButton;
+        return new CatchupView(coordinator.chat(), options, parent);
     };
     // The window has already waited its pause before it asks.
     slots.maybeAutoStartTour = [](bool onboardingComplete, bool blocked, std::optional<QString> accountId,
