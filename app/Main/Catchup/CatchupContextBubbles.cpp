@@ -1,6 +1,6 @@
 #include "app/Main/Catchup/CatchupContextBubbles.h"
 
-#include "app/Main/Catchup/RetiredWidget.h"
+#include "app/Main/Catchup/CatchupWidgetKit.h"
 
 #include "core/Chat/Catchup/CatchupBubblePalette.h"
 #include "core/Services/Async/Async.h"

@@ -2,7 +2,7 @@
 
 #include "app/Main/Catchup/CatchupContextBubbles.h"
 #include "app/Main/Catchup/CatchupIcons.h"
-#include "app/Main/Catchup/RetiredWidget.h"
+#include "app/Main/Catchup/CatchupWidgetKit.h"
 #include "app/Main/Design/BrandGlyphs.h"
 #include "core/Actions/Mail/MailThreadClient.h"
 #include "core/Chat/Catchup/CatchupSummary.h"
@@ -32,32 +32,6 @@ namespace quillstead {
 
 namespace {
 
-QString colourCss(const QColor &colour)
-{
-    return colour.alpha() == 255 ? colour.name()
-                                 : QStringLiteral("rgba(%1,%2,%3,%4)")
-                                       .arg(colour.red())
-                                       .arg(colour.green())
-                                       .arg(colour.blue())
-                                       .arg(colour.alphaF());
-}
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(alpha);
-    return colour;
-}
-
-QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent, bool wrap = false)
-{
-    auto *l = new QLabel(text, parent); // parent: the block
-    l->setFont(font);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(wrap);
-    l->setStyleSheet(QStringLiteral("color: %1").arg(colourCss(colour)));
-    return l;
-}
-
 // A capsule button; fill and text colour as the row asks.
 QPushButton *pill(const QString &text, const QString &name, const QColor &fill, const QColor &colour, QWidget *parent)
 {
@@ -68,7 +42,7 @@ QPushButton *pill(const QString &text, const QString &name, const QColor &fill, 
     button->setFont(AppFont::geist(12, QFont::DemiBold));
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
                                          " padding: 7px 12px; }")
-                              .arg(colourCss(fill), colourCss(colour)));
+                              .arg(cssColour(fill), cssColour(colour)));
     return button;
 }
 
@@ -76,7 +50,7 @@ void restyle(QPushButton *button, const QColor &fill, const QColor &colour)
 {
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
                                          " padding: 7px 12px; }")
-                              .arg(colourCss(fill), colourCss(colour)));
+                              .arg(cssColour(fill), cssColour(colour)));
 }
 
 QPlainTextEdit *editor(const QString &text, const QString &name, const QString &accessible, int minHeight,
@@ -200,10 +174,10 @@ CatchupReplyCard::CatchupReplyCard(QString messageId, CatchupDraftPayload payloa
     new QVBoxLayout(m_draftSlot);
     m_draftSlot->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_draftSlot);
-    m_regenError = label(regenerateFailedText, AppFont::geist(12), AppColor::dangerFg(), this, true);
+    m_regenError = styledLabel(regenerateFailedText, AppFont::geist(12), AppColor::dangerFg(), this, true);
     m_regenError->setObjectName(QStringLiteral("catchupCardRegenError"));
     column->addWidget(m_regenError);
-    m_dismissError = label(dismissFailedText, AppFont::geist(12), AppColor::dangerFg(), this, true);
+    m_dismissError = styledLabel(dismissFailedText, AppFont::geist(12), AppColor::dangerFg(), this, true);
     m_dismissError->setObjectName(QStringLiteral("catchupCardDismissError"));
     column->addWidget(m_dismissError);
     buildActionRow(column);
@@ -293,7 +267,7 @@ void CatchupReplyCard::refresh()
         = m_payload.group == QLatin1String("flagged") ? withAlpha(AppColor::accent(), 0.35) : AppColor::hairline();
     setStyleSheet(
         QStringLiteral("QFrame#catchupReplyCard { background: white; border: 1px solid %1; border-radius: 14px; }")
-            .arg(colourCss(outline)));
+            .arg(cssColour(outline)));
 }
 
 // ---------------------------------------------------------------- top row and inbound
@@ -307,9 +281,9 @@ void CatchupReplyCard::buildTopRow(QVBoxLayout *column)
     top->addWidget(m_swatchSlot, 0, Qt::AlignTop);
     auto *who = new QVBoxLayout;
     who->setSpacing(1);
-    m_sender = label(QString(), AppFont::geist(13, QFont::DemiBold), AppColor::fg(), this);
+    m_sender = styledLabel(QString(), AppFont::geist(13, QFont::DemiBold), AppColor::fg(), this);
     m_sender->setObjectName(QStringLiteral("catchupCardSender"));
-    m_handle = label(QString(), AppFont::geist(11), AppColor::muted(), this);
+    m_handle = styledLabel(QString(), AppFont::geist(11), AppColor::muted(), this);
     m_handle->setObjectName(QStringLiteral("catchupCardHandle"));
     who->addWidget(m_sender);
     who->addWidget(m_handle);
@@ -317,9 +291,9 @@ void CatchupReplyCard::buildTopRow(QVBoxLayout *column)
     top->addStretch(1);
     auto *tagColumn = new QVBoxLayout;
     tagColumn->setSpacing(4);
-    m_tag = label(QString(), AppFont::geist(10, QFont::DemiBold), AppColor::muted(), this);
+    m_tag = styledLabel(QString(), AppFont::geist(10, QFont::DemiBold), AppColor::muted(), this);
     m_tag->setObjectName(QStringLiteral("catchupCardTag"));
-    m_time = label(QString(), AppFont::geistMono(10), AppColor::muted2(), this);
+    m_time = styledLabel(QString(), AppFont::geistMono(10), AppColor::muted2(), this);
     m_time->setObjectName(QStringLiteral("catchupCardTime"));
     tagColumn->addWidget(m_tag, 0, Qt::AlignRight);
     tagColumn->addWidget(m_time, 0, Qt::AlignRight);
@@ -348,7 +322,7 @@ void CatchupReplyCard::refreshTopRow()
     }
     m_tag->setText(m_payload.tagLabel);
     m_tag->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 3px 8px; }")
-                             .arg(colourCss(fill), colourCss(text)));
+                             .arg(cssColour(fill), cssColour(text)));
     m_time->setText(m_payload.time);
     m_time->setVisible(!m_payload.time.isEmpty());
 }
@@ -400,7 +374,7 @@ QWidget *CatchupReplyCard::quoteBlock()
         QFont mono = AppFont::geistMono(10);
         mono.setWeight(QFont::DemiBold);
         mono.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-        labelRow->addWidget(label(QStringLiteral("ONDI SUMMARY"), mono, AppColor::accentInk(), panel));
+        labelRow->addWidget(styledLabel(QStringLiteral("ONDI SUMMARY"), mono, AppColor::accentInk(), panel));
         labelRow->addStretch(1);
         inside->addLayout(labelRow);
         QString html;
@@ -410,7 +384,7 @@ QWidget *CatchupReplyCard::quoteBlock()
                 ? QStringLiteral("<span style=\"color:%1\">%2</span>").arg(AppColor::accent().name(), text)
                 : text;
         }
-        auto *summary = label(QString(), AppFont::geist(14, QFont::DemiBold), AppColor::fg(), panel, true);
+        auto *summary = styledLabel(QString(), AppFont::geist(14, QFont::DemiBold), AppColor::fg(), panel, true);
         summary->setObjectName(QStringLiteral("catchupSummaryText"));
         summary->setTextFormat(Qt::RichText);
         summary->setText(html);
@@ -426,12 +400,12 @@ QWidget *CatchupReplyCard::quoteBlock()
     inside->setSpacing(6);
     const QString inbound
         = m_payload.quote ? QStringLiteral("“") + *m_payload.quote + QStringLiteral("”") : m_payload.inbound;
-    auto *text = label(inbound, AppFont::geist(13), AppColor::fgSoft(), box, true);
+    auto *text = styledLabel(inbound, AppFont::geist(13), AppColor::fgSoft(), box, true);
     text->setObjectName(QStringLiteral("catchupQuoteText"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     inside->addWidget(text);
     if (!m_payload.inboundMeta.isEmpty() && !m_payload.summary) {
-        auto *meta = label(m_payload.inboundMeta, AppFont::geistMono(10), AppColor::muted2(), box, true);
+        auto *meta = styledLabel(m_payload.inboundMeta, AppFont::geistMono(10), AppColor::muted2(), box, true);
         meta->setObjectName(QStringLiteral("catchupQuoteMeta"));
         inside->addWidget(meta);
     }
@@ -519,7 +493,7 @@ QWidget *CatchupReplyCard::draftHeader(QWidget *parent)
     title->addWidget(
         new GlyphIcon(std::nullopt, QStringLiteral("sparkles"), 11, QFont::Normal, AppColor::accentInk(), header));
     title->addWidget(
-        label(QStringLiteral("Draft reply"), AppFont::geist(11, QFont::DemiBold), AppColor::accentInk(), header));
+        styledLabel(QStringLiteral("Draft reply"), AppFont::geist(11, QFont::DemiBold), AppColor::accentInk(), header));
     row->addLayout(title);
     row->addStretch(1);
     if (m_callbacks.onVoiceEditTap) {
@@ -548,7 +522,7 @@ QWidget *CatchupReplyCard::draftHeader(QWidget *parent)
     tone->setSpacing(4);
     tone->addWidget(
         new GlyphIcon(std::nullopt, QStringLiteral("bolt.fill"), 10, QFont::Normal, AppColor::muted(), header));
-    auto *toneText = label(m_payload.tone, AppFont::geist(10, QFont::DemiBold), AppColor::muted(), header);
+    auto *toneText = styledLabel(m_payload.tone, AppFont::geist(10, QFont::DemiBold), AppColor::muted(), header);
     toneText->setObjectName(QStringLiteral("catchupDraftTone"));
     tone->addWidget(toneText);
     row->addLayout(tone);
@@ -564,7 +538,7 @@ QWidget *CatchupReplyCard::draftBody(QWidget *parent)
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(8);
         row->addWidget(new ActivitySpinner(10, rewriting));
-        row->addWidget(label(QStringLiteral("Rewriting…"), AppFont::geist(12), AppColor::muted(), rewriting));
+        row->addWidget(styledLabel(QStringLiteral("Rewriting…"), AppFont::geist(12), AppColor::muted(), rewriting));
         row->addStretch(1);
         return rewriting;
     }
@@ -579,8 +553,8 @@ QWidget *CatchupReplyCard::draftBody(QWidget *parent)
         });
         return edit;
     }
-    auto *text = label(m_draftText.isEmpty() ? m_payload.draft() : m_draftText, AppFont::geist(13), AppColor::fg(),
-                       parent, true);
+    auto *text = styledLabel(m_draftText.isEmpty() ? m_payload.draft() : m_draftText, AppFont::geist(13),
+                             AppColor::fg(), parent, true);
     text->setObjectName(QStringLiteral("catchupDraftText"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return text;
@@ -636,8 +610,8 @@ QWidget *CatchupReplyCard::multiTextBlock(QWidget *parent)
             panel->setObjectName(sent ? QStringLiteral("catchupPartSent") : QStringLiteral("catchupPart"));
             auto *inside = new QVBoxLayout(panel);
             inside->setContentsMargins(10, 6, 10, 6);
-            inside->addWidget(label(m_partTexts.value(i), AppFont::geist(13), sent ? AppColor::muted() : AppColor::fg(),
-                                    panel, true));
+            inside->addWidget(styledLabel(m_partTexts.value(i), AppFont::geist(13),
+                                          sent ? AppColor::muted() : AppColor::fg(), panel, true));
             line->addWidget(panel);
             if (sent) {
                 auto *check = CatchupIcons::check(9, AppColor::badgeSentFg(), block);
@@ -665,9 +639,9 @@ QWidget *CatchupReplyCard::multiTextBlock(QWidget *parent)
     }
     const qint64 sentParts = m_payload.sentParts.value_or(0);
     if (sentParts >= 1 && sentParts < m_partTexts.size() && m_payload.userState == QLatin1String("pending")) {
-        auto *progress
-            = label(QStringLiteral("Sent %1 of %2 — Send resumes the rest").arg(sentParts).arg(m_partTexts.size()),
-                    AppFont::geistMono(10), AppColor::muted2(), block);
+        auto *progress = styledLabel(
+            QStringLiteral("Sent %1 of %2 — Send resumes the rest").arg(sentParts).arg(m_partTexts.size()),
+            AppFont::geistMono(10), AppColor::muted2(), block);
         progress->setObjectName(QStringLiteral("catchupPartsProgress"));
         column->addWidget(progress);
     }
@@ -703,7 +677,7 @@ QWidget *CatchupReplyCard::optionsBlock(QWidget *parent)
         if (isActive)
             line->addWidget(draftContent(optionRow), 1);
         else
-            line->addWidget(label(options[i], AppFont::geist(13), AppColor::fg(), optionRow, true), 1);
+            line->addWidget(styledLabel(options[i], AppFont::geist(13), AppColor::fg(), optionRow, true), 1);
         column->addWidget(optionRow);
     }
     return block;

@@ -5,7 +5,7 @@
 #include "app/Chat/ComposerState.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Catchup/CatchupIcons.h"
-#include "app/Main/Catchup/RetiredWidget.h"
+#include "app/Main/Catchup/CatchupWidgetKit.h"
 #include "app/Main/Design/BrandGlyphs.h"
 #include "core/Chat/Catchup/CatchupChannelFilter.h"
 #include "core/Chat/Catchup/CatchupContextRegistry.h"
@@ -20,6 +20,7 @@
 #include "ui/SymbolGlyphs.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -44,35 +45,10 @@ const char *const groupHints[3]
        "Senders not in your contacts — likely cold outreach. Skim before replying."};
 const char *const segmentLabels[3] = {"All", "Flagged for you", "Quick replies"};
 
-QString css(const QColor &colour)
-{
-    return colour.alpha() == 255 ? colour.name()
-                                 : QStringLiteral("rgba(%1,%2,%3,%4)")
-                                       .arg(colour.red())
-                                       .arg(colour.green())
-                                       .arg(colour.blue())
-                                       .arg(colour.alphaF());
-}
-
-QColor alpha(QColor colour, qreal a)
-{
-    colour.setAlphaF(a);
-    return colour;
-}
-
 const QColor &systemOrange()
 {
     static const QColor orange(255, 149, 0);
     return orange;
-}
-
-QLabel *text(const QString &value, const QFont &font, const QColor &colour, QWidget *parent)
-{
-    auto *label = new QLabel(value, parent); // parent: the section
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colour)));
-    return label;
 }
 
 QFrame *hairlineRule(QWidget *parent)
@@ -80,7 +56,7 @@ QFrame *hairlineRule(QWidget *parent)
     auto *line = new QFrame(parent); // parent: the header
     line->setFixedHeight(1);
     line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(css(AppColor::hairline())));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(cssColour(AppColor::hairline())));
     return line;
 }
 
@@ -90,8 +66,8 @@ QString capsuleCss(bool on)
     return QStringLiteral(
                "QAbstractButton { background: %1; border: 1px solid %2; border-radius: 13px; padding: 5px 8px;"
                " color: %3; }")
-        .arg(on ? QStringLiteral("white") : css(AppColor::soft()),
-             on ? css(AppColor::accent()) : QStringLiteral("transparent"), css(AppColor::fg()));
+        .arg(on ? QStringLiteral("white") : cssColour(AppColor::soft()),
+             on ? cssColour(AppColor::accent()) : QStringLiteral("transparent"), cssColour(AppColor::fg()));
 }
 
 // A channel chip: swatch, pending count and label on a capsule that takes the click.
@@ -115,12 +91,11 @@ public:
         auto *swatch = new ChannelSwatch(channel, 18, this);
         swatch->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(swatch);
-        auto *number
-            = quillstead::text(QString::number(count), AppFont::geist(11, QFont::DemiBold), AppColor::fg(), this);
+        auto *number = styledLabel(QString::number(count), AppFont::geist(11, QFont::DemiBold), AppColor::fg(), this);
         number->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(number);
-        auto *label = quillstead::text(name, AppFont::geist(11, active ? QFont::DemiBold : QFont::Normal),
-                                       active ? AppColor::fg() : AppColor::muted(), this);
+        auto *label = styledLabel(name, AppFont::geist(11, active ? QFont::DemiBold : QFont::Normal),
+                                  active ? AppColor::fg() : AppColor::muted(), this);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label);
     }
@@ -152,9 +127,9 @@ QWidget *banner(const QString &name, QWidget *parent, QLabel **title, QLabel **d
     row->addWidget(icon);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    *title = text(QString(), AppFont::system(13, QFont::DemiBold), AppColor::fg(), frame);
+    *title = styledLabel(QString(), AppFont::system(13, QFont::DemiBold), AppColor::fg(), frame);
     (*title)->setObjectName(QStringLiteral("catchupBannerTitle"));
-    *detail = text(QString(), AppFont::system(12), AppColor::muted(), frame);
+    *detail = styledLabel(QString(), AppFont::system(12), AppColor::muted(), frame);
     (*detail)->setObjectName(QStringLiteral("catchupBannerDetail"));
     (*detail)->setWordWrap(true);
     column->addWidget(*title);
@@ -165,7 +140,7 @@ QWidget *banner(const QString &name, QWidget *parent, QLabel **title, QLabel **d
         (*button)->setObjectName(QStringLiteral("catchupBannerButton"));
         (*button)->setFlat(true);
         (*button)->setFont(AppFont::system(12, QFont::DemiBold));
-        (*button)->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(css(AppColor::accent())));
+        (*button)->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(cssColour(AppColor::accent())));
         row->addWidget(*button);
     }
     return frame;
@@ -173,8 +148,9 @@ QWidget *banner(const QString &name, QWidget *parent, QLabel **title, QLabel **d
 
 void tintBanner(QWidget *frame, const QColor &tint, const QString &symbol)
 {
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                             .arg(frame->objectName(), css(alpha(tint, 0.08)), css(alpha(tint, 0.25))));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+            .arg(frame->objectName(), cssColour(withAlpha(tint, 0.08)), cssColour(withAlpha(tint, 0.25))));
     auto *old = frame->findChild<GlyphIcon *>(QStringLiteral("catchupBannerIcon"));
     if (old && old->symbol() == symbol)
         return;
@@ -358,17 +334,17 @@ CatchupSectionHead::CatchupSectionHead(const QString &title, const QString &subt
     tile->setObjectName(QStringLiteral("catchupHeadTile"));
     tile->setFixedSize(32, 32);
     tile->setStyleSheet(QStringLiteral("QFrame#catchupHeadTile { background: %1; border-radius: 8px; }")
-                            .arg(css(alpha(AppColor::accent(), 0.16))));
+                            .arg(cssColour(withAlpha(AppColor::accent(), 0.16))));
     auto *tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(0, 0, 0, 0);
     tileRow->addWidget(CatchupIcons::inbox(16, AppColor::accentInk(), tile), 0, Qt::AlignCenter);
     row->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *titleLabel = text(title, AppFont::geist(15, QFont::DemiBold), AppColor::fg(), this);
+    auto *titleLabel = styledLabel(title, AppFont::geist(15, QFont::DemiBold), AppColor::fg(), this);
     titleLabel->setObjectName(QStringLiteral("catchupTitle"));
     texts->addWidget(titleLabel);
-    auto *subtitleLabel = text(subtitle, AppFont::geist(11), AppColor::muted(), this);
+    auto *subtitleLabel = styledLabel(subtitle, AppFont::geist(11), AppColor::muted(), this);
     subtitleLabel->setObjectName(QStringLiteral("catchupSubtitle"));
     texts->addWidget(subtitleLabel);
     row->addLayout(texts);
@@ -503,6 +479,11 @@ CatchupView::CatchupView(ChatViewModel &vm, Options options, QWidget *parent)
 
     connect(&m_vm, &ChatViewModel::messagesChanged, this, &CatchupView::render);
     connect(&m_vm, &ChatViewModel::imessageCatchupStatusChanged, this, &CatchupView::render);
+    // Coming back to the application may follow a change of the Messages database's permissions.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_vm.refreshIMessageCatchupStatus();
+    });
     if (m_coordinator) {
         connect(m_coordinator, &AppCoordinator::activeVoiceEditIdChanged, this, &CatchupView::refreshVoiceStates);
         connect(m_coordinator, &AppCoordinator::phaseChanged, this, &CatchupView::refreshVoiceStates);
@@ -516,7 +497,7 @@ QWidget *CatchupView::buildHero(QWidget *parent)
     hero->setObjectName(QStringLiteral("catchupHero"));
     hero->setStyleSheet(
         QStringLiteral("QFrame#catchupHero { background: white; border: 1px solid %1; border-radius: 16px; }")
-            .arg(css(AppColor::hairline())));
+            .arg(cssColour(AppColor::hairline())));
     auto *column = new QVBoxLayout(hero);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
@@ -526,9 +507,9 @@ QWidget *CatchupView::buildHero(QWidget *parent)
     auto *dot = new QFrame(hero);
     dot->setFixedSize(6, 6);
     dot->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 3px; border: none;").arg(css(AppColor::accent())));
+        QStringLiteral("background: %1; border-radius: 3px; border: none;").arg(cssColour(AppColor::accent())));
     status->addWidget(dot);
-    m_status = text(QString(), AppFont::geistMono(11), AppColor::muted(), hero);
+    m_status = styledLabel(QString(), AppFont::geistMono(11), AppColor::muted(), hero);
     m_status->setObjectName(QStringLiteral("catchupStatusLine"));
     status->addWidget(m_status);
     status->addStretch(1);
@@ -543,22 +524,24 @@ QWidget *CatchupView::buildHero(QWidget *parent)
 
     auto *headline = new QHBoxLayout;
     headline->setSpacing(8);
-    m_headline = text(QString(), AppFont::geist(30, QFont::DemiBold), AppColor::fg(), hero);
+    m_headline = styledLabel(QString(), AppFont::geist(30, QFont::DemiBold), AppColor::fg(), hero);
     m_headline->setObjectName(QStringLiteral("catchupHeadline"));
     headline->addWidget(m_headline, 0, Qt::AlignBaseline);
     QFont serif = AppFont::serif(30);
     serif.setItalic(true);
-    headline->addWidget(text(QStringLiteral("drafted"), serif, AppColor::accentInk(), hero), 0, Qt::AlignBaseline);
-    headline->addWidget(text(QStringLiteral("and waiting."), AppFont::geist(30, QFont::DemiBold), AppColor::fg(), hero),
-                        0, Qt::AlignBaseline);
+    headline->addWidget(styledLabel(QStringLiteral("drafted"), serif, AppColor::accentInk(), hero), 0,
+                        Qt::AlignBaseline);
+    headline->addWidget(
+        styledLabel(QStringLiteral("and waiting."), AppFont::geist(30, QFont::DemiBold), AppColor::fg(), hero), 0,
+        Qt::AlignBaseline);
     headline->addStretch(1);
     column->addLayout(headline);
 
     auto *description
-        = text(QStringLiteral("I went through Email, Slack, iMessage, Linear and your calendar and wrote a "
-                              "response to everything that needed one. Read, tweak a word or two, and send — "
-                              "or clear the whole stack at once."),
-               AppFont::geist(13), AppColor::muted(), hero);
+        = styledLabel(QStringLiteral("I went through Email, Slack, iMessage, Linear and your calendar and wrote a "
+                                     "response to everything that needed one. Read, tweak a word or two, and send — "
+                                     "or clear the whole stack at once."),
+                      AppFont::geist(13), AppColor::muted(), hero);
     description->setObjectName(QStringLiteral("catchupDescription"));
     description->setWordWrap(true);
     description->setMaximumWidth(560);
@@ -583,11 +566,11 @@ QWidget *CatchupView::buildHero(QWidget *parent)
     auto *counts = new QHBoxLayout;
     counts->setSpacing(6);
     counts->addStretch(1);
-    counts->addWidget(text(QStringLiteral("Cleared"), AppFont::geist(11), AppColor::muted(), hero));
-    m_clearedCount = text(QString(), AppFont::geist(11, QFont::DemiBold), AppColor::fg(), hero);
+    counts->addWidget(styledLabel(QStringLiteral("Cleared"), AppFont::geist(11), AppColor::muted(), hero));
+    m_clearedCount = styledLabel(QString(), AppFont::geist(11, QFont::DemiBold), AppColor::fg(), hero);
     m_clearedCount->setObjectName(QStringLiteral("catchupClearedCount"));
     counts->addWidget(m_clearedCount);
-    m_clearedTotal = text(QString(), AppFont::geist(11), AppColor::muted(), hero);
+    m_clearedTotal = styledLabel(QString(), AppFont::geist(11), AppColor::muted(), hero);
     m_clearedTotal->setObjectName(QStringLiteral("catchupClearedTotal"));
     counts->addWidget(m_clearedTotal);
     progress->addLayout(counts);
@@ -629,7 +612,8 @@ QWidget *CatchupView::buildFilterStrip(QWidget *parent)
     row->addStretch(1);
     row->addWidget(
         new GlyphIcon(std::nullopt, QStringLiteral("clock"), 11, QFont::Normal, AppColor::muted(), m_filters));
-    row->addWidget(text(QStringLiteral("Sorted by priority"), AppFont::geistMono(10), AppColor::muted(), m_filters));
+    row->addWidget(
+        styledLabel(QStringLiteral("Sorted by priority"), AppFont::geistMono(10), AppColor::muted(), m_filters));
     return m_filters;
 }
 
@@ -639,7 +623,7 @@ QWidget *CatchupView::buildAllClear(QWidget *parent)
     card->setObjectName(QStringLiteral("catchupAllClear"));
     card->setStyleSheet(
         QStringLiteral("QFrame#catchupAllClear { background: white; border: 1px solid %1; border-radius: 14px; }")
-            .arg(css(AppColor::hairline())));
+            .arg(cssColour(AppColor::hairline())));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
@@ -648,21 +632,23 @@ QWidget *CatchupView::buildAllClear(QWidget *parent)
     badge->setFixedSize(44, 44);
     badge->setStyleSheet(
         QStringLiteral("QFrame#catchupAllClearBadge { background: %1; border-radius: 22px; border: none; }")
-            .arg(css(alpha(AppColor::accent(), 0.15))));
+            .arg(cssColour(withAlpha(AppColor::accent(), 0.15))));
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(0, 0, 0, 0);
     badgeRow->addWidget(CatchupIcons::check(18, AppColor::accentInk(), badge), 0, Qt::AlignCenter);
     column->addWidget(badge);
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
-    line->addWidget(text(QStringLiteral("You're all"), AppFont::geist(24, QFont::DemiBold), AppColor::fg(), card), 0,
-                    Qt::AlignBaseline);
+    line->addWidget(
+        styledLabel(QStringLiteral("You're all"), AppFont::geist(24, QFont::DemiBold), AppColor::fg(), card), 0,
+        Qt::AlignBaseline);
     QFont serif = AppFont::serif(24);
     serif.setItalic(true);
-    line->addWidget(text(QStringLiteral("caught up."), serif, AppColor::accentInk(), card), 0, Qt::AlignBaseline);
+    line->addWidget(styledLabel(QStringLiteral("caught up."), serif, AppColor::accentInk(), card), 0,
+                    Qt::AlignBaseline);
     line->addStretch(1);
     column->addLayout(line);
-    m_allClearDetail = text(QString(), AppFont::geist(12), AppColor::muted(), card);
+    m_allClearDetail = styledLabel(QString(), AppFont::geist(12), AppColor::muted(), card);
     m_allClearDetail->setObjectName(QStringLiteral("catchupAllClearDetail"));
     m_allClearDetail->setWordWrap(true);
     column->addWidget(m_allClearDetail);
@@ -679,15 +665,16 @@ QWidget *CatchupView::buildGroup(int g, QWidget *parent)
     column->setSpacing(12);
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    auto *title
-        = text(QString::fromUtf8(groupTitles[g]), AppFont::geist(13, QFont::DemiBold), AppColor::fg(), m_groups[g]);
+    auto *title = styledLabel(QString::fromUtf8(groupTitles[g]), AppFont::geist(13, QFont::DemiBold), AppColor::fg(),
+                              m_groups[g]);
     title->setObjectName(QStringLiteral("catchupGroupTitle"));
     header->addWidget(title);
-    m_groupCounts[g] = text(QString(), AppFont::geistMono(11), AppColor::muted(), m_groups[g]);
+    m_groupCounts[g] = styledLabel(QString(), AppFont::geistMono(11), AppColor::muted(), m_groups[g]);
     m_groupCounts[g]->setObjectName(QStringLiteral("catchupGroupCount"));
     header->addWidget(m_groupCounts[g]);
     header->addWidget(hairlineRule(m_groups[g]), 1);
-    header->addWidget(text(QString::fromUtf8(groupHints[g]), AppFont::geist(11), AppColor::muted(), m_groups[g]));
+    header->addWidget(
+        styledLabel(QString::fromUtf8(groupHints[g]), AppFont::geist(11), AppColor::muted(), m_groups[g]));
     column->addLayout(header);
     m_groupCards[g] = new QVBoxLayout;
     m_groupCards[g]->setSpacing(12);
@@ -704,8 +691,8 @@ QWidget *CatchupView::buildDone(QWidget *parent)
     column->setSpacing(12);
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(text(QStringLiteral("Done"), AppFont::geist(13, QFont::DemiBold), AppColor::fg(), m_done));
-    m_doneCount = text(QString(), AppFont::geistMono(11), AppColor::muted(), m_done);
+    header->addWidget(styledLabel(QStringLiteral("Done"), AppFont::geist(13, QFont::DemiBold), AppColor::fg(), m_done));
+    m_doneCount = styledLabel(QString(), AppFont::geistMono(11), AppColor::muted(), m_done);
     m_doneCount->setObjectName(QStringLiteral("catchupDoneCount"));
     header->addWidget(m_doneCount);
     header->addWidget(hairlineRule(m_done), 1);
@@ -723,9 +710,10 @@ void CatchupView::setRunning(bool running)
     button->setText(running ? QStringLiteral("Running catchup…") : QStringLiteral("Run catchup now"));
     button->setAccessibleName(button->text());
     button->setIcon(running ? QIcon() : SymbolGlyphs::icon(u"clock", 11, AppColor::accentInk()));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                                         " padding: 6px 10px; }")
-                              .arg(css(AppColor::soft()), css(running ? AppColor::muted() : AppColor::accentInk())));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                       " padding: 6px 10px; }")
+            .arg(cssColour(AppColor::soft()), cssColour(running ? AppColor::muted() : AppColor::accentInk())));
     button->setEnabled(!running && catchupJob().has_value());
 }
 
@@ -973,7 +961,7 @@ void CatchupView::render()
     m_sendAll->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 15px;"
                        " padding: 8px 12px; }")
-            .arg(css(channelPending > 0 ? AppColor::accent() : AppColor::muted2())));
+            .arg(cssColour(channelPending > 0 ? AppColor::accent() : AppColor::muted2())));
     // Chips are few; they are made again each time.
     QLayout *chipRow = m_chips->layout();
     while (QLayoutItem *item = chipRow->takeAt(0)) {
