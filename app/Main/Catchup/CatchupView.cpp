@@ -51,6 +51,13 @@ const QColor &systemOrange()
     return orange;
 }
 
+// A new style sheet repolishes the widget and lays its window out again: only when it changed.
+void restyle(QWidget *widget, const QString &css)
+{
+    if (widget->styleSheet() != css)
+        widget->setStyleSheet(css);
+}
+
 QFrame *hairlineRule(QWidget *parent)
 {
     auto *line = new QFrame(parent); // parent: the header
@@ -148,9 +155,9 @@ QWidget *banner(const QString &name, QWidget *parent, QLabel **title, QLabel **d
 
 void tintBanner(QWidget *frame, const QColor &tint, const QString &symbol)
 {
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-            .arg(frame->objectName(), cssColour(withAlpha(tint, 0.08)), cssColour(withAlpha(tint, 0.25))));
+    restyle(frame,
+            QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                .arg(frame->objectName(), cssColour(withAlpha(tint, 0.08)), cssColour(withAlpha(tint, 0.25))));
     auto *old = frame->findChild<GlyphIcon *>(QStringLiteral("catchupBannerIcon"));
     if (old && old->symbol() == symbol)
         return;
@@ -958,23 +965,27 @@ void CatchupView::render()
                                           : QStringLiteral("Send all"));
     m_sendAll->setAccessibleName(m_sendAll->text());
     m_sendAll->setEnabled(channelPending > 0);
-    m_sendAll->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 15px;"
-                       " padding: 8px 12px; }")
-            .arg(cssColour(channelPending > 0 ? AppColor::accent() : AppColor::muted2())));
-    // Chips are few; they are made again each time.
-    QLayout *chipRow = m_chips->layout();
-    while (QLayoutItem *item = chipRow->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
+    restyle(m_sendAll,
+            QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 15px;"
+                           " padding: 8px 12px; }")
+                .arg(cssColour(channelPending > 0 ? AppColor::accent() : AppColor::muted2())));
+    // Chips are few; they are made again when what they show changed.
+    QString chipsKey = active.value_or(QString());
+    for (const auto &[channel, count] : counts)
+        chipsKey += QLatin1Char('|') + channel + QLatin1Char(':') + QString::number(count);
+    if (chipsKey != m_chipsKey || m_chips->layout()->count() != counts.size()) {
+        m_chipsKey = chipsKey;
+        QLayout *chipRow = m_chips->layout();
+        while (QLayoutItem *item = chipRow->takeAt(0)) {
             // Later: the chip that asked for this render may be the one going.
-            retireWidget(widget);
+            retireWidget(item->widget());
+            delete item;
         }
-        delete item;
-    }
-    for (const auto &[channel, count] : counts) {
-        auto *chip = new ChannelChip(channel, count, active == channel, m_chips);
-        connect(chip, &QAbstractButton::clicked, this, [this, c = channel] { tapChannel(c); });
-        chipRow->addWidget(chip);
+        for (const auto &[channel, count] : counts) {
+            auto *chip = new ChannelChip(channel, count, active == channel, m_chips);
+            connect(chip, &QAbstractButton::clicked, this, [this, c = channel] { tapChannel(c); });
+            chipRow->addWidget(chip);
+        }
     }
 
     // Banners, filters, all-clear.
@@ -989,8 +1000,10 @@ void CatchupView::render()
         m_segments[i]->setAccessibleName(QString::fromUtf8(segmentLabels[i])
                                          + QStringLiteral(", %1").arg(segmentCounts[i]));
         m_segments[i]->setChecked(on);
-        m_segments[i]->setFont(AppFont::geist(12, on ? QFont::DemiBold : QFont::Normal));
-        m_segments[i]->setStyleSheet(capsuleCss(on));
+        const QFont font = AppFont::geist(12, on ? QFont::DemiBold : QFont::Normal);
+        if (m_segments[i]->font() != font)
+            m_segments[i]->setFont(font);
+        restyle(m_segments[i], capsuleCss(on));
     }
     m_allClear->setVisible(pending.isEmpty());
     qsizetype sent = 0;
@@ -1000,7 +1013,23 @@ void CatchupView::render()
 
     // Cards: kept by message id, given a changed draft, moved between groups; only new drafts
     // build a card and only drafts that left the list lose theirs.
+    // Cards that left go first, so the ones that stay are already in place and move only when
+    // their position really changed (moving every card below a skipped one costs a relayout each).
     QSet<QString> wanted;
+    for (int g = 0; g < 3; ++g) {
+        if (visible[g]) {
+            for (const Draft *d : lists[g])
+                wanted.insert(d->first.id);
+        }
+    }
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (!wanted.contains(it.key()) || !it.value()) {
+            retireWidget(it.value());
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (int g = 0; g < 3; ++g) {
         const bool shown = visible[g] && !lists[g].isEmpty();
         m_groups[g]->setVisible(shown);
@@ -1009,7 +1038,6 @@ void CatchupView::render()
             continue;
         for (qsizetype i = 0; i < lists[g].size(); ++i) {
             const Draft *d = lists[g][i];
-            wanted.insert(d->first.id);
             CatchupReplyCard *card = m_cards.value(d->first.id);
             if (!card) {
                 card = makeCard(d->first.id, d->second);
@@ -1017,23 +1045,15 @@ void CatchupView::render()
             } else {
                 card->setPayload(d->second, d->second.isSendable());
             }
-            if (m_groupCards[g]->indexOf(card) != int(i)) {
+            const QLayoutItem *at = m_groupCards[g]->itemAt(int(i));
+            if (!at || at->widget() != card) {
                 if (card->parentWidget() != m_groups[g])
                     card->setParent(m_groups[g]);
                 m_groupCards[g]->removeWidget(card);
                 m_groupCards[g]->insertWidget(int(i), card);
             }
-            card->setVisible(true);
-        }
-    }
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
-        if (!wanted.contains(it.key()) || !it.value()) {
-            if (it.value()) {
-                retireWidget(it.value());
-            }
-            it = m_cards.erase(it);
-        } else {
-            ++it;
+            if (!card->isVisibleTo(m_groups[g]))
+                card->setVisible(true);
         }
     }
     refreshVoiceStates();

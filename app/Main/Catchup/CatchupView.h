@@ -147,6 +147,7 @@ private:
     bool m_didInitialCatchupSync = false;
     bool m_showingIMessageConnect = false;
     QList<QString> m_channelPending;
+    QString m_chipsKey;
 
     QLabel *m_status = nullptr;
     QAbstractButton *m_runNow = nullptr;
