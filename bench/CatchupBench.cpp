@@ -19,7 +19,8 @@ namespace {
 CatchupDraftPayload sampleDraft(int i)
 {
     CatchupDraftPayload p;
-    p.channel = i % 3 == 0 ? QStringLiteral("email") : (i % 3 == 1 ? QStringLiteral("slack") : QStringLiteral("imessage"));
+    p.channel
+        = i % 3 == 0 ? QStringLiteral("email") : (i % 3 == 1 ? QStringLiteral("slack") : QStringLiteral("imessage"));
     p.sender = QStringLiteral("Sender %1").arg(i);
     p.inbound = QStringLiteral("Could you look at the plan before Friday? ").repeated(3);
     p.setDraft(QStringLiteral("Sure — I'll have it to you Thursday."));
@@ -38,11 +39,10 @@ QList<ChatMessage> sampleSession(int count)
     messages.reserve(count);
     for (int i = 0; i < count; ++i) {
         const CatchupDraftPayload p = sampleDraft(i);
-        messages.append(ChatMessage(QStringLiteral("draft-%1").arg(i), ChatSession::catchupId, MessageRole::assistant,
-                                    p.draft(), MessageStatus::sent,
-                                    QDateTime::fromMSecsSinceEpoch(1'760'000'000'000 + qint64(i) * 1000, Qt::UTC), {},
-                                    std::nullopt, std::nullopt, MessageKind::catchupDraft,
-                                    JsonEncoder::plain().encode(p)));
+        messages.append(ChatMessage(
+            QStringLiteral("draft-%1").arg(i), ChatSession::catchupId, MessageRole::assistant, p.draft(),
+            MessageStatus::sent, QDateTime::fromMSecsSinceEpoch(1'760'000'000'000 + qint64(i) * 1000, Qt::UTC), {},
+            std::nullopt, std::nullopt, MessageKind::catchupDraft, JsonEncoder::plain().encode(p)));
     }
     return messages;
 }
@@ -94,7 +94,7 @@ void BM_BuildOneReplyCard(benchmark::State &state)
 {
     const CatchupDraftPayload p = sampleDraft(150);
     for (auto _ : state) {
-        CatchupReplyCard card(QStringLiteral("draft-150"), p, {}, std::nullopt);
+        CatchupReplyCard card(QStringLiteral("draft-150"), p, p.isSendable(), {}, std::nullopt);
         card.resize(860, 300);
         card.show();
         QApplication::processEvents();

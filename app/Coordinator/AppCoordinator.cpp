@@ -77,6 +77,13 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
     installActionTagPrompt();
 
     const QPointer<AppCoordinator> self(this);
+    // A dictation-only account has no assistant: the panes that need one stay where they are.
+    m_chat->assistantGate = [self] {
+        const bool blocked = self && self->m_defaults.boolean(CoordinatorKeys::skipAssistantSetup).value_or(false);
+        if (blocked)
+            qCInfo(Log::app, "assistantGate: the account uses dictation only; the assistant is unavailable");
+        return blocked;
+    };
     m_chat->proposals().onProposalEditBegan = [self] {
         if (self)
             self->hideHud();

@@ -3,6 +3,7 @@
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/AccessibilityBanner.h"
+#include "app/Main/Catchup/CatchupView.h"
 #include "app/Main/Composer/ComposerView.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/NewProjectSheet.h"
@@ -194,6 +195,8 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
         built(slots.tasksScreen, coordinator, this, QStringLiteral("Tasks"), QStringLiteral("tasksPlaceholder"));
     m_screens[int(View::helpers)] =
         built(slots.helpersScreen, coordinator, this, QStringLiteral("Helpers"), QStringLiteral("helpersPlaceholder"));
+    if (auto *catchup = qobject_cast<CatchupView *>(m_screens[int(View::catchup)]))
+        connect(catchup, &CatchupView::inviteRequested, this, &MainPane::inviteRequested);
     for (QWidget *screen : m_screens)
         addWidget(screen);
     connect(&chat, &ChatViewModel::activeViewChanged, this, [this] { showScreen(m_coordinator.chat().activeView()); });

@@ -113,7 +113,10 @@ MainWindowSlots mainWindowAreas()
     slots.refreshExternalTasks = [] { detach(refreshExternalTasks(), "MainWindow.refreshExternalTasks"); };
     slots.runExternalTaskPolling = [] { detach(pollExternalTasks(), "MainWindow.pollExternalTasks"); };
     slots.catchupScreen = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
-        return new CatchupView(coordinator.chat(), parent);
+        CatchupView::Options options;
+        options.coordinator = &coordinator;
+        options.inviteButton = makeInviteHeaderButton;
+        return new CatchupView(coordinator.chat(), options, parent);
     };
     slots.helpersScreen = makeHelpersScreen;
     slots.refreshScheduled = refreshScheduledJobs;

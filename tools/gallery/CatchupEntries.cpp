@@ -1,5 +1,19 @@
+#include "app/Chat/ChatCatchupRegistrations.h"
+#include "app/Chat/ChatViewModel.h"
+#include "app/Main/Catchup/CatchupContextBubbles.h"
+#include "app/Main/Catchup/CatchupDoneCard.h"
+#include "app/Main/Catchup/CatchupIcons.h"
 #include "app/Main/Catchup/CatchupReplyCard.h"
+#include "app/Main/Catchup/CatchupView.h"
+#include "bench/BenchChatEnvironment.h"
+#include "core/Chat/Model/ChatSession.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tools/gallery/GalleryRegistry.h"
+#include "tools/gallery/fixtures/NeverEnding.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace quillstead::gallery {
 
@@ -10,7 +24,10 @@ CatchupDraftPayload mailDraft()
     CatchupDraftPayload p;
     p.channel = QStringLiteral("email");
     p.sender = QStringLiteral("Priya Natarajan");
+    p.handle = QStringLiteral("priya@example.com");
     p.time = QStringLiteral("9:05 AM");
+    p.tagKind = QStringLiteral("lead");
+    p.tagLabel = QStringLiteral("Needs numbers");
     p.inbound = QStringLiteral("Can you send the Q3 numbers before Friday? Finance wants them for the board pack.");
     p.summary = QStringLiteral("Wants the **Q3 numbers** by **Friday**");
     p.setDraft(QStringLiteral("Sure — I'll have them to you Thursday."));
@@ -18,48 +35,297 @@ CatchupDraftPayload mailDraft()
     CatchupReplyTarget target;
     target.sendable = true;
     target.emailTo = QStringLiteral("priya@example.com");
+    target.gmailThreadId = QStringLiteral("thread-q3");
     p.replyTarget = target;
     return p;
 }
 
-std::unique_ptr<QWidget> card(const CatchupDraftPayload &payload)
+CatchupDraftPayload textsDraft()
 {
-    return framed(new CatchupReplyCard(QStringLiteral("gallery"), payload, {}, std::nullopt));
+    CatchupDraftPayload p = mailDraft();
+    p.channel = QStringLiteral("imessage");
+    p.sender = QStringLiteral("Sam");
+    p.handle = QStringLiteral("+1 555 0100");
+    p.summary.reset();
+    p.tagKind = QStringLiteral("calm");
+    p.tagLabel = QStringLiteral("Quick reply");
+    p.inbound = QStringLiteral("Still on for dinner at 7?");
+    p.replyTarget->gmailThreadId.reset();
+    CatchupContext context;
+    context.messages
+        = {{QStringLiteral("1"), QStringLiteral("Sam"), false, QStringLiteral("Did you see the game?"), false},
+           {QStringLiteral("2"), QString(), true, QStringLiteral("Missed it, working late"), false},
+           {QStringLiteral("3"), QStringLiteral("Sam"), false, QStringLiteral("Shame — overtime thriller"), true},
+           {QStringLiteral("4"), QString(), true, QStringLiteral("Ugh, I'll catch the replay"), true},
+           {QStringLiteral("5"), QStringLiteral("Sam"), false, QStringLiteral("Booked the usual place"), false}};
+    context.count = 3;
+    context.before = QStringLiteral("cursor-1");
+    context.hasMore = true;
+    p.context = context;
+    return p;
 }
+
+CatchupReplyCard::Callbacks callbacks(bool failing)
+{
+    CatchupReplyCard::Callbacks c;
+    c.onSend = [] {};
+    c.onSkip = [] {};
+    c.onDismiss
+        = [failing]() -> QCoro::Task<bool> { return [](bool ok) -> QCoro::Task<bool> { co_return ok; }(!failing); };
+    c.onShowLess = [] {};
+    c.onDiscuss = [] {};
+    c.onEditDraft = [](QString) {};
+    c.onEditDraftParts = [](QStringList) {};
+    c.onRegenerate = [] {};
+    c.onSelectOption = [](int) {};
+    c.onRegenerateLive
+        = [failing]() -> QCoro::Task<bool> { return [](bool ok) -> QCoro::Task<bool> { co_return ok; }(!failing); };
+    c.onVoiceEditTap = [] {};
+    return c;
+}
+
+CatchupReplyCard *card(const CatchupDraftPayload &payload,
+                       std::optional<CatchupContextRegistry::Loader> loader = std::nullopt, bool failing = false)
+{
+    return new CatchupReplyCard(QStringLiteral("gallery"), payload, payload.isSendable(), callbacks(failing),
+                                std::move(loader));
+}
+
+CatchupContextRegistry::Loader endlessLoader()
+{
+    return [](QString) -> QCoro::Task<CatchupEarlierPage> {
+        return []() -> QCoro::Task<CatchupEarlierPage> {
+            co_await fixtures::neverEnding();
+            co_return CatchupEarlierPage{};
+        }();
+    };
+}
+
+// The scheduled jobs the screen states read; each state sets its own before the screen is made.
+class GalleryJobs final : public ScheduledJobs
+{
+public:
+    QList<ScheduledJobSummary> jobs() const override { return current; }
+    QCoro::Task<void> refresh() override { co_return; }
+    QCoro::Task<bool> runNow(QString) override { co_return true; }
+    QList<ScheduledJobSummary> current;
+};
+
+GalleryJobs &galleryJobs()
+{
+    static GalleryJobs *jobs = [] {
+        auto *made = new GalleryJobs; // lives as long as the gallery
+        SharedInstance<ScheduledJobs>::set(made);
+        return made;
+    }();
+    return *jobs;
+}
+
+ChatMessage draftMessage(const QString &id, const CatchupDraftPayload &payload)
+{
+    return ChatMessage(id, ChatSession::catchupId, MessageRole::assistant, payload.draft(), MessageStatus::sent,
+                       QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC), {}, std::nullopt, std::nullopt,
+                       MessageKind::catchupDraft, JsonEncoder::plain().encode(payload));
+}
+
+// The screen with the view model it reads; the view goes first.
+class ScreenHolder final : public QWidget
+{
+public:
+    explicit ScreenHolder(QList<ChatMessage> messages)
+    {
+        BenchChatEnvironment::get();
+        m_vm = std::make_unique<ChatViewModel>();
+        m_vm->setMessages(std::move(messages));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        m_view = new CatchupView(*m_vm, this);
+        m_view->setMinimumHeight(900);
+        column->addWidget(m_view);
+    }
+    ~ScreenHolder() override { delete m_view; }
+
+    ChatViewModel &vm() { return *m_vm; }
+    CatchupView &view() { return *m_view; }
+
+private:
+    std::unique_ptr<ChatViewModel> m_vm;
+    CatchupView *m_view = nullptr;
+};
+
+QList<ChatMessage> mixedDrafts()
+{
+    CatchupDraftPayload flagged = mailDraft();
+    flagged.group = QStringLiteral("flagged");
+    CatchupDraftPayload quick = textsDraft();
+    CatchupDraftPayload slack = mailDraft();
+    slack.channel = QStringLiteral("slack");
+    slack.sender = QStringLiteral("Dana");
+    slack.summary.reset();
+    slack.inbound = QStringLiteral("Can you review the deploy checklist?");
+    CatchupDraftPayload cold = mailDraft();
+    cold.sender = QStringLiteral("Growth Partners");
+    cold.cold = true;
+    cold.summary.reset();
+    CatchupDraftPayload sent = mailDraft();
+    sent.userState = QStringLiteral("sent");
+    CatchupDraftPayload skipped = slack;
+    skipped.userState = QStringLiteral("skipped");
+    return {draftMessage(QStringLiteral("f"), flagged), draftMessage(QStringLiteral("q"), quick),
+            draftMessage(QStringLiteral("s"), slack),   draftMessage(QStringLiteral("c"), cold),
+            draftMessage(QStringLiteral("d1"), sent),   draftMessage(QStringLiteral("d2"), skipped)};
+}
+
+std::unique_ptr<QWidget> screen(QList<ChatMessage> messages, QList<ScheduledJobSummary> jobs,
+                                std::function<void(ScreenHolder &)> then = {})
+{
+    galleryJobs().current = std::move(jobs);
+    auto holder = std::make_unique<ScreenHolder>(std::move(messages));
+    if (then)
+        then(*holder);
+    return holder;
+}
+
+const ScheduledJobSummary ranJob{QStringLiteral("job-1"), QStringLiteral("catchup"),
+                                 QStringLiteral("2026-01-15T14:07:00Z"), QStringLiteral("ok")};
 
 } // namespace
 
 void registerCatchupViews(GalleryRegistry &registry)
 {
-    registry.add(QStringLiteral("catchup-card"), QStringLiteral("single"), 720, [] { return card(mailDraft()); });
+    // The screen.
+    registry.add(QStringLiteral("catchup-screen"), QStringLiteral("empty"), 960, [] { return screen({}, {}); });
+    registry.add(QStringLiteral("catchup-screen"), QStringLiteral("only-cleared"), 960, [] {
+        QList<ChatMessage> all = mixedDrafts();
+        return screen(all.mid(4), {ranJob});
+    });
+    registry.add(QStringLiteral("catchup-screen"), QStringLiteral("mixed"), 960,
+                 [] { return screen(mixedDrafts(), {ranJob}); });
+    registry.add(QStringLiteral("catchup-screen"), QStringLiteral("run-failed"), 960, [] {
+        ScheduledJobSummary failed = ranJob;
+        failed.lastRunResult = QStringLiteral("error");
+        return screen(mixedDrafts().mid(0, 2), {failed});
+    });
+    registry.add(QStringLiteral("catchup-screen"), QStringLiteral("messages-not-connected"), 960, [] {
+        return screen(mixedDrafts().mid(0, 2), {ranJob},
+                      [](ScreenHolder &h) { h.vm().setIMessageCatchupStatus(IMessageCatchupStatus::notConnected); });
+    });
+    registry.add(QStringLiteral("catchup-screen"), QStringLiteral("messages-unreadable"), 960, [] {
+        return screen(mixedDrafts().mid(0, 2), {ranJob}, [](ScreenHolder &h) {
+            h.vm().setIMessageCatchupStatus(IMessageCatchupStatus::noFullDiskAccess);
+        });
+    });
+    registry.add(QStringLiteral("catchup-screen"), QStringLiteral("running"), 960, [] {
+        return screen(mixedDrafts().mid(0, 2), {ranJob}, [](ScreenHolder &h) { h.view().runCatchupNow(); });
+    });
+
+    // The card.
+    registry.add(QStringLiteral("catchup-card"), QStringLiteral("single"), 720,
+                 [] { return framed(card(mailDraft())); });
     registry.add(QStringLiteral("catchup-card"), QStringLiteral("options"), 720, [] {
         CatchupDraftPayload p = mailDraft();
         p.channel = QStringLiteral("slack");
-        p.draftOptions = QStringList{QStringLiteral("Tuesday works!"), QStringLiteral("Wednesday is better for me.")};
+        p.draftOptions = QStringList{QStringLiteral("Tuesday works!"), QStringLiteral("Wednesday is better for me."),
+                                     QStringLiteral("Can we do next week instead?")};
         p.setDraft(QStringLiteral("Tuesday works!"));
-        return card(p);
+        p.alt.clear();
+        return framed(card(p));
     });
     registry.add(QStringLiteral("catchup-card"), QStringLiteral("multi-part-sent"), 720, [] {
-        CatchupDraftPayload p = mailDraft();
-        p.channel = QStringLiteral("imessage");
-        p.draftParts = QStringList{QStringLiteral("Yes!"), QStringLiteral("See you at 7"), QStringLiteral("I'll bring wine")};
+        CatchupDraftPayload p = textsDraft();
+        p.context.reset();
+        p.draftParts
+            = QStringList{QStringLiteral("Yes!"), QStringLiteral("See you at 7"), QStringLiteral("I'll bring wine")};
         p.setDraft(p.draftParts->join(QLatin1Char('\n')));
         p.sentParts = 1;
-        return card(p);
+        return framed(card(p));
     });
-    registry.add(QStringLiteral("catchup-card"), QStringLiteral("context"), 720, [] {
+    registry.add(QStringLiteral("catchup-card"), QStringLiteral("multi-part-editing"), 720, [] {
+        CatchupDraftPayload p = textsDraft();
+        p.context.reset();
+        p.draftParts
+            = QStringList{QStringLiteral("Yes!"), QStringLiteral("See you at 7"), QStringLiteral("I'll bring wine")};
+        p.setDraft(p.draftParts->join(QLatin1Char('\n')));
+        p.sentParts = 1;
+        auto *c = card(p);
+        c->startEditing();
+        return framed(c);
+    });
+    registry.add(QStringLiteral("catchup-card"), QStringLiteral("editing"), 720, [] {
+        auto *c = card(mailDraft());
+        c->startEditing();
+        return framed(c);
+    });
+    registry.add(QStringLiteral("catchup-card"), QStringLiteral("listening"), 720, [] {
+        auto *c = card(mailDraft());
+        c->setVoiceState(true, false);
+        return framed(c);
+    });
+    registry.add(QStringLiteral("catchup-card"), QStringLiteral("rewriting"), 720, [] {
+        auto *c = card(mailDraft());
+        c->setVoiceState(false, true);
+        return framed(c);
+    });
+    registry.add(QStringLiteral("catchup-card"), QStringLiteral("errors"), 720, [] {
         CatchupDraftPayload p = mailDraft();
-        CatchupContext context;
-        for (int i = 1; i <= 4; ++i)
-            context.messages.append({std::nullopt, QStringLiteral("Priya"), i % 2 == 0,
-                                     QStringLiteral("Earlier message %1").arg(i), i == 3});
-        p.context = context;
-        return card(p);
+        p.draftOptions = QStringList{QStringLiteral("Sure — Thursday."), QStringLiteral("Friday morning works.")};
+        p.setDraft(QStringLiteral("Sure — Thursday."));
+        p.alt.clear();
+        auto *c = card(p, std::nullopt, true);
+        c->regenerate();
+        c->dismiss();
+        return framed(c);
     });
+    registry.add(QStringLiteral("catchup-card"), QStringLiteral("bubbles-folded"), 720,
+                 [] { return framed(card(textsDraft())); });
+    registry.add(QStringLiteral("catchup-card"), QStringLiteral("bubbles-run-open"), 720, [] {
+        auto *c = card(textsDraft());
+        const QList<CatchupContextSegment> segments = c->payload().defaultSegments();
+        for (const CatchupContextSegment &s : segments) {
+            if (s.kind == CatchupContextSegment::Kind::unrelated)
+                c->bubbles()->toggleRun(CatchupContextBubbles::runKey(s.messages));
+        }
+        return framed(c);
+    });
+    registry.add(QStringLiteral("catchup-card"), QStringLiteral("bubbles-earlier-shown"), 720, [] {
+        auto *c = card(textsDraft(), endlessLoader());
+        c->bubbles()->showMoreEarlier();
+        return framed(c);
+    });
+    registry.add(QStringLiteral("catchup-card"), QStringLiteral("bubbles-loading"), 720, [] {
+        auto *c = card(textsDraft(), endlessLoader());
+        c->bubbles()->showMoreEarlier();
+        c->bubbles()->showMoreEarlier();
+        return framed(c);
+    });
+    registry.add(QStringLiteral("catchup-card"), QStringLiteral("thread-open"), 720, [] {
+        CatchupDraftPayload p = mailDraft();
+        p.summary.reset();
+        auto *c = card(p);
+        if (auto *toggle = c->findChild<QAbstractButton *>(QStringLiteral("catchupThreadToggle")))
+            toggle->click();
+        return framed(c);
+    });
+
+    // Done cards and swatches.
     registry.add(QStringLiteral("catchup-done"), QStringLiteral("sent"), 720, [] {
         CatchupDraftPayload p = mailDraft();
         p.userState = QStringLiteral("sent");
         return framed(new CatchupDoneCard(QStringLiteral("gallery"), p, {}));
+    });
+    registry.add(QStringLiteral("catchup-done"), QStringLiteral("skipped"), 720, [] {
+        CatchupDraftPayload p = mailDraft();
+        p.userState = QStringLiteral("skipped");
+        return framed(new CatchupDoneCard(QStringLiteral("gallery"), p, [] {}));
+    });
+    registry.add(QStringLiteral("catchup-swatches"), QStringLiteral("channels"), 420, [] {
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        for (const char *channel :
+             {"email", "slack", "imessage", "sms", "linear", "outlook", "teams", "notion", "calendar"})
+            line->addWidget(new ChannelSwatch(QString::fromLatin1(channel), 26, row));
+        line->addStretch(1);
+        return framed(row);
     });
 }
 

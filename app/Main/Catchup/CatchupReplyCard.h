@@ -1,104 +1,162 @@
 #pragma once
 
-// One pending drafted reply: who wrote on which channel, the summary, the message with its earlier
-// thread, the draft (editable, with its options) and the actions. A card holds no view model: its
-// actions are callbacks the screen wires; it keeps only working copies and busy and error state.
+// One pending drafted reply: who wrote on which channel and when, what they wrote (as context
+// bubbles, or a summary over the quoted message), the drafted reply (one text, a choice of options,
+// or a burst of texts some of which may have gone out) and the action row. A card holds no view
+// model: every change of the draft goes through the callbacks the screen wires; the card keeps only
+// working copies of the texts and the busy and failure flags of regenerating and dismissing.
 
+#include "core/Actions/Mail/MailThread.h"
 #include "core/Chat/Catchup/CatchupContextRegistry.h"
-#include "core/Chat/Catchup/CatchupEarlierPager.h"
 #include "core/Chat/Payloads/CatchupDraftPayload.h"
+#include "core/Chat/Presentation/EditCommit.h"
 
 #include <QCoro/QCoroTask>
 #include <QFrame>
-#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
 namespace quillstead {
+
+class CatchupContextBubbles;
+class SymbolTextButton;
 
 class CatchupReplyCard final : public QFrame
 {
     Q_OBJECT
 
 public:
+    // Empty optional actions hide their control (voice edit, Less like this, Discuss), disable the
+    // options block (onSelectOption) or multi-part handling (onEditDraftParts).
     struct Callbacks
     {
-        std::function<QCoro::Task<bool>()> onSend;
+        std::function<void()> onVoiceEditTap;
+        std::function<void()> onSend;
         std::function<void()> onSkip;
         std::function<QCoro::Task<bool>()> onDismiss;
         std::function<void()> onShowLess;
         std::function<void()> onDiscuss;
         std::function<void(QString)> onEditDraft;
+        std::function<void(QStringList)> onEditDraftParts;
         std::function<void()> onRegenerate;
-        std::function<QCoro::Task<bool>()> onRegenerateLive;
         std::function<void(int)> onSelectOption;
+        std::function<QCoro::Task<bool>()> onRegenerateLive;
     };
 
-    static inline const QString sendFailed = QStringLiteral("Couldn't send — try again.");
-    static inline const QString dismissFailed = QStringLiteral("Couldn't dismiss — try again.");
-    static inline const QString rewriteFailed = QStringLiteral("Couldn't rewrite — try again.");
-    static inline const QString earlierFailed = QStringLiteral("Couldn't load earlier messages");
+    struct MailThreadTarget
+    {
+        MailThreadProvider provider = MailThreadProvider::gmail;
+        QString threadId;
+        std::optional<QString> account;
+        bool operator==(const MailThreadTarget &) const = default;
+    };
 
-    CatchupReplyCard(QString messageId, CatchupDraftPayload payload, Callbacks callbacks,
+    static inline const QString regenerateFailedText = QStringLiteral("Couldn't regenerate. Try again.");
+    static inline const QString dismissFailedText
+        = QStringLiteral("Couldn't dismiss. Check your connection and try again.");
+    static constexpr int maxParts = 4;
+    // The local regenerate's pause, so the swap reads as a rewrite.
+    static constexpr std::chrono::milliseconds localRegenerateDelay{850};
+
+    CatchupReplyCard(QString messageId, CatchupDraftPayload payload, bool sendable, Callbacks callbacks,
                      std::optional<CatchupContextRegistry::Loader> loadEarlier, QWidget *parent = nullptr);
+
+    // Where the quoted mail's whole thread lives: Outlook's conversation for an Outlook target,
+    // Gmail's thread otherwise; none without that id.
+    static std::optional<MailThreadTarget> mailThreadTarget(const CatchupDraftPayload &payload);
 
     const QString &messageId() const { return m_messageId; }
     const CatchupDraftPayload &payload() const { return m_payload; }
-    // A changed draft of the same message: the texts follow, the working state stays.
-    void setPayload(const CatchupDraftPayload &payload);
-    bool isBusy() const { return m_busy; }
+    // A changed copy of the same draft: outside editing the working texts follow it.
+    void setPayload(const CatchupDraftPayload &payload, bool sendable);
+    void setVoiceState(bool listening, bool rewriting);
+
+    bool isEditing() const { return m_editing; }
+    bool isMultiPart() const;
+    const QString &draftText() const { return m_draftText; }
+    const QStringList &partTexts() const { return m_partTexts; }
+    bool regenInFlight() const { return m_regenInFlight; }
+    bool regenFailed() const { return m_regenFailed; }
+    bool dismissInFlight() const { return m_dismissInFlight; }
+    bool dismissFailed() const { return m_dismissFailed; }
+    EditCommit::ActionRow row() const;
+    CatchupContextBubbles *bubbles() const { return m_bubbles; }
+
+    void startEditing();
+    void commitEdit();
+    void cancelEdit();
+    void send();
+    void regenerate();
+    void dismiss();
+    void setDraftText(const QString &text);
+    void setPartText(qsizetype index, const QString &text);
+    void movePartUp(qsizetype index);
+    void removePart(qsizetype index);
+    void addPart();
 
 private:
-    void build();
-    void refreshTexts();
-    void refreshEarlier();
-    void showError(const QString &text);
-    void setBusy(bool busy);
-    void runFlag(QCoro::Task<bool> task, QString failure);
-    void showMoreEarlier();
+    bool partSent(qsizetype index) const;
+    bool optionsLocked() const;
+    void buildTopRow(QVBoxLayout *column);
+    void refreshTopRow();
+    void rebuildInbound();
+    QWidget *quoteBlock();
+    void rebuildDraft();
+    QWidget *draftContent(QWidget *parent);
+    QWidget *draftHeader(QWidget *parent);
+    QWidget *draftBody(QWidget *parent);
+    QWidget *multiTextBlock(QWidget *parent);
+    QWidget *optionsBlock(QWidget *parent);
+    void buildActionRow(QVBoxLayout *column);
+    void refreshActions();
+    void refresh();
 
     QString m_messageId;
     CatchupDraftPayload m_payload;
+    bool m_sendable = false;
     Callbacks m_callbacks;
     std::optional<CatchupContextRegistry::Loader> m_loadEarlier;
-    CatchupEarlierPager m_pager;
-    bool m_busy = false;
-    bool m_editing = false;
+    bool m_isListening = false;
+    bool m_isRewriting = false;
 
-    QLabel *m_header = nullptr;
+    bool m_editing = false;
+    QString m_draftText;
+    QStringList m_partTexts;
+    bool m_regenInFlight = false;
+    bool m_regenFailed = false;
+    bool m_dismissInFlight = false;
+    bool m_dismissFailed = false;
+    bool m_threadExpanded = false;
+
+    QWidget *m_swatchSlot = nullptr;
+    QLabel *m_sender = nullptr;
+    QLabel *m_handle = nullptr;
     QLabel *m_tag = nullptr;
-    QLabel *m_summary = nullptr;
-    QLabel *m_inbound = nullptr;
-    QLabel *m_earlier = nullptr;
-    QPushButton *m_earlierToggle = nullptr;
-    QPlainTextEdit *m_draft = nullptr;
-    QWidget *m_options = nullptr;
+    QLabel *m_time = nullptr;
+    QWidget *m_inbound = nullptr;
+    QWidget *m_quote = nullptr;
+    CatchupContextBubbles *m_bubbles = nullptr;
+    QWidget *m_draftSlot = nullptr;
+    QWidget *m_draft = nullptr;
+    QLabel *m_regenError = nullptr;
+    QLabel *m_dismissError = nullptr;
     QPushButton *m_send = nullptr;
+    QPushButton *m_cancel = nullptr;
     QPushButton *m_edit = nullptr;
     QPushButton *m_regenerate = nullptr;
+    QPushButton *m_skip = nullptr;
+    QPushButton *m_discuss = nullptr;
     QPushButton *m_showLess = nullptr;
-    QLabel *m_error = nullptr;
-};
-
-// A sent or skipped draft at the bottom of the screen, with its undo.
-class CatchupDoneCard final : public QFrame
-{
-    Q_OBJECT
-
-public:
-    CatchupDoneCard(QString messageId, const CatchupDraftPayload &payload, std::function<void()> onUndo,
-                    QWidget *parent = nullptr);
-    const QString &messageId() const { return m_messageId; }
-
-private:
-    QString m_messageId;
+    QPushButton *m_dismiss = nullptr;
 };
 
 } // namespace quillstead

@@ -1,24 +1,74 @@
 #pragma once
 
-// The catch-up pane: the drafted replies in groups (flagged, quick, first-time senders) with the
-// channel chips and the kind filter, the job's status line with Run now, the banners, and the
-// cleared drafts with their undo. Cards are kept per message and handed a changed draft instead of
-// being rebuilt, so a skip on a long list moves one card.
+// The catch-up pane: the drafted replies in groups (flagged, quick, first-time senders) under a
+// hero with the job's status, Run now, the channel chips, the cleared count and Send all; the
+// banners; the kind filter; the all-clear card; and the cleared drafts with their undo. Cards are
+// kept per message and handed a changed draft instead of being rebuilt, so a skip on a long list
+// moves one card. Every task started here holds the view and the view model weakly and changes
+// nothing once either is gone.
 
 #include "app/Chat/ChatViewModel.h"
+#include "app/Main/Catchup/CatchupDoneCard.h"
 #include "app/Main/Catchup/CatchupReplyCard.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
 namespace quillstead {
+
+class AppCoordinator;
+struct ScheduledJobSummary;
+
+// The sheet that connects the Messages database, registered by the application through
+// SharedInstance. None: a request is logged and handled as if the sheet closed at once.
+class CatchupConnectSheet
+{
+public:
+    virtual ~CatchupConnectSheet() = default;
+    // onConnected once everything is granted; onClosed when the sheet goes, however it goes.
+    virtual void present(QWidget *host, std::function<void()> onConnected, std::function<void()> onClosed) = 0;
+};
+
+// A thin track with its filled share; values outside 0…1 are clamped when drawn.
+class CatchupProgressBar final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CatchupProgressBar(QWidget *parent = nullptr);
+    void setValue(double value);
+    double value() const { return m_value; }
+    // The fill's width at a track width.
+    static double fillWidth(double width, double value);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_value = 0;
+};
+
+// The pane's title row: inbox tile, title and subtitle, and the window's header accessory.
+class CatchupSectionHead final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CatchupSectionHead(const QString &title, const QString &subtitle, QWidget *accessory, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 class CatchupView final : public QWidget
 {
@@ -27,12 +77,38 @@ class CatchupView final : public QWidget
 public:
     enum class Filter { all, flagged, quick };
 
-    explicit CatchupView(ChatViewModel &vm, QWidget *parent = nullptr);
+    struct Options
+    {
+        // Voice edits of a draft go through it; none hides the voice edit control.
+        AppCoordinator *coordinator = nullptr;
+        // The window's invite button for the header; none leaves the header without it.
+        std::function<QWidget *(std::function<void()> onInvite, QWidget *parent)> inviteButton;
+    };
 
-    // The screen's first showing: the status, a scan and a pull of the server's drafts.
+    static constexpr std::chrono::seconds pollInterval{4};
+    static constexpr std::chrono::seconds initialSyncDeadline{90};
+    static constexpr std::chrono::seconds runNowDeadline{180};
+    static inline const QString subtitle = QStringLiteral("Email · Slack · iMessage · Linear · Calendar connected");
+
+    explicit CatchupView(ChatViewModel &vm, QWidget *parent = nullptr);
+    CatchupView(ChatViewModel &vm, Options options, QWidget *parent = nullptr);
+
+    static std::optional<Filter> filterFromRawValue(const QString &raw);
+    static QString rawValue(Filter filter);
+    // The all-clear card's detail line.
+    static QString allClearDetail(bool anyDrafts, qsizetype sentCount, const std::optional<QString> &lastRunAt);
+    static std::optional<ScheduledJobSummary> catchupJob();
+
+    // Each showing: the job list (when empty), the first showing's sync, the status and a scan.
+    void appear();
+    // Pulls the server's drafts, then polls every 4 s for up to 90 s until drafts come or the job ran.
     void initialCatchupSync();
-    // Asks the server's catch-up job to run now (and forces a scan beside it).
+    // Asks the server's catch-up job to run now with a forced scan beside it and waits (polling every
+    // 4 s, at most 180 s) until the job's last run moves.
     void runCatchupNow();
+    bool isRunning() const { return m_running; }
+    // Sends the shown channel's pending drafts that can go out and are not cold, one after another.
+    void sendAll();
     // Recomputes the lists and moves, adds or removes only the cards that changed.
     void render();
 
@@ -41,30 +117,61 @@ public:
     const std::optional<QString> &selectedChannel() const { return m_selectedChannel; }
     void tapChannel(const QString &channel);
     CatchupReplyCard *card(const QString &messageId) const { return m_cards.value(messageId); }
+    CatchupDoneCard *doneCard(const QString &messageId) const { return m_doneCards.value(messageId); }
+    bool showingIMessageConnect() const { return m_showingIMessageConnect; }
+
+Q_SIGNALS:
+    void inviteRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     CatchupReplyCard *makeCard(const QString &id, const CatchupDraftPayload &payload);
-    void discuss(const CatchupDraftPayload &payload);
+    void discuss(const QString &id);
+    void openIMessageConnect();
+    void refreshVoiceStates();
+    void setRunning(bool running);
+    void renderBanner();
+    QWidget *buildHero(QWidget *parent);
+    QWidget *buildFilterStrip(QWidget *parent);
+    QWidget *buildAllClear(QWidget *parent);
+    QWidget *buildGroup(int g, QWidget *parent);
+    QWidget *buildDone(QWidget *parent);
 
     ChatViewModel &m_vm;
+    QPointer<AppCoordinator> m_coordinator;
     Filter m_filter = Filter::all;
     std::optional<QString> m_selectedChannel;
     bool m_running = false;
     bool m_didInitialCatchupSync = false;
+    bool m_showingIMessageConnect = false;
+    QList<QString> m_channelPending;
+    QString m_chipsKey;
 
     QLabel *m_status = nullptr;
-    QPushButton *m_runNow = nullptr;
+    QAbstractButton *m_runNow = nullptr;
+    QLabel *m_headline = nullptr;
     QWidget *m_chips = nullptr;
-    QLabel *m_runFailed = nullptr;
-    QLabel *m_banner = nullptr;
+    QLabel *m_clearedCount = nullptr;
+    QLabel *m_clearedTotal = nullptr;
+    CatchupProgressBar *m_progress = nullptr;
+    QPushButton *m_sendAll = nullptr;
+    QWidget *m_runFailed = nullptr;
+    QWidget *m_banner = nullptr;
+    QLabel *m_bannerTitle = nullptr;
+    QLabel *m_bannerDetail = nullptr;
+    QPushButton *m_bannerButton = nullptr;
     QWidget *m_filters = nullptr;
-    QLabel *m_allClear = nullptr;
+    QPushButton *m_segments[3] = {};
+    QWidget *m_allClear = nullptr;
+    QLabel *m_allClearDetail = nullptr;
     QWidget *m_groups[3] = {};
-    QLabel *m_groupTitles[3] = {};
+    QLabel *m_groupCounts[3] = {};
+    QVBoxLayout *m_groupCards[3] = {};
     QWidget *m_done = nullptr;
+    QLabel *m_doneCount = nullptr;
+    QVBoxLayout *m_doneCards_ = nullptr;
     QHash<QString, QPointer<CatchupReplyCard>> m_cards;
     QHash<QString, QPointer<CatchupDoneCard>> m_doneCards;
 };

@@ -212,3 +212,23 @@ TEST(CoordinatorProposals, WithoutAProposalServiceTheHudsRejectionRefusesTheChat
     }
     EXPECT_EQ(status, ProposalStatus::rejected);
 }
+
+namespace {
+
+TEST_F(CoordinatorCommands, ADictationOnlyAccountKeepsThePanesThatNeedTheAssistantShut)
+{
+    ChatViewModel &chat = coordinator->chat();
+    ASSERT_TRUE(chat.assistantGate);
+    chat.selectCatchup();
+    EXPECT_EQ(chat.activeView(), ChatViewModel::AppView::catchup);
+    chat.selectThread(ChatSession::assistantId);
+
+    f.defaults().set(CoordinatorKeys::skipAssistantSetup, true);
+    for (auto select : {&ChatViewModel::selectCatchup, &ChatViewModel::selectReminders, &ChatViewModel::selectTasks,
+                        &ChatViewModel::selectHelpers}) {
+        (chat.*select)();
+        EXPECT_EQ(chat.activeView(), ChatViewModel::AppView::thread);
+    }
+}
+
+} // namespace

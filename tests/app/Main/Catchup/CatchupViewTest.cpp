@@ -1,9 +1,19 @@
-#include "app/Chat/ComposerState.h"
-#include "app/Main/Catchup/CatchupReplyCard.h"
 #include "app/Main/Catchup/CatchupView.h"
+#include "app/Chat/ChatCatchupRegistrations.h"
+#include "app/Chat/ComposerState.h"
+#include "app/Main/Catchup/CatchupDoneCard.h"
+#include "app/Main/Catchup/CatchupReplyCard.h"
+#include "app/Services/LocalSources/IMessagePermissions.h"
+#include "platform/Desktop/SystemSettingsOpener.h"
+#include "platform/Messages/MessagesAutomation.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ChatViewModelHarness.h"
+#include "tools/devbackend/SendRoutes.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,8 +24,9 @@ using namespace quillstead::test;
 
 namespace {
 
-CatchupDraftPayload draftOf(const QString &channel, const QString &sender, const QString &group = QStringLiteral("quick"),
-                            bool cold = false, const QString &state = QStringLiteral("pending"))
+CatchupDraftPayload draftOf(const QString &channel, const QString &sender,
+                            const QString &group = QStringLiteral("quick"), bool cold = false,
+                            const QString &state = QStringLiteral("pending"))
 {
     CatchupDraftPayload p;
     p.channel = channel;
@@ -28,6 +39,17 @@ CatchupDraftPayload draftOf(const QString &channel, const QString &sender, const
     CatchupReplyTarget target;
     target.sendable = true;
     target.emailTo = QStringLiteral("a@b.c");
+    p.replyTarget = target;
+    return p;
+}
+
+CatchupDraftPayload linearDraft(const QString &issue, bool cold = false, bool sendable = true)
+{
+    CatchupDraftPayload p
+        = draftOf(QStringLiteral("linear"), QStringLiteral("Lin ") + issue, QStringLiteral("quick"), cold);
+    CatchupReplyTarget target;
+    target.sendable = sendable;
+    target.linearIssueId = issue;
     p.replyTarget = target;
     return p;
 }
@@ -49,36 +71,192 @@ QStringList cardsIn(QWidget *group)
     return ids;
 }
 
+// The scheduled jobs as the screen sees them: set by hand, each refresh may bring the next list.
+class FakeJobs final : public ScheduledJobs
+{
+public:
+    QList<ScheduledJobSummary> jobs() const override { return current; }
+    QCoro::Task<void> refresh() override
+    {
+        ++refreshes;
+        if (!afterRefresh.isEmpty())
+            current = afterRefresh.takeFirst();
+        co_return;
+    }
+    QCoro::Task<bool> runNow(QString jobId) override
+    {
+        runs.append(jobId);
+        co_return true;
+    }
+
+    QList<ScheduledJobSummary> current;
+    QList<QList<ScheduledJobSummary>> afterRefresh;
+    QStringList runs;
+    int refreshes = 0;
+};
+
+ScheduledJobSummary catchupJob(std::optional<QString> lastRunAt, std::optional<QString> result = std::nullopt)
+{
+    return {QStringLiteral("job-1"), QStringLiteral("catchup"), std::move(lastRunAt), std::move(result)};
+}
+
 class CatchupViewTest : public ::testing::Test
 {
 protected:
-    CatchupViewTest()
+    CatchupViewTest() { harness.make(); }
+
+    void show(QList<ChatMessage> messages)
     {
-        harness.make();
-        harness.vm->setMessages({message(QStringLiteral("f"), draftOf(QStringLiteral("email"), QStringLiteral("Fay"), QStringLiteral("flagged"))),
-                                 message(QStringLiteral("q"), draftOf(QStringLiteral("slack"), QStringLiteral("Quinn"))),
-                                 message(QStringLiteral("c"), draftOf(QStringLiteral("email"), QStringLiteral("Cold Co"), QStringLiteral("flagged"), true)),
-                                 message(QStringLiteral("s"), draftOf(QStringLiteral("email"), QStringLiteral("Sam"), QStringLiteral("quick"), false, QStringLiteral("sent")))});
+        harness.vm->setMessages(std::move(messages));
         view = std::make_unique<CatchupView>(*harness.vm);
         view->resize(900, 700);
     }
+    void showFour()
+    {
+        show({message(QStringLiteral("f"),
+                      draftOf(QStringLiteral("email"), QStringLiteral("Fay"), QStringLiteral("flagged"))),
+              message(QStringLiteral("q"), draftOf(QStringLiteral("slack"), QStringLiteral("Quinn"))),
+              message(QStringLiteral("c"),
+                      draftOf(QStringLiteral("email"), QStringLiteral("Cold Co"), QStringLiteral("flagged"), true)),
+              message(QStringLiteral("s"),
+                      draftOf(QStringLiteral("email"), QStringLiteral("Sam"), QStringLiteral("quick"), false,
+                              QStringLiteral("sent")))});
+    }
     QWidget *group(int g) const { return view->findChild<QWidget *>(QStringLiteral("catchupGroup%1").arg(g)); }
+    template <typename T = QWidget>
+    T *named(const char *name) const
+    {
+        return view->findChild<T *>(QString::fromLatin1(name));
+    }
+    // A 4 s poll is waiting (the chat's own 30 s pull loop sleeps on the same clock).
+    bool pollWaits() const { return harness.clock.clock.nextWake(std::chrono::seconds(5)).has_value(); }
+    bool shown(const char *name) const { return named(name)->isVisibleTo(view.get()); }
+    QStringList chipTips() const
+    {
+        QStringList tips;
+        for (auto *chip : named("catchupChips")->findChildren<QAbstractButton *>())
+            if (chip->isVisibleTo(view.get()))
+                tips.append(chip->toolTip());
+        return tips;
+    }
 
     ChatViewModelHarness harness;
+    // The process-wide model would keep this test's defaults past its end.
+    IMessagePermissions permissions{
+        IMessagePermissions::Parts{MessagesAutomation::create(), SystemSettingsOpener::create(), QString()},
+        harness.env.defaults.store()};
+    SharedInstance<IMessagePermissions>::ScopedOverride installedPermissions{&permissions};
+    FakeJobs jobs;
+    SharedInstance<ScheduledJobs>::ScopedOverride installedJobs{&jobs};
     std::unique_ptr<CatchupView> view;
 };
 
 TEST_F(CatchupViewTest, DraftsGoToOneGroupEachAndClearedOnesToTheDoneStack)
 {
+    showFour();
     EXPECT_EQ(cardsIn(group(0)), QStringList{QStringLiteral("f")});
     EXPECT_EQ(cardsIn(group(1)), QStringList{QStringLiteral("q")});
     EXPECT_EQ(cardsIn(group(2)), QStringList{QStringLiteral("c")}) << "cold wins over flagged";
     EXPECT_EQ(view->findChildren<CatchupDoneCard *>().size(), 1);
+    EXPECT_EQ(named<QLabel>("catchupHeadline")->text(), QStringLiteral("4 replies,"));
+    EXPECT_EQ(named<QLabel>("catchupClearedCount")->text(), QStringLiteral("1"));
+    EXPECT_EQ(named<QLabel>("catchupClearedTotal")->text(), QStringLiteral("/ 4"));
+    EXPECT_DOUBLE_EQ(named<CatchupProgressBar>("catchupProgressBar")->value(), 0.25);
+    EXPECT_EQ(named<QPushButton>("catchupSendAll")->text(), QStringLiteral("Send all 3"));
+    EXPECT_FALSE(shown("catchupAllClear"));
     EXPECT_TRUE(everyInteractiveWidgetIsNamed(view.get()));
+
+    // Laid out: the column keeps to 920 wide and the description is never cut.
+    for (const int width : {1400, 700}) {
+        view->resize(width, 900);
+        view->show();
+        QApplication::processEvents();
+        auto *content = named("catchupContent");
+        EXPECT_LE(content->width(), 920) << width;
+        EXPECT_GE(content->width(), std::min(920, width - 40)) << width;
+        auto *description = named<QLabel>("catchupDescription");
+        EXPECT_LE(description->width(), 560) << width;
+        EXPECT_GE(description->height(), description->heightForWidth(description->width())) << width;
+    }
+}
+
+TEST_F(CatchupViewTest, SectionsShowByWhatIsPendingAndCleared)
+{
+    struct Row
+    {
+        const char *name;
+        QList<ChatMessage> messages;
+        bool filters, allClear, done;
+        const char *detail;
+    };
+    const std::vector<Row> rows{
+        {"nothing at all",
+         {},
+         false,
+         true,
+         false,
+         "The Daily Catchup hasn't run yet. It fires every 4 hours in your timezone — or hit “Run catchup now” above — "
+         "and drafts will appear here when they're ready."},
+        {"only cleared",
+         {message(QStringLiteral("a"),
+                  draftOf(QStringLiteral("email"), QStringLiteral("A"), QStringLiteral("quick"), false,
+                          QStringLiteral("sent"))),
+          message(QStringLiteral("b"),
+                  draftOf(QStringLiteral("email"), QStringLiteral("B"), QStringLiteral("quick"), false,
+                          QStringLiteral("archived")))},
+         true,
+         true,
+         true,
+         "1 replies sent today. The next batch lands within 4 hours."},
+    };
+    for (const Row &row : rows) {
+        show(row.messages);
+        EXPECT_EQ(shown("catchupFilters"), row.filters) << row.name;
+        EXPECT_EQ(shown("catchupAllClear"), row.allClear) << row.name;
+        EXPECT_EQ(shown("catchupDone"), row.done) << row.name;
+        for (int g = 0; g < 3; ++g)
+            EXPECT_FALSE(group(g)->isVisibleTo(view.get())) << row.name;
+        EXPECT_EQ(named<QLabel>("catchupAllClearDetail")->text(), QString::fromUtf8(row.detail)) << row.name;
+    }
+    // No drafts: no division, no chips, a grey Send all that does nothing.
+    show({});
+    EXPECT_EQ(named<QLabel>("catchupHeadline")->text(), QStringLiteral("0 replies,"));
+    EXPECT_DOUBLE_EQ(named<CatchupProgressBar>("catchupProgressBar")->value(), 0.0);
+    EXPECT_TRUE(chipTips().isEmpty());
+    EXPECT_EQ(named<QPushButton>("catchupSendAll")->text(), QStringLiteral("Send all"));
+    EXPECT_FALSE(named<QPushButton>("catchupSendAll")->isEnabled());
+}
+
+TEST(CatchupViewTexts, AllClearDetailReadsTheLastRunOnlyWhenNothingWasDrafted)
+{
+    const QString ran = CatchupView::allClearDetail(false, 0, QStringLiteral("2026-01-15T14:07:00Z"));
+    EXPECT_TRUE(ran.startsWith(QStringLiteral("Nothing needs a reply right now — Daily Catchup last ran at ")))
+        << ran.toStdString();
+    EXPECT_TRUE(ran.endsWith(QStringLiteral(". It checks again within 4 hours, or hit “Run catchup now” above.")));
+    // Fractional seconds are read the same way (the job writes them).
+    EXPECT_TRUE(CatchupView::allClearDetail(false, 0, QStringLiteral("2026-01-15T14:07:00.123Z"))
+                    .startsWith(QStringLiteral("Nothing")));
+    EXPECT_TRUE(
+        CatchupView::allClearDetail(false, 0, QStringLiteral("yesterday")).startsWith(QStringLiteral("The Daily")));
+    EXPECT_EQ(CatchupView::allClearDetail(true, 3, QStringLiteral("2026-01-15T14:07:00Z")),
+              QStringLiteral("3 replies sent today. The next batch lands within 4 hours."));
+    EXPECT_EQ(CatchupView::filterFromRawValue(QStringLiteral("quick")), CatchupView::Filter::quick);
+    EXPECT_EQ(CatchupView::filterFromRawValue(QStringLiteral("Quick")), std::nullopt);
+}
+
+TEST(CatchupViewTexts, TheProgressFillStaysInsideItsTrack)
+{
+    struct Row
+    {
+        double value, width;
+    };
+    for (const Row row : {Row{-0.5, 0}, Row{0, 0}, Row{0.25, 35}, Row{1, 140}, Row{3, 140}})
+        EXPECT_DOUBLE_EQ(CatchupProgressBar::fillWidth(140, row.value), row.width) << row.value;
 }
 
 TEST_F(CatchupViewTest, FiltersAndChipsNarrowTheGroups)
 {
+    showFour();
     struct Row
     {
         const char *name;
@@ -103,56 +281,193 @@ TEST_F(CatchupViewTest, FiltersAndChipsNarrowTheGroups)
     }
 }
 
-TEST_F(CatchupViewTest, SkippingMovesOneCardAndKeepsTheOthers)
+TEST_F(CatchupViewTest, AChipWhoseLastDraftIsClearedGoesAndEveryChannelShowsAgain)
 {
+    showFour();
+    EXPECT_EQ(chipTips(),
+              (QStringList{QStringLiteral("Show only Email drafts"), QStringLiteral("Show only Slack drafts")}))
+        << "most drafts first";
+    view->tapChannel(QStringLiteral("slack"));
+    EXPECT_EQ(chipTips(), (QStringList{QStringLiteral("Show only Email drafts"), QStringLiteral("Show all channels")}));
+    EXPECT_EQ(named<QPushButton>("catchupSendAll")->text(), QStringLiteral("Send all 1"));
+    harness.vm->updateCatchupDraft(QStringLiteral("q"),
+                                   [](CatchupDraftPayload &p) { p.userState = QStringLiteral("skipped"); });
+    EXPECT_EQ(chipTips(), QStringList{QStringLiteral("Show only Email drafts")});
+    EXPECT_TRUE(group(0)->isVisibleTo(view.get())) << "the stale selection counts as none";
+    view->tapChannel(QStringLiteral("email"));
+    EXPECT_EQ(chipTips(), QStringList{QStringLiteral("Show all channels")})
+        << "a stale selection never blocks another chip";
+}
+
+TEST_F(CatchupViewTest, SkippingMovesOneCardAndUndoBringsItBack)
+{
+    showFour();
     CatchupReplyCard *quick = view->card(QStringLiteral("q"));
     CatchupReplyCard *flagged = view->card(QStringLiteral("f"));
     ASSERT_TRUE(quick && flagged);
     quick->findChild<QPushButton *>(QStringLiteral("catchupCardSkip"))->click();
     EXPECT_EQ(view->card(QStringLiteral("f")), flagged) << "an unchanged draft keeps its card";
     EXPECT_EQ(view->card(QStringLiteral("q")), nullptr);
-    EXPECT_EQ(view->findChildren<CatchupDoneCard *>().size(), 2);
+    CatchupDoneCard *skipped = view->doneCard(QStringLiteral("q"));
+    ASSERT_NE(skipped, nullptr);
+    EXPECT_EQ(skipped->title()->text(), QStringLiteral("Skipped"));
+    EXPECT_EQ(skipped->detail()->text(), QStringLiteral("· Quinn · left for later"));
+    EXPECT_EQ(view->doneCard(QStringLiteral("s"))->undoButton(), nullptr) << "a sent reply has no undo";
+    EXPECT_EQ(view->doneCard(QStringLiteral("s"))->title()->text(), QStringLiteral("Sent to Sam"));
 
-    // Undo puts it back as pending.
-    for (auto *done : view->findChildren<CatchupDoneCard *>()) {
-        if (done->messageId() == QStringLiteral("q"))
-            done->findChild<QPushButton *>(QStringLiteral("catchupDoneUndo"))->click();
-    }
+    skipped->undoButton()->click();
     EXPECT_NE(view->card(QStringLiteral("q")), nullptr);
+    EXPECT_EQ(view->doneCard(QStringLiteral("q")), nullptr);
 }
 
-TEST_F(CatchupViewTest, TheBannerNamesTheMessagesState)
+TEST_F(CatchupViewTest, SendAllSendsTheSendableWarmDraftsOneAfterAnother)
 {
-    auto *banner = view->findChild<QLabel *>(QStringLiteral("catchupMessagesBanner"));
+    show({message(QStringLiteral("l1"), linearDraft(QStringLiteral("LIN-1"))),
+          message(QStringLiteral("cold"), linearDraft(QStringLiteral("LIN-2"), true)),
+          message(QStringLiteral("manual"), linearDraft(QStringLiteral("LIN-3"), false, false)),
+          message(QStringLiteral("l4"), linearDraft(QStringLiteral("LIN-4")))});
+    EXPECT_EQ(named<QPushButton>("catchupSendAll")->text(), QStringLiteral("Send all 4"))
+        << "the count is of every pending draft";
+    // The first send fails; the pass goes on.
+    devbackend::scriptSendAnswers(harness.backend, "POST /v1/send", {{500, R"({"error":"down"})"}});
+    named<QPushButton>("catchupSendAll")->click();
+    ASSERT_TRUE(harness.waitForRequest("POST", "/v1/send", 2));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto drafts = harness.vm->catchupDrafts();
+        return std::any_of(drafts.begin(), drafts.end(), [](const auto &d) {
+            return d.first.id == QStringLiteral("l4") && d.second.userState == QStringLiteral("sent");
+        });
+    }));
+    QStringList issues;
+    for (const auto &seen : harness.backend.requests()) {
+        if (seen.path == "/v1/send")
+            issues.append(QString::fromUtf8(seen.body.c_str()).contains(QStringLiteral("LIN-1"))
+                              ? QStringLiteral("LIN-1")
+                              : QStringLiteral("other"));
+    }
+    EXPECT_EQ(issues, (QStringList{QStringLiteral("LIN-1"), QStringLiteral("other")}));
+    EXPECT_EQ(harness.requestsTo("POST", "/v1/send"), 2) << "cold and manual drafts stay for the user";
+}
+
+TEST_F(CatchupViewTest, RunNowWaitsForTheJobsNextRunAndThenComesBack)
+{
+    jobs.current = {catchupJob(std::nullopt)};
+    showFour();
+    auto *runNow = named<QPushButton>("catchupRunNow");
+    ASSERT_TRUE(runNow->isEnabled());
+    EXPECT_EQ(runNow->text(), QStringLiteral("Run catchup now"));
+    jobs.afterRefresh = {{catchupJob(std::nullopt)}, {catchupJob(QStringLiteral("2026-01-15T09:00:08.5Z"))}};
+    runNow->click();
+    EXPECT_EQ(jobs.runs, QStringList{QStringLiteral("job-1")});
+    EXPECT_TRUE(view->isRunning());
+    EXPECT_EQ(runNow->text(), QStringLiteral("Running catchup…"));
+    EXPECT_FALSE(runNow->isEnabled());
+    // Two polls: the first sees no run yet, the second sees the first last-run time.
+    for (int poll = 0; poll < 2; ++poll) {
+        ASSERT_TRUE(processEventsUntil([&] { return pollWaits(); })) << poll;
+        harness.clock.clock.advance(std::chrono::seconds(4));
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return !view->isRunning(); }));
+    EXPECT_EQ(jobs.refreshes, 2);
+    EXPECT_TRUE(runNow->isEnabled());
+    EXPECT_EQ(runNow->text(), QStringLiteral("Run catchup now"));
+}
+
+TEST_F(CatchupViewTest, RunNowGivesUpAfterItsDeadlineAndNeedsAJob)
+{
+    showFour();
+    EXPECT_FALSE(named<QPushButton>("catchupRunNow")->isEnabled()) << "no catch-up job loaded";
+    view->runCatchupNow();
+    EXPECT_FALSE(view->isRunning());
+
+    jobs.current = {catchupJob(QStringLiteral("2026-01-15T08:00:00Z"))};
+    view->render();
+    view->runCatchupNow();
+    int polls = 0;
+    while (view->isRunning() && polls < 60) {
+        ASSERT_TRUE(processEventsUntil([&] { return pollWaits() || !view->isRunning(); }));
+        if (!view->isRunning())
+            break;
+        harness.clock.clock.advance(std::chrono::seconds(4));
+        ++polls;
+    }
+    EXPECT_FALSE(view->isRunning());
+    EXPECT_EQ(polls, 45) << "180 s of 4 s polls when the run never moves";
+}
+
+TEST_F(CatchupViewTest, TheInitialSyncPollsOnlyWhileTheScreenIsEmpty)
+{
+    jobs.current = {catchupJob(std::nullopt)};
+    show({});
+    view->appear();
+    // One poll, then the job reports a run without drafts: the wait ends.
+    jobs.afterRefresh = {{catchupJob(QStringLiteral("2026-01-15T09:00:02Z"))}};
+    ASSERT_TRUE(processEventsUntil([&] { return pollWaits(); }));
+    harness.clock.clock.advance(std::chrono::seconds(4));
+    ASSERT_TRUE(processEventsUntil([&] { return jobs.refreshes >= 1; }));
+    processEventsUntil([&] { return pollWaits(); }, 50);
+    EXPECT_FALSE(pollWaits()) << "the job ran: no further polls";
+
+    // Shown again: the sync does not start again.
+    const int refreshes = jobs.refreshes;
+    view->appear();
+    processEventsUntil([&] { return pollWaits(); }, 50);
+    EXPECT_FALSE(pollWaits());
+    EXPECT_EQ(jobs.refreshes, refreshes) << "the job list is not empty, so it is not refreshed either";
+}
+
+TEST_F(CatchupViewTest, BannersFollowTheJobAndTheMessagesState)
+{
+    jobs.current = {catchupJob(QStringLiteral("2026-01-15T08:00:00Z"), QStringLiteral("error"))};
+    showFour();
+    EXPECT_TRUE(shown("catchupRunFailedBanner"));
+    auto *banner = named("catchupMessagesBanner");
     EXPECT_FALSE(banner->isVisibleTo(view.get()));
-    harness.vm->setIMessageCatchupStatus(IMessageCatchupStatus::noFullDiskAccess);
-    EXPECT_TRUE(banner->isVisibleTo(view.get()));
-    EXPECT_TRUE(banner->text().contains(QStringLiteral("can no longer read the Messages database")));
+    struct Row
+    {
+        IMessageCatchupStatus status;
+        bool button;
+    };
+    for (const Row row :
+         {Row{IMessageCatchupStatus::noFullDiskAccess, false}, Row{IMessageCatchupStatus::setupIncomplete, false},
+          Row{IMessageCatchupStatus::notConnected, true}}) {
+        harness.vm->setIMessageCatchupStatus(row.status);
+        EXPECT_TRUE(banner->isVisibleTo(view.get()));
+        auto *detail = banner->findChild<QLabel *>(QStringLiteral("catchupBannerDetail"));
+        EXPECT_EQ(detail->text(), IMessageCatchupStatusCopy::detail(row.status).value_or(QString()));
+        EXPECT_EQ(banner->findChild<QPushButton *>()->isVisibleTo(view.get()), row.button);
+    }
+    // No sheet on this computer: the request is handled as closed at once.
+    banner->findChild<QPushButton *>()->click();
+    EXPECT_FALSE(view->showingIMessageConnect());
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(view.get()));
 }
 
 TEST_F(CatchupViewTest, DiscussKeepsWhatTheUserHadTyped)
 {
+    showFour();
     harness.vm->composer().setText(QStringLiteral("half a thought"));
     view->card(QStringLiteral("q"))->findChild<QPushButton *>(QStringLiteral("catchupCardDiscuss"))->click();
     EXPECT_EQ(harness.vm->composer().text(), QStringLiteral("half a thought"));
     EXPECT_EQ(harness.vm->currentThreadId(), ChatSession::assistantId);
 }
 
-TEST(CatchupReplyCard, AnEditIsHandedOverWhenDone)
+TEST_F(CatchupViewTest, ALiveRegenerateBehindTheAssistantGateChangesNothingAndShowsNoFailure)
 {
-    CatchupDraftPayload p = draftOf(QStringLiteral("email"), QStringLiteral("Fay"));
-    std::optional<QString> edited;
-    CatchupReplyCard::Callbacks callbacks;
-    callbacks.onEditDraft = [&](QString text) { edited = text; };
-    CatchupReplyCard card(QStringLiteral("id"), p, callbacks, std::nullopt);
-    auto *edit = card.findChild<QPushButton *>(QStringLiteral("catchupCardEdit"));
-    auto *draft = card.findChild<QPlainTextEdit *>(QStringLiteral("catchupCardDraft"));
-    EXPECT_TRUE(draft->isReadOnly());
-    edit->click();
-    draft->setPlainText(QStringLiteral("Yes, Friday"));
-    edit->click();
-    EXPECT_EQ(edited, QStringLiteral("Yes, Friday"));
-    EXPECT_TRUE(draft->isReadOnly());
+    CatchupDraftPayload options = draftOf(QStringLiteral("slack"), QStringLiteral("Quinn"));
+    options.draftOptions = QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+    show({message(QStringLiteral("o"), options)});
+    bool asked = false;
+    harness.vm->assistantGate = [&asked] {
+        asked = true;
+        return true;
+    };
+    CatchupReplyCard *card = view->card(QStringLiteral("o"));
+    card->regenerate();
+    ASSERT_TRUE(processEventsUntil([&] { return !card->regenInFlight(); }));
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(card->regenFailed());
+    EXPECT_EQ(harness.requestsTo("POST", "/chat/catchup/rewrite"), 0);
 }
 
 } // namespace
