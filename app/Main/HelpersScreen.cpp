@@ -5,6 +5,7 @@
 #include "app/Actions/ApplicationAppliers.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/MainAppView.h"
+#include "app/Main/Skills/LibraryView.h"
 #include "app/Main/Skills/NewSkillForm.h"
 #include "app/Main/Thread/InviteHeaderButton.h"
 #include "app/Main/Tour/TourAnchors.h"
@@ -15,6 +16,7 @@
 #include "core/Services/Diagnostics/Analytics.h"
 #include "ui/LibraryCatalog.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -135,6 +137,20 @@ QWidget *makeHelpersScreen(AppCoordinator &coordinator, QWidget *parent)
         services.scheduled = scheduled;
         services.skills = skills;
         services.librarySkillCount = static_cast<int>(Library::allSkills().size());
+        services.library = [chat, skills](QWidget *parent, std::function<void()> onBack) -> QWidget * {
+            LibraryServices library;
+            library.askChiefOfStaff = [chat](const QString &seed) {
+                if (chat)
+                    chat->askChiefOfStaff(seed);
+            };
+            library.store = skills;
+            auto *view = new LibraryView(std::move(library), parent);
+            QObject::connect(view->backButton(), &QAbstractButton::clicked, view, std::move(onBack));
+            // A job switched off elsewhere turns its card back to "Set up".
+            if (ScheduledStore *scheduled = ScheduledStore::registered())
+                QObject::connect(scheduled, &ScheduledStore::changed, view, &LibraryView::refreshCards);
+            return view;
+        };
         if (skills) {
             services.editSkill
                 = [skills](const Skill &skill, QDialog *sheet, std::function<void()> close) -> QWidget * {

@@ -3,8 +3,10 @@
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Helpers/HelperAskBar.h"
 #include "app/Main/Helpers/LibraryDoor.h"
+#include "app/Main/Skills/LibraryView.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Main/Tour/TourViews.h"
+#include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/app/Main/Helpers/HelpersFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/RecordingAnalytics.h"
@@ -142,6 +144,31 @@ TEST(HelpersTourScriptTest, RawValuesAndSteps)
     EXPECT_EQ(HelpersTourScript::spot(HelpersTour::library)->placement, TourCalloutPlacement::above);
     EXPECT_FALSE(HelpersTourScript::spot(HelpersTour::backToHelpers)->gated);
     EXPECT_FALSE(HelpersTourScript::spot(HelpersTour::intro).has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST(HelpersScreen, TheLibraryDoorOpensTheStarterLibraryAndItsBackButtonLeavesIt)
+{
+    test::CoordinatorFixture f;
+    AppCoordinator &coordinator = f.make();
+    QWidget window;
+    window.resize(1000, 900);
+    auto *host = qobject_cast<HelpersScreenHost *>(makeHelpersScreen(coordinator, &window));
+    ASSERT_TRUE(host);
+    host->resize(window.size());
+    window.show();
+    HelpersView *view = host->view();
+    ASSERT_TRUE(view);
+    view->libraryDoor()->click();
+    ASSERT_TRUE(view->isLibraryOpen());
+    auto *library = qobject_cast<LibraryView *>(view->library());
+    ASSERT_TRUE(library) << "the starter library, not a stand-in page";
+    ASSERT_TRUE(library->backButton());
+    library->backButton()->click();
+    EXPECT_FALSE(view->isLibraryOpen());
 }
 
 } // namespace
