@@ -53,7 +53,8 @@ TEST(VoiceProposalCards, CardTextsPerKind)
         const auto request = card(InsertedCard<EmailProposalPayload>{QStringLiteral("t"), QStringLiteral("m"), mail(reply, cc)});
         return std::get<HudEmailApproval>(*request);
     };
-    EXPECT_EQ(email(true, 2).recipientLabel, QStringLiteral("Reply to Sam")) << "a reply shows no cc suffix";
+    EXPECT_EQ(email(true, 0).recipientLabel, QStringLiteral("Reply to Sam"));
+    EXPECT_EQ(email(true, 1).recipientLabel, QStringLiteral("Reply to Sam (+1 cc)"));
     EXPECT_EQ(email(false, 2).recipientLabel, QStringLiteral("To Sam (+2 cc)"));
     EXPECT_TRUE(email(true, 0).isReply);
 
@@ -98,20 +99,20 @@ TEST(VoiceProposalCards, WhatAWearableTurnRunsOnItsOwn)
     trash.action = DriveProposalPayload::Action::delete_;
     rename.action = DriveProposalPayload::Action::rename;
     const Row rows[] = {
-        {"EventWithoutAttendees", InsertedCard<CalendarProposalPayload>{{}, {}, lunch(false)}, true},
-        {"InvitationToOthers", InsertedCard<CalendarProposalPayload>{{}, {}, lunch(true)}, false},
-        {"ScheduledJob", InsertedCard<CronProposalPayload>{{}, {}, {}}, true},
-        {"Reminder", InsertedCard<ReminderProposalPayload>{{}, {}, {}}, true},
-        {"GmailChange", InsertedCard<GmailModifyProposalPayload>{{}, {}, {}}, true},
-        {"DriveSave", InsertedCard<DriveProposalPayload>{{}, {}, save}, true},
-        {"DriveRename", InsertedCard<DriveProposalPayload>{{}, {}, rename}, true},
-        {"DriveReplace", InsertedCard<DriveProposalPayload>{{}, {}, replace}, false},
-        {"DriveTrash", InsertedCard<DriveProposalPayload>{{}, {}, trash}, false},
-        {"Delegation", InsertedDraft{{}, {}, draft}, false},
-        {"Email", InsertedCard<EmailProposalPayload>{{}, {}, mail(false, 0)}, false},
-        {"Slack", InsertedCard<SlackProposalPayload>{{}, {}, {}}, false},
-        {"LinearIssue", InsertedCard<LinearIssueProposalPayload>{{}, {}, {}}, false},
-        {"IntegrationWrite", InsertedCard<IntegrationWritePayload>{{}, {}, {}}, false},
+        {"EventWithoutAttendees", InsertedProposal(InsertedCard<CalendarProposalPayload>{{}, {}, lunch(false)}), true},
+        {"InvitationToOthers", InsertedProposal(InsertedCard<CalendarProposalPayload>{{}, {}, lunch(true)}), false},
+        {"ScheduledJob", InsertedProposal(InsertedCard<CronProposalPayload>{{}, {}, {}}), true},
+        {"Reminder", InsertedProposal(InsertedCard<ReminderProposalPayload>{{}, {}, {}}), true},
+        {"GmailChange", InsertedProposal(InsertedCard<GmailModifyProposalPayload>{{}, {}, {}}), true},
+        {"DriveSave", InsertedProposal(InsertedCard<DriveProposalPayload>{{}, {}, save}), true},
+        {"DriveRename", InsertedProposal(InsertedCard<DriveProposalPayload>{{}, {}, rename}), true},
+        {"DriveReplace", InsertedProposal(InsertedCard<DriveProposalPayload>{{}, {}, replace}), false},
+        {"DriveTrash", InsertedProposal(InsertedCard<DriveProposalPayload>{{}, {}, trash}), false},
+        {"Delegation", InsertedProposal(InsertedDraft{{}, {}, draft}), false},
+        {"Email", InsertedProposal(InsertedCard<EmailProposalPayload>{{}, {}, mail(false, 0)}), false},
+        {"Slack", InsertedProposal(InsertedCard<SlackProposalPayload>{{}, {}, {}}), false},
+        {"LinearIssue", InsertedProposal(InsertedCard<LinearIssueProposalPayload>{{}, {}, {}}), false},
+        {"IntegrationWrite", InsertedProposal(InsertedCard<IntegrationWritePayload>{{}, {}, {}}), false},
     };
     for (const Row &row : rows)
         EXPECT_EQ(AppCoordinator::runsWithoutReview(row.proposal), row.runs) << row.name;

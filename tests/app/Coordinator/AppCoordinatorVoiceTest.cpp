@@ -37,7 +37,7 @@ protected:
         QStringList texts;
         for (const ChatMessage &message : coordinator->chat().messages())
             if (message.role == MessageRole::user)
-                texts << message.content;
+                texts << message.body;
         return texts;
     }
 };
@@ -182,7 +182,9 @@ TEST_F(VoiceTurns, TheWearableLevelRestartsItsSilenceTimerOnlyWhileCapturingSoun
 TEST_F(VoiceTurns, ARecorderThatCannotStartEndsTheTurnAsAborted)
 {
     f.voice->failToStart = true;
-    ASSERT_TRUE(pressFor(HotkeyMode::command, 450ms));
+    coordinator->handleHotkeyPress(HotkeyMode::command, false);
+    advance(450ms);
+    EXPECT_EQ(f.voice->starts.size(), 1);
     ASSERT_TRUE(f.settleUntil([&] { return coordinator->phase().is(Case::idle); }));
     ASSERT_EQ(f.hud->errors.size(), 1);
     EXPECT_EQ(f.hud->errors.first(), std::pair(captureError, false));

@@ -93,7 +93,9 @@ public:
         }
         if (transcribeFails)
             throw std::runtime_error("decoder failed");
-        co_return transcript;
+        // A copy: GCC 12 moves from a member named in co_return.
+        const QString text = transcript;
+        co_return text;
     }
     QCoro::Task<QString> transcribeLive(QList<float> window, CancellationToken) override
     {
@@ -139,7 +141,8 @@ public:
     QCoro::Task<std::optional<TextInserter::SurroundingContext>> surroundingContext() override
     {
         ++contextReads;
-        co_return around;
+        const std::optional<TextInserter::SurroundingContext> copy = around;
+        co_return copy;
     }
     QCoro::Task<TextInsertOutcome> insert(QString text) override
     {
@@ -151,7 +154,11 @@ public:
         replacements.append({previous, replacement});
         co_return replaces;
     }
-    QCoro::Task<std::optional<TextInserter::FieldSnapshot>> snapshot() override { co_return field; }
+    QCoro::Task<std::optional<TextInserter::FieldSnapshot>> snapshot() override
+    {
+        const std::optional<TextInserter::FieldSnapshot> copy = field;
+        co_return copy;
+    }
     DictationFieldProbe probe(const TextInserter::FieldSnapshot &) override
     {
         RecordingDictation *self = this;
@@ -180,7 +187,8 @@ public:
     {
         if (slack.first.isEmpty())
             co_return std::pair{text, 0};
-        co_return slack;
+        const std::pair<QString, int> copy = slack;
+        co_return copy;
     }
 
 private:
