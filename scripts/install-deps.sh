@@ -23,6 +23,8 @@ PACKAGES=(
   libsecret-1-0
   # desktop services
   libx11-dev libxtst-dev libxss-dev libxi-dev libatspi2.0-dev libtesseract-dev libopus-dev
+  # the English data of the text recognition that reads a window with little accessible text
+  tesseract-ocr-eng
   dbus dbus-x11 at-spi2-core
   # the smoke test: a virtual X server and a window finder
   xvfb xdotool python3

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillstead {
@@ -264,7 +265,11 @@ void HudTranscriptBlock::setMeasuredLines(int lines)
 
 void HudTranscriptBlock::scrollToNewest()
 {
-    widget()->adjustSize();
+    // The content's height for the viewport's width is all the scroll range needs: a full size hint
+    // of a word-wrapped label lays its text out at several widths, on every partial transcript.
+    const int width = viewport()->width();
+    const int height = std::max(m_label->heightForWidth(width), viewport()->height());
+    widget()->resize(width, height);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

@@ -67,6 +67,29 @@ void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QCol
 
 } // namespace
 
+// --- RoundedFillCache ---------------------------------------------------------------------------
+
+void RoundedFillCache::paint(QPainter &painter, const QRect &rect, qreal radius, const QColor &fill,
+                             const QColor &stroke)
+{
+    const qreal scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (QSizeF(rect.size()) * scale).toSize();
+    if (pixels.isEmpty())
+        return;
+    if (m_image.size() != pixels || m_image.devicePixelRatio() != scale || m_radius != radius || m_fill != fill
+        || m_stroke != stroke) {
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(scale);
+        m_image.fill(Qt::transparent);
+        QPainter onImage(&m_image);
+        fillRounded(onImage, QRect(QPoint(0, 0), rect.size()), radius, fill, stroke);
+        m_radius = radius;
+        m_fill = fill;
+        m_stroke = stroke;
+    }
+    painter.drawImage(rect.topLeft(), m_image);
+}
+
 // --- HudCardFrame -------------------------------------------------------------------------------
 
 HudCardFrame::HudCardFrame(Look look, QWidget *parent)
@@ -81,9 +104,9 @@ void HudCardFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (m_look == Look::glass)
-        fillRounded(painter, rect(), 18, HudColors::faded(AppColor::hudGlass(), 0.94), HudColors::white(1, 0.06));
+        m_ground.paint(painter, rect(), 18, HudColors::faded(AppColor::hudGlass(), 0.94), HudColors::white(1, 0.06));
     else
-        fillRounded(painter, rect(), 18, AppColor::sideMark(), HudColors::black(0.06));
+        m_ground.paint(painter, rect(), 18, AppColor::sideMark(), HudColors::black(0.06));
 }
 
 // --- HudIconTile --------------------------------------------------------------------------------
@@ -118,7 +141,7 @@ void HudIconTile::setSymbol(const QString &symbol, const QColor &colour)
 void HudIconTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    fillRounded(painter, rect(), 10, m_fill);
+    m_ground.paint(painter, rect(), 10, m_fill);
     if (!m_symbol.isEmpty())
         SymbolGlyphs::draw(painter, QRectF(rect()), m_symbol, 14, m_symbolColour);
 }
@@ -187,7 +210,7 @@ QSize HudKeyCap::sizeHint() const
 void HudKeyCap::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    fillRounded(painter, rect(), radius(m_size), HudColors::white(1, 0.08), HudColors::white(1, 0.12));
+    m_ground.paint(painter, rect(), radius(m_size), HudColors::white(1, 0.08), HudColors::white(1, 0.12));
     painter.setFont(keyCapFont(fontSize(m_size)));
     painter.setPen(HudColors::white(0.96));
     painter.drawText(rect(), Qt::AlignCenter, m_label);

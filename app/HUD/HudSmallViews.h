@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace quillstead {
@@ -27,6 +29,21 @@ QColor systemGrey();
 QColor systemRed();
 } // namespace HudColors
 
+// A rounded fill with an optional one-pixel border, painted once for its size, scale and colours and
+// then drawn as an image: stroking an antialiased path costs many times a blit, and the cards
+// repaint with every partial transcript.
+class RoundedFillCache
+{
+public:
+    void paint(QPainter &painter, const QRect &rect, qreal radius, const QColor &fill, const QColor &stroke = {});
+
+private:
+    QImage m_image;
+    qreal m_radius = -1;
+    QColor m_fill;
+    QColor m_stroke;
+};
+
 // A rounded card: fill, hairline and padding (16 horizontal, 14 vertical), at most 560 wide. The
 // glass look (dark tint, white hairline) and the light look (light fill, black hairline).
 class HudCardFrame : public QWidget
@@ -42,6 +59,7 @@ protected:
 
 private:
     Look m_look;
+    RoundedFillCache m_ground;
 };
 
 // A 36-pixel square of radius 10 with a symbol centred on it, or a child widget in the symbol's place.
@@ -63,6 +81,7 @@ private:
     QColor m_fill;
     QString m_symbol;
     QColor m_symbolColour;
+    RoundedFillCache m_ground;
 };
 
 // One key cap: the label in a monospaced medium font on a faint rounded square that widens for a
@@ -90,6 +109,7 @@ protected:
 private:
     QString m_label;
     Size m_size;
+    RoundedFillCache m_ground;
 };
 
 // Fourteen bars that ripple with the input level, repainted 30 times a second only while shown.

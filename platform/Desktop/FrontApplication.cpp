@@ -19,6 +19,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "platform/Desktop/X11WindowProperties.h"
 #include "platform/Input/X11ErrorCapture.h"
 #endif
 
@@ -49,7 +50,8 @@ struct X11FrontApplicationWatcher::Connection
     Display *display = nullptr;
     Window root = 0;
     Atom activeWindow = 0;
-    Atom wmPid = 0;
+    X11WindowProperties::Atoms atoms;
+    Window watchedTitle = 0; // the window whose property changes we asked for
     int wakeFd = -1;
     std::atomic<bool> stopping = false;
     std::thread thread;
@@ -80,7 +82,7 @@ struct X11FrontApplicationWatcher::Connection
         X11ErrorCapture::instance().add(display);
         root = DefaultRootWindow(display);
         activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-        wmPid = XInternAtom(display, "_NET_WM_PID", False);
+        atoms = X11WindowProperties::Atoms::intern(display);
         wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         return wakeFd >= 0;
     }
@@ -146,16 +148,8 @@ struct X11FrontApplicationWatcher::Connection
             if (hint.res_class)
                 XFree(hint.res_class);
         }
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(display, window, wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
-                == Success
-            && type == XA_CARDINAL && format == 32 && count == 1)
-            front.pid = qint64(*reinterpret_cast<unsigned long *>(data));
-        if (data)
-            XFree(data);
+        front.pid = X11WindowProperties::pid(display, window, atoms);
+        front.title = X11WindowProperties::title(display, window, atoms);
         // A window gone between the reading and these requests: nothing is in front.
         if (X11ErrorCapture::instance().take(display) != 0)
             return std::nullopt;
@@ -166,7 +160,30 @@ struct X11FrontApplicationWatcher::Connection
     std::optional<FrontApplication> read(bool &managed)
     {
         const Window active = activeFromProperty(managed);
-        return describe(managed ? active : focusTopLevel());
+        std::optional<FrontApplication> front = describe(managed ? active : focusTopLevel());
+        watchTitleOf(front ? Window(front->window) : 0);
+        return front;
+    }
+
+    // Property changes of the front window only: another client's window, so only our own mask on it
+    // changes, and the previous one's is given back.
+    void watchTitleOf(Window window)
+    {
+        if (window == watchedTitle)
+            return;
+        if (watchedTitle != 0)
+            XSelectInput(display, watchedTitle, NoEventMask);
+        if (window != 0)
+            XSelectInput(display, window, PropertyChangeMask);
+        XSync(display, False);
+        X11ErrorCapture::instance().take(display); // a window already gone
+        watchedTitle = window;
+    }
+
+    bool isTitleChange(const XPropertyEvent &event) const
+    {
+        return event.window == watchedTitle && watchedTitle != 0
+            && (event.atom == atoms.netWmName || event.atom == XA_WM_NAME);
     }
 
     void post(const std::optional<FrontApplication> &front)
@@ -200,7 +217,8 @@ struct X11FrontApplicationWatcher::Connection
             while (XPending(display) > 0) {
                 XEvent event;
                 XNextEvent(display, &event);
-                if (event.type == PropertyNotify && event.xproperty.atom == activeWindow)
+                if (event.type == PropertyNotify
+                    && (event.xproperty.atom == activeWindow || isTitleChange(event.xproperty)))
                     changed = true;
             }
             if (!changed)

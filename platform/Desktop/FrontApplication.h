@@ -14,10 +14,11 @@ namespace quillstead {
 struct FrontApplication
 {
     quint64 window = 0;
-    QString appClass;          // WM_CLASS class ("Slack", "kitty"); empty when the window has none
-    QString instanceName;      // WM_CLASS instance ("slack")
-    std::optional<qint64> pid; // absent when the window does not say
-    bool isOwnProcess = false; // the window is one of ours: never a paste target
+    QString appClass;             // WM_CLASS class ("Slack", "kitty"); empty when the window has none
+    QString instanceName;         // WM_CLASS instance ("slack")
+    std::optional<qint64> pid;    // absent when the window does not say
+    bool isOwnProcess = false;    // the window is one of ours: never a paste target
+    std::optional<QString> title; // _NET_WM_NAME, else WM_NAME; kept current while the window is in front
 
     friend bool operator==(const FrontApplication &, const FrontApplication &) = default;
 };
@@ -69,7 +70,8 @@ public:
 };
 
 // Watches _NET_ACTIVE_WINDOW on its own connection and thread; without a window manager (no such
-// property) it follows the input focus's top-level window, read every 250 ms.
+// property) it follows the input focus's top-level window, read every 250 ms. The front window's
+// title changes are watched too (a browser's tab, a chat's conversation).
 class X11FrontApplicationWatcher final : public FrontApplicationWatcher
 {
     Q_OBJECT

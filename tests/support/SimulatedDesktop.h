@@ -45,6 +45,8 @@ public:
     int shiftLefts = 0;
     int rights = 0;
     int focusQueries = 0;
+    std::optional<qint64> walkedPid; // what the last walk was asked for
+    AccessibleRef walkSkipped;
 
     // Accessibility
     QCoro::Task<FocusedElement> focusedElement() override
@@ -92,8 +94,10 @@ public:
         selectionLength = 0;
         co_return true;
     }
-    QCoro::Task<std::optional<WindowWalk>> walkActiveWindow(qint64, AccessibleRef, WalkLimits) override
+    QCoro::Task<std::optional<WindowWalk>> walkActiveWindow(qint64 pid, AccessibleRef skip, WalkLimits) override
     {
+        walkedPid = pid;
+        walkSkipped = skip;
         const std::optional<WindowWalk> copy = walk;
         co_return copy;
     }

@@ -1,5 +1,6 @@
 #include "app/HUD/HudApprovalCard.h"
 #include "app/HUD/HudCards.h"
+#include "app/HUD/HudTranscriptLayout.h"
 #include "app/Main/Design/AppScrollView.h"
 #include "tests/app/HUD/HudFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
@@ -7,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScreen>
 
@@ -149,6 +151,28 @@ TEST_F(HudViewTest, TranscriptBlockHeightFollowsTheMeasuredLines)
         ASSERT_NE(shown, nullptr) << row.name;
         EXPECT_EQ(shown->height(), row.height) << row.name;
     }
+}
+
+TEST_F(HudViewTest, AListeningTranscriptPastItsCapKeepsItsNewestLineInView)
+{
+    f.hud->showListening();
+    auto *block = card()->findChildren<HudTranscriptBlock *>().first();
+    const auto labelSpan = [block] {
+        QCoreApplication::processEvents();
+        const QLabel *label = block->label();
+        return std::pair{label->mapTo(block, QPoint(0, 0)).y(), label->mapTo(block, QPoint(0, label->height())).y()};
+    };
+    const int lineHeight = HudTranscriptLayout::lineHeight(HudTranscriptLayout::Block::listening);
+
+    f.hud->updateTranscript(QString(QStringLiteral("a long spoken sentence that keeps going ")).repeated(12));
+    ASSERT_EQ(block->height(), 6 * lineHeight);
+    const auto [top, bottom] = labelSpan();
+    EXPECT_LT(top, -lineHeight) << "the first lines should have scrolled out of view";
+    EXPECT_GE(bottom, block->height()) << "the last line is cut off";
+    EXPECT_LE(bottom, block->height() + lineHeight) << "the last line is out of view";
+
+    f.hud->updateTranscript(QStringLiteral("short again"));
+    EXPECT_EQ(labelSpan().first, 0) << "a transcript that fits starts at the top";
 }
 
 TEST_F(HudViewTest, WarmingUpHintIsDimUntilWordsArrive)

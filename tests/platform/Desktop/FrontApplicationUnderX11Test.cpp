@@ -38,6 +38,19 @@ public:
         XSync(m_display, False);
     }
     Window id() const { return m_window; }
+    void setTitle(const QString &title)
+    {
+        const QByteArray utf8 = title.toUtf8();
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_NAME", False),
+                        XInternAtom(m_display, "UTF8_STRING", False), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()));
+        XSync(m_display, False);
+    }
+    void setLegacyName(const char *latin1)
+    {
+        XStoreName(m_display, m_window, latin1);
+        XSync(m_display, False);
+    }
     void focus()
     {
         XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
@@ -127,6 +140,38 @@ TEST_F(FrontApplicationUnderX11, TheActiveWindowPropertyWinsOverTheFocus)
     // A window manager naming a window that is already gone: nothing in front, no crash.
     setActive(0x3fffff0);
     ASSERT_TRUE(test::processEventsUntil([&] { return !watcher.current(); }, 5000));
+}
+
+TEST_F(FrontApplicationUnderX11, TheFrontWindowsTitleIsReadAndFollowed)
+{
+    BareWindow chat(display, "slack", "Slack", 78);
+    chat.setTitle(QStringLiteral("Grüße 👋 — Ana (DM) - Acme - Slack"));
+    chat.setLegacyName("legacy name");
+    BareWindow old(display, "xterm", "XTerm", 79);
+    old.setLegacyName("caf\xe9 shell"); // ICCCM STRING: Latin-1
+    BareWindow untitled(display, "xclock", "XClock", 80);
+    setActive(chat.id());
+    X11FrontApplicationWatcher watcher;
+    ASSERT_TRUE(watcher.start());
+    ASSERT_TRUE(frontIs(watcher, "Slack"));
+    EXPECT_EQ(watcher.current()->title, QStringLiteral("Grüße 👋 — Ana (DM) - Acme - Slack"))
+        << "the UTF-8 name wins over WM_NAME";
+
+    chat.setTitle(QStringLiteral("Ben (DM) - Acme - Slack"));
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return watcher.current() && watcher.current()->title == QStringLiteral("Ben (DM) - Acme - Slack"); },
+        5000))
+        << "a title change of the front window is not seen";
+
+    setActive(old.id());
+    ASSERT_TRUE(frontIs(watcher, "XTerm"));
+    EXPECT_EQ(watcher.current()->title, QStringLiteral("café shell"));
+
+    // The window left behind is no longer followed: its changes keep the front as it is.
+    chat.setTitle(QStringLiteral("Cleo (DM) - Acme - Slack"));
+    setActive(untitled.id());
+    ASSERT_TRUE(frontIs(watcher, "XClock"));
+    EXPECT_EQ(watcher.current()->title, std::nullopt);
 }
 
 } // namespace
