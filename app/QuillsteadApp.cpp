@@ -24,6 +24,7 @@
 #include "app/Services/Account/SignInHost.h"
 #include "app/Services/Desktop/FrontWindowScreen.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
+#include "app/Services/Dictation/LiveScreenContextReader.h"
 #include "app/Services/Dictation/TextInserter.h"
 #include "app/Services/Omi/OmiBluetoothService.h"
 #include "app/Chat/MessagesCatchupContextLoaders.h"
@@ -66,6 +67,7 @@
 #include "platform/Diagnostics/CrashHandler.h"
 #include "platform/Input/GlobalKeySource.h"
 #include "platform/Input/SyntheticKeys.h"
+#include "platform/ScreenText/WindowTextRecognizer.h"
 #include "platform/Notifications/DesktopNotificationCenter.h"
 #include "platform/Notifications/DesktopNotifier.h"
 #include "ui/AppAppearance.h"
@@ -184,6 +186,9 @@ int runQuillstead(int argc, char **argv)
     TextInserter inserter(*accessibility, *syntheticKeys, *pasteboard, *front, Clock::shared());
     dependencies.services.dictation
         = std::make_shared<LiveDictationServices>(inserter, *accessibility, *front, SkillsBackendClient::shared());
+    const std::unique_ptr<WindowTextRecognizer> windowText = WindowTextRecognizer::create();
+    dependencies.services.screenContext
+        = std::make_shared<LiveScreenContextReader>(*accessibility, *windowText, *front, Clock::shared());
     dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas());
     EscapeHotkey escape(*globalKeys, Clock::shared());
     HudController::Dependencies hud;

@@ -98,6 +98,8 @@ struct VoiceTurnState
     // armed correction watch reports against.
     std::optional<LastStyledInsert> lastStyledInsert;
     std::optional<LastStyledInsert> pendingRevisionTarget;
+    // The read of the window dictated into, started at the press.
+    std::shared_ptr<ScreenContextHandle> screenContextHandle;
     qint64 dictationArmToken = 0;
     struct CorrectionContext
     {
@@ -129,6 +131,7 @@ struct DictationRelease
     bool verbatim = false;
     std::optional<LastStyledInsert> revision;
     std::optional<QString> appId;
+    std::shared_ptr<ScreenContextHandle> screen; // none for verbatim and revisions
 };
 
 // The application's one long-lived controller: owns the long-lived services and the chat view

@@ -131,6 +131,11 @@ void AppCoordinator::startDictation(bool revising)
                 self->correctionTracker().settleNow();
         },
         Qt::QueuedConnection);
+    // The window is read while the user speaks; a revision and verbatim typing need no context.
+    const DictationSettings &settings = DictationSettings::shared();
+    turn.screenContextHandle = !turn.pendingRevisionTarget && !settings.verbatim()
+        ? m_services.screenContext->start(settings.screenContext())
+        : nullptr;
     startVoiceCapture(TurnSource::hotkey, TurnKind::dictation, VoiceEntryPoint::hotkey);
 }
 
@@ -149,6 +154,9 @@ void AppCoordinator::stopDictation()
     release.verbatim = DictationSettings::shared().verbatim();
     release.revision = std::exchange(turn.pendingRevisionTarget, std::nullopt);
     release.appId = m_services.dictation->frontApplicationId();
+    std::shared_ptr<ScreenContextHandle> screen = std::exchange(turn.screenContextHandle, nullptr);
+    if (!release.verbatim && !release.revision)
+        release.screen = std::move(screen);
     qCInfo(Log::app, "stopDictation: verbatim=%d app=%s audioURL=%s", release.verbatim,
            qPrintable(release.appId.value_or(QStringLiteral("nil"))),
            release.voice.audioPath ? qPrintable(QFileInfo(*release.voice.audioPath).fileName()) : "nil");
@@ -191,7 +199,16 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
         insertText = transcript;
     } else {
         self->m_services.hud->showDictationCleaning();
+        std::optional<DictationScreenPayload> screen;
+        if (release.screen)
+            screen = co_await release.screen->value(screenContextWait);
+        if (!self) {
+            discardRecording(voice, release.voice);
+            co_return;
+        }
         DictationCleanupWire::Request request;
+        if (screen)
+            request.screen = *screen;
         request.transcript = transcript;
         request.appContext = release.appId;
         request.appBundleId = release.appId;

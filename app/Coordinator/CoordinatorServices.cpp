@@ -237,6 +237,7 @@ CoordinatorServices &CoordinatorServices::withNullsForMissing()
 {
     fill<NullVoiceServices>(voice);
     fill<NullDictationServices>(dictation);
+    fill<NullScreenContextReader>(screenContext);
     fill<NullHudService>(hud);
     fill<AssembledActionTagPrompt>(actionTagPrompt);
     fill<NullContactsServices>(contacts);

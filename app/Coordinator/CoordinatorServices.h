@@ -3,6 +3,7 @@
 #include "app/Coordinator/AppCoordinatorTypes.h"
 #include "app/Coordinator/HudMode.h"
 #include "app/Services/Dictation/DictationCorrectionTracker.h"
+#include "app/Services/Dictation/ScreenContextReader.h"
 #include "app/Services/Dictation/TextInserter.h"
 #include "app/Services/Voice/CaptureFailureCause.h"
 #include "app/Services/Voice/HotkeyKeys.h"
@@ -249,6 +250,8 @@ struct CoordinatorServices
 {
     std::shared_ptr<VoiceServices> voice;
     std::shared_ptr<DictationServices> dictation;
+    // Reads the window dictated into while the user speaks; the null reads nothing.
+    std::shared_ptr<ScreenContextReader> screenContext;
     std::shared_ptr<HudService> hud;
     std::shared_ptr<ActionTagPromptSource> actionTagPrompt;
     std::shared_ptr<ProposalActions> proposals;

@@ -73,6 +73,39 @@ TEST_F(Dictation, StyledSendsTheContextAndTypesTheCleanedTextAsReceived)
     ASSERT_TRUE(processEventsUntil([&] { return coordinator->correctionTracker().isWatching(); }));
 }
 
+TEST_F(Dictation, TheWindowReadAtThePressGoesWithTheCleanUpWhenReadyInTime)
+{
+    DictationScreenPayload payload{QStringLiteral("Re: lunch"), QStringLiteral("Sam: are we on?"), QStringLiteral("Sam")};
+    f.screen->next = ScreenContextHandle::create(clock());
+    f.screen->next->complete(payload);
+    f.dictation->cleanup = cleanedTo(QStringLiteral("Let's meet at noon."));
+    ASSERT_TRUE(dictate());
+    EXPECT_EQ(f.screen->starts, QList<bool>{true});
+    ASSERT_EQ(f.dictation->requests.size(), 1);
+    EXPECT_EQ(f.dictation->requests.first().screen, payload);
+    ASSERT_TRUE(coordinator->turn.lastStyledCorrectionContext);
+    EXPECT_EQ(coordinator->turn.lastStyledCorrectionContext->recipientHint, QStringLiteral("Sam"));
+
+    // A read still running 150 ms into the clean-up stage is left behind.
+    f.screen->next = ScreenContextHandle::create(clock());
+    ASSERT_TRUE(pressFor(HotkeyMode::dictation, 1500ms));
+    coordinator->handleHotkeyRelease(HotkeyMode::dictation);
+    ASSERT_TRUE(processEventsUntil([&] { return f.hud->current.is(HudMode::Case::dictationCleaning); }));
+    advance(150ms);
+    ASSERT_TRUE(processEventsUntil([&] { return f.dictation->requests.size() == 2; }));
+    EXPECT_EQ(f.dictation->requests.last().screen, DictationScreenPayload());
+    ASSERT_TRUE(f.settleUntil([&] { return coordinator->phase().is(Case::idle); }));
+
+    // Verbatim reads nothing; the setting switched off starts a read that yields nothing.
+    dictationSettings.setVerbatim(true);
+    ASSERT_TRUE(dictate());
+    EXPECT_EQ(f.screen->starts.size(), 2);
+    dictationSettings.setVerbatim(false);
+    dictationSettings.setScreenContext(false);
+    ASSERT_TRUE(dictate());
+    EXPECT_EQ(f.screen->starts.last(), false);
+}
+
 TEST_F(Dictation, CleanUpOutcomes)
 {
     struct Row

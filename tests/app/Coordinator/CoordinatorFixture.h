@@ -199,6 +199,19 @@ private:
     static QCoro::Task<bool> stillFocused() { co_return true; }
 };
 
+// A screen reader whose reads the test finishes: each enabled start answers `next`.
+class ScriptedScreenReader final : public ScreenContextReader
+{
+public:
+    QList<bool> starts;
+    std::shared_ptr<ScreenContextHandle> next;
+    std::shared_ptr<ScreenContextHandle> start(bool enabled) override
+    {
+        starts << enabled;
+        return enabled ? next : nullptr;
+    }
+};
+
 class RecordingHud final : public HudService
 {
 public:
@@ -388,6 +401,7 @@ public:
         with.chat.plugins = plugins;
         with.services.voice = voice;
         with.services.dictation = dictation;
+        with.services.screenContext = screen;
         with.services.hud = hud;
         with.services.proposals = proposals;
         with.services.catchup = background;
@@ -432,6 +446,7 @@ public:
     std::shared_ptr<ScriptedInstance> instance = std::make_shared<ScriptedInstance>();
     std::shared_ptr<RecordingVoice> voice = std::make_shared<RecordingVoice>();
     std::shared_ptr<RecordingDictation> dictation = std::make_shared<RecordingDictation>();
+    std::shared_ptr<ScriptedScreenReader> screen = std::make_shared<ScriptedScreenReader>();
     std::shared_ptr<RecordingHud> hud = std::make_shared<RecordingHud>();
     std::shared_ptr<RecordingProposals> proposals = std::make_shared<RecordingProposals>();
     std::shared_ptr<RecordingBackground> background = std::make_shared<RecordingBackground>();
