@@ -83,7 +83,8 @@ QCoro::Task<void> AppCoordinator::armCorrectionTracker(QPointer<AppCoordinator> 
                                                        DictationAppKind appKind, std::optional<QString> recipientHint,
                                                        bool wasRevise)
 {
-    co_await Clock::shared().sleep(correctionArmDelay);
+    // The coordinator's end cuts the wait short; nothing is armed then.
+    co_await Clock::shared().sleep(correctionArmDelay, self->m_lifetime.token());
     if (!self)
         co_return;
     const std::shared_ptr<DictationServices> dictation = self->m_services.dictation;

@@ -58,20 +58,6 @@ QString driveActionLabel(DriveProposalPayload::Action action)
     return QString();
 }
 
-QString gmailActionLabel(GmailModifyProposalPayload::Action action)
-{
-    using Action = GmailModifyProposalPayload::Action;
-    switch (action) {
-    case Action::archive:
-        return QStringLiteral("Archive");
-    case Action::markRead:
-        return QStringLiteral("Mark as read");
-    case Action::markUnread:
-        return QStringLiteral("Mark as unread");
-    }
-    return QString();
-}
-
 QString emailRecipientLabel(const EmailProposalPayload &payload)
 {
     QString label = (payload.threadId ? QStringLiteral("Reply to ") : QStringLiteral("To ")) + payload.to.displayName;
@@ -175,7 +161,7 @@ std::optional<HudApprovalRequest> AppCoordinator::approvalRequest(const Inserted
                                         c.payload.fromAccount};
             },
             [](const InsertedCard<GmailModifyProposalPayload> &c) -> Result {
-                return HudGmailModifyApproval{c.messageId, gmailActionLabel(c.payload.action), c.payload.summary,
+                return HudGmailModifyApproval{c.messageId, label(c.payload.action), c.payload.summary,
                                               c.payload.threadId ? std::nullopt
                                                                  : std::optional<int>(int(c.payload.messageIds.size()))};
             },
@@ -329,7 +315,7 @@ QCoro::Task<std::optional<HudRoutedResult>> AppCoordinator::autoExecuteOne(QPoin
         } else if (const auto *c = std::get_if<InsertedCard<GmailModifyProposalPayload>>(&proposal.value())) {
             status = co_await cards.applyGmailModifyProposal(id, automatic);
             routed = HudRoutedResult{c->payload.summary,
-                                     QStringLiteral("Gmail · ") + gmailActionLabel(c->payload.action),
+                                     QStringLiteral("Gmail · ") + label(c->payload.action),
                                      GmailModifyPlan::scopeLabel(c->payload.messageIds.size(),
                                                                  c->payload.threadId.has_value())};
         } else {

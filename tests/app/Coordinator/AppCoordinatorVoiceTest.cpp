@@ -438,6 +438,8 @@ TEST_F(VoiceTurns, TheSpeechGateFailsOpenAndSwitchesOffAfterThreeTimeOuts)
     const int calls = f.voice->detectorCalls;
     EXPECT_TRUE(waitForTask(AppCoordinator::captureContainsSpeech(self, samples, false)));
     EXPECT_EQ(f.voice->detectorCalls, calls) << "the gate is off for the run";
+    f.voice->detectorHang.complete(true); // the abandoned questions end
+    advance(10ms);
 }
 
 // --- the reply's proposals, end to end ---------------------------------------------------------------

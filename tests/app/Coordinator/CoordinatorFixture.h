@@ -53,6 +53,7 @@ public:
     std::optional<Completion<QString>> heldTranscript;
     bool speech = true;
     bool detectorHangs = false;
+    Completion<bool> detectorHang; // a hanging detector answers once this completes
     bool failToStart = false;
     QList<QList<float>> liveWindows;
 
@@ -107,8 +108,8 @@ public:
     {
         ++detectorCalls;
         if (detectorHangs) {
-            const Completion<bool> never;
-            co_return co_await never.wait();
+            const Completion<bool> hang = detectorHang;
+            co_return co_await hang.wait();
         }
         co_return speech;
     }
