@@ -321,7 +321,8 @@ QCoro::Task<void> AppCoordinator::finishRevisionTurn(QPointer<AppCoordinator> se
         co_return;
     self->captureVoiceAssistantStopped(VoiceTurnOutcome::completed, std::nullopt, 0);
     if (replaced) {
-        self->turn.lastStyledInsert = LastStyledInsert{result.text, Clock::shared().now(), dictation->frontApplicationId()};
+        self->turn.lastStyledInsert
+            = LastStyledInsert{result.text, Clock::shared().now(), dictation->frontApplicationId()};
         // An edit of the revised text is reported against the words first dictated.
         VoiceTurnState::CorrectionContext context{instruction, result.appKind, std::nullopt};
         if (const auto &previous = self->turn.lastStyledCorrectionContext)

@@ -118,14 +118,16 @@ void AppCoordinator::setPracticeArmed(bool armed)
 
 void AppCoordinator::handleStartFailed(CaptureFailureCause cause)
 {
-    qCCritical(Log::app, "Recorder failed to start capture (%s) — nothing to transcribe", qPrintable(CaptureFailureCauses::rawValue(cause)));
+    qCCritical(Log::app, "Recorder failed to start capture (%s) — nothing to transcribe",
+               qPrintable(CaptureFailureCauses::rawValue(cause)));
     const QPointer<AppCoordinator> self(this);
     QMetaObject::invokeMethod(
         this,
         [self, cause] {
             if (!self)
                 return;
-            if (self->m_phase.is(CoordinatorPhase::Case::recording) || self->m_phase.is(CoordinatorPhase::Case::dictating))
+            if (self->m_phase.is(CoordinatorPhase::Case::recording)
+                || self->m_phase.is(CoordinatorPhase::Case::dictating))
                 self->captureVoiceAssistantStopped(VoiceTurnOutcome::aborted, std::nullopt, 0);
             self->cancelLiveTranscribeLoop();
             self->clearVoiceEdit();
@@ -226,7 +228,7 @@ void AppCoordinator::startVoiceCapture(TurnSource source, TurnKind kind, VoiceEn
     case MicGateOutcome::Kind::needsPermission:
         qCInfo(Log::app, "startVoiceCapture: mic permission undetermined — requesting async");
         detach(requestMicrophoneThenBegin(QPointer<AppCoordinator>(this), source, kind, entry),
-            "AppCoordinator.requestMicrophone");
+               "AppCoordinator.requestMicrophone");
         return;
     case MicGateOutcome::Kind::denied:
         qCInfo(Log::app, "startVoiceCapture: mic denied — showing error, not recording");
@@ -237,7 +239,7 @@ void AppCoordinator::startVoiceCapture(TurnSource source, TurnKind kind, VoiceEn
 }
 
 QCoro::Task<void> AppCoordinator::requestMicrophoneThenBegin(QPointer<AppCoordinator> self, TurnSource source,
-                                                           TurnKind kind, VoiceEntryPoint entry)
+                                                             TurnKind kind, VoiceEntryPoint entry)
 {
     const bool granted = co_await self->m_permissions->requestMicrophone();
     if (!self)
@@ -263,7 +265,8 @@ void AppCoordinator::beginVoiceCaptureIfEnginesReady(TurnSource source, TurnKind
         m_services.voice->warmEngines();
     }
     beginVoiceCapture(source, kind, entry);
-    const bool capturing = m_phase.is(CoordinatorPhase::Case::recording) || m_phase.is(CoordinatorPhase::Case::dictating);
+    const bool capturing
+        = m_phase.is(CoordinatorPhase::Case::recording) || m_phase.is(CoordinatorPhase::Case::dictating);
     m_services.hud->setWarmingUp(!ready && capturing);
 }
 
@@ -288,9 +291,9 @@ void AppCoordinator::beginVoiceCapture(TurnSource source, TurnKind kind, VoiceEn
            qPrintable(rawValue(source)));
     m_services.voice->startCapture(source);
     qCInfo(Log::app, "beginVoiceCapture: recorder/omi start() returned; arming live-transcribe loop");
-    Analytics::shared().capture(QStringLiteral("voice_assistant_started"),
-                                {{QStringLiteral("input_method"), rawValue(entry)},
-                                 {QStringLiteral("turn_kind"), rawValue(kind)}});
+    Analytics::shared().capture(
+        QStringLiteral("voice_assistant_started"),
+        {{QStringLiteral("input_method"), rawValue(entry)}, {QStringLiteral("turn_kind"), rawValue(kind)}});
     turn.sawSpeechThisCapture = false;
     turn.stopEventEmitted = false;
     turn.voiceTurnStartedAt = Clock::shared().now();
@@ -369,7 +372,8 @@ QCoro::Task<bool> AppCoordinator::captureContainsSpeech(QPointer<AppCoordinator>
     if (timeouts < vadTimeoutsThatDisableGate)
         qCInfo(Log::vad, "VAD gate did not resolve in time — failing open");
     else if (timeouts == vadTimeoutsThatDisableGate)
-        qCCritical(Log::vad, "VAD_DISABLED: %d consecutive gate timeouts — speech gating is OFF for this session (fail-open)",
+        qCCritical(Log::vad,
+                   "VAD_DISABLED: %d consecutive gate timeouts — speech gating is OFF for this session (fail-open)",
                    timeouts);
     co_return true;
 }
@@ -380,14 +384,15 @@ void AppCoordinator::showRejection(const QString &message, std::optional<double>
         m_services.hud->showError(message, true);
         return;
     }
-    qCInfo(Log::app, "audio gate rejected a press under %.1fs — silent dismiss", VoiceReleaseRules::silentRejectionSeconds);
+    qCInfo(Log::app, "audio gate rejected a press under %.1fs — silent dismiss",
+           VoiceReleaseRules::silentRejectionSeconds);
     hideHud();
 }
 
 QCoro::Task<WarmupCapturePolicy::WaitResult> AppCoordinator::awaitEnginesForRelease(QPointer<AppCoordinator> self,
-                                                                                     qint64 turnId, bool hasAudioFile,
-                                                                                     bool recordingWasSilent,
-                                                                                     std::function<void()> showPill)
+                                                                                    qint64 turnId, bool hasAudioFile,
+                                                                                    bool recordingWasSilent,
+                                                                                    std::function<void()> showPill)
 {
     using WaitResult = WarmupCapturePolicy::WaitResult;
     if (!self)

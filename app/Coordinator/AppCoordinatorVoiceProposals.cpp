@@ -123,7 +123,8 @@ std::optional<HudApprovalRequest> AppCoordinator::approvalRequest(const Inserted
                 return HudCalendarApproval{c.messageId,
                                            c.payload.title,
                                            timeRangeLabel(c.payload.startIso, c.payload.endIso),
-                                           names.isEmpty() ? std::nullopt : std::optional<QString>(names.join(QStringLiteral(", "))),
+                                           names.isEmpty() ? std::nullopt
+                                                           : std::optional<QString>(names.join(QStringLiteral(", "))),
                                            trimmedOrNone(c.payload.description),
                                            c.payload.fromAccount};
             },
@@ -139,14 +140,9 @@ std::optional<HudApprovalRequest> AppCoordinator::approvalRequest(const Inserted
                 std::optional<QString> signature;
                 if (c.payload.signatureHtml && !c.payload.signatureHtml->isEmpty())
                     signature = trimmedOrNone(MailCardRules::stripHtmlToPlainText(*c.payload.signatureHtml));
-                return HudEmailApproval{c.messageId,
-                                        emailRecipientLabel(c.payload),
-                                        c.payload.subject,
-                                        c.payload.body,
-                                        c.payload.threadId.has_value(),
-                                        c.payload.bookingToken,
-                                        signature,
-                                        c.payload.fromAccountEmail};
+                return HudEmailApproval{c.messageId,    emailRecipientLabel(c.payload), c.payload.subject,
+                                        c.payload.body, c.payload.threadId.has_value(), c.payload.bookingToken,
+                                        signature,      c.payload.fromAccountEmail};
             },
             [](const InsertedCard<SlackProposalPayload> &c) -> Result {
                 return HudSlackApproval{c.messageId, c.payload.displayName, c.payload.body,
@@ -161,9 +157,9 @@ std::optional<HudApprovalRequest> AppCoordinator::approvalRequest(const Inserted
                                         c.payload.fromAccount};
             },
             [](const InsertedCard<GmailModifyProposalPayload> &c) -> Result {
-                return HudGmailModifyApproval{c.messageId, label(c.payload.action), c.payload.summary,
-                                              c.payload.threadId ? std::nullopt
-                                                                 : std::optional<int>(int(c.payload.messageIds.size()))};
+                return HudGmailModifyApproval{
+                    c.messageId, label(c.payload.action), c.payload.summary,
+                    c.payload.threadId ? std::nullopt : std::optional<int>(int(c.payload.messageIds.size()))};
             },
             [](const InsertedCard<LinearIssueProposalPayload> &c) -> Result {
                 return HudLinearIssueApproval{c.messageId, c.payload.title, LinearIssuePlan::scopeLabel(c.payload),
@@ -180,11 +176,9 @@ std::optional<HudApprovalRequest> AppCoordinator::approvalRequest(const Inserted
                                                    c.payload.method, c.payload.summary};
             },
             [](const InsertedCard<ApprovalRequestPayload> &c) -> Result {
-                return HudApprovalRequestApproval{c.messageId, c.payload.title, c.payload.resolvedActionLabel(),
-                                                  int(c.payload.items.size()),
-                                                  c.payload.items.isEmpty()
-                                                      ? std::nullopt
-                                                      : std::optional<QString>(c.payload.items.first().title)};
+                return HudApprovalRequestApproval{
+                    c.messageId, c.payload.title, c.payload.resolvedActionLabel(), int(c.payload.items.size()),
+                    c.payload.items.isEmpty() ? std::nullopt : std::optional<QString>(c.payload.items.first().title)};
             },
             // A reply picker, a login request and a connect card have no HUD form.
             [](const auto &) -> Result { return std::nullopt; },
@@ -218,8 +212,8 @@ void AppCoordinator::handleVoiceProposals(const QList<InsertedProposal> &proposa
     const auto found = std::find_if(messages.cbegin(), messages.cend(),
                                     [&](const ChatMessage &message) { return message.id == first.messageId(); });
     if (found != messages.cend()) {
-        const std::optional<QString> reason
-            = PolicyPreflight::blockReason(EffectivePolicyStore::shared().policy(), found->kind.value_or(MessageKind::text));
+        const std::optional<QString> reason = PolicyPreflight::blockReason(EffectivePolicyStore::shared().policy(),
+                                                                           found->kind.value_or(MessageKind::text));
         if (reason) {
             m_services.hud->showCancelled(*reason);
             setPhase(CoordinatorPhase::idle());
@@ -286,7 +280,7 @@ QCoro::Task<void> AppCoordinator::runAutoExecute(QPointer<AppCoordinator> self, 
 }
 
 QCoro::Task<std::optional<HudRoutedResult>> AppCoordinator::autoExecuteOne(QPointer<AppCoordinator> self,
-                                                                             InsertedProposal proposal)
+                                                                           InsertedProposal proposal)
 {
     constexpr ProposalApproval automatic = ProposalApproval::automatic;
     ChatProposals &cards = self->m_chat->proposals();
@@ -309,15 +303,14 @@ QCoro::Task<std::optional<HudRoutedResult>> AppCoordinator::autoExecuteOne(QPoin
                                      dateLabel(c->payload.whenIso)};
         } else if (const auto *c = std::get_if<InsertedCard<DriveProposalPayload>>(&proposal.value())) {
             status = co_await cards.applyDriveProposal(id, automatic);
-            routed = HudRoutedResult{c->payload.filename,
-                                     QStringLiteral("Drive · ") + driveActionLabel(c->payload.action),
-                                     c->payload.summary};
+            routed
+                = HudRoutedResult{c->payload.filename, QStringLiteral("Drive · ") + driveActionLabel(c->payload.action),
+                                  c->payload.summary};
         } else if (const auto *c = std::get_if<InsertedCard<GmailModifyProposalPayload>>(&proposal.value())) {
             status = co_await cards.applyGmailModifyProposal(id, automatic);
-            routed = HudRoutedResult{c->payload.summary,
-                                     QStringLiteral("Gmail · ") + label(c->payload.action),
-                                     GmailModifyPlan::scopeLabel(c->payload.messageIds.size(),
-                                                                 c->payload.threadId.has_value())};
+            routed = HudRoutedResult{
+                c->payload.summary, QStringLiteral("Gmail · ") + label(c->payload.action),
+                GmailModifyPlan::scopeLabel(c->payload.messageIds.size(), c->payload.threadId.has_value())};
         } else {
             // Everything else needs the user: runsWithoutReview keeps it from here.
             co_return std::nullopt;

@@ -105,8 +105,8 @@ QCoro::Task<std::optional<QString>> AppCoordinator::transcribeRelease(QPointer<A
             self->clearVoiceEdit();
     };
 
-    const WaitResult wait = co_await awaitEnginesForRelease(self, release.turnId, release.audioPath.has_value(),
-                                                            release.quiet, showPill);
+    const WaitResult wait
+        = co_await awaitEnginesForRelease(self, release.turnId, release.audioPath.has_value(), release.quiet, showPill);
     if (!self || wait == WaitResult::cancelled) {
         qCInfo(Log::app, "%s: turn cancelled while warming up", routine);
         discardRecording(voice, release);
@@ -171,9 +171,8 @@ QCoro::Task<std::optional<QString>> AppCoordinator::transcribeRelease(QPointer<A
     std::optional<QString> raw;
     QString failure;
     try {
-        const CancellableOperation<QString> operation = [voice, path](CancellationToken token) {
-            return transcribeFile(voice, path, token);
-        };
+        const CancellableOperation<QString> operation
+            = [voice, path](CancellationToken token) { return transcribeFile(voice, path, token); };
         raw = co_await withTimeout<QString>(std::chrono::milliseconds(std::llround(budget * 1000.0)), operation);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());

@@ -38,8 +38,8 @@ LiveDictationServices::LiveDictationServices(TextInserter &inserter, Accessibili
 bool LiveDictationServices::isSlack(const std::optional<QString> &appId)
 {
     return appId
-           && (appId->compare(QStringLiteral("Slack"), Qt::CaseInsensitive) == 0
-               || *appId == QStringLiteral("com.tinyspeck.slackmacgap"));
+        && (appId->compare(QStringLiteral("Slack"), Qt::CaseInsensitive) == 0
+            || *appId == QStringLiteral("com.tinyspeck.slackmacgap"));
 }
 
 std::optional<QString> LiveDictationServices::frontApplicationId()
@@ -94,9 +94,8 @@ QCoro::Task<std::pair<QString, int>> LiveDictationServices::taggedForSlack(QStri
     if (!DictationSettings::shared().slackAutoTag() || !isSlack(frontApplicationId()))
         co_return std::pair{text, 0};
     const QDateTime now = Clock::shared().now();
-    std::function<QList<SlackDirectoryEntry>()> read = [now] {
-        return ContactMemory::shared().slackDirectory(now, std::nullopt);
-    };
+    std::function<QList<SlackDirectoryEntry>()> read
+        = [now] { return ContactMemory::shared().slackDirectory(now, std::nullopt); };
     const QList<SlackDirectoryEntry> directory
         = co_await runOffThread<QList<SlackDirectoryEntry>>(m_directoryReads, std::move(read));
     if (directory.isEmpty())

@@ -10,10 +10,10 @@ namespace quillstead::VoiceReleaseRules {
 QString cleanTranscript(const QString &text)
 {
     // In this order: "[ INAUDIBLE ]" before "[INAUDIBLE]" so neither leaves a piece of the other.
-    static const QStringList placeholders{
-        QStringLiteral("[BLANK_AUDIO]"), QStringLiteral("[SILENCE]"), QStringLiteral("[NO_SPEECH]"),
-        QStringLiteral("[ INAUDIBLE ]"), QStringLiteral("[INAUDIBLE]"), QStringLiteral("(silence)"),
-        QStringLiteral("(no speech)")};
+    static const QStringList placeholders{QStringLiteral("[BLANK_AUDIO]"), QStringLiteral("[SILENCE]"),
+                                          QStringLiteral("[NO_SPEECH]"),   QStringLiteral("[ INAUDIBLE ]"),
+                                          QStringLiteral("[INAUDIBLE]"),   QStringLiteral("(silence)"),
+                                          QStringLiteral("(no speech)")};
     QString cleaned = text;
     for (const QString &placeholder : placeholders)
         cleaned.remove(placeholder, Qt::CaseInsensitive);

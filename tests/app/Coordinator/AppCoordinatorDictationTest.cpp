@@ -46,7 +46,8 @@ TEST_F(Dictation, VerbatimTypesTheWordsAsSpokenAndAsksNoOne)
     EXPECT_EQ(stoppedValue("turn_kind"), QStringLiteral("dictation"));
     EXPECT_EQ(stoppedValue("outcome"), QStringLiteral("completed"));
     EXPECT_EQ(f.voice->deletedRecordings.size(), 1);
-    EXPECT_TRUE(coordinator->chat().messages().isEmpty() || coordinator->chat().messages().last().role != MessageRole::user)
+    EXPECT_TRUE(coordinator->chat().messages().isEmpty()
+                || coordinator->chat().messages().last().role != MessageRole::user)
         << "dictation never touches the chat";
 }
 
@@ -75,7 +76,8 @@ TEST_F(Dictation, StyledSendsTheContextAndTypesTheCleanedTextAsReceived)
 
 TEST_F(Dictation, TheWindowReadAtThePressGoesWithTheCleanUpWhenReadyInTime)
 {
-    DictationScreenPayload payload{QStringLiteral("Re: lunch"), QStringLiteral("Sam: are we on?"), QStringLiteral("Sam")};
+    DictationScreenPayload payload{QStringLiteral("Re: lunch"), QStringLiteral("Sam: are we on?"),
+                                   QStringLiteral("Sam")};
     f.screen->next = ScreenContextHandle::create(clock());
     f.screen->next->complete(payload);
     f.dictation->cleanup = cleanedTo(QStringLiteral("Let's meet at noon."));
@@ -169,8 +171,12 @@ TEST_F(Dictation, InsertionOutcomes)
         {"Typed", TextInsertOutcome::typed, HudMode::Case::dictationInserted, QStringLiteral("completed"), {}, true},
         {"Pasted", TextInsertOutcome::pasted, HudMode::Case::dictationInserted, QStringLiteral("completed"), {}, true},
         {"Copied", TextInsertOutcome::copied, HudMode::Case::dictationCopied, QStringLiteral("completed"), {}, false},
-        {"AccessibilityLost", TextInsertOutcome::copiedAXLost, HudMode::Case::dictationAXLost,
-         QStringLiteral("completed"), {}, false},
+        {"AccessibilityLost",
+         TextInsertOutcome::copiedAXLost,
+         HudMode::Case::dictationAXLost,
+         QStringLiteral("completed"),
+         {},
+         false},
         {"PasswordField", TextInsertOutcome::refusedSecure, HudMode::Case::error, QStringLiteral("failed"),
          QStringLiteral("insert_blocked"), false},
     };
@@ -289,8 +295,8 @@ TEST_F(Revision, AnOptionPressWithinAMinuteRevisesTheLastStyledInsertion)
     EXPECT_EQ(revise.previousText, QStringLiteral("Let's meet at noon."));
     EXPECT_FALSE(revise.contextBefore) << "no surrounding text for a revision";
     EXPECT_EQ(f.dictation->replacements,
-              (QList<std::pair<QString, QString>>{{QStringLiteral("Let's meet at noon."),
-                                                   QStringLiteral("Shall we meet at noon?")}}));
+              (QList<std::pair<QString, QString>>{
+                  {QStringLiteral("Let's meet at noon."), QStringLiteral("Shall we meet at noon?")}}));
     EXPECT_EQ(f.dictation->inserted.size(), 1) << "a revision types nothing new";
     ASSERT_TRUE(coordinator->turn.lastStyledInsert);
     EXPECT_EQ(coordinator->turn.lastStyledInsert->text, QStringLiteral("Shall we meet at noon?"));

@@ -1,7 +1,7 @@
 #include "app/Chat/ChatProposals.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "tests/app/Coordinator/VoiceTurnFixture.h"
-#include "core/Actions/Policy/OrgPolicy.h"
 #include "tests/support/ScriptedProposalPlugin.h"
 #include "tests/support/WaitForTask.h"
 
@@ -50,7 +50,8 @@ TEST(VoiceProposalCards, CardTextsPerKind)
         return AppCoordinator::approvalRequest(InsertedProposal(std::move(value)));
     };
     const auto email = [&](bool reply, int cc) {
-        const auto request = card(InsertedCard<EmailProposalPayload>{QStringLiteral("t"), QStringLiteral("m"), mail(reply, cc)});
+        const auto request
+            = card(InsertedCard<EmailProposalPayload>{QStringLiteral("t"), QStringLiteral("m"), mail(reply, cc)});
         return std::get<HudEmailApproval>(*request);
     };
     EXPECT_EQ(email(true, 0).recipientLabel, QStringLiteral("Reply to Sam"));
@@ -73,7 +74,8 @@ TEST(VoiceProposalCards, CardTextsPerKind)
     DriveProposalPayload trash;
     trash.action = DriveProposalPayload::Action::delete_;
     trash.filename = QStringLiteral("old.pdf");
-    const auto drive = std::get<HudDriveApproval>(*card(InsertedCard<DriveProposalPayload>{{}, QStringLiteral("m"), trash}));
+    const auto drive
+        = std::get<HudDriveApproval>(*card(InsertedCard<DriveProposalPayload>{{}, QStringLiteral("m"), trash}));
     EXPECT_EQ(drive.actionLabel, QStringLiteral("Trash"));
     EXPECT_TRUE(drive.destructive);
 
@@ -129,7 +131,7 @@ protected:
         coordinator->setPhase(CoordinatorPhase::sending());
     }
 
-    template<typename P>
+    template <typename P>
     InsertedProposal inserted(const P &payload)
     {
         const auto [threadId, messageId] = coordinator->chat().proposals().insertCard(QString(), payload);
@@ -161,7 +163,8 @@ TEST_F(VoiceProposals, OnlyTheFirstProposalBecomesTheCard)
 {
     const InsertedProposal first = inserted(lunch());
     const InsertedProposal second = inserted(mail(false, 0));
-    coordinator->turn.pendingVoiceLogEntryId = voiceLog.record(QStringLiteral("lunch"), QStringLiteral("assistant"), {});
+    coordinator->turn.pendingVoiceLogEntryId
+        = voiceLog.record(QStringLiteral("lunch"), QStringLiteral("assistant"), {});
     coordinator->handleVoiceProposals({first, second});
     EXPECT_EQ(coordinator->phase(), CoordinatorPhase::approving(first.messageId()));
     ASSERT_EQ(f.hud->approvals.size(), 1);
@@ -238,7 +241,8 @@ TEST_F(VoiceProposals, ASentTurnWithoutAReplyIsReleasedAfterFourMinutes)
     coordinator->setPhase(CoordinatorPhase::idle());
     auto gate = std::make_shared<Completion<bool>>();
     f.turns->scripts.push_back({TurnStep::waitFor(gate)});
-    ASSERT_TRUE(turnOf(HotkeyMode::command, 1500ms, [&] { return coordinator->turn.lastVoiceUserMessageId.has_value(); }));
+    ASSERT_TRUE(
+        turnOf(HotkeyMode::command, 1500ms, [&] { return coordinator->turn.lastVoiceUserMessageId.has_value(); }));
     advance(239000ms);
     EXPECT_TRUE(coordinator->phase().is(Case::sending));
     advance(1000ms);

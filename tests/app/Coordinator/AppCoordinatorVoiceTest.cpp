@@ -1,9 +1,9 @@
 #include "app/Chat/ChatProposals.h"
+#include "core/Services/Async/Async.h"
 #include "tests/app/Coordinator/VoiceTurnFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScriptedProposalPlugin.h"
 #include "tests/support/WaitForTask.h"
-#include "core/Services/Async/Async.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +113,9 @@ TEST_F(VoiceTurns, DuringOnboardingTheAssistantKeyOnlyPractises)
     EXPECT_EQ(f.instance->wakes.size(), wakes);
 
     onboarding.setPracticeArmed(true);
-    ASSERT_TRUE(turnOf(HotkeyMode::command, 1500ms,
-                       [&] { return onboarding.practiceTranscript().has_value() && onboarding.phase().is(Case::idle); }));
+    ASSERT_TRUE(turnOf(HotkeyMode::command, 1500ms, [&] {
+        return onboarding.practiceTranscript().has_value() && onboarding.phase().is(Case::idle);
+    }));
     EXPECT_EQ(onboarding.practiceTranscript(), QStringLiteral("what's on today"));
     EXPECT_TRUE(onboarding.onboardingActive());
     EXPECT_TRUE(userTexts().isEmpty()) << "a practice turn sends nothing";
@@ -194,7 +195,8 @@ TEST_F(VoiceTurns, ARecorderThatCannotStartEndsTheTurnAsAborted)
 TEST_F(VoiceTurns, APressWhileSendingStartsNoSecondCapture)
 {
     holdReply();
-    ASSERT_TRUE(turnOf(HotkeyMode::command, 1200ms, [&] { return coordinator->turn.lastVoiceUserMessageId.has_value(); }));
+    ASSERT_TRUE(
+        turnOf(HotkeyMode::command, 1200ms, [&] { return coordinator->turn.lastVoiceUserMessageId.has_value(); }));
     coordinator->handleHotkeyPress(HotkeyMode::command, false);
     advance(1200ms);
     coordinator->handleHotkeyRelease(HotkeyMode::command);
@@ -224,18 +226,39 @@ TEST_F(VoiceTurns, ReleaseOutcomes)
     const QString noAudio = AppCoordinator::noAudioMessage;
     const QString noSpeech = AppCoordinator::noSpeechMessage;
     const Row rows[] = {
-        {.name = "NoFileAfterALongHold", .hasFile = false, .held = 2000ms, .error = std::pair(captureError, true),
-         .outcome = QStringLiteral("failed"), .failure = QStringLiteral("no_audio")},
-        {.name = "NoFileAfterAShortHold", .hasFile = false, .held = 1400ms, .outcome = QStringLiteral("failed"),
+        {.name = "NoFileAfterALongHold",
+         .hasFile = false,
+         .held = 2000ms,
+         .error = std::pair(captureError, true),
+         .outcome = QStringLiteral("failed"),
          .failure = QStringLiteral("no_audio")},
-        {.name = "QuietMicrophone", .peak = 0.019f, .held = 1500ms, .error = std::pair(noAudio, true),
-         .outcome = QStringLiteral("failed"), .failure = QStringLiteral("no_audio")},
+        {.name = "NoFileAfterAShortHold",
+         .hasFile = false,
+         .held = 1400ms,
+         .outcome = QStringLiteral("failed"),
+         .failure = QStringLiteral("no_audio")},
+        {.name = "QuietMicrophone",
+         .peak = 0.019f,
+         .held = 1500ms,
+         .error = std::pair(noAudio, true),
+         .outcome = QStringLiteral("failed"),
+         .failure = QStringLiteral("no_audio")},
         {.name = "QuietAccidentalTap", .peak = 0.019f, .held = 800ms, .outcome = QStringLiteral("too_short")},
-        {.name = "NoSpeech", .speech = false, .held = 1500ms, .error = std::pair(noSpeech, true),
-         .outcome = QStringLiteral("failed"), .failure = QStringLiteral("no_speech"), .detectorCallsAtRelease = 1},
-        {.name = "TranscriptionFails", .transcribeFails = true, .error = std::pair(captureError, true),
-         .outcome = QStringLiteral("failed"), .failure = QStringLiteral("transcribe_failed")},
-        {.name = "BlankTranscript", .transcript = QStringLiteral(" [BLANK_AUDIO] "), .outcome = QStringLiteral("failed"),
+        {.name = "NoSpeech",
+         .speech = false,
+         .held = 1500ms,
+         .error = std::pair(noSpeech, true),
+         .outcome = QStringLiteral("failed"),
+         .failure = QStringLiteral("no_speech"),
+         .detectorCallsAtRelease = 1},
+        {.name = "TranscriptionFails",
+         .transcribeFails = true,
+         .error = std::pair(captureError, true),
+         .outcome = QStringLiteral("failed"),
+         .failure = QStringLiteral("transcribe_failed")},
+        {.name = "BlankTranscript",
+         .transcript = QStringLiteral(" [BLANK_AUDIO] "),
+         .outcome = QStringLiteral("failed"),
          .failure = QStringLiteral("no_speech")},
     };
     for (const Row &row : rows) {
@@ -421,10 +444,12 @@ TEST_F(VoiceTurns, TheSpeechGateFailsOpenAndSwitchesOffAfterThreeTimeOuts)
 
     for (int i = 0; i < 3; ++i) {
         bool answered = false, answer = false;
-        detach([](QPointer<AppCoordinator> self, QList<float> samples, bool *answered, bool *answer) -> QCoro::Task<void> {
-            *answer = co_await AppCoordinator::captureContainsSpeech(self, samples, false);
-            *answered = true;
-        }(self, samples, &answered, &answer), "test.gate");
+        detach(
+            [](QPointer<AppCoordinator> self, QList<float> samples, bool *answered, bool *answer) -> QCoro::Task<void> {
+                *answer = co_await AppCoordinator::captureContainsSpeech(self, samples, false);
+                *answered = true;
+            }(self, samples, &answered, &answer),
+            "test.gate");
         advance(2900ms);
         EXPECT_FALSE(answered) << "still within 3 s";
         advance(100ms);

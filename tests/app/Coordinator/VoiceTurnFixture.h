@@ -37,9 +37,8 @@ public:
         using namespace std::chrono_literals;
         coordinator->handleHotkeyPress(mode, optionHeld);
         advance(450ms);
-        const bool started = processEventsUntil([&] {
-            return coordinator->phase().is(Case::recording) || coordinator->phase().is(Case::dictating);
-        });
+        const bool started = processEventsUntil(
+            [&] { return coordinator->phase().is(Case::recording) || coordinator->phase().is(Case::dictating); });
         if (held > 450ms)
             advance(held - 450ms);
         return started;
