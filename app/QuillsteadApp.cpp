@@ -11,6 +11,7 @@
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/ChatCatchupService.h"
 #include "app/Coordinator/LiveContactsServices.h"
+#include "app/Coordinator/LiveDictationServices.h"
 #include "app/Coordinator/LiveMemoryServices.h"
 #include "app/Coordinator/LocalDataMirror.h"
 #include "app/Coordinator/SpeechVoiceServices.h"
@@ -24,7 +25,11 @@
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
 #include "app/Services/Account/SignInHost.h"
+#include "app/Services/Desktop/FrontWindowScreen.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
+#include "app/Services/Dictation/LiveScreenContextReader.h"
+#include "app/Services/Dictation/TextInserter.h"
+#include "app/Services/Omi/OmiBluetoothService.h"
 #include "app/Chat/MessagesCatchupContextLoaders.h"
 #include "app/Services/Diagnostics/AnalyticsBootstrap.h"
 #include "app/Services/Diagnostics/ClientLogger.h"
@@ -38,6 +43,8 @@
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "app/Services/Updates/UpdateService.h"
 #include "app/Services/Voice/EscapeHotkey.h"
+#include "app/Services/Voice/HotkeyBinding.h"
+#include "app/Services/Voice/HotkeyService.h"
 #include "app/Services/Voice/SpeechStack.h"
 #include "core/Actions/Integrations/IntegrationsClient.h"
 #include "core/Actions/Skills/SkillsBackendClient.h"
@@ -53,12 +60,17 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Diagnostics/TimingHook.h"
 #include "core/Services/Memory/LearnedMemoryDigest.h"
+#include "core/Services/Config/NotificationHub.h"
+#include "platform/Accessibility/Accessibility.h"
 #include "platform/Contacts/AddressBook.h"
 #include "platform/Desktop/DisplayAvailability.h"
+#include "platform/Desktop/FrontApplication.h"
 #include "platform/Desktop/SingleInstance.h"
 #include "platform/Desktop/SleepWakeMonitor.h"
 #include "platform/Diagnostics/CrashHandler.h"
 #include "platform/Input/GlobalKeySource.h"
+#include "platform/Input/SyntheticKeys.h"
+#include "platform/ScreenText/WindowTextRecognizer.h"
 #include "platform/Notifications/DesktopNotificationCenter.h"
 #include "platform/Notifications/DesktopNotifier.h"
 #include "ui/AppAppearance.h"
@@ -160,15 +172,35 @@ int runQuillstead(int argc, char **argv)
     SharedInstance<SpeechStatusSource>::ScopedOverride liveSpeechStatus(&speechStatus);
     AppCoordinator::Dependencies dependencies;
     dependencies.updates = &updates;
-    dependencies.services.voice
-        = std::make_shared<SpeechVoiceServices>(CoordinatorServices().withNullsForMissing().voice, speech);
+    // The hot keys and the voice panel's Escape grab through one key source, each under its own owner.
+    const std::unique_ptr<GlobalKeySource> globalKeys = GlobalKeySource::create();
+    globalKeys->install();
+    HotkeyService hotkeys(*globalKeys, HotkeyBinding::shared(), Clock::shared(), NotificationHub::shared());
+    SpeechVoiceServices::Devices voiceDevices;
+    voiceDevices.hotkeys = &hotkeys;
+    voiceDevices.wearable = &OmiBluetoothService::shared();
+    dependencies.services.voice = std::make_shared<SpeechVoiceServices>(
+        CoordinatorServices().withNullsForMissing().voice, speech, voiceDevices);
+    // Dictation types into the application in front, read and typed off the GUI thread.
+    const std::unique_ptr<FrontApplicationWatcher> front = FrontApplicationWatcher::create();
+    front->start();
+    const std::unique_ptr<Accessibility> accessibility = Accessibility::create([&front]() -> std::optional<qint64> {
+        const std::optional<FrontApplication> app = front->current();
+        return app ? app->pid : std::nullopt;
+    });
+    const std::unique_ptr<SyntheticKeys> syntheticKeys = SyntheticKeys::create();
+    const std::unique_ptr<Pasteboard> pasteboard = Pasteboard::create();
+    TextInserter inserter(*accessibility, *syntheticKeys, *pasteboard, *front, Clock::shared());
+    dependencies.services.dictation
+        = std::make_shared<LiveDictationServices>(inserter, *accessibility, *front, SkillsBackendClient::shared());
+    const std::unique_ptr<WindowTextRecognizer> windowText = WindowTextRecognizer::create();
+    dependencies.services.screenContext
+        = std::make_shared<LiveScreenContextReader>(*accessibility, *windowText, *front, Clock::shared());
     dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas());
-    // The voice panel grabs Escape through keys of its own while it shows something.
-    const std::unique_ptr<GlobalKeySource> escapeKeys = GlobalKeySource::create();
-    escapeKeys->install();
-    EscapeHotkey escape(*escapeKeys, Clock::shared());
+    EscapeHotkey escape(*globalKeys, Clock::shared());
     HudController::Dependencies hud;
     hud.escape = &escape;
+    hud.screen = [&front] { return frontWindowScreen(*front); };
     dependencies.services.hud = std::make_shared<HudController>(std::move(hud));
     const std::shared_ptr<AddressBook> addressBook = AddressBook::create();
     AddressBookContactsAccess contactsAccess(ContactMemory::shared(), addressBook);

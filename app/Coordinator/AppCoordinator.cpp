@@ -135,11 +135,54 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
             Q_EMIT self->dictationKeyLabelChanged();
         }
     };
+    installVoiceCallbacks();
+}
+
+void AppCoordinator::installVoiceCallbacks()
+{
+    const QPointer<AppCoordinator> self(this);
+    VoiceServices &voice = *m_services.voice;
+    voice.onHotkeyPress = [self](HotkeyMode mode, bool optionHeld) {
+        if (self)
+            self->handleHotkeyPress(mode, optionHeld);
+    };
+    voice.onHotkeyRelease = [self](HotkeyMode mode) {
+        if (self)
+            self->handleHotkeyRelease(mode);
+    };
+    voice.onRecorderLevel = [self](float level) {
+        if (self)
+            self->m_services.hud->setLevel(level);
+    };
+    voice.onStartFailed = [self](CaptureFailureCause cause) {
+        if (self)
+            self->handleStartFailed(cause);
+    };
+    voice.onInputDevice = [self](const std::optional<QString> &name) {
+        if (self)
+            self->m_services.hud->updateMicName(name);
+    };
+    voice.onWearablePress = [self] {
+        if (self)
+            self->startVoiceCapture(TurnSource::omi, TurnKind::command, VoiceEntryPoint::omi);
+    };
+    voice.onWearableRelease = [self] {
+        if (self)
+            self->stopAndSend();
+    };
+    voice.onWearableLevel = [self](float level) {
+        if (!self)
+            return;
+        self->m_services.hud->setLevel(level);
+        if (self->m_services.voice->wearableCapturing() && level >= wearableSoundLevel)
+            self->m_services.voice->armWearableSilenceTimer();
+    };
 }
 
 AppCoordinator::~AppCoordinator()
 {
     m_lifetime.cancel();
+    cancelLiveTranscribeLoop();
     // The chat's callbacks reach back here; it goes first.
     m_chat.reset();
 }

@@ -4,10 +4,14 @@
 #include "app/Coordinator/AppCoordinatorTypes.h"
 #include "app/Coordinator/CoordinatorServices.h"
 #include "app/Services/Onboarding/CapacitySnapshot.h"
+#include "app/Services/Voice/HotkeyDebouncer.h"
+#include "app/Services/Voice/VoiceTurnPolicies.h"
+#include "core/Services/Dictation/DictationRevision.h"
 #include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "app/Services/Onboarding/OnboardingProgressStore.h"
 #include "core/Services/Account/TeamClient.h"
 #include "core/Services/Async/Cancellation.h"
+#include "core/Services/Async/Clock.h"
 #include "core/Services/Http/ClientUpdate.h"
 #include "core/Services/Instance/InstanceClient.h"
 
@@ -16,6 +20,7 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -79,6 +84,54 @@ struct VoiceTurnState
     std::optional<QDateTime> approvalHoldStart;
     std::optional<HudApprovalRequest> currentApprovalRequest;
     bool approvalApprovingFromHud = false;
+
+    // Capture: the last hot-key press, when the capture started and which press it belongs to.
+    std::optional<QDateTime> lastHotkeyPressAt;
+    std::optional<QDateTime> voiceTurnStartedAt;
+    std::optional<QDateTime> voiceTurnPressedAt;
+    bool stopEventEmitted = false;
+    // Speech-gate calls that ran out of time in a row; from 3 the gate stays open for the run.
+    int consecutiveVadTimeouts = 0;
+
+    // Dictation: the last insertion whose text came from the clean-up, the one a revision targets,
+    // the generation of dictation starts (an older correction arming is dropped) and what the last
+    // armed correction watch reports against.
+    std::optional<LastStyledInsert> lastStyledInsert;
+    std::optional<LastStyledInsert> pendingRevisionTarget;
+    // The read of the window dictated into, started at the press.
+    std::shared_ptr<ScreenContextHandle> screenContextHandle;
+    qint64 dictationArmToken = 0;
+    struct CorrectionContext
+    {
+        QString rawTranscript;
+        DictationAppKind appKind = DictationAppKind::unknown;
+        std::optional<QString> recipientHint;
+        bool operator==(const CorrectionContext &) const = default;
+    };
+    std::optional<CorrectionContext> lastStyledCorrectionContext;
+};
+
+// What a stop routine takes from the device and the turn at the release, before it awaits anything.
+struct VoiceRelease
+{
+    TurnSource source = TurnSource::hotkey;
+    std::optional<QString> audioPath;
+    qint64 turnId = 0;
+    bool quiet = false; // the recorder's peak stayed under 0.02; never for the wearable
+    QList<float> samples;
+    bool sawSpeech = false;
+    std::optional<double> held; // seconds from the key press; none for the wearable
+};
+
+// The dictation release's snapshot: the capture, the verbatim switch then, the revision target and
+// the application in front.
+struct DictationRelease
+{
+    VoiceRelease voice;
+    bool verbatim = false;
+    std::optional<LastStyledInsert> revision;
+    std::optional<QString> appId;
+    std::shared_ptr<ScreenContextHandle> screen; // none for verbatim and revisions
 };
 
 // The application's one long-lived controller: owns the long-lived services and the chat view
@@ -198,10 +251,68 @@ public:
     void dismissApprovalIfResolvedFromChat();
     void toggleVoiceEdit(const QString &id, std::function<QCoro::Task<void>(QString)> sink);
     void toggleComposerDictation();
-    // Voice capture arrives with the voice work; until then these log and do nothing.
+
+    // --- hot keys and capture (AppCoordinatorVoice.cpp)
+    static constexpr double hotkeyDeferralSeconds = 0.45;
+    static constexpr std::chrono::milliseconds engineWaitLimit{120000};
+    static constexpr std::chrono::milliseconds engineWaitPoll{150};
+    static constexpr std::chrono::milliseconds speechGateLimit{3000};
+    static constexpr double routingWatchdogSeconds = 240.0;
+    // The wearable's level from which a capture counts as hearing sound (its silence timer restarts).
+    static constexpr float wearableSoundLevel = 0.05f;
+    // Installs the hot-key, recorder and wearable callbacks' targets; only the first call counts.
+    void wireHotkey();
+    void wireOmi();
+    // The onboarding's practice step: while armed and onboarding, the assistant key runs practice turns.
+    void setPracticeArmed(bool armed);
+    void handleHotkeyPress(HotkeyMode mode, bool optionHeld);
+    void handleHotkeyRelease(HotkeyMode mode);
+    // Gates the phase and the microphone, then starts the capture with the HUD listening.
     void startVoiceCapture(TurnSource source, TurnKind kind, VoiceEntryPoint entry);
+    // The single report of how the current capture ended; later calls for it do nothing.
+    void captureVoiceAssistantStopped(VoiceTurnOutcome outcome, std::optional<VoiceTurnFailure> failure,
+                                      int slackMentionsTagged);
+    bool enginesReady() const;
+    // The speech gate at release: live speech or three gate time-outs let the audio through; a
+    // detector that does not answer within 3 s fails open.
+    static QCoro::Task<bool> captureContainsSpeech(QPointer<AppCoordinator> self, QList<float> samples,
+                                                   bool sawSpeech);
+    // An error card, or a silent dismiss for a press held under a second.
+    void showRejection(const QString &message, std::optional<double> held);
+    // Holds the captured audio until the engines are warm (150 ms polls, 120 s at most).
+    static QCoro::Task<WarmupCapturePolicy::WaitResult> awaitEnginesForRelease(QPointer<AppCoordinator> self,
+                                                                                qint64 turnId, bool hasAudioFile,
+                                                                                bool recordingWasSilent,
+                                                                                std::function<void()> showPill);
+
+    // --- the release of a command or practice turn (AppCoordinatorVoiceTurns.cpp)
+    static const QString warmingUpMessage;
+    static const QString noAudioMessage;
+    static const QString noSpeechMessage; // with an en dash, as the others have an em dash
     void stopAndSend();
+    void stopPracticeTurn();
+
+    // --- dictation (AppCoordinatorDictation.cpp)
+    static constexpr std::chrono::milliseconds screenContextWait{150};
+    static constexpr std::chrono::milliseconds correctionArmDelay{350};
+    void startDictation(bool revising);
     void stopDictation();
+    // The clean-up call under its time limit (12 s clean, 15 s revise); anything else is unavailable.
+    static QCoro::Task<DictationCleanupOutcome> cleanupWithTimeout(QPointer<AppCoordinator> self,
+                                                                   DictationCleanupWire::Request request);
+    DictationCorrectionTracker &correctionTracker();
+    void submitDictationCorrection(const DictationCorrectionSubmission &submission);
+
+    // --- the proposals of a spoken turn (AppCoordinatorVoiceProposals.cpp)
+    void handleVoiceProposals(const QList<InsertedProposal> &proposals);
+    void routingTimedOut(qint64 token);
+    // The HUD card of a proposal; none for a kind that has no HUD form.
+    static std::optional<HudApprovalRequest> approvalRequest(const InsertedProposal &proposal);
+    // A delegation draft or e-mail whose recipient or placeholders still need checking.
+    static bool needsCardReview(const InsertedProposal &proposal);
+    // A wearable turn runs on its own only what neither sends, deletes nor overwrites.
+    static bool runsWithoutReview(const InsertedProposal &proposal);
+    const VoiceTurnWatchdog &routingWatchdog() const { return m_routingWatchdog; }
 
     // Hides the HUD state and orders its panel out.
     void hideHud();
@@ -265,6 +376,39 @@ private:
     void installActionTagPrompt();
     void onAccountScopeChanged(const std::optional<QString> &newId);
     void resetVoiceTurnFields();
+    void installVoiceCallbacks();
+    void clearVoiceEdit();
+    void deferredStart(std::function<void()> action);
+    static QCoro::Task<void> requestMicrophoneThenBegin(QPointer<AppCoordinator> self, TurnSource source,
+                                                        TurnKind kind, VoiceEntryPoint entry);
+    void beginVoiceCaptureIfEnginesReady(TurnSource source, TurnKind kind, VoiceEntryPoint entry);
+    void beginVoiceCapture(TurnSource source, TurnKind kind, VoiceEntryPoint entry);
+    void handleStartFailed(CaptureFailureCause cause);
+    void startLiveTranscribeLoop();
+    void cancelLiveTranscribeLoop();
+    // Stops the turn's device and reads what the stop routines carry.
+    VoiceRelease takeRelease();
+    static void discardRecording(const std::shared_ptr<VoiceServices> &voice, const VoiceRelease &release);
+    // Engines, audio gate and transcription of a released capture: its cleaned transcript, or none
+    // when the turn ended on the way (shown, reported and its recording deleted, unless cancelled).
+    static QCoro::Task<std::optional<QString>> transcribeRelease(QPointer<AppCoordinator> self, VoiceRelease release,
+                                                                 TurnKind kind);
+    static QCoro::Task<void> runCommandRelease(QPointer<AppCoordinator> self, VoiceRelease release,
+                                               std::function<QCoro::Task<void>(QString)> sink);
+    static QCoro::Task<void> runPracticeRelease(QPointer<AppCoordinator> self, VoiceRelease release);
+    static QCoro::Task<void> runDictationRelease(QPointer<AppCoordinator> self, DictationRelease release);
+    static QCoro::Task<void> finishRevisionTurn(QPointer<AppCoordinator> self, LastStyledInsert revision,
+                                                QString instruction, std::optional<QString> appId, qint64 turnId);
+    static QCoro::Task<void> armCorrectionTracker(QPointer<AppCoordinator> self, qint64 armToken,
+                                                  QString rawTranscript, QString inserted, DictationAppKind appKind,
+                                                  std::optional<QString> recipientHint, bool wasRevise);
+    // Records the correction context and arms the watch in a task of its own.
+    void scheduleCorrectionArm(const QString &rawTranscript, const QString &inserted, DictationAppKind appKind,
+                               const std::optional<QString> &recipientHint, bool wasRevise);
+    void autoExecuteProposals(const QList<InsertedProposal> &proposals);
+    static QCoro::Task<std::optional<HudRoutedResult>> autoExecuteOne(QPointer<AppCoordinator> self,
+                                                                     InsertedProposal proposal);
+    static QCoro::Task<void> runAutoExecute(QPointer<AppCoordinator> self, QList<InsertedProposal> proposals);
     // The speech model's load, then (on the next event-loop turn) the voice-activity prewarm.
     void warmVoiceEngines();
     QCoro::Task<InstanceState> currentState(bool wake);
@@ -327,6 +471,14 @@ private:
     bool m_lastSignedIn = false; // repeated sign-in values are dropped
     QMetaObject::Connection m_activationObserver;
     CancellationSource m_lifetime; // cancelled on destruction: open probes and posts give up
+
+    // Voice turns.
+    bool m_hotkeyWired = false;
+    bool m_omiWired = false;
+    HotkeyDebouncer m_hotkeyDebouncer{Clock::shared()};
+    VoiceTurnWatchdog m_routingWatchdog{Clock::shared()};
+    std::optional<CancellationSource> m_liveTranscribeTask;
+    std::unique_ptr<DictationCorrectionTracker> m_correctionTracker;
 };
 
 } // namespace quillstead

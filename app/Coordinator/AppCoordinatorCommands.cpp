@@ -31,6 +31,12 @@ void AppCoordinator::resetVoiceTurnFields()
     turn.voiceEditSink = nullptr;
 }
 
+void AppCoordinator::clearVoiceEdit()
+{
+    setActiveVoiceEditId(std::nullopt);
+    turn.voiceEditSink = nullptr;
+}
+
 void AppCoordinator::cancelActiveTurn()
 {
     qCInfo(Log::app, "cancelActiveTurn: Esc pressed — phase=%s", qPrintable(m_phase.name()));
@@ -39,11 +45,15 @@ void AppCoordinator::cancelActiveTurn()
         return;
     }
     ++turn.currentTurnId;
+    m_hotkeyDebouncer.cancel();
+    cancelLiveTranscribeLoop();
+    // Whatever was recorded is deleted at once, so nothing is transcribed.
     m_services.voice->discardCapture(turn.currentVoiceSource);
     if (m_phase.is(CoordinatorPhase::Case::recording) || m_phase.is(CoordinatorPhase::Case::sending)
         || m_phase.is(CoordinatorPhase::Case::dictating))
-        m_services.voice->reportCancelled();
+        captureVoiceAssistantStopped(VoiceTurnOutcome::cancelled, std::nullopt, 0);
     resetVoiceTurnFields();
+    turn.pendingRevisionTarget.reset();
     m_chat->pendingVoiceProposalHandler = nullptr;
     m_chat->displacedVoiceProposalHandler = nullptr;
     const std::optional<QString> userMessageId = std::exchange(turn.lastVoiceUserMessageId, std::nullopt);
@@ -131,28 +141,6 @@ void AppCoordinator::toggleComposerDictation()
         stopAndSend();
     else
         qCInfo(Log::app, "toggleComposerDictation: ignored — phase=%s", qPrintable(m_phase.name()));
-}
-
-void AppCoordinator::startVoiceCapture(TurnSource source, TurnKind kind, VoiceEntryPoint entry)
-{
-    if (!m_phase.is(CoordinatorPhase::Case::idle) && !m_phase.is(CoordinatorPhase::Case::onboarding)) {
-        qCInfo(Log::app, "startVoiceCapture: rejected — phase not idle/onboarding");
-        return;
-    }
-    qCInfo(Log::app, "startVoiceCapture: voice capture is not built yet — source=%s kind=%s entry=%s ignored",
-           qPrintable(rawValue(source)), qPrintable(rawValue(kind)), qPrintable(rawValue(entry)));
-}
-
-void AppCoordinator::stopAndSend()
-{
-    qCInfo(Log::app, "stopAndSend: voice capture is not built yet — phase=%s, nothing to send",
-           qPrintable(m_phase.name()));
-}
-
-void AppCoordinator::stopDictation()
-{
-    qCInfo(Log::app, "stopDictation: dictation is not built yet — phase=%s, nothing to insert",
-           qPrintable(m_phase.name()));
 }
 
 } // namespace quillstead

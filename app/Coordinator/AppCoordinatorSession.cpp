@@ -239,8 +239,8 @@ void AppCoordinator::enterIdle()
     setPracticeTranscript(std::nullopt);
     setPhase(CoordinatorPhase::idle());
     qCInfo(Log::app, "enterIdle: idle");
-    m_services.voice->wireHotkey();
-    m_services.voice->wireWearable();
+    wireHotkey();
+    wireOmi();
     warmVoiceEngines();
     SlackMirrorService::shared().start(ChatMirrorAccess::of(*m_chat));
 }

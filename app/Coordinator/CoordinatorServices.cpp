@@ -50,11 +50,61 @@ public:
     void wireHotkey() override { m_hotkey.say("wireHotkey: global hot keys not built yet — nothing wired"); }
     void wireWearable() override { m_wearable.say("wireOmi: wearable not built yet — nothing wired"); }
     void discardCapture(TurnSource) override { m_capture.say("voice: recorder not built yet — nothing to discard"); }
-    void reportCancelled() override { m_report.say("voice: voice analytics not built yet — cancel not reported"); }
+    // No device: a capture reports that it could not start, so the turn ends at once.
+    void startCapture(TurnSource) override
+    {
+        m_capture.say("voice: recorder not built yet — nothing recorded");
+        if (onStartFailed)
+            onStartFailed(CaptureFailureCause::startFailed);
+    }
+    std::optional<QString> stopCapture(TurnSource) override { return std::nullopt; }
+    void discardRecording(TurnSource, const QString &) override {}
+    float peakLevel() override { return 0; }
+    QList<float> liveSamples(TurnSource) override { return {}; }
+    bool enginesReady() override { return true; }
+    bool neuralEngineUnsupported() override { return true; }
+    QString activeComputePath() override { return QStringLiteral("none"); }
+    double transcribeBudgetSeconds(double) override { return 0; }
+    void warmEngines() override {}
+    QCoro::Task<QString> transcribe(QString, CancellationToken) override { co_return QString(); }
+    QCoro::Task<QString> transcribeLive(QList<float>, CancellationToken) override { co_return QString(); }
+    QCoro::Task<bool> containsSpeech(QList<float>) override { co_return true; }
+    bool wearableCapturing() override { return false; }
+    void armWearableSilenceTimer() override {}
 
 private:
-    OnceLog m_engine, m_vad, m_hotkey, m_wearable, m_capture, m_report;
+    OnceLog m_engine, m_vad, m_hotkey, m_wearable, m_capture;
     QObject m_context; // ends the two connections with this object
+};
+
+// Nothing is in front and nothing can be typed: an insertion lands on the clipboard only in the
+// live services, here it is copied nowhere and says so.
+class NullDictationServices final : public DictationServices
+{
+public:
+    std::optional<QString> frontApplicationId() override { return std::nullopt; }
+    QCoro::Task<std::optional<TextInserter::SurroundingContext>> surroundingContext() override { co_return std::nullopt; }
+    QCoro::Task<TextInsertOutcome> insert(QString) override
+    {
+        m_insert.say("dictation: text insertion not built yet — nothing typed");
+        co_return TextInsertOutcome::copiedAXLost;
+    }
+    QCoro::Task<bool> replaceLastInsertion(QString, QString) override { co_return false; }
+    QCoro::Task<std::optional<TextInserter::FieldSnapshot>> snapshot() override { co_return std::nullopt; }
+    DictationFieldProbe probe(const TextInserter::FieldSnapshot &) override
+    {
+        return {[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+                []() -> QCoro::Task<bool> { co_return false; }};
+    }
+    QCoro::Task<DictationCleanupOutcome> clean(DictationCleanupWire::Request, CancellationToken) override
+    {
+        co_return DictationCleanupOutcome::unavailable();
+    }
+    QCoro::Task<void> postCorrection(QJsonObject) override { co_return; }
+    QCoro::Task<std::pair<QString, int>> taggedForSlack(QString text) override { co_return std::pair{text, 0}; }
+
+private:
+    OnceLog m_insert;
 };
 
 class NullHudService final : public HudService
@@ -186,6 +236,8 @@ void fill(std::shared_ptr<Interface> &member)
 CoordinatorServices &CoordinatorServices::withNullsForMissing()
 {
     fill<NullVoiceServices>(voice);
+    fill<NullDictationServices>(dictation);
+    fill<NullScreenContextReader>(screenContext);
     fill<NullHudService>(hud);
     fill<AssembledActionTagPrompt>(actionTagPrompt);
     fill<NullContactsServices>(contacts);

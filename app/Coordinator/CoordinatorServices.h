@@ -2,15 +2,24 @@
 
 #include "app/Coordinator/AppCoordinatorTypes.h"
 #include "app/Coordinator/HudMode.h"
+#include "app/Services/Dictation/DictationCorrectionTracker.h"
+#include "app/Services/Dictation/ScreenContextReader.h"
+#include "app/Services/Dictation/TextInserter.h"
 #include "app/Services/Voice/CaptureFailureCause.h"
+#include "app/Services/Voice/HotkeyKeys.h"
 #include "core/Chat/Model/ChatWireEnums.h"
+#include "core/Services/Async/Cancellation.h"
+#include "core/Services/Dictation/DictationCleanupWire.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -22,7 +31,9 @@ class AppCoordinator;
 // coordinator calls. Each null implementation does nothing and logs once, on its first call, that
 // it is not built, so a run's log shows what started. Their own work replaces them.
 
-// Hot keys and their label, recorder, transcription, voice-activity detector and wearable.
+// Hot keys and their label, recorder, transcription, voice-activity detector and wearable: what the
+// voice turns ask of the devices and the speech engines. The coordinator sets the callbacks once,
+// before any wiring; the services call them on the main thread.
 class VoiceServices
 {
 public:
@@ -38,12 +49,73 @@ public:
     virtual void wireWearable() = 0;
     // Stops the capture of that source and deletes what it recorded.
     virtual void discardCapture(TurnSource source) = 0;
-    // The single report of a voice turn that ended by cancellation.
-    virtual void reportCancelled() = 0;
+
+    // --- capture
+    // A recorder that cannot start reports through onStartFailed.
+    virtual void startCapture(TurnSource source) = 0;
+    // The finished recording, or nothing when no audio reached it.
+    virtual std::optional<QString> stopCapture(TurnSource source) = 0;
+    virtual void discardRecording(TurnSource source, const QString &audioPath) = 0;
+    // The recorder's peak input level since its start, 0 to 1.
+    virtual float peakLevel() = 0;
+    // A copy of the live 16 kHz mono samples of that source's capture.
+    virtual QList<float> liveSamples(TurnSource source) = 0;
+
+    // --- speech engines
+    // The transcriber can take audio and the detector has loaded.
+    virtual bool enginesReady() = 0;
+    // This computer has no Neural Engine path: the live loop detects speech but never transcribes.
+    virtual bool neuralEngineUnsupported() = 0;
+    // "cpuOnly", "cpuAndGPU", "neuralEngine", or "none".
+    virtual QString activeComputePath() = 0;
+    virtual double transcribeBudgetSeconds(double audioSeconds) = 0;
+    // The loads a capture starts when the engines are still cold.
+    virtual void warmEngines() = 0;
+    virtual QCoro::Task<QString> transcribe(QString audioPath, CancellationToken token) = 0;
+    virtual QCoro::Task<QString> transcribeLive(QList<float> samples, CancellationToken token) = 0;
+    // Never fails: a detector that cannot answer says yes.
+    virtual QCoro::Task<bool> containsSpeech(QList<float> samples) = 0;
+
+    // --- wearable
+    virtual bool wearableCapturing() = 0;
+    virtual void armWearableSilenceTimer() = 0;
 
     // Set by the coordinator: a new hot-key label (a repeated label changes nothing there).
     std::function<void(const QString &)> onHotkeyLabelChanged;
     std::function<void(const QString &)> onDictationKeyLabelChanged;
+    // Set by the coordinator before the wiring.
+    std::function<void(HotkeyMode mode, bool optionHeld)> onHotkeyPress;
+    std::function<void(HotkeyMode mode)> onHotkeyRelease;
+    std::function<void(float level)> onRecorderLevel;
+    std::function<void(CaptureFailureCause cause)> onStartFailed;
+    std::function<void(const std::optional<QString> &name)> onInputDevice;
+    std::function<void()> onWearablePress;
+    std::function<void()> onWearableRelease;
+    std::function<void(float level)> onWearableLevel;
+};
+
+// Dictation into the application in front: what it is, the focused field, the clean-up and
+// correction calls, Slack mention tagging, the screen read. Every accessibility and display call
+// runs off the GUI thread.
+class DictationServices
+{
+public:
+    virtual ~DictationServices() = default;
+    // The application in front now (its X11 class is both its name and its identity); none when
+    // nothing or one of our windows is in front.
+    virtual std::optional<QString> frontApplicationId() = 0;
+    virtual QCoro::Task<std::optional<TextInserter::SurroundingContext>> surroundingContext() = 0;
+    virtual QCoro::Task<TextInsertOutcome> insert(QString text) = 0;
+    virtual QCoro::Task<bool> replaceLastInsertion(QString previous, QString replacement) = 0;
+    // The focused field after an insertion, and reads of that field for the correction watch.
+    virtual QCoro::Task<std::optional<TextInserter::FieldSnapshot>> snapshot() = 0;
+    virtual DictationFieldProbe probe(const TextInserter::FieldSnapshot &field) = 0;
+    // Never fails: anything but an answer is unavailable; a cancelled token aborts the request.
+    virtual QCoro::Task<DictationCleanupOutcome> clean(DictationCleanupWire::Request request,
+                                                      CancellationToken token) = 0;
+    virtual QCoro::Task<void> postCorrection(QJsonObject body) = 0;
+    // The text with Slack mentions tagged and their count; reads the directory off the GUI thread.
+    virtual QCoro::Task<std::pair<QString, int>> taggedForSlack(QString text) = 0;
 };
 
 // The floating voice panel: the coordinator's only way in. The entry points move the panel's mode;
@@ -177,6 +249,9 @@ public:
 struct CoordinatorServices
 {
     std::shared_ptr<VoiceServices> voice;
+    std::shared_ptr<DictationServices> dictation;
+    // Reads the window dictated into while the user speaks; the null reads nothing.
+    std::shared_ptr<ScreenContextReader> screenContext;
     std::shared_ptr<HudService> hud;
     std::shared_ptr<ActionTagPromptSource> actionTagPrompt;
     std::shared_ptr<ProposalActions> proposals;

@@ -285,7 +285,7 @@ void MainAppView::showEvent(QShowEvent *event)
 
 void MainAppView::appear()
 {
-    m_coordinator.services().voice->wireHotkey();
+    m_coordinator.wireHotkey();
     maybeShowDictationEducation();
     maybeStartMainTour();
     m_slots.refreshIntegrations(false);

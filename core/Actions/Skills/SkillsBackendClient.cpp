@@ -126,9 +126,11 @@ void SkillsBackendClient::checkOk(int status, const QByteArray &body)
     throw Error::badResponse(status, std::move(text));
 }
 
-QCoro::Task<QByteArray> SkillsBackendClient::send(BackendPath path, QByteArray method, std::optional<QJsonObject> body)
+QCoro::Task<QByteArray> SkillsBackendClient::send(BackendPath path, QByteArray method, std::optional<QJsonObject> body,
+                                                  CancellationToken cancellation)
 {
     BackendRequest request{.method = method, .path = std::move(path)};
+    request.cancellation = std::move(cancellation);
     if (body)
         request.jsonBody = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     const HttpResponse response = co_await BackendCall::send(route(), std::move(request));

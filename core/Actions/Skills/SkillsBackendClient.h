@@ -60,13 +60,15 @@ public:
 
     // The pipeline, for the calls kept in the area files: the answer's body once the status check
     // passed. `body` is sent as JSON when given.
-    QCoro::Task<QByteArray> send(BackendPath path, QByteArray method, std::optional<QJsonObject> body);
+    QCoro::Task<QByteArray> send(BackendPath path, QByteArray method, std::optional<QJsonObject> body,
+                                 CancellationToken cancellation = {});
     QCoro::Task<QByteArray> get(BackendPath path);
 
     // Dictation (SkillsBackendClientDictation.cpp). Neither ever fails: a clean-up that is not configured,
     // not signed in, gets no answer, a failure status or a body that does not decode is unavailable; a
-    // correction report's failure is logged and swallowed.
-    QCoro::Task<DictationCleanupOutcome> cleanDictationOutcome(DictationCleanupWire::Request request);
+    // correction report's failure is logged and swallowed. A cancelled clean-up aborts its request.
+    QCoro::Task<DictationCleanupOutcome> cleanDictationOutcome(DictationCleanupWire::Request request,
+                                                               CancellationToken cancellation = {});
     QCoro::Task<void> postDictationCorrection(QJsonObject body);
 
     // --- catch-up (SkillsBackendClientCatchup.cpp); each throws ClientError (BackendError without an answer)

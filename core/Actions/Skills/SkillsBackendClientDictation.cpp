@@ -13,14 +13,15 @@ const BackendPath dictationPath("/chat/dictation");
 const BackendPath correctionPath("/chat/dictation/correction");
 } // namespace
 
-QCoro::Task<DictationCleanupOutcome> SkillsBackendClient::cleanDictationOutcome(DictationCleanupWire::Request request)
+QCoro::Task<DictationCleanupOutcome> SkillsBackendClient::cleanDictationOutcome(DictationCleanupWire::Request request,
+                                                                              CancellationToken cancellation)
 {
     if (!isConfigured())
         co_return DictationCleanupOutcome::unavailable();
     const QJsonObject body = DictationCleanupWire::requestBody(request);
     QByteArray answer;
     try {
-        answer = co_await send(dictationPath, QByteArrayLiteral("POST"), body);
+        answer = co_await send(dictationPath, QByteArrayLiteral("POST"), body, std::move(cancellation));
     } catch (const std::exception &) {
         co_return DictationCleanupOutcome::unavailable();
     }

@@ -2,6 +2,7 @@
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingAnalytics.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,7 @@ protected:
     }
 
     CoordinatorFixture f;
+    ScopedRecordingAnalytics analytics; // after the fixture's own facade, so it is the one in force
     AppCoordinator *coordinator = nullptr;
 };
 
@@ -94,7 +96,7 @@ TEST_F(CoordinatorCommands, EscapeInIdleOnlyHidesTheHud)
     coordinator->cancelActiveTurn();
     EXPECT_TRUE(coordinator->phase().is(Case::idle));
     EXPECT_EQ(f.hud->hides, hides + 1);
-    EXPECT_EQ(f.voice->cancelledReports, 0) << "nothing was running";
+    EXPECT_TRUE(analytics.sink->named(QStringLiteral("voice_assistant_stopped")).isEmpty()) << "nothing was running";
     EXPECT_EQ(coordinator->turn.currentTurnId, 1);
 }
 
@@ -111,7 +113,9 @@ TEST_F(CoordinatorCommands, EscapeWhileTheVoiceReplyStreamsCancelsThatTurn)
     EXPECT_EQ(f.hud->cancelledCards, QStringList{QStringLiteral("Cancelled")});
     EXPECT_TRUE(coordinator->phase().is(Case::idle));
     EXPECT_FALSE(coordinator->turn.lastVoiceUserMessageId);
-    EXPECT_EQ(f.voice->cancelledReports, 1);
+    const auto stopped = analytics.sink->named(QStringLiteral("voice_assistant_stopped"));
+    ASSERT_EQ(stopped.size(), 1);
+    EXPECT_EQ(stopped.first().properties.value(QStringLiteral("outcome")), QStringLiteral("cancelled"));
     EXPECT_EQ(f.voice->discarded, 1);
 }
 

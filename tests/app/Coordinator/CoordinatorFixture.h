@@ -12,6 +12,7 @@
 #include "core/Services/Instance/ConnectionStore.h"
 #include "platform/Desktop/UserIdleSource.h"
 #include "platform/Permissions/PermissionProbes.h"
+#include "core/Services/Async/Completion.h"
 #include "tests/support/ScopedPolicyStore.h"
 #include "tests/support/ScriptedActionInterception.h"
 #include "tests/support/ScriptedTurnSource.h"
@@ -21,26 +22,195 @@
 #include <QList>
 #include <QStringList>
 
+#include <QJsonObject>
+
 #include <deque>
+#include <stdexcept>
 #include <memory>
 
 namespace quillstead::test {
 
-// The coordinator's null services with a record of what was asked of them.
+// The voice devices and engines as a script: a capture returns `recording`, the transcriber answers
+// `transcript` (or waits for `heldTranscript`, or fails), the detector answers `speech` (or never),
+// and every start, stop and deletion is recorded.
 class RecordingVoice final : public VoiceServices
 {
 public:
     QString label = QStringLiteral("Right Option");
     QString dictationLabel = QStringLiteral("Right Command");
-    int discarded = 0, cancelledReports = 0, hotkeyWirings = 0;
+    int discarded = 0, hotkeyWirings = 0, wearableWirings = 0, warmings = 0, detectorCalls = 0, liveCalls = 0;
+    QList<TurnSource> starts, stops;
+    QStringList deletedRecordings;
+    std::optional<QString> recording = QStringLiteral("/tmp/turn-1.wav");
+    float peak = 0.5f;
+    QList<float> samples = QList<float>(16000, 0.1f);
+    bool ready = true;
+    bool noNeuralEngine = true;
+    bool capturingWearable = false;
+    int silenceTimerArms = 0;
+    QString transcript = QStringLiteral("what's on today");
+    bool transcribeFails = false;
+    std::optional<Completion<QString>> heldTranscript;
+    bool speech = true;
+    bool detectorHangs = false;
+    Completion<bool> detectorHang; // a hanging detector answers once this completes
+    bool failToStart = false;
+    QList<QList<float>> liveWindows;
+
     QString hotkeyLabel() override { return label; }
     QString dictationKeyLabel() override { return dictationLabel; }
     void startEngineLoad() override {}
     void prewarmVoiceActivity() override {}
     void wireHotkey() override { ++hotkeyWirings; }
-    void wireWearable() override {}
+    void wireWearable() override { ++wearableWirings; }
     void discardCapture(TurnSource) override { ++discarded; }
-    void reportCancelled() override { ++cancelledReports; }
+    void startCapture(TurnSource source) override
+    {
+        starts << source;
+        if (failToStart && onStartFailed)
+            onStartFailed(CaptureFailureCause::startFailed);
+    }
+    std::optional<QString> stopCapture(TurnSource source) override
+    {
+        stops << source;
+        return recording;
+    }
+    void discardRecording(TurnSource, const QString &path) override { deletedRecordings << path; }
+    float peakLevel() override { return peak; }
+    QList<float> liveSamples(TurnSource) override { return samples; }
+    bool enginesReady() override { return ready; }
+    bool neuralEngineUnsupported() override { return noNeuralEngine; }
+    QString activeComputePath() override { return QStringLiteral("cpuOnly"); }
+    double transcribeBudgetSeconds(double) override { return 30; }
+    void warmEngines() override { ++warmings; }
+    QCoro::Task<QString> transcribe(QString, CancellationToken) override
+    {
+        if (heldTranscript) {
+            const Completion<QString> held = *heldTranscript;
+            const QString text = co_await held.wait();
+            if (transcribeFails)
+                throw std::runtime_error("decoder failed");
+            co_return text;
+        }
+        if (transcribeFails)
+            throw std::runtime_error("decoder failed");
+        // A copy: GCC 12 moves from a member named in co_return.
+        const QString text = transcript;
+        co_return text;
+    }
+    QCoro::Task<QString> transcribeLive(QList<float> window, CancellationToken) override
+    {
+        ++liveCalls;
+        liveWindows << window;
+        co_return QStringLiteral("partial [BLANK_AUDIO]");
+    }
+    QCoro::Task<bool> containsSpeech(QList<float>) override
+    {
+        ++detectorCalls;
+        if (detectorHangs) {
+            const Completion<bool> hang = detectorHang;
+            co_return co_await hang.wait();
+        }
+        co_return speech;
+    }
+    bool wearableCapturing() override { return capturingWearable; }
+    void armWearableSilenceTimer() override { ++silenceTimerArms; }
+};
+
+// Dictation's desktop as a script: what is in front, the text around the caret, how an insertion and
+// a revision end, the clean-up's answer (at once, held, or never), and what was sent.
+class RecordingDictation final : public DictationServices
+{
+public:
+    std::optional<QString> front = QStringLiteral("gedit");
+    std::optional<TextInserter::SurroundingContext> around = TextInserter::SurroundingContext{
+        QStringLiteral("Dear Sam, "), QString()};
+    TextInsertOutcome insertOutcome = TextInsertOutcome::typed;
+    bool replaces = true;
+    DictationCleanupOutcome cleanup = DictationCleanupOutcome::unavailable();
+    std::optional<Completion<DictationCleanupOutcome>> heldCleanup;
+    std::optional<TextInserter::FieldSnapshot> field;
+    std::pair<QString, int> slack{QString(), 0}; // empty text: unchanged
+    QStringList inserted;
+    QList<std::pair<QString, QString>> replacements;
+    QList<DictationCleanupWire::Request> requests;
+    QList<bool> cancelledRequests; // per request, whether its token was cancelled when it ended
+    QList<QJsonObject> corrections;
+    int contextReads = 0;
+
+    std::optional<QString> frontApplicationId() override { return front; }
+    QCoro::Task<std::optional<TextInserter::SurroundingContext>> surroundingContext() override
+    {
+        ++contextReads;
+        const std::optional<TextInserter::SurroundingContext> copy = around;
+        co_return copy;
+    }
+    QCoro::Task<TextInsertOutcome> insert(QString text) override
+    {
+        inserted << text;
+        co_return insertOutcome;
+    }
+    QCoro::Task<bool> replaceLastInsertion(QString previous, QString replacement) override
+    {
+        replacements.append({previous, replacement});
+        co_return replaces;
+    }
+    QCoro::Task<std::optional<TextInserter::FieldSnapshot>> snapshot() override
+    {
+        const std::optional<TextInserter::FieldSnapshot> copy = field;
+        co_return copy;
+    }
+    DictationFieldProbe probe(const TextInserter::FieldSnapshot &) override
+    {
+        RecordingDictation *self = this;
+        return {[self] { return readField(self); }, [] { return stillFocused(); }};
+    }
+    QCoro::Task<DictationCleanupOutcome> clean(DictationCleanupWire::Request request, CancellationToken token) override
+    {
+        requests << request;
+        const qsizetype index = cancelledRequests.size();
+        cancelledRequests << false;
+        DictationCleanupOutcome outcome = cleanup;
+        if (heldCleanup) {
+            const Completion<DictationCleanupOutcome> held = *heldCleanup;
+            auto registration = token.onCancelled([held] { held.complete(DictationCleanupOutcome::unavailable()); });
+            outcome = co_await held.wait();
+        }
+        cancelledRequests[index] = token.isCancelled();
+        co_return outcome;
+    }
+    QCoro::Task<void> postCorrection(QJsonObject body) override
+    {
+        corrections << body;
+        co_return;
+    }
+    QCoro::Task<std::pair<QString, int>> taggedForSlack(QString text) override
+    {
+        if (slack.first.isEmpty())
+            co_return std::pair{text, 0};
+        const std::pair<QString, int> copy = slack;
+        co_return copy;
+    }
+
+private:
+    static QCoro::Task<std::optional<QString>> readField(RecordingDictation *self)
+    {
+        co_return self->field ? std::optional<QString>(self->field->value) : std::nullopt;
+    }
+    static QCoro::Task<bool> stillFocused() { co_return true; }
+};
+
+// A screen reader whose reads the test finishes: each enabled start answers `next`.
+class ScriptedScreenReader final : public ScreenContextReader
+{
+public:
+    QList<bool> starts;
+    std::shared_ptr<ScreenContextHandle> next;
+    std::shared_ptr<ScreenContextHandle> start(bool enabled) override
+    {
+        starts << enabled;
+        return enabled ? next : nullptr;
+    }
 };
 
 class RecordingHud final : public HudService
@@ -228,9 +398,11 @@ public:
         with.chat.defaults = &defaults();
         with.chat.sync = std::make_shared<ChatSyncService>();
         with.chat.streaming = turns;
-        with.chat.interception = std::make_shared<ScriptedActionInterception>();
+        with.chat.interception = interception;
         with.chat.plugins = plugins;
         with.services.voice = voice;
+        with.services.dictation = dictation;
+        with.services.screenContext = screen;
         with.services.hud = hud;
         with.services.proposals = proposals;
         with.services.catchup = background;
@@ -271,8 +443,11 @@ public:
     InMemoryPermissionProbes probes;
     ChatStore store;
     std::shared_ptr<ScriptedTurnSource> turns = std::make_shared<ScriptedTurnSource>();
+    std::shared_ptr<ScriptedActionInterception> interception = std::make_shared<ScriptedActionInterception>();
     std::shared_ptr<ScriptedInstance> instance = std::make_shared<ScriptedInstance>();
     std::shared_ptr<RecordingVoice> voice = std::make_shared<RecordingVoice>();
+    std::shared_ptr<RecordingDictation> dictation = std::make_shared<RecordingDictation>();
+    std::shared_ptr<ScriptedScreenReader> screen = std::make_shared<ScriptedScreenReader>();
     std::shared_ptr<RecordingHud> hud = std::make_shared<RecordingHud>();
     std::shared_ptr<RecordingProposals> proposals = std::make_shared<RecordingProposals>();
     std::shared_ptr<RecordingBackground> background = std::make_shared<RecordingBackground>();
