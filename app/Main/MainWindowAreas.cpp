@@ -2,6 +2,10 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Catchup/CatchupView.h"
+#include "app/Main/Sidebar/NavCounts.h"
+#include "app/Main/Sidebar/SidebarFooter.h"
+#include "app/Main/Sidebar/SidebarView.h"
+#include "app/Services/Reminders/RemindersStore.h"
 #include "app/Services/Setup/SetupTasksModel.h"
 #include "app/Main/Team/InviteSheet.h"
 #include "app/Main/Tour/MainTourController.h"
@@ -33,6 +37,14 @@ MainWindowSlots mainWindowAreas()
 {
     MainWindowSlots slots;
     slots.tourOverlay = tourOverlay;
+    slots.sidebar = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
+        auto *counts = new ChatNavCounts(coordinator.chat(), RemindersStore::registered());
+        auto *sidebar = new SidebarView(coordinator, {counts}, parent);
+        counts->setParent(sidebar);
+        if (auto *main = qobject_cast<MainAppView *>(parent))
+            QObject::connect(sidebar->footer(), &SidebarFooter::inviteRequested, main, &MainAppView::openInviteSheet);
+        return sidebar;
+    };
     slots.catchupScreen = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
         return new CatchupView(coordinator.chat(), parent);
     };

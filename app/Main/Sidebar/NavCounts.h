@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+
+namespace quillstead {
+
+class ChatViewModel;
+class RemindersStore;
+
+// The numbers behind the sidebar's navigation badges, asked for on every render and never stored
+// by the views. This base answers 0 for every count, so a store not built yet shows no badge; each
+// store's owner answers its own.
+class NavCounts : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual int pendingDrafts() const { return 0; }
+    // Open tasks overdue or due by the end of today; overdue; open; due later today.
+    virtual int pressingTasks() const { return 0; }
+    virtual int overdueTasks() const { return 0; }
+    virtual int openTasks() const { return 0; }
+    virtual int todayTasks() const { return 0; }
+    // Active or escalated reminders due by the end of today; due today; past due.
+    virtual int pressingReminders() const { return 0; }
+    virtual int todayReminders() const { return 0; }
+    virtual bool remindersNeedAttention() const { return false; }
+    // The reminders row asks for one on every click; the store coalesces them.
+    virtual void refreshReminders() {}
+    // Scheduled jobs switched on.
+    virtual int activeHelpers() const { return 0; }
+
+Q_SIGNALS:
+    // Some count may have moved.
+    void changed();
+};
+
+// The counts this build has stores for: the catch-up drafts of the chat and the registered
+// reminders store. Tasks and helpers answer 0 until their stores join.
+class ChatNavCounts final : public NavCounts
+{
+    Q_OBJECT
+public:
+    // `reminders` may be null (no badge, no refresh).
+    ChatNavCounts(ChatViewModel &chat, RemindersStore *reminders, QObject *parent = nullptr);
+
+    int pendingDrafts() const override;
+    int pressingReminders() const override;
+    int todayReminders() const override;
+    bool remindersNeedAttention() const override;
+    void refreshReminders() override;
+
+private:
+    void recount();
+
+    ChatViewModel &m_chat;
+    RemindersStore *m_reminders;
+    int m_pendingDrafts = 0;
+};
+
+} // namespace quillstead
