@@ -84,9 +84,9 @@ void RootWidget::setUpdateRequiredOverlay(QWidget *overlay)
 
 void RootWidget::updateRoute()
 {
-    const RootRoute route =
-        RootRouteRules::resolve(m_coordinator.phase().is(CoordinatorPhase::Case::launching),
-                                m_coordinator.didCompleteOnboarding(), m_coordinator.onboardingActive());
+    const RootRoute route
+        = RootRouteRules::resolve(m_coordinator.phase().is(CoordinatorPhase::Case::launching),
+                                  m_coordinator.didCompleteOnboarding(), m_coordinator.onboardingActive());
     if (m_routedOnce && route == m_route)
         return;
     m_routedOnce = true;

@@ -54,7 +54,7 @@ private:
     QPointer<QWidget> m_routed;        // the main content or the onboarding page
     QPointer<QDialog> m_helpSheet;
     QPointer<GettingToKnowYouHost> m_gettingToKnowYou; // parent: this
-    QWidget *m_updateOverlay = nullptr; // parent: this
+    QWidget *m_updateOverlay = nullptr;                // parent: this
     RootRoute m_route = RootRoute::launch;
     bool m_routedOnce = false;
 };

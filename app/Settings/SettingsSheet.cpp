@@ -111,14 +111,13 @@ SettingsSheet::SettingsSheet(const SettingsSheetRequest &request, SettingsPanelT
     navColumn->setSpacing(2);
     QFont caption = AppFont::geistMono(10.5);
     caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    QLabel *label = textLabel(QStringLiteral("SETTINGS"), caption, AppColor::muted(), QStringLiteral("settingsNavLabel"), nav);
+    QLabel *label
+        = textLabel(QStringLiteral("SETTINGS"), caption, AppColor::muted(), QStringLiteral("settingsNavLabel"), nav);
     label->setContentsMargins(10, 0, 10, 12);
     navColumn->addWidget(label);
     for (SettingsTab tab : SettingsTabs::all()) {
         auto *row = new SettingsNavRow(tab, nav);
-        connect(row, &QAbstractButton::clicked, this, [this, tab] {
-            selectTab(tab);
-        });
+        connect(row, &QAbstractButton::clicked, this, [this, tab] { selectTab(tab); });
         m_rows[tab] = row;
         navColumn->addWidget(row);
     }
@@ -137,7 +136,8 @@ SettingsSheet::SettingsSheet(const SettingsSheetRequest &request, SettingsPanelT
     m_detail->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 14, 20, 14);
-    m_title = textLabel(QString(), AppFont::geist(16, QFont::DemiBold), AppColor::fg(), QStringLiteral("settingsTitle"), detail);
+    m_title = textLabel(QString(), AppFont::geist(16, QFont::DemiBold), AppColor::fg(), QStringLiteral("settingsTitle"),
+                        detail);
     header->addWidget(m_title);
     header->addStretch();
     auto *close = new GlyphButton({QStringLiteral("xmark"), 12, AppColor::muted(), AppColor::soft(), 12}, 24, detail);

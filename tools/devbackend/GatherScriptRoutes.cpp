@@ -54,8 +54,7 @@ std::string gatherRunJson(GatherCue cue)
             {"key":"standup","group":"rhythm","text":"Holds a stand-up every morning at 9"}],)"
                           + people + R"(,"voice_sample":"Quick one — can we move this to Thursday?")");
     case GatherCue::done:
-        return object("done", "done",
-                      std::string(sourcesDone) + "," + facts + "," + people + R"(,"duration_s":42,
+        return object("done", "done", std::string(sourcesDone) + "," + facts + "," + people + R"(,"duration_s":42,
             "portrait":"A design lead who keeps the team moving and protects mornings for deep work.",
             "voice_sample":"Quick one — can we move this to Thursday?",
             "suggested_task":"Draft my weekly update for the design team")");
@@ -84,7 +83,8 @@ ScriptedAnswer gatherFetchAnswer(GatherCue cue)
 ScriptedAnswer gatherStartAnswer(GatherCue cue)
 {
     const std::string run = gatherRunJson(cue);
-    return ScriptedAnswer{200, run.empty() ? R"({"outcome":"disabled"})" : R"({"outcome":"started","run":)" + run + "}"};
+    return ScriptedAnswer{200,
+                          run.empty() ? R"({"outcome":"disabled"})" : R"({"outcome":"started","run":)" + run + "}"};
 }
 
 void scriptGatherRuns(DevBackend &backend, const std::vector<GatherCue> &fetches)

@@ -16,6 +16,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerHudViews(registry);
     registerSkillsViews(registry);
     registerCatchupViews(registry);
+    registerGettingToKnowYouViews(registry);
 }
 
 } // namespace quillstead::gallery

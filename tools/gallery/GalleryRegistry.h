@@ -47,6 +47,7 @@ void registerMailCardViews(GalleryRegistry &registry);
 void registerHudViews(GalleryRegistry &registry);
 void registerSkillsViews(GalleryRegistry &registry);
 void registerCatchupViews(GalleryRegistry &registry);
+void registerGettingToKnowYouViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);

@@ -19,8 +19,8 @@ QCoro::Task<void> editFactIgnoringAnswer(QString factId, QString text)
 
 std::optional<QString> factIdOf(const GatherRun &run, const QString &key)
 {
-    const auto found = std::find_if(run.facts.cbegin(), run.facts.cend(),
-                                    [&](const GatherFact &fact) { return fact.key == key; });
+    const auto found
+        = std::find_if(run.facts.cbegin(), run.facts.cend(), [&](const GatherFact &fact) { return fact.key == key; });
     return found == run.facts.cend() ? std::nullopt : found->factId;
 }
 

@@ -45,8 +45,8 @@ public:
     struct Dependencies
     {
         Calls calls = Calls::live();
-        Clock *clock = nullptr;       // Clock::shared()
-        Defaults *defaults = nullptr; // Defaults::shared(), for the runs already reported
+        Clock *clock = nullptr;                  // Clock::shared()
+        Defaults *defaults = nullptr;            // Defaults::shared(), for the runs already reported
         ContextGatherAnalytics::Capture capture; // ContextGatherAnalytics::liveCapture()
     };
 

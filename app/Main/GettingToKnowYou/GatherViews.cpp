@@ -176,7 +176,8 @@ GatherFactRow::GatherFactRow(const GatherFact &fact, bool reviewable, ContextGat
         return;
     }
 
-    QLabel *text = textLabel(fact.text, AppFont::geist(13), AppColor::fgSoft(), QStringLiteral("gatherFactText"), panel);
+    QLabel *text
+        = textLabel(fact.text, AppFont::geist(13), AppColor::fgSoft(), QStringLiteral("gatherFactText"), panel);
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignTop);
     row->addSpacing(8);
@@ -184,8 +185,9 @@ GatherFactRow::GatherFactRow(const GatherFact &fact, bool reviewable, ContextGat
         return;
     const QString badge = badgeFor(fact.stateRaw);
     if (!badge.isEmpty())
-        row->addWidget(textLabel(badge, AppFont::geist(11), AppColor::positiveFg(), QStringLiteral("gatherFactBadge"), panel),
-                       0, Qt::AlignTop);
+        row->addWidget(
+            textLabel(badge, AppFont::geist(11), AppColor::positiveFg(), QStringLiteral("gatherFactBadge"), panel), 0,
+            Qt::AlignTop);
     const struct
     {
         const char *symbol, *help, *name;
@@ -237,8 +239,9 @@ GatherFactGroups::GatherFactGroups(const QList<GatherFact> &facts, bool reviewab
         label->setSpacing(6);
         label->addWidget(new GlyphIcon(std::nullopt, ContextGatherPresentation::groupSymbol(group.group), 13,
                                        QFont::Normal, AppColor::fg(), this));
-        label->addWidget(textLabel(ContextGatherPresentation::groupTitle(group.group), AppFont::geist(13, QFont::DemiBold),
-                                   AppColor::fg(), QStringLiteral("gatherGroupTitle"), this));
+        label->addWidget(textLabel(ContextGatherPresentation::groupTitle(group.group),
+                                   AppFont::geist(13, QFont::DemiBold), AppColor::fg(),
+                                   QStringLiteral("gatherGroupTitle"), this));
         label->addStretch();
         section->addLayout(label);
         for (const GatherFact &fact : group.facts) {
@@ -264,7 +267,8 @@ GatherPeopleChips::GatherPeopleChips(const QList<GatherPerson> &people, QWidget 
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         row->addWidget(new InitialsDisc(GatherRules::initials(person), chip));
-        row->addWidget(textLabel(person.name, AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("gatherPersonName"), chip));
+        row->addWidget(
+            textLabel(person.name, AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("gatherPersonName"), chip));
         row->addStretch();
         flow->addWidget(chip);
     }

@@ -65,7 +65,8 @@ QWidget *peopleSection(const QList<GatherPerson> &people, QWidget *parent)
     column->setSpacing(10);
     auto *label = new QHBoxLayout;
     label->setSpacing(6);
-    label->addWidget(new GlyphIcon(std::nullopt, QStringLiteral("person.2"), 13, QFont::Normal, AppColor::fg(), section));
+    label->addWidget(
+        new GlyphIcon(std::nullopt, QStringLiteral("person.2"), 13, QFont::Normal, AppColor::fg(), section));
     label->addWidget(textLabel(QStringLiteral("Your people"), AppFont::geist(13, QFont::DemiBold), AppColor::fg(),
                                QStringLiteral("gatherPeopleTitle"), section));
     label->addStretch();
@@ -73,7 +74,8 @@ QWidget *peopleSection(const QList<GatherPerson> &people, QWidget *parent)
     for (const ContextGatherPresentation::PeopleGroup &group : groups) {
         auto *block = new QVBoxLayout;
         block->setSpacing(6);
-        block->addWidget(textLabel(group.org, AppFont::geist(11), AppColor::muted(), QStringLiteral("gatherPeopleOrg"), section));
+        block->addWidget(
+            textLabel(group.org, AppFont::geist(11), AppColor::muted(), QStringLiteral("gatherPeopleOrg"), section));
         block->addWidget(new GatherPeopleChips(group.people, section));
         column->addLayout(block);
     }
@@ -155,8 +157,8 @@ GettingToKnowYouView::GettingToKnowYouView(ContextGatherViewModel &vm, QWidget *
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(32, 18, 32, 18);
     footerRow->setSpacing(12);
-    m_forget = new PlainTextButton(QStringLiteral("Forget all of this"), {AppFont::geist(12), AppColor::muted(), {}, {}, {}, {}},
-                                   footer);
+    m_forget = new PlainTextButton(QStringLiteral("Forget all of this"),
+                                   {AppFont::geist(12), AppColor::muted(), {}, {}, {}, {}}, footer);
     m_forget->setObjectName(QStringLiteral("gatherForgetAll"));
     connect(m_forget, &QAbstractButton::clicked, this, [this] { m_vm.review(GatherReview::forgetAll()); });
     footerRow->addWidget(m_forget);
@@ -171,7 +173,8 @@ GettingToKnowYouView::GettingToKnowYouView(ContextGatherViewModel &vm, QWidget *
         Q_EMIT sendTaskRequested(*task);
     });
     footerRow->addWidget(m_task);
-    m_close = new PlainTextButton(QString(), {AppFont::geist(13, QFont::Medium), AppColor::accent(), {}, {}, {}, {}}, footer);
+    m_close = new PlainTextButton(QString(), {AppFont::geist(13, QFont::Medium), AppColor::accent(), {}, {}, {}, {}},
+                                  footer);
     m_close->setObjectName(QStringLiteral("gatherClose"));
     connect(m_close, &QAbstractButton::clicked, this, [this] {
         m_vm.finishReview();

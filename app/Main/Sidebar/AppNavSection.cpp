@@ -183,7 +183,8 @@ void NavRow::paintEvent(QPaintEvent *)
     }
 }
 
-std::optional<AppNavSection::Row> AppNavSection::selectedRow(ChatViewModel::AppView view, const QString &currentThreadId)
+std::optional<AppNavSection::Row> AppNavSection::selectedRow(ChatViewModel::AppView view,
+                                                             const QString &currentThreadId)
 {
     using View = ChatViewModel::AppView;
     switch (view) {
@@ -219,14 +220,22 @@ AppNavSection::AppNavSection(AppCoordinator &coordinator, NavCounts &counts, QWi
         const char *name;
         TourAnchor anchor;
     } rows[] = {
-        {Row::assistant, {QStringLiteral("Ondi"), QStringLiteral("Your assistant"), QStringLiteral("bubble.left.fill")},
-         "navAssistant", TourAnchor::navOndi},
-        {Row::catchup, {QStringLiteral("Catchup"), QStringLiteral("Messages, drafted for you"), QStringLiteral("tray")},
-         "navCatchup", TourAnchor::navCatchup},
+        {Row::assistant,
+         {QStringLiteral("Ondi"), QStringLiteral("Your assistant"), QStringLiteral("bubble.left.fill")},
+         "navAssistant",
+         TourAnchor::navOndi},
+        {Row::catchup,
+         {QStringLiteral("Catchup"), QStringLiteral("Messages, drafted for you"), QStringLiteral("tray")},
+         "navCatchup",
+         TourAnchor::navCatchup},
         {Row::tasks, {QStringLiteral("Tasks"), {}, QStringLiteral("checklist")}, "navTasks", TourAnchor::navTasks},
-        {Row::reminders, {QStringLiteral("Reminders"), {}, QStringLiteral("bell.fill")}, "navReminders",
+        {Row::reminders,
+         {QStringLiteral("Reminders"), {}, QStringLiteral("bell.fill")},
+         "navReminders",
          TourAnchor::navReminders},
-        {Row::helpers, {QStringLiteral("Helpers"), {}, QStringLiteral("square.grid.2x2.fill"), 14}, "navHelpers",
+        {Row::helpers,
+         {QStringLiteral("Helpers"), {}, QStringLiteral("square.grid.2x2.fill"), 14},
+         "navHelpers",
          TourAnchor::navHelpers},
     };
     const auto rule = [this](qreal alpha, QMargins margins) {

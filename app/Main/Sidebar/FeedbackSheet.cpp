@@ -8,7 +8,6 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/Graphemes.h"
-#include "core/Services/Diagnostics/AppVersion.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
@@ -54,7 +53,8 @@ QWidget *tileIcon(const QString &symbol, QWidget *parent)
     box->setFixedSize(32, 32);
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new GlyphIcon(std::nullopt, symbol, 13, QFont::Medium, AppColor::accent(), box), 0, Qt::AlignCenter);
+    layout->addWidget(new GlyphIcon(std::nullopt, symbol, 13, QFont::Medium, AppColor::accent(), box), 0,
+                      Qt::AlignCenter);
     return box;
 }
 
@@ -86,11 +86,14 @@ public:
         row->addWidget(tileIcon(icon, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(textLabel(title, AppFont::geist(13, QFont::DemiBold), AppColor::fg(), QStringLiteral("linkTileTitle"), this));
-        texts->addWidget(textLabel(detail, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("linkTileDetail"), this));
+        texts->addWidget(textLabel(title, AppFont::geist(13, QFont::DemiBold), AppColor::fg(),
+                                   QStringLiteral("linkTileTitle"), this));
+        texts->addWidget(
+            textLabel(detail, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("linkTileDetail"), this));
         row->addLayout(texts);
         row->addStretch();
-        row->addWidget(new GlyphIcon(std::nullopt, QStringLiteral("arrow.up.right"), 10.5, QFont::DemiBold, AppColor::muted2(), this));
+        row->addWidget(new GlyphIcon(std::nullopt, QStringLiteral("arrow.up.right"), 10.5, QFont::DemiBold,
+                                     AppColor::muted2(), this));
         for (QWidget *child : findChildren<QWidget *>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -168,20 +171,6 @@ QString FeedbackSheetCopy::failureCopy(const FeedbackClient::SubmitError &error)
     if (error.kind == Kind::http && error.status > 0)
         return QStringLiteral("Couldn't send your note (error %1).").arg(error.status);
     return QStringLiteral("Couldn't send your note.");
-}
-
-std::optional<QUrl> FeedbackSheetCopy::supportMailtoURL()
-{
-    const QString footer = SupportLinks::diagnosticFooter(AppVersion::shortVersion(), AppVersion::buildNumber(),
-                                                          SupportLinks::currentOSVersion());
-    QString text = QStringLiteral("mailto:") + SupportLinks::supportEmail() + QStringLiteral("?subject=")
-                   + SupportLinks::percentEncodeComponent(QStringLiteral("Ondi support"));
-    if (!footer.isEmpty())
-        text += QStringLiteral("&body=") + SupportLinks::percentEncodeComponent(footer);
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    return url;
 }
 
 FeedbackKindSegment::FeedbackKindSegment(FeedbackKind kind, QWidget *parent)
@@ -310,7 +299,7 @@ FeedbackSheet::FeedbackSheet(bool isSignedIn, QWidget *parent, Submit submit, Cl
     emailRow->addWidget(m_tileCopy);
     auto *openMail = pill(QStringLiteral("Open Mail"), false, QStringLiteral("feedbackOpenMail"), email);
     connect(openMail, &QAbstractButton::clicked, this, [] {
-        if (const std::optional<QUrl> url = FeedbackSheetCopy::supportMailtoURL())
+        if (const std::optional<QUrl> url = SupportLinks::supportMailtoURL())
             SupportLinks::open(*url);
     });
     emailRow->addWidget(openMail);
@@ -348,8 +337,9 @@ FeedbackSheet::FeedbackSheet(bool isSignedIn, QWidget *parent, Submit submit, Cl
         row->setContentsMargins(0, 6, 0, 6);
         row->setSpacing(12);
         row->addWidget(tileIcon(QStringLiteral("person.crop.circle.badge.questionmark"), notice));
-        QLabel *text = textLabel(QStringLiteral("Sign in to send from the app — or email us anytime."), AppFont::geist(13),
-                                 AppColor::fgSoft(), QStringLiteral("feedbackSignedOutText"), notice);
+        QLabel *text
+            = textLabel(QStringLiteral("Sign in to send from the app — or email us anytime."), AppFont::geist(13),
+                        AppColor::fgSoft(), QStringLiteral("feedbackSignedOutText"), notice);
         text->setWordWrap(true);
         row->addWidget(text, 1);
         m_noteStack->addWidget(notice);
@@ -404,7 +394,8 @@ QWidget *FeedbackSheet::buildForm(QWidget *parent)
     column->addWidget(picker);
 
     const auto fieldLabel = [form](const QString &text) {
-        return textLabel(text, AppFont::geist(12, QFont::Medium), AppColor::fgSoft(), QStringLiteral("feedbackFieldLabel"), form);
+        return textLabel(text, AppFont::geist(12, QFont::Medium), AppColor::fgSoft(),
+                         QStringLiteral("feedbackFieldLabel"), form);
     };
     column->addWidget(fieldLabel(QStringLiteral("Summary")));
     m_summary = new QLineEdit(form);
@@ -454,9 +445,9 @@ QWidget *FeedbackSheet::buildForm(QWidget *parent)
     banner->addLayout(bannerTop);
     auto *bannerBottom = new QHBoxLayout;
     bannerBottom->setSpacing(8);
-    QLabel *fallback = textLabel(QStringLiteral("You can also email us at ") + SupportLinks::supportEmail(),
-                                 AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("feedbackFailureEmail"),
-                                 m_failureBanner);
+    QLabel *fallback
+        = textLabel(QStringLiteral("You can also email us at ") + SupportLinks::supportEmail(), AppFont::geist(12),
+                    AppColor::fgSoft(), QStringLiteral("feedbackFailureEmail"), m_failureBanner);
     fallback->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fallback->setAccessibleName(QStringLiteral("Support email address"));
     bannerBottom->addWidget(fallback, 1);
@@ -492,9 +483,9 @@ QWidget *FeedbackSheet::buildSent(QWidget *parent)
     circle->setFixedSize(48, 48);
     auto *circleLayout = new QHBoxLayout(circle);
     circleLayout->setContentsMargins(0, 0, 0, 0);
-    circleLayout->addWidget(new GlyphIcon(std::nullopt, QStringLiteral("checkmark"), 20, QFont::DemiBold,
-                                          AppColor::positiveFg(), circle),
-                            0, Qt::AlignCenter);
+    circleLayout->addWidget(
+        new GlyphIcon(std::nullopt, QStringLiteral("checkmark"), 20, QFont::DemiBold, AppColor::positiveFg(), circle),
+        0, Qt::AlignCenter);
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addWidget(textLabel(QStringLiteral("Thanks — it's on its way."), AppFont::geist(15, QFont::DemiBold),
                                 AppColor::fg(), QStringLiteral("feedbackSentTitle"), sent),
@@ -548,7 +539,11 @@ void FeedbackSheet::refresh()
     m_messagePlaceholder->setVisible(message.isEmpty());
     // The border turns red on the raw length at once; the hint waits for the trimmed one.
     const auto rgba = [](const QColor &colour) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue())
+            .arg(colour.alpha());
     };
     const auto border = [&](bool over) {
         QColor danger = AppColor::dangerFg();
@@ -556,8 +551,10 @@ void FeedbackSheet::refresh()
         return QStringLiteral("background: %1; border: 1px solid %2; border-radius: 8px; color: %3;")
             .arg(rgba(AppColor::soft()), rgba(over ? danger : AppColor::hairlineStrong()), rgba(AppColor::fg()));
     };
-    m_summary->setStyleSheet(QStringLiteral("QLineEdit { ") + border(Graphemes::count(m_summary->text()) > FeedbackDraftRules::maxSummary) + u'}');
-    m_message->setStyleSheet(QStringLiteral("QPlainTextEdit { ") + border(Graphemes::count(message) > FeedbackDraftRules::maxMessage) + u'}');
+    m_summary->setStyleSheet(QStringLiteral("QLineEdit { ")
+                             + border(Graphemes::count(m_summary->text()) > FeedbackDraftRules::maxSummary) + u'}');
+    m_message->setStyleSheet(QStringLiteral("QPlainTextEdit { ")
+                             + border(Graphemes::count(message) > FeedbackDraftRules::maxMessage) + u'}');
     m_summary->setProperty("over", Graphemes::count(m_summary->text()) > FeedbackDraftRules::maxSummary);
     m_message->setProperty("over", Graphemes::count(message) > FeedbackDraftRules::maxMessage);
     m_failureBanner->setVisible(m_status == Status::failed);

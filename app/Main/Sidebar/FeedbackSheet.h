@@ -28,10 +28,8 @@ QString messagePlaceholder(FeedbackKind kind);
 // The over-limit hint for the trimmed texts, the summary's first; none within the limits.
 std::optional<QString> lengthHint(const QString &summary, const QString &message);
 QString failureCopy(const FeedbackClient::SubmitError &error);
-inline const QString footnote = QStringLiteral(
-    "We include your app version, operating system version and account email so we can follow up.");
-// "mailto:<support>?subject=Ondi%20support&body=<diagnostic footer>"; none when it does not parse.
-std::optional<QUrl> supportMailtoURL();
+inline const QString footnote
+    = QStringLiteral("We include your app version, operating system version and account email so we can follow up.");
 } // namespace FeedbackSheetCopy
 
 // One segment of the kind picker: the kind's title, checked while selected.

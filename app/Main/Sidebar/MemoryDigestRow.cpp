@@ -36,7 +36,7 @@ public:
     int heightForWidth(int width) const override { return layout() ? layout()->totalHeightForWidth(width) : -1; }
 
 protected:
-    void paintEvent(QPaintEvent *) override {}
+    void paintEvent(QPaintEvent *) override { }
 };
 
 } // namespace
@@ -66,10 +66,12 @@ MemoryDigestRow::MemoryDigestRow(AppCoordinator &coordinator, LearnedMemoryDiges
     auto *label = new QHBoxLayout(openButton);
     label->setContentsMargins(0, 0, 0, 0);
     label->setSpacing(7);
-    auto *sparkle = new GlyphIcon(std::nullopt, QStringLiteral("sparkles"), 10.5, QFont::Medium, AppColor::accentOnDark(), openButton);
+    auto *sparkle = new GlyphIcon(std::nullopt, QStringLiteral("sparkles"), 10.5, QFont::Medium,
+                                  AppColor::accentOnDark(), openButton);
     sparkle->setContentsMargins(0, 1, 0, 0);
     label->addWidget(sparkle, 0, Qt::AlignTop);
-    m_line = textLabel(QString(), AppFont::geist(11.5), AppColor::sideFg(), QStringLiteral("memoryDigestLine"), openButton);
+    m_line = textLabel(QString(), AppFont::geist(11.5), AppColor::sideFg(), QStringLiteral("memoryDigestLine"),
+                       openButton);
     m_line->setWordWrap(true);
     m_line->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->addWidget(m_line, 1);
@@ -109,8 +111,7 @@ QString MemoryDigestRow::currentWeek() const
 void MemoryDigestRow::render()
 {
     const std::optional<LearnedMemorySummary> &summary = m_model.summary();
-    const bool show = summary && summary->newSinceSeen > 0
-                      && m_deps.defaults->string(dismissedKey()) != currentWeek();
+    const bool show = summary && summary->newSinceSeen > 0 && m_deps.defaults->string(dismissedKey()) != currentWeek();
     setVisible(show);
     if (!show)
         return;

@@ -18,9 +18,9 @@ class LearnedMemoryDigest;
 
 struct MemoryDigestRowDependencies
 {
-    Defaults *defaults = nullptr;                       // Defaults::shared()
-    Clock *clock = nullptr;                             // Clock::shared()
-    ContextGatherAnalytics::Capture capture;            // the shared analytics
+    Defaults *defaults = nullptr;                      // Defaults::shared()
+    Clock *clock = nullptr;                            // Clock::shared()
+    ContextGatherAnalytics::Capture capture;           // the shared analytics
     std::function<std::optional<QString>()> accountId; // AccountScope::currentId
     QTimeZone zone = QTimeZone::systemTimeZone();
 };

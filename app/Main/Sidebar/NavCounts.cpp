@@ -2,6 +2,7 @@
 
 #include "app/Chat/ChatViewModel.h"
 #include "app/Services/Reminders/RemindersStore.h"
+#include "core/Chat/Model/ChatSession.h"
 #include "core/Chat/Presentation/SidebarTexts.h"
 #include "core/Services/Async/Async.h"
 
@@ -17,11 +18,33 @@ ChatNavCounts::ChatNavCounts(ChatViewModel &chat, RemindersStore *reminders, QOb
     connect(&chat, &ChatViewModel::messagesChanged, this, &ChatNavCounts::recount);
     if (reminders)
         connect(reminders, &RemindersStore::changed, this, &NavCounts::changed);
-    m_pendingDrafts = SidebarTexts::pendingDrafts(chat.catchupDrafts());
+    recount();
 }
 
 void ChatNavCounts::recount()
 {
+    // A streamed reply changes a body, never a catch-up payload: while every catch-up message keeps
+    // its id and the very payload it had, the drafts are the ones counted last time.
+    qsizetype seen = 0;
+    bool same = true;
+    for (const ChatMessage &message : m_chat.messages()) {
+        if (message.sessionId != ChatSession::catchupId)
+            continue;
+        const char *payload = message.payload ? message.payload->constData() : nullptr;
+        if (same
+            && (seen >= m_counted.size() || m_counted[seen].first != message.id || m_counted[seen].second != payload))
+            same = false;
+        if (!same)
+            break;
+        ++seen;
+    }
+    if (same && seen == m_counted.size())
+        return;
+    m_counted.clear();
+    for (const ChatMessage &message : m_chat.messages()) {
+        if (message.sessionId == ChatSession::catchupId)
+            m_counted.append({message.id, message.payload ? message.payload->constData() : nullptr});
+    }
     const int pending = SidebarTexts::pendingDrafts(m_chat.catchupDrafts());
     if (pending == m_pendingDrafts)
         return;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QMetaObject>
+#include <QString>
+
 #include <QObject>
+#include <utility>
 
 namespace quillstead {
 
@@ -28,7 +32,7 @@ public:
     virtual int todayReminders() const { return 0; }
     virtual bool remindersNeedAttention() const { return false; }
     // The reminders row asks for one on every click; the store coalesces them.
-    virtual void refreshReminders() {}
+    virtual void refreshReminders() { }
     // Scheduled jobs switched on.
     virtual int activeHelpers() const { return 0; }
 
@@ -58,6 +62,8 @@ private:
     ChatViewModel &m_chat;
     RemindersStore *m_reminders;
     int m_pendingDrafts = 0;
+    // The catch-up messages' ids and payload data as last counted.
+    QList<std::pair<QString, const char *>> m_counted;
 };
 
 } // namespace quillstead

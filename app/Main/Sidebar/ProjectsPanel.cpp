@@ -99,7 +99,8 @@ void ProjectRow::setTimeStamp(const QString &stamp)
 
 int ProjectRow::heightForWidth(int width) const
 {
-    const qreal stampWidth = QFontMetricsF(stampFont()).horizontalAdvance(m_stamp.isEmpty() ? QStringLiteral("00:00a") : m_stamp);
+    const qreal stampWidth
+        = QFontMetricsF(stampFont()).horizontalAdvance(m_stamp.isEmpty() ? QStringLiteral("00:00a") : m_stamp);
     const qreal titleWidth = width - 2 * rowPadX - markSize - 7 - 8 - stampWidth;
     const int lines = int(titleLines(m_title, std::max<qreal>(20, titleWidth)).size());
     const qreal titleHeight = lines * (QFontMetricsF(titleFont()).height() + 1);
@@ -125,8 +126,8 @@ void ProjectRow::paintEvent(QPaintEvent *)
     }
     const QRectF content = box.adjusted(rowPadX, rowPadY, -rowPadX, -rowPadY);
     const QFontMetricsF titleMetrics(titleFont());
-    SymbolGlyphs::draw(painter, QRectF(content.left(), content.top() + 1, markSize, markSize),
-                       u"rectangle.stack.fill", 10, AppColor::sideMuted());
+    SymbolGlyphs::draw(painter, QRectF(content.left(), content.top() + 1, markSize, markSize), u"rectangle.stack.fill",
+                       10, AppColor::sideMuted());
     painter.setFont(stampFont());
     painter.setPen(AppColor::sideMuted2());
     const qreal stampWidth = QFontMetricsF(stampFont()).horizontalAdvance(m_stamp);
@@ -138,7 +139,8 @@ void ProjectRow::paintEvent(QPaintEvent *)
     painter.setPen(m_closed ? AppColor::sideMuted() : AppColor::sideFg());
     qreal y = content.top();
     for (const QString &line : titleLines(m_title, titleWidth)) {
-        painter.drawText(QRectF(titleLeft, y, titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.drawText(QRectF(titleLeft, y, titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         line);
         y += titleMetrics.height() + 1;
     }
     y += 4;
@@ -178,7 +180,8 @@ ProjectsPanel::ProjectsPanel(ChatViewModel &chat, Clock *clock, QWidget *parent)
     header->setSpacing(8);
     QFont caption = AppFont::geistMono(10);
     caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    header->addWidget(textLabel(QStringLiteral("PROJECTS"), caption, AppColor::sideMuted2(), QStringLiteral("projectsCaption"), this));
+    header->addWidget(textLabel(QStringLiteral("PROJECTS"), caption, AppColor::sideMuted2(),
+                                QStringLiteral("projectsCaption"), this));
     header->addStretch();
     QColor plusFill(Qt::white);
     plusFill.setAlphaF(0.08f);
@@ -220,6 +223,8 @@ void ProjectsPanel::rebuild()
         row->deleteLater();
     m_rows.clear();
     m_rowsById.clear();
+    m_ids.clear();
+    m_latestOf = {};
     const QList<ChatSession> threads = m_chat.projectThreads();
     QWidget *list = m_list->parentWidget();
     const QDateTime now = m_clock->now();
@@ -235,6 +240,7 @@ void ProjectsPanel::rebuild()
         m_list->insertWidget(m_list->count() - 1, row);
         m_rows << row;
         m_rowsById.insert(thread.id, row);
+        m_ids.insert(thread.id);
     }
     m_empty->setVisible(threads.isEmpty());
     m_scroll->setVisible(!threads.isEmpty());
@@ -246,18 +252,51 @@ int ProjectsPanel::refreshPreviews()
 {
     if (m_rows.isEmpty())
         return 0;
-    QSet<QString> ids;
-    ids.reserve(m_rowsById.size());
-    for (auto it = m_rowsById.cbegin(); it != m_rowsById.cend(); ++it)
-        ids.insert(it.key());
-    const QHash<QString, QString> previews = SidebarTexts::previewLines(m_chat.messages(), ids);
+    const QList<ChatMessage> &messages = m_chat.messages();
+    // A streamed reply grows one body in place: while the list keeps its length and every row's
+    // latest message is still where it was, only a row whose latest body moved is redone.
+    const auto threadsOf = [](const ChatMessage &message) {
+        return std::pair<const QChar *, const QString *>(
+            message.sessionId.constData(), message.mirrorThreadIds ? message.mirrorThreadIds->constData() : nullptr);
+    };
+    bool inPlace = messages.size() == m_latestOf.messageCount && m_latestOf.index.size() == m_rows.size();
+    for (qsizetype i = 0; inPlace && i < messages.size(); ++i)
+        inPlace = threadsOf(messages[i]) == m_latestOf.threadsOf[i];
+    for (auto it = m_latestOf.index.cbegin(); inPlace && it != m_latestOf.index.cend(); ++it) {
+        const qsizetype at = it.value().at;
+        inPlace = at < messages.size() && (at < 0 || messages[at].id == it.value().id);
+    }
     int changed = 0;
-    for (ProjectRow *row : std::as_const(m_rows)) {
-        const QString &preview = previews[row->threadId()];
+    const auto show = [&](ProjectRow *row, Latest &latest) {
+        if (latest.at >= 0 && messages[latest.at].body == latest.body && !row->preview().isEmpty())
+            return;
+        latest.body = latest.at >= 0 ? messages[latest.at].body : QString();
+        const QString preview
+            = SidebarTexts::previewLine(latest.at < 0 ? QList<ChatMessage>() : QList<ChatMessage>{messages[latest.at]});
         if (row->preview() == preview)
-            continue;
+            return;
         ++changed;
         row->setPreview(preview);
+    };
+    if (inPlace) {
+        for (ProjectRow *row : std::as_const(m_rows))
+            show(row, m_latestOf.index[row->threadId()]);
+        return changed;
+    }
+    const QHash<QString, qsizetype> latest = SidebarTexts::latestMessages(messages, m_ids);
+    m_latestOf.messageCount = messages.size();
+    m_latestOf.index.clear();
+    m_latestOf.threadsOf.clear();
+    m_latestOf.threadsOf.reserve(messages.size());
+    for (const ChatMessage &message : messages)
+        m_latestOf.threadsOf.append(threadsOf(message));
+    for (ProjectRow *row : std::as_const(m_rows)) {
+        const qsizetype at = latest.value(row->threadId(), -1);
+        Latest &entry = m_latestOf.index[row->threadId()];
+        entry = Latest{at, at >= 0 ? messages[at].id : QString(), QString()};
+        if (at >= 0)
+            entry.body = messages[at].body + u'\0'; // differs from any body: the first show always runs
+        show(row, entry);
     }
     return changed;
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 class QLabel;
@@ -79,6 +80,23 @@ private:
     QVBoxLayout *m_list = nullptr;
     QList<ProjectRow *> m_rows;
     QHash<QString, ProjectRow *> m_rowsById;
+    QSet<QString> m_ids;
+    // Where each row's latest message stood at the last full pass (-1: none), its id and the body
+    // its preview was made from.
+    struct Latest
+    {
+        qsizetype at = -1;
+        QString id;
+        QString body;
+    };
+    struct
+    {
+        qsizetype messageCount = -1;
+        QHash<QString, Latest> index;
+        // Each message's thread and mirror list as stored (their data): a message moved to another
+        // thread in place shows here, while a growing body does not.
+        QList<std::pair<const QChar *, const QString *>> threadsOf;
+    } m_latestOf;
 };
 
 } // namespace quillstead

@@ -163,7 +163,8 @@ SidebarFooter::SidebarFooter(AppCoordinator &coordinator, SetupTasksModel &setup
     row->addWidget(m_initials);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_name = textLabel(QString(), AppFont::geist(12.5, QFont::Medium), AppColor::sideFg(), QStringLiteral("sidebarName"), m_account);
+    m_name = textLabel(QString(), AppFont::geist(12.5, QFont::Medium), AppColor::sideFg(),
+                       QStringLiteral("sidebarName"), m_account);
     texts->addWidget(m_name);
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(5);
@@ -172,7 +173,8 @@ SidebarFooter::SidebarFooter(AppCoordinator &coordinator, SetupTasksModel &setup
     dot->setObjectName(QStringLiteral("sidebarLiveDot"));
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(AppColor::liveDot().name()));
     statusRow->addWidget(dot);
-    m_status = textLabel(QString(), AppFont::geist(10.5), AppColor::sideMuted2(), QStringLiteral("sidebarStatus"), m_account);
+    m_status = textLabel(QString(), AppFont::geist(10.5), AppColor::sideMuted2(), QStringLiteral("sidebarStatus"),
+                         m_account);
     statusRow->addWidget(m_status);
     statusRow->addStretch();
     texts->addLayout(statusRow);
@@ -206,7 +208,8 @@ void SidebarFooter::refresh()
     const auto firstName = [&auth] {
         return PerfTrace::measure("AuthService.currentFirstName", 1, [&auth] { return auth.currentFirstName(); });
     };
-    const auto email = [&auth] { return PerfTrace::measure("AuthService.currentEmail", 1, [&auth] { return auth.emailCached(); }); };
+    const auto email
+        = [&auth] { return PerfTrace::measure("AuthService.currentEmail", 1, [&auth] { return auth.emailCached(); }); };
     m_initials->setText(AccountDisplay::initials(firstName(), email()));
     m_name->setText(AccountDisplay::name(firstName(), email()));
     m_status->setText(SidebarFooterRules::statusText(m_coordinator.phase()));
@@ -230,7 +233,8 @@ void SidebarFooter::fillMenu(QMenu *menu)
     SetupTasksModel &setup = m_setup;
     if (SidebarFooterRules::offersFinishSetup(setup.railDismissed(), setup.integrationsConnected(),
                                               setup.helpersTourSeen())) {
-        item(QStringLiteral("Finish setup"), QStringLiteral("flag.checkered"), [&setup] { setup.setRailDismissed(false); });
+        item(QStringLiteral("Finish setup"), QStringLiteral("flag.checkered"),
+             [&setup] { setup.setRailDismissed(false); });
         menu->addSeparator();
     }
     item(QStringLiteral("Settings"), QStringLiteral("gear"), [&coordinator] {
@@ -254,7 +258,8 @@ void SidebarFooter::fillMenu(QMenu *menu)
         if (!tour.run() || tour.run()->isFinished)
             tour.begin(AccountScope::currentId());
     });
-    item(QStringLiteral("Diagnostics"), QStringLiteral("waveform.path.ecg"), [] { MainWindowOpener::openDiagnostics(); });
+    item(QStringLiteral("Diagnostics"), QStringLiteral("waveform.path.ecg"),
+         [] { MainWindowOpener::openDiagnostics(); });
     menu->addSeparator();
     QAction *logOut = item(QStringLiteral("Log out"), QStringLiteral("rectangle.portrait.and.arrow.right"),
                            [&coordinator] { coordinator.auth().signOut(); });

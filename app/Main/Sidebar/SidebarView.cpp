@@ -19,8 +19,8 @@
 #include "ui/TextLabel.h"
 
 #include <QFrame>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -55,10 +55,10 @@ SidebarView::SidebarView(AppCoordinator &coordinator, Dependencies dependencies,
     header->addStretch();
     QColor helpFill(Qt::white);
     helpFill.setAlphaF(0.08f);
-    m_help = new PlainTextButton(QStringLiteral("Help & feedback"),
-                                 {AppFont::system(13, QFont::Medium), AppColor::sideFg(), helpFill, std::nullopt,
-                                  QMargins(12, 0, 12, 0), 7.0},
-                                 this);
+    m_help = new PlainTextButton(
+        QStringLiteral("Help & feedback"),
+        {AppFont::system(13, QFont::Medium), AppColor::sideFg(), helpFill, std::nullopt, QMargins(12, 0, 12, 0), 7.0},
+        this);
     m_help->setObjectName(QStringLiteral("sidebarHelp"));
     m_help->setToolTip(QStringLiteral("Help & feedback"));
     m_help->setFixedHeight(28);
@@ -87,7 +87,16 @@ SidebarView::SidebarView(AppCoordinator &coordinator, Dependencies dependencies,
 
     connect(&m_setup, &SetupTasksModel::integrationsConnectedChanged, this, &SidebarView::updateRail);
     connect(&m_setup, &SetupTasksModel::railDismissedChanged, this, &SidebarView::updateRail);
-    connect(&coordinator.chat(), &ChatViewModel::messagesChanged, this, &SidebarView::updateRail);
+    // A streamed reply grows a body: the rail moves only when the assistant thread gains its first
+    // message or its first message from the user.
+    connect(&coordinator.chat(), &ChatViewModel::messagesChanged, this, [this] {
+        const QList<ChatMessage> &messages = m_coordinator.chat().messages();
+        const bool hasMessages = SidebarTexts::threadHasMessages(messages, ChatSession::assistantId);
+        const bool hasUserMessage = SidebarTexts::threadHasUserMessage(messages, ChatSession::assistantId);
+        if (hasMessages == m_assistantHasMessages && hasUserMessage == m_assistantHasUserMessage)
+            return;
+        updateRail();
+    });
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
         if (key == SetupTasksModel::helpersTourSeenKey)
             updateRail();
@@ -107,8 +116,9 @@ SetupTasksState SidebarView::setupState() const
 void SidebarView::updateRail()
 {
     const SetupTasksState state = setupState();
-    const bool show = showsRail(SidebarTexts::threadHasMessages(m_coordinator.chat().messages(), ChatSession::assistantId),
-                                state, m_setup.railDismissed());
+    const bool show
+        = showsRail(SidebarTexts::threadHasMessages(m_coordinator.chat().messages(), ChatSession::assistantId), state,
+                    m_setup.railDismissed());
     m_rail->setState(state);
     if (m_popoverCard)
         m_popoverCard->setState(state);

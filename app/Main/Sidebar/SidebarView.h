@@ -71,6 +71,8 @@ private:
     SidebarFooter *m_footer = nullptr;
     PlainTextButton *m_help = nullptr;
     bool m_railShown = false;
+    bool m_assistantHasMessages = false;
+    bool m_assistantHasUserMessage = false;
 };
 
 } // namespace quillstead

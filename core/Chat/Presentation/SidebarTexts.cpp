@@ -46,30 +46,39 @@ bool belongsTo(const ChatMessage &message, const QString &threadId)
 
 } // namespace
 
-QHash<QString, QString> previewLines(const QList<ChatMessage> &messages, const QSet<QString> &threadIds)
+QHash<QString, qsizetype> latestMessages(const QList<ChatMessage> &messages, const QSet<QString> &threadIds)
 {
     // The latest by creation time; of equal times the later in the list, as a stable sort leaves it.
-    QHash<QString, const ChatMessage *> latest;
-    const auto consider = [&](const QString &threadId, const ChatMessage &message) {
+    QHash<QString, qsizetype> latest;
+    const auto consider = [&](const QString &threadId, qsizetype at) {
         if (!threadIds.contains(threadId))
             return;
-        const ChatMessage *&slot = latest[threadId];
-        if (!slot || !(message.createdAt < slot->createdAt))
-            slot = &message;
+        const auto slot = latest.find(threadId);
+        if (slot == latest.end())
+            latest.insert(threadId, at);
+        else if (!(messages[at].createdAt < messages[slot.value()].createdAt))
+            slot.value() = at;
     };
-    for (const ChatMessage &message : messages) {
-        consider(message.sessionId, message);
+    for (qsizetype at = 0; at < messages.size(); ++at) {
+        const ChatMessage &message = messages[at];
+        consider(message.sessionId, at);
         if (message.mirrorThreadIds) {
             for (const QString &mirror : *message.mirrorThreadIds) {
                 if (mirror != message.sessionId)
-                    consider(mirror, message);
+                    consider(mirror, at);
             }
         }
     }
+    return latest;
+}
+
+QHash<QString, QString> previewLines(const QList<ChatMessage> &messages, const QSet<QString> &threadIds)
+{
+    const QHash<QString, qsizetype> latest = latestMessages(messages, threadIds);
     QHash<QString, QString> lines;
     for (const QString &threadId : threadIds) {
-        const ChatMessage *last = latest.value(threadId);
-        lines.insert(threadId, lineOf(last));
+        const qsizetype at = latest.value(threadId, -1);
+        lines.insert(threadId, lineOf(at < 0 ? nullptr : &messages[at]));
     }
     return lines;
 }

@@ -8,9 +8,9 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
 #include <QList>
 #include <QLocale>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 
@@ -30,6 +30,10 @@ QString previewLine(const QList<ChatMessage> &messagesOldestFirst);
 // The preview line of each of the threads, from one pass over every message (a message mirrored into
 // a thread counts for it): the same texts as previewLine of each thread's own list.
 QHash<QString, QString> previewLines(const QList<ChatMessage> &messages, const QSet<QString> &threadIds);
+
+// The position in `messages` of each thread's latest message (by creation time; of equal times the
+// later in the list); threads without one are absent.
+QHash<QString, qsizetype> latestMessages(const QList<ChatMessage> &messages, const QSet<QString> &threadIds);
 
 // Whether the thread (its own and mirrored messages) holds a message from the user.
 bool threadHasUserMessage(const QList<ChatMessage> &messages, const QString &threadId);

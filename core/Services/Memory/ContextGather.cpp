@@ -181,7 +181,7 @@ ContextGatherReducer::Applied ContextGatherReducer::apply(const GatherReview &re
         for (GatherFact &fact : next.facts) {
             const std::optional<GatherFactState> state = gatherFactState(fact.stateRaw);
             const bool forgettable = state == GatherFactState::new_ || state == GatherFactState::confirmed
-                                     || state == GatherFactState::edited;
+                || state == GatherFactState::edited;
             if (fact.factId && forgettable) {
                 fact.stateRaw = removedState;
                 changed = true;

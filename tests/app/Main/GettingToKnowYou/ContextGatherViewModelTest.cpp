@@ -2,8 +2,8 @@
 
 #include <QJsonDocument>
 
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace quillstead;
 using namespace quillstead::test;
@@ -18,7 +18,8 @@ TEST(ContextGatherViewModel, StartFollowsTheRunFromReadingToReview)
 {
     GatherFixture f;
     devbackend::scriptGatherStart(f.backend, GatherCue::queued);
-    devbackend::scriptGatherRuns(f.backend, {GatherCue::readingNothing, GatherCue::readingWithDiscoveries, GatherCue::done});
+    devbackend::scriptGatherRuns(f.backend,
+                                 {GatherCue::readingNothing, GatherCue::readingWithDiscoveries, GatherCue::done});
     ContextGatherViewModel &vm = f.make();
     EXPECT_EQ(vm.act(), GatherAct::reading);
     vm.start(GatherTrigger::signup, true);
@@ -57,7 +58,10 @@ TEST(ContextGatherViewModel, StartOutcomes)
         {"broken off after the headers", {ScriptedAnswer::dropped()}, true, std::nullopt, {}},
         {"a run without its id", {devbackend::gatherStartAnswer(GatherCue::withoutId)}, true, std::nullopt, {}},
         {"no run", {devbackend::gatherStartAnswer(GatherCue::noRun)}, false, std::nullopt, {}},
-        {"skipped at once", {devbackend::gatherStartAnswer(GatherCue::skippedOptedOut)}, false, GatherAct::review,
+        {"skipped at once",
+         {devbackend::gatherStartAnswer(GatherCue::skippedOptedOut)},
+         false,
+         GatherAct::review,
          {"context_gather_completed"}},
     };
     for (const Row &row : rows) {
@@ -82,8 +86,8 @@ TEST(ContextGatherViewModel, StartOutcomes)
 TEST(ContextGatherViewModel, AttachFetchesAtOnceAndFailuresOnlyCountWithoutARun)
 {
     GatherFixture f;
-    std::vector<ScriptedAnswer> answers{ScriptedAnswer{500, "{}"}, devbackend::gatherFetchAnswer(GatherCue::readingNothing),
-                                        ScriptedAnswer::dropped()};
+    std::vector<ScriptedAnswer> answers{
+        ScriptedAnswer{500, "{}"}, devbackend::gatherFetchAnswer(GatherCue::readingNothing), ScriptedAnswer::dropped()};
     answers.push_back(devbackend::gatherFetchAnswer(GatherCue::noRun));
     answers.push_back(devbackend::gatherFetchAnswer(GatherCue::done));
     devbackend::scriptMemoryAnswers(f.backend, "GET /v1/user/memory/gather", answers);
@@ -170,8 +174,9 @@ TEST(ContextGatherViewModel, ReviewsShowAtOnceAndGoToTheirRoutes)
     EXPECT_EQ(bodies.size(), 3u);
     EXPECT_TRUE(bodies.count("POST /v1/user/memory/facts/f-role/confirm"));
     EXPECT_TRUE(bodies.count("DELETE /v1/user/memory/facts/f-launch"));
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(bodies["PATCH /v1/user/memory/facts/f-standup"])).object(),
-              QJsonObject({{"text", "Holds a stand-up at 9:30"}}))
+    EXPECT_EQ(
+        QJsonDocument::fromJson(QByteArray::fromStdString(bodies["PATCH /v1/user/memory/facts/f-standup"])).object(),
+        QJsonObject({{"text", "Holds a stand-up at 9:30"}}))
         << "the edit sends the trimmed text the screen shows";
 
     vm.review(GatherReview::forgetAll());
@@ -191,13 +196,21 @@ TEST(ContextGatherViewModel, ARefusedReviewRollsBackWithTheReviewError)
         GatherReview review;
     };
     const Row rows[] = {
-        {"edit refused with 500", "PATCH /v1/user/memory/facts/{id}", {{500, "{}"}},
+        {"edit refused with 500",
+         "PATCH /v1/user/memory/facts/{id}",
+         {{500, "{}"}},
          GatherReview::edit("role", "Leads design")},
-        {"edit refused with 404", "PATCH /v1/user/memory/facts/{id}", {{404, "{}"}},
+        {"edit refused with 404",
+         "PATCH /v1/user/memory/facts/{id}",
+         {{404, "{}"}},
          GatherReview::edit("role", "Leads design")},
-        {"edit answered with no fact", "PATCH /v1/user/memory/facts/{id}", {{200, "{}"}},
+        {"edit answered with no fact",
+         "PATCH /v1/user/memory/facts/{id}",
+         {{200, "{}"}},
          GatherReview::edit("role", "Leads design")},
-        {"edit broken off after the headers", "PATCH /v1/user/memory/facts/{id}", {ScriptedAnswer::dropped()},
+        {"edit broken off after the headers",
+         "PATCH /v1/user/memory/facts/{id}",
+         {ScriptedAnswer::dropped()},
          GatherReview::edit("role", "Leads design")},
         {"confirm refused", "POST /v1/user/memory/facts/{id}/confirm", {{500, "{}"}}, GatherReview::confirm("role")},
         {"delete refused", "DELETE /v1/user/memory/facts/{id}", {{500, "{}"}}, GatherReview::remove("role")},
@@ -231,7 +244,7 @@ TEST(ContextGatherViewModel, IdsTheClientRefusesRollBackWithoutARequest)
         SCOPED_TRACE(id);
         GatherFixture f;
         const std::string run = R"({"enabled":true,"run":{"run_id":")" + std::string(id)
-                                + R"(","status":"done","facts":[{"key":"k","fact_id":")" + id + R"(","text":"t"}]}})";
+            + R"(","status":"done","facts":[{"key":"k","fact_id":")" + id + R"(","text":"t"}]}})";
         devbackend::scriptMemoryAnswers(f.backend, "GET /v1/user/memory/gather", {ScriptedAnswer{200, run}});
         ContextGatherViewModel &vm = f.make();
         vm.attach(QStringLiteral("x"));

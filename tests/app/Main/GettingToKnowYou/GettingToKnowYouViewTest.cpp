@@ -1,7 +1,7 @@
+#include "app/Main/GettingToKnowYou/GettingToKnowYouView.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Main/Design/CardButton.h"
 #include "app/Main/Design/PlainTextButton.h"
-#include "app/Main/GettingToKnowYou/GettingToKnowYouView.h"
 #include "app/Main/RootWidget.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "core/Services/Config/NotificationHub.h"
@@ -134,19 +134,66 @@ TEST(GettingToKnowYouView, EachStateShowsItsTitleContentAndFooter)
         const char *close;
     };
     const Row rows[] = {
-        {"reading", GatherCue::readingNothing, "Reading your recent work", {}, true, 0, false, false, false,
+        {"reading",
+         GatherCue::readingNothing,
+         "Reading your recent work",
+         {},
+         true,
+         0,
+         false,
+         false,
+         false,
          "Continue in the background"},
-        {"finding", GatherCue::readingWithDiscoveries, "Here's what I'm finding", {}, true, 2, true, true, false,
+        {"finding",
+         GatherCue::readingWithDiscoveries,
+         "Here's what I'm finding",
+         {},
+         true,
+         2,
+         true,
+         true,
+         false,
          "Continue in the background"},
         {"review", GatherCue::done, "Here's who I think you are", {}, true, 5, true, true, true, "Done"},
-        {"opted out", GatherCue::skippedOptedOut, "Here's who I think you are",
-         {ContextGatherPresentation::skippedCopy(QStringLiteral("opted_out"))}, false, 0, false, false, false, "Done"},
-        {"nothing connected", GatherCue::skippedNothingConnected, "Here's who I think you are",
-         {ContextGatherPresentation::skippedCopy(QStringLiteral("nothing_connected"))}, false, 0, false, false, false,
+        {"opted out",
+         GatherCue::skippedOptedOut,
+         "Here's who I think you are",
+         {ContextGatherPresentation::skippedCopy(QStringLiteral("opted_out"))},
+         false,
+         0,
+         false,
+         false,
+         false,
          "Done"},
-        {"failed without facts", GatherCue::failedWithoutFacts, "Here's who I think you are",
-         {GettingToKnowYouCopy::somethingWentWrong}, false, 0, false, false, false, "Done"},
-        {"failed with facts", GatherCue::failedWithFacts, "Here's who I think you are", {}, true, 5, false, false, false,
+        {"nothing connected",
+         GatherCue::skippedNothingConnected,
+         "Here's who I think you are",
+         {ContextGatherPresentation::skippedCopy(QStringLiteral("nothing_connected"))},
+         false,
+         0,
+         false,
+         false,
+         false,
+         "Done"},
+        {"failed without facts",
+         GatherCue::failedWithoutFacts,
+         "Here's who I think you are",
+         {GettingToKnowYouCopy::somethingWentWrong},
+         false,
+         0,
+         false,
+         false,
+         false,
+         "Done"},
+        {"failed with facts",
+         GatherCue::failedWithFacts,
+         "Here's who I think you are",
+         {},
+         true,
+         5,
+         false,
+         false,
+         false,
          "Done"},
     };
     for (const Row &row : rows) {
@@ -169,13 +216,16 @@ TEST(GettingToKnowYouView, TheReviewShowsSourcesPeopleAndControls)
 {
     ScreenRun run;
     run.showRun(GatherCue::done);
-    EXPECT_EQ(run.contentTexts("gatherSourceLabel"), (QStringList{"Gmail", "Calendar", "Slack"})) << "unavailable hidden";
+    EXPECT_EQ(run.contentTexts("gatherSourceLabel"), (QStringList{"Gmail", "Calendar", "Slack"}))
+        << "unavailable hidden";
     const QStringList counts = run.contentTexts("gatherSourceCounts");
     EXPECT_EQ(counts[2], QStringLiteral("couldn't read this one"));
     EXPECT_EQ(run.contentTexts("gatherGroupTitle"),
               (QStringList{"Your work", "What you're working on", "Your goals", "Your rhythm", "How you write"}));
-    EXPECT_EQ(run.contentTexts("gatherPeopleOrg"), (QStringList{"Acme (your team)", "Your team", "Globex", "Personal"}));
-    EXPECT_EQ(run.contentTexts("gatherVoiceSample"), QStringList{QStringLiteral("“Quick one — can we move this to Thursday?”")});
+    EXPECT_EQ(run.contentTexts("gatherPeopleOrg"),
+              (QStringList{"Acme (your team)", "Your team", "Globex", "Personal"}));
+    EXPECT_EQ(run.contentTexts("gatherVoiceSample"),
+              QStringList{QStringLiteral("“Quick one — can we move this to Thursday?”")});
     EXPECT_FALSE(run.rowButton("hint", "gatherFactConfirm")) << "a fact without an id offers no review";
     ASSERT_TRUE(run.rowButton("role", "gatherFactConfirm"));
     EXPECT_FALSE(run.view.forgetAllButton()->isHidden());
@@ -201,12 +251,14 @@ TEST(GettingToKnowYouView, ConfirmEditAndRemoveShowAtOnceAndARefusedEditRollsBac
     // Fix this, type, Save: the text shows trimmed at once; the stand-in refuses it and it comes back.
     devbackend::scriptMemoryAnswers(run.f.backend, "PATCH /v1/user/memory/facts/{id}", {ScriptedAnswer{500, "{}"}});
     run.rowButton("standup", "gatherFactFix")->click();
-    ASSERT_TRUE(processEventsUntil([&] { return run.factRow("standup") && run.factRow("standup")->findChild<QLineEdit *>(); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return run.factRow("standup") && run.factRow("standup")->findChild<QLineEdit *>(); }));
     QLineEdit *editor = run.factRow("standup")->findChild<QLineEdit *>();
     EXPECT_EQ(editor->text(), QStringLiteral("Holds a stand-up every morning at 9"));
     editor->setText(QStringLiteral("  Holds a stand-up at 9:30 "));
     run.rowButton("standup", "gatherFactSave")->click();
-    ASSERT_TRUE(processEventsUntil([&] { return run.factRow("standup") && !run.factRow("standup")->findChild<QLineEdit *>(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return run.factRow("standup") && !run.factRow("standup")->findChild<QLineEdit *>(); }));
     ASSERT_TRUE(processEventsUntil([&] { return run.vm.reviewError().has_value(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(run.contentTexts("gatherReviewError"), QStringList{QStringLiteral("Couldn't save that — try again.")});
@@ -279,8 +331,9 @@ TEST(GettingToKnowYouOverlay, ALaunchOpensItAndItStartsTheRunOnce)
     GettingToKnowYouHost *host = run.root->gettingToKnowYou();
     ASSERT_TRUE(host);
     EXPECT_EQ(host->geometry(), run.root->rect());
-    ASSERT_TRUE(processEventsUntil([&] { return host->viewModel().run().has_value() || host->viewModel().failedToLoad(); }))
-        << run.gather().backend.requests().size();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return host->viewModel().run().has_value() || host->viewModel().failedToLoad();
+    })) << run.gather().backend.requests().size();
     ASSERT_TRUE(host->viewModel().run());
     ASSERT_EQ(run.gatherStarts().size(), 1u);
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(run.gatherStarts()[0])).object(),
@@ -315,7 +368,8 @@ TEST(GettingToKnowYouOverlay, TheTaskGoesToTheAssistantThreadAndCloses)
     EXPECT_EQ(chat.activeView(), ChatViewModel::AppView::thread);
     ASSERT_TRUE(run.f.settleUntil([&] { return !run.f.turns->requests.isEmpty(); }));
     EXPECT_EQ(run.f.turns->requests.last().sessionId, ChatSession::assistantId);
-    EXPECT_EQ(run.f.turns->requests.last().history.last().body, QStringLiteral("Draft my weekly update for the design team"))
+    EXPECT_EQ(run.f.turns->requests.last().history.last().body,
+              QStringLiteral("Draft my weekly update for the design team"))
         << "the composer's text is replaced, not appended to";
     EXPECT_FALSE(run.coordinator->gettingToKnowYou());
 }

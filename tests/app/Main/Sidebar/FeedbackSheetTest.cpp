@@ -1,5 +1,5 @@
-#include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Sidebar/FeedbackSheet.h"
+#include "app/Main/Design/PlainTextButton.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Services/Async/Async.h"
 #include "tests/support/AccessibleNameAudit.h"
@@ -88,7 +88,7 @@ TEST(FeedbackSheetCopy, LimitsHintsAndFailureTexts)
 TEST(FeedbackSheetCopy, TheSupportMailCarriesSubjectAndDiagnosticFooter)
 {
     ScopedContactsBackend contacts;
-    const std::optional<QUrl> url = FeedbackSheetCopy::supportMailtoURL();
+    const std::optional<QUrl> url = SupportLinks::supportMailtoURL();
     ASSERT_TRUE(url);
     EXPECT_EQ(url->scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(url->path(), SupportLinks::supportEmail());

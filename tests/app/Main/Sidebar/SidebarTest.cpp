@@ -49,9 +49,12 @@ TEST(SidebarFooterRules, StatusWordsInvitesSetupAndAccountPage)
         CoordinatorPhase phase;
         const char *text;
     } words[] = {
-        {CoordinatorPhase::launching(), "Connecting…"}, {CoordinatorPhase::onboarding(), "Setting up…"},
-        {CoordinatorPhase::idle(), "Ready"},            {CoordinatorPhase::recording(), "Recording…"},
-        {CoordinatorPhase::sending(), "Sending…"},      {CoordinatorPhase::dictating(), "Dictating…"},
+        {CoordinatorPhase::launching(), "Connecting…"},
+        {CoordinatorPhase::onboarding(), "Setting up…"},
+        {CoordinatorPhase::idle(), "Ready"},
+        {CoordinatorPhase::recording(), "Recording…"},
+        {CoordinatorPhase::sending(), "Sending…"},
+        {CoordinatorPhase::dictating(), "Dictating…"},
         {CoordinatorPhase::approving(QStringLiteral("m-1")), "Confirm send…"},
     };
     for (const auto &row : words)
@@ -146,9 +149,10 @@ TEST(AppNavSection, RowsFollowThePaneAndShowTheirCounts)
         int count;
         NavCountStyle style;
     };
-    for (const Expect &e : {Expect{Row::assistant, 0, NavCountStyle::quiet}, Expect{Row::catchup, 12, NavCountStyle::attention},
-                            Expect{Row::tasks, 3, NavCountStyle::quiet}, Expect{Row::reminders, 2, NavCountStyle::attention},
-                            Expect{Row::helpers, 0, NavCountStyle::quiet}}) {
+    for (const Expect &e :
+         {Expect{Row::assistant, 0, NavCountStyle::quiet}, Expect{Row::catchup, 12, NavCountStyle::attention},
+          Expect{Row::tasks, 3, NavCountStyle::quiet}, Expect{Row::reminders, 2, NavCountStyle::attention},
+          Expect{Row::helpers, 0, NavCountStyle::quiet}}) {
         EXPECT_EQ(nav.row(e.row)->count(), e.count) << int(e.row);
         EXPECT_EQ(nav.row(e.row)->countStyle(), e.style) << int(e.row);
         EXPECT_EQ(nav.row(e.row)->badgeRect().isEmpty(), e.count == 0) << "a count of 0 shows no badge";
@@ -258,6 +262,17 @@ TEST(ProjectsPanel, AMessageRewritesOnlyTheRowItLandsIn)
     EXPECT_EQ(previewOf(a->id), QStringLiteral("Draft ready"));
     EXPECT_EQ(previewOf(b->id), QStringLiteral("No messages yet"));
     EXPECT_EQ(sidebar.nav()->updates(), navUpdates) << "the counts did not move, so the rows were not touched";
+
+    // The reply streams on in place: the same list, one body longer.
+    messages.last().body += QStringLiteral(" to send");
+    run.chat().setMessages(messages);
+    EXPECT_EQ(previewOf(a->id), QStringLiteral("Draft ready to send"));
+    EXPECT_EQ(previewOf(b->id), QStringLiteral("No messages yet"));
+    // A message moved into the other project in place (same length, same ids elsewhere).
+    messages.last().sessionId = b->id;
+    run.chat().setMessages(messages);
+    EXPECT_EQ(previewOf(b->id), QStringLiteral("Draft ready to send"));
+    EXPECT_EQ(previewOf(a->id), QStringLiteral("No messages yet"));
 }
 
 QCoro::Task<LearnedMemorySummary> answer(LearnedMemorySummary summary)
@@ -312,7 +327,8 @@ TEST(MemoryDigestRow, ShowsWeeklyPerAccountAndReportsOnce)
     EXPECT_EQ(run.row->line()->text(), QStringLiteral("Ondi learned 1 new thing about how you work this week"));
     run.fetch(3, 2);
     EXPECT_EQ(run.events, (QList<std::pair<QString, qint64>>{{"memory_digest_shown", 1}})) << "once a week";
-    EXPECT_EQ(run.f.defaults().string(QStringLiteral("quillstead.memoryDigest.shownWeek.acc1")), QStringLiteral("2026-W10"));
+    EXPECT_EQ(run.f.defaults().string(QStringLiteral("quillstead.memoryDigest.shownWeek.acc1")),
+              QStringLiteral("2026-W10"));
 
     run.row->dismiss();
     EXPECT_FALSE(run.shown());
@@ -348,7 +364,8 @@ TEST(MemoryDigestRow, OpeningAsksForTheMemoryTabFromTheDigest)
     run.fetch(2);
     int raisedWith = -1;
     QObject::connect(run.coordinator, &AppCoordinator::showSettingsSheetChanged, [&] {
-        raisedWith = run.coordinator->settingsSheetRequest() == SettingsSheetRequest{SettingsTab::memory, MemoryViewSource::digest};
+        raisedWith = run.coordinator->settingsSheetRequest()
+            == SettingsSheetRequest{SettingsTab::memory, MemoryViewSource::digest};
     });
     run.row->open();
     EXPECT_EQ(raisedWith, 1) << "the request is written before the flag rises";
@@ -372,8 +389,9 @@ TEST(SidebarFooter, TheMenuFollowsSetupAndInviteKindAndActs)
             list << (action->isSeparator() ? QStringLiteral("—") : action->text());
         return list;
     };
-    EXPECT_EQ(titles(), (QStringList{"Settings", "Integrations", "Invite friend", "Manage account", "Help & feedback",
-                                     "Replay tour", "Diagnostics", "—", "Log out"}));
+    EXPECT_EQ(titles(),
+              (QStringList{"Settings", "Integrations", "Invite friend", "Manage account", "Help & feedback",
+                           "Replay tour", "Diagnostics", "—", "Log out"}));
     SetupTasksModel::shared().setRailDismissed(true);
     EXPECT_EQ(titles().mid(0, 3), (QStringList{"Finish setup", "—", "Settings"}));
 

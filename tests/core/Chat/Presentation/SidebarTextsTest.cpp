@@ -36,7 +36,8 @@ TEST(SidebarTexts, TimeStampsOfTodayYesterdayAndEarlier)
         {"yesterday", QDateTime(QDate(2026, 3, 9), QTime(23, 59), zone), "Yest"},
         {"this year", QDateTime(QDate(2026, 3, 4), QTime(9, 0), zone), "Mar 4"},
         {"an earlier year, no year shown", QDateTime(QDate(2024, 3, 4), QTime(9, 0), zone), "Mar 4"},
-        {"today in the zone, yesterday in UTC", QDateTime(QDate(2026, 3, 9), QTime(23, 30), QTimeZone::utc()), "12:30a"},
+        {"today in the zone, yesterday in UTC", QDateTime(QDate(2026, 3, 9), QTime(23, 30), QTimeZone::utc()),
+         "12:30a"},
     };
     for (const Row &row : rows)
         EXPECT_EQ(SidebarTexts::relativeTime(row.date, now, zone, english), QLatin1String(row.stamp)) << row.name;
@@ -55,8 +56,7 @@ TEST(SidebarTexts, PreviewLinesComeFromTheLatestMessageOfEachThread)
         message("p5", MessageRole::user, "tie a", t0),
         message("p5", MessageRole::user, "tie b", t0),
     };
-    const QHash<QString, QString> lines
-        = SidebarTexts::previewLines(all, {"p1", "p2", "p3", "p4", "p5", "p6"});
+    const QHash<QString, QString> lines = SidebarTexts::previewLines(all, {"p1", "p2", "p3", "p4", "p5", "p6"});
     EXPECT_EQ(lines.value("p1"), QStringLiteral("line one line two "));
     EXPECT_EQ(lines.value("p2"), QStringLiteral("No messages yet")) << "an empty latest body";
     EXPECT_EQ(lines.value("p3"), QStringLiteral("newer"));

@@ -55,7 +55,7 @@ TEST(GatherRules, LivenessIsExactlyQueuedOrRunning)
     {
         const char *status;
         bool live;
-    } rows[] = {{"queued", true}, {"running", true}, {"done", false},    {"failed", false},
+    } rows[] = {{"queued", true},   {"running", true},  {"done", false}, {"failed", false},
                 {"skipped", false}, {"Running", false}, {"", false}};
     for (const auto &row : rows)
         EXPECT_EQ(GatherRules::isLive(runOf({}, QLatin1String(row.status))), row.live) << row.status;
@@ -74,7 +74,8 @@ TEST(GatherRules, CountLinesAndInitials)
          {{"events", 1}, {"sent", 1234}, {"apps", 0}, {"widgets", 5}},
          QStringLiteral("1,234 sent emails · 1 event")},
         {"singular and plural", {{"received", 1}, {"messages", 2}}, QStringLiteral("1 inbox email · 2 messages")},
-        {"every kind", {{"channels", 3}, {"issues", 1}, {"projects", 2}, {"apps", 1}},
+        {"every kind",
+         {{"channels", 3}, {"issues", 1}, {"projects", 2}, {"apps", 1}},
          QStringLiteral("3 channels · 1 issue · 2 projects · 1 app")},
         {"negative", {{"sent", -3}}, QString()},
         {"nothing", {}, QString()},
@@ -150,7 +151,8 @@ TEST(ContextGatherReducer, ApplyChangesOnlyWhatAReviewMeans)
     } rows[] = {
         {"confirm a known fact", runOf({fact("a", "known")}), GatherReview::confirm("a"), true, "confirmed", "t"},
         {"confirm an unknown state", runOf({fact("a", "maybe")}), GatherReview::confirm("a"), true, "confirmed", "t"},
-        {"confirm a confirmed fact", runOf({fact("a", "confirmed")}), GatherReview::confirm("a"), false, "confirmed", "t"},
+        {"confirm a confirmed fact", runOf({fact("a", "confirmed")}), GatherReview::confirm("a"), false, "confirmed",
+         "t"},
         {"confirm an edited fact", runOf({fact("a", "edited")}), GatherReview::confirm("a"), false, "edited", "t"},
         {"confirm a discovered-only key", discoveredOnly, GatherReview::confirm("d"), false, "", ""},
         {"edit, trimmed", runOf({fact("a")}), GatherReview::edit("a", "  new text \n"), true, "edited", "new text"},
@@ -162,7 +164,8 @@ TEST(ContextGatherReducer, ApplyChangesOnlyWhatAReviewMeans)
         {"edit a removed fact", runOf({fact("a", "removed")}), GatherReview::edit("a", "x"), false, "removed", "t"},
         {"remove", runOf({fact("a", "known")}), GatherReview::remove("a"), true, "removed", "t"},
         {"remove a removed fact", runOf({fact("a", "removed")}), GatherReview::remove("a"), false, "removed", "t"},
-        {"remove without a fact id", runOf({fact("a", "new", std::nullopt)}), GatherReview::remove("a"), false, "new", "t"},
+        {"remove without a fact id", runOf({fact("a", "new", std::nullopt)}), GatherReview::remove("a"), false, "new",
+         "t"},
         {"only the first of two equal keys, which has no id", runOf({fact("a", "new", std::nullopt), fact("a")}),
          GatherReview::remove("a"), false, "new", "t"},
     };
@@ -229,8 +232,9 @@ TEST(ContextGatherReducer, RollbackUndoesOnlyWhatHasNotMovedOn)
 TEST(ContextGatherReducer, TallyCountsEachKind)
 {
     EXPECT_EQ(ContextGatherReducer::tally({}), GatherReviewTally());
-    const GatherReviewTally tally = ContextGatherReducer::tally(
-        {GatherReview::confirm("a"), GatherReview::confirm("b"), GatherReview::edit("c", "x"), GatherReview::forgetAll()});
+    const GatherReviewTally tally
+        = ContextGatherReducer::tally({GatherReview::confirm("a"), GatherReview::confirm("b"),
+                                       GatherReview::edit("c", "x"), GatherReview::forgetAll()});
     EXPECT_EQ(tally, (GatherReviewTally{2, 1, 0, true}));
 }
 
@@ -269,8 +273,10 @@ TEST(ContextGatherPresentation, SourcesHeadlinesAndSkippedTexts)
         std::optional<QString> reason;
         const char *text;
     } skipped[] = {
-        {QStringLiteral("opted_out"), "You've turned off reading your accounts. Turn it on any time in Settings → Memory."},
-        {QStringLiteral("nothing_connected"), "Connect Google, Microsoft, Slack or Linear and I'll get to know your work."},
+        {QStringLiteral("opted_out"),
+         "You've turned off reading your accounts. Turn it on any time in Settings → Memory."},
+        {QStringLiteral("nothing_connected"),
+         "Connect Google, Microsoft, Slack or Linear and I'll get to know your work."},
         {QStringLiteral("Opted_out"), "Nothing to read right now."},
         {std::nullopt, "Nothing to read right now."},
     };
@@ -345,7 +351,9 @@ struct Captured
     QList<std::pair<QString, AnalyticsProperties>> events;
     ContextGatherAnalytics::Capture capture()
     {
-        return [this](const QString &event, const AnalyticsProperties &properties) { events.append({event, properties}); };
+        return [this](const QString &event, const AnalyticsProperties &properties) {
+            events.append({event, properties});
+        };
     }
 };
 
@@ -363,10 +371,11 @@ TEST(ContextGatherAnalytics, CompletedRunsAreReportedOnceWithTheirFigures)
     EXPECT_FALSE(ContextGatherAnalytics::completedOnce(run, defaults.store(), captured.capture())) << "again";
     ASSERT_EQ(captured.events.size(), 1);
     EXPECT_EQ(captured.events[0].first, QStringLiteral("context_gather_completed"));
-    const AnalyticsProperties expected{{"trigger", "manual"}, {"skipped", false}, {"source_count", 1},
-                                       {"fact_count", 1},     {"duration_s", 0}};
+    const AnalyticsProperties expected{
+        {"trigger", "manual"}, {"skipped", false}, {"source_count", 1}, {"fact_count", 1}, {"duration_s", 0}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        EXPECT_EQ(captured.events[0].second.value(it.key()).toLongLong(), it.value().toLongLong()) << it.key().toStdString();
+        EXPECT_EQ(captured.events[0].second.value(it.key()).toLongLong(), it.value().toLongLong())
+            << it.key().toStdString();
     EXPECT_EQ(captured.events[0].second.value("trigger").toString(), QStringLiteral("manual"));
 
     GatherRun skipped = runOf({}, QStringLiteral("skipped"));
