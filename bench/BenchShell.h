@@ -68,13 +68,15 @@ struct Shell
         with.isApplicationActive = [] { return true; };
         with.chat.store = &BenchChatEnvironment::get().store;
         with.chat.defaults = &BenchChatEnvironment::get().defaults;
-        with.chat.streaming = std::make_shared<test::ScriptedTurnSource>();
+        with.chat.streaming = turns;
         coordinator = std::make_unique<AppCoordinator>(*auth, std::move(with));
     }
 
     ConnectionStore connections{&BenchChatEnvironment::get().defaults};
     UserSettingsStore settings{BenchChatEnvironment::get().defaults};
     InMemoryPermissionProbes probes;
+    // The chat's turns: each plays the script a benchmark queues.
+    std::shared_ptr<test::ScriptedTurnSource> turns = std::make_shared<test::ScriptedTurnSource>();
     std::unique_ptr<AuthCore> auth;
     std::unique_ptr<AppCoordinator> coordinator;
 };

@@ -51,6 +51,8 @@ constexpr auto entries = std::to_array<Entry>({
         {"bolt.slash", 0xe3e6}, // flash_off
         {"book.closed", 0xe865}, // book
         {"book.fill", 0xea19}, // menu_book
+        {"brain", 0xea4a}, // psychology
+        {"briefcase", 0xe8f9}, // work
         {"bubble.fill", 0xe0ca}, // chat_bubble
         {"bubble.left.and.text.bubble.right", 0xe0bf}, // forum
         {"bubble.left.fill", 0xe0ca}, // chat_bubble
@@ -104,9 +106,11 @@ constexpr auto entries = std::to_array<Entry>({
         {"folder.badge.plus", 0xe2cc}, // create_new_folder
         {"folder.fill", 0xe2c7}, // folder
         {"folder.fill.badge.gearshape", 0xe617}, // folder_special
+        {"gear", 0xe8b8}, // settings
         {"gearshape.2.fill", 0xe8b8}, // settings
         {"gift.fill", 0xe8f6}, // card_giftcard
         {"globe", 0xe80b}, // public
+        {"hammer", 0xe869}, // build
         {"hand.raised", 0xe925}, // pan_tool
         {"info.circle", 0xe88f}, // info_outline
         {"keyboard", 0xe312}, // keyboard

@@ -12,8 +12,10 @@
 #include "core/Services/Account/TeamClient.h"
 #include "core/Services/Async/Cancellation.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Config/SettingsTabs.h"
 #include "core/Services/Http/ClientUpdate.h"
 #include "core/Services/Instance/InstanceClient.h"
+#include "core/Services/Memory/MemoryValues.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -41,12 +43,12 @@ class UpdateService;
 class UserIdleSource;
 class UserSettingsStore;
 
-// A request to open the getting-to-know-you flow.
+// A request to open the getting-to-know-you flow; every request has a fresh id, so two with one
+// trigger are still two requests.
 struct GettingToKnowYouLaunch
 {
-    enum class Trigger { signup, integrationConnect, manual };
     QUuid id;
-    Trigger trigger = Trigger::signup;
+    GatherTrigger trigger = GatherTrigger::signup;
     bool operator==(const GettingToKnowYouLaunch &) const = default;
 };
 
@@ -57,14 +59,6 @@ struct IntegrationsSheetRequest
     std::optional<QString> provider;
     bool autoConnect = false;
     bool operator==(const IntegrationsSheetRequest &) const = default;
-};
-
-// A request to open the settings sheet at a tab; the settings screens give the words meaning.
-struct SettingsSheetRequest
-{
-    QString tab;
-    QString memorySource;
-    bool operator==(const SettingsSheetRequest &) const = default;
 };
 
 // The state of the voice turn in progress, which the voice parts of the coordinator share.
@@ -195,8 +189,10 @@ public:
     const std::optional<IntegrationsSheetRequest> &integrationsSheetRequest() const { return m_integrationsSheetRequest; }
     // The sheet closed, however it closed.
     void clearIntegrationsSheetRequest();
-    const std::optional<SettingsSheetRequest> &settingsSheetRequest() const { return m_settingsSheetRequest; }
-    void setSettingsSheetRequest(const std::optional<SettingsSheetRequest> &request);
+    // Read when the settings sheet is built for a presentation; an opener writes it before raising
+    // showSettingsSheet, and nothing resets it when the sheet closes.
+    const SettingsSheetRequest &settingsSheetRequest() const { return m_settingsSheetRequest; }
+    void setSettingsSheetRequest(const SettingsSheetRequest &request);
     bool showHelpSheet() const { return m_showHelpSheet; }
     void setShowHelpSheet(bool show);
     bool showSettingsSheet() const { return m_showSettingsSheet; }
@@ -464,7 +460,7 @@ private:
     PresenceMonitor *m_presenceEventMonitor = nullptr; // parent: this
     bool m_showSettingsSheet = false;
     std::optional<IntegrationsSheetRequest> m_integrationsSheetRequest;
-    std::optional<SettingsSheetRequest> m_settingsSheetRequest;
+    SettingsSheetRequest m_settingsSheetRequest; // general, from the settings
     bool m_showHelpSheet = false;
 
     bool m_started = false;

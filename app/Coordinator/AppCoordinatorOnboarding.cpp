@@ -38,7 +38,7 @@ void AppCoordinator::completeOnboarding()
             detach(m_settings.markAccountOnboardingComplete(), "UserSettingsStore.markAccountOnboardingComplete");
         const bool consent = m_defaults.boolean(CoordinatorKeys::contextGatherConsent).value_or(true);
         if (firstCompletion && consent)
-            setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GettingToKnowYouLaunch::Trigger::signup});
+            setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GatherTrigger::signup});
         detach(postCompletionConsent(QPointer<AppCoordinator>(this), consent, firstCompletion && !consent),
                "AppCoordinator.postCompletionConsent");
     }
@@ -226,7 +226,7 @@ void AppCoordinator::clearIntegrationsSheetRequest()
     Q_EMIT integrationsSheetRequestChanged();
 }
 
-void AppCoordinator::setSettingsSheetRequest(const std::optional<SettingsSheetRequest> &request)
+void AppCoordinator::setSettingsSheetRequest(const SettingsSheetRequest &request)
 {
     if (m_settingsSheetRequest == request)
         return;

@@ -276,6 +276,9 @@ void AppCoordinator::onAccountScopeChanged(const std::optional<QString> &newId)
         qCInfo(Log::app, "account scope: cleared — saving the departing account's latches");
         m_onboardingProgress.snapshotLatches(CoordinatorKeys::accountLatchKeys, m_lastBoundAccountId);
     }
+    // A launch set for one account must never start a run for the next one.
+    if (newId != m_lastBoundAccountId)
+        setGettingToKnowYou(std::nullopt);
     m_lastBoundAccountId = newId;
 }
 
@@ -285,6 +288,7 @@ void AppCoordinator::handleSignedOut()
     if (const auto bound = AccountScope::currentId())
         m_onboardingProgress.snapshotLatches(CoordinatorKeys::accountLatchKeys, bound);
     setDidCompleteOnboarding(false);
+    setGettingToKnowYou(std::nullopt);
     m_services.memory->resetDigest();
     EffectivePolicyStore::shared().reset();
     for (const QString &key : {CoordinatorKeys::tourSeen, CoordinatorKeys::dictationHotkeyShown,

@@ -4,7 +4,6 @@
 #include "app/Main/AboutDialog.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
-#include "core/Services/Diagnostics/AppVersion.h"
 #include "ui/MenuText.h"
 
 #include <QApplication>
@@ -21,13 +20,7 @@ std::optional<QUrl> AppMenuBar::helpURL()
 
 QUrl AppMenuBar::supportMailURL()
 {
-    QString text = QStringLiteral("mailto:") + SupportLinks::supportEmail() + QStringLiteral("?subject=")
-                   + SupportLinks::percentEncodeComponent(QStringLiteral("Ondi support"));
-    const QString footer = SupportLinks::diagnosticFooter(AppVersion::shortVersion(), AppVersion::buildNumber(),
-                                                          SupportLinks::currentOSVersion());
-    if (!footer.isEmpty())
-        text += QStringLiteral("&body=") + SupportLinks::percentEncodeComponent(footer);
-    return QUrl(text, QUrl::StrictMode);
+    return SupportLinks::supportMailtoURL().value_or(QUrl());
 }
 
 void AppMenuBar::install(QMenuBar &bar, AppCoordinator &coordinator)

@@ -10,6 +10,9 @@
 #include "app/Services/LocalSources/EventKitService.h"
 #include "app/Services/Reminders/RemindersStore.h"
 #include "app/Services/Tasks/ExternalTasksStore.h"
+#include "app/Main/Sidebar/NavCounts.h"
+#include "app/Main/Sidebar/SidebarFooter.h"
+#include "app/Main/Sidebar/SidebarView.h"
 #include "app/Services/Setup/SetupTasksModel.h"
 #include "app/Main/Integrations/IntegrationsSheet.h"
 #include "app/Main/Team/InviteSheet.h"
@@ -19,7 +22,6 @@
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Main/UpdateRequiredView.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
-#include "app/Services/Setup/SetupTasksModel.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Services/Async/Async.h"
@@ -112,6 +114,14 @@ MainWindowSlots mainWindowAreas()
     slots.refreshReminders = [] { detach(refreshReminders(), "MainWindow.refreshReminders"); };
     slots.refreshExternalTasks = [] { detach(refreshExternalTasks(), "MainWindow.refreshExternalTasks"); };
     slots.runExternalTaskPolling = [] { detach(pollExternalTasks(), "MainWindow.pollExternalTasks"); };
+    slots.sidebar = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
+        auto *counts = new ChatNavCounts(coordinator.chat(), RemindersStore::registered());
+        auto *sidebar = new SidebarView(coordinator, {counts}, parent);
+        counts->setParent(sidebar);
+        if (auto *main = qobject_cast<MainAppView *>(parent))
+            QObject::connect(sidebar->footer(), &SidebarFooter::inviteRequested, main, &MainAppView::openInviteSheet);
+        return sidebar;
+    };
     slots.catchupScreen = [](AppCoordinator &coordinator, QWidget *parent) -> QWidget * {
         CatchupView::Options options;
         options.coordinator = &coordinator;

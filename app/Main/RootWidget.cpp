@@ -1,9 +1,16 @@
 #include "app/Main/RootWidget.h"
 
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/GettingToKnowYou/ContextGatherViewModel.h"
+#include "app/Main/GettingToKnowYou/GettingToKnowYouView.h"
+#include "app/Main/Sidebar/FeedbackSheet.h"
 #include "app/Onboarding/InterimOnboardingPage.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
+#include "core/Services/Account/AuthCore.h"
+#include "core/Services/Config/NotificationHub.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Memory/ContextGather.h"
+#include "ui/OpacityFade.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -50,8 +57,15 @@ RootWidget::RootWidget(AppCoordinator &coordinator, ClientUpdateGate &updateGate
     connect(&coordinator, &AppCoordinator::didCompleteOnboardingChanged, this, &RootWidget::updateRoute);
     connect(&coordinator, &AppCoordinator::onboardingActiveChanged, this, &RootWidget::updateRoute);
     connect(&coordinator, &AppCoordinator::showHelpSheetChanged, this, &RootWidget::updateHelpSheet);
+    connect(&coordinator, &AppCoordinator::gettingToKnowYouChanged, this, &RootWidget::updateGettingToKnowYou);
+    connect(&coordinator, &AppCoordinator::didCompleteOnboardingChanged, this, &RootWidget::updateGettingToKnowYou);
+    connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
+        if (name == ContextGatherKeys::readNowNotification)
+            m_coordinator.setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GatherTrigger::manual});
+    });
     connect(&updateGate, &ClientUpdateGate::requiredChanged, this, &RootWidget::updateUpdateOverlay);
     updateRoute();
+    updateGettingToKnowYou();
     updateUpdateOverlay();
 }
 
@@ -70,9 +84,9 @@ void RootWidget::setUpdateRequiredOverlay(QWidget *overlay)
 
 void RootWidget::updateRoute()
 {
-    const RootRoute route =
-        RootRouteRules::resolve(m_coordinator.phase().is(CoordinatorPhase::Case::launching),
-                                m_coordinator.didCompleteOnboarding(), m_coordinator.onboardingActive());
+    const RootRoute route
+        = RootRouteRules::resolve(m_coordinator.phase().is(CoordinatorPhase::Case::launching),
+                                  m_coordinator.didCompleteOnboarding(), m_coordinator.onboardingActive());
     if (m_routedOnce && route == m_route)
         return;
     m_routedOnce = true;
@@ -97,6 +111,8 @@ void RootWidget::updateRoute()
     }
     static const char *const names[] = {"launch", "main", "onboarding"};
     qCInfo(Log::app, "root route: %s", names[int(route)]);
+    if (m_gettingToKnowYou)
+        m_gettingToKnowYou->raise();
     m_updateOverlay->raise();
     Q_EMIT routeChanged(route);
 }
@@ -110,12 +126,8 @@ void RootWidget::updateHelpSheet()
     }
     if (m_helpSheet)
         return;
-    auto *sheet = new QDialog(this); // parent: this
-    sheet->setObjectName(QStringLiteral("helpSheet"));
-    sheet->setWindowTitle(QStringLiteral("Help & Feedback"));
+    auto *sheet = new FeedbackSheet(m_coordinator.auth().isSignedIn(), this); // parent: this
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->addWidget(new QLabel(QStringLiteral("Help & Feedback"), sheet));
     const QPointer<AppCoordinator> coordinator(&m_coordinator);
     connect(sheet, &QDialog::finished, this, [coordinator] {
         if (coordinator)
@@ -123,6 +135,31 @@ void RootWidget::updateHelpSheet()
     });
     m_helpSheet = sheet;
     sheet->open();
+}
+
+void RootWidget::updateGettingToKnowYou()
+{
+    const std::optional<GettingToKnowYouLaunch> &launch = m_coordinator.gettingToKnowYou();
+    const bool show = launch && m_coordinator.didCompleteOnboarding();
+    if (show == bool(m_gettingToKnowYou))
+        return;
+    if (!show) {
+        // Leaves at once for the rules (no more polling), and fades out for the eye.
+        GettingToKnowYouHost *host = m_gettingToKnowYou;
+        m_gettingToKnowYou = nullptr;
+        host->viewModel().cancelPoll();
+        host->setAttribute(Qt::WA_TransparentForMouseEvents);
+        host->fade()->fadeTo(0, [host] { host->deleteLater(); });
+        return;
+    }
+    qCInfo(Log::app, "getting to know you: shown");
+    auto *host = new GettingToKnowYouHost(m_coordinator, launch->trigger, this); // parent: this
+    m_gettingToKnowYou = host;
+    host->setGeometry(rect());
+    host->show();
+    host->raise();
+    m_updateOverlay->raise();
+    host->fade()->fadeTo(1);
 }
 
 void RootWidget::updateUpdateOverlay()
@@ -135,6 +172,8 @@ void RootWidget::updateUpdateOverlay()
 void RootWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_gettingToKnowYou)
+        m_gettingToKnowYou->setGeometry(rect());
     m_updateOverlay->setGeometry(rect());
 }
 

@@ -237,8 +237,7 @@ void MenuBarController::perform(MenuBarContent::Command command)
         break;
     case Command::settings:
         if (coordinator) {
-            coordinator->setSettingsSheetRequest(
-                SettingsSheetRequest{QStringLiteral("general"), QStringLiteral("settings")});
+            coordinator->setSettingsSheetRequest(SettingsSheetRequest{SettingsTab::general, MemoryViewSource::settings});
             coordinator->setShowSettingsSheet(true);
         }
         MainWindowOpener::openMain();

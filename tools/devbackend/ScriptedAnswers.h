@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ struct ScriptedAnswer
 {
     int status = 200;
     std::string body;
+    // The connection closes after the headers, before any of the body. Qt reads that as an empty
+    // answer, so it fails the calls that decode a body and passes those that read none.
+    bool dropConnection = false;
+
+    static ScriptedAnswer dropped() { return ScriptedAnswer{200, "{}", true}; }
 };
 
 // Scripted answers per key (a route, or a route and an id), played in order before the route's
@@ -41,6 +47,12 @@ public:
         const ScriptedAnswer answer = it->second.front();
         it->second.pop_front();
         response.status = answer.status;
+        if (answer.dropConnection) {
+            // Headers only: the body never comes.
+            response.set_content_provider(answer.body.size() + 1, "application/json",
+                                          [](size_t, size_t, httplib::DataSink &) { return false; });
+            return true;
+        }
         response.set_content(answer.body, "application/json");
         return true;
     }

@@ -19,6 +19,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerHelpersViews(registry);
     registerRemindersViews(registry);
     registerTasksViews(registry);
+    registerGettingToKnowYouViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -70,21 +70,40 @@ QString supportEmail()
 QString diagnosticFooter(const QString &shortVersion, const QString &build, const QString &osVersion)
 {
     return QStringLiteral("\n\n—\nApp: Ondi ") + shortVersion + QStringLiteral(" (") + build + QStringLiteral(")\nOS: ")
-           + osVersion;
+        + osVersion;
 }
 
-std::optional<QUrl> setupHelpMailtoURL(const QString &step, const QString &error)
+namespace {
+
+// A mail to support with the subject and, when there is one, the body; none when it does not parse.
+std::optional<QUrl> supportMail(const QString &subject, const QString &body)
 {
-    const QString footer = diagnosticFooter(AppVersion::shortVersion(), AppVersion::buildNumber(), currentOSVersion());
-    const QString body = QStringLiteral("Step: ") + step + QStringLiteral("\nError: ") + error + footer;
-    QString text = QStringLiteral("mailto:") + supportEmail() + QStringLiteral("?subject=")
-                   + percentEncodeComponent(QStringLiteral("Ondi setup help"));
+    QString text
+        = QStringLiteral("mailto:") + supportEmail() + QStringLiteral("?subject=") + percentEncodeComponent(subject);
     if (!body.isEmpty())
         text += QStringLiteral("&body=") + percentEncodeComponent(body);
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
     return url;
+}
+
+QString currentFooter()
+{
+    return diagnosticFooter(AppVersion::shortVersion(), AppVersion::buildNumber(), currentOSVersion());
+}
+
+} // namespace
+
+std::optional<QUrl> setupHelpMailtoURL(const QString &step, const QString &error)
+{
+    return supportMail(QStringLiteral("Ondi setup help"),
+                       QStringLiteral("Step: ") + step + QStringLiteral("\nError: ") + error + currentFooter());
+}
+
+std::optional<QUrl> supportMailtoURL()
+{
+    return supportMail(QStringLiteral("Ondi support"), currentFooter());
 }
 
 bool open(const QUrl &url)

@@ -22,8 +22,7 @@ struct TextRun
 };
 
 // The characters left unescaped in a mailto query component; all else is percent-encoded UTF-8.
-inline constexpr char componentAllowed[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.!~*'()";
+inline constexpr char componentAllowed[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.!~*'()";
 QString percentEncodeComponent(const QString &text);
 
 // The "WEB_BASE_URL" setting, trimmed; empty when missing.
@@ -42,6 +41,9 @@ QString currentOSVersion();
 QString supportEmail();
 QString diagnosticFooter(const QString &shortVersion, const QString &build, const QString &osVersion);
 std::optional<QUrl> setupHelpMailtoURL(const QString &step, const QString &error);
+// "mailto:<support>?subject=Ondi support&body=<diagnostic footer>" (components encoded); none when
+// it does not parse.
+std::optional<QUrl> supportMailtoURL();
 
 // Hands a mailto or web link to the desktop's default handler; false when none took it.
 bool open(const QUrl &url);

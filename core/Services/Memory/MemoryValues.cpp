@@ -215,6 +215,33 @@ bool MemoryDigestPolicy::shouldFetch(const std::optional<QDateTime> &lastFetchAt
     return lastFetchAt->secsTo(now) >= 21600;
 }
 
+QString MemoryDigestPolicy::scopedKey(const QString &key, const std::optional<QString> &accountId)
+{
+    if (!accountId || accountId->isEmpty())
+        return key;
+    return key + u'.' + *accountId;
+}
+
+QString MemoryDigestPolicy::isoWeekKey(const QDateTime &instant, const QTimeZone &zone)
+{
+    const QDate date = instant.toTimeZone(zone).date();
+    int year = 0;
+    const int week = date.isValid() ? date.weekNumber(&year) : 0;
+    return QStringLiteral("%1-W%2").arg(year, 4, 10, QLatin1Char('0')).arg(week, 2, 10, QLatin1Char('0'));
+}
+
+QString LearnedMemoryCopy::digest(qint64 newCount, qint64 namesSpelled)
+{
+    QString line = QStringLiteral("Ondi learned %1 %2 about how you work this week")
+                       .arg(newCount)
+                       .arg(newCount == 1 ? QStringLiteral("new thing") : QStringLiteral("new things"));
+    if (namesSpelled >= 1)
+        line += QStringLiteral(" · knows how to spell %1 %2")
+                    .arg(namesSpelled)
+                    .arg(namesSpelled == 1 ? QStringLiteral("name") : QStringLiteral("names"));
+    return line;
+}
+
 QString gatherTriggerText(GatherTrigger trigger)
 {
     switch (trigger) {

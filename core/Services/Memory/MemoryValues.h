@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -79,7 +80,20 @@ struct LearnedMemorySummary
 namespace MemoryDigestPolicy {
 // Forced, never fetched, 21600 s or more since the last fetch, or the clock set back before it.
 bool shouldFetch(const std::optional<QDateTime> &lastFetchAt, const QDateTime &now, bool force);
+// "key.accountId", or the key alone without an account id or with an empty one.
+QString scopedKey(const QString &key, const std::optional<QString> &accountId);
+// "2020-W53": the ISO week-numbering year and week of the instant in the zone.
+QString isoWeekKey(const QDateTime &instant, const QTimeZone &zone);
+
+// The weekly markers of the sidebar's digest row, scoped by account.
+inline const QString dismissedWeekKey = QStringLiteral("quillstead.memoryDigest.dismissedWeek");
+inline const QString shownWeekKey = QStringLiteral("quillstead.memoryDigest.shownWeek");
 } // namespace MemoryDigestPolicy
+
+namespace LearnedMemoryCopy {
+// "Ondi learned 3 new things about how you work this week · knows how to spell 1 name".
+QString digest(qint64 newCount, qint64 namesSpelled);
+} // namespace LearnedMemoryCopy
 
 enum class GatherTrigger { signup, integration_connect, manual };
 QString gatherTriggerText(GatherTrigger trigger);

@@ -117,7 +117,7 @@ TEST(MenuBarController, CommandsCloseThePopupThenAct)
     TrayRun run;
     ASSERT_TRUE(run.coordinator);
     AppCoordinator &coordinator = *run.coordinator;
-    coordinator.setSettingsSheetRequest(SettingsSheetRequest{QStringLiteral("memory"), QStringLiteral("x")});
+    coordinator.setSettingsSheetRequest(SettingsSheetRequest{SettingsTab::memory, MemoryViewSource::digest});
 
     struct Row
     {
@@ -143,7 +143,7 @@ TEST(MenuBarController, CommandsCloseThePopupThenAct)
         EXPECT_EQ(run.opens, row.opens);
     }
     EXPECT_EQ(coordinator.settingsSheetRequest(),
-              (SettingsSheetRequest{QStringLiteral("general"), QStringLiteral("settings")}));
+              (SettingsSheetRequest{SettingsTab::general, MemoryViewSource::settings}));
     EXPECT_TRUE(coordinator.showSettingsSheet());
     EXPECT_TRUE(coordinator.showHelpSheet());
 

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/Main/GettingToKnowYou/GatherViews.h"
+#include "core/Services/Memory/ContextGather.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quillstead {
+
+class AppCoordinator;
+class CardButton;
+class ContextGatherViewModel;
+class OpacityFade;
+class PlainTextButton;
+
+// The texts of the screen, chosen from the view model's state.
+namespace GettingToKnowYouCopy {
+QString title(GatherAct act);
+inline const QString couldNotStart
+    = QStringLiteral("I couldn't start reading just now. You can try again any time from Settings → Memory.");
+inline const QString somethingWentWrong
+    = QStringLiteral("Something went wrong while reading. Nothing was saved — you can retry from Settings → Memory.");
+// "Done" once the run is over or failed to load, else "Continue in the background".
+QString closeText(const std::optional<GatherRun> &run, bool failedToLoad);
+// A done run with a fact the user can still forget.
+bool offersForgetAll(const std::optional<GatherRun> &run);
+// The suggested task, in review of a done run.
+std::optional<QString> taskToOffer(const std::optional<GatherRun> &run);
+} // namespace GettingToKnowYouCopy
+
+// Renders the view model: a header with the title of the act, a scrolling body (notice, sources,
+// portrait, voice, people, facts, review error) and a footer with forget all, the suggested task and
+// the closing button. Holds nothing but the open editors of the fact rows.
+class GettingToKnowYouView final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GettingToKnowYouView(ContextGatherViewModel &vm, QWidget *parent = nullptr);
+
+    QLabel *title() const { return m_title; }
+    QWidget *content() const { return m_content; }
+    PlainTextButton *forgetAllButton() const { return m_forget; }
+    CardButton *taskButton() const { return m_task; }
+    PlainTextButton *closeButton() const { return m_close; }
+
+Q_SIGNALS:
+    void closeRequested();
+    void sendTaskRequested(const QString &task);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void render();
+    void fillContent(QVBoxLayout *column);
+
+    ContextGatherViewModel &m_vm;
+    QHash<QString, GatherFactEditor> m_editors;
+    QLabel *m_title = nullptr;
+    QVBoxLayout *m_contentHolder = nullptr;
+    QPointer<QWidget> m_content;
+    PlainTextButton *m_forget = nullptr;
+    CardButton *m_task = nullptr;
+    PlainTextButton *m_close = nullptr;
+};
+
+// Serves one launch: owns a fresh view model, starts the run with the launch's trigger when first
+// shown, stops following it when it goes (the view model with it; the run goes on at the backend),
+// and turns the screen's close and send-task into changes of the
+// coordinator and the chat. A later launch while shown changes nothing here.
+class GettingToKnowYouHost final : public QWidget
+{
+    Q_OBJECT
+public:
+    GettingToKnowYouHost(AppCoordinator &coordinator, GatherTrigger trigger, QWidget *parent = nullptr,
+                         ContextGatherViewModel *vm = nullptr);
+
+    ContextGatherViewModel &viewModel() const { return *m_vm; }
+    GettingToKnowYouView *view() const { return m_view; }
+    OpacityFade *fade() const { return m_fade; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void close();
+    void sendTask(const QString &task);
+
+    AppCoordinator &m_coordinator;
+    GatherTrigger m_trigger;
+    ContextGatherViewModel *m_vm; // parent: this
+    GettingToKnowYouView *m_view;
+    OpacityFade *m_fade;
+    bool m_started = false;
+};
+
+} // namespace quillstead

@@ -1,0 +1,394 @@
+#include "app/Main/GettingToKnowYou/GettingToKnowYouView.h"
+#include "app/Chat/ComposerState.h"
+#include "app/Main/Design/CardButton.h"
+#include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/RootWidget.h"
+#include "app/Services/Updates/ClientUpdateGate.h"
+#include "core/Services/Config/NotificationHub.h"
+#include "tests/app/Coordinator/CoordinatorFixture.h"
+#include "tests/app/Main/GettingToKnowYou/GatherFixture.h"
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/ScopedTransitions.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+using devbackend::GatherCue;
+using devbackend::ScriptedAnswer;
+
+namespace {
+
+GatherRun runFrom(GatherCue cue)
+{
+    return GatherEnvelope::decode(devbackend::gatherFetchAnswer(cue).body.c_str()).run.value();
+}
+
+TEST(GettingToKnowYouCopy, TitlesFooterAndOffers)
+{
+    EXPECT_EQ(GettingToKnowYouCopy::title(GatherAct::reading), QStringLiteral("Reading your recent work"));
+    EXPECT_EQ(GettingToKnowYouCopy::title(GatherAct::finding), QStringLiteral("Here's what I'm finding"));
+    EXPECT_EQ(GettingToKnowYouCopy::title(GatherAct::review), QStringLiteral("Here's who I think you are"));
+
+    GatherRun allRemoved = runFrom(GatherCue::done);
+    for (GatherFact &fact : allRemoved.facts)
+        fact.stateRaw = QStringLiteral("removed");
+    GatherRun noIds = runFrom(GatherCue::done);
+    for (GatherFact &fact : noIds.facts)
+        fact.factId.reset();
+    GatherRun doneWithoutTask = runFrom(GatherCue::done);
+    doneWithoutTask.suggestedTask.reset();
+    GatherRun liveWithTask = runFrom(GatherCue::done);
+    liveWithTask.statusRaw = QStringLiteral("running");
+    struct Row
+    {
+        const char *name;
+        std::optional<GatherRun> run;
+        bool failedToLoad;
+        const char *close;
+        bool forget;
+        bool task;
+    };
+    const Row rows[] = {
+        {"starting", std::nullopt, false, "Continue in the background", false, false},
+        {"failed to load", std::nullopt, true, "Done", false, false},
+        {"reading", runFrom(GatherCue::readingNothing), false, "Continue in the background", false, false},
+        {"failed to load with a live run", runFrom(GatherCue::readingNothing), true, "Done", false, false},
+        {"done", runFrom(GatherCue::done), false, "Done", true, true},
+        {"every fact removed", allRemoved, false, "Done", false, true},
+        {"no fact ids", noIds, false, "Done", false, true},
+        {"done without a task", doneWithoutTask, false, "Done", true, false},
+        {"live with a task", liveWithTask, false, "Continue in the background", false, false},
+        {"failed with facts", runFrom(GatherCue::failedWithFacts), false, "Done", false, false},
+        {"skipped", runFrom(GatherCue::skippedOptedOut), false, "Done", false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(GettingToKnowYouCopy::closeText(row.run, row.failedToLoad), QLatin1String(row.close));
+        EXPECT_EQ(GettingToKnowYouCopy::offersForgetAll(row.run), row.forget);
+        EXPECT_EQ(GettingToKnowYouCopy::taskToOffer(row.run).has_value(), row.task);
+    }
+}
+
+struct ScreenRun
+{
+    ScreenRun()
+        : vm(f.make())
+        , view(vm)
+    {
+        view.resize(900, 700);
+        view.show();
+    }
+    // The content as it stands after the last render (an old one goes later).
+    QWidget *content() const { return view.content(); }
+    QStringList contentTexts(const char *name) const
+    {
+        QStringList found;
+        for (const QLabel *label : content()->findChildren<QLabel *>(QLatin1String(name)))
+            found << label->text();
+        return found;
+    }
+    QWidget *factRow(const QString &key) const
+    {
+        for (QWidget *row : content()->findChildren<QWidget *>(QStringLiteral("gatherFactRow"))) {
+            if (row->property("factKey") == key)
+                return row;
+        }
+        return nullptr;
+    }
+    QAbstractButton *rowButton(const QString &key, const char *name) const
+    {
+        QWidget *row = factRow(key);
+        return row ? row->findChild<QAbstractButton *>(QLatin1String(name)) : nullptr;
+    }
+    void showRun(GatherCue cue)
+    {
+        devbackend::scriptGatherRuns(f.backend, {cue});
+        vm.attach(QStringLiteral("run-1"));
+        EXPECT_TRUE(f.settleAfter(f.targets().size() + 1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    GatherFixture f;
+    ContextGatherViewModel &vm;
+    GettingToKnowYouView view;
+};
+
+TEST(GettingToKnowYouView, EachStateShowsItsTitleContentAndFooter)
+{
+    struct Row
+    {
+        const char *name;
+        GatherCue cue;
+        const char *title;
+        QStringList notices;
+        bool sources;
+        int factRows;
+        bool people;
+        bool voice;
+        bool portrait;
+        const char *close;
+    };
+    const Row rows[] = {
+        {"reading",
+         GatherCue::readingNothing,
+         "Reading your recent work",
+         {},
+         true,
+         0,
+         false,
+         false,
+         false,
+         "Continue in the background"},
+        {"finding",
+         GatherCue::readingWithDiscoveries,
+         "Here's what I'm finding",
+         {},
+         true,
+         2,
+         true,
+         true,
+         false,
+         "Continue in the background"},
+        {"review", GatherCue::done, "Here's who I think you are", {}, true, 5, true, true, true, "Done"},
+        {"opted out",
+         GatherCue::skippedOptedOut,
+         "Here's who I think you are",
+         {ContextGatherPresentation::skippedCopy(QStringLiteral("opted_out"))},
+         false,
+         0,
+         false,
+         false,
+         false,
+         "Done"},
+        {"nothing connected",
+         GatherCue::skippedNothingConnected,
+         "Here's who I think you are",
+         {ContextGatherPresentation::skippedCopy(QStringLiteral("nothing_connected"))},
+         false,
+         0,
+         false,
+         false,
+         false,
+         "Done"},
+        {"failed without facts",
+         GatherCue::failedWithoutFacts,
+         "Here's who I think you are",
+         {GettingToKnowYouCopy::somethingWentWrong},
+         false,
+         0,
+         false,
+         false,
+         false,
+         "Done"},
+        {"failed with facts",
+         GatherCue::failedWithFacts,
+         "Here's who I think you are",
+         {},
+         true,
+         5,
+         false,
+         false,
+         false,
+         "Done"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ScreenRun run;
+        run.showRun(row.cue);
+        EXPECT_EQ(run.view.title()->text(), QLatin1String(row.title));
+        EXPECT_EQ(run.contentTexts("gatherNotice"), row.notices);
+        EXPECT_EQ(bool(run.content()->findChild<QWidget *>(QStringLiteral("gatherSources"))), row.sources);
+        EXPECT_EQ(run.content()->findChildren<QWidget *>(QStringLiteral("gatherFactRow")).size(), row.factRows);
+        EXPECT_EQ(bool(run.content()->findChild<QWidget *>(QStringLiteral("gatherPeople"))), row.people);
+        EXPECT_EQ(bool(run.content()->findChild<QWidget *>(QStringLiteral("gatherVoiceLine"))), row.voice);
+        EXPECT_EQ(run.contentTexts("gatherPortrait").size(), row.portrait ? 1 : 0);
+        EXPECT_EQ(run.view.closeButton()->text(), QLatin1String(row.close));
+        EXPECT_TRUE(everyInteractiveWidgetIsNamed(&run.view));
+    }
+}
+
+TEST(GettingToKnowYouView, TheReviewShowsSourcesPeopleAndControls)
+{
+    ScreenRun run;
+    run.showRun(GatherCue::done);
+    EXPECT_EQ(run.contentTexts("gatherSourceLabel"), (QStringList{"Gmail", "Calendar", "Slack"}))
+        << "unavailable hidden";
+    const QStringList counts = run.contentTexts("gatherSourceCounts");
+    EXPECT_EQ(counts[2], QStringLiteral("couldn't read this one"));
+    EXPECT_EQ(run.contentTexts("gatherGroupTitle"),
+              (QStringList{"Your work", "What you're working on", "Your goals", "Your rhythm", "How you write"}));
+    EXPECT_EQ(run.contentTexts("gatherPeopleOrg"),
+              (QStringList{"Acme (your team)", "Your team", "Globex", "Personal"}));
+    EXPECT_EQ(run.contentTexts("gatherVoiceSample"),
+              QStringList{QStringLiteral("“Quick one — can we move this to Thursday?”")});
+    EXPECT_FALSE(run.rowButton("hint", "gatherFactConfirm")) << "a fact without an id offers no review";
+    ASSERT_TRUE(run.rowButton("role", "gatherFactConfirm"));
+    EXPECT_FALSE(run.view.forgetAllButton()->isHidden());
+    EXPECT_FALSE(run.view.taskButton()->isHidden());
+    EXPECT_EQ(run.view.taskButton()->text(), QStringLiteral("Ask Ondi: Draft my weekly update for the design team"));
+}
+
+TEST(GettingToKnowYouView, ConfirmEditAndRemoveShowAtOnceAndARefusedEditRollsBack)
+{
+    ScreenRun run;
+    run.showRun(GatherCue::done);
+    run.rowButton("role", "gatherFactConfirm")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList badges;
+    for (const QLabel *label : run.factRow("role")->findChildren<QLabel *>(QStringLiteral("gatherFactBadge")))
+        badges << label->text();
+    EXPECT_EQ(badges, QStringList{"Confirmed"});
+
+    run.rowButton("launch", "gatherFactForget")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(run.factRow("launch")) << "a forgotten fact leaves its group";
+
+    // Fix this, type, Save: the text shows trimmed at once; the stand-in refuses it and it comes back.
+    devbackend::scriptMemoryAnswers(run.f.backend, "PATCH /v1/user/memory/facts/{id}", {ScriptedAnswer{500, "{}"}});
+    run.rowButton("standup", "gatherFactFix")->click();
+    ASSERT_TRUE(
+        processEventsUntil([&] { return run.factRow("standup") && run.factRow("standup")->findChild<QLineEdit *>(); }));
+    QLineEdit *editor = run.factRow("standup")->findChild<QLineEdit *>();
+    EXPECT_EQ(editor->text(), QStringLiteral("Holds a stand-up every morning at 9"));
+    editor->setText(QStringLiteral("  Holds a stand-up at 9:30 "));
+    run.rowButton("standup", "gatherFactSave")->click();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return run.factRow("standup") && !run.factRow("standup")->findChild<QLineEdit *>(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return run.vm.reviewError().has_value(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(run.contentTexts("gatherReviewError"), QStringList{QStringLiteral("Couldn't save that — try again.")});
+    QStringList texts;
+    for (const QLabel *label : run.factRow("standup")->findChildren<QLabel *>(QStringLiteral("gatherFactText")))
+        texts << label->text();
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Holds a stand-up every morning at 9")});
+
+    // Forget all stays while a fact with an id is left that it does not remove (a known one).
+    run.view.forgetAllButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(run.view.forgetAllButton()->isHidden());
+}
+
+TEST(GettingToKnowYouView, CancelledEditsStartAgainFromTheFact)
+{
+    ScreenRun run;
+    run.showRun(GatherCue::done);
+    run.rowButton("role", "gatherFactFix")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return run.factRow("role")->findChild<QLineEdit *>() != nullptr; }));
+    run.factRow("role")->findChild<QLineEdit *>()->setText(QStringLiteral("abandoned"));
+    run.rowButton("role", "gatherFactCancel")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return run.rowButton("role", "gatherFactFix") != nullptr; }));
+    run.rowButton("role", "gatherFactFix")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return run.factRow("role")->findChild<QLineEdit *>() != nullptr; }));
+    EXPECT_EQ(run.factRow("role")->findChild<QLineEdit *>()->text(), QStringLiteral("Runs the design team at Acme"));
+    EXPECT_EQ(run.f.backend.requests().size(), 1u) << "only the fetch: nothing was sent";
+}
+
+// The overlay on the main window, served by the stand-in.
+struct OverlayRun
+{
+    OverlayRun()
+    {
+        coordinator = f.startIdle();
+        // After the coordinator's sign-in service, so the stand-in's token is the one sent.
+        gatherRun.emplace();
+        gatherRun->settleOnExit = false;
+        root = std::make_unique<RootWidget>(*coordinator, gate);
+        root->resize(1000, 700);
+        root->show();
+        f.settleUntil([&] { return root->route() == RootRoute::main; });
+    }
+    GatherFixture &gather() { return *gatherRun; }
+    std::vector<std::string> gatherStarts()
+    {
+        std::vector<std::string> bodies;
+        for (const auto &request : gather().backend.requests()) {
+            if (request.method == "POST" && request.path == "/v1/user/memory/gather")
+                bodies.push_back(request.body);
+        }
+        return bodies;
+    }
+
+    ScopedTransitions transitions{false};
+    CoordinatorFixture f;
+    std::optional<GatherFixture> gatherRun;
+    ClientUpdateGate gate;
+    AppCoordinator *coordinator = nullptr;
+    std::unique_ptr<RootWidget> root;
+};
+
+TEST(GettingToKnowYouOverlay, ALaunchOpensItAndItStartsTheRunOnce)
+{
+    OverlayRun run;
+    ASSERT_TRUE(run.coordinator);
+    EXPECT_FALSE(run.root->gettingToKnowYou());
+    devbackend::scriptGatherStart(run.gather().backend, GatherCue::done);
+    run.coordinator->setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GatherTrigger::signup});
+    GettingToKnowYouHost *host = run.root->gettingToKnowYou();
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->geometry(), run.root->rect());
+    ASSERT_TRUE(processEventsUntil([&] {
+        return host->viewModel().run().has_value() || host->viewModel().failedToLoad();
+    })) << run.gather().backend.requests().size();
+    ASSERT_TRUE(host->viewModel().run());
+    ASSERT_EQ(run.gatherStarts().size(), 1u);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(run.gatherStarts()[0])).object(),
+              QJsonObject({{"trigger", "signup"}, {"enabled", true}}));
+
+    // A second launch while it shows keeps the host and starts nothing.
+    NotificationHub::shared().post(ContextGatherKeys::readNowNotification);
+    EXPECT_EQ(run.coordinator->gettingToKnowYou()->trigger, GatherTrigger::manual);
+    EXPECT_EQ(run.root->gettingToKnowYou(), host);
+    EXPECT_EQ(run.gatherStarts().size(), 1u);
+
+    // Done closes it.
+    host->view()->closeButton()->click();
+    EXPECT_FALSE(run.coordinator->gettingToKnowYou());
+    EXPECT_FALSE(run.root->gettingToKnowYou());
+}
+
+TEST(GettingToKnowYouOverlay, TheTaskGoesToTheAssistantThreadAndCloses)
+{
+    OverlayRun run;
+    ASSERT_TRUE(run.coordinator);
+    ChatViewModel &chat = run.coordinator->chat();
+    chat.selectCatchup();
+    chat.composer().setText(QStringLiteral("half-typed"));
+    devbackend::scriptGatherStart(run.gather().backend, GatherCue::done);
+    run.coordinator->setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GatherTrigger::manual});
+    GettingToKnowYouHost *host = run.root->gettingToKnowYou();
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(processEventsUntil([&] { return !host->view()->taskButton()->isHidden(); }));
+    host->view()->taskButton()->click();
+    EXPECT_EQ(chat.currentThreadId(), ChatSession::assistantId);
+    EXPECT_EQ(chat.activeView(), ChatViewModel::AppView::thread);
+    ASSERT_TRUE(run.f.settleUntil([&] { return !run.f.turns->requests.isEmpty(); }));
+    EXPECT_EQ(run.f.turns->requests.last().sessionId, ChatSession::assistantId);
+    EXPECT_EQ(run.f.turns->requests.last().history.last().body,
+              QStringLiteral("Draft my weekly update for the design team"))
+        << "the composer's text is replaced, not appended to";
+    EXPECT_FALSE(run.coordinator->gettingToKnowYou());
+}
+
+TEST(GettingToKnowYouOverlay, AnotherAccountNeverSeesALaunchLeftBehind)
+{
+    OverlayRun run;
+    ASSERT_TRUE(run.coordinator);
+    run.coordinator->setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GatherTrigger::signup});
+    ASSERT_TRUE(run.root->gettingToKnowYou());
+    AccountScope::bind(QStringLiteral("user-b"));
+    ASSERT_TRUE(run.f.settleUntil([&] { return !run.coordinator->gettingToKnowYou(); }));
+    EXPECT_FALSE(run.root->gettingToKnowYou());
+
+    // Sign-out clears it too.
+    run.coordinator->setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GatherTrigger::signup});
+    run.coordinator->handleSignedOut();
+    EXPECT_FALSE(run.coordinator->gettingToKnowYou());
+    EXPECT_FALSE(run.root->gettingToKnowYou());
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+#include "app/Main/Sidebar/FeedbackSheet.h"
+#include "app/Main/Design/PlainTextButton.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
+#include "core/Services/Async/Async.h"
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/FakeSignInAccess.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ScopedContactsBackend.h"
+#include "tests/support/TempFixtures.h"
+#include "tools/devbackend/DiagnosticsRoutes.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+using Status = FeedbackSheet::Status;
+
+namespace {
+
+TEST(FeedbackSheetCopy, LimitsHintsAndFailureTexts)
+{
+    struct Row
+    {
+        const char *name;
+        QString summary, message;
+        std::optional<QString> hint;
+    };
+    const Row rows[] = {
+        {"within the limits", QString(200, u'a'), QString(8000, u'b'), std::nullopt},
+        {"padding is not counted", QStringLiteral(" ") + QString(200, u'a') + QStringLiteral("\n"), QStringLiteral("b"),
+         std::nullopt},
+        {"summary over", QString(201, u'a'), QString(9000, u'b'),
+         QStringLiteral("Summary is too long — keep it under 200 characters.")},
+        {"message over", QStringLiteral("a"), QString(8001, u'b'),
+         QStringLiteral("Message is too long — keep it under 8000 characters.")},
+        {"blank texts give no hint", QStringLiteral("  "), QString(), std::nullopt},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(FeedbackSheetCopy::lengthHint(row.summary, row.message), row.hint) << row.name;
+
+    using Kind = FeedbackClient::SubmitError::Kind;
+    const auto error = [](Kind kind, int status) {
+        FeedbackClient::SubmitError e = FeedbackClient::SubmitError::http(status, {});
+        e.kind = kind;
+        return e;
+    };
+    const struct
+    {
+        const char *name;
+        FeedbackClient::SubmitError error;
+        const char *text;
+    } failures[] = {
+        {"signed out", error(Kind::notSignedIn, 0), "You're signed out — sign in to send from the app."},
+        {"a status", error(Kind::http, 503), "Couldn't send your note (error 503)."},
+        {"no response", error(Kind::http, -1), "Couldn't send your note."},
+        {"body not made", error(Kind::http, 0), "Couldn't send your note."},
+        {"not configured", error(Kind::notConfigured, 0), "Couldn't send your note."},
+        {"transport", error(Kind::transport, 0), "Couldn't send your note."},
+    };
+    for (const auto &row : failures)
+        EXPECT_EQ(FeedbackSheetCopy::failureCopy(row.error), QString::fromUtf8(row.text)) << row.name;
+
+    const struct
+    {
+        FeedbackKind kind;
+        const char *title, *summary, *message;
+    } kinds[] = {
+        {FeedbackKind::bug, "Bug", "What went wrong?", "What happened, and what did you expect instead?"},
+        {FeedbackKind::feature, "Idea", "What would make Ondi better?", "Tell us a bit about how you'd use it."},
+        {FeedbackKind::question, "Question", "What do you want to know?", "Any details that help us answer."},
+    };
+    for (const auto &row : kinds) {
+        EXPECT_EQ(FeedbackSheetCopy::kindTitle(row.kind), QLatin1String(row.title));
+        EXPECT_EQ(FeedbackSheetCopy::summaryPlaceholder(row.kind), QLatin1String(row.summary));
+        EXPECT_EQ(FeedbackSheetCopy::messagePlaceholder(row.kind), QLatin1String(row.message));
+    }
+}
+
+TEST(FeedbackSheetCopy, TheSupportMailCarriesSubjectAndDiagnosticFooter)
+{
+    ScopedContactsBackend contacts;
+    const std::optional<QUrl> url = SupportLinks::supportMailtoURL();
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(url->path(), SupportLinks::supportEmail());
+    const QUrlQuery query(*url);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Ondi support"));
+    EXPECT_TRUE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
+                    .startsWith(QStringLiteral("\n\n—\nApp: Ondi 1.4.2 (318)\nOS: ")));
+    EXPECT_FALSE(FeedbackSheetCopy::footnote.contains(QStringLiteral("mac"), Qt::CaseInsensitive));
+}
+
+struct SheetRun
+{
+    explicit SheetRun(bool signedIn = true)
+        : sheet(signedIn, nullptr, {}, &clock)
+    {
+        signIn.email = QStringLiteral("ada@example.com");
+        sheet.show();
+    }
+    ~SheetRun()
+    {
+        clock.advance(std::chrono::seconds(10)); // ends a copy confirmation still waiting
+        processEventsUntil([] { return detachedTasksRunning() == 0; }, 2000);
+    }
+    void type(const QString &summary, const QString &message)
+    {
+        sheet.summaryField()->setText(summary);
+        sheet.messageField()->setPlainText(message);
+    }
+    QString text(const char *name) const { return sheet.findChild<QLabel *>(QLatin1String(name))->text(); }
+    bool shown(const char *name) const
+    {
+        const QWidget *widget = sheet.findChild<QWidget *>(QLatin1String(name));
+        return widget && widget->isVisibleTo(&sheet);
+    }
+
+    ScopedContactsBackend contacts;
+    FakeSignInAccess signIn;
+    ManualClock clock;
+    FeedbackSheet sheet;
+};
+
+TEST(FeedbackSheet, ANoteReachesTheBackendAndDoneCloses)
+{
+    SheetRun run;
+    EXPECT_EQ(run.sheet.size(), QSize(FeedbackSheet::sheetWidth, FeedbackSheet::sheetHeight));
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(&run.sheet));
+    EXPECT_FALSE(run.sheet.sendButton()->isEnabled()) << "blank texts";
+    run.sheet.findChild<QAbstractButton *>(QStringLiteral("feedbackKind.question"))->click();
+    EXPECT_EQ(run.sheet.summaryField()->placeholderText(), QStringLiteral("What do you want to know?"));
+    run.type(QStringLiteral("  How do helpers run?  "), QStringLiteral("\nEvery morning?\n"));
+    ASSERT_TRUE(run.sheet.sendButton()->isEnabled());
+    QApplication::setActiveWindow(&run.sheet);
+    run.sheet.messageField()->setFocus();
+    QTest::keyClick(run.sheet.messageField(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(run.sheet.status(), Status::submitting);
+    EXPECT_FALSE(run.sheet.summaryField()->isEnabled());
+    EXPECT_EQ(run.sheet.sendButton()->text(), QStringLiteral("Sending…"));
+    ASSERT_TRUE(processEventsUntil([&] { return run.sheet.status() == Status::sent; }));
+    const auto seen = run.contacts.backend.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(seen[0].body)).object();
+    EXPECT_EQ(body.value("kind"), QStringLiteral("question"));
+    EXPECT_EQ(body.value("title"), QStringLiteral("How do helpers run?"));
+    EXPECT_EQ(body.value("message"), QStringLiteral("Every morning?"));
+    EXPECT_TRUE(run.shown("feedbackSent"));
+    EXPECT_FALSE(run.shown("feedbackForm"));
+
+    QTest::keyClick(&run.sheet, Qt::Key_Return);
+    EXPECT_FALSE(run.sheet.isVisible()) << "Return is Done once sent";
+    EXPECT_EQ(run.sheet.result(), QDialog::Accepted);
+}
+
+TEST(FeedbackSheet, FailuresKeepTheTextsAndOfferTheMail)
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<int> scripted;
+        QString failure;
+    };
+    const Row rows[] = {
+        {"refused with 500", {500}, QStringLiteral("Couldn't send your note (error 500).")},
+        {"not found", {404}, QStringLiteral("Couldn't send your note (error 404).")},
+        {"unavailable", {503}, QStringLiteral("Couldn't send your note (error 503).")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SheetRun run;
+        devbackend::scriptDiagnosticsAnswers(run.contacts.backend, "/v1/feedback", row.scripted);
+        run.type(QStringLiteral("Crash"), QStringLiteral("It crashed."));
+        run.sheet.send();
+        ASSERT_TRUE(processEventsUntil([&] { return run.sheet.status() == Status::failed; }));
+        EXPECT_EQ(run.sheet.failureText(), row.failure);
+        EXPECT_TRUE(run.shown("feedbackFailure"));
+        EXPECT_EQ(run.text("feedbackFailureText"), row.failure);
+        EXPECT_EQ(run.sheet.summaryField()->text(), QStringLiteral("Crash"));
+        EXPECT_TRUE(run.sheet.sendButton()->isEnabled()) << "a retry is offered";
+
+        // The retry removes the banner while it runs and lands.
+        run.sheet.send();
+        EXPECT_FALSE(run.shown("feedbackFailure"));
+        ASSERT_TRUE(processEventsUntil([&] { return run.sheet.status() == Status::sent; }));
+    }
+}
+
+TEST(FeedbackSheet, OverlongTextsTurnRedAndBlockSending)
+{
+    SheetRun run;
+    run.type(QString(201, u'a'), QStringLiteral("fine"));
+    EXPECT_TRUE(run.sheet.summaryField()->property("over").toBool());
+    EXPECT_EQ(run.text("feedbackFootnote"), QStringLiteral("Summary is too long — keep it under 200 characters."));
+    EXPECT_FALSE(run.sheet.sendButton()->isEnabled());
+    run.sheet.send();
+    EXPECT_EQ(run.sheet.status(), Status::idle);
+
+    // Over by its raw length only: red at once, no hint, sendable.
+    run.type(QString(200, u'a') + QStringLiteral("  "), QStringLiteral("fine"));
+    EXPECT_TRUE(run.sheet.summaryField()->property("over").toBool());
+    EXPECT_EQ(run.text("feedbackFootnote"), FeedbackSheetCopy::footnote);
+    EXPECT_TRUE(run.sheet.sendButton()->isEnabled());
+}
+
+TEST(FeedbackSheet, CopyConfirmsForAWhileWithoutBeingExtended)
+{
+    SheetRun run;
+    QApplication::clipboard()->clear();
+    auto *copy = run.sheet.findChild<PlainTextButton *>(QStringLiteral("feedbackCopyEmail"));
+    copy->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), SupportLinks::supportEmail());
+    EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
+    run.clock.advance(std::chrono::milliseconds(1000));
+    copy->click();
+    run.clock.advance(std::chrono::milliseconds(600));
+    ASSERT_TRUE(processEventsUntil([&] { return !run.sheet.copiedTarget().has_value(); }));
+    EXPECT_EQ(copy->text(), QStringLiteral("Copy")) << "the first copy's 1.6 s ends it";
+}
+
+TEST(FeedbackSheet, SignedOutOffersMailButNoForm)
+{
+    SheetRun run(false);
+    EXPECT_TRUE(run.shown("feedbackSignedOut"));
+    EXPECT_FALSE(run.sheet.findChild<QWidget *>(QStringLiteral("feedbackForm")));
+    EXPECT_TRUE(run.shown("feedbackCopyEmail"));
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(&run.sheet));
+    QTest::keyClick(&run.sheet, Qt::Key_Escape);
+    EXPECT_FALSE(run.sheet.isVisible());
+}
+
+} // namespace

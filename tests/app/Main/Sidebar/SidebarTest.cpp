@@ -1,0 +1,420 @@
+#include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Sidebar/AppNavSection.h"
+#include "app/Main/Sidebar/MemoryDigestRow.h"
+#include "app/Main/Sidebar/NavCounts.h"
+#include "app/Main/Sidebar/ProjectsPanel.h"
+#include "app/Main/Sidebar/SidebarFooter.h"
+#include "app/Main/Sidebar/SidebarView.h"
+#include "app/Settings/SettingsSheet.h"
+#include "core/Services/Memory/LearnedMemoryDigest.h"
+#include "tests/app/Coordinator/CoordinatorFixture.h"
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/WaitForTask.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+using View = ChatViewModel::AppView;
+using Row = AppNavSection::Row;
+
+namespace {
+
+// Counts a test sets; every change announced.
+class SetCounts final : public NavCounts
+{
+public:
+    int drafts = 0, pressing = 0, overdue = 0, pressingReminders_ = 0, helpers = 0, refreshes = 0;
+    bool attention = false;
+    int pendingDrafts() const override { return drafts; }
+    int pressingTasks() const override { return pressing; }
+    int overdueTasks() const override { return overdue; }
+    int pressingReminders() const override { return pressingReminders_; }
+    bool remindersNeedAttention() const override { return attention; }
+    int activeHelpers() const override { return helpers; }
+    void refreshReminders() override { ++refreshes; }
+    void announce() { Q_EMIT changed(); }
+};
+
+TEST(SidebarFooterRules, StatusWordsInvitesSetupAndAccountPage)
+{
+    const struct
+    {
+        CoordinatorPhase phase;
+        const char *text;
+    } words[] = {
+        {CoordinatorPhase::launching(), "Connecting…"},
+        {CoordinatorPhase::onboarding(), "Setting up…"},
+        {CoordinatorPhase::idle(), "Ready"},
+        {CoordinatorPhase::recording(), "Recording…"},
+        {CoordinatorPhase::sending(), "Sending…"},
+        {CoordinatorPhase::dictating(), "Dictating…"},
+        {CoordinatorPhase::approving(QStringLiteral("m-1")), "Confirm send…"},
+    };
+    for (const auto &row : words)
+        EXPECT_EQ(SidebarFooterRules::statusText(row.phase), QString::fromUtf8(row.text));
+
+    EXPECT_TRUE(SidebarFooterRules::invitesTeam(QStringLiteral("TeAm")));
+    EXPECT_FALSE(SidebarFooterRules::invitesTeam(QStringLiteral("teams")));
+    EXPECT_FALSE(SidebarFooterRules::invitesTeam(std::nullopt));
+
+    EXPECT_FALSE(SidebarFooterRules::offersFinishSetup(false, false, false)) << "the rail still shows";
+    EXPECT_TRUE(SidebarFooterRules::offersFinishSetup(true, false, true));
+    EXPECT_TRUE(SidebarFooterRules::offersFinishSetup(true, true, false));
+    EXPECT_FALSE(SidebarFooterRules::offersFinishSetup(true, true, true));
+
+    EXPECT_EQ(SidebarFooterRules::manageAccountURL(QStringLiteral("https://app.example/")),
+              QUrl(QStringLiteral("https://app.example//settings/account")))
+        << "the base is not normalised";
+    EXPECT_EQ(SidebarFooterRules::manageAccountURL(QString()), std::nullopt);
+}
+
+struct SidebarRun
+{
+    SidebarRun()
+    {
+        coordinator = f.startIdle();
+        LearnedMemoryDigest::shared().clearSummary();
+    }
+    ChatViewModel &chat() { return coordinator->chat(); }
+    SidebarView &show(NavCounts *navCounts = nullptr)
+    {
+        SidebarView::Dependencies deps;
+        deps.counts = navCounts ? navCounts : &counts;
+        deps.clock = &f.env.clock.clock;
+        sidebar = std::make_unique<SidebarView>(*coordinator, deps);
+        sidebar->resize(SidebarView::columnWidth, 800);
+        sidebar->show();
+        return *sidebar;
+    }
+    AppNavSection &nav() { return *sidebar->nav(); }
+
+    CoordinatorFixture f;
+    AppCoordinator *coordinator = nullptr;
+    SetCounts counts;
+    std::unique_ptr<SidebarView> sidebar;
+};
+
+TEST(SidebarView, AFixedColumnWithEveryControlNamed)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    SidebarView &sidebar = run.show();
+    for (int width : {800, 2000}) {
+        QWidget host;
+        host.resize(width, 700);
+        sidebar.setParent(&host);
+        sidebar.show();
+        EXPECT_EQ(sidebar.width(), SidebarView::columnWidth);
+        sidebar.setParent(nullptr);
+    }
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(&sidebar));
+    sidebar.helpButton()->click();
+    EXPECT_TRUE(run.coordinator->showHelpSheet());
+}
+
+TEST(AppNavSection, RowsFollowThePaneAndShowTheirCounts)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    run.show();
+    AppNavSection &nav = run.nav();
+    const auto checked = [&] {
+        QList<Row> rows;
+        for (Row row : {Row::assistant, Row::catchup, Row::tasks, Row::reminders, Row::helpers}) {
+            if (nav.row(row)->isChecked())
+                rows << row;
+        }
+        return rows;
+    };
+    EXPECT_EQ(checked(), QList<Row>{Row::assistant});
+    EXPECT_FALSE(nav.row(Row::assistant)->keycap().isEmpty()) << "the assistant key's cap while selected";
+
+    run.counts.drafts = 12;
+    run.counts.pressing = 3;
+    run.counts.overdue = 0;
+    run.counts.pressingReminders_ = 2;
+    run.counts.attention = true;
+    run.counts.helpers = 0;
+    run.counts.announce();
+    struct Expect
+    {
+        Row row;
+        int count;
+        NavCountStyle style;
+    };
+    for (const Expect &e :
+         {Expect{Row::assistant, 0, NavCountStyle::quiet}, Expect{Row::catchup, 12, NavCountStyle::attention},
+          Expect{Row::tasks, 3, NavCountStyle::quiet}, Expect{Row::reminders, 2, NavCountStyle::attention},
+          Expect{Row::helpers, 0, NavCountStyle::quiet}}) {
+        EXPECT_EQ(nav.row(e.row)->count(), e.count) << int(e.row);
+        EXPECT_EQ(nav.row(e.row)->countStyle(), e.style) << int(e.row);
+        EXPECT_EQ(nav.row(e.row)->badgeRect().isEmpty(), e.count == 0) << "a count of 0 shows no badge";
+    }
+    run.counts.overdue = 1;
+    run.counts.announce();
+    EXPECT_EQ(nav.row(Row::tasks)->countStyle(), NavCountStyle::attention) << "one overdue task turns it";
+
+    // Clicks switch the pane; the reminders row also asks for a refresh, every time.
+    nav.row(Row::reminders)->click();
+    nav.row(Row::reminders)->click();
+    EXPECT_EQ(run.chat().activeView(), View::reminders);
+    EXPECT_EQ(run.counts.refreshes, 2);
+    EXPECT_EQ(checked(), QList<Row>{Row::reminders});
+    EXPECT_TRUE(nav.row(Row::assistant)->keycap().isEmpty() || !nav.row(Row::assistant)->isChecked());
+    nav.row(Row::tasks)->click();
+    EXPECT_EQ(run.chat().activeView(), View::tasks);
+    nav.row(Row::helpers)->click();
+    EXPECT_EQ(run.chat().activeView(), View::helpers);
+    nav.row(Row::catchup)->click();
+    EXPECT_EQ(run.chat().activeView(), View::catchup);
+    nav.row(Row::assistant)->click();
+    EXPECT_EQ(run.chat().activeView(), View::thread);
+    EXPECT_EQ(run.chat().currentThreadId(), ChatSession::assistantId);
+
+    // A project thread leaves every row unselected.
+    const std::optional<ChatSession> project = run.chat().createProject(QStringLiteral("Q3 launch"));
+    ASSERT_TRUE(project);
+    run.chat().selectThread(project->id);
+    EXPECT_TRUE(checked().isEmpty());
+}
+
+TEST(AppNavSection, TheCountLineIsLoggedOnlyWhenItsCategoryIsOn)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    run.show();
+    LogCapture logs("com.quillstead.app-nav");
+    run.counts.drafts = 4;
+    run.counts.announce();
+    run.nav().row(Row::assistant)->click();
+    const QStringList lines = logs.messages();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "AppNavSection body: activeView=thread pendingDrafts=4 activeAutomations=0 todayReminders=0 openTasks=0 "
+        "overdueTasks=0 todayTasks=0 pressingTasks=0")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Assistant nav row tapped")));
+}
+
+TEST(ProjectsPanel, ListsProjectsWithPreviewsAndTakesClicks)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    SidebarView &sidebar = run.show();
+    ProjectsPanel &panel = *sidebar.projects();
+    EXPECT_FALSE(panel.emptyState()->isHidden());
+    EXPECT_EQ(panel.emptyState()->text(), ProjectsPanel::emptyText);
+    EXPECT_TRUE(panel.rows().isEmpty());
+
+    panel.newProjectButton()->click();
+    EXPECT_TRUE(run.chat().showNewProjectSheet());
+    EXPECT_TRUE(panel.rows().isEmpty()) << "the flag only";
+
+    ASSERT_TRUE(run.chat().createProject(QStringLiteral("House hunt")));
+    ASSERT_TRUE(run.chat().createProject(QStringLiteral("Q3 launch")));
+    ASSERT_EQ(panel.rows().size(), 2);
+    EXPECT_TRUE(panel.emptyState()->isHidden());
+    for (ProjectRow *row : panel.rows())
+        EXPECT_EQ(row->preview(), QStringLiteral("No messages yet"));
+
+    ProjectRow *first = panel.rows().first();
+    first->click();
+    EXPECT_EQ(run.chat().currentThreadId(), first->threadId());
+    EXPECT_TRUE(first->isChecked());
+    EXPECT_FALSE(panel.rows().last()->isChecked());
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(&panel));
+}
+
+TEST(ProjectsPanel, AMessageRewritesOnlyTheRowItLandsIn)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    SidebarView &sidebar = run.show();
+    ProjectsPanel &panel = *sidebar.projects();
+    const std::optional<ChatSession> a = run.chat().createProject(QStringLiteral("A"));
+    const std::optional<ChatSession> b = run.chat().createProject(QStringLiteral("B"));
+    ASSERT_TRUE(a && b);
+    const int navUpdates = sidebar.nav()->updates();
+    QList<ChatMessage> messages = run.chat().messages();
+    ChatMessage reply;
+    reply.id = QStringLiteral("r1");
+    reply.sessionId = a->id;
+    reply.role = MessageRole::assistant;
+    reply.body = QStringLiteral("Draft\nready");
+    reply.createdAt = run.f.env.clock.clock.now();
+    messages << reply;
+    run.chat().setMessages(messages);
+    EXPECT_EQ(panel.refreshPreviews(), 0) << "already up to date after the signal";
+    const auto previewOf = [&](const QString &id) {
+        for (ProjectRow *row : panel.rows()) {
+            if (row->threadId() == id)
+                return row->preview();
+        }
+        return QString();
+    };
+    EXPECT_EQ(previewOf(a->id), QStringLiteral("Draft ready"));
+    EXPECT_EQ(previewOf(b->id), QStringLiteral("No messages yet"));
+    EXPECT_EQ(sidebar.nav()->updates(), navUpdates) << "the counts did not move, so the rows were not touched";
+
+    // The reply streams on in place: the same list, one body longer.
+    messages.last().body += QStringLiteral(" to send");
+    run.chat().setMessages(messages);
+    EXPECT_EQ(previewOf(a->id), QStringLiteral("Draft ready to send"));
+    EXPECT_EQ(previewOf(b->id), QStringLiteral("No messages yet"));
+    // A message moved into the other project in place (same length, same ids elsewhere).
+    messages.last().sessionId = b->id;
+    run.chat().setMessages(messages);
+    EXPECT_EQ(previewOf(b->id), QStringLiteral("Draft ready to send"));
+    EXPECT_EQ(previewOf(a->id), QStringLiteral("No messages yet"));
+}
+
+QCoro::Task<LearnedMemorySummary> answer(LearnedMemorySummary summary)
+{
+    co_return summary;
+}
+
+struct DigestRun
+{
+    DigestRun()
+        : digest([this] { return answer(summary); }, clock)
+    {
+        coordinator = f.startIdle();
+        MemoryDigestRow::Dependencies deps;
+        deps.defaults = &f.defaults();
+        deps.clock = &clock;
+        deps.capture = [this](const QString &event, const AnalyticsProperties &properties) {
+            events.append({event, properties.value(QStringLiteral("new_count")).toLongLong()});
+        };
+        deps.accountId = [this] { return account; };
+        deps.zone = QTimeZone::utc();
+        row = std::make_unique<MemoryDigestRow>(*coordinator, digest, deps);
+    }
+    void fetch(qint64 newSinceSeen, qint64 names = 0)
+    {
+        summary.newSinceSeen = newSinceSeen;
+        summary.namesSpelled = names;
+        waitForTask(digest.refresh(true));
+    }
+    bool shown() const { return !row->isHidden(); }
+
+    CoordinatorFixture f;
+    AppCoordinator *coordinator = nullptr;
+    ManualClock clock{QDateTime(QDate(2026, 3, 8), QTime(12, 0), Qt::UTC)}; // a Sunday
+    LearnedMemorySummary summary;
+    LearnedMemoryDigest digest;
+    std::optional<QString> account = QStringLiteral("acc1");
+    QList<std::pair<QString, qint64>> events;
+    std::unique_ptr<MemoryDigestRow> row;
+};
+
+TEST(MemoryDigestRow, ShowsWeeklyPerAccountAndReportsOnce)
+{
+    DigestRun run;
+    ASSERT_TRUE(run.coordinator);
+    EXPECT_FALSE(run.shown()) << "no summary yet";
+    run.fetch(0);
+    EXPECT_FALSE(run.shown()) << "nothing new";
+    EXPECT_TRUE(run.events.isEmpty());
+    run.fetch(1);
+    ASSERT_TRUE(run.shown());
+    EXPECT_EQ(run.row->line()->text(), QStringLiteral("Ondi learned 1 new thing about how you work this week"));
+    run.fetch(3, 2);
+    EXPECT_EQ(run.events, (QList<std::pair<QString, qint64>>{{"memory_digest_shown", 1}})) << "once a week";
+    EXPECT_EQ(run.f.defaults().string(QStringLiteral("quillstead.memoryDigest.shownWeek.acc1")),
+              QStringLiteral("2026-W10"));
+
+    run.row->dismiss();
+    EXPECT_FALSE(run.shown());
+    EXPECT_EQ(run.f.defaults().string(QStringLiteral("quillstead.memoryDigest.dismissedWeek.acc1")),
+              QStringLiteral("2026-W10"));
+
+    // Another account keeps its own markers.
+    run.account = QStringLiteral("acc2");
+    run.row->render();
+    EXPECT_TRUE(run.shown());
+    EXPECT_EQ(run.events.size(), 2);
+
+    // Back to the first account: hidden until Monday, then shown and reported for the new week.
+    run.account = QStringLiteral("acc1");
+    run.row->render();
+    EXPECT_FALSE(run.shown());
+    run.clock.advance(std::chrono::hours(12));
+    run.row->render();
+    EXPECT_TRUE(run.shown());
+    EXPECT_EQ(run.events.size(), 3);
+    EXPECT_EQ(run.events.last().second, 3);
+
+    // Without an account the base keys are used.
+    run.account.reset();
+    run.row->dismiss();
+    EXPECT_TRUE(run.f.defaults().contains(QStringLiteral("quillstead.memoryDigest.dismissedWeek")));
+}
+
+TEST(MemoryDigestRow, OpeningAsksForTheMemoryTabFromTheDigest)
+{
+    DigestRun run;
+    ASSERT_TRUE(run.coordinator);
+    run.fetch(2);
+    int raisedWith = -1;
+    QObject::connect(run.coordinator, &AppCoordinator::showSettingsSheetChanged, [&] {
+        raisedWith = run.coordinator->settingsSheetRequest()
+            == SettingsSheetRequest{SettingsTab::memory, MemoryViewSource::digest};
+    });
+    run.row->open();
+    EXPECT_EQ(raisedWith, 1) << "the request is written before the flag rises";
+    EXPECT_TRUE(run.shown()) << "opening neither hides the row nor reports";
+    EXPECT_EQ(run.events.size(), 1);
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(run.row.get()));
+}
+
+TEST(SidebarFooter, TheMenuFollowsSetupAndInviteKindAndActs)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    SidebarView &sidebar = run.show();
+    SidebarFooter &footer = *sidebar.footer();
+    EXPECT_EQ(footer.statusLabel()->text(), QStringLiteral("Ready"));
+    EXPECT_FALSE(footer.nameLabel()->text().isEmpty());
+    const auto titles = [&] {
+        std::unique_ptr<QMenu> menu(footer.buildMenu(nullptr));
+        QStringList list;
+        for (QAction *action : menu->actions())
+            list << (action->isSeparator() ? QStringLiteral("—") : action->text());
+        return list;
+    };
+    EXPECT_EQ(titles(),
+              (QStringList{"Settings", "Integrations", "Invite friend", "Manage account", "Help & feedback",
+                           "Replay tour", "Diagnostics", "—", "Log out"}));
+    SetupTasksModel::shared().setRailDismissed(true);
+    EXPECT_EQ(titles().mid(0, 3), (QStringList{"Finish setup", "—", "Settings"}));
+
+    std::unique_ptr<QMenu> menu(footer.buildMenu(nullptr));
+    menu->actions()[0]->trigger();
+    EXPECT_FALSE(SetupTasksModel::shared().railDismissed());
+
+    run.coordinator->setSettingsSheetRequest(SettingsSheetRequest{SettingsTab::vault, MemoryViewSource::digest});
+    menu.reset(footer.buildMenu(nullptr));
+    menu->actions()[0]->trigger(); // Settings
+    ASSERT_TRUE(footer.settingsPresenter()->sheet());
+    EXPECT_EQ(footer.settingsPresenter()->sheet()->tab(), SettingsTab::general) << "reset to General before opening";
+    EXPECT_EQ(footer.settingsPresenter()->sheet()->memorySource(), MemoryViewSource::settings);
+    footer.settingsPresenter()->sheet()->reject();
+    EXPECT_FALSE(run.coordinator->showSettingsSheet());
+
+    bool teamInvite = true;
+    QObject::connect(&footer, &SidebarFooter::inviteRequested, [&](bool team) { teamInvite = team; });
+    menu.reset(footer.buildMenu(nullptr));
+    menu->actions()[2]->trigger();
+    EXPECT_FALSE(teamInvite);
+    menu->actions()[4]->trigger();
+    EXPECT_TRUE(run.coordinator->showHelpSheet());
+}
+
+} // namespace
