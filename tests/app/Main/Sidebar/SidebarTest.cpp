@@ -6,12 +6,18 @@
 #include "app/Main/Sidebar/ProjectsPanel.h"
 #include "app/Main/Sidebar/SidebarFooter.h"
 #include "app/Main/Sidebar/SidebarView.h"
+#include "app/Services/Scheduled/ScheduledStore.h"
 #include "app/Settings/SettingsSheet.h"
+#include "core/Actions/Appliers/CronJobsClient.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Memory/LearnedMemoryDigest.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitForTask.h"
+#include "tools/gallery/fixtures/ScheduleCardFixtures.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -415,6 +421,49 @@ TEST(SidebarFooter, TheMenuFollowsSetupAndInviteKindAndActs)
     EXPECT_FALSE(teamInvite);
     menu->actions()[4]->trigger();
     EXPECT_TRUE(run.coordinator->showHelpSheet());
+}
+
+TEST(ChatNavCounts, TasksFromTheChatAndHelpersFromTheScheduledStore)
+{
+    CoordinatorFixture f;
+    ChatViewModel &chat = f.make().chat();
+    test::ScopedTokenProvider tokens;
+    LoopbackServer peer;
+    const auto job = [](const char *id, bool enabled) {
+        return QStringLiteral("{\"job_id\":\"%1\",\"name\":\"n\",\"cron_expr\":\"0 8 * * *\",\"timezone\":\"UTC\","
+                              "\"prompt\":\"p\",\"enabled\":%2,\"session_id\":\"s\",\"created_at\":\"c\"}")
+            .arg(QLatin1String(id), enabled ? QStringLiteral("true") : QStringLiteral("false"));
+    };
+    const QString list = QStringLiteral("{\"jobs\":[%1,%2,%3]}").arg(job("a", true), job("b", false), job("c", true));
+    peer.enqueue("POST", "/v1/internal/cron-job", ScriptedResponse::json(200, list.toStdString()));
+    CronJobsClient client(peer.url().toString());
+    ScheduledStore scheduled(client);
+    SharedInstance<ScheduledStore>::ScopedOverride registered(&scheduled);
+
+    ChatNavCounts counts(chat, nullptr);
+    int announced = 0;
+    QObject::connect(&counts, &NavCounts::changed, [&] { ++announced; });
+    EXPECT_EQ(counts.openTasks(), 0);
+    EXPECT_EQ(counts.activeHelpers(), 0);
+
+    QList<ChatMessage> messages;
+    for (const fixtures::NamedMessage &state : fixtures::personalTaskStates()) {
+        ChatMessage message = state.message;
+        message.sessionId = ChatSession::assistantId;
+        messages.append(message);
+    }
+    chat.setMessages(messages);
+    EXPECT_EQ(counts.openTasks(), 3) << "open, overdue and undated; not the done one";
+    const int afterTasks = announced;
+    EXPECT_GE(afterTasks, 1);
+    // A body changing (a streamed reply) recounts nothing and announces nothing.
+    messages[0].body += QStringLiteral(" more");
+    chat.setMessages(messages);
+    EXPECT_EQ(announced, afterTasks);
+
+    test::waitForTask(scheduled.refresh());
+    EXPECT_EQ(counts.activeHelpers(), 2);
+    EXPECT_GT(announced, afterTasks);
 }
 
 } // namespace
