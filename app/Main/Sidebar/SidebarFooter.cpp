@@ -4,6 +4,7 @@
 #include "app/Main/Sidebar/MemoryDigestRow.h"
 #include "app/Main/Tour/MainTourController.h"
 #include "app/Main/Tour/TourAnchors.h"
+#include "app/MenuBar/MenuBarContent.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
@@ -101,24 +102,10 @@ protected:
 
 QString SidebarFooterRules::statusText(const CoordinatorPhase &phase)
 {
-    using Case = CoordinatorPhase::Case;
-    switch (phase.value) {
-    case Case::launching:
+    // The tray's words, but for the start, which the sidebar calls connecting.
+    if (phase.value == CoordinatorPhase::Case::launching)
         return QStringLiteral("Connecting…");
-    case Case::onboarding:
-        return QStringLiteral("Setting up…");
-    case Case::idle:
-        return QStringLiteral("Ready");
-    case Case::recording:
-        return QStringLiteral("Recording…");
-    case Case::sending:
-        return QStringLiteral("Sending…");
-    case Case::dictating:
-        return QStringLiteral("Dictating…");
-    case Case::approving:
-        return QStringLiteral("Confirm send…");
-    }
-    return {};
+    return MenuBarContent::phaseTitle(phase);
 }
 
 bool SidebarFooterRules::invitesTeam(const std::optional<QString> &inviteKind)
