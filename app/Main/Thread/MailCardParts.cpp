@@ -6,6 +6,7 @@
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Chat/Presentation/EditCommit.h"
 #include "core/Chat/Presentation/MailCardRules.h"
+#include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -51,6 +52,64 @@ void RedrawnCard::setEditing(bool editing)
     if (m_actions)
         m_actions->setEditing(m_message.id, editing);
     redraw();
+}
+
+void RedrawnCard::beginEditing(const QString &stored)
+{
+    m_editor->setPlainText(stored);
+    setEditing(true);
+    m_editor->setFocus();
+}
+
+void RedrawnCard::commitEditing(const QString &stored, const std::function<void(const QString &)> &write)
+{
+    const std::optional<QString> changed = EditCommit::changedBody(m_editor->toPlainText(), stored);
+    if (changed && m_actions)
+        write(*changed);
+    setEditing(false);
+}
+
+bool RedrawnCard::editedTextSendable() const
+{
+    return EditCommit::actionRow(m_editing, m_editor ? m_editor->toPlainText() : QString()).sendEnabled;
+}
+
+bool RedrawnCard::commitBeforeApproval(const QString &stored, const std::function<void(const QString &)> &write)
+{
+    if (!m_editing)
+        return true;
+    if (!editedTextSendable())
+        return false;
+    commitEditing(stored, write);
+    return true;
+}
+
+bool RedrawnCard::addEditorWhileEditing(QVBoxLayout *body)
+{
+    if (!m_editing)
+        return false;
+    m_editor->show();
+    body->addWidget(m_editor);
+    return true;
+}
+
+void RedrawnCard::runApproval(const std::function<QCoro::Task<ProposalStatus>(CardActions &)> &start,
+                              const char *what)
+{
+    if (!m_actions)
+        return;
+    m_inFlight = true;
+    redraw();
+    detach(awaitApproval(this, start(*m_actions)), what);
+}
+
+QCoro::Task<void> RedrawnCard::awaitApproval(QPointer<RedrawnCard> card, QCoro::Task<ProposalStatus> task)
+{
+    co_await task;
+    if (card) {
+        card->m_inFlight = false;
+        card->redraw();
+    }
 }
 
 void RedrawnCard::setMessage(const ChatMessage &message, const ChatSession &thread)

@@ -8,6 +8,7 @@
 #include "app/Main/Thread/MessageCard.h"
 #include "core/Chat/Payloads/EmailProposalPayload.h"
 
+#include <QCoro/QCoroTask>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -59,6 +60,21 @@ protected:
     // The working text changed (the send button follows it).
     virtual void editedTextChanged() { }
 
+    // The editor shared by the editable cards: opened on the stored text; on commit, `write` gets the
+    // working text only when it differs from `stored`, and the editor closes either way.
+    void beginEditing(const QString &stored);
+    void commitEditing(const QString &stored, const std::function<void(const QString &)> &write);
+    // The working text may be sent (always, with the editor closed).
+    bool editedTextSendable() const;
+    // Before an approval: an open editor whose text cannot be sent stops it (false); otherwise its
+    // text is committed first.
+    bool commitBeforeApproval(const QString &stored, const std::function<void(const QString &)> &write);
+    // Puts the editor into the rows while editing; false (nothing added) when closed.
+    bool addEditorWhileEditing(QVBoxLayout *body);
+    // Runs the user's approval: `m_inFlight` holds from before `start` until its task ends, and the card
+    // redraws at both ends (a card gone meanwhile is left alone).
+    void runApproval(const std::function<QCoro::Task<ProposalStatus>(CardActions &)> &start, const char *what);
+
     struct SendActions
     {
         QPointer<CardButton> approve;
@@ -81,9 +97,12 @@ protected:
     ChatMessage m_message;
     ChatSession m_thread;
     bool m_editing = false;
+    bool m_inFlight = false;
     QPlainTextEdit *m_editor = nullptr;
 
 private:
+    static QCoro::Task<void> awaitApproval(QPointer<RedrawnCard> card, QCoro::Task<ProposalStatus> task);
+
     QPointer<CardActions> m_actions;
     CardSkin *m_skin;
     QList<QPointer<QWidget>> m_kept;
