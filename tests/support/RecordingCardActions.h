@@ -87,21 +87,15 @@ public:
     }
     QCoro::Task<ProposalStatus> applyEmailProposal(QString messageId, bool overrideUnverified) override
     {
-        calls.append({QStringLiteral("applyEmail"), messageId, overrideUnverified});
-        co_await held();
-        co_return applyAnswer;
+        return recordApply(QStringLiteral("applyEmail"), std::move(messageId), overrideUnverified);
     }
     QCoro::Task<ProposalStatus> applySlackProposal(QString messageId) override
     {
-        calls.append({QStringLiteral("applySlack"), messageId});
-        co_await held();
-        co_return applyAnswer;
+        return recordApply(QStringLiteral("applySlack"), std::move(messageId));
     }
     QCoro::Task<ProposalStatus> applyGmailModifyProposal(QString messageId) override
     {
-        calls.append({QStringLiteral("applyGmailModify"), messageId});
-        co_await held();
-        co_return applyAnswer;
+        return recordApply(QStringLiteral("applyGmailModify"), std::move(messageId));
     }
     void rejectProposal(const QString &messageId) override { calls.append({QStringLiteral("reject"), messageId}); }
     void pickReplyTarget(const QString &messageId, qsizetype index) override
@@ -129,21 +123,15 @@ public:
     QSet<QString> superseded;
     QCoro::Task<ProposalStatus> applyCalendarProposal(QString messageId) override
     {
-        calls.append({QStringLiteral("applyCalendar"), messageId});
-        co_await held();
-        co_return applyAnswer;
+        return recordApply(QStringLiteral("applyCalendar"), std::move(messageId));
     }
     QCoro::Task<ProposalStatus> applyReminderProposal(QString messageId) override
     {
-        calls.append({QStringLiteral("applyReminder"), messageId});
-        co_await held();
-        co_return applyAnswer;
+        return recordApply(QStringLiteral("applyReminder"), std::move(messageId));
     }
     QCoro::Task<ProposalStatus> applyCronProposal(QString messageId) override
     {
-        calls.append({QStringLiteral("applyCron"), messageId});
-        co_await held();
-        co_return applyAnswer;
+        return recordApply(QStringLiteral("applyCron"), std::move(messageId));
     }
     bool isSupersededCronCard(const QString &messageId) const override { return superseded.contains(messageId); }
     void togglePersonalTaskComplete(const QString &messageId) override
@@ -152,6 +140,13 @@ public:
     }
 
 private:
+    // Every apply: recorded, then answered with `applyAnswer` once the gate (if any) opens.
+    QCoro::Task<ProposalStatus> recordApply(QString what, QString messageId, bool flag = false)
+    {
+        calls.append({std::move(what), std::move(messageId), flag});
+        co_await held();
+        co_return applyAnswer;
+    }
     QCoro::Task<void> held()
     {
         if (!gate)
