@@ -19,7 +19,9 @@ public:
     {
         QString what; // "sendDraft", "applyEmail", "applySlack", "applyGmailModify", "reject", "pick", "update",
                       // "editing", "editBegan", "select", "applyCalendar", "applyReminder", "applyCron",
-                      // "toggleTask"
+                      // "toggleTask", "decide" (flag: approved), "approveAll", "submitApproval",
+            // "applyHandoff", "handoffEnded", "applyPurchase", "redeem", "applyVault" (flag: a key), "applyDrive",
+            // "applyLinear"
         QString messageId;
         bool flag = false; // the override, the editing value, or whether the update was written
         qsizetype index = -1;
@@ -137,6 +139,72 @@ public:
     void togglePersonalTaskComplete(const QString &messageId) override
     {
         calls.append({QStringLiteral("toggleTask"), messageId});
+    }
+
+    // The approval, hand-off, vault and purchase cards: edits, the hand-back's resume text and what a
+    // vault save carried are recorded.
+    QList<ApprovalEdits> approvalEdits;
+    QList<std::optional<QString>> resumeTexts;
+    std::optional<PurchaseRedeem::Result> redeemAnswer;
+    void setApprovalDecision(const QString &messageId, const QString &itemId, ApprovalRequestPayload::Decision decision,
+                             const std::optional<QHash<QString, QString>> &edits) override
+    {
+        calls.append({QStringLiteral("decide"), messageId, decision == ApprovalRequestPayload::Decision::approved});
+        ApprovalEdits recorded;
+        if (edits)
+            recorded.insert(itemId, *edits);
+        approvalEdits.append(recorded);
+    }
+    void approveAllApprovalItems(const QString &messageId, const ApprovalEdits &edits) override
+    {
+        calls.append({QStringLiteral("approveAll"), messageId});
+        approvalEdits.append(edits);
+    }
+    void submitApprovalRequest(const QString &messageId, const ApprovalEdits &edits) override
+    {
+        calls.append({QStringLiteral("submitApproval"), messageId});
+        approvalEdits.append(edits);
+    }
+    QCoro::Task<ProposalStatus> applyBrowserHandoffProposal(QString messageId,
+                                                            std::optional<QString> resumeText) override
+    {
+        resumeTexts.append(std::move(resumeText));
+        return recordApply(QStringLiteral("applyHandoff"), std::move(messageId));
+    }
+    void markBrowserHandoffEnded(const QString &messageId) override
+    {
+        calls.append({QStringLiteral("handoffEnded"), messageId});
+    }
+    QCoro::Task<ProposalStatus> applyBrowserApprovalProposal(QString messageId) override
+    {
+        return recordApply(QStringLiteral("applyPurchase"), std::move(messageId));
+    }
+    QCoro::Task<std::optional<PurchaseRedeem::Result>> redeemPurchaseApproval(QString messageId) override
+    {
+        calls.append({QStringLiteral("redeem"), std::move(messageId)});
+        co_await held();
+        co_return std::optional<PurchaseRedeem::Result>(redeemAnswer);
+    }
+    struct VaultSave
+    {
+        QString username;
+        QString password;
+        std::optional<QString> totpSecret;
+    };
+    QList<VaultSave> vaultSaves;
+    QCoro::Task<ProposalStatus> applyVaultRequestProposal(QString messageId, QString username, QString password,
+                                                          std::optional<QString> totpSecret) override
+    {
+        vaultSaves.append({std::move(username), std::move(password), totpSecret});
+        return recordApply(QStringLiteral("applyVault"), std::move(messageId), totpSecret.has_value());
+    }
+    QCoro::Task<ProposalStatus> applyDriveProposal(QString messageId) override
+    {
+        return recordApply(QStringLiteral("applyDrive"), std::move(messageId));
+    }
+    QCoro::Task<ProposalStatus> applyLinearIssueProposal(QString messageId) override
+    {
+        return recordApply(QStringLiteral("applyLinear"), std::move(messageId));
     }
 
 private:

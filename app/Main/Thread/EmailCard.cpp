@@ -46,8 +46,7 @@ EmailCard::EmailCard(const ChatMessage &message, CardActions *actions, std::shar
 void EmailCard::editedTextChanged()
 {
     if (m_approve)
-        m_approve->setEnabled(canApprove() && !noAddress()
-                              && editedTextSendable());
+        m_approve->setEnabled(canApprove() && !noAddress() && editedTextSendable());
 }
 
 std::optional<EmailProposalPayload> EmailCard::payload() const
@@ -236,8 +235,9 @@ void EmailCard::proceedApprove()
     if (!commitBeforeApproval(storedBody(), [this](const QString &text) { writeBody(text); }))
         return;
     const QString id = m_message.id;
-    runApproval([id, overrideUnverified](CardActions &actions) { return actions.applyEmailProposal(id, overrideUnverified); },
-                "EmailCard.approve");
+    runApproval(
+        [id, overrideUnverified](CardActions &actions) { return actions.applyEmailProposal(id, overrideUnverified); },
+        "EmailCard.approve");
 }
 
 bool EmailCard::eventFilter(QObject *watched, QEvent *event)

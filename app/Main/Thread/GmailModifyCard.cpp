@@ -60,8 +60,7 @@ void GmailModifyCard::approve()
     if (m_inFlight || !actions() || applyRunning())
         return;
     const QString id = m_message.id;
-    runApproval([id](CardActions &actions) { return actions.applyGmailModifyProposal(id); },
-                "GmailModifyCard.approve");
+    runApproval([id](CardActions &actions) { return actions.applyGmailModifyProposal(id); }, "GmailModifyCard.approve");
 }
 
 void GmailModifyCard::fill(QVBoxLayout *body)

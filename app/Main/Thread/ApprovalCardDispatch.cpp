@@ -1,0 +1,54 @@
+#include "app/Main/Thread/MessageBodyDispatch.h"
+
+#include "app/Main/Thread/ApprovalRequestCard.h"
+#include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/DriveCard.h"
+#include "app/Main/Thread/LinearIssueCard.h"
+#include "app/Main/Thread/PurchaseApprovalCard.h"
+#include "app/Main/Thread/VaultRequestCard.h"
+
+namespace quillstead {
+
+namespace MessageBodyDispatch {
+
+namespace {
+
+QWidget *approvalRequest(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new ApprovalRequestCard(in.message, in.cards, parent); // parent: the caller's
+}
+
+QWidget *vaultRequest(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new VaultRequestCard(in.message, in.cards, parent); // parent: the caller's
+}
+
+QWidget *purchaseApproval(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new PurchaseApprovalCard(in.message, in.cards, in.attachments, parent); // parent: the caller's
+}
+
+QWidget *drive(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new DriveCard(in.message, in.cards, parent); // parent: the caller's
+}
+
+QWidget *linearIssue(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new LinearIssueCard(in.message, in.cards, parent); // parent: the caller's
+}
+
+} // namespace
+
+void addApprovalCards(std::array<Factory, kindCount> &table)
+{
+    table[std::size_t(MessageKind::approvalRequest)] = &approvalRequest;
+    table[std::size_t(MessageKind::vaultRequestProposal)] = &vaultRequest;
+    table[std::size_t(MessageKind::browserApprovalProposal)] = &purchaseApproval;
+    table[std::size_t(MessageKind::driveProposal)] = &drive;
+    table[std::size_t(MessageKind::linearIssueProposal)] = &linearIssue;
+}
+
+} // namespace MessageBodyDispatch
+
+} // namespace quillstead
