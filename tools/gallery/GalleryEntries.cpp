@@ -13,6 +13,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerMainWindowViews(registry);
     registerScheduleCardViews(registry);
     registerMailCardViews(registry);
+    registerApprovalCardViews(registry);
     registerHudViews(registry);
     registerSkillsViews(registry);
     registerCatchupViews(registry);
