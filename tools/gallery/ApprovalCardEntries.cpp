@@ -11,31 +11,18 @@
 
 namespace quillstead::gallery {
 
-namespace {
-
-template <typename Make>
-void addStates(GalleryRegistry &registry, const QString &view, const QList<fixtures::NamedMessage> &states, Make make)
-{
-    for (const fixtures::NamedMessage &state : states) {
-        const ChatMessage message = state.message;
-        registry.add(view, state.name, 620, [message, make] { return framed(make(message)); });
-    }
-}
-
-} // namespace
-
 void registerApprovalCardViews(GalleryRegistry &registry)
 {
-    addStates(registry, QStringLiteral("approval-request-card"), fixtures::approvalRequestStates(),
-              [](const ChatMessage &message) { return new ApprovalRequestCard(message, inertCardActions()); });
+    addCardStates(registry, QStringLiteral("approval-request-card"), fixtures::approvalRequestStates(),
+                  [](const ChatMessage &message) { return new ApprovalRequestCard(message, inertCardActions()); });
     const ChatMessage pending = fixtures::approvalRequestStates().first().message;
     registry.add(QStringLiteral("approval-request-card"), QStringLiteral("item-open"), 620, [pending] {
         auto *card = new ApprovalRequestCard(pending, inertCardActions());
         card->toggleExpand(QStringLiteral("i2"));
         return framed(card);
     });
-    addStates(registry, QStringLiteral("vault-request-card"), fixtures::vaultRequestStates(),
-              [](const ChatMessage &message) { return new VaultRequestCard(message, inertCardActions()); });
+    addCardStates(registry, QStringLiteral("vault-request-card"), fixtures::vaultRequestStates(),
+                  [](const ChatMessage &message) { return new VaultRequestCard(message, inertCardActions()); });
     const ChatMessage vault = fixtures::vaultRequestStates().first().message;
     registry.add(QStringLiteral("vault-request-card"), QStringLiteral("bad-two-factor-key"), 620, [vault] {
         auto *card = new VaultRequestCard(vault, inertCardActions());
@@ -44,14 +31,14 @@ void registerApprovalCardViews(GalleryRegistry &registry)
         card->totpField()->setText(QStringLiteral("123456"));
         return framed(card);
     });
-    addStates(registry, QStringLiteral("purchase-approval-card"), fixtures::purchaseApprovalStates(),
-              [](const ChatMessage &message) {
-                  return new PurchaseApprovalCard(message, inertCardActions(), AttachmentSource{});
-              });
-    addStates(registry, QStringLiteral("drive-card"), fixtures::driveStates(),
-              [](const ChatMessage &message) { return new DriveCard(message, inertCardActions()); });
-    addStates(registry, QStringLiteral("linear-issue-card"), fixtures::linearIssueStates(),
-              [](const ChatMessage &message) { return new LinearIssueCard(message, inertCardActions()); });
+    addCardStates(registry, QStringLiteral("purchase-approval-card"), fixtures::purchaseApprovalStates(),
+                  [](const ChatMessage &message) {
+                      return new PurchaseApprovalCard(message, inertCardActions(), AttachmentSource{});
+                  });
+    addCardStates(registry, QStringLiteral("drive-card"), fixtures::driveStates(),
+                  [](const ChatMessage &message) { return new DriveCard(message, inertCardActions()); });
+    addCardStates(registry, QStringLiteral("linear-issue-card"), fixtures::linearIssueStates(),
+                  [](const ChatMessage &message) { return new LinearIssueCard(message, inertCardActions()); });
 }
 
 } // namespace quillstead::gallery

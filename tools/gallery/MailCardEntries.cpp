@@ -11,50 +11,37 @@
 
 namespace quillstead::gallery {
 
-namespace {
-
-template <typename Make>
-void addStates(GalleryRegistry &registry, const QString &view, const QList<fixtures::NamedMessage> &states, Make make)
-{
-    for (const fixtures::NamedMessage &state : states) {
-        const ChatMessage message = state.message;
-        registry.add(view, state.name, 620, [message, make] { return framed(make(message)); });
-    }
-}
-
-} // namespace
-
 void registerMailCardViews(GalleryRegistry &registry)
 {
-    addStates(registry, QStringLiteral("draft-card"), fixtures::draftStates(),
-              [](const ChatMessage &message) { return new DraftCard(message, inertCardActions()); });
+    addCardStates(registry, QStringLiteral("draft-card"), fixtures::draftStates(),
+                  [](const ChatMessage &message) { return new DraftCard(message, inertCardActions()); });
     const ChatMessage draft = fixtures::draftStates().first().message;
     registry.add(QStringLiteral("draft-card"), QStringLiteral("editing"), 620, [draft] {
         auto *card = new DraftCard(draft, inertCardActions());
         card->editButton()->click();
         return framed(card);
     });
-    addStates(registry, QStringLiteral("email-card"), fixtures::emailStates(),
-              [](const ChatMessage &message) { return new EmailCard(message, inertCardActions(), nullptr); });
+    addCardStates(registry, QStringLiteral("email-card"), fixtures::emailStates(),
+                  [](const ChatMessage &message) { return new EmailCard(message, inertCardActions(), nullptr); });
     const ChatMessage email = fixtures::emailStates().first().message;
     registry.add(QStringLiteral("email-card"), QStringLiteral("editing"), 620, [email] {
         auto *card = new EmailCard(email, inertCardActions(), nullptr);
         card->editButton()->click();
         return framed(card);
     });
-    addStates(registry, QStringLiteral("slack-card"), fixtures::slackStates(),
-              [](const ChatMessage &message) { return new SlackCard(message, inertCardActions(), nullptr); });
-    addStates(registry, QStringLiteral("gmail-modify-card"), fixtures::gmailModifyStates(),
-              [](const ChatMessage &message) { return new GmailModifyCard(message, inertCardActions()); });
-    addStates(registry, QStringLiteral("reply-target-picker-card"), fixtures::replyTargetPickerStates(),
-              [](const ChatMessage &message) { return new ReplyTargetPickerCard(message, inertCardActions()); });
-    addStates(registry, QStringLiteral("sent-pill"), fixtures::sentStates(),
-              [](const ChatMessage &message) { return new SentPill(message); });
+    addCardStates(registry, QStringLiteral("slack-card"), fixtures::slackStates(),
+                  [](const ChatMessage &message) { return new SlackCard(message, inertCardActions(), nullptr); });
+    addCardStates(registry, QStringLiteral("gmail-modify-card"), fixtures::gmailModifyStates(),
+                  [](const ChatMessage &message) { return new GmailModifyCard(message, inertCardActions()); });
+    addCardStates(registry, QStringLiteral("reply-target-picker-card"), fixtures::replyTargetPickerStates(),
+                  [](const ChatMessage &message) { return new ReplyTargetPickerCard(message, inertCardActions()); });
+    addCardStates(registry, QStringLiteral("sent-pill"), fixtures::sentStates(),
+                  [](const ChatMessage &message) { return new SentPill(message); });
     ChatSession thread;
     thread.recipientName = QStringLiteral("Ana Ruiz");
     thread.channel = ThreadChannel::email;
-    addStates(registry, QStringLiteral("external-reply-card"), fixtures::externalReplyStates(),
-              [thread](const ChatMessage &message) { return new ExternalReplyCard(message, thread); });
+    addCardStates(registry, QStringLiteral("external-reply-card"), fixtures::externalReplyStates(),
+                  [thread](const ChatMessage &message) { return new ExternalReplyCard(message, thread); });
 }
 
 } // namespace quillstead::gallery
