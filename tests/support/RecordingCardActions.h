@@ -17,11 +17,11 @@ class RecordingCardActions final : public CardActions
 public:
     struct Call
     {
-        QString what; // "sendDraft", "applyEmail", "applySlack", "applyGmailModify", "reject", "pick", "update",
-                      // "editing", "editBegan", "select", "applyCalendar", "applyReminder", "applyCron",
-                      // "toggleTask", "decide" (flag: approved), "approveAll", "submitApproval",
-            // "applyHandoff", "handoffEnded", "applyPurchase", "redeem", "applyVault" (flag: a key), "applyDrive",
-            // "applyLinear"
+        // What was asked: "sendDraft", "applyEmail", "applySlack", "applyGmailModify", "reject", "pick",
+        // "update", "editing", "editBegan", "select", "applyCalendar", "applyReminder", "applyCron",
+        // "toggleTask", "decide" (flag: approved), "approveAll", "submitApproval", "applyHandoff",
+        // "handoffEnded", "applyPurchase", "redeem", "applyVault" (flag: a key), "applyDrive", "applyLinear".
+        QString what;
         QString messageId;
         bool flag = false; // the override, the editing value, or whether the update was written
         qsizetype index = -1;
