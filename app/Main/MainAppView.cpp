@@ -7,6 +7,7 @@
 #include "app/Main/LegalNotice.h"
 #include "app/Main/NewProjectSheet.h"
 #include "app/Main/Thread/ImageLightbox.h"
+#include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Main/Thread/ThreadPaneBinder.h"
 #include "app/Main/Tour/TourAnchors.h"
@@ -152,6 +153,17 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
     connect(thread, &ThreadPane::inviteRequested, this, &MainPane::inviteRequested);
     connect(thread, &ThreadPane::addIntegrationsRequested, &coordinator,
             [&coordinator] { coordinator.openIntegrations(std::nullopt, false); });
+    // The connect cards open the sheet on their provider and look again once it closes.
+    if (CardActions *cards = thread->cardActions()) {
+        connect(cards, &CardActions::integrationsRequested, &coordinator,
+                [&coordinator](const QString &provider, bool autoConnect) {
+                    coordinator.openIntegrations(provider, autoConnect);
+                });
+        connect(&coordinator, &AppCoordinator::integrationsSheetRequestChanged, cards, [cards, &coordinator] {
+            if (!coordinator.integrationsSheetRequest())
+                Q_EMIT cards->integrationsSheetClosed();
+        });
+    }
     thread->setHotkeyLabel(coordinator.hotkeyLabel());
     connect(&coordinator, &AppCoordinator::hotkeyLabelChanged, thread,
             [thread, &coordinator] { thread->setHotkeyLabel(coordinator.hotkeyLabel()); });

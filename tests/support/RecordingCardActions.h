@@ -20,7 +20,8 @@ public:
         // What was asked: "sendDraft", "applyEmail", "applySlack", "applyGmailModify", "reject", "pick",
         // "update", "editing", "editBegan", "select", "applyCalendar", "applyReminder", "applyCron",
         // "toggleTask", "decide" (flag: approved), "approveAll", "submitApproval", "applyHandoff",
-        // "handoffEnded", "applyPurchase", "redeem", "applyVault" (flag: a key), "applyDrive", "applyLinear".
+        // "handoffEnded", "applyPurchase", "redeem", "applyVault" (flag: a key), "applyDrive", "applyLinear", "applySkill",
+        // "applyConnect", "applyWrite".
         QString what;
         QString messageId;
         bool flag = false; // the override, the editing value, or whether the update was written
@@ -205,6 +206,32 @@ public:
     QCoro::Task<ProposalStatus> applyLinearIssueProposal(QString messageId) override
     {
         return recordApply(QStringLiteral("applyLinear"), std::move(messageId));
+    }
+
+    // What the skill saves and connections carried.
+    struct SkillSave
+    {
+        QString name;
+        QString description;
+        QString instructions;
+        QStringList triggers;
+    };
+    QList<SkillSave> skillSaves;
+    QStringList connectSecrets;
+    QCoro::Task<ProposalStatus> applySaveSkillProposal(QString messageId, QString name, QString description,
+                                                       QString instructions, QStringList triggers) override
+    {
+        skillSaves.append({std::move(name), std::move(description), std::move(instructions), std::move(triggers)});
+        return recordApply(QStringLiteral("applySkill"), std::move(messageId));
+    }
+    QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret) override
+    {
+        connectSecrets.append(std::move(secret));
+        return recordApply(QStringLiteral("applyConnect"), std::move(messageId));
+    }
+    QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId) override
+    {
+        return recordApply(QStringLiteral("applyWrite"), std::move(messageId));
     }
 
 private:

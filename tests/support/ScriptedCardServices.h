@@ -2,12 +2,15 @@
 
 // The cards' outside reads, scripted: signatures by account (the default account under ""), each
 // fetch held until the test releases it when `holdSignatures` is set; the footer switch; the Google
-// accounts; the Slack directory. Every request is recorded. Header-only.
+// accounts; the Slack directory; a provider's connected accounts, each request answered by the test
+// (in any order) through its completion; catalogue entries. Every request is recorded. Header-only.
 
 #include "app/Main/Thread/CardServices.h"
 #include "core/Services/Async/Completion.h"
 
 #include <QHash>
+
+#include <stdexcept>
 
 namespace quillstead::test {
 
@@ -59,6 +62,30 @@ public:
         co_return QList<SlackDirectoryEntry>(directory);
     }
     MailThreadFetcher mailThreads() const override { return {}; }
+
+    // One per accounts request, in order: answer with labels, or none for a failure.
+    struct AccountsRequest
+    {
+        QString providerId;
+        Completion<std::optional<QList<std::optional<QString>>>> answer;
+    };
+    QList<AccountsRequest> accountRequests;
+    QHash<QString, IntegrationsCatalog::Entry> catalog;
+    QCoro::Task<QList<std::optional<QString>>> connectedAccountLabels(QString providerId) override
+    {
+        const Completion<std::optional<QList<std::optional<QString>>>> answer;
+        accountRequests.append({providerId, answer});
+        const std::optional<QList<std::optional<QString>>> labels = co_await answer.wait();
+        if (!labels)
+            throw std::runtime_error("status failed");
+        co_return QList<std::optional<QString>>(*labels);
+    }
+    std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &providerId) const override
+    {
+        if (const auto found = catalog.constFind(providerId); found != catalog.cend())
+            return *found;
+        return std::nullopt;
+    }
 
 private:
     QList<Completion<bool>> m_held;

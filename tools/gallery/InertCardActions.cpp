@@ -52,6 +52,15 @@ public:
     }
     QCoro::Task<ProposalStatus> applyDriveProposal(QString) override { co_return ProposalStatus::pending; }
     QCoro::Task<ProposalStatus> applyLinearIssueProposal(QString) override { co_return ProposalStatus::pending; }
+    QCoro::Task<ProposalStatus> applySaveSkillProposal(QString, QString, QString, QString, QStringList) override
+    {
+        co_return ProposalStatus::pending;
+    }
+    QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString, QString) override
+    {
+        co_return ProposalStatus::pending;
+    }
+    QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString) override { co_return ProposalStatus::pending; }
 };
 
 } // namespace

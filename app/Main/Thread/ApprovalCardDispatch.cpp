@@ -2,9 +2,12 @@
 
 #include "app/Main/Thread/ApprovalRequestCard.h"
 #include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/ConnectIntegrationCard.h"
 #include "app/Main/Thread/DriveCard.h"
+#include "app/Main/Thread/IntegrationWriteCard.h"
 #include "app/Main/Thread/LinearIssueCard.h"
 #include "app/Main/Thread/PurchaseApprovalCard.h"
+#include "app/Main/Thread/SaveSkillCard.h"
 #include "app/Main/Thread/VaultRequestCard.h"
 
 namespace quillstead {
@@ -38,6 +41,21 @@ QWidget *linearIssue(const MessageBodyInputs &in, QWidget *parent)
     return new LinearIssueCard(in.message, in.cards, parent); // parent: the caller's
 }
 
+QWidget *saveSkill(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new SaveSkillCard(in.message, in.cards, parent); // parent: the caller's
+}
+
+QWidget *connectIntegration(const MessageBodyInputs &in, QWidget *parent)
+{
+    return ConnectIntegrationCard::make(in.message, in.cards, in.cardServices, parent); // parent: the caller's
+}
+
+QWidget *integrationWrite(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new IntegrationWriteCard(in.message, in.cards, parent); // parent: the caller's
+}
+
 } // namespace
 
 void addApprovalCards(std::array<Factory, kindCount> &table)
@@ -47,6 +65,9 @@ void addApprovalCards(std::array<Factory, kindCount> &table)
     table[std::size_t(MessageKind::browserApprovalProposal)] = &purchaseApproval;
     table[std::size_t(MessageKind::driveProposal)] = &drive;
     table[std::size_t(MessageKind::linearIssueProposal)] = &linearIssue;
+    table[std::size_t(MessageKind::saveSkillProposal)] = &saveSkill;
+    table[std::size_t(MessageKind::connectIntegration)] = &connectIntegration;
+    table[std::size_t(MessageKind::integrationWrite)] = &integrationWrite;
 }
 
 } // namespace MessageBodyDispatch

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -92,6 +93,13 @@ public:
     // --- the integration cards
     virtual QCoro::Task<ProposalStatus> applyDriveProposal(QString messageId) = 0;
     virtual QCoro::Task<ProposalStatus> applyLinearIssueProposal(QString messageId) = 0;
+    // Answers the payload's status once the save ends.
+    virtual QCoro::Task<ProposalStatus> applySaveSkillProposal(QString messageId, QString name, QString description,
+                                                               QString instructions, QStringList triggers)
+        = 0;
+    // The key goes into the connection request only; nothing logs it.
+    virtual QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret) = 0;
+    virtual QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId) = 0;
 
     // The typed form of updateProposalPayload: the mutation runs only on a payload of type P.
     template <typename P>
@@ -107,6 +115,10 @@ Q_SIGNALS:
     // Some loaded message changed, in any thread.
     void messagesChanged();
     void threadsChanged();
+    // A card asks for the integrations sheet on a provider (whose sign-in starts when `autoConnect`);
+    // whoever owns the sheet answers, and reports its closing.
+    void integrationsRequested(const QString &providerId, bool autoConnect);
+    void integrationsSheetClosed();
 };
 
 } // namespace quillstead

@@ -1,10 +1,12 @@
 #pragma once
 
-// What the mail and message cards read from outside the chat, one narrow seam each: a Google
+// What the mail, message and connect cards read from outside the chat, one narrow seam each: a Google
 // account's mail signature, whether the mail footer is on, the connected Google accounts offered
-// as senders, and the Slack directory for mention highlights. The binder gives the live ones; a
+// as senders, the Slack directory for mention highlights, and a provider's connected accounts and
+// catalogue entry. The binder gives the live ones; a
 // card without them (gallery, tests) gets NullCardServices. Main thread; the fetches may take long.
 
+#include "core/Actions/Integrations/IntegrationsCatalog.h"
 #include "core/Actions/Integrations/IntegrationsStatusParsing.h"
 #include "core/Actions/Mail/MailThreadClient.h"
 #include "core/Services/Contacts/ContactMemory.h"
@@ -15,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace quillstead {
 
@@ -35,9 +38,15 @@ public:
     virtual QCoro::Task<QList<SlackDirectoryEntry>> slackDirectory() = 0;
     // How a replied-to mail thread is fetched; empty: the card shows the reply preview instead.
     virtual MailThreadFetcher mailThreads() const = 0;
+    // The labels of a provider's connected accounts, in the service's order (an account without a
+    // label gives none). Throws on any failure.
+    virtual QCoro::Task<QList<std::optional<QString>>> connectedAccountLabels(QString providerId) = 0;
+    // The provider's catalogue entry; none when the catalogue has no such provider.
+    virtual std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &providerId) const = 0;
 };
 
-// No signature, the footer on, no accounts, an empty directory.
+// No signature, the footer on, no accounts, an empty directory; a provider's accounts cannot be read
+// (the connect card offers Connect) and no catalogue entry (built-in names).
 class NullCardServices final : public CardServices
 {
 public:
@@ -50,6 +59,12 @@ public:
     QCoro::Task<void> loadGoogleAccounts() override { co_return; }
     QCoro::Task<QList<SlackDirectoryEntry>> slackDirectory() override { co_return QList<SlackDirectoryEntry>{}; }
     MailThreadFetcher mailThreads() const override { return {}; }
+    QCoro::Task<QList<std::optional<QString>>> connectedAccountLabels(QString) override
+    {
+        throw std::runtime_error("no integrations service");
+        co_return {};
+    }
+    std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &) const override { return std::nullopt; }
 
     static std::shared_ptr<CardServices> shared()
     {

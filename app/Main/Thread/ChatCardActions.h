@@ -55,6 +55,10 @@ public:
                                                           std::optional<QString> totpSecret) override;
     QCoro::Task<ProposalStatus> applyDriveProposal(QString messageId) override;
     QCoro::Task<ProposalStatus> applyLinearIssueProposal(QString messageId) override;
+    QCoro::Task<ProposalStatus> applySaveSkillProposal(QString messageId, QString name, QString description,
+                                                       QString instructions, QStringList triggers) override;
+    QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret) override;
+    QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId) override;
 
 private:
     QPointer<ChatViewModel> m_vm;

@@ -2,6 +2,8 @@
 
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatViewModel.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Payloads/SaveSkillProposalPayload.h"
 
 namespace quillstead {
 
@@ -48,7 +50,55 @@ QCoro::Task<ProposalStatus> integrationThrough(QPointer<ChatViewModel> vm, QStri
     co_return co_await vm->proposals().applyLinearIssueProposal(messageId, ProposalApproval::user);
 }
 
+QCoro::Task<ProposalStatus> saveSkillThrough(QPointer<ChatViewModel> vm, QString messageId, QString name,
+                                             QString description, QString instructions, QStringList triggers)
+{
+    if (!vm)
+        co_return ProposalStatus::failed;
+    co_await vm->proposals().applySaveSkillProposal(messageId, std::move(name), std::move(description),
+                                                    std::move(instructions), std::move(triggers));
+    if (!vm)
+        co_return ProposalStatus::failed;
+    const ChatMessage *saved = vm->proposals().findMessage(messageId);
+    const std::optional<SaveSkillProposalPayload> payload = saved && saved->payload
+        ? ProposalPayloadKinds::decodeAs<SaveSkillProposalPayload>(*saved->payload)
+        : std::nullopt;
+    co_return payload ? payload->status : ProposalStatus::failed;
+}
+
+QCoro::Task<ProposalStatus> connectThrough(QPointer<ChatViewModel> vm, QString messageId, QString secret)
+{
+    if (!vm)
+        co_return ProposalStatus::failed;
+    co_return co_await vm->proposals().applyConnectIntegrationProposal(std::move(messageId), std::move(secret));
+}
+
+QCoro::Task<ProposalStatus> writeThrough(QPointer<ChatViewModel> vm, QString messageId)
+{
+    if (!vm)
+        co_return ProposalStatus::failed;
+    co_return co_await vm->proposals().applyIntegrationWriteProposal(std::move(messageId));
+}
+
 } // namespace
+
+QCoro::Task<ProposalStatus> ChatCardActions::applySaveSkillProposal(QString messageId, QString name,
+                                                                    QString description, QString instructions,
+                                                                    QStringList triggers)
+{
+    return saveSkillThrough(m_vm, std::move(messageId), std::move(name), std::move(description),
+                            std::move(instructions), std::move(triggers));
+}
+
+QCoro::Task<ProposalStatus> ChatCardActions::applyConnectIntegrationProposal(QString messageId, QString secret)
+{
+    return connectThrough(m_vm, std::move(messageId), std::move(secret));
+}
+
+QCoro::Task<ProposalStatus> ChatCardActions::applyIntegrationWriteProposal(QString messageId)
+{
+    return writeThrough(m_vm, std::move(messageId));
+}
 
 QCoro::Task<ProposalStatus> ChatCardActions::applyDriveProposal(QString messageId)
 {

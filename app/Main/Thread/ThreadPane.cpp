@@ -1,5 +1,7 @@
 #include "app/Main/Thread/ThreadPane.h"
 
+#include "app/Main/Thread/CardActions.h"
+
 #include "app/Main/Composer/FileDrop.h"
 #include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Thread/EmptyMainState.h"
@@ -279,6 +281,11 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
             [this] { setScrollPhase(false, m_wheeling); });
     m_scroll->viewport()->installEventFilter(this);
     refresh();
+}
+
+CardActions *ThreadPane::cardActions() const
+{
+    return m_services.cards.data();
 }
 
 ThreadPane::~ThreadPane() = default;

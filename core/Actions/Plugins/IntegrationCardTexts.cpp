@@ -80,4 +80,117 @@ QString LinearCardRules::statusText(const std::optional<LinearIssueProposalPaylo
     return QStringLiteral("discarded");
 }
 
+QString SkillCardRules::headerLabel(const std::optional<SaveSkillProposalPayload> &payload)
+{
+    return payload && payload->targetSkillId ? QStringLiteral("Update skill") : QStringLiteral("Save as skill");
+}
+
+QString SkillCardRules::statusText(const std::optional<SaveSkillProposalPayload> &payload)
+{
+    if (!payload)
+        return QStringLiteral("review");
+    switch (payload->status) {
+    case ProposalStatus::pending:
+        return payload->suggestionLoaded ? QStringLiteral("review before save") : QStringLiteral("preparing\u2026");
+    case ProposalStatus::executing:
+        return QStringLiteral("saving\u2026");
+    case ProposalStatus::applied:
+        return QStringLiteral("saved");
+    case ProposalStatus::failed:
+        return QStringLiteral("failed");
+    case ProposalStatus::rejected:
+        break;
+    }
+    return QStringLiteral("dismissed");
+}
+
+bool SkillCardRules::canSave(const QString &name, const QString &description, const QString &instructions)
+{
+    return !name.trimmed().isEmpty() && !description.trimmed().isEmpty() && !instructions.trimmed().isEmpty();
+}
+
+QString SkillCardRules::appliedText(bool update, const QString &name)
+{
+    return (update ? QStringLiteral("Updated ") : QStringLiteral("Saved as ")) + name;
+}
+
+QString ConnectCardRules::statusText(const std::optional<ConnectIntegrationPayload> &payload)
+{
+    if (!payload)
+        return QStringLiteral("review");
+    switch (payload->status) {
+    case ProposalStatus::pending:
+        return QStringLiteral("review");
+    case ProposalStatus::executing:
+        return QStringLiteral("connecting");
+    case ProposalStatus::applied:
+        return QStringLiteral("connected");
+    case ProposalStatus::failed:
+        return QStringLiteral("failed");
+    case ProposalStatus::rejected:
+        break;
+    }
+    return QStringLiteral("discarded");
+}
+
+QString ConnectCardRules::officialStatusWord(const IntegrationsFocus::CardState &state)
+{
+    using Kind = IntegrationsFocus::CardState::Kind;
+    switch (state.kind) {
+    case Kind::checking:
+        return QStringLiteral("checking");
+    case Kind::notConnected:
+        return QStringLiteral("official");
+    case Kind::connected:
+        return QStringLiteral("connected");
+    case Kind::dismissed:
+        break;
+    }
+    return QStringLiteral("dismissed");
+}
+
+QString ConnectCardRules::connectedText(const std::optional<QString> &label)
+{
+    return label ? QStringLiteral("Connected \u2713 \u00b7 ") + *label : QStringLiteral("Connected \u2713");
+}
+
+QString ConnectCardRules::officialText(const QString &displayName)
+{
+    return QStringLiteral("Official integration \u2014 you sign in with ") + displayName
+        + QStringLiteral(" in your browser; Ondi never sees your password.");
+}
+
+QString IntegrationWriteCardRules::label(const std::optional<IntegrationWritePayload> &payload)
+{
+    if (!payload)
+        return QStringLiteral("INTEGRATION");
+    return payload->connectionName.value_or(payload->connection);
+}
+
+QString IntegrationWriteCardRules::statusText(const std::optional<IntegrationWritePayload> &payload)
+{
+    if (!payload)
+        return QStringLiteral("review before run");
+    switch (payload->status) {
+    case ProposalStatus::pending:
+        return QStringLiteral("review before run");
+    case ProposalStatus::executing:
+        return QStringLiteral("running");
+    case ProposalStatus::applied:
+        return QStringLiteral("done");
+    case ProposalStatus::failed:
+        return QStringLiteral("failed");
+    case ProposalStatus::rejected:
+        break;
+    }
+    return QStringLiteral("discarded");
+}
+
+QString IntegrationWriteCardRules::appliedText(const std::optional<qint64> &responseStatus)
+{
+    if (!responseStatus)
+        return QStringLiteral("Done");
+    return QStringLiteral("Done (HTTP ") + QString::number(*responseStatus) + QLatin1Char(')');
+}
+
 } // namespace quillstead
