@@ -14,6 +14,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerScheduleCardViews(registry);
     registerMailCardViews(registry);
     registerApprovalCardViews(registry);
+    registerIntegrationCardViews(registry);
     registerHudViews(registry);
     registerSkillsViews(registry);
     registerCatchupViews(registry);

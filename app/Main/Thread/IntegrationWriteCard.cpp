@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -36,7 +37,6 @@ QWidget *requestBody(const QString &text, QWidget *parent)
     scroll->setAccessibleName(QStringLiteral("Full request"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(180);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QLabel *label = MailCardParts::selectableText(text, AppFont::geistMono(10), AppColor::fgSoft(),
                                                   QStringLiteral("requestText"), nullptr);
@@ -48,6 +48,10 @@ QWidget *requestBody(const QString &text, QWidget *parent)
     palette.setColor(QPalette::Window, AppColor::soft());
     label->setPalette(palette);
     scroll->setWidget(label);
+    // A scroll area asks for no height of its own: the box takes the text's, up to 180, and room for
+    // the sideways bar a long line brings.
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    scroll->setFixedHeight(qMin(180, label->sizeHint().height() + bar));
     return scroll;
 }
 

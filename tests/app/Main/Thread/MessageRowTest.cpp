@@ -241,7 +241,10 @@ TEST(MessageBodyDispatch, EveryKindHasAnEntryAndCardsGetAPlaceholder)
                                   MessageKind::vaultRequestProposal,
                                   MessageKind::browserApprovalProposal,
                                   MessageKind::driveProposal,
-                                  MessageKind::linearIssueProposal};
+                                  MessageKind::linearIssueProposal,
+                                  MessageKind::saveSkillProposal,
+                                  MessageKind::connectIntegration,
+                                  MessageKind::integrationWrite};
     // The calendar, reminder, scheduled-job, task and delegation cards are built (ScheduleCardsTest).
     const QList<MessageKind> built
         = {MessageKind::calendarProposal, MessageKind::calendarEventsView, MessageKind::reminderProposal,

@@ -72,4 +72,105 @@ TEST(LinearCardRulesTest, StatusWords)
     }
 }
 
+TEST(SkillCardRulesTest, HeaderAndStatusWords)
+{
+    SaveSkillProposalPayload skill;
+    EXPECT_EQ(SkillCardRules::headerLabel(std::nullopt), QStringLiteral("Save as skill"));
+    EXPECT_EQ(SkillCardRules::statusText(std::nullopt), QStringLiteral("review"));
+    EXPECT_EQ(SkillCardRules::headerLabel(skill), QStringLiteral("Save as skill"));
+    skill.targetSkillId = QString(); // an empty id still names an update
+    EXPECT_EQ(SkillCardRules::headerLabel(skill), QStringLiteral("Update skill"));
+    struct Row
+    {
+        ProposalStatus status;
+        bool loaded;
+        const char *expected;
+    };
+    const Row rows[] = {{ProposalStatus::pending, false, "preparing\u2026"},
+                        {ProposalStatus::pending, true, "review before save"},
+                        {ProposalStatus::executing, true, "saving\u2026"},
+                        {ProposalStatus::applied, true, "saved"},
+                        {ProposalStatus::failed, true, "failed"},
+                        {ProposalStatus::rejected, false, "dismissed"}};
+    for (const Row &row : rows) {
+        skill.status = row.status;
+        skill.suggestionLoaded = row.loaded;
+        EXPECT_EQ(SkillCardRules::statusText(skill), QString::fromUtf8(row.expected)) << row.expected;
+    }
+}
+
+TEST(SkillCardRulesTest, CanSaveNeedsAllThreeAfterTrimming)
+{
+    struct Row
+    {
+        const char *name;
+        const char *description;
+        const char *instructions;
+        bool expected;
+    };
+    const Row rows[] = {{"weekly", "when asked", "do it", true},
+                        {"   ", "when asked", "do it", false},
+                        {"weekly", "\n\t", "do it", false},
+                        {"weekly", "when asked", "\n\n", false},
+                        {" w ", " x ", "\ny\n", true}};
+    for (const Row &row : rows)
+        EXPECT_EQ(SkillCardRules::canSave(QString::fromUtf8(row.name), QString::fromUtf8(row.description),
+                                          QString::fromUtf8(row.instructions)),
+                  row.expected)
+            << row.name << "|" << row.description << "|" << row.instructions;
+    EXPECT_EQ(SkillCardRules::appliedText(false, QStringLiteral(" weekly ")), QStringLiteral("Saved as  weekly "));
+    EXPECT_EQ(SkillCardRules::appliedText(true, QStringLiteral("weekly")), QStringLiteral("Updated weekly"));
+}
+
+TEST(ConnectCardRulesTest, WordsOfBothFaces)
+{
+    ConnectIntegrationPayload connect;
+    EXPECT_EQ(ConnectCardRules::statusText(std::nullopt), QStringLiteral("review"));
+    const std::pair<ProposalStatus, QString> rows[] = {
+        {ProposalStatus::pending, QStringLiteral("review")},
+        {ProposalStatus::executing, QStringLiteral("connecting")},
+        {ProposalStatus::applied, QStringLiteral("connected")},
+        {ProposalStatus::failed, QStringLiteral("failed")},
+        {ProposalStatus::rejected, QStringLiteral("discarded")},
+    };
+    for (const auto &[status, word] : rows) {
+        connect.status = status;
+        EXPECT_EQ(ConnectCardRules::statusText(connect), word) << word.toStdString();
+    }
+    using Kind = IntegrationsFocus::CardState::Kind;
+    EXPECT_EQ(ConnectCardRules::officialStatusWord({Kind::checking, {}}), QStringLiteral("checking"));
+    EXPECT_EQ(ConnectCardRules::officialStatusWord({Kind::notConnected, {}}), QStringLiteral("official"));
+    EXPECT_EQ(ConnectCardRules::officialStatusWord({Kind::connected, {}}), QStringLiteral("connected"));
+    EXPECT_EQ(ConnectCardRules::officialStatusWord({Kind::dismissed, {}}), QStringLiteral("dismissed"));
+    EXPECT_EQ(ConnectCardRules::connectedText(std::nullopt), QStringLiteral("Connected \u2713"));
+    EXPECT_EQ(ConnectCardRules::connectedText(QStringLiteral("Acme")), QStringLiteral("Connected \u2713 \u00b7 Acme"));
+}
+
+TEST(IntegrationWriteCardRulesTest, LabelStatusAndReceipt)
+{
+    IntegrationWritePayload write;
+    write.connection = QStringLiteral("crm");
+    EXPECT_EQ(IntegrationWriteCardRules::label(std::nullopt), QStringLiteral("INTEGRATION"));
+    EXPECT_EQ(IntegrationWriteCardRules::label(write), QStringLiteral("crm"));
+    write.connectionName = QString();
+    EXPECT_EQ(IntegrationWriteCardRules::label(write), QString()); // an empty name is kept
+    write.connectionName = QStringLiteral("Acme CRM");
+    EXPECT_EQ(IntegrationWriteCardRules::label(write), QStringLiteral("Acme CRM"));
+
+    EXPECT_EQ(IntegrationWriteCardRules::statusText(std::nullopt), QStringLiteral("review before run"));
+    const std::pair<ProposalStatus, QString> rows[] = {
+        {ProposalStatus::pending, QStringLiteral("review before run")},
+        {ProposalStatus::executing, QStringLiteral("running")},
+        {ProposalStatus::applied, QStringLiteral("done")},
+        {ProposalStatus::failed, QStringLiteral("failed")},
+        {ProposalStatus::rejected, QStringLiteral("discarded")},
+    };
+    for (const auto &[status, word] : rows) {
+        write.status = status;
+        EXPECT_EQ(IntegrationWriteCardRules::statusText(write), word) << word.toStdString();
+    }
+    EXPECT_EQ(IntegrationWriteCardRules::appliedText(std::nullopt), QStringLiteral("Done"));
+    EXPECT_EQ(IntegrationWriteCardRules::appliedText(201), QStringLiteral("Done (HTTP 201)"));
+}
+
 } // namespace
