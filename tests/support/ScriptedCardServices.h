@@ -9,10 +9,42 @@
 #include "core/Services/Async/Completion.h"
 
 #include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
 
 #include <stdexcept>
 
 namespace quillstead::test {
+
+// A gather model the test sets and reads: every call is recorded.
+class ScriptedGatherModel final : public ContextGatherCardModel
+{
+public:
+    std::optional<GatherRun> current;
+    bool failed = false;
+    std::optional<QString> error;
+    QStringList calls; // "attach:<id>", "forgetAll", "finishReview", "cancelPoll"
+
+    // Publishes what the test set.
+    void publish() { Q_EMIT changed(); }
+
+    const std::optional<GatherRun> &run() const override { return current; }
+    bool failedToLoad() const override { return failed; }
+    std::optional<QString> reviewError() const override { return error; }
+    QString headline() const override { return QStringLiteral("headline"); }
+    QWidget *factGroups(const QList<GatherFact> &facts, QWidget *parent) override
+    {
+        auto *groups = new QWidget(parent);
+        groups->setObjectName(QStringLiteral("factGroups"));
+        groups->setProperty("factCount", facts.size());
+        return groups;
+    }
+    void attach(const QString &runId) override { calls.append(QStringLiteral("attach:") + runId); }
+    void forgetAll() override { calls.append(QStringLiteral("forgetAll")); }
+    void finishReview() override { calls.append(QStringLiteral("finishReview")); }
+    void cancelPoll() override { calls.append(QStringLiteral("cancelPoll")); }
+};
 
 class ScriptedCardServices final : public CardServices
 {
@@ -85,6 +117,15 @@ public:
         if (const auto found = catalog.constFind(providerId); found != catalog.cend())
             return *found;
         return std::nullopt;
+    }
+
+    // The models made for context-gather cards, in order; still owned by their cards.
+    QList<QPointer<ScriptedGatherModel>> gatherModels;
+    std::unique_ptr<ContextGatherCardModel> makeContextGatherModel() override
+    {
+        auto model = std::make_unique<ScriptedGatherModel>();
+        gatherModels.append(model.get());
+        return model;
     }
 
 private:

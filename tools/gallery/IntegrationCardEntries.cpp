@@ -1,4 +1,5 @@
 #include "app/Main/Thread/ConnectIntegrationCard.h"
+#include "app/Main/Thread/ContextGatherCard.h"
 #include "app/Main/Thread/IntegrationWriteCard.h"
 #include "app/Main/Thread/OfficialConnectIntegrationCard.h"
 #include "app/Main/Thread/SaveSkillCard.h"
@@ -41,9 +42,80 @@ public:
         co_return m_labels.value_or(QList<std::optional<QString>>());
     }
     std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &) const override { return std::nullopt; }
+    std::unique_ptr<ContextGatherCardModel> makeContextGatherModel() override;
 
 private:
     std::optional<QList<std::optional<QString>>> m_labels;
+};
+
+// A gather model frozen in one state: no run yet (following), unavailable, or a run.
+class FrozenGatherModel final : public ContextGatherCardModel
+{
+public:
+    FrozenGatherModel(std::optional<GatherRun> run, bool failed, std::optional<QString> error)
+        : m_run(std::move(run))
+        , m_failed(failed)
+        , m_error(std::move(error))
+    {
+    }
+    const std::optional<GatherRun> &run() const override { return m_run; }
+    bool failedToLoad() const override { return m_failed; }
+    std::optional<QString> reviewError() const override { return m_error; }
+    QString headline() const override
+    {
+        return m_run ? QStringLiteral("I just read your Gmail and Calendar \u2014 here's what I learned")
+                     : QStringLiteral("I just read your new connection \u2014 here's what I learned");
+    }
+    QWidget *factGroups(const QList<GatherFact> &, QWidget *) override { return nullptr; }
+    void attach(const QString &) override { }
+    void forgetAll() override { }
+    void finishReview() override { }
+    void cancelPoll() override { }
+
+private:
+    std::optional<GatherRun> m_run;
+    bool m_failed;
+    std::optional<QString> m_error;
+};
+
+std::unique_ptr<ContextGatherCardModel> FixedAccounts::makeContextGatherModel()
+{
+    return std::make_unique<NullContextGatherCardModel>();
+}
+
+// Card services whose gather model is frozen.
+class FrozenGather final : public CardServices
+{
+public:
+    FrozenGather(std::optional<GatherRun> run, bool failed, std::optional<QString> error)
+        : m_run(std::move(run))
+        , m_failed(failed)
+        , m_error(std::move(error))
+    {
+    }
+    QCoro::Task<std::optional<QString>> signatureHtml(std::optional<QString>) override { co_return std::nullopt; }
+    bool footerActive() const override { return true; }
+    std::optional<QList<IntegrationsStatusParsing::AccountStatus>> googleAccounts() const override
+    {
+        return std::nullopt;
+    }
+    QCoro::Task<void> loadGoogleAccounts() override { co_return; }
+    QCoro::Task<QList<SlackDirectoryEntry>> slackDirectory() override { co_return QList<SlackDirectoryEntry>{}; }
+    MailThreadFetcher mailThreads() const override { return {}; }
+    QCoro::Task<QList<std::optional<QString>>> connectedAccountLabels(QString) override
+    {
+        co_return QList<std::optional<QString>>();
+    }
+    std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &) const override { return std::nullopt; }
+    std::unique_ptr<ContextGatherCardModel> makeContextGatherModel() override
+    {
+        return std::make_unique<FrozenGatherModel>(m_run, m_failed, m_error);
+    }
+
+private:
+    std::optional<GatherRun> m_run;
+    bool m_failed;
+    std::optional<QString> m_error;
 };
 
 } // namespace
@@ -68,8 +140,8 @@ void registerIntegrationCardViews(GalleryRegistry &registry)
     using Labels = std::optional<QList<std::optional<QString>>>;
     const auto add = [&registry](const QString &state, const ChatMessage &message, const Labels &labels) {
         registry.add(QStringLiteral("official-connect-card"), state, 620, [message, labels] {
-            return framed(ConnectIntegrationCard::make(message, inertCardActions(),
-                                                       std::make_shared<FixedAccounts>(labels)));
+            return framed(
+                ConnectIntegrationCard::make(message, inertCardActions(), std::make_shared<FixedAccounts>(labels)));
         });
     };
     add(QStringLiteral("checking"), slack, std::nullopt);
@@ -86,6 +158,28 @@ void registerIntegrationCardViews(GalleryRegistry &registry)
         card->requestToggle()->click();
         return framed(card);
     });
+
+    GatherRun run;
+    run.runId = QStringLiteral("run-1");
+    run.portrait = QStringLiteral("You run product at a small design studio and spend Mondays planning the week.");
+    GatherFact fact;
+    fact.key = QStringLiteral("role");
+    fact.text = QStringLiteral("Head of product");
+    fact.factId = QStringLiteral("f1");
+    fact.stateRaw = QStringLiteral("new");
+    run.facts = {fact};
+    const ChatMessage gather = fixtures::rawCardMessage(QStringLiteral("gather"), MessageKind::contextGather,
+                                                        QByteArray(R"({"run_id":"run-1"})"));
+    const auto addGather = [&registry, gather](const QString &state, std::shared_ptr<CardServices> services) {
+        registry.add(QStringLiteral("context-gather-card"), state, 620, [gather, services] {
+            return framed(new ContextGatherCard(gather, inertCardActions(), services));
+        });
+    };
+    addGather(QStringLiteral("following"), std::make_shared<FrozenGather>(std::nullopt, false, std::nullopt));
+    addGather(QStringLiteral("unavailable"), std::make_shared<FrozenGather>(std::nullopt, true, std::nullopt));
+    addGather(QStringLiteral("run"), std::make_shared<FrozenGather>(run, false, std::nullopt));
+    addGather(QStringLiteral("review-failed"),
+              std::make_shared<FrozenGather>(run, false, QStringLiteral("Couldn't save that \u2014 try again.")));
 }
 
 } // namespace quillstead::gallery

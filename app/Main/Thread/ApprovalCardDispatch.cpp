@@ -3,6 +3,7 @@
 #include "app/Main/Thread/ApprovalRequestCard.h"
 #include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/ConnectIntegrationCard.h"
+#include "app/Main/Thread/ContextGatherCard.h"
 #include "app/Main/Thread/DriveCard.h"
 #include "app/Main/Thread/IntegrationWriteCard.h"
 #include "app/Main/Thread/LinearIssueCard.h"
@@ -56,6 +57,11 @@ QWidget *integrationWrite(const MessageBodyInputs &in, QWidget *parent)
     return new IntegrationWriteCard(in.message, in.cards, parent); // parent: the caller's
 }
 
+QWidget *contextGather(const MessageBodyInputs &in, QWidget *parent)
+{
+    return new ContextGatherCard(in.message, in.cards, in.cardServices, parent); // parent: the caller's
+}
+
 } // namespace
 
 void addApprovalCards(std::array<Factory, kindCount> &table)
@@ -68,6 +74,7 @@ void addApprovalCards(std::array<Factory, kindCount> &table)
     table[std::size_t(MessageKind::saveSkillProposal)] = &saveSkill;
     table[std::size_t(MessageKind::connectIntegration)] = &connectIntegration;
     table[std::size_t(MessageKind::integrationWrite)] = &integrationWrite;
+    table[std::size_t(MessageKind::contextGather)] = &contextGather;
 }
 
 } // namespace MessageBodyDispatch

@@ -17,8 +17,7 @@
 namespace quillstead {
 
 ConnectIntegrationCard::ConnectIntegrationCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
-    : RedrawnCard(MessageKind::connectIntegration, message, CardHue::integration(), actions, parent,
-                  CardSkin::Kind::b)
+    : RedrawnCard(MessageKind::connectIntegration, message, CardHue::integration(), actions, parent, CardSkin::Kind::b)
     , m_key(new QLineEdit(this)) // parent: this until placed
 {
     setObjectName(QStringLiteral("connectIntegrationCard"));
@@ -42,11 +41,10 @@ ConnectIntegrationCard::ConnectIntegrationCard(const ChatMessage &message, CardA
 RedrawnCard *ConnectIntegrationCard::make(const ChatMessage &message, CardActions *actions,
                                           std::shared_ptr<CardServices> services, QWidget *parent)
 {
-    const std::optional<ConnectIntegrationPayload> payload = message.payload
-        ? ProposalPayloadKinds::decodeAs<ConnectIntegrationPayload>(*message.payload)
-        : std::nullopt;
-    if (const std::optional<OfficialIntegrationProvider> provider = payload ? payload->officialProvider()
-                                                                            : std::nullopt)
+    const std::optional<ConnectIntegrationPayload> payload
+        = message.payload ? ProposalPayloadKinds::decodeAs<ConnectIntegrationPayload>(*message.payload) : std::nullopt;
+    if (const std::optional<OfficialIntegrationProvider> provider
+        = payload ? payload->officialProvider() : std::nullopt)
         return new OfficialConnectIntegrationCard(message, *provider, actions, std::move(services), parent);
     return new ConnectIntegrationCard(message, actions, parent);
 }
@@ -111,8 +109,8 @@ void ConnectIntegrationCard::fill(QVBoxLayout *body)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(15, 15, 15, 15);
     column->setSpacing(10);
-    column->addWidget(MailCardParts::wrappedText(integration->name, AppFont::geist(14, QFont::DemiBold),
-                                                 AppColor::fg(), QStringLiteral("serviceName"), content));
+    column->addWidget(MailCardParts::wrappedText(integration->name, AppFont::geist(14, QFont::DemiBold), AppColor::fg(),
+                                                 QStringLiteral("serviceName"), content));
     column->addWidget(MailCardParts::wrappedText(integration->host, AppFont::geistMono(11), AppColor::muted(),
                                                  QStringLiteral("serviceHost"), content));
     if (integration->instructions && !integration->instructions->isEmpty())
@@ -120,9 +118,9 @@ void ConnectIntegrationCard::fill(QVBoxLayout *body)
                                                      AppColor::fgSoft(), QStringLiteral("connectInstructions"),
                                                      content));
     if (integration->getKeyUrl) {
-        if (CardExternalLink *link = externalLink(
-                QStringLiteral("Get your ") + integration->name + QStringLiteral(" API key \u2192"),
-                *integration->getKeyUrl, content)) {
+        if (CardExternalLink *link
+            = externalLink(QStringLiteral("Get your ") + integration->name + QStringLiteral(" API key \u2192"),
+                           *integration->getKeyUrl, content)) {
             link->setObjectName(QStringLiteral("getKeyLink"));
             column->addWidget(link, 0, Qt::AlignLeft);
         }

@@ -23,8 +23,8 @@ public:
     ConnectIntegrationCard(const ChatMessage &message, CardActions *actions, QWidget *parent = nullptr);
 
     // The official-provider card when the payload names one exactly, else this card.
-    static RedrawnCard *make(const ChatMessage &message, CardActions *actions,
-                             std::shared_ptr<CardServices> services, QWidget *parent = nullptr);
+    static RedrawnCard *make(const ChatMessage &message, CardActions *actions, std::shared_ptr<CardServices> services,
+                             QWidget *parent = nullptr);
 
     QLineEdit *keyField() const { return m_key; }
     bool isInFlight() const { return m_inFlight; }

@@ -169,10 +169,10 @@ void IntegrationWriteCard::fill(QVBoxLayout *body)
     summaryFont.setStrikeOut(rejected);
     QColor bar = CardHue::integration();
     bar.setAlphaF(0.35);
-    column->addWidget(MailCardParts::barred(
-        MailCardParts::selectableText(write->summary, summaryFont, rejected ? AppColor::muted() : AppColor::fg(),
-                                      QStringLiteral("writeSummary"), nullptr),
-        bar, 10, content));
+    column->addWidget(MailCardParts::barred(MailCardParts::selectableText(write->summary, summaryFont,
+                                                                          rejected ? AppColor::muted() : AppColor::fg(),
+                                                                          QStringLiteral("writeSummary"), nullptr),
+                                            bar, 10, content));
 
     // The path wraps anywhere; it is never cut.
     auto *request = new QWidget(content);
@@ -196,8 +196,8 @@ void IntegrationWriteCard::fill(QVBoxLayout *body)
         column->addWidget(CardStatusRow::executing(QStringLiteral("Running\u2026"), content));
         break;
     case ProposalStatus::applied:
-        column->addWidget(CardStatusRow::applied(IntegrationWriteCardRules::appliedText(write->responseStatus),
-                                                 content));
+        column->addWidget(
+            CardStatusRow::applied(IntegrationWriteCardRules::appliedText(write->responseStatus), content));
         break;
     case ProposalStatus::rejected:
         column->addWidget(CardStatusRow::rejected(QStringLiteral("Discarded"), content));

@@ -83,4 +83,9 @@ std::optional<IntegrationsCatalog::Entry> LiveCardServices::catalogEntry(const Q
     return std::nullopt;
 }
 
+std::unique_ptr<ContextGatherCardModel> LiveCardServices::makeContextGatherModel()
+{
+    return std::make_unique<NullContextGatherCardModel>();
+}
+
 } // namespace quillstead

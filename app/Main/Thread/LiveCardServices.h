@@ -20,6 +20,8 @@ public:
     MailThreadFetcher mailThreads() const override;
     QCoro::Task<QList<std::optional<QString>>> connectedAccountLabels(QString providerId) override;
     std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &providerId) const override;
+    // The null model until the getting-to-know-you model is wired here.
+    std::unique_ptr<ContextGatherCardModel> makeContextGatherModel() override;
 };
 
 } // namespace quillstead

@@ -20,10 +20,8 @@ namespace quillstead {
 OfficialConnectIntegrationCard::OfficialConnectIntegrationCard(const ChatMessage &message,
                                                                OfficialIntegrationProvider provider,
                                                                CardActions *actions,
-                                                               std::shared_ptr<CardServices> services,
-                                                               QWidget *parent)
-    : RedrawnCard(MessageKind::connectIntegration, message, CardHue::integration(), actions, parent,
-                  CardSkin::Kind::b)
+                                                               std::shared_ptr<CardServices> services, QWidget *parent)
+    : RedrawnCard(MessageKind::connectIntegration, message, CardHue::integration(), actions, parent, CardSkin::Kind::b)
     , m_provider(provider)
     , m_services(services ? std::move(services) : NullCardServices::shared())
 {

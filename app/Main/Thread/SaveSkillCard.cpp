@@ -129,11 +129,10 @@ void SaveSkillCard::fill(QVBoxLayout *body)
         m_description->setPlainText(skill->description);
         m_instructions->setPlainText(skill->instructions);
     }
-    body->addWidget(new CardBandHeader({QStringLiteral("wand.and.stars"), SkillCardRules::headerLabel(skill),
-                                        SkillCardRules::statusText(skill), CardHue::skill(),
-                                        status == ProposalStatus::applied || status == ProposalStatus::rejected,
-                                        std::nullopt},
-                                       host));
+    body->addWidget(new CardBandHeader(
+        {QStringLiteral("wand.and.stars"), SkillCardRules::headerLabel(skill), SkillCardRules::statusText(skill),
+         CardHue::skill(), status == ProposalStatus::applied || status == ProposalStatus::rejected, std::nullopt},
+        host));
     if (!skill)
         return;
 

@@ -55,9 +55,9 @@ TEST(ConnectIntegrationCardTest, OnlyAnExactOfficialProviderGetsTheOfficialFace)
         std::optional<QString> provider;
         bool official;
     };
-    const Row rows[] = {{QStringLiteral("slack"), true},  {QStringLiteral("attio"), true},
-                        {QStringLiteral("Slack"), false}, {QStringLiteral(" slack"), false},
-                        {QStringLiteral("notion"), false}, {std::nullopt, false}};
+    const Row rows[]
+        = {{QStringLiteral("slack"), true},   {QStringLiteral("attio"), true},   {QStringLiteral("Slack"), false},
+           {QStringLiteral(" slack"), false}, {QStringLiteral("notion"), false}, {std::nullopt, false}};
     for (const Row &row : rows) {
         std::unique_ptr<RedrawnCard> card(
             ConnectIntegrationCard::make(message(connectPayload(ProposalStatus::pending, row.provider)), &actions,
@@ -130,8 +130,7 @@ TEST_F(KeyCardTest, StatesAndTheirRows)
     EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("getKeyLink")));
 
     // No payload: the header alone.
-    card = std::make_unique<ConnectIntegrationCard>(withRawPayload(message(connectPayload()), std::nullopt),
-                                                    &actions);
+    card = std::make_unique<ConnectIntegrationCard>(withRawPayload(message(connectPayload()), std::nullopt), &actions);
     EXPECT_EQ(eyebrowLabel(*card), QStringLiteral("CONNECT \u00b7 INTEGRATION"));
     EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("REVIEW"));
     EXPECT_TRUE(card->findChildren<CardButton *>().isEmpty());

@@ -1,5 +1,5 @@
-#include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/IntegrationWriteCard.h"
+#include "app/Main/Thread/CardStatusRows.h"
 #include "core/Actions/Policy/OrgPolicy.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
 #include "tests/support/WidgetTexts.h"

@@ -244,7 +244,8 @@ TEST(MessageBodyDispatch, EveryKindHasAnEntryAndCardsGetAPlaceholder)
                                   MessageKind::linearIssueProposal,
                                   MessageKind::saveSkillProposal,
                                   MessageKind::connectIntegration,
-                                  MessageKind::integrationWrite};
+                                  MessageKind::integrationWrite,
+                                  MessageKind::contextGather};
     // The calendar, reminder, scheduled-job, task and delegation cards are built (ScheduleCardsTest).
     const QList<MessageKind> built
         = {MessageKind::calendarProposal, MessageKind::calendarEventsView, MessageKind::reminderProposal,

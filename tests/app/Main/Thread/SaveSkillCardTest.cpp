@@ -1,5 +1,5 @@
-#include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/SaveSkillCard.h"
+#include "app/Main/Thread/CardStatusRows.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
 #include "tests/support/WidgetTexts.h"
 
@@ -193,7 +193,8 @@ TEST_F(SaveSkillCardTest, FailureTextsAndFooterWellGeometry)
     SaveSkillProposalPayload failed = skill(ProposalStatus::failed);
     failed.errorMessage = QStringLiteral("The skills service is down.");
     make(failed);
-    EXPECT_TRUE(labelTexts(*card, QStringLiteral("statusText")).contains(QStringLiteral("The skills service is down.")));
+    EXPECT_TRUE(
+        labelTexts(*card, QStringLiteral("statusText")).contains(QStringLiteral("The skills service is down.")));
     EXPECT_FALSE(card->dismissButton()); // no Dismiss once failed
 
     // The footer well spans the whole card under a short row.
