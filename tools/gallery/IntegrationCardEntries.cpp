@@ -15,13 +15,19 @@ namespace quillstead::gallery {
 
 namespace {
 
+class FrozenGatherModel;
+
 // A provider's accounts as the official card reads them: these labels at once, or (none) an answer
-// that never comes, so the card stays "checking".
+// that never comes, so the card stays "checking"; and a gather model frozen in one state.
 class FixedAccounts final : public CardServices
 {
 public:
-    explicit FixedAccounts(std::optional<QList<std::optional<QString>>> labels)
+    explicit FixedAccounts(std::optional<QList<std::optional<QString>>> labels, std::optional<GatherRun> run = {},
+                           bool gatherFailed = true, std::optional<QString> reviewError = {})
         : m_labels(std::move(labels))
+        , m_run(std::move(run))
+        , m_gatherFailed(gatherFailed)
+        , m_reviewError(std::move(reviewError))
     {
     }
     QCoro::Task<std::optional<QString>> signatureHtml(std::optional<QString>) override { co_return std::nullopt; }
@@ -46,6 +52,9 @@ public:
 
 private:
     std::optional<QList<std::optional<QString>>> m_labels;
+    std::optional<GatherRun> m_run;
+    bool m_gatherFailed;
+    std::optional<QString> m_reviewError;
 };
 
 // A gather model frozen in one state: no run yet (following), unavailable, or a run.
@@ -80,43 +89,8 @@ private:
 
 std::unique_ptr<ContextGatherCardModel> FixedAccounts::makeContextGatherModel()
 {
-    return std::make_unique<NullContextGatherCardModel>();
+    return std::make_unique<FrozenGatherModel>(m_run, m_gatherFailed, m_reviewError);
 }
-
-// Card services whose gather model is frozen.
-class FrozenGather final : public CardServices
-{
-public:
-    FrozenGather(std::optional<GatherRun> run, bool failed, std::optional<QString> error)
-        : m_run(std::move(run))
-        , m_failed(failed)
-        , m_error(std::move(error))
-    {
-    }
-    QCoro::Task<std::optional<QString>> signatureHtml(std::optional<QString>) override { co_return std::nullopt; }
-    bool footerActive() const override { return true; }
-    std::optional<QList<IntegrationsStatusParsing::AccountStatus>> googleAccounts() const override
-    {
-        return std::nullopt;
-    }
-    QCoro::Task<void> loadGoogleAccounts() override { co_return; }
-    QCoro::Task<QList<SlackDirectoryEntry>> slackDirectory() override { co_return QList<SlackDirectoryEntry>{}; }
-    MailThreadFetcher mailThreads() const override { return {}; }
-    QCoro::Task<QList<std::optional<QString>>> connectedAccountLabels(QString) override
-    {
-        co_return QList<std::optional<QString>>();
-    }
-    std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &) const override { return std::nullopt; }
-    std::unique_ptr<ContextGatherCardModel> makeContextGatherModel() override
-    {
-        return std::make_unique<FrozenGatherModel>(m_run, m_failed, m_error);
-    }
-
-private:
-    std::optional<GatherRun> m_run;
-    bool m_failed;
-    std::optional<QString> m_error;
-};
 
 } // namespace
 
@@ -175,11 +149,12 @@ void registerIntegrationCardViews(GalleryRegistry &registry)
             return framed(new ContextGatherCard(gather, inertCardActions(), services));
         });
     };
-    addGather(QStringLiteral("following"), std::make_shared<FrozenGather>(std::nullopt, false, std::nullopt));
-    addGather(QStringLiteral("unavailable"), std::make_shared<FrozenGather>(std::nullopt, true, std::nullopt));
-    addGather(QStringLiteral("run"), std::make_shared<FrozenGather>(run, false, std::nullopt));
+    addGather(QStringLiteral("following"), std::make_shared<FixedAccounts>(std::nullopt, std::nullopt, false));
+    addGather(QStringLiteral("unavailable"), std::make_shared<FixedAccounts>(std::nullopt, std::nullopt, true));
+    addGather(QStringLiteral("run"), std::make_shared<FixedAccounts>(std::nullopt, run, false));
     addGather(QStringLiteral("review-failed"),
-              std::make_shared<FrozenGather>(run, false, QStringLiteral("Couldn't save that \u2014 try again.")));
+              std::make_shared<FixedAccounts>(std::nullopt, run, false,
+                                              QStringLiteral("Couldn't save that \u2014 try again.")));
 }
 
 } // namespace quillstead::gallery
