@@ -1,4 +1,6 @@
 #include "app/Main/Thread/ThreadPane.h"
+#include "tools/gallery/fixtures/ApprovalCardFixtures.h"
+#include "tools/gallery/fixtures/IntegrationCardFixtures.h"
 #include "tools/gallery/fixtures/MailCardFixtures.h"
 #include "tools/gallery/fixtures/ThreadFixtures.h"
 #include "ui/AppAppearance.h"
@@ -262,14 +264,17 @@ void BM_ThreadPaneStreamingPublish(benchmark::State &state)
 }
 BENCHMARK(BM_ThreadPaneStreamingPublish)->Arg(10)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
-// The same thread with every fifth message a card of the mail, message, calendar, reminder and
-// schedule kinds, in their states (range 1), or all plain text (range 0).
+// The same thread with every fifth message a card of the mail, message, calendar, reminder, schedule,
+// approval, vault, purchase, Drive, Linear, save-skill, connect and integration write kinds, in their states (range 1), or all plain text
+// (range 0). The policy gate wraps every row either way.
 QList<ChatMessage> withCards(QList<ChatMessage> messages, bool cards)
 {
     if (!cards)
         return messages;
     QList<fixtures::NamedMessage> states = fixtures::mailCardStates();
     states.append(fixtures::scheduleCardStates());
+    states.append(fixtures::approvalCardStates());
+    states.append(fixtures::integrationCardStates());
     for (qsizetype i = 4, next = 0; i < messages.size(); i += 5, ++next) {
         ChatMessage card = states.at(next % states.size()).message;
         card.id = messages.at(i).id;

@@ -72,6 +72,7 @@ constexpr auto entries = std::to_array<Entry>({
         {"chevron.down", 0xe5cf}, // expand_more
         {"chevron.right", 0xe5cc}, // chevron_right
         {"chevron.up", 0xe5ce}, // expand_less
+        {"circle", 0xe836}, // radio_button_unchecked
         {"circle.dashed", 0xe836}, // radio_button_unchecked
         {"circle.dotted", 0xe836}, // radio_button_unchecked
         {"clock", 0xe8b5}, // schedule
@@ -103,6 +104,7 @@ constexpr auto entries = std::to_array<Entry>({
         {"film", 0xe02c}, // movie
         {"flag", 0xe153}, // flag
         {"flag.checkered", 0xf06e}, // sports_score
+        {"folder", 0xe2c7}, // folder
         {"folder.badge.plus", 0xe2cc}, // create_new_folder
         {"folder.fill", 0xe2c7}, // folder
         {"folder.fill.badge.gearshape", 0xe617}, // folder_special
@@ -161,6 +163,7 @@ constexpr auto entries = std::to_array<Entry>({
         {"rectangle.on.rectangle", 0xe3e0}, // filter_none
         {"rectangle.portrait.and.arrow.right", 0xe9ba}, // logout
         {"rectangle.stack.fill", 0xe53b}, // layers
+        {"scalemass", 0xeb5f}, // scale
         {"slider.horizontal.3", 0xe429}, // tune
         {"sparkle", 0xe65f}, // auto_awesome
         {"sparkles", 0xe65f}, // auto_awesome

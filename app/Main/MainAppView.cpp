@@ -1,12 +1,13 @@
 #include "app/Main/MainAppView.h"
 
 #include "app/Coordinator/AppCoordinator.h"
-#include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/AccessibilityBanner.h"
 #include "app/Main/Catchup/CatchupView.h"
 #include "app/Main/Composer/ComposerView.h"
+#include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/NewProjectSheet.h"
+#include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/ImageLightbox.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Main/Thread/ThreadPaneBinder.h"
@@ -20,6 +21,7 @@
 #include "app/Services/Scheduled/ScheduledStore.h"
 #include "app/Services/Updates/AppMover.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Account/AuthCore.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/Defaults.h"
@@ -182,13 +184,24 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
     connect(thread, &ThreadPane::inviteRequested, this, &MainPane::inviteRequested);
     connect(thread, &ThreadPane::addIntegrationsRequested, &coordinator,
             [&coordinator] { coordinator.openIntegrations(std::nullopt, false); });
+    // The connect cards open the sheet on their provider and look again once it closes.
+    if (CardActions *cards = thread->cardActions()) {
+        connect(cards, &CardActions::integrationsRequested, &coordinator,
+                [&coordinator](const QString &provider, bool autoConnect) {
+                    coordinator.openIntegrations(provider, autoConnect);
+                });
+        connect(&coordinator, &AppCoordinator::integrationsSheetRequestChanged, cards, [cards, &coordinator] {
+            if (!coordinator.integrationsSheetRequest())
+                Q_EMIT cards->integrationsSheetClosed();
+        });
+    }
     thread->setHotkeyLabel(coordinator.hotkeyLabel());
     connect(&coordinator, &AppCoordinator::hotkeyLabelChanged, thread,
             [thread, &coordinator] { thread->setHotkeyLabel(coordinator.hotkeyLabel()); });
     using View = ChatViewModel::AppView;
     m_screens[int(View::thread)] = thread;
-    m_screens[int(View::catchup)] =
-        built(slots.catchupScreen, coordinator, this, QStringLiteral("Catch-up"), QStringLiteral("catchupPlaceholder"));
+    m_screens[int(View::catchup)] = built(slots.catchupScreen, coordinator, this, QStringLiteral("Catch-up"),
+                                          QStringLiteral("catchupPlaceholder"));
     m_screens[int(View::reminders)] = built(slots.remindersScreen, coordinator, this, QStringLiteral("Reminders"),
                                             QStringLiteral("remindersPlaceholder"));
     m_screens[int(View::tasks)] =
@@ -230,7 +243,8 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
     column->addWidget(m_accessibility);
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
-    m_sidebar = built(m_slots.sidebar, coordinator, this, QStringLiteral("Sidebar"), QStringLiteral("sidebarPlaceholder"));
+    m_sidebar
+        = built(m_slots.sidebar, coordinator, this, QStringLiteral("Sidebar"), QStringLiteral("sidebarPlaceholder"));
     if (!m_slots.sidebar)
         m_sidebar->setFixedWidth(240);
     row->addWidget(m_sidebar);
@@ -240,10 +254,9 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
     column->addLayout(row, 1);
 
     const QString seenKey = LegalNoticeModel::seenVersionKey(AccountScope::currentId());
-    m_legalNotice = new LegalNoticeBanner(coordinator.didCompleteOnboarding(),
-                                          coordinator.defaults().string(seenKey).value_or(QString()),
-                                          SupportLinks::webURL(SupportLinks::webBase(), QStringLiteral("/privacy")),
-                                          {}, this); // parent: this
+    m_legalNotice = new LegalNoticeBanner(
+        coordinator.didCompleteOnboarding(), coordinator.defaults().string(seenKey).value_or(QString()),
+        SupportLinks::webURL(SupportLinks::webBase(), QStringLiteral("/privacy")), {}, this); // parent: this
     connect(m_legalNotice, &LegalNoticeBanner::acknowledged, this,
             [this, seenKey](const QString &version) { m_coordinator.defaults().set(seenKey, version); });
 
@@ -457,8 +470,9 @@ QDialog *makeDictationEducationSheet(const QString &keyLabel, QWidget *parent)
                                QStringLiteral("educationKeycap"), sheet);
     keycap->setAlignment(Qt::AlignCenter);
     keycap->setMinimumSize(96, 96);
-    keycap->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 18px; padding: 0 16px; }")
-                              .arg(AppColor::paper().name(), AppColor::hairlineStrong().name()));
+    keycap->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 18px; padding: 0 16px; }")
+            .arg(AppColor::paper().name(), AppColor::hairlineStrong().name()));
     column->addWidget(keycap, 0, Qt::AlignCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);

@@ -17,9 +17,12 @@ class RecordingCardActions final : public CardActions
 public:
     struct Call
     {
-        QString what; // "sendDraft", "applyEmail", "applySlack", "applyGmailModify", "reject", "pick", "update",
-                      // "editing", "editBegan", "select", "applyCalendar", "applyReminder", "applyCron",
-                      // "toggleTask"
+        // What was asked: "sendDraft", "applyEmail", "applySlack", "applyGmailModify", "reject", "pick",
+        // "update", "editing", "editBegan", "select", "applyCalendar", "applyReminder", "applyCron",
+        // "toggleTask", "decide" (flag: approved), "approveAll", "submitApproval", "applyHandoff",
+        // "handoffEnded", "applyPurchase", "redeem", "applyVault" (flag: a key), "applyDrive", "applyLinear", "applySkill",
+        // "applyConnect", "applyWrite".
+        QString what;
         QString messageId;
         bool flag = false; // the override, the editing value, or whether the update was written
         qsizetype index = -1;
@@ -87,21 +90,15 @@ public:
     }
     QCoro::Task<ProposalStatus> applyEmailProposal(QString messageId, bool overrideUnverified) override
     {
-        calls.append({QStringLiteral("applyEmail"), messageId, overrideUnverified});
-        co_await held();
-        co_return applyAnswer;
+        return recordApply(QStringLiteral("applyEmail"), std::move(messageId), overrideUnverified);
     }
     QCoro::Task<ProposalStatus> applySlackProposal(QString messageId) override
     {
-        calls.append({QStringLiteral("applySlack"), messageId});
-        co_await held();
-        co_return applyAnswer;
+        return recordApply(QStringLiteral("applySlack"), std::move(messageId));
     }
     QCoro::Task<ProposalStatus> applyGmailModifyProposal(QString messageId) override
     {
-        calls.append({QStringLiteral("applyGmailModify"), messageId});
-        co_await held();
-        co_return applyAnswer;
+        return recordApply(QStringLiteral("applyGmailModify"), std::move(messageId));
     }
     void rejectProposal(const QString &messageId) override { calls.append({QStringLiteral("reject"), messageId}); }
     void pickReplyTarget(const QString &messageId, qsizetype index) override
@@ -129,21 +126,15 @@ public:
     QSet<QString> superseded;
     QCoro::Task<ProposalStatus> applyCalendarProposal(QString messageId) override
     {
-        calls.append({QStringLiteral("applyCalendar"), messageId});
-        co_await held();
-        co_return applyAnswer;
+        return recordApply(QStringLiteral("applyCalendar"), std::move(messageId));
     }
     QCoro::Task<ProposalStatus> applyReminderProposal(QString messageId) override
     {
-        calls.append({QStringLiteral("applyReminder"), messageId});
-        co_await held();
-        co_return applyAnswer;
+        return recordApply(QStringLiteral("applyReminder"), std::move(messageId));
     }
     QCoro::Task<ProposalStatus> applyCronProposal(QString messageId) override
     {
-        calls.append({QStringLiteral("applyCron"), messageId});
-        co_await held();
-        co_return applyAnswer;
+        return recordApply(QStringLiteral("applyCron"), std::move(messageId));
     }
     bool isSupersededCronCard(const QString &messageId) const override { return superseded.contains(messageId); }
     void togglePersonalTaskComplete(const QString &messageId) override
@@ -151,7 +142,106 @@ public:
         calls.append({QStringLiteral("toggleTask"), messageId});
     }
 
+    // The approval, hand-off, vault and purchase cards: edits, the hand-back's resume text and what a
+    // vault save carried are recorded.
+    QList<ApprovalEdits> approvalEdits;
+    QList<std::optional<QString>> resumeTexts;
+    std::optional<PurchaseRedeem::Result> redeemAnswer;
+    void setApprovalDecision(const QString &messageId, const QString &itemId, ApprovalRequestPayload::Decision decision,
+                             const std::optional<QHash<QString, QString>> &edits) override
+    {
+        calls.append({QStringLiteral("decide"), messageId, decision == ApprovalRequestPayload::Decision::approved});
+        ApprovalEdits recorded;
+        if (edits)
+            recorded.insert(itemId, *edits);
+        approvalEdits.append(recorded);
+    }
+    void approveAllApprovalItems(const QString &messageId, const ApprovalEdits &edits) override
+    {
+        calls.append({QStringLiteral("approveAll"), messageId});
+        approvalEdits.append(edits);
+    }
+    void submitApprovalRequest(const QString &messageId, const ApprovalEdits &edits) override
+    {
+        calls.append({QStringLiteral("submitApproval"), messageId});
+        approvalEdits.append(edits);
+    }
+    QCoro::Task<ProposalStatus> applyBrowserHandoffProposal(QString messageId,
+                                                            std::optional<QString> resumeText) override
+    {
+        resumeTexts.append(std::move(resumeText));
+        return recordApply(QStringLiteral("applyHandoff"), std::move(messageId));
+    }
+    void markBrowserHandoffEnded(const QString &messageId) override
+    {
+        calls.append({QStringLiteral("handoffEnded"), messageId});
+    }
+    QCoro::Task<ProposalStatus> applyBrowserApprovalProposal(QString messageId) override
+    {
+        return recordApply(QStringLiteral("applyPurchase"), std::move(messageId));
+    }
+    QCoro::Task<std::optional<PurchaseRedeem::Result>> redeemPurchaseApproval(QString messageId) override
+    {
+        calls.append({QStringLiteral("redeem"), std::move(messageId)});
+        co_await held();
+        co_return std::optional<PurchaseRedeem::Result>(redeemAnswer);
+    }
+    struct VaultSave
+    {
+        QString username;
+        QString password;
+        std::optional<QString> totpSecret;
+    };
+    QList<VaultSave> vaultSaves;
+    QCoro::Task<ProposalStatus> applyVaultRequestProposal(QString messageId, QString username, QString password,
+                                                          std::optional<QString> totpSecret) override
+    {
+        vaultSaves.append({std::move(username), std::move(password), totpSecret});
+        return recordApply(QStringLiteral("applyVault"), std::move(messageId), totpSecret.has_value());
+    }
+    QCoro::Task<ProposalStatus> applyDriveProposal(QString messageId) override
+    {
+        return recordApply(QStringLiteral("applyDrive"), std::move(messageId));
+    }
+    QCoro::Task<ProposalStatus> applyLinearIssueProposal(QString messageId) override
+    {
+        return recordApply(QStringLiteral("applyLinear"), std::move(messageId));
+    }
+
+    // What the skill saves and connections carried.
+    struct SkillSave
+    {
+        QString name;
+        QString description;
+        QString instructions;
+        QStringList triggers;
+    };
+    QList<SkillSave> skillSaves;
+    QStringList connectSecrets;
+    QCoro::Task<ProposalStatus> applySaveSkillProposal(QString messageId, QString name, QString description,
+                                                       QString instructions, QStringList triggers) override
+    {
+        skillSaves.append({std::move(name), std::move(description), std::move(instructions), std::move(triggers)});
+        return recordApply(QStringLiteral("applySkill"), std::move(messageId));
+    }
+    QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret) override
+    {
+        connectSecrets.append(std::move(secret));
+        return recordApply(QStringLiteral("applyConnect"), std::move(messageId));
+    }
+    QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId) override
+    {
+        return recordApply(QStringLiteral("applyWrite"), std::move(messageId));
+    }
+
 private:
+    // Every apply: recorded, then answered with `applyAnswer` once the gate (if any) opens.
+    QCoro::Task<ProposalStatus> recordApply(QString what, QString messageId, bool flag = false)
+    {
+        calls.append({std::move(what), std::move(messageId), flag});
+        co_await held();
+        co_return applyAnswer;
+    }
     QCoro::Task<void> held()
     {
         if (!gate)

@@ -2,14 +2,49 @@
 
 // The cards' outside reads, scripted: signatures by account (the default account under ""), each
 // fetch held until the test releases it when `holdSignatures` is set; the footer switch; the Google
-// accounts; the Slack directory. Every request is recorded. Header-only.
+// accounts; the Slack directory; a provider's connected accounts, each request answered by the test
+// (in any order) through its completion; catalogue entries. Every request is recorded. Header-only.
 
 #include "app/Main/Thread/CardServices.h"
 #include "core/Services/Async/Completion.h"
 
 #include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <stdexcept>
 
 namespace quillstead::test {
+
+// A gather model the test sets and reads: every call is recorded.
+class ScriptedGatherModel final : public ContextGatherCardModel
+{
+public:
+    std::optional<GatherRun> current;
+    bool failed = false;
+    std::optional<QString> error;
+    QStringList calls; // "attach:<id>", "forgetAll", "finishReview", "cancelPoll"
+
+    // Publishes what the test set.
+    void publish() { Q_EMIT changed(); }
+
+    const std::optional<GatherRun> &run() const override { return current; }
+    bool failedToLoad() const override { return failed; }
+    std::optional<QString> reviewError() const override { return error; }
+    QString headline() const override { return QStringLiteral("headline"); }
+    QWidget *factGroups(const QList<GatherFact> &facts, QWidget *parent) override
+    {
+        auto *groups = new QWidget(parent);
+        groups->setObjectName(QStringLiteral("factGroups"));
+        groups->setProperty("factCount", facts.size());
+        return groups;
+    }
+    void attach(const QString &runId) override { calls.append(QStringLiteral("attach:") + runId); }
+    void forgetAll() override { calls.append(QStringLiteral("forgetAll")); }
+    void finishReview() override { calls.append(QStringLiteral("finishReview")); }
+    void cancelPoll() override { calls.append(QStringLiteral("cancelPoll")); }
+};
 
 class ScriptedCardServices final : public CardServices
 {
@@ -59,6 +94,39 @@ public:
         co_return QList<SlackDirectoryEntry>(directory);
     }
     MailThreadFetcher mailThreads() const override { return {}; }
+
+    // One per accounts request, in order: answer with labels, or none for a failure.
+    struct AccountsRequest
+    {
+        QString providerId;
+        Completion<std::optional<QList<std::optional<QString>>>> answer;
+    };
+    QList<AccountsRequest> accountRequests;
+    QHash<QString, IntegrationsCatalog::Entry> catalog;
+    QCoro::Task<QList<std::optional<QString>>> connectedAccountLabels(QString providerId) override
+    {
+        const Completion<std::optional<QList<std::optional<QString>>>> answer;
+        accountRequests.append({providerId, answer});
+        const std::optional<QList<std::optional<QString>>> labels = co_await answer.wait();
+        if (!labels)
+            throw std::runtime_error("status failed");
+        co_return QList<std::optional<QString>>(*labels);
+    }
+    std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &providerId) const override
+    {
+        if (const auto found = catalog.constFind(providerId); found != catalog.cend())
+            return *found;
+        return std::nullopt;
+    }
+
+    // The models made for context-gather cards, in order; still owned by their cards.
+    QList<QPointer<ScriptedGatherModel>> gatherModels;
+    std::unique_ptr<ContextGatherCardModel> makeContextGatherModel() override
+    {
+        auto model = std::make_unique<ScriptedGatherModel>();
+        gatherModels.append(model.get());
+        return model;
+    }
 
 private:
     QList<Completion<bool>> m_held;

@@ -13,6 +13,8 @@ void registerAllViews(GalleryRegistry &registry)
     registerMainWindowViews(registry);
     registerScheduleCardViews(registry);
     registerMailCardViews(registry);
+    registerApprovalCardViews(registry);
+    registerIntegrationCardViews(registry);
     registerHudViews(registry);
     registerSkillsViews(registry);
     registerCatchupViews(registry);

@@ -44,6 +44,8 @@ void registerTeamViews(GalleryRegistry &registry);
 void registerMainWindowViews(GalleryRegistry &registry);
 void registerScheduleCardViews(GalleryRegistry &registry);
 void registerMailCardViews(GalleryRegistry &registry);
+void registerApprovalCardViews(GalleryRegistry &registry);
+void registerIntegrationCardViews(GalleryRegistry &registry);
 void registerHudViews(GalleryRegistry &registry);
 void registerSkillsViews(GalleryRegistry &registry);
 void registerCatchupViews(GalleryRegistry &registry);

@@ -40,18 +40,41 @@ QColor CardButton::labelColour() const
 {
     if (m_labelColour)
         return *m_labelColour;
-    return m_look == Look::ghost ? AppColor::fgSoft() : QColor(Qt::white);
+    switch (m_look) {
+    case Look::ghost:
+        return AppColor::fgSoft();
+    case Look::danger:
+        return AppColor::dangerFg();
+    case Look::primary:
+    case Look::accent:
+        break;
+    }
+    return QColor(Qt::white);
 }
 
 QColor CardButton::fillColour() const
 {
-    return m_look == Look::ghost ? QColor(Qt::white) : AppColor::accent();
+    switch (m_look) {
+    case Look::ghost:
+        return QColor(Qt::white);
+    case Look::danger:
+        return AppColor::dangerBg();
+    case Look::primary:
+    case Look::accent:
+        break;
+    }
+    return AppColor::accent();
 }
 
 std::optional<QColor> CardButton::borderColour() const
 {
     if (m_look == Look::ghost)
         return AppColor::hairlineStrong();
+    if (m_look == Look::danger) {
+        QColor border = AppColor::dangerFg();
+        border.setAlphaF(0.35);
+        return border;
+    }
     return std::nullopt;
 }
 
@@ -59,6 +82,7 @@ QMargins CardButton::padding() const
 {
     switch (m_look) {
     case Look::primary:
+    case Look::danger:
         return {15, 8, 15, 8};
     case Look::ghost:
         return {13, 8, 13, 8};

@@ -1,8 +1,8 @@
 #pragma once
 
-// The buttons of the thread's cards, in three looks: primary (a card's main action: send, approve,
-// save), ghost (its secondary actions: edit, cancel, discard, retry) and accent (a scheduled job's
-// accept). The look has no pressed or hover variant; a disabled button is drawn faded. An optional
+// The buttons of the thread's cards, in four looks: primary (a card's main action: send, approve,
+// save), ghost (its secondary actions: edit, cancel, discard, retry), accent (a scheduled job's
+// accept) and danger (a destructive approval: deleting a file). The look has no pressed or hover variant; a disabled button is drawn faded. An optional
 // leading symbol stands before the text; the text is the accessible name.
 
 #include <QAbstractButton>
@@ -18,7 +18,7 @@ class CardButton : public QAbstractButton
     Q_OBJECT
 
 public:
-    enum class Look { primary, ghost, accent };
+    enum class Look { primary, ghost, accent, danger };
 
     struct Symbol
     {

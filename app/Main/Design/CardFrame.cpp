@@ -121,6 +121,14 @@ CardSkin::CardSkin(Kind kind, QColor hue, QWidget *parent)
     outer->addWidget(inner);
 }
 
+void CardSkin::setHue(const QColor &hue)
+{
+    if (hue == m_hue)
+        return;
+    m_hue = hue;
+    update();
+}
+
 void CardSkin::setRejected(bool rejected)
 {
     if (rejected == m_rejected)

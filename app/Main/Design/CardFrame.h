@@ -92,6 +92,9 @@ public:
     // 0.58 opacity over the whole card when rejected; stays laid out and interactive.
     void setRejected(bool rejected);
     bool isRejected() const { return m_rejected; }
+    // Skin A's stripe (a card whose hue follows its payload, like a Drive deletion's red).
+    void setHue(const QColor &hue);
+    const QColor &hue() const { return m_hue; }
 
     QSize sizeHint() const override;
 

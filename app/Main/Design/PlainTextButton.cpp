@@ -38,6 +38,15 @@ QSize PlainTextButton::sizeHint() const
                  int(std::ceil(metrics.height())) + m_look.padding.top() + m_look.padding.bottom());
 }
 
+void PlainTextButton::setLook(Look look)
+{
+    m_look = std::move(look);
+    m_look.font.setUnderline(m_look.underline);
+    setFont(m_look.font);
+    updateGeometry();
+    update();
+}
+
 void PlainTextButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

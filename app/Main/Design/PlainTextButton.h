@@ -32,6 +32,7 @@ public:
     PlainTextButton(const QString &text, Look look, QWidget *parent = nullptr);
 
     const Look &look() const { return m_look; }
+    void setLook(Look look);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

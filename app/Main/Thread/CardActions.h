@@ -9,13 +9,17 @@
 // hands them next.
 
 #include "core/Actions/Plugins/PluginDispatch.h"
+#include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Chat/Model/ChatModels.h"
+#include "core/Chat/Payloads/ApprovalRequestPayload.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -41,8 +45,8 @@ public:
     virtual bool isEditing(const QString &messageId) const = 0;
 
     // --- intents, the card's approval always being the user's
-    virtual QCoro::Task<std::optional<PluginDispatch::Result>> sendDraft(QString messageId,
-                                                                         bool overrideUnverified) = 0;
+    virtual QCoro::Task<std::optional<PluginDispatch::Result>> sendDraft(QString messageId, bool overrideUnverified)
+        = 0;
     virtual QCoro::Task<ProposalStatus> applyEmailProposal(QString messageId, bool overrideUnverified) = 0;
     virtual QCoro::Task<ProposalStatus> applySlackProposal(QString messageId) = 0;
     virtual QCoro::Task<ProposalStatus> applyGmailModifyProposal(QString messageId) = 0;
@@ -64,6 +68,39 @@ public:
     virtual bool isSupersededCronCard(const QString &messageId) const = 0;
     virtual void togglePersonalTaskComplete(const QString &messageId) = 0;
 
+    // --- the approval, hand-off, vault and purchase cards
+    // Item id to field label to the typed text.
+    using ApprovalEdits = QHash<QString, QHash<QString, QString>>;
+    virtual void setApprovalDecision(const QString &messageId, const QString &itemId,
+                                     ApprovalRequestPayload::Decision decision,
+                                     const std::optional<QHash<QString, QString>> &edits)
+        = 0;
+    virtual void approveAllApprovalItems(const QString &messageId, const ApprovalEdits &edits) = 0;
+    virtual void submitApprovalRequest(const QString &messageId, const ApprovalEdits &edits) = 0;
+    // Ends the remote session and resumes the assistant (with `resumeText`, else the plan's sentence).
+    virtual QCoro::Task<ProposalStatus> applyBrowserHandoffProposal(QString messageId,
+                                                                    std::optional<QString> resumeText)
+        = 0;
+    // The server says the session is over.
+    virtual void markBrowserHandoffEnded(const QString &messageId) = 0;
+    virtual QCoro::Task<ProposalStatus> applyBrowserApprovalProposal(QString messageId) = 0;
+    virtual QCoro::Task<std::optional<PurchaseRedeem::Result>> redeemPurchaseApproval(QString messageId) = 0;
+    // The password and the one-time-code key go into the vault request only; nothing logs them.
+    virtual QCoro::Task<ProposalStatus> applyVaultRequestProposal(QString messageId, QString username, QString password,
+                                                                  std::optional<QString> totpSecret)
+        = 0;
+
+    // --- the integration cards
+    virtual QCoro::Task<ProposalStatus> applyDriveProposal(QString messageId) = 0;
+    virtual QCoro::Task<ProposalStatus> applyLinearIssueProposal(QString messageId) = 0;
+    // Answers the payload's status once the save ends.
+    virtual QCoro::Task<ProposalStatus> applySaveSkillProposal(QString messageId, QString name, QString description,
+                                                               QString instructions, QStringList triggers)
+        = 0;
+    // The key goes into the connection request only; nothing logs it.
+    virtual QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret) = 0;
+    virtual QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId) = 0;
+
     // The typed form of updateProposalPayload: the mutation runs only on a payload of type P.
     template <typename P>
     bool updatePayload(const QString &messageId, const std::function<void(P &)> &mutate)
@@ -78,6 +115,10 @@ Q_SIGNALS:
     // Some loaded message changed, in any thread.
     void messagesChanged();
     void threadsChanged();
+    // A card asks for the integrations sheet on a provider (whose sign-in starts when `autoConnect`);
+    // whoever owns the sheet answers, and reports its closing.
+    void integrationsRequested(const QString &providerId, bool autoConnect);
+    void integrationsSheetClosed();
 };
 
 } // namespace quillstead

@@ -1,10 +1,13 @@
 #pragma once
 
-// What the mail and message cards read from outside the chat, one narrow seam each: a Google
+// What the mail, message and connect cards read from outside the chat, one narrow seam each: a Google
 // account's mail signature, whether the mail footer is on, the connected Google accounts offered
-// as senders, and the Slack directory for mention highlights. The binder gives the live ones; a
+// as senders, the Slack directory for mention highlights, a provider's connected accounts and
+// catalogue entry, and the model a context-gather card follows its run with. The binder gives the live ones; a
 // card without them (gallery, tests) gets NullCardServices. Main thread; the fetches may take long.
 
+#include "app/Main/Thread/ContextGatherCardModel.h"
+#include "core/Actions/Integrations/IntegrationsCatalog.h"
 #include "core/Actions/Integrations/IntegrationsStatusParsing.h"
 #include "core/Actions/Mail/MailThreadClient.h"
 #include "core/Services/Contacts/ContactMemory.h"
@@ -15,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace quillstead {
 
@@ -35,9 +39,18 @@ public:
     virtual QCoro::Task<QList<SlackDirectoryEntry>> slackDirectory() = 0;
     // How a replied-to mail thread is fetched; empty: the card shows the reply preview instead.
     virtual MailThreadFetcher mailThreads() const = 0;
+    // The labels of a provider's connected accounts, in the service's order (an account without a
+    // label gives none). Throws on any failure.
+    virtual QCoro::Task<QList<std::optional<QString>>> connectedAccountLabels(QString providerId) = 0;
+    // The provider's catalogue entry; none when the catalogue has no such provider.
+    virtual std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &providerId) const = 0;
+    // A new model for one context-gather card.
+    virtual std::unique_ptr<ContextGatherCardModel> makeContextGatherModel() = 0;
 };
 
-// No signature, the footer on, no accounts, an empty directory.
+// No signature, the footer on, no accounts, an empty directory; a provider's accounts cannot be read
+// (the connect card offers Connect), no catalogue entry (built-in names), and a gather model that
+// reports its run as failed to load.
 class NullCardServices final : public CardServices
 {
 public:
@@ -50,6 +63,16 @@ public:
     QCoro::Task<void> loadGoogleAccounts() override { co_return; }
     QCoro::Task<QList<SlackDirectoryEntry>> slackDirectory() override { co_return QList<SlackDirectoryEntry>{}; }
     MailThreadFetcher mailThreads() const override { return {}; }
+    QCoro::Task<QList<std::optional<QString>>> connectedAccountLabels(QString) override
+    {
+        throw std::runtime_error("no integrations service");
+        co_return {};
+    }
+    std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &) const override { return std::nullopt; }
+    std::unique_ptr<ContextGatherCardModel> makeContextGatherModel() override
+    {
+        return std::make_unique<NullContextGatherCardModel>();
+    }
 
     static std::shared_ptr<CardServices> shared()
     {

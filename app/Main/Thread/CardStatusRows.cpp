@@ -42,7 +42,8 @@ QWidget *executing(const QString &label, QWidget *parent)
 {
     QWidget *row = line(parent, QStringLiteral("cardStatusExecuting"));
     row->layout()->addWidget(new ActivitySpinner(12, row));
-    row->layout()->addWidget(textLabel(label, AppFont::geist(12.5), AppColor::muted(), QStringLiteral("statusText"), row));
+    row->layout()->addWidget(
+        textLabel(label, AppFont::geist(12.5), AppColor::muted(), QStringLiteral("statusText"), row));
     static_cast<QHBoxLayout *>(row->layout())->addStretch();
     return row;
 }
@@ -51,7 +52,8 @@ QWidget *applied(const QString &label, QWidget *parent)
 {
     QWidget *row = line(parent, QStringLiteral("cardStatusApplied"));
     row->layout()->addWidget(glyph(u"checkmark.circle.fill", 12, AppColor::good(), row));
-    row->layout()->addWidget(textLabel(label, AppFont::geist(12.5), AppColor::good(), QStringLiteral("statusText"), row));
+    row->layout()->addWidget(
+        textLabel(label, AppFont::geist(12.5), AppColor::good(), QStringLiteral("statusText"), row));
     static_cast<QHBoxLayout *>(row->layout())->addStretch();
     return row;
 }
@@ -67,6 +69,11 @@ QWidget *failed(const QString &message, QWidget *parent)
     text->setWordWrap(true);
     layout->addWidget(text, 1, Qt::AlignTop);
     return row;
+}
+
+QLabel *rejected(const QString &text, QWidget *parent)
+{
+    return textLabel(text, AppFont::geist(12.5), AppColor::muted2(), QStringLiteral("cardStatusRejected"), parent);
 }
 
 QWidget *policyNotice(const QString &message, QWidget *parent)
@@ -252,6 +259,35 @@ void CardAppliedRow::place(int width)
         m_link->setGeometry(0, receipt.height() + 8, link.width(), link.height());
     }
     updateGeometry();
+}
+
+CardExternalLink *externalLink(const QString &title, const QString &address, QWidget *parent)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty() || !url.isValid() || url.isRelative())
+        return nullptr;
+    return new CardExternalLink(title, url, std::nullopt, parent);
+}
+
+CardFooterWell::CardFooterWell(QWidget *content, QWidget *parent)
+    : QWidget(parent)
+    , m_content(content)
+{
+    setObjectName(QStringLiteral("cardFooterWell"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(15, 12, 15, 12);
+    layout->setSpacing(0);
+    layout->addWidget(content, 1); // reparents: the well owns its row
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void CardFooterWell::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QColor ground = AppColor::softer();
+    ground.setAlphaF(0.55);
+    painter.fillRect(rect(), ground);
+    painter.fillRect(QRect(0, 0, width(), 1), AppColor::hairline());
 }
 
 } // namespace quillstead

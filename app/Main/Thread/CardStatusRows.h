@@ -10,6 +10,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QLabel;
 
 namespace quillstead {
 
@@ -20,8 +21,31 @@ QWidget *applied(const QString &label, QWidget *parent = nullptr);
 // The organisation's blocked text, exactly, becomes the policy notice.
 QWidget *failed(const QString &message, QWidget *parent = nullptr);
 QWidget *policyNotice(const QString &message, QWidget *parent = nullptr);
+// Where a decided card's buttons were: "Discarded", "Dismissed"… in the quiet colour.
+QLabel *rejected(const QString &text, QWidget *parent = nullptr);
 
 } // namespace CardStatusRow
+
+// The strip under a card's action row: 12 by 15 points of inset, the full card width, on the
+// softer ground with a hairline along its top. Takes `content` as its child.
+class CardFooterWell : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CardFooterWell(QWidget *content, QWidget *parent = nullptr);
+    QWidget *content() const { return m_content; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *m_content;
+};
+
+class CardExternalLink;
+// The "Open in …" chip of a receipt, or null when the address is empty or does not parse as an
+// absolute URL.
+CardExternalLink *externalLink(const QString &title, const QString &address, QWidget *parent);
 
 // A link-coloured capsule that opens its address in the browser. Only web addresses open: a chip
 // for any other scheme is disabled.

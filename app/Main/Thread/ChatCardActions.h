@@ -41,6 +41,25 @@ public:
     bool isSupersededCronCard(const QString &messageId) const override;
     void togglePersonalTaskComplete(const QString &messageId) override;
 
+    // ChatCardActionsApproval.cpp
+    void setApprovalDecision(const QString &messageId, const QString &itemId, ApprovalRequestPayload::Decision decision,
+                             const std::optional<QHash<QString, QString>> &edits) override;
+    void approveAllApprovalItems(const QString &messageId, const ApprovalEdits &edits) override;
+    void submitApprovalRequest(const QString &messageId, const ApprovalEdits &edits) override;
+    QCoro::Task<ProposalStatus> applyBrowserHandoffProposal(QString messageId,
+                                                            std::optional<QString> resumeText) override;
+    void markBrowserHandoffEnded(const QString &messageId) override;
+    QCoro::Task<ProposalStatus> applyBrowserApprovalProposal(QString messageId) override;
+    QCoro::Task<std::optional<PurchaseRedeem::Result>> redeemPurchaseApproval(QString messageId) override;
+    QCoro::Task<ProposalStatus> applyVaultRequestProposal(QString messageId, QString username, QString password,
+                                                          std::optional<QString> totpSecret) override;
+    QCoro::Task<ProposalStatus> applyDriveProposal(QString messageId) override;
+    QCoro::Task<ProposalStatus> applyLinearIssueProposal(QString messageId) override;
+    QCoro::Task<ProposalStatus> applySaveSkillProposal(QString messageId, QString name, QString description,
+                                                       QString instructions, QStringList triggers) override;
+    QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret) override;
+    QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId) override;
+
 private:
     QPointer<ChatViewModel> m_vm;
 };

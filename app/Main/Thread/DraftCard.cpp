@@ -32,7 +32,7 @@ void DraftCard::editedTextChanged()
 {
     // Send follows the working text.
     if (m_send)
-        m_send->setEnabled(canAct() && EditCommit::actionRow(m_editing, m_editor->toPlainText()).sendEnabled);
+        m_send->setEnabled(canAct() && editedTextSendable());
 }
 
 std::optional<DraftPayload> DraftCard::payload() const
@@ -78,22 +78,20 @@ void DraftCard::beginEdit()
 {
     if (!canAct())
         return;
-    m_editor->setPlainText(storedBody());
-    setEditing(true);
-    m_editor->setFocus();
+    beginEditing(storedBody());
 }
 
 void DraftCard::commitEdit()
 {
-    const std::optional<QString> changed = EditCommit::changedBody(m_editor->toPlainText(), storedBody());
-    if (changed && actions()) {
-        const QString text = *changed;
-        actions()->updatePayload<DraftPayload>(m_message.id, [&text](DraftPayload &draft) {
-            draft.body = text;
-            draft.placeholderUnfilled.reset();
-        });
-    }
-    setEditing(false);
+    commitEditing(storedBody(), [this](const QString &text) { writeBody(text); });
+}
+
+void DraftCard::writeBody(const QString &text)
+{
+    actions()->updatePayload<DraftPayload>(m_message.id, [&text](DraftPayload &draft) {
+        draft.body = text;
+        draft.placeholderUnfilled.reset();
+    });
 }
 
 void DraftCard::send()
@@ -127,11 +125,8 @@ void DraftCard::proceedSend()
     if (!canAct())
         return;
     const bool overrideUnverified = needsConfirmation();
-    if (m_editing) {
-        if (!EditCommit::actionRow(true, m_editor->toPlainText()).sendEnabled)
-            return;
-        commitEdit();
-    }
+    if (!commitBeforeApproval(storedBody(), [this](const QString &text) { writeBody(text); }))
+        return;
     m_sending = true;
     m_sendError.reset();
     redraw();
@@ -220,10 +215,7 @@ void DraftCard::fill(QVBoxLayout *body)
 
     QColor bar = CardHue::draft();
     bar.setAlphaF(0.55);
-    if (m_editing) {
-        m_editor->show();
-        body->addWidget(m_editor);
-    } else {
+    if (!addEditorWhileEditing(body)) {
         QLabel *text = MailCardParts::selectableText(storedBody(), AppFont::geist(13.5), AppColor::fg(),
                                                      QStringLiteral("draftBody"), nullptr);
         QWidget *barred = MailCardParts::barred(text, bar, 12, host);

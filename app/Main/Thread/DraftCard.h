@@ -41,6 +41,7 @@ private:
     bool canAct() const;
     void beginEdit();
     void commitEdit();
+    void writeBody(const QString &text);
     void proceedSend();
     void sendFinished(const std::optional<PluginDispatch::Result> &result);
     static QCoro::Task<void> runSend(QPointer<DraftCard> card, QPointer<CardActions> actions, QString messageId,

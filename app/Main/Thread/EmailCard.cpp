@@ -46,8 +46,7 @@ EmailCard::EmailCard(const ChatMessage &message, CardActions *actions, std::shar
 void EmailCard::editedTextChanged()
 {
     if (m_approve)
-        m_approve->setEnabled(canApprove() && !noAddress()
-                              && EditCommit::actionRow(m_editing, m_editor->toPlainText()).sendEnabled);
+        m_approve->setEnabled(canApprove() && !noAddress() && editedTextSendable());
 }
 
 std::optional<EmailProposalPayload> EmailCard::payload() const
@@ -181,25 +180,26 @@ void EmailCard::beginEdit()
 {
     if (!canApprove())
         return;
+    beginEditing(storedBody());
+}
+
+QString EmailCard::storedBody() const
+{
     const std::optional<EmailProposalPayload> mail = payload();
-    m_editor->setPlainText(mail ? mail->body : QString());
-    setEditing(true);
-    m_editor->setFocus();
+    return mail ? mail->body : QString();
+}
+
+void EmailCard::writeBody(const QString &text)
+{
+    actions()->updatePayload<EmailProposalPayload>(m_message.id, [&text](EmailProposalPayload &edited) {
+        edited.body = text;
+        edited.placeholderUnfilled.reset();
+    });
 }
 
 void EmailCard::commitEdit()
 {
-    const std::optional<EmailProposalPayload> mail = payload();
-    const std::optional<QString> changed
-        = EditCommit::changedBody(m_editor->toPlainText(), mail ? mail->body : QString());
-    if (changed && actions()) {
-        const QString text = *changed;
-        actions()->updatePayload<EmailProposalPayload>(m_message.id, [&text](EmailProposalPayload &edited) {
-            edited.body = text;
-            edited.placeholderUnfilled.reset();
-        });
-    }
-    setEditing(false);
+    commitEditing(storedBody(), [this](const QString &text) { writeBody(text); });
 }
 
 void EmailCard::approve()
@@ -232,25 +232,12 @@ void EmailCard::proceedApprove()
     if (!canApprove())
         return;
     const bool overrideUnverified = needsConfirmation();
-    if (m_editing) {
-        if (!EditCommit::actionRow(true, m_editor->toPlainText()).sendEnabled)
-            return;
-        commitEdit();
-    }
-    m_inFlight = true;
-    redraw();
-    detach(runApprove(this, actions(), m_message.id, overrideUnverified), "EmailCard.approve");
-}
-
-QCoro::Task<void> EmailCard::runApprove(QPointer<EmailCard> card, QPointer<CardActions> actions, QString messageId,
-                                        bool overrideUnverified)
-{
-    if (actions)
-        co_await actions->applyEmailProposal(std::move(messageId), overrideUnverified);
-    if (card) {
-        card->m_inFlight = false;
-        card->redraw();
-    }
+    if (!commitBeforeApproval(storedBody(), [this](const QString &text) { writeBody(text); }))
+        return;
+    const QString id = m_message.id;
+    runApproval(
+        [id, overrideUnverified](CardActions &actions) { return actions.applyEmailProposal(id, overrideUnverified); },
+        "EmailCard.approve");
 }
 
 bool EmailCard::eventFilter(QObject *watched, QEvent *event)
@@ -445,10 +432,7 @@ void EmailCard::fill(QVBoxLayout *body)
 
     m_bodyText = nullptr;
     m_showMore = nullptr;
-    if (m_editing) {
-        m_editor->show();
-        body->addWidget(m_editor);
-    } else {
+    if (!addEditorWhileEditing(body)) {
         auto *block = new QWidget(host);
         block->setObjectName(QStringLiteral("bodyBlock"));
         auto *column = new QVBoxLayout(block);

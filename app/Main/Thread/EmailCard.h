@@ -58,6 +58,8 @@ private:
     bool canApprove() const;
     void beginEdit();
     void commitEdit();
+    QString storedBody() const;
+    void writeBody(const QString &text);
     void proceedApprove();
     void updateShowMore();
     void fetchDefaultSignature();
@@ -65,14 +67,11 @@ private:
     QWidget *recipientRow(const QString &label, const QList<EmailProposalPayload::Recipient> &recipients,
                           QWidget *parent);
     QWidget *fromRow(const QString &address, QWidget *parent);
-    static QCoro::Task<void> runApprove(QPointer<EmailCard> card, QPointer<CardActions> actions, QString messageId,
-                                        bool overrideUnverified);
     static QCoro::Task<void> runSignature(QPointer<EmailCard> card, std::shared_ptr<CardServices> services,
                                           quint64 generation, std::optional<QString> account);
     static QCoro::Task<void> runAccountsLoad(QPointer<EmailCard> card, std::shared_ptr<CardServices> services);
 
     std::shared_ptr<CardServices> m_services;
-    bool m_inFlight = false;
     bool m_bodyExpanded = false;
     bool m_previewExpanded = false;
     std::optional<QString> m_lazySignatureHtml;

@@ -59,20 +59,8 @@ void GmailModifyCard::approve()
 {
     if (m_inFlight || !actions() || applyRunning())
         return;
-    m_inFlight = true;
-    redraw();
-    detach(runApprove(this, actions(), m_message.id), "GmailModifyCard.approve");
-}
-
-QCoro::Task<void> GmailModifyCard::runApprove(QPointer<GmailModifyCard> card, QPointer<CardActions> actions,
-                                              QString messageId)
-{
-    if (actions)
-        co_await actions->applyGmailModifyProposal(std::move(messageId));
-    if (card) {
-        card->m_inFlight = false;
-        card->redraw();
-    }
+    const QString id = m_message.id;
+    runApproval([id](CardActions &actions) { return actions.applyGmailModifyProposal(id); }, "GmailModifyCard.approve");
 }
 
 void GmailModifyCard::fill(QVBoxLayout *body)

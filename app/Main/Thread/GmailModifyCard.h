@@ -30,10 +30,7 @@ protected:
 
 private:
     std::optional<GmailModifyProposalPayload> payload() const;
-    static QCoro::Task<void> runApprove(QPointer<GmailModifyCard> card, QPointer<CardActions> actions,
-                                        QString messageId);
 
-    bool m_inFlight = false;
     QPointer<CardButton> m_approve;
     QPointer<CardButton> m_reject;
     QPointer<CardButton> m_retry;

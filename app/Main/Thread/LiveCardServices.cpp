@@ -65,4 +65,27 @@ MailThreadFetcher LiveCardServices::mailThreads() const
     return MailThreadFetchers::live();
 }
 
+QCoro::Task<QList<std::optional<QString>>> LiveCardServices::connectedAccountLabels(QString providerId)
+{
+    const IntegrationsStatusParsing::ProviderStatus status
+        = co_await IntegrationsClient::shared().statusAccounts(std::move(providerId));
+    QList<std::optional<QString>> labels;
+    for (const IntegrationsStatusParsing::AccountStatus &account : status.accounts)
+        labels.append(account.label);
+    co_return labels;
+}
+
+std::optional<IntegrationsCatalog::Entry> LiveCardServices::catalogEntry(const QString &providerId) const
+{
+    for (const IntegrationsCatalog::Entry &entry : IntegrationsCatalogStore::shared().entries())
+        if (entry.id == providerId)
+            return entry;
+    return std::nullopt;
+}
+
+std::unique_ptr<ContextGatherCardModel> LiveCardServices::makeContextGatherModel()
+{
+    return std::make_unique<NullContextGatherCardModel>();
+}
+
 } // namespace quillstead

@@ -6,6 +6,7 @@
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Chat/Presentation/EditCommit.h"
 #include "core/Chat/Presentation/MailCardRules.h"
+#include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -17,16 +18,17 @@
 namespace quillstead {
 
 RedrawnCard::RedrawnCard(MessageKind kind, const ChatMessage &message, const QColor &hue, CardActions *actions,
-                         QWidget *parent)
+                         QWidget *parent, CardSkin::Kind skinKind)
     : MessageCard(kind, parent)
     , m_message(message)
     , m_actions(actions)
-    , m_skin(new CardSkin(CardSkin::Kind::a, hue, this)) // parent: this
+    , m_skin(new CardSkin(skinKind, hue, this)) // parent: this
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_skin);
-    m_skin->body()->setSpacing(12);
+    if (skinKind == CardSkin::Kind::a)
+        m_skin->body()->setSpacing(12);
     setMaximumWidth(CardSkin::maxWidth);
 }
 
@@ -51,6 +53,119 @@ void RedrawnCard::setEditing(bool editing)
     if (m_actions)
         m_actions->setEditing(m_message.id, editing);
     redraw();
+}
+
+void RedrawnCard::beginEditing(const QString &stored)
+{
+    m_editor->setPlainText(stored);
+    setEditing(true);
+    m_editor->setFocus();
+}
+
+void RedrawnCard::commitEditing(const QString &stored, const std::function<void(const QString &)> &write)
+{
+    const std::optional<QString> changed = EditCommit::changedBody(m_editor->toPlainText(), stored);
+    if (changed && m_actions)
+        write(*changed);
+    setEditing(false);
+}
+
+bool RedrawnCard::editedTextSendable() const
+{
+    return EditCommit::actionRow(m_editing, m_editor ? m_editor->toPlainText() : QString()).sendEnabled;
+}
+
+bool RedrawnCard::commitBeforeApproval(const QString &stored, const std::function<void(const QString &)> &write)
+{
+    if (!m_editing)
+        return true;
+    if (!editedTextSendable())
+        return false;
+    commitEditing(stored, write);
+    return true;
+}
+
+bool RedrawnCard::addEditorWhileEditing(QVBoxLayout *body)
+{
+    if (!m_editing)
+        return false;
+    m_editor->show();
+    body->addWidget(m_editor);
+    return true;
+}
+
+void RedrawnCard::runApproval(const std::function<QCoro::Task<ProposalStatus>(CardActions &)> &start, const char *what)
+{
+    if (!canStartApproval())
+        return;
+    m_inFlight = true;
+    redraw();
+    detach(awaitApproval(this, start(*m_actions)), what);
+}
+
+CardButton *RedrawnCard::makeRejectButton(const QString &text, QWidget *parent)
+{
+    CardButton *button = MailCardParts::ghost(text, parent);
+    button->setObjectName(QStringLiteral("rejectButton"));
+    button->setEnabled(canStartApproval());
+    connect(button, &QAbstractButton::clicked, this, [this] {
+        if (canStartApproval())
+            m_actions->rejectProposal(m_message.id);
+    });
+    return button;
+}
+
+RedrawnCard::ProposalButtons RedrawnCard::addProposalActions(QVBoxLayout *body, ProposalStatus status,
+                                                             const std::function<CardButton *(QWidget *)> &makeApprove,
+                                                             const QString &working,
+                                                             const std::function<QWidget *(QWidget *)> &makeApplied,
+                                                             const std::function<void()> &approveAction)
+{
+    ProposalButtons made;
+    auto *row = new QWidget(m_skin);
+    row->setObjectName(QStringLiteral("proposalActions"));
+    auto *buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    switch (status) {
+    case ProposalStatus::pending:
+        made.approve = makeApprove(row);
+        made.approve->setObjectName(QStringLiteral("approveButton"));
+        made.approve->setEnabled(canStartApproval());
+        connect(made.approve, &QAbstractButton::clicked, this, approveAction);
+        buttons->addWidget(made.approve);
+        made.reject = makeRejectButton(QStringLiteral("Discard"), row);
+        buttons->addWidget(made.reject);
+        break;
+    case ProposalStatus::executing:
+        buttons->addWidget(CardStatusRow::executing(working, row));
+        break;
+    case ProposalStatus::applied:
+        buttons->addWidget(makeApplied(row), 1);
+        break;
+    case ProposalStatus::failed:
+        made.retry = new CardButton(CardButton::Look::primary, QStringLiteral("Retry"), std::nullopt, row);
+        made.retry->setObjectName(QStringLiteral("retryButton"));
+        made.retry->setEnabled(canStartApproval());
+        connect(made.retry, &QAbstractButton::clicked, this, approveAction);
+        buttons->addWidget(made.retry);
+        break;
+    case ProposalStatus::rejected:
+        buttons->addWidget(CardStatusRow::rejected(QStringLiteral("Discarded"), row));
+        break;
+    }
+    buttons->addStretch();
+    body->addWidget(row);
+    return made;
+}
+
+QCoro::Task<void> RedrawnCard::awaitApproval(QPointer<RedrawnCard> card, QCoro::Task<ProposalStatus> task)
+{
+    co_await task;
+    if (card) {
+        card->m_inFlight = false;
+        card->redraw();
+    }
 }
 
 void RedrawnCard::setMessage(const ChatMessage &message, const ChatSession &thread)
@@ -79,7 +194,7 @@ QWidget *RedrawnCard::bookingPreview(const std::optional<QString> &token,
         return nullptr;
     if (!m_booking) {
         m_booking = new BookingLinkPreview(*token, recipientFirstName, BookingLinkPreview::Mode::full, snapshot,
-                                           BookingViewSource::shared(), m_skin); // parent: the skin
+                                           BookingViewSource::shared(), this); // parent: this until placed
         keep(m_booking);
     }
     return m_booking;
@@ -151,16 +266,21 @@ void RedrawnCard::redraw()
 {
     QVBoxLayout *body = m_skin->body();
     m_kept.removeAll(nullptr);
-    for (const QPointer<QWidget> &kept : std::as_const(m_kept))
-        body->removeWidget(kept);
+    // Kept widgets come home first, so rows they sat in (at any depth) can go.
+    for (const QPointer<QWidget> &kept : std::as_const(m_kept)) {
+        if (kept->parentWidget() != this) {
+            kept->hide();
+            kept->setParent(this);
+        }
+    }
     while (QLayoutItem *item = body->takeAt(0)) {
-        if (QWidget *widget = item->widget(); widget && !m_kept.contains(widget))
-            delete widget;
+        delete item->widget();
         delete item;
     }
     fill(body);
+    // What fill() placed somewhere has a new parent; the rest stays hidden at home.
     for (const QPointer<QWidget> &kept : std::as_const(m_kept))
-        kept->setVisible(body->indexOf(kept) >= 0);
+        kept->setVisible(kept->parentWidget() != this);
 }
 
 QPlainTextEdit *cardEditor(const QString &accessibleName, int minHeight, int maxHeight, QWidget *parent)
@@ -261,10 +381,46 @@ CardButton *ghost(const QString &text, QWidget *parent)
     return new CardButton(CardButton::Look::ghost, text, std::nullopt, parent); // parent: the caller's
 }
 
+QLabel *wrappedText(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
+                    QWidget *parent)
+{
+    QLabel *label = textLabel(text, font, colour, objectName, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget *barredTitle(const QString &text, const QColor &hue, bool rejected, const QString &objectName, QWidget *parent)
+{
+    QFont font = AppFont::geist(14, QFont::Medium);
+    font.setStrikeOut(rejected);
+    QLabel *label = selectableText(text, font, rejected ? AppColor::muted() : AppColor::fg(), objectName, nullptr);
+    QColor bar = hue;
+    bar.setAlphaF(0.55);
+    QWidget *holder = barred(label, bar, 12, parent);
+    holder->setContentsMargins(0, 0, 2, 0);
+    return holder;
+}
+
+QWidget *detailLine(const QString &symbol, const QString &text, const QFont &font, int spacing,
+                    const QString &objectName, QWidget *parent)
+{
+    auto *row = new QWidget(parent); // parent: the caller's
+    row->setObjectName(objectName);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addWidget(textLabel(SymbolGlyphs::text(symbol), SymbolGlyphs::font(11), AppColor::muted(),
+                                QStringLiteral("detailSymbol"), row),
+                      0, Qt::AlignTop);
+    layout->addWidget(selectableText(text, font, AppColor::fgSoft(), QStringLiteral("detailText"), row), 1);
+    return row;
+}
+
 QLabel *discardedText(QWidget *parent)
 {
-    return textLabel(QStringLiteral("Discarded"), AppFont::geist(12.5), AppColor::muted2(),
-                     QStringLiteral("discardedText"), parent);
+    QLabel *text = CardStatusRow::rejected(QStringLiteral("Discarded"), parent);
+    text->setObjectName(QStringLiteral("discardedText"));
+    return text;
 }
 
 } // namespace MailCardParts

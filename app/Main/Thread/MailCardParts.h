@@ -4,10 +4,13 @@
 // caption, a text with the hue bar down its leading edge, and the body editor that outlives redraws.
 
 #include "app/Main/Design/CardButton.h"
+#include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/MessageCard.h"
 #include "core/Chat/Payloads/EmailProposalPayload.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
+#include <QCoro/QCoroTask>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -19,17 +22,16 @@ class QVBoxLayout;
 namespace quillstead {
 
 class BookingLinkPreview;
-class CardSkin;
 
-// A card drawn in skin A that redraws its rows from its message and view state: fill() adds the rows
-// to body(); widgets passed to keep() survive the redraw (the editor and its working text).
+// A card drawn in a skin (A unless told) that redraws its rows from its message and view state: fill()
+// adds the rows to body(); widgets passed to keep() survive the redraw (the editor and its working text).
 class RedrawnCard : public MessageCard
 {
     Q_OBJECT
 
 public:
     RedrawnCard(MessageKind kind, const ChatMessage &message, const QColor &hue, CardActions *actions,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, CardSkin::Kind skinKind = CardSkin::Kind::a);
     // A card gone while editing leaves the edited set.
     ~RedrawnCard() override;
 
@@ -59,6 +61,48 @@ protected:
     // The working text changed (the send button follows it).
     virtual void editedTextChanged() { }
 
+    // The editor shared by the editable cards: opened on the stored text; on commit, `write` gets the
+    // working text only when it differs from `stored`, and the editor closes either way.
+    void beginEditing(const QString &stored);
+    void commitEditing(const QString &stored, const std::function<void(const QString &)> &write);
+    // The working text may be sent (always, with the editor closed).
+    bool editedTextSendable() const;
+    // Before an approval: an open editor whose text cannot be sent stops it (false); otherwise its
+    // text is committed first.
+    bool commitBeforeApproval(const QString &stored, const std::function<void(const QString &)> &write);
+    // Puts the editor into the rows while editing; false (nothing added) when closed.
+    bool addEditorWhileEditing(QVBoxLayout *body);
+    // Runs the user's approval unless one runs already (here or in the view model): `m_inFlight` holds
+    // from before `start` until its task ends, and the card redraws at both ends (a card gone meanwhile
+    // is left alone).
+    void runApproval(const std::function<QCoro::Task<ProposalStatus>(CardActions &)> &start, const char *what);
+    // No approval of this card runs, here or in the view model.
+    bool canStartApproval() const { return m_actions && !m_inFlight && !applyRunning(); }
+    // The message's payload as P; none without one or when it does not decode.
+    template <typename P>
+    std::optional<P> payloadAs() const
+    {
+        if (!m_message.payload)
+            return std::nullopt;
+        return ProposalPayloadKinds::decodeAs<P>(*m_message.payload);
+    }
+
+    struct ProposalButtons
+    {
+        QPointer<CardButton> approve;
+        QPointer<CardButton> reject;
+        QPointer<CardButton> retry;
+    };
+    // A ghost button (`text`: "Discard", "Reject") that rejects the proposal while no approval runs.
+    CardButton *makeRejectButton(const QString &text, QWidget *parent);
+    // The action row of a one-step proposal: the approve button (`makeApprove`, wired here) and Discard
+    // while pending; the working row; what `makeApplied` makes once applied; Retry once failed;
+    // "Discarded". The makers get the row as the parent.
+    ProposalButtons addProposalActions(QVBoxLayout *body, ProposalStatus status,
+                                       const std::function<CardButton *(QWidget *)> &makeApprove,
+                                       const QString &working, const std::function<QWidget *(QWidget *)> &makeApplied,
+                                       const std::function<void()> &approveAction);
+
     struct SendActions
     {
         QPointer<CardButton> approve;
@@ -81,9 +125,12 @@ protected:
     ChatMessage m_message;
     ChatSession m_thread;
     bool m_editing = false;
+    bool m_inFlight = false;
     QPlainTextEdit *m_editor = nullptr;
 
 private:
+    static QCoro::Task<void> awaitApproval(QPointer<RedrawnCard> card, QCoro::Task<ProposalStatus> task);
+
     QPointer<CardActions> m_actions;
     CardSkin *m_skin;
     QList<QPointer<QWidget>> m_kept;
@@ -100,6 +147,9 @@ namespace MailCardParts {
 QWidget *warning(const QString &text, const QString &objectName, QWidget *parent);
 // The "To"/"Cc"/"From"/"Re" caption in its 24-point column.
 QLabel *caption(const QString &text, QWidget *parent);
+// A wrapped text (not selectable).
+QLabel *wrappedText(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
+                    QWidget *parent);
 // A selectable, wrapped text.
 QLabel *selectableText(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
                        QWidget *parent);
@@ -109,6 +159,12 @@ QWidget *barred(QWidget *content, const QColor &colour, int gap, QWidget *parent
 QWidget *buttonRow(const QList<QWidget *> &items, int spacing, QWidget *parent);
 CardButton *primary(const QString &text, const QString &symbol, qreal symbolSize, int spacing, QWidget *parent);
 CardButton *ghost(const QString &text, QWidget *parent);
+// The main line of a proposal card (Geist 14 medium, selectable, wrapped) with the hue bar at 55 %
+// down its leading edge; muted and struck through once rejected.
+QWidget *barredTitle(const QString &text, const QColor &hue, bool rejected, const QString &objectName, QWidget *parent);
+// A detail line: the symbol at 11 points in the muted colour, then the text, wrapped (never cut).
+QWidget *detailLine(const QString &symbol, const QString &text, const QFont &font, int spacing,
+                    const QString &objectName, QWidget *parent);
 // "Discarded" in place of a discarded card's buttons.
 QLabel *discardedText(QWidget *parent);
 

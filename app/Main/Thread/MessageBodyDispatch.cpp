@@ -140,6 +140,7 @@ std::array<Factory, kindCount> makeTable()
     table[std::size_t(MessageKind::externalReply)] = &externalReply;
     table[std::size_t(MessageKind::catchupDraft)] = &catchupDraft;
     addScheduleCards(table);
+    addApprovalCards(table);
     return table;
 }
 

@@ -3,6 +3,7 @@
 // What a message row shows as its body, by kind: one factory per kind. Kinds whose cards have not
 // been built yet get a placeholder card in the card frame; building a card replaces its entry.
 
+#include "app/Main/Thread/AttachmentPreview.h"
 #include "core/Chat/Model/ChatMessage.h"
 #include "core/Chat/Model/ChatSession.h"
 
@@ -31,6 +32,8 @@ struct MessageBodyInputs
     CardActions *cards = nullptr;
     // What the cards read from outside the chat; null: none (NullCardServices).
     std::shared_ptr<CardServices> cardServices;
+    // Where a card's attachment (a purchase's proof screenshot) comes from.
+    AttachmentSource attachments = {};
 };
 
 namespace MessageBodyDispatch {
@@ -42,6 +45,9 @@ using Factory = QWidget *(*)(const MessageBodyInputs &inputs, QWidget *parent);
 const std::array<Factory, kindCount> &factories();
 // The calendar, reminder, scheduled-job, task and delegation cards (ScheduleCardDispatch.cpp).
 void addScheduleCards(std::array<Factory, kindCount> &table);
+// The approval, vault, purchase, Drive, Linear, save-skill, connect, integration write and
+// context-gather cards (ApprovalCardDispatch.cpp).
+void addApprovalCards(std::array<Factory, kindCount> &table);
 QWidget *bodyContent(const MessageBodyInputs &inputs, QWidget *parent);
 
 // The placeholder: an eyebrow naming the kind, its payload's status.

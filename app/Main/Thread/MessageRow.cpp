@@ -11,6 +11,7 @@
 #include "app/Main/Thread/MessageCard.h"
 #include "app/Main/Thread/MessageCopyText.h"
 #include "app/Main/Thread/MessageRowRules.h"
+#include "app/Main/Thread/PolicyPreflightGate.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "core/Actions/ActionTags/MessageSanitizer.h"
 #include "core/Actions/ActionTags/StreamingTags.h"
@@ -233,6 +234,8 @@ void MessageRow::buildAll()
     m_columnLayout->addWidget(m_attachments);
     m_bodyHolder = column(m_column, 0, QStringLiteral("messageBodyHolder"));
     m_bodyHolderLayout = static_cast<QVBoxLayout *>(m_bodyHolder->layout());
+    m_gate = new PolicyPreflightGate(m_services.cards, m_bodyHolder);
+    m_bodyHolderLayout->addWidget(m_gate);
     m_columnLayout->addWidget(m_bodyHolder);
     m_notes = column(m_column, 4, QStringLiteral("messageNotes"));
     m_columnLayout->addWidget(m_notes);
@@ -285,6 +288,7 @@ void MessageRow::refreshBody()
     auto *card = qobject_cast<MessageCard *>(m_body);
     if (card && card->kind() == m_state.message.resolvedKind()) {
         card->setMessage(m_state.message, m_state.thread);
+        m_gate->setMessage(m_state.message);
         return;
     }
     buildBody();
@@ -304,10 +308,11 @@ void MessageRow::buildBody()
         [this](const QString &text, QWidget *parent) { return textBubble(text, parent); },
         m_services.cards.data(),
         m_services.cardServices,
+        m_services.attachments,
     };
-    m_body = MessageBodyDispatch::bodyContent(inputs, m_bodyHolder);
-    if (m_body)
-        m_bodyHolderLayout->addWidget(m_body);
+    m_body = MessageBodyDispatch::bodyContent(inputs, m_gate);
+    m_gate->setMessage(m_state.message);
+    m_gate->setContent(m_body);
     m_bodyHolder->setVisible(m_body != nullptr);
 }
 

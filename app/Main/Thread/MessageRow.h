@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace quillstead {
 
 class MarkdownMessageView;
+class PolicyPreflightGate;
 
 struct MessageRowServices
 {
@@ -68,6 +69,7 @@ public:
 
     WorkingBlock *workingBlock() const { return m_workingBlock; }
     QWidget *bodyContent() const { return m_body; }
+    PolicyPreflightGate *preflightGate() const { return m_gate; }
     QWidget *actionStrip() const { return m_actions; }
     QToolButton *copyButton() const { return m_copyButton; }
     QToolButton *menuButton() const { return m_menuButton; }
@@ -134,6 +136,8 @@ private:
     QWidget *m_bodyHolder = nullptr;
     QVBoxLayout *m_bodyHolderLayout = nullptr;
     QWidget *m_body = nullptr;
+    // Around the body, whatever its kind.
+    PolicyPreflightGate *m_gate = nullptr;
     QWidget *m_notes = nullptr;
     WorkingBlock *m_workingBlock = nullptr;
     QWidget *m_actions = nullptr;

@@ -69,7 +69,7 @@ SlackCard::SlackCard(const ChatMessage &message, CardActions *actions, std::shar
 void SlackCard::editedTextChanged()
 {
     if (m_approve)
-        m_approve->setEnabled(canApprove() && EditCommit::actionRow(m_editing, m_editor->toPlainText()).sendEnabled);
+        m_approve->setEnabled(canApprove() && editedTextSendable());
 }
 
 std::optional<SlackProposalPayload> SlackCard::payload() const
@@ -145,49 +145,36 @@ void SlackCard::beginEdit()
 {
     if (!canApprove())
         return;
-    const std::optional<SlackProposalPayload> slack = payload();
-    m_editor->setPlainText(slack ? slack->body : QString());
-    setEditing(true);
-    m_editor->setFocus();
+    beginEditing(storedBody());
     if (actions())
         actions()->proposalEditBegan();
 }
 
 void SlackCard::commitEdit()
 {
+    commitEditing(storedBody(), [this](const QString &text) { writeBody(text); });
+}
+
+QString SlackCard::storedBody() const
+{
     const std::optional<SlackProposalPayload> slack = payload();
-    const std::optional<QString> changed
-        = EditCommit::changedBody(m_editor->toPlainText(), slack ? slack->body : QString());
-    if (changed && actions()) {
-        const QString text = *changed;
-        actions()->updatePayload<SlackProposalPayload>(m_message.id,
-                                                       [&text](SlackProposalPayload &edited) { edited.body = text; });
-    }
-    setEditing(false);
+    return slack ? slack->body : QString();
+}
+
+void SlackCard::writeBody(const QString &text)
+{
+    actions()->updatePayload<SlackProposalPayload>(m_message.id,
+                                                   [&text](SlackProposalPayload &edited) { edited.body = text; });
 }
 
 void SlackCard::approve()
 {
     if (!canApprove())
         return;
-    if (m_editing) {
-        if (!EditCommit::actionRow(true, m_editor->toPlainText()).sendEnabled)
-            return;
-        commitEdit();
-    }
-    m_inFlight = true;
-    redraw();
-    detach(runApprove(this, actions(), m_message.id), "SlackCard.approve");
-}
-
-QCoro::Task<void> SlackCard::runApprove(QPointer<SlackCard> card, QPointer<CardActions> actions, QString messageId)
-{
-    if (actions)
-        co_await actions->applySlackProposal(std::move(messageId));
-    if (card) {
-        card->m_inFlight = false;
-        card->redraw();
-    }
+    if (!commitBeforeApproval(storedBody(), [this](const QString &text) { writeBody(text); }))
+        return;
+    const QString id = m_message.id;
+    runApproval([id](CardActions &actions) { return actions.applySlackProposal(id); }, "SlackCard.approve");
 }
 
 void SlackCard::fill(QVBoxLayout *body)
@@ -277,10 +264,7 @@ void SlackCard::fill(QVBoxLayout *body)
     if (QWidget *booking = bookingPreview(token, slack ? MailCardRules::firstWord(slack->target) : std::nullopt))
         body->addWidget(booking);
 
-    if (m_editing) {
-        m_editor->show();
-        body->addWidget(m_editor);
-    } else {
+    if (!addEditorWhileEditing(body)) {
         QLabel *text = textLabel(QString(), AppFont::geist(13), AppColor::fgSoft(), QStringLiteral("slackBody"), host);
         text->setTextFormat(Qt::RichText);
         text->setText(highlightedBody());

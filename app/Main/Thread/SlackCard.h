@@ -51,13 +51,13 @@ private:
     bool canApprove() const;
     void beginEdit();
     void commitEdit();
+    QString storedBody() const;
+    void writeBody(const QString &text);
     void refreshMentionHighlights();
-    static QCoro::Task<void> runApprove(QPointer<SlackCard> card, QPointer<CardActions> actions, QString messageId);
     static QCoro::Task<void> runMentions(QPointer<SlackCard> card, std::shared_ptr<CardServices> services,
                                          QString body);
 
     std::shared_ptr<CardServices> m_services;
-    bool m_inFlight = false;
     bool m_previewExpanded = false;
     QList<SlackMentionTagger::CharacterRange> m_mentionSpans;
     // The body the ranges were asked for: a refresh starts only when it changes.

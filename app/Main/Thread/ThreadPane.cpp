@@ -1,12 +1,14 @@
 #include "app/Main/Thread/ThreadPane.h"
 
+#include "app/Main/Thread/CardActions.h"
+
 #include "app/Main/Composer/FileDrop.h"
+#include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/ChannelMark.h"
-#include "app/Main/Thread/EmptyMainState.h"
 #include "app/Main/Setup/SetupChecklistViews.h"
 #include "app/Main/Thread/AssistantBrief.h"
 #include "app/Main/Thread/CapabilityShowcase.h"
-#include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/EmptyMainState.h"
 #include "app/Main/Thread/MessageRowRules.h"
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/ThreadListContent.h"
@@ -279,6 +281,11 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
             [this] { setScrollPhase(false, m_wheeling); });
     m_scroll->viewport()->installEventFilter(this);
     refresh();
+}
+
+CardActions *ThreadPane::cardActions() const
+{
+    return m_services.cards.data();
 }
 
 ThreadPane::~ThreadPane() = default;

@@ -108,6 +108,8 @@ public:
     // The pane's width less 44, clamped to 200…820; 820 when not finite.
     static int contentWidthFor(double paneWidth);
     static bool shouldShowMirror(const ChatSession &thread);
+    // What the cards ask of the chat; null where no chat is bound.
+    CardActions *cardActions() const;
 
     // With messages, a switch shows them at once (no empty state in between).
     void setThread(const ChatSession &thread, const std::optional<QList<ChatMessage>> &messages = std::nullopt);

@@ -1,9 +1,9 @@
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 
+#include "core/Actions/Policy/OrgPolicyClient.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "core/Actions/Policy/OrgPolicyClient.h"
 
 #include <QPointer>
 
@@ -82,6 +82,11 @@ QCoro::Task<void> EffectivePolicyStore::fetchOnce(Completion<bool> done, quint64
         } else {
             qCWarning(Log::orgPolicy, "effective policy fetch failed — keeping last value");
         }
+        const bool first = self->m_fetchState == FetchState::awaitingFirst;
+        self->m_fetchState = FetchState::settled;
+        Q_EMIT self->fetchEnded();
+        if (first && self)
+            Q_EMIT self->fetchStateChanged();
     }
     done.complete(true);
 }
@@ -105,10 +110,14 @@ void EffectivePolicyStore::reset()
     m_inFlight.reset();
     m_fetchedAtMs.reset();
     m_lastKnownOrgMember = false;
+    const bool wasSettled = m_fetchState == FetchState::settled;
+    m_fetchState = FetchState::awaitingFirst;
     if (m_policy != EffectivePolicy::unmanaged()) {
         m_policy = EffectivePolicy::unmanaged();
         Q_EMIT policyChanged();
     }
+    if (wasSettled)
+        Q_EMIT fetchStateChanged();
 }
 
 void EffectivePolicyStore::setFetcher(Fetcher fetcher)

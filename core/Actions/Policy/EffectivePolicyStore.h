@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Async/Completion.h"
-#include "core/Actions/Policy/OrgPolicy.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -22,6 +22,8 @@ class EffectivePolicyStore : public QObject
 
 public:
     using Fetcher = std::function<QCoro::Task<EffectivePolicy>()>;
+    // Whether a fetch for this account has ended (with or without a policy) since start or reset().
+    enum class FetchState { awaitingFirst, settled };
 
     // How long a fetched policy counts as fresh.
     static constexpr std::chrono::milliseconds ttl{60000};
@@ -39,6 +41,7 @@ public:
     bool lastKnownOrgMember() const { return m_lastKnownOrgMember; }
     // Fetched less than ttl ago (strictly).
     bool isFresh() const;
+    FetchState fetchState() const { return m_fetchState; }
 
     // Fetches now, or waits for the fetch already running. Never fails.
     QCoro::Task<void> refresh();
@@ -53,6 +56,10 @@ public:
 Q_SIGNALS:
     // The policy changed (not sent when a fetch brought the same value).
     void policyChanged();
+    // A fetch ended, whatever it brought (sent after policyChanged when both happen).
+    void fetchEnded();
+    // fetchState() changed: the first fetch ended, or reset() went back to waiting for one.
+    void fetchStateChanged();
 
 private:
     QCoro::Task<void> fetchOnce(Completion<bool> done, quint64 generation);
@@ -62,6 +69,7 @@ private:
     Clock *m_clock = nullptr;
     EffectivePolicy m_policy;
     bool m_lastKnownOrgMember = false;
+    FetchState m_fetchState = FetchState::awaitingFirst;
     std::optional<qint64> m_fetchedAtMs;
     std::optional<Completion<bool>> m_inFlight;
     // Advanced by reset(): a fetch started under an older generation stores nothing.

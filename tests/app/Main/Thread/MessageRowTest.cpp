@@ -236,12 +236,21 @@ TEST(MessageBodyDispatch, EveryKindHasAnEntryAndCardsGetAPlaceholder)
                                   MessageKind::emailProposal,
                                   MessageKind::slackProposal,
                                   MessageKind::gmailModifyProposal,
-                                  MessageKind::replyTargetPicker};
+                                  MessageKind::replyTargetPicker,
+                                  MessageKind::approvalRequest,
+                                  MessageKind::vaultRequestProposal,
+                                  MessageKind::browserApprovalProposal,
+                                  MessageKind::driveProposal,
+                                  MessageKind::linearIssueProposal,
+                                  MessageKind::saveSkillProposal,
+                                  MessageKind::connectIntegration,
+                                  MessageKind::integrationWrite,
+                                  MessageKind::contextGather};
     // The calendar, reminder, scheduled-job, task and delegation cards are built (ScheduleCardsTest).
-    const QList<MessageKind> built = {MessageKind::calendarProposal, MessageKind::calendarEventsView,
-                                      MessageKind::reminderProposal,  MessageKind::cronProposal,
-                                      MessageKind::personalTask,      MessageKind::taskResult,
-                                      MessageKind::delegationLink};
+    const QList<MessageKind> built
+        = {MessageKind::calendarProposal, MessageKind::calendarEventsView, MessageKind::reminderProposal,
+           MessageKind::cronProposal,     MessageKind::personalTask,       MessageKind::taskResult,
+           MessageKind::delegationLink};
     for (MessageKind kind : allCases<MessageKind>()) {
         if (kind == MessageKind::text || kind == MessageKind::catchupDraft || built.contains(kind))
             continue;

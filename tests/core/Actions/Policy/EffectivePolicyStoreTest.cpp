@@ -193,6 +193,47 @@ TEST_F(EffectivePolicyStoreTest, ResetReturnsToTheStartAndDropsAFetchStillRunnin
     EXPECT_FALSE(store.lastKnownOrgMember());
 }
 
+// The thread's gate holds pending cards back until the account's first fetch ends, failed or not.
+TEST_F(EffectivePolicyStoreTest, FetchStateSettlesWhenAFetchEndsAndResetWaitsAgain)
+{
+    QSignalSpy ended(&store, &EffectivePolicyStore::fetchEnded);
+    QSignalSpy stateChanged(&store, &EffectivePolicyStore::fetchStateChanged);
+    EXPECT_EQ(store.fetchState(), EffectivePolicyStore::FetchState::awaitingFirst);
+
+    answers = {std::nullopt, policyFrom(R"({"managed":true})"), policyFrom(R"({"managed":true})")};
+    hold = true;
+    bool done = false;
+    auto first = test::markDone(store.refresh(), done);
+    EXPECT_EQ(store.fetchState(), EffectivePolicyStore::FetchState::awaitingFirst); // still running
+    releaseAndSettle(done);
+    EXPECT_EQ(store.fetchState(), EffectivePolicyStore::FetchState::settled); // a failure settles it too
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_EQ(stateChanged.size(), 1);
+
+    hold = false;
+    test::waitForTask(store.refresh());
+    EXPECT_EQ(ended.size(), 2);
+    EXPECT_EQ(stateChanged.size(), 1); // already settled
+
+    store.reset();
+    EXPECT_EQ(store.fetchState(), EffectivePolicyStore::FetchState::awaitingFirst);
+    EXPECT_EQ(stateChanged.size(), 2);
+    store.reset(); // nothing changes
+    EXPECT_EQ(stateChanged.size(), 2);
+
+    // A fetch disowned by reset() settles nothing for the next account.
+    hold = true;
+    bool lateDone = false;
+    auto late = test::markDone(store.refresh(), lateDone);
+    Completion<bool> lateGate = *gate;
+    store.reset();
+    lateGate.complete(true);
+    for (int i = 0; i < 50 && !lateDone; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(lateDone);
+    EXPECT_EQ(store.fetchState(), EffectivePolicyStore::FetchState::awaitingFirst);
+}
+
 // The policy fetch over loopback.
 class OrgPolicyClientTest : public ::testing::Test
 {

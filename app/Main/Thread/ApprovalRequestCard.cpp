@@ -1,0 +1,320 @@
+#include "app/Main/Thread/ApprovalRequestCard.h"
+
+#include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Thread/CardStatusRows.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "ui/DesignTokens.h"
+#include "ui/LineLimitedText.h"
+#include "ui/RoundedPanel.h"
+#include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+namespace {
+
+using Decision = ApprovalRequestPayload::Decision;
+
+QString rowButtonName(const QString &itemId, const QString &which)
+{
+    return QStringLiteral("approvalRow:%1:%2").arg(which, itemId);
+}
+
+QString fieldEditorName(const QString &itemId, const QString &label)
+{
+    return QStringLiteral("approvalField:%1:%2").arg(itemId, label);
+}
+
+} // namespace
+
+ApprovalRequestCard::ApprovalRequestCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
+    : RedrawnCard(MessageKind::approvalRequest, message, CardHue::task(), actions, parent, CardSkin::Kind::b)
+{
+    setObjectName(QStringLiteral("approvalRequestCard"));
+    redraw();
+}
+
+std::optional<ApprovalRequestPayload> ApprovalRequestCard::payload() const
+{
+    return payloadAs<ApprovalRequestPayload>();
+}
+
+bool ApprovalRequestCard::free() const
+{
+    return canStartApproval();
+}
+
+QAbstractButton *ApprovalRequestCard::rowButton(const QString &itemId, const QString &which) const
+{
+    return findChild<QAbstractButton *>(rowButtonName(itemId, which));
+}
+
+QWidget *ApprovalRequestCard::fieldEditor(const QString &itemId, const QString &label) const
+{
+    return findChild<QWidget *>(fieldEditorName(itemId, label));
+}
+
+void ApprovalRequestCard::confirm()
+{
+    const std::optional<ApprovalRequestPayload> request = payload();
+    if (!free() || !request || request->status != ProposalStatus::pending || request->approvedItems().isEmpty())
+        return;
+    m_inFlight = true;
+    const QPointer<ApprovalRequestCard> self(this);
+    actions()->submitApprovalRequest(m_message.id, m_edits);
+    if (!self)
+        return;
+    m_inFlight = false;
+    redraw();
+}
+
+void ApprovalRequestCard::toggleExpand(const QString &itemId)
+{
+    m_expanded = m_expanded == itemId ? std::nullopt : std::optional<QString>(itemId);
+    redraw();
+}
+
+void ApprovalRequestCard::decide(const QString &itemId, Decision decision)
+{
+    if (!free())
+        return;
+    std::optional<QHash<QString, QString>> typed;
+    if (const auto found = m_edits.constFind(itemId); found != m_edits.cend())
+        typed = *found;
+    actions()->setApprovalDecision(m_message.id, itemId, decision, typed);
+}
+
+void ApprovalRequestCard::approveAll()
+{
+    if (free())
+        actions()->approveAllApprovalItems(m_message.id, m_edits);
+}
+
+void ApprovalRequestCard::fill(QVBoxLayout *body)
+{
+    QWidget *host = skin();
+    m_confirm = m_approveAll = m_discard = nullptr;
+    const std::optional<ApprovalRequestPayload> request = payload();
+    skin()->setRejected(request && request->status == ProposalStatus::rejected);
+    if (!request)
+        return;
+    const ProposalStatus status = request->status;
+    const bool pending = status == ProposalStatus::pending;
+
+    body->addWidget(new CardBandHeader(
+        {QStringLiteral("checkmark.seal"), request->title, ApprovalCardRules::statusText(*request), CardHue::task(),
+         status == ProposalStatus::applied || status == ProposalStatus::rejected, std::nullopt},
+        host));
+
+    auto *content = new QWidget(host);
+    content->setObjectName(QStringLiteral("approvalBody"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(15, 15, 15, 15);
+    column->setSpacing(10);
+    if (request->summary && !request->summary->isEmpty())
+        column->addWidget(MailCardParts::wrappedText(*request->summary, AppFont::geist(12.5), AppColor::muted(),
+                                                     QStringLiteral("approvalSummary"), content));
+    auto *items = new QWidget(content);
+    items->setObjectName(QStringLiteral("approvalItems"));
+    auto *itemColumn = new QVBoxLayout(items);
+    itemColumn->setContentsMargins(0, 0, 0, 0);
+    itemColumn->setSpacing(6);
+    for (const ApprovalRequestPayload::Item &item : request->items)
+        itemColumn->addWidget(itemRow(item, pending, items));
+    column->addWidget(items);
+    if (request->errorMessage && !request->errorMessage->isEmpty())
+        column->addWidget(CardStatusRow::failed(*request->errorMessage, content));
+    switch (status) {
+    case ProposalStatus::executing:
+        column->addWidget(CardStatusRow::executing(QStringLiteral("Handing off\u2026"), content));
+        break;
+    case ProposalStatus::applied:
+        column->addWidget(CardStatusRow::applied(ApprovalCardRules::appliedSummary(*request), content));
+        break;
+    case ProposalStatus::rejected:
+        column->addWidget(CardStatusRow::rejected(QStringLiteral("Discarded"), content));
+        break;
+    case ProposalStatus::pending:
+    case ProposalStatus::failed:
+        break;
+    }
+    body->addWidget(content);
+
+    if (!pending)
+        return;
+    const bool canAct = free();
+    auto *row = new QWidget;
+    auto *buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    m_confirm = new CardButton(CardButton::Look::primary, ApprovalCardRules::confirmLabel(*request),
+                               CardButton::Symbol{QStringLiteral("checkmark"), 12, 6}, row);
+    m_confirm->setObjectName(QStringLiteral("confirmButton"));
+    m_confirm->setEnabled(canAct && !request->approvedItems().isEmpty());
+    connect(m_confirm, &QAbstractButton::clicked, this, &ApprovalRequestCard::confirm);
+    buttons->addWidget(m_confirm);
+    if (!request->pendingItems().isEmpty()) {
+        m_approveAll = MailCardParts::ghost(QStringLiteral("Approve all"), row);
+        m_approveAll->setObjectName(QStringLiteral("approveAllButton"));
+        m_approveAll->setEnabled(canAct);
+        connect(m_approveAll, &QAbstractButton::clicked, this, &ApprovalRequestCard::approveAll);
+        buttons->addWidget(m_approveAll);
+    }
+    m_discard = makeRejectButton(QStringLiteral("Discard"), row);
+    buttons->addWidget(m_discard);
+    buttons->addStretch();
+    body->addWidget(new CardFooterWell(row, host));
+}
+
+QWidget *ApprovalRequestCard::itemRow(const ApprovalRequestPayload::Item &item, bool editable, QWidget *parent)
+{
+    const bool open = m_expanded == item.id;
+    auto *panel = new RoundedPanel(open ? AppColor::soft() : QColor(Qt::transparent), 8, std::nullopt, parent);
+    panel->setObjectName(QStringLiteral("approvalItem"));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(8, 6, 8, 6);
+    column->setSpacing(6);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    QColor pendingGlyph = AppColor::muted();
+    pendingGlyph.setAlphaF(0.6);
+    const bool skipped = item.decision == Decision::skipped;
+    const QString glyph = item.decision == Decision::approved ? QStringLiteral("checkmark.circle.fill")
+        : skipped                                             ? QStringLiteral("minus.circle")
+                                                              : QStringLiteral("circle");
+    const QColor glyphColour = item.decision == Decision::approved ? CardHue::task()
+        : skipped                                                  ? AppColor::muted()
+                                                                   : pendingGlyph;
+    QLabel *decision = textLabel(SymbolGlyphs::text(glyph), SymbolGlyphs::font(11), glyphColour,
+                                 QStringLiteral("decisionGlyph"), panel);
+    decision->setAccessibleName(rawValue(item.decision));
+    header->addWidget(decision, 0, Qt::AlignTop);
+
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    QFont titleFont = AppFont::geist(13);
+    titleFont.setStrikeOut(skipped);
+    titles->addWidget(MailCardParts::wrappedText(item.title, titleFont, skipped ? AppColor::muted() : AppColor::fg(),
+                                                 QStringLiteral("itemTitle"), panel));
+    if (item.subtitle && !item.subtitle->isEmpty()) {
+        auto *subtitle = new LineLimitedText(panel);
+        subtitle->setObjectName(QStringLiteral("itemSubtitle"));
+        subtitle->setTextFont(AppFont::geist(11));
+        subtitle->setColour(AppColor::muted());
+        subtitle->setMaximumLines(1);
+        subtitle->setText(*item.subtitle);
+        titles->addWidget(subtitle);
+    }
+    header->addLayout(titles, 1);
+    header->addSpacing(6);
+
+    if (editable) {
+        const bool canAct = free();
+        struct Spec
+        {
+            QString which;
+            QString symbol;
+            QColor colour;
+            QString help;
+            std::function<void()> act;
+        };
+        const QString id = item.id;
+        const Spec specs[] = {
+            {QStringLiteral("open"), open ? QStringLiteral("chevron.up") : QStringLiteral("pencil"), AppColor::muted(),
+             open ? QStringLiteral("Collapse") : QStringLiteral("Edit"), [this, id] { toggleExpand(id); }},
+            {QStringLiteral("approve"), QStringLiteral("checkmark"),
+             item.decision == Decision::approved ? CardHue::task() : AppColor::muted(),
+             QStringLiteral("Approve this one"), [this, id] { decide(id, Decision::approved); }},
+            {QStringLiteral("skip"), QStringLiteral("xmark"), skipped ? AppColor::fg() : AppColor::muted(),
+             QStringLiteral("Skip this one"), [this, id] { decide(id, Decision::skipped); }},
+        };
+        auto *rowButtons = new QHBoxLayout;
+        rowButtons->setSpacing(4);
+        for (const Spec &spec : specs) {
+            auto *button = new GlyphButton({spec.symbol, 10, spec.colour}, 20, panel);
+            button->setFixedSize(20, 18);
+            button->setObjectName(rowButtonName(item.id, spec.which));
+            button->setToolTip(spec.help);
+            button->setAccessibleName(spec.help + QStringLiteral(": ") + item.title);
+            button->setEnabled(canAct);
+            connect(button, &QAbstractButton::clicked, this, spec.act);
+            rowButtons->addWidget(button);
+        }
+        header->addLayout(rowButtons);
+    }
+    column->addLayout(header);
+
+    if (open) {
+        auto *fields = new QWidget(panel);
+        fields->setObjectName(QStringLiteral("itemFields"));
+        auto *fieldColumn = new QVBoxLayout(fields);
+        fieldColumn->setContentsMargins(20, 0, 0, 0);
+        fieldColumn->setSpacing(8);
+        for (const ApprovalRequestPayload::Field &field : item.fields)
+            fieldColumn->addWidget(fieldView(item, field, editable, fields));
+        column->addWidget(fields);
+    } else if (const std::optional<QString> preview = ApprovalCardRules::previewLine(m_edits, item)) {
+        auto *line = new LineLimitedText(panel);
+        line->setObjectName(QStringLiteral("itemPreview"));
+        line->setTextFont(AppFont::geist(11.5));
+        line->setColour(AppColor::fgSoft());
+        line->setMaximumLines(1);
+        line->setText(*preview);
+        line->setContentsMargins(20, 0, 0, 0);
+        column->addWidget(line);
+    }
+    return panel;
+}
+
+QWidget *ApprovalRequestCard::fieldView(const ApprovalRequestPayload::Item &item,
+                                        const ApprovalRequestPayload::Field &field, bool editable, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("approvalField"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    column->addWidget(
+        textLabel(field.label, AppFont::geistMono(10), AppColor::muted(), QStringLiteral("fieldLabel"), box));
+    const QString shown = ApprovalCardRules::shownValue(m_edits, item.id, field);
+    const QString itemId = item.id;
+    const QString label = field.label;
+    if (editable && field.editable) {
+        QWidget *editor = nullptr;
+        if (field.multiline) {
+            auto *text = new QPlainTextEdit(box);
+            text->setPlainText(shown);
+            text->setMaximumHeight(120);
+            text->setTabChangesFocus(true);
+            connect(text, &QPlainTextEdit::textChanged, this,
+                    [this, text, itemId, label] { m_edits[itemId][label] = text->toPlainText(); });
+            editor = text;
+        } else {
+            auto *line = new QLineEdit(box);
+            line->setText(shown);
+            connect(line, &QLineEdit::textEdited, this,
+                    [this, itemId, label](const QString &typed) { m_edits[itemId][label] = typed; });
+            editor = line;
+        }
+        editor->setObjectName(fieldEditorName(itemId, label));
+        editor->setAccessibleName(field.label);
+        editor->setFont(AppFont::geist(12));
+        editor->setStyleSheet(QStringLiteral("background:%1; border:none; border-radius:6px; padding:6px;")
+                                  .arg(AppColor::bgElev().name()));
+        column->addWidget(editor);
+    } else {
+        QLabel *value = MailCardParts::selectableText(shown, AppFont::geist(12), AppColor::fgSoft(),
+                                                      QStringLiteral("fieldValue"), box);
+        column->addWidget(value);
+    }
+    return box;
+}
+
+} // namespace quillstead

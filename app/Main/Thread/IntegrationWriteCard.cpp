@@ -1,0 +1,237 @@
+#include "app/Main/Thread/IntegrationWriteCard.h"
+
+#include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Thread/CardStatusRows.h"
+#include "core/Actions/ActionTags/IntegrationWriteFacts.h"
+#include "core/Actions/Plugins/IntegrationCardTexts.h"
+#include "ui/DesignTokens.h"
+#include "ui/LineLimitedText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+namespace {
+
+LineLimitedText *limitedText(const QString &text, const QFont &font, const QColor &colour, int lines,
+                             const QString &objectName, QWidget *parent)
+{
+    auto *view = new LineLimitedText(parent); // parent: the caller's
+    view->setObjectName(objectName);
+    view->setTextFont(font);
+    view->setColour(colour);
+    view->setMaximumLines(lines);
+    view->setText(text);
+    return view;
+}
+
+// The pretty-printed body in a soft box that scrolls past 180 points.
+QWidget *requestBody(const QString &text, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent); // parent: the caller's
+    scroll->setObjectName(QStringLiteral("requestBody"));
+    scroll->setAccessibleName(QStringLiteral("Full request"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QLabel *label = MailCardParts::selectableText(text, AppFont::geistMono(10), AppColor::fgSoft(),
+                                                  QStringLiteral("requestText"), nullptr);
+    label->setWordWrap(false);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setContentsMargins(8, 8, 8, 8);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, AppColor::soft());
+    label->setPalette(palette);
+    scroll->setWidget(label);
+    // A scroll area asks for no height of its own: the box takes the text's, up to 180, and room for
+    // the sideways bar a long line brings.
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    scroll->setFixedHeight(qMin(180, label->sizeHint().height() + bar));
+    return scroll;
+}
+
+} // namespace
+
+IntegrationWriteCard::IntegrationWriteCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
+    : RedrawnCard(MessageKind::integrationWrite, message, CardHue::integration(), actions, parent, CardSkin::Kind::b)
+{
+    setObjectName(QStringLiteral("integrationWriteCard"));
+    redraw();
+}
+
+std::optional<IntegrationWritePayload> IntegrationWriteCard::payload() const
+{
+    return payloadAs<IntegrationWritePayload>();
+}
+
+void IntegrationWriteCard::approve()
+{
+    const QString id = m_message.id;
+    runApproval([id](CardActions &cards) { return cards.applyIntegrationWriteProposal(id); },
+                "IntegrationWriteCard.approve");
+}
+
+QWidget *IntegrationWriteCard::requestFacts(const IntegrationWritePayload &write, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("requestFacts"));
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(12, 0, 0, 0);
+    column->setSpacing(4);
+    const QList<IntegrationWriteFacts::Fact> facts
+        = IntegrationWriteFacts::facts(write.bodyJson, IntegrationWriteFacts::maxFacts);
+    if (!facts.isEmpty()) {
+        auto *rows = new QWidget(holder);
+        rows->setObjectName(QStringLiteral("factRows"));
+        auto *factColumn = new QVBoxLayout(rows);
+        factColumn->setContentsMargins(0, 0, 0, 0);
+        factColumn->setSpacing(3);
+        for (const IntegrationWriteFacts::Fact &fact : facts) {
+            auto *row = new QWidget(rows);
+            row->setObjectName(QStringLiteral("factRow"));
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(6);
+            line->addWidget(MailCardParts::wrappedText(fact.label, AppFont::geistMono(10.5), AppColor::muted(),
+                                                       QStringLiteral("factLabel"), row),
+                            0, Qt::AlignTop);
+            line->addWidget(limitedText(fact.value, AppFont::geistMono(10.5), AppColor::fgSoft(), 1,
+                                        QStringLiteral("factValue"), row),
+                            1);
+            factColumn->addWidget(row);
+        }
+        column->addWidget(rows);
+    }
+    const std::optional<QString> pretty = IntegrationWriteFacts::prettyBody(write.bodyJson);
+    if (pretty) {
+        auto *toggle = new PlainTextButton(
+            m_showRequest ? QStringLiteral("Hide full request") : QStringLiteral("Show full request"),
+            {AppFont::geist(11),
+             AppColor::muted(),
+             {},
+             {},
+             {},
+             {},
+             false,
+             m_showRequest ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+             8},
+            holder);
+        toggle->setObjectName(QStringLiteral("requestToggle"));
+        toggle->setAccessibleName(m_showRequest ? QStringLiteral("Hide full request")
+                                                : QStringLiteral("Show full request"));
+        connect(toggle, &QAbstractButton::clicked, this, [this] {
+            m_showRequest = !m_showRequest;
+            redraw();
+        });
+        m_toggle = toggle;
+        column->addWidget(toggle, 0, Qt::AlignLeft);
+        if (m_showRequest) {
+            m_request = requestBody(*pretty, holder);
+            column->addWidget(m_request);
+        }
+    }
+    if (facts.isEmpty() && !pretty) {
+        delete holder;
+        return nullptr;
+    }
+    return holder;
+}
+
+void IntegrationWriteCard::fill(QVBoxLayout *body)
+{
+    QWidget *host = skin();
+    m_approve = m_reject = m_retry = nullptr;
+    m_toggle = nullptr;
+    m_request = nullptr;
+    const std::optional<IntegrationWritePayload> write = payload();
+    const std::optional<ProposalStatus> status = write ? std::optional(write->status) : std::nullopt;
+    const bool rejected = status == ProposalStatus::rejected;
+    skin()->setRejected(rejected);
+    body->addWidget(new CardBandHeader({QStringLiteral("bolt.horizontal"),
+                                        IntegrationWriteCardRules::label(write) + QStringLiteral(" \u00b7 write"),
+                                        IntegrationWriteCardRules::statusText(write), CardHue::integration(),
+                                        status == ProposalStatus::applied || rejected, std::nullopt},
+                                       host));
+    if (!write)
+        return;
+
+    auto *content = new QWidget(host);
+    content->setObjectName(QStringLiteral("writeBody"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(15, 15, 15, 15);
+    column->setSpacing(10);
+    QFont summaryFont = AppFont::geist(13.5);
+    summaryFont.setStrikeOut(rejected);
+    QColor bar = CardHue::integration();
+    bar.setAlphaF(0.35);
+    column->addWidget(MailCardParts::barred(MailCardParts::selectableText(write->summary, summaryFont,
+                                                                          rejected ? AppColor::muted() : AppColor::fg(),
+                                                                          QStringLiteral("writeSummary"), nullptr),
+                                            bar, 10, content));
+
+    // The path wraps anywhere; it is never cut.
+    auto *request = new QWidget(content);
+    request->setObjectName(QStringLiteral("requestLine"));
+    auto *requestRow = new QHBoxLayout(request);
+    requestRow->setContentsMargins(12, 0, 0, 0);
+    requestRow->setSpacing(6);
+    requestRow->addWidget(MailCardParts::wrappedText(write->method, AppFont::geistMono(10), CardHue::integration(),
+                                                     QStringLiteral("requestMethod"), request),
+                          0, Qt::AlignTop);
+    requestRow->addWidget(
+        limitedText(write->path, AppFont::geistMono(11), AppColor::muted(), 0, QStringLiteral("requestPath"), request),
+        1);
+    column->addWidget(request);
+    if (QWidget *facts = requestFacts(*write, content))
+        column->addWidget(facts);
+    if (write->errorMessage)
+        column->addWidget(CardStatusRow::failed(*write->errorMessage, content));
+    switch (write->status) {
+    case ProposalStatus::executing:
+        column->addWidget(CardStatusRow::executing(QStringLiteral("Running\u2026"), content));
+        break;
+    case ProposalStatus::applied:
+        column->addWidget(
+            CardStatusRow::applied(IntegrationWriteCardRules::appliedText(write->responseStatus), content));
+        break;
+    case ProposalStatus::rejected:
+        column->addWidget(CardStatusRow::rejected(QStringLiteral("Discarded"), content));
+        break;
+    case ProposalStatus::pending:
+    case ProposalStatus::failed:
+        break;
+    }
+    body->addWidget(content);
+    if (write->status != ProposalStatus::pending && write->status != ProposalStatus::failed)
+        return;
+
+    auto *row = new QWidget;
+    auto *buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    if (write->status == ProposalStatus::pending) {
+        m_approve = new CardButton(CardButton::Look::primary, QStringLiteral("Approve"),
+                                   CardButton::Symbol{QStringLiteral("checkmark"), 12, 6}, row);
+        m_approve->setObjectName(QStringLiteral("approveButton"));
+        m_approve->setEnabled(canStartApproval());
+        connect(m_approve, &QAbstractButton::clicked, this, &IntegrationWriteCard::approve);
+        buttons->addWidget(m_approve);
+        m_reject = makeRejectButton(QStringLiteral("Discard"), row);
+        buttons->addWidget(m_reject);
+    } else {
+        m_retry = new CardButton(CardButton::Look::primary, QStringLiteral("Retry"), std::nullopt, row);
+        m_retry->setObjectName(QStringLiteral("retryButton"));
+        m_retry->setEnabled(canStartApproval());
+        connect(m_retry, &QAbstractButton::clicked, this, &IntegrationWriteCard::approve);
+        buttons->addWidget(m_retry);
+    }
+    buttons->addStretch();
+    body->addWidget(new CardFooterWell(row, host));
+}
+
+} // namespace quillstead

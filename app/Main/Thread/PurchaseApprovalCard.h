@@ -1,0 +1,61 @@
+#pragma once
+
+// The purchase approval card: what the assistant's remote browser would buy, the total, the site
+// and a proof screenshot, with Approve purchase and Reject. When an administrator has to approve,
+// the card waits: "Check again", and a re-check every 30 seconds on the shared clock while the card
+// is shown (stopped when hidden or gone, restarted only for another message), for at most 7 days.
+
+#include "app/Main/Thread/AttachmentPreview.h"
+#include "app/Main/Thread/MailCardParts.h"
+#include "core/Chat/Payloads/BrowserProposalPayloads.h"
+#include "core/Services/Async/Cancellation.h"
+
+namespace quillstead {
+
+class PurchaseApprovalCard final : public RedrawnCard
+{
+    Q_OBJECT
+
+public:
+    PurchaseApprovalCard(const ChatMessage &message, CardActions *actions, AttachmentSource attachments,
+                         QWidget *parent = nullptr);
+    ~PurchaseApprovalCard() override;
+
+    bool isInFlight() const { return m_inFlight; }
+    // The re-check loop runs.
+    bool isRechecking() const { return m_loop.has_value(); }
+    // Null when not shown.
+    CardButton *approveButton() const { return m_approve; }
+    CardButton *rejectButton() const { return m_reject; }
+    CardButton *retryButton() const { return m_retry; }
+    QAbstractButton *checkAgainButton() const { return m_checkAgain; }
+
+    // Approve purchase and Retry.
+    void approve();
+    void checkAgain();
+
+protected:
+    void fill(QVBoxLayout *body) override;
+    void messageChanged() override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    std::optional<BrowserApprovalProposalPayload> payload() const;
+    void updateLoop();
+    void stopLoop();
+    static QCoro::Task<void> recheck(QPointer<CardActions> actions, QString messageId,
+                                     BrowserApprovalProposalPayload startedWith, CancellationToken token);
+
+    AttachmentSource m_attachments;
+    QPointer<AttachmentPreview> m_screenshot;
+    QString m_screenshotId;
+    std::optional<CancellationSource> m_loop;
+    QString m_loopKey;
+    QPointer<CardButton> m_approve;
+    QPointer<CardButton> m_reject;
+    QPointer<CardButton> m_retry;
+    QPointer<QAbstractButton> m_checkAgain;
+};
+
+} // namespace quillstead

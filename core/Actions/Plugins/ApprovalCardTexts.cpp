@@ -1,0 +1,93 @@
+#include "core/Actions/Plugins/ApprovalCardTexts.h"
+
+#include "core/Actions/Plugins/PurchasePlan.h"
+#include "core/Actions/Plugins/VaultRequestPlan.h"
+#include "core/Actions/Policy/OrgPolicy.h"
+
+namespace quillstead {
+
+QString VaultCardRules::statusText(const std::optional<VaultRequestProposalPayload> &payload)
+{
+    if (!payload)
+        return QStringLiteral("needs a login");
+    switch (payload->status) {
+    case ProposalStatus::executing:
+        return QStringLiteral("saving");
+    case ProposalStatus::applied:
+        return QStringLiteral("saved");
+    case ProposalStatus::failed:
+        return QStringLiteral("failed");
+    case ProposalStatus::rejected:
+        return QStringLiteral("discarded");
+    case ProposalStatus::pending:
+        break;
+    }
+    return QStringLiteral("needs a login");
+}
+
+QString VaultCardRules::normalizedTotp(const QString &typed)
+{
+    return typed.trimmed().toUpper();
+}
+
+bool VaultCardRules::showsTotpWarning(const QString &typed)
+{
+    const QString key = normalizedTotp(typed);
+    return !key.isEmpty() && !VaultRequestPlan::isValidTotpSecret(key);
+}
+
+bool VaultCardRules::canSave(bool inFlight, const QString &username, const QString &password, const QString &typedTotp)
+{
+    return !inFlight && !username.trimmed().isEmpty() && !password.isEmpty() && !showsTotpWarning(typedTotp);
+}
+
+QString PurchaseCardRules::statusText(const std::optional<BrowserApprovalProposalPayload> &payload)
+{
+    if (!payload)
+        return QStringLiteral("review");
+    switch (payload->status) {
+    case ProposalStatus::pending:
+        return QStringLiteral("needs your approval");
+    case ProposalStatus::executing:
+        return QStringLiteral("approving\u2026");
+    case ProposalStatus::applied:
+        return QStringLiteral("approved");
+    case ProposalStatus::failed:
+        return QStringLiteral("failed");
+    case ProposalStatus::rejected:
+        break;
+    }
+    return QStringLiteral("rejected");
+}
+
+PurchaseCardRules::Actions PurchaseCardRules::actions(const std::optional<BrowserApprovalProposalPayload> &payload)
+{
+    if (!payload)
+        return Actions::none;
+    switch (payload->status) {
+    case ProposalStatus::pending:
+        return Actions::approveOrReject;
+    case ProposalStatus::executing:
+        return Actions::minting;
+    case ProposalStatus::applied:
+        if (PurchaseRedeem::isWaiting(*payload))
+            return Actions::waitingForAdmin;
+        if (payload->adminApprovalId && payload->approvalToken && !payload->approvalToken->isEmpty())
+            return Actions::adminApproved;
+        return Actions::approved;
+    case ProposalStatus::failed:
+        if (OrgPolicyCopy::isBlockedMessage(payload->errorMessage) || payload->adminDecision)
+            return Actions::rejectOnly;
+        return Actions::retryOrReject;
+    case ProposalStatus::rejected:
+        break;
+    }
+    return Actions::rejectedLine;
+}
+
+bool PurchaseCardRules::errorIsNotice(const BrowserApprovalProposalPayload &payload)
+{
+    return payload.adminDecision.has_value() || OrgPolicyCopy::isBlockedMessage(payload.errorMessage);
+}
+
+} // namespace quillstead

@@ -1,0 +1,77 @@
+#pragma once
+
+// The words of the Drive, Linear, save-skill, connect and integration-write cards: per-action labels,
+// symbols and receipts of a Drive change, the status words, the size line of a file, and when a
+// skill may be saved.
+
+#include "core/Actions/Integrations/IntegrationsRowPlan.h"
+#include "core/Chat/Payloads/DriveProposalPayload.h"
+#include "core/Chat/Payloads/IntegrationPayloads.h"
+#include "core/Chat/Payloads/LinearIssueProposalPayload.h"
+#include "core/Chat/Payloads/SaveSkillProposalPayload.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quillstead {
+
+namespace DriveCardRules {
+
+struct Vocabulary
+{
+    QString label;   // "Save", "Replace"…; "Drive" without a payload
+    QString icon;    // a symbol name
+    QString verb;    // "save", "replace"…
+    QString working; // "saving…"
+    QString done;    // the applied status word
+    QString receipt; // the applied row
+};
+
+Vocabulary vocabulary(DriveProposalPayload::Action action);
+QString statusText(const std::optional<DriveProposalPayload> &payload);
+// 1024-based: "1023 B", "1.0 KB", "1.0 MB".
+QString humanSize(qint64 bytes);
+
+} // namespace DriveCardRules
+
+namespace LinearCardRules {
+
+QString statusText(const std::optional<LinearIssueProposalPayload> &payload);
+
+} // namespace LinearCardRules
+
+namespace SkillCardRules {
+
+// "Update skill" when the payload names a skill to update (even an empty id), else "Save as skill".
+QString headerLabel(const std::optional<SaveSkillProposalPayload> &payload);
+QString statusText(const std::optional<SaveSkillProposalPayload> &payload);
+// Each of the three, trimmed of blanks and line breaks, has something left.
+bool canSave(const QString &name, const QString &description, const QString &instructions);
+// "Updated <name>" or "Saved as <name>", the name as typed.
+QString appliedText(bool update, const QString &name);
+
+} // namespace SkillCardRules
+
+namespace ConnectCardRules {
+
+// The key-paste face's status word.
+QString statusText(const std::optional<ConnectIntegrationPayload> &payload);
+// The official face: its header word and state line.
+QString officialStatusWord(const IntegrationsFocus::CardState &state);
+QString connectedText(const std::optional<QString> &label);
+QString officialText(const QString &displayName);
+
+} // namespace ConnectCardRules
+
+namespace IntegrationWriteCardRules {
+
+// The connection's name (even empty), else its id; "INTEGRATION" without a payload.
+QString label(const std::optional<IntegrationWritePayload> &payload);
+QString statusText(const std::optional<IntegrationWritePayload> &payload);
+// "Done", with " (HTTP <status>)" when the status is known.
+QString appliedText(const std::optional<qint64> &responseStatus);
+
+} // namespace IntegrationWriteCardRules
+
+} // namespace quillstead
