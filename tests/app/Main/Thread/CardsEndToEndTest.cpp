@@ -31,6 +31,8 @@ namespace {
 class CardsEndToEnd : public ChatViewModelMailEndToEnd
 {
 protected:
+    // Signed in: the account's first policy fetch has ended, so cards of gated kinds take presses.
+    CardsEndToEnd() { waitForTask(policy.store.refresh()); }
     ~CardsEndToEnd() override { ConfirmPrompt::setNextAnswer(std::nullopt); }
 
     // A window with a pane bound to the view model, as the main window builds it; a second call
