@@ -1,17 +1,56 @@
 #include "app/Main/Thread/LiveCardServices.h"
 
 #include "app/Actions/GoogleTokenService.h"
+#include "app/Main/GettingToKnowYou/ContextGatherViewModel.h"
+#include "app/Main/GettingToKnowYou/GatherViews.h"
 #include "app/Services/Account/EmailFooterPolicy.h"
 #include "core/Actions/Appliers/ProviderHosts.h"
 #include "core/Actions/Integrations/IntegrationsClient.h"
 #include "core/Actions/Mail/GmailApi.h"
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Memory/ContextGather.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QThreadPool>
 
 namespace quillstead {
+
+namespace {
+
+// The card's model is the getting-to-know-you screen's own view model, followed from the card.
+class GatherCardModel final : public ContextGatherCardModel
+{
+public:
+    GatherCardModel()
+        : m_vm(new ContextGatherViewModel(this))
+    {
+        connect(m_vm, &ContextGatherViewModel::changed, this, &ContextGatherCardModel::changed);
+    }
+
+    const std::optional<GatherRun> &run() const override { return m_vm->run(); }
+    bool failedToLoad() const override { return m_vm->failedToLoad(); }
+    std::optional<QString> reviewError() const override { return m_vm->reviewError(); }
+    QString headline() const override { return ContextGatherPresentation::cardHeadline(m_vm->run()); }
+    QWidget *factGroups(const QList<GatherFact> &facts, QWidget *parent) override
+    {
+        auto *groups = new GatherFactGroups(facts, true, *m_vm, m_editors, parent);
+        // An editor opening or closing redraws the card, as it redraws the screen.
+        connect(groups, &GatherFactGroups::editorChanged, this, &ContextGatherCardModel::changed);
+        return groups;
+    }
+    void attach(const QString &runId) override { m_vm->attach(runId); }
+    void forgetAll() override { m_vm->review(GatherReview::forgetAll()); }
+    void finishReview() override { m_vm->finishReview(); }
+    void cancelPoll() override { m_vm->cancelPoll(); }
+
+private:
+    ContextGatherViewModel *m_vm;
+    QHash<QString, GatherFactEditor> m_editors;
+};
+
+} // namespace
 
 QCoro::Task<std::optional<QString>> LiveCardServices::signatureHtml(std::optional<QString> account)
 {
@@ -85,7 +124,7 @@ std::optional<IntegrationsCatalog::Entry> LiveCardServices::catalogEntry(const Q
 
 std::unique_ptr<ContextGatherCardModel> LiveCardServices::makeContextGatherModel()
 {
-    return std::make_unique<NullContextGatherCardModel>();
+    return std::make_unique<GatherCardModel>();
 }
 
 } // namespace quillstead

@@ -1,5 +1,7 @@
 #include "app/Main/Thread/ContextGatherCard.h"
+#include "app/Main/Thread/LiveCardServices.h"
 #include "core/Chat/Presentation/ContextGatherCardRules.h"
+#include "core/Services/Memory/ContextGather.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
 #include "tests/support/ScriptedCardServices.h"
 
@@ -117,6 +119,23 @@ TEST(ContextGatherCardTest, WhatTheRunShows)
     // Without a model of its own the card says the summary is gone.
     ContextGatherCard bare(gatherMessage(QByteArray(R"({"run_id":"r1"})")), &actions, nullptr);
     EXPECT_TRUE(shows(bare, QStringLiteral("gatherUnavailable")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ContextGatherCardTest, TheLiveModelIsTheGatherScreensViewModel)
+{
+    LiveCardServices services;
+    const std::unique_ptr<ContextGatherCardModel> model = services.makeContextGatherModel();
+    ASSERT_TRUE(model);
+    // Not the null model, which reads every run as lost before it is asked for.
+    EXPECT_FALSE(model->failedToLoad());
+    EXPECT_FALSE(model->run());
+    EXPECT_EQ(model->headline(), ContextGatherPresentation::cardHeadline(std::nullopt));
+    QWidget parent;
+    EXPECT_TRUE(model->factGroups({}, &parent)) << "the screen's reviewable fact groups";
 }
 
 } // namespace
