@@ -57,6 +57,7 @@ AboutSettingsPanel::AboutSettingsPanel(Opener open, QWidget *parent)
     , m_open(open ? std::move(open) : Opener([](const QUrl &url) { SupportLinks::open(url); }))
 {
     setObjectName(QStringLiteral("aboutSettingsPanel"));
+    setAccessibleName(QStringLiteral("About"));
 
     auto *about = new SettingsSection(QStringLiteral("ABOUT"), std::nullopt,
                                       QStringLiteral("Check for updates from the menu-bar icon."));

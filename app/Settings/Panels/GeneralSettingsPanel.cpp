@@ -31,6 +31,7 @@ GeneralSettingsPanel::GeneralSettingsPanel(GeneralSettingsModel &model, std::fun
     , m_model(model)
 {
     setObjectName(QStringLiteral("generalSettingsPanel"));
+    setAccessibleName(QStringLiteral("General settings"));
     const GeneralSettingsModel::Seed seed = model.seed();
     const auto addNote = [this](SettingsSection *section, const QString &field) {
         auto *note = new SettingsSyncNote;

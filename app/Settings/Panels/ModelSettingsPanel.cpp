@@ -22,6 +22,7 @@ ModelSettingsPanel::ModelSettingsPanel(ModelSettingsModel &model, QWidget *paren
     , m_model(model)
 {
     setObjectName(QStringLiteral("modelSettingsPanel"));
+    setAccessibleName(QStringLiteral("Model settings"));
     m_section = new SettingsSection(QStringLiteral("MODEL"),
                                     QStringLiteral("Pick the Claude model Ondi thinks with.") + u' '
                                         + QStringLiteral("Changes apply to your next message."));
