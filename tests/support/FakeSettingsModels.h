@@ -12,6 +12,19 @@
 
 namespace quillstead::test {
 
+// The published outcome of each setting, as a model answers it.
+struct SettingsOutcomes
+{
+    std::map<QString, SettingsWriteOutcome> byField;
+
+    std::optional<SettingsWriteOutcome> of(const QString &field) const
+    {
+        const auto found = byField.find(field);
+        return found == byField.end() ? std::nullopt : std::optional(found->second);
+    }
+    void set(const QString &field, SettingsWriteOutcome outcome) { byField[field] = outcome; }
+};
+
 class FakeGeneralSettings final : public GeneralSettingsModel
 {
 public:
@@ -21,7 +34,7 @@ public:
     QList<bool> footerCalls;
     QList<std::optional<QString>> storedRecipients;
     QList<std::optional<QString>> sentRecipients;
-    std::map<QString, SettingsWriteOutcome> outcomes;
+    SettingsOutcomes outcomes;
 
     Seed seed() const override { return seeded; }
     void setToneConsent(bool on) override { toneCalls << on; }
@@ -29,15 +42,11 @@ public:
     void setEmailFooter(bool on) override { footerCalls << on; }
     void storeSelfRecipient(const std::optional<QString> &recipient) override { storedRecipients << recipient; }
     void sendSelfRecipient(const std::optional<QString> &recipient) override { sentRecipients << recipient; }
-    std::optional<SettingsWriteOutcome> outcome(const QString &field) const override
-    {
-        const auto found = outcomes.find(field);
-        return found == outcomes.end() ? std::nullopt : std::optional(found->second);
-    }
+    std::optional<SettingsWriteOutcome> outcome(const QString &field) const override { return outcomes.of(field); }
 
     void publish(const QString &field, SettingsWriteOutcome outcome)
     {
-        outcomes[field] = outcome;
+        outcomes.set(field, outcome);
         Q_EMIT outcomeChanged(field, outcome);
     }
 };
@@ -54,7 +63,7 @@ public:
     // When set, the answer waits until it is completed.
     std::optional<Completion<bool>> gate;
     int rosterFetches = 0;
-    std::map<QString, SettingsWriteOutcome> outcomes;
+    SettingsOutcomes outcomes;
 
     std::optional<QString> chatModelId() const override { return chat; }
     std::optional<QString> catchupModelId() const override { return catchup; }
@@ -82,15 +91,11 @@ public:
             throw std::runtime_error("roster unavailable");
         co_return *roster;
     }
-    std::optional<SettingsWriteOutcome> outcome(const QString &field) const override
-    {
-        const auto found = outcomes.find(field);
-        return found == outcomes.end() ? std::nullopt : std::optional(found->second);
-    }
+    std::optional<SettingsWriteOutcome> outcome(const QString &field) const override { return outcomes.of(field); }
 
     void publish(const QString &field, SettingsWriteOutcome outcome)
     {
-        outcomes[field] = outcome;
+        outcomes.set(field, outcome);
         Q_EMIT outcomeChanged(field, outcome);
     }
 };

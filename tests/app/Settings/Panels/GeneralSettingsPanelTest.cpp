@@ -86,7 +86,7 @@ TEST(GeneralSettingsPanel, RecipientIsStoredTrimmedAtEachEditAndSentOnceTypingSt
 TEST(GeneralSettingsPanel, NotSavedLineFollowsTheNewestOutcomeOfEachSetting)
 {
     Panel p;
-    p.model.outcomes[UserSettingsFields::emailFooterEnabled] = {Kind::refused, 409};
+    p.model.outcomes.set(UserSettingsFields::emailFooterEnabled, {Kind::refused, 409});
     Panel reopened;
     reopened.model.outcomes = p.model.outcomes;
     reopened.panel = std::make_unique<GeneralSettingsPanel>(reopened.model, [] {});
