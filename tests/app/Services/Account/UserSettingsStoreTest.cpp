@@ -317,12 +317,14 @@ TEST_F(UserSettingsStoreTest, EachWriteReportsAndPublishesHowItEnded)
         {0, {Kind::notSent, std::nullopt}},
         {200, {Kind::stored, 200}},
     };
+    // The peer plays its answers in order, the last one again and again.
+    for (const auto &row : rows)
+        if (row.status != 0)
+            server.enqueue("POST", kPath, test::ScriptedResponse::json(row.status, "{}"));
     for (const auto &row : rows) {
         std::optional<test::ScopedAppConfig> unreachable;
         if (row.status == 0)
             unreachable.emplace(QHash<QString, QString>{{AppConfig::ContactsApiBaseUrl, QStringLiteral("http://127.0.0.1:1")}});
-        else
-            server.enqueue("POST", kPath, test::ScriptedResponse::json(row.status, "{}"));
         published.clear();
         const SettingsWriteOutcome outcome = QCoro::waitFor(store.setEmailFooterEnabled(row.status != 409));
         EXPECT_EQ(outcome, row.expected) << row.status;
