@@ -2,6 +2,7 @@
 
 #include "app/Settings/Panels/CatchupFiltersModel.h"
 #include "app/Settings/Panels/PanelPieces.h"
+#include "app/Settings/SettingsPanelScroll.h"
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
@@ -116,14 +117,11 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     setObjectName(QStringLiteral("catchupFiltersSettings"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = new SettingsPanelScroll(24, this);
     outer->addWidget(scroll);
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 28, 28, 28);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
 
     auto *explainer = new QVBoxLayout;
@@ -166,8 +164,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
         AppColor::muted(), QStringLiteral("catchupFiltersEmpty"), page);
     list->addWidget(m_empty);
     column->addLayout(list);
-    column->addStretch(1);
-    scroll->setWidget(page);
+    scroll->addItem(page);
 
     connect(m_model, &CatchupFiltersModel::changed, this, &CatchupFiltersSettings::render);
     render();

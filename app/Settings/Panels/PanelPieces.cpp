@@ -1,6 +1,7 @@
 #include "app/Settings/Panels/PanelPieces.h"
 
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Settings/SettingsSection.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
@@ -12,9 +13,7 @@ namespace quillstead {
 
 QLabel *PanelPieces::heading(const QString &text, const QString &objectName, QWidget *parent)
 {
-    QFont font = AppFont::geistMono(10.5);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    return textLabel(text, font, AppColor::muted(), objectName, parent);
+    return textLabel(text, settingsCaptionFont(10.5), AppColor::muted(), objectName, parent);
 }
 
 QLabel *PanelPieces::wrapped(const QString &text, qreal size, const QColor &colour, const QString &objectName,

@@ -1,6 +1,7 @@
 #include "app/Settings/Panels/VaultActivityList.h"
 
 #include "app/Settings/Panels/PanelPieces.h"
+#include "app/Settings/SettingsSection.h"
 #include "core/Services/Coding/DateTexts.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
@@ -92,9 +93,7 @@ VaultActivityList::VaultActivityList(QWidget *parent)
     m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_header->setText(QStringLiteral("ACTIVITY"));
     m_header->setAccessibleName(QStringLiteral("Activity"));
-    QFont headingFont = AppFont::geistMono(10.5);
-    headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    m_header->setFont(headingFont);
+    m_header->setFont(settingsCaptionFont(10.5));
     headerRow->addWidget(m_header);
     m_count
         = textLabel(QString(), AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("vaultActivityCount"), this);

@@ -317,6 +317,11 @@ void VaultSettingsView::confirmRemoval(const QString &site)
     detach(m_model->remove(site), "VaultSettings.remove");
 }
 
+VaultAddLoginSheet *VaultSettingsView::addSheet() const
+{
+    return m_sheet.data();
+}
+
 void VaultSettingsView::showAddSheet()
 {
     if (m_sheet)

@@ -39,7 +39,7 @@ public:
     void refresh();
     // Presents the add-login sheet (made afresh).
     void showAddSheet();
-    VaultAddLoginSheet *addSheet() const { return m_sheet; }
+    VaultAddLoginSheet *addSheet() const;
     // Asks to remove the site's login; removes it when the user confirms.
     void confirmRemoval(const QString &site);
 

@@ -2,6 +2,7 @@
 
 #include "app/Settings/Panels/PanelPieces.h"
 #include "app/Settings/Panels/VoiceProfileModel.h"
+#include "app/Settings/SettingsPanelScroll.h"
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
@@ -34,14 +35,11 @@ VoiceProfileSettings::VoiceProfileSettings(VoiceProfileService &service, QWidget
     setObjectName(QStringLiteral("voiceProfileSettings"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = new SettingsPanelScroll(24, this);
     outer->addWidget(scroll);
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 28, 28, 28);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
 
     auto *explainer = new QVBoxLayout;
@@ -101,8 +99,7 @@ VoiceProfileSettings::VoiceProfileSettings(VoiceProfileService &service, QWidget
     m_nudgeError = PanelPieces::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("voiceNudgeError"), page);
     nudges->addWidget(m_nudgeError);
     column->addLayout(nudges);
-    column->addStretch(1);
-    scroll->setWidget(page);
+    scroll->addItem(page);
 
     connect(m_model, &VoiceProfileModel::changed, this, &VoiceProfileSettings::render);
     connect(m_rebuild, &QPushButton::clicked, this, [this] { detach(m_model->rebuild(), "VoiceProfile.rebuild"); });
