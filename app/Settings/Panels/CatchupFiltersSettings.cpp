@@ -217,14 +217,7 @@ void CatchupFiltersSettings::rebuildCards()
     if (built == m_builtFrom && !m_builtFrom.isEmpty())
         return;
     m_builtFrom = built;
-    while (QLayoutItem *item = m_cardsLayout->takeAt(0)) {
-        // Later: the click that led here may still be running in one of these cards.
-        if (QWidget *gone = item->widget()) {
-            gone->hide();
-            gone->deleteLater();
-        }
-        delete item;
-    }
+    PanelPieces::clearLater(m_cardsLayout);
     for (const CatchupSuppression &rule : m_model->suppressions()) {
         auto *card = new RuleCard(m_cards);
         card->setObjectName(QStringLiteral("catchupFilterCard"));

@@ -61,26 +61,15 @@ CronJobsSettingsView::CronJobsSettingsView(ScheduledHelpersService &service, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(28, 24, 28, 16);
-    header->setSpacing(12);
-    auto *intro = new QVBoxLayout;
-    intro->setSpacing(10);
-    intro->addWidget(PanelPieces::heading(QStringLiteral("SCHEDULED HELPERS"), QStringLiteral("cronHeading")));
-    intro->addWidget(PanelPieces::wrapped(
+    PanelPieces::ListHeader header = PanelPieces::listHeader(
+        QStringLiteral("SCHEDULED HELPERS"),
         QStringLiteral("Scheduled prompts that run on your personal cloud instance \u2014 daily briefings, weekly "
                        "summaries, periodic check-ins. Each runs on its own schedule and posts the result into a "
                        "dedicated chat thread."),
-        13, AppColor::muted(), QStringLiteral("cronIntro")));
-    header->addLayout(intro, 1);
-    m_spinner = new ActivitySpinner(14, this);
-    m_spinner->setObjectName(QStringLiteral("cronSpinner"));
-    header->addWidget(m_spinner, 0, Qt::AlignTop);
-    m_refresh = PanelPieces::circleButton(QStringLiteral("arrow.clockwise"), 12, QStringLiteral("Refresh"),
-                                          QStringLiteral("cronRefresh"), this);
-    m_refresh->setToolTip(QStringLiteral("Refresh"));
-    header->addWidget(m_refresh, 0, Qt::AlignTop);
-    column->addLayout(header);
+        QStringLiteral("cron"), this);
+    m_spinner = header.spinner;
+    m_refresh = header.refresh;
+    column->addLayout(header.layout);
 
     m_actionError = PanelPieces::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("cronActionError"), this);
     m_actionError->setContentsMargins(28, 0, 28, 8);
@@ -89,16 +78,10 @@ CronJobsSettingsView::CronJobsSettingsView(ScheduledHelpersService &service, QWi
     m_content = new QStackedWidget(this);
     column->addWidget(m_content, 1);
 
-    QVBoxLayout *errorColumn = nullptr;
-    QWidget *errorPage = statePage(m_content, 10, &errorColumn);
-    errorColumn->addWidget(textLabel(QStringLiteral("Couldn't load scheduled helpers"),
-                                     AppFont::geist(13, QFont::Medium), AppColor::fg(),
-                                     QStringLiteral("cronErrorTitle")));
-    m_errorText = textLabel(QString(), AppFont::geistMono(11.5), AppColor::muted(), QStringLiteral("cronErrorText"));
-    m_errorText->setWordWrap(true);
-    errorColumn->addWidget(m_errorText);
-    errorColumn->addStretch(1);
-    m_content->addWidget(errorPage);
+    const PanelPieces::ErrorPage error
+        = PanelPieces::errorPage(QStringLiteral("Couldn't load scheduled helpers"), QStringLiteral("cron"), m_content);
+    m_errorText = error.text;
+    m_content->addWidget(error.page);
 
     auto *scroll = new QScrollArea(m_content);
     scroll->setObjectName(QStringLiteral("cronScroll"));
@@ -177,14 +160,7 @@ void CronJobsSettingsView::rebuildRows()
     if (built == m_builtFrom && !m_builtFrom.isEmpty())
         return;
     m_builtFrom = built;
-    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        // Later: the click that led here may still be running in one of these rows.
-        if (QWidget *gone = item->widget()) {
-            gone->hide();
-            gone->deleteLater();
-        }
-        delete item;
-    }
+    PanelPieces::clearLater(m_rowsLayout);
     m_rowById.clear();
     for (const CronJob &job : m_model->jobs()) {
         auto *row = new QWidget(m_rows);

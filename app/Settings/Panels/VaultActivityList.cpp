@@ -147,14 +147,7 @@ void VaultActivityList::rebuild()
     // Rows are made when first shown, and again only when the entries change.
     if (!open || m_built)
         return;
-    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        // Later: the click that led here may still be running in one of these rows.
-        if (QWidget *gone = item->widget()) {
-            gone->hide();
-            gone->deleteLater();
-        }
-        delete item;
-    }
+    PanelPieces::clearLater(m_rowsLayout);
     for (const VaultAuditEntry &entry : std::as_const(m_entries))
         m_rowsLayout->addWidget(auditRow(entry, m_now, m_rows));
     m_built = true;

@@ -82,26 +82,13 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Header.
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(28, 24, 28, 16);
-    header->setSpacing(12);
-    header->setAlignment(Qt::AlignTop);
-    auto *intro = new QVBoxLayout;
-    intro->setSpacing(10);
-    intro->addWidget(PanelPieces::heading(QStringLiteral("VAULT"), QStringLiteral("vaultHeading")));
-    intro->addWidget(PanelPieces::wrapped(
+    PanelPieces::ListHeader header = PanelPieces::listHeader(
+        QStringLiteral("VAULT"),
         QStringLiteral("Ondi signs in for you \u2014 passwords live encrypted on your account and are never shown to "
                        "the AI or to anyone, including you."),
-        13, AppColor::muted(), QStringLiteral("vaultIntro")));
-    header->addLayout(intro, 1);
-    m_spinner = new ActivitySpinner(14, this);
-    m_spinner->setObjectName(QStringLiteral("vaultSpinner"));
-    header->addWidget(m_spinner, 0, Qt::AlignTop);
-    m_refresh = PanelPieces::circleButton(QStringLiteral("arrow.clockwise"), 12, QStringLiteral("Refresh"),
-                                          QStringLiteral("vaultRefresh"), this);
-    m_refresh->setToolTip(QStringLiteral("Refresh"));
-    header->addWidget(m_refresh, 0, Qt::AlignTop);
+        QStringLiteral("vault"), this);
+    m_spinner = header.spinner;
+    m_refresh = header.refresh;
     m_add = new AccentPillButton(QStringLiteral("Add login"), AppFont::geist(12, QFont::Medium), QMargins(11, 6, 11, 6),
                                  this);
     m_add->setObjectName(QStringLiteral("vaultAdd"));
@@ -109,8 +96,8 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
     m_add->setColours(AppColor::fg(), AppColor::bgElev());
     m_add->setToolTip(QStringLiteral("Add a site login"));
     m_add->setAccessibleName(QStringLiteral("Add login"));
-    header->addWidget(m_add, 0, Qt::AlignTop);
-    column->addLayout(header);
+    header.layout->addWidget(m_add, 0, Qt::AlignTop);
+    column->addLayout(header.layout);
 
     m_removalError
         = PanelPieces::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("vaultRemovalError"), this);
@@ -120,18 +107,10 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
     m_content = new QStackedWidget(this);
     column->addWidget(m_content, 1);
 
-    // Load error.
-    auto *errorPage = new QWidget(m_content);
-    auto *errorColumn = new QVBoxLayout(errorPage);
-    errorColumn->setContentsMargins(28, 0, 28, 0);
-    errorColumn->setSpacing(10);
-    errorColumn->addWidget(textLabel(QStringLiteral("Couldn't load your vault"), AppFont::geist(13, QFont::Medium),
-                                     AppColor::fg(), QStringLiteral("vaultErrorTitle")));
-    m_errorText = textLabel(QString(), AppFont::geistMono(11.5), AppColor::muted(), QStringLiteral("vaultErrorText"));
-    m_errorText->setWordWrap(true);
-    errorColumn->addWidget(m_errorText);
-    errorColumn->addStretch(1);
-    m_content->addWidget(errorPage);
+    const PanelPieces::ErrorPage error
+        = PanelPieces::errorPage(QStringLiteral("Couldn't load your vault"), QStringLiteral("vault"), m_content);
+    m_errorText = error.text;
+    m_content->addWidget(error.page);
 
     // Empty state.
     auto *emptyPage = new QWidget(m_content);
@@ -241,14 +220,7 @@ void VaultSettingsView::rebuildRows()
     if (sites == m_rowSites)
         return;
     m_rowSites = sites;
-    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        // Later: the click that led here may still be running in one of these rows.
-        if (QWidget *gone = item->widget()) {
-            gone->hide();
-            gone->deleteLater();
-        }
-        delete item;
-    }
+    PanelPieces::clearLater(m_rowsLayout);
     m_rowBySite.clear();
     for (const VaultSite &site : m_model->sites()) {
         QWidget *row = makeRow(site.site, site.username, site.updatedAt);
