@@ -68,7 +68,7 @@ protected:
 TEST_F(AccountPanelsEndToEndTest, TheVaultListsAddsALoginWhosePasswordIsOnlyInItsRequestAndRemovesIt)
 {
     const QString marker = QStringLiteral("marker-password-Zq81");
-    test::LogCapture logs("com.quillstead");
+    test::LogCapture logs("com.quillstead.app");
     VaultClient client(backend.baseUrl());
     LiveVaultPanelService service(client);
     VaultSettingsView view(service);
@@ -86,13 +86,14 @@ TEST_F(AccountPanelsEndToEndTest, TheVaultListsAddsALoginWhosePasswordIsOnlyInIt
     sheet->saveButton()->click();
     ASSERT_TRUE(settled());
     ASSERT_TRUE(view.row(QStringLiteral("mail.quillstead.test")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(view.addSheet());
 
     ConfirmPrompt::setNextAnswer(true);
     view.removeButton(QStringLiteral("mail.quillstead.test"))->click();
     ASSERT_TRUE(settled());
     EXPECT_FALSE(view.row(QStringLiteral("mail.quillstead.test")));
-    EXPECT_EQ(view.content(), VaultSettingsView::Content::list) << "the activity stays until the next refresh";
+    EXPECT_EQ(view.content(), VaultSettingsView::Content::empty);
 
     int carrying = 0;
     for (const auto &request : backend.requests()) {

@@ -64,6 +64,9 @@ protected:
         view->resize(600, 500);
         view->show();
         EXPECT_TRUE(settled());
+        // Lay the rows out at the panel's width.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         return view;
     }
     test::FakeScheduledHelpersService service;

@@ -206,6 +206,7 @@ TEST_F(VaultSettingsViewTest, TheAddSheetSavesThroughThePanelWhichReloadsOnlyOnS
     EXPECT_EQ(service.saved[1].username, QStringLiteral("sam"));
     EXPECT_EQ(service.saved[1].totpSecret, std::nullopt);
     EXPECT_TRUE(view->row(QStringLiteral("shop.example.com")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(view->addSheet()) << "closed and gone";
     // The secret is nowhere in the panel.
     for (QLabel *label : view->findChildren<QLabel *>())
