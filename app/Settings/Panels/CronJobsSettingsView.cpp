@@ -85,6 +85,7 @@ CronJobsSettingsView::CronJobsSettingsView(ScheduledHelpersService &service, QWi
 
     auto *scroll = new QScrollArea(m_content);
     scroll->setObjectName(QStringLiteral("cronScroll"));
+    scroll->setAccessibleName(QStringLiteral("Scheduled helpers"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

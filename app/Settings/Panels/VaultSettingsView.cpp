@@ -143,6 +143,7 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
     // The list and the activity.
     auto *scroll = new QScrollArea(m_content);
     scroll->setObjectName(QStringLiteral("vaultScroll"));
+    scroll->setAccessibleName(QStringLiteral("Vault logins"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
