@@ -27,6 +27,10 @@
 #include "app/Settings/Panels/GeneralSettingsModel.h"
 #include "app/Settings/Panels/ModelSettingsModel.h"
 #include "app/Settings/SettingsPanelServices.h"
+#include "app/Settings/Panels/CatchupFiltersModel.h"
+#include "app/Settings/Panels/ScheduledHelpersModel.h"
+#include "app/Settings/Panels/VaultPanelModel.h"
+#include "app/Settings/Panels/VoiceProfileModel.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
@@ -237,6 +241,15 @@ int runQuillstead(int argc, char **argv)
     settingsServices.policy = &EffectivePolicyStore::shared();
     settingsServices.general = &generalSettings;
     settingsServices.models = &modelSettings;
+    LiveVaultPanelService vaultPanel(VaultClient::shared());
+    settingsServices.vault = &vaultPanel;
+    LiveScheduledHelpersService scheduledHelpersPanel(skillJobs);
+    settingsServices.scheduledHelpers = &scheduledHelpersPanel;
+    LiveCatchupFiltersService catchupFiltersPanel(SkillsBackendClient::shared());
+    settingsServices.catchupFilters = &catchupFiltersPanel;
+    VoiceProfileClient voiceProfileClient;
+    LiveVoiceProfileService voiceProfilePanel(voiceProfileClient);
+    settingsServices.voiceProfile = &voiceProfilePanel;
     SharedInstance<SettingsPanelServices>::ScopedOverride registeredSettingsServices(&settingsServices);
 
     MainWindow window;

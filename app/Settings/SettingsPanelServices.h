@@ -5,6 +5,10 @@ namespace quillstead {
 class EffectivePolicyStore;
 class GeneralSettingsModel;
 class ModelSettingsModel;
+class CatchupFiltersService;
+class ScheduledHelpersService;
+class VaultPanelService;
+class VoiceProfileService;
 
 // The live services the panels are views over, one narrow model per panel. The application fills
 // one and registers it (SharedInstance<SettingsPanelServices>) for the life of the process; a sheet
@@ -16,6 +20,10 @@ struct SettingsPanelServices
     EffectivePolicyStore *policy = nullptr;
     GeneralSettingsModel *general = nullptr;
     ModelSettingsModel *models = nullptr;
+    VaultPanelService *vault = nullptr;
+    ScheduledHelpersService *scheduledHelpers = nullptr;
+    CatchupFiltersService *catchupFilters = nullptr;
+    VoiceProfileService *voiceProfile = nullptr;
 
     // The registered services, or all null.
     static SettingsPanelServices registered();

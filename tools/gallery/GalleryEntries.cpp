@@ -23,6 +23,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerTasksViews(registry);
     registerGettingToKnowYouViews(registry);
     registerSettingsViews(registry);
+    registerSettingsVaultViews(registry);
 }
 
 } // namespace quillstead::gallery
