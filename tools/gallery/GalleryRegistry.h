@@ -52,6 +52,7 @@ void registerCatchupViews(GalleryRegistry &registry);
 void registerHelpersViews(GalleryRegistry &registry);
 void registerRemindersViews(GalleryRegistry &registry);
 void registerTasksViews(GalleryRegistry &registry);
+void registerOnboardingPermissionViews(GalleryRegistry &registry);
 void registerGettingToKnowYouViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
