@@ -54,6 +54,7 @@ void registerRemindersViews(GalleryRegistry &registry);
 void registerTasksViews(GalleryRegistry &registry);
 void registerOnboardingPermissionViews(GalleryRegistry &registry);
 void registerGettingToKnowYouViews(GalleryRegistry &registry);
+void registerOnboardingViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);
