@@ -1,7 +1,10 @@
 #include "app/Onboarding/ConnectionsScreen.h"
 
 #include "app/Onboarding/IMessagePermissionsSheet.h"
+#include "app/Onboarding/OnboardingChrome.h"
+#include "app/Onboarding/OnboardingScaffold.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
+#include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -35,7 +38,7 @@ QWidget *logoBox(QWidget *logo, QWidget *parent)
     box->setFixedSize(38, 38);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(
-        QStringLiteral("#logoBox { background: %1; border-radius: 10px; }").arg(AppColor::soft().name()));
+        QStringLiteral("#logoBox { background: %1; border-radius: 10px; }").arg(OnbColor::soft().name()));
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     logo->setParent(box);
@@ -45,7 +48,7 @@ QWidget *logoBox(QWidget *logo, QWidget *parent)
 
 QWidget *letterLogo(const QString &letter, const QColor &colour)
 {
-    QLabel *label = textLabel(letter, AppFont::geist(16, QFont::Bold), colour, QStringLiteral("logo"));
+    QLabel *label = textLabel(letter, OnbFont::sans(16, QFont::Bold), colour, QStringLiteral("logo"));
     label->setFixedSize(22, 22);
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -57,18 +60,18 @@ QWidget *providerLogo(Provider provider)
     case Provider::google:
         return letterLogo(QStringLiteral("G"), QColor(66, 133, 244));
     case Provider::slack:
-        return letterLogo(QStringLiteral("S"), AppColor::slack());
+        return letterLogo(QStringLiteral("S"), CardHue::slack());
     case Provider::microsoft:
         return letterLogo(QStringLiteral("M"), QColor(0, 120, 212));
     case Provider::linear:
-        return letterLogo(QStringLiteral("L"), AppColor::linear());
+        return letterLogo(QStringLiteral("L"), CardHue::linear());
     }
-    return letterLogo(QString(), AppColor::fg());
+    return letterLogo(QString(), OnbColor::fg());
 }
 
-QPushButton *button(const QString &title, const QString &name, QWidget *parent)
+OnbButton *button(const QString &title, OnbButton::Style style, const QString &name, QWidget *parent)
 {
-    auto *made = new QPushButton(title, parent);
+    auto *made = new OnbButton(title, style, false, parent);
     made->setObjectName(name);
     made->setAccessibleName(title);
     return made;
@@ -87,14 +90,14 @@ IntegrationCardV3::IntegrationCardV3(QWidget *logo, const QString &name, const Q
     row->addWidget(logoBox(logo, this));
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(textLabel(name, AppFont::geist(14, QFont::Medium), AppColor::fg(), QStringLiteral("name"), this));
-    m_subtitle = textLabel(desc, AppFont::geist(12), AppColor::muted(), QStringLiteral("subtitle"), this);
+    column->addWidget(textLabel(name, OnbFont::sans(14, QFont::Medium), OnbColor::fg(), QStringLiteral("name"), this));
+    m_subtitle = textLabel(desc, OnbFont::sans(12), OnbColor::muted(), QStringLiteral("subtitle"), this);
     column->addWidget(m_subtitle);
     row->addLayout(column, 1);
 
     m_trailing = new QStackedWidget(this);
     m_trailing->setObjectName(QStringLiteral("trailing"));
-    QLabel *connected = textLabel(QStringLiteral("✓ ") + Copy::connected, AppFont::geistMono(12.5), AppColor::good(),
+    QLabel *connected = textLabel(QStringLiteral("✓ ") + Copy::connected, OnbFont::mono(12.5), OnbColor::successGreen(),
                                   QStringLiteral("connectedBadge"), m_trailing);
     auto *spinner = new QProgressBar(m_trailing);
     spinner->setObjectName(QStringLiteral("spinner"));
@@ -105,13 +108,13 @@ IntegrationCardV3::IntegrationCardV3(QWidget *logo, const QString &name, const Q
     auto *cancelHolder = new QWidget(m_trailing);
     auto *cancelLayout = new QHBoxLayout(cancelHolder);
     cancelLayout->setContentsMargins(0, 0, 0, 0);
-    m_cancel = button(Copy::cancel, QStringLiteral("cancel"), cancelHolder);
+    m_cancel = button(Copy::cancel, OnbButton::Style::tertiary, QStringLiteral("cancel"), cancelHolder);
     QSizePolicy keep = m_cancel->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_cancel->setSizePolicy(keep);
     m_cancel->hide();
     cancelLayout->addWidget(m_cancel);
-    QPushButton *connect = button(Copy::connect, QStringLiteral("connect"), m_trailing);
+    OnbButton *connect = button(Copy::connect, OnbButton::Style::ghost, QStringLiteral("connect"), m_trailing);
     connect->setAccessibleName(Copy::connect + QLatin1Char(' ') + name);
     QObject::connect(connect, &QPushButton::clicked, this, &IntegrationCardV3::connectRequested);
     m_trailing->insertWidget(connectedPage, connected);
@@ -131,13 +134,13 @@ void IntegrationCardV3::setState(const State &state)
 {
     m_state = state;
     QString text = m_desc;
-    QColor colour = AppColor::muted();
+    QColor colour = OnbColor::muted();
     if (state.kind == Kind::error) {
         text = state.message;
-        colour = AppColor::dangerFg();
+        colour = OnbColor::errorRed();
     } else if (state.kind == Kind::connecting) {
         text = Copy::finishInBrowser;
-        colour = AppColor::accentInk();
+        colour = OnbColor::accentInk();
     }
     m_subtitle->setText(text);
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
@@ -165,8 +168,8 @@ void IntegrationCardV3::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    painter.fillPath(path, AppColor::bgElev());
-    painter.setPen(QPen(m_state.kind == Kind::connected ? AppColor::accent() : AppColor::hairline(), 1));
+    painter.fillPath(path, OnbColor::bgElev());
+    painter.setPen(QPen(m_state.kind == Kind::connected ? OnbColor::accent() : OnbColor::hairline(), 1));
     painter.drawPath(path);
 }
 
@@ -174,19 +177,11 @@ ConnectionsScreenView::ConnectionsScreenView(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("connectionsScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(40, 32, 40, 24);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *title = new QLabel(this);
-    title->setObjectName(QStringLiteral("title"));
-    title->setTextFormat(Qt::RichText);
-    title->setFont(AppFont::serif(30));
-    title->setText(Copy::title.toHtmlEscaped() + QStringLiteral(" <i>") + Copy::titleItalic.toHtmlEscaped()
-                   + QStringLiteral("</i>"));
-    column->addWidget(title);
-    QLabel *sub = textLabel(Copy::sub, AppFont::geist(14), AppColor::muted(), QStringLiteral("sub"), this);
-    sub->setWordWrap(true);
-    column->addWidget(sub);
+    column->addWidget(new V3Head(Copy::title, Copy::titleItalic, Copy::sub, content));
     column->addSpacing(22);
 
     auto *grid = new QGridLayout;
@@ -203,7 +198,7 @@ ConnectionsScreenView::ConnectionsScreenView(QWidget *parent)
     int index = 0;
     for (const auto &entry : cards) {
         auto *card = new IntegrationCardV3(providerLogo(entry.provider), QString::fromLatin1(entry.name),
-                                           QString::fromLatin1(entry.desc), this);
+                                           QString::fromLatin1(entry.desc), content);
         connect(card, &IntegrationCardV3::connectRequested, this,
                 [this, provider = entry.provider] { Q_EMIT connectRequested(provider); });
         m_cards[entry.provider] = card;
@@ -211,7 +206,7 @@ ConnectionsScreenView::ConnectionsScreenView(QWidget *parent)
         ++index;
     }
     m_apple = new IntegrationCardV3(new IMessageBubbleIcon(22), QStringLiteral("Apple"),
-                                    QStringLiteral("iMessage and Contacts"), this);
+                                    QStringLiteral("iMessage and Contacts"), content);
     connect(m_apple, &IntegrationCardV3::connectRequested, this, &ConnectionsScreenView::appleRequested);
     grid->addWidget(m_apple, 1, 1);
     grid->setColumnStretch(0, 1);
@@ -220,7 +215,7 @@ ConnectionsScreenView::ConnectionsScreenView(QWidget *parent)
     column->addSpacing(18);
 
     auto *consentRow = new QHBoxLayout;
-    m_consent = new QCheckBox(this);
+    m_consent = new QCheckBox(content);
     m_consent->setObjectName(QStringLiteral("consentToggle"));
     m_consent->setAccessibleName(Copy::consent);
     connect(m_consent, &QCheckBox::toggled, this, &ConnectionsScreenView::consentToggled);
@@ -228,26 +223,29 @@ ConnectionsScreenView::ConnectionsScreenView(QWidget *parent)
     auto *consentText = new QVBoxLayout;
     consentText->setSpacing(2);
     consentText->addWidget(
-        textLabel(Copy::consent, AppFont::geist(13), AppColor::fg(), QStringLiteral("consent"), this));
+        textLabel(Copy::consent, OnbFont::sans(13), OnbColor::fg(), QStringLiteral("consent"), this));
     QLabel *detail
-        = textLabel(Copy::consentDetail, AppFont::geist(11), AppColor::muted(), QStringLiteral("consentDetail"), this);
+        = textLabel(Copy::consentDetail, OnbFont::sans(11), OnbColor::muted(), QStringLiteral("consentDetail"), this);
     detail->setWordWrap(true);
     consentText->addWidget(detail);
     consentRow->addLayout(consentText, 1);
     column->addLayout(consentRow);
-    column->addStretch(1);
 
-    auto *footer = new QHBoxLayout;
-    footer->setSpacing(12);
-    footer->addWidget(textLabel(Copy::note, AppFont::geistMono(12), AppColor::muted2(), QStringLiteral("note"), this));
-    footer->addStretch(1);
-    QPushButton *skip = button(Copy::skip, QStringLiteral("skip"), this);
-    QPushButton *done = button(Copy::done, QStringLiteral("done"), this);
+    auto *footer = new QWidget;
+    auto *footerLine = new QHBoxLayout(footer);
+    footerLine->setContentsMargins(0, 0, 0, 0);
+    footerLine->setSpacing(12);
+    footerLine->addWidget(textLabel(Copy::note, OnbFont::mono(12), OnbColor::muted2(), QStringLiteral("note"), footer));
+    footerLine->addStretch(1);
+    OnbButton *skip = button(Copy::skip, OnbButton::Style::tertiary, QStringLiteral("skip"), footer);
+    OnbButton *done = button(Copy::done, OnbButton::Style::accent, QStringLiteral("done"), footer);
     connect(skip, &QPushButton::clicked, this, &ConnectionsScreenView::leaveRequested);
     connect(done, &QPushButton::clicked, this, &ConnectionsScreenView::leaveRequested);
-    footer->addWidget(skip);
-    footer->addWidget(done);
-    column->addLayout(footer);
+    footerLine->addWidget(skip);
+    footerLine->addWidget(done);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new V3Body(content, footer, this));
     setState(State{});
 }
 
@@ -269,17 +267,20 @@ void ConnectionsScreenView::setState(const State &state)
     m_consent->setChecked(state.gatherConsent);
 }
 
-ConnectionsScreen::ConnectionsScreen(ConnectionsScreenModel::Dependencies dependencies, IMessagePermissions &imessage,
+ConnectionsScreen::ConnectionsScreen(OnboardingCoordinator &onboarding,
+                                     ConnectionsScreenModel::Dependencies dependencies, IMessagePermissions &imessage,
                                      QWidget *parent)
     : QWidget(parent)
     , m_clock(dependencies.clock)
     , m_imessage(imessage)
 {
+    if (!dependencies.advance)
+        dependencies.advance = [&onboarding] { onboarding.advance(); };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_model = new ConnectionsScreenModel(std::move(dependencies), this);
-    m_view = new ConnectionsScreenView(this);
-    layout->addWidget(m_view);
+    m_view = new ConnectionsScreenView;
+    layout->addWidget(new OnbWindow(onboarding.stepNumber(), onboarding.totalSteps(), Copy::windowTitle, m_view, this));
     connect(m_model, &ConnectionsScreenModel::changed, this, &ConnectionsScreen::render);
     connect(&m_imessage, &IMessagePermissions::changed, this, &ConnectionsScreen::render);
     connect(m_view, &ConnectionsScreenView::connectRequested, m_model, &ConnectionsScreenModel::connect);

@@ -12,6 +12,7 @@ class QStackedWidget;
 namespace quillstead {
 
 class IMessagePermissions;
+class OnboardingCoordinator;
 
 namespace ConnectionsScreenCopy {
 inline const QString windowTitle = QStringLiteral("Where you work");
@@ -90,13 +91,15 @@ private:
     QCheckBox *m_consent = nullptr;       // parent: this
 };
 
-// The live step: the model, the iMessage grants for the Apple card and its sheet.
+// The live step in the onboarding chrome: the model, the iMessage grants for the Apple card and its
+// sheet.
 class ConnectionsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ConnectionsScreen(ConnectionsScreenModel::Dependencies dependencies, IMessagePermissions &imessage,
-                      QWidget *parent = nullptr);
+    // Without an `advance` in the dependencies, leaving moves the coordinator on.
+    ConnectionsScreen(OnboardingCoordinator &onboarding, ConnectionsScreenModel::Dependencies dependencies,
+                      IMessagePermissions &imessage, QWidget *parent = nullptr);
     ConnectionsScreenModel &model() const { return *m_model; }
     ConnectionsScreenView *view() const { return m_view; }
 

@@ -1,10 +1,11 @@
 #include "app/Onboarding/IMessagePermissionsSheet.h"
 
+#include "app/Onboarding/OnboardingControls.h"
+#include "app/Onboarding/OnboardingLook.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Messages/MessagesDatabase.h"
 #include "platform/Contacts/AddressBook.h"
-#include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -32,15 +33,14 @@ constexpr auto kDismissDelay = 900ms;
 
 QWidget *badgeWidget(Badge badge, QWidget *parent)
 {
-    const QColor ink = badge == Badge::granted ? AppColor::good() : AppColor::muted();
-    QColor ground = badge == Badge::granted ? AppColor::good() : AppColor::soft();
+    const QColor ink = badge == Badge::granted ? OnbColor::successGreen() : OnbColor::muted();
+    QColor ground = badge == Badge::granted ? OnbColor::successGreen() : OnbColor::soft();
     if (badge == Badge::granted)
         ground.setAlphaF(0.12);
     const QString text = badge == Badge::granted ? Copy::grantedBadge
         : badge == Badge::pending                ? Copy::pendingBadge
                                                  : Copy::unavailableBadge;
-    QLabel *label
-        = textLabel(QStringLiteral("● ") + text, AppFont::geistMono(10), ink, QStringLiteral("badge"), parent);
+    QLabel *label = textLabel(QStringLiteral("● ") + text, OnbFont::mono(10), ink, QStringLiteral("badge"), parent);
     label->setStyleSheet(label->styleSheet()
                          + QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 2px 7px; }")
                                .arg(ground.name(QColor::HexArgb)));
@@ -66,9 +66,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_granted ? AppColor::good() : AppColor::fg());
+        painter.setBrush(m_granted ? OnbColor::successGreen() : OnbColor::fg());
         painter.drawEllipse(QRectF(rect()));
-        QFont font = AppFont::geistMono(13);
+        QFont font = OnbFont::mono(13);
         font.setWeight(QFont::DemiBold);
         painter.setFont(font);
         painter.setPen(Qt::white);
@@ -93,19 +93,19 @@ QWidget *rowWidget(const IMessageSheetRules::Row &row, QWidget *parent)
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(10);
     titleLine->addWidget(
-        textLabel(row.title, AppFont::geist(15, QFont::DemiBold), AppColor::fg(), QStringLiteral("title"), widget));
+        textLabel(row.title, OnbFont::sans(15, QFont::DemiBold), OnbColor::fg(), QStringLiteral("title"), widget));
     titleLine->addWidget(badgeWidget(row.badge, widget));
     titleLine->addStretch(1);
     column->addLayout(titleLine);
     for (const auto &[text, font, colour, name] :
-         {std::tuple{row.why, AppFont::geist(13), AppColor::muted(), "why"},
-          std::tuple{row.hint, AppFont::geist(12), AppColor::muted2(), "hint"}}) {
+         {std::tuple{row.why, OnbFont::sans(13), OnbColor::muted(), "why"},
+          std::tuple{row.hint, OnbFont::sans(12), OnbColor::muted2(), "hint"}}) {
         QLabel *label = textLabel(text, font, colour, QString::fromLatin1(name), widget);
         label->setWordWrap(true);
         column->addWidget(label);
     }
     if (row.primaryTitle) {
-        auto *button = new QPushButton(*row.primaryTitle, widget);
+        auto *button = new OnbButton(*row.primaryTitle, OnbButton::Style::ghost, false, widget);
         button->setObjectName(QStringLiteral("primary"));
         button->setAccessibleName(row.title + QLatin1String(": ") + *row.primaryTitle);
         button->setEnabled(false); // only ever "Granted ✓" here
@@ -189,7 +189,7 @@ IMessagePermissionsSheetView::IMessagePermissionsSheetView(QWidget *parent)
     setObjectName(QStringLiteral("imessagePermissionsSheet"));
     setFixedSize(sheetWidth, sheetHeight);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#imessagePermissionsSheet { background: %1; }").arg(AppColor::paper().name()));
+    setStyleSheet(QStringLiteral("#imessagePermissionsSheet { background: %1; }").arg(OnbColor::bg().name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -200,10 +200,9 @@ IMessagePermissionsSheetView::IMessagePermissionsSheetView(QWidget *parent)
     header->addWidget(new IMessageBubbleIcon(26, this));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    titles->addWidget(textLabel(Copy::title, AppFont::geist(15, QFont::DemiBold), AppColor::fg(),
-                                QStringLiteral("sheetTitle"), this));
     titles->addWidget(
-        textLabel(Copy::sub, AppFont::geistMono(11), AppColor::muted(), QStringLiteral("sheetSub"), this));
+        textLabel(Copy::title, OnbFont::sans(15, QFont::DemiBold), OnbColor::fg(), QStringLiteral("sheetTitle"), this));
+    titles->addWidget(textLabel(Copy::sub, OnbFont::mono(11), OnbColor::muted(), QStringLiteral("sheetSub"), this));
     header->addLayout(titles);
     header->addStretch(1);
     auto *close = new QPushButton(SymbolGlyphs::text(u"xmark"), this);
@@ -211,6 +210,8 @@ IMessagePermissionsSheetView::IMessagePermissionsSheetView(QWidget *parent)
     close->setAccessibleName(Copy::close);
     close->setFont(SymbolGlyphs::font(11));
     close->setFlat(true);
+    close->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 11px; padding: 6px; }")
+                             .arg(OnbColor::muted().name(), OnbColor::soft().name()));
     connect(close, &QPushButton::clicked, this, &IMessagePermissionsSheetView::dismissRequested);
     header->addWidget(close);
     column->addLayout(header);
@@ -220,17 +221,28 @@ IMessagePermissionsSheetView::IMessagePermissionsSheetView(QWidget *parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("imessageScroll"));
+    scroll->setAccessibleName(Copy::title);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll, 1);
 
+    auto *footerRule = new QFrame(this);
+    footerRule->setFrameShape(QFrame::HLine);
+    footerRule->setFixedHeight(1);
+    footerRule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(OnbColor::hairline().name()));
+    column->addWidget(footerRule);
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(20, 14, 20, 14);
     footer->addStretch(1);
-    m_footer = new QPushButton(Copy::later, this);
-    m_footer->setObjectName(QStringLiteral("footerButton"));
-    connect(m_footer, &QPushButton::clicked, this, &IMessagePermissionsSheetView::dismissRequested);
-    footer->addWidget(m_footer);
+    // "Done" (primary) once everything is granted, else "I'll do this later" (tertiary); both dismiss.
+    m_done = new OnbButton(Copy::done, OnbButton::Style::primary, false, this);
+    m_done->setObjectName(QStringLiteral("doneButton"));
+    m_later = new OnbButton(Copy::later, OnbButton::Style::tertiary, false, this);
+    m_later->setObjectName(QStringLiteral("laterButton"));
+    for (OnbButton *button : {m_done, m_later}) {
+        connect(button, &QPushButton::clicked, this, &IMessagePermissionsSheetView::dismissRequested);
+        footer->addWidget(button);
+    }
     column->addLayout(footer);
     render();
 }
@@ -252,7 +264,7 @@ void IMessagePermissionsSheetView::render()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(22);
-    QLabel *intro = textLabel(Copy::intro, AppFont::geist(13.5), AppColor::muted(), QStringLiteral("intro"), content);
+    QLabel *intro = textLabel(Copy::intro, OnbFont::sans(13.5), OnbColor::muted(), QStringLiteral("intro"), content);
     intro->setWordWrap(true);
     column->addWidget(intro);
     for (const IMessageSheetRules::Row &row : IMessageSheetRules::rows(m_facts))
@@ -263,9 +275,9 @@ void IMessagePermissionsSheetView::render()
         m_banner = new QWidget(content);
         m_banner->setObjectName(QStringLiteral("successBanner"));
         m_banner->setAttribute(Qt::WA_StyledBackground);
-        QColor ground = AppColor::good();
+        QColor ground = OnbColor::successGreen();
         ground.setAlphaF(0.08);
-        QColor edge = AppColor::good();
+        QColor edge = OnbColor::successGreen();
         edge.setAlphaF(0.25);
         m_banner->setStyleSheet(QStringLiteral("#successBanner { background: %1; border: 1px solid %2; border-radius: "
                                                "12px; }")
@@ -275,21 +287,21 @@ void IMessagePermissionsSheetView::render()
         line->setSpacing(10);
         auto *check = new QLabel(SymbolGlyphs::text(u"checkmark"), m_banner);
         check->setFont(SymbolGlyphs::font(13));
-        check->setStyleSheet(QStringLiteral("color: %1;").arg(AppColor::good().name()));
+        check->setStyleSheet(QStringLiteral("color: %1;").arg(OnbColor::successGreen().name()));
         line->addWidget(check);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(textLabel(Copy::successTitle, AppFont::geist(13, QFont::Medium), AppColor::fg(),
+        texts->addWidget(textLabel(Copy::successTitle, OnbFont::sans(13, QFont::Medium), OnbColor::fg(),
                                    QStringLiteral("successTitle"), m_banner));
         texts->addWidget(
-            textLabel(Copy::successSub, AppFont::geist(12), AppColor::muted(), QStringLiteral("successSub"), m_banner));
+            textLabel(Copy::successSub, OnbFont::sans(12), OnbColor::muted(), QStringLiteral("successSub"), m_banner));
         line->addLayout(texts, 1);
         column->addWidget(m_banner);
     }
     column->addStretch(1);
     scroll->setWidget(content); // deletes the previous content
-    m_footer->setText(connected ? Copy::done : Copy::later);
-    m_footer->setAccessibleName(m_footer->text());
+    m_done->setVisible(connected);
+    m_later->setVisible(!connected);
 }
 
 IMessagePermissionsSheet::IMessagePermissionsSheet(IMessagePermissions &permissions, Clock &clock,

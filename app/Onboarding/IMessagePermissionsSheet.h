@@ -15,11 +15,11 @@
 
 class QDialog;
 class QLabel;
-class QPushButton;
 
 namespace quillstead {
 
 class Clock;
+class OnbButton;
 
 struct IMessageSheetFacts
 {
@@ -132,8 +132,9 @@ private:
     void render();
 
     IMessageSheetFacts m_facts;
-    QWidget *m_banner = nullptr;     // parent: this
-    QPushButton *m_footer = nullptr; // parent: this
+    QWidget *m_banner = nullptr;  // parent: the scroll area's content
+    OnbButton *m_done = nullptr;  // parent: this
+    OnbButton *m_later = nullptr; // parent: this
 };
 
 // The live sheet: polls the permissions while shown, calls `onConnected` once each time they all

@@ -1,9 +1,13 @@
 #include "app/Onboarding/PermissionsScreen.h"
 
+#include "app/Coordinator/AppCoordinator.h"
+#include "app/Onboarding/OnboardingChrome.h"
+#include "app/Onboarding/OnboardingScaffold.h"
+#include "app/Services/Onboarding/OnboardingCoordinator.h"
+#include "app/Services/Updates/AppMover.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -12,7 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPushButton>
 #include <QTimer>
 
 namespace quillstead {
@@ -63,7 +66,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(path, m_done ? AppColor::good() : AppColor::accent());
+        painter.fillPath(path, m_done ? OnbColor::successGreen() : OnbColor::accent());
         SymbolGlyphs::draw(painter, QRectF(rect()), m_done ? QStringLiteral("checkmark") : m_symbol, 17, Qt::white);
     }
 
@@ -75,14 +78,14 @@ private:
 class PermissionRowV3 final : public QWidget
 {
 public:
-    PermissionRowV3(RowKind kind, PermissionsScreenView *view)
-        : QWidget(view)
+    PermissionRowV3(RowKind kind, PermissionsScreenView *view, QWidget *parent)
+        : QWidget(parent)
     {
         const QString key = rowKey(kind);
         setObjectName(QStringLiteral("permissionRow-") + key);
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                          .arg(objectName(), AppColor::bgElev().name(), AppColor::hairline().name()));
+                          .arg(objectName(), OnbColor::bgElev().name(), OnbColor::hairline().name()));
         auto *line = new QHBoxLayout(this);
         line->setContentsMargins(22, 20, 22, 20);
         line->setSpacing(16);
@@ -93,29 +96,28 @@ public:
         column->setSpacing(3);
         auto *nameLine = new QHBoxLayout;
         nameLine->setSpacing(8);
-        m_name
-            = textLabel(QString(), AppFont::geist(14.5, QFont::Medium), AppColor::fg(), QStringLiteral("name"), this);
-        m_optional = textLabel(Copy::optionalTag, AppFont::geistMono(9.5), AppColor::muted2(),
-                               QStringLiteral("optionalTag"), this);
+        m_name = textLabel(QString(), OnbFont::sans(14.5, QFont::Medium), OnbColor::fg(), QStringLiteral("name"), this);
+        m_optional
+            = textLabel(Copy::optionalTag, OnbFont::mono(9.5), OnbColor::muted2(), QStringLiteral("optionalTag"), this);
         nameLine->addWidget(m_name);
         nameLine->addWidget(m_optional);
         nameLine->addStretch();
         column->addLayout(nameLine);
-        m_why = textLabel(QString(), AppFont::geist(13), AppColor::muted(), QStringLiteral("why"), this);
+        m_why = textLabel(QString(), OnbFont::sans(13), OnbColor::muted(), QStringLiteral("why"), this);
         m_why->setWordWrap(true);
         column->addWidget(m_why);
-        m_note = textLabel(QString(), AppFont::geist(12), AppColor::muted2(), QStringLiteral("note"), this);
+        m_note = textLabel(QString(), OnbFont::sans(12), OnbColor::muted2(), QStringLiteral("note"), this);
         m_note->setWordWrap(true);
         column->addWidget(m_note);
         line->addLayout(column, 1);
 
-        m_allowed = textLabel(QStringLiteral("✓ ") + Copy::allowed, AppFont::geistMono(12.5), AppColor::good(),
+        m_allowed = textLabel(QStringLiteral("✓ ") + Copy::allowed, OnbFont::mono(12.5), OnbColor::successGreen(),
                               QStringLiteral("allowed"), this);
         line->addWidget(m_allowed);
-        m_unavailable = textLabel(Copy::unavailable, AppFont::geistMono(12.5), AppColor::muted2(),
+        m_unavailable = textLabel(Copy::unavailable, OnbFont::mono(12.5), OnbColor::muted2(),
                                   QStringLiteral("unavailable"), this);
         line->addWidget(m_unavailable);
-        m_allow = new QPushButton(Copy::allow, this);
+        m_allow = new OnbButton(Copy::allow, OnbButton::Style::accent, false, this);
         m_allow->setObjectName(QStringLiteral("allow"));
         QObject::connect(m_allow, &QPushButton::clicked, view, [view, kind] { Q_EMIT view->allowRequested(kind); });
         line->addWidget(m_allow);
@@ -143,7 +145,7 @@ private:
     QLabel *m_note;
     QLabel *m_allowed;
     QLabel *m_unavailable;
-    QPushButton *m_allow;
+    OnbButton *m_allow;
 };
 
 QCoro::Task<void> refreshEverySecond(QPointer<PermissionsService> service, Clock &clock, CancellationToken token)
@@ -176,66 +178,69 @@ PermissionsScreenView::PermissionsScreenView(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("permissionsScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(40, 32, 40, 24);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(textLabel(Copy::title, AppFont::serif(30), AppColor::fg(), QStringLiteral("title"), this));
-    column->addWidget(textLabel(Copy::sub, AppFont::geist(14), AppColor::muted(), QStringLiteral("sub"), this));
+    column->addWidget(new V3Head(Copy::title, std::nullopt, Copy::sub, content));
     column->addSpacing(24);
-
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(12);
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(12);
     for (RowKind kind : {RowKind::microphone, RowKind::accessibility, RowKind::notifications})
-        m_rows->addWidget(new PermissionRowV3(kind, this));
-    m_callout = new QWidget(this);
+        rows->addWidget(new PermissionRowV3(kind, this, content));
+    m_callout = new QWidget(content);
     m_callout->setObjectName(QStringLiteral("permissionsCallout"));
     m_callout->setAttribute(Qt::WA_StyledBackground);
     m_callout->setStyleSheet(
-        QStringLiteral("#permissionsCallout { background: %1; border-radius: 12px; }").arg(AppColor::soft().name()));
+        QStringLiteral("#permissionsCallout { background: %1; border-radius: 12px; }").arg(OnbColor::soft().name()));
     auto *calloutLine = new QHBoxLayout(m_callout);
     calloutLine->setContentsMargins(16, 12, 16, 12);
     calloutLine->setSpacing(14);
     auto *glyph = new QLabel(SymbolGlyphs::text(u"arrow.clockwise.circle.fill"), m_callout);
     glyph->setFont(SymbolGlyphs::font(20));
-    glyph->setStyleSheet(QStringLiteral("color: %1;").arg(AppColor::accent().name()));
+    glyph->setStyleSheet(QStringLiteral("color: %1;").arg(OnbColor::accent().name()));
     calloutLine->addWidget(glyph);
     auto *calloutText = new QVBoxLayout;
     calloutText->setSpacing(3);
-    m_calloutTitle = textLabel(QString(), AppFont::geist(14, QFont::Medium), AppColor::fg(),
+    m_calloutTitle = textLabel(QString(), OnbFont::sans(14, QFont::Medium), OnbColor::fg(),
                                QStringLiteral("calloutTitle"), m_callout);
     m_calloutBody
-        = textLabel(QString(), AppFont::geist(12.5), AppColor::fgSoft(), QStringLiteral("calloutBody"), m_callout);
+        = textLabel(QString(), OnbFont::sans(12.5), OnbColor::fgSoft(), QStringLiteral("calloutBody"), m_callout);
     m_calloutBody->setWordWrap(true);
     calloutText->addWidget(m_calloutTitle);
     calloutText->addWidget(m_calloutBody);
     calloutLine->addLayout(calloutText, 1);
-    m_rows->addWidget(m_callout);
-    column->addLayout(m_rows);
-    column->addStretch(1);
+    rows->addWidget(m_callout);
+    column->addLayout(rows);
 
-    auto *footer = new QHBoxLayout;
-    footer->setSpacing(12);
-    auto *pill = new QWidget(this);
+    auto *footer = new QWidget;
+    auto *footerLine = new QHBoxLayout(footer);
+    footerLine->setContentsMargins(0, 0, 0, 0);
+    footerLine->setSpacing(12);
+    auto *pill = new QWidget(footer);
     pill->setObjectName(QStringLiteral("privacyPill"));
     pill->setAttribute(Qt::WA_StyledBackground);
     pill->setStyleSheet(
-        QStringLiteral("#privacyPill { background: %1; border-radius: 14px; }").arg(AppColor::soft().name()));
+        QStringLiteral("#privacyPill { background: %1; border-radius: 14px; }").arg(OnbColor::soft().name()));
     auto *pillLine = new QHBoxLayout(pill);
     pillLine->setContentsMargins(12, 7, 12, 7);
     pillLine->setSpacing(8);
     auto *shield = new QLabel(SymbolGlyphs::text(u"checkmark.shield"), pill);
     shield->setFont(SymbolGlyphs::font(12));
-    shield->setStyleSheet(QStringLiteral("color: %1;").arg(AppColor::fgSoft().name()));
+    shield->setStyleSheet(QStringLiteral("color: %1;").arg(OnbColor::fgSoft().name()));
     pillLine->addWidget(shield);
     pillLine->addWidget(
-        textLabel(Copy::privacy, AppFont::geist(12.5), AppColor::fgSoft(), QStringLiteral("privacyText"), pill));
-    footer->addWidget(pill);
-    footer->addStretch(1);
-    m_primary = new QPushButton(Copy::continueTitle, this);
+        textLabel(Copy::privacy, OnbFont::sans(12.5), OnbColor::fgSoft(), QStringLiteral("privacyText"), pill));
+    footerLine->addWidget(pill);
+    footerLine->addStretch(1);
+    m_primary = new OnbButton(Copy::continueTitle, OnbButton::Style::primary, false, footer);
     m_primary->setObjectName(QStringLiteral("primary"));
     connect(m_primary, &QPushButton::clicked, this, &PermissionsScreenView::primaryRequested);
-    footer->addWidget(m_primary);
-    column->addLayout(footer);
+    footerLine->addWidget(m_primary);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new V3Body(content, footer, this));
     render();
 }
 
@@ -258,21 +263,23 @@ void PermissionsScreenView::render()
     m_calloutBody->setText(callout ? callout->body : QString());
 
     const bool settled = PermissionsScreenRules::requiredSettled(m_facts);
-    m_primary->setText(PermissionsScreenRules::primaryTitle(m_facts));
-    m_primary->setAccessibleName(m_primary->text());
+    m_primary->setTitle(PermissionsScreenRules::primaryTitle(m_facts));
     m_primary->setEnabled(settled);
 }
 
-PermissionsScreen::PermissionsScreen(PermissionsService &permissions, Clock &clock, Flow flow, QWidget *parent)
+PermissionsScreen::PermissionsScreen(OnboardingCoordinator &onboarding, PermissionsService &permissions, Clock &clock,
+                                     std::function<void()> relaunch, QWidget *parent)
     : QWidget(parent)
+    , m_onboarding(onboarding)
     , m_permissions(permissions)
     , m_clock(clock)
-    , m_flow(std::move(flow))
+    , m_relaunch(std::move(relaunch))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new PermissionsScreenView(this);
-    layout->addWidget(m_view);
+    m_view = new PermissionsScreenView;
+    layout->addWidget(
+        new OnbWindow(m_onboarding.stepNumber(), m_onboarding.totalSteps(), Copy::windowTitle, m_view, this));
     for (auto signal :
          {&PermissionsService::microphoneChanged, &PermissionsService::accessibilityChanged,
           &PermissionsService::notificationsChanged, &PermissionsService::needsRelaunchForAccessibilityChanged,
@@ -327,8 +334,7 @@ void PermissionsScreen::appeared()
         if (shown.isCancelled() || !PermissionsScreenRules::passesAtOnce(PermissionFacts::of(m_permissions)))
             return;
         qCInfo(Log::perms, "permissions: everything granted on appear → advancing");
-        if (m_flow.advance)
-            m_flow.advance();
+        m_onboarding.advance();
     });
 }
 
@@ -357,12 +363,20 @@ void PermissionsScreen::performPrimary()
     if (!PermissionsScreenRules::requiredSettled(facts))
         return;
     if (PermissionsScreenRules::relaunchOffered(facts)) {
-        if (m_flow.relaunch)
-            m_flow.relaunch();
+        if (m_relaunch)
+            m_relaunch();
         return;
     }
-    if (m_flow.advance)
-        m_flow.advance();
+    m_onboarding.advance();
+}
+
+std::function<void()> PermissionsScreen::relaunchThrough(AppCoordinator &app, OnboardingCoordinator &onboarding)
+{
+    return [&app, &onboarding] {
+        if (const auto next = onboarding.upcomingStep())
+            app.recordOnboardingStep(*next, onboarding.permissionsOnly());
+        AppRelauncher::relaunchSelf();
+    };
 }
 
 void PermissionsScreen::requestMic()

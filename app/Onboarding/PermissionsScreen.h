@@ -8,15 +8,17 @@
 #include <functional>
 
 class QLabel;
-class QPushButton;
 class QVBoxLayout;
 
 namespace quillstead {
 
+class AppCoordinator;
 class Clock;
+class OnbButton;
+class OnboardingCoordinator;
 
-// The permissions step's content from one reading: a row per permission with its "Allow" button,
-// the callout, the privacy pill and the primary button. Values in, intents out.
+// The permissions step's body from one reading: the heading, a row per permission with its "Allow"
+// button, the callout, the privacy pill and the primary button. Values in, intents out.
 class PermissionsScreenView : public QWidget
 {
     Q_OBJECT
@@ -24,7 +26,7 @@ public:
     explicit PermissionsScreenView(QWidget *parent = nullptr);
     void setFacts(const PermissionFacts &facts);
     const PermissionFacts &facts() const { return m_facts; }
-    QPushButton *primaryButton() const { return m_primary; }
+    OnbButton *primaryButton() const { return m_primary; }
 
 Q_SIGNALS:
     void allowRequested(PermissionsScreenRules::RowKind kind);
@@ -34,29 +36,24 @@ private:
     void render();
 
     PermissionFacts m_facts;
-    QVBoxLayout *m_rows = nullptr;    // parent: this
     QWidget *m_callout = nullptr;     // parent: this
     QLabel *m_calloutTitle = nullptr; // parent: m_callout
     QLabel *m_calloutBody = nullptr;  // parent: m_callout
-    QPushButton *m_primary = nullptr; // parent: this
+    OnbButton *m_primary = nullptr;   // parent: the body
 };
 
-// The permissions step: follows the permissions service while shown (a refresh every second on
-// the clock, stopped when hidden), passes at once when everything is already granted, and moves
-// the flow on through `advance` or, when a fresh grant needs one, `relaunch`.
+// The permissions step in the onboarding chrome: follows the permissions service while shown (a
+// refresh every second on the clock, stopped when hidden), passes at once when everything is already
+// granted, and moves the flow on, or calls `relaunch` when a fresh grant needs one.
 class PermissionsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    struct Flow
-    {
-        // Asks the coordinator for the upcoming step and moves there, or finishes.
-        std::function<void()> advance;
-        // Records the upcoming step as the resume point and relaunches the application.
-        std::function<void()> relaunch;
-    };
-
-    PermissionsScreen(PermissionsService &permissions, Clock &clock, Flow flow, QWidget *parent = nullptr);
+    PermissionsScreen(OnboardingCoordinator &onboarding, PermissionsService &permissions, Clock &clock,
+                      std::function<void()> relaunch, QWidget *parent = nullptr);
+    // Records the upcoming step as the resume point (nothing in the permissions-only mode) and
+    // relaunches the application.
+    static std::function<void()> relaunchThrough(AppCoordinator &app, OnboardingCoordinator &onboarding);
     ~PermissionsScreen() override;
 
     PermissionsScreenView *view() const { return m_view; }
@@ -78,9 +75,10 @@ private:
     void stopPolling();
     void render();
 
+    OnboardingCoordinator &m_onboarding;
     PermissionsService &m_permissions;
     Clock &m_clock;
-    Flow m_flow;
+    std::function<void()> m_relaunch;
     PermissionsScreenView *m_view = nullptr; // parent: this
     std::optional<CancellationSource> m_polling;
     CancellationSource m_lifetime;

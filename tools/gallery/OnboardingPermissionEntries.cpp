@@ -1,5 +1,6 @@
 #include "app/Onboarding/ConnectionsScreen.h"
 #include "app/Onboarding/IMessagePermissionsSheet.h"
+#include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/PermissionsScreen.h"
 #include "tools/gallery/GalleryRegistry.h"
 
@@ -16,10 +17,11 @@ constexpr int kScreenWidth = 760;
 
 std::unique_ptr<QWidget> permissions(const PermissionFacts &facts)
 {
-    auto view = std::make_unique<PermissionsScreenView>();
+    auto *view = new PermissionsScreenView;
     view->setFacts(facts);
-    view->setMinimumHeight(600);
-    return view;
+    auto window = std::make_unique<OnbWindow>(3, 5, PermissionsScreenCopy::windowTitle, view);
+    window->setMinimumHeight(640);
+    return window;
 }
 
 std::unique_ptr<QWidget> imessage(IMessageSheetFacts facts)
@@ -33,10 +35,11 @@ std::unique_ptr<QWidget> imessage(IMessageSheetFacts facts)
 
 std::unique_ptr<QWidget> connections(ConnectionsScreenView::State state)
 {
-    auto view = std::make_unique<ConnectionsScreenView>();
+    auto *view = new ConnectionsScreenView;
     view->setState(state);
-    view->setMinimumHeight(560);
-    return view;
+    auto window = std::make_unique<OnbWindow>(5, 5, ConnectionsScreenCopy::windowTitle, view);
+    window->setMinimumHeight(640);
+    return window;
 }
 
 } // namespace

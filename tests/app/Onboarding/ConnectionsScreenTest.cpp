@@ -2,6 +2,7 @@
 
 #include "app/Onboarding/IMessagePermissionsSheet.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
+#include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Memory/ContextGather.h"
@@ -91,7 +92,7 @@ protected:
     }
     ConnectionsScreen &show()
     {
-        screen = std::make_unique<ConnectionsScreen>(dependencies(), imessage);
+        screen = std::make_unique<ConnectionsScreen>(onboarding, dependencies(), imessage);
         screen->resize(760, 600);
         screen->show();
         return *screen;
@@ -132,6 +133,7 @@ protected:
     std::optional<test::ScopedAppConfig> config;
     IntegrationsClient client;
     test::ManualClock clock;
+    OnboardingCoordinator onboarding{[] { return true; }, clock};
     test::TempDir dir;
     IMessagePermissions imessage{{std::make_shared<test::GrantingAutomation>(), std::make_unique<test::NoSettings>(),
                                   dir.filePath(QStringLiteral("chat.db"))},
@@ -238,6 +240,18 @@ TEST_F(ConnectionsScreenTest, ConnectAgainRestartsTheFastPollAndLeavingCancelsIt
     screen->view()->findChild<QPushButton *>(QStringLiteral("done"))->click();
     EXPECT_EQ(advances, 2);
     EXPECT_TRUE(syncs.isEmpty());
+}
+
+TEST_F(ConnectionsScreenTest, DoneMovesTheCoordinatorToTheUpcomingStep)
+{
+    onboarding.setStep(OnboardingCoordinator::Step::connections);
+    ConnectionsScreenModel::Dependencies deps = dependencies();
+    deps.advance = nullptr;
+    screen = std::make_unique<ConnectionsScreen>(onboarding, std::move(deps), imessage);
+    screen->show();
+    screen->view()->findChild<QPushButton *>(QStringLiteral("done"))->click();
+    EXPECT_EQ(onboarding.step(), OnboardingCoordinator::Step::provisioning);
+    EXPECT_EQ(advances, 0);
 }
 
 TEST_F(ConnectionsScreenTest, AnAddressThatCannotBeMadeShowsTheMessageAndOpensNothing)

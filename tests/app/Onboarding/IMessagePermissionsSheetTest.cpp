@@ -95,7 +95,8 @@ TEST_F(IMessagePermissionsSheetTest, TheLastGrantCallsOnConnectedOnceAndClosesLa
     QSignalSpy dismissed(&sheet, &IMessagePermissionsSheet::dismissRequested);
     sheet.show();
     EXPECT_TRUE(model->isPolling());
-    EXPECT_EQ(sheet.findChild<QPushButton *>(QStringLiteral("footerButton"))->text(), Copy::later);
+    EXPECT_TRUE(sheet.findChild<QPushButton *>(QStringLiteral("laterButton"))->isVisibleTo(&sheet));
+    EXPECT_FALSE(sheet.findChild<QPushButton *>(QStringLiteral("doneButton"))->isVisibleTo(&sheet));
     EXPECT_EQ(sheet.findChild<QWidget *>(QStringLiteral("successBanner")), nullptr);
 
     grantEverything();
@@ -105,7 +106,8 @@ TEST_F(IMessagePermissionsSheetTest, TheLastGrantCallsOnConnectedOnceAndClosesLa
     QCoreApplication::processEvents();
     EXPECT_EQ(connected, 1);
     EXPECT_NE(sheet.findChild<QWidget *>(QStringLiteral("successBanner")), nullptr);
-    EXPECT_EQ(sheet.findChild<QPushButton *>(QStringLiteral("footerButton"))->text(), Copy::done);
+    EXPECT_TRUE(sheet.findChild<QPushButton *>(QStringLiteral("doneButton"))->isVisibleTo(&sheet));
+    EXPECT_FALSE(sheet.findChild<QPushButton *>(QStringLiteral("laterButton"))->isVisibleTo(&sheet));
 
     clock.advance(899ms);
     QCoreApplication::processEvents();
@@ -136,7 +138,7 @@ TEST_F(IMessagePermissionsSheetTest, OpenWhenAlreadyGrantedNeitherCallsNorCloses
 
     // Every button only dismisses.
     sheet.findChild<QPushButton *>(QStringLiteral("close"))->click();
-    sheet.findChild<QPushButton *>(QStringLiteral("footerButton"))->click();
+    sheet.findChild<QPushButton *>(QStringLiteral("doneButton"))->click();
     EXPECT_EQ(dismissed.count(), 2);
     EXPECT_EQ(connected, 0);
 }

@@ -1,7 +1,11 @@
 #include "app/Onboarding/PermissionsScreen.h"
 
+#include "app/Onboarding/OnboardingControls.h"
+#include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
+
+#include "app/Onboarding/OnboardingChrome.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -170,13 +174,14 @@ protected:
     {
         probes.postEvents = true;
         probes.relaunchEnablesPosting = false; // as on Linux
+        onboarding.setStep(OnboardingCoordinator::Step::permissions);
+        QObject::connect(&onboarding, &OnboardingCoordinator::stepChanged, [this] { ++advances; });
     }
 
     std::unique_ptr<PermissionsScreen> make()
     {
         service = std::make_unique<PermissionsService>(probes);
-        auto screen = std::make_unique<PermissionsScreen>(
-            *service, clock, PermissionsScreen::Flow{[this] { ++advances; }, [this] { ++relaunches; }});
+        auto screen = std::make_unique<PermissionsScreen>(onboarding, *service, clock, [this] { ++relaunches; });
         screen->resize(760, 640);
         return screen;
     }
@@ -195,6 +200,7 @@ protected:
 
     InMemoryPermissionProbes probes;
     test::ManualClock clock;
+    OnboardingCoordinator onboarding{[] { return true; }, clock};
     std::unique_ptr<PermissionsService> service;
     int advances = 0;
     int relaunches = 0;
@@ -229,16 +235,18 @@ TEST_F(PermissionsScreenTest, OptionalNotificationsMissingWaitsForContinue)
     screen->show();
     settle();
     EXPECT_EQ(advances, 0);
-    QPushButton *primary = screen->view()->primaryButton();
+    OnbButton *primary = screen->view()->primaryButton();
     EXPECT_TRUE(primary->isEnabled());
-    EXPECT_EQ(primary->text(), Copy::continueTitle);
+    EXPECT_EQ(primary->accessibleName(), Copy::continueTitle);
     EXPECT_TRUE(allow(*screen, "notifications")->isVisibleTo(screen.get()));
     EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("permissionRow-notifications"))
                     ->findChild<QLabel *>(QStringLiteral("optionalTag"))
                     ->isVisibleTo(screen.get()));
     primary->click();
     EXPECT_EQ(advances, 1);
+    EXPECT_EQ(onboarding.step(), OnboardingCoordinator::Step::gesture);
     EXPECT_EQ(relaunches, 0);
+    EXPECT_EQ(screen->findChild<OnbWindow *>()->step(), 3);
 }
 
 TEST_F(PermissionsScreenTest, AllowFlipsTheAccessibilitySwitchAndTheGrantMeansNoRelaunch)
@@ -248,7 +256,7 @@ TEST_F(PermissionsScreenTest, AllowFlipsTheAccessibilitySwitchAndTheGrantMeansNo
     auto screen = make();
     screen->show();
     settle();
-    QPushButton *primary = screen->view()->primaryButton();
+    OnbButton *primary = screen->view()->primaryButton();
     EXPECT_FALSE(primary->isEnabled());
     primary->click();
     EXPECT_EQ(advances, 0);
@@ -258,7 +266,7 @@ TEST_F(PermissionsScreenTest, AllowFlipsTheAccessibilitySwitchAndTheGrantMeansNo
     EXPECT_EQ(service->accessibility(), Status::granted);
     EXPECT_FALSE(service->needsRelaunchForAccessibility());
     EXPECT_TRUE(primary->isEnabled());
-    EXPECT_EQ(primary->text(), Copy::continueTitle);
+    EXPECT_EQ(primary->accessibleName(), Copy::continueTitle);
     EXPECT_FALSE(allow(*screen, "accessibility")->isVisibleTo(screen.get()));
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("calloutTitle"))->text(), Copy::typingTitle);
     primary->click();
@@ -315,8 +323,8 @@ TEST_F(PermissionsScreenTest, ARelaunchIsOfferedOnlyWhereTheProbesSayItHelps)
     probes.accessibilityEnabled = true;
     service->refresh();
     ASSERT_TRUE(service->needsRelaunchForAccessibility());
-    QPushButton *primary = screen->view()->primaryButton();
-    EXPECT_EQ(primary->text(), Copy::relaunchTitle);
+    OnbButton *primary = screen->view()->primaryButton();
+    EXPECT_EQ(primary->accessibleName(), Copy::relaunchTitle);
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("calloutTitle"))->text(), Copy::relaunchTitleText);
     primary->click();
     EXPECT_EQ(relaunches, 1);
