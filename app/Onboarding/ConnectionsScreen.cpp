@@ -1,15 +1,20 @@
 #include "app/Onboarding/ConnectionsScreen.h"
 
+#include "app/Coordinator/AppCoordinator.h"
+#include "app/Coordinator/CoordinatorServices.h"
 #include "app/Onboarding/IMessagePermissionsSheet.h"
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingScaffold.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
 #include "app/Services/Onboarding/OnboardingCoordinator.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Config/Defaults.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -288,6 +293,21 @@ ConnectionsScreen::ConnectionsScreen(OnboardingCoordinator &onboarding,
     connect(m_view, &ConnectionsScreenView::leaveRequested, m_model, &ConnectionsScreenModel::leave);
     connect(m_view, &ConnectionsScreenView::appleRequested, this, &ConnectionsScreen::showIMessageSheet);
     render();
+}
+
+ConnectionsScreen *ConnectionsScreen::make(OnboardingCoordinator &onboarding, AppCoordinator &app)
+{
+    std::shared_ptr<ContactsServices> contacts = app.services().contacts;
+    ConnectionsScreenModel::Dependencies dependencies{IntegrationsClient::shared(),
+                                                      Clock::shared(),
+                                                      Defaults::shared(),
+                                                      [contacts](const QString &provider) {
+                                                          if (contacts)
+                                                              contacts->kickDirectorySync(provider);
+                                                      },
+                                                      [](const QUrl &url) { QDesktopServices::openUrl(url); },
+                                                      {}};
+    return new ConnectionsScreen(onboarding, std::move(dependencies), IMessagePermissions::shared());
 }
 
 void ConnectionsScreen::render()

@@ -11,6 +11,7 @@ class QStackedWidget;
 
 namespace quillstead {
 
+class AppCoordinator;
 class IMessagePermissions;
 class OnboardingCoordinator;
 
@@ -100,6 +101,10 @@ public:
     // Without an `advance` in the dependencies, leaving moves the coordinator on.
     ConnectionsScreen(OnboardingCoordinator &onboarding, ConnectionsScreenModel::Dependencies dependencies,
                       IMessagePermissions &imessage, QWidget *parent = nullptr);
+    // The step as the onboarding window shows it: the shared integrations client, clock, defaults and
+    // iMessage grants, the application's directory syncs and the default browser.
+    static ConnectionsScreen *make(OnboardingCoordinator &onboarding, AppCoordinator &app);
+
     ConnectionsScreenModel &model() const { return *m_model; }
     ConnectionsScreenView *view() const { return m_view; }
 

@@ -379,6 +379,11 @@ std::function<void()> PermissionsScreen::relaunchThrough(AppCoordinator &app, On
     };
 }
 
+PermissionsScreen *PermissionsScreen::make(OnboardingCoordinator &onboarding, AppCoordinator &app)
+{
+    return new PermissionsScreen(onboarding, app.permissions(), Clock::shared(), relaunchThrough(app, onboarding));
+}
+
 void PermissionsScreen::requestMic()
 {
     detach(askMicrophone(QPointer(&m_permissions)), "PermissionsScreen.requestMic");

@@ -54,6 +54,8 @@ public:
     // Records the upcoming step as the resume point (nothing in the permissions-only mode) and
     // relaunches the application.
     static std::function<void()> relaunchThrough(AppCoordinator &app, OnboardingCoordinator &onboarding);
+    // The step as the onboarding window shows it: the application's permissions, clock and relaunch.
+    static PermissionsScreen *make(OnboardingCoordinator &onboarding, AppCoordinator &app);
     ~PermissionsScreen() override;
 
     PermissionsScreenView *view() const { return m_view; }
