@@ -88,7 +88,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    friend struct ConnectionsScreenModelAccess;
     void setState(Provider provider, ProviderState state);
     void applyConnected(Provider provider, const IntegrationsClient::Status &status);
 
