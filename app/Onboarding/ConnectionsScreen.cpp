@@ -18,11 +18,13 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 
 namespace quillstead {
@@ -318,13 +320,17 @@ void ConnectionsScreen::render()
 void ConnectionsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    appeared();
+    // A window minimised or restored is not the screen leaving or coming back.
+    if (!event->spontaneous())
+        appeared();
 }
 
 void ConnectionsScreen::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    disappeared();
+    // A window minimised or restored is not the screen leaving or coming back.
+    if (!event->spontaneous())
+        disappeared();
 }
 
 void ConnectionsScreen::appeared()

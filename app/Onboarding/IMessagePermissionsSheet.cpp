@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 
 namespace quillstead {
 
@@ -330,13 +332,17 @@ IMessagePermissionsSheet::~IMessagePermissionsSheet()
 void IMessagePermissionsSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    appeared();
+    // A window minimised or restored is not the screen leaving or coming back.
+    if (!event->spontaneous())
+        appeared();
 }
 
 void IMessagePermissionsSheet::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    disappeared();
+    // A window minimised or restored is not the screen leaving or coming back.
+    if (!event->spontaneous())
+        disappeared();
 }
 
 void IMessagePermissionsSheet::appeared()

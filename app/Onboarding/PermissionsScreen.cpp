@@ -12,10 +12,12 @@
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace quillstead {
@@ -302,7 +304,6 @@ PermissionsScreen::PermissionsScreen(OnboardingCoordinator &onboarding, Permissi
 PermissionsScreen::~PermissionsScreen()
 {
     stopPolling();
-    m_lifetime.cancel();
 }
 
 void PermissionsScreen::render()
@@ -313,13 +314,17 @@ void PermissionsScreen::render()
 void PermissionsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    appeared();
+    // A window minimised or restored is not the screen leaving or coming back.
+    if (!event->spontaneous())
+        appeared();
 }
 
 void PermissionsScreen::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    disappeared();
+    // A window minimised or restored is not the screen leaving or coming back.
+    if (!event->spontaneous())
+        disappeared();
 }
 
 void PermissionsScreen::appeared()

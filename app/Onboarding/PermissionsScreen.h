@@ -83,7 +83,6 @@ private:
     std::function<void()> m_relaunch;
     PermissionsScreenView *m_view = nullptr; // parent: this
     std::optional<CancellationSource> m_polling;
-    CancellationSource m_lifetime;
 };
 
 } // namespace quillstead
