@@ -24,6 +24,8 @@ void registerAllViews(GalleryRegistry &registry)
     registerGettingToKnowYouViews(registry);
     registerSettingsViews(registry);
     registerSettingsVaultViews(registry);
+    registerOnboardingViews(registry);
+    registerOnboardingPermissionViews(registry);
 }
 
 } // namespace quillstead::gallery
