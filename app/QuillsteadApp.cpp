@@ -176,6 +176,8 @@ int runQuillstead(int argc, char **argv)
     const std::unique_ptr<GlobalKeySource> globalKeys = GlobalKeySource::create();
     globalKeys->install();
     HotkeyService hotkeys(*globalKeys, HotkeyBinding::shared(), Clock::shared(), NotificationHub::shared());
+    // A hot-key capture finds the service to pause it and to try a key's grab.
+    SharedInstance<HotkeyService>::ScopedOverride registeredHotkeys(&hotkeys);
     SpeechVoiceServices::Devices voiceDevices;
     voiceDevices.hotkeys = &hotkeys;
     voiceDevices.wearable = &OmiBluetoothService::shared();
