@@ -168,6 +168,8 @@ int runQuillstead(int argc, char **argv)
     SharedInstance<ExternalTasksStore>::ScopedOverride registeredExternalTasks(&externalTasks);
     qCInfo(Log::app, "start-up: coordinator");
     SpeechStack speech(SpeechStack::desktopParts(), Defaults::shared(), Clock::shared());
+    // The practice step shows this stack's microphones and live level.
+    SharedInstance<SpeechStack>::ScopedOverride registeredSpeech(&speech);
     LiveSpeechStatus speechStatus(speech.transcription(), speech.detector());
     SharedInstance<SpeechStatusSource>::ScopedOverride liveSpeechStatus(&speechStatus);
     AppCoordinator::Dependencies dependencies;

@@ -3,6 +3,7 @@
 #include "app/Onboarding/GesturePracticeHost.h"
 #include "app/Onboarding/GesturePracticeScreen.h"
 #include "app/Onboarding/HotkeyCaptureMonitor.h"
+#include "app/Onboarding/OnboardingChrome.h"
 #include "app/Services/Onboarding/OnboardingProgressStore.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "app/Services/Voice/Microphone.h"
@@ -106,6 +107,17 @@ public:
 private:
     OnboardingProgressStore m_store;
 };
+
+// The floor of a screen's first frame: the onboarding window with nothing in it.
+void BM_EmptyOnbWindow_FirstFrame(benchmark::State &state)
+{
+    for (auto _ : state) {
+        OnbWindow window(4, 5, QStringLiteral("Ask Ondi"), new QWidget);
+        window.resize(720, 900);
+        benchmark::DoNotOptimize(window.grab());
+    }
+}
+BENCHMARK(BM_EmptyOnbWindow_FirstFrame)->Unit(benchmark::kMillisecond);
 
 // The practice screen from construction to its first frame, offscreen.
 void BM_PracticeScreen_FirstFrame(benchmark::State &state)

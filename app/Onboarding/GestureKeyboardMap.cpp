@@ -1,5 +1,6 @@
 #include "app/Onboarding/GestureKeyboardMap.h"
 
+#include "app/Onboarding/OnboardingLook.h"
 #include "app/Services/Voice/HotkeyKeys.h"
 #include "ui/DesignTokens.h"
 
@@ -39,7 +40,7 @@ std::vector<Key> letters(const char *row)
 
 qreal captionHeight()
 {
-    return QFontMetricsF(AppFont::geistMono(10.5)).height();
+    return QFontMetricsF(OnbFont::mono(10.5)).height();
 }
 
 } // namespace
@@ -158,14 +159,14 @@ void GestureKeyboardMap::paintEvent(QPaintEvent *)
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath card;
     card.addRoundedRect(frame, 16, 16);
-    painter.fillPath(card, AppColor::bgElev());
-    painter.setPen(QPen(AppColor::hairline(), 1));
+    painter.fillPath(card, OnbColor::bgElev());
+    painter.setPen(QPen(OnbColor::hairline(), 1));
     painter.drawPath(card);
     painter.setClipPath(card);
 
     const qreal width = frame.width() - inset * 2;
     qreal y = inset;
-    const QFont regular = AppFont::geistMono(11);
+    const QFont regular = OnbFont::mono(11);
     QFont bold = regular;
     bold.setWeight(QFont::DemiBold);
     for (const std::vector<Key> &row : rows(m_inputs)) {
@@ -174,18 +175,18 @@ void GestureKeyboardMap::paintEvent(QPaintEvent *)
         for (std::size_t i = 0; i < row.size(); ++i) {
             const Key &key = row[i];
             const QRectF r(x, y, widths[i], keyHeight);
-            QColor fill = AppColor::soft(), ink = AppColor::muted(), stroke = AppColor::hairline();
+            QColor fill = OnbColor::soft(), ink = OnbColor::muted(), stroke = OnbColor::hairline();
             if (key.active && key.look == Key::Look::dark) {
                 fill = AppColor::sideBg();
                 ink = AppColor::sideMark();
                 stroke = QColor(20, 18, 42);
             } else if (key.active && key.look == Key::Look::light) {
-                fill = AppColor::accent();
+                fill = OnbColor::accent();
                 ink = Qt::white;
-                stroke = AppColor::accentDeep();
+                stroke = OnbColor::accentDeep();
             }
             if (key.active) {
-                QColor glow = key.look == Key::Look::dark ? AppColor::sideBg() : AppColor::accent();
+                QColor glow = key.look == Key::Look::dark ? AppColor::sideBg() : OnbColor::accent();
                 glow.setAlphaF(key.look == Key::Look::dark ? 0.25 : 0.45);
                 QPainterPath halo;
                 halo.addRoundedRect(r.translated(0, 4).adjusted(-2, -2, 2, 2), 9, 9);
@@ -203,10 +204,10 @@ void GestureKeyboardMap::paintEvent(QPaintEvent *)
         }
         y += keyHeight + spacing;
     }
-    QFont captionFont = AppFont::geistMono(10.5);
+    QFont captionFont = OnbFont::mono(10.5);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     painter.setFont(captionFont);
-    painter.setPen(AppColor::accentInk());
+    painter.setPen(OnbColor::accentInk());
     painter.drawText(QRectF(inset, y + 6 - spacing, width, captionHeight()), Qt::AlignCenter, caption(m_inputs));
 }
 

@@ -1,30 +1,28 @@
 #include "app/Onboarding/GesturePracticeHost.h"
 
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"
 
 namespace quillstead {
 
-AppGesturePracticeHost::AppGesturePracticeHost(AppCoordinator &app, std::function<bool()> verbatimOnly,
-                                               std::function<void()> advance, QObject *parent)
+AppGesturePracticeHost::AppGesturePracticeHost(OnboardingCoordinator &onboarding, AppCoordinator &app, QObject *parent)
     : GesturePracticeHost(parent)
+    , m_onboarding(onboarding)
     , m_app(app)
-    , m_verbatimOnly(std::move(verbatimOnly))
-    , m_advance(std::move(advance))
 {
     connect(&app, &AppCoordinator::practiceTranscriptChanged, this, &GesturePracticeHost::practiceTranscriptChanged);
 }
 
 bool AppGesturePracticeHost::verbatimOnly() const
 {
-    return m_verbatimOnly && m_verbatimOnly();
+    return m_onboarding.verbatimOnly();
 }
 
 void AppGesturePracticeHost::advance()
 {
-    if (m_advance)
-        m_advance();
+    m_onboarding.advance();
 }
 
 bool AppGesturePracticeHost::isSignedIn() const

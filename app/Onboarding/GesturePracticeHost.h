@@ -3,12 +3,12 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace quillstead {
 
 class AppCoordinator;
+class OnboardingCoordinator;
 class OnboardingProgressStore;
 
 // What the practice step uses of the onboarding flow and the application coordinator.
@@ -36,14 +36,12 @@ Q_SIGNALS:
     void practiceTranscriptChanged();
 };
 
-// The host over the application coordinator; the flow's own parts come as functions until the
-// onboarding coordinator gives them.
+// The host over the flow's coordinator and the application coordinator.
 class AppGesturePracticeHost final : public GesturePracticeHost
 {
     Q_OBJECT
 public:
-    AppGesturePracticeHost(AppCoordinator &app, std::function<bool()> verbatimOnly, std::function<void()> advance,
-                           QObject *parent = nullptr);
+    AppGesturePracticeHost(OnboardingCoordinator &onboarding, AppCoordinator &app, QObject *parent = nullptr);
 
     bool verbatimOnly() const override;
     void advance() override;
@@ -56,9 +54,8 @@ public:
     void prepareForPracticeTurn() override;
 
 private:
+    OnboardingCoordinator &m_onboarding;
     AppCoordinator &m_app;
-    std::function<bool()> m_verbatimOnly;
-    std::function<void()> m_advance;
 };
 
 } // namespace quillstead

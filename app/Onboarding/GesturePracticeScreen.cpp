@@ -6,10 +6,20 @@
 #include "app/Onboarding/HoldKeycap.h"
 #include "app/Onboarding/HotkeyCapture.h"
 #include "app/Onboarding/MicCheckStrip.h"
+#include "app/Onboarding/OnboardingChrome.h"
+#include "app/Onboarding/OnboardingControls.h"
+#include "app/Onboarding/OnboardingLook.h"
+#include "app/Onboarding/OnboardingScaffold.h"
 #include "app/Services/Onboarding/OnboardingProgressStore.h"
 #include "app/Services/Voice/HotkeyBinding.h"
+#include "app/Services/Voice/Microphone.h"
+#include "app/Services/Voice/SpeechStack.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Config/Defaults.h"
+#include "core/Services/Config/NotificationHub.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "platform/Audio/AudioInput.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 
@@ -40,24 +50,15 @@ void paint(QWidget *widget, const QColor &colour)
 
 QFont mono(qreal size, qreal spacing)
 {
-    QFont font = AppFont::geistMono(size);
+    QFont font = OnbFont::mono(size);
     font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return font;
 }
 
-QPushButton *footerButton(const QString &title, const char *objectName, bool strong, QWidget *parent)
+OnbButton *footerButton(const QString &title, const char *objectName, OnbButton::Style style, QWidget *parent)
 {
-    auto *b = new QPushButton(title, parent);
+    auto *b = new OnbButton(title, style, false, parent);
     b->setObjectName(QLatin1String(objectName));
-    b->setAccessibleName(title);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFont(AppFont::geist(13, strong ? QFont::DemiBold : QFont::Medium));
-    b->setStyleSheet(strong
-                         ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                          "padding:9px 18px;}QPushButton:disabled{background:%2;}")
-                               .arg(AppColor::accent().name(), AppColor::accentSoft().name())
-                         : QStringLiteral("QPushButton{background:transparent;color:%1;border:none;padding:8px 6px;}")
-                               .arg(AppColor::muted().name()));
     return b;
 }
 
@@ -69,7 +70,7 @@ QString escaped(const QString &text)
 QString emphasised(const QString &text)
 {
     return QStringLiteral("<span style=\"font-weight:600;color:%1\">%2</span>")
-        .arg(AppColor::fg().name(), escaped(text));
+        .arg(OnbColor::fg().name(), escaped(text));
 }
 
 // The practice card: a white-to-lavender gradient with a hairline border.
@@ -89,7 +90,7 @@ protected:
         fill.setColorAt(0, Qt::white);
         fill.setColorAt(1, QColor(243, 243, 248));
         painter.fillPath(shape, fill);
-        painter.setPen(QPen(AppColor::hairline(), 1));
+        painter.setPen(QPen(OnbColor::hairline(), 1));
         painter.drawPath(shape);
     }
 };
@@ -135,40 +136,45 @@ AskOndiScreen::AskOndiScreen(Services services, QWidget *parent)
     , m_dictTracker(std::make_unique<ModifierHoldTracker>(*m_services.hub, m_services.keys))
 {
     setObjectName(QStringLiteral("gesturePracticeScreen"));
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
-    auto *content = new QWidget(this);
-    content->setMaximumWidth(640);
-    outer->addWidget(content);
-    m_column = new QVBoxLayout(content);
+    auto *content = new QWidget;
+    auto *centre = new QHBoxLayout(content);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QWidget(content);
+    column->setMaximumWidth(640);
+    centre->addWidget(column);
+    m_column = new QVBoxLayout(column);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(22);
 
     auto *header = new QVBoxLayout;
     header->setSpacing(10);
-    m_headline = new QLabel(content);
+    m_headline = new QLabel(column);
     m_headline->setObjectName(QStringLiteral("practiceHeadline"));
     m_headline->setAlignment(Qt::AlignHCenter);
     m_headline->setTextFormat(Qt::RichText);
+    m_headline->setWordWrap(true);
     header->addWidget(m_headline);
-    m_subtitle = new QLabel(content);
+    m_subtitle = new QLabel(column);
     m_subtitle->setObjectName(QStringLiteral("practiceSubtitle"));
     m_subtitle->setAlignment(Qt::AlignHCenter);
     m_subtitle->setWordWrap(true);
     m_subtitle->setTextFormat(Qt::RichText);
     m_subtitle->setMaximumWidth(560);
-    m_subtitle->setFont(AppFont::geist(15));
-    paint(m_subtitle, AppColor::muted());
+    m_subtitle->setFont(OnbFont::sans(15));
+    paint(m_subtitle, OnbColor::muted());
     header->addWidget(m_subtitle, 0, Qt::AlignHCenter);
     m_column->addLayout(header);
 
-    m_map = new GestureKeyboardMap({}, content);
+    m_map = new GestureKeyboardMap({}, column);
     m_column->addWidget(m_map);
     m_column->addWidget(buildCard());
-    m_micStrip = new MicCheckStrip(*m_services.microphones, *m_services.live, content);
+    m_micStrip = new MicCheckStrip(*m_services.microphones, *m_services.live, column);
     m_column->addWidget(m_micStrip);
-    m_column->addStretch();
-    m_column->addWidget(buildFooter());
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_window = new OnbWindow(stepNumber, stepCount(), title(), new V3Body(content, buildFooter()), this);
+    outer->addWidget(m_window);
 
     connect(m_askTracker.get(), &ModifierHoldTracker::heldChanged, this, &AskOndiScreen::refresh);
     connect(m_dictTracker.get(), &ModifierHoldTracker::heldChanged, this, &AskOndiScreen::refresh);
@@ -193,7 +199,7 @@ AskOndiScreen::~AskOndiScreen()
 
 QWidget *AskOndiScreen::buildCard()
 {
-    auto *card = new PhaseCard(this);
+    auto *card = new PhaseCard;
     card->setObjectName(QStringLiteral("practiceCard"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(18, 16, 18, 16);
@@ -201,13 +207,13 @@ QWidget *AskOndiScreen::buildCard()
     m_cardLabel = new QLabel(card);
     m_cardLabel->setObjectName(QStringLiteral("practiceCardLabel"));
     m_cardLabel->setFont(mono(9.5, 0.6));
-    paint(m_cardLabel, AppColor::accentInk());
+    paint(m_cardLabel, OnbColor::accentInk());
     column->addWidget(m_cardLabel);
     m_sentence = new QLabel(card);
     m_sentence->setObjectName(QStringLiteral("practiceSentence"));
-    m_sentence->setFont(AppFont::serif(17));
+    m_sentence->setFont(OnbFont::serifItalic(17));
     m_sentence->setWordWrap(true);
-    paint(m_sentence, AppColor::fgSoft());
+    paint(m_sentence, OnbColor::fgSoft());
     column->addWidget(m_sentence);
 
     auto *row = new QHBoxLayout;
@@ -217,7 +223,7 @@ QWidget *AskOndiScreen::buildCard()
     m_cardRow = new QStackedWidget(card);
 
     // Phase 1: the voice panel's mock with the transcript.
-    auto *mock = new Panel(AppColor::hudGlass(), std::nullopt, 14, m_cardRow);
+    auto *mock = new Panel(OnbColor::hudBg(), std::nullopt, 14, m_cardRow);
     auto *mockRow = new QHBoxLayout(mock);
     mockRow->setContentsMargins(13, 11, 13, 11);
     mockRow->setSpacing(11);
@@ -226,20 +232,25 @@ QWidget *AskOndiScreen::buildCard()
     mic->setAlignment(Qt::AlignCenter);
     mic->setText(SymbolGlyphs::text(u"mic.fill"));
     mic->setFont(SymbolGlyphs::font(14));
-    mic->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:9px;").arg(AppColor::accent().name()));
+    mic->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:9px;").arg(OnbColor::accent().name()));
     mockRow->addWidget(mic, 0, Qt::AlignVCenter);
     auto *mockText = new QVBoxLayout;
     mockText->setSpacing(4);
     m_askStatus = new QLabel(mock);
     m_askStatus->setObjectName(QStringLiteral("practiceAskStatus"));
     m_askStatus->setFont(mono(9.5, 0.5));
-    QColor hudInk = Qt::white;
+    QColor hudInk = OnbColor::hudInk();
     hudInk.setAlphaF(0.6);
     paint(m_askStatus, hudInk);
-    mockText->addWidget(m_askStatus);
+    auto *askStatusRow = new QHBoxLayout;
+    askStatusRow->setSpacing(6);
+    m_askBars = new WaveformBars(8, mock);
+    askStatusRow->addWidget(m_askBars);
+    askStatusRow->addWidget(m_askStatus, 1);
+    mockText->addLayout(askStatusRow);
     m_transcript = new QLabel(mock);
     m_transcript->setObjectName(QStringLiteral("practiceTranscript"));
-    m_transcript->setFont(AppFont::geist(13));
+    m_transcript->setFont(OnbFont::sans(13));
     m_transcript->setWordWrap(true);
     m_transcript->setMinimumHeight(18);
     mockText->addWidget(m_transcript);
@@ -247,30 +258,35 @@ QWidget *AskOndiScreen::buildCard()
     m_cardRow->addWidget(mock);
 
     // Phase 2: the note field the dictation types into.
-    auto *note = new Panel(AppColor::bgElev(), AppColor::hairlineStrong(), 12, m_cardRow);
+    auto *note = new Panel(OnbColor::bgElev(), OnbColor::hairlineStrong(), 12, m_cardRow);
     auto *noteColumn = new QVBoxLayout(note);
     noteColumn->setContentsMargins(13, 11, 13, 11);
     noteColumn->setSpacing(7);
     auto *noteLabel = new QLabel(QStringLiteral("NOTES · YOUR CURSOR IS HERE"), note);
     noteLabel->setFont(mono(9, 0.7));
-    paint(noteLabel, AppColor::muted2());
+    paint(noteLabel, OnbColor::muted2());
     noteColumn->addWidget(noteLabel);
     m_note = new QPlainTextEdit(note);
     m_note->setObjectName(QStringLiteral("practiceNote"));
     m_note->setAccessibleName(QStringLiteral("Notes"));
-    m_note->setFont(AppFont::geist(13));
+    m_note->setFont(OnbFont::sans(13));
     m_note->setFrameShape(QFrame::NoFrame);
     m_note->setStyleSheet(QStringLiteral("background:transparent;"));
     m_note->setMinimumHeight(40);
     m_note->setMaximumHeight(56);
-    paint(m_note, AppColor::fgSoft());
+    paint(m_note, OnbColor::fgSoft());
     connect(m_note, &QPlainTextEdit::textChanged, this, &AskOndiScreen::refresh);
     noteColumn->addWidget(m_note);
     m_dictStatus = new QLabel(note);
     m_dictStatus->setObjectName(QStringLiteral("practiceDictStatus"));
     m_dictStatus->setFont(mono(9, 0.5));
-    paint(m_dictStatus, AppColor::accentInk());
-    noteColumn->addWidget(m_dictStatus);
+    paint(m_dictStatus, OnbColor::accentInk());
+    auto *dictStatusRow = new QHBoxLayout;
+    dictStatusRow->setSpacing(6);
+    m_dictBars = new WaveformBars(8, note);
+    dictStatusRow->addWidget(m_dictBars);
+    dictStatusRow->addWidget(m_dictStatus, 1);
+    noteColumn->addLayout(dictStatusRow);
     m_cardRow->addWidget(note);
 
     row->addWidget(m_cardRow, 1);
@@ -281,27 +297,29 @@ QWidget *AskOndiScreen::buildCard()
 
 QWidget *AskOndiScreen::buildFooter()
 {
-    auto *footer = new QWidget(this);
+    auto *footer = new QWidget;
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    m_changeKey = footerButton(QStringLiteral("Use a different key"), "practiceChangeKey", false, footer);
+    m_changeKey
+        = footerButton(QStringLiteral("Use a different key"), "practiceChangeKey", OnbButton::Style::tertiary, footer);
     connect(m_changeKey, &QPushButton::clicked, this, &AskOndiScreen::toggleKeyPanel);
     row->addWidget(m_changeKey);
-    m_skip = footerButton(QStringLiteral("Having trouble? Skip for now"), "practiceSkip", false, footer);
+    m_skip = footerButton(QStringLiteral("Having trouble? Skip for now"), "practiceSkip", OnbButton::Style::tertiary,
+                          footer);
     connect(m_skip, &QPushButton::clicked, this, &AskOndiScreen::advance);
     row->addWidget(m_skip);
     row->addStretch();
-    m_backToAsk = footerButton(QStringLiteral("← Ask Ondi"), "practiceBackToAsk", false, footer);
+    m_backToAsk = footerButton(QStringLiteral("← Ask Ondi"), "practiceBackToAsk", OnbButton::Style::tertiary, footer);
     connect(m_backToAsk, &QPushButton::clicked, this, &AskOndiScreen::enterPhase1);
     row->addWidget(m_backToAsk);
-    m_continue = footerButton(QStringLiteral("Continue"), "practiceContinue", true, footer);
+    m_continue = footerButton(QStringLiteral("Continue"), "practiceContinue", OnbButton::Style::primary, footer);
     connect(m_continue, &QPushButton::clicked, this, [this] {
         if (dictDone())
             advance();
     });
     row->addWidget(m_continue);
-    m_next = footerButton(QStringLiteral("Next · dictation"), "practiceNext", true, footer);
+    m_next = footerButton(QStringLiteral("Next · dictation"), "practiceNext", OnbButton::Style::accent, footer);
     connect(m_next, &QPushButton::clicked, this, [this] {
         if (askDone())
             enterPhase2();
@@ -529,7 +547,7 @@ void AskOndiScreen::refresh()
     m_headline->setText(
         QStringLiteral("<span style=\"font-family:'%1';font-size:30px;color:%2\">%3 </span>"
                        "<span style=\"font-family:'%4';font-style:italic;font-size:30px;color:%2\">%5</span>")
-            .arg(AppFont::geist(30).family(), AppColor::fg().name(), escaped(plain), AppFont::serif(30).family(),
+            .arg(OnbFont::sans(30).family(), OnbColor::fg().name(), escaped(plain), OnbFont::serifItalic(30).family(),
                  escaped(italic)));
     m_headline->setAccessibleName(headlineText());
     if (two)
@@ -557,14 +575,18 @@ void AskOndiScreen::refresh()
     if (askDone()) {
         m_transcript->setText(QString::fromUtf8(openQuote) + *m_services.host->practiceTranscript()
                               + QString::fromUtf8(closeQuote));
-        paint(m_transcript, Qt::white);
+        paint(m_transcript, OnbColor::hudInk());
     } else {
         m_transcript->setText(QStringLiteral("Say the line — your words land here. Nothing gets sent."));
-        QColor faint = Qt::white;
+        QColor faint = OnbColor::hudInk();
         faint.setAlphaF(0.45);
         paint(m_transcript, faint);
     }
     m_dictStatus->setText(two ? statusText().toUpper() : QString());
+    m_askBars->setVisible(!two && m_askTracker->held() && !askDone());
+    m_dictBars->setVisible(two && m_dictTracker->held());
+    m_window->setProgress(stepNumber, stepCount());
+    m_window->setTitle(title());
 
     m_skip->setVisible(showsEscape());
     const bool dictationFooter = two || verbatim;
@@ -573,6 +595,30 @@ void AskOndiScreen::refresh()
     m_continue->setEnabled(dictDone());
     m_next->setVisible(!dictationFooter);
     m_next->setEnabled(askDone());
+}
+
+QWidget *makeGesturePracticeScreen(OnboardingCoordinator &onboarding, AppCoordinator &app)
+{
+    auto *host = new AppGesturePracticeHost(onboarding, app);
+    AskOndiScreen::Services services;
+    services.host = host;
+    services.binding = &HotkeyBinding::shared();
+    services.hub = &NotificationHub::shared();
+    services.clock = &Clock::shared();
+    std::vector<QObject *> owned{host};
+    if (SpeechStack *speech = SharedInstance<SpeechStack>::find()) {
+        services.microphones = &speech->microphones();
+        services.live = &speech->meter();
+    } else {
+        auto *input = new NullAudioInput;
+        services.microphones = new MicrophoneStore(*input, Defaults::shared());
+        services.live = new MicLiveLevel(Clock::shared());
+        owned.insert(owned.end(), {services.live, services.microphones, input});
+    }
+    auto *screen = new AskOndiScreen(services);
+    for (QObject *object : owned)
+        object->setParent(screen);
+    return screen;
 }
 
 } // namespace quillstead

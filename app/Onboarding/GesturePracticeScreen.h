@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace quillstead {
 
+class AppCoordinator;
 class Clock;
 class GestureKeyboardMap;
 class GesturePracticeHost;
@@ -30,6 +31,9 @@ class MicrophoneStore;
 class ModifierHoldTracker;
 class NativeKeyMap;
 class NotificationHub;
+class OnboardingCoordinator;
+class OnbWindow;
+class WaveformBars;
 
 // The onboarding step that teaches hold-to-talk with the user's real keys. Phase 1 ("Ask Ondi."):
 // hold the assistant key, speak, let go; the coordinator's practice turn hands back the transcript,
@@ -120,11 +124,19 @@ private:
     QLabel *m_dictStatus = nullptr;
     MicCheckStrip *m_micStrip = nullptr;
     KeyChangePanel *m_keyPanel = nullptr;
+    OnbWindow *m_window = nullptr;
+    WaveformBars *m_askBars = nullptr;
+    WaveformBars *m_dictBars = nullptr;
     QPushButton *m_changeKey = nullptr;
     QPushButton *m_skip = nullptr;
     QPushButton *m_backToAsk = nullptr;
     QPushButton *m_continue = nullptr;
     QPushButton *m_next = nullptr;
 };
+
+// The practice screen as the onboarding container makes it: the flow's and the application's
+// coordinators, the shared hot keys, the registered speech stack's microphones and level (a quiet
+// stand-in without one) and this display's layout.
+QWidget *makeGesturePracticeScreen(OnboardingCoordinator &onboarding, AppCoordinator &app);
 
 } // namespace quillstead

@@ -1,5 +1,6 @@
 #include "app/Onboarding/HoldKeycap.h"
 
+#include "app/Onboarding/OnboardingLook.h"
 #include "ui/DesignTokens.h"
 
 #include <QLinearGradient>
@@ -73,13 +74,13 @@ void HoldKeycap::paintEvent(QPaintEvent *)
     painter.setPen(QPen(QColor(255, 255, 255, int(255 * (m_done ? 0.14 : 0.08))), 1));
     painter.drawPath(shape);
     if (m_holding) {
-        painter.setPen(QPen(AppColor::accentSoft(), 4));
+        painter.setPen(QPen(OnbColor::accentSoft(), 4));
         painter.drawPath(shape);
     }
 
     const QColor ink(236, 234, 246);
-    const QFont keyFont = AppFont::geistMono(26);
-    QFont captionFont = AppFont::geistMono(8.5);
+    const QFont keyFont = OnbFont::mono(26);
+    QFont captionFont = OnbFont::mono(8.5);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     const qreal keyHeight = QFontMetricsF(keyFont).height();
     const qreal captionHeight = QFontMetricsF(captionFont).height();

@@ -1,6 +1,8 @@
 #include "app/Onboarding/HotkeyCapture.h"
 
 #include "app/Onboarding/HotkeyCaptureMonitor.h"
+#include "app/Onboarding/OnboardingControls.h"
+#include "app/Onboarding/OnboardingLook.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
@@ -17,18 +19,10 @@ namespace quillstead {
 
 namespace {
 
-QPushButton *button(const QString &title, bool primary, QWidget *parent)
+OnbButton *button(const QString &title, bool primary, QWidget *parent)
 {
-    auto *b = new QPushButton(title, parent);
+    auto *b = new OnbButton(title, primary ? OnbButton::Style::primary : OnbButton::Style::ghost, primary, parent);
     b->setAccessibleName(title);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFont(AppFont::geist(13, primary ? QFont::DemiBold : QFont::Medium));
-    b->setStyleSheet(primary ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                              "padding:10px 18px;}")
-                                   .arg(AppColor::fg().name())
-                             : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                              "border-radius:9px;padding:6px 12px;}")
-                                   .arg(AppColor::fgSoft().name(), AppColor::hairlineStrong().name()));
     return b;
 }
 
@@ -36,10 +30,10 @@ QLabel *refusalLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("captureRefusal"));
-    label->setFont(AppFont::geist(12));
+    label->setFont(OnbFont::sans(12));
     label->setWordWrap(true);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppColor::dangerFg());
+    palette.setColor(QPalette::WindowText, OnbColor::errorRed());
     label->setPalette(palette);
     label->hide();
     return label;
@@ -72,10 +66,12 @@ HotkeyCapturePrompt::HotkeyCapturePrompt(const QString &text, QWidget *parent)
     , m_text(new QLabel(text, this))
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12 + 7 + 8, 6, 12, 6);
-    m_text->setFont(AppFont::geistMono(12));
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(8);
+    row->addWidget(new LiveDot(7, this), 0, Qt::AlignVCenter);
+    m_text->setFont(OnbFont::mono(12));
     QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, AppColor::accentInk());
+    palette.setColor(QPalette::WindowText, OnbColor::accentInk());
     m_text->setPalette(palette);
     row->addWidget(m_text);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -91,11 +87,9 @@ void HotkeyCapturePrompt::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppColor::accentSoft());
+    painter.setBrush(OnbColor::accentSoft());
     const QRectF r = rect();
     painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    painter.setBrush(AppColor::liveDot());
-    painter.drawEllipse(QRectF(12, r.center().y() - 3.5, 7, 7));
 }
 
 KeyChangePanel::KeyChangePanel(HotkeyBinding &binding, KeyChangeTarget target, std::function<void()> dismiss,
@@ -163,7 +157,7 @@ void KeyChangePanel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppColor::soft());
+    painter.setBrush(OnbColor::soft());
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 
@@ -189,7 +183,12 @@ HotkeyCapture::HotkeyCapture(HotkeyBinding &currentBinding, OnCapture onCapture,
     idleRow->addStretch();
     m_primary = button(this->primaryTitle(), true, idle);
     m_primary->setObjectName(QStringLiteral("capturePrimary"));
-    m_primary->setIcon(SymbolGlyphs::icon(u"checkmark", 14, Qt::white));
+    auto *check = new QLabel(SymbolGlyphs::text(u"checkmark"));
+    QFont checkFont = SymbolGlyphs::font(14);
+    checkFont.setBold(true);
+    check->setFont(checkFont);
+    check->setStyleSheet(QStringLiteral("color:%1;").arg(OnbButton::colours(OnbButton::Style::primary).text.name()));
+    m_primary->setLeading(check);
     connect(m_primary, &QPushButton::clicked, this, [this] {
         if (m_primaryAction)
             m_primaryAction();
@@ -261,7 +260,7 @@ void HotkeyCapture::hideEvent(QHideEvent *event)
 
 void HotkeyCapture::refresh()
 {
-    m_primary->setText(primaryTitle());
+    m_primary->setTitle(primaryTitle());
     m_primary->setAccessibleName(primaryTitle());
     m_states->setCurrentIndex(m_isCapturing ? 1 : 0);
     showRefusal(m_rejectedLabel, m_rejected);

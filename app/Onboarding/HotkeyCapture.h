@@ -14,6 +14,7 @@ namespace quillstead {
 
 class HotkeyBinding;
 class HotkeyCaptureMonitor;
+class OnbButton;
 
 // Which of the two hot keys a key change panel edits.
 enum class KeyChangeTarget { ask, dictation };
@@ -101,7 +102,7 @@ private:
     bool m_isCapturing = false;
     std::optional<QString> m_rejected;
     QStackedWidget *m_states;
-    QPushButton *m_primary;
+    OnbButton *m_primary;
     QLabel *m_rejectedLabel;
 };
 

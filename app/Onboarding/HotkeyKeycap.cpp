@@ -1,5 +1,6 @@
 #include "app/Onboarding/HotkeyKeycap.h"
 
+#include "app/Onboarding/OnboardingLook.h"
 #include "app/Services/Voice/HotkeyKeys.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
@@ -108,7 +109,7 @@ void HotkeyKeycap::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, int(255 * 0.55)));
     painter.drawEllipse(centre, outer / 2, outer / 2);
-    painter.setBrush(AppColor::accent());
+    painter.setBrush(OnbColor::accent());
     painter.drawEllipse(centre, dot / 2, dot / 2);
 }
 

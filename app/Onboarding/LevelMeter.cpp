@@ -1,5 +1,6 @@
 #include "app/Onboarding/LevelMeter.h"
 
+#include "app/Onboarding/OnboardingLook.h"
 #include "ui/DesignTokens.h"
 
 #include <QPainter>
@@ -30,7 +31,7 @@ qreal LevelMeter::fillWidth() const
 
 QColor LevelMeter::fillColor() const
 {
-    return m_level >= heardLevel ? AppColor::accent() : AppColor::muted();
+    return m_level >= heardLevel ? OnbColor::accent() : OnbColor::muted();
 }
 
 void LevelMeter::paintEvent(QPaintEvent *)
@@ -39,7 +40,7 @@ void LevelMeter::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const qreal radius = height() / 2.0;
-    painter.setBrush(AppColor::hairline());
+    painter.setBrush(OnbColor::hairline());
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
     const qreal fill = fillWidth();
     if (fill <= 0)

@@ -1,6 +1,7 @@
 #include "app/Onboarding/MicCheckStrip.h"
 
 #include "app/Onboarding/LevelMeter.h"
+#include "app/Onboarding/OnboardingLook.h"
 #include "app/Services/Voice/Microphone.h"
 #include "app/Views/MicPicker.h"
 #include "core/Services/Config/Defaults.h"
@@ -40,16 +41,16 @@ MicCheckStrip::MicCheckStrip(MicrophoneStore &store, MicLiveLevel &live, QWidget
     first->setSpacing(8);
     auto *mic = new QLabel(SymbolGlyphs::text(u"mic"), this);
     mic->setFont(SymbolGlyphs::font(12));
-    paint(mic, AppColor::muted());
+    paint(mic, OnbColor::muted());
     first->addWidget(mic);
     m_listening = new QLabel(this);
     m_listening->setObjectName(QStringLiteral("micListening"));
-    m_listening->setFont(AppFont::geistMono(10.5));
+    m_listening->setFont(OnbFont::mono(10.5));
     m_listening->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    paint(m_listening, AppColor::muted());
+    paint(m_listening, OnbColor::muted());
     first->addWidget(m_listening, 1);
     first->addSpacing(8);
-    first->addWidget(new MicPicker(store, defaults ? *defaults : Defaults::shared(), AppFont::geist(12), this));
+    first->addWidget(new MicPicker(store, defaults ? *defaults : Defaults::shared(), OnbFont::sans(12), this));
     column->addLayout(first);
 
     m_secondRow = new QWidget(this);
@@ -115,8 +116,8 @@ void MicCheckStrip::refresh()
     m_secondRow->setVisible(showsSecondRow());
     m_meter->setLevel(m_live.capturing() ? m_live.level() : 0);
     const bool hearing = m_live.checkState() == MicLiveLevel::CheckState::hearing;
-    m_verdict->setFont(AppFont::geist(12, hearing ? QFont::DemiBold : QFont::Normal));
-    paint(m_verdict, hearing ? AppColor::accentInk() : AppColor::dangerFg());
+    m_verdict->setFont(OnbFont::sans(12, hearing ? QFont::DemiBold : QFont::Normal));
+    paint(m_verdict, hearing ? OnbColor::accentInk() : OnbColor::errorRed());
     m_verdict->setText(verdict());
 }
 
@@ -132,7 +133,7 @@ void MicCheckStrip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(shape, AppColor::soft());
+    painter.fillPath(shape, OnbColor::soft());
 }
 
 } // namespace quillstead

@@ -1,6 +1,7 @@
 #include "app/Onboarding/HotkeyCapture.h"
 #include "app/Onboarding/HotkeyCaptureMonitor.h"
 #include "app/Onboarding/HotkeyKeycap.h"
+#include "app/Onboarding/OnboardingControls.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "app/Services/Voice/HotkeyService.h"
@@ -325,9 +326,9 @@ TEST_F(CaptureWithServiceTest, HotkeyCaptureStates)
         new HotkeyCaptureMonitor(std::make_shared<FixedNativeKeyMap>(FixedNativeKeyMap::usPcKeyboard()),
                                  service.get()));
     capture.show();
-    auto *primaryButton = capture.findChild<QPushButton *>(QStringLiteral("capturePrimary"));
+    auto *primaryButton = capture.findChild<OnbButton *>(QStringLiteral("capturePrimary"));
     ASSERT_NE(primaryButton, nullptr);
-    EXPECT_EQ(primaryButton->text(), QStringLiteral("Use Right ⌥"));
+    EXPECT_EQ(primaryButton->titleLabel()->text(), QStringLiteral("Use Right ⌥"));
     primaryButton->click();
     EXPECT_EQ(primary, 1);
 
