@@ -195,6 +195,9 @@ AskOndiScreen::AskOndiScreen(Services services, QWidget *parent)
 AskOndiScreen::~AskOndiScreen()
 {
     stopStuckClock();
+    // Destroyed while shown (the container swaps screens): no hide event reaches this class.
+    if (isVisible())
+        m_services.host->setPracticeArmed(false);
 }
 
 QWidget *AskOndiScreen::buildCard()

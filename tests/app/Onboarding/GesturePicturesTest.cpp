@@ -2,11 +2,11 @@
 #include "app/Onboarding/HoldKeycap.h"
 #include "app/Onboarding/LevelMeter.h"
 #include "app/Onboarding/MicCheckStrip.h"
+#include "app/Onboarding/OnboardingLook.h"
 #include "app/Services/Voice/Microphone.h"
 #include "platform/Audio/AudioInput.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
-#include "ui/DesignTokens.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -164,7 +164,7 @@ TEST(LevelMeterTest, FillClampsAndTurnsAccentAtTheHeardLevel)
     for (const auto &c : cases) {
         LevelMeter meter(c.level);
         EXPECT_NEAR(meter.fillWidth(), c.width, 0.001) << c.level;
-        EXPECT_EQ(meter.fillColor(), c.accent ? AppColor::accent() : AppColor::muted()) << c.level;
+        EXPECT_EQ(meter.fillColor(), c.accent ? OnbColor::accent() : OnbColor::muted()) << c.level;
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(MicCheckStripTest, SecondRowFollowsTheCheck)
     live.ingest(0.25f);
     EXPECT_EQ(strip.verdict(), QStringLiteral("We hear you ✓"));
     EXPECT_FLOAT_EQ(strip.meter().level(), 0.25f);
-    EXPECT_EQ(strip.meter().fillColor(), AppColor::accent());
+    EXPECT_EQ(strip.meter().fillColor(), OnbColor::accent());
 
     live.end();
     EXPECT_TRUE(strip.showsSecondRow()) << "the last verdict stays after the capture";
@@ -208,7 +208,7 @@ TEST_F(MicCheckStripTest, LongNameStaysOnOneLineElidedInTheMiddle)
 {
     const QString name = QStringLiteral("USB Audio Interface with a remarkably long product name, channel 1 and 2");
     store.noteActive(name);
-    strip.resize(260, strip.sizeHint().height());
+    strip.resize(560, strip.sizeHint().height());
     strip.show();
     EXPECT_EQ(strip.micName(), name);
     auto *label = strip.findChild<QLabel *>(QStringLiteral("micListening"));

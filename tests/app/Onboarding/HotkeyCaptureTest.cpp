@@ -190,7 +190,6 @@ TEST(HotkeyCaptureMonitorTest, SwallowsKeyPressesAndPassesModifiers)
 TEST(HotkeyCaptureMonitorTest, PropagatedModifierEventCountsOnce)
 {
     CaptureHarness harness;
-    harness.field->setAttribute(Qt::WA_KeyboardFocusChange);
     Outcomes seen;
     harness.monitor.start([&](const HotkeyCaptureOutcome &outcome) { seen.push_back(printedOutcome(outcome)); });
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, scanOf(rightOption), 0, 0);
