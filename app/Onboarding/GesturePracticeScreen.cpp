@@ -21,6 +21,7 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "platform/Audio/AudioInput.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QHBoxLayout>
@@ -93,38 +94,6 @@ protected:
         painter.setPen(QPen(OnbColor::hairline(), 1));
         painter.drawPath(shape);
     }
-};
-
-// A rounded panel of one colour, with an optional border.
-class Panel : public QWidget
-{
-public:
-    Panel(QColor fill, std::optional<QColor> border, qreal radius, QWidget *parent)
-        : QWidget(parent)
-        , m_fill(fill)
-        , m_border(border)
-        , m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-        painter.fillPath(shape, m_fill);
-        if (m_border) {
-            painter.setPen(QPen(*m_border, 1));
-            painter.drawPath(shape);
-        }
-    }
-
-private:
-    QColor m_fill;
-    std::optional<QColor> m_border;
-    qreal m_radius;
 };
 
 } // namespace
@@ -226,7 +195,7 @@ QWidget *AskOndiScreen::buildCard()
     m_cardRow = new QStackedWidget(card);
 
     // Phase 1: the voice panel's mock with the transcript.
-    auto *mock = new Panel(OnbColor::hudBg(), std::nullopt, 14, m_cardRow);
+    auto *mock = new RoundedPanel(OnbColor::hudBg(), 14, std::nullopt, m_cardRow);
     auto *mockRow = new QHBoxLayout(mock);
     mockRow->setContentsMargins(13, 11, 13, 11);
     mockRow->setSpacing(11);
@@ -261,7 +230,7 @@ QWidget *AskOndiScreen::buildCard()
     m_cardRow->addWidget(mock);
 
     // Phase 2: the note field the dictation types into.
-    auto *note = new Panel(OnbColor::bgElev(), OnbColor::hairlineStrong(), 12, m_cardRow);
+    auto *note = new RoundedPanel(OnbColor::bgElev(), 12, OnbColor::hairlineStrong(), m_cardRow);
     auto *noteColumn = new QVBoxLayout(note);
     noteColumn->setContentsMargins(13, 11, 13, 11);
     noteColumn->setSpacing(7);
@@ -503,23 +472,29 @@ void AskOndiScreen::tickStuck()
 
 void AskOndiScreen::toggleKeyPanel()
 {
-    const bool dictationTarget = m_phase == 2 || m_services.host->verbatimOnly();
     if (m_keyPanel) {
-        closeKeyPanel();
-        if (dictationTarget)
-            m_note->setFocus();
+        dismissKeyPanel();
         return;
     }
+    const bool dictationTarget = m_phase == 2 || m_services.host->verbatimOnly();
     m_keyPanel = new KeyChangePanel(
         *m_services.binding, dictationTarget ? KeyChangeTarget::dictation : KeyChangeTarget::ask,
         [this] {
             // Called from inside the panel's capture: the panel goes after it returns.
-            QMetaObject::invokeMethod(
-                this, [this] { toggleKeyPanel(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &AskOndiScreen::dismissKeyPanel, Qt::QueuedConnection);
         },
         this);
     m_column->insertWidget(m_column->indexOf(m_micStrip) + 1, m_keyPanel);
     m_keyPanel->show();
+}
+
+void AskOndiScreen::dismissKeyPanel()
+{
+    if (!m_keyPanel)
+        return;
+    closeKeyPanel();
+    if (m_phase == 2 || m_services.host->verbatimOnly())
+        m_note->setFocus();
 }
 
 void AskOndiScreen::closeKeyPanel()

@@ -97,6 +97,8 @@ private:
     void stopStuckClock();
     void tickStuck();
     void closeKeyPanel();
+    // Closes an open panel; in the dictation phase the note takes the focus again.
+    void dismissKeyPanel();
     void advance();
     void refresh();
     QWidget *buildCard();
