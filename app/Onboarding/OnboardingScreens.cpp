@@ -1,5 +1,6 @@
 #include "app/Onboarding/OnboardingScreens.h"
 
+#include "app/Onboarding/GesturePracticeScreen.h"
 #include "app/Onboarding/OnboardingPlaceholder.h"
 
 namespace quillstead {
@@ -9,7 +10,10 @@ using Step = OnboardingCoordinator::Step;
 // Keep one row per screen, in step order, so additions merge cleanly.
 const std::vector<OnboardingScreenRow> &onboardingScreenRows()
 {
-    static const std::vector<OnboardingScreenRow> rows{};
+    static const std::vector<OnboardingScreenRow> rows{
+        {Step::gesture,
+         [](const OnboardingScreenContext &c) -> QWidget * { return makeGesturePracticeScreen(c.onboarding, c.app); }},
+    };
     return rows;
 }
 
