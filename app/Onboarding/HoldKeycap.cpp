@@ -6,14 +6,50 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 namespace quillstead {
+
+namespace {
+
+QColor mix(const QColor &from, const QColor &to, qreal t)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                            from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t);
+}
+
+QVariantAnimation *easing(int ms, QWidget *owner, qreal *value)
+{
+    auto *animation = new QVariantAnimation(owner);
+    animation->setDuration(ms);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner, [owner, value](const QVariant &v) {
+        *value = v.toReal();
+        owner->update();
+    });
+    return animation;
+}
+
+void easeTo(QVariantAnimation *animation, qreal from, qreal to)
+{
+    animation->stop();
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->start();
+}
+
+} // namespace
 
 HoldKeycap::HoldKeycap(const QString &glyph, bool holding, bool done, QWidget *parent)
     : QWidget(parent)
     , m_glyph(glyph)
     , m_holding(holding)
     , m_done(done)
+    , m_pressed(holding ? 1 : 0)
+    , m_success(done ? 1 : 0)
+    , m_pressAnimation(easing(120, this, &m_pressed))
+    , m_successAnimation(easing(250, this, &m_success))
 {
     setFixedWidth(capWidth);
     setMinimumHeight(capMinHeight);
@@ -25,6 +61,10 @@ void HoldKeycap::setState(const QString &glyph, bool holding, bool done)
 {
     if (glyph == m_glyph && holding == m_holding && done == m_done)
         return;
+    if (holding != m_holding)
+        easeTo(m_pressAnimation, m_pressed, holding ? 1 : 0);
+    if (done != m_done)
+        easeTo(m_successAnimation, m_success, done ? 1 : 0);
     m_glyph = glyph;
     m_holding = holding;
     m_done = done;
@@ -54,27 +94,28 @@ void HoldKeycap::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF cap = QRectF(rect()).adjusted(2, 2, -2, -12);
-    if (m_holding) {
+    if (m_pressed > 0) {
         const QPointF centre = cap.center();
-        painter.translate(centre.x(), centre.y() + 2);
-        painter.scale(0.98, 0.98);
+        const qreal scale = 1 - 0.02 * m_pressed;
+        painter.translate(centre.x(), centre.y() + 2 * m_pressed);
+        painter.scale(scale, scale);
         painter.translate(-centre.x(), -centre.y());
     }
     QPainterPath shape;
     shape.addRoundedRect(cap, 14, 14);
-    const qreal shadowOffset = m_holding ? 4 : 10;
+    const qreal shadowOffset = 10 - 6 * m_pressed;
     QPainterPath shadow;
     shadow.addRoundedRect(cap.translated(0, shadowOffset), 14, 14);
-    painter.fillPath(shadow, QColor(0, 0, 0, int(255 * (m_holding ? 0.2 : 0.3) / 2)));
+    painter.fillPath(shadow, QColor(0, 0, 0, int(255 * (0.3 - 0.1 * m_pressed) / 2)));
 
     QLinearGradient fill(cap.topLeft(), cap.bottomLeft());
-    fill.setColorAt(0, m_done ? QColor(46, 132, 74) : QColor(42, 39, 69));
-    fill.setColorAt(1, m_done ? QColor(31, 94, 51) : QColor(20, 18, 42));
+    fill.setColorAt(0, mix(QColor(42, 39, 69), QColor(46, 132, 74), m_success));
+    fill.setColorAt(1, mix(QColor(20, 18, 42), QColor(31, 94, 51), m_success));
     painter.fillPath(shape, fill);
-    painter.setPen(QPen(QColor(255, 255, 255, int(255 * (m_done ? 0.14 : 0.08))), 1));
+    painter.setPen(QPen(QColor(255, 255, 255, int(255 * (0.08 + 0.06 * m_success))), 1));
     painter.drawPath(shape);
-    if (m_holding) {
-        painter.setPen(QPen(OnbColor::accentSoft(), 4));
+    if (m_pressed > 0) {
+        painter.setPen(QPen(OnbColor::accentSoft(), 4 * m_pressed));
         painter.drawPath(shape);
     }
 

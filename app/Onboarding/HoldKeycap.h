@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QVariantAnimation;
+
 namespace quillstead {
 
 // The practice card's big keycap: "HOLD ME", "LISTENING…" while the key is held, "GOT IT" with a
@@ -32,6 +34,11 @@ private:
     QString m_glyph;
     bool m_holding;
     bool m_done;
+    // The drawn looks, eased towards the flags: pressed over 0.12 s, success over 0.25 s.
+    qreal m_pressed;
+    qreal m_success;
+    QVariantAnimation *m_pressAnimation;   // parent: this
+    QVariantAnimation *m_successAnimation; // parent: this
 };
 
 } // namespace quillstead
