@@ -264,6 +264,8 @@ public:
     void wireOmi();
     // The onboarding's practice step: while armed and onboarding, the assistant key runs practice turns.
     void setPracticeArmed(bool armed);
+    // Warms the speech engines and the voice-activity model for practice turns.
+    void prepareForPracticeTurn();
     void handleHotkeyPress(HotkeyMode mode, bool optionHeld);
     void handleHotkeyRelease(HotkeyMode mode);
     // Gates the phase and the microphone, then starts the capture with the HUD listening.

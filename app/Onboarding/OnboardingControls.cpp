@@ -182,6 +182,8 @@ OnbHelpLink::OnbHelpLink(const QString &supportEmail, QWidget *parent)
     setText(helpText(supportEmail));
     setAccessibleName(text());
     setToolTip(QStringLiteral("Help & feedback"));
+    // A pointer link in the title bar, as on the desktop it imitates: Tab goes to the screen's own controls.
+    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -26,6 +26,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerSettingsVaultViews(registry);
     registerOnboardingViews(registry);
     registerOnboardingPermissionViews(registry);
+    registerOnboardingVoiceViews(registry);
 }
 
 } // namespace quillstead::gallery
