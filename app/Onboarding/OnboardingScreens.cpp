@@ -1,7 +1,9 @@
 #include "app/Onboarding/OnboardingScreens.h"
 
+#include "app/Onboarding/ConnectionsScreen.h"
 #include "app/Onboarding/GesturePracticeScreen.h"
 #include "app/Onboarding/OnboardingPlaceholder.h"
+#include "app/Onboarding/PermissionsScreen.h"
 
 namespace quillstead {
 
@@ -11,8 +13,12 @@ using Step = OnboardingCoordinator::Step;
 const std::vector<OnboardingScreenRow> &onboardingScreenRows()
 {
     static const std::vector<OnboardingScreenRow> rows{
+        {Step::permissions,
+         [](const OnboardingScreenContext &c) -> QWidget * { return PermissionsScreen::make(c.onboarding, c.app); }},
         {Step::gesture,
          [](const OnboardingScreenContext &c) -> QWidget * { return makeGesturePracticeScreen(c.onboarding, c.app); }},
+        {Step::connections,
+         [](const OnboardingScreenContext &c) -> QWidget * { return ConnectionsScreen::make(c.onboarding, c.app); }},
     };
     return rows;
 }
