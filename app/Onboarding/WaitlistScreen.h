@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quillstead {
+
+class InstanceClient;
+class OnboardingFlow;
+class WaitlistModel;
+class WaitlistView;
+
+// The onboarding step of an account queued for a cloud instance: the view over its model, which
+// checks for an opening while the screen is shown.
+class WaitlistScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    // reduceMotion: the desktop asks for less animation (the pulse dot then stands still).
+    WaitlistScreen(OnboardingFlow &flow, const InstanceClient &instance, bool reduceMotion, QWidget *parent = nullptr);
+
+    WaitlistModel &model() const { return *m_model; }
+    WaitlistView &view() const { return *m_view; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void render();
+
+    OnboardingFlow &m_flow;
+    WaitlistModel *m_model = nullptr; // parent: this
+    WaitlistView *m_view = nullptr;   // parent: this
+};
+
+} // namespace quillstead
