@@ -1,6 +1,6 @@
 #include "app/Onboarding/ProvisioningModel.h"
 
-#include "app/Onboarding/OnboardingFlow.h"
+#include "app/Onboarding/OnboardingScreenFlow.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
@@ -25,7 +25,7 @@ qint64 secondsSince(const QDateTime &start)
 
 } // namespace
 
-ProvisioningModel::ProvisioningModel(OnboardingFlow &flow, const InstanceClient &instance, QObject *parent)
+ProvisioningModel::ProvisioningModel(OnboardingScreenFlow &flow, const InstanceClient &instance, QObject *parent)
     : QObject(parent)
     , m_flow(flow)
     , m_instance(instance)

@@ -12,7 +12,7 @@
 
 namespace quillstead {
 
-class OnboardingFlow;
+class OnboardingScreenFlow;
 
 // The provisioning screen's state and waits: one status check when shown and on "Retry" (which may
 // provision), then a poll every 4 s, at most 75 requests, on the shared clock; a running clock of
@@ -21,7 +21,7 @@ class ProvisioningModel final : public QObject
 {
     Q_OBJECT
 public:
-    ProvisioningModel(OnboardingFlow &flow, const InstanceClient &instance, QObject *parent = nullptr);
+    ProvisioningModel(OnboardingScreenFlow &flow, const InstanceClient &instance, QObject *parent = nullptr);
     ~ProvisioningModel() override;
 
     const QString &statusText() const { return m_statusText; }
@@ -51,7 +51,7 @@ private:
     static QCoro::Task<void> poll(QPointer<ProvisioningModel> self, CancellationToken token);
     static QCoro::Task<void> tickElapsed(QPointer<ProvisioningModel> self, CancellationToken token);
 
-    OnboardingFlow &m_flow;
+    OnboardingScreenFlow &m_flow;
     const InstanceClient &m_instance;
     QDateTime m_startedAt;
     QString m_statusText = ProvisioningCopy::settingUp;

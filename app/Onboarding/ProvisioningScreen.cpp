@@ -1,6 +1,6 @@
 #include "app/Onboarding/ProvisioningScreen.h"
 
-#include "app/Onboarding/OnboardingFlow.h"
+#include "app/Onboarding/OnboardingScreenFlow.h"
 #include "app/Onboarding/ProvisioningModel.h"
 #include "app/Onboarding/ProvisioningView.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
@@ -10,7 +10,7 @@
 
 namespace quillstead {
 
-ProvisioningScreen::ProvisioningScreen(OnboardingFlow &flow, const InstanceClient &instance, QWidget *parent)
+ProvisioningScreen::ProvisioningScreen(OnboardingScreenFlow &flow, const InstanceClient &instance, QWidget *parent)
     : QWidget(parent)
     , m_flow(flow)
     , m_model(new ProvisioningModel(flow, instance, this))

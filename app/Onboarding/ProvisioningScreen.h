@@ -5,7 +5,7 @@
 namespace quillstead {
 
 class InstanceClient;
-class OnboardingFlow;
+class OnboardingScreenFlow;
 class ProvisioningModel;
 class ProvisioningView;
 
@@ -15,7 +15,7 @@ class ProvisioningScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    ProvisioningScreen(OnboardingFlow &flow, const InstanceClient &instance, QWidget *parent = nullptr);
+    ProvisioningScreen(OnboardingScreenFlow &flow, const InstanceClient &instance, QWidget *parent = nullptr);
 
     ProvisioningModel &model() const { return *m_model; }
     ProvisioningView &view() const { return *m_view; }
@@ -27,7 +27,7 @@ protected:
 private:
     void render();
 
-    OnboardingFlow &m_flow;
+    OnboardingScreenFlow &m_flow;
     ProvisioningModel *m_model = nullptr; // parent: this
     ProvisioningView *m_view = nullptr;   // parent: this
 };

@@ -1,6 +1,6 @@
 #include "app/Onboarding/SignInModel.h"
 
-#include "app/Onboarding/OnboardingFlow.h"
+#include "app/Onboarding/OnboardingScreenFlow.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Onboarding/CoordinatorKeys.h"
 #include "core/Services/Account/AuthCore.h"
@@ -16,7 +16,7 @@
 
 namespace quillstead {
 
-QCoro::Task<void> refreshCapacitySnapshot(OnboardingFlow &flow, const InstanceClient &instance)
+QCoro::Task<void> refreshCapacitySnapshot(OnboardingScreenFlow &flow, const InstanceClient &instance)
 {
     std::optional<CapacitySnapshot> snapshot;
     try {
@@ -30,7 +30,7 @@ QCoro::Task<void> refreshCapacitySnapshot(OnboardingFlow &flow, const InstanceCl
     flow.noteCapacity(snapshot);
 }
 
-SignInModel::SignInModel(OnboardingFlow &flow, AuthCore &auth, const InstanceClient &instance, Services services,
+SignInModel::SignInModel(OnboardingScreenFlow &flow, AuthCore &auth, const InstanceClient &instance, Services services,
                          QObject *parent)
     : QObject(parent)
     , m_flow(flow)
@@ -164,13 +164,13 @@ QCoro::Task<void> SignInModel::attempt(QPointer<SignInModel> self, qint64 token,
 
 QCoro::Task<void> SignInModel::afterSignIn(QPointer<SignInModel> self)
 {
-    OnboardingFlow &flow = self->m_flow;
+    OnboardingScreenFlow &flow = self->m_flow;
     if (flow.resumeAfterSignIn())
         co_return;
     co_await refreshCapacitySnapshot(flow, self->m_instance);
     if (!self)
         co_return;
-    const std::optional<OnboardingFlow::Step> resume = flow.onboardingResumeStep();
+    const std::optional<OnboardingScreenFlow::Step> resume = flow.onboardingResumeStep();
     if (!flow.capacity() && resume) {
         if (Defaults::shared().boolean(CoordinatorKeys::skipAssistantSetup).value_or(false))
             flow.setVerbatimOnly(true);

@@ -15,11 +15,11 @@ namespace quillstead {
 class AuthCore;
 class HomeRealmClient;
 class InstanceClient;
-class OnboardingFlow;
+class OnboardingScreenFlow;
 
 // Asks the instance service for the account's standing (without waking it) and stores the result,
 // none included, on both coordinators; a failed request changes nothing.
-QCoro::Task<void> refreshCapacitySnapshot(OnboardingFlow &flow, const InstanceClient &instance);
+QCoro::Task<void> refreshCapacitySnapshot(OnboardingScreenFlow &flow, const InstanceClient &instance);
 
 // What the sign-in screen reads of the desktop and the network besides the sign-in service.
 struct SignInServices
@@ -41,7 +41,7 @@ class SignInModel final : public QObject
 public:
     using Services = SignInServices;
 
-    SignInModel(OnboardingFlow &flow, AuthCore &auth, const InstanceClient &instance, Services services = {},
+    SignInModel(OnboardingScreenFlow &flow, AuthCore &auth, const InstanceClient &instance, Services services = {},
                 QObject *parent = nullptr);
     ~SignInModel() override;
 
@@ -83,7 +83,7 @@ private:
     static QCoro::Task<void> reArm(QPointer<SignInModel> self);
     static QCoro::Task<void> rotate(QPointer<SignInModel> self, CancellationToken token);
 
-    OnboardingFlow &m_flow;
+    OnboardingScreenFlow &m_flow;
     AuthCore &m_auth;
     const InstanceClient &m_instance;
     Services m_services;

@@ -1,6 +1,6 @@
 #include "app/Onboarding/WaitlistModel.h"
 
-#include "app/Onboarding/OnboardingFlow.h"
+#include "app/Onboarding/OnboardingScreenFlow.h"
 #include "app/Services/Onboarding/CoordinatorKeys.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
@@ -11,7 +11,7 @@
 
 namespace quillstead {
 
-WaitlistModel::WaitlistModel(OnboardingFlow &flow, const InstanceClient &instance, QObject *parent)
+WaitlistModel::WaitlistModel(OnboardingScreenFlow &flow, const InstanceClient &instance, QObject *parent)
     : QObject(parent)
     , m_flow(flow)
     , m_instance(instance)
@@ -120,7 +120,7 @@ QCoro::Task<void> WaitlistModel::pollOnce(QPointer<WaitlistModel> self, Cancella
         co_return;
     }
     self->m_lastChecked = Clock::shared().now();
-    OnboardingFlow &flow = self->m_flow;
+    OnboardingScreenFlow &flow = self->m_flow;
     if (const std::optional<CapacitySnapshot> snapshot = CapacitySnapshot::fromState(*state)) {
         flow.setCapacity(snapshot);
         flow.noteCapacity(snapshot);

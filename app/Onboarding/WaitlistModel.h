@@ -12,7 +12,7 @@
 namespace quillstead {
 
 class InstanceClient;
-class OnboardingFlow;
+class OnboardingScreenFlow;
 
 // The waitlist screen's state and waits: while shown it checks the instance state at once and then
 // 30 s after each check ends (on the shared clock), keeps the flow's capacity snapshot current and
@@ -22,7 +22,7 @@ class WaitlistModel final : public QObject
 {
     Q_OBJECT
 public:
-    WaitlistModel(OnboardingFlow &flow, const InstanceClient &instance, QObject *parent = nullptr);
+    WaitlistModel(OnboardingScreenFlow &flow, const InstanceClient &instance, QObject *parent = nullptr);
     ~WaitlistModel() override;
 
     std::optional<CapacitySnapshot> capacity() const;
@@ -51,7 +51,7 @@ private:
     static QCoro::Task<void> redrawEvery(QPointer<WaitlistModel> self, std::chrono::seconds interval,
                                          QDateTime WaitlistModel::*stamp, CancellationToken token);
 
-    OnboardingFlow &m_flow;
+    OnboardingScreenFlow &m_flow;
     const InstanceClient &m_instance;
     std::optional<QDateTime> m_lastChecked;
     bool m_checking = false;

@@ -1,6 +1,6 @@
 #include "app/Onboarding/WaitlistScreen.h"
 
-#include "app/Onboarding/OnboardingFlow.h"
+#include "app/Onboarding/OnboardingScreenFlow.h"
 #include "app/Onboarding/WaitlistModel.h"
 #include "app/Onboarding/WaitlistView.h"
 
@@ -8,7 +8,7 @@
 
 namespace quillstead {
 
-WaitlistScreen::WaitlistScreen(OnboardingFlow &flow, const InstanceClient &instance, bool reduceMotion, QWidget *parent)
+WaitlistScreen::WaitlistScreen(OnboardingScreenFlow &flow, const InstanceClient &instance, bool reduceMotion, QWidget *parent)
     : QWidget(parent)
     , m_flow(flow)
     , m_model(new WaitlistModel(flow, instance, this))

@@ -5,7 +5,7 @@
 namespace quillstead {
 
 class InstanceClient;
-class OnboardingFlow;
+class OnboardingScreenFlow;
 class WaitlistModel;
 class WaitlistView;
 
@@ -16,7 +16,7 @@ class WaitlistScreen final : public QWidget
     Q_OBJECT
 public:
     // reduceMotion: the desktop asks for less animation (the pulse dot then stands still).
-    WaitlistScreen(OnboardingFlow &flow, const InstanceClient &instance, bool reduceMotion, QWidget *parent = nullptr);
+    WaitlistScreen(OnboardingScreenFlow &flow, const InstanceClient &instance, bool reduceMotion, QWidget *parent = nullptr);
 
     WaitlistModel &model() const { return *m_model; }
     WaitlistView &view() const { return *m_view; }
@@ -28,7 +28,7 @@ protected:
 private:
     void render();
 
-    OnboardingFlow &m_flow;
+    OnboardingScreenFlow &m_flow;
     WaitlistModel *m_model = nullptr; // parent: this
     WaitlistView *m_view = nullptr;   // parent: this
 };

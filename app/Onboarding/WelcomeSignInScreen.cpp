@@ -8,7 +8,7 @@
 
 namespace quillstead {
 
-WelcomeSignInScreen::WelcomeSignInScreen(OnboardingFlow &flow, AuthCore &auth, const InstanceClient &instance,
+WelcomeSignInScreen::WelcomeSignInScreen(OnboardingScreenFlow &flow, AuthCore &auth, const InstanceClient &instance,
                                          SignInModel::Services services, QWidget *parent)
     : QWidget(parent)
     , m_model(new SignInModel(flow, auth, instance, std::move(services), this))

@@ -14,7 +14,7 @@ class WelcomeSignInScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    WelcomeSignInScreen(OnboardingFlow &flow, AuthCore &auth, const InstanceClient &instance,
+    WelcomeSignInScreen(OnboardingScreenFlow &flow, AuthCore &auth, const InstanceClient &instance,
                         SignInModel::Services services = {}, QWidget *parent = nullptr);
 
     SignInModel &model() const { return *m_model; }

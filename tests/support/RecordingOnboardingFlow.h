@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Onboarding/OnboardingFlow.h"
+#include "app/Onboarding/OnboardingScreenFlow.h"
 #include "app/Services/Onboarding/CoordinatorKeys.h"
 #include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Config/Defaults.h"
@@ -13,7 +13,7 @@ namespace quillstead::test {
 // The flow a screen drives, as plain fields: the next step is whatever the test sets, and every
 // move lands in `moves` ("jump:permissions", "finish", "waitlist", "noteCapacity:waitlisted",
 // "noteCapacity:none", "dictationPath", "completeOnboarding", "resumeAfterSignIn").
-class RecordingOnboardingFlow final : public OnboardingFlow
+class RecordingOnboardingFlow final : public OnboardingScreenFlow
 {
 public:
     bool verbatimOnly() const override { return verbatim; }

@@ -128,7 +128,7 @@ TEST_F(ProvisioningModelTest, WaitlistedAnswersHandTheFlowToTheWaitlist)
     devbackend::setInstanceStatus(backend, "deleted");
     devbackend::setProvisionWaitlisted(backend, true);
     model.appear();
-    ASSERT_TRUE(waitFor([&] { return flow.step == OnboardingFlow::Step::waitlist; }));
+    ASSERT_TRUE(waitFor([&] { return flow.step == OnboardingScreenFlow::Step::waitlist; }));
     ASSERT_TRUE(flow.snapshot);
     EXPECT_EQ(flow.snapshot->position, devbackend::waitlistPosition);
     EXPECT_EQ(flow.snapshot->total, devbackend::waitlistTotal);
@@ -143,7 +143,7 @@ TEST_F(ProvisioningModelTest, WaitlistedAnswersHandTheFlowToTheWaitlist)
     polled.appear();
     ASSERT_TRUE(waitFor([&] { return polled.isPolling(); }));
     ASSERT_TRUE(advanceToRead(4s));
-    ASSERT_TRUE(waitFor([&] { return flow.step == OnboardingFlow::Step::waitlist; }));
+    ASSERT_TRUE(waitFor([&] { return flow.step == OnboardingScreenFlow::Step::waitlist; }));
     EXPECT_EQ(flow.snapshot, CapacitySnapshot{});
     EXPECT_EQ(flow.moves, QStringList{QStringLiteral("waitlist")});
 }

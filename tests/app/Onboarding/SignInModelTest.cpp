@@ -17,7 +17,7 @@
 using namespace quillstead;
 using namespace quillstead::test;
 using namespace std::chrono_literals;
-using Step = OnboardingFlow::Step;
+using Step = OnboardingScreenFlow::Step;
 
 namespace {
 

@@ -12,12 +12,12 @@ namespace quillstead {
 // What the sign-in, waitlist and provisioning screens do to the flow: the onboarding coordinator's
 // standing and moves, and the few operations of the application coordinator they call. The screens
 // hold this seam rather than the two coordinators, so a test drives them with a recording flow.
-class OnboardingFlow
+class OnboardingScreenFlow
 {
 public:
     using Step = OnboardingCoordinator::Step;
 
-    virtual ~OnboardingFlow() = default;
+    virtual ~OnboardingScreenFlow() = default;
 
     // --- the onboarding coordinator
     virtual bool verbatimOnly() const = 0;
@@ -42,7 +42,7 @@ public:
     virtual std::optional<QString> currentEmail() const = 0;
 
     // The upcoming step, or the end of the flow when there is none.
-    void advance();
+    virtual void advance();
     // The step count every onboarding screen shows: 4 for a dictation-only account, else 5.
     int stepCount() const { return verbatimOnly() ? 4 : 5; }
 };

@@ -1,11 +1,11 @@
-#include "app/Onboarding/OnboardingFlow.h"
+#include "app/Onboarding/OnboardingScreenFlow.h"
 
 #include "core/Services/Account/AuthError.h"
 #include "core/Services/Instance/InstanceClient.h"
 
 namespace quillstead {
 
-void OnboardingFlow::advance()
+void OnboardingScreenFlow::advance()
 {
     if (const std::optional<Step> next = upcomingStep())
         jump(*next);
