@@ -210,6 +210,9 @@ public:
     TeamClient &teamClient() { return m_teamClient; }
     KeychainStore &keychain() const;
     OnboardingProgressStore &onboardingProgress() { return m_onboardingProgress; }
+    ConnectionStore &connections() const { return m_connections; }
+    // The instance's state through the injected probe, or the owned client.
+    QCoro::Task<InstanceState> currentInstanceState(bool wake) { return currentState(wake); }
     const CoordinatorServices &services() const { return m_services; }
     VoiceTurnState turn;
 
