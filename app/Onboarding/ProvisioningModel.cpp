@@ -113,7 +113,7 @@ QCoro::Task<void> ProvisioningModel::run(QPointer<ProvisioningModel> self, Cance
             co_return;
         check = ProvisioningRules::firstCheck(state);
         if (check.next == ProvisioningRules::FirstCheck::Next::advance) {
-            ConnectionStore::shared().setConnectionHost(state.connectionHost);
+            self->m_flow.connections().setConnectionHost(state.connectionHost);
             qCInfo(Log::app, "provisioning: instance running at the first check → advancing");
             self->m_flow.advance();
             co_return;
@@ -167,7 +167,7 @@ QCoro::Task<void> ProvisioningModel::poll(QPointer<ProvisioningModel> self, Canc
                 break;
             case ProvisioningRules::PollStep::Next::advance:
                 if (state.connectionHost)
-                    ConnectionStore::shared().setConnectionHost(state.connectionHost);
+                    self->m_flow.connections().setConnectionHost(state.connectionHost);
                 qCInfo(Log::app, "provisioning: instance running → advancing");
                 self->m_poll.reset();
                 self->m_flow.advance();

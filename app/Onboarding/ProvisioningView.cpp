@@ -1,73 +1,115 @@
 #include "app/Onboarding/ProvisioningView.h"
 
+#include "app/Onboarding/OnboardingChrome.h"
+#include "app/Onboarding/OnboardingControls.h"
+#include "app/Onboarding/OnboardingLook.h"
+#include "app/Onboarding/OnboardingScaffold.h"
 #include "app/Onboarding/OnboardingViewParts.h"
 #include "app/Onboarding/ProvisioningRules.h"
-#include "ui/BrandMark.h"
-#include "ui/DesignTokens.h"
+#include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quillstead {
+
+namespace {
+
+void stylePill(QLabel *pill, int index, ProvisioningRules::PillState state)
+{
+    using S = ProvisioningRules::PillState;
+    const QColor fill = state == S::current ? OnbColor::accentSoft() : OnbColor::bgElev();
+    const QColor text = state == S::current ? OnbColor::accentInk()
+        : state == S::done                  ? OnbColor::fgSoft()
+                                            : OnbColor::muted();
+    const QColor border = state == S::current ? QColor(Qt::transparent) : OnbColor::hairline();
+    const QColor markerFill = state == S::done ? OnbColor::successGreen()
+        : state == S::current                  ? OnbColor::accent()
+                                               : OnbColor::hairlineStrong();
+    const QColor markerInk = state == S::waiting ? OnbColor::bgElev() : QColor(Qt::white);
+    const QString marker = state == S::done ? QStringLiteral("✓") : QString::number(index + 1);
+    pill->setText(
+        QStringLiteral("<span style=\"background:%1; color:%2; font-family:'%3'; font-size:9pt;\">&nbsp;%4&nbsp;"
+                       "</span>&nbsp;&nbsp;%5")
+            .arg(markerFill.name(), markerInk.name(), OnbFont::mono(9).family(), marker,
+                 ProvisioningCopy::pills[index].toHtmlEscaped()));
+    pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; border-radius: 13px; "
+                                       "padding: 6px 12px; }")
+                            .arg(fill.name(QColor::HexArgb), text.name(), border.name(QColor::HexArgb)));
+    pill->setProperty("pillState",
+                      state == S::done          ? QStringLiteral("done")
+                          : state == S::current ? QStringLiteral("current")
+                                                : QStringLiteral("waiting"));
+}
+
+} // namespace
 
 ProvisioningView::ProvisioningView(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("provisioningScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_stepCounter = OnboardingViewParts::windowHeader(ProvisioningCopy::windowTitle, outer, this);
+    auto *scaffold = new OnbScreenScaffold(false);
+    scaffold->addItem(new OnboardingPulseOrbit);
 
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setSpacing(18);
-    layout->setContentsMargins(56, 28, 56, 32);
-    layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    layout->addWidget(new OnboardingPulseOrbit(column), 0, Qt::AlignHCenter);
-
-    layout->addWidget(OnboardingViewParts::centeredHeadline(ProvisioningCopy::headline,
-                                                            ProvisioningCopy::headlineItalic, 34, column));
-    m_status = OnboardingViewParts::centeredSubtitle(QString(), column);
+    auto *heading = new QWidget;
+    auto *headingColumn = new QVBoxLayout(heading);
+    headingColumn->setContentsMargins(0, 0, 0, 0);
+    headingColumn->setSpacing(8);
+    headingColumn->addWidget(
+        new CenteredHeadline(ProvisioningCopy::headline, ProvisioningCopy::headlineItalic, std::nullopt, 34, heading),
+        0, Qt::AlignHCenter);
+    m_status = new CenteredSubtitle(QString(), heading);
     m_status->setObjectName(QStringLiteral("provisioningStatus"));
-    layout->addWidget(m_status);
+    headingColumn->addWidget(m_status, 0, Qt::AlignHCenter);
+    scaffold->addItem(heading);
 
-    auto *pillRow = new QHBoxLayout;
+    auto *pills = new QWidget;
+    auto *pillRow = new QHBoxLayout(pills);
+    pillRow->setContentsMargins(0, 0, 0, 0);
     pillRow->setSpacing(8);
     pillRow->addStretch();
     for (const QString &label : ProvisioningCopy::pills) {
-        auto *pill = new QLabel(column);
+        auto *pill = new QLabel(pills);
         pill->setObjectName(QStringLiteral("provisioningPill"));
-        pill->setFont(AppFont::geist(12));
+        pill->setTextFormat(Qt::RichText);
+        pill->setFont(OnbFont::sans(12));
         pill->setAccessibleName(label);
         m_pills << pill;
         pillRow->addWidget(pill);
     }
     pillRow->addStretch();
-    layout->addLayout(pillRow);
+    scaffold->addItem(pills);
 
-    auto *tip = OnboardingViewParts::tipCard(QStringLiteral("provisioningTip"), column);
+    QWidget *tip = OnboardingViewParts::tipCard(QStringLiteral("provisioningTip"), 14, nullptr);
+    auto *tipRow = static_cast<QHBoxLayout *>(tip->layout());
+    tipRow->addWidget(OnboardingViewParts::iconTile(QStringLiteral("sparkle"), 14, tip), 0, Qt::AlignTop);
     auto *tipColumn = new QVBoxLayout;
     tipColumn->setSpacing(4);
-    tipColumn->addWidget(textLabel(ProvisioningCopy::tipLabel, OnboardingViewParts::mono(10.5), AppColor::muted(),
+    QFont tipLabelFont = OnbFont::mono(10.5);
+    tipLabelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    tipColumn->addWidget(textLabel(ProvisioningCopy::tipLabel, tipLabelFont, OnbColor::muted(),
                                    QStringLiteral("provisioningTipLabel"), tip));
-    m_tip = textLabel(QString(), AppFont::geist(13.5), AppColor::fgSoft(), QStringLiteral("provisioningTipText"), tip);
+    m_tip = new QLabel(tip);
+    m_tip->setObjectName(QStringLiteral("provisioningTipText"));
+    m_tip->setTextFormat(Qt::RichText);
     m_tip->setWordWrap(true);
+    m_tip->setFont(OnbFont::sans(13.5));
     tipColumn->addWidget(m_tip);
-    static_cast<QHBoxLayout *>(tip->layout())->addLayout(tipColumn, 1);
-    layout->addWidget(tip, 0, Qt::AlignHCenter);
+    tipRow->addLayout(tipColumn, 1);
+    scaffold->addItem(tip);
 
-    m_clock = textLabel(QString(), OnboardingViewParts::mono(10.5), AppColor::muted2(),
-                        QStringLiteral("provisioningClock"), column);
+    QFont clockFont = OnbFont::mono(10.5);
+    clockFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    m_clock = textLabel(QString(), clockFont, OnbColor::muted2(), QStringLiteral("provisioningClock"), nullptr);
     m_clock->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(m_clock);
+    scaffold->addItem(m_clock);
 
-    m_errorBox = new QWidget(column);
+    m_errorBox = new QWidget;
     auto *errorLayout = new QVBoxLayout(m_errorBox);
     errorLayout->setContentsMargins(0, 0, 0, 0);
-    m_error = textLabel(QString(), AppFont::geist(13), AppColor::dangerFg(), QStringLiteral("provisioningError"),
+    m_error = textLabel(QString(), OnbFont::sans(13), OnbColor::errorRed(), QStringLiteral("provisioningError"),
                         m_errorBox);
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignHCenter);
@@ -75,19 +117,23 @@ ProvisioningView::ProvisioningView(QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch();
-    m_retry
-        = OnboardingViewParts::button(ProvisioningCopy::retry, true, QStringLiteral("provisioningRetry"), m_errorBox);
-    m_support = OnboardingViewParts::button(ProvisioningCopy::contactSupport, false,
-                                            QStringLiteral("provisioningContactSupport"), m_errorBox);
+    m_retry = new OnbButton(ProvisioningCopy::retry, OnbButton::Style::primary, true, m_errorBox);
+    m_retry->setObjectName(QStringLiteral("provisioningRetry"));
+    m_support = new OnbButton(ProvisioningCopy::contactSupport, OnbButton::Style::ghost, true, m_errorBox);
+    m_support->setObjectName(QStringLiteral("provisioningContactSupport"));
     buttons->addWidget(m_retry);
     buttons->addWidget(m_support);
     buttons->addStretch();
     errorLayout->addLayout(buttons);
-    layout->addWidget(m_errorBox);
+    scaffold->addItem(m_errorBox);
     connect(m_retry, &QAbstractButton::clicked, this, &ProvisioningView::retryRequested);
     connect(m_support, &QAbstractButton::clicked, this, &ProvisioningView::contactSupportRequested);
 
-    outer->addWidget(OnboardingViewParts::scrolling(column, this), 1);
+    m_window = new OnbWindow(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::provisioning), 5,
+                             ProvisioningCopy::windowTitle, scaffold, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_window);
     m_state.statusText = ProvisioningCopy::settingUp;
     render();
 }
@@ -102,21 +148,17 @@ void ProvisioningView::setState(const ProvisioningViewState &state)
 
 void ProvisioningView::render()
 {
-    m_stepCounter->setText(OnboardingViewParts::stepText(5, m_state.stepCount));
+    m_window->setProgress(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::provisioning),
+                          m_state.stepCount);
     m_status->setText(m_state.statusText);
-    for (int index = 0; index < m_pills.size(); ++index) {
-        const auto pill = ProvisioningRules::pillState(index, m_state.activeIdx);
-        QLabel *label = m_pills[index];
-        const QString marker
-            = pill == ProvisioningRules::PillState::done ? QStringLiteral("✓") : QString::number(index + 1);
-        label->setText(marker + QStringLiteral("  ") + ProvisioningCopy::pills[index]);
-        label->setProperty("pillState",
-                           pill == ProvisioningRules::PillState::done          ? QStringLiteral("done")
-                               : pill == ProvisioningRules::PillState::current ? QStringLiteral("current")
-                                                                               : QStringLiteral("waiting"));
-        OnboardingViewParts::stylePill(label, pill);
-    }
-    m_tip->setText(ProvisioningCopy::tipBefore + m_state.hotkeyLabel + ProvisioningCopy::tipAfter);
+    for (int index = 0; index < m_pills.size(); ++index)
+        stylePill(m_pills[index], index, ProvisioningRules::pillState(index, m_state.activeIdx));
+    m_tip->setText(
+        QStringLiteral(
+            "<span style=\"color:%1\">%2<span style=\"font-family:'%3'; font-size:11pt;\">%4</span>%5</span>")
+            .arg(OnbColor::fgSoft().name(), ProvisioningCopy::tipBefore.toHtmlEscaped(), OnbFont::mono(11).family(),
+                 m_state.hotkeyLabel.toHtmlEscaped(), ProvisioningCopy::tipAfter.toHtmlEscaped()));
+    m_tip->setAccessibleName(ProvisioningCopy::tipBefore + m_state.hotkeyLabel + ProvisioningCopy::tipAfter);
     m_clock->setText((ProvisioningCopy::elapsedPrefix + ProvisioningRules::clockText(m_state.elapsed)
                       + QStringLiteral("   ") + ProvisioningCopy::separator + QStringLiteral("   ")
                       + ProvisioningCopy::estimate)

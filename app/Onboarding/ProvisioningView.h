@@ -9,6 +9,8 @@ class QLabel;
 
 namespace quillstead {
 
+class OnbWindow;
+
 // What the provisioning screen shows.
 struct ProvisioningViewState
 {
@@ -41,7 +43,7 @@ private:
     void render();
 
     ProvisioningViewState m_state;
-    QLabel *m_stepCounter = nullptr;    // parent: this
+    OnbWindow *m_window = nullptr;      // parent: this
     QLabel *m_status = nullptr;         // parent: the column
     QList<QLabel *> m_pills;            // parent: the pill row
     QLabel *m_tip = nullptr;            // parent: the tip card

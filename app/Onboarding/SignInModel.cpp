@@ -172,7 +172,7 @@ QCoro::Task<void> SignInModel::afterSignIn(QPointer<SignInModel> self)
         co_return;
     const std::optional<OnboardingScreenFlow::Step> resume = flow.onboardingResumeStep();
     if (!flow.capacity() && resume) {
-        if (Defaults::shared().boolean(CoordinatorKeys::skipAssistantSetup).value_or(false))
+        if (flow.defaults().boolean(CoordinatorKeys::skipAssistantSetup).value_or(false))
             flow.setVerbatimOnly(true);
         flow.jump(*resume);
         co_return;

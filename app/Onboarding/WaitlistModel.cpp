@@ -77,7 +77,7 @@ void WaitlistModel::useDictationWhileWaiting()
     m_flow.noteCapacity(m_flow.capacity());
     if (m_flow.didCompleteOnboarding()) {
         qCInfo(Log::app, "waitlist: dictation while waiting for an onboarded account → main window");
-        Defaults::shared().set(CoordinatorKeys::skipAssistantSetup, true);
+        m_flow.defaults().set(CoordinatorKeys::skipAssistantSetup, true);
         m_flow.completeOnboarding();
         return;
     }
@@ -86,7 +86,7 @@ void WaitlistModel::useDictationWhileWaiting()
 
 void WaitlistModel::claimSpot()
 {
-    Defaults::shared().remove(CoordinatorKeys::skipAssistantSetup);
+    m_flow.defaults().remove(CoordinatorKeys::skipAssistantSetup);
     m_flow.setVerbatimOnly(false);
     m_flow.advance();
 }
@@ -132,7 +132,7 @@ QCoro::Task<void> WaitlistModel::pollOnce(QPointer<WaitlistModel> self, Cancella
     flow.setCapacity(std::nullopt);
     flow.noteCapacity(std::nullopt);
     if (state->status == InstanceClient::InstanceStatus::running && state->connectionHost)
-        ConnectionStore::shared().setConnectionHost(state->connectionHost);
+        flow.connections().setConnectionHost(state->connectionHost);
     self->m_checking = false;
     // Moving on may replace the screen and destroy this model: nothing of it is touched afterwards.
     flow.advance();

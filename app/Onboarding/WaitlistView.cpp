@@ -1,9 +1,14 @@
 #include "app/Onboarding/WaitlistView.h"
 
+#include "app/Main/Design/AppScrollView.h"
+#include "app/Onboarding/OnboardingChrome.h"
+#include "app/Onboarding/OnboardingControls.h"
+#include "app/Onboarding/OnboardingLook.h"
+#include "app/Onboarding/OnboardingScaffold.h"
 #include "app/Onboarding/OnboardingViewParts.h"
 #include "app/Onboarding/WaitlistRules.h"
+#include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "ui/BrandMark.h"
-#include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
 #include <QAbstractButton>
@@ -30,15 +35,11 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("waitlistScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_stepCounter = OnboardingViewParts::windowHeader(WaitlistCopy::titleWaiting, outer, this);
-    m_title = findChild<QLabel *>(QStringLiteral("onboardingWindowTitle"));
-
     auto *column = new QWidget;
     auto *layout = centredColumn(column, 22);
     layout->setContentsMargins(56, 36, 56, 32);
-    m_headline = OnboardingViewParts::centeredHeadline(QString(), QString(), 34, column);
+    m_headline = new CenteredHeadline(QString(), QString(), std::nullopt, 34, column);
+    m_headline->setObjectName(QStringLiteral("waitlistHeadline"));
     layout->addWidget(m_headline, 0, Qt::AlignHCenter);
 
     // Waiting.
@@ -49,16 +50,17 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     m_positionCard->setAttribute(Qt::WA_StyledBackground);
     m_positionCard->setStyleSheet(QStringLiteral("#waitlistPositionCard { background: %1; border: 1px solid %2; "
                                                  "border-radius: 18px; }")
-                                      .arg(AppColor::soft().name(), AppColor::hairline().name()));
+                                      .arg(OnbColor::soft().name(), OnbColor::hairline().name()));
     auto *card = new QHBoxLayout(m_positionCard);
     card->setContentsMargins(28, 14, 28, 14);
     card->setSpacing(12);
-    QFont digits = AppFont::geist(64, QFont::Medium);
+    QFont digits = OnbFont::sans(64, QFont::Medium);
+    digits.setStyleHint(QFont::Monospace);
     digits.setLetterSpacing(QFont::AbsoluteSpacing, -2);
     m_position
-        = textLabel(QString(), digits, AppColor::accentInk(), QStringLiteral("waitlistPosition"), m_positionCard);
+        = textLabel(QString(), digits, OnbColor::accentInk(), QStringLiteral("waitlistPosition"), m_positionCard);
     m_total
-        = textLabel(QString(), AppFont::geist(17), AppColor::muted(), QStringLiteral("waitlistTotal"), m_positionCard);
+        = textLabel(QString(), OnbFont::sans(17), OnbColor::muted(), QStringLiteral("waitlistTotal"), m_positionCard);
     card->addWidget(m_position, 0, Qt::AlignBaseline);
     card->addWidget(m_total, 0, Qt::AlignBaseline);
     waiting->addWidget(m_positionCard, 0, Qt::AlignHCenter);
@@ -72,25 +74,28 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     rail->setSpacing(8);
     rail->addStretch();
     rail->addWidget(new OnboardingPulseDot(!reduceMotion, m_waiting), 0, Qt::AlignVCenter);
-    m_rail = textLabel(QString(), OnboardingViewParts::mono(10.5), AppColor::muted2(), QStringLiteral("waitlistRail"),
-                       m_waiting);
+    QFont railFont = OnbFont::mono(10.5);
+    railFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    m_rail = textLabel(QString(), railFont, OnbColor::muted2(), QStringLiteral("waitlistRail"), m_waiting);
     rail->addWidget(m_rail, 0, Qt::AlignVCenter);
     rail->addStretch();
     waiting->addLayout(rail);
 
-    QWidget *note = OnboardingViewParts::tipCard(QStringLiteral("waitlistDictationNote"), m_waiting);
+    QWidget *note = OnboardingViewParts::tipCard(QStringLiteral("waitlistDictationNote"), 13, m_waiting);
+    static_cast<QHBoxLayout *>(note->layout())
+        ->addWidget(OnboardingViewParts::iconTile(QStringLiteral("mic.fill"), 13, note), 0, Qt::AlignTop);
     auto *noteText = new QVBoxLayout;
     noteText->setSpacing(3);
-    noteText->addWidget(textLabel(WaitlistCopy::dictationTitle, AppFont::geist(13.5, QFont::DemiBold), AppColor::fg(),
+    noteText->addWidget(textLabel(WaitlistCopy::dictationTitle, OnbFont::sans(13.5, QFont::DemiBold), OnbColor::fg(),
                                   QStringLiteral("waitlistDictationTitle"), note));
-    QLabel *body = textLabel(WaitlistCopy::dictationBody, AppFont::geist(12.5), AppColor::muted(),
+    QLabel *body = textLabel(WaitlistCopy::dictationBody, OnbFont::sans(12.5), OnbColor::muted(),
                              QStringLiteral("waitlistDictationBody"), note);
     body->setWordWrap(true);
     noteText->addWidget(body);
     static_cast<QHBoxLayout *>(note->layout())->addLayout(noteText, 1);
     waiting->addWidget(note, 0, Qt::AlignHCenter);
-    QAbstractButton *dictation = OnboardingViewParts::button(WaitlistCopy::useDictation, true,
-                                                             QStringLiteral("waitlistUseDictation"), m_waiting);
+    auto *dictation = new OnbButton(WaitlistCopy::useDictation, OnbButton::Style::primary, true, m_waiting);
+    dictation->setObjectName(QStringLiteral("waitlistUseDictation"));
     waiting->addSpacing(4);
     waiting->addWidget(dictation, 0, Qt::AlignHCenter);
     connect(dictation, &QAbstractButton::clicked, this, &WaitlistView::useDictationRequested);
@@ -99,24 +104,32 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     // Admitted.
     m_admitted = new QWidget(column);
     auto *admitted = centredColumn(m_admitted, 22);
-    QFont pillFont = AppFont::geist(28, QFont::Medium);
+    QFont pillFont = OnbFont::sans(28, QFont::Medium);
+    pillFont.setStyleHint(QFont::Monospace);
     pillFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
     m_claimPill
-        = textLabel(QString(), pillFont, AppColor::accentInk(), QStringLiteral("waitlistClaimWindow"), m_admitted);
+        = textLabel(QString(), pillFont, OnbColor::accentInk(), QStringLiteral("waitlistClaimWindow"), m_admitted);
     m_claimPill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 26px; padding: 12px 26px; }")
-                                   .arg(AppColor::accentSoft().name()));
+                                   .arg(OnbColor::accentSoft().name()));
     admitted->addWidget(m_claimPill, 0, Qt::AlignHCenter);
     admitted->addWidget(OnboardingViewParts::paragraph(WaitlistCopy::admittedParagraph,
                                                        QStringLiteral("waitlistAdmittedParagraph"), m_admitted),
                         0, Qt::AlignHCenter);
-    QAbstractButton *claim
-        = OnboardingViewParts::button(WaitlistCopy::claim, true, QStringLiteral("waitlistClaim"), m_admitted);
+    auto *claim = new OnbButton(WaitlistCopy::claim, OnbButton::Style::primary, true, m_admitted);
+    claim->setObjectName(QStringLiteral("waitlistClaim"));
     admitted->addSpacing(4);
     admitted->addWidget(claim, 0, Qt::AlignHCenter);
     connect(claim, &QAbstractButton::clicked, this, &WaitlistView::claimRequested);
     layout->addWidget(m_admitted);
 
-    outer->addWidget(OnboardingViewParts::scrolling(column, this), 1);
+    auto *scroll = new AppScrollView(ScrollerChrome::automatic, column);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_window = new OnbWindow(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::waitlist), 5,
+                             WaitlistCopy::titleWaiting, scroll, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_window);
     render();
 }
 
@@ -131,8 +144,9 @@ void WaitlistView::setState(const WaitlistViewState &state)
 void WaitlistView::render()
 {
     const bool admitted = WaitlistRules::isAdmitted(m_state.capacity);
-    m_title->setText(admitted ? WaitlistCopy::titleAdmitted : WaitlistCopy::titleWaiting);
-    m_stepCounter->setText(OnboardingViewParts::stepText(2, m_state.stepCount));
+    m_window->setTitle(admitted ? WaitlistCopy::titleAdmitted : WaitlistCopy::titleWaiting);
+    m_window->setProgress(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::waitlist),
+                          m_state.stepCount);
     m_waiting->setVisible(!admitted);
     m_admitted->setVisible(admitted);
     if (admitted) {

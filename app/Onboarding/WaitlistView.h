@@ -11,7 +11,7 @@ class QLabel;
 
 namespace quillstead {
 
-class OnboardingPulseDot;
+class OnbWindow;
 
 // What the waitlist screen shows.
 struct WaitlistViewState
@@ -45,10 +45,9 @@ private:
     void render();
 
     WaitlistViewState m_state;
-    QLabel *m_title = nullptr;       // parent: this
-    QLabel *m_stepCounter = nullptr; // parent: this
-    QLabel *m_headline = nullptr;    // parent: the column
-    QWidget *m_waiting = nullptr;    // parent: the column; the waiting state's parts
+    OnbWindow *m_window = nullptr; // parent: this
+    QLabel *m_headline = nullptr;  // parent: the column
+    QWidget *m_waiting = nullptr;  // parent: the column; the waiting state's parts
     QWidget *m_positionCard = nullptr;
     QLabel *m_position = nullptr;
     QLabel *m_total = nullptr;

@@ -11,6 +11,8 @@ class QVBoxLayout;
 
 namespace quillstead {
 
+class OnbWindow;
+
 // What the sign-in screen shows.
 struct WelcomeSignInViewState
 {
@@ -48,7 +50,7 @@ private:
     void render();
 
     WelcomeSignInViewState m_state;
-    QLabel *m_stepCounter = nullptr;       // parent: this
+    OnbWindow *m_window = nullptr;         // parent: this
     QAbstractButton *m_primary = nullptr;  // parent: the column
     QAbstractButton *m_ssoLink = nullptr;  // parent: the column
     QWidget *m_ssoRow = nullptr;           // parent: the column

@@ -4,6 +4,7 @@
 #include "app/Services/Onboarding/CoordinatorKeys.h"
 #include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Config/Defaults.h"
+#include "core/Services/Instance/ConnectionStore.h"
 
 #include <QStringList>
 #include <functional>
@@ -40,7 +41,7 @@ public:
     }
     void continueOnDictationOnlyPath() override
     {
-        Defaults::shared().set(CoordinatorKeys::skipAssistantSetup, true);
+        defaults().set(CoordinatorKeys::skipAssistantSetup, true);
         verbatim = true;
         record(QStringLiteral("dictationPath"));
         advance();
@@ -66,6 +67,8 @@ public:
     }
     std::optional<Step> onboardingResumeStep() const override { return resumeStep; }
     std::optional<QString> currentEmail() const override { return email; }
+    Defaults &defaults() const override { return Defaults::shared(); }
+    ConnectionStore &connections() const override { return ConnectionStore::shared(); }
 
     static QString wireName(Step value) { return rawValue(value); }
 

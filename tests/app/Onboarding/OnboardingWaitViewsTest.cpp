@@ -1,3 +1,5 @@
+#include "app/Onboarding/OnboardingChrome.h"
+#include "app/Onboarding/OnboardingControls.h"
 #include "app/Onboarding/ProvisioningModel.h"
 #include "app/Onboarding/ProvisioningScreen.h"
 #include "app/Onboarding/ProvisioningView.h"
@@ -30,6 +32,18 @@ T *part(const QWidget &root, const char *name)
     return found;
 }
 
+// "<title>, step <n> of <count>" as the window chrome shows it.
+QString chrome(const QWidget &root)
+{
+    const OnbWindow *window = root.findChild<OnbWindow *>();
+    if (!window)
+        return QStringLiteral("no window");
+    return QStringLiteral("%1, step %2 of %3")
+        .arg(window->titleBar()->titleLabel()->text())
+        .arg(window->step())
+        .arg(window->totalSteps());
+}
+
 bool shown(const QWidget &root, const char *name)
 {
     const QWidget *widget = root.findChild<QWidget *>(QString::fromLatin1(name));
@@ -53,24 +67,24 @@ TEST(OnboardingWaitViews, TheWaitlistShowsTheCardOrTheMarkAndSwitchesWhenAdmitte
     EXPECT_TRUE(shown(view, "waitlistPositionCard"));
     EXPECT_EQ(part(view, "waitlistPosition")->text(), QStringLiteral("#12"));
     EXPECT_EQ(part(view, "waitlistTotal")->text(), QStringLiteral("of 240 waiting"));
-    EXPECT_EQ(part(view, "centeredHeadline")->accessibleName(), QStringLiteral("You're on the list."));
+    EXPECT_EQ(part(view, "waitlistHeadline")->accessibleName(), QStringLiteral("You're on the list."));
     EXPECT_EQ(part(view, "waitlistRail")->text(), QStringLiteral("CHECKING FOR AN OPENING  ·  UPDATED 12S AGO"));
     EXPECT_TRUE(part(view, "waitlistParagraph")->text().contains(QStringLiteral("email ada@example.com the moment")));
-    EXPECT_EQ(part(view, "onboardingStepCounter")->text(), QStringLiteral("Step 2 of 5"));
+    EXPECT_EQ(chrome(view), QStringLiteral("You're on the list, step 2 of 5"));
     EXPECT_FALSE(shown(view, "waitlistClaim"));
     EXPECT_TRUE(everyInteractiveWidgetIsNamed(&view));
 
     view.setState({queued(0, 240), std::nullopt, QStringLiteral("checking now"), {}, 4});
     EXPECT_FALSE(shown(view, "waitlistPositionCard"));
     EXPECT_TRUE(view.findChild<QWidget *>(QStringLiteral("waitlistPositionCard"))->isHidden());
-    EXPECT_EQ(part(view, "centeredHeadline")->accessibleName(), QStringLiteral("You're on the list."));
-    EXPECT_EQ(part(view, "onboardingStepCounter")->text(), QStringLiteral("Step 2 of 4"));
+    EXPECT_EQ(part(view, "waitlistHeadline")->accessibleName(), QStringLiteral("You're on the list."));
+    EXPECT_EQ(chrome(view), QStringLiteral("You're on the list, step 2 of 4"));
 
     CapacitySnapshot admitted = queued(1);
     admitted.standing = CapacitySnapshot::Standing::admitted;
     view.setState({admitted, std::nullopt, QString(), QStringLiteral("5h left to claim it"), 5});
-    EXPECT_EQ(part(view, "onboardingWindowTitle")->text(), QStringLiteral("Your spot is ready"));
-    EXPECT_EQ(part(view, "centeredHeadline")->accessibleName(), QStringLiteral("Your spot opened up."));
+    EXPECT_EQ(chrome(view), QStringLiteral("Your spot is ready, step 2 of 5"));
+    EXPECT_EQ(part(view, "waitlistHeadline")->accessibleName(), QStringLiteral("Your spot opened up."));
     EXPECT_TRUE(shown(view, "waitlistClaimWindow"));
     EXPECT_FALSE(shown(view, "waitlistUseDictation"));
     QSignalSpy claims(&view, &WaitlistView::claimRequested);
@@ -95,7 +109,8 @@ TEST(OnboardingWaitViews, TheProvisioningViewShowsPillsClockTipAndErrors)
               (QStringList{QStringLiteral("done"), QStringLiteral("done"), QStringLiteral("current"),
                            QStringLiteral("waiting")}));
     EXPECT_EQ(part(view, "provisioningClock")->text(), QStringLiteral("ELAPSED · 01:01   ·   EST · ~3MIN"));
-    EXPECT_EQ(part(view, "provisioningTipText")->text(),
+    EXPECT_EQ(chrome(view), QStringLiteral("Setting up Ondi, step 5 of 5"));
+    EXPECT_EQ(part(view, "provisioningTipText")->accessibleName(),
               QStringLiteral("You'll ask Ondi with your Right Option key. Hold to speak, let go to send. It works "
                              "from any app — even Slack and Mail."));
     EXPECT_FALSE(shown(view, "provisioningRetry"));
@@ -115,6 +130,7 @@ TEST(OnboardingWaitViews, TheSignInViewOpensTheWorkEmailRowAndShowsFailures)
     view.resize(1200, 800);
     view.show();
     EXPECT_EQ(view.testimonialColumn()->width(), 520);
+    EXPECT_EQ(chrome(view), QStringLiteral("Sign in, step 1 of 5"));
     EXPECT_TRUE(shown(view, "signInSSOLink"));
     EXPECT_FALSE(shown(view, "signInWorkEmail"));
     EXPECT_FALSE(shown(view, "signInError"));
@@ -123,7 +139,7 @@ TEST(OnboardingWaitViews, TheSignInViewOpensTheWorkEmailRowAndShowsFailures)
     QSignalSpy edits(&view, &WelcomeSignInView::workEmailEdited);
     QSignalSpy continues(&view, &WelcomeSignInView::continueClicked);
     view.setState({SignInCopy::openingBrowser, QStringLiteral("Invalid OAuth callback"), true, false, 5});
-    EXPECT_EQ(part<QAbstractButton>(view, "signInPrimary")->text(), SignInCopy::openingBrowser);
+    EXPECT_EQ(part<OnbButton>(view, "signInPrimary")->titleLabel()->text(), SignInCopy::openingBrowser);
     EXPECT_FALSE(shown(view, "signInSSOLink"));
     EXPECT_FALSE(part<QAbstractButton>(view, "signInContinue")->isEnabled());
     EXPECT_TRUE(shown(view, "signInContactSupport"));

@@ -53,8 +53,8 @@ TEST_F(ProvisioningModelTest, ProvisionsAndFollowsTheInstanceUntilItRuns)
     EXPECT_EQ(model.activeIdx(), 1);
 
     ASSERT_TRUE(advanceToRead(4s));
-    ASSERT_TRUE(waitFor([&] { return model.elapsed() == 4; }));
-    EXPECT_EQ(model.statusText(), ProvisioningCopy::settingUp);
+    ASSERT_TRUE(waitFor([&] { return model.elapsed() == 4 && model.statusText() == ProvisioningCopy::settingUp; }));
+    EXPECT_EQ(model.activeIdx(), 1);
 
     ASSERT_TRUE(advanceToRead(46s)); // 50 s into the attempt
     ASSERT_TRUE(waitFor([&] { return model.statusText() == ProvisioningCopy::almostThere && model.elapsed() == 50; }));

@@ -95,7 +95,7 @@ TEST_F(SignInModelTest, ThePrimaryButtonSignsInThroughTheWebAndMovesOn)
     ASSERT_TRUE(processEventsUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened.last().path(), QStringLiteral("/launch"));
     followBrowser();
-    ASSERT_TRUE(settled(model));
+    ASSERT_TRUE(processEventsUntil([&] { return flow.moves.size() == 3; }));
     EXPECT_TRUE(auth->isSignedIn());
     EXPECT_EQ(model.primaryTitle(), QStringLiteral("Continue with Google"));
     EXPECT_EQ(model.error(), std::nullopt);
@@ -278,7 +278,7 @@ TEST_F(SignInModelTest, WhereASuccessfulSignInLeads)
         SignInModel &model = make();
         model.signInDirect();
         followBrowser();
-        ASSERT_TRUE(settled(model)) << row.name;
+        ASSERT_TRUE(processEventsUntil([&] { return flow.moves.size() >= row.moves.size(); })) << row.name;
         settleDetachedTasks(200);
         EXPECT_EQ(flow.moves, row.moves) << row.name;
         EXPECT_EQ(flow.verbatim, row.verbatim) << row.name;
