@@ -1,5 +1,6 @@
 #include "app/Onboarding/ProvisioningScreen.h"
 
+#include "app/Coordinator/AppCoordinator.h"
 #include "app/Onboarding/OnboardingScreenFlow.h"
 #include "app/Onboarding/ProvisioningModel.h"
 #include "app/Onboarding/ProvisioningView.h"
@@ -9,6 +10,21 @@
 #include <QVBoxLayout>
 
 namespace quillstead {
+
+ProvisioningScreen *ProvisioningScreen::make(OnboardingCoordinator &onboarding, AppCoordinator &app, QWidget *parent)
+{
+    auto flow = std::make_unique<CoordinatedScreenFlow>(onboarding, app);
+    auto *screen = new ProvisioningScreen(*flow, app.instance(), parent);
+    screen->m_ownedFlow = std::move(flow);
+    return screen;
+}
+
+ProvisioningScreen::~ProvisioningScreen()
+{
+    // The model's tasks read the flow: it goes first.
+    delete m_model;
+    m_model = nullptr;
+}
 
 ProvisioningScreen::ProvisioningScreen(OnboardingScreenFlow &flow, const InstanceClient &instance, QWidget *parent)
     : QWidget(parent)

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 namespace quillstead {
+
+class AppCoordinator;
+class OnboardingCoordinator;
 
 class InstanceClient;
 class OnboardingScreenFlow;
@@ -16,6 +20,9 @@ class ProvisioningScreen final : public QWidget
     Q_OBJECT
 public:
     ProvisioningScreen(OnboardingScreenFlow &flow, const InstanceClient &instance, QWidget *parent = nullptr);
+    // The screen over the window's coordinator and the application coordinator, for the container.
+    static ProvisioningScreen *make(OnboardingCoordinator &onboarding, AppCoordinator &app, QWidget *parent = nullptr);
+    ~ProvisioningScreen() override;
 
     ProvisioningModel &model() const { return *m_model; }
     ProvisioningView &view() const { return *m_view; }
@@ -25,6 +32,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    std::unique_ptr<OnboardingScreenFlow> m_ownedFlow; // the flow of make(); outlives the model
     void render();
 
     OnboardingScreenFlow &m_flow;

@@ -16,7 +16,8 @@
 
 namespace quillstead {
 
-QCoro::Task<void> refreshCapacitySnapshot(OnboardingScreenFlow &flow, const InstanceClient &instance)
+QCoro::Task<void> refreshCapacitySnapshot(OnboardingScreenFlow &flow, const InstanceClient &instance,
+                                          QPointer<QObject> owner)
 {
     std::optional<CapacitySnapshot> snapshot;
     try {
@@ -26,6 +27,8 @@ QCoro::Task<void> refreshCapacitySnapshot(OnboardingScreenFlow &flow, const Inst
         qCInfo(Log::app, "sign-in: the instance state could not be read; the capacity stays");
         co_return;
     }
+    if (!owner)
+        co_return;
     flow.setCapacity(snapshot);
     flow.noteCapacity(snapshot);
 }
@@ -167,7 +170,7 @@ QCoro::Task<void> SignInModel::afterSignIn(QPointer<SignInModel> self)
     OnboardingScreenFlow &flow = self->m_flow;
     if (flow.resumeAfterSignIn())
         co_return;
-    co_await refreshCapacitySnapshot(flow, self->m_instance);
+    co_await refreshCapacitySnapshot(flow, self->m_instance, QPointer<QObject>(self.data()));
     if (!self)
         co_return;
     const std::optional<OnboardingScreenFlow::Step> resume = flow.onboardingResumeStep();

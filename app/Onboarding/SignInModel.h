@@ -18,8 +18,10 @@ class InstanceClient;
 class OnboardingScreenFlow;
 
 // Asks the instance service for the account's standing (without waking it) and stores the result,
-// none included, on both coordinators; a failed request changes nothing.
-QCoro::Task<void> refreshCapacitySnapshot(OnboardingScreenFlow &flow, const InstanceClient &instance);
+// none included, on both coordinators; a failed request changes nothing, and so does an answer that
+// arrives after `owner` (whose lifetime bounds the flow's) is gone.
+QCoro::Task<void> refreshCapacitySnapshot(OnboardingScreenFlow &flow, const InstanceClient &instance,
+                                          QPointer<QObject> owner);
 
 // What the sign-in screen reads of the desktop and the network besides the sign-in service.
 struct SignInServices

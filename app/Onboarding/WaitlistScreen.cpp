@@ -1,14 +1,33 @@
 #include "app/Onboarding/WaitlistScreen.h"
 
+#include "app/Coordinator/AppCoordinator.h"
 #include "app/Onboarding/OnboardingScreenFlow.h"
 #include "app/Onboarding/WaitlistModel.h"
 #include "app/Onboarding/WaitlistView.h"
+
+#include "platform/Desktop/ReducedMotion.h"
 
 #include <QVBoxLayout>
 
 namespace quillstead {
 
-WaitlistScreen::WaitlistScreen(OnboardingScreenFlow &flow, const InstanceClient &instance, bool reduceMotion, QWidget *parent)
+WaitlistScreen *WaitlistScreen::make(OnboardingCoordinator &onboarding, AppCoordinator &app, QWidget *parent)
+{
+    auto flow = std::make_unique<CoordinatedScreenFlow>(onboarding, app);
+    auto *screen = new WaitlistScreen(*flow, app.instance(), ReducedMotion::requested(), parent);
+    screen->m_ownedFlow = std::move(flow);
+    return screen;
+}
+
+WaitlistScreen::~WaitlistScreen()
+{
+    // The model's tasks read the flow: it goes first.
+    delete m_model;
+    m_model = nullptr;
+}
+
+WaitlistScreen::WaitlistScreen(OnboardingScreenFlow &flow, const InstanceClient &instance, bool reduceMotion,
+                               QWidget *parent)
     : QWidget(parent)
     , m_flow(flow)
     , m_model(new WaitlistModel(flow, instance, this))

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 namespace quillstead {
+
+class AppCoordinator;
+class OnboardingCoordinator;
 
 class InstanceClient;
 class OnboardingScreenFlow;
@@ -16,7 +20,11 @@ class WaitlistScreen final : public QWidget
     Q_OBJECT
 public:
     // reduceMotion: the desktop asks for less animation (the pulse dot then stands still).
-    WaitlistScreen(OnboardingScreenFlow &flow, const InstanceClient &instance, bool reduceMotion, QWidget *parent = nullptr);
+    WaitlistScreen(OnboardingScreenFlow &flow, const InstanceClient &instance, bool reduceMotion,
+                   QWidget *parent = nullptr);
+    // The screen over the window's coordinator and the application coordinator, for the container.
+    static WaitlistScreen *make(OnboardingCoordinator &onboarding, AppCoordinator &app, QWidget *parent = nullptr);
+    ~WaitlistScreen() override;
 
     WaitlistModel &model() const { return *m_model; }
     WaitlistView &view() const { return *m_view; }
@@ -26,6 +34,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    std::unique_ptr<OnboardingScreenFlow> m_ownedFlow; // the flow of make(); outlives the model
     void render();
 
     OnboardingScreenFlow &m_flow;

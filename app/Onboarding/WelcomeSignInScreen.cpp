@@ -1,5 +1,7 @@
 #include "app/Onboarding/WelcomeSignInScreen.h"
 
+#include "app/Coordinator/AppCoordinator.h"
+#include "app/Onboarding/OnboardingScreenFlow.h"
 #include "app/Onboarding/WelcomeSignInView.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 
@@ -7,6 +9,21 @@
 #include <QVBoxLayout>
 
 namespace quillstead {
+
+WelcomeSignInScreen *WelcomeSignInScreen::make(OnboardingCoordinator &onboarding, AppCoordinator &app, QWidget *parent)
+{
+    auto flow = std::make_unique<CoordinatedScreenFlow>(onboarding, app);
+    auto *screen = new WelcomeSignInScreen(*flow, app.auth(), app.instance(), {}, parent);
+    screen->m_ownedFlow = std::move(flow);
+    return screen;
+}
+
+WelcomeSignInScreen::~WelcomeSignInScreen()
+{
+    // The model's tasks read the flow: it goes first.
+    delete m_model;
+    m_model = nullptr;
+}
 
 WelcomeSignInScreen::WelcomeSignInScreen(OnboardingScreenFlow &flow, AuthCore &auth, const InstanceClient &instance,
                                          SignInModel::Services services, QWidget *parent)

@@ -3,8 +3,12 @@
 #include "app/Onboarding/SignInModel.h"
 
 #include <QWidget>
+#include <memory>
 
 namespace quillstead {
+
+class AppCoordinator;
+class OnboardingCoordinator;
 
 class WelcomeSignInView;
 
@@ -16,6 +20,9 @@ class WelcomeSignInScreen final : public QWidget
 public:
     WelcomeSignInScreen(OnboardingScreenFlow &flow, AuthCore &auth, const InstanceClient &instance,
                         SignInModel::Services services = {}, QWidget *parent = nullptr);
+    // The screen over the window's coordinator and the application coordinator, for the container.
+    static WelcomeSignInScreen *make(OnboardingCoordinator &onboarding, AppCoordinator &app, QWidget *parent = nullptr);
+    ~WelcomeSignInScreen() override;
 
     SignInModel &model() const { return *m_model; }
     WelcomeSignInView &view() const { return *m_view; }
@@ -25,6 +32,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    std::unique_ptr<OnboardingScreenFlow> m_ownedFlow; // the flow of make(); outlives the model
     void render();
 
     SignInModel *m_model = nullptr;      // parent: this
