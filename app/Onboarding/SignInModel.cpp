@@ -168,7 +168,8 @@ QCoro::Task<void> SignInModel::attempt(QPointer<SignInModel> self, qint64 token,
 QCoro::Task<void> SignInModel::afterSignIn(QPointer<SignInModel> self)
 {
     OnboardingScreenFlow &flow = self->m_flow;
-    if (flow.resumeAfterSignIn())
+    // Taking over may route the application away from onboarding: nothing of the screen is touched then.
+    if (flow.resumeAfterSignIn() || !self)
         co_return;
     co_await refreshCapacitySnapshot(flow, self->m_instance, QPointer<QObject>(self.data()));
     if (!self)
