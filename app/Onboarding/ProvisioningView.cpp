@@ -1,5 +1,6 @@
 #include "app/Onboarding/ProvisioningView.h"
 
+#include "app/Main/Design/AppScrollView.h"
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingControls.h"
 #include "app/Onboarding/OnboardingLook.h"
@@ -51,6 +52,7 @@ ProvisioningView::ProvisioningView(QWidget *parent)
 {
     setObjectName(QStringLiteral("provisioningScreen"));
     auto *scaffold = new OnbScreenScaffold(false);
+    scaffold->scrollView()->setAccessibleName(ProvisioningCopy::windowTitle);
     scaffold->addItem(new OnboardingPulseOrbit);
 
     auto *heading = new QWidget;

@@ -125,6 +125,7 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     auto *scroll = new AppScrollView(ScrollerChrome::automatic, column);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAccessibleName(WaitlistCopy::titleWaiting);
     m_window = new OnbWindow(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::waitlist), 5,
                              WaitlistCopy::titleWaiting, scroll, this);
     auto *outer = new QVBoxLayout(this);
