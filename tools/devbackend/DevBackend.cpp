@@ -1,6 +1,8 @@
 #include "tools/devbackend/DevBackend.h"
 
+#include "tools/devbackend/AvatarRoutes.h"
 #include "tools/devbackend/CalendarRoutes.h"
+#include "tools/devbackend/CatchupRoutes.h"
 #include "tools/devbackend/ConnectionRoutes.h"
 #include "tools/devbackend/ContactsRoutes.h"
 #include "tools/devbackend/ContactsToolRoutes.h"
@@ -90,6 +92,7 @@ void DevBackend::registerRoutes()
     registerMemoryRoutes(*this);
     registerDictationRoutes(*this);
     registerModelRosterRoutes(*this);
+    registerAvatarRoutes(*this);
 }
 
 bool DevBackend::start(int port)

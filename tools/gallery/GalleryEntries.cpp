@@ -27,6 +27,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerOnboardingViews(registry);
     registerOnboardingPermissionViews(registry);
     registerOnboardingVoiceViews(registry);
+    registerOnboardingWaitViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -58,6 +58,7 @@ void registerSettingsViews(GalleryRegistry &registry);
 void registerSettingsVaultViews(GalleryRegistry &registry);
 void registerOnboardingViews(GalleryRegistry &registry);
 void registerOnboardingVoiceViews(GalleryRegistry &registry);
+void registerOnboardingWaitViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);
