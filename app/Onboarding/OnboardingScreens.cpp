@@ -4,6 +4,9 @@
 #include "app/Onboarding/GesturePracticeScreen.h"
 #include "app/Onboarding/OnboardingPlaceholder.h"
 #include "app/Onboarding/PermissionsScreen.h"
+#include "app/Onboarding/ProvisioningScreen.h"
+#include "app/Onboarding/WaitlistScreen.h"
+#include "app/Onboarding/WelcomeSignInScreen.h"
 
 namespace quillstead {
 
@@ -13,12 +16,18 @@ using Step = OnboardingCoordinator::Step;
 const std::vector<OnboardingScreenRow> &onboardingScreenRows()
 {
     static const std::vector<OnboardingScreenRow> rows{
+        {Step::signIn,
+         [](const OnboardingScreenContext &c) -> QWidget * { return WelcomeSignInScreen::make(c.onboarding, c.app); }},
+        {Step::waitlist,
+         [](const OnboardingScreenContext &c) -> QWidget * { return WaitlistScreen::make(c.onboarding, c.app); }},
         {Step::permissions,
          [](const OnboardingScreenContext &c) -> QWidget * { return PermissionsScreen::make(c.onboarding, c.app); }},
         {Step::gesture,
          [](const OnboardingScreenContext &c) -> QWidget * { return makeGesturePracticeScreen(c.onboarding, c.app); }},
         {Step::connections,
          [](const OnboardingScreenContext &c) -> QWidget * { return ConnectionsScreen::make(c.onboarding, c.app); }},
+        {Step::provisioning,
+         [](const OnboardingScreenContext &c) -> QWidget * { return ProvisioningScreen::make(c.onboarding, c.app); }},
     };
     return rows;
 }

@@ -14,7 +14,6 @@
 #include "tools/devbackend/HandoffRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 #include "tools/devbackend/ModelRosterRoutes.h"
-#include "tools/devbackend/CatchupRoutes.h"
 #include "tools/devbackend/LocalSourcesRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/MemoryRoutes.h"
