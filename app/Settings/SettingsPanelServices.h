@@ -2,9 +2,11 @@
 
 namespace quillstead {
 
+struct DictationPanelServices;
 class EffectivePolicyStore;
 class GeneralSettingsModel;
 class ModelSettingsModel;
+class OmiBluetoothService;
 
 // The live services the panels are views over, one narrow model per panel. The application fills
 // one and registers it (SharedInstance<SettingsPanelServices>) for the life of the process; a sheet
@@ -16,6 +18,8 @@ struct SettingsPanelServices
     EffectivePolicyStore *policy = nullptr;
     GeneralSettingsModel *general = nullptr;
     ModelSettingsModel *models = nullptr;
+    DictationPanelServices *dictation = nullptr;
+    OmiBluetoothService *omi = nullptr;
 
     // The registered services, or all null.
     static SettingsPanelServices registered();
