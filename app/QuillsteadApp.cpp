@@ -22,6 +22,12 @@
 #include "app/Main/MainSetupServices.h"
 #include "app/Main/MainWindow.h"
 #include "app/Main/MainWindowAreas.h"
+#include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Contacts/ToneSyncUploader.h"
+#include "app/Settings/Panels/GeneralSettingsModel.h"
+#include "app/Settings/Panels/ModelSettingsModel.h"
+#include "app/Settings/SettingsPanelServices.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
 #include "app/Services/Account/SignInHost.h"
@@ -223,6 +229,15 @@ int runQuillstead(int argc, char **argv)
     dependencies.services.catchup = catchupSchedule;
     AppCoordinator coordinator(signIn->auth(), std::move(dependencies));
     catchupSchedule->chat = [&coordinator] { return &coordinator.chat(); };
+
+    // The settings panels' live models, for every sheet opened from here on.
+    LiveGeneralSettingsModel generalSettings(Defaults::shared(), UserSettingsStore::shared(), ToneSyncUploader::shared());
+    LiveModelSettingsModel modelSettings(UserSettingsStore::shared());
+    SettingsPanelServices settingsServices;
+    settingsServices.policy = &EffectivePolicyStore::shared();
+    settingsServices.general = &generalSettings;
+    settingsServices.models = &modelSettings;
+    SharedInstance<SettingsPanelServices>::ScopedOverride registeredSettingsServices(&settingsServices);
 
     MainWindow window;
     auto *root = new RootWidget(coordinator, ClientUpdateGate::shared(), &window); // parent: window

@@ -11,6 +11,7 @@ SettingsPanelScroll::SettingsPanelScroll(int spacing, QWidget *parent)
     : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("settingsPanelScroll"));
+    setAccessibleName(QStringLiteral("Settings"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

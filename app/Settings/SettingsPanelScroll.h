@@ -8,7 +8,7 @@ namespace quillstead {
 
 // The scrolling column of a settings panel: its sections `spacing` apart, 28 px from every edge,
 // as wide as the panel.
-class SettingsPanelScroll final : public QScrollArea
+class SettingsPanelScroll : public QScrollArea
 {
     Q_OBJECT
 public:

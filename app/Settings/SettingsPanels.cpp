@@ -1,14 +1,30 @@
 #include "app/Settings/SettingsSheet.h"
 
+#include "app/Settings/Panels/AboutSettingsPanel.h"
 #include "app/Settings/Panels/DictationSettingsPanel.h"
+#include "app/Settings/Panels/GeneralSettingsPanel.h"
+#include "app/Settings/Panels/ModelSettingsPanel.h"
 #include "app/Settings/Panels/WearableSettingsPanel.h"
 
 namespace quillstead {
 
+// One row per panel. A panel whose model was not registered is not made: its tab shows the empty
+// page (tests and the gallery build the sheet without services).
 SettingsPanelTable settingsPanels()
 {
-    // The panels arrive one by one; until then each tab shows its empty page.
     SettingsPanelTable table;
+    table[SettingsTab::general] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
+        if (!context.services.general)
+            return nullptr;
+        return new GeneralSettingsPanel(*context.services.general, context.viewReminders, nullptr, parent);
+    };
+    table[SettingsTab::model] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
+        if (!context.services.models)
+            return nullptr;
+        return new ModelSettingsPanel(*context.services.models, parent);
+    };
+    table[SettingsTab::about]
+        = [](const SettingsPanelContext &, QWidget *parent) -> QWidget * { return new AboutSettingsPanel({}, parent); };
     table[SettingsTab::dictation] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
         if (!context.services.dictation)
             return nullptr;

@@ -10,10 +10,11 @@ namespace quillstead {
 
 namespace {
 
+// Word wrap marks the label's height as following its width: its size policy is left as it is, or
+// a long text would be cut.
 QLabel *wrapping(QLabel *label)
 {
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
 

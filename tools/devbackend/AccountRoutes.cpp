@@ -34,6 +34,7 @@ struct AccountState
     std::map<QString, QJsonObject> settingsByToken;
     std::set<QString> seededTokens;
     std::deque<int> scriptedSettingsPostStatuses;
+    std::map<QString, int> refusedSettingsFields;
     bool usersOnboarded = false;
     bool orgExists = false;
     bool autoJoin = false;
@@ -143,6 +144,17 @@ void failUserSettingsPosts(DevBackend &backend, std::vector<int> statuses)
     }
 }
 
+void refuseUserSettingsField(DevBackend &backend, const QString &field, int status)
+{
+    if (const auto state = g_accounts.of(backend)) {
+        std::lock_guard lock(state->mutex);
+        if (status == 0)
+            state->refusedSettingsFields.erase(field);
+        else
+            state->refusedSettingsFields[field] = status;
+    }
+}
+
 void setUsersOnboarded(DevBackend &backend, bool onboarded)
 {
     if (const auto state = g_accounts.of(backend)) {
@@ -189,6 +201,10 @@ void registerAccountRoutes(DevBackend &backend)
             const int status = state->scriptedSettingsPostStatuses.front();
             state->scriptedSettingsPostStatuses.pop_front();
             return replyError(response, status, "scripted failure");
+        }
+        for (const auto &[field, status] : state->refusedSettingsFields) {
+            if (update->contains(field))
+                return replyError(response, status, "setting refused");
         }
         seedIfOnboarded(*state, *token);
         QJsonObject &settings = state->settingsByToken[*token];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <vector>
 
 namespace quillstead::devbackend {
@@ -9,6 +11,9 @@ class DevBackend;
 // The next POSTs of "/v1/user/settings" answer these statuses in order, changing nothing; later
 // ones are stored as usual.
 void failUserSettingsPosts(DevBackend &backend, std::vector<int> statuses);
+// Every POST of "/v1/user/settings" that carries `field` answers `status`, changing nothing, until
+// the field is refused with status 0.
+void refuseUserSettingsField(DevBackend &backend, const QString &field, int status);
 // Every user counts as onboarded on the server: settings not yet written read as
 // {"onboarding_completed_at": ...} instead of 404. Off by default; the local run turns it on.
 void setUsersOnboarded(DevBackend &backend, bool onboarded);

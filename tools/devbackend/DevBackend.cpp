@@ -11,6 +11,7 @@
 #include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
+#include "tools/devbackend/ModelRosterRoutes.h"
 #include "tools/devbackend/CatchupRoutes.h"
 #include "tools/devbackend/LocalSourcesRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
@@ -88,6 +89,7 @@ void DevBackend::registerRoutes()
     registerConnectionRoutes(*this);
     registerMemoryRoutes(*this);
     registerDictationRoutes(*this);
+    registerModelRosterRoutes(*this);
 }
 
 bool DevBackend::start(int port)

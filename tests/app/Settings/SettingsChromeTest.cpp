@@ -53,8 +53,9 @@ TEST(SettingsSection, TextsStandInOrderAboveTheContent)
             auto *label = section.findChild<QLabel *>(name);
             ASSERT_TRUE(label) << name.toStdString();
             EXPECT_GT(label->y(), top);
-            if (previous)
+            if (previous) {
                 EXPECT_EQ(label->y(), previous->geometry().bottom() + 1 + SettingsSection::spacing);
+            }
             top = label->y();
             previous = label;
         }
