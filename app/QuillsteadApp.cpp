@@ -174,6 +174,8 @@ int runQuillstead(int argc, char **argv)
     SharedInstance<ExternalTasksStore>::ScopedOverride registeredExternalTasks(&externalTasks);
     qCInfo(Log::app, "start-up: coordinator");
     SpeechStack speech(SpeechStack::desktopParts(), Defaults::shared(), Clock::shared());
+    // The practice step shows this stack's microphones and live level.
+    SharedInstance<SpeechStack>::ScopedOverride registeredSpeech(&speech);
     LiveSpeechStatus speechStatus(speech.transcription(), speech.detector());
     SharedInstance<SpeechStatusSource>::ScopedOverride liveSpeechStatus(&speechStatus);
     AppCoordinator::Dependencies dependencies;
@@ -182,6 +184,8 @@ int runQuillstead(int argc, char **argv)
     const std::unique_ptr<GlobalKeySource> globalKeys = GlobalKeySource::create();
     globalKeys->install();
     HotkeyService hotkeys(*globalKeys, HotkeyBinding::shared(), Clock::shared(), NotificationHub::shared());
+    // A hot-key capture finds the service to pause it and to try a key's grab.
+    SharedInstance<HotkeyService>::ScopedOverride registeredHotkeys(&hotkeys);
     SpeechVoiceServices::Devices voiceDevices;
     voiceDevices.hotkeys = &hotkeys;
     voiceDevices.wearable = &OmiBluetoothService::shared();

@@ -24,6 +24,8 @@ void registerAllViews(GalleryRegistry &registry)
     registerGettingToKnowYouViews(registry);
     registerSettingsViews(registry);
     registerSettingsVoiceViews(registry);
+    registerOnboardingViews(registry);
+    registerOnboardingVoiceViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -55,6 +55,8 @@ void registerTasksViews(GalleryRegistry &registry);
 void registerGettingToKnowYouViews(GalleryRegistry &registry);
 void registerSettingsViews(GalleryRegistry &registry);
 void registerSettingsVoiceViews(GalleryRegistry &registry);
+void registerOnboardingViews(GalleryRegistry &registry);
+void registerOnboardingVoiceViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);

@@ -1,0 +1,153 @@
+#include "app/Onboarding/ChipFlow.h"
+#include "app/Onboarding/OnboardingChrome.h"
+#include "app/Onboarding/OnboardingScaffold.h"
+#include "tools/gallery/GalleryRegistry.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quillstead::gallery {
+
+namespace {
+
+const QString supportAddress = QStringLiteral("help@quillstead.example");
+
+// A window-sized frame of the onboarding chrome around one screen.
+std::unique_ptr<QWidget> window(int step, int total, const QString &title, QWidget *content)
+{
+    auto view = std::make_unique<OnbWindow>(step, total, title, content, supportAddress);
+    view->setFixedSize(760, 520);
+    return view;
+}
+
+QWidget *onbGround(QLayout *layout)
+{
+    auto *ground = new QWidget;
+    ground->setAutoFillBackground(true);
+    QPalette palette = ground->palette();
+    palette.setColor(QPalette::Window, OnbColor::bg());
+    ground->setPalette(palette);
+    ground->setLayout(layout);
+    return ground;
+}
+
+std::unique_ptr<QWidget> buttons(bool disabled)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(12);
+    for (const bool big : {false, true}) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        const std::pair<const char *, OnbButton::Style> styles[] = {{"Continue", OnbButton::Style::primary},
+                                                                    {"Allow", OnbButton::Style::accent},
+                                                                    {"Skip for now", OnbButton::Style::ghost},
+                                                                    {"Not now", OnbButton::Style::tertiary}};
+        for (const auto &[title, style] : styles) {
+            auto *button = new OnbButton(QString::fromLatin1(title), style, big);
+            button->setEnabled(!disabled);
+            row->addWidget(button);
+        }
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    auto *wide = new OnbButton(QStringLiteral("Continue with Google"), OnbButton::Style::ghost, true);
+    wide->setFullWidth(true);
+    wide->setLeading(new LiveDot(8));
+    wide->setTrailing(new QLabel(QStringLiteral("→")));
+    wide->setEnabled(!disabled);
+    column->addWidget(wide);
+    return framed(onbGround(column));
+}
+
+std::unique_ptr<QWidget> controls()
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(14);
+    column->addWidget(new OnbTextLink(QStringLiteral("Use a different account")), 0, Qt::AlignLeft);
+    column->addWidget(new OnbHelpLink(supportAddress), 0, Qt::AlignLeft);
+    auto *live = new QHBoxLayout;
+    live->addWidget(new LiveDot(8));
+    live->addWidget(new WaveformBars(8));
+    live->addWidget(new WaveformBars(0));
+    live->addStretch(1);
+    column->addLayout(live);
+    column->addWidget(new TrustLine({QStringLiteral("SOC 2")}));
+    column->addWidget(new TrustLine({QStringLiteral("Private by default"), QStringLiteral("Encrypted at rest"),
+                                     QStringLiteral("Yours to delete")}));
+    column->addWidget(
+        new AgreeLine(QStringLiteral("By continuing you agree to the"), QStringLiteral("https://quillstead.example")));
+    column->addWidget(new AgreeLine(QStringLiteral("By continuing you agree to the"), QString()));
+    return framed(onbGround(column));
+}
+
+std::unique_ptr<QWidget> chips(int width)
+{
+    auto *holder = new QWidget;
+    auto *flow = new ChipFlow(holder, 8);
+    for (const char *title : {"Email", "Calendar", "Meetings", "Writing", "Research", "Travel", "Hiring"})
+        flow->addWidget(new OnbButton(QString::fromLatin1(title), OnbButton::Style::ghost));
+    holder->setMaximumWidth(width);
+    auto *column = new QVBoxLayout;
+    column->addWidget(holder);
+    return framed(onbGround(column));
+}
+
+QWidget *headBody(bool withSub)
+{
+    auto *content
+        = new V3Head(QStringLiteral("Where do you"), QStringLiteral("work?"),
+                     withSub ? std::optional<QString>(QStringLiteral(
+                         "We'll use this to tailor what Ondi reads first. You can change it later in Settings."))
+                             : std::nullopt);
+    auto *footer = new QWidget;
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new OnbTextLink(QStringLiteral("Skip")));
+    row->addStretch(1);
+    row->addWidget(new OnbButton(QStringLiteral("Continue"), OnbButton::Style::primary));
+    return new V3Body(content, footer);
+}
+
+QWidget *centeredColumn(int paragraphs)
+{
+    auto *scaffold = new OnbScreenScaffold(true);
+    scaffold->addItem(new CenteredHeadline(QStringLiteral("Setting up your"), QStringLiteral("assistant"),
+                                           QStringLiteral("now"), 34));
+    for (int i = 0; i < paragraphs; ++i)
+        scaffold->addItem(new CenteredSubtitle(
+            QStringLiteral("This takes about a minute. We'll let you know the moment everything is ready.")));
+    return scaffold;
+}
+
+} // namespace
+
+void registerOnboardingViews(GalleryRegistry &registry)
+{
+    registry.add(QStringLiteral("onb-buttons"), QStringLiteral("styles"), 640, [] { return buttons(false); });
+    registry.add(QStringLiteral("onb-buttons"), QStringLiteral("disabled"), 640, [] { return buttons(true); });
+    registry.add(QStringLiteral("onb-controls"), QStringLiteral("all"), 480, [] { return controls(); });
+    registry.add(QStringLiteral("onb-chip-flow"), QStringLiteral("wide"), 640, [] { return chips(600); });
+    registry.add(QStringLiteral("onb-chip-flow"), QStringLiteral("narrow"), 240, [] { return chips(200); });
+    registry.add(QStringLiteral("onb-window"), QStringLiteral("first-of-five"), 760,
+                 [] { return window(1, 5, QStringLiteral("Sign in"), new QWidget); });
+    registry.add(QStringLiteral("onb-window"), QStringLiteral("empty-track"), 760,
+                 [] { return window(0, 4, QStringLiteral("Permissions"), new QWidget); });
+    registry.add(QStringLiteral("onb-window"), QStringLiteral("full"), 760,
+                 [] { return window(4, 4, QStringLiteral("Connections"), new QWidget); });
+    registry.add(QStringLiteral("onb-window"), QStringLiteral("long-title"), 760, [] {
+        return window(
+            2, 5, QStringLiteral("A very long screen title that runs on beneath the help link at the right of the bar"),
+            new QWidget);
+    });
+    registry.add(QStringLiteral("onb-v3-body"), QStringLiteral("head-and-sub"), 760,
+                 [] { return window(2, 5, QStringLiteral("About you"), headBody(true)); });
+    registry.add(QStringLiteral("onb-v3-body"), QStringLiteral("title-only"), 760,
+                 [] { return window(2, 5, QStringLiteral("About you"), headBody(false)); });
+    registry.add(QStringLiteral("onb-scaffold"), QStringLiteral("centered-short"), 760,
+                 [] { return window(5, 5, QStringLiteral("Setting up"), centeredColumn(1)); });
+    registry.add(QStringLiteral("onb-scaffold"), QStringLiteral("tall-scrolls"), 760,
+                 [] { return window(5, 5, QStringLiteral("Setting up"), centeredColumn(14)); });
+}
+
+} // namespace quillstead::gallery
