@@ -27,6 +27,12 @@
 #include "app/Settings/Panels/GeneralSettingsModel.h"
 #include "app/Settings/Panels/ModelSettingsModel.h"
 #include "app/Settings/SettingsPanelServices.h"
+#include "app/Settings/Panels/DictationSettingsPanel.h"
+#include "app/Settings/Panels/HotkeysSettingsPanel.h"
+#include "app/Services/Voice/DictationSettings.h"
+#include "app/Services/Voice/HotkeyDebouncer.h"
+#include "core/Services/Async/Async.h"
+#include "platform/Permissions/ScreenCaptureProbe.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
@@ -241,6 +247,18 @@ int runQuillstead(int argc, char **argv)
     settingsServices.policy = &EffectivePolicyStore::shared();
     settingsServices.general = &generalSettings;
     settingsServices.models = &modelSettings;
+    const std::unique_ptr<ScreenCaptureProbe> screenProbe = ScreenCaptureProbe::create();
+    DictationPanelServices dictationSettings{
+        DictationSettings::shared(), Defaults::shared(), *screenProbe, &speech.microphones(), nullptr,
+        [](const QStringList &terms) {
+            detach(UserSettingsStore::shared().setDictationVocab(terms), "DictationSettingsPanel.persist");
+        },
+        &UserSettingsStore::shared()};
+    settingsServices.dictation = &dictationSettings;
+    settingsServices.omi = &OmiBluetoothService::shared();
+    HotkeysPanelServices hotkeySettings{HotkeyBinding::shared(), HudDebounceSettings::shared(),
+                                        &UserSettingsStore::shared()};
+    settingsServices.hotkeys = &hotkeySettings;
     SharedInstance<SettingsPanelServices>::ScopedOverride registeredSettingsServices(&settingsServices);
 
     MainWindow window;

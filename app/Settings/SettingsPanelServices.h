@@ -5,6 +5,7 @@ namespace quillstead {
 struct DictationPanelServices;
 class EffectivePolicyStore;
 class GeneralSettingsModel;
+struct HotkeysPanelServices;
 class ModelSettingsModel;
 class OmiBluetoothService;
 
@@ -20,6 +21,7 @@ struct SettingsPanelServices
     ModelSettingsModel *models = nullptr;
     DictationPanelServices *dictation = nullptr;
     OmiBluetoothService *omi = nullptr;
+    HotkeysPanelServices *hotkeys = nullptr;
 
     // The registered services, or all null.
     static SettingsPanelServices registered();

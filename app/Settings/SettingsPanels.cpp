@@ -3,8 +3,11 @@
 #include "app/Settings/Panels/AboutSettingsPanel.h"
 #include "app/Settings/Panels/DictationSettingsPanel.h"
 #include "app/Settings/Panels/GeneralSettingsPanel.h"
+#include "app/Settings/Panels/HotkeysSettingsPanel.h"
 #include "app/Settings/Panels/ModelSettingsPanel.h"
 #include "app/Settings/Panels/WearableSettingsPanel.h"
+
+#include <QPointer>
 
 namespace quillstead {
 
@@ -35,6 +38,19 @@ SettingsPanelTable settingsPanels()
     };
     table[SettingsTab::omi] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
         return context.services.omi ? makeWearableSettingsPanel(*context.services.omi, parent) : nullptr;
+    };
+    table[SettingsTab::hotkeys] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
+        if (!context.services.hotkeys)
+            return nullptr;
+        // "Done" closes the sheet that holds the panel.
+        const QPointer<QWidget> host(parent);
+        return new HotkeysSettingsPanel(
+            *context.services.hotkeys,
+            [host] {
+                if (host)
+                    host->window()->close();
+            },
+            parent);
     };
     return table;
 }

@@ -1,9 +1,12 @@
 #include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/LocalSources/EventKitService.h"
 #include "app/Services/Voice/DictationSettings.h"
+#include "app/Services/Voice/HotkeyBinding.h"
+#include "app/Services/Voice/HotkeyDebouncer.h"
 #include "app/Services/Voice/Microphone.h"
 #include "app/Settings/Panels/CalendarGrantRow.h"
 #include "app/Settings/Panels/DictationSettingsPanel.h"
+#include "app/Settings/Panels/HotkeysSettingsPanel.h"
 #include "app/Settings/Panels/VocabularyEditor.h"
 #include "app/Settings/Panels/WearableSettingsPanel.h"
 #include "app/Views/MicPicker.h"
@@ -43,6 +46,9 @@ struct VoiceWorld : QObject
     InMemoryScreenCaptureProbe screen;
     std::unique_ptr<DictationSettings> settings;
     std::unique_ptr<MicrophoneStore> store;
+    std::unique_ptr<UserSettingsStore> settingsStore;
+    std::unique_ptr<HotkeyBinding> binding;
+    std::unique_ptr<HudDebounceSettings> debounce;
 };
 
 template <typename View>
@@ -81,6 +87,22 @@ std::unique_ptr<QWidget> dictation(DictationState state)
     auto *panel = new DictationSettingsPanel(
         DictationPanelServices{*world->settings, world->defaults, world->screen, &world->microphones(), nullptr, {}});
     panel->setMinimumHeight(1500);
+    return owning(world, panel);
+}
+
+std::unique_ptr<QWidget> hotkeys(bool combos)
+{
+    auto *world = new VoiceWorld;
+    if (combos) {
+        world->defaults.set(HotkeyBinding::defaultsKey, qint64(0x100 | 96));          // ⌘F5
+        world->defaults.set(HotkeyBinding::dictationDefaultsKey, qint64(0x400 | 96)); // ⌥F5
+        world->defaults.set(HudDebounceSettings::defaultsKey, false);
+    }
+    world->settingsStore = std::make_unique<UserSettingsStore>(world->defaults);
+    world->binding = std::make_unique<HotkeyBinding>(world->defaults, *world->settingsStore);
+    world->debounce = std::make_unique<HudDebounceSettings>(world->defaults);
+    auto *panel = new HotkeysSettingsPanel(HotkeysPanelServices{*world->binding, *world->debounce, nullptr}, [] {});
+    panel->setMinimumHeight(900);
     return owning(world, panel);
 }
 
@@ -130,6 +152,10 @@ void registerSettingsVoiceViews(GalleryRegistry &registry)
                  [] { return dictation(DictationState::screenOff); });
     registry.add(QStringLiteral("dictation-panel"), QStringLiteral("vocabulary"), 612,
                  [] { return dictation(DictationState::vocabulary); });
+
+    registry.add(QStringLiteral("hotkeys-panel"), QStringLiteral("defaults"), 612, [] { return hotkeys(false); });
+    registry.add(QStringLiteral("hotkeys-panel"), QStringLiteral("combos-debounce-off"), 612,
+                 [] { return hotkeys(true); });
 
     registry.add(QStringLiteral("vocabulary-editor"), QStringLiteral("empty"), 560,
                  [] { return vocabulary({}, QString()); });

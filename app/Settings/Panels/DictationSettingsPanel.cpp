@@ -8,6 +8,7 @@
 #include "app/Settings/Panels/VocabularyEditor.h"
 #include "app/Settings/SettingsPanelScroll.h"
 #include "app/Settings/SettingsSection.h"
+#include "app/Settings/SettingsSyncNote.h"
 #include "app/Views/MicPicker.h"
 #include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Services/Config/Defaults.h"
@@ -182,6 +183,17 @@ DictationSettingsPanel::DictationSettingsPanel(DictationPanelServices services, 
         = new SettingsSection(DictationPanelCopy::vocabularyTitle, DictationPanelCopy::vocabularyDescription,
                               DictationPanelCopy::vocabularyFootnote());
     vocabulary->addContent(new VocabularyEditor(*m_vocabulary));
+    if (UserSettingsStore *store = m_services.settingsStore) {
+        m_vocabularyNote = new SettingsSyncNote;
+        m_vocabularyNote->setObjectName(QStringLiteral("vocabularySyncNote"));
+        m_vocabularyNote->showOutcome(store->lastOutcome(UserSettingsFields::dictationVocab));
+        vocabulary->addContent(m_vocabularyNote);
+        connect(store, &UserSettingsStore::fieldOutcome, m_vocabularyNote,
+                [note = m_vocabularyNote](const QString &field, const SettingsWriteOutcome &outcome) {
+                    if (field == UserSettingsFields::dictationVocab)
+                        note->showOutcome(outcome);
+                });
+    }
     scroll->addItem(vocabulary);
 
     // The controls show the stored values before any of them is connected: no change handler runs

@@ -16,6 +16,8 @@ class EffectivePolicyStore;
 class DictationSettings;
 class MicrophoneStore;
 class ScreenCaptureProbe;
+class SettingsSyncNote;
+class UserSettingsStore;
 class VocabularyEditorModel;
 
 // What the dictation panel reads and writes.
@@ -30,6 +32,8 @@ struct DictationPanelServices
     EffectivePolicyStore *policy = nullptr;
     // Stores the whole vocabulary list (locally, then to the account).
     std::function<void(const QStringList &terms)> persistVocabulary;
+    // Whose outcome of the vocabulary's write the not-saved line follows; none: no line.
+    UserSettingsStore *settingsStore = nullptr;
 };
 
 // Whether the screen can be read for the OCR fallback: read when the row is shown and again each
@@ -73,6 +77,8 @@ public:
     VocabularyEditorModel &vocabulary() const { return *m_vocabulary; }
     // The row, while the screen-context switch is on.
     ScreenCaptureRow *screenCaptureRow() const { return m_screenRow; }
+    // Under the vocabulary: shown while the account has not stored the list.
+    SettingsSyncNote *vocabularySyncNote() const { return m_vocabularyNote; }
 
 private:
     void syncFromSettings();
@@ -87,6 +93,7 @@ private:
     QLabel *m_speechFootnote = nullptr;
     QWidget *m_screenBox = nullptr;
     ScreenCaptureRow *m_screenRow = nullptr;
+    SettingsSyncNote *m_vocabularyNote = nullptr;
 };
 
 } // namespace quillstead
