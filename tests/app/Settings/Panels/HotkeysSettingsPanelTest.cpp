@@ -86,9 +86,9 @@ TEST(HotkeysSettingsPanel, DebounceSwitchAndDoneAct)
     EXPECT_FALSE(f.debounce.enabled());
     EXPECT_EQ(f.temp.store().boolean(HudDebounceSettings::defaultsKey), false);
 
-    for (auto *button : panel->capture(Section::dictation)->findChildren<QAbstractButton *>()) {
-        if (button->text().contains(QStringLiteral("Done")) && button->isVisible())
-            button->click();
-    }
+    auto *done = panel->capture(Section::dictation)->findChild<QAbstractButton *>(QStringLiteral("capturePrimary"));
+    ASSERT_NE(done, nullptr);
+    done->click();
+    settle();
     EXPECT_EQ(f.dismissed, 1);
 }
