@@ -7,13 +7,17 @@
 #include "app/Settings/Panels/DictationPanelCopy.h"
 #include "app/Settings/Panels/VocabularyEditor.h"
 #include "app/Settings/SettingsSheet.h"
+#include "app/Settings/SettingsSyncNote.h"
+#include "core/Services/Async/Async.h"
 #include "platform/Audio/WavAudioInput.h"
 #include "platform/Permissions/ScreenCaptureProbe.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/ScopedAppConfig.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -195,4 +199,24 @@ TEST(DictationSettingsPanel, TheSheetMakesItFromTheRegisteredServicesOrShowsTheE
     SettingsSheet sheet(SettingsSheetRequest{SettingsTab::dictation, MemoryViewSource::settings}, settingsPanels(),
                         services);
     EXPECT_NE(qobject_cast<DictationSettingsPanel *>(sheet.panel()), nullptr);
+}
+
+TEST(DictationSettingsPanel, AVocabularyTheAccountDidNotStoreShowsTheNotSavedLine)
+{
+    Fixture f;
+    test::ScopedAppConfig config{{}}; // the account cannot be reached: the write ends unsent
+    UserSettingsStore store(f.defaults.store());
+    f.settings = std::make_unique<DictationSettings>(f.defaults.store());
+    DictationSettingsPanel panel(DictationPanelServices{
+        *f.settings, f.defaults.store(), f.screen, nullptr, nullptr,
+        [&store](const QStringList &terms) { detach(store.setDictationVocab(terms), "test"); }, &store});
+    panel.show();
+    EXPECT_TRUE(panel.vocabularySyncNote()->isHidden());
+    panel.vocabulary().setNewTerm(QStringLiteral("OKR"));
+    panel.vocabulary().addTerm();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(f.defaults.store().stringList(UserSettingsKeys::dictationVocab), QStringList{"OKR"});
+    EXPECT_FALSE(panel.vocabularySyncNote()->isHidden());
+    EXPECT_EQ(panel.vocabularySyncNote()->text(), SettingsCopy::notSavedToAccount);
 }
