@@ -28,6 +28,7 @@
 #include "app/Settings/Panels/ModelSettingsModel.h"
 #include "app/Settings/SettingsPanelServices.h"
 #include "app/Settings/Panels/DictationSettingsPanel.h"
+#include "app/Services/LocalSources/EventKitService.h"
 #include "app/Settings/Panels/HotkeysSettingsPanel.h"
 #include "app/Services/Voice/DictationSettings.h"
 #include "app/Services/Voice/HotkeyDebouncer.h"
@@ -259,6 +260,7 @@ int runQuillstead(int argc, char **argv)
     HotkeysPanelServices hotkeySettings{HotkeyBinding::shared(), HudDebounceSettings::shared(),
                                         &UserSettingsStore::shared()};
     settingsServices.hotkeys = &hotkeySettings;
+    settingsServices.calendar = &EventKitService::shared();
     SharedInstance<SettingsPanelServices>::ScopedOverride registeredSettingsServices(&settingsServices);
 
     MainWindow window;

@@ -4,6 +4,7 @@ namespace quillstead {
 
 struct DictationPanelServices;
 class EffectivePolicyStore;
+class EventKitService;
 class GeneralSettingsModel;
 struct HotkeysPanelServices;
 class ModelSettingsModel;
@@ -22,6 +23,8 @@ struct SettingsPanelServices
     DictationPanelServices *dictation = nullptr;
     OmiBluetoothService *omi = nullptr;
     HotkeysPanelServices *hotkeys = nullptr;
+    // The general panel's calendar and reminders row reads it; none: no row.
+    EventKitService *calendar = nullptr;
 
     // The registered services, or all null.
     static SettingsPanelServices registered();

@@ -1,6 +1,7 @@
 #include "app/Settings/SettingsSheet.h"
 
 #include "app/Settings/Panels/AboutSettingsPanel.h"
+#include "app/Settings/Panels/CalendarGrantRow.h"
 #include "app/Settings/Panels/DictationSettingsPanel.h"
 #include "app/Settings/Panels/GeneralSettingsPanel.h"
 #include "app/Settings/Panels/HotkeysSettingsPanel.h"
@@ -19,7 +20,8 @@ SettingsPanelTable settingsPanels()
     table[SettingsTab::general] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
         if (!context.services.general)
             return nullptr;
-        return new GeneralSettingsPanel(*context.services.general, context.viewReminders, nullptr, parent);
+        QWidget *grantRow = context.services.calendar ? new CalendarGrantRow(*context.services.calendar) : nullptr;
+        return new GeneralSettingsPanel(*context.services.general, context.viewReminders, grantRow, parent);
     };
     table[SettingsTab::model] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
         if (!context.services.models)
