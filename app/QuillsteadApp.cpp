@@ -31,6 +31,13 @@
 #include "app/Settings/Panels/ScheduledHelpersModel.h"
 #include "app/Settings/Panels/VaultPanelModel.h"
 #include "app/Settings/Panels/VoiceProfileModel.h"
+#include "app/Settings/Panels/DictationSettingsPanel.h"
+#include "app/Services/LocalSources/EventKitService.h"
+#include "app/Settings/Panels/HotkeysSettingsPanel.h"
+#include "app/Services/Voice/DictationSettings.h"
+#include "app/Services/Voice/HotkeyDebouncer.h"
+#include "core/Services/Async/Async.h"
+#include "platform/Permissions/ScreenCaptureProbe.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
@@ -254,6 +261,19 @@ int runQuillstead(int argc, char **argv)
     VoiceProfileClient voiceProfileClient;
     LiveVoiceProfileService voiceProfilePanel(voiceProfileClient);
     settingsServices.voiceProfile = &voiceProfilePanel;
+    const std::unique_ptr<ScreenCaptureProbe> screenProbe = ScreenCaptureProbe::create();
+    DictationPanelServices dictationSettings{
+        DictationSettings::shared(), Defaults::shared(), *screenProbe, &speech.microphones(), nullptr,
+        [](const QStringList &terms) {
+            detach(UserSettingsStore::shared().setDictationVocab(terms), "DictationSettingsPanel.persist");
+        },
+        &UserSettingsStore::shared()};
+    settingsServices.dictation = &dictationSettings;
+    settingsServices.omi = &OmiBluetoothService::shared();
+    HotkeysPanelServices hotkeySettings{HotkeyBinding::shared(), HudDebounceSettings::shared(),
+                                        &UserSettingsStore::shared()};
+    settingsServices.hotkeys = &hotkeySettings;
+    settingsServices.calendar = &EventKitService::shared();
     SharedInstance<SettingsPanelServices>::ScopedOverride registeredSettingsServices(&settingsServices);
 
     MainWindow window;

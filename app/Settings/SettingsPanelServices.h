@@ -2,13 +2,17 @@
 
 namespace quillstead {
 
+struct DictationPanelServices;
 class EffectivePolicyStore;
+class EventKitService;
 class GeneralSettingsModel;
+struct HotkeysPanelServices;
 class ModelSettingsModel;
 class CatchupFiltersService;
 class ScheduledHelpersService;
 class VaultPanelService;
 class VoiceProfileService;
+class OmiBluetoothService;
 
 // The live services the panels are views over, one narrow model per panel. The application fills
 // one and registers it (SharedInstance<SettingsPanelServices>) for the life of the process; a sheet
@@ -24,6 +28,11 @@ struct SettingsPanelServices
     ScheduledHelpersService *scheduledHelpers = nullptr;
     CatchupFiltersService *catchupFilters = nullptr;
     VoiceProfileService *voiceProfile = nullptr;
+    DictationPanelServices *dictation = nullptr;
+    OmiBluetoothService *omi = nullptr;
+    HotkeysPanelServices *hotkeys = nullptr;
+    // The general panel's calendar and reminders row reads it; none: no row.
+    EventKitService *calendar = nullptr;
 
     // The registered services, or all null.
     static SettingsPanelServices registered();

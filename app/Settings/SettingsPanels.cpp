@@ -3,10 +3,16 @@
 #include "app/Settings/Panels/AboutSettingsPanel.h"
 #include "app/Settings/Panels/CatchupFiltersSettings.h"
 #include "app/Settings/Panels/CronJobsSettingsView.h"
+#include "app/Settings/Panels/CalendarGrantRow.h"
+#include "app/Settings/Panels/DictationSettingsPanel.h"
 #include "app/Settings/Panels/GeneralSettingsPanel.h"
+#include "app/Settings/Panels/HotkeysSettingsPanel.h"
 #include "app/Settings/Panels/ModelSettingsPanel.h"
 #include "app/Settings/Panels/VaultSettingsView.h"
 #include "app/Settings/Panels/VoiceProfileSettings.h"
+#include "app/Settings/Panels/WearableSettingsPanel.h"
+
+#include <QPointer>
 
 namespace quillstead {
 
@@ -18,7 +24,8 @@ SettingsPanelTable settingsPanels()
     table[SettingsTab::general] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
         if (!context.services.general)
             return nullptr;
-        return new GeneralSettingsPanel(*context.services.general, context.viewReminders, nullptr, parent);
+        QWidget *grantRow = context.services.calendar ? new CalendarGrantRow(*context.services.calendar) : nullptr;
+        return new GeneralSettingsPanel(*context.services.general, context.viewReminders, grantRow, parent);
     };
     table[SettingsTab::model] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
         if (!context.services.models)
@@ -42,6 +49,30 @@ SettingsPanelTable settingsPanels()
     };
     table[SettingsTab::about]
         = [](const SettingsPanelContext &, QWidget *parent) -> QWidget * { return new AboutSettingsPanel({}, parent); };
+    table[SettingsTab::dictation] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
+        if (!context.services.dictation)
+            return nullptr;
+        DictationPanelServices services = *context.services.dictation;
+        if (!services.policy)
+            services.policy = context.services.policy;
+        return new DictationSettingsPanel(std::move(services), parent);
+    };
+    table[SettingsTab::omi] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
+        return context.services.omi ? makeWearableSettingsPanel(*context.services.omi, parent) : nullptr;
+    };
+    table[SettingsTab::hotkeys] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
+        if (!context.services.hotkeys)
+            return nullptr;
+        // "Done" closes the sheet that holds the panel.
+        const QPointer<QWidget> host(parent);
+        return new HotkeysSettingsPanel(
+            *context.services.hotkeys,
+            [host] {
+                if (host)
+                    host->window()->close();
+            },
+            parent);
+    };
     return table;
 }
 

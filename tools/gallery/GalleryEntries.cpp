@@ -28,6 +28,9 @@ void registerAllViews(GalleryRegistry &registry)
     registerOnboardingPermissionViews(registry);
     registerOnboardingVoiceViews(registry);
     registerOnboardingWaitViews(registry);
+    registerSettingsVoiceViews(registry);
+    registerOnboardingViews(registry);
+    registerOnboardingVoiceViews(registry);
 }
 
 } // namespace quillstead::gallery
