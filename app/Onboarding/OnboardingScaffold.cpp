@@ -29,10 +29,11 @@ QString onbRunsHtml(const QList<OnbTextRun> &runs)
     for (const OnbTextRun &run : runs) {
         if (run.text.isEmpty())
             continue;
+        const QString colour = run.colour ? QStringLiteral("; color:%1").arg(run.colour->name()) : QString();
         html += QStringLiteral(
-                    "<span style=\"font-family:'%1'; font-size:%2pt; font-weight:%3; font-style:%4\">%5</span>")
+                    "<span style=\"font-family:'%1'; font-size:%2pt; font-weight:%3; font-style:%4%5\">%6</span>")
                     .arg(run.font.family(), QString::number(run.font.pointSizeF()), cssWeight(run.font),
-                         run.font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"),
+                         run.font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"), colour,
                          run.text.toHtmlEscaped());
     }
     return html;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QLabel>
 #include <QList>
@@ -18,6 +19,7 @@ struct OnbTextRun
 {
     QString text;
     QFont font;
+    std::optional<QColor> colour; // the label's own colour when absent
 };
 
 // Runs as rich text for a label (each run escaped, in its own font).

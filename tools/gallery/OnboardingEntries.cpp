@@ -1,6 +1,8 @@
 #include "app/Onboarding/ChipFlow.h"
+#include "app/Onboarding/OnboardingBrandMarks.h"
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingScaffold.h"
+#include "app/Onboarding/OnboardingTestimonials.h"
 #include "tools/gallery/GalleryRegistry.h"
 
 #include <QHBoxLayout>
@@ -120,6 +122,38 @@ QWidget *centeredColumn(int paragraphs)
     return scaffold;
 }
 
+// No avatar service in the gallery: every portrait shows its initials.
+TestimonialPhotoCache &noPhotos()
+{
+    static TestimonialPhotoCache cache{QString()};
+    return cache;
+}
+
+std::unique_ptr<QWidget> testimonials()
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(10);
+    const QList<OnbTestimonial> &roster = OnbTestimonialRoster::all();
+    column->addWidget(new MainTestimonialCard(noPhotos(), roster[0]));
+    column->addSpacing(24);
+    for (int i = 1; i < 4; ++i)
+        column->addWidget(new MiniTestimonialCard(noPhotos(), roster[i], i == 3));
+    return framed(onbGround(column));
+}
+
+std::unique_ptr<QWidget> brandMarks()
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(16);
+    for (const qreal size : {18.0, 30.0}) {
+        row->addWidget(new GoogleGLogo(size));
+        row->addWidget(new SlackBrandLogo(size));
+        row->addWidget(new MicrosoftBrandLogo(size));
+    }
+    row->addStretch(1);
+    return framed(onbGround(row));
+}
+
 } // namespace
 
 void registerOnboardingViews(GalleryRegistry &registry)
@@ -127,6 +161,8 @@ void registerOnboardingViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("onb-buttons"), QStringLiteral("styles"), 640, [] { return buttons(false); });
     registry.add(QStringLiteral("onb-buttons"), QStringLiteral("disabled"), 640, [] { return buttons(true); });
     registry.add(QStringLiteral("onb-controls"), QStringLiteral("all"), 480, [] { return controls(); });
+    registry.add(QStringLiteral("onb-testimonials"), QStringLiteral("initials"), 420, [] { return testimonials(); });
+    registry.add(QStringLiteral("onb-brand-marks"), QStringLiteral("sizes"), 360, [] { return brandMarks(); });
     registry.add(QStringLiteral("onb-chip-flow"), QStringLiteral("wide"), 640, [] { return chips(600); });
     registry.add(QStringLiteral("onb-chip-flow"), QStringLiteral("narrow"), 240, [] { return chips(200); });
     registry.add(QStringLiteral("onb-window"), QStringLiteral("first-of-five"), 760,
