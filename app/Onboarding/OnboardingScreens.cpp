@@ -1,5 +1,6 @@
 #include "app/Onboarding/OnboardingScreens.h"
 
+#include "app/Onboarding/AboutYouScreen.h"
 #include "app/Onboarding/OnboardingPlaceholder.h"
 
 namespace quillstead {
@@ -9,7 +10,12 @@ using Step = OnboardingCoordinator::Step;
 // Keep one row per screen, in step order, so additions merge cleanly.
 const std::vector<OnboardingScreenRow> &onboardingScreenRows()
 {
-    static const std::vector<OnboardingScreenRow> rows{};
+    static const std::vector<OnboardingScreenRow> rows{
+        {Step::aboutYou,
+         [](const OnboardingScreenContext &c) -> QWidget * {
+             return new AboutYouScreen(c.onboarding, AboutYouServices::live(c.app));
+         }},
+    };
     return rows;
 }
 

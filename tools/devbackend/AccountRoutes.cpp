@@ -34,6 +34,7 @@ struct AccountState
     std::map<QString, QJsonObject> settingsByToken;
     std::set<QString> seededTokens;
     std::deque<int> scriptedSettingsPostStatuses;
+    std::vector<QJsonObject> settingsPostBodies;
     bool usersOnboarded = false;
     bool orgExists = false;
     bool autoJoin = false;
@@ -143,6 +144,15 @@ void failUserSettingsPosts(DevBackend &backend, std::vector<int> statuses)
     }
 }
 
+std::vector<QJsonObject> userSettingsPostBodies(DevBackend &backend)
+{
+    if (const auto state = g_accounts.of(backend)) {
+        std::lock_guard lock(state->mutex);
+        return state->settingsPostBodies;
+    }
+    return {};
+}
+
 void setUsersOnboarded(DevBackend &backend, bool onboarded)
 {
     if (const auto state = g_accounts.of(backend)) {
@@ -185,9 +195,17 @@ void registerAccountRoutes(DevBackend &backend)
         if (!update)
             return replyError(response, 400, "body is not a JSON object");
         std::lock_guard lock(state->mutex);
+        state->settingsPostBodies.push_back(*update);
         if (!state->scriptedSettingsPostStatuses.empty()) {
             const int status = state->scriptedSettingsPostStatuses.front();
             state->scriptedSettingsPostStatuses.pop_front();
+            if (status == droppedConnection) {
+                // The head, then the connection closes before the body it announced.
+                response.status = 502;
+                response.set_content_provider(2, "application/json",
+                                              [](size_t, size_t, httplib::DataSink &) { return false; });
+                return;
+            }
             return replyError(response, status, "scripted failure");
         }
         seedIfOnboarded(*state, *token);
