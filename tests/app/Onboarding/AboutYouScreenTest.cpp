@@ -43,6 +43,12 @@ struct Saves
                 [this] { return onboardedBefore; }, [this] { return firstName; }};
     }
     void answer(qsizetype index, std::optional<int> status) { answers[size_t(index)].complete(status); }
+    // Nothing is left waiting: an unanswered save ends as no answer.
+    ~Saves()
+    {
+        for (const auto &pending : answers)
+            pending.complete(std::nullopt);
+    }
 };
 
 void settle()
