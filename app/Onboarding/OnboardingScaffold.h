@@ -33,7 +33,6 @@ class OnbScreenScaffold : public QWidget
 
 public:
     explicit OnbScreenScaffold(bool centered, QWidget *parent = nullptr);
-    OnbScreenScaffold(bool centered, const QList<QWidget *> &items, QWidget *parent = nullptr);
 
     bool centered() const { return m_centered; }
     // Appends an item to the column; the scaffold takes ownership.
