@@ -101,6 +101,48 @@ void OnbProgressBar::paintEvent(QPaintEvent *)
     painter.fillPath(shape, OnbColor::accent());
 }
 
+// ---- OnbContentArea
+
+OnbContentArea::OnbContentArea(QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void OnbContentArea::setContent(QWidget *content)
+{
+    m_content = content;
+    content->setParent(this);
+    place();
+    content->show();
+    updateGeometry();
+}
+
+QSize OnbContentArea::sizeHint() const
+{
+    return m_content ? m_content->sizeHint() : QSize();
+}
+
+QSize OnbContentArea::minimumSizeHint() const
+{
+    return m_content ? m_content->minimumSizeHint() : QSize();
+}
+
+void OnbContentArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void OnbContentArea::place()
+{
+    if (!m_content)
+        return;
+    // As large as the content may be within the area, in its middle.
+    const QSize size = this->size().boundedTo(m_content->maximumSize()).expandedTo(m_content->minimumSize());
+    m_content->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+}
+
 // ---- OnbWindow
 
 OnbWindow::OnbWindow(int step, int totalSteps, const QString &title, QWidget *content, QWidget *parent)
@@ -127,6 +169,8 @@ OnbWindow::OnbWindow(int step, int totalSteps, const QString &title, QWidget *co
     m_progress->setProgress(step, totalSteps);
     m_layout->addWidget(m_titleBar);
     m_layout->addWidget(m_progress);
+    m_area = new OnbContentArea(this);
+    m_layout->addWidget(m_area, 1);
     connect(m_titleBar->helpLink(), &QAbstractButton::clicked, this, &OnbWindow::helpRequested);
     setContent(content);
 }
@@ -151,10 +195,7 @@ void OnbWindow::setContent(QWidget *content)
     if (!content)
         content = new QWidget;
     m_content = content;
-    content->setParent(this);
-    // No alignment: content that can grow takes the whole area, content held smaller sits in its middle.
-    m_layout->addWidget(content, 1);
-    content->show();
+    m_area->setContent(content);
 }
 
 } // namespace quillstead

@@ -61,6 +61,27 @@ private:
     int m_totalSteps = 1;
 };
 
+// The area under the bars: the content as large as it may be, in the middle of what is left.
+class OnbContentArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OnbContentArea(QWidget *parent = nullptr);
+
+    void setContent(QWidget *content);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> m_content;
+};
+
 // The frame of every onboarding screen: title bar, progress bar and the screen's content filling the rest
 // on the onboarding background (content smaller than the area sits in its middle). It knows nothing of
 // the flow: each screen passes its title and position. The help link's click comes out as helpRequested.
@@ -93,6 +114,7 @@ private:
     OnbTitleBar *m_titleBar = nullptr;    // parent: this
     OnbProgressBar *m_progress = nullptr; // parent: this
     QVBoxLayout *m_layout = nullptr;      // parent: this
+    OnbContentArea *m_area = nullptr;     // parent: this
     QPointer<QWidget> m_content;
 };
 

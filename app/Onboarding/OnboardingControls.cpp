@@ -96,6 +96,11 @@ void OnbButton::setTrailing(QWidget *view)
         place(view, m_row->indexOf(m_title) + 1);
 }
 
+QSize OnbButton::sizeHint() const
+{
+    return m_row->sizeHint();
+}
+
 OnbButton::Colours OnbButton::colours(Style style)
 {
     switch (style) {

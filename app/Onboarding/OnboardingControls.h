@@ -49,6 +49,9 @@ public:
 
     static Colours colours(Style style);
     static QFont titleFont(bool big);
+    // The padded row of leading view, title and trailing view (not the stock button's measure).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
     static QMargins padding(bool big);
 
 protected:

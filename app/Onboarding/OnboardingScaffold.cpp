@@ -29,10 +29,11 @@ QString onbRunsHtml(const QList<OnbTextRun> &runs)
     for (const OnbTextRun &run : runs) {
         if (run.text.isEmpty())
             continue;
+        const QString colour = run.colour ? QStringLiteral("; color:%1").arg(run.colour->name()) : QString();
         html += QStringLiteral(
-                    "<span style=\"font-family:'%1'; font-size:%2pt; font-weight:%3; font-style:%4\">%5</span>")
+                    "<span style=\"font-family:'%1'; font-size:%2pt; font-weight:%3; font-style:%4%5\">%6</span>")
                     .arg(run.font.family(), QString::number(run.font.pointSizeF()), cssWeight(run.font),
-                         run.font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"),
+                         run.font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"), colour,
                          run.text.toHtmlEscaped());
     }
     return html;
@@ -41,11 +42,6 @@ QString onbRunsHtml(const QList<OnbTextRun> &runs)
 // ---- OnbScreenScaffold
 
 OnbScreenScaffold::OnbScreenScaffold(bool centered, QWidget *parent)
-    : OnbScreenScaffold(centered, {}, parent)
-{
-}
-
-OnbScreenScaffold::OnbScreenScaffold(bool centered, const QList<QWidget *> &items, QWidget *parent)
     : QWidget(parent)
     , m_centered(centered)
 {
@@ -74,13 +70,13 @@ OnbScreenScaffold::OnbScreenScaffold(bool centered, const QList<QWidget *> &item
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
-    for (QWidget *item : items)
-        addItem(item);
 }
 
 void OnbScreenScaffold::addItem(QWidget *item)
 {
-    m_items->addWidget(item);
+    // An item held narrower than the column sits in its middle; the rest take the column's width.
+    const bool capped = item->maximumWidth() < QWIDGETSIZE_MAX;
+    m_items->addWidget(item, 0, capped ? Qt::AlignHCenter : Qt::Alignment());
 }
 
 // ---- V3Body
@@ -95,7 +91,7 @@ V3Body::V3Body(QWidget *content, QWidget *footer, QWidget *parent)
     layout->setContentsMargins(56, 36, 56, 28);
     layout->setSpacing(0);
     layout->addWidget(m_content);
-    layout->addSpacerItem(new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    layout->addSpacerItem(new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::MinimumExpanding));
     layout->addWidget(m_footer);
 }
 

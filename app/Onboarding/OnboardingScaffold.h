@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QLabel>
 #include <QList>
@@ -18,6 +19,7 @@ struct OnbTextRun
 {
     QString text;
     QFont font;
+    std::optional<QColor> colour; // the label's own colour when absent
 };
 
 // Runs as rich text for a label (each run escaped, in its own font).
@@ -31,7 +33,6 @@ class OnbScreenScaffold : public QWidget
 
 public:
     explicit OnbScreenScaffold(bool centered, QWidget *parent = nullptr);
-    OnbScreenScaffold(bool centered, const QList<QWidget *> &items, QWidget *parent = nullptr);
 
     bool centered() const { return m_centered; }
     // Appends an item to the column; the scaffold takes ownership.

@@ -1,5 +1,6 @@
 #include "app/Onboarding/OnboardingScreens.h"
 
+#include "app/Onboarding/AboutYouScreen.h"
 #include "app/Onboarding/ConnectionsScreen.h"
 #include "app/Onboarding/GesturePracticeScreen.h"
 #include "app/Onboarding/OnboardingPlaceholder.h"
@@ -18,6 +19,10 @@ const std::vector<OnboardingScreenRow> &onboardingScreenRows()
     static const std::vector<OnboardingScreenRow> rows{
         {Step::signIn,
          [](const OnboardingScreenContext &c) -> QWidget * { return WelcomeSignInScreen::make(c.onboarding, c.app); }},
+        {Step::aboutYou,
+         [](const OnboardingScreenContext &c) -> QWidget * {
+             return new AboutYouScreen(c.onboarding, AboutYouServices::live(c.app));
+         }},
         {Step::waitlist,
          [](const OnboardingScreenContext &c) -> QWidget * { return WaitlistScreen::make(c.onboarding, c.app); }},
         {Step::permissions,

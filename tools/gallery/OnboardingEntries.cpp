@@ -1,10 +1,15 @@
+#include "app/Onboarding/AboutYouScreen.h"
 #include "app/Onboarding/ChipFlow.h"
+#include "app/Onboarding/OnboardingBrandMarks.h"
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingScaffold.h"
+#include "app/Onboarding/OnboardingTestimonials.h"
 #include "tools/gallery/GalleryRegistry.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace quillstead::gallery {
@@ -120,6 +125,89 @@ QWidget *centeredColumn(int paragraphs)
     return scaffold;
 }
 
+// No avatar service in the gallery: every portrait shows its initials.
+TestimonialPhotoCache &noPhotos()
+{
+    static TestimonialPhotoCache cache{QString()};
+    return cache;
+}
+
+std::unique_ptr<QWidget> testimonials()
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(10);
+    const QList<OnbTestimonial> &roster = OnbTestimonialRoster::all();
+    column->addWidget(new MainTestimonialCard(noPhotos(), roster[0]));
+    column->addSpacing(24);
+    for (int i = 1; i < 4; ++i)
+        column->addWidget(new MiniTestimonialCard(noPhotos(), roster[i], i == 3));
+    return framed(onbGround(column));
+}
+
+std::unique_ptr<QWidget> brandMarks()
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(16);
+    for (const qreal size : {18.0, 30.0}) {
+        row->addWidget(new GoogleGLogo(size));
+        row->addWidget(new SlackBrandLogo(size));
+        row->addWidget(new MicrosoftBrandLogo(size));
+    }
+    row->addStretch(1);
+    return framed(onbGround(row));
+}
+
+QCoro::Task<std::optional<int>> answered(int status)
+{
+    co_return status;
+}
+
+enum class AboutYouState { fresh, work, invalidLink, rejected };
+
+// The screen on its own coordinator at the about-you step; saves are answered at once.
+std::unique_ptr<QWidget> aboutYou(AboutYouState state)
+{
+    auto host = std::make_unique<QWidget>();
+    host->setFixedSize(1000, 760);
+    auto *onboarding = new OnboardingCoordinator([] { return true; }, host.get());
+    onboarding->jump(OnboardingCoordinator::Step::aboutYou);
+    const int status = state == AboutYouState::rejected ? 400 : 204;
+    AboutYouServices services{[status](QJsonObject) { return answered(status); }, [] { return false; },
+                              [] { return std::optional<QString>(QStringLiteral("Ada")); }};
+    auto *screen = new AboutYouScreen(*onboarding, services, host.get());
+    auto *layout = new QVBoxLayout(host.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen);
+    const auto click = [screen](const char *name) {
+        if (auto *button = screen->findChild<QAbstractButton *>(QLatin1String(name)))
+            button->click();
+    };
+    const auto type = [screen](const char *name, const QString &text, int index = 0) {
+        const QList<QLineEdit *> edits = screen->findChildren<QLineEdit *>(QLatin1String(name));
+        if (index < edits.size()) {
+            edits[index]->setText(text);
+            Q_EMIT edits[index]->textEdited(text);
+        }
+    };
+    if (state != AboutYouState::fresh) {
+        click("usage-work");
+        type("roleInput", QStringLiteral("Head of Operations"));
+        type("companyInput", QStringLiteral("Analytical Engines"));
+        type("websiteInput", QStringLiteral("engines.example"));
+        click("heard-other");
+        type("heardAboutOtherInput", QStringLiteral("A conference talk"));
+    }
+    if (state == AboutYouState::invalidLink) {
+        click("addLink");
+        type("linkInput", QStringLiteral("docs.engines.example"), 0);
+        type("linkInput", QStringLiteral("printer.local"), 1);
+        screen->submit();
+    }
+    if (state == AboutYouState::rejected)
+        screen->submit();
+    return host;
+}
+
 } // namespace
 
 void registerOnboardingViews(GalleryRegistry &registry)
@@ -127,6 +215,16 @@ void registerOnboardingViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("onb-buttons"), QStringLiteral("styles"), 640, [] { return buttons(false); });
     registry.add(QStringLiteral("onb-buttons"), QStringLiteral("disabled"), 640, [] { return buttons(true); });
     registry.add(QStringLiteral("onb-controls"), QStringLiteral("all"), 480, [] { return controls(); });
+    registry.add(QStringLiteral("onb-about-you"), QStringLiteral("fresh"), 1000,
+                 [] { return aboutYou(AboutYouState::fresh); });
+    registry.add(QStringLiteral("onb-about-you"), QStringLiteral("work"), 1000,
+                 [] { return aboutYou(AboutYouState::work); });
+    registry.add(QStringLiteral("onb-about-you"), QStringLiteral("invalid-link"), 1000,
+                 [] { return aboutYou(AboutYouState::invalidLink); });
+    registry.add(QStringLiteral("onb-about-you"), QStringLiteral("save-rejected"), 1000,
+                 [] { return aboutYou(AboutYouState::rejected); });
+    registry.add(QStringLiteral("onb-testimonials"), QStringLiteral("initials"), 420, [] { return testimonials(); });
+    registry.add(QStringLiteral("onb-brand-marks"), QStringLiteral("sizes"), 360, [] { return brandMarks(); });
     registry.add(QStringLiteral("onb-chip-flow"), QStringLiteral("wide"), 640, [] { return chips(600); });
     registry.add(QStringLiteral("onb-chip-flow"), QStringLiteral("narrow"), 240, [] { return chips(200); });
     registry.add(QStringLiteral("onb-window"), QStringLiteral("first-of-five"), 760,

@@ -55,8 +55,8 @@ TEST(OnbWindow, TheTitleBarIs36HighWithTheHairlineInsideAndTheHelpLink16FromTheR
     EXPECT_EQ(window.titleBar()->geometry(), QRect(0, 0, 640, 36));
     EXPECT_EQ(window.titleBar()->hairline(), QRect(0, 35, 640, 1));
     EXPECT_EQ(window.progressBar()->geometry(), QRect(0, 36, 640, 3));
-    EXPECT_EQ(content->geometry().top(), 39);
-    EXPECT_EQ(content->geometry().bottom(), 479);
+    EXPECT_EQ(content->mapTo(&window, QPoint(0, 0)).y(), 39);
+    EXPECT_EQ(content->height(), 480 - 39);
     // The title spans the whole bar, so a long one runs beneath the link instead of pushing it.
     EXPECT_EQ(window.titleBar()->titleLabel()->geometry().width(), 640);
     const QRect help = window.titleBar()->helpLink()->geometry();
@@ -70,7 +70,7 @@ TEST(OnbWindow, SmallContentSitsInTheMiddleAndTheHelpLinkAsksForHelp)
     content->setFixedSize(200, 100);
     OnbWindow window(1, 5, QStringLiteral("Sign in"), content, support);
     showAt(window, {600, 439});
-    EXPECT_EQ(content->geometry(), QRect(200, 39 + 150, 200, 100));
+    EXPECT_EQ(QRect(content->mapTo(&window, QPoint(0, 0)), content->size()), QRect(200, 39 + 150, 200, 100));
 
     QSignalSpy help(&window, &OnbWindow::helpRequested);
     window.titleBar()->helpLink()->click();
@@ -141,17 +141,21 @@ TEST(OnbScaffold, V3BodyPinsTheFooterToTheBottomAndKeepsTwelveWhenTall)
     EXPECT_EQ(footer->geometry().bottom() + 1, 500 - 28);
     EXPECT_EQ(footer->geometry().left(), 56);
 
-    content->setFixedHeight(420);
-    body.resize(700, 400);
+    // Tall content squeezes the gap to its least, 12.
+    content->setFixedHeight(400);
     QApplication::processEvents();
-    EXPECT_GE(footer->geometry().top() - content->geometry().bottom() - 1, 12);
+    EXPECT_EQ(body.minimumSizeHint().height(), 36 + 400 + 12 + 40 + 28);
+    body.resize(700, body.minimumSizeHint().height());
+    QApplication::processEvents();
+    EXPECT_EQ(footer->geometry().top() - content->geometry().bottom() - 1, 12);
 }
 
 TEST(OnbScaffold, ACentredShortColumnSitsInTheMiddleAndATallOneScrollsFromTheTop)
 {
     auto *item = new QWidget;
     item->setFixedSize(100, 60);
-    OnbScreenScaffold centred(true, {item});
+    OnbScreenScaffold centred(true);
+    centred.addItem(item);
     showAt(centred, {600, 400});
     const QPoint inViewport = item->mapTo(centred.scrollView()->viewport(), QPoint(0, 0));
     EXPECT_NEAR(inViewport.y() + 30, 28 + (400 - 28 - 32) / 2, 2);
@@ -159,7 +163,8 @@ TEST(OnbScaffold, ACentredShortColumnSitsInTheMiddleAndATallOneScrollsFromTheTop
 
     auto *top = new QWidget;
     top->setFixedSize(100, 60);
-    OnbScreenScaffold plain(false, {top});
+    OnbScreenScaffold plain(false);
+    plain.addItem(top);
     showAt(plain, {600, 400});
     EXPECT_EQ(top->mapTo(plain.scrollView()->viewport(), QPoint(0, 0)).y(), 28);
 
