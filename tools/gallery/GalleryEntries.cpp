@@ -22,6 +22,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerRemindersViews(registry);
     registerTasksViews(registry);
     registerGettingToKnowYouViews(registry);
+    registerSettingsMemoryViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -53,6 +53,7 @@ void registerHelpersViews(GalleryRegistry &registry);
 void registerRemindersViews(GalleryRegistry &registry);
 void registerTasksViews(GalleryRegistry &registry);
 void registerGettingToKnowYouViews(GalleryRegistry &registry);
+void registerSettingsMemoryViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/Settings/Panels/MemorySettingsModel.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace quillstead {
+
+class EffectivePolicyStore;
+class LearnedFactRow;
+class LearnedTermRow;
+class MemoryGatherSection;
+
+// The "What Ondi knows" tab: a spinner while the memory loads, "Couldn't load what Ondi knows." with
+// "Try again" when it fails, else the learned facts by category, the learned spellings and the
+// consent to read the user's accounts. Starts loading when first shown. The list is laid out again
+// only when the working copy changes; busy and editing states update the rows in place.
+class MemorySettingsPanel final : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString emptyText
+        = QStringLiteral("As you chat, Ondi picks up how you work — it'll show up here.");
+
+    // `policy` (may be null) feeds the rows that show learning the organisation turned off.
+    MemorySettingsPanel(MemoryViewSource source, MemorySettingsModel::Calls calls, EffectivePolicyStore *policy,
+                        QWidget *parent = nullptr);
+
+    MemorySettingsModel &model() { return *m_model; }
+
+    QWidget *loadingPage() const { return m_loadingPage; }
+    QWidget *failedPage() const { return m_failedPage; }
+    QPushButton *tryAgainButton() const { return m_tryAgain; }
+    QScrollArea *loadedPage() const { return m_scroll; }
+    // The loaded page's parts, rebuilt with the list.
+    QLabel *headerTitle() const { return m_headerTitle; }
+    QLabel *errorLabel() const { return m_error; }
+    const QList<LearnedFactRow *> &factRows() const { return m_factRows; }
+    const QList<LearnedTermRow *> &termRows() const { return m_termRows; }
+    // The section headings in order, as shown.
+    QStringList sectionTitles() const;
+    MemoryGatherSection *gatherSection() const { return m_gather; }
+    LearnedFactRow *factRow(const QString &id) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showPhase();
+    void rebuild();
+    void refreshRows();
+    void refreshError();
+    void confirmDelete();
+    QWidget *section(const QString &title, const std::optional<QString> &description, QVBoxLayout *&content);
+
+    MemorySettingsModel *m_model; // parent: this
+    EffectivePolicyStore *m_policy;
+    bool m_started = false;
+    QStackedLayout *m_pages;
+    QWidget *m_loadingPage;
+    QWidget *m_failedPage;
+    QPushButton *m_tryAgain;
+    QScrollArea *m_scroll;
+    QWidget *m_content = nullptr;
+    QLabel *m_headerTitle = nullptr;
+    QLabel *m_error = nullptr;
+    MemoryGatherSection *m_gather = nullptr;
+    QList<LearnedFactRow *> m_factRows;
+    QList<LearnedTermRow *> m_termRows;
+    QList<QLabel *> m_sectionTitles;
+};
+
+} // namespace quillstead
