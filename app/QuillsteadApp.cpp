@@ -25,6 +25,10 @@
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
 #include "app/Services/Account/SignInHost.h"
+#include "app/Services/Account/UserSettingsStore.h"
+#include "app/Settings/Panels/MemorySettingsModel.h"
+#include "app/Settings/SettingsPanelServices.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "app/Services/Desktop/FrontWindowScreen.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Dictation/LiveScreenContextReader.h"
@@ -223,6 +227,14 @@ int runQuillstead(int argc, char **argv)
     dependencies.services.catchup = catchupSchedule;
     AppCoordinator coordinator(signIn->auth(), std::move(dependencies));
     catchupSchedule->chat = [&coordinator] { return &coordinator.chat(); };
+
+    // The settings panels' live models, for every sheet opened from here on.
+    const MemorySettingsCalls memorySettings
+        = MemorySettingsCalls::live(LearnedMemoryDigest::shared(), UserSettingsStore::shared());
+    SettingsPanelServices settingsServices;
+    settingsServices.policy = &EffectivePolicyStore::shared();
+    settingsServices.memory = &memorySettings;
+    SharedInstance<SettingsPanelServices>::ScopedOverride registeredSettingsServices(&settingsServices);
 
     MainWindow window;
     auto *root = new RootWidget(coordinator, ClientUpdateGate::shared(), &window); // parent: window

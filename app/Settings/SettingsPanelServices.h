@@ -4,6 +4,7 @@ namespace quillstead {
 
 class EffectivePolicyStore;
 class GeneralSettingsModel;
+struct MemorySettingsCalls;
 class ModelSettingsModel;
 
 // The live services the panels are views over, one narrow model per panel. The application fills
@@ -16,6 +17,7 @@ struct SettingsPanelServices
     EffectivePolicyStore *policy = nullptr;
     GeneralSettingsModel *general = nullptr;
     ModelSettingsModel *models = nullptr;
+    const MemorySettingsCalls *memory = nullptr;
 
     // The registered services, or all null.
     static SettingsPanelServices registered();

@@ -36,9 +36,9 @@ QCoro::Task<GatherEnvelope> fetchConsent()
 
 } // namespace
 
-MemorySettingsModel::Calls MemorySettingsModel::Calls::live(LearnedMemoryDigest &digest, UserSettingsStore &settings)
+MemorySettingsCalls MemorySettingsCalls::live(LearnedMemoryDigest &digest, UserSettingsStore &settings)
 {
-    Calls calls;
+    MemorySettingsCalls calls;
     calls.fetch = &LearnedMemoryClient::fetch;
     calls.postSeen = &LearnedMemoryClient::postSeen;
     calls.editFact = &LearnedMemoryClient::editFact;

@@ -17,6 +17,29 @@ namespace quillstead {
 class LearnedMemoryDigest;
 class UserSettingsStore;
 
+// The backend and the application; each call throws on failure (the memory calls a
+// LearnedMemoryClient::Failure, so that 404 can be told apart).
+struct MemorySettingsCalls
+{
+    std::function<QCoro::Task<LearnedMemoryResponse>()> fetch;
+    std::function<QCoro::Task<void>()> postSeen;
+    std::function<QCoro::Task<LearnedFact>(QString id, QString text)> editFact;
+    std::function<QCoro::Task<void>(QString id)> deleteFact;
+    std::function<QCoro::Task<void>(QString term)> removeTerm;
+    std::function<QCoro::Task<GatherEnvelope>()> fetchGather;
+    // True when the server stored the value.
+    std::function<QCoro::Task<bool>(bool enabled)> setGatherEnabled;
+    // The sidebar digest's new count goes to 0.
+    std::function<void()> markSeen;
+    // Asks the application to read the user's accounts now.
+    std::function<void()> readNow;
+    std::function<void(const QString &event, const AnalyticsProperties &properties)> capture;
+
+    // The learned-memory and gather clients, the digest, the settings store, the notification
+    // hub and the analytics facade.
+    static MemorySettingsCalls live(LearnedMemoryDigest &digest, UserSettingsStore &settings);
+};
+
 // The state of the memory settings tab: one fetch of the learned memory when the panel is shown, a
 // working copy changed only by the server's answers to an edit, a delete or a term removal (status
 // 404 meaning already gone), one item call at a time, and the consent to read the user's accounts.
@@ -29,28 +52,7 @@ class MemorySettingsModel final : public QObject
 public:
     enum class Phase { loading, failed, loaded };
 
-    // The backend and the application; each call throws on failure (the memory calls a
-    // LearnedMemoryClient::Failure, so that 404 can be told apart).
-    struct Calls
-    {
-        std::function<QCoro::Task<LearnedMemoryResponse>()> fetch;
-        std::function<QCoro::Task<void>()> postSeen;
-        std::function<QCoro::Task<LearnedFact>(QString id, QString text)> editFact;
-        std::function<QCoro::Task<void>(QString id)> deleteFact;
-        std::function<QCoro::Task<void>(QString term)> removeTerm;
-        std::function<QCoro::Task<GatherEnvelope>()> fetchGather;
-        // True when the server stored the value.
-        std::function<QCoro::Task<bool>(bool enabled)> setGatherEnabled;
-        // The sidebar digest's new count goes to 0.
-        std::function<void()> markSeen;
-        // Asks the application to read the user's accounts now.
-        std::function<void()> readNow;
-        std::function<void(const QString &event, const AnalyticsProperties &properties)> capture;
-
-        // The learned-memory and gather clients, the digest, the settings store, the notification
-        // hub and the analytics facade.
-        static Calls live(LearnedMemoryDigest &digest, UserSettingsStore &settings);
-    };
+    using Calls = MemorySettingsCalls;
 
     static inline const QString loadFailedText = QStringLiteral("Couldn't load what Ondi knows.");
     static inline const QString alreadyRemovedText = QStringLiteral("That was already removed.");

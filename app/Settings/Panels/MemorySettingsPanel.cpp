@@ -2,7 +2,11 @@
 
 #include "app/Settings/Panels/LearnedFactRow.h"
 #include "app/Settings/Panels/LearnedTermsSection.h"
+#include "app/Settings/Panels/ManagedSettingRow.h"
 #include "app/Settings/Panels/MemoryGatherSection.h"
+#include "app/Settings/SettingsPanelScroll.h"
+#include "app/Settings/SettingsSection.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/ConfirmPrompt.h"
 #include "ui/DesignTokens.h"
@@ -72,14 +76,8 @@ MemorySettingsPanel::MemorySettingsPanel(MemoryViewSource source, MemorySettings
     failedColumn->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
     m_failedPage = centred(failed, this);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
     m_pages->addWidget(m_loadingPage);
     m_pages->addWidget(m_failedPage);
-    m_pages->addWidget(m_scroll);
 
     connect(m_tryAgain, &QPushButton::clicked, m_model, &MemorySettingsModel::load);
     connect(m_model, &MemorySettingsModel::phaseChanged, this, &MemorySettingsPanel::showPhase);
@@ -113,53 +111,34 @@ void MemorySettingsPanel::showPhase()
         m_pages->setCurrentWidget(m_failedPage);
         break;
     case MemorySettingsModel::Phase::loaded:
-        if (!m_content)
+        if (!m_scroll)
             rebuild();
         m_pages->setCurrentWidget(m_scroll);
         break;
     }
 }
 
-QWidget *MemorySettingsPanel::section(const QString &title, const std::optional<QString> &description,
-                                      QVBoxLayout *&content)
-{
-    auto *box = new QWidget(m_content);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    QFont heading = AppFont::geistMono(10.5);
-    heading.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    QLabel *titleLabel = textLabel(title, heading, AppColor::muted(), box);
-    m_sectionTitles.append(titleLabel);
-    column->addWidget(titleLabel);
-    if (description)
-        column->addWidget(textLabel(*description, AppFont::geist(13), AppColor::muted(), box));
-    content = new QVBoxLayout;
-    content->setSpacing(0);
-    column->addLayout(content);
-    return box;
-}
-
 void MemorySettingsPanel::rebuild()
 {
     m_factRows.clear();
     m_termRows.clear();
-    m_sectionTitles.clear();
+    m_sections.clear();
     m_headerTitle = nullptr;
     m_error = nullptr;
-    m_content = new QWidget;
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(24);
+    auto *scroll = new SettingsPanelScroll(24);
+    QWidget *column = scroll->column();
     const LearnedMemoryResponse &memory = m_model->memory();
-
+    const auto addSection = [&](SettingsSection *section) {
+        m_sections.append(section);
+        scroll->addItem(section);
+    };
     const auto addEmptyText
-        = [&] { column->addWidget(textLabel(emptyText, AppFont::geist(13), AppColor::muted(), m_content)); };
+        = [&] { scroll->addItem(textLabel(emptyText, AppFont::geist(13), AppColor::muted(), column)); };
 
     if (m_model->isEmpty()) {
         addEmptyText();
     } else {
-        auto *header = new QWidget(m_content);
+        auto *header = new QWidget(column);
         auto *lines = new QVBoxLayout(header);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(4);
@@ -169,49 +148,72 @@ void MemorySettingsPanel::rebuild()
             lines->addWidget(textLabel(*line, AppFont::geist(12.5), AppColor::accent(), header));
         if (const std::optional<QString> line = LearnedMemoryCopy::namesSpelled(memory.namesSpelled()))
             lines->addWidget(textLabel(*line, AppFont::geist(12.5), AppColor::muted(), header));
-        column->addWidget(header);
+        scroll->addItem(header);
 
-        m_error = textLabel(QString(), AppFont::geist(12), AppColor::dangerFg(), m_content);
-        column->addWidget(m_error);
+        m_error = textLabel(QString(), AppFont::geist(12), AppColor::dangerFg(), column);
+        scroll->addItem(m_error);
         refreshError();
+
+        if (m_policy) {
+            scroll->addItem(new ManagedSettingRow(OrgPolicyCopy::learnedMemoryTitle, ManagedToggle::learnedMemory,
+                                                  *m_policy, column));
+            scroll->addItem(new ManagedSettingRow(OrgPolicyCopy::dictationLearningTitle,
+                                                  ManagedToggle::dictationLearning, *m_policy, column));
+        }
 
         if (memory.facts.isEmpty())
             addEmptyText();
 
         for (const LearnedFactGroup &group : LearnedMemoryGrouping::groups(memory.facts, memory.categories)) {
-            QVBoxLayout *rows = nullptr;
-            column->addWidget(section(group.title.toUpper(), std::nullopt, rows));
+            auto *section = new SettingsSection(group.title.toUpper(), std::nullopt, std::nullopt, column);
+            auto *rows = new QVBoxLayout;
+            rows->setSpacing(0);
             for (qsizetype i = 0; i < group.facts.size(); ++i) {
-                auto *row = new LearnedFactRow(*m_model, group.facts.at(i), m_content);
+                auto *row = new LearnedFactRow(*m_model, group.facts.at(i), section);
                 m_factRows.append(row);
                 rows->addWidget(row);
                 if (i + 1 < group.facts.size())
-                    rows->addWidget(divider(m_content));
+                    rows->addWidget(divider(section));
             }
+            section->addContent(rows);
+            addSection(section);
         }
 
         if (!memory.learnedTerms.isEmpty()) {
-            QVBoxLayout *rows = nullptr;
-            column->addWidget(section(LearnedTermsCopy::title, LearnedTermsCopy::description, rows));
+            auto *section
+                = new SettingsSection(LearnedTermsCopy::title, LearnedTermsCopy::description, std::nullopt, column);
+            auto *rows = new QVBoxLayout;
+            rows->setSpacing(0);
             const QString &last = memory.learnedTerms.last().term;
             for (const LearnedTerm &term : memory.learnedTerms) {
-                auto *row = new LearnedTermRow(*m_model, term, m_content);
+                auto *row = new LearnedTermRow(*m_model, term, section);
                 m_termRows.append(row);
                 rows->addWidget(row);
                 if (term.term != last)
-                    rows->addWidget(divider(m_content));
+                    rows->addWidget(divider(section));
             }
+            section->addContent(rows);
+            addSection(section);
         }
     }
 
-    QVBoxLayout *gatherContent = nullptr;
-    column->addWidget(section(MemoryGatherSection::title, MemoryGatherSection::description, gatherContent));
-    m_gather = new MemoryGatherSection(*m_model, m_content);
-    gatherContent->addWidget(m_gather);
-    column->addStretch(1);
+    auto *gather
+        = new SettingsSection(MemoryGatherSection::title, MemoryGatherSection::description, std::nullopt, column);
+    m_gather = new MemoryGatherSection(*m_model, gather);
+    gather->addContent(m_gather);
+    addSection(gather);
 
-    // The old content goes with the scroll area's replacement.
-    m_scroll->setWidget(m_content);
+    // The old list goes later: the click that changed the memory may still be running in one of its rows.
+    m_pages->addWidget(scroll);
+    if (m_scroll) {
+        const bool current = m_pages->currentWidget() == m_scroll;
+        m_pages->removeWidget(m_scroll);
+        m_scroll->hide();
+        m_scroll->deleteLater();
+        if (current)
+            m_pages->setCurrentWidget(scroll);
+    }
+    m_scroll = scroll;
 }
 
 void MemorySettingsPanel::refreshRows()
@@ -250,8 +252,8 @@ void MemorySettingsPanel::confirmDelete()
 QStringList MemorySettingsPanel::sectionTitles() const
 {
     QStringList titles;
-    for (const QLabel *label : m_sectionTitles)
-        titles.append(label->text());
+    for (const SettingsSection *section : m_sections)
+        titles.append(section->titleLabel()->text());
     return titles;
 }
 

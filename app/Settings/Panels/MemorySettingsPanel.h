@@ -7,7 +7,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -17,6 +16,8 @@ class EffectivePolicyStore;
 class LearnedFactRow;
 class LearnedTermRow;
 class MemoryGatherSection;
+class SettingsPanelScroll;
+class SettingsSection;
 
 // The "What Ondi knows" tab: a spinner while the memory loads, "Couldn't load what Ondi knows." with
 // "Try again" when it fails, else the learned facts by category, the learned spellings and the
@@ -38,7 +39,8 @@ public:
     QWidget *loadingPage() const { return m_loadingPage; }
     QWidget *failedPage() const { return m_failedPage; }
     QPushButton *tryAgainButton() const { return m_tryAgain; }
-    QScrollArea *loadedPage() const { return m_scroll; }
+    // Null until the memory first loaded; replaced whenever the list is laid out again.
+    SettingsPanelScroll *loadedPage() const { return m_scroll; }
     // The loaded page's parts, rebuilt with the list.
     QLabel *headerTitle() const { return m_headerTitle; }
     QLabel *errorLabel() const { return m_error; }
@@ -58,7 +60,6 @@ private:
     void refreshRows();
     void refreshError();
     void confirmDelete();
-    QWidget *section(const QString &title, const std::optional<QString> &description, QVBoxLayout *&content);
 
     MemorySettingsModel *m_model; // parent: this
     EffectivePolicyStore *m_policy;
@@ -67,14 +68,13 @@ private:
     QWidget *m_loadingPage;
     QWidget *m_failedPage;
     QPushButton *m_tryAgain;
-    QScrollArea *m_scroll;
-    QWidget *m_content = nullptr;
+    SettingsPanelScroll *m_scroll = nullptr;
     QLabel *m_headerTitle = nullptr;
     QLabel *m_error = nullptr;
     MemoryGatherSection *m_gather = nullptr;
     QList<LearnedFactRow *> m_factRows;
     QList<LearnedTermRow *> m_termRows;
-    QList<QLabel *> m_sectionTitles;
+    QList<SettingsSection *> m_sections;
 };
 
 } // namespace quillstead

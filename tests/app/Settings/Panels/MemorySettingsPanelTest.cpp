@@ -2,6 +2,7 @@
 #include "app/Settings/Panels/LearnedFactRow.h"
 #include "app/Settings/Panels/LearnedTermsSection.h"
 #include "app/Settings/Panels/MemoryGatherSection.h"
+#include "app/Settings/SettingsPanelScroll.h"
 #include "tests/support/FakeMemoryCalls.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WidgetTexts.h"
