@@ -9,10 +9,13 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace quillstead {
 
@@ -51,6 +54,38 @@ protected:
 
 private:
     QPushButton *m_save;
+};
+
+// "NEW" on the soft accent capsule, painted: a style sheet per badge is slow over a long list.
+class NewBadge final : public QWidget
+{
+public:
+    explicit NewBadge(QWidget *parent)
+        : QWidget(parent)
+    {
+        m_font = AppFont::geistMono(9.5);
+        m_font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+        const QFontMetricsF metrics(m_font);
+        setFixedSize(int(std::ceil(metrics.horizontalAdvance(text()) + 10)), int(std::ceil(metrics.height() + 3)));
+        setAccessibleName(text());
+    }
+    static QString text() { return QStringLiteral("NEW"); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColor::accentSoft());
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.setFont(m_font);
+        painter.setPen(AppColor::accent());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QFont m_font;
 };
 
 } // namespace
@@ -95,19 +130,10 @@ LearnedFactRow::LearnedFactRow(MemorySettingsModel &model, const LearnedFact &fa
     paint(m_text, AppColor::fg());
     line->addWidget(m_text, 1, Qt::AlignTop);
     if (fact.isNew) {
-        auto *badge = new QLabel(QStringLiteral("NEW"), m_display);
-        QFont font = AppFont::geistMono(9.5);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-        badge->setFont(font);
-        badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 7px; "
-                                            "padding: 1px 5px; }")
-                                 .arg(AppColor::accent().name(), AppColor::accentSoft().name()));
-        line->addWidget(badge, 0, Qt::AlignTop);
+        m_badge = new NewBadge(m_display);
+        line->addWidget(m_badge, 0, Qt::AlignTop);
     }
     line->addSpacing(8);
-    m_spinner = new ActivitySpinner(12, m_display);
-    m_spinner->hide();
-    line->addWidget(m_spinner, 0, Qt::AlignTop);
     m_edit = memoryIconButton(u"pencil", QStringLiteral("Edit"), m_display);
     m_delete = memoryIconButton(u"trash", QStringLiteral("Delete"), m_display);
     line->addWidget(m_edit, 0, Qt::AlignTop);
@@ -122,7 +148,7 @@ LearnedFactRow::LearnedFactRow(MemorySettingsModel &model, const LearnedFact &fa
 
 bool LearnedFactRow::isSpinning() const
 {
-    return !m_spinner->isHidden();
+    return m_spinner && !m_spinner->isHidden();
 }
 
 void LearnedFactRow::buildEditor()
@@ -181,7 +207,14 @@ void LearnedFactRow::refresh()
     }
     m_display->setVisible(!editing);
     const bool mine = m_model.busyId() == m_fact.id;
-    m_spinner->setVisible(mine);
+    // Made when first needed: a long list would otherwise carry a spinner per row.
+    if (mine && !m_spinner) {
+        m_spinner = new ActivitySpinner(12, m_display);
+        static_cast<QHBoxLayout *>(m_display->layout())
+            ->insertWidget(m_display->layout()->indexOf(m_edit), m_spinner, 0, Qt::AlignTop);
+    }
+    if (m_spinner)
+        m_spinner->setVisible(mine);
     m_edit->setVisible(!mine);
     m_delete->setVisible(!mine);
     m_edit->setEnabled(!busy);

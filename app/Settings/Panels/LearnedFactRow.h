@@ -29,6 +29,8 @@ public:
     void refresh();
 
     QLabel *textLabel() const { return m_text; }
+    // The "NEW" badge of a new fact; null otherwise.
+    QWidget *newBadge() const { return m_badge; }
     QToolButton *editButton() const { return m_edit; }
     QToolButton *deleteButton() const { return m_delete; }
     bool isSpinning() const;
@@ -45,9 +47,10 @@ private:
     LearnedFact m_fact;
     QWidget *m_display = nullptr;
     QLabel *m_text = nullptr;
+    QWidget *m_badge = nullptr;
     QToolButton *m_edit = nullptr;
     QToolButton *m_delete = nullptr;
-    ActivitySpinner *m_spinner = nullptr;
+    ActivitySpinner *m_spinner = nullptr; // made when first needed
     QWidget *m_editorBox = nullptr;
     QPlainTextEdit *m_editor = nullptr;
     QLabel *m_validation = nullptr;

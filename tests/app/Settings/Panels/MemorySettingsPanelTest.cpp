@@ -81,7 +81,8 @@ TEST_F(MemorySettingsPanelTest, GroupsRowsBadgesAndOneFactSingular)
     EXPECT_EQ(panel->headerTitle()->text(), QStringLiteral("Ondi has learned 1 thing about how you work"));
     EXPECT_TRUE(contentTexts().contains(QStringLiteral("1 new this week")));
     EXPECT_EQ(panel->sectionTitles(), (QStringList{"YOUR PEOPLE", MemoryGatherSection::title}));
-    EXPECT_TRUE(test::labelTexts(*panel->factRow("p1")).contains(QStringLiteral("NEW")));
+    ASSERT_NE(panel->factRow("p1")->newBadge(), nullptr);
+    EXPECT_TRUE(panel->factRow("p1")->newBadge()->isVisible());
     EXPECT_FALSE(contentTexts().contains(MemorySettingsPanel::emptyText));
 }
 
