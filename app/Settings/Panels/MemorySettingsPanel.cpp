@@ -118,8 +118,31 @@ void MemorySettingsPanel::showPhase()
     }
 }
 
+void MemorySettingsPanel::addFactRow(const PendingRow &pending)
+{
+    auto *row = new LearnedFactRow(*m_model, pending.fact, pending.section);
+    m_factRows.append(row);
+    pending.rows->addWidget(row);
+    if (pending.divider)
+        pending.rows->addWidget(divider(pending.section));
+}
+
+void MemorySettingsPanel::addPendingRows(quint64 generation)
+{
+    if (generation != m_buildGeneration)
+        return;
+    const qsizetype count = std::min<qsizetype>(rowBatch, m_pendingRows.size());
+    for (qsizetype i = 0; i < count; ++i)
+        addFactRow(m_pendingRows.at(i));
+    m_pendingRows.remove(0, count);
+    if (!m_pendingRows.isEmpty())
+        QTimer::singleShot(0, this, [this, generation] { addPendingRows(generation); });
+}
+
 void MemorySettingsPanel::rebuild()
 {
+    ++m_buildGeneration;
+    m_pendingRows.clear();
     m_factRows.clear();
     m_termRows.clear();
     m_sections.clear();
@@ -169,11 +192,11 @@ void MemorySettingsPanel::rebuild()
             auto *rows = new QVBoxLayout;
             rows->setSpacing(0);
             for (qsizetype i = 0; i < group.facts.size(); ++i) {
-                auto *row = new LearnedFactRow(*m_model, group.facts.at(i), section);
-                m_factRows.append(row);
-                rows->addWidget(row);
-                if (i + 1 < group.facts.size())
-                    rows->addWidget(divider(section));
+                const PendingRow pending{section, rows, group.facts.at(i), i + 1 < group.facts.size()};
+                if (m_factRows.size() < firstRows)
+                    addFactRow(pending);
+                else
+                    m_pendingRows.append(pending);
             }
             section->addContent(rows);
             addSection(section);
@@ -214,6 +237,11 @@ void MemorySettingsPanel::rebuild()
             m_pages->setCurrentWidget(scroll);
     }
     m_scroll = scroll;
+    // The rows below the first screens come after the first frame, a batch per turn of the loop.
+    if (!m_pendingRows.isEmpty()) {
+        const quint64 generation = m_buildGeneration;
+        QTimer::singleShot(0, this, [this, generation] { addPendingRows(generation); });
+    }
 }
 
 void MemorySettingsPanel::refreshRows()

@@ -44,6 +44,7 @@ public:
     // The loaded page's parts, rebuilt with the list.
     QLabel *headerTitle() const { return m_headerTitle; }
     QLabel *errorLabel() const { return m_error; }
+    // The fact rows made so far: a long list gets its later rows after the first frame.
     const QList<LearnedFactRow *> &factRows() const { return m_factRows; }
     const QList<LearnedTermRow *> &termRows() const { return m_termRows; }
     // The section headings in order, as shown.
@@ -55,6 +56,19 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    struct PendingRow
+    {
+        SettingsSection *section;
+        QVBoxLayout *rows;
+        LearnedFact fact;
+        bool divider;
+    };
+    // Rows made with the list; the rest follow in batches after the first frame.
+    static constexpr qsizetype firstRows = 30;
+    static constexpr qsizetype rowBatch = 60;
+
+    void addFactRow(const PendingRow &pending);
+    void addPendingRows(quint64 generation);
     void showPhase();
     void rebuild();
     void refreshRows();
@@ -75,6 +89,8 @@ private:
     QList<LearnedFactRow *> m_factRows;
     QList<LearnedTermRow *> m_termRows;
     QList<SettingsSection *> m_sections;
+    QList<PendingRow> m_pendingRows;
+    quint64 m_buildGeneration = 0;
 };
 
 } // namespace quillstead
