@@ -18,6 +18,16 @@
 
 namespace quillstead::test {
 
+inline LearnedFact learnedFact(const QString &id, const QString &cat, const QString &text, bool isNew = false)
+{
+    LearnedFact fact;
+    fact.id = id;
+    fact.cat = cat;
+    fact.text = text;
+    fact.isNew = isNew;
+    return fact;
+}
+
 class FakeMemoryCalls final : public QObject
 {
     Q_OBJECT

@@ -12,8 +12,7 @@ namespace quillstead {
 
 namespace {
 
-// How a call ended: its failure's kind matters only for 404.
-enum class Outcome { ok, gone, failed };
+using Outcome = MemorySettingsModel::CallOutcome;
 
 Outcome outcomeOf(std::exception_ptr error)
 {
@@ -316,17 +315,14 @@ QCoro::Task<void> MemorySettingsModel::runDelete(QPointer<MemorySettingsModel> s
     }
     if (!self)
         co_return;
-    const Outcome outcome = outcomeOf(error);
-    if (outcome == Outcome::failed) {
-        self->setError(deleteFailedText);
-    } else {
-        self->removeFacts(fact.id);
-        if (outcome == Outcome::ok)
+    const QString id = fact.id;
+    self->finishRemoval(
+        outcomeOf(error), deleteFailedText, [&self, &id] { self->removeFacts(id); },
+        [&calls, &fact] {
             calls.capture(QStringLiteral("learned_fact_changed"),
                           {{QStringLiteral("action"), QStringLiteral("delete")},
                            {QStringLiteral("category"), FactCategories::rawValue(FactCategories::of(fact))}});
-    }
-    self->setBusy(std::nullopt);
+        });
 }
 
 void MemorySettingsModel::removeTerm(const QString &term)
@@ -352,15 +348,25 @@ QCoro::Task<void> MemorySettingsModel::runRemoveTerm(QPointer<MemorySettingsMode
     }
     if (!self)
         co_return;
-    const Outcome outcome = outcomeOf(error);
-    if (outcome == Outcome::failed) {
-        self->setError(removeFailedText);
-    } else {
-        self->removeTerms(term.term);
-        if (outcome == Outcome::ok)
+    self->finishRemoval(
+        outcomeOf(error), removeFailedText, [&self, &term] { self->removeTerms(term.term); },
+        [&calls, &term] {
             calls.capture(QStringLiteral("learned_term_removed"), {{QStringLiteral("kind"), term.kindLabel()}});
+        });
+}
+
+void MemorySettingsModel::finishRemoval(CallOutcome outcome, const QString &failedText,
+                                        const std::function<void()> &remove, const std::function<void()> &report)
+{
+    // Gone already counts as removed, but only the server's own removal is reported.
+    if (outcome == Outcome::failed) {
+        setError(failedText);
+    } else {
+        remove();
+        if (outcome == Outcome::ok)
+            report();
     }
-    self->setBusy(std::nullopt);
+    setBusy(std::nullopt);
 }
 
 void MemorySettingsModel::setGatherEnabled(bool enabled)

@@ -51,6 +51,8 @@ class MemorySettingsModel final : public QObject
     Q_OBJECT
 public:
     enum class Phase { loading, failed, loaded };
+    // How an item call ended: only status 404 is told apart from other failures.
+    enum class CallOutcome { ok, gone, failed };
 
     using Calls = MemorySettingsCalls;
 
@@ -118,6 +120,9 @@ private:
     void removeFacts(const QString &id);
     void removeTerms(const QString &term);
     void fetchGather();
+    // The end of a delete or a term removal; `outcome` is the call's (ok, gone or failed).
+    void finishRemoval(CallOutcome outcome, const QString &failedText, const std::function<void()> &remove,
+                       const std::function<void()> &report);
 
     static QCoro::Task<void> runLoad(QPointer<MemorySettingsModel> self, Calls calls, quint64 generation);
     static QCoro::Task<void> runFetchGather(QPointer<MemorySettingsModel> self, Calls calls, quint64 generation);

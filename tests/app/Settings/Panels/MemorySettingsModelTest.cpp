@@ -10,15 +10,7 @@ namespace {
 using Answer = test::FakeMemoryCalls::Answer;
 using Phase = MemorySettingsModel::Phase;
 
-LearnedFact fact(const QString &id, const QString &cat, const QString &text, bool isNew = false)
-{
-    LearnedFact f;
-    f.id = id;
-    f.cat = cat;
-    f.text = text;
-    f.isNew = isNew;
-    return f;
-}
+using test::learnedFact;
 
 LearnedTerm term(const QString &text, const QString &kind)
 {
@@ -38,8 +30,9 @@ class MemorySettingsModelTest : public ::testing::Test
 protected:
     MemorySettingsModelTest()
     {
-        fake.memory.facts = {fact("f1", "people", "Works with Ana", true), fact("f2", "hobbies", "Climbs on Sundays"),
-                             fact("f3", "projects", "Ships the launch")};
+        fake.memory.facts
+            = {learnedFact("f1", "people", "Works with Ana", true), learnedFact("f2", "hobbies", "Climbs on Sundays"),
+               learnedFact("f3", "projects", "Ships the launch")};
         fake.memory.learnedTerms = {term("Ana", "name"), term("K8s", "term"), term("Ana", "name")};
     }
     MemorySettingsModel &loaded(MemoryViewSource source = MemoryViewSource::settings)
@@ -171,8 +164,9 @@ TEST_F(MemorySettingsModelTest, FailuresOfEachItemCall)
         EXPECT_EQ(factIds(*model), row.facts) << row.name;
         EXPECT_EQ(model->errorText(), row.error) << row.name;
         EXPECT_EQ(fake.events.size(), row.reported ? 2 : 1) << row.name;
-        if (row.reported) // an unknown category is reported as other
+        if (row.reported) { // an unknown category is reported as other
             EXPECT_EQ(fake.events.last().second, (AnalyticsProperties{{"action", "delete"}, {"category", "other"}}));
+        }
     }
 }
 

@@ -23,15 +23,7 @@ namespace {
 
 using Answer = test::FakeMemoryCalls::Answer;
 
-LearnedFact fact(const QString &id, const QString &cat, const QString &text, bool isNew = false)
-{
-    LearnedFact f;
-    f.id = id;
-    f.cat = cat;
-    f.text = text;
-    f.isNew = isNew;
-    return f;
-}
+using test::learnedFact;
 
 class MemorySettingsPanelTest : public ::testing::Test
 {
@@ -75,7 +67,7 @@ TEST_F(MemorySettingsPanelTest, TermsWithoutFactsShowTheHeaderEmptyTextAndSpelli
 
 TEST_F(MemorySettingsPanelTest, GroupsRowsBadgesAndOneFactSingular)
 {
-    fake.memory.facts = {fact("p1", "people", "Works with Ana", true)};
+    fake.memory.facts = {learnedFact("p1", "people", "Works with Ana", true)};
     fake.memory.categories = {{QStringLiteral("people"), QStringLiteral("Your people")}};
     shown();
     EXPECT_EQ(panel->headerTitle()->text(), QStringLiteral("Ondi has learned 1 thing about how you work"));
@@ -93,7 +85,7 @@ TEST_F(MemorySettingsPanelTest, FailureViewThenTryAgain)
     EXPECT_TRUE(panel->failedPage()->isVisible());
     EXPECT_TRUE(test::labelTexts(*panel->failedPage()).contains(MemorySettingsModel::loadFailedText));
     fake.held = {QStringLiteral("fetch")};
-    fake.memory.facts = {fact("a", "identity", "Lives in Oslo")};
+    fake.memory.facts = {learnedFact("a", "identity", "Lives in Oslo")};
     QTest::mouseClick(panel->tryAgainButton(), Qt::LeftButton);
     EXPECT_TRUE(panel->loadingPage()->isVisible());
     fake.release();
@@ -103,7 +95,7 @@ TEST_F(MemorySettingsPanelTest, FailureViewThenTryAgain)
 
 TEST_F(MemorySettingsPanelTest, EditorSavesWithReturnAndFollowsTheCheck)
 {
-    fake.memory.facts = {fact("a", "identity", "Lives in Oslo"), fact("b", "identity", "Cycles")};
+    fake.memory.facts = {learnedFact("a", "identity", "Lives in Oslo"), learnedFact("b", "identity", "Cycles")};
     shown();
     LearnedFactRow *row = panel->factRow("a");
     QTest::mouseClick(row->editButton(), Qt::LeftButton);
@@ -131,7 +123,8 @@ TEST_F(MemorySettingsPanelTest, EditorSavesWithReturnAndFollowsTheCheck)
 
 TEST_F(MemorySettingsPanelTest, DeleteAsksThenSpinsAndTheLastFactTakesItsSection)
 {
-    fake.memory.facts = {fact("a", "identity", "Lives in Oslo"), fact("b", "projects", "Ships the launch")};
+    fake.memory.facts
+        = {learnedFact("a", "identity", "Lives in Oslo"), learnedFact("b", "projects", "Ships the launch")};
     shown();
     ConfirmPrompt::setNextAnswer(false);
     QTest::mouseClick(panel->factRow("b")->deleteButton(), Qt::LeftButton);
@@ -193,7 +186,7 @@ TEST_F(MemorySettingsPanelTest, ConsentSwitchShowsTheServersValueAndOnlyClicksWr
 
 TEST_F(MemorySettingsPanelTest, EveryControlHasAnAccessibleName)
 {
-    fake.memory.facts = {fact("a", "identity", "Lives in Oslo")};
+    fake.memory.facts = {learnedFact("a", "identity", "Lives in Oslo")};
     fake.memory.learnedTerms = {{QStringLiteral("Ana"), QStringLiteral("name"), std::nullopt}};
     shown();
     QTest::mouseClick(panel->factRow("a")->editButton(), Qt::LeftButton);
