@@ -42,6 +42,10 @@
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
 #include "app/Services/Account/SignInHost.h"
+#include "app/Services/Account/UserSettingsStore.h"
+#include "app/Settings/Panels/MemorySettingsModel.h"
+#include "app/Settings/SettingsPanelServices.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "app/Services/Desktop/FrontWindowScreen.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Dictation/LiveScreenContextReader.h"
@@ -248,7 +252,10 @@ int runQuillstead(int argc, char **argv)
     // The settings panels' live models, for every sheet opened from here on.
     LiveGeneralSettingsModel generalSettings(Defaults::shared(), UserSettingsStore::shared(), ToneSyncUploader::shared());
     LiveModelSettingsModel modelSettings(UserSettingsStore::shared());
+    const MemorySettingsCalls memorySettings
+        = MemorySettingsCalls::live(LearnedMemoryDigest::shared(), UserSettingsStore::shared());
     SettingsPanelServices settingsServices;
+    settingsServices.memory = &memorySettings;
     settingsServices.policy = &EffectivePolicyStore::shared();
     settingsServices.general = &generalSettings;
     settingsServices.models = &modelSettings;

@@ -7,6 +7,7 @@ class EffectivePolicyStore;
 class EventKitService;
 class GeneralSettingsModel;
 struct HotkeysPanelServices;
+struct MemorySettingsCalls;
 class ModelSettingsModel;
 class CatchupFiltersService;
 class ScheduledHelpersService;
@@ -33,6 +34,7 @@ struct SettingsPanelServices
     HotkeysPanelServices *hotkeys = nullptr;
     // The general panel's calendar and reminders row reads it; none: no row.
     EventKitService *calendar = nullptr;
+    const MemorySettingsCalls *memory = nullptr;
 
     // The registered services, or all null.
     static SettingsPanelServices registered();

@@ -7,6 +7,7 @@
 #include "app/Settings/Panels/DictationSettingsPanel.h"
 #include "app/Settings/Panels/GeneralSettingsPanel.h"
 #include "app/Settings/Panels/HotkeysSettingsPanel.h"
+#include "app/Settings/Panels/MemorySettingsPanel.h"
 #include "app/Settings/Panels/ModelSettingsPanel.h"
 #include "app/Settings/Panels/VaultSettingsView.h"
 #include "app/Settings/Panels/VoiceProfileSettings.h"
@@ -31,6 +32,11 @@ SettingsPanelTable settingsPanels()
         if (!context.services.models)
             return nullptr;
         return new ModelSettingsPanel(*context.services.models, parent);
+    };
+    table[SettingsTab::memory] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
+        if (!context.services.memory)
+            return nullptr;
+        return new MemorySettingsPanel(context.memorySource, *context.services.memory, context.services.policy, parent);
     };
     table[SettingsTab::vault] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
         return context.services.vault ? new VaultSettingsView(*context.services.vault, parent) : nullptr;

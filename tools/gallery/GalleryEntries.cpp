@@ -31,6 +31,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerSettingsVoiceViews(registry);
     registerOnboardingViews(registry);
     registerOnboardingVoiceViews(registry);
+    registerSettingsMemoryViews(registry);
 }
 
 } // namespace quillstead::gallery

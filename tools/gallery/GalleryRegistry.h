@@ -62,6 +62,7 @@ void registerOnboardingWaitViews(GalleryRegistry &registry);
 void registerSettingsVoiceViews(GalleryRegistry &registry);
 void registerOnboardingViews(GalleryRegistry &registry);
 void registerOnboardingVoiceViews(GalleryRegistry &registry);
+void registerSettingsMemoryViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);
