@@ -44,7 +44,7 @@ TEST(RootWidget, FollowsTheCoordinatorsRoute)
     EXPECT_EQ(root.current()->objectName(), QStringLiteral("onboardingContainer"));
 
     // Moving on from the only step completes onboarding and returns to a fresh main view.
-    auto *next = root.current()->findChild<QAbstractButton *>(QStringLiteral("continueButton"));
+    auto *next = root.current()->findChild<QAbstractButton *>(QStringLiteral("primary"));
     ASSERT_TRUE(next);
     EXPECT_FALSE(next->isHidden());
     next->click();
@@ -60,7 +60,7 @@ TEST(RootWidget, SignedOutOnboardingOffersSignIn)
     RootWidget root(coordinator, gate);
     coordinator.start();
     ASSERT_EQ(root.route(), RootRoute::onboarding);
-    auto *signIn = root.current()->findChild<QAbstractButton *>(QStringLiteral("signInButton"));
+    auto *signIn = root.current()->findChild<QAbstractButton *>(QStringLiteral("signInPrimary"));
     ASSERT_TRUE(signIn);
     EXPECT_FALSE(signIn->isHidden());
 
@@ -79,7 +79,7 @@ TEST(RootWidget, TheOnboardingPagesShowNoInternalsAndCutNoText)
         const char *name;
         bool signedIn;
         const char *action;
-    } rows[] = {{"signed out", false, "signInButton"}, {"signed in", true, "signInButton"}};
+    } rows[] = {{"signed out", false, "signInPrimary"}, {"signed in", true, "signInPrimary"}};
     for (const auto &row : rows) {
         CoordinatorFixture f;
         if (row.signedIn)
