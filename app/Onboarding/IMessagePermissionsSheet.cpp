@@ -119,7 +119,10 @@ QWidget *rowWidget(const IMessageSheetRules::Row &row, QWidget *parent)
 
 QCoro::Task<void> dismissLater(QPointer<IMessagePermissionsSheet> sheet, Clock &clock, CancellationToken token)
 {
-    if (!co_await clock.sleep(kDismissDelay, token) || !sheet)
+    // Named, not a temporary inside the condition: GCC 12 frees the awaiting frame too early there.
+    QCoro::Task<bool> sleeping = clock.sleep(kDismissDelay, token);
+    const bool slept = co_await std::move(sleeping);
+    if (!slept || !sheet)
         co_return;
     Q_EMIT sheet->dismissRequested();
 }

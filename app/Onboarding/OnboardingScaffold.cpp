@@ -64,6 +64,7 @@ OnbScreenScaffold::OnbScreenScaffold(bool centered, QWidget *parent)
     outer->addLayout(m_items);
     outer->addStretch(1);
     m_scroll = new AppScrollView(ScrollerChrome::automatic, m_column, this);
+    m_scroll->setAccessibleName(QStringLiteral("Onboarding step"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -152,8 +152,12 @@ private:
 
 QCoro::Task<void> refreshEverySecond(QPointer<PermissionsService> service, Clock &clock, CancellationToken token)
 {
-    while (co_await clock.sleep(kRefreshInterval, token)) {
-        if (token.isCancelled() || !service)
+    // The sleep's task is held in a named local: as a temporary inside the loop's condition, GCC 12
+    // frees the awaiting frame before the sleep resumes it.
+    for (;;) {
+        QCoro::Task<bool> sleeping = clock.sleep(kRefreshInterval, token);
+        const bool slept = co_await std::move(sleeping);
+        if (!slept || token.isCancelled() || !service)
             co_return;
         service->refresh();
     }
