@@ -198,8 +198,11 @@ QCoro::Task<void> ProvisioningModel::poll(QPointer<ProvisioningModel> self, Canc
 
 QCoro::Task<void> ProvisioningModel::tickElapsed(QPointer<ProvisioningModel> self, CancellationToken token)
 {
-    while (co_await Clock::shared().sleep(std::chrono::seconds(1), token)) {
-        if (!self || token.isCancelled())
+    for (;;) {
+        // Named, not a temporary inside the condition: GCC 12 frees the awaiting frame too early there.
+        QCoro::Task<bool> sleeping = Clock::shared().sleep(std::chrono::seconds(1), token);
+        const bool slept = co_await std::move(sleeping);
+        if (!slept || !self || token.isCancelled())
             co_return;
         self->m_elapsed = secondsSince(self->m_startedAt);
         Q_EMIT self->changed();

@@ -212,7 +212,10 @@ QCoro::Task<void> SignInModel::rotate(QPointer<SignInModel> self, CancellationTo
             co_return;
     }
     while (self && !token.isCancelled()) {
-        if (!co_await Clock::shared().sleep(SignInRules::rotationInterval, token) || !self)
+        // Named, not a temporary inside the condition: GCC 12 frees the awaiting frame too early there.
+        QCoro::Task<bool> sleeping = Clock::shared().sleep(SignInRules::rotationInterval, token);
+        const bool slept = co_await std::move(sleeping);
+        if (!slept || !self)
             co_return;
         ++self->m_cycle;
         Q_EMIT self->changed();

@@ -141,8 +141,11 @@ QCoro::Task<void> WaitlistModel::pollOnce(QPointer<WaitlistModel> self, Cancella
 QCoro::Task<void> WaitlistModel::redrawEvery(QPointer<WaitlistModel> self, std::chrono::seconds interval,
                                              QDateTime WaitlistModel::*stamp, CancellationToken token)
 {
-    while (co_await Clock::shared().sleep(interval, token)) {
-        if (!self || token.isCancelled())
+    for (;;) {
+        // Named, not a temporary inside the condition: GCC 12 frees the awaiting frame too early there.
+        QCoro::Task<bool> sleeping = Clock::shared().sleep(interval, token);
+        const bool slept = co_await std::move(sleeping);
+        if (!slept || !self || token.isCancelled())
             co_return;
         (*self).*stamp = Clock::shared().now();
         Q_EMIT self->changed();
