@@ -89,8 +89,9 @@ TEST_F(ProvisioningModelTest, SleepingInstancesWakeWithTheirOwnTexts)
         EXPECT_EQ(sleeping.activeIdx(), 1) << row.status;
         EXPECT_EQ(provisions(), 0) << row.status;
         ASSERT_TRUE(advanceToRead(4s)) << row.status;
-        ASSERT_TRUE(waitFor([&] { return sleeping.statusText() == row.pollText; })) << row.status;
-        EXPECT_EQ(sleeping.activeIdx(), row.pollIdx) << row.status;
+        // "Waking" reads the same before and after the poll: the pill tells the poll's answer apart.
+        ASSERT_TRUE(waitFor([&] { return sleeping.statusText() == row.pollText && sleeping.activeIdx() == row.pollIdx; }))
+            << row.status;
         ASSERT_TRUE(advanceToRead(4s)) << row.status;
         ASSERT_TRUE(waitFor([&] { return flow.finished; })) << row.status;
     }

@@ -150,9 +150,10 @@ TEST_F(SignInModelTest, AFailedAttemptShowsItsErrorAndOffersSupport)
                     .queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
                     .startsWith(QStringLiteral("Step: Sign in\nError: WEB_BASE_URL not configured for this build")));
 
-    // The next attempt clears the line.
+    // The next attempt starts afresh: it fails the same way and shows the line once more, not stuck busy.
     model.signInDirect();
-    EXPECT_EQ(model.error(), std::nullopt);
+    ASSERT_TRUE(processEventsUntil([&] { return model.error().has_value() && !model.gate().isBusy; }));
+    EXPECT_EQ(model.error(), QStringLiteral("WEB_BASE_URL not configured for this build"));
 }
 
 TEST_F(SignInModelTest, WorkEmailsGoThroughTheRealmLookup)

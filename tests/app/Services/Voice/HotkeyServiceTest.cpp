@@ -283,7 +283,7 @@ TEST_F(HotkeyServiceTest, CaptureReleasesTheKeysUntilItCloses)
     EXPECT_FALSE(keys.grabOf(96, 0));
     EXPECT_TRUE(calls.empty());
     keys.modifier(61, option);
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press command option"}));
 }
 
 TEST_F(HotkeyServiceTest, CaptureEndsAHoldInProgress)
@@ -291,7 +291,7 @@ TEST_F(HotkeyServiceTest, CaptureEndsAHoldInProgress)
     start();
     keys.modifier(61, option);
     service->beginCapture();
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press command option", "release command"}));
     keys.modifier(61, 0);
     EXPECT_EQ(calls.size(), 2u);
 }
