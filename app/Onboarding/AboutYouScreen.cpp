@@ -443,6 +443,7 @@ QWidget *AboutYouScreen::buildContent()
     formStack->addWidget(otherRow);
 
     auto *scroll = new AppScrollView(ScrollerChrome::automatic, form);
+    scroll->setAccessibleName(QStringLiteral("About you"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
