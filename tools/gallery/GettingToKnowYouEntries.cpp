@@ -129,7 +129,7 @@ std::unique_ptr<QWidget> navRows()
     layout->setContentsMargins(8, 8, 8, 8);
     const struct
     {
-        NavRow::Spec spec;
+        NavRow::Look look;
         bool selected;
         int count;
         NavCountStyle style;
@@ -153,9 +153,9 @@ std::unique_ptr<QWidget> navRows()
          NavCountStyle::quiet,
          ""},
     };
-    for (const auto &spec : rows) {
-        auto *row = new NavRow(spec.spec, column.get());
-        row->setState(spec.selected, spec.count, spec.style, QString::fromUtf8(spec.keycap));
+    for (const auto &entry : rows) {
+        auto *row = new NavRow(entry.look, column.get());
+        row->setState(entry.selected, entry.count, entry.style, QString::fromUtf8(entry.keycap));
         layout->addWidget(row);
     }
     return column;
@@ -183,11 +183,11 @@ std::unique_ptr<QWidget> projectRows()
     } rows[] = {{open, "Draft of the brief is ready for you to look at, with the three options", "9:05a", true},
                 {ChatSession::project(QStringLiteral("Q3 launch")), "No messages yet", "Yest", false},
                 {closed, "Offer accepted", "Mar 4", false}};
-    for (const auto &spec : rows) {
-        auto *row = new ProjectRow(spec.thread, column.get());
-        row->setPreview(QString::fromUtf8(spec.preview));
-        row->setTimeStamp(QLatin1String(spec.stamp));
-        row->setChecked(spec.current);
+    for (const auto &entry : rows) {
+        auto *row = new ProjectRow(entry.thread, column.get());
+        row->setPreview(QString::fromUtf8(entry.preview));
+        row->setTimeStamp(QLatin1String(entry.stamp));
+        row->setChecked(entry.current);
         layout->addWidget(row);
     }
     return column;

@@ -194,13 +194,13 @@ GatherFactRow::GatherFactRow(const GatherFact &fact, bool reviewable, ContextGat
     } buttons[] = {{"checkmark", "That's right", "gatherFactConfirm"},
                    {"pencil", "Fix this", "gatherFactFix"},
                    {"xmark", "Forget this", "gatherFactForget"}};
-    for (const auto &spec : buttons) {
-        auto *button = new GlyphButton({QLatin1String(spec.symbol), 11, AppColor::muted()}, 22, panel);
-        button->setObjectName(QLatin1String(spec.name));
-        button->setToolTip(QString::fromUtf8(spec.help));
-        button->setAccessibleName(QString::fromUtf8(spec.help));
+    for (const auto &entry : buttons) {
+        auto *button = new GlyphButton({QLatin1String(entry.symbol), 11, AppColor::muted()}, 22, panel);
+        button->setObjectName(QLatin1String(entry.name));
+        button->setToolTip(QString::fromUtf8(entry.help));
+        button->setAccessibleName(QString::fromUtf8(entry.help));
         row->addWidget(button, 0, Qt::AlignTop);
-        const QString name = QLatin1String(spec.name);
+        const QString name = QLatin1String(entry.name);
         connect(button, &QAbstractButton::clicked, this, [this, name] {
             if (name == QLatin1String("gatherFactConfirm")) {
                 m_vm.review(GatherReview::confirm(m_fact.key));

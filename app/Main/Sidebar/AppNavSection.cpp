@@ -60,12 +60,12 @@ QColor white(qreal alpha)
 
 } // namespace
 
-NavRow::NavRow(Spec spec, QWidget *parent)
+NavRow::NavRow(Look look, QWidget *parent)
     : QAbstractButton(parent)
-    , m_spec(std::move(spec))
+    , m_look(std::move(look))
 {
-    setText(m_spec.title);
-    setAccessibleName(m_spec.title);
+    setText(m_look.title);
+    setAccessibleName(m_look.title);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -128,7 +128,7 @@ void NavRow::paintEvent(QPaintEvent *)
         painter.fillPath(bar, AppColor::accentOnDark());
     }
     const QRectF icon(padX, (box.height() - iconBox) / 2, iconBox, iconBox);
-    SymbolGlyphs::draw(painter, icon, m_spec.symbol, m_spec.symbolSize,
+    SymbolGlyphs::draw(painter, icon, m_look.symbol, m_look.symbolSize,
                        selected ? AppColor::accentOnDark() : AppColor::sideMuted());
 
     const qreal textLeft = icon.right() + gap;
@@ -144,17 +144,17 @@ void NavRow::paintEvent(QPaintEvent *)
     const qreal textWidth = std::max<qreal>(0, textRight - textLeft);
     painter.setFont(titleFont());
     painter.setPen(AppColor::sideFg());
-    if (m_spec.subtitle.isEmpty()) {
+    if (m_look.subtitle.isEmpty()) {
         painter.drawText(QRectF(textLeft, 0, textWidth, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         titleMetrics.elidedText(m_spec.title, Qt::ElideRight, textWidth));
+                         titleMetrics.elidedText(m_look.title, Qt::ElideRight, textWidth));
     } else {
         painter.drawText(QRectF(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         titleMetrics.elidedText(m_spec.title, Qt::ElideRight, textWidth));
+                         titleMetrics.elidedText(m_look.title, Qt::ElideRight, textWidth));
         painter.setFont(subtitleFont());
         painter.setPen(selected ? AppColor::sideMuted() : AppColor::sideMuted2());
         painter.drawText(QRectF(textLeft, top + titleMetrics.height() + lineGap, textWidth, subtitleMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter,
-                         subtitleMetrics.elidedText(m_spec.subtitle, Qt::ElideRight, textWidth));
+                         subtitleMetrics.elidedText(m_look.subtitle, Qt::ElideRight, textWidth));
     }
 
     if (const QRectF cap = keycapRect(); !cap.isEmpty()) {
@@ -216,7 +216,7 @@ AppNavSection::AppNavSection(AppCoordinator &coordinator, NavCounts &counts, QWi
     const struct
     {
         Row row;
-        NavRow::Spec spec;
+        NavRow::Look look;
         const char *name;
         TourAnchor anchor;
     } rows[] = {
@@ -254,17 +254,17 @@ AppNavSection::AppNavSection(AppCoordinator &coordinator, NavCounts &counts, QWi
         layout->addWidget(line);
         return holder;
     };
-    for (const auto &spec : rows) {
-        if (spec.row == Row::helpers)
+    for (const auto &entry : rows) {
+        if (entry.row == Row::helpers)
             column->addWidget(rule(1, QMargins(8, 6, 8, 6)));
-        else if (spec.row != Row::assistant)
+        else if (entry.row != Row::assistant)
             column->addWidget(rule(0.45, QMargins(40, 0, 11, 0)));
-        auto *navRow = new NavRow(spec.spec, this);
-        navRow->setObjectName(QLatin1String(spec.name));
-        markTourAnchor(navRow, spec.anchor);
-        const Row which = spec.row;
+        auto *navRow = new NavRow(entry.look, this);
+        navRow->setObjectName(QLatin1String(entry.name));
+        markTourAnchor(navRow, entry.anchor);
+        const Row which = entry.row;
         connect(navRow, &QAbstractButton::clicked, this, [this, which] { activate(which); });
-        m_rows[int(spec.row)] = navRow;
+        m_rows[int(entry.row)] = navRow;
         column->addWidget(navRow);
     }
 

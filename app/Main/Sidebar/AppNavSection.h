@@ -21,7 +21,7 @@ class NavRow final : public QAbstractButton
 {
     Q_OBJECT
 public:
-    struct Spec
+    struct Look
     {
         QString title;
         QString subtitle; // empty: none
@@ -29,7 +29,7 @@ public:
         qreal symbolSize = 15;
     };
 
-    NavRow(Spec spec, QWidget *parent = nullptr);
+    NavRow(Look look, QWidget *parent = nullptr);
 
     // Redraws only when something shown moved.
     void setState(bool selected, int count, NavCountStyle style, const QString &keycap);
@@ -47,7 +47,7 @@ protected:
 private:
     QRectF keycapRect() const;
 
-    Spec m_spec;
+    Look m_look;
     int m_count = 0;
     NavCountStyle m_style = NavCountStyle::quiet;
     QString m_keycap;

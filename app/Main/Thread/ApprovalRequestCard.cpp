@@ -217,7 +217,7 @@ QWidget *ApprovalRequestCard::itemRow(const ApprovalRequestPayload::Item &item, 
 
     if (editable) {
         const bool canAct = free();
-        struct Spec
+        struct RowButton
         {
             QString which;
             QString symbol;
@@ -226,7 +226,7 @@ QWidget *ApprovalRequestCard::itemRow(const ApprovalRequestPayload::Item &item, 
             std::function<void()> act;
         };
         const QString id = item.id;
-        const Spec specs[] = {
+        const RowButton buttonDefs[] = {
             {QStringLiteral("open"), open ? QStringLiteral("chevron.up") : QStringLiteral("pencil"), AppColor::muted(),
              open ? QStringLiteral("Collapse") : QStringLiteral("Edit"), [this, id] { toggleExpand(id); }},
             {QStringLiteral("approve"), QStringLiteral("checkmark"),
@@ -237,14 +237,14 @@ QWidget *ApprovalRequestCard::itemRow(const ApprovalRequestPayload::Item &item, 
         };
         auto *rowButtons = new QHBoxLayout;
         rowButtons->setSpacing(4);
-        for (const Spec &spec : specs) {
-            auto *button = new GlyphButton({spec.symbol, 10, spec.colour}, 20, panel);
+        for (const RowButton &def : buttonDefs) {
+            auto *button = new GlyphButton({def.symbol, 10, def.colour}, 20, panel);
             button->setFixedSize(20, 18);
-            button->setObjectName(rowButtonName(item.id, spec.which));
-            button->setToolTip(spec.help);
-            button->setAccessibleName(spec.help + QStringLiteral(": ") + item.title);
+            button->setObjectName(rowButtonName(item.id, def.which));
+            button->setToolTip(def.help);
+            button->setAccessibleName(def.help + QStringLiteral(": ") + item.title);
             button->setEnabled(canAct);
-            connect(button, &QAbstractButton::clicked, this, spec.act);
+            connect(button, &QAbstractButton::clicked, this, def.act);
             rowButtons->addWidget(button);
         }
         header->addLayout(rowButtons);

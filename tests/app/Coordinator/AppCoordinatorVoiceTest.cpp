@@ -343,9 +343,12 @@ TEST_F(VoiceTurns, AStaleTranscriptionFailureLeavesTheNextRecordingAlone)
 TEST_F(VoiceTurns, AVoiceEditGoesToItsCardAndNotToTheChat)
 {
     QStringList received;
-    auto sink = [&received](QString text) -> QCoro::Task<void> {
-        received << text;
-        co_return;
+    // The coroutine takes the list as a parameter: a capturing coroutine lambda may end before its frame.
+    auto sink = [&received](QString text) {
+        return [](QStringList *into, QString line) -> QCoro::Task<void> {
+            *into << line;
+            co_return;
+        }(&received, std::move(text));
     };
     coordinator->toggleVoiceEdit(QStringLiteral("card-3"), sink);
     EXPECT_EQ(coordinator->activeVoiceEditId(), QStringLiteral("card-3"));
