@@ -22,9 +22,30 @@
 #include "app/Main/MainSetupServices.h"
 #include "app/Main/MainWindow.h"
 #include "app/Main/MainWindowAreas.h"
+#include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Contacts/ToneSyncUploader.h"
+#include "app/Settings/Panels/GeneralSettingsModel.h"
+#include "app/Settings/Panels/ModelSettingsModel.h"
+#include "app/Settings/SettingsPanelServices.h"
+#include "app/Settings/Panels/CatchupFiltersModel.h"
+#include "app/Settings/Panels/ScheduledHelpersModel.h"
+#include "app/Settings/Panels/VaultPanelModel.h"
+#include "app/Settings/Panels/VoiceProfileModel.h"
+#include "app/Settings/Panels/DictationSettingsPanel.h"
+#include "app/Services/LocalSources/EventKitService.h"
+#include "app/Settings/Panels/HotkeysSettingsPanel.h"
+#include "app/Services/Voice/DictationSettings.h"
+#include "app/Services/Voice/HotkeyDebouncer.h"
+#include "core/Services/Async/Async.h"
+#include "platform/Permissions/ScreenCaptureProbe.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
 #include "app/Services/Account/SignInHost.h"
+#include "app/Services/Account/UserSettingsStore.h"
+#include "app/Settings/Panels/MemorySettingsModel.h"
+#include "app/Settings/SettingsPanelServices.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "app/Services/Desktop/FrontWindowScreen.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Dictation/LiveScreenContextReader.h"
@@ -168,6 +189,8 @@ int runQuillstead(int argc, char **argv)
     SharedInstance<ExternalTasksStore>::ScopedOverride registeredExternalTasks(&externalTasks);
     qCInfo(Log::app, "start-up: coordinator");
     SpeechStack speech(SpeechStack::desktopParts(), Defaults::shared(), Clock::shared());
+    // The practice step shows this stack's microphones and live level.
+    SharedInstance<SpeechStack>::ScopedOverride registeredSpeech(&speech);
     LiveSpeechStatus speechStatus(speech.transcription(), speech.detector());
     SharedInstance<SpeechStatusSource>::ScopedOverride liveSpeechStatus(&speechStatus);
     AppCoordinator::Dependencies dependencies;
@@ -176,6 +199,8 @@ int runQuillstead(int argc, char **argv)
     const std::unique_ptr<GlobalKeySource> globalKeys = GlobalKeySource::create();
     globalKeys->install();
     HotkeyService hotkeys(*globalKeys, HotkeyBinding::shared(), Clock::shared(), NotificationHub::shared());
+    // A hot-key capture finds the service to pause it and to try a key's grab.
+    SharedInstance<HotkeyService>::ScopedOverride registeredHotkeys(&hotkeys);
     SpeechVoiceServices::Devices voiceDevices;
     voiceDevices.hotkeys = &hotkeys;
     voiceDevices.wearable = &OmiBluetoothService::shared();
@@ -223,6 +248,40 @@ int runQuillstead(int argc, char **argv)
     dependencies.services.catchup = catchupSchedule;
     AppCoordinator coordinator(signIn->auth(), std::move(dependencies));
     catchupSchedule->chat = [&coordinator] { return &coordinator.chat(); };
+
+    // The settings panels' live models, for every sheet opened from here on.
+    LiveGeneralSettingsModel generalSettings(Defaults::shared(), UserSettingsStore::shared(), ToneSyncUploader::shared());
+    LiveModelSettingsModel modelSettings(UserSettingsStore::shared());
+    const MemorySettingsCalls memorySettings
+        = MemorySettingsCalls::live(LearnedMemoryDigest::shared(), UserSettingsStore::shared());
+    SettingsPanelServices settingsServices;
+    settingsServices.memory = &memorySettings;
+    settingsServices.policy = &EffectivePolicyStore::shared();
+    settingsServices.general = &generalSettings;
+    settingsServices.models = &modelSettings;
+    LiveVaultPanelService vaultPanel(VaultClient::shared());
+    settingsServices.vault = &vaultPanel;
+    LiveScheduledHelpersService scheduledHelpersPanel(skillJobs);
+    settingsServices.scheduledHelpers = &scheduledHelpersPanel;
+    LiveCatchupFiltersService catchupFiltersPanel(SkillsBackendClient::shared());
+    settingsServices.catchupFilters = &catchupFiltersPanel;
+    VoiceProfileClient voiceProfileClient;
+    LiveVoiceProfileService voiceProfilePanel(voiceProfileClient);
+    settingsServices.voiceProfile = &voiceProfilePanel;
+    const std::unique_ptr<ScreenCaptureProbe> screenProbe = ScreenCaptureProbe::create();
+    DictationPanelServices dictationSettings{
+        DictationSettings::shared(), Defaults::shared(), *screenProbe, &speech.microphones(), nullptr,
+        [](const QStringList &terms) {
+            detach(UserSettingsStore::shared().setDictationVocab(terms), "DictationSettingsPanel.persist");
+        },
+        &UserSettingsStore::shared()};
+    settingsServices.dictation = &dictationSettings;
+    settingsServices.omi = &OmiBluetoothService::shared();
+    HotkeysPanelServices hotkeySettings{HotkeyBinding::shared(), HudDebounceSettings::shared(),
+                                        &UserSettingsStore::shared()};
+    settingsServices.hotkeys = &hotkeySettings;
+    settingsServices.calendar = &EventKitService::shared();
+    SharedInstance<SettingsPanelServices>::ScopedOverride registeredSettingsServices(&settingsServices);
 
     MainWindow window;
     auto *root = new RootWidget(coordinator, ClientUpdateGate::shared(), &window); // parent: window

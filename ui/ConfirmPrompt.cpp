@@ -20,7 +20,8 @@ bool ConfirmPrompt::ask(QWidget *parent, const Question &question)
     QMessageBox box(QMessageBox::Warning, QString(), question.message, QMessageBox::NoButton, parent);
     box.setInformativeText(question.informativeText);
     QPushButton *cancel = box.addButton(question.cancelText, QMessageBox::RejectRole);
-    QPushButton *confirm = box.addButton(question.confirmText, QMessageBox::AcceptRole);
+    QPushButton *confirm = box.addButton(question.confirmText,
+                                         question.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();

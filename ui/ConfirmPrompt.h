@@ -19,6 +19,8 @@ public:
         QString informativeText;
         QString cancelText;
         QString confirmText;
+        // The confirm button is shown as destructive (a removal that cannot be undone).
+        bool destructive = false;
     };
 
     // True only when the user chose the confirm button.

@@ -26,6 +26,7 @@ struct Entry
 
 // Sorted by name for a binary search; the comment names the Material icon.
 constexpr auto entries = std::to_array<Entry>({
+        {"antenna.radiowaves.left.and.right", 0xe8bf}, // settings_input_antenna
         {"archivebox", 0xe149}, // archive
         {"arrow.clockwise", 0xe5d5}, // refresh
         {"arrow.clockwise.circle.fill", 0xe5d5}, // refresh

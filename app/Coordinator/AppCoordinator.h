@@ -210,6 +210,9 @@ public:
     TeamClient &teamClient() { return m_teamClient; }
     KeychainStore &keychain() const;
     OnboardingProgressStore &onboardingProgress() { return m_onboardingProgress; }
+    ConnectionStore &connections() const { return m_connections; }
+    // The instance's state through the injected probe, or the owned client.
+    QCoro::Task<InstanceState> currentInstanceState(bool wake) { return currentState(wake); }
     const CoordinatorServices &services() const { return m_services; }
     VoiceTurnState turn;
 
@@ -261,6 +264,8 @@ public:
     void wireOmi();
     // The onboarding's practice step: while armed and onboarding, the assistant key runs practice turns.
     void setPracticeArmed(bool armed);
+    // Warms the speech engines and the voice-activity model for practice turns.
+    void prepareForPracticeTurn();
     void handleHotkeyPress(HotkeyMode mode, bool optionHeld);
     void handleHotkeyRelease(HotkeyMode mode);
     // Gates the phase and the microphone, then starts the capture with the HUD listening.

@@ -26,6 +26,11 @@ qint64 nowMs()
 
 void AppCoordinator::completeOnboarding()
 {
+    // A late finish (a save, a poll, an auto-advance) must not carry a signed-out window past sign-in.
+    if (!m_auth.isSignedIn()) {
+        qCInfo(Log::app, "completeOnboarding: refused while signed out");
+        return;
+    }
     const std::optional<QString> sub = AccountScope::currentId();
     qCInfo(Log::app, "completeOnboarding: onboarding finished");
     setDidCompleteOnboarding(true);

@@ -116,6 +116,11 @@ void AppCoordinator::setPracticeArmed(bool armed)
     m_practiceArmed = armed;
 }
 
+void AppCoordinator::prepareForPracticeTurn()
+{
+    warmVoiceEngines();
+}
+
 void AppCoordinator::handleStartFailed(CaptureFailureCause cause)
 {
     qCCritical(Log::app, "Recorder failed to start capture (%s) — nothing to transcribe",

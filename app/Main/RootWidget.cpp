@@ -4,7 +4,7 @@
 #include "app/Main/GettingToKnowYou/ContextGatherViewModel.h"
 #include "app/Main/GettingToKnowYou/GettingToKnowYouView.h"
 #include "app/Main/Sidebar/FeedbackSheet.h"
-#include "app/Onboarding/InterimOnboardingPage.h"
+#include "app/Onboarding/OnboardingContainer.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Config/NotificationHub.h"
@@ -102,7 +102,7 @@ void RootWidget::updateRoute()
         m_routed = m_coordinator.services().views->createMainContent(m_coordinator, this);
         break;
     case RootRoute::onboarding:
-        m_routed = new InterimOnboardingPage(m_coordinator, this); // parent: this
+        m_routed = new OnboardingContainer(m_coordinator, this); // parent: this
         break;
     }
     if (m_routed) {

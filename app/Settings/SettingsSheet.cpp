@@ -2,6 +2,7 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Design/GlyphButton.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -40,6 +41,12 @@ QWidget *filled(QWidget *widget, const QColor &colour)
 }
 
 } // namespace
+
+SettingsPanelServices SettingsPanelServices::registered()
+{
+    const SettingsPanelServices *live = SharedInstance<SettingsPanelServices>::find();
+    return live ? *live : SettingsPanelServices{};
+}
 
 SettingsNavRow::SettingsNavRow(SettingsTab tab, QWidget *parent)
     : QAbstractButton(parent)
@@ -88,8 +95,15 @@ void SettingsNavRow::paintEvent(QPaintEvent *)
 }
 
 SettingsSheet::SettingsSheet(const SettingsSheetRequest &request, SettingsPanelTable panels, QWidget *parent)
+    : SettingsSheet(request, std::move(panels), SettingsPanelServices{}, parent)
+{
+}
+
+SettingsSheet::SettingsSheet(const SettingsSheetRequest &request, SettingsPanelTable panels,
+                             SettingsPanelServices services, QWidget *parent)
     : QDialog(parent)
     , m_panels(std::move(panels))
+    , m_services(services)
     , m_tab(request.tab)
     , m_memorySource(request.memorySource)
 {
@@ -191,10 +205,12 @@ void SettingsSheet::showTab(SettingsTab tab)
     const auto factory = m_panels.find(tab);
     if (factory != m_panels.end() && factory->second) {
         const QPointer<SettingsSheet> self(this);
-        SettingsPanelContext context{m_memorySource, [self] {
+        SettingsPanelContext context{m_memorySource,
+                                     [self] {
                                          if (self)
                                              self->viewReminders();
-                                     }};
+                                     },
+                                     m_services};
         panel = factory->second(context, detail);
     }
     if (!panel) {
@@ -226,7 +242,8 @@ void SettingsSheetPresenter::update()
     }
     if (m_sheet)
         return;
-    auto *sheet = new SettingsSheet(m_coordinator.settingsSheetRequest(), m_panels, m_host); // parent: the host
+    auto *sheet = new SettingsSheet(m_coordinator.settingsSheetRequest(), m_panels, SettingsPanelServices::registered(),
+                                    m_host); // parent: the host
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<AppCoordinator> coordinator(&m_coordinator);
     connect(sheet, &QDialog::finished, this, [coordinator] {

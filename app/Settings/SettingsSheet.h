@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Settings/SettingsPanelServices.h"
 #include "core/Services/Config/SettingsTabs.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,8 @@ struct SettingsPanelContext
     MemoryViewSource memorySource = MemoryViewSource::settings;
     // The general panel's "view scheduled reminders": selects the reminders tab.
     std::function<void()> viewReminders;
+    // The live models the panels bind to; null members in tests and the gallery.
+    SettingsPanelServices services;
 };
 
 using SettingsPanelFactory = std::function<QWidget *(const SettingsPanelContext &context, QWidget *parent)>;
@@ -62,6 +65,8 @@ public:
     static constexpr int navWidth = 208;
 
     SettingsSheet(const SettingsSheetRequest &request, SettingsPanelTable panels, QWidget *parent = nullptr);
+    SettingsSheet(const SettingsSheetRequest &request, SettingsPanelTable panels, SettingsPanelServices services,
+                  QWidget *parent = nullptr);
 
     SettingsTab tab() const { return m_tab; }
     MemoryViewSource memorySource() const { return m_memorySource; }
@@ -77,6 +82,7 @@ private:
     void showTab(SettingsTab tab);
 
     SettingsPanelTable m_panels;
+    SettingsPanelServices m_services;
     SettingsTab m_tab;
     MemoryViewSource m_memorySource;
     std::map<SettingsTab, SettingsNavRow *> m_rows;
@@ -85,8 +91,8 @@ private:
     QPointer<QWidget> m_panel;
 };
 
-// Presents the settings sheet while the coordinator's flag is up, built from the request as it is
-// then; any closing lowers the flag. Owned by the widget that hosts the sheet (the sidebar footer).
+// Presents the settings sheet while the coordinator's flag is up, built from the request and the
+// registered panel services as they are then; any closing lowers the flag. Owned by the widget that hosts the sheet (the sidebar footer).
 class SettingsSheetPresenter final : public QObject
 {
     Q_OBJECT

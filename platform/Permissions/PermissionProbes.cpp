@@ -2,13 +2,15 @@
 
 #include "core/Services/Async/Completion.h"
 
+#include <QAudioDevice>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusVariant>
-#include <QAudioDevice>
+#include <QGuiApplication>
 #include <QMediaDevices>
 
 #ifdef QUILLSTEAD_HAVE_X11
@@ -23,7 +25,12 @@ namespace {
 // D-Bus answers are local and quick; a stuck peer must not hold the main thread for long.
 constexpr int kDbusTimeoutMs = 500;
 
-bool hasAudioInput()
+const QString kA11yBusService = QStringLiteral("org.a11y.Bus");
+const QString kA11yBusPath = QStringLiteral("/org/a11y/bus");
+const QString kA11yStatus = QStringLiteral("org.a11y.Status");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+bool audioInputListed()
 {
     return !QMediaDevices::audioInputs().isEmpty();
 }
@@ -33,12 +40,12 @@ bool hasAudioInput()
 PermissionProbes::MicrophoneAuthorization LinuxPermissionProbes::microphoneAuthorization()
 {
     // Qt 6.4 has no permission API: an input that is listed is one we may open.
-    return hasAudioInput() ? MicrophoneAuthorization::authorized : MicrophoneAuthorization::notDetermined;
+    return audioInputListed() ? MicrophoneAuthorization::authorized : MicrophoneAuthorization::notDetermined;
 }
 
 QCoro::Task<bool> LinuxPermissionProbes::requestMicrophoneAccess()
 {
-    co_return hasAudioInput();
+    co_return audioInputListed();
 }
 
 bool LinuxPermissionProbes::isAccessibilityEnabled()
@@ -46,10 +53,9 @@ bool LinuxPermissionProbes::isAccessibilityEnabled()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
-    call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(kA11yBusService, kA11yBusPath, kProperties, QStringLiteral("Get"));
+    call << kA11yStatus << QStringLiteral("IsEnabled");
     const QDBusMessage reply = bus.call(call, QDBus::Block, kDbusTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
@@ -97,6 +103,60 @@ QCoro::Task<PermissionProbes::NotificationAuthorization> LinuxPermissionProbes::
     });
     const bool ok = co_await answered.wait();
     co_return ok ? NotificationAuthorization::authorized : NotificationAuthorization::notDetermined;
+}
+
+bool LinuxPermissionProbes::hasAudioInput()
+{
+    return audioInputListed();
+}
+
+bool LinuxPermissionProbes::hasAccessibilityBus()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    QDBusConnectionInterface *daemon = bus.interface();
+    // The bus launcher is usually started on demand, so an activatable name counts.
+    if (daemon->isServiceRegistered(kA11yBusService).value())
+        return true;
+    const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(kA11yBusService);
+}
+
+bool LinuxPermissionProbes::canGrabGlobalKeys()
+{
+    // The same rule as the hot-key service's: only an application drawn by X11 takes X11's keys.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+#ifdef QUILLSTEAD_HAVE_X11
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XCloseDisplay(display);
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool LinuxPermissionProbes::enableAccessibility()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(kA11yBusService, kA11yBusPath, kProperties, QStringLiteral("Set"));
+    call << kA11yStatus << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kDbusTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool InMemoryPermissionProbes::enableAccessibility()
+{
+    ++accessibilitySwitches;
+    if (accessibilitySwitchWorks)
+        accessibilityEnabled = true;
+    return accessibilitySwitchWorks;
 }
 
 QCoro::Task<bool> InMemoryPermissionProbes::requestMicrophoneAccess()

@@ -26,11 +26,22 @@ public:
     virtual bool requestPostEventAccess() = 0;
     // Whether desktop notifications can be shown; answered asynchronously.
     virtual QCoro::Task<NotificationAuthorization> notificationAuthorization() = 0;
+
+    // What this computer can provide at all, whatever is switched on.
+    virtual bool hasAudioInput() = 0;
+    virtual bool hasAccessibilityBus() = 0;
+    // Whether the global hot keys can be grabbed in this session.
+    virtual bool canGrabGlobalKeys() = 0;
+    // Whether restarting the process could make posting possible after a fresh accessibility grant.
+    virtual bool relaunchCanEnablePosting() = 0;
+    // Switches assistive technologies on (the desktop's own switch); true when the switch took it.
+    virtual bool enableAccessibility() = 0;
 };
 
 // The Linux answers: an audio input listed by Qt Multimedia, the AT-SPI bus's
 // org.a11y.Status.IsEnabled, the X11 XTest extension, and a freedesktop Notifications
-// service that answers on the session bus.
+// service that answers on the session bus. The XTest extension is there or not for the whole
+// display connection, so a relaunch never adds it.
 class LinuxPermissionProbes final : public PermissionProbes
 {
 public:
@@ -40,6 +51,11 @@ public:
     bool canPostEvents() override;
     bool requestPostEventAccess() override;
     QCoro::Task<NotificationAuthorization> notificationAuthorization() override;
+    bool hasAudioInput() override;
+    bool hasAccessibilityBus() override;
+    bool canGrabGlobalKeys() override;
+    bool relaunchCanEnablePosting() override { return false; }
+    bool enableAccessibility() override;
 };
 
 // Answers set by hand; the defaults report every capability unavailable.
@@ -53,9 +69,18 @@ public:
     bool postEventRequestAnswer = false;
     NotificationAuthorization notifications = NotificationAuthorization::notDetermined;
 
+    bool audioInput = true;
+    bool accessibilityBus = true;
+    bool globalKeys = true;
+    // A platform where a restart picks up a fresh grant; the Linux probes say no.
+    bool relaunchEnablesPosting = true;
+    // What the accessibility switch does when asked: turn accessibility on, or refuse.
+    bool accessibilitySwitchWorks = true;
+
     int microphoneRequests = 0;
     int postEventRequests = 0;
     int postEventPreflights = 0;
+    int accessibilitySwitches = 0;
 
     MicrophoneAuthorization microphoneAuthorization() override { return microphone; }
     QCoro::Task<bool> requestMicrophoneAccess() override;
@@ -71,6 +96,11 @@ public:
         return postEventRequestAnswer;
     }
     QCoro::Task<NotificationAuthorization> notificationAuthorization() override;
+    bool hasAudioInput() override { return audioInput; }
+    bool hasAccessibilityBus() override { return accessibilityBus; }
+    bool canGrabGlobalKeys() override { return globalKeys; }
+    bool relaunchCanEnablePosting() override { return relaunchEnablesPosting; }
+    bool enableAccessibility() override;
 };
 
 } // namespace quillstead

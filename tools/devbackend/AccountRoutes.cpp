@@ -34,6 +34,8 @@ struct AccountState
     std::map<QString, QJsonObject> settingsByToken;
     std::set<QString> seededTokens;
     std::deque<int> scriptedSettingsPostStatuses;
+    std::map<QString, int> refusedSettingsFields;
+    std::vector<QJsonObject> settingsPostBodies;
     bool usersOnboarded = false;
     bool orgExists = false;
     bool autoJoin = false;
@@ -143,6 +145,26 @@ void failUserSettingsPosts(DevBackend &backend, std::vector<int> statuses)
     }
 }
 
+void refuseUserSettingsField(DevBackend &backend, const QString &field, int status)
+{
+    if (const auto state = g_accounts.of(backend)) {
+        std::lock_guard lock(state->mutex);
+        if (status == 0)
+            state->refusedSettingsFields.erase(field);
+        else
+            state->refusedSettingsFields[field] = status;
+    }
+}
+
+std::vector<QJsonObject> userSettingsPostBodies(DevBackend &backend)
+{
+    if (const auto state = g_accounts.of(backend)) {
+        std::lock_guard lock(state->mutex);
+        return state->settingsPostBodies;
+    }
+    return {};
+}
+
 void setUsersOnboarded(DevBackend &backend, bool onboarded)
 {
     if (const auto state = g_accounts.of(backend)) {
@@ -185,10 +207,22 @@ void registerAccountRoutes(DevBackend &backend)
         if (!update)
             return replyError(response, 400, "body is not a JSON object");
         std::lock_guard lock(state->mutex);
+        state->settingsPostBodies.push_back(*update);
         if (!state->scriptedSettingsPostStatuses.empty()) {
             const int status = state->scriptedSettingsPostStatuses.front();
             state->scriptedSettingsPostStatuses.pop_front();
+            if (status == droppedConnection) {
+                // The head, then the connection closes before the body it announced.
+                response.status = 502;
+                response.set_content_provider(2, "application/json",
+                                              [](size_t, size_t, httplib::DataSink &) { return false; });
+                return;
+            }
             return replyError(response, status, "scripted failure");
+        }
+        for (const auto &[field, status] : state->refusedSettingsFields) {
+            if (update->contains(field))
+                return replyError(response, status, "setting refused");
         }
         seedIfOnboarded(*state, *token);
         QJsonObject &settings = state->settingsByToken[*token];

@@ -23,6 +23,14 @@ struct ConnectionState
     std::map<QString, QJsonArray> accounts; // by provider id
     std::map<QString, QString> primary;
     std::vector<std::string> targets;
+    // Providers whose sign-in lands only after some status reads: reads left, or none for never.
+    std::map<QString, std::optional<int>> connectPlans;
+    struct PendingAccount
+    {
+        QJsonObject account;
+        std::optional<int> readsLeft;
+    };
+    std::map<QString, PendingAccount> pending;
 };
 
 PerBackend<ConnectionState> g_connections;
@@ -67,6 +75,18 @@ QJsonArray &accountsOf(ConnectionState &state, const QString &id)
     return state.accounts[id];
 }
 
+// One status read of a provider (under the state's lock): a planned sign-in lands on its read.
+void noteStatusRead(ConnectionState &state, const QString &id)
+{
+    const auto found = state.pending.find(id);
+    if (found == state.pending.end() || !found->second.readsLeft)
+        return;
+    if (--*found->second.readsLeft > 0)
+        return;
+    state.accounts[id].append(found->second.account);
+    state.pending.erase(found);
+}
+
 std::string key(const httplib::Request &request, const char *call)
 {
     return request.method + " /integrations/" + std::string(request.matches[1]) + "/" + call;
@@ -94,6 +114,7 @@ void status(ConnectionState &state, const httplib::Request &request, httplib::Re
         return;
     std::lock_guard lock(state.mutex);
     const QString id = idOf(request);
+    noteStatusRead(state, id);
     const QJsonArray accounts = state.accounts[id];
     QJsonObject body{{QStringLiteral("connected"), !accounts.isEmpty()}, {QStringLiteral("accounts"), accounts}};
     if (state.primary.count(id))
@@ -134,7 +155,10 @@ void authorize(ConnectionState &state, const httplib::Request &request, httplib:
         const std::string connectId = request.get_param_value("connect_id");
         if (!connectId.empty())
             account.insert(QStringLiteral("connect_id"), QString::fromStdString(connectId));
-        accounts.append(account);
+        if (const auto plan = state.connectPlans.find(id); plan != state.connectPlans.end())
+            state.pending[id] = {account, plan->second};
+        else
+            accounts.append(account);
     }
     response.status = 200;
     response.set_content("<html><body>Connected. You can close this tab.</body></html>", "text/html");
@@ -202,6 +226,7 @@ std::optional<QJsonObject> connectionStatusOf(DevBackend &backend, const QString
 {
     std::optional<QJsonObject> body;
     g_connections.with(backend, [&](ConnectionState &state) {
+        noteStatusRead(state, provider);
         if (!state.accounts.count(provider))
             return;
         const QJsonArray &accounts = state.accounts[provider];
@@ -221,6 +246,16 @@ void setConnectionAccounts(DevBackend &backend, const QString &provider, const Q
             state.primary[provider] = *primary;
         else
             state.primary.erase(provider);
+    });
+}
+
+void scriptConnectAfter(DevBackend &backend, const QString &provider, std::optional<int> statusReads)
+{
+    g_connections.with(backend, [&](ConnectionState &state) {
+        state.accounts[provider] = QJsonArray();
+        state.primary.erase(provider);
+        state.pending.erase(provider);
+        state.connectPlans[provider] = statusReads;
     });
 }
 

@@ -1,6 +1,8 @@
 #include "tools/devbackend/DevBackend.h"
 
+#include "tools/devbackend/AvatarRoutes.h"
 #include "tools/devbackend/CalendarRoutes.h"
+#include "tools/devbackend/CatchupRoutes.h"
 #include "tools/devbackend/ConnectionRoutes.h"
 #include "tools/devbackend/ContactsRoutes.h"
 #include "tools/devbackend/ContactsToolRoutes.h"
@@ -11,7 +13,7 @@
 #include "tools/devbackend/GraphMailRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
 #include "tools/devbackend/LinkImageRoutes.h"
-#include "tools/devbackend/CatchupRoutes.h"
+#include "tools/devbackend/ModelRosterRoutes.h"
 #include "tools/devbackend/LocalSourcesRoutes.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/devbackend/MemoryRoutes.h"
@@ -88,6 +90,8 @@ void DevBackend::registerRoutes()
     registerConnectionRoutes(*this);
     registerMemoryRoutes(*this);
     registerDictationRoutes(*this);
+    registerModelRosterRoutes(*this);
+    registerAvatarRoutes(*this);
 }
 
 bool DevBackend::start(int port)

@@ -22,6 +22,11 @@ struct InstanceState
     int pollsSinceWake = 0;
     std::deque<std::string> scripted;
     bool provisionWaitlisted = false;
+    bool reportsHost = true;
+    std::string lastError;
+    bool waitlistFields = true;
+    std::string admitExpiresAt;
+    int provisionFailureStatus = 0;
     int provisionJobs = 0;
 };
 
@@ -69,15 +74,19 @@ void answerState(const DevBackend &backend, InstanceState &state, const httplib:
     QJsonObject body{{QStringLiteral("customerId"), QStringLiteral("dev-customer")},
                      {QStringLiteral("status"), QString::fromStdString(status)},
                      {QStringLiteral("instanceId"), QStringLiteral("dev-instance-1")}};
-    if (status == "waitlisted" || status == "admitted") {
+    if ((status == "waitlisted" || status == "admitted") && state.waitlistFields) {
         body.insert(QStringLiteral("waitlistPosition"), waitlistPosition);
         body.insert(QStringLiteral("waitlistTotal"), waitlistTotal);
         body.insert(QStringLiteral("waitlistJoinedAt"), QString::fromLatin1(waitlistJoinedAt));
         if (status == "admitted")
             body.insert(QStringLiteral("admitExpiresAt"),
-                        QDateTime::currentDateTimeUtc().addSecs(admitWindowSeconds).toString(Qt::ISODateWithMs));
+                        state.admitExpiresAt.empty()
+                            ? QDateTime::currentDateTimeUtc().addSecs(admitWindowSeconds).toString(Qt::ISODateWithMs)
+                            : QString::fromStdString(state.admitExpiresAt));
     }
-    if (status == "running" || status == "waking") {
+    if (!state.lastError.empty())
+        body.insert(QStringLiteral("lastError"), QString::fromStdString(state.lastError));
+    if ((status == "running" || status == "waking") && state.reportsHost) {
         const std::string host = state.host.empty() ? "127.0.0.1:" + std::to_string(backend.port()) : state.host;
         body.insert(QStringLiteral("connectionHost"), QString::fromStdString(host));
     } else {
@@ -86,7 +95,7 @@ void answerState(const DevBackend &backend, InstanceState &state, const httplib:
     DevBackend::replyJson(response, 200, body);
 }
 
-template<typename Change>
+template <typename Change>
 void withState(DevBackend &backend, Change change)
 {
     if (const auto state = g_instances.of(backend)) {
@@ -133,6 +142,31 @@ void setProvisionWaitlisted(DevBackend &backend, bool waitlisted)
     withState(backend, [&](InstanceState &state) { state.provisionWaitlisted = waitlisted; });
 }
 
+void setInstanceReportsHost(DevBackend &backend, bool reports)
+{
+    withState(backend, [&](InstanceState &state) { state.reportsHost = reports; });
+}
+
+void setInstanceLastError(DevBackend &backend, const std::string &text)
+{
+    withState(backend, [&](InstanceState &state) { state.lastError = text; });
+}
+
+void setWaitlistFieldsReported(DevBackend &backend, bool reported)
+{
+    withState(backend, [&](InstanceState &state) { state.waitlistFields = reported; });
+}
+
+void setAdmitExpiresAt(DevBackend &backend, const std::string &isoDate)
+{
+    withState(backend, [&](InstanceState &state) { state.admitExpiresAt = isoDate; });
+}
+
+void setProvisionFailureStatus(DevBackend &backend, int status)
+{
+    withState(backend, [&](InstanceState &state) { state.provisionFailureStatus = status; });
+}
+
 void registerInstanceRoutes(DevBackend &backend)
 {
     const auto state = g_instances.create(backend);
@@ -146,6 +180,11 @@ void registerInstanceRoutes(DevBackend &backend)
             return;
         }
         std::lock_guard lock(state->mutex);
+        if (state->provisionFailureStatus != 0) {
+            response.status = state->provisionFailureStatus;
+            response.set_content("provisioning unavailable", "text/plain");
+            return;
+        }
         if (state->provisionWaitlisted) {
             state->status = "waitlisted";
             DevBackend::replyJson(response, 202,

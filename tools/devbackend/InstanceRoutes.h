@@ -31,4 +31,16 @@ void scriptInstanceStatuses(DevBackend &backend, std::vector<std::string> status
 // "/provision" answers "waitlisted" with a position instead of starting a job.
 void setProvisionWaitlisted(DevBackend &backend, bool waitlisted);
 
+// Cues for the onboarding screens' waits.
+// A running or waking state leaves its connection host out (null) while false.
+void setInstanceReportsHost(DevBackend &backend, bool reports);
+// The "lastError" text a state carries; empty leaves it out.
+void setInstanceLastError(DevBackend &backend, const std::string &text);
+// A waitlisted or admitted state leaves the queue's figures and dates out while false.
+void setWaitlistFieldsReported(DevBackend &backend, bool reported);
+// The admitted state's "admitExpiresAt" as given; empty: six hours from the read.
+void setAdmitExpiresAt(DevBackend &backend, const std::string &isoDate);
+// "/provision" answers this HTTP status with a plain body instead; 0 restores the usual answers.
+void setProvisionFailureStatus(DevBackend &backend, int status);
+
 } // namespace quillstead::devbackend

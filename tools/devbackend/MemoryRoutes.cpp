@@ -135,6 +135,26 @@ void scriptMemoryAnswers(DevBackend &backend, const std::string &route, std::vec
     g_memory.of(backend)->scripted.script(route, std::move(answers));
 }
 
+void cueMemoryAnswer(DevBackend &backend, const std::string &route, MemoryCue cue)
+{
+    ScriptedAnswer answer;
+    switch (cue) {
+    case MemoryCue::notFound:
+        answer = ScriptedAnswer{404, R"({"error":"not found"})"};
+        break;
+    case MemoryCue::serverError:
+        answer = ScriptedAnswer{500, R"({"error":"internal"})"};
+        break;
+    case MemoryCue::undecodable:
+        answer = ScriptedAnswer{200, "<html>not json</html>"};
+        break;
+    case MemoryCue::dropped:
+        answer = ScriptedAnswer::dropped();
+        break;
+    }
+    scriptMemoryAnswers(backend, route, {answer});
+}
+
 std::vector<std::string> memoryTargets(DevBackend &backend)
 {
     std::vector<std::string> targets;

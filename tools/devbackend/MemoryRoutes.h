@@ -16,6 +16,11 @@ class DevBackend;
 // bearer token. Scripted answers come first, keyed "METHOD /v1/user/memory..." with "{id}" for ids.
 void registerMemoryRoutes(DevBackend &backend);
 void scriptMemoryAnswers(DevBackend &backend, const std::string &route, std::vector<ScriptedAnswer> answers);
+
+// The failures a memory route can be cued to give next: 404, 500, a 200 that is not JSON, and a
+// connection dropped before the body.
+enum class MemoryCue { notFound, serverError, undecodable, dropped };
+void cueMemoryAnswer(DevBackend &backend, const std::string &route, MemoryCue cue);
 // Every request target the memory routes saw, percent-encoding kept.
 std::vector<std::string> memoryTargets(DevBackend &backend);
 

@@ -22,6 +22,16 @@ void registerAllViews(GalleryRegistry &registry)
     registerRemindersViews(registry);
     registerTasksViews(registry);
     registerGettingToKnowYouViews(registry);
+    registerSettingsViews(registry);
+    registerSettingsVaultViews(registry);
+    registerOnboardingViews(registry);
+    registerOnboardingPermissionViews(registry);
+    registerOnboardingVoiceViews(registry);
+    registerOnboardingWaitViews(registry);
+    registerSettingsVoiceViews(registry);
+    registerOnboardingViews(registry);
+    registerOnboardingVoiceViews(registry);
+    registerSettingsMemoryViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -52,7 +52,17 @@ void registerCatchupViews(GalleryRegistry &registry);
 void registerHelpersViews(GalleryRegistry &registry);
 void registerRemindersViews(GalleryRegistry &registry);
 void registerTasksViews(GalleryRegistry &registry);
+void registerOnboardingPermissionViews(GalleryRegistry &registry);
 void registerGettingToKnowYouViews(GalleryRegistry &registry);
+void registerSettingsViews(GalleryRegistry &registry);
+void registerSettingsVaultViews(GalleryRegistry &registry);
+void registerOnboardingViews(GalleryRegistry &registry);
+void registerOnboardingVoiceViews(GalleryRegistry &registry);
+void registerOnboardingWaitViews(GalleryRegistry &registry);
+void registerSettingsVoiceViews(GalleryRegistry &registry);
+void registerOnboardingViews(GalleryRegistry &registry);
+void registerOnboardingVoiceViews(GalleryRegistry &registry);
+void registerSettingsMemoryViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);

@@ -40,6 +40,13 @@ void AccentPillButton::setLeadingSymbol(const QString &symbol, qreal size)
     update();
 }
 
+void AccentPillButton::setColours(const QColor &fill, const QColor &ink)
+{
+    m_fill = fill;
+    m_ink = ink;
+    update();
+}
+
 int AccentPillButton::symbolWidth() const
 {
     return m_symbol.isEmpty() ? 0 : qCeil(m_symbolSize) + symbolSpacing;
@@ -57,18 +64,18 @@ void AccentPillButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1.0 : 0.45);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppColor::accent());
+    painter.setBrush(m_fill.value_or(AppColor::accent()));
+    const QColor ink = m_ink.value_or(QColor(Qt::white));
     const qreal radius = m_radius.value_or(height() / 2.0);
     painter.drawRoundedRect(rect(), radius, radius);
     const int symbol = symbolWidth();
     const int contentWidth = symbol + QFontMetrics(font()).horizontalAdvance(text());
     QRect content((width() - contentWidth) / 2, 0, contentWidth, height());
     if (!m_symbol.isEmpty()) {
-        SymbolGlyphs::draw(painter, QRectF(content.left(), 0, m_symbolSize, height()), m_symbol, m_symbolSize,
-                           Qt::white);
+        SymbolGlyphs::draw(painter, QRectF(content.left(), 0, m_symbolSize, height()), m_symbol, m_symbolSize, ink);
         content.setLeft(content.left() + symbol);
     }
-    painter.setPen(Qt::white);
+    painter.setPen(ink);
     painter.setFont(font());
     painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, text());
 }

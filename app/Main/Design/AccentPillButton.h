@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QFont>
 #include <QMargins>
 
@@ -21,6 +22,8 @@ public:
     void setCornerRadius(qreal radius);
     // A symbol before the text, in white, with 5 points between them.
     void setLeadingSymbol(const QString &symbol, qreal size);
+    // Other colours than the accent fill and white ink.
+    void setColours(const QColor &fill, const QColor &ink);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -36,6 +39,8 @@ private:
     std::optional<qreal> m_radius;
     QString m_symbol;
     qreal m_symbolSize = 0;
+    std::optional<QColor> m_fill;
+    std::optional<QColor> m_ink;
 };
 
 } // namespace quillstead

@@ -1,7 +1,7 @@
 #include "app/Services/Account/PermissionsService.h"
 
-#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Async/Async.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -73,8 +73,8 @@ PermissionsService::Status PermissionsService::microphoneStatus(PermissionProbes
     return Status::unknown;
 }
 
-PermissionsService::Status
-PermissionsService::notificationStatus(PermissionProbes::NotificationAuthorization authorization)
+PermissionsService::Status PermissionsService::notificationStatus(
+    PermissionProbes::NotificationAuthorization authorization)
 {
     using A = PermissionProbes::NotificationAuthorization;
     switch (authorization) {
@@ -115,17 +115,42 @@ void PermissionsService::refresh()
     const bool trusted = m_probes.isAccessibilityEnabled();
     setAccessibility(m_grantTracker.record(trusted) ? Status::granted : Status::unknown);
 
-    m_relaunchPolicy.evaluate(
-        m_accessibility == Status::granted, m_postAccessRequestedByProbe, [this] { return m_probes.canPostEvents(); },
-        [this] { return m_probes.requestPostEventAccess(); });
+    if (m_probes.relaunchCanEnablePosting()) {
+        m_relaunchPolicy.evaluate(
+            m_accessibility == Status::granted, m_postAccessRequestedByProbe,
+            [this] { return m_probes.canPostEvents(); }, [this] { return m_probes.requestPostEventAccess(); });
+    } else {
+        // Posting is there for the whole session or not at all: a relaunch would only loop.
+        if (m_accessibility != Status::granted)
+            m_relaunchPolicy.sawNotGrantedThisProcess = true;
+        m_relaunchPolicy.needsRelaunch = false;
+    }
     if (m_relaunchPolicy.needsRelaunch != m_needsRelaunchForAccessibility)
         setNeedsRelaunch(m_relaunchPolicy.needsRelaunch);
 
+    const bool canPost = m_probes.canPostEvents();
     const auto word = [](bool flag) { return flag ? "true" : "false"; };
-    qCInfo(Log::perms, "accessibility refresh: axTrusted=%s canPost=%s → %s", word(trusted),
-           word(m_probes.canPostEvents()), m_accessibility == Status::granted ? "granted" : "not granted");
+    qCInfo(Log::perms, "accessibility refresh: axTrusted=%s canPost=%s → %s", word(trusted), word(canPost),
+           m_accessibility == Status::granted ? "granted" : "not granted");
 
+    refreshAvailability(canPost);
     detach(refreshNotifications(), "PermissionsService.refreshNotifications");
+}
+
+void PermissionsService::refreshAvailability(bool typing)
+{
+    const bool microphone = m_probes.hasAudioInput();
+    const bool accessibility = m_probes.hasAccessibilityBus();
+    const bool hotkeys = m_probes.canGrabGlobalKeys();
+    if (microphone == m_microphoneAvailable && accessibility == m_accessibilityAvailable && typing == m_typingAvailable
+        && hotkeys == m_globalHotkeysAvailable && m_availabilityRead)
+        return;
+    m_availabilityRead = true;
+    m_microphoneAvailable = microphone;
+    m_accessibilityAvailable = accessibility;
+    m_typingAvailable = typing;
+    m_globalHotkeysAvailable = hotkeys;
+    Q_EMIT availabilityChanged();
 }
 
 QCoro::Task<void> PermissionsService::refreshNotifications()
@@ -149,15 +174,37 @@ QCoro::Task<bool> PermissionsService::requestMicrophone()
     co_return granted;
 }
 
+QCoro::Task<bool> PermissionsService::requestNotifications()
+{
+    QPointer<PermissionsService> self(this);
+    PermissionProbes &probes = m_probes;
+    const bool granted = notificationStatus(co_await probes.notificationAuthorization()) == Status::granted;
+    if (self) {
+        self->m_notifications = granted ? Status::granted : Status::denied;
+        Q_EMIT self->notificationsChanged();
+    }
+    co_return granted;
+}
+
+bool PermissionsService::enableAccessibility()
+{
+    const bool switched = m_probes.enableAccessibility();
+    qCInfo(Log::perms, "enableAccessibility: switch %s", switched ? "accepted" : "refused");
+    refresh();
+    return switched;
+}
+
 AccessibilityLostRoute PermissionsService::noteInsertionPostDenied()
 {
     refresh();
     const bool granted = m_accessibility == Status::granted;
-    m_relaunchPolicy.needsRelaunch = granted;
+    // Only a platform where a restart picks up the grant is offered one.
+    const bool relaunch = granted && m_probes.relaunchCanEnablePosting();
+    m_relaunchPolicy.needsRelaunch = relaunch;
     if (!granted)
         m_relaunchPolicy.sawNotGrantedThisProcess = true;
-    setNeedsRelaunch(granted);
-    return granted ? AccessibilityLostRoute::relaunch : AccessibilityLostRoute::grant;
+    setNeedsRelaunch(relaunch);
+    return relaunch ? AccessibilityLostRoute::relaunch : AccessibilityLostRoute::grant;
 }
 
 bool PermissionsService::allGranted() const

@@ -2,8 +2,8 @@
 
 #include "platform/Permissions/PermissionProbes.h"
 
-#include <QObject>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <functional>
 
 namespace quillstead {
@@ -37,7 +37,8 @@ struct AccessibilityRelaunchPolicy
 enum class AccessibilityLostRoute { relaunch, grant };
 
 // The application's view of the desktop permissions it needs: microphone, accessibility and
-// notifications. Reads the probes on every refresh; never relaunches anything itself.
+// notifications, and what this computer can provide at all. Reads the probes on every refresh;
+// never relaunches anything itself, and never asks for a relaunch the probes say cannot help.
 // Lives on the main thread; one per process, created by the coordinator.
 class PermissionsService : public QObject
 {
@@ -54,6 +55,11 @@ public:
     Status accessibility() const { return m_accessibility; }
     Status notifications() const { return m_notifications; }
     bool needsRelaunchForAccessibility() const { return m_needsRelaunchForAccessibility; }
+    // What this computer can provide at all, read on every refresh.
+    bool microphoneAvailable() const { return m_microphoneAvailable; }
+    bool accessibilityAvailable() const { return m_accessibilityAvailable; }
+    bool typingAvailable() const { return m_typingAvailable; }
+    bool globalHotkeysAvailable() const { return m_globalHotkeysAvailable; }
     const AccessibilityRelaunchPolicy &relaunchPolicy() const { return m_relaunchPolicy; }
     const AccessibilityGrantTracker &grantTracker() const { return m_grantTracker; }
     bool postAccessRequestedByProbe() const { return m_postAccessRequestedByProbe; }
@@ -61,6 +67,10 @@ public:
     void refresh();
     // Asks for capture access; sets `microphone` from the answer and returns it.
     QCoro::Task<bool> requestMicrophone();
+    // Asks the notification service again; sets `notifications` to granted or denied and returns it.
+    QCoro::Task<bool> requestNotifications();
+    // Flips the desktop's accessibility switch, then refreshes; false when the switch refused.
+    bool enableAccessibility();
     AccessibilityLostRoute noteInsertionPostDenied();
     // Microphone and accessibility granted; notifications do not count.
     bool allGranted() const;
@@ -75,18 +85,26 @@ Q_SIGNALS:
     void notificationsChanged();
     // Sent only when the flag changes, except from noteInsertionPostDenied().
     void needsRelaunchForAccessibilityChanged();
+    // Sent when any of the availability readings changes.
+    void availabilityChanged();
 
 private:
     void setMicrophone(Status status);
     void setAccessibility(Status status);
     void setNeedsRelaunch(bool needs);
     QCoro::Task<void> refreshNotifications();
+    void refreshAvailability(bool typing);
 
     PermissionProbes &m_probes;
     Status m_microphone = Status::unknown;
     Status m_accessibility = Status::unknown;
     Status m_notifications = Status::unknown;
     bool m_needsRelaunchForAccessibility = false;
+    bool m_microphoneAvailable = false;
+    bool m_accessibilityAvailable = false;
+    bool m_typingAvailable = false;
+    bool m_globalHotkeysAvailable = false;
+    bool m_availabilityRead = false;
     AccessibilityRelaunchPolicy m_relaunchPolicy;
     bool m_postAccessRequestedByProbe = false;
     AccessibilityGrantTracker m_grantTracker;

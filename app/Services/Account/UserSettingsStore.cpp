@@ -1,13 +1,13 @@
 #include "app/Services/Account/UserSettingsStore.h"
 
-#include "core/Services/Diagnostics/Logger.h"
 #include "app/Services/Account/DictationVocabulary.h"
 #include "app/Services/Account/EmailFormattingPolicy.h"
 #include "core/Services/Account/AccountScope.h"
-#include "core/Services/Config/AppConfig.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,12 +33,6 @@ QJsonValue textOrNull(const std::optional<QString> &text)
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
-// A partial update of one member.
-QJsonObject member(const char *name, const QJsonValue &value)
-{
-    return QJsonObject{{QLatin1String(name), value}};
-}
-
 std::optional<QString> nonEmptyString(const Defaults &defaults, const QString &key)
 {
     const auto text = defaults.string(key);
@@ -49,10 +43,19 @@ std::optional<QString> nonEmptyString(const Defaults &defaults, const QString &k
 
 } // namespace
 
+SettingsWriteOutcome SettingsWriteOutcome::fromStatus(std::optional<int> status)
+{
+    if (!status)
+        return {Kind::notSent, std::nullopt};
+    if (*status >= 200 && *status < 300)
+        return {Kind::stored, status};
+    return {Kind::refused, status};
+}
+
 const QStringList &UserSettingsKeys::all()
 {
-    static const QStringList keys{onboardingCompletedAt, hotkeyKeyCode,    dictationKeyCode, reminderSelfRecipient,
-                                  toneConsentEnabled,    slackMirrorState, chatModel,        catchupModel,
+    static const QStringList keys{onboardingCompletedAt, hotkeyKeyCode,      dictationKeyCode, reminderSelfRecipient,
+                                  toneConsentEnabled,    slackMirrorState,   chatModel,        catchupModel,
                                   dictationVocab,        emailFooterEnabled, emailFormatting};
     return keys;
 }
@@ -131,8 +134,9 @@ QCoro::Task<void> UserSettingsStore::hydrate()
     }
     if (!self)
         co_return;
-    if (failure && (failure->failureKind() == FailureKind::notConfigured
-                    || failure->failureKind() == FailureKind::notSignedIn)) {
+    if (failure
+        && (failure->failureKind() == FailureKind::notConfigured
+            || failure->failureKind() == FailureKind::notSignedIn)) {
         qCInfo(Log::userSettings, "skipping hydrate — no API base or token");
         setDidHydrate();
         co_return;
@@ -171,12 +175,13 @@ void UserSettingsStore::apply(const UserSettingsHydrate &record)
     // A member sent as null clears the local value, for every member: a value the server no longer
     // holds must not outlive it here.
     Defaults &store = defaults();
-    const auto writeOrClear = [&record, &store](const char *member, const QString &key, const std::optional<QVariant> &value) {
-        if (record.isNull(QLatin1String(member)))
-            store.remove(key);
-        else if (value)
-            store.set(key, *value);
-    };
+    const auto writeOrClear
+        = [&record, &store](const char *member, const QString &key, const std::optional<QVariant> &value) {
+              if (record.isNull(QLatin1String(member)))
+                  store.remove(key);
+              else if (value)
+                  store.set(key, *value);
+          };
     const auto asVariant = [](const auto &optional) -> std::optional<QVariant> {
         if (!optional)
             return std::nullopt;
@@ -227,8 +232,8 @@ void UserSettingsStore::apply(const UserSettingsHydrate &record)
 
 QCoro::Task<std::optional<int>> UserSettingsStore::putStatus(QJsonObject fields)
 {
-    BackendRequest request{.method = "POST", .path = settingsPath,
-                           .jsonBody = QJsonDocument(fields).toJson(QJsonDocument::Compact)};
+    BackendRequest request{
+        .method = "POST", .path = settingsPath, .jsonBody = QJsonDocument(fields).toJson(QJsonDocument::Compact)};
     try {
         const HttpResponse response = co_await BackendCall::send(route(), std::move(request));
         if (!response.isSuccess())
@@ -242,92 +247,123 @@ QCoro::Task<std::optional<int>> UserSettingsStore::putStatus(QJsonObject fields)
     co_return std::nullopt;
 }
 
-// Bodies are built in a local before they are awaited: GCC 12 destroys some temporaries of a
-// co_await operand twice.
-QCoro::Task<void> UserSettingsStore::send(QJsonObject fields)
+std::optional<SettingsWriteOutcome> UserSettingsStore::lastOutcome(const QString &field) const
 {
-    co_await putStatus(std::move(fields));
+    const auto found = m_writes.find(field);
+    return found == m_writes.end() ? std::nullopt : found->second.published;
 }
 
-QCoro::Task<void> UserSettingsStore::setHotkeyKeycode(qint64 keyCode)
+bool UserSettingsStore::isWriting(const QString &field) const
+{
+    const auto found = m_writes.find(field);
+    return found != m_writes.end() && found->second.inFlight;
+}
+
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::write(QString field, QJsonValue value)
+{
+    QPointer<UserSettingsStore> self(this);
+    FieldWrites &slot = m_writes[field];
+    const quint64 mine = ++slot.newest;
+    while (slot.inFlight) {
+        const Completion<bool> ended = slot.inFlightEnded;
+        co_await ended.wait();
+        if (!self)
+            co_return SettingsWriteOutcome{};
+        if (slot.newest != mine)
+            co_return SettingsWriteOutcome{SettingsWriteOutcome::Kind::replaced, std::nullopt};
+    }
+    slot.inFlight = true;
+    slot.inFlightEnded = Completion<bool>();
+    // Built in a local before it is awaited: GCC 12 destroys some temporaries of a co_await operand
+    // twice.
+    const QJsonObject body{{field, value}};
+    const std::optional<int> status = co_await putStatus(body);
+    const SettingsWriteOutcome outcome = SettingsWriteOutcome::fromStatus(status);
+    if (!self)
+        co_return outcome;
+    slot.inFlight = false;
+    const Completion<bool> ended = slot.inFlightEnded;
+    if (slot.newest == mine) {
+        slot.published = outcome;
+        Q_EMIT fieldOutcome(field, outcome);
+    }
+    // Wakes the newest waiting value last of all: the answer is published first.
+    ended.complete(true);
+    co_return outcome;
+}
+
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setHotkeyKeycode(qint64 keyCode)
 {
     defaults().set(UserSettingsKeys::hotkeyKeyCode, keyCode);
-    const QJsonObject body = member("hotkey_keycode", keyCode);
-    co_await send(body);
+    co_return co_await write(UserSettingsFields::hotkeyKeycode, keyCode);
 }
 
-QCoro::Task<void> UserSettingsStore::setDictationKeycode(qint64 keyCode)
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setDictationKeycode(qint64 keyCode)
 {
     defaults().set(UserSettingsKeys::dictationKeyCode, keyCode);
-    const QJsonObject body = member("dictation_keycode", keyCode);
-    co_await send(body);
+    co_return co_await write(UserSettingsFields::dictationKeycode, keyCode);
 }
 
-QCoro::Task<void> UserSettingsStore::setToneConsentEnabled(bool enabled)
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setToneConsentEnabled(bool enabled)
 {
     defaults().set(UserSettingsKeys::toneConsentEnabled, enabled);
-    const QJsonObject body = member("tone_consent_enabled", enabled);
-    co_await send(body);
+    co_return co_await write(UserSettingsFields::toneConsentEnabled, enabled);
 }
 
-QCoro::Task<void> UserSettingsStore::setSlackMirrorState(std::optional<QString> state)
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setSlackMirrorState(std::optional<QString> state)
 {
     if (state)
         defaults().setData(UserSettingsKeys::slackMirrorState, state->toUtf8());
     else
         defaults().remove(UserSettingsKeys::slackMirrorState);
-    const QJsonObject body = member("slack_mirror_state", textOrNull(state));
-    co_await send(body);
+    co_return co_await write(UserSettingsFields::slackMirrorState, textOrNull(state));
 }
 
-QCoro::Task<void> UserSettingsStore::setReminderSelfRecipient(std::optional<QString> recipient)
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setReminderSelfRecipient(std::optional<QString> recipient)
 {
     // An empty recipient is a value of its own: stored and sent as is.
     if (recipient)
         defaults().set(UserSettingsKeys::reminderSelfRecipient, *recipient);
     else
         defaults().remove(UserSettingsKeys::reminderSelfRecipient);
-    const QJsonObject body = member("reminder_self_recipient", textOrNull(recipient));
-    co_await send(body);
+    co_return co_await write(UserSettingsFields::reminderSelfRecipient, textOrNull(recipient));
 }
 
 QCoro::Task<bool> UserSettingsStore::setContextGatherEnabled(bool enabled)
 {
-    const QJsonObject body = member("context_gather_enabled", enabled);
+    const QJsonObject body{{QStringLiteral("context_gather_enabled"), enabled}};
     const auto status = co_await putStatus(body);
-    co_return status && *status >= 200 && *status < 300;
+    co_return status &&*status >= 200 && *status < 300;
 }
 
-QCoro::Task<void> UserSettingsStore::setEmailFooterEnabled(bool enabled)
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setEmailFooterEnabled(bool enabled)
 {
     defaults().set(UserSettingsKeys::emailFooterEnabled, enabled);
     Q_EMIT changed();
-    const QJsonObject body = member("email_footer_enabled", enabled);
-    co_await send(body);
+    co_return co_await write(UserSettingsFields::emailFooterEnabled, enabled);
 }
 
-QCoro::Task<void> UserSettingsStore::setChatModel(std::optional<QString> model)
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setChatModel(std::optional<QString> model)
 {
-    co_await setModel(UserSettingsKeys::chatModel, "chat_model", std::move(model));
+    co_return co_await setModel(UserSettingsKeys::chatModel, UserSettingsFields::chatModel, std::move(model));
 }
 
-QCoro::Task<void> UserSettingsStore::setCatchupModel(std::optional<QString> model)
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setCatchupModel(std::optional<QString> model)
 {
-    co_await setModel(UserSettingsKeys::catchupModel, "catchup_model", std::move(model));
+    co_return co_await setModel(UserSettingsKeys::catchupModel, UserSettingsFields::catchupModel, std::move(model));
 }
 
-QCoro::Task<void> UserSettingsStore::setModel(QString key, const char *memberName, std::optional<QString> model)
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setModel(QString key, QString field, std::optional<QString> model)
 {
     // An empty identifier means no model: the key goes and the server gets null.
     if (model && model->isEmpty())
         model.reset();
     storeOrRemove(defaults(), key, model);
     Q_EMIT changed();
-    const QJsonObject body = member(memberName, textOrNull(model));
-    co_await send(body);
+    co_return co_await write(field, textOrNull(model));
 }
 
-QCoro::Task<void> UserSettingsStore::setDictationVocab(QStringList terms)
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setDictationVocab(QStringList terms)
 {
     const QStringList vocab = DictationVocabulary::normalize(terms);
     if (vocab.isEmpty())
@@ -335,17 +371,16 @@ QCoro::Task<void> UserSettingsStore::setDictationVocab(QStringList terms)
     else
         defaults().set(UserSettingsKeys::dictationVocab, vocab);
     Q_EMIT changed();
-    const QJsonValue sent = vocab.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QJsonArray::fromStringList(vocab));
-    const QJsonObject body = member("dictation_vocab", sent);
-    co_await send(body);
+    const QJsonValue sent
+        = vocab.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QJsonArray::fromStringList(vocab));
+    co_return co_await write(UserSettingsFields::dictationVocab, sent);
 }
 
-QCoro::Task<void> UserSettingsStore::markAccountOnboardingComplete()
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::markAccountOnboardingComplete()
 {
     const QString stamp = Clock::shared().now().toUTC().toString(Qt::ISODate);
     defaults().set(UserSettingsKeys::onboardingCompletedAt, stamp);
-    const QJsonObject body = member("onboarding_completed_at", stamp);
-    co_await send(body);
+    co_return co_await write(UserSettingsFields::onboardingCompletedAt, stamp);
 }
 
 bool UserSettingsStore::emailFooterEnabled() const

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "core/Services/Account/UserSettingsHydrate.h"
 #include "core/Services/Async/Cancellation.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/HttpClient.h"
-#include "core/Services/Account/UserSettingsHydrate.h"
 
+#include "core/Services/Async/Completion.h"
+
+#include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QObject>
-#include <QCoro/QCoroTask>
+
+#include <map>
 #include <optional>
 
 namespace quillstead {
@@ -34,10 +38,48 @@ inline const QString ownerAccount = QStringLiteral("quillstead.user_settings.acc
 const QStringList &all();
 } // namespace UserSettingsKeys
 
+// The members of the server-side settings whose writes report an outcome, as sent.
+namespace UserSettingsFields {
+inline const QString hotkeyKeycode = QStringLiteral("hotkey_keycode");
+inline const QString dictationKeycode = QStringLiteral("dictation_keycode");
+inline const QString toneConsentEnabled = QStringLiteral("tone_consent_enabled");
+inline const QString slackMirrorState = QStringLiteral("slack_mirror_state");
+inline const QString reminderSelfRecipient = QStringLiteral("reminder_self_recipient");
+inline const QString emailFooterEnabled = QStringLiteral("email_footer_enabled");
+inline const QString chatModel = QStringLiteral("chat_model");
+inline const QString catchupModel = QStringLiteral("catchup_model");
+inline const QString dictationVocab = QStringLiteral("dictation_vocab");
+inline const QString onboardingCompletedAt = QStringLiteral("onboarding_completed_at");
+} // namespace UserSettingsFields
+
+// How the write of one setting's value to the account ended.
+struct SettingsWriteOutcome
+{
+    enum class Kind {
+        stored,   // the server answered 2xx
+        refused,  // the server answered with another status
+        notSent,  // not configured, signed out, no answer, or the store went away
+        replaced, // a newer value of the same setting took this one's place before it was sent
+    };
+    Kind kind = Kind::notSent;
+    std::optional<int> status; // the answer's status, when one came
+
+    static SettingsWriteOutcome fromStatus(std::optional<int> status);
+    bool isStored() const { return kind == Kind::stored; }
+    bool operator==(const SettingsWriteOutcome &) const = default;
+};
+
 // The account's server-side settings ("/v1/user/settings" on the main API) and their local copy
 // in the user defaults, which the rest of the application reads. Hydrate writes the server's
 // answer into the defaults; each setter writes its local value at once and then sends a partial
-// update whose answer changes nothing. Nothing is retried or queued.
+// update whose answer changes nothing locally: the local value stands whatever the server says.
+// Nothing is retried.
+//
+// Each setter reports how its value's write ended, and the store publishes, per setting, the outcome
+// of the write that carries the setting's newest value (fieldOutcome, lastOutcome). One write per
+// setting is in flight; values set meanwhile wait, each newer one replacing the one waiting, so the
+// value set last is the one the server ends up with and an older write's answer is never published
+// over a newer value.
 //
 // The local copy belongs to one account: when the bound account changes (while the store runs or
 // between runs) every synced key is cleared, and an answer that arrives for the previous account
@@ -60,18 +102,25 @@ public:
     // when nothing was sent or no answer came.
     QCoro::Task<std::optional<int>> putStatus(QJsonObject fields);
 
-    QCoro::Task<void> setHotkeyKeycode(qint64 keyCode);
-    QCoro::Task<void> setDictationKeycode(qint64 keyCode);
-    QCoro::Task<void> setToneConsentEnabled(bool enabled);
-    QCoro::Task<void> setSlackMirrorState(std::optional<QString> state);
-    QCoro::Task<void> setReminderSelfRecipient(std::optional<QString> recipient);
+    QCoro::Task<SettingsWriteOutcome> setHotkeyKeycode(qint64 keyCode);
+    QCoro::Task<SettingsWriteOutcome> setDictationKeycode(qint64 keyCode);
+    QCoro::Task<SettingsWriteOutcome> setToneConsentEnabled(bool enabled);
+    QCoro::Task<SettingsWriteOutcome> setSlackMirrorState(std::optional<QString> state);
+    QCoro::Task<SettingsWriteOutcome> setReminderSelfRecipient(std::optional<QString> recipient);
     // True only when the backend answered 2xx.
     QCoro::Task<bool> setContextGatherEnabled(bool enabled);
-    QCoro::Task<void> setEmailFooterEnabled(bool enabled);
-    QCoro::Task<void> setChatModel(std::optional<QString> model);
-    QCoro::Task<void> setCatchupModel(std::optional<QString> model);
-    QCoro::Task<void> setDictationVocab(QStringList terms);
-    QCoro::Task<void> markAccountOnboardingComplete();
+    QCoro::Task<SettingsWriteOutcome> setEmailFooterEnabled(bool enabled);
+    QCoro::Task<SettingsWriteOutcome> setChatModel(std::optional<QString> model);
+    QCoro::Task<SettingsWriteOutcome> setCatchupModel(std::optional<QString> model);
+    QCoro::Task<SettingsWriteOutcome> setDictationVocab(QStringList terms);
+    QCoro::Task<SettingsWriteOutcome> markAccountOnboardingComplete();
+
+    // The last published outcome of the setting (a UserSettingsFields name): that of the value that
+    // was newest when its answer came; none before a first write ended. A newer value on its way
+    // leaves it in place until its own answer.
+    std::optional<SettingsWriteOutcome> lastOutcome(const QString &field) const;
+    // A write of the setting is in flight or waiting.
+    bool isWriting(const QString &field) const;
 
     bool emailFooterEnabled() const;
     std::optional<QString> accountOnboardingCompletedAt() const;
@@ -85,6 +134,8 @@ Q_SIGNALS:
     // After applying an answer, after the setters that say so, and when didHydrate is set.
     void changed();
     void didHydrateChanged();
+    // The write of the setting's newest value ended (never sent for a value a newer one replaced).
+    void fieldOutcome(const QString &field, const quillstead::SettingsWriteOutcome &outcome);
 
 private:
     BackendRoute route() const;
@@ -92,8 +143,17 @@ private:
     void setDidHydrate();
     void onAccountChanged();
     void reconcileAccount();
-    QCoro::Task<void> send(QJsonObject fields);
-    QCoro::Task<void> setModel(QString key, const char *memberName, std::optional<QString> model);
+    // The one way a setter's value reaches the server: waits for the setting's write in flight.
+    QCoro::Task<SettingsWriteOutcome> write(QString field, QJsonValue value);
+    QCoro::Task<SettingsWriteOutcome> setModel(QString key, QString field, std::optional<QString> model);
+
+    struct FieldWrites
+    {
+        quint64 newest = 0;             // the number of the newest value set
+        bool inFlight = false;          // a request is out
+        Completion<bool> inFlightEnded; // completed when that request ends
+        std::optional<SettingsWriteOutcome> published;
+    };
 
     Defaults &defaults() const { return m_defaults; }
 
@@ -101,7 +161,8 @@ private:
     bool m_didHydrate = false;
     // Bumped on every account change: answers to requests of an earlier account are dropped.
     quint64 m_accountGeneration = 0;
-    CancellationSource m_lifetime; // cancelled on destruction: aborts open requests
+    std::map<QString, FieldWrites> m_writes; // node-stable: coroutines hold references across awaits
+    CancellationSource m_lifetime;           // cancelled on destruction: aborts open requests
 };
 
 } // namespace quillstead

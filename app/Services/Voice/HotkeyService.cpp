@@ -92,7 +92,10 @@ bool HotkeyService::install()
         return false;
     }
     qCInfo(Log::hotkey, "install: global key feeds installed");
-    const auto resync = [this] { syncGrabs(m_binding.keyCode(), m_binding.dictationKeyCode()); };
+    const auto resync = [this] {
+        if (!captureOpen())
+            syncGrabs(m_binding.keyCode(), m_binding.dictationKeyCode());
+    };
     connect(&m_binding, &HotkeyBinding::keyCodeChanged, this, resync);
     connect(&m_binding, &HotkeyBinding::dictationKeyCodeChanged, this, resync);
     resync();
@@ -136,8 +139,48 @@ void HotkeyService::syncGrabs(quint16 hero, quint16 dictation)
         qCInfo(Log::hotkey, "grabbed %ld key/combo registration(s)", long(m_grabRefs.size()));
 }
 
+void HotkeyService::beginCapture()
+{
+    if (m_captures++ > 0)
+        return;
+    qCInfo(Log::hotkey, "capture open: hot keys released to it");
+    if (m_heldMode)
+        endHold(*m_heldMode, true);
+    unregisterGrabs();
+}
+
+void HotkeyService::endCapture()
+{
+    if (m_captures == 0 || --m_captures > 0)
+        return;
+    qCInfo(Log::hotkey, "capture closed: hot keys grabbed again");
+    if (m_installed)
+        syncGrabs(m_binding.keyCode(), m_binding.dictationKeyCode());
+}
+
+bool HotkeyService::heldByAnotherApp(quint16 binding)
+{
+    if (!m_installed || HotkeyKeySpec::isModifierOnly(binding))
+        return false;
+    // An id no binding uses: a press on it finds no entry in the grab table.
+    constexpr quint32 trialId = 0xFFFF;
+    const int status = m_keys.registerHotKey(grabSignature, trialId, HotkeyKeySpec::keyCodeOf(binding),
+                                             sourceMask(HotkeyKeySpec::modifiersOf(binding)));
+    if (status == GlobalKeySource::ok) {
+        m_keys.unregisterHotKey(grabSignature, trialId);
+        return false;
+    }
+    // Positive answers are the display's refusals; the others say the key cannot be grabbed here.
+    const bool taken = status > 0;
+    qCInfo(Log::hotkey, "trial grab of %s: status=%d%s", labelOf(binding).constData(), status,
+           taken ? " — held by another client" : "");
+    return taken;
+}
+
 void HotkeyService::handleModifierChanged(quint16 keyCode, quint32 flags)
 {
+    if (captureOpen())
+        return;
     // The whole binding is compared, so only modifier-only bindings match, and only their side.
     HotkeyMode mode;
     if (keyCode == m_binding.keyCode())
@@ -172,7 +215,7 @@ void HotkeyService::beginHold(HotkeyMode mode, std::optional<quint16> modifierKe
 
 void HotkeyService::handleGrab(quint32 owner, quint32 id, bool pressed)
 {
-    if (owner != grabSignature)
+    if (owner != grabSignature || captureOpen())
         return;
     const auto found = m_grabTable.find(id);
     if (found == m_grabTable.end())

@@ -57,6 +57,16 @@ public:
     quint16 encoded(HotkeyMode mode) const;
     std::optional<HotkeyMode> heldMode() const { return m_heldMode; }
 
+    // While a hot-key capture is open the service leaves the keys to it: a hold in progress ends,
+    // the grabs are released (so the bound keys reach the capture and start no turn) and the feeds
+    // are ignored. The last close grabs again. Captures may nest.
+    void beginCapture();
+    void endCapture();
+    bool captureOpen() const { return m_captures > 0; }
+    // Whether another X client holds this key or combo: a trial grab the display refuses. False
+    // for a modifier key alone (never grabbed) and while this desktop gives no global keys.
+    bool heldByAnotherApp(quint16 encoded);
+
 private:
     struct GrabEntry
     {
@@ -101,6 +111,7 @@ private:
     std::optional<GrabbedHold> m_grabbedHold;
     bool m_grabEverSawDown = false;
     std::optional<quint16> m_heldModifierKeyCode;
+    int m_captures = 0;
 };
 
 } // namespace quillstead

@@ -74,14 +74,18 @@ QCoro::Task<QByteArray> VoiceProfileClient::postRawData(QString path, QJsonObjec
     co_return response.body;
 }
 
+std::optional<VoiceBuildSummary> VoiceBuildSummary::decode(const QByteArray &json, QString *reason)
+{
+    std::optional<VoiceBuildSummary> summary = decode(json);
+    if (!summary && reason)
+        *reason = QStringLiteral("the answer is not a build summary (ok, built[channel, category, sampleCount])");
+    return summary;
+}
+
 QCoro::Task<VoiceBuildSummary> VoiceProfileClient::build()
 {
-    const QByteArray answer = co_await postRawData(QStringLiteral("/v1/voice/build"), QJsonObject());
-    std::optional<VoiceBuildSummary> summary = VoiceBuildSummary::decode(answer);
-    if (!summary)
-        throw CronJobsClientError::decode(
-            QStringLiteral("the answer is not a build summary (ok, built[channel, category, sampleCount])"));
-    co_return *summary;
+    std::optional<VoiceBuildSummary> (*decode)(const QByteArray &, QString *) = &VoiceBuildSummary::decode;
+    return post<VoiceBuildSummary>(QStringLiteral("/v1/voice/build"), QJsonObject(), decode);
 }
 
 QCoro::Task<QJsonObject> VoiceProfileClient::setOverride(QString channel, QString category, QString nudge, bool on)

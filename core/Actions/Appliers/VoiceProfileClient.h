@@ -32,6 +32,8 @@ struct VoiceBuildSummary
 
     // Every key is required, matched exactly; nothing when one is missing or of another type.
     static std::optional<VoiceBuildSummary> decode(const QByteArray &json);
+    // The same, saying why an answer does not read.
+    static std::optional<VoiceBuildSummary> decode(const QByteArray &json, QString *reason);
 };
 
 class VoiceProfileClient
@@ -42,6 +44,18 @@ public:
     // The answer's bytes. `path` begins with "/" and is appended to CONTACTS_API_BASE_URL.
     // Throws ClientError: http(status, the first 200 characters of the body) outside 2xx.
     QCoro::Task<QByteArray> postRawData(QString path, QJsonObject body);
+    // One request through postRawData, its answer read by `decode`; an answer it cannot read fails
+    // as decode(<decode's reason>).
+    template <typename T>
+    QCoro::Task<T> post(QString path, QJsonObject body, std::optional<T> (*decode)(const QByteArray &, QString *reason))
+    {
+        const QByteArray answer = co_await postRawData(std::move(path), std::move(body));
+        QString reason;
+        std::optional<T> value = decode(answer, &reason);
+        if (!value)
+            throw ClientError::decode(reason);
+        co_return std::move(*value);
+    }
     // "/v1/voice/build" with an empty object; decode(...) when the answer is no build summary.
     QCoro::Task<VoiceBuildSummary> build();
     // One nudge ("force_terse", "skip_greeting") for one channel and category.

@@ -24,20 +24,23 @@ std::optional<qint64> roundedWhole(double value)
 
 std::optional<ModelRosterEntry> ModelRosterEntry::decode(const QByteArray &json)
 {
-    return JsonObjectDecoding::decode<ModelRosterEntry>(json, nullptr, [](const JsonReader &in, ModelRosterEntry &e) {
-        e.id = in.required<QString>(u"id");
-        e.displayName = in.required<QString>(u"displayName");
-        e.description = in.required<QString>(u"description");
-        e.sortOrder = in.required<qint64>(u"sortOrder");
-        const JsonPath path(in.context().path, u"ratesUsdPerMTok");
-        const JsonView rates = in.member(u"ratesUsdPerMTok");
-        if (rates.isUndefined() || rates.isNull())
-            in.required<QJsonObject>(u"ratesUsdPerMTok"); // fails with the reason
-        if (!rates.isObject())
-            JsonContext{in.dateForm(), &path}.typeMismatch("an object", rates);
-        const JsonReader prices(rates, in.dateForm(), &path);
-        e.ratesUsdPerMTok = Rates{prices.required<double>(u"input"), prices.required<double>(u"output")};
-    });
+    return JsonObjectDecoding::decode<ModelRosterEntry>(json, nullptr, &ModelRosterEntry::read);
+}
+
+void ModelRosterEntry::read(const JsonReader &in, ModelRosterEntry &e)
+{
+    e.id = in.required<QString>(u"id");
+    e.displayName = in.required<QString>(u"displayName");
+    e.description = in.required<QString>(u"description");
+    e.sortOrder = in.required<qint64>(u"sortOrder");
+    const JsonPath path(in.context().path, u"ratesUsdPerMTok");
+    const JsonView rates = in.member(u"ratesUsdPerMTok");
+    if (rates.isUndefined() || rates.isNull())
+        in.required<QJsonObject>(u"ratesUsdPerMTok"); // fails with the reason
+    if (!rates.isObject())
+        JsonContext{in.dateForm(), &path}.typeMismatch("an object", rates);
+    const JsonReader prices(rates, in.dateForm(), &path);
+    e.ratesUsdPerMTok = Rates{prices.required<double>(u"input"), prices.required<double>(u"output")};
 }
 
 std::optional<QString> ModelRosterEntry::costHint(double sonnetOutputRate) const

@@ -10,6 +10,8 @@
 
 namespace quillstead {
 
+class JsonReader;
+
 struct ModelRosterEntry
 {
     struct Rates
@@ -27,6 +29,8 @@ struct ModelRosterEntry
 
     // Every key required; a null or a value of another type fails. None on failure.
     static std::optional<ModelRosterEntry> decode(const QByteArray &json);
+    // The same for one object of a larger answer; throws DecodingError.
+    static void read(const JsonReader &in, ModelRosterEntry &entry);
 
     // "About half the credits of Sonnet", "About 1.5× the credits of Sonnet"...; none when either rate
     // is not above 0 (or no number), when the two are within 5 %, or when the ratio is too large to

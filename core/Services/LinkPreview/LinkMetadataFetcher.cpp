@@ -55,13 +55,23 @@ QCoro::Task<std::optional<LinkMetadata>> readPage(QUrl url, CancellationToken to
     co_return LinkMetadataParsing::parse(*body, url);
 }
 
-QCoro::Task<std::optional<QByteArray>> readImage(QUrl url, CancellationToken token)
+QCoro::Task<std::optional<QByteArray>> readImageUpTo(QUrl url, qsizetype cap, CancellationToken token)
 {
-    std::optional<QByteArray> body = co_await readBody(url, "image/*", maxImageBytes, token);
+    std::optional<QByteArray> body = co_await readBody(url, "image/*", cap, token);
     // A cut picture does not decode: a larger one is none.
-    if (!body || body->isEmpty() || body->size() > maxImageBytes)
+    if (!body || body->isEmpty() || body->size() > cap)
         co_return std::nullopt;
     co_return body;
+}
+
+QCoro::Task<std::optional<QByteArray>> readImage(QUrl url, CancellationToken token)
+{
+    return readImageUpTo(std::move(url), maxImageBytes, std::move(token));
+}
+
+QCoro::Task<std::optional<QByteArray>> readIcon(QUrl url, CancellationToken token)
+{
+    return readImageUpTo(std::move(url), maxBytes, std::move(token));
 }
 
 QCoro::Task<void> cancelAfter(std::chrono::milliseconds limit, CancellationSource target, CancellationToken done)
@@ -79,7 +89,7 @@ bool isFetchable(const QUrl &url)
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
-template<typename T>
+template <typename T>
 QCoro::Task<std::optional<T>> withinTimeLimit(QUrl url, CancellationToken token,
                                               QCoro::Task<std::optional<T>> (*read)(QUrl, CancellationToken))
 {
@@ -103,6 +113,11 @@ QCoro::Task<std::optional<LinkMetadata>> fetch(QUrl url, CancellationToken token
 QCoro::Task<std::optional<QByteArray>> fetchImage(QUrl url, CancellationToken token)
 {
     return withinTimeLimit<QByteArray>(std::move(url), std::move(token), &readImage);
+}
+
+QCoro::Task<std::optional<QByteArray>> fetchIcon(QUrl url, CancellationToken token)
+{
+    return withinTimeLimit<QByteArray>(std::move(url), std::move(token), &readIcon);
 }
 
 } // namespace quillstead::LinkMetadataFetcher

@@ -25,6 +25,8 @@ bool isFetchable(const QUrl &url);
 QCoro::Task<std::optional<LinkMetadata>> fetch(QUrl url, CancellationToken token = {});
 // The bytes of a page's picture or icon under the same rules, at most maxImageBytes.
 QCoro::Task<std::optional<QByteArray>> fetchImage(QUrl url, CancellationToken token = {});
+// A site's small icon under the page's own limits: at most maxBytes.
+QCoro::Task<std::optional<QByteArray>> fetchIcon(QUrl url, CancellationToken token = {});
 
 } // namespace LinkMetadataFetcher
 

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <algorithm>
+
 namespace quillstead {
 
 namespace {
@@ -152,10 +154,10 @@ LearnedFact LearnedFact::fromJson(const QJsonObject &object)
 {
     LearnedFact fact;
     fact.id = requiredText(object, QStringLiteral("id"));
-    fact.cat = optionalText(object, QStringLiteral("cat"));
-    fact.text = optionalText(object, QStringLiteral("text"));
+    fact.cat = textOr(object, QStringLiteral("cat"), QStringLiteral("other"));
+    fact.text = textOr(object, QStringLiteral("text"), QString());
     fact.src = optionalText(object, QStringLiteral("src"));
-    fact.at = optionalText(object, QStringLiteral("at"));
+    fact.at = textOr(object, QStringLiteral("at"), QString());
     fact.upd = optionalText(object, QStringLiteral("upd"));
     const QJsonValue isNew = object.value(u"is_new");
     if (isNew.isBool())
@@ -178,15 +180,27 @@ LearnedMemoryResponse LearnedMemoryResponse::decode(const QByteArray &body)
     const QJsonObject root = rootOf(body);
     LearnedMemoryResponse response;
     response.facts = strictList<LearnedFact>(root, QStringLiteral("facts"), &LearnedFact::fromJson);
-    response.categories = strictList<Category>(root, QStringLiteral("categories"), [](const QJsonObject &o) {
-        return Category{optionalText(o, QStringLiteral("cat")), optionalText(o, QStringLiteral("title"))};
+    response.categories = strictList<MemoryCategoryInfo>(root, QStringLiteral("categories"), [](const QJsonObject &o) {
+        return MemoryCategoryInfo{requiredText(o, QStringLiteral("cat")), requiredText(o, QStringLiteral("title"))};
     });
-    response.learnedTerms = strictList<Term>(root, QStringLiteral("learned_terms"), [](const QJsonObject &o) {
-        return Term{optionalText(o, QStringLiteral("term")), optionalText(o, QStringLiteral("kind")),
-                    optionalText(o, QStringLiteral("at"))};
+    response.learnedTerms = strictList<LearnedTerm>(root, QStringLiteral("learned_terms"), [](const QJsonObject &o) {
+        return LearnedTerm{requiredText(o, QStringLiteral("term")),
+                           textOr(o, QStringLiteral("kind"), QStringLiteral("term")),
+                           optionalText(o, QStringLiteral("at"))};
     });
     response.seenAt = optionalText(root, QStringLiteral("seen_at"));
     return response;
+}
+
+qint64 LearnedMemoryResponse::newCount() const
+{
+    return std::count_if(facts.begin(), facts.end(), [](const LearnedFact &fact) { return fact.isNew; });
+}
+
+qint64 LearnedMemoryResponse::namesSpelled() const
+{
+    return std::count_if(learnedTerms.begin(), learnedTerms.end(),
+                         [](const LearnedTerm &term) { return term.isName(); });
 }
 
 LearnedMemorySummary LearnedMemorySummary::decode(const QByteArray &body)
@@ -240,6 +254,22 @@ QString LearnedMemoryCopy::digest(qint64 newCount, qint64 namesSpelled)
                     .arg(namesSpelled)
                     .arg(namesSpelled == 1 ? QStringLiteral("name") : QStringLiteral("names"));
     return line;
+}
+
+std::optional<QString> LearnedMemoryCopy::newThisWeek(qint64 count)
+{
+    if (count < 1)
+        return std::nullopt;
+    return QStringLiteral("%1 new this week").arg(count);
+}
+
+std::optional<QString> LearnedMemoryCopy::namesSpelled(qint64 count)
+{
+    if (count < 1)
+        return std::nullopt;
+    return QStringLiteral("Ondi knows how to spell %1 %2")
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("name") : QStringLiteral("names"));
 }
 
 QString gatherTriggerText(GatherTrigger trigger)

@@ -16,15 +16,16 @@
 
 namespace quillstead {
 
+// Missing or null keys take the defaults below; a value of another type fails the fact.
 struct LearnedFact
 {
-    QString id; // "id", required
-    std::optional<QString> cat;
-    std::optional<QString> text;
+    QString id;                            // "id", required
+    QString cat = QStringLiteral("other"); // raw; read through factCategory()
+    QString text;
     std::optional<QString> src;
-    std::optional<QString> at;
+    QString at; // compared as text only
     std::optional<QString> upd;
-    std::optional<bool> isNew; // "is_new"
+    bool isNew = false; // "is_new"
 
     static LearnedFact fromJson(const QJsonObject &object); // throws DecodingError
     bool operator==(const LearnedFact &) const = default;
@@ -33,30 +34,43 @@ struct LearnedFact
 // {"fact": one fact}, required.
 LearnedFact learnedFactFromEnvelope(const QByteArray &body);
 
+// One learned spelling; "term" required, "kind" "term" when missing.
+struct LearnedTerm
+{
+    QString term;
+    QString kindRaw = QStringLiteral("term"); // "kind"
+    std::optional<QString> at;
+
+    // Only the exact "name" is a name; every other kind reads "term".
+    bool isName() const { return kindRaw == u"name"; }
+    QString kindLabel() const { return isName() ? QStringLiteral("name") : QStringLiteral("term"); }
+    bool operator==(const LearnedTerm &) const = default;
+};
+
+// A category as the server names it; both keys required.
+struct MemoryCategoryInfo
+{
+    QString cat;
+    QString title;
+    bool operator==(const MemoryCategoryInfo &) const = default;
+};
+
 struct LearnedMemoryResponse
 {
-    struct Category
-    {
-        std::optional<QString> cat;
-        std::optional<QString> title;
-        bool operator==(const Category &) const = default;
-    };
-    struct Term
-    {
-        std::optional<QString> term;
-        std::optional<QString> kind;
-        std::optional<QString> at;
-        bool operator==(const Term &) const = default;
-    };
-
     QList<LearnedFact> facts;
-    QList<Category> categories;
-    QList<Term> learnedTerms; // "learned_terms"
+    QList<MemoryCategoryInfo> categories;
+    QList<LearnedTerm> learnedTerms; // "learned_terms"
     std::optional<QString> seenAt;
 
-    // Every key may be missing; a present one of another type fails the answer.
+    // Every key may be missing; a present one of another type, or one bad fact, term or category,
+    // fails the whole answer.
     static LearnedMemoryResponse decode(const QByteArray &body);
     bool operator==(const LearnedMemoryResponse &) const = default;
+
+    // Facts marked new.
+    qint64 newCount() const;
+    // Terms whose kind is exactly "name".
+    qint64 namesSpelled() const;
 };
 
 // Nine counters. A counter that is missing, null, not a whole number or negative reads as 0 (1e300,
@@ -93,6 +107,11 @@ inline const QString shownWeekKey = QStringLiteral("quillstead.memoryDigest.show
 namespace LearnedMemoryCopy {
 // "Ondi learned 3 new things about how you work this week · knows how to spell 1 name".
 QString digest(qint64 newCount, qint64 namesSpelled);
+// "3 new this week"; none below 1.
+std::optional<QString> newThisWeek(qint64 count);
+// "Ondi knows how to spell 2 names"; none below 1.
+std::optional<QString> namesSpelled(qint64 count);
+inline const QString deleteConfirmTitle = QStringLiteral("Delete this?");
 } // namespace LearnedMemoryCopy
 
 enum class GatherTrigger { signup, integration_connect, manual };

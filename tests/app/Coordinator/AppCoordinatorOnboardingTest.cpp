@@ -213,6 +213,18 @@ TEST(CoordinatorOnboarding, CompletionEntersIdleAndPostsTheConsentWithRetries)
     EXPECT_EQ(retryWaits, (std::vector<std::chrono::milliseconds>{500ms, 2000ms}));
 }
 
+TEST(CoordinatorOnboarding, ALateCompletionWhileSignedOutOnlyLogs)
+{
+    CoordinatorFixture f;
+    AppCoordinator &coordinator = f.make();
+    coordinator.start();
+    ASSERT_TRUE(coordinator.phase().is(Case::onboarding));
+    coordinator.completeOnboarding();
+    EXPECT_TRUE(coordinator.phase().is(Case::onboarding));
+    EXPECT_FALSE(coordinator.didCompleteOnboarding());
+    EXPECT_FALSE(f.defaults().contains(CoordinatorKeys::dictationHotkeyShown));
+}
+
 TEST(CoordinatorOnboarding, AccessibilityGateAndIntegrationsRequest)
 {
     CoordinatorFixture f;

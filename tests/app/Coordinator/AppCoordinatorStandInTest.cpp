@@ -1,5 +1,6 @@
 #include "app/Chat/ChatStore.h"
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Onboarding/AboutYouScreen.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"
@@ -16,6 +17,9 @@
 #include "tools/devbackend/AccountRoutes.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/InstanceRoutes.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +228,42 @@ TEST_F(CoordinatorStandIn, APendingConsentSurvivesThreeFailedPostsAndIsPostedAtT
     app.routeSignedInSession();
     ASSERT_TRUE(waitFor([&] { return !env.defaults.store().contains(QStringLiteral("quillstead.contextGather.pendingConsent")); }));
     EXPECT_EQ(requestsTo("POST", "/v1/user/settings"), 4);
+}
+
+TEST_F(CoordinatorStandIn, TheAboutYouProfileMovesOnOnlyOnceTheStandInAcceptsIt)
+{
+    using Step = OnboardingCoordinator::Step;
+    AppCoordinator &app = make();
+    app.start();
+    signIn();
+    devbackend::failUserSettingsPosts(backend, {500, devbackend::droppedConnection});
+    OnboardingCoordinator onboarding([&app] { return app.auth().isSignedIn(); });
+    onboarding.jump(Step::aboutYou);
+    AboutYouServices services = AboutYouServices::live(app);
+    services.save = [this](QJsonObject body) { return settings.putStatus(std::move(body)); };
+    AboutYouScreen screen(onboarding, services);
+    screen.show();
+    QTest::keyClicks(screen.findChild<QLineEdit *>(QStringLiteral("roleInput")), QStringLiteral("Engineer"));
+    for (const char *outcome : {"500", "dropped connection"}) {
+        screen.submit();
+        ASSERT_TRUE(waitFor([&] { return !screen.saving(); })) << outcome;
+        EXPECT_TRUE(screen.saveRejected()) << outcome;
+        EXPECT_EQ(onboarding.step(), Step::aboutYou) << outcome;
+    }
+    screen.submit();
+    ASSERT_TRUE(waitFor([&] { return onboarding.step() == Step::permissions; }));
+
+    const QJsonObject expected{{QStringLiteral("onboarding_profile"), QJsonObject{{QStringLiteral("role"), QStringLiteral("Engineer")}}},
+                               {QStringLiteral("heard_about"), QJsonValue::Null},
+                               {QStringLiteral("heard_about_other"), QJsonValue::Null}};
+    int profiles = 0;
+    for (const QJsonObject &body : devbackend::userSettingsPostBodies(backend)) {
+        if (!body.contains(QStringLiteral("onboarding_profile")))
+            continue;
+        ++profiles;
+        EXPECT_EQ(body, expected);
+    }
+    EXPECT_EQ(profiles, 3);
 }
 
 } // namespace

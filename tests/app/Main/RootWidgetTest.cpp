@@ -1,5 +1,6 @@
 #include "app/Main/RootWidget.h"
 #include "app/Main/AppMenuBar.h"
+#include "app/Onboarding/OnboardingChrome.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/ScopedAppConfig.h"
@@ -36,17 +37,17 @@ TEST(RootWidget, FollowsTheCoordinatorsRoute)
     ASSERT_TRUE(f.settleUntil([&] { return root.route() == RootRoute::main; }));
     EXPECT_EQ(root.current()->objectName(), QStringLiteral("mainPlaceholder"));
 
-    // Sent back into onboarding after completion: onboarding, not the main view.
+    // Sent back into onboarding after completion: onboarding at the permissions step, not the main view.
     coordinator.enterAccessibilityPermissionGate();
     EXPECT_TRUE(coordinator.didCompleteOnboarding());
     EXPECT_EQ(root.route(), RootRoute::onboarding);
-    EXPECT_EQ(root.current()->objectName(), QStringLiteral("interimOnboarding"));
+    EXPECT_EQ(root.current()->objectName(), QStringLiteral("onboardingContainer"));
 
-    // "Finish setup" completes onboarding and returns to a fresh main view.
-    auto *finish = root.current()->findChild<QAbstractButton *>(QStringLiteral("finishSetupButton"));
-    ASSERT_TRUE(finish);
-    EXPECT_FALSE(finish->isHidden());
-    finish->click();
+    // Moving on from the only step completes onboarding and returns to a fresh main view.
+    auto *next = root.current()->findChild<QAbstractButton *>(QStringLiteral("primary"));
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(next->isHidden());
+    next->click();
     EXPECT_TRUE(coordinator.phase().is(Case::idle));
     EXPECT_EQ(root.route(), RootRoute::main);
 }
@@ -59,11 +60,9 @@ TEST(RootWidget, SignedOutOnboardingOffersSignIn)
     RootWidget root(coordinator, gate);
     coordinator.start();
     ASSERT_EQ(root.route(), RootRoute::onboarding);
-    auto *signIn = root.current()->findChild<QAbstractButton *>(QStringLiteral("signInButton"));
-    auto *finish = root.current()->findChild<QAbstractButton *>(QStringLiteral("finishSetupButton"));
-    ASSERT_TRUE(signIn && finish);
+    auto *signIn = root.current()->findChild<QAbstractButton *>(QStringLiteral("signInPrimary"));
+    ASSERT_TRUE(signIn);
     EXPECT_FALSE(signIn->isHidden());
-    EXPECT_TRUE(finish->isHidden());
 
     gate.markRequired();
     auto *overlay = root.findChild<QLabel *>(QStringLiteral("updateRequiredOverlay"));
@@ -71,16 +70,16 @@ TEST(RootWidget, SignedOutOnboardingOffersSignIn)
     EXPECT_FALSE(overlay->isHidden());
 }
 
-// The page in place of onboarding's screens: built from the design's parts, every text whole, and
-// nothing of the coordinator's inner state on show.
-TEST(RootWidget, TheInterimOnboardingPageShowsNoInternalsAndCutsNoText)
+// The onboarding window's pages: built from the onboarding look, every text whole, and nothing of the
+// coordinator's inner state on show.
+TEST(RootWidget, TheOnboardingPagesShowNoInternalsAndCutNoText)
 {
     const struct
     {
         const char *name;
         bool signedIn;
         const char *action;
-    } rows[] = {{"signed out", false, "signInButton"}, {"signed in", true, "finishSetupButton"}};
+    } rows[] = {{"signed out", false, "signInPrimary"}, {"signed in", true, "signInPrimary"}};
     for (const auto &row : rows) {
         CoordinatorFixture f;
         if (row.signedIn)
@@ -93,9 +92,11 @@ TEST(RootWidget, TheInterimOnboardingPageShowsNoInternalsAndCutsNoText)
         root.resize(960, 640);
         root.show();
         QWidget *page = root.current();
-        ASSERT_EQ(page->objectName(), QStringLiteral("interimOnboarding")) << row.name;
-        EXPECT_TRUE(page->findChildren<QPushButton *>().isEmpty()) << row.name << ": no stock buttons";
-        EXPECT_NE(page->findChild<BrandMark *>(), nullptr) << row.name;
+        ASSERT_EQ(page->objectName(), QStringLiteral("onboardingContainer")) << row.name;
+        for (QPushButton *button : page->findChildren<QPushButton *>())
+            EXPECT_TRUE(qobject_cast<OnbButton *>(button) || qobject_cast<PlainTextButton *>(button))
+                << row.name << ": no stock buttons";
+        EXPECT_NE(page->findChild<OnbWindow *>(), nullptr) << row.name;
         auto *action = page->findChild<QAbstractButton *>(QLatin1String(row.action));
         ASSERT_NE(action, nullptr) << row.name;
         EXPECT_TRUE(action->isVisible()) << row.name;
@@ -134,9 +135,9 @@ TEST(AppMenuBar, CommandsAndSupportMail)
             EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << qPrintable(action->text());
         }
     }
-    EXPECT_EQ(items, (QStringList{QStringLiteral("About Ondi"), QStringLiteral("Diagnostics…"), QStringLiteral("Ondi Help"),
-                                  QStringLiteral("Email Support…"), QStringLiteral("—"),
-                                  QStringLiteral("Help & Feedback…")}));
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("About Ondi"), QStringLiteral("Diagnostics…"), QStringLiteral("Ondi Help"),
+                           QStringLiteral("Email Support…"), QStringLiteral("—"), QStringLiteral("Help & Feedback…")}));
 
     bar.actions().last()->menu()->actions().last()->trigger();
     EXPECT_TRUE(coordinator.showHelpSheet());

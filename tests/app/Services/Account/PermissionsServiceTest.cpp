@@ -2,8 +2,12 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QDBusConnection>
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace quillstead;
 using Status = PermissionsService::Status;
@@ -115,7 +119,8 @@ TEST(PermissionsService, RefreshLogsItsFlagsAsWords)
     test::LogCapture log("com.quillstead.perms");
     probes.accessibilityEnabled = true;
     service.refresh();
-    EXPECT_TRUE(log.messages().contains(QStringLiteral("accessibility refresh: axTrusted=true canPost=false → granted")))
+    EXPECT_TRUE(
+        log.messages().contains(QStringLiteral("accessibility refresh: axTrusted=true canPost=false → granted")))
         << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -153,3 +158,128 @@ TEST(PermissionsService, MicrophoneRequestAndNotifications)
     EXPECT_EQ(service.microphone(), Status::granted);
     EXPECT_EQ(probes.microphoneRequests, 2);
 }
+
+TEST(PermissionsService, ARelaunchIsNeverAskedForWhereItCannotAddPosting)
+{
+    InMemoryPermissionProbes probes;
+    probes.relaunchEnablesPosting = false; // posting comes with the session, as with XTest
+    probes.microphone = Mic::authorized;
+    PermissionsService service(probes);
+    QSignalSpy relaunchChanges(&service, &PermissionsService::needsRelaunchForAccessibilityChanged);
+
+    probes.accessibilityEnabled = true; // granted during the run, still no posting
+    for (int i = 0; i < 3; ++i)
+        service.refresh();
+    EXPECT_EQ(service.accessibility(), Status::granted);
+    EXPECT_FALSE(service.needsRelaunchForAccessibility());
+    EXPECT_EQ(probes.postEventRequests, 0);
+    EXPECT_EQ(service.noteInsertionPostDenied(), AccessibilityLostRoute::grant);
+    EXPECT_FALSE(service.needsRelaunchForAccessibility());
+    EXPECT_EQ(relaunchChanges.count(), 1); // the refused insertion assigns it, still false
+    EXPECT_FALSE(service.typingAvailable());
+}
+
+TEST(PermissionsService, AvailabilityFollowsTheProbesAndSignalsOnlyChanges)
+{
+    InMemoryPermissionProbes probes;
+    probes.postEvents = true;
+    PermissionsService service(probes);
+    EXPECT_TRUE(service.microphoneAvailable());
+    EXPECT_TRUE(service.accessibilityAvailable());
+    EXPECT_TRUE(service.typingAvailable());
+    EXPECT_TRUE(service.globalHotkeysAvailable());
+
+    QSignalSpy changes(&service, &PermissionsService::availabilityChanged);
+    service.refresh();
+    EXPECT_EQ(changes.count(), 0);
+    probes.audioInput = false;
+    probes.accessibilityBus = false;
+    probes.globalKeys = false;
+    probes.postEvents = false;
+    service.refresh();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FALSE(service.microphoneAvailable());
+    EXPECT_FALSE(service.accessibilityAvailable());
+    EXPECT_FALSE(service.typingAvailable());
+    EXPECT_FALSE(service.globalHotkeysAvailable());
+}
+
+TEST(PermissionsService, TheAccessibilitySwitchIsFlippedAndReadBack)
+{
+    InMemoryPermissionProbes probes;
+    PermissionsService service(probes);
+    probes.accessibilitySwitchWorks = false;
+    EXPECT_FALSE(service.enableAccessibility());
+    EXPECT_EQ(service.accessibility(), Status::unknown);
+    probes.accessibilitySwitchWorks = true;
+    QSignalSpy changes(&service, &PermissionsService::accessibilityChanged);
+    EXPECT_TRUE(service.enableAccessibility());
+    EXPECT_EQ(service.accessibility(), Status::granted); // re-probed, not assumed
+    EXPECT_EQ(probes.accessibilitySwitches, 2);
+    EXPECT_GE(changes.count(), 1);
+}
+
+TEST(PermissionsService, ANotificationRequestSetsGrantedOrDenied)
+{
+    InMemoryPermissionProbes probes;
+    PermissionsService service(probes);
+    EXPECT_FALSE(QCoro::waitFor(service.requestNotifications()));
+    EXPECT_EQ(service.notifications(), Status::denied);
+    probes.notifications = Note::authorized;
+    EXPECT_TRUE(QCoro::waitFor(service.requestNotifications()));
+    EXPECT_EQ(service.notifications(), Status::granted);
+}
+
+namespace {
+
+// The accessibility bus's status object, served from its own thread and connection so the probes'
+// blocking calls reach it.
+class FakeAccessibilityBus final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.a11y.Status")
+    Q_PROPERTY(bool IsEnabled READ isEnabled WRITE setEnabled)
+public:
+    bool isEnabled() const { return m_enabled.load(); }
+    void setEnabled(bool enabled) { m_enabled.store(enabled); }
+
+private:
+    std::atomic<bool> m_enabled = false;
+};
+
+} // namespace
+
+// Run by CTest under dbus-run-session (QUILLSTEAD_PRIVATE_BUS), where the fake may take the bus's name.
+TEST(LinuxPermissionProbesOnPrivateBus, AllowSetsIsEnabledOnTheAccessibilityBus)
+{
+    if (qEnvironmentVariableIsEmpty("QUILLSTEAD_PRIVATE_BUS"))
+        GTEST_SKIP() << "needs a private session bus (dbus-run-session)";
+    LinuxPermissionProbes probes;
+    const bool busBefore = probes.hasAccessibilityBus();
+
+    QThread thread;
+    thread.start();
+    FakeAccessibilityBus status;
+    status.moveToThread(&thread);
+    const QString connection = QStringLiteral("fake-a11y-bus");
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/a11y/bus"), &status, QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.a11y.Bus")));
+
+    EXPECT_TRUE(probes.hasAccessibilityBus());
+    EXPECT_FALSE(probes.isAccessibilityEnabled());
+    EXPECT_TRUE(probes.enableAccessibility());
+    EXPECT_TRUE(status.isEnabled());
+    EXPECT_TRUE(probes.isAccessibilityEnabled());
+
+    bus.unregisterService(QStringLiteral("org.a11y.Bus"));
+    bus.unregisterObject(QStringLiteral("/org/a11y/bus"));
+    QDBusConnection::disconnectFromBus(connection);
+    thread.quit();
+    thread.wait();
+    EXPECT_EQ(probes.hasAccessibilityBus(), busBefore);
+    if (!busBefore)
+        EXPECT_FALSE(probes.enableAccessibility()); // nobody answers: refused, not assumed
+}
+
+#include "PermissionsServiceTest.moc"

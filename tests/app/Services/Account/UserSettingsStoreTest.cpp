@@ -1,6 +1,7 @@
 #include "app/Services/Account/UserSettingsStore.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Config/Defaults.h"
+#include "tests/support/HeldAnswers.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
@@ -198,7 +199,7 @@ TEST_F(UserSettingsStoreTest, SettersWriteLocallyThenSendOneMember)
     const struct
     {
         const char *name;
-        std::function<QCoro::Task<void>()> call;
+        std::function<QCoro::Task<SettingsWriteOutcome>()> call;
         QJsonObject body;
         QString key;
         QVariant local; // invalid: the key is removed
@@ -300,3 +301,75 @@ TEST_F(UserSettingsStoreTest, SettingsLeftByAnotherAccountInAnEarlierRunAreClear
 }
 
 } // namespace
+
+TEST_F(UserSettingsStoreTest, EachWriteReportsAndPublishesHowItEnded)
+{
+    using Kind = SettingsWriteOutcome::Kind;
+    QSignalSpy published(&store, &UserSettingsStore::fieldOutcome);
+    const struct
+    {
+        int status; // 0: the server cannot be reached
+        SettingsWriteOutcome expected;
+    } rows[] = {
+        {204, {Kind::stored, 204}},
+        {409, {Kind::refused, 409}},
+        {500, {Kind::refused, 500}},
+        {0, {Kind::notSent, std::nullopt}},
+        {200, {Kind::stored, 200}},
+    };
+    // The peer plays its answers in order, the last one again and again.
+    for (const auto &row : rows)
+        if (row.status != 0)
+            server.enqueue("POST", kPath, test::ScriptedResponse::json(row.status, "{}"));
+    for (const auto &row : rows) {
+        std::optional<test::ScopedAppConfig> unreachable;
+        if (row.status == 0)
+            unreachable.emplace(QHash<QString, QString>{{AppConfig::ContactsApiBaseUrl, QStringLiteral("http://127.0.0.1:1")}});
+        published.clear();
+        const SettingsWriteOutcome outcome = QCoro::waitFor(store.setEmailFooterEnabled(row.status != 409));
+        EXPECT_EQ(outcome, row.expected) << row.status;
+        EXPECT_EQ(store.lastOutcome(UserSettingsFields::emailFooterEnabled), row.expected) << row.status;
+        ASSERT_EQ(published.size(), 1) << row.status;
+        EXPECT_EQ(published[0][0].toString(), UserSettingsFields::emailFooterEnabled);
+        EXPECT_EQ(defaults().boolean(K::emailFooterEnabled), row.status != 409) << "the local value stands";
+    }
+    EXPECT_EQ(store.lastOutcome(UserSettingsFields::chatModel), std::nullopt) << "outcomes are per setting";
+}
+
+TEST_F(UserSettingsStoreTest, OneWritePerSettingInFlightAndTheNewestValueWins)
+{
+    using Kind = SettingsWriteOutcome::Kind;
+    test::HeldAnswers held(server, "POST", kPath);
+    test::BackgroundCalls calls;
+    QSignalSpy published(&store, &UserSettingsStore::fieldOutcome);
+    const auto first = calls.start(store.setReminderSelfRecipient(QStringLiteral("a")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return server.count("POST", kPath) == 1; }));
+    const auto second = calls.start(store.setReminderSelfRecipient(QStringLiteral("ab")));
+    const auto third = calls.start(store.setReminderSelfRecipient(QStringLiteral("abc")));
+    const auto other = calls.start(store.setChatModel(QStringLiteral("m")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return server.count("POST", kPath) == 2; }))
+        << "another setting does not wait";
+    EXPECT_EQ(defaults().string(K::reminderSelfRecipient), QStringLiteral("abc")) << "written locally at once";
+    EXPECT_TRUE(store.isWriting(UserSettingsFields::reminderSelfRecipient));
+
+    held.release(test::ScriptedResponse::json(500, "{}")); // the first recipient's answer
+    held.release(test::ScriptedResponse::json(204, ""));   // the model's
+    ASSERT_TRUE(test::BackgroundCalls::finish(*first));
+    EXPECT_EQ(first->value, (SettingsWriteOutcome{Kind::refused, 500}));
+    ASSERT_TRUE(test::BackgroundCalls::finish(*second));
+    EXPECT_EQ(second->value->kind, Kind::replaced) << "never sent: a newer value took its place";
+    ASSERT_TRUE(test::processEventsUntil([&] { return server.count("POST", kPath) == 3; }));
+    held.release(test::ScriptedResponse::json(204, ""));
+    ASSERT_TRUE(test::BackgroundCalls::finish(*third));
+    ASSERT_TRUE(test::BackgroundCalls::finish(*other));
+    EXPECT_EQ(third->value, (SettingsWriteOutcome{Kind::stored, 204}));
+    EXPECT_EQ(lastBody(), (QJsonObject{{"reminder_self_recipient", "abc"}})) << "the value typed last is sent last";
+
+    QList<SettingsWriteOutcome> recipientOutcomes;
+    for (const QList<QVariant> &signal : published)
+        if (signal[0].toString() == UserSettingsFields::reminderSelfRecipient)
+            recipientOutcomes << signal[1].value<SettingsWriteOutcome>();
+    EXPECT_EQ(recipientOutcomes, (QList<SettingsWriteOutcome>{{Kind::stored, 204}}))
+        << "the older value's refusal is never published over the newer one";
+    EXPECT_FALSE(store.isWriting(UserSettingsFields::reminderSelfRecipient));
+}

@@ -262,3 +262,54 @@ TEST(HotkeyServiceWithoutGlobalKeys, InstallAnswersFalseAndGrabsNothing)
 }
 
 } // namespace
+
+// A capture open: the grabs are released and the feeds start no hold; closing grabs again, and a
+// key stored meanwhile is grabbed only then.
+TEST_F(HotkeyServiceTest, CaptureReleasesTheKeysUntilItCloses)
+{
+    start(61, 96);
+    ASSERT_TRUE(keys.grabOf(96, 0));
+    service->beginCapture();
+    service->beginCapture(); // nested: the settings panel and the onboarding panel
+    EXPECT_TRUE(activeGrabs().empty());
+    keys.modifier(61, option);
+    keys.modifier(61, 0);
+    binding->updateDictation(97);
+    EXPECT_TRUE(activeGrabs().empty());
+    service->endCapture();
+    EXPECT_TRUE(activeGrabs().empty()) << "one capture is still open";
+    service->endCapture();
+    EXPECT_TRUE(keys.grabOf(97, 0));
+    EXPECT_FALSE(keys.grabOf(96, 0));
+    EXPECT_TRUE(calls.empty());
+    keys.modifier(61, option);
+    EXPECT_EQ(calls, (std::vector<std::string>{"press command option"}));
+}
+
+TEST_F(HotkeyServiceTest, CaptureEndsAHoldInProgress)
+{
+    start();
+    keys.modifier(61, option);
+    service->beginCapture();
+    EXPECT_EQ(calls, (std::vector<std::string>{"press command option", "release command"}));
+    keys.modifier(61, 0);
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+// The trial grab: the display's refusal (a positive status) means another client holds the key;
+// an unknown key or no global keys does not; a modifier key alone is never tried.
+TEST_F(HotkeyServiceTest, TrialGrabTellsAKeyAnotherClientHolds)
+{
+    keys.refusals[{96, 0}] = 10; // BadAccess
+    keys.refusals[{97, 0}] = GlobalKeySource::unknownKey;
+    keys.refusals[{40, commandShiftMask}] = 10;
+    start();
+    const std::size_t before = keys.registered.size();
+    EXPECT_TRUE(service->heldByAnotherApp(96));
+    EXPECT_FALSE(service->heldByAnotherApp(97));
+    EXPECT_TRUE(service->heldByAnotherApp(0x300 | 40)); // ⌘⇧K
+    EXPECT_FALSE(service->heldByAnotherApp(98));
+    EXPECT_FALSE(service->heldByAnotherApp(58));
+    EXPECT_EQ(keys.registered.size(), before + 4) << "Left ⌥ alone is never grabbed";
+    EXPECT_FALSE(keys.grabOf(98, 0)) << "a granted trial grab is let go";
+}

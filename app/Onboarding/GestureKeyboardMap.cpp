@@ -1,0 +1,214 @@
+#include "app/Onboarding/GestureKeyboardMap.h"
+
+#include "app/Onboarding/OnboardingLook.h"
+#include "app/Services/Voice/HotkeyKeys.h"
+#include "ui/DesignTokens.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <numeric>
+
+namespace quillstead {
+
+namespace {
+
+using Key = GestureKeyboardMap::Key;
+
+Key plain(const QString &label, qreal minWidth = 0)
+{
+    return Key{label, Key::Look::plain, false, minWidth};
+}
+
+// A key that becomes a hot key when its code is one of the two.
+Key slot(const GestureKeyboardMap::Inputs &in, const QString &label, quint16 code)
+{
+    if (code == in.dictKeyCode)
+        return Key{in.dictGlyph + QStringLiteral(" dictate"), Key::Look::dark, in.phase == 2};
+    if (code == in.askKeyCode)
+        return Key{in.askGlyph + QStringLiteral(" ask"), Key::Look::light, in.phase == 1};
+    return plain(label);
+}
+
+std::vector<Key> letters(const char *row)
+{
+    std::vector<Key> keys;
+    for (const char *c = row; *c; ++c)
+        keys.push_back(plain(QString(QLatin1Char(*c))));
+    return keys;
+}
+
+qreal captionHeight()
+{
+    return QFontMetricsF(OnbFont::mono(10.5)).height();
+}
+
+} // namespace
+
+GestureKeyboardMap::GestureKeyboardMap(Inputs inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(caption(m_inputs));
+}
+
+void GestureKeyboardMap::setInputs(const Inputs &inputs)
+{
+    if (inputs == m_inputs)
+        return;
+    m_inputs = inputs;
+    setAccessibleName(caption(m_inputs));
+    update();
+}
+
+std::vector<std::vector<Key>> GestureKeyboardMap::rows(const Inputs &in)
+{
+    std::vector<std::vector<Key>> out;
+    out.push_back(letters("QWERTYUIOP"));
+    std::vector<Key> home{slot(in, QStringLiteral("caps"), 57)};
+    for (Key &k : letters("ASDFGHJKL"))
+        home.push_back(k);
+    out.push_back(home);
+    std::vector<Key> bottom{slot(in, QStringLiteral("shift"), 56)};
+    for (Key &k : letters("ZXCVBNM"))
+        bottom.push_back(k);
+    bottom.push_back(slot(in, QStringLiteral("shift"), 60));
+    out.push_back(bottom);
+    out.push_back({slot(in, QStringLiteral("fn"), 63), slot(in, QStringLiteral("control"), 59),
+                   slot(in, QStringLiteral("⌥"), 58), slot(in, QStringLiteral("⌘"), 55),
+                   plain(QString(), spaceBarMinWidth), slot(in, QStringLiteral("⌘"), 54),
+                   slot(in, QStringLiteral("⌥"), 61)});
+    return out;
+}
+
+QString GestureKeyboardMap::caption(const Inputs &in)
+{
+    if (in.phase == 1)
+        return QStringLiteral("YOUR ONDI KEY — ") + hint(in.askKeyCode);
+    return QStringLiteral("YOUR DICTATION KEY — ") + hint(in.dictKeyCode);
+}
+
+QString GestureKeyboardMap::hint(quint16 keyCode)
+{
+    switch (keyCode) {
+    case 54:
+    case 61:
+        return QStringLiteral("RIGHT OF THE SPACEBAR");
+    case 55:
+    case 58:
+    case 59:
+    case 63:
+        return QStringLiteral("LEFT OF THE SPACEBAR");
+    case 56:
+        return QStringLiteral("LEFT SHIFT");
+    case 57:
+        return QStringLiteral("CAPS LOCK");
+    case 60:
+        return QStringLiteral("RIGHT SHIFT");
+    default:
+        return HotkeyKeySpec::label(keyCode).toUpper();
+    }
+}
+
+std::vector<qreal> GestureKeyboardMap::keyWidths(const std::vector<Key> &row, qreal width)
+{
+    const qreal room = std::max<qreal>(0, width - spacing * qreal(row.size() - 1));
+    // Keys whose minimum exceeds an even share take their minimum; the rest share what is left.
+    std::vector<bool> pinned(row.size(), false);
+    qreal share = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        qreal left = room;
+        std::size_t flexible = 0;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (pinned[i])
+                left -= row[i].minWidth;
+            else
+                ++flexible;
+        }
+        share = flexible ? std::max<qreal>(0, left) / qreal(flexible) : 0;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (!pinned[i] && row[i].minWidth > share) {
+                pinned[i] = true;
+                changed = true;
+            }
+        }
+    }
+    std::vector<qreal> widths(row.size());
+    for (std::size_t i = 0; i < row.size(); ++i)
+        widths[i] = pinned[i] ? row[i].minWidth : share;
+    return widths;
+}
+
+QSize GestureKeyboardMap::sizeHint() const
+{
+    const qreal height = inset * 2 + keyHeight * 4 + spacing * 4 + 6 + captionHeight();
+    return {520, qCeil(height)};
+}
+
+QSize GestureKeyboardMap::minimumSizeHint() const
+{
+    return {360, sizeHint().height()};
+}
+
+void GestureKeyboardMap::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath card;
+    card.addRoundedRect(frame, 16, 16);
+    painter.fillPath(card, OnbColor::bgElev());
+    painter.setPen(QPen(OnbColor::hairline(), 1));
+    painter.drawPath(card);
+    painter.setClipPath(card);
+
+    const qreal width = frame.width() - inset * 2;
+    qreal y = inset;
+    const QFont regular = OnbFont::mono(11);
+    QFont bold = regular;
+    bold.setWeight(QFont::DemiBold);
+    for (const std::vector<Key> &row : rows(m_inputs)) {
+        const std::vector<qreal> widths = keyWidths(row, width);
+        qreal x = inset;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const Key &key = row[i];
+            const QRectF r(x, y, widths[i], keyHeight);
+            QColor fill = OnbColor::soft(), ink = OnbColor::muted(), stroke = OnbColor::hairline();
+            if (key.active && key.look == Key::Look::dark) {
+                fill = AppColor::sideBg();
+                ink = AppColor::sideMark();
+                stroke = QColor(20, 18, 42);
+            } else if (key.active && key.look == Key::Look::light) {
+                fill = OnbColor::accent();
+                ink = Qt::white;
+                stroke = OnbColor::accentDeep();
+            }
+            if (key.active) {
+                QColor glow = key.look == Key::Look::dark ? AppColor::sideBg() : OnbColor::accent();
+                glow.setAlphaF(key.look == Key::Look::dark ? 0.25 : 0.45);
+                QPainterPath halo;
+                halo.addRoundedRect(r.translated(0, 4).adjusted(-2, -2, 2, 2), 9, 9);
+                painter.fillPath(halo, glow);
+            }
+            QPainterPath keyShape;
+            keyShape.addRoundedRect(r, 7, 7);
+            painter.fillPath(keyShape, fill);
+            painter.setPen(QPen(stroke, 1));
+            painter.drawPath(keyShape);
+            painter.setPen(ink);
+            painter.setFont(key.active ? bold : regular);
+            painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, key.text);
+            x += widths[i] + spacing;
+        }
+        y += keyHeight + spacing;
+    }
+    QFont captionFont = OnbFont::mono(10.5);
+    captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    painter.setFont(captionFont);
+    painter.setPen(OnbColor::accentInk());
+    painter.drawText(QRectF(inset, y + 6 - spacing, width, captionHeight()), Qt::AlignCenter, caption(m_inputs));
+}
+
+} // namespace quillstead

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+namespace quillstead {
+
+// What the keyboard drawing shows: the practice phase (1 the assistant key, 2 the dictation key,
+// any other lights nothing), both hot-key codes and the short glyphs the screen gives them.
+struct GestureKeyboardInputs
+{
+    int phase = 1;
+    quint16 askKeyCode = 61;
+    quint16 dictKeyCode = 54;
+    QString askGlyph;
+    QString dictGlyph;
+    bool operator==(const GestureKeyboardInputs &) const = default;
+};
+
+// A drawn keyboard showing where the two hot keys sit: the current practice phase's key lights up
+// (phase 1 the assistant key in the accent, phase 2 the dictation key dark) and the caption names
+// its position in words. A hot key is matched as a whole code, so a combo, a function key or right
+// control lights nothing; the caption still names it. No state of its own.
+class GestureKeyboardMap : public QWidget
+{
+    Q_OBJECT
+public:
+    using Inputs = GestureKeyboardInputs;
+
+    // One key as drawn.
+    struct Key
+    {
+        enum class Look { plain, light, dark };
+        QString text;
+        Look look = Look::plain;
+        bool active = false;
+        qreal minWidth = 0;
+        bool operator==(const Key &) const = default;
+    };
+
+    static constexpr qreal keyHeight = 34;
+    static constexpr qreal spacing = 7;
+    static constexpr qreal inset = 14;
+    static constexpr qreal spaceBarMinWidth = 120;
+
+    explicit GestureKeyboardMap(Inputs inputs = {}, QWidget *parent = nullptr);
+
+    void setInputs(const Inputs &inputs);
+    const Inputs &inputs() const { return m_inputs; }
+
+    // The four rows as the inputs light them.
+    static std::vector<std::vector<Key>> rows(const Inputs &inputs);
+    static QString caption(const Inputs &inputs);
+    // The position words of a key code: "RIGHT OF THE SPACEBAR", "CAPS LOCK", else the label upper-cased.
+    static QString hint(quint16 keyCode);
+    // Where each key of a row goes across `width`: keys share it, the space bar at least 120.
+    static std::vector<qreal> keyWidths(const std::vector<Key> &row, qreal width);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Inputs m_inputs;
+};
+
+} // namespace quillstead

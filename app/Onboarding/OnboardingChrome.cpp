@@ -1,0 +1,201 @@
+#include "app/Onboarding/OnboardingChrome.h"
+
+#include "app/Services/Diagnostics/SupportLinks.h"
+
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quillstead {
+
+qreal onbProgressFillWidth(int step, int totalSteps, qreal width)
+{
+    if (totalSteps < 1)
+        return 0;
+    const qreal fraction = std::clamp(qreal(step) / qreal(totalSteps), qreal(0), qreal(1));
+    return fraction * width;
+}
+
+// ---- OnbTitleBar
+
+OnbTitleBar::OnbTitleBar(const QString &title, const QString &supportEmail, QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("onbWindowTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFont(OnbFont::sans(12.5));
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::WindowText, OnbColor::muted());
+    m_title->setPalette(palette);
+    m_help = new OnbHelpLink(supportEmail, this);
+    m_help->raise();
+}
+
+void OnbTitleBar::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void OnbTitleBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_title->setGeometry(0, 0, width(), height - 1);
+    const QSize help = m_help->sizeHint();
+    m_help->setGeometry(width() - 16 - help.width(), (height - help.height()) / 2, help.width(), help.height());
+}
+
+void OnbTitleBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height);
+    gradient.setColorAt(0, OnbColor::titlebarTop());
+    gradient.setColorAt(1, OnbColor::titlebarBot());
+    painter.fillRect(rect(), gradient);
+    painter.fillRect(hairline(), OnbColor::hairline());
+}
+
+// ---- OnbProgressBar
+
+OnbProgressBar::OnbProgressBar(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void OnbProgressBar::setProgress(int step, int totalSteps)
+{
+    m_step = step;
+    m_totalSteps = totalSteps;
+    update();
+}
+
+QRectF OnbProgressBar::fillRect() const
+{
+    return QRectF(0, 0, onbProgressFillWidth(m_step, m_totalSteps, width()), height);
+}
+
+void OnbProgressBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), OnbColor::soft());
+    const QRectF fill = fillRect();
+    if (fill.width() <= 0)
+        return;
+    // Square on the left, a semicircular cap on the right: a capsule whose left half is covered by a
+    // rectangle.
+    const qreal radius = std::min(fill.height(), fill.width()) / 2;
+    QPainterPath shape;
+    shape.addRoundedRect(fill, radius, radius);
+    shape.addRect(QRectF(fill.left(), fill.top(), std::max<qreal>(0, fill.width() - radius), fill.height()));
+    shape.setFillRule(Qt::WindingFill);
+    painter.fillPath(shape, OnbColor::accent());
+}
+
+// ---- OnbContentArea
+
+OnbContentArea::OnbContentArea(QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void OnbContentArea::setContent(QWidget *content)
+{
+    m_content = content;
+    content->setParent(this);
+    place();
+    content->show();
+    updateGeometry();
+}
+
+QSize OnbContentArea::sizeHint() const
+{
+    return m_content ? m_content->sizeHint() : QSize();
+}
+
+QSize OnbContentArea::minimumSizeHint() const
+{
+    return m_content ? m_content->minimumSizeHint() : QSize();
+}
+
+void OnbContentArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void OnbContentArea::place()
+{
+    if (!m_content)
+        return;
+    // As large as the content may be within the area, in its middle.
+    const QSize size = this->size().boundedTo(m_content->maximumSize()).expandedTo(m_content->minimumSize());
+    m_content->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+}
+
+// ---- OnbWindow
+
+OnbWindow::OnbWindow(int step, int totalSteps, const QString &title, QWidget *content, QWidget *parent)
+    : OnbWindow(step, totalSteps, title, content, SupportLinks::supportEmail(), parent)
+{
+}
+
+OnbWindow::OnbWindow(int step, int totalSteps, const QString &title, QWidget *content, const QString &supportEmail,
+                     QWidget *parent)
+    : QWidget(parent)
+    , m_step(step)
+    , m_totalSteps(totalSteps)
+{
+    setObjectName(QStringLiteral("onbWindow"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, OnbColor::bg());
+    setPalette(palette);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_titleBar = new OnbTitleBar(title, supportEmail, this);
+    m_progress = new OnbProgressBar(this);
+    m_progress->setProgress(step, totalSteps);
+    m_layout->addWidget(m_titleBar);
+    m_layout->addWidget(m_progress);
+    m_area = new OnbContentArea(this);
+    m_layout->addWidget(m_area, 1);
+    connect(m_titleBar->helpLink(), &QAbstractButton::clicked, this, &OnbWindow::helpRequested);
+    setContent(content);
+}
+
+void OnbWindow::setProgress(int step, int totalSteps)
+{
+    m_step = step;
+    m_totalSteps = totalSteps;
+    m_progress->setProgress(step, totalSteps);
+}
+
+void OnbWindow::setTitle(const QString &title)
+{
+    m_titleBar->setTitle(title);
+}
+
+void OnbWindow::setContent(QWidget *content)
+{
+    if (m_content == content)
+        return;
+    delete m_content.data();
+    if (!content)
+        content = new QWidget;
+    m_content = content;
+    m_area->setContent(content);
+}
+
+} // namespace quillstead

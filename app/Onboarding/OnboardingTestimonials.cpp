@@ -1,0 +1,364 @@
+#include "app/Onboarding/OnboardingTestimonials.h"
+
+#include "app/Onboarding/OnboardingLook.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Http/HttpClient.h"
+#include "core/Services/Images/ThumbnailDecoder.h"
+
+#include <QBuffer>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quillstead {
+
+namespace OnbTestimonialRoster {
+
+const QList<OnbTestimonial> &all()
+{
+    static const QList<OnbTestimonial> roster{
+        {QStringLiteral("I stopped dreading Monday mornings. Ondi has my week sorted before I open my laptop."),
+         QStringLiteral("sorted before I open my laptop"), QStringLiteral("Maren Holt"),
+         QStringLiteral("Head of Operations, Brightfold Labs"), QStringLiteral("MH"), 34, 12},
+        {QStringLiteral("It drafts replies that sound like me on a good day. My inbox finally feels finite."),
+         QStringLiteral("sound like me on a good day"), QStringLiteral("Tobias Wren"),
+         QStringLiteral("Founder, Quarry & Vine"), QStringLiteral("TW"), 72, 15},
+        {QStringLiteral("I talk, it types, and the follow-ups actually go out. That alone paid for itself."),
+         QStringLiteral("the follow-ups actually go out"), QStringLiteral("Ines Calder"),
+         QStringLiteral("Account Director, Northmere Studio"), QStringLiteral("IC"), 110, 23},
+        {QStringLiteral("Our standups got shorter because Ondi already knows what moved yesterday."),
+         QStringLiteral("already knows what moved yesterday"), QStringLiteral("Dario Fenn"),
+         QStringLiteral("Engineering Lead, Lumen Pike"), QStringLiteral("DF"), 150, 33},
+        {QStringLiteral("Scheduling across four time zones used to take my afternoons. Now it takes a sentence."),
+         QStringLiteral("Now it takes a sentence."), QStringLiteral("Saoirse Lind"),
+         QStringLiteral("Chief of Staff, Harrow Bay"), QStringLiteral("SL"), 190, 41},
+        {QStringLiteral("It remembers the small things clients mention, so I never walk into a call cold."),
+         QStringLiteral("never walk into a call cold"), QStringLiteral("Kwame Osei-Hart"),
+         QStringLiteral("Partner, Tallow & Reed"), QStringLiteral("KO"), 228, 47},
+        {QStringLiteral("Hold a key, say what you need, done. It's the first assistant I didn't have to learn."),
+         QStringLiteral("didn't have to learn"), QStringLiteral("Petra Solvang"),
+         QStringLiteral("Product Designer, Emberline"), QStringLiteral("PS"), 265, 52},
+        {QStringLiteral("I get a calm summary of everything I missed instead of two hundred notifications."),
+         QStringLiteral("a calm summary of everything I missed"), QStringLiteral("Julian Achterberg"),
+         QStringLiteral("Managing Editor, The Loam Review"), QStringLiteral("JA"), 305, 58},
+    };
+    return roster;
+}
+
+} // namespace OnbTestimonialRoster
+
+// ---- TestimonialPhotoCache
+
+namespace {
+
+QCoro::Task<void> fetchPhoto(QPointer<TestimonialPhotoCache> cache, std::optional<QUrl> url, int photoID,
+                             std::function<void(QPointer<TestimonialPhotoCache>, int, QImage)> done)
+{
+    QImage image;
+    if (url) {
+        HttpRequest request;
+        request.url = *url;
+        request.maxBodyBytes = TestimonialPhotoCache::maxPhotoBytes;
+        const HttpResponse response = co_await HttpClient::send(std::move(request));
+        if (response.isSuccess() && !response.bodyTooLarge)
+            image = TestimonialPhotoCache::decode(response.body);
+    }
+    done(cache, photoID, image);
+}
+
+} // namespace
+
+TestimonialPhotoCache::TestimonialPhotoCache(QString avatarBase, QObject *parent)
+    : QObject(parent)
+    , m_avatarBase(std::move(avatarBase))
+{
+}
+
+TestimonialPhotoCache &TestimonialPhotoCache::shared()
+{
+    static TestimonialPhotoCache cache(
+        AppConfig::shared().raw(QStringLiteral("AVATAR_BASE_URL")).value_or(QString()).trimmed());
+    return cache;
+}
+
+std::optional<QUrl> TestimonialPhotoCache::photoURL(const QString &avatarBase, int photoID)
+{
+    const QString base = avatarBase.trimmed();
+    if (base.isEmpty() || AppConfig::isPlaceholder(base))
+        return std::nullopt;
+    QString text = base;
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    const QUrl url(text + QStringLiteral("/200?img=") + QString::number(photoID), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QImage TestimonialPhotoCache::decode(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize natural = reader.size();
+    if (!natural.isValid())
+        return {};
+    // Within the decode bounds: a portrait is drawn at 52 points at most, so 200 pixels a side suffice.
+    const int bound = ThumbnailDecoder::clampedPixelSize(photoPixels);
+    if (natural.width() > bound || natural.height() > bound)
+        reader.setScaledSize(natural.scaled(bound, bound, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+void TestimonialPhotoCache::prefetchAll(const QList<OnbTestimonial> &testimonials)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    QList<std::pair<int, std::optional<QUrl>>> fetches;
+    for (const OnbTestimonial &testimonial : testimonials) {
+        if (const auto url = photoURL(m_avatarBase, testimonial.photoID))
+            fetches.append({testimonial.photoID, url});
+    }
+    m_pending = int(fetches.size());
+    if (m_pending == 0) {
+        m_allLoaded = true;
+        Q_EMIT allLoadedChanged();
+        return;
+    }
+    for (const auto &[photoID, url] : fetches) {
+        detach(fetchPhoto(QPointer<TestimonialPhotoCache>(this), url, photoID,
+                          [](QPointer<TestimonialPhotoCache> cache, int id, QImage image) {
+                              if (!cache)
+                                  return;
+                              if (!image.isNull())
+                                  cache->store(id, image);
+                              cache->finishOne();
+                          }),
+               "TestimonialPhotoCache.fetch");
+    }
+}
+
+void TestimonialPhotoCache::store(int photoID, const QImage &image)
+{
+    m_photos.insert(photoID, image);
+    Q_EMIT photosChanged();
+}
+
+void TestimonialPhotoCache::finishOne()
+{
+    if (--m_pending > 0 || m_allLoaded)
+        return;
+    m_allLoaded = true;
+    Q_EMIT allLoadedChanged();
+}
+
+// ---- PersonAvatar
+
+PersonAvatar::PersonAvatar(TestimonialPhotoCache &cache, const OnbTestimonial &testimonial, qreal size, QWidget *parent)
+    : QWidget(parent)
+    , m_cache(cache)
+    , m_testimonial(testimonial)
+    , m_size(size)
+{
+    setFixedSize(int(size), int(size));
+    connect(&cache, &TestimonialPhotoCache::photosChanged, this, qOverload<>(&QWidget::update));
+}
+
+std::pair<QColor, QColor> PersonAvatar::gradient(double hue)
+{
+    const auto hsb = [](double degrees, double saturation, double brightness) {
+        return QColor::fromHsvF(float(std::clamp(degrees, 0.0, 360.0) / 360.0), float(saturation), float(brightness));
+    };
+    return {hsb(hue, 0.45, 0.78), hsb(std::max(hue - 20, 0.0), 0.5, 0.5)};
+}
+
+bool PersonAvatar::showsPhoto() const
+{
+    return m_cache.photos().contains(m_testimonial.photoID);
+}
+
+void PersonAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF frame(0, 0, m_size, m_size);
+    QPainterPath circle;
+    circle.addEllipse(frame);
+    painter.setClipPath(circle);
+    const auto [a, b] = gradient(m_testimonial.hue);
+    QLinearGradient fill(frame.topLeft(), frame.bottomRight());
+    fill.setColorAt(0, a);
+    fill.setColorAt(1, b);
+    painter.fillRect(frame, fill);
+    const auto photo = m_cache.photos().constFind(m_testimonial.photoID);
+    if (photo != m_cache.photos().constEnd()) {
+        // Fill the square, keeping the aspect ratio: the excess is cropped.
+        const QSizeF scaled = QSizeF(photo->size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(frame.center().x() - scaled.width() / 2, frame.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
+        painter.drawImage(target, *photo);
+    } else {
+        painter.setPen(Qt::white);
+        painter.setFont(OnbFont::sans(m_size * 0.34, QFont::DemiBold));
+        painter.drawText(frame, Qt::AlignCenter, m_testimonial.initials);
+    }
+    painter.setClipping(false);
+    QColor ring(Qt::white);
+    ring.setAlphaF(0.18);
+    painter.setPen(QPen(ring, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(frame.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+// ---- cards
+
+namespace {
+
+QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, const QString &name)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setObjectName(name);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+void paintCard(QWidget &card, qreal radius, const QColor &outline)
+{
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(card.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(outline, 1));
+    painter.setBrush(OnbColor::bgElev());
+    painter.drawRoundedRect(frame, radius, radius);
+}
+
+} // namespace
+
+MiniTestimonialCard::MiniTestimonialCard(const OnbTestimonial &testimonial, bool faded, QWidget *parent)
+    : MiniTestimonialCard(TestimonialPhotoCache::shared(), testimonial, faded, parent)
+{
+}
+
+MiniTestimonialCard::MiniTestimonialCard(TestimonialPhotoCache &cache, const OnbTestimonial &testimonial, bool faded,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_faded(faded)
+{
+    setObjectName(QStringLiteral("miniTestimonialCard"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    row->addWidget(new PersonAvatar(cache, testimonial, 28, this), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    QLabel *quote = plainLabel(testimonial.quote, OnbFont::sans(13), OnbColor::fgSoft(), QStringLiteral("quote"));
+    // One line, cut at the end by the label's elision below.
+    quote->setMinimumWidth(1);
+    quote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(quote);
+    QLabel *byline = new QLabel;
+    byline->setObjectName(QStringLiteral("byline"));
+    byline->setTextFormat(Qt::RichText);
+    byline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    byline->setText(onbRunsHtml({{testimonial.name, OnbFont::mono(11), OnbColor::fgSoft()},
+                                 {QStringLiteral(" · ") + testimonial.role, OnbFont::mono(11), OnbColor::muted2()}}));
+    texts->addWidget(byline);
+    row->addLayout(texts, 1);
+    setAccessibleName(testimonial.name + QStringLiteral(": ") + testimonial.quote);
+    if (faded) {
+        auto *effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(opacity());
+        setGraphicsEffect(effect);
+    }
+}
+
+void MiniTestimonialCard::paintEvent(QPaintEvent *)
+{
+    paintCard(*this, 10, OnbColor::hairline());
+}
+
+QList<OnbTextRun> MainTestimonialCard::buildQuote(const OnbTestimonial &testimonial)
+{
+    const QFont sans = OnbFont::sans(17);
+    const QFont serif = OnbFont::serifItalic(17);
+    const qsizetype at = testimonial.highlight && !testimonial.highlight->isEmpty()
+        ? testimonial.quote.indexOf(*testimonial.highlight, 0, Qt::CaseSensitive)
+        : -1;
+    if (at < 0)
+        return {{testimonial.quote, sans, OnbColor::fgSoft()}};
+    const qsizetype length = testimonial.highlight->size();
+    QList<OnbTextRun> runs;
+    if (at > 0)
+        runs.append({testimonial.quote.left(at), sans, OnbColor::fgSoft()});
+    runs.append({testimonial.quote.mid(at, length), serif, OnbColor::accentInk()});
+    if (at + length < testimonial.quote.size())
+        runs.append({testimonial.quote.mid(at + length), sans, OnbColor::fgSoft()});
+    return runs;
+}
+
+MainTestimonialCard::MainTestimonialCard(const OnbTestimonial &testimonial, QWidget *parent)
+    : MainTestimonialCard(TestimonialPhotoCache::shared(), testimonial, parent)
+{
+}
+
+MainTestimonialCard::MainTestimonialCard(TestimonialPhotoCache &cache, const OnbTestimonial &testimonial,
+                                         QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainTestimonialCard"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 22);
+    column->setSpacing(14);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(14);
+    header->addWidget(new PersonAvatar(cache, testimonial, 52, this));
+    auto *who = new QVBoxLayout;
+    who->setSpacing(3);
+    who->addWidget(
+        plainLabel(testimonial.name, OnbFont::sans(16, QFont::DemiBold), OnbColor::fg(), QStringLiteral("name")));
+    who->addWidget(plainLabel(testimonial.role, OnbFont::mono(12), OnbColor::muted(), QStringLiteral("role")));
+    header->addLayout(who);
+    header->addStretch(1);
+    QFont stars = AppFont::system(13);
+    stars.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    header->addWidget(plainLabel(QStringLiteral("★★★★★"), stars, OnbColor::accent(), QStringLiteral("rating")));
+    column->addLayout(header);
+    QList<OnbTextRun> runs{{QStringLiteral("“ "), OnbFont::serifItalic(17), OnbColor::accentInk()}};
+    runs.append(buildQuote(testimonial));
+    runs.append({QStringLiteral(" ”"), OnbFont::serifItalic(17), OnbColor::accentInk()});
+    auto *quote = new QLabel(this);
+    quote->setObjectName(QStringLiteral("quote"));
+    quote->setTextFormat(Qt::RichText);
+    quote->setWordWrap(true);
+    quote->setText(onbRunsHtml(runs));
+    column->addWidget(quote);
+    setAccessibleName(testimonial.name + QStringLiteral(": ") + testimonial.quote);
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 24);
+    shadow->setColor(QColor(0, 0, 0, 46));
+    setGraphicsEffect(shadow);
+}
+
+void MainTestimonialCard::paintEvent(QPaintEvent *)
+{
+    paintCard(*this, 16, OnbColor::hairlineStrong());
+}
+
+} // namespace quillstead

@@ -1,0 +1,72 @@
+#include "app/Onboarding/ProvisioningRules.h"
+
+namespace quillstead::ProvisioningRules {
+
+using Status = InstanceClient::InstanceStatus;
+
+PillState pillState(int index, int activeIdx)
+{
+    if (index < activeIdx)
+        return PillState::done;
+    return index == activeIdx ? PillState::current : PillState::waiting;
+}
+
+QString clockText(qint64 elapsedSeconds)
+{
+    const qint64 seconds = std::max<qint64>(elapsedSeconds, 0);
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+FirstCheck firstCheck(const InstanceClient::InstanceState &state)
+{
+    switch (state.status.value()) {
+    case Status::provisioning:
+        return {};
+    case Status::running:
+        return {state.connectionHost ? FirstCheck::Next::advance : FirstCheck::Next::poll, {}, {}, {}};
+    case Status::asleep:
+    case Status::waking:
+    case Status::deepSleeping:
+    case Status::deepAsleep:
+        return {FirstCheck::Next::poll, ProvisioningCopy::waking, 1, {}};
+    case Status::waitlisted:
+        return {FirstCheck::Next::waitlist, {}, {}, CapacitySnapshot::fromState(state)};
+    case Status::admitted:
+        return {FirstCheck::Next::provision, ProvisioningCopy::claiming, 1, {}};
+    default:
+        return {FirstCheck::Next::provision, ProvisioningCopy::starting, 1, {}};
+    }
+}
+
+PollStep pollStep(const InstanceClient::InstanceState &state, qint64 elapsedSeconds)
+{
+    switch (state.status.value()) {
+    case Status::created:
+    case Status::provisioning: {
+        const QString text = elapsedSeconds < 30 ? ProvisioningCopy::settingUp
+            : elapsedSeconds < 60                ? ProvisioningCopy::almostThere
+                                                 : ProvisioningCopy::takingLonger;
+        return {PollStep::Next::keepPolling, text, elapsedSeconds < 45 ? 1 : 2, {}, {}};
+    }
+    case Status::running:
+        return {PollStep::Next::advance, {}, 3, {}, {}};
+    case Status::failed:
+        return {PollStep::Next::fail, {}, {}, state.lastError.value_or(ProvisioningCopy::failed), {}};
+    case Status::asleep:
+    case Status::waking:
+        return {PollStep::Next::keepPolling, ProvisioningCopy::waking, 2, {}, {}};
+    case Status::deepSleeping:
+    case Status::deepAsleep:
+        return {PollStep::Next::keepPolling, ProvisioningCopy::restoring, 1, {}, {}};
+    case Status::waitlisted:
+        return {PollStep::Next::waitlist, {}, {}, {}, CapacitySnapshot::fromState(state)};
+    case Status::admitted:
+        return {PollStep::Next::keepPolling, ProvisioningCopy::claiming, 1, {}, {}};
+    default:
+        return {PollStep::Next::keepPolling, ProvisioningCopy::statusPrefix + state.statusRaw, {}, {}, {}};
+    }
+}
+
+} // namespace quillstead::ProvisioningRules

@@ -1,0 +1,172 @@
+#include "app/Onboarding/ProvisioningView.h"
+
+#include "app/Main/Design/AppScrollView.h"
+#include "app/Onboarding/OnboardingChrome.h"
+#include "app/Onboarding/OnboardingControls.h"
+#include "app/Onboarding/OnboardingLook.h"
+#include "app/Onboarding/OnboardingScaffold.h"
+#include "app/Onboarding/OnboardingViewParts.h"
+#include "app/Onboarding/ProvisioningRules.h"
+#include "app/Services/Onboarding/OnboardingCoordinator.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+namespace {
+
+void stylePill(QLabel *pill, int index, ProvisioningRules::PillState state)
+{
+    using S = ProvisioningRules::PillState;
+    const QColor fill = state == S::current ? OnbColor::accentSoft() : OnbColor::bgElev();
+    const QColor text = state == S::current ? OnbColor::accentInk()
+        : state == S::done                  ? OnbColor::fgSoft()
+                                            : OnbColor::muted();
+    const QColor border = state == S::current ? QColor(Qt::transparent) : OnbColor::hairline();
+    const QColor markerFill = state == S::done ? OnbColor::successGreen()
+        : state == S::current                  ? OnbColor::accent()
+                                               : OnbColor::hairlineStrong();
+    const QColor markerInk = state == S::waiting ? OnbColor::bgElev() : QColor(Qt::white);
+    const QString marker = state == S::done ? QStringLiteral("✓") : QString::number(index + 1);
+    pill->setText(
+        QStringLiteral("<span style=\"background:%1; color:%2; font-family:'%3'; font-size:9pt;\">&nbsp;%4&nbsp;"
+                       "</span>&nbsp;&nbsp;%5")
+            .arg(markerFill.name(), markerInk.name(), OnbFont::mono(9).family(), marker,
+                 ProvisioningCopy::pills[index].toHtmlEscaped()));
+    pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; border-radius: 13px; "
+                                       "padding: 6px 12px; }")
+                            .arg(fill.name(QColor::HexArgb), text.name(), border.name(QColor::HexArgb)));
+    pill->setProperty("pillState",
+                      state == S::done          ? QStringLiteral("done")
+                          : state == S::current ? QStringLiteral("current")
+                                                : QStringLiteral("waiting"));
+}
+
+} // namespace
+
+ProvisioningView::ProvisioningView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("provisioningScreen"));
+    auto *scaffold = new OnbScreenScaffold(false);
+    scaffold->scrollView()->setAccessibleName(ProvisioningCopy::windowTitle);
+    scaffold->addItem(new OnboardingPulseOrbit);
+
+    auto *heading = new QWidget;
+    auto *headingColumn = new QVBoxLayout(heading);
+    headingColumn->setContentsMargins(0, 0, 0, 0);
+    headingColumn->setSpacing(8);
+    headingColumn->addWidget(
+        new CenteredHeadline(ProvisioningCopy::headline, ProvisioningCopy::headlineItalic, std::nullopt, 34, heading),
+        0, Qt::AlignHCenter);
+    m_status = new CenteredSubtitle(QString(), heading);
+    m_status->setObjectName(QStringLiteral("provisioningStatus"));
+    headingColumn->addWidget(m_status, 0, Qt::AlignHCenter);
+    scaffold->addItem(heading);
+
+    auto *pills = new QWidget;
+    auto *pillRow = new QHBoxLayout(pills);
+    pillRow->setContentsMargins(0, 0, 0, 0);
+    pillRow->setSpacing(8);
+    pillRow->addStretch();
+    for (const QString &label : ProvisioningCopy::pills) {
+        auto *pill = new QLabel(pills);
+        pill->setObjectName(QStringLiteral("provisioningPill"));
+        pill->setTextFormat(Qt::RichText);
+        pill->setFont(OnbFont::sans(12));
+        pill->setAccessibleName(label);
+        m_pills << pill;
+        pillRow->addWidget(pill);
+    }
+    pillRow->addStretch();
+    scaffold->addItem(pills);
+
+    QWidget *tip = OnboardingViewParts::tipCard(QStringLiteral("provisioningTip"), 14, nullptr);
+    auto *tipRow = static_cast<QHBoxLayout *>(tip->layout());
+    tipRow->addWidget(OnboardingViewParts::iconTile(QStringLiteral("sparkle"), 14, tip), 0, Qt::AlignTop);
+    auto *tipColumn = new QVBoxLayout;
+    tipColumn->setSpacing(4);
+    QFont tipLabelFont = OnbFont::mono(10.5);
+    tipLabelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    tipColumn->addWidget(textLabel(ProvisioningCopy::tipLabel, tipLabelFont, OnbColor::muted(),
+                                   QStringLiteral("provisioningTipLabel"), tip));
+    m_tip = new QLabel(tip);
+    m_tip->setObjectName(QStringLiteral("provisioningTipText"));
+    m_tip->setTextFormat(Qt::RichText);
+    m_tip->setWordWrap(true);
+    m_tip->setFont(OnbFont::sans(13.5));
+    tipColumn->addWidget(m_tip);
+    tipRow->addLayout(tipColumn, 1);
+    scaffold->addItem(tip);
+
+    QFont clockFont = OnbFont::mono(10.5);
+    clockFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    m_clock = textLabel(QString(), clockFont, OnbColor::muted2(), QStringLiteral("provisioningClock"), nullptr);
+    m_clock->setAlignment(Qt::AlignHCenter);
+    scaffold->addItem(m_clock);
+
+    m_errorBox = new QWidget;
+    auto *errorLayout = new QVBoxLayout(m_errorBox);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    m_error = textLabel(QString(), OnbFont::sans(13), OnbColor::errorRed(), QStringLiteral("provisioningError"),
+                        m_errorBox);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignHCenter);
+    errorLayout->addWidget(m_error);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch();
+    m_retry = new OnbButton(ProvisioningCopy::retry, OnbButton::Style::primary, true, m_errorBox);
+    m_retry->setObjectName(QStringLiteral("provisioningRetry"));
+    m_support = new OnbButton(ProvisioningCopy::contactSupport, OnbButton::Style::ghost, true, m_errorBox);
+    m_support->setObjectName(QStringLiteral("provisioningContactSupport"));
+    buttons->addWidget(m_retry);
+    buttons->addWidget(m_support);
+    buttons->addStretch();
+    errorLayout->addLayout(buttons);
+    scaffold->addItem(m_errorBox);
+    connect(m_retry, &QAbstractButton::clicked, this, &ProvisioningView::retryRequested);
+    connect(m_support, &QAbstractButton::clicked, this, &ProvisioningView::contactSupportRequested);
+
+    m_window = new OnbWindow(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::provisioning), 5,
+                             ProvisioningCopy::windowTitle, scaffold, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_window);
+    m_state.statusText = ProvisioningCopy::settingUp;
+    render();
+}
+
+void ProvisioningView::setState(const ProvisioningViewState &state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    render();
+}
+
+void ProvisioningView::render()
+{
+    m_window->setProgress(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::provisioning),
+                          m_state.stepCount);
+    m_status->setText(m_state.statusText);
+    for (int index = 0; index < m_pills.size(); ++index)
+        stylePill(m_pills[index], index, ProvisioningRules::pillState(index, m_state.activeIdx));
+    m_tip->setText(
+        QStringLiteral(
+            "<span style=\"color:%1\">%2<span style=\"font-family:'%3'; font-size:11pt;\">%4</span>%5</span>")
+            .arg(OnbColor::fgSoft().name(), ProvisioningCopy::tipBefore.toHtmlEscaped(), OnbFont::mono(11).family(),
+                 m_state.hotkeyLabel.toHtmlEscaped(), ProvisioningCopy::tipAfter.toHtmlEscaped()));
+    m_tip->setAccessibleName(ProvisioningCopy::tipBefore + m_state.hotkeyLabel + ProvisioningCopy::tipAfter);
+    m_clock->setText((ProvisioningCopy::elapsedPrefix + ProvisioningRules::clockText(m_state.elapsed)
+                      + QStringLiteral("   ") + ProvisioningCopy::separator + QStringLiteral("   ")
+                      + ProvisioningCopy::estimate)
+                         .toUpper());
+    m_errorBox->setVisible(m_state.error.has_value());
+    m_error->setText(m_state.error.value_or(QString()));
+}
+
+} // namespace quillstead

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+
+namespace quillstead {
+
+class OnbWindow;
+
+// What the provisioning screen shows.
+struct ProvisioningViewState
+{
+    QString statusText;
+    std::optional<QString> error;
+    int activeIdx = 1;
+    qint64 elapsed = 0;
+    QString hotkeyLabel; // the assistant key's name
+    int stepCount = 5;
+
+    bool operator==(const ProvisioningViewState &) const = default;
+};
+
+// The provisioning screen's face: the orbit, the headline and status line, the four progress pills,
+// the hot-key tip, the clock and, with an error, "Retry" and "Contact support". Values in, intents out.
+class ProvisioningView final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ProvisioningView(QWidget *parent = nullptr);
+
+    void setState(const ProvisioningViewState &state);
+    const ProvisioningViewState &state() const { return m_state; }
+
+Q_SIGNALS:
+    void retryRequested();
+    void contactSupportRequested();
+
+private:
+    void render();
+
+    ProvisioningViewState m_state;
+    OnbWindow *m_window = nullptr;      // parent: this
+    QLabel *m_status = nullptr;         // parent: the column
+    QList<QLabel *> m_pills;            // parent: the pill row
+    QLabel *m_tip = nullptr;            // parent: the tip card
+    QLabel *m_clock = nullptr;          // parent: the clock row
+    QWidget *m_errorBox = nullptr;      // parent: the column
+    QLabel *m_error = nullptr;          // parent: the error box
+    QAbstractButton *m_retry = nullptr; // parent: the error box
+    QAbstractButton *m_support = nullptr;
+};
+
+} // namespace quillstead

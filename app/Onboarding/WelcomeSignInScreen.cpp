@@ -1,0 +1,71 @@
+#include "app/Onboarding/WelcomeSignInScreen.h"
+
+#include "app/Coordinator/AppCoordinator.h"
+#include "app/Onboarding/OnboardingScreenFlow.h"
+#include "app/Onboarding/WelcomeSignInView.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
+
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+WelcomeSignInScreen *WelcomeSignInScreen::make(OnboardingCoordinator &onboarding, AppCoordinator &app, QWidget *parent)
+{
+    auto flow = std::make_unique<CoordinatedScreenFlow>(onboarding, app);
+    auto *screen = new WelcomeSignInScreen(*flow, app.auth(), app.instance(), {}, parent);
+    screen->m_ownedFlow = std::move(flow);
+    return screen;
+}
+
+WelcomeSignInScreen::~WelcomeSignInScreen()
+{
+    // The model's tasks read the flow: it goes first.
+    delete m_model;
+    m_model = nullptr;
+}
+
+WelcomeSignInScreen::WelcomeSignInScreen(OnboardingScreenFlow &flow, AuthCore &auth, const InstanceClient &instance,
+                                         SignInModel::Services services, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new SignInModel(flow, auth, instance, std::move(services), this))
+    , m_view(new WelcomeSignInView(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    connect(m_model, &SignInModel::changed, this, &WelcomeSignInScreen::render);
+    connect(m_view, &WelcomeSignInView::primaryClicked, m_model, [this] { m_model->signInDirect(); });
+    connect(m_view, &WelcomeSignInView::ssoRequested, m_model, &SignInModel::openSSO);
+    connect(m_view, &WelcomeSignInView::workEmailEdited, m_model, &SignInModel::setWorkEmail);
+    connect(m_view, &WelcomeSignInView::continueClicked, m_model, &SignInModel::signInEmailFirst);
+    connect(m_view, &WelcomeSignInView::contactSupportClicked, this, [this] {
+        if (const std::optional<QUrl> mail = m_model->supportMailURL())
+            SupportLinks::open(*mail);
+    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_model, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_model->applicationBecameActive();
+    });
+    render();
+}
+
+void WelcomeSignInScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->appear();
+}
+
+void WelcomeSignInScreen::hideEvent(QHideEvent *event)
+{
+    m_model->disappear();
+    QWidget::hideEvent(event);
+}
+
+void WelcomeSignInScreen::render()
+{
+    m_view->setState({m_model->primaryTitle(), m_model->error(), m_model->showSSO(), m_model->continueEnabled(),
+                      m_model->stepCount()});
+}
+
+} // namespace quillstead

@@ -1,0 +1,132 @@
+#include "app/Onboarding/WelcomeSignInView.h"
+
+#include "app/Onboarding/OnboardingChrome.h"
+#include "app/Onboarding/OnboardingControls.h"
+#include "app/Onboarding/OnboardingLook.h"
+#include "app/Onboarding/SignInRules.h"
+#include "app/Services/Onboarding/OnboardingCoordinator.h"
+#include "ui/TextLabel.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+WelcomeSignInView::WelcomeSignInView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("signInScreen"));
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(56, 32, 56, 32);
+    row->setSpacing(56);
+
+    auto *column = new QWidget(content);
+    column->setObjectName(QStringLiteral("signInColumn"));
+    column->setMaximumWidth(420);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+    layout->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    QFont titleFont = OnbFont::sans(40, QFont::Medium);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -1);
+    layout->addWidget(textLabel(SignInCopy::title, titleFont, OnbColor::fg(), QStringLiteral("signInTitle"), column));
+    QLabel *subtitle = textLabel(SignInCopy::subtitle, OnbFont::sans(15), OnbColor::muted(),
+                                 QStringLiteral("signInSubtitle"), column);
+    subtitle->setWordWrap(true);
+    subtitle->setMaximumWidth(360);
+    layout->addWidget(subtitle);
+
+    auto *primary = new OnbButton(SignInCopy::continueWithGoogle, OnbButton::Style::primary, true, column);
+    primary->setObjectName(QStringLiteral("signInPrimary"));
+    primary->setFullWidth(true);
+    primary->setMaximumWidth(320);
+    m_primary = primary;
+    layout->addWidget(m_primary);
+    connect(m_primary, &QAbstractButton::clicked, this, &WelcomeSignInView::primaryClicked);
+
+    auto *link = new OnbTextLink(SignInCopy::signInWithSSO, column);
+    link->setObjectName(QStringLiteral("signInSSOLink"));
+    m_ssoLink = link;
+    layout->addWidget(m_ssoLink, 0, Qt::AlignLeft);
+    connect(m_ssoLink, &QAbstractButton::clicked, this, &WelcomeSignInView::ssoRequested);
+
+    m_ssoRow = new QWidget(column);
+    m_ssoRow->setMaximumWidth(320);
+    auto *ssoRow = new QHBoxLayout(m_ssoRow);
+    ssoRow->setContentsMargins(0, 0, 0, 0);
+    ssoRow->setSpacing(8);
+    m_workEmail = new QLineEdit(m_ssoRow);
+    m_workEmail->setObjectName(QStringLiteral("signInWorkEmail"));
+    m_workEmail->setAccessibleName(SignInCopy::workEmail);
+    m_workEmail->setPlaceholderText(SignInCopy::workEmail);
+    m_workEmail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    ssoRow->addWidget(m_workEmail, 1);
+    m_continue = new OnbButton(SignInCopy::continueLabel, OnbButton::Style::ghost, false, m_ssoRow);
+    m_continue->setObjectName(QStringLiteral("signInContinue"));
+    ssoRow->addWidget(m_continue);
+    layout->addWidget(m_ssoRow);
+    connect(m_workEmail, &QLineEdit::textEdited, this, &WelcomeSignInView::workEmailEdited);
+    connect(m_workEmail, &QLineEdit::returnPressed, this, &WelcomeSignInView::continueClicked);
+    connect(m_continue, &QAbstractButton::clicked, this, &WelcomeSignInView::continueClicked);
+
+    auto *agree = new AgreeLine(SignInCopy::agreePrefix, column);
+    agree->setObjectName(QStringLiteral("signInAgreeLine"));
+    agree->setMaximumWidth(320);
+    layout->addWidget(agree);
+
+    m_error = textLabel(QString(), OnbFont::sans(12), OnbColor::errorRed(), QStringLiteral("signInError"), column);
+    m_error->setWordWrap(true);
+    layout->addSpacing(4);
+    layout->addWidget(m_error);
+    m_support = new OnbButton(SignInCopy::contactSupport, OnbButton::Style::ghost, false, column);
+    m_support->setObjectName(QStringLiteral("signInContactSupport"));
+    layout->addWidget(m_support, 0, Qt::AlignLeft);
+    connect(m_support, &QAbstractButton::clicked, this, &WelcomeSignInView::contactSupportClicked);
+    row->addWidget(column, 1, Qt::AlignVCenter);
+
+    m_testimonials = new QWidget(content);
+    m_testimonials->setObjectName(QStringLiteral("testimonialColumn"));
+    m_testimonials->setFixedWidth(520);
+    auto *testimonials = new QVBoxLayout(m_testimonials);
+    testimonials->addStretch();
+    QLabel *badge
+        = textLabel(SignInCopy::stars + QStringLiteral("  ") + SignInCopy::operatorsBadge.toUpper(),
+                    OnbFont::mono(10.5), OnbColor::muted(), QStringLiteral("testimonialBadge"), m_testimonials);
+    testimonials->addWidget(badge, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    row->addWidget(m_testimonials);
+
+    m_window = new OnbWindow(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::signIn), 5,
+                             SignInCopy::windowTitle, content, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_window);
+    m_state.primaryTitle = SignInCopy::continueWithGoogle;
+    render();
+}
+
+void WelcomeSignInView::setState(const WelcomeSignInViewState &state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    render();
+}
+
+void WelcomeSignInView::render()
+{
+    m_window->setProgress(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::signIn), m_state.stepCount);
+    static_cast<OnbButton *>(m_primary)->setTitle(m_state.primaryTitle);
+    m_primary->setAccessibleName(m_state.primaryTitle);
+    m_ssoLink->setVisible(!m_state.showSSO);
+    m_ssoRow->setVisible(m_state.showSSO);
+    m_continue->setEnabled(m_state.continueEnabled);
+    m_error->setVisible(m_state.error.has_value());
+    m_error->setText(m_state.error.value_or(QString()));
+    m_support->setVisible(m_state.error.has_value());
+}
+
+} // namespace quillstead

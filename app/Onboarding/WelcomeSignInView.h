@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace quillstead {
+
+class OnbWindow;
+
+// What the sign-in screen shows.
+struct WelcomeSignInViewState
+{
+    QString primaryTitle;
+    std::optional<QString> error;
+    bool showSSO = false;
+    bool continueEnabled = false;
+    int stepCount = 5;
+
+    bool operator==(const WelcomeSignInViewState &) const = default;
+};
+
+// The sign-in screen's face: the welcome column (title, subtitle, the primary button, the single
+// sign-on link or work e-mail row, the agreement line, and after a failure the error and "Contact
+// support") beside the 520-point testimonial column. Values in, intents out.
+class WelcomeSignInView final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WelcomeSignInView(QWidget *parent = nullptr);
+
+    void setState(const WelcomeSignInViewState &state);
+    const WelcomeSignInViewState &state() const { return m_state; }
+    // The right-hand column, which the testimonials fill.
+    QWidget *testimonialColumn() const { return m_testimonials; }
+
+Q_SIGNALS:
+    void primaryClicked();
+    void ssoRequested();
+    void workEmailEdited(const QString &text);
+    void continueClicked();
+    void contactSupportClicked();
+
+private:
+    void render();
+
+    WelcomeSignInViewState m_state;
+    OnbWindow *m_window = nullptr;         // parent: this
+    QAbstractButton *m_primary = nullptr;  // parent: the column
+    QAbstractButton *m_ssoLink = nullptr;  // parent: the column
+    QWidget *m_ssoRow = nullptr;           // parent: the column
+    QLineEdit *m_workEmail = nullptr;      // parent: the row
+    QAbstractButton *m_continue = nullptr; // parent: the row
+    QLabel *m_error = nullptr;             // parent: the column
+    QAbstractButton *m_support = nullptr;  // parent: the column
+    QWidget *m_testimonials = nullptr;     // parent: this
+};
+
+} // namespace quillstead

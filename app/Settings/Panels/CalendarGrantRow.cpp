@@ -1,0 +1,108 @@
+#include "app/Settings/Panels/CalendarGrantRow.h"
+
+#include "ui/DesignTokens.h"
+#include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShowEvent>
+
+namespace quillstead {
+
+namespace CalendarGrantRules {
+
+bool connected(Standing events, Standing reminders)
+{
+    return events == Standing::granted && reminders == Standing::granted;
+}
+
+QString statusLine(Standing events, Standing reminders)
+{
+    const bool calendar = events == Standing::granted;
+    const bool reminderList = reminders == Standing::granted;
+    if (calendar && reminderList)
+        return QStringLiteral("Calendar and Reminders connected");
+    if (calendar)
+        return QStringLiteral("Calendar connected — Reminders not connected");
+    if (reminderList)
+        return QStringLiteral("Reminders connected — Calendar not connected");
+    return QStringLiteral("Not connected");
+}
+
+} // namespace CalendarGrantRules
+
+namespace {
+
+void tint(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+CalendarGrantRow::CalendarGrantRow(EventKitService &service, QWidget *parent)
+    : QWidget(parent)
+    , m_service(service)
+    , m_symbol(new QLabel(SymbolGlyphs::text(u"calendar.badge.clock"), this))
+    , m_status(textLabel(QString(), AppFont::geist(12), AppColor::muted(), QStringLiteral("calendarGrantStatus"), this))
+    , m_connected(new QWidget(this))
+{
+    setObjectName(QStringLiteral("calendarGrantRow"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_symbol->setObjectName(QStringLiteral("calendarGrantSymbol"));
+    QFont symbolFont = SymbolGlyphs::font(14);
+    symbolFont.setWeight(QFont::Medium);
+    m_symbol->setFont(symbolFont);
+    layout->addWidget(m_symbol);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addWidget(textLabel(CalendarGrantRules::title, AppFont::geist(13, QFont::Medium), AppColor::fg(),
+                               QStringLiteral("calendarGrantTitle"), this));
+    lines->addWidget(m_status);
+    layout->addLayout(lines);
+    layout->addStretch(1);
+
+    m_connected->setObjectName(QStringLiteral("calendarGrantConnected"));
+    auto *label = new QHBoxLayout(m_connected);
+    label->setContentsMargins(0, 0, 0, 0);
+    label->setSpacing(5);
+    QFont checkFont = SymbolGlyphs::font(10);
+    checkFont.setBold(true);
+    auto *check = new QLabel(SymbolGlyphs::text(u"checkmark"), m_connected);
+    check->setFont(checkFont);
+    tint(check, AppColor::positiveFg());
+    label->addWidget(check);
+    label->addWidget(textLabel(CalendarGrantRules::connectedLabel, AppFont::geist(12, QFont::Medium),
+                               AppColor::positiveFg(), QStringLiteral("calendarGrantConnectedText"), m_connected));
+    layout->addWidget(m_connected);
+    refresh();
+}
+
+void CalendarGrantRow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        refresh();
+}
+
+void CalendarGrantRow::refresh()
+{
+    m_events = EventKitAccessPolicy::standing(m_service.authorizationStatus(CalendarEntity::event));
+    m_reminders = EventKitAccessPolicy::standing(m_service.authorizationStatus(CalendarEntity::reminder));
+    present();
+}
+
+void CalendarGrantRow::present()
+{
+    const bool connected = CalendarGrantRules::connected(m_events, m_reminders);
+    tint(m_symbol, connected ? AppColor::positiveFg() : AppColor::muted());
+    m_status->setText(CalendarGrantRules::statusLine(m_events, m_reminders));
+    m_connected->setVisible(connected);
+}
+
+} // namespace quillstead

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/Services/LocalSources/EventKitService.h"
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace quillstead {
+
+// What the calendar and reminders row says for the two access standings.
+namespace CalendarGrantRules {
+using Standing = EventKitAccessPolicy::Standing;
+
+inline const QString title = QStringLiteral("Calendar & Reminders on this computer");
+inline const QString connectedLabel = QStringLiteral("Connected");
+
+bool connected(Standing events, Standing reminders);
+// "Calendar and Reminders connected", "Calendar connected — Reminders not connected",
+// "Reminders connected — Calendar not connected" or "Not connected".
+QString statusLine(Standing events, Standing reminders);
+} // namespace CalendarGrantRules
+
+// Whether this computer's calendars and reminders can be read, as the calendar service answers. Read
+// each time the row is shown; reading never asks the user anything. Linux has nothing to ask and no
+// pane that grants access, so the row offers no button: the green "Connected" label when both are
+// granted, nothing otherwise.
+class CalendarGrantRow final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CalendarGrantRow(EventKitService &service, QWidget *parent = nullptr);
+
+    CalendarGrantRules::Standing events() const { return m_events; }
+    CalendarGrantRules::Standing reminders() const { return m_reminders; }
+    // Reads both standings again.
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void present();
+
+    EventKitService &m_service;
+    CalendarGrantRules::Standing m_events = CalendarGrantRules::Standing::ask;
+    CalendarGrantRules::Standing m_reminders = CalendarGrantRules::Standing::ask;
+    QLabel *m_symbol;
+    QLabel *m_status;
+    QWidget *m_connected;
+};
+
+} // namespace quillstead

@@ -1,0 +1,161 @@
+#include "app/Settings/Panels/HotkeysSettingsPanel.h"
+
+#include "app/Onboarding/HotkeyCapture.h"
+#include "app/Onboarding/HotkeyKeycap.h"
+#include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Voice/HotkeyBinding.h"
+#include "app/Services/Voice/HotkeyDebouncer.h"
+#include "app/Settings/SettingsSection.h"
+#include "app/Settings/SettingsSyncNote.h"
+#include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace quillstead {
+
+namespace {
+
+const QString &fieldOf(HotkeysPanelRules::HotkeySection section)
+{
+    return section == HotkeysPanelRules::HotkeySection::delegate ? UserSettingsFields::hotkeyKeycode
+                                                                 : UserSettingsFields::dictationKeycode;
+}
+
+} // namespace
+
+HotkeysSettingsPanel::HotkeysSettingsPanel(HotkeysPanelServices services, std::function<void()> dismiss,
+                                           QWidget *parent, HotkeyCaptureMonitor *delegateMonitor,
+                                           HotkeyCaptureMonitor *dictationMonitor)
+    : SettingsPanelScroll(28, parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("hotkeysSettingsPanel"));
+    addItem(makeSection(Section::delegate, delegateMonitor, dismiss));
+    addDivider();
+    addItem(makeSection(Section::dictation, dictationMonitor, dismiss));
+    addDivider();
+
+    auto *debounce = new SettingsSection(HotkeysPanelCopy::debounceTitle, HotkeysPanelCopy::debounceDescription);
+    m_debounce = new QCheckBox(HotkeysPanelCopy::debounceToggle, debounce);
+    m_debounce->setObjectName(QStringLiteral("debounceToggle"));
+    m_debounce->setFont(AppFont::geist(13, QFont::Medium));
+    m_debounce->setChecked(m_services.hudDebounce.enabled());
+    debounce->addContent(m_debounce);
+    addItem(debounce);
+
+    // Connected after the initial values are shown: nothing runs for them.
+    connect(m_debounce, &QCheckBox::toggled, &m_services.hudDebounce, &HudDebounceSettings::setEnabled);
+    connect(&m_services.hudDebounce, &HudDebounceSettings::enabledChanged, this, [this](bool on) {
+        const QSignalBlocker blocker(m_debounce);
+        m_debounce->setChecked(on);
+    });
+    connect(&m_services.binding, &HotkeyBinding::keyCodeChanged, this, [this] { showKey(Section::delegate); });
+    connect(&m_services.binding, &HotkeyBinding::dictationKeyCodeChanged, this,
+            [this] { showKey(Section::dictation); });
+    if (m_services.settings) {
+        connect(m_services.settings, &UserSettingsStore::fieldOutcome, this, [this](const QString &field) {
+            for (Section section : {Section::delegate, Section::dictation}) {
+                if (field == fieldOf(section))
+                    showOutcome(section);
+            }
+        });
+    }
+}
+
+QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor *monitor,
+                                           const std::function<void()> &dismiss)
+{
+    const bool delegate = section == Section::delegate;
+    auto *box = new SettingsSection(delegate ? HotkeysPanelCopy::delegateTitle : HotkeysPanelCopy::dictationTitle,
+                                    delegate ? HotkeysPanelCopy::delegateDescription
+                                             : HotkeysPanelCopy::dictationDescription);
+    KeyRow &keys = delegate ? m_delegate : m_dictation;
+    const quint16 code = delegate ? m_services.binding.keyCode() : m_services.binding.dictationKeyCode();
+    const QString prefix = delegate ? QStringLiteral("delegate") : QStringLiteral("dictation");
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(24);
+    keys.keycap = new HotkeyKeycap(code, 96, box);
+    row->addWidget(keys.keycap);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    keys.label = textLabel(QString(), AppFont::geist(18, QFont::DemiBold), AppColor::fg(),
+                           prefix + QStringLiteral("KeyLabel"), box);
+    keys.caption = textLabel(HotkeysPanelCopy::savedCaption, AppFont::geistMono(11.5), AppColor::muted(),
+                             prefix + QStringLiteral("SavedCaption"), box);
+    keys.note = new SettingsSyncNote(box);
+    keys.note->setObjectName(prefix + QStringLiteral("SyncNote"));
+    texts->addWidget(keys.label);
+    texts->addWidget(keys.caption);
+    texts->addWidget(keys.note);
+    row->addLayout(texts);
+    row->addStretch(1);
+    box->addContent(row);
+
+    HotkeyBinding &binding = m_services.binding;
+    keys.capture = new HotkeyCapture(
+        binding,
+        [&binding, section](quint16 proposed) { return HotkeysPanelRules::capture(binding, section, proposed); },
+        dismiss, HotkeysPanelCopy::doneTitle, box, monitor);
+    keys.capture->setObjectName(prefix + QStringLiteral("Capture"));
+    box->addContent(keys.capture);
+
+    keys.label->setText(HotkeyKeySpec::label(code));
+    showOutcome(section);
+    return box;
+}
+
+void HotkeysSettingsPanel::showKey(Section section)
+{
+    const KeyRow &keys = row(section);
+    const quint16 code
+        = section == Section::delegate ? m_services.binding.keyCode() : m_services.binding.dictationKeyCode();
+    keys.keycap->setKeyCode(code);
+    keys.label->setText(HotkeyKeySpec::label(code));
+    // The new key's write has started: it is not saved to the account until its answer says so.
+    if (m_services.settings)
+        keys.caption->hide();
+}
+
+void HotkeysSettingsPanel::showOutcome(Section section)
+{
+    const KeyRow &keys = row(section);
+    if (!m_services.settings) {
+        keys.caption->show();
+        keys.note->hide();
+        return;
+    }
+    const QString &field = fieldOf(section);
+    const auto outcome = m_services.settings->lastOutcome(field);
+    const bool writing = m_services.settings->isWriting(field);
+    keys.note->showOutcome(outcome);
+    // Before any write of this run the key shown is the one the account already holds.
+    const bool stored = outcome ? outcome->isStored() : true;
+    keys.caption->setVisible(stored && !writing);
+}
+
+HotkeyCapture *HotkeysSettingsPanel::capture(Section section) const
+{
+    return row(section).capture;
+}
+
+QLabel *HotkeysSettingsPanel::keyLabel(Section section) const
+{
+    return row(section).label;
+}
+
+QLabel *HotkeysSettingsPanel::savedCaption(Section section) const
+{
+    return row(section).caption;
+}
+
+SettingsSyncNote *HotkeysSettingsPanel::syncNote(Section section) const
+{
+    return row(section).note;
+}
+
+} // namespace quillstead

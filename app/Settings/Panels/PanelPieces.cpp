@@ -1,0 +1,91 @@
+#include "app/Settings/Panels/PanelPieces.h"
+
+#include "app/Main/Design/GlyphButton.h"
+#include "app/Settings/SettingsSection.h"
+#include "ui/ActivitySpinner.h"
+#include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quillstead {
+
+QLabel *PanelPieces::heading(const QString &text, const QString &objectName, QWidget *parent)
+{
+    return textLabel(text, settingsCaptionFont(10.5), AppColor::muted(), objectName, parent);
+}
+
+QLabel *PanelPieces::wrapped(const QString &text, qreal size, const QColor &colour, const QString &objectName,
+                             QWidget *parent)
+{
+    QLabel *label = textLabel(text, AppFont::geist(size), colour, objectName, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+GlyphButton *PanelPieces::circleButton(const QString &symbol, qreal symbolSize, const QString &accessibleName,
+                                       const QString &objectName, QWidget *parent)
+{
+    const int side = int(std::ceil(symbolSize)) + 12;
+    auto *button = new GlyphButton(
+        GlyphButton::Look{symbol, symbolSize, AppColor::muted(), AppColor::soft(), side / 2.0}, side, parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(accessibleName);
+    return button;
+}
+
+PanelPieces::ListHeader PanelPieces::listHeader(const QString &title, const QString &intro, const QString &prefix,
+                                                QWidget *parent)
+{
+    ListHeader header;
+    header.layout = new QHBoxLayout;
+    header.layout->setContentsMargins(28, 24, 28, 16);
+    header.layout->setSpacing(12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(10);
+    texts->addWidget(heading(title, prefix + QStringLiteral("Heading"), parent));
+    texts->addWidget(wrapped(intro, 13, AppColor::muted(), prefix + QStringLiteral("Intro"), parent));
+    header.layout->addLayout(texts, 1);
+    header.spinner = new ActivitySpinner(14, parent);
+    header.spinner->setObjectName(prefix + QStringLiteral("Spinner"));
+    header.layout->addWidget(header.spinner, 0, Qt::AlignTop);
+    header.refresh = circleButton(QStringLiteral("arrow.clockwise"), 12, QStringLiteral("Refresh"),
+                                  prefix + QStringLiteral("Refresh"), parent);
+    header.refresh->setToolTip(QStringLiteral("Refresh"));
+    header.layout->addWidget(header.refresh, 0, Qt::AlignTop);
+    return header;
+}
+
+PanelPieces::ErrorPage PanelPieces::errorPage(const QString &title, const QString &prefix, QWidget *parent)
+{
+    ErrorPage error;
+    error.page = new QWidget(parent);
+    auto *column = new QVBoxLayout(error.page);
+    column->setContentsMargins(28, 0, 28, 0);
+    column->setSpacing(10);
+    column->addWidget(textLabel(title, AppFont::geist(13, QFont::Medium), AppColor::fg(),
+                                prefix + QStringLiteral("ErrorTitle"), error.page));
+    error.text = textLabel(QString(), AppFont::geistMono(11.5), AppColor::muted(), prefix + QStringLiteral("ErrorText"),
+                           error.page);
+    error.text->setWordWrap(true);
+    column->addWidget(error.text);
+    column->addStretch(1);
+    return error;
+}
+
+void PanelPieces::clearLater(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *gone = item->widget()) {
+            gone->hide();
+            gone->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace quillstead

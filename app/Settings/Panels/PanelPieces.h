@@ -1,0 +1,53 @@
+#pragma once
+
+// Small pieces the account panels (vault, scheduled helpers, voice profile, catch-up filters) share.
+
+#include <QColor>
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QLayout;
+class QWidget;
+
+namespace quillstead {
+
+class ActivitySpinner;
+class GlyphButton;
+
+namespace PanelPieces {
+
+// An upper-case heading in the small monospaced style (10.5, tracking 0.6, muted).
+QLabel *heading(const QString &text, const QString &objectName, QWidget *parent = nullptr);
+// Plain text that wraps onto as many lines as it needs.
+QLabel *wrapped(const QString &text, qreal size, const QColor &colour, const QString &objectName,
+                QWidget *parent = nullptr);
+// The circular icon button: the symbol in medium weight, muted, 6 points in, on a soft circle.
+GlyphButton *circleButton(const QString &symbol, qreal symbolSize, const QString &accessibleName,
+                          const QString &objectName, QWidget *parent = nullptr);
+
+// The header of a panel with its own list: the heading over the explanation, then the spinner
+// (shown while loading) or the refresh button; `prefix` names the pieces ("<prefix>Spinner" ...).
+struct ListHeader
+{
+    QHBoxLayout *layout = nullptr;
+    ActivitySpinner *spinner = nullptr;
+    GlyphButton *refresh = nullptr;
+};
+ListHeader listHeader(const QString &title, const QString &intro, const QString &prefix, QWidget *parent);
+
+// A load error's page: its title over the failure text, top left, 28 px in from the sides.
+struct ErrorPage
+{
+    QWidget *page = nullptr;
+    QLabel *text = nullptr;
+};
+ErrorPage errorPage(const QString &title, const QString &prefix, QWidget *parent);
+
+// Takes every item out of the layout; their widgets go later, since the click that led here may
+// still be running in one of them.
+void clearLater(QLayout *layout);
+
+} // namespace PanelPieces
+
+} // namespace quillstead

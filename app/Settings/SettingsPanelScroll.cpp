@@ -1,0 +1,50 @@
+#include "app/Settings/SettingsPanelScroll.h"
+
+#include "ui/DesignTokens.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+SettingsPanelScroll::SettingsPanelScroll(int spacing, QWidget *parent)
+    : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("settingsPanelScroll"));
+    setAccessibleName(QStringLiteral("Settings"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("settingsPanelColumn"));
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(padding, padding, padding, padding);
+    m_column->setSpacing(spacing);
+    m_column->addStretch(1);
+    setWidget(column);
+    // The ground shows through the column and the viewport.
+    column->setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+}
+
+void SettingsPanelScroll::addItem(QWidget *item)
+{
+    item->setParent(widget());
+    // Before the closing stretch, so the column stays packed at the top.
+    m_column->insertWidget(m_column->count() - 1, item);
+}
+
+void SettingsPanelScroll::addDivider()
+{
+    auto *line = new QWidget;
+    line->setObjectName(QStringLiteral("settingsDivider"));
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, AppColor::hairline());
+    line->setPalette(palette);
+    addItem(line);
+}
+
+} // namespace quillstead

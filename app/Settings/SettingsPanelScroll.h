@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+namespace quillstead {
+
+// The scrolling column of a settings panel: its sections `spacing` apart, 28 px from every edge,
+// as wide as the panel.
+class SettingsPanelScroll : public QScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr int padding = 28;
+
+    explicit SettingsPanelScroll(int spacing, QWidget *parent = nullptr);
+
+    // Adds a section (or a divider) at the bottom of the column; the column becomes its parent.
+    void addItem(QWidget *item);
+    // A hairline between two sections.
+    void addDivider();
+    QWidget *column() const { return widget(); }
+
+private:
+    QVBoxLayout *m_column;
+};
+
+} // namespace quillstead

@@ -1,0 +1,96 @@
+#include "app/Settings/SettingsRadioRow.h"
+
+#include "ui/DesignTokens.h"
+#include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillstead {
+
+namespace {
+
+QLabel *passive(QLabel *label)
+{
+    // The row takes every click, the labels none.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+SettingsRadioRow::SettingsRadioRow(bool selected, const QString &name, const QString &subtitle, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_selected(selected)
+{
+    setObjectName(QStringLiteral("settingsRadioRow"));
+    setText(name);
+    setAccessibleName(name);
+    setAccessibleDescription(subtitle);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    m_symbol = passive(new QLabel(this));
+    m_symbol->setObjectName(QStringLiteral("settingsRadioSymbol"));
+    m_symbol->setFont(SymbolGlyphs::font(15));
+    row->addWidget(m_symbol, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(passive(
+        textLabel(name, AppFont::geist(13, QFont::Medium), AppColor::fg(), QStringLiteral("settingsRadioName"), this)));
+    m_subtitle = passive(
+        textLabel(subtitle, AppFont::geistMono(11), AppColor::muted(), QStringLiteral("settingsRadioSubtitle"), this));
+    m_subtitle->setWordWrap(true);
+    texts->addWidget(m_subtitle);
+    row->addLayout(texts, 1);
+    restyle();
+}
+
+void SettingsRadioRow::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    restyle();
+}
+
+QString SettingsRadioRow::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+QSize SettingsRadioRow::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+QSize SettingsRadioRow::minimumSizeHint() const
+{
+    return layout()->minimumSize();
+}
+
+void SettingsRadioRow::paintEvent(QPaintEvent *)
+{
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void SettingsRadioRow::restyle()
+{
+    m_symbol->setText(SymbolGlyphs::text(m_selected ? u"largecircle.fill.circle" : u"circle"));
+    QPalette palette = m_symbol->palette();
+    palette.setColor(QPalette::WindowText, m_selected ? AppColor::fg() : AppColor::muted());
+    m_symbol->setPalette(palette);
+    setProperty("selected", m_selected);
+}
+
+} // namespace quillstead

@@ -1,0 +1,254 @@
+#include "app/Onboarding/AboutYouScreen.h"
+
+#include "app/Onboarding/OnboardingChrome.h"
+#include "core/Services/Async/Completion.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace quillstead;
+using Step = OnboardingCoordinator::Step;
+
+namespace {
+
+QCoro::Task<std::optional<int>> held(Completion<std::optional<int>> answer)
+{
+    co_return co_await answer.wait();
+}
+
+// Saves whose answers the test gives, with the bodies they carried.
+struct Saves
+{
+    QList<QJsonObject> bodies;
+    std::deque<Completion<std::optional<int>>> answers;
+    bool onboardedBefore = false;
+    std::optional<QString> firstName;
+
+    AboutYouServices services()
+    {
+        return {[this](QJsonObject body) {
+                    bodies.append(body);
+                    answers.emplace_back();
+                    return held(answers.back());
+                },
+                [this] { return onboardedBefore; }, [this] { return firstName; }};
+    }
+    void answer(qsizetype index, std::optional<int> status) { answers[size_t(index)].complete(status); }
+    // Nothing is left waiting: an unanswered save ends as no answer.
+    ~Saves()
+    {
+        for (const auto &pending : answers)
+            pending.complete(std::nullopt);
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+}
+
+// At about-you, signed in, shown.
+struct Screen
+{
+    explicit Screen(Saves &saves)
+        : onboarding([] { return true; })
+    {
+        onboarding.jump(Step::aboutYou);
+        screen = std::make_unique<AboutYouScreen>(onboarding, saves.services());
+        screen->resize(1000, 760);
+        screen->show();
+        settle();
+    }
+
+    template <typename T>
+    T *find(const char *name, int index = 0) const
+    {
+        const QList<T *> all = screen->findChildren<T *>(QLatin1String(name));
+        return index < all.size() ? all[index] : nullptr;
+    }
+    void type(const char *name, const QString &text, int index = 0) const
+    {
+        QLineEdit *edit = find<QLineEdit>(name, index);
+        ASSERT_NE(edit, nullptr) << name;
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    void click(const char *name) const
+    {
+        auto *button = find<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+        settle();
+    }
+    bool showing(const char *name, int index = 0) const
+    {
+        QWidget *widget = find<QWidget>(name, index);
+        return widget && widget->isVisible();
+    }
+
+    OnboardingCoordinator onboarding;
+    std::unique_ptr<AboutYouScreen> screen;
+};
+
+} // namespace
+
+TEST(AboutYouScreen, ContinueSendsTheCollapsedProfileAndMovesOnOnlyWhenAccepted)
+{
+    Saves saves;
+    Screen s(saves);
+    EXPECT_FALSE(s.showing("companyRow"));
+    EXPECT_FALSE(s.showing("linksField"));
+    EXPECT_EQ(s.find<QLabel>("aboutCounter")->text(), QStringLiteral("0/280"));
+
+    s.type("firstNameInput", QStringLiteral("  Ada   Lovelace "));
+    s.click("usage-work");
+    EXPECT_TRUE(s.showing("companyRow"));
+    EXPECT_TRUE(s.showing("linksField"));
+    s.type("companyInput", QStringLiteral("Analytical Engines"));
+    s.type("websiteInput", QStringLiteral("engines"));
+    s.click("continueButton");
+    EXPECT_TRUE(saves.bodies.isEmpty()) << "an invalid website sends nothing";
+    EXPECT_TRUE(s.showing("fieldError"));
+
+    s.type("websiteInput", QStringLiteral("engines.example"));
+    EXPECT_FALSE(s.showing("fieldError")) << "fixing the field clears its line without Continue";
+    s.type("linkInput", QStringLiteral("wiki.engines.example/team"));
+    s.click("heard-other");
+    s.type("heardAboutOtherInput", QStringLiteral("  a   talk "));
+    s.click("continueButton");
+    s.click("continueButton");
+    ASSERT_EQ(saves.bodies.size(), 1) << "a second press while saving sends nothing";
+    const QJsonObject body = saves.bodies.first();
+    const QJsonObject profile = body.value(QStringLiteral("onboarding_profile")).toObject();
+    EXPECT_EQ(profile.value(QStringLiteral("first_name")).toString(), QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(body.value(QStringLiteral("heard_about")).toString(), QStringLiteral("other"));
+    EXPECT_EQ(body.value(QStringLiteral("heard_about_other")).toString(), QStringLiteral("a talk"));
+    EXPECT_TRUE(QJsonDocument(profile).toJson().contains("https://wiki.engines.example/team"));
+    EXPECT_TRUE(s.screen->saving());
+
+    saves.answer(0, 204);
+    settle();
+    EXPECT_FALSE(s.screen->saving());
+    EXPECT_EQ(s.onboarding.step(), Step::permissions);
+}
+
+TEST(AboutYouScreen, EveryOutcomeButTwoHundredsKeepsTheDraftAndSaysSo)
+{
+    const std::vector<std::pair<const char *, std::optional<int>>> rows{
+        {"400", 400}, {"401", 401}, {"500", 500}, {"no answer", std::nullopt}};
+    for (const auto &[name, status] : rows) {
+        Saves saves;
+        Screen s(saves);
+        s.type("roleInput", QStringLiteral("Engineer"));
+        s.click("continueButton");
+        saves.answer(0, status);
+        settle();
+        EXPECT_EQ(s.onboarding.step(), Step::aboutYou) << name;
+        EXPECT_TRUE(s.screen->saveRejected()) << name;
+        ASSERT_TRUE(s.showing("saveFailed")) << name;
+        EXPECT_EQ(s.find<QLabel>("saveFailed")->text(),
+                  QStringLiteral("Couldn't save that — try again, or skip for now"));
+        EXPECT_EQ(s.screen->draft().role, QStringLiteral("Engineer")) << name;
+
+        // Trying again clears the line; Skip still moves on.
+        s.click("continueButton");
+        EXPECT_FALSE(s.showing("saveFailed")) << name;
+        s.click("skipButton");
+        EXPECT_EQ(s.onboarding.step(), Step::permissions) << name;
+    }
+}
+
+TEST(AboutYouScreen, ALateAnswerMovesTheFlowOnlyFromItsOwnStepWhileShown)
+{
+    {
+        // Skipped while saving: the skip moves on once; the late acceptance moves nothing.
+        Saves saves;
+        Screen s(saves);
+        s.click("continueButton");
+        s.click("skipButton");
+        ASSERT_EQ(saves.bodies.size(), 2);
+        EXPECT_EQ(saves.bodies[1], OnboardingProfileDraft::skipPayload());
+        EXPECT_EQ(s.onboarding.step(), Step::permissions);
+        saves.answer(0, 200);
+        settle();
+        EXPECT_EQ(s.onboarding.step(), Step::permissions);
+        EXPECT_FALSE(s.screen->saving());
+    }
+    {
+        // The flow moved elsewhere meanwhile.
+        Saves saves;
+        Screen s(saves);
+        s.click("continueButton");
+        s.onboarding.jump(Step::signIn);
+        saves.answer(0, 200);
+        settle();
+        EXPECT_EQ(s.onboarding.step(), Step::signIn);
+    }
+    {
+        // The screen is no longer shown.
+        Saves saves;
+        Screen s(saves);
+        s.click("continueButton");
+        s.screen->hide();
+        saves.answer(0, 200);
+        settle();
+        EXPECT_EQ(s.onboarding.step(), Step::aboutYou);
+    }
+}
+
+TEST(AboutYouScreen, FirstAppearancePrefillsTheNameOrMovesAnOnboardedAccountOn)
+{
+    Saves named;
+    named.firstName = QStringLiteral("Grace");
+    Screen s(named);
+    EXPECT_EQ(s.find<QLineEdit>("firstNameInput")->text(), QStringLiteral("Grace"));
+    EXPECT_EQ(s.screen->draft().firstName, QStringLiteral("Grace"));
+    EXPECT_EQ(s.onboarding.step(), Step::aboutYou);
+
+    Saves onboarded;
+    onboarded.onboardedBefore = true;
+    onboarded.firstName = QStringLiteral("Grace");
+    Screen again(onboarded);
+    EXPECT_EQ(again.onboarding.step(), Step::permissions);
+    EXPECT_TRUE(onboarded.bodies.isEmpty());
+    EXPECT_TRUE(again.screen->draft().firstName.isEmpty());
+}
+
+TEST(AboutYouScreen, InputsAreCutAtTheirLimitsAndLinksStopAtFive)
+{
+    Saves saves;
+    Screen s(saves);
+    auto *about = s.find<QPlainTextEdit>("aboutInput");
+    ASSERT_NE(about, nullptr);
+    about->setPlainText(QString(279, u'a') + QString::fromUtf8("😀") + QStringLiteral("tail"));
+    EXPECT_EQ(s.screen->draft().about.size(), 279);
+    EXPECT_EQ(s.find<QLabel>("aboutCounter")->text(), QStringLiteral("279/280"));
+
+    s.click("usage-personal");
+    for (int i = 0; i < 6; ++i) {
+        if (auto *add = s.find<QAbstractButton>("addLink"); add && add->isVisible())
+            s.click("addLink");
+    }
+    EXPECT_EQ(s.screen->draft().links.size(), 5);
+    EXPECT_FALSE(s.showing("addLink"));
+
+    // An error on the second link moves to the third when the second is fixed.
+    s.type("linkInput", QStringLiteral("http://10.0.0.1"), 1);
+    s.type("linkInput", QStringLiteral("printer.local"), 2);
+    s.click("continueButton");
+    EXPECT_TRUE(saves.bodies.isEmpty());
+    EXPECT_TRUE(s.showing("linkError", 1));
+    s.type("linkInput", QStringLiteral("docs.example"), 1);
+    EXPECT_FALSE(s.showing("linkError", 1));
+    EXPECT_TRUE(s.showing("linkError", 2));
+}

@@ -1,0 +1,222 @@
+#include "app/Onboarding/GestureKeyboardMap.h"
+#include "app/Onboarding/HoldKeycap.h"
+#include "app/Onboarding/LevelMeter.h"
+#include "app/Onboarding/MicCheckStrip.h"
+#include "app/Onboarding/OnboardingLook.h"
+#include "app/Services/Voice/Microphone.h"
+#include "platform/Audio/AudioInput.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/TempFixtures.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Key = GestureKeyboardMap::Key;
+using Look = Key::Look;
+
+// The bottom row's keys that are hot keys, as (text, look, active), and the home and shift rows'
+// slots.
+struct Lit
+{
+    std::vector<Key> slots; // caps, left shift, right shift, fn, control, ⌥, ⌘, ⌘, ⌥ in that order
+};
+
+Lit litSlots(const GestureKeyboardMap::Inputs &in)
+{
+    const auto rows = GestureKeyboardMap::rows(in);
+    Lit lit;
+    lit.slots.push_back(rows[1].front());
+    lit.slots.push_back(rows[2].front());
+    lit.slots.push_back(rows[2].back());
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u})
+        lit.slots.push_back(rows[3][i]);
+    return lit;
+}
+
+std::vector<QString> hotTexts(const GestureKeyboardMap::Inputs &in)
+{
+    std::vector<QString> out;
+    for (const Key &k : litSlots(in).slots) {
+        if (k.look != Look::plain)
+            out.push_back(k.text + (k.active ? QStringLiteral(" *") : QString()));
+    }
+    return out;
+}
+
+TEST(GestureKeyboardMapTest, HotKeysAndCaptionByPhaseAndKeys)
+{
+    const struct
+    {
+        const char *name;
+        GestureKeyboardMap::Inputs inputs;
+        std::vector<QString> hot; // "*": the active look
+        QString caption;
+    } cases[] = {
+        {"defaults, phase 1",
+         {1, 61, 54, QStringLiteral("⌥"), QStringLiteral("⌘")},
+         {QStringLiteral("⌘ dictate"), QStringLiteral("⌥ ask *")},
+         QStringLiteral("YOUR ONDI KEY — RIGHT OF THE SPACEBAR")},
+        {"defaults, phase 2",
+         {2, 61, 54, QStringLiteral("⌥"), QStringLiteral("⌘")},
+         {QStringLiteral("⌘ dictate *"), QStringLiteral("⌥ ask")},
+         QStringLiteral("YOUR DICTATION KEY — RIGHT OF THE SPACEBAR")},
+        {"F5 dictation lights nothing",
+         {2, 61, 96, QStringLiteral("⌥"), QStringLiteral("F5")},
+         {QStringLiteral("⌥ ask")},
+         QStringLiteral("YOUR DICTATION KEY — F5")},
+        {"right control has no key",
+         {2, 61, 62, QStringLiteral("⌥"), QStringLiteral("⌃")},
+         {QStringLiteral("⌥ ask")},
+         QStringLiteral("YOUR DICTATION KEY — RIGHT ⌃")},
+        {"caps lock as the assistant key",
+         {1, 57, 54, QStringLiteral("Caps Lock"), QStringLiteral("⌘")},
+         {QStringLiteral("Caps Lock ask *"), QStringLiteral("⌘ dictate")},
+         QStringLiteral("YOUR ONDI KEY — CAPS LOCK")},
+        {"left shift lights only the left shift",
+         {1, 56, 54, QStringLiteral("⇧"), QStringLiteral("⌘")},
+         {QStringLiteral("⇧ ask *"), QStringLiteral("⌘ dictate")},
+         QStringLiteral("YOUR ONDI KEY — LEFT SHIFT")},
+        {"a combo lights nothing",
+         {1, 0x100 | 40, 54, QStringLiteral("⌘K"), QStringLiteral("⌘")},
+         {QStringLiteral("⌘ dictate")},
+         QStringLiteral("YOUR ONDI KEY — ⌘K")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(hotTexts(c.inputs), c.hot) << c.name;
+        EXPECT_EQ(GestureKeyboardMap::caption(c.inputs), c.caption) << c.name;
+    }
+    const auto lit = litSlots({1, 61, 54, QStringLiteral("⌥"), QStringLiteral("⌘")});
+    EXPECT_EQ(lit.slots.back().look, Look::light);
+    EXPECT_EQ(lit.slots[7].look, Look::dark);
+}
+
+TEST(GestureKeyboardMapTest, PositionWords)
+{
+    const std::pair<quint16, const char *> cases[] = {
+        {54, "RIGHT OF THE SPACEBAR"},
+        {61, "RIGHT OF THE SPACEBAR"},
+        {55, "LEFT OF THE SPACEBAR"},
+        {58, "LEFT OF THE SPACEBAR"},
+        {59, "LEFT OF THE SPACEBAR"},
+        {63, "LEFT OF THE SPACEBAR"},
+        {56, "LEFT SHIFT"},
+        {57, "CAPS LOCK"},
+        {60, "RIGHT SHIFT"},
+        {62, "RIGHT ⌃"},
+        {122, "F1"},
+        {0x900 | 1, "⌃⌘S"},
+    };
+    for (const auto &[code, words] : cases)
+        EXPECT_EQ(GestureKeyboardMap::hint(code), QString::fromUtf8(words)) << code;
+}
+
+// Keys share the row; the space bar never drops under 120 points.
+TEST(GestureKeyboardMapTest, RowWidths)
+{
+    const auto rows = GestureKeyboardMap::rows({});
+    const auto bottom = GestureKeyboardMap::keyWidths(rows[3], 400);
+    EXPECT_DOUBLE_EQ(bottom[4], 120);
+    EXPECT_NEAR(bottom[0], (400 - 6 * 7 - 120) / 6.0, 0.001);
+    const auto wide = GestureKeyboardMap::keyWidths(rows[3], 1200);
+    EXPECT_NEAR(wide[4], wide[0], 0.001);
+    const auto letters = GestureKeyboardMap::keyWidths(rows[0], 563);
+    EXPECT_NEAR(letters[0] * 10 + 9 * 7, 563, 0.001);
+
+    GestureKeyboardMap map({}, nullptr);
+    EXPECT_GE(map.sizeHint().height(), int(14 * 2 + 34 * 4 + 7 * 3));
+}
+
+TEST(HoldKeycapTest, Looks)
+{
+    const struct
+    {
+        bool holding, done;
+        const char *text, *caption;
+    } cases[] = {
+        {false, false, "⌥", "HOLD ME"},
+        {true, false, "⌥", "LISTENING…"},
+        {false, true, "✓", "GOT IT"},
+        {true, true, "✓", "GOT IT"},
+    };
+    for (const auto &c : cases) {
+        HoldKeycap cap(QStringLiteral("⌥"), c.holding, c.done);
+        EXPECT_EQ(cap.keyText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(cap.caption(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(cap.holding(), c.holding) << "the pressed look stays with success";
+        EXPECT_EQ(cap.width(), 76);
+        EXPECT_GE(cap.minimumHeight(), 84);
+    }
+}
+
+TEST(LevelMeterTest, FillClampsAndTurnsAccentAtTheHeardLevel)
+{
+    const struct
+    {
+        float level;
+        qreal width;
+        bool accent;
+    } cases[] = {{-0.5f, 0, false}, {0.1f, 12, false}, {0.25f, 30, true}, {1.7f, 120, true}};
+    for (const auto &c : cases) {
+        LevelMeter meter(c.level);
+        EXPECT_NEAR(meter.fillWidth(), c.width, 0.001) << c.level;
+        EXPECT_EQ(meter.fillColor(), c.accent ? OnbColor::accent() : OnbColor::muted()) << c.level;
+    }
+}
+
+class MicCheckStripTest : public ::testing::Test
+{
+protected:
+    test::ScopedTempDefaults temp;
+    test::ManualClock clock;
+    NullAudioInput input;
+    MicrophoneStore store{input, temp.store()};
+    MicLiveLevel live{clock};
+    MicCheckStrip strip{store, live};
+};
+
+TEST_F(MicCheckStripTest, SecondRowFollowsTheCheck)
+{
+    EXPECT_EQ(strip.listeningText(), QStringLiteral("Listening on: your default microphone"));
+    EXPECT_FALSE(strip.showsSecondRow());
+
+    live.begin();
+    EXPECT_TRUE(strip.showsSecondRow());
+    EXPECT_EQ(strip.verdict(), QString());
+    live.ingest(0.1f);
+    clock.advance(3s);
+    live.tick();
+    EXPECT_EQ(strip.verdict(), QStringLiteral("Not hearing you? You're using your default microphone"));
+    live.ingest(0.25f);
+    EXPECT_EQ(strip.verdict(), QStringLiteral("We hear you ✓"));
+    EXPECT_FLOAT_EQ(strip.meter().level(), 0.25f);
+    EXPECT_EQ(strip.meter().fillColor(), OnbColor::accent());
+
+    live.end();
+    EXPECT_TRUE(strip.showsSecondRow()) << "the last verdict stays after the capture";
+    EXPECT_EQ(strip.verdict(), QStringLiteral("We hear you ✓"));
+    EXPECT_FLOAT_EQ(strip.meter().level(), 0);
+    live.begin();
+    EXPECT_EQ(strip.verdict(), QString());
+}
+
+TEST_F(MicCheckStripTest, LongNameStaysOnOneLineElidedInTheMiddle)
+{
+    const QString name = QStringLiteral("USB Audio Interface with a remarkably long product name, channel 1 and 2");
+    store.noteActive(name);
+    strip.resize(560, strip.sizeHint().height());
+    strip.show();
+    EXPECT_EQ(strip.micName(), name);
+    auto *label = strip.findChild<QLabel *>(QStringLiteral("micListening"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->wordWrap());
+    EXPECT_TRUE(label->text().contains(QStringLiteral("…")));
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("Listening on:")));
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("and 2")));
+}
+
+} // namespace

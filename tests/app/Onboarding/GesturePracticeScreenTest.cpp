@@ -1,0 +1,275 @@
+#include "app/Onboarding/GesturePracticeScreen.h"
+#include "app/Onboarding/GestureHoldTracker.h"
+#include "app/Onboarding/GesturePracticeHost.h"
+#include "app/Onboarding/HotkeyCapture.h"
+#include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Onboarding/OnboardingProgressStore.h"
+#include "app/Services/Voice/HotkeyBinding.h"
+#include "app/Services/Voice/HotkeyService.h"
+#include "app/Services/Voice/Microphone.h"
+#include "core/Services/Config/NotificationHub.h"
+#include "platform/Audio/AudioInput.h"
+#include "platform/Input/NativeKeyMap.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/TempFixtures.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace std::chrono_literals;
+
+namespace {
+
+class FakePracticeHost final : public GesturePracticeHost
+{
+public:
+    explicit FakePracticeHost(Defaults &defaults)
+        : store(defaults)
+    {
+    }
+    bool verbatimOnly() const override { return verbatim; }
+    void advance() override { ++advances; }
+    bool isSignedIn() const override { return signedIn; }
+    std::optional<QString> accountId() const override { return QStringLiteral("acct-1"); }
+    OnboardingProgressStore &progress() override { return store; }
+    void setPracticeArmed(bool on) override { armed = on; }
+    std::optional<QString> practiceTranscript() const override { return transcript; }
+    void wireHotkey() override { ++wirings; }
+    void prepareForPracticeTurn() override { ++preparations; }
+
+    void finishTurn(const QString &text)
+    {
+        transcript = text;
+        Q_EMIT practiceTranscriptChanged();
+    }
+
+    OnboardingProgressStore store;
+    bool verbatim = false;
+    bool signedIn = true;
+    bool armed = false;
+    int advances = 0, wirings = 0, preparations = 0;
+    std::optional<QString> transcript;
+};
+
+quint32 scanOf(quint16 keyCode)
+{
+    for (const auto &[scan, key] : FixedNativeKeyMap::usPcKeyboard()) {
+        if (key.keyCode == keyCode)
+            return scan;
+    }
+    return 0;
+}
+
+class GesturePracticeScreenTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<AskOndiScreen> make()
+    {
+        AskOndiScreen::Services services;
+        services.host = &host;
+        services.binding = &binding;
+        services.hub = &hub;
+        services.clock = &clock;
+        services.microphones = &microphones;
+        services.live = &live;
+        services.keys = std::make_shared<FixedNativeKeyMap>(FixedNativeKeyMap::usPcKeyboard());
+        auto screen = std::make_unique<AskOndiScreen>(services);
+        screen->resize(720, 900);
+        return screen;
+    }
+    void press(AskOndiScreen &screen, quint16 keyCode, bool down)
+    {
+        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier, scanOf(keyCode), 0,
+                        0);
+        QApplication::sendEvent(&screen, &event);
+    }
+    void seconds(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(1s);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    QPushButton *button(AskOndiScreen &screen, const char *name)
+    {
+        return screen.findChild<QPushButton *>(QLatin1String(name));
+    }
+    static bool shown(QPushButton *b) { return b && !b->isHidden(); }
+
+    test::ScopedTempDefaults temp;
+    test::ManualClock clock;
+    NotificationHub hub;
+    UserSettingsStore settings{temp.store()};
+    HotkeyBinding binding{temp.store(), settings};
+    NullAudioInput input;
+    MicrophoneStore microphones{input, temp.store()};
+    MicLiveLevel live{clock};
+    FakePracticeHost host{temp.store()};
+};
+
+TEST_F(GesturePracticeScreenTest, FirstPhaseBySavedPhaseSignInAndAccount)
+{
+    const struct
+    {
+        const char *name;
+        bool signedIn, verbatim;
+        std::optional<int> saved;
+        int phase;
+    } cases[] = {
+        {"saved 2", true, false, 2, 2},        {"saved 1", true, false, 1, 1},
+        {"nothing saved", true, false, {}, 1}, {"signed out, saved 2", false, false, 2, 1},
+        {"dictation only", true, true, 1, 2},  {"dictation only, signed out", false, true, {}, 2},
+    };
+    for (const auto &c : cases) {
+        host.signedIn = c.signedIn;
+        host.verbatim = c.verbatim;
+        temp.store().remove(QStringLiteral("onboarding.gesturePhase.acct-1"));
+        if (c.saved)
+            host.store.recordGesturePhase(*c.saved, QStringLiteral("acct-1"));
+        auto screen = make();
+        screen->show();
+        EXPECT_EQ(screen->phase(), c.phase) << c.name;
+        EXPECT_EQ(host.armed, c.phase == 1) << c.name;
+        if (c.signedIn) {
+            EXPECT_EQ(host.store.gesturePhase(QStringLiteral("acct-1")), c.phase) << c.name;
+        }
+        screen->hide();
+        EXPECT_FALSE(host.armed) << c.name;
+    }
+}
+
+TEST_F(GesturePracticeScreenTest, DictationOnlyAccount)
+{
+    host.verbatim = true;
+    auto screen = make();
+    screen->show();
+    EXPECT_EQ(screen->title(), QStringLiteral("Dictation"));
+    EXPECT_EQ(screen->stepCount(), 4);
+    EXPECT_FALSE(shown(button(*screen, "practiceBackToAsk")));
+    EXPECT_TRUE(shown(button(*screen, "practiceContinue")));
+    screen->toggleKeyPanel();
+    auto *panel = screen->findChild<KeyChangePanel *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->findChild<HotkeyCapturePrompt *>()->text(),
+              KeyChangePanel::promptText(KeyChangeTarget::dictation));
+    screen->hide();
+}
+
+TEST_F(GesturePracticeScreenTest, AskPhaseFollowsTheKeyAndTheTranscript)
+{
+    auto screen = make();
+    screen->show();
+    EXPECT_EQ(screen->title(), QStringLiteral("Ask Ondi"));
+    EXPECT_EQ(screen->stepCount(), 5);
+    EXPECT_EQ(host.wirings, 1);
+    EXPECT_EQ(host.preparations, 1);
+    EXPECT_EQ(screen->statusText(), QStringLiteral("Waiting — hold the key"));
+    EXPECT_TRUE(screen->subtitleText().startsWith(QStringLiteral("Hold Right ⌥, say what you need")));
+    press(*screen, 61, true);
+    EXPECT_TRUE(screen->askTracker().held());
+    EXPECT_EQ(screen->statusText(), QStringLiteral("Listening — release when you're done"));
+    press(*screen, 61, false);
+    EXPECT_FALSE(screen->askTracker().held());
+    EXPECT_FALSE(button(*screen, "practiceNext")->isEnabled());
+
+    host.finishTurn(QStringLiteral("Ask Renko for the deck"));
+    EXPECT_EQ(screen->cardLabel(), QStringLiteral("THAT'S ALL IT TAKES"));
+    EXPECT_EQ(screen->statusText(), QStringLiteral("That's exactly what Ondi would get — nothing was sent"));
+    button(*screen, "practiceNext")->click();
+    EXPECT_EQ(screen->phase(), 2);
+    EXPECT_FALSE(host.armed);
+
+    // Back to the ask phase: the earlier success shows at once.
+    button(*screen, "practiceBackToAsk")->click();
+    EXPECT_EQ(screen->phase(), 1);
+    EXPECT_EQ(screen->cardLabel(), QStringLiteral("THAT'S ALL IT TAKES"));
+    EXPECT_TRUE(button(*screen, "practiceNext")->isEnabled());
+
+    // Leaving while the key is held: not held, disarmed.
+    press(*screen, 61, true);
+    screen->hide();
+    EXPECT_FALSE(screen->askTracker().held());
+    EXPECT_FALSE(host.armed);
+}
+
+// A combo or a non-modifier key is followed through the grab posts for exactly its code.
+TEST_F(GesturePracticeScreenTest, GrabbedKeysFollowTheirPostsOnly)
+{
+    binding.update(0x100 | 40); // ⌘K
+    auto screen = make();
+    screen->show();
+    const auto post = [&](QVariantMap info) { hub.post(HotkeyService::grabHoldChanged, info); };
+    post({{QStringLiteral("binding"), 54}, {QStringLiteral("down"), true}});
+    EXPECT_FALSE(screen->askTracker().held());
+    post({{QStringLiteral("binding"), 0x100 | 40}});
+    EXPECT_FALSE(screen->askTracker().held());
+    post({{QStringLiteral("binding"), 0x100 | 40}, {QStringLiteral("down"), true}});
+    EXPECT_TRUE(screen->askTracker().held());
+    press(*screen, 55, false);
+    EXPECT_TRUE(screen->askTracker().held()) << "key events do not drive a grabbed key";
+    post({{QStringLiteral("binding"), 0x100 | 40}, {QStringLiteral("down"), false}});
+    EXPECT_FALSE(screen->askTracker().held());
+    screen->hide();
+}
+
+TEST_F(GesturePracticeScreenTest, KeyChangesRetargetOnlyTheCurrentPhase)
+{
+    auto screen = make();
+    screen->show();
+    binding.update(58);
+    EXPECT_EQ(screen->askTracker().keyCode(), 58);
+    binding.updateDictation(55);
+    EXPECT_FALSE(screen->dictTracker().tracking());
+    screen->enterPhase2();
+    EXPECT_EQ(screen->dictTracker().keyCode(), 55);
+    press(*screen, 55, true);
+    EXPECT_EQ(screen->statusText(), QStringLiteral("Holding ⌘ · typing by voice"));
+    screen->hide();
+}
+
+TEST_F(GesturePracticeScreenTest, ContinueNeedsVisibleText)
+{
+    host.store.recordGesturePhase(2, QStringLiteral("acct-1"));
+    auto screen = make();
+    screen->show();
+    auto *note = screen->findChild<QPlainTextEdit *>(QStringLiteral("practiceNote"));
+    auto *go = button(*screen, "practiceContinue");
+    note->setPlainText(QStringLiteral("  \n\t "));
+    EXPECT_FALSE(go->isEnabled());
+    go->click();
+    EXPECT_EQ(host.advances, 0);
+    note->setPlainText(QStringLiteral(" x"));
+    EXPECT_TRUE(go->isEnabled());
+    EXPECT_EQ(screen->cardLabel(), QStringLiteral("PERFECT — RELEASED, AND IT'S JUST TEXT"));
+    go->click();
+    EXPECT_EQ(host.advances, 1);
+    screen->hide();
+}
+
+TEST_F(GesturePracticeScreenTest, SkipAppearsAfterFifteenSecondsWithoutSuccess)
+{
+    auto screen = make();
+    screen->show();
+    seconds(14);
+    EXPECT_FALSE(shown(button(*screen, "practiceSkip")));
+    seconds(1);
+    EXPECT_EQ(screen->stuckSeconds(), 15);
+    EXPECT_TRUE(shown(button(*screen, "practiceSkip")));
+    button(*screen, "practiceSkip")->click();
+    EXPECT_EQ(host.advances, 1);
+
+    // A new phase starts the clock again; success stops it for good.
+    screen->enterPhase2();
+    EXPECT_FALSE(shown(button(*screen, "practiceSkip")));
+    screen->findChild<QPlainTextEdit *>(QStringLiteral("practiceNote"))->setPlainText(QStringLiteral("done"));
+    seconds(30);
+    EXPECT_FALSE(shown(button(*screen, "practiceSkip")));
+    screen->hide();
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "app/Onboarding/OnboardingChrome.h"
+#include "app/Onboarding/OnboardingScaffold.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/Main/Design/AppScrollView.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+namespace {
+
+const QString support = QStringLiteral("help@quillstead.example");
+
+void showAt(QWidget &widget, QSize size)
+{
+    widget.resize(size);
+    widget.show();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(OnbWindow, TheProgressFillIsStepOverTotalOfTheWidth)
+{
+    struct Row
+    {
+        int step;
+        int total;
+        qreal fill;
+    };
+    const std::vector<Row> rows{{0, 4, 0}, {2, 4, 400}, {4, 4, 800}, {1, 5, 160}, {9, 4, 800}, {-1, 4, 0}, {1, 0, 0}};
+    for (const Row &row : rows)
+        EXPECT_DOUBLE_EQ(onbProgressFillWidth(row.step, row.total, 800), row.fill) << row.step << "/" << row.total;
+
+    OnbWindow window(2, 4, QStringLiteral("About you"), nullptr, support);
+    showAt(window, {800, 500});
+    EXPECT_EQ(window.progressBar()->fillRect(), QRectF(0, 0, 400, 3));
+    window.setProgress(4, 4);
+    EXPECT_EQ(window.progressBar()->fillRect().width(), 800);
+}
+
+TEST(OnbWindow, TheTitleBarIs36HighWithTheHairlineInsideAndTheHelpLink16FromTheRight)
+{
+    auto *content = new QWidget;
+    OnbWindow window(1, 5,
+                     QStringLiteral("A very long title that would run all the way under the help link on the right"),
+                     content, support);
+    showAt(window, {640, 480});
+    EXPECT_EQ(window.titleBar()->geometry(), QRect(0, 0, 640, 36));
+    EXPECT_EQ(window.titleBar()->hairline(), QRect(0, 35, 640, 1));
+    EXPECT_EQ(window.progressBar()->geometry(), QRect(0, 36, 640, 3));
+    EXPECT_EQ(content->mapTo(&window, QPoint(0, 0)).y(), 39);
+    EXPECT_EQ(content->height(), 480 - 39);
+    // The title spans the whole bar, so a long one runs beneath the link instead of pushing it.
+    EXPECT_EQ(window.titleBar()->titleLabel()->geometry().width(), 640);
+    const QRect help = window.titleBar()->helpLink()->geometry();
+    EXPECT_EQ(help.right() + 1, 640 - 16);
+    EXPECT_NEAR(help.center().y(), 18, 1);
+}
+
+TEST(OnbWindow, SmallContentSitsInTheMiddleAndTheHelpLinkAsksForHelp)
+{
+    auto *content = new QWidget;
+    content->setFixedSize(200, 100);
+    OnbWindow window(1, 5, QStringLiteral("Sign in"), content, support);
+    showAt(window, {600, 439});
+    EXPECT_EQ(QRect(content->mapTo(&window, QPoint(0, 0)), content->size()), QRect(200, 39 + 150, 200, 100));
+
+    QSignalSpy help(&window, &OnbWindow::helpRequested);
+    window.titleBar()->helpLink()->click();
+    EXPECT_EQ(help.count(), 1);
+}
+
+TEST(OnbScaffold, HeadlineRunsPutTheBlanksWhereTheTextNeedsThem)
+{
+    struct Row
+    {
+        const char *name;
+        QList<OnbTextRun> runs;
+        QStringList texts;
+        QList<bool> italic;
+    };
+    const std::vector<Row> rows{
+        {"head with italic",
+         V3Head::titleRuns(QStringLiteral("Where do you"), QStringLiteral("work?")),
+         {QStringLiteral("Where do you "), QStringLiteral("work?")},
+         {false, true}},
+        {"head alone",
+         V3Head::titleRuns(QStringLiteral("About you"), std::nullopt),
+         {QStringLiteral("About you")},
+         {false}},
+        {"centred, empty italic",
+         CenteredHeadline::runs(QStringLiteral("You're"), QString(), std::nullopt, 34),
+         {QStringLiteral("You're "), QString()},
+         {false, true}},
+        {"centred with tail",
+         CenteredHeadline::runs(QStringLiteral("You're"), QStringLiteral("in"), QStringLiteral("now"), 34),
+         {QStringLiteral("You're "), QStringLiteral("in"), QStringLiteral(" now")},
+         {false, true, false}},
+    };
+    for (const Row &row : rows) {
+        QStringList texts;
+        QList<bool> italic;
+        for (const OnbTextRun &run : row.runs) {
+            texts.append(run.text);
+            italic.append(run.font.italic());
+        }
+        EXPECT_EQ(texts, row.texts) << row.name;
+        EXPECT_EQ(italic, row.italic) << row.name;
+    }
+}
+
+TEST(OnbScaffold, HeadingsCapTheirWidths)
+{
+    EXPECT_EQ(CenteredHeadline(QStringLiteral("a"), QStringLiteral("b"), std::nullopt, 30).maximumWidth(), 540);
+    EXPECT_EQ(CenteredHeadline(QStringLiteral("a"), QStringLiteral("b"), std::nullopt, 34).maximumWidth(), 612);
+    EXPECT_EQ(CenteredSubtitle(QStringLiteral("x")).maximumWidth(), 540);
+    V3Head bare(QStringLiteral("About you"));
+    EXPECT_EQ(bare.subtitleLabel(), nullptr);
+    V3Head withSub(QStringLiteral("About you"), std::nullopt, QStringLiteral("Tell us a little"));
+    ASSERT_NE(withSub.subtitleLabel(), nullptr);
+    EXPECT_EQ(withSub.subtitleLabel()->maximumWidth(), 560);
+    EXPECT_TRUE(withSub.subtitleLabel()->wordWrap());
+}
+
+TEST(OnbScaffold, V3BodyPinsTheFooterToTheBottomAndKeepsTwelveWhenTall)
+{
+    auto *content = new QWidget;
+    content->setFixedHeight(100);
+    auto *footer = new QWidget;
+    footer->setFixedHeight(40);
+    V3Body body(content, footer);
+    showAt(body, {700, 500});
+    EXPECT_EQ(content->geometry().topLeft(), QPoint(56, 36));
+    EXPECT_EQ(footer->geometry().bottom() + 1, 500 - 28);
+    EXPECT_EQ(footer->geometry().left(), 56);
+
+    // Tall content squeezes the gap to its least, 12.
+    content->setFixedHeight(400);
+    QApplication::processEvents();
+    EXPECT_EQ(body.minimumSizeHint().height(), 36 + 400 + 12 + 40 + 28);
+    body.resize(700, body.minimumSizeHint().height());
+    QApplication::processEvents();
+    EXPECT_EQ(footer->geometry().top() - content->geometry().bottom() - 1, 12);
+}
+
+TEST(OnbScaffold, ACentredShortColumnSitsInTheMiddleAndATallOneScrollsFromTheTop)
+{
+    auto *item = new QWidget;
+    item->setFixedSize(100, 60);
+    OnbScreenScaffold centred(true);
+    centred.addItem(item);
+    showAt(centred, {600, 400});
+    const QPoint inViewport = item->mapTo(centred.scrollView()->viewport(), QPoint(0, 0));
+    EXPECT_NEAR(inViewport.y() + 30, 28 + (400 - 28 - 32) / 2, 2);
+    EXPECT_EQ(inViewport.x(), (600 - 100) / 2);
+
+    auto *top = new QWidget;
+    top->setFixedSize(100, 60);
+    OnbScreenScaffold plain(false);
+    plain.addItem(top);
+    showAt(plain, {600, 400});
+    EXPECT_EQ(top->mapTo(plain.scrollView()->viewport(), QPoint(0, 0)).y(), 28);
+
+    OnbScreenScaffold tall(true);
+    QList<QWidget *> items;
+    for (int i = 0; i < 6; ++i) {
+        auto *block = new QWidget;
+        block->setFixedSize(100, 120);
+        tall.addItem(block);
+        items.append(block);
+    }
+    showAt(tall, {600, 400});
+    EXPECT_GT(tall.scrollView()->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(items.first()->mapTo(tall.scrollView()->viewport(), QPoint(0, 0)).y(), 28);
+}

@@ -1,0 +1,159 @@
+#include "app/Onboarding/OnboardingTestimonials.h"
+#include "app/Onboarding/OnboardingBrandMarks.h"
+
+#include "tests/support/LoopbackServer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+TEST(OnbTestimonials, TheRosterHasEightEntriesWithDistinctHuesAndHighlightsInTheirQuotes)
+{
+    const QList<OnbTestimonial> &roster = OnbTestimonialRoster::all();
+    ASSERT_EQ(roster.size(), 8);
+    QSet<double> hues;
+    QSet<int> photos;
+    for (const OnbTestimonial &entry : roster) {
+        ASSERT_TRUE(entry.highlight) << entry.name.toStdString();
+        EXPECT_TRUE(entry.quote.contains(*entry.highlight)) << entry.name.toStdString();
+        EXPECT_GE(entry.hue, 30);
+        EXPECT_LE(entry.hue, 320);
+        EXPECT_GT(entry.photoID, 0);
+        EXPECT_LT(entry.photoID, 100);
+        EXPECT_FALSE(entry.initials.isEmpty());
+        hues.insert(entry.hue);
+        photos.insert(entry.photoID);
+    }
+    EXPECT_EQ(hues.size(), 8);
+    EXPECT_EQ(photos.size(), 8);
+}
+
+TEST(OnbTestimonials, TheQuoteSetsOnlyTheFirstCaseSensitiveOccurrenceApart)
+{
+    const auto texts = [](const QString &quote, std::optional<QString> highlight) {
+        OnbTestimonial testimonial;
+        testimonial.quote = quote;
+        testimonial.highlight = highlight;
+        QStringList parts;
+        for (const OnbTextRun &run : MainTestimonialCard::buildQuote(testimonial))
+            parts.append((run.font.italic() ? QStringLiteral("*") : QString()) + run.text);
+        return parts;
+    };
+    struct Row
+    {
+        const char *name;
+        QString quote;
+        std::optional<QString> highlight;
+        QStringList parts;
+    };
+    const std::vector<Row> rows{
+        {"twice: the first",
+         QStringLiteral("fast and fast again"),
+         QStringLiteral("fast"),
+         {QStringLiteral("*fast"), QStringLiteral(" and fast again")}},
+        {"other case: plain", QStringLiteral("Fast enough"), QStringLiteral("fast"), {QStringLiteral("Fast enough")}},
+        {"the whole quote", QStringLiteral("all of it"), QStringLiteral("all of it"), {QStringLiteral("*all of it")}},
+        {"middle",
+         QStringLiteral("a b c"),
+         QStringLiteral("b"),
+         {QStringLiteral("a "), QStringLiteral("*b"), QStringLiteral(" c")}},
+        {"none", QStringLiteral("plain"), std::nullopt, {QStringLiteral("plain")}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(texts(row.quote, row.highlight), row.parts) << row.name;
+}
+
+TEST(OnbTestimonials, AvatarColoursDoNotWrapBelowTwentyDegrees)
+{
+    const auto [a, b] = PersonAvatar::gradient(10);
+    EXPECT_NEAR(a.hsvHueF(), 10.0 / 360, 0.01);
+    EXPECT_NEAR(a.hsvSaturationF(), 0.45, 0.01);
+    EXPECT_NEAR(a.valueF(), 0.78, 0.01);
+    EXPECT_NEAR(b.hsvHueF(), 0.0, 0.01);
+    EXPECT_NEAR(b.valueF(), 0.5, 0.01);
+    EXPECT_NEAR(PersonAvatar::gradient(200).second.hsvHueF(), 180.0 / 360, 0.01);
+}
+
+TEST(OnbTestimonials, PhotoAddressesNeedAService)
+{
+    EXPECT_EQ(TestimonialPhotoCache::photoURL(QStringLiteral("https://img.example/"), 12),
+              QUrl(QStringLiteral("https://img.example/200?img=12")));
+    EXPECT_FALSE(TestimonialPhotoCache::photoURL(QString(), 12));
+    EXPECT_FALSE(TestimonialPhotoCache::photoURL(QStringLiteral("REPLACE_AVATAR_BASE_URL"), 12));
+    EXPECT_FALSE(TestimonialPhotoCache::photoURL(QStringLiteral("not a url"), 12));
+}
+
+TEST(OnbTestimonials, WithoutAServiceNothingIsFetchedAndTheCacheIsDoneAtOnce)
+{
+    TestimonialPhotoCache cache{QString()};
+    QSignalSpy done(&cache, &TestimonialPhotoCache::allLoadedChanged);
+    cache.prefetchAll(OnbTestimonialRoster::all());
+    EXPECT_TRUE(cache.allLoaded());
+    EXPECT_TRUE(cache.photos().isEmpty());
+    EXPECT_EQ(done.count(), 1);
+}
+
+TEST(OnbTestimonials, PortraitsArriveOnceAndBadOnesKeepTheirInitials)
+{
+    QImage portrait(400, 300, QImage::Format_RGB32);
+    portrait.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    portrait.save(&buffer, "PNG");
+
+    test::LoopbackServer server;
+    server.handle("GET", "/200", [png](const httplib::Request &request, httplib::Response &response) {
+        const std::string id = request.get_param_value("img");
+        if (id == "12")
+            response.set_content(png.toStdString(), "image/png");
+        else if (id == "15")
+            response.set_content("not an image", "image/png");
+        else
+            response.status = 404;
+    });
+    TestimonialPhotoCache cache(server.url().toString());
+    const QList<OnbTestimonial> roster = OnbTestimonialRoster::all().mid(0, 3);
+    cache.prefetchAll(roster);
+    cache.prefetchAll(OnbTestimonialRoster::all());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.allLoaded(); }, 10000));
+    EXPECT_EQ(server.count("GET", "/200"), 3);
+    ASSERT_EQ(cache.photos().keys(), QList<int>{12});
+    EXPECT_LE(cache.photos().value(12).width(), TestimonialPhotoCache::photoPixels);
+    EXPECT_LE(cache.photos().value(12).height(), TestimonialPhotoCache::photoPixels);
+
+    PersonAvatar shown(cache, roster[0], 52);
+    PersonAvatar initials(cache, roster[1], 52);
+    EXPECT_TRUE(shown.showsPhoto());
+    EXPECT_FALSE(initials.showsPhoto());
+}
+
+TEST(OnbBrandMarks, TilesAndSquaresHaveTheirSizesAndGaps)
+{
+    const QList<QRectF> tiles = SlackBrandLogo::tiles(30);
+    EXPECT_EQ(tiles[0], QRectF(0, 0, 15, 15));
+    EXPECT_EQ(tiles[3], QRectF(16, 16, 15, 15));
+    EXPECT_EQ(SlackBrandLogo(30).size(), QSize(31, 31));
+    const QList<QRectF> squares = MicrosoftBrandLogo::squares(30);
+    EXPECT_EQ(squares[0], QRectF(0, 0, 14, 14));
+    EXPECT_EQ(squares[1], QRectF(16, 0, 14, 14));
+    EXPECT_EQ(squares[3], QRectF(16, 16, 14, 14));
+    EXPECT_EQ(MicrosoftBrandLogo(30).size(), QSize(30, 30));
+}
+
+TEST(OnbTestimonials, AFadedCompactCardIsDrawnLighter)
+{
+    TestimonialPhotoCache cache{QString()};
+    MiniTestimonialCard plain(cache, OnbTestimonialRoster::all()[0], false);
+    MiniTestimonialCard faded(cache, OnbTestimonialRoster::all()[0], true);
+    EXPECT_EQ(plain.opacity(), 1.0);
+    EXPECT_EQ(faded.opacity(), 0.55);
+    EXPECT_EQ(faded.saturation(), 0.6);
+    EXPECT_NE(faded.graphicsEffect(), nullptr);
+}

@@ -1,0 +1,185 @@
+#include "app/Onboarding/OnboardingChrome.h"
+#include "app/Onboarding/OnboardingControls.h"
+#include "app/Onboarding/ProvisioningModel.h"
+#include "app/Onboarding/ProvisioningScreen.h"
+#include "app/Onboarding/ProvisioningView.h"
+#include "app/Onboarding/SignInRules.h"
+#include "app/Onboarding/WaitlistModel.h"
+#include "app/Onboarding/WaitlistScreen.h"
+#include "app/Onboarding/WaitlistView.h"
+#include "app/Onboarding/WelcomeSignInView.h"
+#include "tests/app/Onboarding/OnboardingStandIn.h"
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quillstead;
+using namespace quillstead::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename T = QLabel>
+T *part(const QWidget &root, const char *name)
+{
+    T *found = root.findChild<T *>(QString::fromLatin1(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+// "<title>, step <n> of <count>" as the window chrome shows it.
+QString chrome(const QWidget &root)
+{
+    const OnbWindow *window = root.findChild<OnbWindow *>();
+    if (!window)
+        return QStringLiteral("no window");
+    return QStringLiteral("%1, step %2 of %3")
+        .arg(window->titleBar()->titleLabel()->text())
+        .arg(window->step())
+        .arg(window->totalSteps());
+}
+
+bool shown(const QWidget &root, const char *name)
+{
+    const QWidget *widget = root.findChild<QWidget *>(QString::fromLatin1(name));
+    return widget && widget->isVisibleTo(&root);
+}
+
+CapacitySnapshot queued(std::optional<qint64> position, std::optional<qint64> total = std::nullopt)
+{
+    CapacitySnapshot snapshot;
+    snapshot.position = position;
+    snapshot.total = total;
+    return snapshot;
+}
+
+TEST(OnboardingWaitViews, TheWaitlistShowsTheCardOrTheMarkAndSwitchesWhenAdmitted)
+{
+    WaitlistView view(true);
+    view.resize(1000, 800);
+    view.show();
+    view.setState({queued(12, 240), QStringLiteral("ada@example.com"), QStringLiteral("updated 12s ago"), {}, 5});
+    EXPECT_TRUE(shown(view, "waitlistPositionCard"));
+    EXPECT_EQ(part(view, "waitlistPosition")->text(), QStringLiteral("#12"));
+    EXPECT_EQ(part(view, "waitlistTotal")->text(), QStringLiteral("of 240 waiting"));
+    EXPECT_EQ(part(view, "waitlistHeadline")->accessibleName(), QStringLiteral("You're on the list."));
+    EXPECT_EQ(part(view, "waitlistRail")->text(), QStringLiteral("CHECKING FOR AN OPENING  ·  UPDATED 12S AGO"));
+    EXPECT_TRUE(part(view, "waitlistParagraph")->text().contains(QStringLiteral("email ada@example.com the moment")));
+    EXPECT_EQ(chrome(view), QStringLiteral("You're on the list, step 2 of 5"));
+    EXPECT_FALSE(shown(view, "waitlistClaim"));
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(&view));
+
+    view.setState({queued(0, 240), std::nullopt, QStringLiteral("checking now"), {}, 4});
+    EXPECT_FALSE(shown(view, "waitlistPositionCard"));
+    EXPECT_TRUE(view.findChild<QWidget *>(QStringLiteral("waitlistPositionCard"))->isHidden());
+    EXPECT_EQ(part(view, "waitlistHeadline")->accessibleName(), QStringLiteral("You're on the list."));
+    EXPECT_EQ(chrome(view), QStringLiteral("You're on the list, step 2 of 4"));
+
+    CapacitySnapshot admitted = queued(1);
+    admitted.standing = CapacitySnapshot::Standing::admitted;
+    view.setState({admitted, std::nullopt, QString(), QStringLiteral("5h left to claim it"), 5});
+    EXPECT_EQ(chrome(view), QStringLiteral("Your spot is ready, step 2 of 5"));
+    EXPECT_EQ(part(view, "waitlistHeadline")->accessibleName(), QStringLiteral("Your spot opened up."));
+    EXPECT_TRUE(shown(view, "waitlistClaimWindow"));
+    EXPECT_FALSE(shown(view, "waitlistUseDictation"));
+    QSignalSpy claims(&view, &WaitlistView::claimRequested);
+    part<QAbstractButton>(view, "waitlistClaim")->click();
+    EXPECT_EQ(claims.size(), 1);
+
+    view.setState({admitted, std::nullopt, QString(), std::nullopt, 5});
+    EXPECT_FALSE(shown(view, "waitlistClaimWindow"));
+}
+
+TEST(OnboardingWaitViews, TheProvisioningViewShowsPillsClockTipAndErrors)
+{
+    ProvisioningView view;
+    view.resize(1000, 800);
+    view.show();
+    view.setState({ProvisioningCopy::almostThere, std::nullopt, 2, 61, QStringLiteral("Right Option"), 5});
+    EXPECT_EQ(part(view, "provisioningStatus")->text(), ProvisioningCopy::almostThere);
+    QStringList states;
+    for (const QLabel *pill : view.findChildren<QLabel *>(QStringLiteral("provisioningPill")))
+        states << pill->property("pillState").toString();
+    EXPECT_EQ(states,
+              (QStringList{QStringLiteral("done"), QStringLiteral("done"), QStringLiteral("current"),
+                           QStringLiteral("waiting")}));
+    EXPECT_EQ(part(view, "provisioningClock")->text(), QStringLiteral("ELAPSED · 01:01   ·   EST · ~3MIN"));
+    EXPECT_EQ(chrome(view), QStringLiteral("Setting up Ondi, step 5 of 5"));
+    EXPECT_EQ(part(view, "provisioningTipText")->accessibleName(),
+              QStringLiteral("You'll ask Ondi with your Right Option key. Hold to speak, let go to send. It works "
+                             "from any app — even Slack and Mail."));
+    EXPECT_FALSE(shown(view, "provisioningRetry"));
+
+    view.setState({ProvisioningCopy::almostThere, QStringLiteral("disk full"), 2, 61, QStringLiteral("F5"), 4});
+    EXPECT_TRUE(shown(view, "provisioningRetry"));
+    EXPECT_EQ(part(view, "provisioningError")->text(), QStringLiteral("disk full"));
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(&view));
+    QSignalSpy retries(&view, &ProvisioningView::retryRequested);
+    part<QAbstractButton>(view, "provisioningRetry")->click();
+    EXPECT_EQ(retries.size(), 1);
+}
+
+TEST(OnboardingWaitViews, TheSignInViewOpensTheWorkEmailRowAndShowsFailures)
+{
+    WelcomeSignInView view;
+    view.resize(1200, 800);
+    view.show();
+    EXPECT_EQ(view.testimonialColumn()->width(), 520);
+    EXPECT_EQ(chrome(view), QStringLiteral("Sign in, step 1 of 5"));
+    EXPECT_TRUE(shown(view, "signInSSOLink"));
+    EXPECT_FALSE(shown(view, "signInWorkEmail"));
+    EXPECT_FALSE(shown(view, "signInError"));
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(&view));
+
+    QSignalSpy edits(&view, &WelcomeSignInView::workEmailEdited);
+    QSignalSpy continues(&view, &WelcomeSignInView::continueClicked);
+    view.setState({SignInCopy::openingBrowser, QStringLiteral("Invalid OAuth callback"), true, false, 5});
+    EXPECT_EQ(part<OnbButton>(view, "signInPrimary")->titleLabel()->text(), SignInCopy::openingBrowser);
+    EXPECT_FALSE(shown(view, "signInSSOLink"));
+    EXPECT_FALSE(part<QAbstractButton>(view, "signInContinue")->isEnabled());
+    EXPECT_TRUE(shown(view, "signInContactSupport"));
+    EXPECT_EQ(part(view, "signInError")->text(), QStringLiteral("Invalid OAuth callback"));
+    auto *email = part<QLineEdit>(view, "signInWorkEmail");
+    email->setFocus();
+    QTest::keyClicks(email, QStringLiteral("a@b.co"));
+    EXPECT_EQ(edits.last().at(0).toString(), QStringLiteral("a@b.co"));
+    QTest::keyClick(email, Qt::Key_Return);
+    EXPECT_EQ(continues.size(), 1);
+}
+
+class OnboardingWaitScreens : public OnboardingStandIn
+{
+protected:
+    OnboardingWaitScreens() { pollInterval = ProvisioningRules::pollInterval; }
+};
+
+// The screens run their models exactly while shown.
+TEST_F(OnboardingWaitScreens, ScreensWaitOnlyWhileShown)
+{
+    devbackend::setInstanceStatus(backend, "waitlisted");
+    WaitlistScreen waitlist(flow, instance, true);
+    settleDetachedTasks(100);
+    EXPECT_EQ(instanceReads(), 0);
+    waitlist.show();
+    ASSERT_TRUE(waitFor([&] { return waitlist.view().state().capacity.has_value(); }));
+    EXPECT_EQ(waitlist.findChild<QLabel *>(QStringLiteral("waitlistPosition"))->text(), QStringLiteral("#3"));
+    waitlist.hide();
+    EXPECT_FALSE(waitlist.model().isPolling());
+
+    devbackend::scriptInstanceStatuses(backend, {"provisioning", "running"});
+    ProvisioningScreen provisioning(flow, instance);
+    provisioning.show();
+    ASSERT_TRUE(waitFor([&] { return provisioning.model().isPolling(); }));
+    ASSERT_TRUE(advanceToRead(4s));
+    ASSERT_TRUE(waitFor([&] { return flow.finished; }));
+    EXPECT_EQ(provisioning.view().state().activeIdx, 3);
+    provisioning.hide();
+    EXPECT_EQ(clock.clock.pendingSleeps(), 0);
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+#include "app/Onboarding/PermissionsScreen.h"
+
+#include "app/Onboarding/OnboardingControls.h"
+#include "app/Services/Onboarding/OnboardingCoordinator.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/TempFixtures.h"
+
+#include "app/Onboarding/OnboardingChrome.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+using namespace std::chrono_literals;
+using Status = PermissionsService::Status;
+using Mic = PermissionProbes::MicrophoneAuthorization;
+using Note = PermissionProbes::NotificationAuthorization;
+using PermissionsScreenRules::Standing;
+namespace Copy = PermissionsScreenCopy;
+
+PermissionFacts facts(Status microphone, Status accessibility, Status notifications)
+{
+    return PermissionFacts{microphone, accessibility, notifications};
+}
+
+TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
+{
+    PermissionFacts noInput = facts(Status::unknown, Status::granted, Status::unknown);
+    noInput.microphoneAvailable = false;
+    PermissionFacts noBus = facts(Status::granted, Status::unknown, Status::unknown);
+    noBus.accessibilityAvailable = false;
+    PermissionFacts relaunch = facts(Status::granted, Status::granted, Status::granted);
+    relaunch.needsRelaunchForAccessibility = true;
+    PermissionFacts relaunchWithoutAccessibility = facts(Status::granted, Status::unknown, Status::granted);
+    relaunchWithoutAccessibility.needsRelaunchForAccessibility = true;
+    PermissionFacts wayland = facts(Status::granted, Status::granted, Status::denied);
+    wayland.typingAvailable = false;
+    wayland.globalHotkeysAvailable = false;
+    PermissionFacts noXTest = facts(Status::granted, Status::granted, Status::granted);
+    noXTest.typingAvailable = false;
+    PermissionFacts noGrab = facts(Status::granted, Status::granted, Status::granted);
+    noGrab.globalHotkeysAvailable = false;
+
+    const struct
+    {
+        const char *name;
+        PermissionFacts facts;
+        std::array<Standing, 3> standings;
+        bool settled;
+        bool passes;
+        QString title;
+        std::optional<QString> calloutTitle;
+        std::optional<QString> calloutBody;
+    } rows[] = {
+        {"all granted",
+         facts(Status::granted, Status::granted, Status::granted),
+         {Standing::done, Standing::done, Standing::done},
+         true,
+         true,
+         Copy::continueTitle,
+         {},
+         {}},
+        {"notifications missing",
+         facts(Status::granted, Status::granted, Status::unknown),
+         {Standing::done, Standing::done, Standing::needed},
+         true,
+         false,
+         Copy::continueTitle,
+         {},
+         {}},
+        {"accessibility missing",
+         facts(Status::granted, Status::unknown, Status::granted),
+         {Standing::done, Standing::needed, Standing::done},
+         false,
+         false,
+         Copy::continueTitle,
+         {},
+         {}},
+        {"microphone refused",
+         facts(Status::denied, Status::granted, Status::granted),
+         {Standing::needed, Standing::done, Standing::done},
+         false,
+         false,
+         Copy::continueTitle,
+         {},
+         {}},
+        {"no audio input",
+         noInput,
+         {Standing::unavailable, Standing::done, Standing::needed},
+         true,
+         false,
+         Copy::continueTitle,
+         {},
+         {}},
+        {"no accessibility bus",
+         noBus,
+         {Standing::done, Standing::unavailable, Standing::needed},
+         true,
+         false,
+         Copy::continueTitle,
+         {},
+         {}},
+        {"relaunch due",
+         relaunch,
+         {Standing::done, Standing::done, Standing::done},
+         true,
+         false,
+         Copy::relaunchTitle,
+         Copy::relaunchTitleText,
+         Copy::relaunchBody},
+        {"relaunch flag without accessibility",
+         relaunchWithoutAccessibility,
+         {Standing::done, Standing::needed, Standing::done},
+         false,
+         false,
+         Copy::continueTitle,
+         {},
+         {}},
+        {"wayland",
+         wayland,
+         {Standing::done, Standing::done, Standing::needed},
+         true,
+         false,
+         Copy::continueTitle,
+         Copy::typingTitle,
+         Copy::typingAndHotkeysBody},
+        {"no xtest",
+         noXTest,
+         {Standing::done, Standing::done, Standing::done},
+         true,
+         true,
+         Copy::continueTitle,
+         Copy::typingTitle,
+         Copy::typingBody},
+        {"no key grabs",
+         noGrab,
+         {Standing::done, Standing::done, Standing::done},
+         true,
+         true,
+         Copy::continueTitle,
+         Copy::hotkeysTitle,
+         Copy::hotkeysBody},
+    };
+    for (const auto &row : rows) {
+        const QList<PermissionsScreenRules::Row> made = PermissionsScreenRules::rows(row.facts);
+        ASSERT_EQ(made.size(), 3) << row.name;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(made[i].standing, row.standings[i]) << row.name << " row " << i;
+            EXPECT_EQ(made[i].note.isEmpty(), made[i].standing == Standing::done) << row.name << " row " << i;
+        }
+        EXPECT_EQ(PermissionsScreenRules::requiredSettled(row.facts), row.settled) << row.name;
+        EXPECT_EQ(PermissionsScreenRules::passesAtOnce(row.facts), row.passes) << row.name;
+        EXPECT_EQ(PermissionsScreenRules::primaryTitle(row.facts), row.title) << row.name;
+        const auto callout = PermissionsScreenRules::callout(row.facts);
+        EXPECT_EQ(callout ? std::optional(callout->title) : std::nullopt, row.calloutTitle) << row.name;
+        EXPECT_EQ(callout ? std::optional(callout->body) : std::nullopt, row.calloutBody) << row.name;
+    }
+    EXPECT_EQ(PermissionsScreenRules::rows(noInput)[0].note, Copy::microphoneMissing);
+    EXPECT_EQ(PermissionsScreenRules::rows(noBus)[1].note, Copy::accessibilityMissing);
+    EXPECT_TRUE(PermissionsScreenRules::rows(noBus)[2].optional);
+    for (const QString &text : {Copy::relaunchBody, Copy::typingBody, Copy::microphoneSetting,
+                                Copy::accessibilitySetting, Copy::notificationsSetting})
+        EXPECT_FALSE(text.contains(QLatin1String("macOS")) || text.contains(QLatin1String("System Settings")))
+            << text.toStdString();
+}
+
+class PermissionsScreenTest : public ::testing::Test
+{
+protected:
+    PermissionsScreenTest()
+    {
+        probes.postEvents = true;
+        probes.relaunchEnablesPosting = false; // as on Linux
+        onboarding.setStep(OnboardingCoordinator::Step::permissions);
+        QObject::connect(&onboarding, &OnboardingCoordinator::stepChanged, [this] { ++advances; });
+    }
+
+    std::unique_ptr<PermissionsScreen> make()
+    {
+        service = std::make_unique<PermissionsService>(probes);
+        auto screen = std::make_unique<PermissionsScreen>(onboarding, *service, clock, [this] { ++relaunches; });
+        screen->resize(760, 640);
+        return screen;
+    }
+    // Lets the notification probe and the pass-at-once turn run.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    QPushButton *allow(PermissionsScreen &screen, const char *row)
+    {
+        return screen.findChild<QWidget *>(QStringLiteral("permissionRow-") + QLatin1String(row))
+            ->findChild<QPushButton *>(QStringLiteral("allow"));
+    }
+    void TearDown() override { EXPECT_TRUE(test::settleDetachedTasks()); }
+
+    InMemoryPermissionProbes probes;
+    test::ManualClock clock;
+    OnboardingCoordinator onboarding{[] { return true; }, clock};
+    std::unique_ptr<PermissionsService> service;
+    int advances = 0;
+    int relaunches = 0;
+};
+
+TEST_F(PermissionsScreenTest, EverythingGrantedPassesAtOnceOnlyWhileShown)
+{
+    probes.microphone = Mic::authorized;
+    probes.accessibilityEnabled = true;
+    probes.notifications = Note::authorized;
+    auto screen = make();
+    settle(); // the notification reading arrives
+    screen->show();
+    settle();
+    EXPECT_EQ(advances, 1);
+
+    // Hidden before the turn ran: no advance.
+    screen.reset();
+    auto second = make();
+    settle();
+    second->show();
+    second->hide();
+    settle();
+    EXPECT_EQ(advances, 1);
+}
+
+TEST_F(PermissionsScreenTest, OptionalNotificationsMissingWaitsForContinue)
+{
+    probes.microphone = Mic::authorized;
+    probes.accessibilityEnabled = true;
+    auto screen = make();
+    screen->show();
+    settle();
+    EXPECT_EQ(advances, 0);
+    OnbButton *primary = screen->view()->primaryButton();
+    EXPECT_TRUE(primary->isEnabled());
+    EXPECT_EQ(primary->accessibleName(), Copy::continueTitle);
+    EXPECT_TRUE(allow(*screen, "notifications")->isVisibleTo(screen.get()));
+    EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("permissionRow-notifications"))
+                    ->findChild<QLabel *>(QStringLiteral("optionalTag"))
+                    ->isVisibleTo(screen.get()));
+    primary->click();
+    EXPECT_EQ(advances, 1);
+    EXPECT_EQ(onboarding.step(), OnboardingCoordinator::Step::gesture);
+    EXPECT_EQ(relaunches, 0);
+    EXPECT_EQ(screen->findChild<OnbWindow *>()->step(), 3);
+}
+
+TEST_F(PermissionsScreenTest, AllowFlipsTheAccessibilitySwitchAndTheGrantMeansNoRelaunch)
+{
+    probes.microphone = Mic::authorized;
+    probes.postEvents = false; // no XTest in this session
+    auto screen = make();
+    screen->show();
+    settle();
+    OnbButton *primary = screen->view()->primaryButton();
+    EXPECT_FALSE(primary->isEnabled());
+    primary->click();
+    EXPECT_EQ(advances, 0);
+
+    allow(*screen, "accessibility")->click();
+    EXPECT_EQ(probes.accessibilitySwitches, 1);
+    EXPECT_EQ(service->accessibility(), Status::granted);
+    EXPECT_FALSE(service->needsRelaunchForAccessibility());
+    EXPECT_TRUE(primary->isEnabled());
+    EXPECT_EQ(primary->accessibleName(), Copy::continueTitle);
+    EXPECT_FALSE(allow(*screen, "accessibility")->isVisibleTo(screen.get()));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("calloutTitle"))->text(), Copy::typingTitle);
+    primary->click();
+    EXPECT_EQ(advances, 1);
+    EXPECT_EQ(relaunches, 0);
+}
+
+TEST_F(PermissionsScreenTest, UnavailableRowsLetContinueThrough)
+{
+    probes.audioInput = false;
+    probes.accessibilityBus = false;
+    auto screen = make();
+    screen->show();
+    settle();
+    EXPECT_FALSE(allow(*screen, "microphone")->isVisibleTo(screen.get()));
+    EXPECT_FALSE(allow(*screen, "accessibility")->isVisibleTo(screen.get()));
+    auto *note = screen->findChild<QWidget *>(QStringLiteral("permissionRow-microphone"))
+                     ->findChild<QLabel *>(QStringLiteral("note"));
+    EXPECT_EQ(note->text(), Copy::microphoneMissing);
+    screen->view()->primaryButton()->click();
+    EXPECT_EQ(advances, 1);
+}
+
+TEST_F(PermissionsScreenTest, RefreshesEverySecondWhileShownAndNeverAdvancesFromATick)
+{
+    auto screen = make();
+    screen->show();
+    settle();
+    EXPECT_TRUE(screen->isPolling());
+    probes.microphone = Mic::authorized;
+    probes.accessibilityEnabled = true;
+    probes.notifications = Note::authorized;
+    EXPECT_EQ(service->microphone(), Status::unknown);
+    clock.advance(1s);
+    EXPECT_TRUE(test::processEventsUntil([&] { return service->notifications() == Status::granted; }));
+    EXPECT_EQ(service->microphone(), Status::granted);
+    EXPECT_TRUE(screen->view()->primaryButton()->isEnabled());
+    EXPECT_EQ(advances, 0);
+
+    screen->hide();
+    EXPECT_FALSE(screen->isPolling());
+    settle();
+    EXPECT_EQ(clock.pendingSleeps(), 0);
+}
+
+TEST_F(PermissionsScreenTest, ARelaunchIsOfferedOnlyWhereTheProbesSayItHelps)
+{
+    probes.relaunchEnablesPosting = true;
+    probes.postEvents = false;
+    probes.microphone = Mic::authorized;
+    auto screen = make();
+    screen->show();
+    settle();
+    probes.accessibilityEnabled = true;
+    service->refresh();
+    ASSERT_TRUE(service->needsRelaunchForAccessibility());
+    OnbButton *primary = screen->view()->primaryButton();
+    EXPECT_EQ(primary->accessibleName(), Copy::relaunchTitle);
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("calloutTitle"))->text(), Copy::relaunchTitleText);
+    primary->click();
+    EXPECT_EQ(relaunches, 1);
+    EXPECT_EQ(advances, 0);
+}
+
+TEST_F(PermissionsScreenTest, NotificationsAllowAsksTheServiceAgain)
+{
+    auto screen = make();
+    screen->show();
+    settle();
+    probes.notifications = Note::authorized;
+    allow(*screen, "notifications")->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return service->notifications() == Status::granted; }));
+    EXPECT_FALSE(allow(*screen, "notifications")->isVisibleTo(screen.get()));
+}
+
+} // namespace
+} // namespace quillstead

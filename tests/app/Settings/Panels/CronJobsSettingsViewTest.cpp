@@ -1,0 +1,158 @@
+#include "app/Settings/Panels/CronJobsSettingsView.h"
+#include "app/Main/Design/GlyphButton.h"
+#include "core/Services/Async/Async.h"
+#include "tests/support/FakeAccountPanelServices.h"
+#include "tests/support/QtPrinters.h"
+#include "ui/LineLimitedText.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+CronJob job(const char *id, const char *createdAt, bool enabled = true, std::optional<QString> lastRunAt = std::nullopt)
+{
+    CronJob made;
+    made.id = QString::fromLatin1(id);
+    made.name = QStringLiteral("Job ") + made.id;
+    made.cronExpr = QStringLiteral("0 8 * * 1-5");
+    made.timezone = QStringLiteral("Europe/Berlin");
+    made.prompt = QStringLiteral("Give me a daily briefing");
+    made.enabled = enabled;
+    made.createdAt = QString::fromUtf8(createdAt);
+    made.lastRunAt = std::move(lastRunAt);
+    return made;
+}
+
+QStringList ids(const QList<CronJob> &jobs)
+{
+    QStringList out;
+    for (const CronJob &j : jobs)
+        out.append(j.id);
+    return out;
+}
+
+bool settled()
+{
+    return QTest::qWaitFor([] { return detachedTasksRunning() == 0; }, 5000);
+}
+
+TEST(ScheduledHelpersModelTest, SortsByCreationTextKeepingTheServersOrderForTies)
+{
+    const QList<CronJob> sorted = ScheduledHelpersModel::sorted({
+        job("c", "2026-03-02T00:00:00Z"),
+        job("a", "2026-03-01T00:00:00Z"),
+        job("tie1", "2026-03-01T12:00:00Z"),
+        job("tie2", "2026-03-01T12:00:00Z"),
+        job("shape", "2026-3-1"),    // another shape: plain text order puts "-3" after "-03"
+        job("astral", "\U0001F600"), // above U+FFFF: after every BMP character
+        job("bmp", "\uFFFD"),
+    });
+    EXPECT_EQ(ids(sorted), (QStringList{"a", "tie1", "tie2", "c", "shape", "bmp", "astral"}));
+}
+
+class CronJobsSettingsViewTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { EXPECT_TRUE(settled()); }
+    std::unique_ptr<CronJobsSettingsView> shownView()
+    {
+        auto view = std::make_unique<CronJobsSettingsView>(service);
+        view->resize(600, 500);
+        view->show();
+        EXPECT_TRUE(settled());
+        // Lay the rows out at the panel's width.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return view;
+    }
+    test::FakeScheduledHelpersService service;
+};
+
+TEST_F(CronJobsSettingsViewTest, RowsShowTheRawScheduleZoneAndLastRunAndCutThePrompt)
+{
+    service.jobs = {job("a", "1", true, QStringLiteral("2026-03-01T08:00:03.5Z")), job("b", "2", false)};
+    service.jobs[1].prompt = QString(QStringLiteral("A long prompt that keeps going. ")).repeated(40);
+    auto view = shownView();
+    QWidget *first = view->row(QStringLiteral("a"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->findChild<QLabel *>(QStringLiteral("cronRowSchedule"))->text(), QStringLiteral("0 8 * * 1-5"));
+    EXPECT_EQ(first->findChild<QLabel *>(QStringLiteral("cronRowLastRun"))->text(),
+              QStringLiteral("last run 2026-03-01T08:00:03.5Z"));
+    EXPECT_EQ(first->findChildren<QLabel *>(QStringLiteral("cronDot")).size(), 2);
+    QWidget *second = view->row(QStringLiteral("b"));
+    EXPECT_FALSE(second->findChild<QLabel *>(QStringLiteral("cronRowLastRun")));
+    EXPECT_EQ(second->findChildren<QLabel *>(QStringLiteral("cronDot")).size(), 1) << "no trailing dot";
+    EXPECT_FALSE(view->switchOf(QStringLiteral("b"))->isChecked());
+    auto *prompt = second->findChild<LineLimitedText *>(QStringLiteral("cronRowPrompt"));
+    EXPECT_EQ(prompt->shownLineCount(prompt->width()), 2);
+    EXPECT_TRUE(prompt->isCut());
+}
+
+TEST_F(CronJobsSettingsViewTest, ASwitchWaitsForTheServerAndAFailureOutlivesTheReload)
+{
+    service.jobs = {job("a", "1", true), job("b", "2", true)};
+    auto view = shownView();
+    service.calls.clear();
+
+    service.gate.holding = true;
+    view->switchOf(QStringLiteral("a"))->click();
+    EXPECT_TRUE(view->switchOf(QStringLiteral("a"))->isChecked()) << "still the loaded value";
+    EXPECT_FALSE(view->switchOf(QStringLiteral("a"))->isEnabled());
+    EXPECT_FALSE(view->deleteButton(QStringLiteral("a"))->isEnabled());
+    EXPECT_TRUE(view->switchOf(QStringLiteral("b"))->isEnabled());
+    service.gate.open();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(service.calls, (QStringList{"enabled a off", "list"}));
+    EXPECT_FALSE(view->switchOf(QStringLiteral("a"))->isChecked()) << "the server's value after the reload";
+    EXPECT_TRUE(view->switchOf(QStringLiteral("a"))->isEnabled());
+
+    service.changes.push_back(test::failure(CronJobsClientError::http(500, QStringLiteral("boom"))));
+    view->deleteButton(QStringLiteral("b"))->click();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(view->content(), CronJobsSettingsView::Content::list);
+    auto *line = view->findChild<QLabel *>(QStringLiteral("cronActionError"));
+    EXPECT_TRUE(line->isVisibleTo(view.get()));
+    EXPECT_EQ(line->text(), QStringLiteral("HTTP 500: boom"));
+    EXPECT_TRUE(view->row(QStringLiteral("b")));
+
+    // Deleting the only other job: the line goes with the success, and the last one leaves an empty state.
+    view->deleteButton(QStringLiteral("b"))->click();
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(line->isVisibleTo(view.get()));
+    view->deleteButton(QStringLiteral("a"))->click();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(view->content(), CronJobsSettingsView::Content::empty);
+}
+
+TEST_F(CronJobsSettingsViewTest, ContentFollowsErrorLoadingAndJobs)
+{
+    service.gate.holding = true;
+    auto view = std::make_unique<CronJobsSettingsView>(service);
+    view->show();
+    EXPECT_EQ(view->content(), CronJobsSettingsView::Content::list) << "the first load shows an empty list";
+    EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("cronSpinner"))->isVisibleTo(view.get()));
+    service.gate.open();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(view->content(), CronJobsSettingsView::Content::empty);
+
+    service.jobs = {job("a", "1")};
+    view->refresh();
+    ASSERT_TRUE(settled());
+    service.lists.push_back(test::failure(CronJobsClientError::decode(QStringLiteral("missing jobs array"))));
+    view->refresh();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(view->content(), CronJobsSettingsView::Content::error);
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("cronErrorText"))->text(),
+              QStringLiteral("Decode failed: missing jobs array"));
+    EXPECT_EQ(view->model().jobs().size(), 1) << "hidden, not erased";
+    view->refresh();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(view->content(), CronJobsSettingsView::Content::list);
+}
+
+} // namespace
+} // namespace quillstead

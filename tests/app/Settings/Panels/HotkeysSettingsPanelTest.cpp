@@ -1,0 +1,94 @@
+#include "app/Settings/Panels/HotkeysSettingsPanel.h"
+
+#include "app/Onboarding/HotkeyCapture.h"
+#include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Voice/HotkeyBinding.h"
+#include "app/Services/Voice/HotkeyDebouncer.h"
+#include "app/Settings/SettingsSyncNote.h"
+#include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/ScopedAppConfig.h"
+#include "tests/support/TempFixtures.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using Section = HotkeysSettingsPanel::Section;
+
+namespace {
+
+struct Fixture
+{
+    test::ScopedTempDefaults temp;
+    test::ScopedAppConfig config{{}}; // the account cannot be reached: every write ends unsent
+    UserSettingsStore settings{temp.store()};
+    HotkeyBinding binding{temp.store(), settings};
+    HudDebounceSettings debounce{temp.store()};
+    int dismissed = 0;
+
+    std::unique_ptr<HotkeysSettingsPanel> make(UserSettingsStore *store)
+    {
+        return std::make_unique<HotkeysSettingsPanel>(HotkeysPanelServices{binding, debounce, store},
+                                                      [this] { ++dismissed; });
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(HotkeysSettingsPanel, ShowsTheDefaultKeysSavedAndTheDebounceOn)
+{
+    Fixture f;
+    auto panel = f.make(&f.settings);
+    panel->show();
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(panel.get()));
+    EXPECT_EQ(panel->keyLabel(Section::delegate)->text(), QStringLiteral("Right ⌥"));
+    EXPECT_EQ(panel->keyLabel(Section::dictation)->text(), QStringLiteral("Right ⌘"));
+    for (Section section : {Section::delegate, Section::dictation}) {
+        EXPECT_FALSE(panel->savedCaption(section)->isHidden());
+        EXPECT_EQ(panel->savedCaption(section)->text(), QStringLiteral("Saved · active everywhere"));
+        EXPECT_TRUE(panel->syncNote(section)->isHidden());
+        EXPECT_EQ(panel->capture(section)->primaryTitle(), QStringLiteral("Done"));
+    }
+    EXPECT_TRUE(panel->debounceSwitch()->isChecked());
+    EXPECT_FALSE(f.temp.store().contains(HudDebounceSettings::defaultsKey)); // nothing ran for the initial value
+}
+
+TEST(HotkeysSettingsPanel, AKeyTheAccountDidNotStoreIsNotShownAsSaved)
+{
+    Fixture f;
+    auto panel = f.make(&f.settings);
+    panel->show();
+    f.binding.update(0x400 | 96); // ⌥F5, as an accepted capture does
+    EXPECT_EQ(panel->keyLabel(Section::delegate)->text(), HotkeyKeySpec::label(0x400 | 96));
+    settle();
+    EXPECT_TRUE(panel->savedCaption(Section::delegate)->isHidden());
+    EXPECT_FALSE(panel->syncNote(Section::delegate)->isHidden());
+    EXPECT_EQ(panel->syncNote(Section::delegate)->text(), SettingsCopy::notSavedToAccount);
+    // The other key's caption is untouched.
+    EXPECT_FALSE(panel->savedCaption(Section::dictation)->isHidden());
+}
+
+TEST(HotkeysSettingsPanel, DebounceSwitchAndDoneAct)
+{
+    Fixture f;
+    auto panel = f.make(nullptr);
+    panel->show();
+    panel->debounceSwitch()->click();
+    EXPECT_FALSE(f.debounce.enabled());
+    EXPECT_EQ(f.temp.store().boolean(HudDebounceSettings::defaultsKey), false);
+
+    auto *done = panel->capture(Section::dictation)->findChild<QAbstractButton *>(QStringLiteral("capturePrimary"));
+    ASSERT_NE(done, nullptr);
+    done->click();
+    settle();
+    EXPECT_EQ(f.dismissed, 1);
+}

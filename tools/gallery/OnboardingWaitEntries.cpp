@@ -1,0 +1,123 @@
+#include "app/Onboarding/ProvisioningRules.h"
+#include "app/Onboarding/ProvisioningView.h"
+#include "app/Onboarding/SignInRules.h"
+#include "app/Onboarding/WaitlistRules.h"
+#include "app/Onboarding/WaitlistView.h"
+#include "app/Onboarding/WelcomeSignInView.h"
+#include "tools/gallery/GalleryRegistry.h"
+
+namespace quillstead::gallery {
+
+namespace {
+
+constexpr int screenWidth = 1100;
+
+template <typename View, typename State>
+void addState(GalleryRegistry &registry, const QString &view, const QString &name, State state,
+              std::function<View *()> make)
+{
+    registry.add(view, name, screenWidth, [state, make] {
+        View *widget = make();
+        widget->setState(state);
+        return framed(widget);
+    });
+}
+
+CapacitySnapshot queued(std::optional<qint64> position, std::optional<qint64> total)
+{
+    CapacitySnapshot snapshot;
+    snapshot.position = position;
+    snapshot.total = total;
+    return snapshot;
+}
+
+void registerSignIn(GalleryRegistry &registry)
+{
+    const auto make = [] { return new WelcomeSignInView; };
+    const QString view = QStringLiteral("onboarding-sign-in");
+    const WelcomeSignInViewState idle{SignInCopy::continueWithGoogle, std::nullopt, false, false, 5};
+    WelcomeSignInViewState busy = idle;
+    busy.primaryTitle = SignInCopy::openingBrowser;
+    WelcomeSignInViewState sso = idle;
+    sso.showSSO = true;
+    WelcomeSignInViewState ssoReady = sso;
+    ssoReady.continueEnabled = true;
+    WelcomeSignInViewState failed = sso;
+    failed.error = QStringLiteral("Your organization requires single sign-on.");
+    WelcomeSignInViewState dictationOnly = idle;
+    dictationOnly.stepCount = 4;
+    addState<WelcomeSignInView>(registry, view, QStringLiteral("idle"), idle, make);
+    addState<WelcomeSignInView>(registry, view, QStringLiteral("busy"), busy, make);
+    addState<WelcomeSignInView>(registry, view, QStringLiteral("work-email"), sso, make);
+    addState<WelcomeSignInView>(registry, view, QStringLiteral("work-email-ready"), ssoReady, make);
+    addState<WelcomeSignInView>(registry, view, QStringLiteral("failed"), failed, make);
+    addState<WelcomeSignInView>(registry, view, QStringLiteral("dictation-only"), dictationOnly, make);
+}
+
+void registerProvisioning(GalleryRegistry &registry)
+{
+    const auto make = [] { return new ProvisioningView; };
+    const QString view = QStringLiteral("onboarding-provisioning");
+    const QString key = QStringLiteral("Right Option");
+    addState<ProvisioningView>(registry, view, QStringLiteral("starting"),
+                               ProvisioningViewState{ProvisioningCopy::starting, std::nullopt, 1, 3, key, 5}, make);
+    addState<ProvisioningView>(registry, view, QStringLiteral("waking"),
+                               ProvisioningViewState{ProvisioningCopy::waking, std::nullopt, 2, 14, key, 5}, make);
+    addState<ProvisioningView>(registry, view, QStringLiteral("almost-there"),
+                               ProvisioningViewState{ProvisioningCopy::almostThere, std::nullopt, 2, 52, key, 5}, make);
+    addState<ProvisioningView>(registry, view, QStringLiteral("ready"),
+                               ProvisioningViewState{ProvisioningCopy::settingUp, std::nullopt, 3, 71, key, 5}, make);
+    addState<ProvisioningView>(
+        registry, view, QStringLiteral("failed"),
+        ProvisioningViewState{ProvisioningCopy::takingLonger, QStringLiteral("Image pull failed"), 2, 96, key, 5},
+        make);
+    addState<ProvisioningView>(registry, view, QStringLiteral("timed-out"),
+                               ProvisioningViewState{ProvisioningCopy::takingLonger, ProvisioningCopy::timedOut, 2,
+                                                     3601, QStringLiteral("F5"), 4},
+                               make);
+}
+
+void registerWaitlist(GalleryRegistry &registry)
+{
+    const QString view = QStringLiteral("onboarding-waitlist");
+    const std::optional<QString> email = QStringLiteral("ada@example.com");
+    const struct
+    {
+        const char *name;
+        std::optional<CapacitySnapshot> capacity;
+        std::optional<QString> email;
+        QString rail;
+        bool reduceMotion;
+    } waiting[] = {
+        {"position-and-total", queued(12, 240), email, QStringLiteral("updated 12s ago"), false},
+        {"position-only", queued(12, std::nullopt), email, QStringLiteral("updated 95s ago"), false},
+        {"position-zero", queued(0, 240), email, WaitlistCopy::checkingNow, false},
+        {"no-snapshot", std::nullopt, std::nullopt, WaitlistCopy::waitingForFirstCheck, false},
+        {"reduced-motion", queued(3, 12), email, QStringLiteral("updated 0s ago"), true},
+    };
+    for (const auto &row : waiting) {
+        const WaitlistViewState state{row.capacity, row.email, row.rail, std::nullopt, 5};
+        const bool still = row.reduceMotion;
+        addState<WaitlistView>(registry, view, QString::fromLatin1(row.name), state,
+                               [still] { return new WaitlistView(still); });
+    }
+    CapacitySnapshot admitted = queued(1, 240);
+    admitted.standing = CapacitySnapshot::Standing::admitted;
+    addState<WaitlistView>(registry, view, QStringLiteral("admitted"),
+                           WaitlistViewState{admitted, email, QString(), QStringLiteral("5h left to claim it"), 4},
+                           [] { return new WaitlistView(false); });
+    addState<WaitlistView>(registry, view, QStringLiteral("admitted-no-expiry"),
+                           WaitlistViewState{admitted, email, QString(), std::nullopt, 5},
+                           [] { return new WaitlistView(false); });
+}
+
+} // namespace
+
+void registerOnboardingWaitViews(GalleryRegistry &registry)
+{
+    registerSignIn(registry);
+    registerWaitlist(registry);
+    registerProvisioning(registry);
+}
+
+} // namespace quillstead::gallery
