@@ -66,6 +66,10 @@ xvfb_session_start() {
   export DISPLAY=":$(head -n1 "$work/display")"
 
   mkdir -m 0700 "$work/runtime"
+  # The stand-in's user finished onboarding on this device before: sign-in leads to the session (or,
+  # with a permission missing, to the permissions page alone).
+  mkdir -p "$work/profile/config/Quillstead"
+  printf '[General]\ndidCompleteOnboarding.dev-user-1=true\n' >"$work/profile/config/Quillstead/Quillstead.conf"
   export XDG_RUNTIME_DIR="$work/runtime" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
   export QUILLSTEAD_DEV_PROFILE="$work/profile" QUILLSTEAD_SKIP_BUILD=1 BUILD_DIR="$build_dir"
   export QT_QPA_PLATFORM=xcb
@@ -82,11 +86,11 @@ xvfb_session_start() {
 
 xvfb_session_sign_in() {
   wait_for "onboarding route" grep -q "start: signed out → onboarding" "$work/app.log"
-  # The page's only focusable widget is its sign-in button, then, once signed in on a device that has
-  # not finished onboarding here, its finish-setup button: Tab reaches it, space presses it.
+  # The sign-in button has the keyboard first; once signed in with a permission missing, the permissions
+  # page's continue button is reached with Tab and pressed with space.
   xdotool windowfocus --sync "$window"
   sleep 0.5
-  xdotool key Tab space
+  xdotool key space
   wait_for "sign-in through the development opener" grep -q "dev opener: signed in at the stand-in" "$work/app.log"
   idle() { grep -q "enterIdle: idle" "$work/app.log"; }
   for _ in $(seq 1 "$timeout_s"); do

@@ -3,7 +3,6 @@
 #include "app/Onboarding/AboutYouScreen.h"
 #include "app/Onboarding/ConnectionsScreen.h"
 #include "app/Onboarding/GesturePracticeScreen.h"
-#include "app/Onboarding/OnboardingPlaceholder.h"
 #include "app/Onboarding/PermissionsScreen.h"
 #include "app/Onboarding/ProvisioningScreen.h"
 #include "app/Onboarding/WaitlistScreen.h"
@@ -43,33 +42,9 @@ QWidget *makeOnboardingScreen(const OnboardingScreenContext &context, Step step)
         if (row.step == step && row.make)
             return row.make(context);
     }
-    return makePlaceholderScreen(context, step);
-}
-
-QString onboardingStepTitle(Step step)
-{
-    switch (step) {
-    case Step::signIn:
-        return QStringLiteral("Sign in");
-    case Step::aboutYou:
-        return QStringLiteral("About you");
-    case Step::waitlist:
-        return QStringLiteral("Waitlist");
-    case Step::permissions:
-        return QStringLiteral("Permissions");
-    case Step::gesture:
-        return QStringLiteral("Practice");
-    case Step::connections:
-        return QStringLiteral("Connections");
-    case Step::provisioning:
-        break;
-    }
-    return QStringLiteral("Setting up");
-}
-
-QWidget *makePlaceholderScreen(const OnboardingScreenContext &context, Step step)
-{
-    return new OnboardingPlaceholder(context.onboarding, context.app, step);
+    // Unreachable while every step has a row; an empty page beats a crash if one is missed.
+    Q_ASSERT_X(false, "makeOnboardingScreen", "a step without a screen row");
+    return new QWidget;
 }
 
 } // namespace quillstead

@@ -22,7 +22,7 @@ struct OnboardingScreenContext
 
 using OnboardingScreenFactory = std::function<QWidget *(const OnboardingScreenContext &)>;
 
-// One row per screen (OnboardingScreens.cpp). A step without a row shows the placeholder page.
+// One row per screen (OnboardingScreens.cpp); every step has one.
 struct OnboardingScreenRow
 {
     OnboardingCoordinator::Step step;
@@ -31,14 +31,7 @@ struct OnboardingScreenRow
 
 const std::vector<OnboardingScreenRow> &onboardingScreenRows();
 
-// The step's screen from its row, or the placeholder. The caller owns the widget.
+// The step's screen from its row. The caller owns the widget.
 QWidget *makeOnboardingScreen(const OnboardingScreenContext &context, OnboardingCoordinator::Step step);
-
-// The title a step's screen shows in the title bar.
-QString onboardingStepTitle(OnboardingCoordinator::Step step);
-
-// A plain page in the onboarding chrome for a step whose screen is not built: its title and a way on
-// (sign-in through the browser at signIn, Continue elsewhere).
-QWidget *makePlaceholderScreen(const OnboardingScreenContext &context, OnboardingCoordinator::Step step);
 
 } // namespace quillstead

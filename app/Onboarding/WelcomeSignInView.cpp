@@ -47,6 +47,8 @@ WelcomeSignInView::WelcomeSignInView(QWidget *parent)
     m_primary = primary;
     layout->addWidget(m_primary);
     connect(m_primary, &QAbstractButton::clicked, this, &WelcomeSignInView::primaryClicked);
+    // The screen's one main action takes the keyboard first: space or Return signs in.
+    m_primary->setFocus(Qt::OtherFocusReason);
 
     auto *link = new OnbTextLink(SignInCopy::signInWithSSO, column);
     link->setObjectName(QStringLiteral("signInSSOLink"));

@@ -2,11 +2,11 @@
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Onboarding/AboutYouScreen.h"
 #include "app/Services/Account/UserSettingsStore.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Http/HttpClient.h"
 #include "core/Services/Instance/ConnectionStore.h"
-#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "platform/Desktop/UserIdleSource.h"
 #include "platform/Permissions/PermissionProbes.h"
 #include "tests/support/QtPrinters.h"
@@ -18,6 +18,7 @@
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/InstanceRoutes.h"
 
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QTest>
 
@@ -226,7 +227,8 @@ TEST_F(CoordinatorStandIn, APendingConsentSurvivesThreeFailedPostsAndIsPostedAtT
 
     // The next routing posts it again, and it is stored.
     app.routeSignedInSession();
-    ASSERT_TRUE(waitFor([&] { return !env.defaults.store().contains(QStringLiteral("quillstead.contextGather.pendingConsent")); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return !env.defaults.store().contains(QStringLiteral("quillstead.contextGather.pendingConsent")); }));
     EXPECT_EQ(requestsTo("POST", "/v1/user/settings"), 4);
 }
 
@@ -253,7 +255,10 @@ TEST_F(CoordinatorStandIn, TheAboutYouProfileMovesOnOnlyOnceTheStandInAcceptsIt)
     screen.submit();
     ASSERT_TRUE(waitFor([&] { return onboarding.step() == Step::permissions; }));
 
-    const QJsonObject expected{{QStringLiteral("onboarding_profile"), QJsonObject{{QStringLiteral("role"), QStringLiteral("Engineer")}}},
+    // The first name comes prefilled from the signed-in account.
+    const QJsonObject expected{{QStringLiteral("onboarding_profile"),
+                                QJsonObject{{QStringLiteral("first_name"), QStringLiteral("Dev")},
+                                            {QStringLiteral("role"), QStringLiteral("Engineer")}}},
                                {QStringLiteral("heard_about"), QJsonValue::Null},
                                {QStringLiteral("heard_about_other"), QJsonValue::Null}};
     int profiles = 0;
@@ -261,7 +266,7 @@ TEST_F(CoordinatorStandIn, TheAboutYouProfileMovesOnOnlyOnceTheStandInAcceptsIt)
         if (!body.contains(QStringLiteral("onboarding_profile")))
             continue;
         ++profiles;
-        EXPECT_EQ(body, expected);
+        EXPECT_EQ(body, expected) << QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
     }
     EXPECT_EQ(profiles, 3);
 }

@@ -191,11 +191,13 @@ TEST_F(ConnectionsScreenTest, ConnectedOnTheThirdPollStartsOneDirectorySync)
     QCoreApplication::processEvents();
     EXPECT_EQ(card->width(), width);
 
+    // The poll's first read answers before the browser finishes; the account lands on the third read after.
+    ASSERT_TRUE(test::processEventsUntil([&] { return clock.pendingSleeps() == 1; }));
     const int readsBefore = statusReads("google");
     finishInBrowser();
     ASSERT_TRUE(pollUntil([&] { return model().state(Provider::google).kind == Kind::connected; }, 2s));
     EXPECT_EQ(statusReads("google") - readsBefore, 3);
-    EXPECT_EQ(clock.requestedSleeps(), (std::vector<std::chrono::milliseconds>{2s, 2s}));
+    EXPECT_EQ(clock.requestedSleeps(), (std::vector<std::chrono::milliseconds>{2s, 2s, 2s}));
     EXPECT_EQ(syncs, QStringList{QStringLiteral("google")});
     EXPECT_EQ(card->trailing()->objectName(), QStringLiteral("connectedBadge"));
 }

@@ -1,6 +1,5 @@
 #include "app/Onboarding/OnboardingContainer.h"
 #include "app/Onboarding/OnboardingChrome.h"
-#include "app/Onboarding/OnboardingPlaceholder.h"
 #include "app/Onboarding/OnboardingScreens.h"
 #include "app/Services/Onboarding/CoordinatorKeys.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
@@ -41,8 +40,8 @@ AppCoordinator &startInOnboarding(CoordinatorFixture &f, std::optional<QString> 
 
 TEST(OnboardingContainer, AResumedFullFlowOpensAtTheRecordedStepAndReportsOnlyIt)
 {
-    ScopedRecordingAnalytics analytics;
     CoordinatorFixture f;
+    ScopedRecordingAnalytics analytics; // after the fixture's own facade, so it is the one in force
     AppCoordinator &app = startInOnboarding(f, QStringLiteral("gesture"));
     OnboardingContainer container(app);
     EXPECT_EQ(container.onboarding().step(), Step::gesture);
@@ -52,23 +51,23 @@ TEST(OnboardingContainer, AResumedFullFlowOpensAtTheRecordedStepAndReportsOnlyIt
 
 TEST(OnboardingContainer, ANewFlowStaysAtSignInAndReportsIt)
 {
-    ScopedRecordingAnalytics analytics;
     CoordinatorFixture f;
+    ScopedRecordingAnalytics analytics; // after the fixture's own facade, so it is the one in force
     AppCoordinator &app = startInOnboarding(f);
     OnboardingContainer container(app);
     EXPECT_EQ(container.onboarding().step(), Step::signIn);
     EXPECT_EQ(viewedSteps(analytics), QStringList{QStringLiteral("sign_in")});
-    auto *placeholder = qobject_cast<OnboardingPlaceholder *>(container.screen());
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->window()->titleBar()->titleLabel()->text(), QStringLiteral("Sign in"));
-    EXPECT_EQ(placeholder->window()->step(), 1);
-    EXPECT_EQ(placeholder->window()->totalSteps(), 5);
+    auto *window = container.screen()->findChild<OnbWindow *>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->titleBar()->titleLabel()->text(), QStringLiteral("Sign in"));
+    EXPECT_EQ(window->step(), 1);
+    EXPECT_EQ(window->totalSteps(), 5);
 }
 
 TEST(OnboardingContainer, StepsAreRecordedReportedAndTheWaitlistIsNeither)
 {
-    ScopedRecordingAnalytics analytics;
     CoordinatorFixture f;
+    ScopedRecordingAnalytics analytics; // after the fixture's own facade, so it is the one in force
     AppCoordinator &app = startInOnboarding(f);
     OnboardingContainer container(app);
     OnboardingCoordinator &onboarding = container.onboarding();
@@ -82,8 +81,8 @@ TEST(OnboardingContainer, StepsAreRecordedReportedAndTheWaitlistIsNeither)
 
 TEST(OnboardingContainer, APermissionsEntryRecordsNothingAndFinishingCompletesOnce)
 {
-    ScopedRecordingAnalytics analytics;
     CoordinatorFixture f;
+    ScopedRecordingAnalytics analytics; // after the fixture's own facade, so it is the one in force
     f.signInBeforeLaunch();
     f.markOnboarded();
     AppCoordinator &app = f.make();
@@ -99,7 +98,7 @@ TEST(OnboardingContainer, APermissionsEntryRecordsNothingAndFinishingCompletesOn
     EXPECT_EQ(viewedSteps(analytics), QStringList{QStringLiteral("permissions")});
     EXPECT_FALSE(onboarding.probesStarted()) << "a permissions-only window starts no instance";
 
-    auto *next = container.screen()->findChild<QAbstractButton *>(QStringLiteral("continueButton"));
+    auto *next = container.screen()->findChild<QAbstractButton *>(QStringLiteral("primary"));
     ASSERT_NE(next, nullptr);
     next->click();
     EXPECT_TRUE(onboarding.finished());

@@ -59,7 +59,7 @@ protected:
     template <typename Done>
     static void waitUntil(Done done)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(done(), 5000);
+        EXPECT_TRUE(QTest::qWaitFor(done, 5000));
     }
     bool busy() { return panel->model().isBusy(); }
     std::vector<std::string> targets() { return devbackend::memoryTargets(backend); }
@@ -132,7 +132,8 @@ TEST_F(MemorySettingsEndToEndTest, FailuresShowTheirLines)
     EXPECT_EQ(panel->model().errorText(), MemorySettingsModel::alreadyRemovedText);
     EXPECT_EQ(panel->factRow(QStringLiteral("f2")), nullptr);
 
-    devbackend::cueMemoryAnswer(backend, "DELETE /v1/user/memory/facts/{id}", MemoryCue::dropped);
+    // A cut reply after the headers reads as done for a call without a body; a refusal is a failure.
+    devbackend::cueMemoryAnswer(backend, "DELETE /v1/user/memory/facts/{id}", MemoryCue::serverError);
     ConfirmPrompt::setNextAnswer(true);
     QTest::mouseClick(panel->factRow(QStringLiteral("f1"))->deleteButton(), Qt::LeftButton);
     waitUntil([this] { return panel->model().errorText() == MemorySettingsModel::deleteFailedText; });
