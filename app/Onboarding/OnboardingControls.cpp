@@ -50,6 +50,8 @@ OnbButton::OnbButton(const QString &title, Style style, bool big, QWidget *paren
     m_title->setObjectName(QStringLiteral("onbButtonTitle"));
     m_title->setFont(titleFont(big));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Inside a push button a label would draw with the button's text role, not the colour set here.
+    m_title->setForegroundRole(QPalette::WindowText);
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, colours(style).text);
     m_title->setPalette(palette);

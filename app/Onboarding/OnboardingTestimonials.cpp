@@ -90,6 +90,12 @@ TestimonialPhotoCache &TestimonialPhotoCache::shared()
     return cache;
 }
 
+TestimonialPhotoCache &TestimonialPhotoCache::offline()
+{
+    static TestimonialPhotoCache cache{QString()};
+    return cache;
+}
+
 std::optional<QUrl> TestimonialPhotoCache::photoURL(const QString &avatarBase, int photoID)
 {
     const QString base = avatarBase.trimmed();
@@ -226,6 +232,63 @@ void PersonAvatar::paintEvent(QPaintEvent *)
 
 namespace {
 
+// One line of runs, cut with an ellipsis where the width runs out; the whole text stays its accessible name.
+class ElidedRuns final : public QWidget
+{
+public:
+    ElidedRuns(QList<OnbTextRun> runs, const QColor &colour, const QString &name)
+        : m_runs(std::move(runs))
+        , m_colour(colour)
+    {
+        setObjectName(name);
+        QString whole;
+        for (const OnbTextRun &run : m_runs)
+            whole += run.text;
+        setAccessibleName(whole);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        int height = 0;
+        for (const OnbTextRun &run : m_runs) {
+            const QFontMetrics metrics(run.font);
+            width += metrics.horizontalAdvance(run.text);
+            height = std::max(height, metrics.height());
+        }
+        return {width, height};
+    }
+    QSize minimumSizeHint() const override { return {1, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        int ascent = 0;
+        for (const OnbTextRun &run : m_runs)
+            ascent = std::max(ascent, QFontMetrics(run.font).ascent());
+        int x = 0;
+        for (const OnbTextRun &run : m_runs) {
+            const QFontMetrics metrics(run.font);
+            const int room = width() - x;
+            if (room <= 0)
+                break;
+            const QString shown = metrics.elidedText(run.text, Qt::ElideRight, room);
+            painter.setFont(run.font);
+            painter.setPen(run.colour.value_or(m_colour));
+            painter.drawText(x, ascent, shown);
+            if (shown != run.text)
+                break;
+            x += metrics.horizontalAdvance(run.text);
+        }
+    }
+
+private:
+    QList<OnbTextRun> m_runs;
+    QColor m_colour;
+};
+
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, const QString &name)
 {
     auto *label = new QLabel(text);
@@ -267,18 +330,12 @@ MiniTestimonialCard::MiniTestimonialCard(TestimonialPhotoCache &cache, const Onb
     row->addWidget(new PersonAvatar(cache, testimonial, 28, this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    QLabel *quote = plainLabel(testimonial.quote, OnbFont::sans(13), OnbColor::fgSoft(), QStringLiteral("quote"));
-    // One line, cut at the end by the label's elision below.
-    quote->setMinimumWidth(1);
-    quote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(quote);
-    QLabel *byline = new QLabel;
-    byline->setObjectName(QStringLiteral("byline"));
-    byline->setTextFormat(Qt::RichText);
-    byline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    byline->setText(onbRunsHtml({{testimonial.name, OnbFont::mono(11), OnbColor::fgSoft()},
-                                 {QStringLiteral(" · ") + testimonial.role, OnbFont::mono(11), OnbColor::muted2()}}));
-    texts->addWidget(byline);
+    // Both lines stay one line each, cut with an ellipsis.
+    texts->addWidget(new ElidedRuns({{testimonial.quote, OnbFont::sans(13), std::nullopt}}, OnbColor::fgSoft(),
+                                    QStringLiteral("quote")));
+    texts->addWidget(new ElidedRuns({{testimonial.name, OnbFont::mono(11), OnbColor::fgSoft()},
+                                     {QStringLiteral(" · ") + testimonial.role, OnbFont::mono(11), OnbColor::muted2()}},
+                                    OnbColor::fgSoft(), QStringLiteral("byline")));
     row->addLayout(texts, 1);
     setAccessibleName(testimonial.name + QStringLiteral(": ") + testimonial.quote);
     if (faded) {

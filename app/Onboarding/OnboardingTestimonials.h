@@ -47,6 +47,8 @@ public:
 
     // Over the "AVATAR_BASE_URL" setting.
     static TestimonialPhotoCache &shared();
+    // Without an avatar service: every portrait keeps its initials (gallery, tests).
+    static TestimonialPhotoCache &offline();
 
     // "<base>/200?img=<id>"; none without a service or when it does not parse.
     static std::optional<QUrl> photoURL(const QString &avatarBase, int photoID);

@@ -1,6 +1,7 @@
 #include "app/Onboarding/SignInModel.h"
 
 #include "app/Onboarding/OnboardingScreenFlow.h"
+#include "app/Onboarding/OnboardingTestimonials.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Onboarding/CoordinatorKeys.h"
 #include "core/Services/Account/AuthCore.h"
@@ -43,8 +44,10 @@ SignInModel::SignInModel(OnboardingScreenFlow &flow, AuthCore &auth, const Insta
 {
     if (!m_services.optionHeld)
         m_services.optionHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); };
-    if (!m_services.photosLoaded)
-        m_services.photosLoaded = [] { return true; };
+    if (!m_services.photosLoaded) {
+        m_services.photosLoaded
+            = [photos = QPointer<TestimonialPhotoCache>(m_services.photos)] { return !photos || photos->allLoaded(); };
+    }
 }
 
 SignInModel::~SignInModel()
@@ -112,6 +115,8 @@ void SignInModel::applicationBecameActive()
 
 void SignInModel::appear()
 {
+    if (m_services.photos)
+        m_services.photos->prefetchAll(OnbTestimonialRoster::all());
     startRotationWhenReady();
     if (m_error)
         return;

@@ -16,6 +16,7 @@ class AuthCore;
 class HomeRealmClient;
 class InstanceClient;
 class OnboardingScreenFlow;
+class TestimonialPhotoCache;
 
 // Asks the instance service for the account's standing (without waking it) and stores the result,
 // none included, on both coordinators; a failed request changes nothing, and so does an answer that
@@ -28,7 +29,9 @@ struct SignInServices
 {
     // Whether Option (Alt here) is held at this moment; by default the keyboard's state.
     std::function<bool()> optionHeld;
-    // Whether every testimonial photo has loaded; by default true.
+    // The testimonial portraits: prefetched when the screen appears. None: nothing is fetched.
+    TestimonialPhotoCache *photos = nullptr;
+    // Whether every testimonial photo has loaded; by default the cache's word, or true without one.
     std::function<bool()> photosLoaded;
     HomeRealmClient *realm = nullptr; // HomeRealmClient::shared()
 };

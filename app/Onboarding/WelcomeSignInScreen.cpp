@@ -2,6 +2,7 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Onboarding/OnboardingScreenFlow.h"
+#include "app/Onboarding/OnboardingTestimonials.h"
 #include "app/Onboarding/WelcomeSignInView.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 
@@ -13,7 +14,9 @@ namespace quillstead {
 WelcomeSignInScreen *WelcomeSignInScreen::make(OnboardingCoordinator &onboarding, AppCoordinator &app, QWidget *parent)
 {
     auto flow = std::make_unique<CoordinatedScreenFlow>(onboarding, app);
-    auto *screen = new WelcomeSignInScreen(*flow, app.auth(), app.instance(), {}, parent);
+    SignInModel::Services services;
+    services.photos = &TestimonialPhotoCache::shared();
+    auto *screen = new WelcomeSignInScreen(*flow, app.auth(), app.instance(), std::move(services), parent);
     screen->m_ownedFlow = std::move(flow);
     return screen;
 }
@@ -28,8 +31,8 @@ WelcomeSignInScreen::~WelcomeSignInScreen()
 WelcomeSignInScreen::WelcomeSignInScreen(OnboardingScreenFlow &flow, AuthCore &auth, const InstanceClient &instance,
                                          SignInModel::Services services, QWidget *parent)
     : QWidget(parent)
+    , m_view(new WelcomeSignInView(services.photos ? *services.photos : TestimonialPhotoCache::offline(), this))
     , m_model(new SignInModel(flow, auth, instance, std::move(services), this))
-    , m_view(new WelcomeSignInView(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +68,7 @@ void WelcomeSignInScreen::hideEvent(QHideEvent *event)
 void WelcomeSignInScreen::render()
 {
     m_view->setState({m_model->primaryTitle(), m_model->error(), m_model->showSSO(), m_model->continueEnabled(),
-                      m_model->stepCount()});
+                      m_model->stepCount(), m_model->cycle()});
 }
 
 } // namespace quillstead

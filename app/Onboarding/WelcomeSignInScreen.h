@@ -35,8 +35,9 @@ private:
     std::unique_ptr<OnboardingScreenFlow> m_ownedFlow; // the flow of make(); outlives the model
     void render();
 
-    SignInModel *m_model = nullptr;      // parent: this
+    // The view first: it takes the photo cache from the services the model keeps.
     WelcomeSignInView *m_view = nullptr; // parent: this
+    SignInModel *m_model = nullptr;      // parent: this
 };
 
 } // namespace quillstead

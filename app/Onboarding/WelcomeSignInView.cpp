@@ -1,9 +1,11 @@
 #include "app/Onboarding/WelcomeSignInView.h"
 
+#include "app/Onboarding/OnboardingBrandMarks.h"
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingControls.h"
 #include "app/Onboarding/OnboardingLook.h"
 #include "app/Onboarding/SignInRules.h"
+#include "app/Onboarding/TestimonialColumnView.h"
 #include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "ui/TextLabel.h"
 
@@ -15,7 +17,7 @@
 
 namespace quillstead {
 
-WelcomeSignInView::WelcomeSignInView(QWidget *parent)
+WelcomeSignInView::WelcomeSignInView(TestimonialPhotoCache &photos, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("signInScreen"));
@@ -41,6 +43,7 @@ WelcomeSignInView::WelcomeSignInView(QWidget *parent)
     layout->addWidget(subtitle);
 
     auto *primary = new OnbButton(SignInCopy::continueWithGoogle, OnbButton::Style::primary, true, column);
+    primary->setLeading(new GoogleGLogo(16));
     primary->setObjectName(QStringLiteral("signInPrimary"));
     primary->setFullWidth(true);
     primary->setMaximumWidth(320);
@@ -88,17 +91,11 @@ WelcomeSignInView::WelcomeSignInView(QWidget *parent)
     m_support->setObjectName(QStringLiteral("signInContactSupport"));
     layout->addWidget(m_support, 0, Qt::AlignLeft);
     connect(m_support, &QAbstractButton::clicked, this, &WelcomeSignInView::contactSupportClicked);
-    row->addWidget(column, 1, Qt::AlignVCenter);
+    // The column takes the row's full height and centres its rows itself: centred by the row, its
+    // wrapping lines were measured short and every row was squeezed.
+    row->addWidget(column, 1);
 
-    m_testimonials = new QWidget(content);
-    m_testimonials->setObjectName(QStringLiteral("testimonialColumn"));
-    m_testimonials->setFixedWidth(520);
-    auto *testimonials = new QVBoxLayout(m_testimonials);
-    testimonials->addStretch();
-    QLabel *badge
-        = textLabel(SignInCopy::stars + QStringLiteral("  ") + SignInCopy::operatorsBadge.toUpper(),
-                    OnbFont::mono(10.5), OnbColor::muted(), QStringLiteral("testimonialBadge"), m_testimonials);
-    testimonials->addWidget(badge, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    m_testimonials = new TestimonialColumnView(photos, OnbTestimonialRoster::all(), content);
     row->addWidget(m_testimonials);
 
     m_window = new OnbWindow(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::signIn), 5,
@@ -129,6 +126,7 @@ void WelcomeSignInView::render()
     m_error->setVisible(m_state.error.has_value());
     m_error->setText(m_state.error.value_or(QString()));
     m_support->setVisible(m_state.error.has_value());
+    m_testimonials->setCycle(m_state.cycle);
 }
 
 } // namespace quillstead

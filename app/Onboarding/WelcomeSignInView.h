@@ -12,6 +12,8 @@ class QVBoxLayout;
 namespace quillstead {
 
 class OnbWindow;
+class TestimonialColumnView;
+class TestimonialPhotoCache;
 
 // What the sign-in screen shows.
 struct WelcomeSignInViewState
@@ -21,6 +23,7 @@ struct WelcomeSignInViewState
     bool showSSO = false;
     bool continueEnabled = false;
     int stepCount = 5;
+    qint64 cycle = 0; // the testimonial rotation
 
     bool operator==(const WelcomeSignInViewState &) const = default;
 };
@@ -32,12 +35,12 @@ class WelcomeSignInView final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit WelcomeSignInView(QWidget *parent = nullptr);
+    // `photos` holds the testimonial portraits and outlives the view.
+    explicit WelcomeSignInView(TestimonialPhotoCache &photos, QWidget *parent = nullptr);
 
     void setState(const WelcomeSignInViewState &state);
     const WelcomeSignInViewState &state() const { return m_state; }
-    // The right-hand column, which the testimonials fill.
-    QWidget *testimonialColumn() const { return m_testimonials; }
+    TestimonialColumnView *testimonialColumn() const { return m_testimonials; }
 
 Q_SIGNALS:
     void primaryClicked();
@@ -50,15 +53,15 @@ private:
     void render();
 
     WelcomeSignInViewState m_state;
-    OnbWindow *m_window = nullptr;         // parent: this
-    QAbstractButton *m_primary = nullptr;  // parent: the column
-    QAbstractButton *m_ssoLink = nullptr;  // parent: the column
-    QWidget *m_ssoRow = nullptr;           // parent: the column
-    QLineEdit *m_workEmail = nullptr;      // parent: the row
-    QAbstractButton *m_continue = nullptr; // parent: the row
-    QLabel *m_error = nullptr;             // parent: the column
-    QAbstractButton *m_support = nullptr;  // parent: the column
-    QWidget *m_testimonials = nullptr;     // parent: this
+    OnbWindow *m_window = nullptr;                   // parent: this
+    QAbstractButton *m_primary = nullptr;            // parent: the column
+    QAbstractButton *m_ssoLink = nullptr;            // parent: the column
+    QWidget *m_ssoRow = nullptr;                     // parent: the column
+    QLineEdit *m_workEmail = nullptr;                // parent: the row
+    QAbstractButton *m_continue = nullptr;           // parent: the row
+    QLabel *m_error = nullptr;                       // parent: the column
+    QAbstractButton *m_support = nullptr;            // parent: the column
+    TestimonialColumnView *m_testimonials = nullptr; // parent: the content
 };
 
 } // namespace quillstead

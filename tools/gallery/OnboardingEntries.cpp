@@ -125,22 +125,15 @@ QWidget *centeredColumn(int paragraphs)
     return scaffold;
 }
 
-// No avatar service in the gallery: every portrait shows its initials.
-TestimonialPhotoCache &noPhotos()
-{
-    static TestimonialPhotoCache cache{QString()};
-    return cache;
-}
-
 std::unique_ptr<QWidget> testimonials()
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(10);
     const QList<OnbTestimonial> &roster = OnbTestimonialRoster::all();
-    column->addWidget(new MainTestimonialCard(noPhotos(), roster[0]));
+    column->addWidget(new MainTestimonialCard(TestimonialPhotoCache::offline(), roster[0]));
     column->addSpacing(24);
     for (int i = 1; i < 4; ++i)
-        column->addWidget(new MiniTestimonialCard(noPhotos(), roster[i], i == 3));
+        column->addWidget(new MiniTestimonialCard(TestimonialPhotoCache::offline(), roster[i], i == 3));
     return framed(onbGround(column));
 }
 

@@ -1,3 +1,4 @@
+#include "app/Onboarding/OnboardingTestimonials.h"
 #include "app/Onboarding/ProvisioningRules.h"
 #include "app/Onboarding/ProvisioningView.h"
 #include "app/Onboarding/SignInRules.h"
@@ -33,7 +34,7 @@ CapacitySnapshot queued(std::optional<qint64> position, std::optional<qint64> to
 
 void registerSignIn(GalleryRegistry &registry)
 {
-    const auto make = [] { return new WelcomeSignInView; };
+    const auto make = [] { return new WelcomeSignInView(TestimonialPhotoCache::offline()); };
     const QString view = QStringLiteral("onboarding-sign-in");
     const WelcomeSignInViewState idle{SignInCopy::continueWithGoogle, std::nullopt, false, false, 5};
     WelcomeSignInViewState busy = idle;

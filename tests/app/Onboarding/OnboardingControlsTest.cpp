@@ -34,7 +34,9 @@ TEST(OnbButton, EachStyleHasItsTextFillAndOutline)
         EXPECT_EQ(colours.fill.rgba(), QColor(row.fill).rgba()) << row.name;
         EXPECT_EQ(colours.outline, row.outline) << row.name;
         OnbButton button(QStringLiteral("Continue"), row.style);
-        EXPECT_EQ(button.titleLabel()->palette().color(QPalette::WindowText), row.text) << row.name;
+        // The role the label draws its text with, not only the one set.
+        const QLabel *title = button.titleLabel();
+        EXPECT_EQ(title->palette().color(title->foregroundRole()), row.text) << row.name;
         EXPECT_EQ(button.accessibleName(), QStringLiteral("Continue")) << row.name;
     }
 }

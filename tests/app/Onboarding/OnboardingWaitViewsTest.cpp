@@ -4,6 +4,7 @@
 #include "app/Onboarding/ProvisioningScreen.h"
 #include "app/Onboarding/ProvisioningView.h"
 #include "app/Onboarding/SignInRules.h"
+#include "app/Onboarding/TestimonialColumnView.h"
 #include "app/Onboarding/WaitlistModel.h"
 #include "app/Onboarding/WaitlistScreen.h"
 #include "app/Onboarding/WaitlistView.h"
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -126,7 +128,7 @@ TEST(OnboardingWaitViews, TheProvisioningViewShowsPillsClockTipAndErrors)
 
 TEST(OnboardingWaitViews, TheSignInViewOpensTheWorkEmailRowAndShowsFailures)
 {
-    WelcomeSignInView view;
+    WelcomeSignInView view(TestimonialPhotoCache::offline());
     view.resize(1200, 800);
     view.show();
     EXPECT_EQ(view.testimonialColumn()->width(), 520);
@@ -150,6 +152,48 @@ TEST(OnboardingWaitViews, TheSignInViewOpensTheWorkEmailRowAndShowsFailures)
     EXPECT_EQ(edits.last().at(0).toString(), QStringLiteral("a@b.co"));
     QTest::keyClick(email, Qt::Key_Return);
     EXPECT_EQ(continues.size(), 1);
+}
+
+TEST(OnboardingWaitViews, TheTestimonialColumnShowsTwoAboveTheMainAndThreeBelowAndMovesOnEachCycle)
+{
+    const QList<OnbTestimonial> &roster = OnbTestimonialRoster::all();
+    ASSERT_EQ(roster.size(), 8);
+    const auto names = [&roster](std::initializer_list<int> indices) {
+        QList<QString> out;
+        for (const int i : indices)
+            out.append(roster.at(i).name);
+        return out;
+    };
+    WelcomeSignInView view(TestimonialPhotoCache::offline());
+    view.resize(1200, 800);
+    view.show();
+    TestimonialColumnView *column = view.testimonialColumn();
+    EXPECT_EQ(column->shownNames(), names({6, 7, 0, 1, 2, 3}));
+    EXPECT_EQ(column->aboveCards().size(), 2);
+    EXPECT_EQ(column->belowCards().size(), 3);
+    for (MiniTestimonialCard *card : column->aboveCards() + column->belowCards())
+        EXPECT_TRUE(card->faded());
+    const QRect main(column->mainCard()->mapTo(column, QPoint()), column->mainCard()->size());
+    EXPECT_TRUE(column->rect().contains(main)) << "the main card fits the 520-point column";
+    EXPECT_GE(main.height(), column->mainCard()->sizeHint().height()) << "cards are not squeezed";
+    EXPECT_LT(column->aboveCards().last()->mapTo(column, QPoint()).y(), main.top());
+    EXPECT_GT(column->belowCards().first()->mapTo(column, QPoint()).y(), main.bottom());
+
+    // The primary button keeps its padded height with the logo before its title.
+    auto *primary = view.findChild<OnbButton *>(QStringLiteral("signInPrimary"));
+    ASSERT_NE(primary->leading(), nullptr);
+    EXPECT_EQ(primary->height(), primary->sizeHint().height());
+    EXPECT_LT(primary->leading()->geometry().right(), primary->titleLabel()->geometry().left());
+
+    const QPointer<MainTestimonialCard> before = column->mainCard();
+    WelcomeSignInViewState state = view.state();
+    state.cycle = 1;
+    view.setState(state);
+    EXPECT_EQ(column->shownNames(), names({7, 0, 1, 2, 3, 4}));
+    EXPECT_TRUE(before.isNull()) << "each cycle replaces the cards";
+    state.cycle = -3;
+    view.setState(state);
+    EXPECT_EQ(column->shownNames(), names({3, 4, 5, 6, 7, 0}));
 }
 
 class OnboardingWaitScreens : public OnboardingStandIn

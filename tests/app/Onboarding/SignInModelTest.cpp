@@ -1,4 +1,5 @@
 #include "app/Onboarding/SignInModel.h"
+#include "app/Onboarding/OnboardingTestimonials.h"
 #include "app/Services/Onboarding/CoordinatorKeys.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"
@@ -353,6 +354,28 @@ TEST_F(SignInModelTest, TheRotationWaitsForPhotosAtMostTwoSeconds)
     ready.appear();
     env.clock.clock.advance(2400ms);
     ASSERT_TRUE(processEventsUntil([&] { return ready.cycle() == 1; }));
+}
+
+TEST_F(SignInModelTest, AppearingPrefetchesThePortraitsAndTheRotationWaitsOnTheCache)
+{
+    TestimonialPhotoCache photos(backend.baseUrl() + QStringLiteral("/avatars"));
+    SignInModel::Services services;
+    services.photos = &photos;
+    SignInModel model(flow, *auth, instance, services);
+    EXPECT_FALSE(photos.started());
+    model.appear();
+    EXPECT_TRUE(photos.started());
+    EXPECT_FALSE(photos.allLoaded());
+    // The rotation's first tick waits for the portraits (or two seconds), then 2.4 s.
+    ASSERT_TRUE(processEventsUntil([&] { return photos.allLoaded(); }));
+    for (int step = 0; step < 3 && model.cycle() == 0; ++step) {
+        env.clock.clock.advance(100ms);
+        settleDetachedTasks(20);
+        env.clock.clock.advance(2400ms);
+        settleDetachedTasks(20);
+    }
+    EXPECT_EQ(model.cycle(), 1);
+    model.disappear();
 }
 
 TEST_F(SignInModelTest, TheStepCountFollowsTheDictationOnlyFlag)

@@ -1,0 +1,145 @@
+#include "app/Onboarding/TestimonialColumnView.h"
+
+#include "app/Onboarding/OnboardingLook.h"
+#include "app/Onboarding/SignInRules.h"
+#include "ui/TextLabel.h"
+
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quillstead {
+
+namespace {
+
+// The fades at the column's edges and the badge; clicks pass through to the cards.
+class ColumnOverlay final : public QWidget
+{
+public:
+    explicit ColumnOverlay(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+        QLabel *badge = textLabel(SignInCopy::stars + QStringLiteral("  ") + SignInCopy::operatorsBadge.toUpper(),
+                                  OnbFont::mono(10.5), OnbColor::muted(), QStringLiteral("testimonialBadge"), this);
+        badge->setContentsMargins(10, 3, 10, 3);
+        badge->setAutoFillBackground(true);
+        QPalette palette = badge->palette();
+        palette.setColor(QPalette::Window, OnbColor::bg());
+        badge->setPalette(palette);
+        badge->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 9px;")
+                                 .arg(OnbColor::hairline().name(QColor::HexArgb)));
+        layout->addWidget(badge, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QColor clear = OnbColor::bg();
+        clear.setAlpha(0);
+        QLinearGradient top(0, 0, 0, 56);
+        top.setColorAt(0, OnbColor::bg());
+        top.setColorAt(1, clear);
+        painter.fillRect(QRect(0, 0, width(), 56), top);
+        QLinearGradient bottom(0, height() - 80, 0, height());
+        bottom.setColorAt(0, clear);
+        bottom.setColorAt(1, OnbColor::bg());
+        painter.fillRect(QRect(0, height() - 80, width(), 80), bottom);
+    }
+};
+
+QWidget *cardStack(QWidget *parent, QVBoxLayout *&rows)
+{
+    auto *stack = new QWidget(parent);
+    rows = new QVBoxLayout(stack);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    return stack;
+}
+
+} // namespace
+
+TestimonialColumnView::TestimonialColumnView(TestimonialPhotoCache &photos, QList<OnbTestimonial> roster,
+                                             QWidget *parent)
+    : QWidget(parent)
+    , m_photos(photos)
+    , m_roster(std::move(roster))
+{
+    Q_ASSERT(!m_roster.isEmpty());
+    setObjectName(QStringLiteral("testimonialColumn"));
+    setFixedWidth(columnWidth);
+    m_overlay = new ColumnOverlay(this);
+    rebuild();
+}
+
+void TestimonialColumnView::setCycle(qint64 cycle)
+{
+    if (cycle == m_cycle)
+        return;
+    m_cycle = cycle;
+    rebuild();
+}
+
+void TestimonialColumnView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeCards();
+    m_overlay->setGeometry(rect());
+}
+
+void TestimonialColumnView::placeCards()
+{
+    // Cards keep their heights: a short column crops the stack evenly at both faded edges.
+    const int stackHeight = std::max(height(), m_cards->sizeHint().height());
+    m_cards->setGeometry(0, (height() - stackHeight) / 2, width(), stackHeight);
+}
+
+void TestimonialColumnView::rebuild()
+{
+    delete m_cards;
+    m_above.clear();
+    m_below.clear();
+    m_shownNames.clear();
+    m_cards = new QWidget(this);
+    auto *column = new QVBoxLayout(m_cards);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addStretch(1);
+
+    const SignInRules::TestimonialColumn picks = SignInRules::testimonialColumn(m_cycle, int(m_roster.size()));
+    QVBoxLayout *rows = nullptr;
+    QWidget *above = cardStack(m_cards, rows);
+    for (const int index : picks.above) {
+        m_above.append(new MiniTestimonialCard(m_photos, m_roster.at(index), true, above));
+        rows->addWidget(m_above.last());
+        m_shownNames.append(m_roster.at(index).name);
+    }
+    column->addWidget(above);
+    // The small stacks sit 8 points further out than the spacing alone puts them.
+    column->addSpacing(8);
+    m_main = new MainTestimonialCard(m_photos, m_roster.at(picks.main), m_cards);
+    m_shownNames.append(m_roster.at(picks.main).name);
+    column->addWidget(m_main);
+    column->addSpacing(8);
+    QWidget *below = cardStack(m_cards, rows);
+    for (const int index : picks.below) {
+        m_below.append(new MiniTestimonialCard(m_photos, m_roster.at(index), true, below));
+        rows->addWidget(m_below.last());
+        m_shownNames.append(m_roster.at(index).name);
+    }
+    column->addWidget(below);
+    column->addStretch(1);
+
+    placeCards();
+    m_cards->show();
+    m_overlay->raise();
+}
+
+} // namespace quillstead
