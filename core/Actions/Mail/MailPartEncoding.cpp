@@ -322,10 +322,17 @@ void QuotedPrintableWriter::writeCrlfLines(std::span<const QByteArrayView> piece
             carried.clear();
         }
     };
+    // Whether the text after piece `i` opens with a break or there is none.
+    const auto lineEndsAfter = [&pieces](std::size_t i) {
+        for (++i; i < pieces.size(); ++i)
+            if (!pieces[i].isEmpty())
+                return pieces[i].front() == '\r' || pieces[i].front() == '\n';
+        return true;
+    };
     bool afterCr = false; // a CR ended the previous piece: an LF opening this one is its pair
-    for (const QByteArrayView piece : pieces) {
-        const char *p = piece.data();
-        const char *const end = p + piece.size();
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const char *p = pieces[i].data();
+        const char *const end = p + pieces[i].size();
         if (p == end)
             continue;
         if (afterCr && *p == '\n')
@@ -335,7 +342,10 @@ void QuotedPrintableWriter::writeCrlfLines(std::span<const QByteArrayView> piece
             const char *cr = findOrEnd(p, end, '\r');
             const char *stop = findOrEnd(p, cr, '\n');
             if (stop == end) {
-                carried += QByteArrayView(p, end - p);
+                if (lineEndsAfter(i))
+                    endLine(QByteArrayView(p, end - p));
+                else
+                    carried += QByteArrayView(p, end - p);
                 break;
             }
             endLine(QByteArrayView(p, stop - p));

@@ -30,6 +30,7 @@ const QList<std::pair<QByteArray, QByteArray>> pieceRows = {
     {"one\rtwo\n", "three \r\n"},
     {"", "\xc3\xa9 end "},
     {"line\r", "\r\n"},
+    {QByteArray(100, 'v') + " ", "\r\nnext "},
     {QByteArray(74, 'a') + "\xe2\x9c\x93", " \n" + QByteArray(80, '=')},
 };
 
