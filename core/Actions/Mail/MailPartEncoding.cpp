@@ -234,6 +234,21 @@ void QuotedPrintableWriter::softBreak()
     m_lineLength = 0;
 }
 
+void QuotedPrintableWriter::literal(char c)
+{
+    if (m_lineLength == maxContent)
+        softBreak();
+    *m_w++ = c;
+    ++m_lineLength;
+}
+
+void QuotedPrintableWriter::literals(const char *bytes, qsizetype count)
+{
+    std::memcpy(m_w, bytes, size_t(count));
+    m_w += count;
+    m_lineLength += count;
+}
+
 void QuotedPrintableWriter::escape(uchar c)
 {
     if (m_lineLength + 3 > maxContent)
@@ -263,9 +278,7 @@ void QuotedPrintableWriter::write(QByteArrayView bytes)
             qsizetype j = i + 1;
             while (j < limit && inRun(j))
                 ++j;
-            std::memcpy(m_w, in + i, size_t(j - i));
-            m_w += j - i;
-            m_lineLength += j - i;
+            literals(in + i, j - i);
             i = j;
             continue;
         }
@@ -279,10 +292,7 @@ void QuotedPrintableWriter::write(QByteArrayView bytes)
         }
         const bool beforeLineEnd = i + 1 == n || (in[i + 1] == '\r' && i + 2 < n && in[i + 2] == '\n');
         if (kind[c] == blank && !beforeLineEnd) {
-            if (m_lineLength == maxContent)
-                softBreak();
-            *m_w++ = char(c);
-            ++m_lineLength;
+            literal(char(c));
         } else {
             escape(c);
         }
@@ -385,25 +395,17 @@ void QuotedPrintableWriter::writeHtmlEscaped(QByteArrayView bytes)
             const char *q = p + 1;
             while (q < limit && itself(uchar(*q)))
                 ++q;
-            std::memcpy(m_w, p, size_t(q - p));
-            m_w += q - p;
-            m_lineLength += q - p;
+            literals(p, q - p);
             p = q;
             continue;
         }
         if (const qsizetype length = entityLength[c]) {
             const char *entity = htmlEntity(char(c));
             if (m_lineLength + length <= maxContent) {
-                std::memcpy(m_w, entity, size_t(length));
-                m_w += length;
-                m_lineLength += length;
+                literals(entity, length);
             } else {
-                for (; *entity; ++entity) {
-                    if (m_lineLength == maxContent)
-                        softBreak();
-                    *m_w++ = *entity;
-                    ++m_lineLength;
-                }
+                for (; *entity; ++entity)
+                    literal(*entity);
             }
         } else {
             escape(c);
