@@ -164,7 +164,7 @@ void SlackMirrorService::loadState()
 
 void SlackMirrorService::persistState()
 {
-    defaults().setData(defaultsKey, SlackMirrorCoding::encodeState(m_state));
+    defaults().setData(defaultsKey, m_encoder.encode(m_state));
     m_uploadPending = true;
 }
 
@@ -179,7 +179,7 @@ void SlackMirrorService::flushUpload()
         return;
     ++m_uploads;
     if (m_upload)
-        m_upload(QString::fromUtf8(SlackMirrorCoding::encodeState(m_state)));
+        m_upload(QString::fromUtf8(m_encoder.encode(m_state)));
 }
 
 QCoro::Task<void> SlackMirrorService::pollOnce(CancellationToken stop)

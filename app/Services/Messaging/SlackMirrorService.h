@@ -104,6 +104,7 @@ private:
     std::optional<QString> m_host; // none: the configured host at each request
     SlackTokenService m_tokens;
     SlackMirrorStateMap m_state;
+    SlackMirrorCoding::StateEncoder m_encoder; // written after every change
     QMap<QString, QString> m_threadTeams;
     SlackMirrorChat *m_chat = nullptr;
     QPointer<QObject> m_chatObject; // set when the chat is a QObject: it tells when the chat goes

@@ -64,26 +64,61 @@ SlackMirrorStateMap qualifyAll(const SlackMirrorStateMap &entries,
 
 namespace SlackMirrorCoding {
 
+namespace {
+
+void appendEntry(JsonTextBuffer &out, const QString &key, const SlackMirrorThreadState &entry)
+{
+    out.appendString(QStringView(key));
+    out.append(':');
+    JsonWriter writer(DateForm::ReferenceSeconds);
+    writer.put(u"ourSendTs", entry.ourSendTs);
+    writer.put(u"lastHistoryTs", entry.lastHistoryTs);
+    writer.put(u"lastReplyTs", entry.lastReplyTs);
+    writer.put(u"backfilled", entry.backfilled);
+    writer.writeObject(out);
+}
+
+} // namespace
+
 QByteArray encodeState(const SlackMirrorStateMap &state)
 {
-    // Written after every mark a mirror pass moves: the direct writer, not Qt's document model, whose
-    // building cost the pass most of its time. The bytes are Qt's compact text.
+    // The direct writer, not Qt's document model; the bytes are Qt's compact text.
     JsonTextBuffer out;
     out.append('{');
     for (auto it = state.cbegin(); it != state.cend(); ++it) {
         if (it != state.cbegin())
             out.append(',');
-        out.appendString(QStringView(it.key()));
-        out.append(':');
-        JsonWriter entry(DateForm::ReferenceSeconds);
-        entry.put(u"ourSendTs", it->ourSendTs);
-        entry.put(u"lastHistoryTs", it->lastHistoryTs);
-        entry.put(u"lastReplyTs", it->lastReplyTs);
-        entry.put(u"backfilled", it->backfilled);
-        entry.writeObject(out);
+        appendEntry(out, it.key(), *it);
     }
     out.append('}');
     return QByteArray(out.data(), out.size());
+}
+
+QByteArray StateEncoder::encode(const SlackMirrorStateMap &state)
+{
+    qsizetype size = 2;
+    for (auto it = state.cbegin(); it != state.cend(); ++it) {
+        Entry &entry = m_entries[it.key()];
+        if (entry.text.isEmpty() || entry.state != *it) {
+            JsonTextBuffer text;
+            appendEntry(text, it.key(), *it);
+            entry = {*it, QByteArray(text.data(), text.size())};
+        }
+        size += entry.text.size() + 1;
+    }
+    // Entries gone from the state are forgotten once they are the larger part.
+    if (m_entries.size() > 2 * state.size() + 16)
+        m_entries.removeIf([&state](const auto &entry) { return !state.contains(entry.key()); });
+    QByteArray out;
+    out.reserve(size);
+    out += '{';
+    for (auto it = state.cbegin(); it != state.cend(); ++it) {
+        if (it != state.cbegin())
+            out += ',';
+        out += m_entries.constFind(it.key())->text;
+    }
+    out += '}';
+    return out;
 }
 
 std::optional<SlackMirrorStateMap> decodeState(const QByteArray &json)

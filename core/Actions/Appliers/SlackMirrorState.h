@@ -5,6 +5,7 @@
 // forms, and the comparison of Slack timestamps. Pure; stored and synced texts are outside input.
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QString>
 
@@ -51,6 +52,22 @@ namespace SlackMirrorCoding {
 
 // {"<key>": {"ourSendTs", "lastHistoryTs", "lastReplyTs", "backfilled"}}.
 QByteArray encodeState(const SlackMirrorStateMap &state);
+
+// encodeState() for a state that is written again after each change: every entry's text is kept
+// and written anew only when the entry changed, as a mirror pass moves one mark at a time.
+class StateEncoder
+{
+public:
+    QByteArray encode(const SlackMirrorStateMap &state);
+
+private:
+    struct Entry
+    {
+        SlackMirrorThreadState state;
+        QByteArray text; // "<key>":{...}
+    };
+    QHash<QString, Entry> m_entries;
+};
 // Every entry needs all four keys with their types, else the whole value is none.
 std::optional<SlackMirrorStateMap> decodeState(const QByteArray &json);
 QByteArray encodeTeams(const QMap<QString, QString> &teams);

@@ -1,16 +1,19 @@
 #include "core/Actions/Mail/MailComposition.h"
 
+#include "core/Actions/Mail/MailPartEncoding.h"
 #include "core/Services/Config/PublicWebAddress.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace quillstead::MailComposition {
 
 namespace {
+
+using MailPartEncoding::QuotedPrintableWriter;
 
 const QByteArray crlf = QByteArrayLiteral("\r\n");
 const QByteArray toName = QByteArrayLiteral("To: ");
@@ -57,109 +60,6 @@ bool isOneMsgIdFor(const QString &text, qsizetype nameLength)
     return nameLength + utf8Length(wrapped) <= maxLineOctets;
 }
 
-// The escaped text of each byte that HTML escaping changes; nullptr for the others. Line feeds
-// become "<br>".
-const char *htmlEntity(char c)
-{
-    switch (c) {
-    case '&':
-        return "&amp;";
-    case '<':
-        return "&lt;";
-    case '>':
-        return "&gt;";
-    case '"':
-        return "&quot;";
-    case '\'':
-        return "&#39;";
-    case '\n':
-        return "<br>";
-    default:
-        return nullptr;
-    }
-}
-
-// Written through a pointer into a buffer sized up front: a 2 MB body passes here on every send.
-void appendHtmlEscaped(QByteArray &out, QByteArrayView bytes)
-{
-    static const std::array<uchar, 256> growth = [] {
-        std::array<uchar, 256> table{};
-        for (int c = 0; c < 256; ++c)
-            if (const char *entity = htmlEntity(char(c)))
-                table[c] = uchar(std::strlen(entity) - 1);
-        return table;
-    }();
-    qsizetype extra = 0;
-    for (const char c : bytes)
-        extra += growth[uchar(c)];
-    const qsizetype start = out.size();
-    out.resize(start + bytes.size() + extra);
-    char *w = out.data() + start;
-    const char *p = bytes.data();
-    const char *const end = p + bytes.size();
-    while (p < end) {
-        const char *run = p;
-        while (p < end && growth[uchar(*p)] == 0)
-            ++p;
-        std::memcpy(w, run, size_t(p - run));
-        w += p - run;
-        if (p == end)
-            break;
-        for (const char *entity = htmlEntity(*p++); *entity;)
-            *w++ = *entity++;
-    }
-}
-
-const char *findOrEnd(const char *from, const char *end, char c)
-{
-    const void *hit = std::memchr(from, c, size_t(end - from));
-    return hit ? static_cast<const char *>(hit) : end;
-}
-
-// CR LF and lone CRs as LF, then every LF as CR LF; the pieces one after the other. The text
-// between breaks is copied whole: breaks are rare next to it, and a 2 MB body passes here.
-void appendCrlfLines(QByteArray &out, std::initializer_list<QByteArrayView> pieces)
-{
-    qsizetype total = 0;
-    for (const QByteArrayView piece : pieces)
-        total += piece.size();
-    const qsizetype start = out.size();
-    out.resize(start + total * 2);
-    char *w = out.data() + start;
-    bool afterCr = false; // a CR ended the previous piece: an LF opening this one is its pair
-    for (const QByteArrayView piece : pieces) {
-        const char *p = piece.data();
-        const char *const end = p + piece.size();
-        if (p == end)
-            continue;
-        if (afterCr && *p == '\n')
-            ++p;
-        afterCr = false;
-        const char *cr = findOrEnd(p, end, '\r');
-        const char *lf = findOrEnd(p, end, '\n');
-        while (p < end) {
-            const char *stop = std::min(cr, lf);
-            std::memcpy(w, p, size_t(stop - p));
-            w += stop - p;
-            p = stop;
-            if (p == end)
-                break;
-            *w++ = '\r';
-            *w++ = '\n';
-            if (*p++ == '\r') {
-                if (p == end)
-                    afterCr = true;
-                else if (*p == '\n')
-                    ++p;
-                cr = findOrEnd(p, end, '\r');
-            }
-            if (lf < p)
-                lf = findOrEnd(p, end, '\n');
-        }
-    }
-    out.truncate(w - out.data());
-}
-
 void appendPartHead(QByteArray &out, const char *contentType, bool quoted)
 {
     out += "Content-Type: ";
@@ -170,34 +70,89 @@ void appendPartHead(QByteArray &out, const char *contentType, bool quoted)
     out += crlf;
 }
 
-// The plain part, written straight into the message: normalising line breaks changes no line's
-// length, so the source tells whether it must go quoted-printable.
-void appendPlainPart(QByteArray &out, std::initializer_list<QByteArrayView> pieces)
+// The plain part before it is written: normalising line breaks changes no line's length, so the
+// source tells whether it must go quoted-printable; only then are its lines made whole first.
+struct PlainPart
 {
-    qsizetype longest = 0;
-    for (const QByteArrayView piece : pieces)
-        longest = std::max(longest, longestLine(piece));
-    const char *type = "text/plain; charset=\"UTF-8\"";
-    if (longest <= maxLineOctets) {
-        appendPartHead(out, type, false);
-        appendCrlfLines(out, pieces);
-        return;
+    std::array<QByteArrayView, 2> pieces;
+    bool quoted = false;
+    qsizetype bound = 0; // the most room its content may take in the message
+};
+
+PlainPart plainPart(QByteArrayView text, QByteArrayView tail)
+{
+    PlainPart part{{text, tail}};
+    MailPartEncoding::LineLengths lengths;
+    for (const QByteArrayView piece : part.pieces) {
+        lengths.add(piece);
+        lengths.addBreak();
     }
-    appendPartHead(out, type, true);
-    QByteArray lines;
-    appendCrlfLines(lines, pieces);
-    appendQuotedPrintable(out, lines);
+    part.quoted = lengths.longest() > maxLineOctets;
+    part.bound = part.quoted ? QuotedPrintableWriter::crlfLinesBound(part.pieces)
+                             : text.size() + tail.size() + lengths.breaks();
+    return part;
 }
 
-void appendHtmlPart(QByteArray &out, const QByteArray &html)
+void appendPlainPart(QByteArray &out, const PlainPart &part)
 {
-    const bool quoted = longestLine(html) > maxLineOctets;
-    appendPartHead(out, "text/html; charset=\"UTF-8\"", quoted);
-    if (quoted)
-        appendQuotedPrintable(out, html);
-    else
-        out += html;
+    appendPartHead(out, "text/plain; charset=\"UTF-8\"", part.quoted);
+    if (!part.quoted) {
+        MailPartEncoding::appendCrlfLines(out, part.pieces, part.bound);
+        return;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + part.bound);
+    QuotedPrintableWriter writer(out.data() + start);
+    writer.writeCrlfLines(part.pieces);
+    out.truncate(writer.end() - out.data());
 }
+
+// The HTML part: the body escaped between what comes before and after it, which are small. The
+// escaped body is written straight into the message, quoted-printable when a line passes the limit.
+struct HtmlPart
+{
+    QByteArray head; // the body's block up to the body
+    QByteArrayView body;
+    QByteArray tail;                      // from the end of the body's block on
+    std::optional<qsizetype> quotedBound; // none: 8bit
+
+    qsizetype bound() const
+    {
+        return quotedBound.value_or(head.size() + MailPartEncoding::htmlEscapedSize(body) + tail.size());
+    }
+};
+
+void measure(HtmlPart &part)
+{
+    MailPartEncoding::LineLengths lengths;
+    lengths.add(part.head);
+    const qsizetype bodyBound = QuotedPrintableWriter::htmlEscapedBound(part.body, lengths);
+    lengths.add(part.tail);
+    if (lengths.longest() > maxLineOctets)
+        part.quotedBound
+            = QuotedPrintableWriter::bound(part.head) + bodyBound + QuotedPrintableWriter::bound(part.tail);
+}
+
+void appendHtmlPart(QByteArray &out, const HtmlPart &part)
+{
+    appendPartHead(out, "text/html; charset=\"UTF-8\"", part.quotedBound.has_value());
+    if (!part.quotedBound) {
+        out += part.head;
+        MailPartEncoding::appendHtmlEscaped(out, part.body);
+        out += part.tail;
+        return;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + *part.quotedBound);
+    QuotedPrintableWriter writer(out.data() + start);
+    writer.write(part.head); // ends in ">"
+    writer.writeHtmlEscaped(part.body);
+    writer.write(part.tail);
+    out.truncate(writer.end() - out.data());
+}
+
+// Part heads, boundary lines and the breaks between them.
+constexpr qsizetype partFraming = 512;
 
 // "Cc: a, b" as one line while it fits, else folded before the blank after a comma.
 QByteArray ccLines(const QStringList &cc)
@@ -366,8 +321,6 @@ std::optional<QByteArray> buildRfc5322(const Draft &draft, const Options &option
 
     const QByteArray bodyBytes = draft.body.toUtf8();
     QByteArray out;
-    // Both parts, and room for the HTML part to grow by a third when it goes quoted-printable.
-    out.reserve(bodyBytes.size() * 3 + 4096);
     out += toName + draft.to.toUtf8() + crlf;
     if (!draft.cc.isEmpty())
         out += ccLines(draft.cc) + crlf;
@@ -391,41 +344,41 @@ std::optional<QByteArray> buildRfc5322(const Draft &draft, const Options &option
             : QByteArrayView(bodyBytes).first(bodyBytes.size() - QStringView(draft.body).sliced(end).toUtf8().size());
         plainTail = (end == 0 ? QByteArray() : QByteArrayLiteral("\n\n")) + footerLine().toUtf8();
     }
+    const PlainPart plain = plainPart(plainBody, plainTail);
     const bool multipart = draft.bookingChipsHtml || !signature.isEmpty() || !options.styleCss.isEmpty();
     if (!multipart) {
-        appendPlainPart(out, {plainBody, plainTail});
+        out.reserve(out.size() + partFraming + plain.bound);
+        appendPlainPart(out, plain);
         return out;
     }
 
-    QByteArray html;
-    html.reserve(bodyBytes.size() + bodyBytes.size() / 8 + 1024);
-    html += "<div dir=\"ltr\"";
+    HtmlPart html{"<div dir=\"ltr\"", bodyBytes, "</div>", std::nullopt};
     if (!options.styleCss.isEmpty())
-        html += " style=\"" + options.styleCss.toUtf8() + '"';
-    html += '>';
-    appendHtmlEscaped(html, bodyBytes);
-    html += "</div>";
+        html.head += " style=\"" + options.styleCss.toUtf8() + '"';
+    html.head += '>';
     if (draft.bookingChipsHtml) {
-        html += "<br>";
-        html += "<div style=\"max-width:560px;font-family:" + fontStack
+        html.tail += "<br>";
+        html.tail += "<div style=\"max-width:560px;font-family:" + fontStack
             + ";color:#14122A;font-size:15px;line-height:1.5;\">";
-        html += draft.bookingChipsHtml->toUtf8();
-        html += "</div>";
+        html.tail += draft.bookingChipsHtml->toUtf8();
+        html.tail += "</div>";
     }
     if (!signature.isEmpty())
-        html += "<br><br>" + signature;
+        html.tail += "<br><br>" + signature;
     if (options.footerActive) {
-        html += "<div style=\"margin-top:16px;font-family:" + fontStack
+        html.tail += "<div style=\"margin-top:16px;font-family:" + fontStack
             + ";font-size:12px;line-height:1.4;color:#8A8F98;\">Sent by <a href=\"";
-        appendHtmlEscaped(html, PublicWebAddress::builtIn().toUtf8());
-        html += "\" style=\"color:#8A8F98;\">Ondi</a></div>";
+        MailPartEncoding::appendHtmlEscaped(html.tail, PublicWebAddress::builtIn().toUtf8());
+        html.tail += "\" style=\"color:#8A8F98;\">Ondi</a></div>";
     }
+    measure(html);
 
     const QByteArray boundary = boundaryFor(options);
+    out.reserve(out.size() + partFraming + 3 * boundary.size() + plain.bound + html.bound());
     out += "Content-Type: multipart/alternative; boundary=\"" + boundary + '"' + crlf;
     out += crlf;
     out += "--" + boundary + crlf;
-    appendPlainPart(out, {plainBody, plainTail});
+    appendPlainPart(out, plain);
     out += crlf + crlf;
     out += "--" + boundary + crlf;
     appendHtmlPart(out, html);
@@ -448,87 +401,18 @@ QByteArray quotedPrintable(QByteArrayView bytes)
 
 void appendQuotedPrintable(QByteArray &out, QByteArrayView bytes)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    // The bytes that stand for themselves anywhere (blanks only away from a line's end).
-    static const std::array<bool, 256> plain = [] {
-        std::array<bool, 256> table{};
-        for (int c = 33; c <= 126; ++c)
-            table[c] = c != '=';
-        return table;
-    }();
-    constexpr qsizetype maxContent = 75; // and the soft break's "=" makes 76
-    const qsizetype n = bytes.size();
-    // At most three characters a byte, and a soft break for every 25 bytes or fewer.
     const qsizetype start = out.size();
-    out.resize(start + n * 3 + (n / 25 + 1) * 3);
-    char *w = out.data() + start;
-    const char *in = bytes.data();
-    qsizetype lineLength = 0;
-    const auto softBreak = [&] {
-        *w++ = '=';
-        *w++ = '\r';
-        *w++ = '\n';
-        lineLength = 0;
-    };
-    for (qsizetype i = 0; i < n;) {
-        const uchar c = uchar(in[i]);
-        if (plain[c]) {
-            // A run of plain bytes is copied whole, up to the end of the line.
-            if (lineLength == maxContent)
-                softBreak();
-            qsizetype j = i + 1;
-            const qsizetype limit = std::min(n, i + (maxContent - lineLength));
-            while (j < limit && plain[uchar(in[j])])
-                ++j;
-            std::memcpy(w, in + i, size_t(j - i));
-            w += j - i;
-            lineLength += j - i;
-            i = j;
-            continue;
-        }
-        if (c == '\r' && i + 1 < n && in[i + 1] == '\n') {
-            *w++ = '\r';
-            *w++ = '\n';
-            lineLength = 0;
-            i += 2;
-            continue;
-        }
-        const bool beforeLineEnd = i + 1 == n || (in[i + 1] == '\r' && i + 2 < n && in[i + 2] == '\n');
-        const bool literal = (c == ' ' || c == '\t') && !beforeLineEnd;
-        const qsizetype width = literal ? 1 : 3;
-        if (lineLength + width > maxContent)
-            softBreak();
-        if (literal) {
-            *w++ = char(c);
-        } else {
-            *w++ = '=';
-            *w++ = hex[c >> 4];
-            *w++ = hex[c & 0xF];
-        }
-        lineLength += width;
-        ++i;
-    }
-    out.truncate(w - out.data());
+    out.resize(start + QuotedPrintableWriter::bound(bytes));
+    QuotedPrintableWriter writer(out.data() + start);
+    writer.write(bytes);
+    out.truncate(writer.end() - out.data());
 }
 
 qsizetype longestLine(QByteArrayView bytes)
 {
-    // memchr runs far ahead of a byte loop, and breaks are rare next to the text between them.
-    qsizetype longest = 0;
-    const char *p = bytes.data();
-    const char *end = p + bytes.size();
-    while (p < end) {
-        const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-        const char *lineEnd = lf ? lf : end;
-        while (p < lineEnd) {
-            const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(lineEnd - p)));
-            const char *pieceEnd = cr ? cr : lineEnd;
-            longest = std::max(longest, qsizetype(pieceEnd - p));
-            p = cr ? cr + 1 : lineEnd;
-        }
-        p = lineEnd + 1;
-    }
-    return longest;
+    MailPartEncoding::LineLengths lengths;
+    lengths.add(bytes);
+    return lengths.longest();
 }
 
 } // namespace quillstead::MailComposition

@@ -113,12 +113,41 @@ TEST(SlackMirrorCoding, TheStoredTextIsQtsCompactText)
                                     {"A|C", {"9", "9", "9", false}}};
     QJsonObject root;
     for (auto it = state.cbegin(); it != state.cend(); ++it)
-        root.insert(it.key(), QJsonObject{{"ourSendTs", it->ourSendTs},
-                                          {"lastHistoryTs", it->lastHistoryTs},
-                                          {"lastReplyTs", it->lastReplyTs},
-                                          {"backfilled", it->backfilled}});
+        root.insert(it.key(),
+                    QJsonObject{{"ourSendTs", it->ourSendTs},
+                                {"lastHistoryTs", it->lastHistoryTs},
+                                {"lastReplyTs", it->lastReplyTs},
+                                {"backfilled", it->backfilled}});
     EXPECT_EQ(SlackMirrorCoding::encodeState(state), QJsonDocument(root).toJson(QJsonDocument::Compact));
     EXPECT_EQ(SlackMirrorCoding::encodeState({}), QByteArray("{}"));
+}
+
+TEST(SlackMirrorCoding, TheKeptEncoderWritesWhatEncodeStateWritesAfterEachChange)
+{
+    // Marks moving, entries registered and evicted, one coming back with other marks, and the
+    // state emptied: each step's text is the whole state's.
+    SlackMirrorCoding::StateEncoder encoder;
+    SlackMirrorStateMap state;
+    const QList<std::function<void()>> steps = {
+        [&] { state.insert("t|C1", State::startingAt("1.0")); },
+        [&] { state.insert(QStringLiteral("t\"q|W\u00e9|C"), State::startingAt("2.0")); },
+        [&] { state["t|C1"].lastHistoryTs = "1.5"; },
+        [&] { state["t|C1"].backfilled = true; },
+        [&] { state.remove("t|C1"); },
+        [&] {
+            state.insert("t|C1", {"1.0", "3.0", "3.0", false});
+        },
+        [&] {
+            for (int i = 0; i < 40; ++i)
+                state.insert(QStringLiteral("x%1|C").arg(i), State::startingAt("4.0"));
+        },
+        [&] { state.removeIf([](const auto &entry) { return entry.key().startsWith(u'x'); }); },
+        [&] { state.clear(); },
+    };
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        EXPECT_EQ(encoder.encode(state), SlackMirrorCoding::encodeState(state)) << "step " << i;
+    }
 }
 
 TEST(SlackMirrorCoding, AnEntryWithoutOneKeyFailsTheWhole)

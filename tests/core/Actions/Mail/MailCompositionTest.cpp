@@ -2,6 +2,8 @@
 #include "core/Services/Config/PublicWebAddress.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -166,6 +168,116 @@ TEST(MailComposition, MultipartMailCarriesStyleChipsSignatureAndFooter)
           "--=_Part_1700000000_42--\r\n";
     const QByteArray message = built(d, options);
     EXPECT_EQ(message, expected) << message.toStdString() << "\n----\n" << expected.toStdString();
+}
+
+// Whole messages, large and small, each pinned by its length and digest: a faster builder must
+// write every byte as before. The bodies mix break styles, escaped characters, non-ASCII text,
+// blanks before breaks and lines over the limit, so both transfer encodings and every part show.
+TEST(MailComposition, MessagesStayByteForByteTheSame)
+{
+    QString letter;
+    for (int i = 0; i < 400; ++i)
+        letter += QStringLiteral("Line %1: Q3 & Q4 are <below> \"quoted\" 'single' \u2713 = done.\n").arg(i);
+    QString mixedBreaks;
+    for (int i = 0; i < 60; ++i)
+        mixedBreaks += QStringLiteral("row %1 \t\r\nlone cr\rlone lf\n\r\n").arg(i);
+    const QString longLine = QString(3000, u'w') + QStringLiteral(" caf\u00E9 = \U0001F600 tail  ");
+    const QString longSubject = QString(40, u'\u00E9') + QStringLiteral(" Quarterly notes ") + QString(500, u'x');
+    QStringList manyCc;
+    for (int i = 0; i < 60; ++i)
+        manyCc.append(QStringLiteral("colleague.%1@example-company.test").arg(i));
+
+    struct Row
+    {
+        const char *name;
+        QString body;
+        QStringList cc;
+        QString subject;
+        std::optional<QString> signature;
+        std::optional<QString> chips;
+        Options options;
+        qsizetype size;
+        const char *sha256;
+    };
+    const Options footerStyled{true, QStringLiteral("font-family:Georgia;font-size:14px"), boundary};
+    const QList<Row> rows = {
+        {"letterPlain",
+         letter,
+         {},
+         QStringLiteral("Notes"),
+         std::nullopt,
+         std::nullopt,
+         plainOptions(),
+         24491,
+         "aa9fd0ca6b539e830964dc5c6380d81dca5f7f851163a7745b4d1d488ea6a599"},
+        {"letterStyledWithFooter",
+         letter,
+         {QStringLiteral("sam@example.com")},
+         QStringLiteral("Quarterly notes \u2014 r\u00E9sum\u00E9"),
+         QStringLiteral("<div><b>Sam</b><br>Q</div>"),
+         std::nullopt,
+         footerStyled,
+         66276,
+         "b386565194220c6028539ed086343de1d77f55675222fef8b27a58ce87b62c15"},
+        {"letterWithChips",
+         letter,
+         {},
+         QStringLiteral("Times"),
+         std::nullopt,
+         QStringLiteral("<table>\r\n<tr><td>Mon 10:00</td></tr>  \r\n</table>\t\r\n"),
+         plainOptions(),
+         66059,
+         "64fa95be8989953f27213f9dcda0434fc2e2e17ad95abe2dda6ac43a93e7bec7"},
+        {"mixedBreaksStyled",
+         mixedBreaks,
+         {},
+         QStringLiteral("Breaks"),
+         std::nullopt,
+         std::nullopt,
+         Options{false, QStringLiteral("color:red"), boundary},
+         4472,
+         "c665c94f7e2ded3c285b65f82e414d0e8bb392b57daecbbfa0f9ef5d488de29a"},
+        {"mixedBreaksWithFooter",
+         mixedBreaks + QStringLiteral(" \n\t "),
+         {},
+         QStringLiteral("Breaks"),
+         std::nullopt,
+         std::nullopt,
+         Options{true, QString(), boundary},
+         2033,
+         "686c4df4ac853965075d79f1f614332ba074a2cf06a1da6d3a6fea5fbcde6f4a"},
+        {"longLinePlain",
+         longLine + QStringLiteral("\r\nshort\n"),
+         {},
+         QStringLiteral("Long"),
+         std::nullopt,
+         std::nullopt,
+         plainOptions(),
+         3377,
+         "456a46dafd22af7127895369c94b410092fba47154a7aaf33ccce55dbae4d55e"},
+        {"longLineStyledWithFooter", longLine, manyCc, longSubject, QStringLiteral("<i>S</i>"), QString(), footerStyled,
+         10229, "0bf9c3605e929dfa304fc8db5f6c77df1c296042cc9becd0a9cf881bf67f3cbe"},
+        {"emptyBodyWithFooter",
+         QString(),
+         {},
+         QStringLiteral("Empty"),
+         std::nullopt,
+         std::nullopt,
+         Options{true, QString(), boundary},
+         242,
+         "4c1f608fd9efa5f52c6466ece810ad19111cb180e74bc5c717f2a625a88072fe"},
+    };
+    for (const Row &row : rows) {
+        Draft d = draft(QStringLiteral("marlo@example.com"), row.subject, row.body);
+        d.cc = row.cc;
+        d.signatureHtml = row.signature;
+        d.bookingChipsHtml = row.chips;
+        d.inReplyTo = QStringLiteral("CAB123@mail.example.com");
+        const QByteArray message = built(d, row.options);
+        EXPECT_EQ(message.size(), row.size) << row.name;
+        EXPECT_EQ(QCryptographicHash::hash(message, QCryptographicHash::Sha256).toHex().toStdString(), row.sha256)
+            << row.name;
+    }
 }
 
 TEST(MailComposition, WhatMakesAMailMultipart)
