@@ -49,16 +49,17 @@ ChatMessage firstOf(const QList<fixtures::NamedMessage> &states)
 
 ChatMessage pickerOf(int candidates)
 {
-    return changed<ReplyTargetPickerPayload>(firstOf(fixtures::replyTargetPickerStates()), [&](ReplyTargetPickerPayload &p) {
-        const auto one = p.candidates.first();
-        p.candidates.clear();
-        for (int i = 0; i < candidates; ++i) {
-            auto candidate = one;
-            candidate.id = QString::number(i);
-            candidate.contactDisplay = QStringLiteral("Ann ") + loneHigh;
-            p.candidates.append(candidate);
-        }
-    });
+    return changed<ReplyTargetPickerPayload>(firstOf(fixtures::replyTargetPickerStates()),
+                                             [&](ReplyTargetPickerPayload &p) {
+                                                 const auto one = p.candidates.first();
+                                                 p.candidates.clear();
+                                                 for (int i = 0; i < candidates; ++i) {
+                                                     auto candidate = one;
+                                                     candidate.id = QString::number(i);
+                                                     candidate.contactDisplay = QStringLiteral("Ann ") + loneHigh;
+                                                     p.candidates.append(candidate);
+                                                 }
+                                             });
 }
 
 ChatMessage mailOf(int bytes)
@@ -88,10 +89,26 @@ ChatMessage draftOf(int bytes)
 
 ChatMessage calendarOf(int bytes)
 {
-    return changed<CalendarProposalPayload>(firstOf(fixtures::calendarProposalStates()), [&](CalendarProposalPayload &p) {
-        p.title = QStringLiteral("Review ") + loneHigh;
-        p.description = hostileText(QStringLiteral("Agenda"), bytes);
-    });
+    return changed<CalendarProposalPayload>(firstOf(fixtures::calendarProposalStates()),
+                                            [&](CalendarProposalPayload &p) {
+                                                p.title = QStringLiteral("Review ") + loneHigh;
+                                                p.description = hostileText(QStringLiteral("Agenda"), bytes);
+                                            });
+}
+
+ChatMessage attendeesOf(int count)
+{
+    return changed<CalendarProposalPayload>(
+        firstOf(fixtures::calendarProposalStates()), [&](CalendarProposalPayload &p) {
+            const auto one = p.attendees.value(0);
+            p.attendees.clear();
+            for (int i = 0; i < count; ++i) {
+                auto attendee = one;
+                attendee.email = QStringLiteral("guest%1@example.com").arg(i);
+                attendee.displayName = QStringLiteral("Guest ") + loneHigh + QString::number(i);
+                p.attendees.append(attendee);
+            }
+        });
 }
 
 void drawRow(benchmark::State &state, const ChatMessage &message)
@@ -115,16 +132,36 @@ void drawRow(benchmark::State &state, const ChatMessage &message)
 }
 
 // range(0): candidates or events; the ordinary fixture is the floor.
-void BM_HostilePicker(benchmark::State &state) { drawRow(state, pickerOf(int(state.range(0)))); }
+void BM_HostilePicker(benchmark::State &state)
+{
+    drawRow(state, pickerOf(int(state.range(0))));
+}
 void BM_HostileEvents(benchmark::State &state)
 {
     drawRow(state, fixtures::cardMessage(QStringLiteral("events"), fixtures::calendarEvents(int(state.range(0)))));
 }
 // range(0): bytes of text.
-void BM_HostileMail(benchmark::State &state) { drawRow(state, mailOf(int(state.range(0)))); }
-void BM_HostileSlack(benchmark::State &state) { drawRow(state, slackOf(int(state.range(0)))); }
-void BM_HostileDraft(benchmark::State &state) { drawRow(state, draftOf(int(state.range(0)))); }
-void BM_HostileCalendar(benchmark::State &state) { drawRow(state, calendarOf(int(state.range(0)))); }
+void BM_HostileMail(benchmark::State &state)
+{
+    drawRow(state, mailOf(int(state.range(0))));
+}
+void BM_HostileSlack(benchmark::State &state)
+{
+    drawRow(state, slackOf(int(state.range(0))));
+}
+void BM_HostileDraft(benchmark::State &state)
+{
+    drawRow(state, draftOf(int(state.range(0))));
+}
+void BM_HostileCalendar(benchmark::State &state)
+{
+    drawRow(state, calendarOf(int(state.range(0))));
+}
+// range(0): attendees, every one listed (they are never cut).
+void BM_HostileAttendees(benchmark::State &state)
+{
+    drawRow(state, attendeesOf(int(state.range(0))));
+}
 
 BENCHMARK(BM_HostilePicker)->Arg(3)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileEvents)->Arg(3)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -132,5 +169,6 @@ BENCHMARK(BM_HostileMail)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_HostileSlack)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileDraft)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileCalendar)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileAttendees)->Arg(3)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

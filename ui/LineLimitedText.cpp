@@ -11,28 +11,55 @@ namespace quillstead {
 
 namespace {
 
-QList<QPair<int, int>> breakLines(const QString &text, const QFont &font, qreal width)
+// The lines of one paragraph starting at `offset`, appended until `ranges` holds `most` (0: all).
+void breakParagraph(QStringView paragraph, int offset, const QFont &font, qreal width, int most,
+                    QList<QPair<int, int>> &ranges)
+{
+    const qsizetype before = ranges.size();
+    QTextLayout layout(paragraph.toString(), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (most > 0 && ranges.size() >= most)
+            break;
+        line.setLineWidth(std::max<qreal>(width, 1));
+        ranges.append({offset + line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    if (ranges.size() == before)
+        ranges.append({offset, 0});
+}
+
+// Lines up to `most` (0: all). A limit stops the breaking early, so a megabyte of text cut to a few
+// lines costs no more than those lines.
+QList<QPair<int, int>> breakLines(const QString &text, const QFont &font, qreal width, int most)
 {
     QList<QPair<int, int>> ranges;
     // Explicit line breaks start new paragraphs; each is wrapped on its own.
     int offset = 0;
-    const QStringList paragraphs = text.split(u'\n');
-    for (const QString &paragraph : paragraphs) {
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        bool any = false;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max<qreal>(width, 1));
-            ranges.append({offset + line.textStart(), line.textLength()});
-            any = true;
+    while (offset <= text.size() && (most == 0 || ranges.size() < most)) {
+        qsizetype end = text.indexOf(u'\n', offset);
+        if (end < 0)
+            end = text.size();
+        const QStringView paragraph = QStringView(text).sliced(offset, end - offset);
+        // Shaping costs the whole paragraph: with a limit, a long one is tried in part first. A
+        // character is seldom under a point wide, so the part mostly holds more lines than needed;
+        // every line but its last is then the same as in the whole paragraph.
+        const qsizetype part = qsizetype(most) * (qsizetype(width) + 1) * 2 + 64;
+        bool done = false;
+        if (most > 0 && paragraph.size() > part) {
+            QList<QPair<int, int>> tried = ranges;
+            breakParagraph(paragraph.first(part), offset, font, width, most, tried);
+            if (tried.size() >= most) {
+                ranges = std::move(tried);
+                done = true;
+            }
         }
-        layout.endLayout();
-        if (!any)
-            ranges.append({offset, 0});
-        offset += int(paragraph.size()) + 1;
+        if (!done)
+            breakParagraph(paragraph, offset, font, width, most, ranges);
+        offset = int(end) + 1;
     }
     return ranges;
 }
@@ -51,15 +78,23 @@ LineLimitedText::LineLimitedText(QWidget *parent)
 
 const LineLimitedText::LineRanges &LineLimitedText::lines(int width) const
 {
-    if (!m_lines || m_lines->first != width)
-        m_lines.emplace(width, breakLines(m_text, m_font, width));
-    return m_lines->second;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (m_lines.at(i).first == width) {
+            m_lines.move(i, 0);
+            return m_lines.first().second;
+        }
+    }
+    constexpr qsizetype widthsKept = 4;
+    if (m_lines.size() == widthsKept)
+        m_lines.removeLast();
+    m_lines.prepend({width, breakLines(m_text, m_font, width, m_maximumLines > 0 ? m_maximumLines + 1 : 0)});
+    return m_lines.first().second;
 }
 
 void LineLimitedText::setText(const QString &text)
 {
     m_text = text;
-    m_lines.reset();
+    m_lines.clear();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -68,7 +103,7 @@ void LineLimitedText::setText(const QString &text)
 void LineLimitedText::setTextFont(const QFont &font)
 {
     m_font = font;
-    m_lines.reset();
+    m_lines.clear();
     updateGeometry();
     update();
 }
@@ -82,6 +117,7 @@ void LineLimitedText::setColour(const QColor &colour)
 void LineLimitedText::setMaximumLines(int lines)
 {
     m_maximumLines = std::max(0, lines);
+    m_lines.clear();
     updateGeometry();
     update();
 }
@@ -111,7 +147,10 @@ int LineLimitedText::heightForWidth(int width) const
 QSize LineLimitedText::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
-    const int natural = int(std::ceil(metrics.horizontalAdvance(m_text.section(u'\n', 0, 0))));
+    // The hint is at most 480 wide: no more of the first line is measured than can fill that.
+    const qsizetype firstLine = m_text.indexOf(u'\n');
+    const QString head = m_text.first(std::min<qsizetype>(firstLine < 0 ? m_text.size() : firstLine, 480));
+    const int natural = int(std::ceil(metrics.horizontalAdvance(head)));
     const int width = std::min(natural, 480);
     return QSize(width, heightForWidth(width > 0 ? width : 480));
 }
@@ -133,8 +172,11 @@ void LineLimitedText::paintEvent(QPaintEvent *)
     for (int i = 0; i < shown; ++i) {
         const auto [start, length] = ranges[i];
         QString line = m_text.mid(start, length);
-        if (i == shown - 1 && shown < ranges.size())
-            line = metrics.elidedText(m_text.mid(start).replace(u'\n', u' '), Qt::ElideRight, width());
+        if (i == shown - 1 && shown < ranges.size()) {
+            // Enough of the rest to overflow the width, not all of a long text.
+            const int overflow = 2 * length + 4 * int(width() / std::max<qreal>(metrics.averageCharWidth(), 1)) + 16;
+            line = metrics.elidedText(m_text.mid(start, overflow).replace(u'\n', u' '), Qt::ElideRight, width());
+        }
         painter.drawText(QPointF(0, i * metrics.lineSpacing() + metrics.ascent()), line.trimmed());
     }
 }

@@ -26,7 +26,8 @@ public:
     void setMaximumLines(int lines);
     int maximumLines() const { return m_maximumLines; }
 
-    // How many lines the whole text takes at a width, and how many are shown.
+    // How many lines the whole text takes at a width (with a maximum, counting stops one past it:
+    // enough to know the text is cut), and how many are shown.
     int lineCount(int width) const;
     int shownLineCount(int width) const;
     bool isCut() const { return shownLineCount(width()) < lineCount(width()); }
@@ -43,15 +44,16 @@ private:
     // Start and length of each line.
     using LineRanges = QList<QPair<int, int>>;
 
-    // The text broken at a width; the last width's lines are kept until the text or font changes, as
-    // layout asks for the height and paint for the lines at the same width again and again.
+    // The text broken at a width. The lines of the last few widths are kept until the text, font or
+    // limit changes: layout asks for the height at the hint's width and the real one in turn, and
+    // paint for the lines at the same width again and again.
     const LineRanges &lines(int width) const;
 
     QString m_text;
     QFont m_font;
     QColor m_colour;
     int m_maximumLines = 0;
-    mutable std::optional<std::pair<int, LineRanges>> m_lines;
+    mutable QList<std::pair<int, LineRanges>> m_lines; // most recent first
 };
 
 } // namespace quillstead

@@ -33,5 +33,47 @@ TEST(LineLimitedTextTest, LinesFollowTheTextAndTheFontAtTheSameWidth)
     EXPECT_EQ(text.heightForWidth(200), int(std::ceil(2 * QFontMetricsF(large).lineSpacing())));
 }
 
+// A limit stops the breaking early, and a long paragraph is laid out in part: what is counted and
+// shown must match the whole text broken without a limit.
+TEST(LineLimitedTextTest, ALimitedTextCountsAndShowsAsTheWholeTextWould)
+{
+    const QString words = QStringLiteral("a few words that wrap ");
+    const QString lone = QStringLiteral("late ") + QChar(char16_t(0xD800)) + QStringLiteral(" x ")
+        + QChar(char16_t(0xDC00)) + QStringLiteral(" ");
+    struct Row
+    {
+        const char *name;
+        QString text;
+    };
+    const std::vector<Row> rows{
+        {"many words in one paragraph", words.repeated(1000)},
+        {"one unbroken run", QString(20000, u'w')},
+        {"zero-width spaces before the words", QString(3000, QChar(0x200B)) + words.repeated(100)},
+        {"lone surrogates", lone.repeated(2000)},
+        {"short paragraphs", (words + u'\n').repeated(400)},
+        {"a short text", QStringLiteral("one")},
+    };
+    for (const Row &row : rows) {
+        LineLimitedText whole;
+        QFont small = whole.font();
+        small.setPixelSize(10);
+        whole.setTextFont(small);
+        whole.setText(row.text);
+        const int all = whole.lineCount(200);
+        for (const int most : {1, 3}) {
+            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(most) + " lines");
+            LineLimitedText limited;
+            limited.setTextFont(small);
+            limited.setMaximumLines(most);
+            limited.setText(row.text);
+            EXPECT_EQ(limited.lineCount(200), std::min(all, most + 1));
+            EXPECT_EQ(limited.shownLineCount(200), std::min(all, most));
+            whole.setMaximumLines(most);
+            EXPECT_EQ(limited.heightForWidth(200), whole.heightForWidth(200));
+            whole.setMaximumLines(0);
+        }
+    }
+}
+
 } // namespace
 } // namespace quillstead

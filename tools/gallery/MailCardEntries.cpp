@@ -35,6 +35,21 @@ void registerMailCardViews(GalleryRegistry &registry)
                   [](const ChatMessage &message) { return new GmailModifyCard(message, inertCardActions()); });
     addCardStates(registry, QStringLiteral("reply-target-picker-card"), fixtures::replyTargetPickerStates(),
                   [](const ChatMessage &message) { return new ReplyTargetPickerCard(message, inertCardActions()); });
+    // More candidates than a page: the first rows, "Show 10 more" and "None of these".
+    registry.add(QStringLiteral("reply-target-picker-card"), QStringLiteral("long-list"), 620, [] {
+        ChatMessage message = fixtures::replyTargetPickerStates().first().message;
+        std::optional<ReplyTargetPickerPayload> picker
+            = ProposalPayloadKinds::decodeAs<ReplyTargetPickerPayload>(*message.payload);
+        const QList<ReplyTargetPickerPayload::Candidate> few = picker->candidates;
+        picker->candidates.clear();
+        for (int i = 0; i < 60; ++i) {
+            ReplyTargetPickerPayload::Candidate candidate = few.at(i % few.size());
+            candidate.id = QStringLiteral("c%1").arg(i);
+            picker->candidates.append(candidate);
+        }
+        message.payload = ProposalPayloadKinds::encode(ChatPayload(*picker));
+        return framed(new ReplyTargetPickerCard(message, inertCardActions()));
+    });
     addCardStates(registry, QStringLiteral("sent-pill"), fixtures::sentStates(),
                   [](const ChatMessage &message) { return new SentPill(message); });
     ChatSession thread;

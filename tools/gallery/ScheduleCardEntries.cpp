@@ -67,6 +67,11 @@ void registerScheduleCardViews(GalleryRegistry &registry)
         card->toggle(QStringLiteral("e1"));
         return framed(card);
     });
+    // More events than a page: the first rows and "Show 10 more".
+    registry.add(QStringLiteral("calendar-events-card"), QStringLiteral("long-list"), 620, [] {
+        return framed(
+            new CalendarEventsCard(fixtures::cardMessage(QStringLiteral("ev-60"), fixtures::calendarEvents(60))));
+    });
     registry.add(QStringLiteral("calendar-events-skeleton"), QStringLiteral("no-hint"), 620,
                  [] { return framed(new CalendarEventsSkeletonCard(std::nullopt, std::nullopt)); });
     registry.add(QStringLiteral("calendar-events-skeleton"), QStringLiteral("three"), 620,

@@ -1,10 +1,13 @@
 #include "app/Main/Thread/CalendarEventsCard.h"
 
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ScheduleCardParts.h"
 #include "core/Actions/Plugins/CalendarFormat.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Services/Async/Clock.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
@@ -229,7 +232,8 @@ void CalendarEventsCard::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QString lastId = payload->events.last().id;
-    for (const CalendarEvent &event : payload->events) {
+    const qsizetype shown = CardDisplayLimits::shownRows(payload->events.size(), m_pagesAdded);
+    for (const CalendarEvent &event : payload->events.first(shown)) {
         const bool expanded = m_expandedEventId == event.id;
         auto *row = new EventRow(event, expanded, list);
         connect(row, &QAbstractButton::clicked, this, [this, id = event.id] { toggle(id); });
@@ -251,6 +255,14 @@ void CalendarEventsCard::rebuild()
             column->addWidget(rule);
             column->addSpacing(2);
         }
+    }
+    if (shown < payload->events.size()) {
+        PlainTextButton *more = CardOverflow::moreRowsButton(payload->events.size() - shown, CardHue::calendar(), list);
+        connect(more, &QAbstractButton::clicked, this, [this] {
+            ++m_pagesAdded;
+            rebuild();
+        });
+        column->addWidget(more, 0, Qt::AlignLeft);
     }
     body->addWidget(list);
 }

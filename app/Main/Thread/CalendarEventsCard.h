@@ -40,7 +40,8 @@ private:
 };
 
 // The calendar events the assistant looked up, read-only: none, one in full, or a list whose rows
-// open one at a time. The open row lives with the card and survives a changed message.
+// open one at a time. A long list shows its first rows and a button for more. The open row and the
+// rows shown live with the card and survive a changed message.
 class CalendarEventsCard : public MessageCard
 {
     Q_OBJECT
@@ -56,6 +57,7 @@ private:
     void rebuild();
     ChatMessage m_message;
     std::optional<QString> m_expandedEventId;
+    int m_pagesAdded = 0;
     CardSkin *m_skin;
 };
 

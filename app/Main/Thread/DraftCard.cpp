@@ -3,9 +3,11 @@
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/EditCommit.h"
 #include "core/Chat/Presentation/MailCardRules.h"
 #include "core/Services/Async/Async.h"
@@ -216,11 +218,14 @@ void DraftCard::fill(QVBoxLayout *body)
     QColor bar = CardHue::draft();
     bar.setAlphaF(0.55);
     if (!addEditorWhileEditing(body)) {
-        QLabel *text = MailCardParts::selectableText(storedBody(), AppFont::geist(13.5), AppColor::fg(),
+        const CardDisplayLimits::BodyHead head = CardDisplayLimits::bodyHead(storedBody());
+        QLabel *text = MailCardParts::selectableText(head.shown, AppFont::geist(13.5), AppColor::fg(),
                                                      QStringLiteral("draftBody"), nullptr);
         QWidget *barred = MailCardParts::barred(text, bar, 12, host);
         barred->setContentsMargins(0, 0, 2, 0);
         body->addWidget(barred);
+        if (head.omitted > 0)
+            body->addWidget(CardOverflow::omittedCaption(head.omitted, host));
     }
 
     if (draft && draft->attachedLabel && !draft->attachedLabel->isEmpty()) {

@@ -22,28 +22,18 @@ bool isDelete(const std::optional<DriveProposalPayload> &payload)
 } // namespace
 
 DriveCard::DriveCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
-    : RedrawnCard(MessageKind::driveProposal, message, CardHue::drive(), actions, parent)
+    : OneStepProposalCard(MessageKind::driveProposal, message, CardHue::drive(), actions,
+                          &CardActions::applyDriveProposal, "DriveCard.approve", parent)
 {
     setObjectName(QStringLiteral("driveCard"));
     redraw();
-}
-
-std::optional<DriveProposalPayload> DriveCard::payload() const
-{
-    return payloadAs<DriveProposalPayload>();
-}
-
-void DriveCard::approve()
-{
-    const QString id = m_message.id;
-    runApproval([id](CardActions &cards) { return cards.applyDriveProposal(id); }, "DriveCard.approve");
 }
 
 void DriveCard::fill(QVBoxLayout *body)
 {
     QWidget *host = skin();
     m_approve = m_reject = m_retry = nullptr;
-    const std::optional<DriveProposalPayload> drive = payload();
+    const std::optional<DriveProposalPayload> drive = payloadAs<DriveProposalPayload>();
     const std::optional<ProposalStatus> status = drive ? std::optional(drive->status) : std::nullopt;
     const bool rejected = status == ProposalStatus::rejected;
     const QColor accent = isDelete(drive) ? AppColor::dangerFg() : CardHue::drive();

@@ -2,9 +2,11 @@
 
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/EditCommit.h"
 #include "core/Chat/Presentation/MailCardRules.h"
 #include "core/Services/Async/Async.h"
@@ -442,10 +444,13 @@ void EmailCard::fill(QVBoxLayout *body)
         m_bodyText->setObjectName(QStringLiteral("emailBody"));
         m_bodyText->setTextFont(AppFont::geist(13));
         m_bodyText->setColour(AppColor::fgSoft());
-        m_bodyText->setText(mail ? mail->body : QString());
+        const CardDisplayLimits::BodyHead head = CardDisplayLimits::bodyHead(mail ? mail->body : QString());
+        m_bodyText->setText(head.shown);
         m_bodyText->setMaximumLines(m_bodyExpanded ? 0 : collapsedLines);
         m_bodyText->installEventFilter(this);
         column->addWidget(m_bodyText);
+        if (m_bodyExpanded && head.omitted > 0)
+            column->addWidget(CardOverflow::omittedCaption(head.omitted, block));
         auto *more = new PlainTextButton(m_bodyExpanded ? QStringLiteral("Show less") : QStringLiteral("Show more"),
                                          {AppFont::geistMono(10),
                                           CardHue::email(),

@@ -42,31 +42,17 @@ ActionLook lookOf(const std::optional<GmailModifyProposalPayload> &payload)
 } // namespace
 
 GmailModifyCard::GmailModifyCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
-    : RedrawnCard(MessageKind::gmailModifyProposal, message, CardHue::email(), actions, parent)
+    : OneStepProposalCard(MessageKind::gmailModifyProposal, message, CardHue::email(), actions,
+                          &CardActions::applyGmailModifyProposal, "GmailModifyCard.approve", parent)
 {
     setObjectName(QStringLiteral("gmailModifyCard"));
     redraw();
 }
 
-std::optional<GmailModifyProposalPayload> GmailModifyCard::payload() const
-{
-    if (!m_message.payload)
-        return std::nullopt;
-    return ProposalPayloadKinds::decodeAs<GmailModifyProposalPayload>(*m_message.payload);
-}
-
-void GmailModifyCard::approve()
-{
-    if (m_inFlight || !actions() || applyRunning())
-        return;
-    const QString id = m_message.id;
-    runApproval([id](CardActions &actions) { return actions.applyGmailModifyProposal(id); }, "GmailModifyCard.approve");
-}
-
 void GmailModifyCard::fill(QVBoxLayout *body)
 {
     QWidget *host = skin();
-    const std::optional<GmailModifyProposalPayload> change = payload();
+    const std::optional<GmailModifyProposalPayload> change = payloadAs<GmailModifyProposalPayload>();
     const std::optional<ProposalStatus> status = change ? std::optional(change->status) : std::nullopt;
     const bool rejected = status == ProposalStatus::rejected;
     skin()->setRejected(rejected);
@@ -114,7 +100,7 @@ void GmailModifyCard::fill(QVBoxLayout *body)
         m_approve = MailCardParts::primary(QStringLiteral("Approve"), QStringLiteral("checkmark"), 12, 6, nullptr);
         m_approve->setObjectName(QStringLiteral("approveButton"));
         m_approve->setEnabled(free);
-        connect(m_approve, &QAbstractButton::clicked, this, &GmailModifyCard::approve);
+        connect(m_approve, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);
         m_reject = MailCardParts::ghost(QStringLiteral("Discard"), nullptr);
         m_reject->setObjectName(QStringLiteral("rejectButton"));
         m_reject->setEnabled(free);
@@ -135,7 +121,7 @@ void GmailModifyCard::fill(QVBoxLayout *body)
         m_retry = MailCardParts::primary(QStringLiteral("Retry"), QString(), 0, 0, nullptr);
         m_retry->setObjectName(QStringLiteral("retryButton"));
         m_retry->setEnabled(free);
-        connect(m_retry, &QAbstractButton::clicked, this, &GmailModifyCard::approve);
+        connect(m_retry, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);
         body->addWidget(MailCardParts::buttonRow({m_retry}, 8, host));
         break;
     case ProposalStatus::rejected:

@@ -15,28 +15,18 @@
 namespace quillstead {
 
 LinearIssueCard::LinearIssueCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
-    : RedrawnCard(MessageKind::linearIssueProposal, message, CardHue::linear(), actions, parent)
+    : OneStepProposalCard(MessageKind::linearIssueProposal, message, CardHue::linear(), actions,
+                          &CardActions::applyLinearIssueProposal, "LinearIssueCard.approve", parent)
 {
     setObjectName(QStringLiteral("linearIssueCard"));
     redraw();
-}
-
-std::optional<LinearIssueProposalPayload> LinearIssueCard::payload() const
-{
-    return payloadAs<LinearIssueProposalPayload>();
-}
-
-void LinearIssueCard::approve()
-{
-    const QString id = m_message.id;
-    runApproval([id](CardActions &cards) { return cards.applyLinearIssueProposal(id); }, "LinearIssueCard.approve");
 }
 
 void LinearIssueCard::fill(QVBoxLayout *body)
 {
     QWidget *host = skin();
     m_approve = m_reject = m_retry = nullptr;
-    const std::optional<LinearIssueProposalPayload> issue = payload();
+    const std::optional<LinearIssueProposalPayload> issue = payloadAs<LinearIssueProposalPayload>();
     const std::optional<ProposalStatus> status = issue ? std::optional(issue->status) : std::nullopt;
     const bool rejected = status == ProposalStatus::rejected;
     skin()->setRejected(rejected);

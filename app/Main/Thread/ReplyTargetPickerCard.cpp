@@ -2,8 +2,10 @@
 
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Thread/CardOverflow.h"
 #include "core/Actions/ActionTags/TagDates.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/MailCardRules.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/DateTexts.h"
@@ -138,7 +140,8 @@ void ReplyTargetPickerCard::fill(QVBoxLayout *body)
     const QDateTime now = Clock::shared().now();
     const QLocale locale;
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    for (qsizetype index = 0; index < picker->candidates.size(); ++index) {
+    const qsizetype shown = CardDisplayLimits::shownRows(picker->candidates.size(), m_pagesAdded);
+    for (qsizetype index = 0; index < shown; ++index) {
         const ReplyTargetPickerPayload::Candidate &candidate = picker->candidates.at(index);
         const bool picked = picker->pickedIndex == index;
         auto *row = new CandidateRow(picked, host);
@@ -177,6 +180,18 @@ void ReplyTargetPickerCard::fill(QVBoxLayout *body)
                 actions()->pickReplyTarget(m_message.id, index);
         });
         body->addWidget(row);
+    }
+    if (shown < picker->candidates.size()) {
+        PlainTextButton *more = CardOverflow::moreRowsButton(picker->candidates.size() - shown, CardHue::task(), host);
+        // Queued: the redraw deletes the button that was pressed.
+        connect(
+            more, &QAbstractButton::clicked, this,
+            [this] {
+                ++m_pagesAdded;
+                redraw();
+            },
+            Qt::QueuedConnection);
+        body->addWidget(more, 0, Qt::AlignLeft);
     }
 
     if (pending) {

@@ -2,7 +2,8 @@
 
 // The question which conversation a reply goes to: one row per candidate thread (Gmail or Slack,
 // with its contact, subject or preview, and how long ago its last message came) and "None of
-// these". A pick or a dismissal goes through the card actions; the card redraws from the message.
+// these". A long list shows its first rows and a button for more. A pick or a dismissal goes
+// through the card actions; the card redraws from the message.
 
 #include "app/Main/Thread/MailCardParts.h"
 #include "core/Chat/Payloads/ReplyTargetPickerPayload.h"
@@ -23,7 +24,7 @@ public:
     static std::optional<QString> relativeTime(const std::optional<QString> &iso, const QDateTime &now,
                                                const QLocale &locale, const QTimeZone &zone);
 
-    // The candidate rows, in payload order.
+    // The candidate rows shown, in payload order.
     QList<QAbstractButton *> rows() const;
     QAbstractButton *noneButton() const { return m_none; }
 
@@ -34,6 +35,7 @@ private:
     std::optional<ReplyTargetPickerPayload> payload() const;
 
     QPointer<QAbstractButton> m_none;
+    int m_pagesAdded = 0;
 };
 
 } // namespace quillstead

@@ -2,9 +2,11 @@
 
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/EditCommit.h"
 #include "core/Chat/Presentation/MailCardRules.h"
 #include "core/Services/Async/Async.h"
@@ -128,7 +130,8 @@ QCoro::Task<void> SlackCard::runMentions(QPointer<SlackCard> card, std::shared_p
 QString SlackCard::highlightedBody() const
 {
     const std::optional<SlackProposalPayload> slack = payload();
-    const QString body = slack ? slack->body : QString();
+    // The read form's head only; mentions past it are left out with the text.
+    const QString body = CardDisplayLimits::bodyHead(slack ? slack->body : QString()).shown;
     QColor ground = CardHue::slack();
     ground.setAlphaF(0.12);
     const QString open = QStringLiteral("<span style=\"color:%1; background-color:%2\">")
@@ -274,6 +277,11 @@ void SlackCard::fill(QVBoxLayout *body)
         if (!slack || slack->body.isEmpty())
             text->setFocusPolicy(Qt::NoFocus);
         body->addWidget(text);
+        if (const qsizetype omitted = CardDisplayLimits::bodyHead(slack ? slack->body : QString()).omitted) {
+            QLabel *caption = CardOverflow::omittedCaption(omitted, host);
+            caption->setContentsMargins(32, 0, 0, 0);
+            body->addWidget(caption);
+        }
     }
 
     if (slack && slack->errorMessage)

@@ -31,7 +31,7 @@ public:
     CardButton *cancelButton() const { return m_cancel; }
     CardButton *rejectButton() const { return m_reject; }
     const QList<SlackMentionTagger::CharacterRange> &mentionSpans() const { return m_mentionSpans; }
-    // The body as drawn: rich text with the mention runs tinted.
+    // The body as drawn (its head, for a long one): rich text with the mention runs tinted.
     QString highlightedBody() const;
     // Approve and Retry.
     void approve();

@@ -1,0 +1,30 @@
+#include "app/Main/Thread/CardOverflow.h"
+
+#include "app/Main/Design/PlainTextButton.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
+#include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
+
+#include <QLabel>
+#include <QLocale>
+
+namespace quillstead::CardOverflow {
+
+QLabel *omittedCaption(qsizetype omitted, QWidget *parent)
+{
+    return textLabel(CardDisplayLimits::omittedCaption(omitted), AppFont::geistMono(10), AppColor::muted2(),
+                     QStringLiteral("omittedText"), parent);
+}
+
+PlainTextButton *moreRowsButton(qsizetype hidden, const QColor &hue, QWidget *parent)
+{
+    auto *button = new PlainTextButton(
+        CardDisplayLimits::moreRowsLabel(hidden),
+        {AppFont::geistMono(10), hue, std::nullopt, std::nullopt, {0, 4, 0, 4}, std::nullopt, false, QString(), 12},
+        parent);
+    button->setObjectName(QStringLiteral("moreRows"));
+    button->setAccessibleDescription(QStringLiteral("%1 not shown").arg(QLocale().toString(hidden)));
+    return button;
+}
+
+} // namespace quillstead::CardOverflow

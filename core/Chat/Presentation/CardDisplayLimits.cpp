@@ -1,0 +1,42 @@
+#include "core/Chat/Presentation/CardDisplayLimits.h"
+
+#include <algorithm>
+
+namespace quillstead::CardDisplayLimits {
+
+BodyHead bodyHead(const QString &text)
+{
+    qsizetype cut = std::min(text.size(), bodyCharacters);
+    // Only the head is scanned: a megabyte costs as little as a short text.
+    const QStringView head = QStringView(text).first(cut);
+    qsizetype lines = 1;
+    for (qsizetype at = head.indexOf(u'\n'); at >= 0; at = head.indexOf(u'\n', at + 1)) {
+        if (++lines > bodyLines) {
+            cut = at;
+            break;
+        }
+    }
+    if (cut < text.size() && cut > 0 && text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
+        --cut;
+    if (cut == text.size())
+        return {text, 0};
+    return {text.first(cut), text.size() - cut};
+}
+
+qsizetype shownRows(qsizetype total, int pagesAdded)
+{
+    const qsizetype pages = std::max(0, pagesAdded) + qsizetype(1);
+    return std::min(total, pages * rowsPerPage);
+}
+
+QString omittedCaption(qsizetype omitted, const QLocale &locale)
+{
+    return QStringLiteral("… and %1 more characters").arg(locale.toString(omitted));
+}
+
+QString moreRowsLabel(qsizetype hidden, const QLocale &locale)
+{
+    return QStringLiteral("Show %1 more").arg(locale.toString(std::min(hidden, rowsPerPage)));
+}
+
+} // namespace quillstead::CardDisplayLimits

@@ -1,0 +1,40 @@
+#pragma once
+
+// How much of a payload a card lays out. A broken or hostile server may send ten thousand rows or a
+// megabyte of text; laid out whole as widgets and wrapped text, that freezes the thread for seconds.
+// Cards show a bounded head, say what they left out, and keep the message whole: sending, approving
+// and editing always use the full payload.
+
+#include <QLocale>
+#include <QString>
+
+namespace quillstead::CardDisplayLimits {
+
+// List rows shown at first; each "Show more" adds as many again.
+inline constexpr qsizetype rowsPerPage = 50;
+// A body's read form shows at most this many UTF-16 code units and lines; longer real messages
+// are rare, and beyond this wrapped text costs more to lay out than a user would wait for.
+inline constexpr qsizetype bodyCharacters = 10000;
+inline constexpr qsizetype bodyLines = 200;
+
+struct BodyHead
+{
+    QString shown;
+    // UTF-16 code units left out.
+    qsizetype omitted = 0;
+    bool operator==(const BodyHead &) const = default;
+};
+
+// The head of `text` within both limits, cut after a whole line when the line limit binds and never
+// inside a surrogate pair; the whole text when it fits.
+BodyHead bodyHead(const QString &text);
+
+// Rows of `total` shown once the user asked for `pagesAdded` more pages.
+qsizetype shownRows(qsizetype total, int pagesAdded);
+
+// "… and 1,234 more characters" under a cut body.
+QString omittedCaption(qsizetype omitted, const QLocale &locale = QLocale());
+// "Show 50 more": the rows the next press adds.
+QString moreRowsLabel(qsizetype hidden, const QLocale &locale = QLocale());
+
+} // namespace quillstead::CardDisplayLimits
