@@ -11,6 +11,10 @@ namespace quillstead {
 
 namespace {
 
+// Widths whose lines are kept. A card in a grid that is laid out anew is asked about a dozen or more
+// widths (its column's in each place, the natural one, while hidden); a few ranges each are cheap.
+constexpr qsizetype keptWidths = 32;
+
 QList<QPair<int, int>> breakLines(const QString &text, const QFont &font, qreal width)
 {
     QList<QPair<int, int>> ranges;
@@ -51,15 +55,26 @@ LineLimitedText::LineLimitedText(QWidget *parent)
 
 const LineLimitedText::LineRanges &LineLimitedText::lines(int width) const
 {
-    if (!m_lines || m_lines->first != width)
-        m_lines.emplace(width, breakLines(m_text, m_font, width));
-    return m_lines->second;
+    for (const auto &[keptWidth, ranges] : std::as_const(m_lines)) {
+        if (keptWidth == width)
+            return ranges;
+    }
+    if (m_lines.size() == keptWidths)
+        m_lines.removeFirst();
+    m_lines.append({width, breakLines(m_text, m_font, width)});
+    return m_lines.constLast().second;
+}
+
+void LineLimitedText::forgetLines()
+{
+    m_lines.clear();
+    m_naturalWidth.reset();
 }
 
 void LineLimitedText::setText(const QString &text)
 {
     m_text = text;
-    m_lines.reset();
+    forgetLines();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -68,7 +83,7 @@ void LineLimitedText::setText(const QString &text)
 void LineLimitedText::setTextFont(const QFont &font)
 {
     m_font = font;
-    m_lines.reset();
+    forgetLines();
     updateGeometry();
     update();
 }
@@ -110,9 +125,9 @@ int LineLimitedText::heightForWidth(int width) const
 
 QSize LineLimitedText::sizeHint() const
 {
-    const QFontMetricsF metrics(m_font);
-    const int natural = int(std::ceil(metrics.horizontalAdvance(m_text.section(u'\n', 0, 0))));
-    const int width = std::min(natural, 480);
+    if (!m_naturalWidth)
+        m_naturalWidth = int(std::ceil(QFontMetricsF(m_font).horizontalAdvance(m_text.section(u'\n', 0, 0))));
+    const int width = std::min(*m_naturalWidth, 480);
     return QSize(width, heightForWidth(width > 0 ? width : 480));
 }
 

@@ -43,15 +43,18 @@ private:
     // Start and length of each line.
     using LineRanges = QList<QPair<int, int>>;
 
-    // The text broken at a width; the last width's lines are kept until the text or font changes, as
-    // layout asks for the height and paint for the lines at the same width again and again.
+    // The text broken at a width. Layout asks for heights at many widths in turn (the natural one, a
+    // column's in each place, with and without a scroll bar) and paint for the lines again: the lines
+    // of the widths last asked about are kept until the text or font changes, as breaking shapes it.
     const LineRanges &lines(int width) const;
+    void forgetLines();
 
     QString m_text;
     QFont m_font;
     QColor m_colour;
     int m_maximumLines = 0;
-    mutable std::optional<std::pair<int, LineRanges>> m_lines;
+    mutable QList<std::pair<int, LineRanges>> m_lines; // the latest last
+    mutable std::optional<int> m_naturalWidth;
 };
 
 } // namespace quillstead
