@@ -82,20 +82,16 @@ inline HandoffInputEvent HandoffInputEvent::move(qint64 x, qint64 y)
 
 inline HandoffInputEvent HandoffInputEvent::down(qint64 x, qint64 y, const QString &button)
 {
-    HandoffInputEvent event;
+    HandoffInputEvent event = move(x, y);
     event.t = QStringLiteral("down");
-    event.x = x;
-    event.y = y;
     event.button = button;
     return event;
 }
 
 inline HandoffInputEvent HandoffInputEvent::up(qint64 x, qint64 y, const QString &button)
 {
-    HandoffInputEvent event;
+    HandoffInputEvent event = move(x, y);
     event.t = QStringLiteral("up");
-    event.x = x;
-    event.y = y;
     event.button = button;
     return event;
 }
