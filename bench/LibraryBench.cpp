@@ -29,6 +29,16 @@ namespace {
 // Alternates between two queries that keep some cards, as typing and deleting one letter would.
 const QString queries[2] = {QStringLiteral("me"), QStringLiteral("mee")};
 
+// What the event loop does between two keystrokes, untimed. Events sent by type stay in the posted
+// list as spent entries until every event is sent, and each new post scans that list: left to grow,
+// it would time the length of the run rather than the keystroke.
+void drainBetweenKeystrokes(benchmark::State &state)
+{
+    state.PauseTiming();
+    QApplication::sendPostedEvents();
+    state.ResumeTiming();
+}
+
 void BM_LibraryOneTypedCharacter(benchmark::State &state)
 {
     BenchChatEnvironment::get();
@@ -40,6 +50,7 @@ void BM_LibraryOneTypedCharacter(benchmark::State &state)
     for (auto _ : state) {
         view.searchField()->setText(queries[++i % 2]);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        drainBetweenKeystrokes(state);
     }
 }
 BENCHMARK(BM_LibraryOneTypedCharacter)->Unit(benchmark::kMicrosecond);
@@ -72,6 +83,7 @@ void BM_LibraryOneTypedCharacterFloor(benchmark::State &state)
         for (qsizetype n = 0; n < skills.size(); ++n)
             cells[n]->setVisible(Library::matches(skills[n], query));
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        drainBetweenKeystrokes(state);
     }
 }
 BENCHMARK(BM_LibraryOneTypedCharacterFloor)->Unit(benchmark::kMicrosecond);

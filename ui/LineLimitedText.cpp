@@ -84,17 +84,25 @@ const LineLimitedText::LineRanges &LineLimitedText::lines(int width) const
             return m_lines.first().second;
         }
     }
-    constexpr qsizetype widthsKept = 4;
+    // A card in a grid laid out anew is asked about a dozen or more widths (its column's in each place,
+    // the natural one, while hidden); a few ranges each are cheap to keep.
+    constexpr qsizetype widthsKept = 32;
     if (m_lines.size() == widthsKept)
         m_lines.removeLast();
     m_lines.prepend({width, breakLines(m_text, m_font, width, m_maximumLines > 0 ? m_maximumLines + 1 : 0)});
     return m_lines.first().second;
 }
 
+void LineLimitedText::forgetLines()
+{
+    m_lines.clear();
+    m_naturalWidth.reset();
+}
+
 void LineLimitedText::setText(const QString &text)
 {
     m_text = text;
-    m_lines.clear();
+    forgetLines();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -103,7 +111,7 @@ void LineLimitedText::setText(const QString &text)
 void LineLimitedText::setTextFont(const QFont &font)
 {
     m_font = font;
-    m_lines.clear();
+    forgetLines();
     updateGeometry();
     update();
 }
@@ -117,7 +125,7 @@ void LineLimitedText::setColour(const QColor &colour)
 void LineLimitedText::setMaximumLines(int lines)
 {
     m_maximumLines = std::max(0, lines);
-    m_lines.clear();
+    forgetLines();
     updateGeometry();
     update();
 }
@@ -146,12 +154,13 @@ int LineLimitedText::heightForWidth(int width) const
 
 QSize LineLimitedText::sizeHint() const
 {
-    const QFontMetricsF metrics(m_font);
-    // The hint is at most 480 wide: no more of the first line is measured than can fill that.
-    const qsizetype firstLine = m_text.indexOf(u'\n');
-    const QString head = m_text.first(std::min<qsizetype>(firstLine < 0 ? m_text.size() : firstLine, 480));
-    const int natural = int(std::ceil(metrics.horizontalAdvance(head)));
-    const int width = std::min(natural, 480);
+    if (!m_naturalWidth) {
+        // The hint is at most 480 wide: no more of the first line is measured than can fill that.
+        const qsizetype firstLine = m_text.indexOf(u'\n');
+        const QString head = m_text.first(std::min<qsizetype>(firstLine < 0 ? m_text.size() : firstLine, 480));
+        m_naturalWidth = int(std::ceil(QFontMetricsF(m_font).horizontalAdvance(head)));
+    }
+    const int width = std::min(*m_naturalWidth, 480);
     return QSize(width, heightForWidth(width > 0 ? width : 480));
 }
 

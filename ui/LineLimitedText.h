@@ -48,12 +48,14 @@ private:
     // limit changes: layout asks for the height at the hint's width and the real one in turn, and
     // paint for the lines at the same width again and again.
     const LineRanges &lines(int width) const;
+    void forgetLines();
 
     QString m_text;
     QFont m_font;
     QColor m_colour;
     int m_maximumLines = 0;
     mutable QList<std::pair<int, LineRanges>> m_lines; // most recent first
+    mutable std::optional<int> m_naturalWidth;
 };
 
 } // namespace quillstead

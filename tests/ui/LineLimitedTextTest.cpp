@@ -75,5 +75,53 @@ TEST(LineLimitedTextTest, ALimitedTextCountsAndShowsAsTheWholeTextWould)
     }
 }
 
+// Lines are kept per width: asking about many widths in turn, and again after the text or the font
+// changed, gives what a fresh widget gives at each width.
+TEST(LineLimitedTextTest, LinesAtManyWidthsInTurnMatchAFreshWidgetsAndFollowChanges)
+{
+    const QString words = QStringLiteral("several short words that wrap at narrow widths ").repeated(3);
+    QFont small = LineLimitedText().font();
+    small.setPixelSize(10);
+    QFont large = small;
+    large.setPixelSize(24);
+    const auto fresh = [](const QString &text, const QFont &font, int width) {
+        LineLimitedText one;
+        one.setTextFont(font);
+        one.setText(text);
+        return std::pair(one.lineCount(width), one.sizeHint());
+    };
+
+    LineLimitedText text;
+    text.setTextFont(small);
+    text.setText(words);
+    QList<int> widths;
+    for (int width = 40; width <= 640; width += 15)
+        widths.append(width);
+    const struct
+    {
+        const char *name;
+        QString text;
+        QFont font;
+    } rows[] = {
+        {"first text", words, small},
+        {"text changed", QStringLiteral("one line"), small},
+        {"font changed", QStringLiteral("one line"), large},
+        {"both changed back", words, small},
+    };
+    for (const auto &row : rows) {
+        text.setTextFont(row.font);
+        text.setText(row.text);
+        // Forwards and back: the second pass asks about widths seen long before.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (qsizetype i = 0; i < widths.size(); ++i) {
+                const int width = pass == 0 ? widths[i] : widths[widths.size() - 1 - i];
+                const auto [lines, hint] = fresh(row.text, row.font, width);
+                EXPECT_EQ(text.lineCount(width), lines) << row.name << " at " << width;
+                EXPECT_EQ(text.sizeHint(), hint) << row.name;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace quillstead

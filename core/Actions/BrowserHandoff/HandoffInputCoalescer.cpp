@@ -205,15 +205,18 @@ HandoffInputCoalescer::Events HandoffInputCoalescer::wheel(double dx, double dy,
 {
     if (!std::isfinite(dx) || !std::isfinite(dy))
         return {};
-    Events events = flushText();
+    Events events;
+    if (!m_pendingText.isEmpty())
+        events = flushText();
     WheelSum sum = m_wheelAcc.value_or(WheelSum{});
     sum.dx += dx;
     sum.dy += dy;
     sum.x = x;
     sum.y = y;
-    m_wheelAcc = sum;
-    if (at - m_lastWheelAt < wheelInterval)
+    if (at - m_lastWheelAt < wheelInterval) {
+        m_wheelAcc = sum;
         return events;
+    }
     m_wheelAcc.reset();
     // A sum that overflowed to infinity is dropped like one that rounds to nothing.
     if (std::optional<HandoffInputEvent> event = HandoffInputEvent::wheel(sum.dx, sum.dy, sum.x, sum.y)) {

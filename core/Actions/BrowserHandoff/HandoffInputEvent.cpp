@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace quillstead {
@@ -23,40 +24,6 @@ const QSet<QString> &chordSet()
     static const QSet<QString> set(HandoffInputEvent::allowedChords().cbegin(),
                                    HandoffInputEvent::allowedChords().cend());
     return set;
-}
-
-// Shared texts: an event on the hot path allocates nothing for its type.
-const QString &typeName(const char *type)
-{
-    static const QString move = QStringLiteral("move");
-    static const QString down = QStringLiteral("down");
-    static const QString up = QStringLiteral("up");
-    static const QString wheel = QStringLiteral("wheel");
-    static const QString text = QStringLiteral("text");
-    static const QString key = QStringLiteral("key");
-    switch (type[0]) {
-    case 'm':
-        return move;
-    case 'd':
-        return down;
-    case 'u':
-        return up;
-    case 'w':
-        return wheel;
-    case 't':
-        return text;
-    default:
-        return key;
-    }
-}
-
-HandoffInputEvent pointer(const char *type, qint64 x, qint64 y)
-{
-    HandoffInputEvent event;
-    event.t = typeName(type);
-    event.x = x;
-    event.y = y;
-    return event;
 }
 
 // A JSON number that is a whole number within 64 bits; false for anything else.
@@ -111,6 +78,16 @@ QString base64Of(qsizetype size, Byte byte)
 // The base64 of the text's UTF-8 bytes. ASCII text (most typing) is its own UTF-8: no copy is made.
 QString base64Text(const QString &text)
 {
+    // One typed ASCII character per flush is the common case: its encoding is made once and shared.
+    if (text.size() == 1 && text.front().unicode() < 0x80) {
+        static const std::array<QString, 0x80> single = [] {
+            std::array<QString, 0x80> all;
+            for (uchar c = 0; c < 0x80; ++c)
+                all[c] = base64Of(1, [c](qsizetype) { return c; });
+            return all;
+        }();
+        return single[text.front().unicode()];
+    }
     const QChar *units = text.constData();
     const bool ascii = std::all_of(units, units + text.size(), [](QChar unit) { return unit.unicode() < 0x80; });
     if (ascii)
@@ -120,18 +97,6 @@ QString base64Text(const QString &text)
 }
 
 } // namespace
-
-std::optional<qint64> HandoffRounding::toInt64(double value)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    const double rounded = std::round(value); // halves away from zero
-    // 2^63 is exact as a double; every double below it converts without overflow.
-    constexpr double limit = 9223372036854775808.0;
-    if (rounded >= limit || rounded < -limit)
-        return std::nullopt;
-    return static_cast<qint64>(rounded);
-}
 
 const QStringList &HandoffInputEvent::allowedKeys()
 {
@@ -166,33 +131,14 @@ bool HandoffInputEvent::isAllowedChord(const QString &name)
     return chordSet().contains(name);
 }
 
-HandoffInputEvent HandoffInputEvent::move(qint64 x, qint64 y)
-{
-    return pointer("move", x, y);
-}
-
-HandoffInputEvent HandoffInputEvent::down(qint64 x, qint64 y, const QString &button)
-{
-    HandoffInputEvent event = pointer("down", x, y);
-    event.button = button;
-    return event;
-}
-
-HandoffInputEvent HandoffInputEvent::up(qint64 x, qint64 y, const QString &button)
-{
-    HandoffInputEvent event = pointer("up", x, y);
-    event.button = button;
-    return event;
-}
-
 std::optional<HandoffInputEvent> HandoffInputEvent::text(const QString &text)
 {
     // A text of at most 200 UTF-16 units has at most 200 characters: only longer ones are counted.
     if (text.isEmpty() || (text.size() > maxTextCharacters && Graphemes::count(text) > maxTextCharacters))
         return std::nullopt;
-    HandoffInputEvent event;
-    event.t = typeName("text");
-    event.b64 = base64Text(text);
+    std::optional<HandoffInputEvent> event(std::in_place);
+    event->t = QStringLiteral("text");
+    event->b64 = base64Text(text);
     return event;
 }
 
@@ -200,21 +146,9 @@ std::optional<HandoffInputEvent> HandoffInputEvent::keyEvent(const QString &name
 {
     if (!isAllowedKey(name) && !isAllowedChord(name))
         return std::nullopt;
-    HandoffInputEvent event;
-    event.t = typeName("key");
-    event.key = name;
-    return event;
-}
-
-std::optional<HandoffInputEvent> HandoffInputEvent::wheel(double dx, double dy, qint64 x, qint64 y)
-{
-    const std::optional<qint64> roundedX = HandoffRounding::toInt64(dx);
-    const std::optional<qint64> roundedY = HandoffRounding::toInt64(dy);
-    if (!roundedX || !roundedY || (*roundedX == 0 && *roundedY == 0))
-        return std::nullopt;
-    HandoffInputEvent event = pointer("wheel", x, y);
-    event.dx = roundedX;
-    event.dy = roundedY;
+    std::optional<HandoffInputEvent> event(std::in_place);
+    event->t = QStringLiteral("key");
+    event->key = name;
     return event;
 }
 

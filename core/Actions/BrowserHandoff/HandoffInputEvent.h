@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <optional>
 
 namespace quillstead {
@@ -54,9 +55,61 @@ struct HandoffInputEvent
 namespace HandoffRounding {
 
 // Rounded halves away from zero; none when not finite or outside the 64-bit range.
-std::optional<qint64> toInt64(double value);
+inline std::optional<qint64> toInt64(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::round(value); // halves away from zero
+    // 2^63 is exact as a double; every double below it converts without overflow.
+    constexpr double limit = 9223372036854775808.0;
+    if (rounded >= limit || rounded < -limit)
+        return std::nullopt;
+    return static_cast<qint64>(rounded);
+}
 
 } // namespace HandoffRounding
+
+// The pointer and wheel builders run for every drag move and wheel step: inline, and their type names
+// are literals, so building one allocates nothing.
+inline HandoffInputEvent HandoffInputEvent::move(qint64 x, qint64 y)
+{
+    HandoffInputEvent event;
+    event.t = QStringLiteral("move");
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
+inline HandoffInputEvent HandoffInputEvent::down(qint64 x, qint64 y, const QString &button)
+{
+    HandoffInputEvent event = move(x, y);
+    event.t = QStringLiteral("down");
+    event.button = button;
+    return event;
+}
+
+inline HandoffInputEvent HandoffInputEvent::up(qint64 x, qint64 y, const QString &button)
+{
+    HandoffInputEvent event = move(x, y);
+    event.t = QStringLiteral("up");
+    event.button = button;
+    return event;
+}
+
+inline std::optional<HandoffInputEvent> HandoffInputEvent::wheel(double dx, double dy, qint64 x, qint64 y)
+{
+    const std::optional<qint64> roundedX = HandoffRounding::toInt64(dx);
+    const std::optional<qint64> roundedY = HandoffRounding::toInt64(dy);
+    if (!roundedX || !roundedY || (*roundedX == 0 && *roundedY == 0))
+        return std::nullopt;
+    std::optional<HandoffInputEvent> event(std::in_place);
+    event->t = QStringLiteral("wheel");
+    event->x = x;
+    event->y = y;
+    event->dx = roundedX;
+    event->dy = roundedY;
+    return event;
+}
 
 } // namespace quillstead
 

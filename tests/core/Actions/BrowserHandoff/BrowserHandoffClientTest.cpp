@@ -315,6 +315,11 @@ TEST(HandoffInputEventTest, BuildersKeepToWhatTheRemoteSideAccepts)
           QStringLiteral("\u00e9"), QStringLiteral("\U0001F600"), QStringLiteral("~\x7f\xff")})
         EXPECT_EQ(HandoffInputEvent::text(typed)->b64, QString::fromLatin1(typed.toUtf8().toBase64()))
             << typed.toStdString();
+    // A single ASCII character's encoding is shared between events: each one still has its own.
+    for (char16_t unit = 0x20; unit < 0x80; ++unit) {
+        const QString typed(QChar{unit});
+        EXPECT_EQ(HandoffInputEvent::text(typed)->b64, QString::fromLatin1(typed.toUtf8().toBase64())) << int(unit);
+    }
 
     const std::pair<const char *, bool> keys[] = {
         {"Space", true}, {"Control+z", true},    {"Enter", true},      {"space", false},
