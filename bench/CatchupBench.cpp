@@ -67,7 +67,16 @@ void BM_PayloadFingerprintOfTheSameDrafts(benchmark::State &state)
 }
 BENCHMARK(BM_PayloadFingerprintOfTheSameDrafts)->Unit(benchmark::kMicrosecond);
 
+// A pass of layout can post the next one (a widget laid out asks its parent again): a screen has
+// settled when a round of events posts nothing new.
+void settle()
+{
+    for (int round = 0; round < 8; ++round)
+        QApplication::processEvents();
+}
+
 // Skip one of 300 pending drafts and let the layout settle; then bring it back, off the clock.
+// Each skip starts from a settled screen, so no earlier change's layout is counted.
 void BM_SkipOneDraftOfThreeHundred(benchmark::State &state)
 {
     BenchChatEnvironment::get();
@@ -76,14 +85,14 @@ void BM_SkipOneDraftOfThreeHundred(benchmark::State &state)
     CatchupView view(vm);
     view.resize(900, 800);
     view.show();
-    QApplication::processEvents();
+    settle();
     const QString id = QStringLiteral("draft-150");
     for (auto _ : state) {
         vm.updateCatchupDraft(id, [](CatchupDraftPayload &p) { p.userState = QStringLiteral("skipped"); });
-        QApplication::processEvents();
+        settle();
         state.PauseTiming();
         vm.updateCatchupDraft(id, [](CatchupDraftPayload &p) { p.userState = QStringLiteral("pending"); });
-        QApplication::processEvents();
+        settle();
         state.ResumeTiming();
     }
 }

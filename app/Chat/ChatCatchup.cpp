@@ -68,7 +68,13 @@ ChatCatchup::~ChatCatchup()
 
 const QList<ChatCatchup::Draft> &ChatCatchup::catchupDrafts() const
 {
-    // Hashed in place: no copy of the session's messages on the path every redraw takes.
+    // Every redraw asks: an untouched list answers without looking at a message.
+    const quint64 revision = m_chat.messagesRevision();
+    if (m_cachedCatchupDraftsRevision == revision)
+        return m_cachedCatchupDrafts;
+    m_cachedCatchupDraftsRevision = revision;
+
+    // Hashed in place: a change elsewhere (another thread's turn) costs one pass and no copy.
     PayloadFingerprintHasher hasher;
     const QList<ChatMessage> &all = m_chat.loadedMessages();
     for (const ChatMessage &message : all) {

@@ -71,7 +71,8 @@ public:
     ~ChatCatchup() override;
 
     // --- the list and the one edit
-    // Every draft of the catch-up session in message order, rebuilt only when a payload changed.
+    // Every draft of the catch-up session in message order, rebuilt only when a payload changed and
+    // not even hashed while the loaded messages stayed as they were.
     const QList<Draft> &catchupDrafts() const;
     // Decodes, mutates, encodes, saves; uploads unless local. Skipping a local draft records its
     // handle dismissed; setting one back to pending forgets that record.
@@ -137,6 +138,7 @@ private:
     QString m_databasePath;
     QThreadPool *m_pool;
 
+    mutable std::optional<quint64> m_cachedCatchupDraftsRevision;
     mutable std::optional<size_t> m_cachedCatchupDraftsKey;
     mutable QList<Draft> m_cachedCatchupDrafts;
     IMessageCatchupStatus m_status = IMessageCatchupStatus::ran;

@@ -22,6 +22,8 @@ public:
     // --- messages
     // Every loaded message of the account, all threads.
     virtual const QList<ChatMessage> &loadedMessages() const = 0;
+    // Moves on with every change of the loaded messages: an equal number means an unchanged list.
+    virtual quint64 messagesRevision() const = 0;
     virtual const ChatMessage *findMessage(const QString &messageId) const = 0;
     // Where the message with that id stands, trying `hint` first; -1 when it is gone.
     virtual qsizetype locateMessage(const QString &messageId, qsizetype &hint) const = 0;

@@ -219,6 +219,7 @@ void ChatViewModel::setThreads(QList<ChatSession> threads)
 void ChatViewModel::setMessages(QList<ChatMessage> messages)
 {
     m_messages = std::move(messages);
+    ++m_messagesRevision;
     m_messagesByThreadCache.clear();
     Q_EMIT messagesChanged();
 }
@@ -226,6 +227,7 @@ void ChatViewModel::setMessages(QList<ChatMessage> messages)
 void ChatViewModel::editMessages(const std::function<void(QList<ChatMessage> &)> &edit)
 {
     edit(m_messages);
+    ++m_messagesRevision;
     m_messagesByThreadCache.clear();
     Q_EMIT messagesChanged();
 }

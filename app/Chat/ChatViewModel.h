@@ -310,6 +310,7 @@ private:
     qsizetype messageIndex(const QString &messageId) const;
     const ChatMessage *findMessage(const QString &messageId) const override;
     const QList<ChatMessage> &loadedMessages() const override { return m_messages; }
+    quint64 messagesRevision() const override { return m_messagesRevision; }
     qsizetype threadIndex(const QString &threadId) const;
     // The one way to change messages in place: the cache empties and messagesChanged follows.
     void editMessages(const std::function<void(QList<ChatMessage> &)> &edit) override;
@@ -378,6 +379,7 @@ private:
     // --- state, in the order of the chat's state table
     QList<ChatSession> m_threads;
     QList<ChatMessage> m_messages;
+    quint64 m_messagesRevision = 0;
     mutable QHash<QString, QList<ChatMessage>> m_messagesByThreadCache;
     LiveStatusMap m_liveStatus;
     WorkStepsMap m_workSteps;

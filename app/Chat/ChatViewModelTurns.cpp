@@ -393,6 +393,7 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
         const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
         if (i >= 0) {
             m_messages[i].body.clear();
+            ++m_messagesRevision;
             m_messagesByThreadCache.clear();
         }
         const auto status = m_liveStatus.find(run.placeholderId);

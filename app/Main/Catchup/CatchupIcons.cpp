@@ -4,17 +4,11 @@
 #include "core/Chat/Payloads/CatchupDraftPayload.h"
 #include "ui/DesignTokens.h"
 
-#include <QPainter>
-#include <QPainterPath>
-
 #include <cmath>
 
 namespace quillstead {
 
 namespace {
-
-// A brand glyph fills 1.15 × the size GlyphIcon is given; the tile wants it inside its glyph square.
-constexpr qreal brandFill = 1.15;
 
 GlyphIcon *icon(const char *symbol, qreal size, const QColor &colour, QWidget *parent)
 {
@@ -35,56 +29,31 @@ ThreadChannel ChannelSwatch::resolvedChannel(const QString &channel)
 
 QString ChannelSwatch::glyphSymbol(ThreadChannel channel)
 {
+    // The tile draws texts and pages with glyphs of its own; every other channel as its badge does.
     switch (channel) {
-    case ThreadChannel::assistant:
-        return QStringLiteral("sparkles");
-    case ThreadChannel::slack:
-        return QStringLiteral("number");
     case ThreadChannel::imessage:
     case ThreadChannel::sms:
         return QStringLiteral("bubble.left.fill");
-    case ThreadChannel::email:
-    case ThreadChannel::outlook:
-        return QStringLiteral("envelope.fill");
-    case ThreadChannel::teams:
-        return QStringLiteral("person.2.fill");
-    case ThreadChannel::linear:
-        return {};
     case ThreadChannel::notion:
         return QStringLiteral("book.fill");
-    case ThreadChannel::project:
-        return QStringLiteral("rectangle.stack.fill");
+    default:
+        return ChannelMark::symbolFor(channel);
     }
-    return {};
 }
 
 ChannelSwatch::ChannelSwatch(const QString &channel, qreal size, QWidget *parent)
-    : QWidget(parent)
-    , m_channel(resolvedChannel(channel))
+    : ChannelSwatch(resolvedChannel(channel), size, parent)
+{
+}
+
+ChannelSwatch::ChannelSwatch(ThreadChannel channel, qreal size, QWidget *parent)
+    // A brand glyph fills 1.15 × the size it is given; the tile wants it inside its glyph square.
+    : ChannelMark(
+        channel, size,
+        Look{0.18 * size, glyphSymbol(channel), channel == ThreadChannel::linear ? 0.55 * size / 1.15 : 0.55 * size},
+        parent)
     , m_size(size)
 {
-    const int side = int(std::ceil(size));
-    setFixedSize(side, side);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(ChannelColor::name(m_channel));
-    const bool linear = m_channel == ThreadChannel::linear;
-    m_glyph = new GlyphIcon(linear ? std::optional(BrandGlyph::linear) : std::nullopt, glyphSymbol(m_channel),
-                            linear ? glyphSide() / brandFill : glyphSide(), QFont::DemiBold, QColor(Qt::white), this);
-}
-
-void ChannelSwatch::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_glyph->move((width() - m_glyph->width()) / 2, (height() - m_glyph->height()) / 2);
-}
-
-void ChannelSwatch::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ChannelColor::bg(m_channel));
-    painter.drawRoundedRect(QRectF(0, 0, m_size, m_size), cornerRadius(), cornerRadius());
 }
 
 namespace CatchupIcons {

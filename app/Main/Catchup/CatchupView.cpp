@@ -4,6 +4,7 @@
 #include "app/Chat/ChatCatchupRegistrations.h"
 #include "app/Chat/ComposerState.h"
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/Catchup/CatchupCardStack.h"
 #include "app/Main/Catchup/CatchupIcons.h"
 #include "app/Main/Catchup/CatchupWidgetKit.h"
 #include "app/Main/Design/BrandGlyphs.h"
@@ -49,6 +50,19 @@ const QColor &systemOrange()
 {
     static const QColor orange(255, 149, 0);
     return orange;
+}
+
+// A card that left goes hidden where it is and is deleted later (its own button may have asked
+// for this render). Taken out of its parent instead, Qt would walk the window's whole focus chain,
+// every button of every other card, for each card that goes.
+void dropCard(QWidget *card, std::initializer_list<CatchupCardStack *> stacks)
+{
+    if (!card)
+        return;
+    for (CatchupCardStack *stack : stacks)
+        stack->removeWidget(card);
+    card->hide();
+    card->deleteLater();
 }
 
 // A new style sheet repolishes the widget and lays its window out again: only when it changed.
@@ -683,8 +697,7 @@ QWidget *CatchupView::buildGroup(int g, QWidget *parent)
     header->addWidget(
         styledLabel(QString::fromUtf8(groupHints[g]), AppFont::geist(11), AppColor::muted(), m_groups[g]));
     column->addLayout(header);
-    m_groupCards[g] = new QVBoxLayout;
-    m_groupCards[g]->setSpacing(12);
+    m_groupCards[g] = new CatchupCardStack(12);
     column->addLayout(m_groupCards[g]);
     return m_groups[g];
 }
@@ -704,8 +717,7 @@ QWidget *CatchupView::buildDone(QWidget *parent)
     header->addWidget(m_doneCount);
     header->addWidget(hairlineRule(m_done), 1);
     column->addLayout(header);
-    m_doneCards_ = new QVBoxLayout;
-    m_doneCards_->setSpacing(12);
+    m_doneCards_ = new CatchupCardStack(12);
     column->addLayout(m_doneCards_);
     return m_done;
 }
@@ -837,7 +849,7 @@ void CatchupView::discuss(const QString &id)
     }
 }
 
-CatchupReplyCard *CatchupView::makeCard(const QString &id, const CatchupDraftPayload &payload)
+CatchupReplyCard *CatchupView::makeCard(const QString &id, const CatchupDraftPayload &payload, QWidget *parent)
 {
     const QPointer<ChatViewModel> vm(&m_vm);
     CatchupReplyCard::Callbacks callbacks;
@@ -882,7 +894,7 @@ CatchupReplyCard *CatchupView::makeCard(const QString &id, const CatchupDraftPay
             vm->updateCatchupDraft(id, [index](CatchupDraftPayload &p) { p.selectOption(index); });
     };
     auto *card = new CatchupReplyCard(id, payload, payload.isSendable(), std::move(callbacks),
-                                      CatchupContextRegistry::loader(payload), this);
+                                      CatchupContextRegistry::loader(payload), parent);
     return card;
 }
 
@@ -1024,7 +1036,7 @@ void CatchupView::render()
     }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!wanted.contains(it.key()) || !it.value()) {
-            retireWidget(it.value());
+            dropCard(it.value(), {m_groupCards[0], m_groupCards[1], m_groupCards[2]});
             it = m_cards.erase(it);
         } else {
             ++it;
@@ -1040,7 +1052,8 @@ void CatchupView::render()
             const Draft *d = lists[g][i];
             CatchupReplyCard *card = m_cards.value(d->first.id);
             if (!card) {
-                card = makeCard(d->first.id, d->second);
+                // Made in its group: a card moved into another parent costs a walk of the window's focus chain.
+                card = makeCard(d->first.id, d->second, m_groups[g]);
                 m_cards.insert(d->first.id, card);
             } else {
                 card->setPayload(d->second, d->second.isSendable());
@@ -1058,16 +1071,26 @@ void CatchupView::render()
     }
     refreshVoiceStates();
 
+    // As with the reply cards: the ones that left go before the rest are put in place.
     QSet<QString> done;
+    for (const Draft *d : cleared)
+        done.insert(d->first.id);
+    for (auto it = m_doneCards.begin(); it != m_doneCards.end();) {
+        if (!done.contains(it.key()) || !it.value()) {
+            dropCard(it.value(), {m_doneCards_});
+            it = m_doneCards.erase(it);
+        } else {
+            ++it;
+        }
+    }
     m_done->setVisible(!cleared.isEmpty());
     m_doneCount->setText(QString::number(cleared.size()));
     for (qsizetype i = 0; i < cleared.size(); ++i) {
         const Draft *d = cleared[i];
-        done.insert(d->first.id);
         CatchupDoneCard *card = m_doneCards.value(d->first.id);
         // A done card shows the state it was made with; a changed state makes it anew.
         if (card && card->isSent() != (d->second.userState == QLatin1String("sent"))) {
-            retireWidget(card);
+            dropCard(card, {m_doneCards_});
             card = nullptr;
         }
         if (!card) {
@@ -1088,16 +1111,6 @@ void CatchupView::render()
             m_doneCards_->insertWidget(int(i), card);
         }
         card->setVisible(true);
-    }
-    for (auto it = m_doneCards.begin(); it != m_doneCards.end();) {
-        if (!done.contains(it.key()) || !it.value()) {
-            if (it.value()) {
-                retireWidget(it.value());
-            }
-            it = m_doneCards.erase(it);
-        } else {
-            ++it;
-        }
     }
 }
 

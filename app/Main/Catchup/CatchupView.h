@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace quillstead {
 
 class AppCoordinator;
+class CatchupCardStack;
 struct ScheduledJobSummary;
 
 // The sheet that connects the Messages database, registered by the application through
@@ -127,7 +128,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    CatchupReplyCard *makeCard(const QString &id, const CatchupDraftPayload &payload);
+    CatchupReplyCard *makeCard(const QString &id, const CatchupDraftPayload &payload, QWidget *parent);
     void discuss(const QString &id);
     void openIMessageConnect();
     void refreshVoiceStates();
@@ -168,10 +169,10 @@ private:
     QLabel *m_allClearDetail = nullptr;
     QWidget *m_groups[3] = {};
     QLabel *m_groupCounts[3] = {};
-    QVBoxLayout *m_groupCards[3] = {};
+    CatchupCardStack *m_groupCards[3] = {};
     QWidget *m_done = nullptr;
     QLabel *m_doneCount = nullptr;
-    QVBoxLayout *m_doneCards_ = nullptr;
+    CatchupCardStack *m_doneCards_ = nullptr;
     QHash<QString, QPointer<CatchupReplyCard>> m_cards;
     QHash<QString, QPointer<CatchupDoneCard>> m_doneCards;
 };

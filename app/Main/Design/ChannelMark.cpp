@@ -36,17 +36,23 @@ QString ChannelMark::symbolFor(ThreadChannel channel)
 }
 
 ChannelMark::ChannelMark(ThreadChannel channel, qreal size, QWidget *parent)
+    : ChannelMark(channel, size, Look{-1, symbolFor(channel), 0.55 * size}, parent)
+{
+}
+
+ChannelMark::ChannelMark(ThreadChannel channel, qreal size, const Look &look, QWidget *parent)
     : QWidget(parent)
     , m_channel(channel)
     , m_size(size)
+    , m_cornerRadius(look.cornerRadius)
 {
     const int side = int(std::ceil(size));
     setFixedSize(side, side);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(ChannelColor::name(channel));
-    const std::optional<BrandGlyph> brand =
-        channel == ThreadChannel::linear ? std::optional(BrandGlyph::linear) : std::nullopt;
-    m_glyph = new GlyphIcon(brand, symbolFor(channel), 0.55 * size, QFont::DemiBold, QColor(Qt::white), this);
+    const std::optional<BrandGlyph> brand
+        = channel == ThreadChannel::linear ? std::optional(BrandGlyph::linear) : std::nullopt;
+    m_glyph = new GlyphIcon(brand, look.symbol, look.glyphSide, QFont::DemiBold, QColor(Qt::white), this);
 }
 
 void ChannelMark::resizeEvent(QResizeEvent *event)
@@ -61,7 +67,11 @@ void ChannelMark::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(ChannelColor::bg(m_channel));
-    painter.drawEllipse(QRectF(0, 0, m_size, m_size));
+    const QRectF box(0, 0, m_size, m_size);
+    if (m_cornerRadius < 0)
+        painter.drawEllipse(box);
+    else
+        painter.drawRoundedRect(box, m_cornerRadius, m_cornerRadius);
 }
 
 } // namespace quillstead

@@ -23,12 +23,22 @@ public:
     GlyphIcon *glyph() const { return m_glyph; }
 
 protected:
+    // Another look of the same badge: a rounded square, or another glyph and size for it.
+    struct Look
+    {
+        qreal cornerRadius = -1; // below zero: a circle
+        QString symbol;
+        qreal glyphSide = 0;
+    };
+    ChannelMark(ThreadChannel channel, qreal size, const Look &look, QWidget *parent);
+
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     ThreadChannel m_channel;
     qreal m_size;
+    qreal m_cornerRadius;
     GlyphIcon *m_glyph;
 };
 

@@ -133,8 +133,28 @@ TEST_F(ChatCatchupTest, TheDraftListIsRebuiltOnlyWhenAPayloadChanges)
     vm().setMessages(bodyOnly);
     EXPECT_EQ(&vm().catchupDrafts().first(), listed) << "a body change keeps the cached list";
 
+    QList<ChatMessage> messages = vm().messages();
+    messages.append(fixtureMessage(QStringLiteral("elsewhere"), ChatSession::assistantId, 3));
+    vm().setMessages(messages);
+    EXPECT_EQ(&vm().catchupDrafts().first(), listed) << "another thread's message keeps the cached list";
+
     vm().updateCatchupDraft(QStringLiteral("d1"), [](CatchupDraftPayload &p) { p.setDraft(QStringLiteral("New")); });
     EXPECT_EQ(vm().catchupDrafts().first().second.draft(), QStringLiteral("New"));
+
+    // A new list is seen at once: a changed payload, a draft added, one taken away.
+    messages = vm().messages();
+    messages[0].payload = JsonEncoder::plain().encode(draftOn(QStringLiteral("slack")));
+    messages.append(draftMessage(QStringLiteral("d2"), draftOn(QStringLiteral("imessage")), 4));
+    vm().setMessages(messages);
+    ASSERT_EQ(vm().catchupDrafts().size(), 2);
+    EXPECT_EQ(vm().catchupDrafts().first().second.channel, QStringLiteral("slack"));
+    EXPECT_EQ(vm().catchupDrafts().last().first.id, QStringLiteral("d2"));
+    messages.removeFirst();
+    vm().setMessages(messages);
+    ASSERT_EQ(vm().catchupDrafts().size(), 1);
+    EXPECT_EQ(vm().catchupDrafts().first().first.id, QStringLiteral("d2"));
+    vm().setMessages({});
+    EXPECT_TRUE(vm().catchupDrafts().isEmpty());
 }
 
 TEST_F(ChatCatchupTest, RefreshAddsRemovesAndTakesTheServersSentStateWithoutUploading)

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -123,6 +124,33 @@ protected:
                               QStringLiteral("sent")))});
     }
     QWidget *group(int g) const { return view->findChild<QWidget *>(QStringLiteral("catchupGroup%1").arg(g)); }
+    // The ids of a group's cards in the order its layout holds them.
+    QStringList cardOrder(int g) const
+    {
+        QStringList ids;
+        const QLayout *cards = group(g)->layout()->itemAt(1)->layout();
+        for (int i = 0; i < cards->count(); ++i) {
+            if (auto *card = qobject_cast<CatchupReplyCard *>(cards->itemAt(i)->widget()); card && !card->isHidden())
+                ids.append(card->messageId());
+        }
+        return ids;
+    }
+    template <typename Card>
+    qsizetype shownCount() const
+    {
+        const QList<Card *> cards = view->findChildren<Card *>();
+        return std::count_if(cards.cbegin(), cards.cend(), [this](Card *c) { return c->isVisibleTo(view.get()); });
+    }
+    QStringList doneOrder() const
+    {
+        QStringList ids;
+        const QLayout *cards = named("catchupDone")->layout()->itemAt(1)->layout();
+        for (int i = 0; i < cards->count(); ++i) {
+            if (auto *card = qobject_cast<CatchupDoneCard *>(cards->itemAt(i)->widget()); card && !card->isHidden())
+                ids.append(card->messageId());
+        }
+        return ids;
+    }
     template <typename T = QWidget>
     T *named(const char *name) const
     {
@@ -318,6 +346,107 @@ TEST_F(CatchupViewTest, SkippingMovesOneCardAndUndoBringsItBack)
     skipped->undoButton()->click();
     EXPECT_NE(view->card(QStringLiteral("q")), nullptr);
     EXPECT_EQ(view->doneCard(QStringLiteral("q")), nullptr);
+}
+
+// Each change on a shown screen moves, adds or drops only the cards it touched: every other card
+// keeps its widget, the cards stay in message order in their groups, the done stack in message
+// order, and every count follows.
+TEST_F(CatchupViewTest, EachChangeTouchesOnlyItsOwnCardAndKeepsOrderAndCounts)
+{
+    const QString flagged = QStringLiteral("flagged");
+    const QString quick = QStringLiteral("quick");
+    show({message(QStringLiteral("a"), draftOf(QStringLiteral("email"), QStringLiteral("A"), quick)),
+          message(QStringLiteral("b"), draftOf(QStringLiteral("email"), QStringLiteral("B"), flagged)),
+          message(QStringLiteral("c"), draftOf(QStringLiteral("slack"), QStringLiteral("C"), quick)),
+          message(QStringLiteral("d"), draftOf(QStringLiteral("email"), QStringLiteral("D"), quick)),
+          message(QStringLiteral("e"), draftOf(QStringLiteral("email"), QStringLiteral("E"), quick, true)),
+          message(QStringLiteral("f"), draftOf(QStringLiteral("slack"), QStringLiteral("F"), flagged))});
+    auto setState = [this](const char *id, const char *state) {
+        harness.vm->updateCatchupDraft(QString::fromLatin1(id),
+                                       [state](CatchupDraftPayload &p) { p.userState = QString::fromLatin1(state); });
+    };
+    auto arrive = [this](qsizetype at, const char *id, const QString &group) {
+        QList<ChatMessage> messages = harness.vm->messages();
+        messages.insert(
+            at, message(QString::fromLatin1(id), draftOf(QStringLiteral("email"), QString::fromLatin1(id), group)));
+        harness.vm->setMessages(messages);
+    };
+    auto undo = [this](const char *id) {
+        CatchupDoneCard *done = view->doneCard(QString::fromLatin1(id));
+        ASSERT_TRUE(done && done->undoButton());
+        done->undoButton()->click();
+    };
+    struct Row
+    {
+        const char *name;
+        std::function<void()> change;
+        QStringList groups[3];
+        QStringList done;
+        QStringList created; // pending ids whose card is new after the change
+    };
+    const std::vector<Row> rows{
+        {"skip a middle card", [&] { setState("c", "skipped"); }, {{"b", "f"}, {"a", "d"}, {"e"}}, {"c"}, {}},
+        {"skip the first card", [&] { setState("a", "skipped"); }, {{"b", "f"}, {"d"}, {"e"}}, {"a", "c"}, {}},
+        {"undo brings it back in place", [&] { undo("c"); }, {{"b", "f"}, {"c", "d"}, {"e"}}, {"a"}, {"c"}},
+        {"a draft arriving last", [&] { arrive(6, "x", quick); }, {{"b", "f"}, {"c", "d", "x"}, {"e"}}, {"a"}, {"x"}},
+        {"a draft arriving first",
+         [&] { arrive(0, "w", flagged); },
+         {{"w", "b", "f"}, {"c", "d", "x"}, {"e"}},
+         {"a"},
+         {"w"}},
+        {"sending one", [&] { setState("d", "sent"); }, {{"w", "b", "f"}, {"c", "x"}, {"e"}}, {"a", "d"}, {}},
+        {"a draft leaving the list",
+         [&] {
+             QList<ChatMessage> messages = harness.vm->messages();
+             messages.removeIf([](const ChatMessage &m) { return m.id == QLatin1String("b"); });
+             harness.vm->setMessages(messages);
+         },
+         {{"w", "f"}, {"c", "x"}, {"e"}},
+         {"a", "d"},
+         {}},
+        {"the last of a group goes",
+         [&] { setState("e", "skipped"); },
+         {{"w", "f"}, {"c", "x"}, {}},
+         {"a", "d", "e"},
+         {}},
+    };
+
+    QHash<QString, CatchupReplyCard *> before;
+    for (const QString &id : {"a", "b", "c", "d", "e", "f"})
+        before.insert(id, view->card(id));
+    for (const Row &row : rows) {
+        row.change();
+        QApplication::processEvents();
+        qsizetype pending = 0;
+        for (int g = 0; g < 3; ++g) {
+            EXPECT_EQ(cardOrder(g), row.groups[g]) << row.name << " group " << g;
+            EXPECT_EQ(group(g)->isVisibleTo(view.get()), !row.groups[g].isEmpty()) << row.name << " group " << g;
+            EXPECT_EQ(group(g)->findChild<QLabel *>(QStringLiteral("catchupGroupCount"))->text(),
+                      QString::number(row.groups[g].size()))
+                << row.name << " group " << g;
+            pending += row.groups[g].size();
+        }
+        EXPECT_EQ(doneOrder(), row.done) << row.name;
+        const qsizetype total = pending + row.done.size();
+        EXPECT_EQ(named<QLabel>("catchupHeadline")->text(), QStringLiteral("%1 replies,").arg(total)) << row.name;
+        EXPECT_EQ(named<QLabel>("catchupClearedCount")->text(), QString::number(row.done.size())) << row.name;
+        EXPECT_EQ(named<QPushButton>("catchupSendAll")->text(), QStringLiteral("Send all %1").arg(pending)) << row.name;
+        QHash<QString, CatchupReplyCard *> now;
+        for (int g = 0; g < 3; ++g) {
+            for (const QString &id : row.groups[g]) {
+                now.insert(id, view->card(id));
+                if (row.created.contains(id))
+                    EXPECT_NE(now.value(id), nullptr) << row.name << " " << id.toStdString();
+                else
+                    EXPECT_EQ(now.value(id), before.value(id))
+                        << row.name << ": " << id.toStdString() << " kept its card";
+            }
+        }
+        // Nothing left showing of the cards that went.
+        EXPECT_EQ(shownCount<CatchupReplyCard>(), now.size()) << row.name;
+        EXPECT_EQ(shownCount<CatchupDoneCard>(), row.done.size()) << row.name;
+        before = now;
+    }
 }
 
 TEST_F(CatchupViewTest, SendAllSendsTheSendableWarmDraftsOneAfterAnother)

@@ -1,0 +1,174 @@
+#include "app/Main/Catchup/CatchupCardStack.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace quillstead {
+
+CatchupCardStack::CatchupCardStack(int spacing)
+{
+    setSpacing(spacing);
+    setContentsMargins(0, 0, 0, 0);
+}
+
+CatchupCardStack::~CatchupCardStack()
+{
+    for (const Entry &entry : std::as_const(m_entries)) {
+        watch(entry.item, false);
+        delete entry.item;
+    }
+}
+
+void CatchupCardStack::insertWidget(int index, QWidget *widget)
+{
+    addChildWidget(widget);
+    auto *item = new QWidgetItemV2(widget);
+    watch(item, true);
+    m_entries.insert(std::clamp(index, 0, count()), Entry{item, {}, {}});
+    invalidate();
+}
+
+void CatchupCardStack::addItem(QLayoutItem *item)
+{
+    watch(item, true);
+    m_entries.append(Entry{item, {}, {}});
+    invalidate();
+}
+
+QLayoutItem *CatchupCardStack::itemAt(int index) const
+{
+    return index >= 0 && index < count() ? m_entries.at(index).item : nullptr;
+}
+
+QLayoutItem *CatchupCardStack::takeAt(int index)
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    QLayoutItem *item = m_entries.takeAt(index).item;
+    watch(item, false);
+    invalidate();
+    return item;
+}
+
+void CatchupCardStack::watch(QLayoutItem *item, bool on)
+{
+    if (QWidget *widget = item->widget()) {
+        if (on)
+            widget->installEventFilter(this);
+        else
+            widget->removeEventFilter(this);
+    }
+}
+
+bool CatchupCardStack::eventFilter(QObject *watched, QEvent *event)
+{
+    // A card's own layout asks for a pass, or its look changed: its heights are stale.
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+        for (const Entry &entry : std::as_const(m_entries)) {
+            if (entry.item->widget() == watched) {
+                entry.heights.clear();
+                break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QLayout::eventFilter(watched, event);
+}
+
+int CatchupCardStack::widthFor(const Entry &entry, int width) const
+{
+    return std::clamp(width, entry.item->minimumSize().width(),
+                      std::max(entry.item->minimumSize().width(), entry.item->maximumSize().width()));
+}
+
+int CatchupCardStack::heightOf(const Entry &entry, int width) const
+{
+    // A changed hint means the card was resized by other means than its layout.
+    const QSize hint = entry.item->sizeHint();
+    if (hint != entry.measuredHint) {
+        entry.heights.clear();
+        entry.measuredHint = hint;
+    }
+    for (const auto &[w, h] : entry.heights) {
+        if (w == width)
+            return h;
+    }
+    const int height = entry.item->hasHeightForWidth() ? entry.item->heightForWidth(width) : hint.height();
+    if (entry.heights.size() == keptWidths)
+        entry.heights.removeFirst();
+    entry.heights.append({width, height});
+    return height;
+}
+
+int CatchupCardStack::heightForWidth(int width) const
+{
+    int height = 0;
+    int shown = 0;
+    for (const Entry &entry : m_entries) {
+        if (entry.item->isEmpty())
+            continue;
+        height += heightOf(entry, widthFor(entry, width));
+        ++shown;
+    }
+    return height + std::max(0, shown - 1) * spacing();
+}
+
+// As a box layout sums them: the heights that count are asked by width.
+QSize CatchupCardStack::sizeHint() const
+{
+    return summed(&QLayoutItem::sizeHint);
+}
+
+QSize CatchupCardStack::minimumSize() const
+{
+    return summed(&QLayoutItem::minimumSize);
+}
+
+QSize CatchupCardStack::summed(QSize (QLayoutItem::*size)() const) const
+{
+    int width = 0;
+    int height = 0;
+    int shown = 0;
+    for (const Entry &entry : m_entries) {
+        if (entry.item->isEmpty())
+            continue;
+        const QSize s = (entry.item->*size)();
+        width = std::max(width, s.width());
+        height += s.height();
+        ++shown;
+    }
+    return {width, height + std::max(0, shown - 1) * spacing()};
+}
+
+Qt::Orientations CatchupCardStack::expandingDirections() const
+{
+    Qt::Orientations directions;
+    for (const Entry &entry : m_entries) {
+        if (!entry.item->isEmpty())
+            directions |= entry.item->expandingDirections();
+    }
+    return directions;
+}
+
+void CatchupCardStack::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    int y = rect.top();
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (entry.item->isEmpty())
+            continue;
+        const int width = widthFor(entry, rect.width());
+        const int height = heightOf(entry, width);
+        entry.item->setGeometry(QRect(rect.left(), y, width, height));
+        y += height + spacing();
+    }
+}
+
+} // namespace quillstead
