@@ -10,16 +10,12 @@
 #include "ui/SymbolGlyphs.h"
 
 #include <QFontMetricsF>
-#include <QLoggingCategory>
 #include <QMetaEnum>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
-
-// "com.quillstead.app-nav": the navigation rows' taps and counts.
-Q_LOGGING_CATEGORY(appNavLog, "com.quillstead.app-nav")
 
 namespace quillstead {
 
@@ -292,7 +288,7 @@ void AppNavSection::update()
     set(Row::reminders, m_counts.pressingReminders(),
         m_counts.remindersNeedAttention() ? NavCountStyle::attention : NavCountStyle::quiet);
     set(Row::helpers, m_counts.activeHelpers(), NavCountStyle::quiet);
-    if (appNavLog().isInfoEnabled())
+    if (Log::appNav().isInfoEnabled())
         logCounts();
 }
 
@@ -300,7 +296,7 @@ void AppNavSection::logCounts() const
 {
     const ChatViewModel &chat = m_coordinator.chat();
     const char *view = QMetaEnum::fromType<ChatViewModel::AppView>().valueToKey(int(chat.activeView()));
-    qCInfo(appNavLog,
+    qCInfo(Log::appNav,
            "AppNavSection body: activeView=%s pendingDrafts=%d activeAutomations=%d todayReminders=%d openTasks=%d "
            "overdueTasks=%d todayTasks=%d pressingTasks=%d",
            view, m_counts.pendingDrafts(), m_counts.activeHelpers(), m_counts.todayReminders(), m_counts.openTasks(),
@@ -312,24 +308,24 @@ void AppNavSection::activate(Row row)
     ChatViewModel &chat = m_coordinator.chat();
     switch (row) {
     case Row::assistant:
-        qCInfo(appNavLog, "Assistant nav row tapped");
+        qCInfo(Log::appNav, "Assistant nav row tapped");
         chat.selectThread(ChatSession::assistantId);
         break;
     case Row::catchup:
-        qCInfo(appNavLog, "Catchup nav row tapped");
+        qCInfo(Log::appNav, "Catchup nav row tapped");
         chat.selectCatchup();
         break;
     case Row::tasks:
-        qCInfo(appNavLog, "Tasks nav row tapped");
+        qCInfo(Log::appNav, "Tasks nav row tapped");
         chat.selectTasks();
         break;
     case Row::reminders:
-        qCInfo(appNavLog, "Reminders nav row tapped");
+        qCInfo(Log::appNav, "Reminders nav row tapped");
         chat.selectReminders();
         m_counts.refreshReminders();
         break;
     case Row::helpers:
-        qCInfo(appNavLog, "Helpers nav row tapped");
+        qCInfo(Log::appNav, "Helpers nav row tapped");
         chat.selectHelpers();
         break;
     }

@@ -73,6 +73,7 @@ Q_DECLARE_LOGGING_CATEGORY(scheduledStore) // "com.quillstead.scheduled-store": 
 Q_DECLARE_LOGGING_CATEGORY(remindersView)  // "com.quillstead.reminders-view": the reminders screen's counts
 Q_DECLARE_LOGGING_CATEGORY(externalTasks)  // "com.quillstead.external-tasks": fetches and completions; never a title
 Q_DECLARE_LOGGING_CATEGORY(tasksView)      // "com.quillstead.tasks-view": the tasks screen's counts
+Q_DECLARE_LOGGING_CATEGORY(appNav)         // "com.quillstead.app-nav": the navigation rows' taps and counts
 // "com.quillstead.app.analytics": of the local subsystem, so its entries stay on the machine.
 Q_DECLARE_LOGGING_CATEGORY(usageAnalytics)
 // The contact memory and the directory feeds; names and addresses at debug only.
