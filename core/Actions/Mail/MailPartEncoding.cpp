@@ -52,6 +52,9 @@ qsizetype withSoftBreaks(qsizetype content)
 
 const char *findOrEnd(const char *from, const char *end, char c)
 {
+    // An empty text may have no storage at all: memchr must not see its null pointer.
+    if (from == end)
+        return end;
     const void *hit = std::memchr(from, c, size_t(end - from));
     return hit ? static_cast<const char *>(hit) : end;
 }
