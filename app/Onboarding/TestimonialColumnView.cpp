@@ -87,6 +87,21 @@ void TestimonialColumnView::setCycle(qint64 cycle)
     rebuild();
 }
 
+QList<QString> TestimonialColumnView::shownNames() const
+{
+    // Read off the cards themselves, whose accessible names begin with the person's name.
+    QList<QWidget *> cards;
+    for (MiniTestimonialCard *card : m_above)
+        cards.append(card);
+    cards.append(m_main);
+    for (MiniTestimonialCard *card : m_below)
+        cards.append(card);
+    QList<QString> names;
+    for (const QWidget *card : cards)
+        names.append(card->accessibleName().section(QStringLiteral(": "), 0, 0));
+    return names;
+}
+
 void TestimonialColumnView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -106,7 +121,6 @@ void TestimonialColumnView::rebuild()
     delete m_cards;
     m_above.clear();
     m_below.clear();
-    m_shownNames.clear();
     m_cards = new QWidget(this);
     auto *column = new QVBoxLayout(m_cards);
     column->setContentsMargins(0, 0, 0, 0);
@@ -119,20 +133,17 @@ void TestimonialColumnView::rebuild()
     for (const int index : picks.above) {
         m_above.append(new MiniTestimonialCard(m_photos, m_roster.at(index), true, above));
         rows->addWidget(m_above.last());
-        m_shownNames.append(m_roster.at(index).name);
     }
     column->addWidget(above);
     // The small stacks sit 8 points further out than the spacing alone puts them.
     column->addSpacing(8);
     m_main = new MainTestimonialCard(m_photos, m_roster.at(picks.main), m_cards);
-    m_shownNames.append(m_roster.at(picks.main).name);
     column->addWidget(m_main);
     column->addSpacing(8);
     QWidget *below = cardStack(m_cards, rows);
     for (const int index : picks.below) {
         m_below.append(new MiniTestimonialCard(m_photos, m_roster.at(index), true, below));
         rows->addWidget(m_below.last());
-        m_shownNames.append(m_roster.at(index).name);
     }
     column->addWidget(below);
     column->addStretch(1);

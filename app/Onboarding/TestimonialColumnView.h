@@ -28,7 +28,7 @@ public:
     const QList<MiniTestimonialCard *> &aboveCards() const { return m_above; }
     const QList<MiniTestimonialCard *> &belowCards() const { return m_below; }
     // The roster entry each card shows, in the column's order (above, main, below).
-    QList<QString> shownNames() const { return m_shownNames; }
+    QList<QString> shownNames() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -45,7 +45,6 @@ private:
     MainTestimonialCard *m_main = nullptr;
     QList<MiniTestimonialCard *> m_above;
     QList<MiniTestimonialCard *> m_below;
-    QList<QString> m_shownNames;
 };
 
 } // namespace quillstead
