@@ -4,6 +4,7 @@
 #include "app/Main/Catchup/CatchupDoneCard.h"
 #include "app/Main/Catchup/CatchupReplyCard.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
+#include "core/Chat/Catchup/CatchupRunStatus.h"
 #include "platform/Desktop/SystemSettingsOpener.h"
 #include "platform/Messages/MessagesAutomation.h"
 #include "tests/support/AccessibleNameAudit.h"
@@ -500,6 +501,19 @@ TEST_F(CatchupViewTest, RunNowWaitsForTheJobsNextRunAndThenComesBack)
     EXPECT_EQ(jobs.refreshes, 2);
     EXPECT_TRUE(runNow->isEnabled());
     EXPECT_EQ(runNow->text(), QStringLiteral("Run catchup now"));
+}
+
+TEST_F(CatchupViewTest, AJobListThatArrivesAfterTheFirstShowingIsShown)
+{
+    showFour();
+    EXPECT_FALSE(named<QPushButton>("catchupRunNow")->isEnabled());
+    jobs.afterRefresh = {{catchupJob(QStringLiteral("2026-01-15T09:00:00Z"))}};
+    view->appear();
+    ASSERT_TRUE(processEventsUntil([&] { return jobs.refreshes == 1; }));
+    processEventsUntil([] { return false; }, 20);
+    EXPECT_TRUE(named<QPushButton>("catchupRunNow")->isEnabled());
+    EXPECT_EQ(named<QLabel>("catchupStatusLine")->text(),
+              CatchupRunStatus::statusLine(QStringLiteral("2026-01-15T09:00:00Z")));
 }
 
 TEST_F(CatchupViewTest, RunNowGivesUpAfterItsDeadlineAndNeedsAJob)
