@@ -140,6 +140,9 @@ void ReplyTargetPickerCard::fill(QVBoxLayout *body)
     const QDateTime now = Clock::shared().now();
     const QLocale locale;
     const QTimeZone zone = QTimeZone::systemTimeZone();
+    // The picked row stays in sight, also on a card made anew after a pick past the first page.
+    if (picker->pickedIndex && *picker->pickedIndex >= 0 && *picker->pickedIndex < picker->candidates.size())
+        m_pagesAdded = std::max(m_pagesAdded, int(*picker->pickedIndex / CardDisplayLimits::rowsPerPage));
     const qsizetype shown = CardDisplayLimits::shownRows(picker->candidates.size(), m_pagesAdded);
     for (qsizetype index = 0; index < shown; ++index) {
         const ReplyTargetPickerPayload::Candidate &candidate = picker->candidates.at(index);

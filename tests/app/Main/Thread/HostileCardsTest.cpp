@@ -16,6 +16,7 @@
 #include "ui/LineLimitedText.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 
 #include <functional>
@@ -239,6 +240,36 @@ TEST(HostileCards, AReplyTargetListShowsAPageAtATimeAndPicksByPosition)
         // A row of the added page picks its own position in the whole list.
         click(card.rows().last());
         EXPECT_EQ(actions.callsNamed(QStringLiteral("pick")).value(0).index, row.afterMore - 1);
+    }
+}
+
+TEST(HostileCards, ACardMadeAfterAPickPastTheFirstPageShowsThePickedRow)
+{
+    struct Row
+    {
+        qint64 picked;
+        qsizetype shown;
+    };
+    // Picked on the first, second and third page; an index past the list shows the first page.
+    for (const Row &row : {Row{3, 50}, Row{73, 100}, Row{100, 120}, Row{500, 50}}) {
+        SCOPED_TRACE(row.picked);
+        ReplyTargetPickerPayload payload = candidates(120);
+        payload.status = ReplyTargetPickerPayload::PickerStatus::picked;
+        payload.pickedIndex = row.picked;
+        RecordingCardActions actions;
+        ReplyTargetPickerCard card(cardMessage(QStringLiteral("r1"), MessageKind::replyTargetPicker, payload),
+                                   &actions);
+        const QList<QAbstractButton *> rows = card.rows();
+        ASSERT_EQ(rows.size(), row.shown);
+        if (row.picked < rows.size())
+            EXPECT_TRUE(rows.at(row.picked)->findChild<QLabel *>(QStringLiteral("pickedMark")));
+        PlainTextButton *more = moreButton(card);
+        ASSERT_EQ(more != nullptr, row.shown < 120);
+        if (!more)
+            continue;
+        click(more);
+        settle();
+        EXPECT_EQ(card.rows().size(), std::min<qsizetype>(120, row.shown + Limits::rowsPerPage));
     }
 }
 
