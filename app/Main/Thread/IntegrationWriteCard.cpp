@@ -58,7 +58,9 @@ QWidget *requestBody(const QString &text, QWidget *parent)
 } // namespace
 
 IntegrationWriteCard::IntegrationWriteCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
-    : RedrawnCard(MessageKind::integrationWrite, message, CardHue::integration(), actions, parent, CardSkin::Kind::b)
+    : OneStepProposalCard(MessageKind::integrationWrite, message, CardHue::integration(), actions,
+                          &CardActions::applyIntegrationWriteProposal, "IntegrationWriteCard.approve", parent,
+                          CardSkin::Kind::b)
 {
     setObjectName(QStringLiteral("integrationWriteCard"));
     redraw();
@@ -67,13 +69,6 @@ IntegrationWriteCard::IntegrationWriteCard(const ChatMessage &message, CardActio
 std::optional<IntegrationWritePayload> IntegrationWriteCard::payload() const
 {
     return payloadAs<IntegrationWritePayload>();
-}
-
-void IntegrationWriteCard::approve()
-{
-    const QString id = m_message.id;
-    runApproval([id](CardActions &cards) { return cards.applyIntegrationWriteProposal(id); },
-                "IntegrationWriteCard.approve");
 }
 
 QWidget *IntegrationWriteCard::requestFacts(const IntegrationWritePayload &write, QWidget *parent)
@@ -219,7 +214,7 @@ void IntegrationWriteCard::fill(QVBoxLayout *body)
                                    CardButton::Symbol{QStringLiteral("checkmark"), 12, 6}, row);
         m_approve->setObjectName(QStringLiteral("approveButton"));
         m_approve->setEnabled(canStartApproval());
-        connect(m_approve, &QAbstractButton::clicked, this, &IntegrationWriteCard::approve);
+        connect(m_approve, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);
         buttons->addWidget(m_approve);
         m_reject = makeRejectButton(QStringLiteral("Discard"), row);
         buttons->addWidget(m_reject);
@@ -227,7 +222,7 @@ void IntegrationWriteCard::fill(QVBoxLayout *body)
         m_retry = new CardButton(CardButton::Look::primary, QStringLiteral("Retry"), std::nullopt, row);
         m_retry->setObjectName(QStringLiteral("retryButton"));
         m_retry->setEnabled(canStartApproval());
-        connect(m_retry, &QAbstractButton::clicked, this, &IntegrationWriteCard::approve);
+        connect(m_retry, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);
         buttons->addWidget(m_retry);
     }
     buttons->addStretch();

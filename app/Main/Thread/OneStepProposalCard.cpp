@@ -5,8 +5,9 @@
 namespace quillstead {
 
 OneStepProposalCard::OneStepProposalCard(MessageKind kind, const ChatMessage &message, const QColor &hue,
-                                         CardActions *actions, Apply apply, const char *what, QWidget *parent)
-    : RedrawnCard(kind, message, hue, actions, parent)
+                                         CardActions *actions, Apply apply, const char *what, QWidget *parent,
+                                         CardSkin::Kind skinKind)
+    : RedrawnCard(kind, message, hue, actions, parent, skinKind)
     , m_apply(apply)
     , m_what(what)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A card of a proposal applied in one step through the card actions (a Drive change, a Gmail change,
-// a Linear issue): its Approve, Discard and Retry buttons while shown, and the approval they start.
+// a Linear issue, an integration write, a purchase): its Approve, Discard and Retry buttons while
+// shown, and the approval they start.
 
 #include "app/Main/Thread/MailCardParts.h"
 
@@ -18,7 +19,8 @@ public:
     using Apply = QCoro::Task<ProposalStatus> (CardActions::*)(QString messageId);
 
     OneStepProposalCard(MessageKind kind, const ChatMessage &message, const QColor &hue, CardActions *actions,
-                        Apply apply, const char *what, QWidget *parent = nullptr);
+                        Apply apply, const char *what, QWidget *parent = nullptr,
+                        CardSkin::Kind skinKind = CardSkin::Kind::a);
 
     bool isInFlight() const { return m_inFlight; }
     // Null when not shown.

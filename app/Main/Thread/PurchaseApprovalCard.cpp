@@ -37,7 +37,8 @@ QCoro::Task<void> dropResult(QCoro::Task<std::optional<PurchaseRedeem::Result>> 
 
 PurchaseApprovalCard::PurchaseApprovalCard(const ChatMessage &message, CardActions *actions,
                                            AttachmentSource attachments, QWidget *parent)
-    : RedrawnCard(MessageKind::browserApprovalProposal, message, CardHue::browser(), actions, parent)
+    : OneStepProposalCard(MessageKind::browserApprovalProposal, message, CardHue::browser(), actions,
+                          &CardActions::applyBrowserApprovalProposal, "PurchaseApprovalCard.approve", parent)
     , m_attachments(std::move(attachments))
 {
     setObjectName(QStringLiteral("purchaseApprovalCard"));
@@ -52,13 +53,6 @@ PurchaseApprovalCard::~PurchaseApprovalCard()
 std::optional<BrowserApprovalProposalPayload> PurchaseApprovalCard::payload() const
 {
     return payloadAs<BrowserApprovalProposalPayload>();
-}
-
-void PurchaseApprovalCard::approve()
-{
-    const QString id = m_message.id;
-    runApproval([id](CardActions &cards) { return cards.applyBrowserApprovalProposal(id); },
-                "PurchaseApprovalCard.approve");
 }
 
 void PurchaseApprovalCard::checkAgain()
@@ -211,7 +205,7 @@ void PurchaseApprovalCard::fill(QVBoxLayout *body)
                                    CardButton::Symbol{QStringLiteral("checkmark"), 12, 6}, row);
         m_approve->setObjectName(QStringLiteral("approveButton"));
         m_approve->setEnabled(free);
-        connect(m_approve, &QAbstractButton::clicked, this, &PurchaseApprovalCard::approve);
+        connect(m_approve, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);
         buttons->addWidget(m_approve);
         addReject();
         break;
@@ -244,7 +238,7 @@ void PurchaseApprovalCard::fill(QVBoxLayout *body)
         m_retry = new CardButton(CardButton::Look::primary, QStringLiteral("Retry"), std::nullopt, row);
         m_retry->setObjectName(QStringLiteral("retryButton"));
         m_retry->setEnabled(free);
-        connect(m_retry, &QAbstractButton::clicked, this, &PurchaseApprovalCard::approve);
+        connect(m_retry, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);
         buttons->addWidget(m_retry);
         addReject();
         break;

@@ -6,13 +6,13 @@
 // is shown (stopped when hidden or gone, restarted only for another message), for at most 7 days.
 
 #include "app/Main/Thread/AttachmentPreview.h"
-#include "app/Main/Thread/MailCardParts.h"
+#include "app/Main/Thread/OneStepProposalCard.h"
 #include "core/Chat/Payloads/BrowserProposalPayloads.h"
 #include "core/Services/Async/Cancellation.h"
 
 namespace quillstead {
 
-class PurchaseApprovalCard final : public RedrawnCard
+class PurchaseApprovalCard final : public OneStepProposalCard
 {
     Q_OBJECT
 
@@ -21,17 +21,11 @@ public:
                          QWidget *parent = nullptr);
     ~PurchaseApprovalCard() override;
 
-    bool isInFlight() const { return m_inFlight; }
     // The re-check loop runs.
     bool isRechecking() const { return m_loop.has_value(); }
     // Null when not shown.
-    CardButton *approveButton() const { return m_approve; }
-    CardButton *rejectButton() const { return m_reject; }
-    CardButton *retryButton() const { return m_retry; }
     QAbstractButton *checkAgainButton() const { return m_checkAgain; }
 
-    // Approve purchase and Retry.
-    void approve();
     void checkAgain();
 
 protected:
@@ -52,9 +46,6 @@ private:
     QString m_screenshotId;
     std::optional<CancellationSource> m_loop;
     QString m_loopKey;
-    QPointer<CardButton> m_approve;
-    QPointer<CardButton> m_reject;
-    QPointer<CardButton> m_retry;
     QPointer<QAbstractButton> m_checkAgain;
 };
 
