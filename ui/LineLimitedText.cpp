@@ -1,11 +1,13 @@
 #include "ui/LineLimitedText.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quillstead {
 
@@ -89,19 +91,99 @@ const LineLimitedText::LineRanges &LineLimitedText::lines(int width) const
     constexpr qsizetype widthsKept = 32;
     if (m_lines.size() == widthsKept)
         m_lines.removeLast();
-    m_lines.prepend({width, breakLines(m_text, m_font, width, m_maximumLines > 0 ? m_maximumLines + 1 : 0)});
+    const int most = m_maximumLines > 0 ? m_maximumLines + 1 : 0;
+    m_lines.prepend({width, m_items.isEmpty() ? breakLines(m_text, m_font, width, most) : itemLines(width, most)});
     return m_lines.first().second;
+}
+
+LineLimitedText::LineRanges LineLimitedText::itemLines(int width, int most) const
+{
+    if (m_itemWidths.isEmpty()) {
+        const QFontMetricsF metrics(m_font);
+        m_itemWidths.reserve(m_items.size());
+        for (const auto &[start, length] : m_items)
+            m_itemWidths.append(metrics.horizontalAdvance(m_text.mid(start, length)));
+        const QString separator = m_text.mid(m_items.first().first + m_items.first().second, m_separatorLength);
+        m_separatorAdvance = metrics.horizontalAdvance(separator);
+        // A line's trailing blanks are not drawn, so they never make an item overflow.
+        qsizetype ink = separator.size();
+        while (ink > 0 && separator.at(ink - 1).isSpace())
+            --ink;
+        m_separatorInk = metrics.horizontalAdvance(separator.first(ink));
+    }
+    LineRanges ranges;
+    const qreal room = std::max(width, 1);
+    const qsizetype count = m_items.size();
+    std::optional<int> lineStart;
+    qreal x = 0;
+    for (qsizetype i = 0; i < count && (most == 0 || ranges.size() < most); ++i) {
+        const int start = m_items.at(i).first;
+        const qreal ink = m_itemWidths.at(i) + (i + 1 < count ? m_separatorInk : 0);
+        if (lineStart && x + ink <= room) {
+            x += m_itemWidths.at(i) + m_separatorAdvance;
+            continue;
+        }
+        if (lineStart)
+            ranges.append({*lineStart, start - *lineStart});
+        if (most > 0 && ranges.size() >= most)
+            break;
+        if (ink <= room) {
+            lineStart = start;
+            x = m_itemWidths.at(i) + m_separatorAdvance;
+            continue;
+        }
+        // Too wide for any line: it wraps inside itself, and its last line goes on with the items after
+        // it, as in a wrapped paragraph.
+        const int end = i + 1 < count ? m_items.at(i + 1).first : int(m_text.size());
+        breakParagraph(QStringView(m_text).sliced(start, end - start), start, m_font, room, most, ranges);
+        lineStart.reset();
+        if (most > 0 && ranges.size() >= most)
+            break;
+        const int lastStart = ranges.takeLast().first;
+        lineStart = lastStart;
+        const int itemEnd = start + m_items.at(i).second;
+        x = QFontMetricsF(m_font).horizontalAdvance(m_text.mid(lastStart, std::max(0, itemEnd - lastStart)))
+            + m_separatorAdvance;
+    }
+    if (lineStart && (most == 0 || ranges.size() < most))
+        ranges.append({*lineStart, int(m_text.size()) - *lineStart});
+    if (ranges.isEmpty())
+        ranges.append({0, 0});
+    return ranges;
 }
 
 void LineLimitedText::forgetLines()
 {
     m_lines.clear();
     m_naturalWidth.reset();
+    m_itemWidths.clear();
+}
+
+void LineLimitedText::setItems(const QStringList &items, const QString &separator)
+{
+    const auto hasBreak = [](const QString &item) { return item.contains(u'\n'); };
+    if (items.isEmpty() || separator.contains(u'\n') || std::any_of(items.cbegin(), items.cend(), hasBreak)) {
+        setText(items.join(separator));
+        return;
+    }
+    QString joined;
+    QList<QPair<int, int>> ranges;
+    ranges.reserve(items.size());
+    for (const QString &item : items) {
+        if (!ranges.isEmpty())
+            joined += separator;
+        ranges.append({int(joined.size()), int(item.size())});
+        joined += item;
+    }
+    setText(joined);
+    m_items = std::move(ranges);
+    m_separatorLength = int(separator.size());
 }
 
 void LineLimitedText::setText(const QString &text)
 {
     m_text = text;
+    m_items.clear();
     forgetLines();
     setAccessibleName(text);
     updateGeometry();
@@ -170,7 +252,7 @@ QSize LineLimitedText::minimumSizeHint() const
     return QSize(0, int(std::ceil(std::max(metrics.lineSpacing(), metrics.height()))));
 }
 
-void LineLimitedText::paintEvent(QPaintEvent *)
+void LineLimitedText::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setFont(m_font);
@@ -178,7 +260,11 @@ void LineLimitedText::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(m_font);
     const LineRanges &ranges = lines(width());
     const int shown = shownLineCount(width());
-    for (int i = 0; i < shown; ++i) {
+    // Only the lines in the exposed part: a long list in a scroll area shows a few of thousands.
+    const qreal spacing = std::max<qreal>(metrics.lineSpacing(), 1);
+    const int first = std::max(0, int(event->rect().top() / spacing) - 1);
+    const int last = std::min(shown, int(event->rect().bottom() / spacing) + 2);
+    for (int i = first; i < last; ++i) {
         const auto [start, length] = ranges[i];
         QString line = m_text.mid(start, length);
         if (i == shown - 1 && shown < ranges.size()) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -19,6 +20,11 @@ public:
     explicit LineLimitedText(QWidget *parent = nullptr);
 
     void setText(const QString &text);
+    // Items joined by `separator` (text() is the joined text) that wrap between items; an item wider
+    // than a line wraps inside itself. Each item is measured once for every width, so thousands of
+    // them are laid out without shaping the whole text again at each width. Items holding a line
+    // break are set as plain text.
+    void setItems(const QStringList &items, const QString &separator);
     const QString &text() const { return m_text; }
     void setTextFont(const QFont &font);
     const QFont &textFont() const { return m_font; }
@@ -49,6 +55,7 @@ private:
     // paint for the lines at the same width again and again.
     const LineRanges &lines(int width) const;
     void forgetLines();
+    LineRanges itemLines(int width, int most) const;
 
     QString m_text;
     QFont m_font;
@@ -56,6 +63,14 @@ private:
     int m_maximumLines = 0;
     mutable QList<std::pair<int, LineRanges>> m_lines; // most recent first
     mutable std::optional<int> m_naturalWidth;
+    // Set by setItems: each item's start and length in the text, and the separator's length.
+    QList<QPair<int, int>> m_items;
+    int m_separatorLength = 0;
+    // Each item's advance, and the separator's with and without its trailing blanks; measured once
+    // per text and font.
+    mutable QList<qreal> m_itemWidths;
+    mutable qreal m_separatorAdvance = 0;
+    mutable qreal m_separatorInk = 0;
 };
 
 } // namespace quillstead

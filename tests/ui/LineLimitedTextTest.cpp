@@ -123,5 +123,42 @@ TEST(LineLimitedTextTest, LinesAtManyWidthsInTurnMatchAFreshWidgetsAndFollowChan
     }
 }
 
+// Items without blanks break where the joined text would: after a separator, and inside an item too
+// wide for any line, whose last part goes on with the next items.
+TEST(LineLimitedTextTest, ItemsWrapBetweenThemselvesAsTheJoinedTextWould)
+{
+    QFont font = LineLimitedText().font();
+    font.setPixelSize(12);
+    QStringList items;
+    for (int i = 0; i < 60; ++i)
+        items.append(QStringLiteral("guest%1@example.com").arg(i * 37));
+    items.append(QStringLiteral("averyveryverylongaddresswithoutanyplacetobreak@example.com"));
+    items.append(QStringLiteral("last@example.com"));
+    const QString separator = QStringLiteral(", ");
+
+    LineLimitedText listed;
+    listed.setTextFont(font);
+    listed.setItems(items, separator);
+    EXPECT_EQ(listed.text(), items.join(separator));
+    LineLimitedText joined;
+    joined.setTextFont(font);
+    joined.setText(items.join(separator));
+    for (const int width : {233, 300, 400, 1000}) {
+        EXPECT_EQ(listed.lineCount(width), joined.lineCount(width)) << width;
+        EXPECT_EQ(listed.heightForWidth(width), joined.heightForWidth(width)) << width;
+    }
+    // A limit counts one line past it, as for any text.
+    listed.setMaximumLines(2);
+    EXPECT_EQ(listed.lineCount(233), 3);
+    EXPECT_TRUE(listed.text().endsWith(QStringLiteral("last@example.com")));
+
+    // A line break inside an item makes it plain text; new text forgets the items.
+    listed.setMaximumLines(0);
+    listed.setItems({QStringLiteral("a\nb"), QStringLiteral("c")}, separator);
+    EXPECT_EQ(listed.lineCount(1000), 2);
+    listed.setText(QStringLiteral("one"));
+    EXPECT_EQ(listed.lineCount(1000), 1);
+}
+
 } // namespace
 } // namespace quillstead

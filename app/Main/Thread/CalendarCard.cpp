@@ -17,6 +17,12 @@
 
 namespace quillstead {
 
+namespace {
+
+const QString attendeeSeparator = QStringLiteral(", ");
+
+} // namespace
+
 CalendarCard::CalendarCard(const ChatMessage &message, QWidget *parent)
     : ScheduleProposalCard(MessageKind::calendarProposal, message, CardHue::calendar(), parent)
 {
@@ -25,6 +31,11 @@ CalendarCard::CalendarCard(const ChatMessage &message, QWidget *parent)
 }
 
 QString CalendarCard::attendeesText(const QList<CalendarProposalPayload::Attendee> &attendees)
+{
+    return attendeeEntries(attendees).join(attendeeSeparator);
+}
+
+QStringList CalendarCard::attendeeEntries(const QList<CalendarProposalPayload::Attendee> &attendees)
 {
     QStringList parts;
     parts.reserve(attendees.size());
@@ -37,7 +48,7 @@ QString CalendarCard::attendeesText(const QList<CalendarProposalPayload::Attende
         else
             parts.append(name + QStringLiteral(" <") + attendee.email + u'>');
     }
-    return parts.join(QStringLiteral(", "));
+    return parts;
 }
 
 void CalendarCard::fill()
@@ -70,9 +81,14 @@ void CalendarCard::fill()
         body->addWidget(symbolRow(QStringLiteral("person.crop.circle"), QStringLiteral("on ") + *payload->fromAccount,
                                   AppFont::geist(12.5), AppColor::fgSoft(), QStringLiteral("calendarAccount"), host, 8,
                                   1));
-    if (payload && !payload->attendees.isEmpty())
-        body->addWidget(symbolRow(QStringLiteral("person.2"), attendeesText(payload->attendees), AppFont::geist(12),
-                                  AppColor::fgSoft(), QStringLiteral("calendarAttendees"), host, 6));
+    if (payload && !payload->attendees.isEmpty()) {
+        QWidget *attendees = symbolRow(QStringLiteral("person.2"), QString(), AppFont::geist(12), AppColor::fgSoft(),
+                                       QStringLiteral("calendarAttendees"), host, 6);
+        // Wrapped between attendees: a list of thousands is measured once, not shaped at every width.
+        auto *text = attendees->findChild<LineLimitedText *>();
+        text->setItems(attendeeEntries(payload->attendees), attendeeSeparator);
+        body->addWidget(attendees);
+    }
     if (payload && payload->description && !payload->description->isEmpty()) {
         auto *description = new LineLimitedText(host);
         description->setObjectName(QStringLiteral("calendarDescription"));

@@ -16,6 +16,8 @@ public:
     // The attendee line: every attendee, the name with "<address>" when they differ, the address
     // alone without a name (invitations go to the addresses, so none is hidden).
     static QString attendeesText(const QList<CalendarProposalPayload::Attendee> &attendees);
+    // The same, one entry per attendee.
+    static QStringList attendeeEntries(const QList<CalendarProposalPayload::Attendee> &attendees);
 
 protected:
     void fill() override;
