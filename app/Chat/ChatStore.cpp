@@ -364,8 +364,9 @@ QList<ChatMessage> ChatStore::listMessagesUnmeasured(const QString &sessionId) c
 {
     if (!AccountScope::isUsableSegment(sessionId))
         return {};
-    pendingWrites().drain();
     const QString folder = QDir(messagesDir()).filePath(sessionId);
+    // Only this thread's writes: at the first start, the new threads' own files are still being written.
+    pendingWrites().drainUnder(folder);
     const auto names = jsonEntries(folder);
     if (!names)
         return {}; // before the key: listing an empty thread never touches the keychain

@@ -1,7 +1,9 @@
 #include "app/Main/MainWindow.h"
 
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <utility>
 
@@ -19,7 +21,41 @@ MainWindow::MainWindow(QWidget *parent)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous())
+    if (event->spontaneous())
+        return;
+    switch (m_firstFrame) {
+    case FirstFrame::drawn:
+        Q_EMIT contentShown();
+        return;
+    case FirstFrame::waiting:
+        return;
+    case FirstFrame::notShown:
+        // The show event comes before the window is even mapped: what is started from it would
+        // delay the first frame.
+        m_firstFrame = FirstFrame::waiting;
+        if (QWindow *native = windowHandle())
+            native->installEventFilter(this);
+        QTimer::singleShot(FirstFrameLimitMs, this, &MainWindow::firstFrameShown);
+        return;
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window paints its first frame while handling its first exposure; queued, this runs after.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        QMetaObject::invokeMethod(this, &MainWindow::firstFrameShown, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::firstFrameShown()
+{
+    if (m_firstFrame != FirstFrame::waiting)
+        return;
+    m_firstFrame = FirstFrame::drawn;
+    if (QWindow *native = windowHandle())
+        native->removeEventFilter(this);
+    if (isVisible())
         Q_EMIT contentShown();
 }
 

@@ -7,7 +7,8 @@
 namespace quillstead {
 
 // The main window ("Ondi"). Its content is the root widget; each showing is the appearance hook
-// the application starts its services from.
+// the application starts its services from. The first showing reports once its first frame is on
+// screen, so the services' start does not hold the window back.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -17,14 +18,25 @@ public:
     static constexpr int DefaultWidth = 1280;
     static constexpr int DefaultHeight = 860;
 
+    // How long the first showing waits for its frame (a window mapped under others gets none).
+    static constexpr int FirstFrameLimitMs = 500;
+
     explicit MainWindow(QWidget *parent = nullptr);
 
 Q_SIGNALS:
-    // Every time the window's content is shown, not only the first.
+    // Every time the window's content is shown, not only the first; the first time after its first
+    // frame was drawn, or after FirstFrameLimitMs without one.
     void contentShown();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void firstFrameShown();
+
+    enum class FirstFrame { notShown, waiting, drawn };
+    FirstFrame m_firstFrame = FirstFrame::notShown;
 };
 
 // The diagnostics window ("Diagnostics"), opened by its identifier through the window opener.

@@ -23,12 +23,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     const QString cleaned = DriveWire::cleanedContent(text);
-    if (const std::optional<QByteArray> decoded = DriveWire::decodeContent(cleaned)) {
+    const std::optional<QByteArray> decoded = DriveWire::decodeContent(cleaned);
+    if (decoded) {
         const qsizetype padding = cleaned.endsWith(QLatin1String("==")) ? 2
             : cleaned.endsWith(QLatin1Char('='))                        ? 1
                                                                         : 0;
         if (decoded->size() != cleaned.size() / 4 * 3 - padding)
             fuzz::fail("decoded content of the wrong length", cleaned);
+    }
+    // The upload decodes in place: the same bytes between the same framing, or no body at all.
+    const QByteArray boundary = "b";
+    const std::optional<QByteArray> upload = DriveWire::multipartBody(QJsonObject(), "x/y", cleaned, boundary);
+    if (upload.has_value() != decoded.has_value())
+        fuzz::fail("the upload body and the content disagree on what decodes", cleaned);
+    if (upload) {
+        const QByteArray framing = *DriveWire::multipartBody(QJsonObject(), "x/y", QString(), boundary);
+        const qsizetype tail = QByteArray("\r\n--" + boundary + "--\r\n").size();
+        const QByteArray expected = framing.first(framing.size() - tail) + *decoded + framing.last(tail);
+        if (*upload != expected)
+            fuzz::fail("the upload body holds other bytes than the content decodes to", cleaned);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/Actions/Appliers/DriveWire.h"
 
+#include "core/Services/Coding/Base64Text.h"
 #include "core/Services/Coding/JsonObjectDecoding.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,14 +85,7 @@ QString cleanedContent(QString base64)
 
 std::optional<QByteArray> decodeContent(const QString &base64)
 {
-    if (base64.size() % 4 != 0)
-        return std::nullopt;
-    // A character beyond Latin-1 becomes "?", which the strict decoder refuses.
-    QByteArray::FromBase64Result decoded
-        = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return std::move(decoded.decoded);
+    return Base64Text::strictDecode(QStringView(base64));
 }
 
 QByteArray newBoundary()
@@ -99,18 +93,25 @@ QByteArray newBoundary()
     return "quillstead-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
 }
 
-QByteArray multipartBody(const QJsonObject &metadata, const QByteArray &mime, const QByteArray &bytes,
-                         const QByteArray &boundary)
+std::optional<QByteArray> multipartBody(const QJsonObject &metadata, const QByteArray &mime, const QString &base64,
+                                        const QByteArray &boundary)
 {
+    const std::optional<qsizetype> size = Base64Text::strictDecodedSize(base64);
+    if (!size)
+        return std::nullopt;
     const QByteArray json = QJsonDocument(metadata).toJson(QJsonDocument::Compact);
     QByteArray body;
-    body.reserve(bytes.size() + json.size() + mime.size() + 3 * boundary.size() + 96);
+    body.reserve(*size + json.size() + mime.size() + 3 * boundary.size() + 96);
     body += "--" + boundary + "\r\n";
     body += "Content-Type: application/json; charset=UTF-8\r\n\r\n";
     body += json;
     body += "\r\n--" + boundary + "\r\n";
     body += "Content-Type: " + mime + "\r\n\r\n";
-    body += bytes;
+    // Decoded in place: a 25 MB file is not held twice.
+    const qsizetype start = body.size();
+    body.resize(start + *size);
+    if (!Base64Text::strictDecodeInto(base64, body.data() + start))
+        return std::nullopt;
     body += "\r\n--" + boundary + "--\r\n";
     return body;
 }

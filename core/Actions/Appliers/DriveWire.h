@@ -54,9 +54,10 @@ std::optional<QByteArray> decodeContent(const QString &base64);
 
 // "quillstead-" and a fresh UUID in upper-case hexadecimal with hyphens.
 QByteArray newBoundary();
-// The multipart/related body of an upload: the metadata part (compact JSON), then the file part.
-QByteArray multipartBody(const QJsonObject &metadata, const QByteArray &mime, const QByteArray &bytes,
-                         const QByteArray &boundary);
+// The multipart/related body of an upload: the metadata part (compact JSON), then the file part,
+// the content decoded as decodeContent reads it; none where decodeContent gives none.
+std::optional<QByteArray> multipartBody(const QJsonObject &metadata, const QByteArray &mime, const QString &base64,
+                                        const QByteArray &boundary);
 
 // The export type of a Google document when the caller asked for none.
 QString defaultExportMime(const QString &googleType);

@@ -64,7 +64,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyDrive(DriveProposalPayload &pay
     const std::optional<QString> fromAccount = payload.fromAccount;
     QString token;
     try {
-        const BackendTokenMint::Credential credential = co_await tokens(TokenProvider::google).credential(fromAccount, context);
+        const BackendTokenMint::Credential credential
+            = co_await tokens(TokenProvider::google).credential(fromAccount, context);
         token = credential.accessToken;
     } catch (...) {
         co_return markFailed(payload, googleReauthMessage(fromAccount));
@@ -195,8 +196,7 @@ QCoro::Task<ProposalAppliers::DriveDownload> ProposalAppliers::driveDownload(QSt
 
 ProposalAppliers::DriveUpload ProposalAppliers::driveUpload(const DriveProposalPayload &payload)
 {
-    const std::optional<QByteArray> content = decodedContent(payload.contentBase64);
-    if (!content)
+    if (!payload.contentBase64)
         throw ProviderCallError::http(400, QStringLiteral("missing content"));
     QJsonObject metadata{{QStringLiteral("name"), payload.filename}};
     // A converted upload names the Google type here while its part keeps the source type.
@@ -207,8 +207,11 @@ ProposalAppliers::DriveUpload ProposalAppliers::driveUpload(const DriveProposalP
     if (payload.destinationFolderId && !payload.destinationFolderId->isEmpty())
         metadata.insert(QStringLiteral("parents"), QJsonArray{*payload.destinationFolderId});
     const QByteArray boundary = DriveWire::newBoundary();
-    return {"multipart/related; boundary=" + boundary,
-            DriveWire::multipartBody(metadata, contentTypeOf(payload), *content, boundary)};
+    std::optional<QByteArray> body
+        = DriveWire::multipartBody(metadata, contentTypeOf(payload), *payload.contentBase64, boundary);
+    if (!body)
+        throw ProviderCallError::http(400, QStringLiteral("missing content"));
+    return {"multipart/related; boundary=" + boundary, std::move(*body)};
 }
 
 QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveSave(const DriveProposalPayload &payload, QString token)

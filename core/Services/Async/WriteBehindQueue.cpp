@@ -1,5 +1,7 @@
 #include "core/Services/Async/WriteBehindQueue.h"
 
+#include <algorithm>
+
 namespace quillstead {
 
 WriteBehindQueue::~WriteBehindQueue()
@@ -32,6 +34,16 @@ void WriteBehindQueue::drain()
     m_changed.wait(lock, [this] { return m_order.empty() && !m_running; });
 }
 
+void WriteBehindQueue::drainUnder(const QString &folder)
+{
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const auto inside = [&prefix](const QString &key) { return key.startsWith(prefix); };
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] {
+        return !(m_running && inside(m_runningKey)) && std::none_of(m_order.cbegin(), m_order.cend(), inside);
+    });
+}
+
 void WriteBehindQueue::run()
 {
     std::unique_lock lock(m_mutex);
@@ -43,6 +55,7 @@ void WriteBehindQueue::run()
         m_order.pop_front();
         const std::function<void()> job = m_waiting.take(key);
         m_running = true;
+        m_runningKey = key;
         lock.unlock();
         try {
             job();

@@ -28,6 +28,9 @@ public:
 
     void enqueue(const QString &key, std::function<void()> job);
     void drain();
+    // Returns once no job whose key is a path inside folder waits or runs: a reader of one folder
+    // does not wait for the disk elsewhere.
+    void drainUnder(const QString &folder);
 
 private:
     void run();
@@ -37,6 +40,7 @@ private:
     std::deque<QString> m_order;                     // keys of the waiting jobs, oldest first
     QHash<QString, std::function<void()>> m_waiting; // by key
     bool m_running = false;                          // a job is under way
+    QString m_runningKey;
     bool m_stopping = false;
     std::thread m_thread; // started with the first job
 };

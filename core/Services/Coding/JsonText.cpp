@@ -1,5 +1,7 @@
 #include "core/Services/Coding/JsonText.h"
 
+#include "core/Services/Coding/Base64Text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,28 +81,6 @@ inline char *writeEscapedAscii(char *out, char16_t c)
     *out++ = hexDigits[c & 0xF];
     return out;
 }
-
-constexpr signed char base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<signed char>(c - 'A');
-    if (c >= 'a' && c <= 'z')
-        return static_cast<signed char>(c - 'a' + 26);
-    if (c >= '0' && c <= '9')
-        return static_cast<signed char>(c - '0' + 52);
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
-constexpr auto base64Values = [] {
-    std::array<signed char, 256> values{};
-    for (int c = 0; c < 256; ++c)
-        values[c] = base64Value(char(c));
-    return values;
-}();
 
 constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -879,38 +859,7 @@ namespace JsonText {
 
 std::optional<QByteArray> strictBase64(QLatin1StringView text)
 {
-    const qsizetype size = text.size();
-    if (size % 4 != 0)
-        return std::nullopt;
-    const auto *p = reinterpret_cast<const uchar *>(text.data());
-    int padding = 0;
-    if (size > 0 && p[size - 1] == '=')
-        padding = p[size - 2] == '=' ? 2 : 1;
-    QByteArray out(size / 4 * 3 - padding, Qt::Uninitialized);
-    char *o = out.data();
-    const qsizetype full = padding ? size - 4 : size;
-    for (qsizetype i = 0; i < full; i += 4) {
-        const int a = base64Values[p[i]], b = base64Values[p[i + 1]], c = base64Values[p[i + 2]],
-                  d = base64Values[p[i + 3]];
-        if ((a | b | c | d) < 0)
-            return std::nullopt;
-        const quint32 group = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
-        *o++ = char(group >> 16);
-        *o++ = char(group >> 8);
-        *o++ = char(group);
-    }
-    if (padding) {
-        const uchar *q = p + size - 4;
-        const int a = base64Values[q[0]], b = base64Values[q[1]];
-        const int c = padding == 1 ? base64Values[q[2]] : 0;
-        if ((a | b | c) < 0)
-            return std::nullopt;
-        const quint32 group = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6;
-        *o++ = char(group >> 16);
-        if (padding == 1)
-            *o++ = char(group >> 8);
-    }
-    return out;
+    return Base64Text::strictDecode(text);
 }
 
 } // namespace JsonText

@@ -1,5 +1,7 @@
 #include "app/Main/MainWindow.h"
+#include "tests/support/TempFixtures.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,51 @@ TEST(MainWindow, OpensWithTitleAndSizes)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Ondi"));
     EXPECT_EQ(window.minimumSize(), QSize(960, 600));
     EXPECT_EQ(window.size(), QSize(1280, 860));
+}
+
+namespace {
+
+class PaintSeen final : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        painted = painted || event->type() == QEvent::Paint;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// The services start from the showing: the first one is reported once its frame is drawn, so they
+// do not hold the window back; later ones at once.
+TEST(MainWindow, ReportsItsFirstShowingAfterItsFirstFrame)
+{
+    MainWindow window;
+    auto *content = new QLabel(QStringLiteral("content"), &window);
+    window.setCentralWidget(content);
+    PaintSeen paint;
+    content->installEventFilter(&paint);
+    int shown = 0;
+    bool paintedWhenFirstShown = false;
+    QObject::connect(&window, &MainWindow::contentShown, &window, [&] {
+        if (++shown == 1)
+            paintedWhenFirstShown = paint.painted;
+    });
+
+    window.show();
+    EXPECT_EQ(shown, 0);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown == 1; }));
+    EXPECT_TRUE(paintedWhenFirstShown);
+
+    window.hide();
+    window.show();
+    EXPECT_EQ(shown, 2);
+    test::processEventsUntil([] { return false; }, MainWindow::FirstFrameLimitMs + 100);
+    EXPECT_EQ(shown, 2) << "the first showing's limit reports nothing more";
 }
 
 // The diagnostics window is rarely opened: its content is built at its first showing, once.

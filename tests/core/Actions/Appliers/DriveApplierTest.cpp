@@ -179,6 +179,8 @@ TEST_F(DriveApplierTest, FailureTexts)
     const std::vector<Row> rows{
         {"save without content", DriveAction::save, std::nullopt, std::nullopt, std::nullopt, missingContent},
         {"save with bad base64", DriveAction::save, std::nullopt, QStringLiteral("@@@"), std::nullopt, missingContent},
+        {"save with a stray character at a whole length", DriveAction::save, std::nullopt, QStringLiteral("aGk@"),
+         std::nullopt, missingContent},
         {"update with bad base64", DriveAction::update, QStringLiteral("f1"), QStringLiteral("a"), std::nullopt,
          QStringLiteral("Drive returned HTTP 400: missing file_id or content")},
         {"rename without a name", DriveAction::rename, QStringLiteral("f1"), std::nullopt, std::nullopt,

@@ -39,9 +39,9 @@ struct Hold
     std::promise<void> release;
 
     // Returns once the queue's thread runs the holding job.
-    void occupy(WriteBehindQueue &queue)
+    void occupy(WriteBehindQueue &queue, const QString &key = QStringLiteral("held"))
     {
-        queue.enqueue(QStringLiteral("held"), [this] {
+        queue.enqueue(key, [this] {
             started.set_value();
             release.get_future().wait();
         });
@@ -85,4 +85,24 @@ TEST(WriteBehindQueue, GoingAwayRunsWhatWaits)
         hold.release.set_value();
     }
     EXPECT_EQ(journal.read(), QStringList{"a1"});
+}
+
+// A reader of one folder waits for the writes inside it only; a sibling whose name starts alike is
+// another folder.
+TEST(WriteBehindQueue, DrainingAFolderWaitsForItsOwnJobsOnly)
+{
+    Journal journal;
+    Hold hold;
+    WriteBehindQueue queue;
+    hold.occupy(queue, QStringLiteral("chat/messages/t10/m1.json"));
+    queue.enqueue(QStringLiteral("chat/sessions/t1.json"), journal.job(QStringLiteral("session")));
+    queue.drainUnder(QStringLiteral("chat/messages/t1"));
+    EXPECT_TRUE(journal.read().isEmpty());
+
+    queue.enqueue(QStringLiteral("chat/messages/t1/m2.json"), journal.job(QStringLiteral("message")));
+    auto drained = std::async(std::launch::async, [&queue] { queue.drainUnder(QStringLiteral("chat/messages/t1")); });
+    EXPECT_EQ(drained.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    hold.release.set_value();
+    drained.get();
+    EXPECT_TRUE(journal.read().contains(QStringLiteral("message")));
 }
