@@ -1,10 +1,13 @@
 #include "app/Chat/ChatProposals.h"
+#include "app/Services/Desktop/MainWindowOpener.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Services/Async/Async.h"
 #include "tests/app/Coordinator/VoiceTurnFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScriptedProposalPlugin.h"
 #include "tests/support/WaitForTask.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -31,6 +34,16 @@ protected:
         auto gate = std::make_shared<Completion<bool>>();
         f.turns->scripts.push_back({TurnStep::waitFor(gate)});
         return gate;
+    }
+    // Starts the coordinator anew over these plugins; the next chat turn answers `reply`.
+    bool restartReplying(ActionPluginFactory::Make plugins, const QString &reply)
+    {
+        f.plugins = std::move(plugins);
+        f.coordinator.reset();
+        coordinator = f.startIdle();
+        f.turns->scripts.push_back(
+            {TurnStep::of(ChatStreamEvent::delta(reply)), TurnStep::of(ChatStreamEvent::done(QString(), 1, 2))});
+        return coordinator != nullptr;
     }
     QStringList userTexts() const
     {
@@ -475,12 +488,8 @@ TEST_F(VoiceTurns, TheSpeechGateFailsOpenAndSwitchesOffAfterThreeTimeOuts)
 TEST_F(VoiceTurns, AReplyWithAnEventBecomesTheHudCardAndAHoldAppliesItOnce)
 {
     auto calendar = std::make_shared<ProposalScript<CalendarProposalPayload>>();
-    f.plugins = withScriptedProposal(QStringLiteral("calendar"), calendar);
-    f.coordinator.reset();
-    coordinator = f.startIdle();
-    ASSERT_TRUE(coordinator);
-    f.turns->scripts.push_back({TurnStep::of(ChatStreamEvent::delta(QStringLiteral("Booked it."))),
-                                TurnStep::of(ChatStreamEvent::done(QString(), 1, 2))});
+    ASSERT_TRUE(
+        restartReplying(withScriptedProposal(QStringLiteral("calendar"), calendar), QStringLiteral("Booked it.")));
     f.interception->onIntercept = [](ChatViewModel &chat, ActionInterception::InterceptResult &result) {
         CalendarProposalPayload payload;
         payload.title = QStringLiteral("Lunch with Sam");
@@ -506,6 +515,60 @@ TEST_F(VoiceTurns, AReplyWithAnEventBecomesTheHudCardAndAHoldAppliesItOnce)
     EXPECT_EQ(calendar->applied.size(), 1);
     ASSERT_EQ(f.hud->routed.size(), 1);
     EXPECT_EQ(f.hud->routed.first().channel, QStringLiteral("Calendar"));
+}
+
+TEST_F(VoiceTurns, AWearableTurnSetsTheReminderOnItsOwnAndLeavesTheEmailForTheUser)
+{
+    auto reminders = std::make_shared<ProposalScript<ReminderProposalPayload>>();
+    ASSERT_TRUE(restartReplying(withScriptedProposal(QStringLiteral("reminder"), reminders), QStringLiteral("On it.")));
+    int mainWindowOpened = 0;
+    MainWindowOpener::setWindowSource([] { return QList<QWidget *>(); });
+    MainWindowOpener::setBringToFront([&] { ++mainWindowOpened; });
+    const auto restoreOpener = qScopeGuard([] {
+        MainWindowOpener::setWindowSource({});
+        MainWindowOpener::setBringToFront({});
+    });
+    f.voice->transcript = QStringLiteral("remind me to call Sam and email him the plan");
+    QString emailId, reminderId;
+    f.interception->onIntercept = [&](ChatViewModel &chat, ActionInterception::InterceptResult &result) {
+        EmailProposalPayload email;
+        email.to.address = QStringLiteral("sam@example.com");
+        email.subject = QStringLiteral("The plan");
+        email.body = QStringLiteral("Here it is.");
+        const auto [mailThread, mailId] = chat.proposals().insertCard(chat.currentThreadId(), email);
+        emailId = mailId;
+        result.proposals.append(InsertedProposal(InsertedCard<EmailProposalPayload>{mailThread, mailId, email}));
+        const ReminderProposalPayload reminder(QStringLiteral("2026-01-15T17:00:00+00:00"), QStringLiteral("Call Sam"),
+                                               QStringLiteral("push"), ProposalStatus::pending);
+        const auto [reminderThread, messageId] = chat.proposals().insertCard(chat.currentThreadId(), reminder);
+        reminderId = messageId;
+        result.proposals.append(
+            InsertedProposal(InsertedCard<ReminderProposalPayload>{reminderThread, messageId, reminder}));
+    };
+    const auto statusOf = [&](const QString &messageId) -> std::optional<ProposalStatus> {
+        for (const ChatMessage &message : coordinator->chat().messages())
+            if (message.id == messageId)
+                return ProposalPayloadKinds::proposalStatus(message);
+        return std::nullopt;
+    };
+
+    ASSERT_TRUE(f.voice->onWearablePress);
+    f.voice->onWearablePress();
+    advance(1500ms);
+    f.voice->onWearableRelease();
+    ASSERT_TRUE(f.settleUntil([&] { return !reminderId.isEmpty() && coordinator->phase().is(Case::idle); }));
+
+    ASSERT_EQ(reminders->applied.size(), 1);
+    EXPECT_EQ(reminders->applied.first().message, QStringLiteral("Call Sam"));
+    EXPECT_EQ(statusOf(reminderId), ProposalStatus::applied);
+    const auto approved = analytics.sink->named(QStringLiteral("proposal_approved"));
+    ASSERT_EQ(approved.size(), 1) << "the e-mail is not sent";
+    EXPECT_EQ(approved.first().properties.value(QStringLiteral("approval")), QStringLiteral("auto"));
+    EXPECT_EQ(statusOf(emailId), ProposalStatus::pending) << "left as a card for the user";
+    EXPECT_TRUE(f.hud->approvals.isEmpty()) << "no hold-to-approve card for a wearable turn";
+    EXPECT_TRUE(f.hud->routed.isEmpty());
+    EXPECT_EQ(mainWindowOpened, 1) << "the main window comes forward to the waiting card";
+    EXPECT_EQ(stoppedValue("input_method"), QStringLiteral("omi"));
 }
 
 } // namespace

@@ -407,6 +407,8 @@ public:
         with.services.proposals = proposals;
         with.services.catchup = background;
         with.services.setup = background;
+        if (replaceServices)
+            replaceServices(with.services);
         coordinator = std::make_unique<AppCoordinator>(*auth, std::move(with));
         return *coordinator;
     }
@@ -452,6 +454,8 @@ public:
     std::shared_ptr<RecordingProposals> proposals = std::make_shared<RecordingProposals>();
     std::shared_ptr<RecordingBackground> background = std::make_shared<RecordingBackground>();
     ActionPluginFactory::Make plugins; // the application's own when empty
+    // Swaps recording services for live ones before the coordinator is made.
+    std::function<void(CoordinatorServices &)> replaceServices;
     RecordingMirror mirror;
     std::unique_ptr<AuthCore> auth;
     std::unique_ptr<AppCoordinator> coordinator;

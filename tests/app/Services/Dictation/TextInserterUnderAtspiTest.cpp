@@ -4,6 +4,7 @@
 #include "platform/Desktop/FrontApplication.h"
 #include "platform/Input/SyntheticKeys.h"
 #include "platform/Input/X11SyntheticKeys.h"
+#include "tests/support/RecordingPasteboard.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
@@ -18,15 +19,6 @@
 using namespace quillstead;
 
 namespace {
-
-// A pasteboard the test can look at without a clipboard owner on the display.
-class RecordingPasteboard final : public Pasteboard
-{
-public:
-    void setText(const QString &text) override { written.append(text); }
-    QString text() const override { return written.isEmpty() ? QString() : written.last(); }
-    QStringList written;
-};
 
 // The inserter against the real desktop seams: XTest keys into this process's own Qt window, read
 // back over AT-SPI from its worker while the GUI thread serves the window's accessibility.
@@ -68,7 +60,7 @@ protected:
     QLineEdit password;
     AtspiAccessibility accessibility;
     X11SyntheticKeys keys;
-    RecordingPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     FixedFrontApplicationWatcher front;
     TextInserter inserter{accessibility, keys, pasteboard, front, Clock::shared()};
 };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Input/SyntheticKeys.h"
+
+#include <QStringList>
+
+namespace quillstead::test {
+
+// A pasteboard the test can look at without a clipboard owner on the display.
+class RecordingPasteboard final : public Pasteboard
+{
+public:
+    void setText(const QString &text) override { written.append(text); }
+    QString text() const override { return written.isEmpty() ? QString() : written.last(); }
+    QStringList written;
+};
+
+} // namespace quillstead::test
