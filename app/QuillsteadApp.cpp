@@ -22,6 +22,7 @@
 #include "app/Main/MainSetupServices.h"
 #include "app/Main/MainWindow.h"
 #include "app/Main/MainWindowAreas.h"
+#include "app/Main/MessagesConnectSheet.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Contacts/ToneSyncUploader.h"
 #include "app/Settings/Panels/GeneralSettingsModel.h"
@@ -171,6 +172,9 @@ int runQuillstead(int argc, char **argv)
     SharedInstance<SavedSkillsStore>::ScopedOverride registeredSavedSkills(&skillsStore);
     SkillsBackendCatchupCalls catchupCalls(SkillsBackendClient::shared());
     SharedInstance<CatchupSkillsCalls>::ScopedOverride registeredCatchupCalls(&catchupCalls);
+    // Catch-up's "connect Messages" opens the Messages permissions sheet.
+    MessagesConnectSheet messagesConnectSheet(IMessagePermissions::shared(), Clock::shared());
+    SharedInstance<CatchupConnectSheet>::ScopedOverride registeredMessagesSheet(&messagesConnectSheet);
     qCInfo(Log::app, "start-up: local notifications");
     FreedesktopNotifier desktopNotifier;
     LogindSleepWakeMonitor notificationWake;

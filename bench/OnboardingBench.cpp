@@ -1,17 +1,30 @@
+#include "app/Onboarding/AboutYouScreen.h"
+#include "app/Onboarding/ConnectionsScreen.h"
 #include "app/Onboarding/GestureHoldTracker.h"
 #include "app/Onboarding/GestureKeyboardMap.h"
 #include "app/Onboarding/GesturePracticeHost.h"
 #include "app/Onboarding/GesturePracticeScreen.h"
 #include "app/Onboarding/HotkeyCaptureMonitor.h"
 #include "app/Onboarding/OnboardingChrome.h"
+#include "app/Onboarding/OnboardingTestimonials.h"
+#include "app/Onboarding/PermissionsScreen.h"
+#include "app/Onboarding/ProvisioningView.h"
+#include "app/Onboarding/WaitlistView.h"
+#include "app/Onboarding/WelcomeSignInView.h"
+#include "app/Services/Account/PermissionsService.h"
+#include "app/Services/LocalSources/IMessagePermissions.h"
 #include "app/Services/Onboarding/OnboardingProgressStore.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "app/Services/Voice/Microphone.h"
+#include "core/Actions/Integrations/IntegrationsClient.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/NotificationHub.h"
 #include "platform/Audio/AudioInput.h"
+#include "platform/Desktop/SystemSettingsOpener.h"
 #include "platform/Input/NativeKeyMap.h"
+#include "platform/Messages/MessagesAutomation.h"
+#include "platform/Permissions/PermissionProbes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -136,6 +149,74 @@ void BM_PracticeScreen_FirstFrame(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PracticeScreen_FirstFrame)->Unit(benchmark::kMillisecond);
+
+// A screen from construction to its first frame, offscreen, at the onboarding window's size; never
+// shown, so nothing it starts on appearing (polls, loads) runs.
+template <typename Make>
+void firstFrame(benchmark::State &state, Make make)
+{
+    for (auto _ : state) {
+        std::unique_ptr<QWidget> screen(make());
+        screen->resize(720, 900);
+        benchmark::DoNotOptimize(screen->grab());
+    }
+}
+
+void BM_SignInScreen_FirstFrame(benchmark::State &state)
+{
+    firstFrame(state, [] { return new WelcomeSignInView(TestimonialPhotoCache::offline()); });
+}
+BENCHMARK(BM_SignInScreen_FirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_AboutYouScreen_FirstFrame(benchmark::State &state)
+{
+    OnboardingCoordinator onboarding([] { return true; });
+    onboarding.jump(OnboardingCoordinator::Step::aboutYou);
+    const AboutYouServices services{[](QJsonObject) -> QCoro::Task<std::optional<int>> { co_return 200; },
+                                    [] { return false; }, [] { return QStringLiteral("Robin"); }};
+    firstFrame(state, [&] { return new AboutYouScreen(onboarding, services); });
+}
+BENCHMARK(BM_AboutYouScreen_FirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PermissionsScreen_FirstFrame(benchmark::State &state)
+{
+    OnboardingCoordinator onboarding([] { return true; });
+    onboarding.jump(OnboardingCoordinator::Step::permissions);
+    InMemoryPermissionProbes probes;
+    probes.microphone = PermissionProbes::MicrophoneAuthorization::authorized;
+    PermissionsService permissions(probes);
+    firstFrame(state, [&] { return new PermissionsScreen(onboarding, permissions, Clock::shared(), [] {}); });
+}
+BENCHMARK(BM_PermissionsScreen_FirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ConnectionsScreen_FirstFrame(benchmark::State &state)
+{
+    OnboardingCoordinator onboarding([] { return true; });
+    onboarding.jump(OnboardingCoordinator::Step::connections);
+    IntegrationsClient client;
+    IMessagePermissions imessage({std::make_shared<UnavailableMessagesAutomation>(),
+                                  std::make_unique<LoggingSystemSettingsOpener>(),
+                                  QStringLiteral("/nonexistent/chat.db")},
+                                 Defaults::shared());
+    firstFrame(state, [&] {
+        return new ConnectionsScreen(
+            onboarding, {client, Clock::shared(), Defaults::shared(), [](const QString &) {}, [](const QUrl &) {}, {}},
+            imessage);
+    });
+}
+BENCHMARK(BM_ConnectionsScreen_FirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ProvisioningScreen_FirstFrame(benchmark::State &state)
+{
+    firstFrame(state, [] { return new ProvisioningView; });
+}
+BENCHMARK(BM_ProvisioningScreen_FirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_WaitlistScreen_FirstFrame(benchmark::State &state)
+{
+    firstFrame(state, [] { return new WaitlistView(true); });
+}
+BENCHMARK(BM_WaitlistScreen_FirstFrame)->Unit(benchmark::kMillisecond);
 
 // The keyboard drawing alone, the screen's largest picture.
 void BM_KeyboardMap_Frame(benchmark::State &state)

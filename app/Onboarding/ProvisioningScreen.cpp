@@ -13,10 +13,7 @@ namespace quillstead {
 
 ProvisioningScreen *ProvisioningScreen::make(OnboardingCoordinator &onboarding, AppCoordinator &app, QWidget *parent)
 {
-    auto flow = std::make_unique<CoordinatedScreenFlow>(onboarding, app);
-    auto *screen = new ProvisioningScreen(*flow, app.instance(), parent);
-    screen->m_ownedFlow = std::move(flow);
-    return screen;
+    return makeCoordinated<ProvisioningScreen>(onboarding, app, app.instance(), parent);
 }
 
 ProvisioningScreen::~ProvisioningScreen()
@@ -27,7 +24,7 @@ ProvisioningScreen::~ProvisioningScreen()
 }
 
 ProvisioningScreen::ProvisioningScreen(OnboardingScreenFlow &flow, const InstanceClient &instance, QWidget *parent)
-    : QWidget(parent)
+    : OnboardingFlowScreen(parent)
     , m_flow(flow)
     , m_model(new ProvisioningModel(flow, instance, this))
     , m_view(new ProvisioningView(this))

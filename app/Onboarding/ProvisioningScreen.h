@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QWidget>
+#include "app/Onboarding/OnboardingFlowScreen.h"
+
 #include <memory>
 
 namespace quillstead {
@@ -15,7 +16,7 @@ class ProvisioningView;
 
 // The onboarding step that waits for the user's cloud instance: the view over its model, which
 // runs while the screen is shown. The tip names the assistant hot key of the moment.
-class ProvisioningScreen final : public QWidget
+class ProvisioningScreen final : public OnboardingFlowScreen
 {
     Q_OBJECT
 public:
@@ -32,7 +33,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    std::unique_ptr<OnboardingScreenFlow> m_ownedFlow; // the flow of make(); outlives the model
     void render();
 
     OnboardingScreenFlow &m_flow;

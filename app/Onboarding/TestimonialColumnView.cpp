@@ -2,12 +2,14 @@
 
 #include "app/Onboarding/OnboardingLook.h"
 #include "app/Onboarding/SignInRules.h"
+#include "ui/OpacityFade.h"
 #include "ui/TextLabel.h"
 
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -79,6 +81,13 @@ TestimonialColumnView::TestimonialColumnView(TestimonialPhotoCache &photos, QLis
     rebuild();
 }
 
+QEasingCurve TestimonialColumnView::changeCurve()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
 void TestimonialColumnView::setCycle(qint64 cycle)
 {
     if (cycle == m_cycle)
@@ -118,7 +127,7 @@ void TestimonialColumnView::placeCards()
 
 void TestimonialColumnView::rebuild()
 {
-    delete m_cards;
+    QWidget *outgoing = m_cards;
     m_above.clear();
     m_below.clear();
     m_cards = new QWidget(this);
@@ -150,7 +159,29 @@ void TestimonialColumnView::rebuild()
 
     placeCards();
     m_cards->show();
+    if (outgoing)
+        retire(outgoing);
     m_overlay->raise();
+}
+
+void TestimonialColumnView::retire(QWidget *outgoing)
+{
+    if (!m_animated) {
+        delete outgoing;
+        return;
+    }
+    // The old cards stay beneath the new ones until they have faded; clicks reach only the new.
+    outgoing->setAttribute(Qt::WA_TransparentForMouseEvents);
+    outgoing->stackUnder(m_cards);
+    // A column replaced while still fading in fades out from where it is.
+    auto *out = outgoing->findChild<OpacityFade *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!out)
+        out = new OpacityFade(outgoing, 1, changeMs); // parent: outgoing
+    out->animation()->setEasingCurve(changeCurve());
+    out->fadeTo(0, [outgoing] { outgoing->deleteLater(); });
+    auto *in = new OpacityFade(m_cards, 0, changeMs); // parent: m_cards
+    in->animation()->setEasingCurve(changeCurve());
+    in->fadeTo(1);
 }
 
 } // namespace quillstead

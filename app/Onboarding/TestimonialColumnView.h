@@ -2,6 +2,7 @@
 
 #include "app/Onboarding/OnboardingTestimonials.h"
 
+#include <QEasingCurve>
 #include <QList>
 #include <QWidget>
 
@@ -11,17 +12,24 @@ namespace quillstead {
 
 // The sign-in screen's right-hand column: for a rotation count, two faded cards above, the main card and
 // three faded cards below (the roster wraps both ways), under a fade at the top and bottom edges and the
-// rating badge. Every change of the count replaces the cards. Values in; nothing out.
+// rating badge. Every change of the count replaces the cards: the new ones fade in over the old ones,
+// which fade out, in 0.45 s ease-out, or at once where the desktop asks for less motion. Values in;
+// nothing out.
 class TestimonialColumnView final : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int columnWidth = 520;
+    static constexpr int changeMs = 450;
+    // Ease-out as the design runs it: the cubic Bézier (0, 0) (0.58, 1).
+    static QEasingCurve changeCurve();
 
     // `roster` must not be empty; `photos` outlives the view.
     TestimonialColumnView(TestimonialPhotoCache &photos, QList<OnbTestimonial> roster, QWidget *parent = nullptr);
 
     void setCycle(qint64 cycle);
+    // Off: a change swaps the cards at once.
+    void setAnimated(bool animated) { m_animated = animated; }
     qint64 cycle() const { return m_cycle; }
 
     MainTestimonialCard *mainCard() const { return m_main; }
@@ -36,10 +44,12 @@ protected:
 private:
     void rebuild();
     void placeCards();
+    void retire(QWidget *outgoing);
 
     TestimonialPhotoCache &m_photos;
     QList<OnbTestimonial> m_roster;
     qint64 m_cycle = 0;
+    bool m_animated = true;
     QWidget *m_cards = nullptr;   // parent: this
     QWidget *m_overlay = nullptr; // parent: this; above the cards
     MainTestimonialCard *m_main = nullptr;

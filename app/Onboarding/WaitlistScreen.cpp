@@ -13,10 +13,7 @@ namespace quillstead {
 
 WaitlistScreen *WaitlistScreen::make(OnboardingCoordinator &onboarding, AppCoordinator &app, QWidget *parent)
 {
-    auto flow = std::make_unique<CoordinatedScreenFlow>(onboarding, app);
-    auto *screen = new WaitlistScreen(*flow, app.instance(), ReducedMotion::requested(), parent);
-    screen->m_ownedFlow = std::move(flow);
-    return screen;
+    return makeCoordinated<WaitlistScreen>(onboarding, app, app.instance(), ReducedMotion::requested(), parent);
 }
 
 WaitlistScreen::~WaitlistScreen()
@@ -28,7 +25,7 @@ WaitlistScreen::~WaitlistScreen()
 
 WaitlistScreen::WaitlistScreen(OnboardingScreenFlow &flow, const InstanceClient &instance, bool reduceMotion,
                                QWidget *parent)
-    : QWidget(parent)
+    : OnboardingFlowScreen(parent)
     , m_flow(flow)
     , m_model(new WaitlistModel(flow, instance, this))
     , m_view(new WaitlistView(reduceMotion, this))

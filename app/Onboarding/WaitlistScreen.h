@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QWidget>
+#include "app/Onboarding/OnboardingFlowScreen.h"
+
 #include <memory>
 
 namespace quillstead {
@@ -15,7 +16,7 @@ class WaitlistView;
 
 // The onboarding step of an account queued for a cloud instance: the view over its model, which
 // checks for an opening while the screen is shown.
-class WaitlistScreen final : public QWidget
+class WaitlistScreen final : public OnboardingFlowScreen
 {
     Q_OBJECT
 public:
@@ -34,7 +35,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    std::unique_ptr<OnboardingScreenFlow> m_ownedFlow; // the flow of make(); outlives the model
     void render();
 
     OnboardingScreenFlow &m_flow;

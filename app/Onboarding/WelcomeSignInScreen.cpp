@@ -3,8 +3,10 @@
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Onboarding/OnboardingScreenFlow.h"
 #include "app/Onboarding/OnboardingTestimonials.h"
+#include "app/Onboarding/TestimonialColumnView.h"
 #include "app/Onboarding/WelcomeSignInView.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
+#include "platform/Desktop/ReducedMotion.h"
 
 #include <QGuiApplication>
 #include <QVBoxLayout>
@@ -13,11 +15,11 @@ namespace quillstead {
 
 WelcomeSignInScreen *WelcomeSignInScreen::make(OnboardingCoordinator &onboarding, AppCoordinator &app, QWidget *parent)
 {
-    auto flow = std::make_unique<CoordinatedScreenFlow>(onboarding, app);
     SignInModel::Services services;
     services.photos = &TestimonialPhotoCache::shared();
-    auto *screen = new WelcomeSignInScreen(*flow, app.auth(), app.instance(), std::move(services), parent);
-    screen->m_ownedFlow = std::move(flow);
+    auto *screen = makeCoordinated<WelcomeSignInScreen>(onboarding, app, app.auth(), app.instance(),
+                                                        std::move(services), parent);
+    screen->m_view->testimonialColumn()->setAnimated(!ReducedMotion::requested());
     return screen;
 }
 
@@ -30,7 +32,7 @@ WelcomeSignInScreen::~WelcomeSignInScreen()
 
 WelcomeSignInScreen::WelcomeSignInScreen(OnboardingScreenFlow &flow, AuthCore &auth, const InstanceClient &instance,
                                          SignInModel::Services services, QWidget *parent)
-    : QWidget(parent)
+    : OnboardingFlowScreen(parent)
     , m_view(new WelcomeSignInView(services.photos ? *services.photos : TestimonialPhotoCache::offline(), this))
     , m_model(new SignInModel(flow, auth, instance, std::move(services), this))
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/Onboarding/OnboardingFlowScreen.h"
 #include "app/Onboarding/SignInModel.h"
 
-#include <QWidget>
 #include <memory>
 
 namespace quillstead {
@@ -14,7 +14,7 @@ class WelcomeSignInView;
 
 // The first onboarding step: the view over the sign-in model. The model hears when the application
 // becomes active again (back from the browser) and runs its rotation while the screen is shown.
-class WelcomeSignInScreen final : public QWidget
+class WelcomeSignInScreen final : public OnboardingFlowScreen
 {
     Q_OBJECT
 public:
@@ -32,7 +32,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    std::unique_ptr<OnboardingScreenFlow> m_ownedFlow; // the flow of make(); outlives the model
     void render();
 
     // The view first: it takes the photo cache from the services the model keeps.

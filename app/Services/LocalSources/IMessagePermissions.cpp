@@ -1,6 +1,7 @@
 #include "app/Services/LocalSources/IMessagePermissions.h"
 
 #include "core/Services/Async/Async.h"
+#include "core/Services/Async/Clock.h"
 #include "core/Services/Async/OffThread.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
@@ -155,16 +156,14 @@ void IMessagePermissions::finishAutomationProbe(bool granted)
 
 void IMessagePermissions::startPolling()
 {
-    if (m_pollTimer)
+    if (m_polling)
         return;
     if (!m_parts.automation->isMessagesRunning()) {
         m_parts.automation->launchHidden();
     }
     refresh();
-    m_pollTimer = new QTimer(this);
-    m_pollTimer->setInterval(1000);
-    connect(m_pollTimer, &QTimer::timeout, this, &IMessagePermissions::refresh);
-    m_pollTimer->start();
+    m_polling.emplace();
+    detach(poll(QPointer(this), m_polling->token()), "IMessagePermissions.poll");
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         m_focusObserver
             = connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -176,10 +175,9 @@ void IMessagePermissions::startPolling()
 
 void IMessagePermissions::stopPolling()
 {
-    if (m_pollTimer) {
-        m_pollTimer->stop();
-        m_pollTimer->deleteLater();
-        m_pollTimer = nullptr;
+    if (m_polling) {
+        m_polling->cancel();
+        m_polling.reset();
     }
     if (m_focusObserver)
         disconnect(m_focusObserver);
@@ -240,6 +238,18 @@ void IMessagePermissions::openAutomationSettings()
 void IMessagePermissions::openContactsSettings()
 {
     m_parts.settings->open(contactsPane);
+}
+
+QCoro::Task<void> IMessagePermissions::poll(QPointer<IMessagePermissions> self, CancellationToken token)
+{
+    while (self && !token.isCancelled()) {
+        // Named, not a temporary inside the condition: GCC 12 frees the awaiting frame too early there.
+        QCoro::Task<bool> sleeping = Clock::shared().sleep(pollInterval, token);
+        const bool slept = co_await std::move(sleeping);
+        if (!slept || !self || token.isCancelled())
+            co_return;
+        self->refresh();
+    }
 }
 
 } // namespace quillstead

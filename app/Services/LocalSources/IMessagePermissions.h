@@ -4,15 +4,18 @@
 // that file, nothing else), scripting the Messages application (through MessagesAutomation, which
 // Linux lacks: not granted, and "imessage.everGrantedAutomation" is then never set) and Contacts
 // (through the contacts side's registration; none registered reads as not determined). Probes
-// without prompting, publishes the states, and while a sheet shows re-probes every second and on
-// activation. Main thread.
+// without prompting, publishes the states, and while a sheet shows re-probes every second (on the
+// shared clock) and on activation. Main thread.
+
+#include "core/Services/Async/Cancellation.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace quillstead {
 
@@ -58,7 +61,7 @@ public:
     State automation() const { return m_automation; }
     State contacts() const { return m_contacts; }
     bool contactsDenied() const { return m_contactsDenied; }
-    bool isPolling() const { return m_pollTimer != nullptr; }
+    bool isPolling() const { return m_polling.has_value(); }
     bool automationProbeInFlight() const { return m_automationProbeInFlight; }
     bool isFullyConnected() const;
     bool automationAndContactsGranted() const;
@@ -71,6 +74,8 @@ public:
     void openFullDiskAccessSettings();
     void openAutomationSettings();
     void openContactsSettings();
+
+    static constexpr std::chrono::seconds pollInterval{1};
 
     static inline const QString everConnectedKey = QStringLiteral("imessage.everConnected");
     static inline const QString everGrantedAutomationKey = QStringLiteral("imessage.everGrantedAutomation");
@@ -89,6 +94,7 @@ private:
     void probeContacts();
     void finishAutomationProbe(bool granted);
     static QCoro::Task<void> requestContactsThenRefresh(QPointer<IMessagePermissions> self);
+    static QCoro::Task<void> poll(QPointer<IMessagePermissions> self, CancellationToken token);
 
     Parts m_parts;
     Defaults &m_defaults;
@@ -97,7 +103,7 @@ private:
     State m_contacts = State::unknown;
     bool m_contactsDenied = false;
     bool m_automationProbeInFlight = false;
-    QTimer *m_pollTimer = nullptr; // parent: this
+    std::optional<CancellationSource> m_polling;
     QMetaObject::Connection m_focusObserver;
 };
 

@@ -1,21 +1,7 @@
-#include "app/Chat/ChatStore.h"
-#include "app/Coordinator/AppCoordinator.h"
 #include "app/Onboarding/AboutYouScreen.h"
-#include "app/Services/Account/UserSettingsStore.h"
-#include "core/Actions/Policy/EffectivePolicyStore.h"
-#include "core/Services/Account/AccountScope.h"
-#include "core/Services/Account/AuthCore.h"
-#include "core/Services/Http/HttpClient.h"
-#include "core/Services/Instance/ConnectionStore.h"
-#include "platform/Desktop/UserIdleSource.h"
-#include "platform/Permissions/PermissionProbes.h"
+#include "tests/app/Coordinator/CoordinatorStandIn.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScopedAppConfig.h"
-#include "tests/support/ScriptedActionInterception.h"
-#include "tests/support/ScriptedTurnSource.h"
-#include "tests/support/SignInFixtures.h"
 #include "tools/devbackend/AccountRoutes.h"
-#include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/InstanceRoutes.h"
 
 #include <QJsonDocument>
@@ -30,104 +16,6 @@ using namespace std::chrono_literals;
 using Case = CoordinatorPhase::Case;
 
 namespace {
-
-const QString devUser = QStringLiteral("dev-user-1");
-
-// The whole session against the in-process stand-in, with a manual clock: every backend the
-// coordinator and the chat reach is the stand-in; only the voice side and the chat's streamed turns
-// are fakes.
-class CoordinatorStandIn : public ::testing::Test
-{
-protected:
-    CoordinatorStandIn()
-    {
-        backend.start();
-        const QString base = backend.baseUrl();
-        config.emplace(QHash<QString, QString>{{AppConfig::CognitoDomain, base},
-                                               {AppConfig::CognitoClientId, QStringLiteral("quillstead-dev")},
-                                               {AppConfig::ContactsApiBaseUrl, base},
-                                               {AppConfig::ChatApiBaseUrl, base},
-                                               {AppConfig::ApiBaseUrl, base},
-                                               {AppConfig::BillingApiBaseUrl, base},
-                                               {AppConfig::WebBaseUrl, base}});
-        probes.microphone = PermissionProbes::MicrophoneAuthorization::authorized;
-        probes.accessibilityEnabled = true;
-        AuthConfiguration configuration;
-        configuration.cognitoDomain = base;
-        configuration.clientId = QStringLiteral("quillstead-dev");
-        auth = std::make_unique<AuthCore>(configuration);
-        auth->setOpenExternalURL([this](const QUrl &url) {
-            opened << url;
-            return true;
-        });
-    }
-    ~CoordinatorStandIn() override
-    {
-        // Background work the routing started (policy, account status) ends while the stand-in still
-        // answers, rather than being cut off at exit with its frames left behind.
-        settleDetachedTasks();
-        coordinator.reset();
-        auth.reset();
-        AccountScope::clear();
-        connections.setScopeClientId(previousScope);
-        HttpClient::networkManager()->clearConnectionCache();
-    }
-
-    AppCoordinator &make()
-    {
-        AppCoordinator::Dependencies with;
-        with.defaults = &env.defaults.store();
-        with.settings = &settings;
-        with.probes = &probes;
-        with.idle = std::make_shared<NullUserIdleSource>();
-        with.isApplicationActive = [] { return true; };
-        with.chat.store = &store;
-        with.chat.defaults = &env.defaults.store();
-        with.chat.streaming = std::make_shared<ScriptedTurnSource>();
-        with.chat.interception = std::make_shared<ScriptedActionInterception>();
-        coordinator = std::make_unique<AppCoordinator>(*auth, std::move(with));
-        return *coordinator;
-    }
-
-    // The browser follows the stand-in's sign-in page; its redirect comes back as the desktop delivers it.
-    void signIn()
-    {
-        auto signingIn = auth->signIn();
-        ASSERT_FALSE(opened.isEmpty());
-        httplib::Client browser("127.0.0.1", backend.port());
-        const QUrl page = opened.takeLast();
-        const auto answer = browser.Get(page.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toStdString());
-        ASSERT_TRUE(answer);
-        ASSERT_EQ(answer->status, 302);
-        auth->handleCallback(QUrl(QString::fromStdString(answer->get_header_value("Location"))));
-        ASSERT_FALSE(waitForFailure(std::move(signingIn)));
-    }
-
-    int requestsTo(const std::string &method, const std::string &path) const
-    {
-        int count = 0;
-        for (const auto &seen : backend.requests())
-            count += seen.method == method && seen.path == path ? 1 : 0;
-        return count;
-    }
-    bool waitFor(const std::function<bool()> &done) { return processEventsUntil(done, 10000); }
-
-    SignInEnvironment env{QStringLiteral("quillstead-dev")};
-    devbackend::DevBackend backend;
-    std::optional<ScopedAppConfig> config;
-    // The instance client records what it read in the shared store, as in the application.
-    ConnectionStore &connections = ConnectionStore::shared();
-    const QString previousScope = connections.scopeClientId();
-    UserSettingsStore settings{env.defaults.store()};
-    InMemoryPermissionProbes probes;
-    ChatStore store;
-    // The organisation policy as the application fetches it, from the stand-in.
-    EffectivePolicyStore policy;
-    SharedInstance<EffectivePolicyStore>::ScopedOverride policyInstalled{&policy};
-    std::unique_ptr<AuthCore> auth;
-    std::unique_ptr<AppCoordinator> coordinator;
-    QList<QUrl> opened;
-};
 
 TEST_F(CoordinatorStandIn, SignInRoutingPollingSignOutAndBack)
 {
@@ -256,19 +144,11 @@ TEST_F(CoordinatorStandIn, TheAboutYouProfileMovesOnOnlyOnceTheStandInAcceptsIt)
     ASSERT_TRUE(waitFor([&] { return onboarding.step() == Step::permissions; }));
 
     // The first name comes prefilled from the signed-in account.
-    const QJsonObject expected{{QStringLiteral("onboarding_profile"),
-                                QJsonObject{{QStringLiteral("first_name"), QStringLiteral("Dev")},
-                                            {QStringLiteral("role"), QStringLiteral("Engineer")}}},
-                               {QStringLiteral("heard_about"), QJsonValue::Null},
-                               {QStringLiteral("heard_about_other"), QJsonValue::Null}};
-    int profiles = 0;
-    for (const QJsonObject &body : devbackend::userSettingsPostBodies(backend)) {
-        if (!body.contains(QStringLiteral("onboarding_profile")))
-            continue;
-        ++profiles;
-        EXPECT_EQ(body, expected) << QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
-    }
-    EXPECT_EQ(profiles, 3);
+    const std::vector<QJsonObject> sent = profileBodies();
+    EXPECT_EQ(sent.size(), 3);
+    for (const QJsonObject &body : sent)
+        EXPECT_EQ(body, profile(QStringLiteral("Dev"), QStringLiteral("Engineer")))
+            << QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
 }
 
 } // namespace

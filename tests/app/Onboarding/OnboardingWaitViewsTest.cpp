@@ -12,6 +12,8 @@
 #include "tests/app/Onboarding/OnboardingStandIn.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedTransitions.h"
+#include "ui/OpacityFade.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace quillstead;
 using namespace quillstead::test;
@@ -190,10 +193,57 @@ TEST(OnboardingWaitViews, TheTestimonialColumnShowsTwoAboveTheMainAndThreeBelowA
     state.cycle = 1;
     view.setState(state);
     EXPECT_EQ(column->shownNames(), names({7, 0, 1, 2, 3, 4}));
-    EXPECT_TRUE(before.isNull()) << "each cycle replaces the cards";
+    EXPECT_NE(column->mainCard(), before.data()) << "each cycle replaces the cards";
     state.cycle = -3;
     view.setState(state);
     EXPECT_EQ(column->shownNames(), names({3, 4, 5, 6, 7, 0}));
+}
+
+TEST(OnboardingWaitViews, ATestimonialChangeCrossFadesWithAnEaseOutOrLandsAtOnce)
+{
+    ScopedTransitions transitions(true);
+    TestimonialColumnView column(TestimonialPhotoCache::offline(), OnbTestimonialRoster::all());
+    column.resize(TestimonialColumnView::columnWidth, 760);
+    column.show();
+    const auto fadeOf
+        = [](QWidget *stack) { return stack->findChild<OpacityFade *>(QString(), Qt::FindDirectChildrenOnly); };
+
+    QPointer<QWidget> oldStack = column.mainCard()->parentWidget();
+    column.setCycle(1);
+    QWidget *newStack = column.mainCard()->parentWidget();
+    ASSERT_NE(newStack, oldStack.data());
+    ASSERT_FALSE(oldStack.isNull()) << "the old cards stay while they fade";
+    EXPECT_TRUE(oldStack->testAttribute(Qt::WA_TransparentForMouseEvents));
+    OpacityFade *out = fadeOf(oldStack);
+    OpacityFade *in = fadeOf(newStack);
+    ASSERT_TRUE(out && in);
+    for (OpacityFade *fade : {out, in}) {
+        EXPECT_TRUE(fade->isRunning());
+        EXPECT_EQ(fade->animation()->duration(), 450);
+        EXPECT_EQ(fade->animation()->easingCurve(), TestimonialColumnView::changeCurve());
+    }
+    // Ease-out: more than half-way at half the time.
+    in->animation()->setCurrentTime(225);
+    out->animation()->setCurrentTime(225);
+    EXPECT_GT(in->opacity(), 0.5);
+    EXPECT_LT(out->opacity(), 0.5);
+
+    // Replaced again mid-fade: the half-shown column fades out from where it is.
+    column.setCycle(2);
+    EXPECT_EQ(fadeOf(newStack), in) << "one fade per column";
+    EXPECT_EQ(in->target(), 0.0);
+    out->animation()->setCurrentTime(450);
+    in->animation()->setCurrentTime(450);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(oldStack.isNull()) << "faded cards go";
+    EXPECT_EQ(fadeOf(column.mainCard()->parentWidget())->target(), 1.0);
+
+    // Less motion asked for: the cards change at once.
+    column.setAnimated(false);
+    QPointer<QWidget> last = column.mainCard()->parentWidget();
+    column.setCycle(3);
+    EXPECT_TRUE(last.isNull());
+    EXPECT_EQ(column.findChildren<MainTestimonialCard *>().size(), 1);
 }
 
 class OnboardingWaitScreens : public OnboardingStandIn

@@ -4,9 +4,14 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "platform/Desktop/SystemSettingsOpener.h"
 #include "platform/Messages/MessagesAutomation.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
 
 #include <QFile>
+#include <QSemaphore>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -19,11 +24,15 @@ struct ScriptedAutomation final : MessagesAutomation
 {
     bool probeGrants = false;
     std::optional<ScriptError> scriptError;
-    int probes = 0;
+    std::atomic<int> probes = 0;
     int launches = 0;
+    // Set: each probe waits on the pool thread for a release, so the test sees it in flight.
+    QSemaphore *gate = nullptr;
     bool probeSilently() override
     {
         ++probes;
+        if (gate)
+            gate->acquire();
         return probeGrants;
     }
     std::optional<ScriptError> runPermissionScript() override { return scriptError; }
@@ -58,6 +67,7 @@ class IMessagePermissionsTest : public ::testing::Test
 {
 protected:
     test::ScopedTempDefaults defaults;
+    test::ScopedManualClock clock;
     test::TempDir dir;
     QString database = dir.filePath(QStringLiteral("chat.db"));
     std::shared_ptr<ScriptedAutomation> owned = std::make_shared<ScriptedAutomation>();
@@ -95,11 +105,16 @@ TEST_F(IMessagePermissionsTest, OneSilentProbeAtATimeAndARefusedScriptWins)
 {
     automation->probeGrants = true;
     contacts.status = 3;
+    QSemaphore gate;
+    automation->gate = &gate;
     auto model = make();
     EXPECT_TRUE(model->automationProbeInFlight());
     model->refresh();
     model->refresh();
+    // More than one, so a second probe started by mistake would not hang the test.
+    gate.release(4);
     ASSERT_TRUE(test::processEventsUntil([&] { return !model->automationProbeInFlight(); }));
+    automation->gate = nullptr;
     EXPECT_EQ(automation->probes, 1);
     EXPECT_EQ(model->automation(), State::granted);
     EXPECT_TRUE(Defaults::shared().boolean(IMessagePermissions::everGrantedAutomationKey).value_or(false));
@@ -164,6 +179,39 @@ TEST_F(IMessagePermissionsTest, ContactsStatesPanesAndPolling)
     model->stopPolling();
     model->stopPolling();
     EXPECT_FALSE(model->isPolling());
+}
+
+TEST_F(IMessagePermissionsTest, PollingReprobesEverySecondOnTheClockUntilStoppedOrGone)
+{
+    auto model = make();
+    model->startPolling();
+    ASSERT_TRUE(test::processEventsUntil([&] { return clock.clock.pendingSleeps() == 1; }));
+    EXPECT_EQ(model->fullDiskAccess(), State::notGranted);
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    clock.clock.advance(std::chrono::milliseconds(999));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->fullDiskAccess(), State::notGranted) << "before the second is up";
+    clock.clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(test::processEventsUntil([&] { return model->fullDiskAccess() == State::granted; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return clock.clock.pendingSleeps() == 1; })) << "the next second";
+
+    // Stopped: the wait ends and nothing probes again.
+    model->stopPolling();
+    ASSERT_TRUE(test::processEventsUntil([&] { return clock.clock.pendingSleeps() == 0; }));
+    ASSERT_TRUE(QFile::remove(database));
+    clock.clock.advance(std::chrono::seconds(5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->fullDiskAccess(), State::granted);
+
+    // Destroyed while polling: the destructor ends the wait.
+    model->startPolling();
+    ASSERT_TRUE(test::processEventsUntil([&] { return clock.clock.pendingSleeps() == 1; }));
+    model.reset();
+    ASSERT_TRUE(test::processEventsUntil([&] { return clock.clock.pendingSleeps() == 0; }));
+    clock.clock.advance(std::chrono::seconds(2));
+    QCoreApplication::processEvents();
 }
 
 } // namespace
