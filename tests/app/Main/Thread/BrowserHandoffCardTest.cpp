@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -205,6 +207,47 @@ TEST_F(BrowserHandoffCardTest, PendingCardStreamsFramesAndFollowsThePage)
     EXPECT_EQ(link->calls.mid(1),
               (QStringList{QStringLiteral("frame:0"), QStringLiteral("frame:7"), QStringLiteral("frame:8"),
                            QStringLiteral("frame:8")}));
+}
+
+TEST_F(BrowserHandoffCardTest, HostileFramesKeepThePictureAndTheLoopGoing)
+{
+    make(handoff());
+    connect();
+    BrowserHandoffFrame good = emptyFrame(1);
+    good.jpegData = jpeg(64, 36);
+    link->answerFrame(good);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->waitingFrames() == 1; }, 5000));
+    QImage shown = card->frame();
+    ASSERT_FALSE(shown.isNull());
+
+    const QByteArray whole = jpeg(640, 360);
+    struct Row
+    {
+        const char *name;
+        QByteArray body;
+        bool decodes; // a cut picture still shows what arrived of it
+    };
+    const Row rows[] = {
+        {"empty", QByteArray(), false},
+        {"cut in half", whole.left(whole.size() / 2), true},
+        {"30 MB of noise", QByteArray(30 * 1024 * 1024, '\x5a'), false},
+        {"a JPEG header and nothing else", QByteArray("\xff\xd8\xff\xe0", 4), false},
+    };
+    qint64 seq = 1;
+    for (const Row &row : rows) {
+        BrowserHandoffFrame hostile = emptyFrame(++seq);
+        hostile.jpegData = row.body;
+        hostile.width = std::numeric_limits<qint64>::max();
+        hostile.height = 1;
+        link->answerFrame(hostile);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link->waitingFrames() == 1; }, 10000)) << row.name;
+        EXPECT_TRUE(card->isLive()) << row.name;
+        if (!row.decodes)
+            EXPECT_EQ(card->frame().cacheKey(), shown.cacheKey()) << row.name;
+        shown = card->frame();
+        EXPECT_FALSE(shown.isNull()) << row.name;
+        EXPECT_EQ(card->viewport(), QSize(1366, 768)) << row.name; // a width past any screen is no viewport
+    }
 }
 
 TEST_F(BrowserHandoffCardTest, FailedPollsBackOffAndTheEighthEndsTheHandOff)
