@@ -1,4 +1,7 @@
+#include "app/Main/Thread/HandoffLiveView.h"
 #include "app/Main/Thread/ThreadPane.h"
+#include "core/Services/Images/ThumbnailDecoder.h"
+#include "platform/Images/ThumbnailStore.h"
 #include "tools/gallery/fixtures/ApprovalCardFixtures.h"
 #include "tools/gallery/fixtures/IntegrationCardFixtures.h"
 #include "tools/gallery/fixtures/MailCardFixtures.h"
@@ -7,13 +10,18 @@
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QListView>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringListModel>
+
+#include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
 
@@ -265,7 +273,7 @@ void BM_ThreadPaneStreamingPublish(benchmark::State &state)
 BENCHMARK(BM_ThreadPaneStreamingPublish)->Arg(10)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // The same thread with every fifth message a card of the mail, message, calendar, reminder, schedule,
-// approval, vault, purchase, Drive, Linear, save-skill, connect and integration write kinds, in their states (range 1), or all plain text
+// approval, hand-off, vault, purchase, Drive, Linear, save-skill, connect and integration write kinds, in their states (range 1), or all plain text
 // (range 0). The policy gate wraps every row either way.
 QList<ChatMessage> withCards(QList<ChatMessage> messages, bool cards)
 {
@@ -350,5 +358,68 @@ void BM_ThreadPaneCardStatusPublish(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ThreadPaneCardStatusPublish)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A 1366 × 768 page of the remote browser, as the hand-off session sends it.
+QByteArray handoffFrameJpeg()
+{
+    QImage page(1366, 768, QImage::Format_RGB32);
+    QLinearGradient ground(0, 0, 1366, 768);
+    ground.setColorAt(0, QColor(0xf4, 0xf1, 0xea));
+    ground.setColorAt(1, QColor(0xc9, 0xd6, 0xe3));
+    QPainter painter(&page);
+    painter.fillRect(page.rect(), ground);
+    painter.fillRect(QRect(0, 0, 1366, 72), QColor(0x1d, 0x3b, 0x5c));
+    for (int line = 0; line < 30; ++line)
+        painter.drawText(QPoint(80, 120 + line * 20),
+                         QStringLiteral("Seat %1 · row %2 · available").arg(line).arg(line % 7));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "jpeg").write(page);
+    return bytes;
+}
+
+// The card's path from an answer's bytes to the painted live view: the shared store's decode at the
+// card's pixel bound, then the view's paint (range 1), or the view's paint alone, the GUI thread's
+// share (range 0). Real time: the decode runs on the store's worker.
+void BM_HandoffFrameToPainted(benchmark::State &state)
+{
+    const QByteArray bytes = handoffFrameJpeg();
+    HandoffLiveView view({}, false, 0);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(820, 461);
+    view.show();
+    QImage canvas(820, 461, QImage::Format_ARGB32_Premultiplied);
+    const int pixels = ThumbnailDecoder::maxPixelSize(820, 1);
+    const std::optional<ThumbnailStore::Thumbnail> first
+        = QCoro::waitFor(ThumbnailStore::shared().thumbnail(bytes, pixels));
+    for (auto _ : state) {
+        if (state.range(0) != 0) {
+            const std::optional<ThumbnailStore::Thumbnail> decoded
+                = QCoro::waitFor(ThumbnailStore::shared().thumbnail(bytes, pixels));
+            view.setFrame(decoded->image);
+        } else {
+            view.setFrame(first->image);
+        }
+        view.render(&canvas);
+    }
+}
+BENCHMARK(BM_HandoffFrameToPainted)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The floor: a bare scaled decode of the same bytes.
+void BM_HandoffFrameDecodeFloor(benchmark::State &state)
+{
+    const QByteArray bytes = handoffFrameJpeg();
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(QSize(820, 461));
+        benchmark::DoNotOptimize(reader.read());
+    }
+}
+BENCHMARK(BM_HandoffFrameDecodeFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -121,6 +121,9 @@ public:
 
     // The models made for context-gather cards, in order; still owned by their cards.
     QList<QPointer<ScriptedGatherModel>> gatherModels;
+    // What every hand-off card made here talks to.
+    std::shared_ptr<HandoffLink> handoffLink = std::make_shared<NullHandoffLink>();
+    std::shared_ptr<HandoffLink> makeHandoffLink() override { return handoffLink; }
     std::unique_ptr<ContextGatherCardModel> makeContextGatherModel() override
     {
         auto model = std::make_unique<ScriptedGatherModel>();

@@ -22,6 +22,8 @@ struct Session
     qint64 inputSeq = 0;
     bool ended = false;
     int endCount = 0;
+    // Input batches still to be refused as typed into a password field.
+    int passwordFieldBatches = 0;
     std::vector<QJsonArray> batches;
 };
 
@@ -138,6 +140,10 @@ void replyInput(HandoffState &, std::unique_lock<std::mutex> &, Session &session
         return replyError(response, 400, QStringLiteral("at most 50 events"));
     session.batches.push_back(events);
     session.inputSeq += events.size();
+    if (session.passwordFieldBatches > 0) {
+        --session.passwordFieldBatches;
+        script = HandoffScript::passwordField;
+    }
     if (script == HandoffScript::notJsonReply) {
         response.set_content("accepted", "text/plain");
         return;
@@ -234,6 +240,11 @@ std::vector<QJsonArray> handoffInputBatches(DevBackend &backend, const QString &
     std::vector<QJsonArray> batches;
     g_handoffs.with(backend, [&](HandoffState &state) { batches = state.sessions[id].batches; });
     return batches;
+}
+
+void refuseHandoffInputAsPasswordField(DevBackend &backend, const QString &id)
+{
+    g_handoffs.with(backend, [&](HandoffState &state) { ++state.sessions[id].passwordFieldBatches; });
 }
 
 int handoffEndCount(DevBackend &backend, const QString &id)

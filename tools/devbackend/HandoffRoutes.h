@@ -39,6 +39,9 @@ void setHandoffFrameBytes(DevBackend &backend, int bytes);
 // The input batches the session received, in order: each the "events" list as sent.
 std::vector<QJsonArray> handoffInputBatches(DevBackend &backend, const QString &id);
 int handoffEndCount(DevBackend &backend, const QString &id);
+// The session's next input batch is answered as typed into a password field (frames and other
+// requests meanwhile are not affected, unlike a script).
+void refuseHandoffInputAsPasswordField(DevBackend &backend, const QString &id);
 
 // A valid JPEG of about `bytes` bytes (a tiny image padded with comment segments) naming `seq`.
 QByteArray generatedHandoffJpeg(qint64 seq, int bytes);

@@ -49,6 +49,7 @@ public:
     }
     std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &) const override { return std::nullopt; }
     std::unique_ptr<ContextGatherCardModel> makeContextGatherModel() override;
+    std::shared_ptr<HandoffLink> makeHandoffLink() override { return std::make_shared<NullHandoffLink>(); }
 
 private:
     std::optional<QList<std::optional<QString>>> m_labels;

@@ -1,7 +1,9 @@
 #include "app/Main/Thread/MessageBodyDispatch.h"
 
 #include "app/Main/Thread/ApprovalRequestCard.h"
+#include "app/Main/Thread/BrowserHandoffCard.h"
 #include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/CardServices.h"
 #include "app/Main/Thread/ConnectIntegrationCard.h"
 #include "app/Main/Thread/ContextGatherCard.h"
 #include "app/Main/Thread/DriveCard.h"
@@ -20,6 +22,12 @@ namespace {
 QWidget *approvalRequest(const MessageBodyInputs &in, QWidget *parent)
 {
     return new ApprovalRequestCard(in.message, in.cards, parent); // parent: the caller's
+}
+
+QWidget *browserHandoff(const MessageBodyInputs &in, QWidget *parent)
+{
+    const std::shared_ptr<CardServices> services = in.cardServices ? in.cardServices : NullCardServices::shared();
+    return new BrowserHandoffCard(in.message, in.cards, services->makeHandoffLink(), parent); // parent: the caller's
 }
 
 QWidget *vaultRequest(const MessageBodyInputs &in, QWidget *parent)
@@ -67,6 +75,7 @@ QWidget *contextGather(const MessageBodyInputs &in, QWidget *parent)
 void addApprovalCards(std::array<Factory, kindCount> &table)
 {
     table[std::size_t(MessageKind::approvalRequest)] = &approvalRequest;
+    table[std::size_t(MessageKind::browserHandoffProposal)] = &browserHandoff;
     table[std::size_t(MessageKind::vaultRequestProposal)] = &vaultRequest;
     table[std::size_t(MessageKind::browserApprovalProposal)] = &purchaseApproval;
     table[std::size_t(MessageKind::driveProposal)] = &drive;

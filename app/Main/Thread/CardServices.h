@@ -7,6 +7,7 @@
 // card without them (gallery, tests) gets NullCardServices. Main thread; the fetches may take long.
 
 #include "app/Main/Thread/ContextGatherCardModel.h"
+#include "app/Main/Thread/HandoffLink.h"
 #include "core/Actions/Integrations/IntegrationsCatalog.h"
 #include "core/Actions/Integrations/IntegrationsStatusParsing.h"
 #include "core/Actions/Mail/MailThreadClient.h"
@@ -46,11 +47,13 @@ public:
     virtual std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &providerId) const = 0;
     // A new model for one context-gather card.
     virtual std::unique_ptr<ContextGatherCardModel> makeContextGatherModel() = 0;
+    // The remote browser session and vault of one hand-off card.
+    virtual std::shared_ptr<HandoffLink> makeHandoffLink() = 0;
 };
 
 // No signature, the footer on, no accounts, an empty directory; a provider's accounts cannot be read
-// (the connect card offers Connect), no catalogue entry (built-in names), and a gather model that
-// reports its run as failed to load.
+// (the connect card offers Connect), no catalogue entry (built-in names), a gather model that
+// reports its run as failed to load, and a hand-off session that never answers.
 class NullCardServices final : public CardServices
 {
 public:
@@ -73,6 +76,7 @@ public:
     {
         return std::make_unique<NullContextGatherCardModel>();
     }
+    std::shared_ptr<HandoffLink> makeHandoffLink() override { return std::make_shared<NullHandoffLink>(); }
 
     static std::shared_ptr<CardServices> shared()
     {

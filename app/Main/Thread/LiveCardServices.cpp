@@ -127,4 +127,9 @@ std::unique_ptr<ContextGatherCardModel> LiveCardServices::makeContextGatherModel
     return std::make_unique<GatherCardModel>();
 }
 
+std::shared_ptr<HandoffLink> LiveCardServices::makeHandoffLink()
+{
+    return std::make_shared<LiveHandoffLink>();
+}
+
 } // namespace quillstead

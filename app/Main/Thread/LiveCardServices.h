@@ -22,6 +22,7 @@ public:
     std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &providerId) const override;
     // The null model until the getting-to-know-you model is wired here.
     std::unique_ptr<ContextGatherCardModel> makeContextGatherModel() override;
+    std::shared_ptr<HandoffLink> makeHandoffLink() override;
 };
 
 } // namespace quillstead

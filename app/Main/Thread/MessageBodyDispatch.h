@@ -45,7 +45,7 @@ using Factory = QWidget *(*)(const MessageBodyInputs &inputs, QWidget *parent);
 const std::array<Factory, kindCount> &factories();
 // The calendar, reminder, scheduled-job, task and delegation cards (ScheduleCardDispatch.cpp).
 void addScheduleCards(std::array<Factory, kindCount> &table);
-// The approval, vault, purchase, Drive, Linear, save-skill, connect, integration write and
+// The approval, hand-off, vault, purchase, Drive, Linear, save-skill, connect, integration write and
 // context-gather cards (ApprovalCardDispatch.cpp).
 void addApprovalCards(std::array<Factory, kindCount> &table);
 QWidget *bodyContent(const MessageBodyInputs &inputs, QWidget *parent);

@@ -2,9 +2,11 @@
 // a reply's tags become cards in a bound pane, and what the user presses there reaches the provider.
 
 #include "app/Main/Thread/BookingLinkPreview.h"
+#include "app/Main/Thread/BrowserHandoffCard.h"
 #include "app/Main/Thread/CalendarCard.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/EmailCard.h"
+#include "app/Main/Thread/HandoffLiveView.h"
 #include "app/Chat/ChatSyncService.h"
 #include "app/Main/Thread/MessageCard.h"
 #include "app/Main/Thread/MessageRow.h"
@@ -14,10 +16,13 @@
 #include "tests/app/Main/Thread/MailCardFixture.h"
 #include "tools/devbackend/BookingRoutes.h"
 #include "tools/devbackend/CalendarRoutes.h"
+#include "tools/devbackend/HandoffRoutes.h"
 #include "tools/gallery/fixtures/MailCardFixtures.h"
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
 #include "ui/ConfirmPrompt.h"
 
+#include <QJsonDocument>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -262,6 +267,81 @@ TEST_F(CardsEndToEnd, EveryCardKindInEveryStatusComesFromTheServerAsItsCard)
         if (shown)
             EXPECT_EQ(shown->kind(), states[i].message.resolvedKind()) << name;
     }
+}
+
+TEST_F(CardsEndToEnd, AHandOffGoesLiveForwardsInputInOrderAndSavesALoginOnce)
+{
+    const QString id = QStringLiteral("abcdefgh12345678");
+    db::scriptGatewayAnswers(
+        backend,
+        {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Over to you.\n<browser_handoff handoff_id=\"") + id
+                                                    + QStringLiteral("\"><site>shop.example</site><reason>Press "
+                                                                     "and hold.</reason></browser_handoff>"))},
+                                    {db::Sse::done()}})});
+    ASSERT_TRUE(type(QStringLiteral("buy the chair")));
+    ASSERT_TRUE(settle());
+    QString messageId;
+    for (const ChatMessage &m : replies())
+        if (m.resolvedKind() == MessageKind::browserHandoffProposal)
+            messageId = m.id;
+    ASSERT_FALSE(messageId.isEmpty()) << "no hand-off card";
+    db::pushHandoffFrame(backend, id);
+    bindPane();
+    BrowserHandoffCard *handoff = card<BrowserHandoffCard>(messageId);
+    ASSERT_TRUE(handoff);
+    ASSERT_TRUE(runUntil([&] { return handoff->isLive(); })) << handoff->statusLineText().toStdString();
+    EXPECT_TRUE(handoff->statusLineText().startsWith(QStringLiteral("live \u00b7 ")));
+
+    // A click, a scroll and typed text, in that order.
+    HandoffInputSurface *surface = handoff->liveView()->surface();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(surface->width() / 2, surface->height() / 2));
+    QWheelEvent wheel(QPointF(10, 10), surface->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(surface, &wheel);
+    QTest::keyClicks(surface, QStringLiteral("hi"));
+    const auto sentTypes = [&] {
+        QStringList types;
+        for (const QJsonArray &batch : db::handoffInputBatches(backend, id))
+            for (const QJsonValue &event : batch)
+                types.append(event[QStringLiteral("t")].toString());
+        return types;
+    };
+    const QStringList expected{QStringLiteral("down"), QStringLiteral("up"), QStringLiteral("wheel"),
+                               QStringLiteral("text")};
+    ASSERT_TRUE(runUntil([&] { return sentTypes().size() >= expected.size(); }));
+    EXPECT_EQ(sentTypes(), expected);
+
+    // The page refuses typing into a password field: the login save takes the hint's place.
+    db::refuseHandoffInputAsPasswordField(backend, id);
+    QTest::keyClick(surface, Qt::Key_Tab);
+    ASSERT_TRUE(runUntil([&] { return handoff->isPasswordBlocked(); }));
+    QTest::keyClicks(surface, QStringLiteral("secret"));
+    handoff->usernameField()->setText(QStringLiteral(" ana@example.com "));
+    handoff->passwordField()->setText(QStringLiteral("marker-pw-7731"));
+    click(handoff->saveButton());
+    handoff->saveVaultLogin();
+    ASSERT_TRUE(runUntil([&] { return db::handoffEndCount(backend, id) == 1; }));
+    EXPECT_TRUE(runUntil(
+        [&] { return ProposalPayloadKinds::proposalStatus(shownMessage(messageId)) == ProposalStatus::applied; }));
+
+    // The login went in the one vault request; typed text never followed the refusal.
+    int vaultSaves = 0;
+    for (const db::SeenRequest &seen : backend.requests()) {
+        const bool vault = seen.method == "POST" && seen.path == "/chat/vault";
+        if (vault) {
+            ++vaultSaves;
+            const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(seen.body)).object();
+            EXPECT_EQ(body.value(u"site").toString(), QStringLiteral("shop.example"));
+            EXPECT_EQ(body.value(u"username").toString(), QStringLiteral("ana@example.com"));
+            EXPECT_EQ(body.value(u"password").toString(), QStringLiteral("marker-pw-7731"));
+            EXPECT_FALSE(body.contains(u"totp_secret"));
+        } else {
+            EXPECT_EQ(seen.body.find("marker-pw-7731"), std::string::npos) << seen.path;
+        }
+    }
+    EXPECT_EQ(vaultSaves, 1);
+    EXPECT_EQ(sentTypes().count(QStringLiteral("text")), 1);
+    EXPECT_EQ(db::handoffEndCount(backend, id), 1);
 }
 
 } // namespace

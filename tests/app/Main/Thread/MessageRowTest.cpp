@@ -238,6 +238,7 @@ TEST(MessageBodyDispatch, EveryKindHasAnEntryAndCardsGetAPlaceholder)
                                   MessageKind::gmailModifyProposal,
                                   MessageKind::replyTargetPicker,
                                   MessageKind::approvalRequest,
+                                  MessageKind::browserHandoffProposal,
                                   MessageKind::vaultRequestProposal,
                                   MessageKind::browserApprovalProposal,
                                   MessageKind::driveProposal,
