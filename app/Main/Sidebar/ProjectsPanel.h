@@ -79,6 +79,8 @@ private:
     QWidget *m_scroll = nullptr;
     QVBoxLayout *m_list = nullptr;
     QList<ProjectRow *> m_rows;
+    // The project threads the rows were built from.
+    QList<ChatSession> m_builtFrom;
     QHash<QString, ProjectRow *> m_rowsById;
     QSet<QString> m_ids;
     // Where each row's latest message stood at the last full pass (-1: none), its id and the body
