@@ -49,8 +49,9 @@ private:
 
 // The project threads of the chat, open before closed and the latest first, as the chat orders them,
 // under a "PROJECTS" header with a "+" that asks for the new-project sheet; a short text when there
-// are none. A thread list change rebuilds the rows; a message change only rewrites preview lines that
-// moved, so a streamed reply touches at most the row it streams into.
+// are none. A change to the projects rebuilds the rows (another thread's change only reads their times
+// again); a message change only rewrites preview lines that moved, so a streamed reply touches at most
+// the row it streams into.
 class ProjectsPanel final : public QWidget
 {
     Q_OBJECT
