@@ -31,18 +31,56 @@ ChatNavCounts::ChatNavCounts(ChatViewModel &chat, RemindersStore *reminders, QOb
     recount();
 }
 
+namespace {
+
+// Whether the messages `picked` are, in order, the ones recorded: the same ids with the very payloads
+// they had. Checked in place, so a streamed delta copies nothing.
+template <typename Pick>
+bool sameAsRecorded(const QList<ChatMessage> &messages, const QList<std::pair<QString, const char *>> &recorded,
+                    Pick picked)
+{
+    qsizetype seen = 0;
+    for (const ChatMessage &message : messages) {
+        if (!picked(message))
+            continue;
+        const char *payload = message.payload ? message.payload->constData() : nullptr;
+        if (seen >= recorded.size() || recorded[seen].second != payload || recorded[seen].first != message.id)
+            return false;
+        ++seen;
+    }
+    return seen == recorded.size();
+}
+
+template <typename Pick>
+QList<std::pair<QString, const char *>> record(const QList<ChatMessage> &messages, Pick picked)
+{
+    QList<std::pair<QString, const char *>> recorded;
+    for (const ChatMessage &message : messages) {
+        if (picked(message))
+            recorded.append({message.id, message.payload ? message.payload->constData() : nullptr});
+    }
+    return recorded;
+}
+
+bool bearsPayload(const ChatMessage &message)
+{
+    return message.payload.has_value();
+}
+
+bool inCatchup(const ChatMessage &message)
+{
+    return message.sessionId == ChatSession::catchupId;
+}
+
+} // namespace
+
 void ChatNavCounts::recountTasks()
 {
     // Tasks live in payloads; a streamed reply changes a body only, so while every payload-bearing
     // message keeps its id and payload the counts stand.
-    QList<std::pair<QString, const char *>> inputs;
-    for (const ChatMessage &message : m_chat.messages()) {
-        if (message.payload)
-            inputs.append({message.id, message.payload->constData()});
-    }
-    if (inputs == m_taskInputs)
+    if (sameAsRecorded(m_chat.messages(), m_taskInputs, bearsPayload))
         return;
-    m_taskInputs = std::move(inputs);
+    m_taskInputs = record(m_chat.messages(), bearsPayload);
     const TaskRules::Counts counts = TaskList::counts(m_chat.messages());
     if (counts.overdue == m_tasks.overdue && counts.today == m_tasks.today && counts.open == m_tasks.open)
         return;
@@ -61,26 +99,9 @@ void ChatNavCounts::recount()
     recountTasks();
     // A streamed reply changes a body, never a catch-up payload: while every catch-up message keeps
     // its id and the very payload it had, the drafts are the ones counted last time.
-    qsizetype seen = 0;
-    bool same = true;
-    for (const ChatMessage &message : m_chat.messages()) {
-        if (message.sessionId != ChatSession::catchupId)
-            continue;
-        const char *payload = message.payload ? message.payload->constData() : nullptr;
-        if (same
-            && (seen >= m_counted.size() || m_counted[seen].first != message.id || m_counted[seen].second != payload))
-            same = false;
-        if (!same)
-            break;
-        ++seen;
-    }
-    if (same && seen == m_counted.size())
+    if (sameAsRecorded(m_chat.messages(), m_counted, inCatchup))
         return;
-    m_counted.clear();
-    for (const ChatMessage &message : m_chat.messages()) {
-        if (message.sessionId == ChatSession::catchupId)
-            m_counted.append({message.id, message.payload ? message.payload->constData() : nullptr});
-    }
+    m_counted = record(m_chat.messages(), inCatchup);
     const int pending = SidebarTexts::pendingDrafts(m_chat.catchupDrafts());
     if (pending == m_pendingDrafts)
         return;

@@ -219,13 +219,23 @@ ProjectsPanel::ProjectsPanel(ChatViewModel &chat, Clock *clock, QWidget *parent)
 
 void ProjectsPanel::rebuild()
 {
+    const QList<ChatSession> threads = m_chat.projectThreads();
+    // A reply in another thread moves that thread only: while the projects stay as they were, their
+    // rows stay too and just read the time again.
+    if (!m_rows.isEmpty() && threads == m_builtFrom) {
+        const QDateTime now = m_clock->now();
+        for (qsizetype n = 0; n < m_rows.size(); ++n)
+            m_rows[n]->setTimeStamp(SidebarTexts::relativeTime(threads[n].updatedAt, now));
+        updateSelection();
+        return;
+    }
+    m_builtFrom = threads;
     for (ProjectRow *row : std::as_const(m_rows))
         row->deleteLater();
     m_rows.clear();
     m_rowsById.clear();
     m_ids.clear();
     m_latestOf = {};
-    const QList<ChatSession> threads = m_chat.projectThreads();
     QWidget *list = m_list->parentWidget();
     const QDateTime now = m_clock->now();
     for (const ChatSession &thread : threads) {

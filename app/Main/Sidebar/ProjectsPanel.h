@@ -49,8 +49,9 @@ private:
 
 // The project threads of the chat, open before closed and the latest first, as the chat orders them,
 // under a "PROJECTS" header with a "+" that asks for the new-project sheet; a short text when there
-// are none. A thread list change rebuilds the rows; a message change only rewrites preview lines that
-// moved, so a streamed reply touches at most the row it streams into.
+// are none. A change to the projects rebuilds the rows (another thread's change only reads their times
+// again); a message change only rewrites preview lines that moved, so a streamed reply touches at most
+// the row it streams into.
 class ProjectsPanel final : public QWidget
 {
     Q_OBJECT
@@ -79,6 +80,8 @@ private:
     QWidget *m_scroll = nullptr;
     QVBoxLayout *m_list = nullptr;
     QList<ProjectRow *> m_rows;
+    // The project threads the rows were built from.
+    QList<ChatSession> m_builtFrom;
     QHash<QString, ProjectRow *> m_rowsById;
     QSet<QString> m_ids;
     // Where each row's latest message stood at the last full pass (-1: none), its id and the body

@@ -137,39 +137,34 @@ quint16 BrowserHandoffKeyMap::macKeyCode(int qtKey)
 // ------------------------------------------------------------------------------------------------
 // Coalescer
 
+// Every event is made in the list that returns it, its fields set as it is built: none is built
+// elsewhere and moved in.
+
 namespace {
 
-// A list of one event, moved in (a braced list would copy it).
-HandoffInputCoalescer::Events one(HandoffInputEvent event)
+void appendText(HandoffInputCoalescer::Events &events, const QString &text)
 {
-    HandoffInputCoalescer::Events events;
-    events.append(std::move(event));
-    return events;
-}
-
-void appendText(HandoffInputCoalescer::Events &events, const QString &chunk)
-{
-    if (std::optional<HandoffInputEvent> event = HandoffInputEvent::text(chunk))
-        events.append(std::move(*event));
+    if (HandoffInputEvent::fitsOneTextEvent(text))
+        events.emplace_back(QStringLiteral("text"), std::nullopt, std::nullopt, std::nullopt,
+                            HandoffInputEvent::utf8Base64(text));
 }
 
 } // namespace
 
-HandoffInputCoalescer::Events HandoffInputCoalescer::typeChars(const QString &text)
+bool HandoffInputCoalescer::appendWheel(Events &events, const WheelSum &sum)
 {
-    if (text.isEmpty())
-        return {};
-    m_pendingText += text;
-    if (m_pendingText.size() >= maxTextUnits)
-        return flushText();
-    return {};
+    const std::optional<std::pair<qint64, qint64>> deltas = HandoffInputEvent::wheelDeltas(sum.dx, sum.dy);
+    if (!deltas)
+        return false;
+    events.emplace_back(QStringLiteral("wheel"), sum.x, sum.y, std::nullopt, std::nullopt, std::nullopt, deltas->first,
+                        deltas->second);
+    return true;
 }
 
-HandoffInputCoalescer::Events HandoffInputCoalescer::flushText()
+void HandoffInputCoalescer::appendPendingText(Events &events)
 {
-    Events events;
     if (m_pendingText.isEmpty())
-        return events;
+        return;
     if (m_pendingText.size() <= maxTextUnits) {
         appendText(events, m_pendingText);
     } else {
@@ -187,7 +182,27 @@ HandoffInputCoalescer::Events HandoffInputCoalescer::flushText()
         if (chunkStart < m_pendingText.size())
             appendText(events, m_pendingText.mid(chunkStart));
     }
-    m_pendingText.resize(0); // keeps its capacity for the next keystrokes
+    m_pendingText = QString();
+}
+
+HandoffInputCoalescer::Events HandoffInputCoalescer::typeChars(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    // Most keystrokes are flushed on their own: the first one is shared, not copied.
+    if (m_pendingText.isEmpty())
+        m_pendingText = text;
+    else
+        m_pendingText += text;
+    if (m_pendingText.size() >= maxTextUnits)
+        return flushText();
+    return {};
+}
+
+HandoffInputCoalescer::Events HandoffInputCoalescer::flushText()
+{
+    Events events;
+    appendPendingText(events);
     return events;
 }
 
@@ -196,70 +211,71 @@ HandoffInputCoalescer::Events HandoffInputCoalescer::key(const QString &name)
     std::optional<HandoffInputEvent> event = HandoffInputEvent::keyEvent(name);
     if (!event)
         return {};
-    Events events = flushText();
+    Events events;
+    appendPendingText(events);
     events.append(std::move(*event));
     return events;
 }
 
 HandoffInputCoalescer::Events HandoffInputCoalescer::wheel(double dx, double dy, qint64 x, qint64 y, double at)
 {
-    if (!std::isfinite(dx) || !std::isfinite(dy))
-        return {};
     Events events;
+    if (!std::isfinite(dx) || !std::isfinite(dy))
+        return events;
     if (!m_pendingText.isEmpty())
-        events = flushText();
-    WheelSum sum = m_wheelAcc.value_or(WheelSum{});
+        appendPendingText(events);
+    WheelSum &sum = m_wheelAcc ? *m_wheelAcc : m_wheelAcc.emplace();
     sum.dx += dx;
     sum.dy += dy;
     sum.x = x;
     sum.y = y;
-    if (at - m_lastWheelAt < wheelInterval) {
-        m_wheelAcc = sum;
+    if (at - m_lastWheelAt < wheelInterval)
         return events;
-    }
-    m_wheelAcc.reset();
     // A sum that overflowed to infinity is dropped like one that rounds to nothing.
-    if (std::optional<HandoffInputEvent> event = HandoffInputEvent::wheel(sum.dx, sum.dy, sum.x, sum.y)) {
+    if (appendWheel(events, sum))
         m_lastWheelAt = at;
-        events.append(std::move(*event));
-    }
+    m_wheelAcc.reset();
     return events;
 }
 
 HandoffInputCoalescer::Events HandoffInputCoalescer::flushWheel(double at)
 {
+    Events events;
     if (!m_wheelAcc)
-        return {};
-    const WheelSum sum = *m_wheelAcc;
+        return events;
+    if (appendWheel(events, *m_wheelAcc))
+        m_lastWheelAt = at;
     m_wheelAcc.reset();
-    std::optional<HandoffInputEvent> event = HandoffInputEvent::wheel(sum.dx, sum.dy, sum.x, sum.y);
-    if (!event)
-        return {};
-    m_lastWheelAt = at;
-    return one(std::move(*event));
+    return events;
 }
 
 HandoffInputCoalescer::Events HandoffInputCoalescer::pointerDown(qint64 x, qint64 y, const QString &button, double at)
 {
-    Events events = flushText();
+    Events events;
+    if (!m_pendingText.isEmpty())
+        appendPendingText(events);
     m_isPressed = true;
     m_lastMoveAt = at;
-    events.append(HandoffInputEvent::down(x, y, button));
+    events.emplace_back(QStringLiteral("down"), x, y, button);
     return events;
 }
 
 HandoffInputCoalescer::Events HandoffInputCoalescer::pointerMove(qint64 x, qint64 y, double at)
 {
+    Events events;
     if (!m_isPressed || !(at - m_lastMoveAt >= moveInterval))
-        return {};
+        return events;
     m_lastMoveAt = at;
-    return one(HandoffInputEvent::move(x, y));
+    events.emplace_back(QStringLiteral("move"), x, y);
+    return events;
 }
 
 HandoffInputCoalescer::Events HandoffInputCoalescer::pointerUp(qint64 x, qint64 y, const QString &button, double)
 {
     m_isPressed = false;
-    return one(HandoffInputEvent::up(x, y, button));
+    Events events;
+    events.emplace_back(QStringLiteral("up"), x, y, button);
+    return events;
 }
 
 std::pair<qint64, qint64> HandoffInputCoalescer::viewportPoint(double px, double py, double displayedWidth,

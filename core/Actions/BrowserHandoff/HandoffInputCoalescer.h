@@ -96,6 +96,11 @@ private:
     };
     static constexpr double never = -std::numeric_limits<double>::infinity();
 
+    // The pending text's events, appended; the text is then gone.
+    void appendPendingText(Events &events);
+    // False when the sum gives no event.
+    static bool appendWheel(Events &events, const WheelSum &sum);
+
     bool m_isPressed = false;
     double m_lastMoveAt = never;
     QString m_pendingText;

@@ -4,6 +4,7 @@
 
 #include <QJsonValue>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -92,8 +93,34 @@ QString base64Text(const QString &text)
     const bool ascii = std::all_of(units, units + text.size(), [](QChar unit) { return unit.unicode() < 0x80; });
     if (ascii)
         return base64Of(text.size(), [units](qsizetype i) { return uchar(units[i].unicode()); });
-    const QByteArray bytes = text.toUtf8();
-    return base64Of(bytes.size(), [&bytes](qsizetype i) { return uchar(bytes[i]); });
+    // A typed text is short: its UTF-8 is written on the stack rather than into a byte array. A lone
+    // surrogate leaves it to toUtf8, which knows how to replace one.
+    QVarLengthArray<uchar, 3 * 200> utf8(3 * text.size()); // no unit takes more than three bytes
+    uchar *out = utf8.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit < 0x80) {
+            *out++ = uchar(unit);
+        } else if (unit < 0x800) {
+            *out++ = uchar(0xC0 | (unit >> 6));
+            *out++ = uchar(0x80 | (unit & 0x3F));
+        } else if (!QChar::isSurrogate(unit)) {
+            *out++ = uchar(0xE0 | (unit >> 12));
+            *out++ = uchar(0x80 | ((unit >> 6) & 0x3F));
+            *out++ = uchar(0x80 | (unit & 0x3F));
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && units[i + 1].isLowSurrogate()) {
+            const char32_t scalar = QChar::surrogateToUcs4(unit, units[++i].unicode());
+            *out++ = uchar(0xF0 | (scalar >> 18));
+            *out++ = uchar(0x80 | ((scalar >> 12) & 0x3F));
+            *out++ = uchar(0x80 | ((scalar >> 6) & 0x3F));
+            *out++ = uchar(0x80 | (scalar & 0x3F));
+        } else {
+            const QByteArray bytes = text.toUtf8();
+            return base64Of(bytes.size(), [&bytes](qsizetype n) { return uchar(bytes[n]); });
+        }
+    }
+    utf8.resize(out - utf8.data());
+    return base64Of(utf8.size(), [&utf8](qsizetype n) { return utf8[n]; });
 }
 
 } // namespace
@@ -131,10 +158,20 @@ bool HandoffInputEvent::isAllowedChord(const QString &name)
     return chordSet().contains(name);
 }
 
-std::optional<HandoffInputEvent> HandoffInputEvent::text(const QString &text)
+bool HandoffInputEvent::fitsOneTextEvent(const QString &text)
 {
     // A text of at most 200 UTF-16 units has at most 200 characters: only longer ones are counted.
-    if (text.isEmpty() || (text.size() > maxTextCharacters && Graphemes::count(text) > maxTextCharacters))
+    return !text.isEmpty() && (text.size() <= maxTextCharacters || Graphemes::count(text) <= maxTextCharacters);
+}
+
+QString HandoffInputEvent::utf8Base64(const QString &text)
+{
+    return base64Text(text);
+}
+
+std::optional<HandoffInputEvent> HandoffInputEvent::text(const QString &text)
+{
+    if (!fitsOneTextEvent(text))
         return std::nullopt;
     std::optional<HandoffInputEvent> event(std::in_place);
     event->t = QStringLiteral("text");

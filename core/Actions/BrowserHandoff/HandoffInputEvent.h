@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace quillstead {
 
@@ -39,6 +40,13 @@ struct HandoffInputEvent
     // or when one does not fit 64 bits.
     static std::optional<HandoffInputEvent> wheel(double dx, double dy, qint64 x, qint64 y);
 
+    // Not empty and at most 200 characters.
+    static bool fitsOneTextEvent(const QString &text);
+    // What `b64` holds for a typed text.
+    static QString utf8Base64(const QString &text);
+    // The wheel builder's deltas: none where it makes no event.
+    static std::optional<std::pair<qint64, qint64>> wheelDeltas(double dx, double dy);
+
     static bool isAllowedKey(const QString &name);
     static bool isAllowedChord(const QString &name);
     static const QStringList &allowedKeys();
@@ -57,6 +65,12 @@ namespace HandoffRounding {
 // Rounded halves away from zero; none when not finite or outside the 64-bit range.
 inline std::optional<qint64> toInt64(double value)
 {
+    // Whole numbers (most wheel steps) need no rounding call.
+    if (value > -4503599627370496.0 && value < 4503599627370496.0) {
+        const auto whole = static_cast<qint64>(value);
+        if (double(whole) == value)
+            return whole;
+    }
     if (!std::isfinite(value))
         return std::nullopt;
     const double rounded = std::round(value); // halves away from zero
@@ -96,18 +110,26 @@ inline HandoffInputEvent HandoffInputEvent::up(qint64 x, qint64 y, const QString
     return event;
 }
 
-inline std::optional<HandoffInputEvent> HandoffInputEvent::wheel(double dx, double dy, qint64 x, qint64 y)
+inline std::optional<std::pair<qint64, qint64>> HandoffInputEvent::wheelDeltas(double dx, double dy)
 {
     const std::optional<qint64> roundedX = HandoffRounding::toInt64(dx);
     const std::optional<qint64> roundedY = HandoffRounding::toInt64(dy);
     if (!roundedX || !roundedY || (*roundedX == 0 && *roundedY == 0))
         return std::nullopt;
+    return std::pair(*roundedX, *roundedY);
+}
+
+inline std::optional<HandoffInputEvent> HandoffInputEvent::wheel(double dx, double dy, qint64 x, qint64 y)
+{
+    const std::optional<std::pair<qint64, qint64>> deltas = wheelDeltas(dx, dy);
+    if (!deltas)
+        return std::nullopt;
     std::optional<HandoffInputEvent> event(std::in_place);
     event->t = QStringLiteral("wheel");
     event->x = x;
     event->y = y;
-    event->dx = roundedX;
-    event->dy = roundedY;
+    event->dx = deltas->first;
+    event->dy = deltas->second;
     return event;
 }
 

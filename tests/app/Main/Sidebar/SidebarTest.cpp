@@ -13,9 +13,9 @@
 #include "core/Services/Memory/LearnedMemoryDigest.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedTokenProvider.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
 
@@ -279,6 +279,38 @@ TEST(ProjectsPanel, AMessageRewritesOnlyTheRowItLandsIn)
     run.chat().setMessages(messages);
     EXPECT_EQ(previewOf(b->id), QStringLiteral("Draft ready to send"));
     EXPECT_EQ(previewOf(a->id), QStringLiteral("No messages yet"));
+}
+
+TEST(ProjectsPanel, ProjectsLeftAsTheyWereKeepTheirRowsAndReadTheTimeAgain)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    ProjectsPanel &panel = *run.show().projects();
+    ASSERT_TRUE(run.chat().createProject(QStringLiteral("A")));
+    ASSERT_TRUE(run.chat().createProject(QStringLiteral("B")));
+    const QList<ProjectRow *> rows = panel.rows();
+    ASSERT_EQ(rows.size(), 2);
+    const QString stamp = rows.first()->timeStamp();
+
+    // Another thread moves and time passes: the same rows, with their times read again.
+    run.f.env.clock.clock.advance(std::chrono::hours(50));
+    QList<ChatSession> threads = run.chat().threads();
+    for (ChatSession &thread : threads) {
+        if (thread.id == ChatSession::assistantId)
+            thread.updatedAt = run.f.env.clock.clock.now();
+    }
+    run.chat().setThreads(threads);
+    EXPECT_EQ(panel.rows(), rows);
+    EXPECT_NE(rows.first()->timeStamp(), stamp);
+
+    // A project renamed: the rows are made again.
+    for (ChatSession &thread : threads) {
+        if (thread.id == rows.first()->threadId())
+            thread.title = QStringLiteral("A renamed");
+    }
+    run.chat().setThreads(threads);
+    ASSERT_EQ(panel.rows().size(), 2);
+    EXPECT_NE(panel.rows(), rows);
 }
 
 QCoro::Task<LearnedMemorySummary> answer(LearnedMemorySummary summary)

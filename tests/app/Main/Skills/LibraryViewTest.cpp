@@ -14,7 +14,9 @@
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace quillstead {
@@ -174,6 +176,39 @@ TEST_F(LibraryViewTest, CardsSitThreeToARowAndSayWhatTheyCan)
 
     shown[1]->primaryButton()->click();
     EXPECT_EQ(asked, QStringList{shown[1]->skill().chiefOfStaffSeed()});
+}
+
+TEST_F(LibraryViewTest, SectionsThatComeBackAreLaidOutAfresh)
+{
+    QCoreApplication::processEvents();
+    const int wideCard = view->cards().first()->width();
+    view->setQuery(QStringLiteral("no skill is called this"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(visibleCards().isEmpty());
+    // Narrower while nothing shows: the cards coming back must take the new width, not keep the old.
+    view->resize(700, 700);
+    QCoreApplication::processEvents();
+    view->setQuery(QString());
+    QCoreApplication::processEvents();
+    // Every section is back, its cards three to a row, side by side and below each other.
+    const QList<LibrarySkillCard *> shown = visibleCards();
+    ASSERT_EQ(shown.size(), view->cards().size());
+    EXPECT_LT(shown.first()->width(), wideCard);
+    EXPECT_NEAR(shown.first()->width(), shown.last()->width(), 1);
+    for (qsizetype n = 0; n + 1 < shown.size(); ++n) {
+        LibrarySkillCard *card = shown[n];
+        LibrarySkillCard *next = shown[n + 1];
+        EXPECT_GT(card->width(), 0);
+        EXPECT_GE(card->height(), 128);
+        if (card->parentWidget() == next->parentWidget() && next->y() == card->y())
+            EXPECT_GE(next->x(), card->x() + card->width()) << n;
+        else if (card->parentWidget() == next->parentWidget())
+            EXPECT_GE(next->y(), card->y() + card->height()) << n;
+    }
+    for (QWidget *section : view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^librarySection-")))) {
+        EXPECT_FALSE(section->isHidden());
+        EXPECT_GE(section->height(), section->layout()->minimumSize().height()) << section->objectName().toStdString();
+    }
 }
 
 TEST_F(LibraryViewTest, TurningOffRunsOnceAndTheCardFollowsTheStores)

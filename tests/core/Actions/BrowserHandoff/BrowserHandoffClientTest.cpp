@@ -312,7 +312,9 @@ TEST(HandoffInputEventTest, BuildersKeepToWhatTheRemoteSideAccepts)
     // Every padding case of the base64 text, against Qt's own encoder.
     for (const QString &typed :
          {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("abcd"),
-          QStringLiteral("\u00e9"), QStringLiteral("\U0001F600"), QStringLiteral("~\x7f\xff")})
+          QStringLiteral("\u00e9"), QStringLiteral("\U0001F600"), QStringLiteral("~\x7f\xff"),
+          QStringLiteral("a\u00e9\u20ac\U0001F600z"), QString(QChar(0xD83D)) + QStringLiteral("ok"),
+          QStringLiteral("ok") + QChar(0xDE00), QString(QChar(0xDE00)) + QChar(0xD83D)})
         EXPECT_EQ(HandoffInputEvent::text(typed)->b64, QString::fromLatin1(typed.toUtf8().toBase64()))
             << typed.toStdString();
     // A single ASCII character's encoding is shared between events: each one still has its own.
@@ -338,6 +340,7 @@ TEST(HandoffInputEventTest, BuildersKeepToWhatTheRemoteSideAccepts)
     const Wheel wheels[] = {
         {0.4, -0.4, std::nullopt},
         {0.5, 0, std::pair<qint64, qint64>{1, 0}},
+        {-16, -0.0, std::pair<qint64, qint64>{-16, 0}},
         {-2.5, 0, std::pair<qint64, qint64>{-3, 0}},
         {0, inf, std::nullopt},
         {nan, 3, std::nullopt},
