@@ -9,9 +9,11 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -94,6 +96,32 @@ void SettingsNavRow::paintEvent(QPaintEvent *)
     }
 }
 
+void SettingsNavRow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers().testAnyFlags(~Qt::KeyboardModifiers(Qt::KeypadModifier))) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        Q_EMIT moveRequested(SettingsNavMove::previous);
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        Q_EMIT moveRequested(SettingsNavMove::next);
+        break;
+    case Qt::Key_Home:
+        Q_EMIT moveRequested(SettingsNavMove::first);
+        break;
+    case Qt::Key_End:
+        Q_EMIT moveRequested(SettingsNavMove::last);
+        break;
+    default:
+        QAbstractButton::keyPressEvent(event);
+    }
+}
+
 SettingsSheet::SettingsSheet(const SettingsSheetRequest &request, SettingsPanelTable panels, QWidget *parent)
     : SettingsSheet(request, std::move(panels), SettingsPanelServices{}, parent)
 {
@@ -132,6 +160,7 @@ SettingsSheet::SettingsSheet(const SettingsSheetRequest &request, SettingsPanelT
     for (SettingsTab tab : SettingsTabs::all()) {
         auto *row = new SettingsNavRow(tab, nav);
         connect(row, &QAbstractButton::clicked, this, [this, tab] { selectTab(tab); });
+        connect(row, &SettingsNavRow::moveRequested, this, &SettingsSheet::moveSelection);
         m_rows[tab] = row;
         navColumn->addWidget(row);
     }
@@ -167,6 +196,18 @@ SettingsSheet::SettingsSheet(const SettingsSheetRequest &request, SettingsPanelT
     m_detail->addWidget(divider);
     root->addWidget(detail, 1);
 
+    const auto stepKeys = [this](const QList<QKeySequence> &keys, SettingsNavMove move) {
+        for (const QKeySequence &key : keys) {
+            auto *shortcut = new QShortcut(key, this); // parent: this
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            // Queued: the key is still being delivered to a widget of the panel the move deletes.
+            connect(
+                shortcut, &QShortcut::activated, this, [this, move] { moveSelection(move); }, Qt::QueuedConnection);
+        }
+    };
+    stepKeys(QKeySequence::keyBindings(QKeySequence::NextChild), SettingsNavMove::next);
+    stepKeys(QKeySequence::keyBindings(QKeySequence::PreviousChild), SettingsNavMove::previous);
+
     showTab(m_tab);
 }
 
@@ -192,11 +233,38 @@ void SettingsSheet::viewReminders()
         showTab(SettingsTab::reminders);
 }
 
+void SettingsSheet::moveSelection(SettingsNavMove move)
+{
+    const QList<SettingsTab> &tabs = SettingsTabs::all();
+    const qsizetype count = tabs.size();
+    const qsizetype at = tabs.indexOf(m_tab);
+    qsizetype to = at;
+    switch (move) {
+    case SettingsNavMove::previous:
+        to = (at + count - 1) % count;
+        break;
+    case SettingsNavMove::next:
+        to = (at + 1) % count;
+        break;
+    case SettingsNavMove::first:
+        to = 0;
+        break;
+    case SettingsNavMove::last:
+        to = count - 1;
+        break;
+    }
+    selectTab(tabs.at(to));
+    m_rows[m_tab]->setFocus(Qt::TabFocusReason);
+}
+
 void SettingsSheet::showTab(SettingsTab tab)
 {
     m_tab = tab;
-    for (const auto &[rowTab, row] : m_rows)
+    for (const auto &[rowTab, row] : m_rows) {
         row->setChecked(rowTab == tab);
+        // Only the selected row is on the Tab chain: the arrows move between rows.
+        row->setFocusPolicy(rowTab == tab ? Qt::StrongFocus : Qt::ClickFocus);
+    }
     m_title->setText(SettingsTabs::title(tab));
     // The panel goes now, not later: its state must not outlive the tab.
     delete m_panel;

@@ -35,8 +35,12 @@ using SettingsPanelTable = std::map<SettingsTab, SettingsPanelFactory>;
 // The application's settings panels, one per tab as they are built.
 SettingsPanelTable settingsPanels();
 
+// A keyboard step through the sheet's tabs.
+enum class SettingsNavMove { previous, next, first, last };
+
 // One row of the sheet's navigation: the tab's symbol and title; the selected row is checked (so
-// assistive technology reads it as selected) and drawn on the light fill.
+// assistive technology reads it as selected) and drawn on the light fill. The arrow keys, Home and
+// End on a focused row ask the sheet for another tab.
 class SettingsNavRow final : public QAbstractButton
 {
     Q_OBJECT
@@ -45,8 +49,12 @@ public:
     SettingsTab tab() const { return m_tab; }
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    void moveRequested(SettingsNavMove move);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     SettingsTab m_tab;
@@ -56,6 +64,9 @@ private:
 // under its title and a close button. Only the selected tab's panel exists: it is made when its tab
 // is selected and deleted when another is. The tab and the memory source start from the request it
 // was built with and are the sheet's own from then on; the sheet never writes the request.
+// Keyboard: Tab reaches the selected row only, then the panel; on it the arrows step through the
+// tabs (wrapping), Home and End go to the first and last; Ctrl+Tab and Ctrl+Shift+Tab step from
+// anywhere in the sheet. A keyboard step selects as a click does and focuses the new row.
 class SettingsSheet final : public QDialog
 {
     Q_OBJECT
@@ -77,6 +88,8 @@ public:
     void selectTab(SettingsTab tab);
     // The general panel's way to the reminders: the memory source stays.
     void viewReminders();
+    // A keyboard step from the selected tab, as a click on the row it lands on.
+    void moveSelection(SettingsNavMove move);
 
 private:
     void showTab(SettingsTab tab);

@@ -1,6 +1,7 @@
 #include "app/Main/Helpers/HelperRow.h"
 
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/HelperDetailPanel.h"
 #include "app/Main/Helpers/HelperPills.h"
 #include "app/Main/Helpers/OnCallRow.h"
@@ -12,6 +13,7 @@
 #include "ui/AgentTileBadge.h"
 #include "ui/AgentVisual.h"
 #include "ui/DesignTokens.h"
+#include "ui/OpacityFade.h"
 #include "ui/TextLabel.h"
 
 #include <QGraphicsOpacityEffect>
@@ -81,6 +83,8 @@ QString statusText(const char *caption, const QString &value)
 
 HelperSwitch::HelperSwitch(QWidget *parent)
     : QAbstractButton(parent)
+    , m_slide(new MotionValue(
+          0, slideMs, Transitions::easeInOut(), [this](qreal) { update(); }, this))
 {
     setObjectName(QStringLiteral("helperToggle"));
     setAccessibleName(QStringLiteral("Switch on"));
@@ -92,18 +96,24 @@ void HelperSwitch::setOn(bool on)
 {
     m_on = on;
     setAccessibleName(on ? QStringLiteral("Switch off") : QStringLiteral("Switch on"));
+    m_slide->moveTo(on ? 1 : 0, m_animated && isVisible());
     update();
 }
 
 QRectF HelperSwitch::knobRect() const
 {
-    return m_on ? QRectF(width() - 18, 2, 16, 16) : QRectF(2, 2, 16, 16);
+    return QRectF(2 + (width() - 20) * m_slide->value(), 2, 16, 16);
 }
 
 void HelperSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintPillShape(painter, rect(), {m_on ? AppColor::accent() : AppColor::softer(), std::nullopt, -1});
+    const qreal on = m_slide->value();
+    const QColor from = AppColor::softer(), to = AppColor::accent();
+    const QColor fill = QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * on),
+                                         float(from.greenF() + (to.greenF() - from.greenF()) * on),
+                                         float(from.blueF() + (to.blueF() - from.blueF()) * on));
+    paintPillShape(painter, rect(), {fill, std::nullopt, -1});
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 38));
     painter.drawEllipse(knobRect().translated(0, 0.5));
@@ -120,11 +130,12 @@ QString HelperRow::description(const QString &prompt)
     return QStringLiteral("Runs on its own schedule.");
 }
 
-HelperRow::HelperRow(CronJob job, Actions actions, ScheduledStore *store, QWidget *parent)
+HelperRow::HelperRow(CronJob job, Actions actions, ScheduledStore *store, QWidget *parent, bool animate)
     : QWidget(parent)
     , m_job(std::move(job))
     , m_actions(std::move(actions))
     , m_store(store)
+    , m_animate(animate)
 {
     setObjectName(QStringLiteral("helperRow"));
     auto *outer = new QVBoxLayout(this);
@@ -139,6 +150,7 @@ HelperRow::HelperRow(CronJob job, Actions actions, ScheduledStore *store, QWidge
     line->setSpacing(15);
 
     m_toggle = new HelperSwitch(m_content);
+    m_toggle->setAnimated(animate);
     connect(m_toggle, &HelperSwitch::toggleRequested, this, [this](bool on) {
         if (m_actions.onToggle)
             m_actions.onToggle(on);
@@ -218,8 +230,8 @@ void HelperRow::setJob(const CronJob &job)
     }
     render();
     if (m_panel) {
-        setExpanded(false);
-        setExpanded(true);
+        setExpanded(false, false);
+        setExpanded(true, false);
     }
 }
 
@@ -291,6 +303,11 @@ void HelperRow::render()
 
 void HelperRow::setExpanded(bool expanded)
 {
+    setExpanded(expanded, m_animate);
+}
+
+void HelperRow::setExpanded(bool expanded, bool animate)
+{
     m_expanded = expanded;
     m_chevron->setExpanded(expanded);
     if (expanded && !m_panel) {
@@ -301,10 +318,14 @@ void HelperRow::setExpanded(bool expanded)
         detail.onEdit = m_actions.onEdit;
         m_panel = new HelperDetailPanel(std::move(detail), m_content);
         m_column->addWidget(m_panel);
+        revealPanel(m_panel, true, animate, detailMs);
     } else if (!expanded && m_panel) {
-        m_panel->hide();
-        m_panel->deleteLater();
-        m_panel = nullptr;
+        // The row is closed at once; the panel leaves once it has faded.
+        QWidget *leaving = std::exchange(m_panel, nullptr);
+        revealPanel(leaving, false, animate, detailMs, [leaving] {
+            leaving->hide();
+            leaving->deleteLater();
+        });
     }
 }
 

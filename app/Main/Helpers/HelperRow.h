@@ -27,21 +27,28 @@ class ActivitySpinner;
 class DisclosureChevron;
 class GlyphButton;
 class HelperDetailPanel;
+class MotionValue;
 class OutlinePill;
 class ScheduledStore;
 
 // A small on/off switch that never moves by itself: pressing it asks for the other position
-// (toggleRequested); the owner sets the position.
+// (toggleRequested); the owner sets the position. When animated, the knob slides and the fill fades
+// over 0.15 s ease-in-out.
 class HelperSwitch : public QAbstractButton
 {
     Q_OBJECT
 public:
+    static constexpr int slideMs = 150;
+
     explicit HelperSwitch(QWidget *parent = nullptr);
     bool isOn() const { return m_on; }
     void setOn(bool on);
+    void setAnimated(bool animated) { m_animated = animated; }
     QSize sizeHint() const override { return {34, 20}; }
-    // The knob's rectangle for the current position.
+    // The knob's rectangle where it is now (at the end of a slide: the position's).
     QRectF knobRect() const;
+    // 0 off to 1 on, where the knob is.
+    MotionValue *slide() const { return m_slide; }
 
 Q_SIGNALS:
     void toggleRequested(bool on);
@@ -51,6 +58,8 @@ protected:
 
 private:
     bool m_on = false;
+    bool m_animated = false;
+    MotionValue *m_slide; // parent: this
 };
 
 class HelperRow : public QWidget
@@ -61,6 +70,7 @@ public:
     static constexpr std::chrono::milliseconds followLimit{180000};
     static constexpr std::chrono::milliseconds finishedFor{2000};
     static constexpr qreal disabledOpacity = 0.62;
+    static constexpr int detailMs = 180;
 
     struct Actions
     {
@@ -72,8 +82,9 @@ public:
         std::function<void()> onEdit;
     };
 
-    // `store` is refreshed while a run started here is followed (not owned).
-    HelperRow(CronJob job, Actions actions, ScheduledStore *store, QWidget *parent = nullptr);
+    // `store` is refreshed while a run started here is followed (not owned). `animate`: the switch
+    // slides and the details fade and unfold over 0.18 s ease-in-out (the screen's motion setting).
+    HelperRow(CronJob job, Actions actions, ScheduledStore *store, QWidget *parent = nullptr, bool animate = false);
 
     const CronJob &job() const { return m_job; }
     // Shows new values of the same job; the run and detail states stay.
@@ -99,6 +110,7 @@ private:
     friend struct HelperRowFollow;
     void render();
     void rebuildMenu();
+    void setExpanded(bool expanded, bool animate);
 
     CronJob m_job;
     Actions m_actions;
@@ -106,6 +118,7 @@ private:
     bool m_running = false;
     bool m_justFinished = false;
     bool m_expanded = false;
+    bool m_animate = false;
     quint64 m_follows = 0;
 
     QWidget *m_content;

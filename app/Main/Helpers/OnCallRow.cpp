@@ -1,5 +1,6 @@
 #include "app/Main/Helpers/OnCallRow.h"
 
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/HelperPills.h"
 #include "app/Services/Voice/HotkeyKeys.h"
 #include "ui/AgentTileBadge.h"
@@ -153,10 +154,13 @@ void OnCallRow::setExpanded(bool expanded)
     if (expanded && !m_panel) {
         m_panel = new HelperDetailPanel(*m_content.detail, this);
         m_column->addWidget(m_panel);
+        revealPanel(m_panel, true, m_animate, detailMs);
     } else if (!expanded && m_panel) {
-        m_panel->hide();
-        m_panel->deleteLater();
-        m_panel = nullptr;
+        QWidget *leaving = std::exchange(m_panel, nullptr);
+        revealPanel(leaving, false, m_animate, detailMs, [leaving] {
+            leaving->hide();
+            leaving->deleteLater();
+        });
     }
 }
 

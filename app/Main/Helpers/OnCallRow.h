@@ -33,8 +33,12 @@ public:
         std::optional<HelperDetail> detail;
     };
 
+    static constexpr int detailMs = 180;
+
     explicit OnCallRow(Content content, QWidget *parent = nullptr);
 
+    // The details fade and unfold over 0.18 s ease-in-out (the screen's motion setting); else at once.
+    void setAnimated(bool animated) { m_animate = animated; }
     // The assistant key's label ("Right ⌥"); the pill shows its key cap.
     void setHotkeyLabel(const QString &label);
     bool isExpanded() const { return m_expanded; }
@@ -47,6 +51,7 @@ public:
 private:
     Content m_content;
     bool m_expanded = false;
+    bool m_animate = false;
     QLabel *m_desc;
     QLabel *m_keycap;
     QToolButton *m_menu = nullptr;

@@ -1,5 +1,6 @@
 #include "app/Main/Helpers/RunningPane.h"
 
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/EditCronForm.h"
 #include "app/Main/Helpers/HelperPills.h"
 #include "app/Main/Helpers/HelperRow.h"
@@ -80,6 +81,7 @@ QDialog *sheet(QWidget *parent, const QString &name)
 RunningPane::RunningPane(Services services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
+    , m_animate(ScreenMotion::plays())
 {
     setObjectName(QStringLiteral("runningPane"));
     auto *outer = new QVBoxLayout(this);
@@ -272,7 +274,7 @@ void RunningPane::render()
                     m_services.openCatchup();
             };
             actions.onEdit = [this, id] { editJob(id); };
-            row = new HelperRow(job, std::move(actions), m_services.scheduled, m_list);
+            row = new HelperRow(job, std::move(actions), m_services.scheduled, m_list, m_animate);
         }
         jobRows.insert(job.id, row);
         m_listLayout->addWidget(row);
@@ -308,6 +310,7 @@ void RunningPane::render()
             detail.onEdit = content.onEdit;
             content.detail = std::move(detail);
             row = new OnCallRow(std::move(content), m_list);
+            row->setAnimated(m_animate);
             row->setHotkeyLabel(m_hotkeyLabel);
         }
         skillRows.insert(skill.id, row);

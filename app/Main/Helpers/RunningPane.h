@@ -75,6 +75,8 @@ private:
     QList<Row *> rowsOf() const;
 
     Services m_services;
+    // Read once per pane: its rows animate their changes.
+    bool m_animate;
     QString m_hotkeyLabel;
     FramedSymbolButton *m_pauseAll;
     QWidget *m_empty;

@@ -1,11 +1,13 @@
 #include "app/Main/Reminders/ReminderRow.h"
 
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Design/TintedPill.h"
 #include "core/Actions/Reminders/ReminderViewRules.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "ui/DesignTokens.h"
+#include "ui/OpacityFade.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -29,6 +31,13 @@ namespace Rules = ReminderViewRules;
 QDateTime nowMoment()
 {
     return Clock::shared().now();
+}
+
+QColor mix(const QColor &from, const QColor &to, qreal level)
+{
+    const auto channel = [level](qreal a, qreal b) { return a + (b - a) * level; };
+    return QColor::fromRgbF(float(channel(from.redF(), to.redF())), float(channel(from.greenF(), to.greenF())),
+                            float(channel(from.blueF(), to.blueF())), float(channel(from.alphaF(), to.alphaF())));
 }
 
 // The undo window: a second click or the row's end cancels the token before it runs out.
@@ -56,10 +65,11 @@ QLabel *recipeSegment(const QString &key, const QString &value, const QString &n
 
 } // namespace
 
-ReminderRow::ReminderRow(Reminder reminder, Callbacks callbacks, QWidget *parent)
+ReminderRow::ReminderRow(Reminder reminder, Callbacks callbacks, QWidget *parent, bool animate)
     : QFrame(parent)
     , m_reminder(std::move(reminder))
     , m_callbacks(std::move(callbacks))
+    , m_animate(animate)
 {
     setObjectName(QStringLiteral("reminderRow"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -70,6 +80,11 @@ ReminderRow::ReminderRow(Reminder reminder, Callbacks callbacks, QWidget *parent
     buildDetail();
     column->addWidget(m_detail);
     m_detail->setVisible(false);
+    m_completedLook = new MotionValue(
+        showsCompleted() ? 1 : 0, completedMs, Transitions::easeInOut(),
+        [this](qreal level) { showCompletedLook(level); }, this);
+    m_detailReveal = new MotionValue(
+        0, detailMs, Transitions::easeInOut(), [this](qreal level) { revealFromTop(m_detail, level); }, this);
     restyle();
 }
 
@@ -268,17 +283,9 @@ QColor ReminderRow::borderColour() const
 
 void ReminderRow::restyle()
 {
-    const bool done = showsCompleted();
-    m_complete->setLook({QStringLiteral("checkmark"), 14, done ? QColor(Qt::white) : QColor(Qt::transparent),
-                         done ? AppColor::muted2() : QColor(Qt::transparent), 11});
     m_complete->setToolTip(m_pendingComplete ? QStringLiteral("Undo") : QStringLiteral("Mark complete"));
     m_complete->setAccessibleName(m_complete->toolTip());
-    QFont font = m_title->font();
-    font.setStrikeOut(done);
-    m_title->setFont(font);
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, done ? AppColor::muted() : AppColor::fg());
-    m_title->setPalette(palette);
+    m_completedLook->moveTo(showsCompleted() ? 1 : 0, m_animate && isVisible());
     if (m_time) {
         const QColor colour = isOverdue() ? AppColor::badgeWaitFg() : AppColor::muted();
         for (QLabel *label : {m_time, m_clock}) {
@@ -289,6 +296,21 @@ void ReminderRow::restyle()
     }
     m_chevron->setLook({m_expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 13, AppColor::fg(),
                         AppColor::softer(), 13});
+    update();
+}
+
+void ReminderRow::showCompletedLook(qreal level)
+{
+    const QColor fill = AppColor::muted2();
+    m_complete->setLook({QStringLiteral("checkmark"), 14, mix(QColor(255, 255, 255, 0), QColor(Qt::white), level),
+                         mix(QColor(fill.red(), fill.green(), fill.blue(), 0), fill, level), 11});
+    QFont font = m_title->font();
+    // A strike cannot fade: it comes and goes half-way.
+    font.setStrikeOut(level > 0.5);
+    m_title->setFont(font);
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::WindowText, mix(AppColor::fg(), AppColor::muted(), level));
+    m_title->setPalette(palette);
     update();
 }
 
@@ -303,11 +325,9 @@ void ReminderRow::paintEvent(QPaintEvent *)
     painter.setPen(QPen(borderColour(), 1));
     painter.drawPath(path);
     // The circle's outline under the glyph button's fill.
-    if (!showsCompleted()) {
-        const QRect circle = m_complete->geometry().translated(m_complete->parentWidget()->pos());
-        painter.setPen(QPen(AppColor::hairlineStrong(), 1.5));
-        painter.drawEllipse(QRectF(circle).adjusted(0.75, 0.75, -0.75, -0.75));
-    }
+    const QRect circle = m_complete->geometry().translated(m_complete->parentWidget()->pos());
+    painter.setPen(QPen(mix(AppColor::hairlineStrong(), AppColor::muted2(), m_completedLook->value()), 1.5));
+    painter.drawEllipse(QRectF(circle).adjusted(0.75, 0.75, -0.75, -0.75));
 }
 
 void ReminderRow::toggleComplete()
@@ -338,7 +358,16 @@ void ReminderRow::toggleComplete()
 void ReminderRow::toggleExpanded()
 {
     m_expanded = !m_expanded;
-    m_detail->setVisible(m_expanded);
+    const bool animate = m_animate && isVisible();
+    if (m_expanded) {
+        m_detail->setVisible(true);
+        m_detailReveal->moveTo(1, animate);
+    } else {
+        m_detailReveal->moveTo(0, animate, [this] {
+            m_detail->setVisible(false);
+            revealFromTop(m_detail, 1); // whole again for the next opening
+        });
+    }
     restyle();
 }
 

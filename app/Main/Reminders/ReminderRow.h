@@ -4,7 +4,8 @@
 // and channel, and every change the user can make to it. It never calls the store: each intent goes to
 // a callback its host turns into the store operation, and a change shows when the host hands it the
 // updated reminder. A completion waits out a 3 s undo window first; a row that goes away, or a second
-// click, drops it. Main thread.
+// click, drops it. When animated, the completed look (circle fill, title colour) changes over 0.25 s
+// and the detail panel fades and unfolds over 0.18 s, both ease-in-out. Main thread.
 
 #include "core/Actions/Reminders/Reminder.h"
 #include "core/Services/Async/Cancellation.h"
@@ -25,6 +26,7 @@ class QPushButton;
 namespace quillstead {
 
 class GlyphButton;
+class MotionValue;
 
 class ReminderRow final : public QFrame
 {
@@ -42,8 +44,11 @@ public:
     };
 
     static constexpr std::chrono::milliseconds undoWindow{3000};
+    static constexpr int completedMs = 250;
+    static constexpr int detailMs = 180;
 
-    ReminderRow(Reminder reminder, Callbacks callbacks, QWidget *parent = nullptr);
+    // `animate`: changes move over time (the screen's motion setting); else they land at once.
+    ReminderRow(Reminder reminder, Callbacks callbacks, QWidget *parent = nullptr, bool animate = false);
     ~ReminderRow() override;
 
     const Reminder &reminder() const { return m_reminder; }
@@ -77,12 +82,16 @@ public:
     QLabel *timeLabel() const { return m_time; }
     QLabel *channelLabel() const { return m_channel; }
     QWidget *detail() const { return m_detail; }
+    // The completed look, 0 (open) to 1 (completed), and the detail panel's reveal, 0 to 1.
+    MotionValue *completedLook() const { return m_completedLook; }
+    MotionValue *detailReveal() const { return m_detailReveal; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void restyle();
+    void showCompletedLook(qreal level);
     void buildDetail();
     QWidget *makeMainRow();
 
@@ -90,6 +99,7 @@ private:
     Callbacks m_callbacks;
     bool m_pendingComplete = false;
     bool m_expanded = false;
+    bool m_animate = false;
     // Cancelled by a second click and by the row's end.
     std::unique_ptr<CancellationSource> m_completeTask;
 
@@ -108,6 +118,8 @@ private:
     GlyphButton *m_chevron = nullptr;
     QWidget *m_detail = nullptr;
     QPointer<QFrame> m_editor;
+    MotionValue *m_completedLook = nullptr; // parent: this
+    MotionValue *m_detailReveal = nullptr;  // parent: this
 };
 
 } // namespace quillstead

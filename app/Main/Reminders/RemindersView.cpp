@@ -1,6 +1,7 @@
 #include "app/Main/Reminders/RemindersView.h"
 
 #include "app/Main/Design/AccentPillButton.h"
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Design/ScreenSectionHead.h"
 #include "app/Main/Design/TintedPill.h"
 #include "app/Main/Reminders/NewReminderForm.h"
@@ -86,6 +87,7 @@ protected:
 RemindersView::RemindersView(Environment environment, QWidget *parent)
     : QWidget(parent)
     , m_environment(std::move(environment))
+    , m_animate(ScreenMotion::plays())
 {
     setObjectName(QStringLiteral("remindersView"));
     const ListScreenFrame frame = makeListScreenFrame(
@@ -272,7 +274,7 @@ ReminderRow *RemindersView::rowFor(const Reminders::Reminder &reminder, QHash<QS
         if (store)
             detach(store->deleteReminder(id), "RemindersView.delete");
     };
-    auto *row = new ReminderRow(reminder, std::move(callbacks), parent);
+    auto *row = new ReminderRow(reminder, std::move(callbacks), parent, m_animate);
     next.insert(id, row);
     return row;
 }

@@ -84,6 +84,8 @@ private:
     Environment m_environment;
     RemindersFilter m_filter = RemindersFilter::today;
     bool m_composing = false;
+    // Read once per screen: the rows animate their changes.
+    bool m_animate = false;
     std::unique_ptr<CancellationSource> m_appearance;
 
     ScreenSectionHead *m_head = nullptr;

@@ -4,6 +4,7 @@
 #include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Design/ScreenSectionHead.h"
 #include "app/Main/Design/TintedPill.h"
 #include "core/Actions/Integrations/IntegrationsCatalog.h"
@@ -506,6 +507,9 @@ QWidget *TaskCard::makeActions()
         row->addWidget(ask);
         m_ask = ask;
     }
+    // Only a change of face comes in with motion; a rebuild of the same face does not.
+    const Face before = std::exchange(m_shownFace, face());
+    const bool entering = m_animate && before != m_shownFace;
     if (m_inputs.justDone) {
         auto *doneMark
             = new GlyphButton({QStringLiteral("checkmark"), 11, Qt::white, AppColor::badgeSentFg(), 12}, 24, actions);
@@ -513,6 +517,7 @@ QWidget *TaskCard::makeActions()
         doneMark->setAccessibleName(QStringLiteral("Done in ") + name);
         doneMark->setEnabled(false);
         row->addWidget(doneMark);
+        fadeIn(doneMark, doneMs, ScreenMotion::easeOut(), entering);
     } else if (m_inputs.completing) {
         auto *busy = new QProgressBar(actions);
         busy->setObjectName(QStringLiteral("taskBusy"));
@@ -533,6 +538,7 @@ QWidget *TaskCard::makeActions()
                 m_inputs.onMarkComplete();
         });
         row->addWidget(armed);
+        fadeIn(armed, armMs, ScreenMotion::easeOut(), entering);
         m_check = armed;
     } else {
         auto *check = new GlyphButton(checkLook, 24, actions);
@@ -541,9 +547,19 @@ QWidget *TaskCard::makeActions()
         check->setAccessibleName(check->toolTip());
         connect(check, &QAbstractButton::clicked, this, &TaskCard::arm);
         row->addWidget(check);
+        fadeIn(check, armMs, ScreenMotion::easeOut(), entering && before == Face::armed);
         m_check = check;
     }
     return actions;
+}
+
+TaskCard::Face TaskCard::face() const
+{
+    if (m_inputs.justDone)
+        return Face::done;
+    if (m_inputs.completing)
+        return Face::busy;
+    return m_armed ? Face::armed : Face::idle;
 }
 
 void TaskCard::arm()

@@ -47,6 +47,9 @@ public:
     };
 
     static constexpr std::chrono::milliseconds armWindow{4000};
+    // The check's faces come in over these, when animated.
+    static constexpr int armMs = 120;
+    static constexpr int doneMs = 280;
     static const QColor &urgentOrange();
 
     explicit TaskCard(Inputs inputs, QWidget *parent = nullptr);
@@ -54,6 +57,8 @@ public:
 
     // A new value for the same task: the arming survives.
     void setInputs(Inputs inputs);
+    // The check's new face fades in (the screen's motion setting); else it changes at once.
+    void setAnimated(bool animated) { m_animate = animated; }
     const Inputs &inputs() const { return m_inputs; }
 
     bool confirmArmed() const { return m_armed; }
@@ -92,8 +97,13 @@ private:
     QWidget *makeDueChip();
     QWidget *makeActions();
 
+    enum class Face { idle, armed, busy, done };
+    Face face() const;
+
     Inputs m_inputs;
     bool m_armed = false;
+    bool m_animate = false;
+    Face m_shownFace = Face::idle;
     std::unique_ptr<CancellationSource> m_disarmTask;
 
     QWidget *m_content = nullptr;

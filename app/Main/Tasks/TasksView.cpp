@@ -3,6 +3,7 @@
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Design/ScreenSectionHead.h"
 #include "app/Main/Design/TintedPill.h"
 #include "app/Main/Tasks/TaskCard.h"
@@ -190,6 +191,7 @@ void TasksRefreshButton::mouseReleaseEvent(QMouseEvent *event)
 TasksView::TasksView(Environment environment, QWidget *parent)
     : QWidget(parent)
     , m_environment(std::move(environment))
+    , m_animate(ScreenMotion::plays())
 {
     setObjectName(QStringLiteral("tasksView"));
     const ListScreenFrame frame = makeListScreenFrame(this, QStringLiteral("checklist"), 16, QStringLiteral("Tasks"),
@@ -449,6 +451,7 @@ void TasksView::render()
         if (stale)
             discardLater(stale);
     m_cards = next;
+    m_completingBefore = m_environment.store ? m_environment.store->completing() : QSet<QString>();
     for (QWidget *section : oldSections)
         discardLater(section);
 }
@@ -646,7 +649,11 @@ TaskCard *TasksView::taskCard(const TaskItem &item, const TaskTimeContext &time,
         card->setInputs(std::move(inputs));
         card->show();
     } else {
+        // A task that was being completed and is back with its failure.
+        const bool returning = m_completingBefore.contains(item.id) && inputs.errorMessage.has_value();
         card = new TaskCard(std::move(inputs), parent);
+        card->setAnimated(m_animate);
+        fadeIn(card, returnMs, ScreenMotion::easeOut(), m_animate && returning);
     }
     next.insert(item.id, card);
     m_order.append(card);

@@ -72,6 +72,8 @@ public:
 
     // The cards a first frame builds; long lists build more as the end comes near.
     static constexpr int initialCards = 24;
+    // A task whose completion failed comes back fading in over this, when animated.
+    static constexpr int returnMs = 320;
 
     explicit TasksView(Environment environment, QWidget *parent = nullptr);
     // Whether cards were left unbuilt below the last one shown.
@@ -111,6 +113,8 @@ private:
     IntegrationsCatalogStore &catalog() const;
 
     Environment m_environment;
+    // Read once per screen: the cards animate their changes.
+    bool m_animate;
     TasksFilter m_filter = TasksFilter::open;
     TasksLaneFilter m_lane = TasksLaneFilter::all;
     QSet<TaskLane> m_expandedUndated;
@@ -127,6 +131,8 @@ private:
     QWidget *m_lanes = nullptr;
     QVBoxLayout *m_lanesLayout = nullptr;
     QHash<QString, QPointer<TaskCard>> m_cards;
+    // The store's completions under way at the last render.
+    QSet<QString> m_completingBefore;
     QList<QPointer<TaskCard>> m_order;
     // Cards are built from the top down to this many; scrolling near the end raises it.
     int m_cardBudget = initialCards;

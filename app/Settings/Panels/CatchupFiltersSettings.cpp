@@ -115,24 +115,14 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     , m_model(new CatchupFiltersModel(service, this))
 {
     setObjectName(QStringLiteral("catchupFiltersSettings"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new SettingsPanelScroll(24, this);
-    outer->addWidget(scroll);
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
-
-    auto *explainer = new QVBoxLayout;
-    explainer->setSpacing(10);
-    explainer->addWidget(PanelPieces::heading(QStringLiteral("SHOW ME LESS"), QStringLiteral("catchupFiltersHeading")));
-    explainer->addWidget(PanelPieces::wrapped(
+    const PanelPieces::ExplainerPage built = PanelPieces::explainerPage(
+        this, QStringLiteral("SHOW ME LESS"), QStringLiteral("catchupFiltersHeading"),
         QStringLiteral("Click \u201cLess like this\u201d on a catchup card and mail of that kind stops appearing in "
                        "your Daily Catchup. Each rule below shows what it covers \u2014 remove one and matching mail "
                        "starts surfacing again on the next run."),
-        13, AppColor::fgSoft(), QStringLiteral("catchupFiltersIntro")));
-    column->addLayout(explainer);
+        QStringLiteral("catchupFiltersIntro"));
+    QWidget *page = built.page;
+    QVBoxLayout *column = built.column;
     auto *line = new QFrame(page);
     line->setFrameShape(QFrame::HLine);
     column->addWidget(line);
@@ -164,18 +154,11 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
         AppColor::muted(), QStringLiteral("catchupFiltersEmpty"), page);
     list->addWidget(m_empty);
     column->addLayout(list);
-    scroll->addItem(page);
+    built.scroll->addItem(page);
 
     connect(m_model, &CatchupFiltersModel::changed, this, &CatchupFiltersSettings::render);
+    PanelPieces::loadWhenFirstShown(this, [this] { detach(m_model->reload(), "CatchupFiltersSettings.reload"); });
     render();
-}
-
-void CatchupFiltersSettings::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (std::exchange(m_loadedOnce, true))
-        return;
-    detach(m_model->reload(), "CatchupFiltersSettings.reload");
 }
 
 CatchupFiltersSettings::Shown CatchupFiltersSettings::shown() const

@@ -28,15 +28,11 @@ public:
     // The cards, one per rule in list order.
     QList<QWidget *> cards() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void render();
     void rebuildCards();
 
     CatchupFiltersModel *m_model = nullptr;
-    bool m_loadedOnce = false;
     QWidget *m_loadingRow = nullptr;
     QLabel *m_error = nullptr;
     QLabel *m_empty = nullptr;

@@ -83,24 +83,12 @@ CronJobsSettingsView::CronJobsSettingsView(ScheduledHelpersService &service, QWi
     m_errorText = error.text;
     m_content->addWidget(error.page);
 
-    auto *scroll = new QScrollArea(m_content);
-    scroll->setObjectName(QStringLiteral("cronScroll"));
-    scroll->setAccessibleName(QStringLiteral("Scheduled helpers"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *listPage = new QWidget;
-    auto *listColumn = new QVBoxLayout(listPage);
-    listColumn->setContentsMargins(28, 0, 28, 20);
-    listColumn->setSpacing(0);
-    m_rows = new QWidget(listPage);
-    m_rowsLayout = new QVBoxLayout(m_rows);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    listColumn->addWidget(m_rows);
-    listColumn->addStretch(1);
-    scroll->setWidget(listPage);
-    m_content->addWidget(scroll);
+    PanelPieces::ListScroll list
+        = PanelPieces::listScroll(QStringLiteral("cronScroll"), QStringLiteral("Scheduled helpers"), m_content);
+    m_rows = list.rows;
+    m_rowsLayout = list.rowsLayout;
+    list.column->addStretch(1);
+    m_content->addWidget(list.scroll);
 
     QVBoxLayout *emptyColumn = nullptr;
     QWidget *emptyPage = statePage(m_content, 8, &emptyColumn);
@@ -114,15 +102,8 @@ CronJobsSettingsView::CronJobsSettingsView(ScheduledHelpersService &service, QWi
 
     connect(m_model, &ScheduledHelpersModel::changed, this, &CronJobsSettingsView::render);
     connect(m_refresh, &QAbstractButton::clicked, this, &CronJobsSettingsView::refresh);
+    PanelPieces::loadWhenFirstShown(this, [this] { refresh(); });
     render();
-}
-
-void CronJobsSettingsView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (std::exchange(m_loadedOnce, true))
-        return;
-    refresh();
 }
 
 void CronJobsSettingsView::refresh()

@@ -36,15 +36,11 @@ public:
     QCheckBox *switchOf(const QString &jobId) const;
     GlyphButton *deleteButton(const QString &jobId) const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void render();
     void rebuildRows();
 
     ScheduledHelpersModel *m_model = nullptr;
-    bool m_loadedOnce = false;
     ActivitySpinner *m_spinner = nullptr;
     GlyphButton *m_refresh = nullptr;
     QLabel *m_actionError = nullptr;

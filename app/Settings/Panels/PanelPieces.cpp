@@ -1,18 +1,52 @@
 #include "app/Settings/Panels/PanelPieces.h"
 
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Settings/SettingsPanelScroll.h"
 #include "app/Settings/SettingsSection.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
+#include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace quillstead {
+
+namespace {
+
+// Removes itself after the first Show of the widget it watches.
+class FirstShow final : public QObject
+{
+public:
+    FirstShow(QWidget *view, std::function<void()> load)
+        : QObject(view) // parent: the view
+        , m_load(std::move(load))
+    {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            const std::function<void()> load = std::move(m_load);
+            deleteLater();
+            load();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_load;
+};
+
+} // namespace
 
 QLabel *PanelPieces::heading(const QString &text, const QString &objectName, QWidget *parent)
 {
@@ -75,6 +109,55 @@ PanelPieces::ErrorPage PanelPieces::errorPage(const QString &title, const QStrin
     column->addWidget(error.text);
     column->addStretch(1);
     return error;
+}
+
+PanelPieces::ListScroll PanelPieces::listScroll(const QString &objectName, const QString &accessibleName,
+                                                QWidget *parent)
+{
+    ListScroll list;
+    list.scroll = new QScrollArea(parent);
+    list.scroll->setObjectName(objectName);
+    list.scroll->setAccessibleName(accessibleName);
+    list.scroll->setWidgetResizable(true);
+    list.scroll->setFrameShape(QFrame::NoFrame);
+    list.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget;
+    list.column = new QVBoxLayout(page);
+    list.column->setContentsMargins(28, 0, 28, 20);
+    list.column->setSpacing(0);
+    list.rows = new QWidget(page);
+    list.rowsLayout = new QVBoxLayout(list.rows);
+    list.rowsLayout->setContentsMargins(0, 0, 0, 0);
+    list.rowsLayout->setSpacing(0);
+    list.column->addWidget(list.rows);
+    list.scroll->setWidget(page); // owns the page
+    return list;
+}
+
+PanelPieces::ExplainerPage PanelPieces::explainerPage(QWidget *panel, const QString &heading,
+                                                      const QString &headingName, const QString &text,
+                                                      const QString &textName)
+{
+    ExplainerPage built;
+    auto *outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    built.scroll = new SettingsPanelScroll(24, panel);
+    outer->addWidget(built.scroll);
+    built.page = new QWidget;
+    built.column = new QVBoxLayout(built.page);
+    built.column->setContentsMargins(0, 0, 0, 0);
+    built.column->setSpacing(24);
+    built.explainer = new QVBoxLayout;
+    built.explainer->setSpacing(10);
+    built.explainer->addWidget(PanelPieces::heading(heading, headingName));
+    built.explainer->addWidget(PanelPieces::wrapped(text, 13, AppColor::fgSoft(), textName));
+    built.column->addLayout(built.explainer);
+    return built;
+}
+
+void PanelPieces::loadWhenFirstShown(QWidget *view, std::function<void()> load)
+{
+    new FirstShow(view, std::move(load));
 }
 
 void PanelPieces::clearLater(QLayout *layout)

@@ -5,15 +5,20 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 class QHBoxLayout;
 class QLabel;
 class QLayout;
+class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 namespace quillstead {
 
 class ActivitySpinner;
 class GlyphButton;
+class SettingsPanelScroll;
 
 namespace PanelPieces {
 
@@ -43,6 +48,33 @@ struct ErrorPage
     QLabel *text = nullptr;
 };
 ErrorPage errorPage(const QString &title, const QString &prefix, QWidget *parent);
+
+// The scrolling page of a panel's list: a column 28 px in from the sides holding the rows' widget
+// first; the caller adds what follows the rows and the closing stretch.
+struct ListScroll
+{
+    QScrollArea *scroll = nullptr;
+    QVBoxLayout *column = nullptr;
+    QWidget *rows = nullptr;
+    QVBoxLayout *rowsLayout = nullptr;
+};
+ListScroll listScroll(const QString &objectName, const QString &accessibleName, QWidget *parent);
+
+// A panel that is one scrolling column of blocks 24 apart, the first the explainer: the heading over
+// its text. The caller adds further blocks to `column` and ends with `scroll->addItem(page)`.
+struct ExplainerPage
+{
+    SettingsPanelScroll *scroll = nullptr;
+    QWidget *page = nullptr;
+    QVBoxLayout *column = nullptr;
+    QVBoxLayout *explainer = nullptr;
+};
+ExplainerPage explainerPage(QWidget *panel, const QString &heading, const QString &headingName, const QString &text,
+                            const QString &textName);
+
+// Runs `load` the first time `view` is shown, never again: a panel loads once, not at every return
+// of the window.
+void loadWhenFirstShown(QWidget *view, std::function<void()> load);
 
 // Takes every item out of the layout; their widgets go later, since the click that led here may
 // still be running in one of them.

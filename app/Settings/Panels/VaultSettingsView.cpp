@@ -141,42 +141,23 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
     m_content->addWidget(emptyPage);
 
     // The list and the activity.
-    auto *scroll = new QScrollArea(m_content);
-    scroll->setObjectName(QStringLiteral("vaultScroll"));
-    scroll->setAccessibleName(QStringLiteral("Vault logins"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *listPage = new QWidget;
-    auto *listColumn = new QVBoxLayout(listPage);
-    listColumn->setContentsMargins(28, 0, 28, 20);
-    listColumn->setSpacing(0);
-    m_rows = new QWidget(listPage);
+    PanelPieces::ListScroll list
+        = PanelPieces::listScroll(QStringLiteral("vaultScroll"), QStringLiteral("Vault logins"), m_content);
+    m_rows = list.rows;
     m_rows->setObjectName(QStringLiteral("vaultRows"));
-    m_rowsLayout = new QVBoxLayout(m_rows);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    listColumn->addWidget(m_rows);
-    listColumn->addSpacing(18);
-    m_activity = new VaultActivityList(listPage);
-    listColumn->addWidget(m_activity);
-    listColumn->addStretch(1);
-    scroll->setWidget(listPage);
-    m_content->addWidget(scroll);
+    m_rowsLayout = list.rowsLayout;
+    list.column->addSpacing(18);
+    m_activity = new VaultActivityList(m_rows->parentWidget());
+    list.column->addWidget(m_activity);
+    list.column->addStretch(1);
+    m_content->addWidget(list.scroll);
 
     connect(m_model, &VaultPanelModel::changed, this, &VaultSettingsView::render);
     connect(m_refresh, &QAbstractButton::clicked, this, &VaultSettingsView::refresh);
     connect(m_add, &QAbstractButton::clicked, this, &VaultSettingsView::showAddSheet);
     connect(first, &QAbstractButton::clicked, this, &VaultSettingsView::showAddSheet);
+    PanelPieces::loadWhenFirstShown(this, [this] { refresh(); });
     render();
-}
-
-void VaultSettingsView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (std::exchange(m_loadedOnce, true))
-        return;
-    refresh();
 }
 
 void VaultSettingsView::refresh()

@@ -48,16 +48,12 @@ public:
     GlyphButton *removeButton(const QString &site) const;
     VaultActivityList *activity() const { return m_activity; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void render();
     void rebuildRows();
     QWidget *makeRow(const QString &site, const QString &username, const std::optional<QDateTime> &updatedAt);
 
     VaultPanelModel *m_model = nullptr;
-    bool m_loadedOnce = false;
     GlyphButton *m_refresh = nullptr;
     ActivitySpinner *m_spinner = nullptr;
     AccentPillButton *m_add = nullptr;

@@ -33,28 +33,19 @@ VoiceProfileSettings::VoiceProfileSettings(VoiceProfileService &service, QWidget
     , m_model(new VoiceProfileModel(service, this))
 {
     setObjectName(QStringLiteral("voiceProfileSettings"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new SettingsPanelScroll(24, this);
-    outer->addWidget(scroll);
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
-
-    auto *explainer = new QVBoxLayout;
-    explainer->setSpacing(10);
-    explainer->addWidget(PanelPieces::heading(QStringLiteral("HOW THIS WORKS"), QStringLiteral("voiceHowHeading")));
-    explainer->addWidget(PanelPieces::wrapped(
+    const PanelPieces::ExplainerPage built = PanelPieces::explainerPage(
+        this, QStringLiteral("HOW THIS WORKS"), QStringLiteral("voiceHowHeading"),
         QStringLiteral("Ondi reads your sent emails and Slack messages to learn your writing voice \u2014 greeting, "
                        "sign-off, sentence rhythm, emoji habits. When the AI drafts on your behalf, it matches that "
                        "voice instead of producing generic assistant prose."),
-        13, AppColor::fgSoft(), QStringLiteral("voiceHowText")));
+        QStringLiteral("voiceHowText"));
+    QWidget *page = built.page;
+    QVBoxLayout *column = built.column;
+    QVBoxLayout *explainer = built.explainer;
     explainer->addWidget(PanelPieces::wrapped(
         QStringLiteral("Your sent items stay on Google's servers. We process them server-side to derive style "
                        "descriptors; the descriptors live in your customer row encrypted with your CMK."),
         12, AppColor::muted(), QStringLiteral("voiceHowPrivacy")));
-    column->addLayout(explainer);
     column->addWidget(divider(page));
 
     auto *rebuild = new QVBoxLayout;
@@ -99,7 +90,7 @@ VoiceProfileSettings::VoiceProfileSettings(VoiceProfileService &service, QWidget
     m_nudgeError = PanelPieces::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("voiceNudgeError"), page);
     nudges->addWidget(m_nudgeError);
     column->addLayout(nudges);
-    scroll->addItem(page);
+    built.scroll->addItem(page);
 
     connect(m_model, &VoiceProfileModel::changed, this, &VoiceProfileSettings::render);
     connect(m_rebuild, &QPushButton::clicked, this, [this] { detach(m_model->rebuild(), "VoiceProfile.rebuild"); });

@@ -3,8 +3,11 @@
 #include "tests/support/AccessibleNameAudit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -120,6 +123,98 @@ TEST(SettingsSheet, FixedSizeEveryRowOnScreenAndNamed)
     const QWidget *detail = sheet.findChild<QWidget *>(QStringLiteral("settingsDetail"));
     EXPECT_EQ(detail->width(), SettingsSheet::sheetWidth - SettingsSheet::navWidth - 1);
     EXPECT_TRUE(everyInteractiveWidgetIsNamed(&sheet));
+}
+
+TEST(SettingsSheet, KeysStepThroughTheTabsAsClicksDo)
+{
+    PanelLog log;
+    SettingsSheet sheet(SettingsSheetRequest{SettingsTab::memory, MemoryViewSource::digest}, recordingPanels(log));
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+
+    // Only the selected row is on the Tab chain.
+    QList<SettingsTab> tabbable;
+    for (SettingsTab tab : SettingsTabs::all()) {
+        if (sheet.navRow(tab)->focusPolicy() & Qt::TabFocus)
+            tabbable << tab;
+    }
+    EXPECT_EQ(tabbable, QList<SettingsTab>{SettingsTab::memory});
+
+    const struct
+    {
+        const char *name;
+        int key;
+        SettingsTab expected;
+    } steps[] = {
+        {"down from memory", Qt::Key_Down, SettingsTab::omi},
+        {"up goes back", Qt::Key_Up, SettingsTab::memory},
+        {"right as down", Qt::Key_Right, SettingsTab::omi},
+        {"home", Qt::Key_Home, SettingsTab::general},
+        {"up from the first wraps", Qt::Key_Up, SettingsTab::about},
+        {"down from the last wraps", Qt::Key_Down, SettingsTab::general},
+        {"end", Qt::Key_End, SettingsTab::about},
+        {"left as up", Qt::Key_Left, SettingsTab::reminders},
+    };
+    for (const auto &step : steps) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<SettingsNavRow *>(focused)) << step.name;
+        QTest::keyClick(focused, Qt::Key(step.key));
+        EXPECT_EQ(sheet.tab(), step.expected) << step.name;
+        EXPECT_EQ(checkedRows(sheet), QList<SettingsTab>{step.expected}) << step.name;
+        EXPECT_EQ(QApplication::focusWidget(), sheet.navRow(step.expected)) << step.name;
+        EXPECT_EQ(titleOf(sheet), SettingsTabs::title(step.expected)) << step.name;
+    }
+    EXPECT_EQ(sheet.memorySource(), MemoryViewSource::settings) << "a step is a change of tab";
+}
+
+TEST(SettingsSheet, ControlTabStepsFromInsideAPanel)
+{
+    // Every tab's panel holds a focused text field, as the account panels' forms do.
+    SettingsPanelTable panels;
+    for (SettingsTab tab : SettingsTabs::all()) {
+        panels[tab] = [](const SettingsPanelContext &, QWidget *parent) -> QWidget * {
+            auto *panel = new QWidget(parent);
+            auto *field = new QLineEdit(panel);
+            field->setObjectName(QStringLiteral("field"));
+            field->setAccessibleName(QStringLiteral("Field"));
+            (new QVBoxLayout(panel))->addWidget(field);
+            return panel;
+        };
+    }
+    SettingsSheet sheet(SettingsSheetRequest{SettingsTab::voiceProfile, MemoryViewSource::settings}, panels);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+
+    const struct
+    {
+        const char *name;
+        QKeyCombination keys;
+        SettingsTab expected;
+    } steps[] = {
+        {"ctrl+tab", Qt::ControlModifier | Qt::Key_Tab, SettingsTab::reminders},
+        {"ctrl+tab again", Qt::ControlModifier | Qt::Key_Tab, SettingsTab::about},
+        {"ctrl+tab from the last wraps", Qt::ControlModifier | Qt::Key_Tab, SettingsTab::general},
+        {"ctrl+shift+tab", Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Backtab, SettingsTab::about},
+    };
+    for (const auto &step : steps) {
+        auto *field = sheet.panel()->findChild<QLineEdit *>(QStringLiteral("field"));
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus()) << step.name;
+        QTest::keyClick(field, step.keys.key(), step.keys.keyboardModifiers());
+        EXPECT_TRUE(field->text().isEmpty()) << step.name << ": the keys type nothing";
+        const QPointer<QLineEdit> old(field);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sheet.tab(), step.expected) << step.name;
+        EXPECT_FALSE(old) << step.name << ": the old panel is gone with its field";
+        EXPECT_EQ(QApplication::focusWidget(), sheet.navRow(step.expected))
+            << step.name << ": the new row holds the focus";
+    }
+
+    // From the selected row, Tab leaves the navigation for the sheet's controls.
+    sheet.navRow(SettingsTab::about)->setFocus();
+    QTest::keyClick(sheet.navRow(SettingsTab::about), Qt::Key_Tab);
+    EXPECT_FALSE(qobject_cast<SettingsNavRow *>(QApplication::focusWidget()));
+    EXPECT_EQ(sheet.tab(), SettingsTab::about);
 }
 
 TEST(SettingsSheet, ThePresenterBuildsFromTheRequestAndClosingLowersTheFlag)

@@ -1,3 +1,4 @@
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/HelperDetailPanel.h"
 #include "app/Main/Helpers/HelperRow.h"
 #include "app/Main/Helpers/OnCallRow.h"
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 using namespace quillstead;
 
@@ -293,6 +295,78 @@ TEST_F(HelperRowTest, DetailsShowThePromptAndScheduleAndEdit)
     EXPECT_EQ(edits, 1);
     row.chevron()->click();
     EXPECT_FALSE(row.isExpanded());
+}
+
+// The reveal motion of a detail panel, driven to its end; whether one ran.
+bool finishReveal(QWidget *panel, int expectedMs, const char *name)
+{
+    auto *motion = panel->findChild<MotionValue *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!motion || !motion->isRunning())
+        return false;
+    EXPECT_EQ(motion->animation()->duration(), expectedMs) << name;
+    motion->animation()->setCurrentTime(expectedMs);
+    return true;
+}
+
+TEST_F(HelperRowTest, TheSwitchSlidesAndTheDetailsUnfoldOnlyWhenAnimated)
+{
+    test::waitForTask(scheduled.refresh());
+    const CronJob daily = jobNamed(QStringLiteral("default-catchup"));
+    ASSERT_TRUE(daily.enabled);
+    for (const bool animate : {true, false}) {
+        const char *name = animate ? "animated" : "at once";
+        HelperRow row(daily, {}, &scheduled, nullptr, animate);
+        row.resize(560, 200);
+        row.show();
+        EXPECT_EQ(row.toggle()->slide()->value(), 1) << name << ": the first position is not slid into";
+
+        CronJob off = daily;
+        off.enabled = false;
+        row.setJob(off);
+        EXPECT_EQ(row.toggle()->slide()->isRunning(), animate) << name;
+        if (animate) {
+            EXPECT_EQ(row.toggle()->slide()->animation()->duration(), HelperSwitch::slideMs);
+            row.toggle()->slide()->animation()->setCurrentTime(HelperSwitch::slideMs);
+        }
+        EXPECT_EQ(row.toggle()->knobRect().x(), 2) << name;
+
+        row.chevron()->click();
+        auto *panel = row.findChild<HelperDetailPanel *>();
+        ASSERT_NE(panel, nullptr) << name;
+        EXPECT_EQ(finishReveal(panel, HelperRow::detailMs, name), animate) << name;
+        EXPECT_EQ(panel->graphicsEffect(), nullptr) << name << ": whole once in";
+        const QPointer<HelperDetailPanel> leaving(panel);
+        row.chevron()->click();
+        EXPECT_FALSE(row.isExpanded()) << name;
+        EXPECT_EQ(finishReveal(panel, HelperRow::detailMs, name), animate) << name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(leaving) << name << ": gone once faded";
+    }
+}
+
+TEST(OnCallRowTest, DetailsUnfoldOnlyWhenAnimated)
+{
+    for (const bool animate : {true, false}) {
+        const char *name = animate ? "animated" : "at once";
+        OnCallRow row({AgentTile::doc,
+                       QStringLiteral("doc.text.fill"),
+                       QStringLiteral("Brief"),
+                       QStringLiteral("d"),
+                       {},
+                       {},
+                       HelperDetail{QStringLiteral("when"), std::nullopt, std::nullopt, {}, {}}});
+        row.setAnimated(animate);
+        row.show();
+        row.chevron()->click();
+        auto *panel = row.findChild<HelperDetailPanel *>();
+        ASSERT_NE(panel, nullptr) << name;
+        EXPECT_EQ(finishReveal(panel, OnCallRow::detailMs, name), animate) << name;
+        row.chevron()->click();
+        EXPECT_EQ(finishReveal(panel, OnCallRow::detailMs, name), animate) << name;
+        const QPointer<HelperDetailPanel> leaving(panel);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(leaving) << name;
+    }
 }
 
 } // namespace

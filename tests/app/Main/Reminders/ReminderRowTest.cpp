@@ -1,20 +1,24 @@
 #include "app/Main/Reminders/ReminderRow.h"
 
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/ScreenMotion.h"
 #include "core/Services/Async/Async.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingAnalytics.h"
+#include "tests/support/ScopedTransitions.h"
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimeZone>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -59,7 +63,7 @@ QAction *action(QMenu *menu, const QString &text)
 class ReminderRowTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<ReminderRow> make(Reminder r)
+    std::unique_ptr<ReminderRow> make(Reminder r, bool animate = false)
     {
         ReminderRow::Callbacks callbacks;
         callbacks.onComplete = [this] { ++completions; };
@@ -67,7 +71,7 @@ protected:
         callbacks.onEditTime = [this](QDateTime date) { editedTimes.append(date); };
         callbacks.onEditChannel = [this](QString channel) { channels.append(channel); };
         callbacks.onDelete = [this] { ++deletes; };
-        return std::make_unique<ReminderRow>(std::move(r), std::move(callbacks));
+        return std::make_unique<ReminderRow>(std::move(r), std::move(callbacks), nullptr, animate);
     }
 
     test::ScopedManualClock time;
@@ -113,6 +117,89 @@ TEST_F(ReminderRowTest, ASecondClickOrTheRowsEndDropsTheCompletion)
     time.clock.advance(std::chrono::seconds(5));
     settle();
     EXPECT_EQ(completions, 0);
+}
+
+// Drives a change to its end the way the event loop would, and says whether one ran.
+bool finish(MotionValue *motion, int expectedMs, const char *name)
+{
+    if (!motion->isRunning())
+        return false;
+    EXPECT_EQ(motion->animation()->duration(), expectedMs) << name;
+    EXPECT_EQ(motion->animation()->easingCurve(), Transitions::easeInOut()) << name;
+    motion->animation()->setCurrentTime(expectedMs);
+    EXPECT_FALSE(motion->isRunning()) << name;
+    return true;
+}
+
+TEST_F(ReminderRowTest, TheCompletedLookAndTheDetailMoveOnlyWhenAnimated)
+{
+    const struct
+    {
+        const char *name;
+        bool animate;
+        bool shown;
+        bool moves;
+    } cases[] = {
+        {"animated and on screen", true, true, true},
+        {"not animated (reduced motion)", false, true, false},
+        {"animated but not on screen", true, false, false},
+    };
+    for (const auto &c : cases) {
+        auto row = make(reminder(time.clock.now().addSecs(3600)), c.animate);
+        row->setVisible(c.shown);
+        EXPECT_EQ(row->completedLook()->value(), 0) << c.name;
+
+        row->completeButton()->click();
+        EXPECT_EQ(row->completedLook()->target(), 1) << c.name;
+        EXPECT_EQ(finish(row->completedLook(), ReminderRow::completedMs, c.name), c.moves) << c.name;
+        EXPECT_EQ(row->completedLook()->value(), 1) << c.name;
+        EXPECT_TRUE(row->titleLabel()->font().strikeOut()) << c.name;
+        EXPECT_EQ(row->titleLabel()->palette().color(QPalette::WindowText).rgb(), AppColor::muted().rgb()) << c.name;
+        EXPECT_EQ(row->completeButton()->look().fill.rgba(), AppColor::muted2().rgba()) << c.name;
+
+        // Undone half-way: back from where it is, to the open look.
+        row->completeButton()->click();
+        if (c.moves)
+            row->completedLook()->animation()->setCurrentTime(ReminderRow::completedMs / 2);
+        EXPECT_EQ(finish(row->completedLook(), ReminderRow::completedMs, c.name), c.moves) << c.name;
+        EXPECT_EQ(row->completedLook()->value(), 0) << c.name;
+        EXPECT_FALSE(row->titleLabel()->font().strikeOut()) << c.name;
+        EXPECT_EQ(row->titleLabel()->palette().color(QPalette::WindowText).rgb(), AppColor::fg().rgb()) << c.name;
+
+        row->chevronButton()->click();
+        EXPECT_TRUE(row->detail()->isVisibleTo(row.get())) << c.name << ": in at once, then fades and unfolds";
+        EXPECT_EQ(finish(row->detailReveal(), ReminderRow::detailMs, c.name), c.moves) << c.name;
+        EXPECT_EQ(row->detail()->graphicsEffect(), nullptr) << c.name << ": opaque, no effect left";
+        EXPECT_EQ(row->detail()->maximumHeight(), QWIDGETSIZE_MAX) << c.name;
+
+        row->chevronButton()->click();
+        EXPECT_FALSE(row->expanded()) << c.name;
+        EXPECT_EQ(row->detail()->isVisibleTo(row.get()), c.moves) << c.name << ": out only once faded";
+        EXPECT_EQ(finish(row->detailReveal(), ReminderRow::detailMs, c.name), c.moves) << c.name;
+        EXPECT_FALSE(row->detail()->isVisibleTo(row.get())) << c.name;
+        EXPECT_EQ(row->detail()->maximumHeight(), QWIDGETSIZE_MAX) << c.name;
+    }
+}
+
+TEST(ScreenMotion, PlaysOnlyWithTransitionsAndNoReducedMotion)
+{
+    const struct
+    {
+        const char *name;
+        bool transitions;
+        bool reduced;
+        bool plays;
+    } cases[] = {
+        {"both allow", true, false, true},
+        {"the desktop asks for less motion", true, true, false},
+        {"transitions off", false, false, false},
+    };
+    for (const auto &c : cases) {
+        test::ScopedTransitions transitions(c.transitions);
+        ScreenMotion motion{[reduced = c.reduced] { return reduced; }};
+        SharedInstance<ScreenMotion>::ScopedOverride installed(&motion);
+        EXPECT_EQ(ScreenMotion::plays(), c.plays) << c.name;
+    }
 }
 
 TEST_F(ReminderRowTest, CompletedAndOverdueLooks)

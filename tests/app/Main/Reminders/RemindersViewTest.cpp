@@ -12,6 +12,7 @@
 #include "platform/Calendar/InMemoryCalendarStore.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/ScopedScreenMotion.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
@@ -207,6 +208,22 @@ TEST_F(RemindersViewTest, ARowsCompletionReachesTheStoreByItsId)
     EXPECT_TRUE(test::processEventsUntil([&] { return center.requests.isEmpty(); }, 2000));
     view->chip(RemindersFilter::done)->click();
     EXPECT_EQ(titles(view->listRows()), QStringList{QStringLiteral("Later today")});
+}
+
+TEST_F(RemindersViewTest, RowsAnimateUnlessTheDesktopAsksForLessMotion)
+{
+    addPending(QStringLiteral("a"), QStringLiteral("Later today"), time.clock.now().addSecs(600));
+    for (const bool reduced : {false, true}) {
+        test::ScopedScreenMotion motion(reduced);
+        auto view = show();
+        ASSERT_EQ(view->listRows().size(), 1);
+        ReminderRow *row = view->listRows().first();
+        row->completeButton()->click();
+        EXPECT_EQ(row->completedLook()->isRunning(), !reduced) << "reduced " << reduced;
+        row->chevronButton()->click();
+        EXPECT_EQ(row->detailReveal()->isRunning(), !reduced) << "reduced " << reduced;
+        row->completeButton()->click(); // undone: nothing reaches the store
+    }
 }
 
 TEST_F(RemindersViewTest, AWeekdaysPushReminderBecomesFiveRequestsAndOneRow)

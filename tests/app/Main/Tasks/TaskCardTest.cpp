@@ -1,5 +1,6 @@
 #include "app/Main/Tasks/TaskCard.h"
 
+#include "app/Main/Design/ScreenMotion.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ManualClock.h"
 #include "ui/DesignTokens.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTimeZone>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -180,4 +182,49 @@ TEST_F(TaskCardTest, JustDoneAndAnErrorLine)
     EXPECT_TRUE(card.titleLabel()->font().strikeOut());
     EXPECT_EQ(card.errorLabel()->text(), QStringLiteral("Linear needs you to reconnect it."));
     EXPECT_EQ(card.titleLabel()->cursor().shape(), Qt::ArrowCursor) << "no link once done";
+}
+
+namespace {
+
+// How long the fade-in of the widget runs, none when it came in at once; drives it to its end.
+std::optional<int> fadeOf(QWidget *widget)
+{
+    auto *motion = widget->findChild<MotionValue *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!motion || !motion->isRunning())
+        return std::nullopt;
+    const int duration = motion->animation()->duration();
+    EXPECT_EQ(motion->animation()->easingCurve(), ScreenMotion::easeOut());
+    motion->animation()->setCurrentTime(duration);
+    EXPECT_EQ(widget->graphicsEffect(), nullptr) << "opaque at the end, no effect left";
+    return duration;
+}
+
+} // namespace
+
+TEST_F(TaskCardTest, TheChecksNewFacesFadeInOnlyWhenAnimated)
+{
+    for (const bool animate : {true, false}) {
+        const char *name = animate ? "animated" : "at once";
+        const auto expect = [animate](int ms) { return animate ? std::optional(ms) : std::nullopt; };
+        TaskCard card(externalTask(task()));
+        card.setAnimated(animate);
+        card.show();
+        EXPECT_EQ(fadeOf(card.checkButton()), std::nullopt) << name << ": the first face is just there";
+
+        card.checkButton()->click();
+        ASSERT_TRUE(card.confirmArmed()) << name;
+        EXPECT_EQ(fadeOf(card.checkButton()), expect(TaskCard::armMs)) << name;
+        card.disarm();
+        EXPECT_EQ(fadeOf(card.checkButton()), expect(TaskCard::armMs)) << name << ": the check comes back";
+
+        TaskCard::Inputs done = externalTask(task());
+        done.justDone = true;
+        card.setInputs(done);
+        QWidget *mark = card.findChild<QWidget *>(QStringLiteral("taskDoneMark"));
+        ASSERT_NE(mark, nullptr) << name;
+        EXPECT_EQ(fadeOf(mark), expect(TaskCard::doneMs)) << name;
+        card.setInputs(done);
+        mark = card.findChild<QWidget *>(QStringLiteral("taskDoneMark"));
+        EXPECT_EQ(fadeOf(mark), std::nullopt) << name << ": the same face again is not a change";
+    }
 }

@@ -9,11 +9,13 @@
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tests/support/RecordingAnalytics.h"
+#include "tests/support/ScopedScreenMotion.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -196,6 +198,35 @@ TEST_F(TasksViewTest, ARefusedExternalCompletionComesBackWithItsMessage)
     ASSERT_NE(back->errorLabel(), nullptr);
     EXPECT_EQ(back->errorLabel()->text(), QStringLiteral("Linear needs you to reconnect it."));
     EXPECT_FALSE(back->confirmArmed());
+}
+
+TEST_F(TasksViewTest, ARefusedTaskFadesBackInUnlessTheDesktopAsksForLessMotion)
+{
+    load = {{{QStringLiteral("linear"), ProviderTasksLoad::live({external(QStringLiteral("1"))})}}};
+    outcome = ExternalTaskCompleteOutcome::failed;
+    for (const bool reduced : {false, true}) {
+        test::ScopedScreenMotion motion(reduced);
+        auto view = show();
+        TaskCard *card = view->card(QStringLiteral("linear:1"));
+        ASSERT_NE(card, nullptr);
+        card->checkButton()->click();
+        card->checkButton()->click();
+        settle();
+        TaskCard *back = view->card(QStringLiteral("linear:1"));
+        ASSERT_NE(back, nullptr);
+        auto *fade = back->findChild<MotionValue *>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(fade && fade->isRunning(), !reduced) << "reduced " << reduced;
+        if (fade) {
+            EXPECT_EQ(fade->animation()->duration(), TasksView::returnMs);
+            fade->animation()->setCurrentTime(TasksView::returnMs);
+            EXPECT_EQ(back->graphicsEffect(), nullptr);
+        }
+        // Shown again without a completion under way: no fade, the failure line stays.
+        view->render();
+        TaskCard *again = view->card(QStringLiteral("linear:1"));
+        EXPECT_EQ(again, back);
+        ASSERT_NE(again->errorLabel(), nullptr);
+    }
 }
 
 TEST_F(TasksViewTest, TheUndatedGroupFoldsPerLane)
