@@ -166,21 +166,15 @@ void BrowserHandoffCard::updateLoop()
         stopLoop();
         return;
     }
-    if (m_loop && m_loopKey == m_message.id)
+    const std::optional<CancellationToken> token = m_loop.startUnlessRunning(m_message.id);
+    if (!token)
         return;
-    stopLoop();
-    m_loop.emplace();
-    m_loopKey = m_message.id;
-    detach(pollLoop(this, m_link, actions(), m_message.id, handoff->handoffId, m_loop->token()),
-           "BrowserHandoffCard.poll");
+    detach(pollLoop(this, m_link, actions(), m_message.id, handoff->handoffId, *token), "BrowserHandoffCard.poll");
 }
 
 void BrowserHandoffCard::stopLoop()
 {
-    if (m_loop)
-        m_loop->cancel();
-    m_loop.reset();
-    m_loopKey.clear();
+    m_loop.stop();
 }
 
 QCoro::Task<void> BrowserHandoffCard::pollLoop(QPointer<BrowserHandoffCard> card, std::shared_ptr<HandoffLink> link,

@@ -16,6 +16,7 @@
 #include "app/Main/Thread/HandoffLiveView.h"
 #include "app/Main/Thread/MailCardParts.h"
 #include "core/Chat/Payloads/BrowserProposalPayloads.h"
+#include "core/Services/Async/KeyedLoop.h"
 
 #include <QDialog>
 #include <QImage>
@@ -41,7 +42,7 @@ public:
     void setExpanded(bool expanded);
 
     bool isLive() const { return m_live; }
-    bool isPolling() const { return m_loop.has_value(); }
+    bool isPolling() const { return m_loop.isRunning(); }
     bool isInFlight() const { return m_inFlight; }
     bool isChecking() const { return m_checking; }
     bool isUnfinished() const { return m_unfinished; }
@@ -129,8 +130,7 @@ private:
     int m_resignToken = 0;
     bool m_savingVault = false;
     std::optional<QString> m_vaultError;
-    std::optional<CancellationSource> m_loop;
-    QString m_loopKey;
+    KeyedLoop m_loop;
 
     QLineEdit *m_username;
     QLineEdit *m_password;

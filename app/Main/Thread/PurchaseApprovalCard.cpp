@@ -88,20 +88,15 @@ void PurchaseApprovalCard::updateLoop()
         stopLoop();
         return;
     }
-    if (m_loop && m_loopKey == m_message.id)
+    const std::optional<CancellationToken> token = m_loop.startUnlessRunning(m_message.id);
+    if (!token)
         return;
-    stopLoop();
-    m_loop.emplace();
-    m_loopKey = m_message.id;
-    detach(recheck(actions(), m_message.id, *purchase, m_loop->token()), "PurchaseApprovalCard.recheck");
+    detach(recheck(actions(), m_message.id, *purchase, *token), "PurchaseApprovalCard.recheck");
 }
 
 void PurchaseApprovalCard::stopLoop()
 {
-    if (m_loop)
-        m_loop->cancel();
-    m_loop.reset();
-    m_loopKey.clear();
+    m_loop.stop();
 }
 
 QCoro::Task<void> PurchaseApprovalCard::recheck(QPointer<CardActions> actions, QString messageId,

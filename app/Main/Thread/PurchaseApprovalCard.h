@@ -8,7 +8,7 @@
 #include "app/Main/Thread/AttachmentPreview.h"
 #include "app/Main/Thread/OneStepProposalCard.h"
 #include "core/Chat/Payloads/BrowserProposalPayloads.h"
-#include "core/Services/Async/Cancellation.h"
+#include "core/Services/Async/KeyedLoop.h"
 
 namespace quillstead {
 
@@ -22,7 +22,7 @@ public:
     ~PurchaseApprovalCard() override;
 
     // The re-check loop runs.
-    bool isRechecking() const { return m_loop.has_value(); }
+    bool isRechecking() const { return m_loop.isRunning(); }
     // Null when not shown.
     QAbstractButton *checkAgainButton() const { return m_checkAgain; }
 
@@ -44,8 +44,7 @@ private:
     AttachmentSource m_attachments;
     QPointer<AttachmentPreview> m_screenshot;
     QString m_screenshotId;
-    std::optional<CancellationSource> m_loop;
-    QString m_loopKey;
+    KeyedLoop m_loop;
     QPointer<QAbstractButton> m_checkAgain;
 };
 
