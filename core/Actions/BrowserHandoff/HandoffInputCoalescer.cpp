@@ -144,9 +144,22 @@ namespace {
 
 void appendText(HandoffInputCoalescer::Events &events, const QString &text)
 {
-    if (HandoffInputEvent::fitsOneTextEvent(text))
-        events.emplace_back(QStringLiteral("text"), std::nullopt, std::nullopt, std::nullopt,
-                            HandoffInputEvent::utf8Base64(text));
+    if (!HandoffInputEvent::fitsOneTextEvent(text))
+        return;
+    HandoffInputEvent &event = events.emplace_back();
+    event.t = QStringLiteral("text");
+    event.b64 = HandoffInputEvent::utf8Base64(text);
+}
+
+// Fields set in place: the aggregate's parenthesised construction is not portable to every compiler.
+void appendPointer(HandoffInputCoalescer::Events &events, const QString &type, qint64 x, qint64 y,
+                   const std::optional<QString> &button)
+{
+    HandoffInputEvent &event = events.emplace_back();
+    event.t = type;
+    event.x = x;
+    event.y = y;
+    event.button = button;
 }
 
 } // namespace
@@ -156,8 +169,12 @@ bool HandoffInputCoalescer::appendWheel(Events &events, const WheelSum &sum)
     const std::optional<std::pair<qint64, qint64>> deltas = HandoffInputEvent::wheelDeltas(sum.dx, sum.dy);
     if (!deltas)
         return false;
-    events.emplace_back(QStringLiteral("wheel"), sum.x, sum.y, std::nullopt, std::nullopt, std::nullopt, deltas->first,
-                        deltas->second);
+    HandoffInputEvent &event = events.emplace_back();
+    event.t = QStringLiteral("wheel");
+    event.x = sum.x;
+    event.y = sum.y;
+    event.dx = deltas->first;
+    event.dy = deltas->second;
     return true;
 }
 
@@ -224,7 +241,9 @@ HandoffInputCoalescer::Events HandoffInputCoalescer::wheel(double dx, double dy,
         return events;
     if (!m_pendingText.isEmpty())
         appendPendingText(events);
-    WheelSum &sum = m_wheelAcc ? *m_wheelAcc : m_wheelAcc.emplace();
+    if (!m_wheelAcc)
+        m_wheelAcc = WheelSum{};
+    WheelSum &sum = *m_wheelAcc;
     sum.dx += dx;
     sum.dy += dy;
     sum.x = x;
@@ -256,7 +275,7 @@ HandoffInputCoalescer::Events HandoffInputCoalescer::pointerDown(qint64 x, qint6
         appendPendingText(events);
     m_isPressed = true;
     m_lastMoveAt = at;
-    events.emplace_back(QStringLiteral("down"), x, y, button);
+    appendPointer(events, QStringLiteral("down"), x, y, button);
     return events;
 }
 
@@ -266,7 +285,7 @@ HandoffInputCoalescer::Events HandoffInputCoalescer::pointerMove(qint64 x, qint6
     if (!m_isPressed || !(at - m_lastMoveAt >= moveInterval))
         return events;
     m_lastMoveAt = at;
-    events.emplace_back(QStringLiteral("move"), x, y);
+    appendPointer(events, QStringLiteral("move"), x, y, std::nullopt);
     return events;
 }
 
@@ -274,7 +293,7 @@ HandoffInputCoalescer::Events HandoffInputCoalescer::pointerUp(qint64 x, qint64 
 {
     m_isPressed = false;
     Events events;
-    events.emplace_back(QStringLiteral("up"), x, y, button);
+    appendPointer(events, QStringLiteral("up"), x, y, button);
     return events;
 }
 
