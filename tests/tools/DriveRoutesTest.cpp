@@ -138,8 +138,9 @@ TEST_F(DriveRoutesTest, ScriptedFailuresAndRefusals)
         auto answer = client.Get("/drive/v3/files/f1", bearer);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, row.status);
-        if (row.size)
+        if (row.size) {
             EXPECT_EQ(answer->body.size(), row.size);
+        }
     }
     EXPECT_EQ(client.Get("/drive/v3/files/f1", bearer)->status, 200); // the scripts are used up
     EXPECT_EQ(client.Get("/drive/v3/files/f1")->status, 401);

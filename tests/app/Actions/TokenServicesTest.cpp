@@ -319,8 +319,9 @@ TEST_F(TokenServicesTest, AnAccountChangeDropsTheCachesAndWhatIsUnderWay)
         finish(*old);
         // The old mint answers the caller that asked for it, and only that one.
         EXPECT_EQ(old->value, QStringLiteral("of-a"));
-        if (!fresh)
+        if (!fresh) {
             EXPECT_TRUE(service.cache().isEmpty());
+        }
         fresh = fresh ? std::move(fresh) : start(service.accessToken(std::nullopt));
         finish(*fresh);
         EXPECT_EQ(fresh->value, QStringLiteral("of-b"));

@@ -132,8 +132,9 @@ TEST_F(Dictation, CleanUpOutcomes)
         EXPECT_EQ(f.dictation->inserted, row.inserted);
         EXPECT_EQ(coordinator->turn.lastStyledInsert.has_value(), row.styled);
         EXPECT_EQ(stoppedValue("outcome"), QStringLiteral("completed"));
-        if (row.inserted.isEmpty())
+        if (row.inserted.isEmpty()) {
             EXPECT_TRUE(f.hud->current.is(HudMode::Case::hidden));
+        }
     }
 }
 

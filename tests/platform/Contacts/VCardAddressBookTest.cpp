@@ -139,7 +139,8 @@ TEST(VCardAddressBook, ReadsTheFolderAndIsDeniedWithoutIt)
     EXPECT_EQ(cards[1].identifier, QStringLiteral("2"));
 
     QFile::setPermissions(folder, QFileDevice::WriteOwner);
-    if (!QFileInfo(folder).isReadable()) // root reads everything
+    if (!QFileInfo(folder).isReadable()) { // root reads everything
         EXPECT_EQ(book.authorization(), AddressBookAuthorization::denied);
+    }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -413,8 +413,8 @@ TEST_F(CatchupViewTest, EachChangeTouchesOnlyItsOwnCardAndKeepsOrderAndCounts)
     };
 
     QHash<QString, CatchupReplyCard *> before;
-    for (const QString &id : {"a", "b", "c", "d", "e", "f"})
-        before.insert(id, view->card(id));
+    for (const char *id : {"a", "b", "c", "d", "e", "f"})
+        before.insert(QString::fromLatin1(id), view->card(QString::fromLatin1(id)));
     for (const Row &row : rows) {
         row.change();
         QApplication::processEvents();

@@ -73,13 +73,15 @@ TEST(ContextGatherViewModel, StartOutcomes)
         ASSERT_TRUE(f.settleAfter(1));
         EXPECT_EQ(vm.failedToLoad(), row.failedToLoad);
         EXPECT_EQ(vm.run().has_value(), row.act.has_value());
-        if (row.act)
+        if (row.act) {
             EXPECT_EQ(vm.act(), *row.act);
+        }
         EXPECT_EQ(f.eventNames(), row.events);
         EXPECT_EQ(f.clock.pendingSleeps(), 0) << "nothing is polled";
         EXPECT_EQ(f.targets().size(), 1u);
-        if (!row.events.isEmpty())
+        if (!row.events.isEmpty()) {
             EXPECT_EQ(f.events[0].second.value("skipped"), true);
+        }
     }
 }
 

@@ -32,11 +32,6 @@ void settle()
         QApplication::processEvents();
 }
 
-QDateTime at(const char *text)
-{
-    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toUTC();
-}
-
 Reminder reminder(std::optional<QDateTime> fire, Status status = Status::active)
 {
     Reminder r;

@@ -200,10 +200,11 @@ TEST_F(LibraryViewTest, SectionsThatComeBackAreLaidOutAfresh)
         LibrarySkillCard *next = shown[n + 1];
         EXPECT_GT(card->width(), 0);
         EXPECT_GE(card->height(), 128);
-        if (card->parentWidget() == next->parentWidget() && next->y() == card->y())
+        if (card->parentWidget() == next->parentWidget() && next->y() == card->y()) {
             EXPECT_GE(next->x(), card->x() + card->width()) << n;
-        else if (card->parentWidget() == next->parentWidget())
+        } else if (card->parentWidget() == next->parentWidget()) {
             EXPECT_GE(next->y(), card->y() + card->height()) << n;
+        }
     }
     for (QWidget *section : view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^librarySection-")))) {
         EXPECT_FALSE(section->isHidden());

@@ -64,7 +64,7 @@ protected:
         QStringList texts;
         for (const char *name :
              {"cardStatusExecuting", "cardStatusApplied", "cardStatusFailed", "cardStatusRejected", "cardPolicyNotice"})
-            if (const QWidget *row = card->findChild<QWidget *>(QString::fromLatin1(name)))
+            if (card->findChild<QWidget *>(QString::fromLatin1(name)))
                 texts << QString::fromLatin1(name);
         return texts;
     }

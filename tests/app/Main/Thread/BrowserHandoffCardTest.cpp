@@ -242,8 +242,9 @@ TEST_F(BrowserHandoffCardTest, HostileFramesKeepThePictureAndTheLoopGoing)
         link->answerFrame(hostile);
         ASSERT_TRUE(QTest::qWaitFor([&] { return link->waitingFrames() == 1; }, 10000)) << row.name;
         EXPECT_TRUE(card->isLive()) << row.name;
-        if (!row.decodes)
+        if (!row.decodes) {
             EXPECT_EQ(card->frame().cacheKey(), shown.cacheKey()) << row.name;
+        }
         shown = card->frame();
         EXPECT_FALSE(shown.isNull()) << row.name;
         EXPECT_EQ(card->viewport(), QSize(1366, 768)) << row.name; // a width past any screen is no viewport

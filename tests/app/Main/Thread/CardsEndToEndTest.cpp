@@ -1,13 +1,13 @@
 // The thread's cards over the chat view model, the application's plugins and the stand-in backend:
 // a reply's tags become cards in a bound pane, and what the user presses there reaches the provider.
 
+#include "app/Chat/ChatSyncService.h"
 #include "app/Main/Thread/BookingLinkPreview.h"
 #include "app/Main/Thread/BrowserHandoffCard.h"
 #include "app/Main/Thread/CalendarCard.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/EmailCard.h"
 #include "app/Main/Thread/HandoffLiveView.h"
-#include "app/Chat/ChatSyncService.h"
 #include "app/Main/Thread/MessageCard.h"
 #include "app/Main/Thread/MessageRow.h"
 #include "app/Main/Thread/ThreadPane.h"
@@ -77,8 +77,9 @@ protected:
 
     ChatMessage calendarCard(const QString &tag)
     {
-        db::scriptGatewayAnswers(backend, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Booked.\n") + tag)},
-                                                                      {db::Sse::done()}})});
+        db::scriptGatewayAnswers(
+            backend,
+            {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Booked.\n") + tag)}, {db::Sse::done()}})});
         EXPECT_TRUE(type(QStringLiteral("book it")));
         EXPECT_TRUE(settle());
         for (const ChatMessage &m : replies())
@@ -139,7 +140,8 @@ TEST_F(CardsEndToEnd, AnEditedMailPressedTwiceWithItsRowRebuiltMidSendGoesOutOnc
     }
     rebuilt->approve();
 
-    ASSERT_TRUE(runUntil([&] { return ProposalPayloadKinds::proposalStatus(shownMessage(message.id)) == ProposalStatus::applied; }));
+    ASSERT_TRUE(runUntil(
+        [&] { return ProposalPayloadKinds::proposalStatus(shownMessage(message.id)) == ProposalStatus::applied; }));
     const std::optional<EmailProposalPayload> done = stored(message, ProposalStatus::applied);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->status, ProposalStatus::applied);
@@ -154,15 +156,14 @@ TEST_F(CardsEndToEnd, AnEditedMailPressedTwiceWithItsRowRebuiltMidSendGoesOutOnc
     EXPECT_TRUE(processEventsUntil([&] {
         flushDeletes();
         return eyebrowStatus(*after) == QStringLiteral("SENT");
-    }))
-        << eyebrowStatus(*after).toStdString();
+    })) << eyebrowStatus(*after).toStdString();
     EXPECT_EQ(db::sentGmail(backend).size(), 1u);
 }
 
 TEST_F(CardsEndToEnd, AnUnverifiedAddressAsksAndSendAnywaySendsOnce)
 {
     const ChatMessage message = mailCard(QStringLiteral("<gmail><to>Marlo</to><subject>Hi</subject><body>Hello</body>"
-                                                       "<recipient_unverified>true</recipient_unverified></gmail>"));
+                                                        "<recipient_unverified>true</recipient_unverified></gmail>"));
     bindPane();
     EmailCard *email = card<EmailCard>(message.id);
     ASSERT_TRUE(email);
@@ -176,7 +177,8 @@ TEST_F(CardsEndToEnd, AnUnverifiedAddressAsksAndSendAnywaySendsOnce)
 
     ConfirmPrompt::setNextAnswer(true);
     click(email->approveButton());
-    ASSERT_TRUE(runUntil([&] { return ProposalPayloadKinds::proposalStatus(shownMessage(message.id)) == ProposalStatus::applied; }));
+    ASSERT_TRUE(runUntil(
+        [&] { return ProposalPayloadKinds::proposalStatus(shownMessage(message.id)) == ProposalStatus::applied; }));
     const std::optional<EmailProposalPayload> done = stored(message, ProposalStatus::applied);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->status, ProposalStatus::applied);
@@ -185,9 +187,9 @@ TEST_F(CardsEndToEnd, AnUnverifiedAddressAsksAndSendAnywaySendsOnce)
 
 TEST_F(CardsEndToEnd, ACalendarCardEndsCreatedWithItsMeetingLink)
 {
-    const ChatMessage message = calendarCard(
-        QStringLiteral("<calendar><title>Design review</title><start>2030-03-04T10:00:00+01:00</start>"
-                       "<end>2030-03-04T11:00:00+01:00</end><attendees>Marlo</attendees></calendar>"));
+    const ChatMessage message
+        = calendarCard(QStringLiteral("<calendar><title>Design review</title><start>2030-03-04T10:00:00+01:00</start>"
+                                      "<end>2030-03-04T11:00:00+01:00</end><attendees>Marlo</attendees></calendar>"));
     bindPane();
     CalendarCard *calendar = card<CalendarCard>(message.id);
     ASSERT_TRUE(calendar);
@@ -196,9 +198,8 @@ TEST_F(CardsEndToEnd, ACalendarCardEndsCreatedWithItsMeetingLink)
         if (button->text() == QStringLiteral("Add to calendar"))
             add = button;
     click(add);
-    ASSERT_TRUE(runUntil([&] {
-        return ProposalPayloadKinds::proposalStatus(shownMessage(message.id)) == ProposalStatus::applied;
-    }));
+    ASSERT_TRUE(runUntil(
+        [&] { return ProposalPayloadKinds::proposalStatus(shownMessage(message.id)) == ProposalStatus::applied; }));
 
     // The row redraws the same card from the applied message: created, with the meeting's link.
     CalendarCard *created = card<CalendarCard>(message.id);
@@ -225,8 +226,10 @@ TEST_F(CardsEndToEnd, ADraftsBookingLinkShowsTheSourcesSlots)
     bindPane();
     EmailCard *email = card<EmailCard>(message.id);
     ASSERT_TRUE(email);
-    EXPECT_TRUE(processEventsUntil([&] { return !email->findChildren<QWidget *>(QStringLiteral("slotCell")).isEmpty()
-                                                || !email->findChildren<QWidget *>(QStringLiteral("slotCellSuggested")).isEmpty(); }));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return !email->findChildren<QWidget *>(QStringLiteral("slotCell")).isEmpty()
+            || !email->findChildren<QWidget *>(QStringLiteral("slotCellSuggested")).isEmpty();
+    }));
     const int slots = int(email->findChildren<QWidget *>(QStringLiteral("slotCell")).size()
                           + email->findChildren<QWidget *>(QStringLiteral("slotCellSuggested")).size());
     EXPECT_EQ(slots, 3) << "the stand-in's three slots";
@@ -264,8 +267,9 @@ TEST_F(CardsEndToEnd, EveryCardKindInEveryStatusComesFromTheServerAsItsCard)
         EXPECT_EQ(pulled.payload, states[i].message.payload) << name;
         const MessageCard *shown = card<MessageCard>(id, 1000);
         EXPECT_TRUE(shown) << name;
-        if (shown)
+        if (shown) {
             EXPECT_EQ(shown->kind(), states[i].message.resolvedKind()) << name;
+        }
     }
 }
 

@@ -350,8 +350,9 @@ TEST(HandoffInputEventTest, BuildersKeepToWhatTheRemoteSideAccepts)
     for (const Wheel &row : wheels) {
         const auto event = HandoffInputEvent::wheel(row.dx, row.dy, 5, 6);
         ASSERT_EQ(event.has_value(), row.rounded.has_value()) << row.dx << "," << row.dy;
-        if (event)
+        if (event) {
             EXPECT_EQ(std::pair(*event->dx, *event->dy), *row.rounded);
+        }
     }
 
     EXPECT_EQ(HandoffInputEvent::move(3, 4).encode(),

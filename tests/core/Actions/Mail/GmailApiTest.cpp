@@ -93,8 +93,9 @@ TEST_F(GmailApiTest, SendFailuresMapToTheirErrors)
         ASSERT_TRUE(error.has_value()) << row.name;
         EXPECT_EQ(error->kind(), row.kind) << row.name;
         EXPECT_EQ(error->code(), row.code) << row.name;
-        if (row.textLength >= 0)
+        if (row.textLength >= 0) {
             EXPECT_EQ(error->text().size(), row.textLength) << row.name;
+        }
     }
 
     // A success whose body is no answer still counts as sent, with no id.

@@ -303,8 +303,9 @@ TEST(MailComposition, WhatMakesAMailMultipart)
         d.bookingChipsHtml = row.chips;
         const QByteArray message = built(d, Options{false, row.style, boundary});
         EXPECT_EQ(message.contains("multipart/alternative"), row.multipart) << row.name;
-        if (!row.multipart)
+        if (!row.multipart) {
             EXPECT_TRUE(message.endsWith("attached.")) << row.name;
+        }
     }
 }
 
