@@ -308,8 +308,9 @@ double referenceSeconds(const QDateTime &date)
 
 std::optional<QDateTime> fromReferenceSeconds(double seconds)
 {
-    // Well inside both qint64 milliseconds and QDateTime's range (about 292 million years).
-    constexpr double limit = 9.0e15 / 1000.0;
+    // 2^41 s (about 69,000 years either side of 2001): below it, seconds to milliseconds and back
+    // to seconds is exact, so a date read and written again reads as the same date.
+    constexpr double limit = 2199023255552.0;
     if (!std::isfinite(seconds) || std::fabs(seconds) > limit)
         return std::nullopt;
     const qint64 ms = std::llround(seconds * 1000.0);

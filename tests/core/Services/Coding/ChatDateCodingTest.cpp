@@ -146,6 +146,13 @@ TEST(ChatDateCoding, ReferenceSecondsCountFrom2001)
     EXPECT_EQ(ChatDateCoding::fromReferenceSeconds(762772542.25), utc(2025, 3, 4, 9, 15, 42, 250));
     EXPECT_EQ(ChatDateCoding::fromReferenceSeconds(-1.0), utc(2000, 12, 31, 23, 59, 59));
     EXPECT_FALSE(ChatDateCoding::fromReferenceSeconds(1e300));
+    // Found by fuzzing: this far out, seconds to milliseconds and back moved the date by a millisecond.
+    EXPECT_FALSE(ChatDateCoding::fromReferenceSeconds(4469191381130.5645));
+    for (const double seconds : {2199023255551.999, -2199023255551.999, 1234567890123.4567}) {
+        const std::optional<QDateTime> date = ChatDateCoding::fromReferenceSeconds(seconds);
+        ASSERT_TRUE(date) << seconds;
+        EXPECT_EQ(ChatDateCoding::fromReferenceSeconds(ChatDateCoding::referenceSeconds(*date)), date) << seconds;
+    }
 }
 
 // A small codable value standing in for the chat types.
