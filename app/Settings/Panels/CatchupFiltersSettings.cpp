@@ -1,7 +1,7 @@
 #include "app/Settings/Panels/CatchupFiltersSettings.h"
 
 #include "app/Settings/Panels/CatchupFiltersModel.h"
-#include "app/Settings/Panels/PanelPieces.h"
+#include "app/Settings/Panels/PanelWidgets.h"
 #include "app/Settings/SettingsPanelScroll.h"
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
@@ -115,7 +115,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     , m_model(new CatchupFiltersModel(service, this))
 {
     setObjectName(QStringLiteral("catchupFiltersSettings"));
-    const PanelPieces::ExplainerPage built = PanelPieces::explainerPage(
+    const PanelWidgets::ExplainerPage built = PanelWidgets::explainerPage(
         this, QStringLiteral("SHOW ME LESS"), QStringLiteral("catchupFiltersHeading"),
         QStringLiteral("Click \u201cLess like this\u201d on a catchup card and mail of that kind stops appearing in "
                        "your Daily Catchup. Each rule below shows what it covers \u2014 remove one and matching mail "
@@ -130,7 +130,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     auto *list = new QVBoxLayout;
     list->setSpacing(12);
     list->addWidget(
-        PanelPieces::heading(QStringLiteral("ACTIVE FILTERS"), QStringLiteral("catchupFiltersListHeading")));
+        PanelWidgets::heading(QStringLiteral("ACTIVE FILTERS"), QStringLiteral("catchupFiltersListHeading")));
     m_loadingRow = new QWidget(page);
     m_loadingRow->setObjectName(QStringLiteral("catchupFiltersLoading"));
     auto *loadingLine = new QHBoxLayout(m_loadingRow);
@@ -141,7 +141,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
                                      QStringLiteral("catchupFiltersLoadingText"), m_loadingRow));
     loadingLine->addStretch(1);
     list->addWidget(m_loadingRow);
-    m_error = PanelPieces::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("catchupFiltersError"), page);
+    m_error = PanelWidgets::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("catchupFiltersError"), page);
     list->addWidget(m_error);
     m_cards = new QWidget(page);
     m_cards->setObjectName(QStringLiteral("catchupFiltersCards"));
@@ -149,7 +149,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     m_cardsLayout->setContentsMargins(0, 0, 0, 0);
     m_cardsLayout->setSpacing(8);
     list->addWidget(m_cards);
-    m_empty = PanelPieces::wrapped(
+    m_empty = PanelWidgets::wrapped(
         QStringLiteral("No filters yet. Use \u201cLess like this\u201d on a catchup card to create one."), 12,
         AppColor::muted(), QStringLiteral("catchupFiltersEmpty"), page);
     list->addWidget(m_empty);
@@ -157,7 +157,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     built.scroll->addItem(page);
 
     connect(m_model, &CatchupFiltersModel::changed, this, &CatchupFiltersSettings::render);
-    PanelPieces::loadWhenFirstShown(this, [this] { detach(m_model->reload(), "CatchupFiltersSettings.reload"); });
+    PanelWidgets::loadWhenFirstShown(this, [this] { detach(m_model->reload(), "CatchupFiltersSettings.reload"); });
     render();
 }
 
@@ -200,7 +200,7 @@ void CatchupFiltersSettings::rebuildCards()
     if (built == m_builtFrom && !m_builtFrom.isEmpty())
         return;
     m_builtFrom = built;
-    PanelPieces::clearLater(m_cardsLayout);
+    PanelWidgets::clearLater(m_cardsLayout);
     for (const CatchupSuppression &rule : m_model->suppressions()) {
         auto *card = new RuleCard(m_cards);
         card->setObjectName(QStringLiteral("catchupFilterCard"));
@@ -215,8 +215,8 @@ void CatchupFiltersSettings::rebuildCards()
         texts->addWidget(textLabel(CatchupFiltersCopy::target(rule), AppFont::geistMono(11), AppColor::muted(),
                                    QStringLiteral("catchupFilterTarget"), card));
         if (rule.ruleText && !rule.ruleText->isEmpty())
-            texts->addWidget(PanelPieces::wrapped(*rule.ruleText, 12, AppColor::muted(),
-                                                  QStringLiteral("catchupFilterRuleText"), card));
+            texts->addWidget(PanelWidgets::wrapped(*rule.ruleText, 12, AppColor::muted(),
+                                                   QStringLiteral("catchupFilterRuleText"), card));
         row->addLayout(texts, 1);
         auto *remove = new RemoveButton(card);
         remove->setAccessibleName(QStringLiteral("Remove ") + rule.label);

@@ -1,7 +1,7 @@
 #include "app/Settings/Panels/CronJobsSettingsView.h"
 
 #include "app/Main/Design/GlyphButton.h"
-#include "app/Settings/Panels/PanelPieces.h"
+#include "app/Settings/Panels/PanelWidgets.h"
 #include "app/Settings/Panels/ScheduledHelpersModel.h"
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
@@ -61,7 +61,7 @@ CronJobsSettingsView::CronJobsSettingsView(ScheduledHelpersService &service, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    PanelPieces::ListHeader header = PanelPieces::listHeader(
+    PanelWidgets::ListHeader header = PanelWidgets::listHeader(
         QStringLiteral("SCHEDULED HELPERS"),
         QStringLiteral("Scheduled prompts that run on your personal cloud instance \u2014 daily briefings, weekly "
                        "summaries, periodic check-ins. Each runs on its own schedule and posts the result into a "
@@ -71,20 +71,20 @@ CronJobsSettingsView::CronJobsSettingsView(ScheduledHelpersService &service, QWi
     m_refresh = header.refresh;
     column->addLayout(header.layout);
 
-    m_actionError = PanelPieces::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("cronActionError"), this);
+    m_actionError = PanelWidgets::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("cronActionError"), this);
     m_actionError->setContentsMargins(28, 0, 28, 8);
     column->addWidget(m_actionError);
 
     m_content = new QStackedWidget(this);
     column->addWidget(m_content, 1);
 
-    const PanelPieces::ErrorPage error
-        = PanelPieces::errorPage(QStringLiteral("Couldn't load scheduled helpers"), QStringLiteral("cron"), m_content);
+    const PanelWidgets::ErrorPage error
+        = PanelWidgets::errorPage(QStringLiteral("Couldn't load scheduled helpers"), QStringLiteral("cron"), m_content);
     m_errorText = error.text;
     m_content->addWidget(error.page);
 
-    PanelPieces::ListScroll list
-        = PanelPieces::listScroll(QStringLiteral("cronScroll"), QStringLiteral("Scheduled helpers"), m_content);
+    PanelWidgets::ListScroll list
+        = PanelWidgets::listScroll(QStringLiteral("cronScroll"), QStringLiteral("Scheduled helpers"), m_content);
     m_rows = list.rows;
     m_rowsLayout = list.rowsLayout;
     list.column->addStretch(1);
@@ -94,7 +94,7 @@ CronJobsSettingsView::CronJobsSettingsView(ScheduledHelpersService &service, QWi
     QWidget *emptyPage = statePage(m_content, 8, &emptyColumn);
     emptyColumn->addWidget(textLabel(QStringLiteral("No scheduled helpers yet."), AppFont::geist(13), AppColor::muted(),
                                      QStringLiteral("cronEmptyTitle")));
-    emptyColumn->addWidget(PanelPieces::wrapped(
+    emptyColumn->addWidget(PanelWidgets::wrapped(
         QStringLiteral("Ask Ondi to set one up \u2014 e.g. \"every weekday at 8am, give me a daily briefing\"."), 12,
         AppColor::muted2(), QStringLiteral("cronEmptyHint")));
     emptyColumn->addStretch(1);
@@ -102,7 +102,7 @@ CronJobsSettingsView::CronJobsSettingsView(ScheduledHelpersService &service, QWi
 
     connect(m_model, &ScheduledHelpersModel::changed, this, &CronJobsSettingsView::render);
     connect(m_refresh, &QAbstractButton::clicked, this, &CronJobsSettingsView::refresh);
-    PanelPieces::loadWhenFirstShown(this, [this] { refresh(); });
+    PanelWidgets::loadWhenFirstShown(this, [this] { refresh(); });
     render();
 }
 
@@ -142,7 +142,7 @@ void CronJobsSettingsView::rebuildRows()
     if (built == m_builtFrom && !m_builtFrom.isEmpty())
         return;
     m_builtFrom = built;
-    PanelPieces::clearLater(m_rowsLayout);
+    PanelWidgets::clearLater(m_rowsLayout);
     m_rowById.clear();
     for (const CronJob &job : m_model->jobs()) {
         auto *row = new QWidget(m_rows);
@@ -162,7 +162,7 @@ void CronJobsSettingsView::rebuildRows()
         toggle->setAccessibleName(QStringLiteral("Run ") + job.name);
         toggle->setChecked(job.enabled);
         first->addWidget(toggle);
-        GlyphButton *remove = PanelPieces::circleButton(
+        GlyphButton *remove = PanelWidgets::circleButton(
             QStringLiteral("trash"), 11, QStringLiteral("Delete ") + job.name, QStringLiteral("cronRowDelete"), row);
         first->addWidget(remove);
         lines->addLayout(first);

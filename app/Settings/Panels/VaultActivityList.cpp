@@ -1,6 +1,6 @@
 #include "app/Settings/Panels/VaultActivityList.h"
 
-#include "app/Settings/Panels/PanelPieces.h"
+#include "app/Settings/Panels/PanelWidgets.h"
 #include "app/Settings/SettingsSection.h"
 #include "core/Services/Coding/DateTexts.h"
 #include "ui/DesignTokens.h"
@@ -147,7 +147,7 @@ void VaultActivityList::rebuild()
     // Rows are made when first shown, and again only when the entries change.
     if (!open || m_built)
         return;
-    PanelPieces::clearLater(m_rowsLayout);
+    PanelWidgets::clearLater(m_rowsLayout);
     for (const VaultAuditEntry &entry : std::as_const(m_entries))
         m_rowsLayout->addWidget(auditRow(entry, m_now, m_rows));
     m_built = true;

@@ -1,6 +1,6 @@
 #include "app/Settings/Panels/VaultAddLoginSheet.h"
 
-#include "app/Settings/Panels/PanelPieces.h"
+#include "app/Settings/Panels/PanelWidgets.h"
 #include "app/Settings/Panels/VaultAddLoginRules.h"
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
@@ -51,7 +51,7 @@ VaultAddLoginSheet::VaultAddLoginSheet(SaveAction onSave, QWidget *parent)
     header->setSpacing(4);
     header->addWidget(textLabel(QStringLiteral("Add a login"), AppFont::geist(15, QFont::DemiBold), AppColor::fg(),
                                 QStringLiteral("vaultAddLoginTitle")));
-    header->addWidget(PanelPieces::wrapped(
+    header->addWidget(PanelWidgets::wrapped(
         QStringLiteral("Stored encrypted on your account. Only Ondi's sign-in step can use it \u2014 no one can read "
                        "it back, including you."),
         12, AppColor::muted(), QStringLiteral("vaultAddLoginExplanation")));
@@ -81,7 +81,7 @@ VaultAddLoginSheet::VaultAddLoginSheet(SaveAction onSave, QWidget *parent)
     fields->addWidget(m_totp);
     column->addLayout(fields);
 
-    m_error = PanelPieces::wrapped(QString(), 11.5, AppColor::dangerFg(), QStringLiteral("vaultAddLoginError"), this);
+    m_error = PanelWidgets::wrapped(QString(), 11.5, AppColor::dangerFg(), QStringLiteral("vaultAddLoginError"), this);
     m_error->setVisible(false);
     column->addWidget(m_error);
 

@@ -2,7 +2,7 @@
 
 #include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/Design/GlyphButton.h"
-#include "app/Settings/Panels/PanelPieces.h"
+#include "app/Settings/Panels/PanelWidgets.h"
 #include "app/Settings/Panels/VaultActivityList.h"
 #include "app/Settings/Panels/VaultAddLoginSheet.h"
 #include "app/Settings/Panels/VaultFavicon.h"
@@ -82,7 +82,7 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    PanelPieces::ListHeader header = PanelPieces::listHeader(
+    PanelWidgets::ListHeader header = PanelWidgets::listHeader(
         QStringLiteral("VAULT"),
         QStringLiteral("Ondi signs in for you \u2014 passwords live encrypted on your account and are never shown to "
                        "the AI or to anyone, including you."),
@@ -100,15 +100,15 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
     column->addLayout(header.layout);
 
     m_removalError
-        = PanelPieces::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("vaultRemovalError"), this);
+        = PanelWidgets::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("vaultRemovalError"), this);
     m_removalError->setContentsMargins(28, 0, 28, 8);
     column->addWidget(m_removalError);
 
     m_content = new QStackedWidget(this);
     column->addWidget(m_content, 1);
 
-    const PanelPieces::ErrorPage error
-        = PanelPieces::errorPage(QStringLiteral("Couldn't load your vault"), QStringLiteral("vault"), m_content);
+    const PanelWidgets::ErrorPage error
+        = PanelWidgets::errorPage(QStringLiteral("Couldn't load your vault"), QStringLiteral("vault"), m_content);
     m_errorText = error.text;
     m_content->addWidget(error.page);
 
@@ -123,8 +123,8 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
                                      AppColor::fg(), QStringLiteral("vaultEmptyTitle")),
                            0, Qt::AlignHCenter);
     QLabel *emptyText
-        = PanelPieces::wrapped(QStringLiteral("Add a site login and Ondi can sign in to run errands for you."), 12.5,
-                               AppColor::muted(), QStringLiteral("vaultEmptyText"));
+        = PanelWidgets::wrapped(QStringLiteral("Add a site login and Ondi can sign in to run errands for you."), 12.5,
+                                AppColor::muted(), QStringLiteral("vaultEmptyText"));
     emptyText->setAlignment(Qt::AlignHCenter);
     emptyColumn->addWidget(emptyText);
     auto *first = new AccentPillButton(QStringLiteral("Add your first login"), AppFont::geist(12.5, QFont::Medium),
@@ -141,8 +141,8 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
     m_content->addWidget(emptyPage);
 
     // The list and the activity.
-    PanelPieces::ListScroll list
-        = PanelPieces::listScroll(QStringLiteral("vaultScroll"), QStringLiteral("Vault logins"), m_content);
+    PanelWidgets::ListScroll list
+        = PanelWidgets::listScroll(QStringLiteral("vaultScroll"), QStringLiteral("Vault logins"), m_content);
     m_rows = list.rows;
     m_rows->setObjectName(QStringLiteral("vaultRows"));
     m_rowsLayout = list.rowsLayout;
@@ -156,7 +156,7 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
     connect(m_refresh, &QAbstractButton::clicked, this, &VaultSettingsView::refresh);
     connect(m_add, &QAbstractButton::clicked, this, &VaultSettingsView::showAddSheet);
     connect(first, &QAbstractButton::clicked, this, &VaultSettingsView::showAddSheet);
-    PanelPieces::loadWhenFirstShown(this, [this] { refresh(); });
+    PanelWidgets::loadWhenFirstShown(this, [this] { refresh(); });
     render();
 }
 
@@ -202,7 +202,7 @@ void VaultSettingsView::rebuildRows()
     if (sites == m_rowSites)
         return;
     m_rowSites = sites;
-    PanelPieces::clearLater(m_rowsLayout);
+    PanelWidgets::clearLater(m_rowsLayout);
     m_rowBySite.clear();
     for (const VaultSite &site : m_model->sites()) {
         QWidget *row = makeRow(site.site, site.username, site.updatedAt);
@@ -236,8 +236,8 @@ QWidget *VaultSettingsView::makeRow(const QString &site, const QString &username
             QStringLiteral("updated ")
                 + DateTexts::relativeShort(*updatedAt, Clock::shared().now(), QLocale(), QTimeZone::systemTimeZone()),
             AppFont::geistMono(10.5), AppColor::muted2(), QStringLiteral("vaultRowUpdated"), row));
-    GlyphButton *remove = PanelPieces::circleButton(QStringLiteral("trash"), 11, QStringLiteral("Remove ") + site,
-                                                    QStringLiteral("vaultRowRemove"), row);
+    GlyphButton *remove = PanelWidgets::circleButton(QStringLiteral("trash"), 11, QStringLiteral("Remove ") + site,
+                                                     QStringLiteral("vaultRowRemove"), row);
     remove->setToolTip(QStringLiteral("Remove this login"));
     line->addWidget(remove);
     connect(remove, &QAbstractButton::clicked, this, [this, site] { confirmRemoval(site); });

@@ -1,6 +1,6 @@
 #include "app/Settings/Panels/VoiceProfileSettings.h"
 
-#include "app/Settings/Panels/PanelPieces.h"
+#include "app/Settings/Panels/PanelWidgets.h"
 #include "app/Settings/Panels/VoiceProfileModel.h"
 #include "app/Settings/SettingsPanelScroll.h"
 #include "core/Services/Async/Async.h"
@@ -33,7 +33,7 @@ VoiceProfileSettings::VoiceProfileSettings(VoiceProfileService &service, QWidget
     , m_model(new VoiceProfileModel(service, this))
 {
     setObjectName(QStringLiteral("voiceProfileSettings"));
-    const PanelPieces::ExplainerPage built = PanelPieces::explainerPage(
+    const PanelWidgets::ExplainerPage built = PanelWidgets::explainerPage(
         this, QStringLiteral("HOW THIS WORKS"), QStringLiteral("voiceHowHeading"),
         QStringLiteral("Ondi reads your sent emails and Slack messages to learn your writing voice \u2014 greeting, "
                        "sign-off, sentence rhythm, emoji habits. When the AI drafts on your behalf, it matches that "
@@ -42,7 +42,7 @@ VoiceProfileSettings::VoiceProfileSettings(VoiceProfileService &service, QWidget
     QWidget *page = built.page;
     QVBoxLayout *column = built.column;
     QVBoxLayout *explainer = built.explainer;
-    explainer->addWidget(PanelPieces::wrapped(
+    explainer->addWidget(PanelWidgets::wrapped(
         QStringLiteral("Your sent items stay on Google's servers. We process them server-side to derive style "
                        "descriptors; the descriptors live in your customer row encrypted with your CMK."),
         12, AppColor::muted(), QStringLiteral("voiceHowPrivacy")));
@@ -50,8 +50,8 @@ VoiceProfileSettings::VoiceProfileSettings(VoiceProfileService &service, QWidget
 
     auto *rebuild = new QVBoxLayout;
     rebuild->setSpacing(12);
-    rebuild->addWidget(PanelPieces::heading(QStringLiteral("REBUILD PROFILE"), QStringLiteral("voiceRebuildHeading")));
-    rebuild->addWidget(PanelPieces::wrapped(
+    rebuild->addWidget(PanelWidgets::heading(QStringLiteral("REBUILD PROFILE"), QStringLiteral("voiceRebuildHeading")));
+    rebuild->addWidget(PanelWidgets::wrapped(
         QStringLiteral("Pull the most recent 90 days of sent messages and re-derive your voice \u2014 tone, phrasing, "
                        "punctuation, capitalization, emoji habits. Builds automatically when you connect Gmail and "
                        "refreshes weekly; click here if you want it updated right now after a tone shift (new job, "
@@ -66,18 +66,18 @@ VoiceProfileSettings::VoiceProfileSettings(VoiceProfileService &service, QWidget
     m_rebuild->setObjectName(QStringLiteral("voiceRebuild"));
     m_rebuild->setFont(AppFont::geist(13, QFont::Medium));
     buttonRow->addWidget(m_rebuild);
-    m_summary = PanelPieces::wrapped(QString(), 12, AppColor::muted(), QStringLiteral("voiceSummary"), page);
+    m_summary = PanelWidgets::wrapped(QString(), 12, AppColor::muted(), QStringLiteral("voiceSummary"), page);
     buttonRow->addWidget(m_summary, 1);
     rebuild->addLayout(buttonRow);
-    m_error = PanelPieces::wrapped(QString(), 12, QColor(Qt::red), QStringLiteral("voiceRebuildError"), page);
+    m_error = PanelWidgets::wrapped(QString(), 12, QColor(Qt::red), QStringLiteral("voiceRebuildError"), page);
     rebuild->addWidget(m_error);
     column->addLayout(rebuild);
     column->addWidget(divider(page));
 
     auto *nudges = new QVBoxLayout;
     nudges->setSpacing(12);
-    nudges->addWidget(PanelPieces::heading(QStringLiteral("TONE NUDGES"), QStringLiteral("voiceNudgesHeading")));
-    nudges->addWidget(PanelPieces::wrapped(
+    nudges->addWidget(PanelWidgets::heading(QStringLiteral("TONE NUDGES"), QStringLiteral("voiceNudgesHeading")));
+    nudges->addWidget(PanelWidgets::wrapped(
         QStringLiteral("Force-set tone hints on top of the inferred profile. These apply to ALL drafts \u2014 use "
                        "per-recipient adjustments (via the chat) for one-off changes."),
         12, AppColor::muted(), QStringLiteral("voiceNudgesText")));
@@ -87,7 +87,7 @@ VoiceProfileSettings::VoiceProfileSettings(VoiceProfileService &service, QWidget
     m_greeting = new QCheckBox(QStringLiteral("Skip the greeting on email replies"), page);
     m_greeting->setObjectName(QStringLiteral("voiceNudgeGreeting"));
     nudges->addWidget(m_greeting);
-    m_nudgeError = PanelPieces::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("voiceNudgeError"), page);
+    m_nudgeError = PanelWidgets::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("voiceNudgeError"), page);
     nudges->addWidget(m_nudgeError);
     column->addLayout(nudges);
     built.scroll->addItem(page);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces the account panels (vault, scheduled helpers, voice profile, catch-up filters) share.
+// Small widgets the account panels (vault, scheduled helpers, voice profile, catch-up filters) share.
 
 #include <QColor>
 #include <QString>
@@ -20,7 +20,7 @@ class ActivitySpinner;
 class GlyphButton;
 class SettingsPanelScroll;
 
-namespace PanelPieces {
+namespace PanelWidgets {
 
 // An upper-case heading in the small monospaced style (10.5, tracking 0.6, muted).
 QLabel *heading(const QString &text, const QString &objectName, QWidget *parent = nullptr);
@@ -32,7 +32,7 @@ GlyphButton *circleButton(const QString &symbol, qreal symbolSize, const QString
                           const QString &objectName, QWidget *parent = nullptr);
 
 // The header of a panel with its own list: the heading over the explanation, then the spinner
-// (shown while loading) or the refresh button; `prefix` names the pieces ("<prefix>Spinner" ...).
+// (shown while loading) or the refresh button; `prefix` names the widgets ("<prefix>Spinner" ...).
 struct ListHeader
 {
     QHBoxLayout *layout = nullptr;
@@ -80,6 +80,6 @@ void loadWhenFirstShown(QWidget *view, std::function<void()> load);
 // still be running in one of them.
 void clearLater(QLayout *layout);
 
-} // namespace PanelPieces
+} // namespace PanelWidgets
 
 } // namespace quillstead

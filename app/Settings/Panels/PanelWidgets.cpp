@@ -1,4 +1,4 @@
-#include "app/Settings/Panels/PanelPieces.h"
+#include "app/Settings/Panels/PanelWidgets.h"
 
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Settings/SettingsPanelScroll.h"
@@ -48,21 +48,21 @@ private:
 
 } // namespace
 
-QLabel *PanelPieces::heading(const QString &text, const QString &objectName, QWidget *parent)
+QLabel *PanelWidgets::heading(const QString &text, const QString &objectName, QWidget *parent)
 {
     return textLabel(text, settingsCaptionFont(10.5), AppColor::muted(), objectName, parent);
 }
 
-QLabel *PanelPieces::wrapped(const QString &text, qreal size, const QColor &colour, const QString &objectName,
-                             QWidget *parent)
+QLabel *PanelWidgets::wrapped(const QString &text, qreal size, const QColor &colour, const QString &objectName,
+                              QWidget *parent)
 {
     QLabel *label = textLabel(text, AppFont::geist(size), colour, objectName, parent);
     label->setWordWrap(true);
     return label;
 }
 
-GlyphButton *PanelPieces::circleButton(const QString &symbol, qreal symbolSize, const QString &accessibleName,
-                                       const QString &objectName, QWidget *parent)
+GlyphButton *PanelWidgets::circleButton(const QString &symbol, qreal symbolSize, const QString &accessibleName,
+                                        const QString &objectName, QWidget *parent)
 {
     const int side = int(std::ceil(symbolSize)) + 12;
     auto *button = new GlyphButton(
@@ -72,8 +72,8 @@ GlyphButton *PanelPieces::circleButton(const QString &symbol, qreal symbolSize, 
     return button;
 }
 
-PanelPieces::ListHeader PanelPieces::listHeader(const QString &title, const QString &intro, const QString &prefix,
-                                                QWidget *parent)
+PanelWidgets::ListHeader PanelWidgets::listHeader(const QString &title, const QString &intro, const QString &prefix,
+                                                  QWidget *parent)
 {
     ListHeader header;
     header.layout = new QHBoxLayout;
@@ -94,7 +94,7 @@ PanelPieces::ListHeader PanelPieces::listHeader(const QString &title, const QStr
     return header;
 }
 
-PanelPieces::ErrorPage PanelPieces::errorPage(const QString &title, const QString &prefix, QWidget *parent)
+PanelWidgets::ErrorPage PanelWidgets::errorPage(const QString &title, const QString &prefix, QWidget *parent)
 {
     ErrorPage error;
     error.page = new QWidget(parent);
@@ -111,8 +111,8 @@ PanelPieces::ErrorPage PanelPieces::errorPage(const QString &title, const QStrin
     return error;
 }
 
-PanelPieces::ListScroll PanelPieces::listScroll(const QString &objectName, const QString &accessibleName,
-                                                QWidget *parent)
+PanelWidgets::ListScroll PanelWidgets::listScroll(const QString &objectName, const QString &accessibleName,
+                                                  QWidget *parent)
 {
     ListScroll list;
     list.scroll = new QScrollArea(parent);
@@ -134,9 +134,9 @@ PanelPieces::ListScroll PanelPieces::listScroll(const QString &objectName, const
     return list;
 }
 
-PanelPieces::ExplainerPage PanelPieces::explainerPage(QWidget *panel, const QString &heading,
-                                                      const QString &headingName, const QString &text,
-                                                      const QString &textName)
+PanelWidgets::ExplainerPage PanelWidgets::explainerPage(QWidget *panel, const QString &heading,
+                                                        const QString &headingName, const QString &text,
+                                                        const QString &textName)
 {
     ExplainerPage built;
     auto *outer = new QVBoxLayout(panel);
@@ -149,18 +149,18 @@ PanelPieces::ExplainerPage PanelPieces::explainerPage(QWidget *panel, const QStr
     built.column->setSpacing(24);
     built.explainer = new QVBoxLayout;
     built.explainer->setSpacing(10);
-    built.explainer->addWidget(PanelPieces::heading(heading, headingName));
-    built.explainer->addWidget(PanelPieces::wrapped(text, 13, AppColor::fgSoft(), textName));
+    built.explainer->addWidget(PanelWidgets::heading(heading, headingName));
+    built.explainer->addWidget(PanelWidgets::wrapped(text, 13, AppColor::fgSoft(), textName));
     built.column->addLayout(built.explainer);
     return built;
 }
 
-void PanelPieces::loadWhenFirstShown(QWidget *view, std::function<void()> load)
+void PanelWidgets::loadWhenFirstShown(QWidget *view, std::function<void()> load)
 {
     new FirstShow(view, std::move(load));
 }
 
-void PanelPieces::clearLater(QLayout *layout)
+void PanelWidgets::clearLater(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *gone = item->widget()) {
