@@ -19,15 +19,15 @@ QCoro::Task<void> untilCancelled(CancellationToken token)
 
 } // namespace
 
-// The client answers a long poll within its wait, so the token is left to the caller to check.
-QCoro::Task<BrowserHandoffStatus> LiveHandoffLink::status(QString id, CancellationToken)
+QCoro::Task<BrowserHandoffStatus> LiveHandoffLink::status(QString id, CancellationToken token)
 {
-    return m_client.status(std::move(id));
+    return m_client.status(std::move(id), std::move(token));
 }
 
-QCoro::Task<BrowserHandoffFrame> LiveHandoffLink::frame(QString id, qint64 since, qint64 waitMs, CancellationToken)
+QCoro::Task<BrowserHandoffFrame> LiveHandoffLink::frame(QString id, qint64 since, qint64 waitMs,
+                                                        CancellationToken token)
 {
-    return m_client.frame(std::move(id), since, waitMs);
+    return m_client.frame(std::move(id), since, waitMs, std::move(token));
 }
 
 QCoro::Task<HandoffInputAck> LiveHandoffLink::send(QString id, QList<HandoffInputEvent> events)

@@ -218,7 +218,8 @@ std::optional<QString> BrowserHandoffClient::baseFor(const QString &host)
 
 QCoro::Task<BrowserHandoffClient::Answer> BrowserHandoffClient::perform(QString id, QString path, QByteArray method,
                                                                         std::optional<QByteArray> body,
-                                                                        std::optional<qint64> maxBodyBytes)
+                                                                        std::optional<qint64> maxBodyBytes,
+                                                                        CancellationToken cancel)
 {
     // The plan's pattern, compiled once: frames and input batches ask many times a second.
     static const QRegularExpression idRule(
@@ -244,6 +245,8 @@ QCoro::Task<BrowserHandoffClient::Answer> BrowserHandoffClient::perform(QString 
     BackendRequest request{.method = method,
                            .path = BackendPath(QStringLiteral("/v1/browser-handoff/")).segment(id).literal(path),
                            .jsonBody = std::move(body),
+                           // A card leaving the screen mid long poll aborts it.
+                           .cancellation = std::move(cancel),
                            .maxBodyBytes = maxBodyBytes};
     const HttpResponse response = co_await BackendCall::send(std::move(route), std::move(request));
     if (response.status == 404 || response.status == 502)
@@ -255,19 +258,21 @@ QCoro::Task<BrowserHandoffClient::Answer> BrowserHandoffClient::perform(QString 
     co_return Answer{response.status, response.body, response.headers};
 }
 
-QCoro::Task<BrowserHandoffStatus> BrowserHandoffClient::status(QString id)
+QCoro::Task<BrowserHandoffStatus> BrowserHandoffClient::status(QString id, CancellationToken cancel)
 {
-    const Answer answer = co_await perform(std::move(id), QString(), "GET", std::nullopt);
+    const Answer answer
+        = co_await perform(std::move(id), QString(), "GET", std::nullopt, std::nullopt, std::move(cancel));
     std::optional<BrowserHandoffStatus> decoded = BrowserHandoffStatus::decode(answer.body);
     if (!decoded)
         raise(Kind::badResponse);
     co_return std::move(*decoded);
 }
 
-QCoro::Task<BrowserHandoffFrame> BrowserHandoffClient::frame(QString id, qint64 since, qint64 wait)
+QCoro::Task<BrowserHandoffFrame> BrowserHandoffClient::frame(QString id, qint64 since, qint64 wait,
+                                                             CancellationToken cancel)
 {
     const QString path = QStringLiteral("/frame?since=%1&wait=%2").arg(since).arg(wait);
-    const Answer answer = co_await perform(std::move(id), path, "GET", std::nullopt, maxFrameBytes);
+    const Answer answer = co_await perform(std::move(id), path, "GET", std::nullopt, maxFrameBytes, std::move(cancel));
     BrowserHandoffFrame frame = BrowserHandoffFrame::fromHeaders(answer.headers, since);
     if (answer.status != 204)
         frame.jpegData = answer.body;

@@ -122,10 +122,10 @@ public:
     // service's valid access token.
     explicit BrowserHandoffClient(HostProvider hostProvider = {});
 
-    // Throw BrowserHandoffError.
-    QCoro::Task<BrowserHandoffStatus> status(QString id);
+    // Throw BrowserHandoffError (`isCancelled()` once `cancel` is cancelled: the request is aborted).
+    QCoro::Task<BrowserHandoffStatus> status(QString id, CancellationToken cancel = {});
     // `wait` in milliseconds: how long the instance may hold the request for a frame newer than `since`.
-    QCoro::Task<BrowserHandoffFrame> frame(QString id, qint64 since, qint64 wait);
+    QCoro::Task<BrowserHandoffFrame> frame(QString id, qint64 since, qint64 wait, CancellationToken cancel = {});
     // Only the first 50 events are sent; an empty list sends nothing.
     QCoro::Task<HandoffInputAck> send(QString id, QList<HandoffInputEvent> events);
     // Never throws: none whenever no readable answer came.
@@ -145,7 +145,7 @@ private:
         QList<QNetworkReply::RawHeaderPair> headers;
     };
     QCoro::Task<Answer> perform(QString id, QString path, QByteArray method, std::optional<QByteArray> body,
-                                std::optional<qint64> maxBodyBytes = std::nullopt);
+                                std::optional<qint64> maxBodyBytes = std::nullopt, CancellationToken cancel = {});
 
     HostProvider m_hostProvider;
     OwnerLifetime m_lifetime;

@@ -6,8 +6,10 @@
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/HandoffRoutes.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -187,6 +189,22 @@ TEST_F(BrowserHandoffClientTest, FramesCarryTheirHeadersAndA204MeansNoNewerFrame
     EXPECT_EQ(badUrl.seq, 2);
     EXPECT_EQ(badUrl.url, std::nullopt);
     EXPECT_TRUE(badUrl.jpegData);
+}
+
+TEST_F(BrowserHandoffClientTest, CancellingAHeldFrameAbortsItsRequestAtOnce)
+{
+    BrowserHandoffClient handoff = client();
+    const BrowserHandoffFrame first = test::succeed<BrowserHandoffError>(handoff.frame(sessionId, 0, 3000));
+    CancellationSource cancel;
+    QTimer::singleShot(50, [&cancel] { cancel.cancel(); });
+    QElapsedTimer held;
+    held.start();
+    // Nothing newer comes, so the stand-in would hold this one for 3 s.
+    const std::optional<BrowserHandoffError> failure
+        = test::failureOf<BrowserHandoffError>(handoff.frame(sessionId, first.seq, 3000, cancel.token()));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->isCancelled());
+    EXPECT_LT(held.elapsed(), 2000);
 }
 
 TEST_F(BrowserHandoffClientTest, FrameHeadersAreReadStrictlyAndEachOnItsOwn)
