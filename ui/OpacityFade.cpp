@@ -15,11 +15,25 @@ bool Transitions::play()
     return SharedInstance<Transitions>::get().animated;
 }
 
-QEasingCurve Transitions::easeInOut()
+namespace {
+
+QEasingCurve bezier(QPointF first, QPointF second)
 {
     QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    curve.addCubicBezierSegment(first, second, QPointF(1, 1));
     return curve;
+}
+
+} // namespace
+
+QEasingCurve Transitions::easeInOut()
+{
+    return bezier(QPointF(0.42, 0), QPointF(0.58, 1));
+}
+
+QEasingCurve Transitions::easeOut()
+{
+    return bezier(QPointF(0, 0), QPointF(0.58, 1));
 }
 
 OpacityFade::OpacityFade(QWidget *target, qreal opacity, int durationMs)

@@ -19,8 +19,9 @@ struct Transitions
 
     // The shared setting: true unless overridden.
     static bool play();
-    // Ease-in-out as the design's transitions run it: the cubic Bézier (0.42, 0) (0.58, 1).
+    // The design's curves as cubic Béziers: ease-in-out (0.42, 0) (0.58, 1), ease-out (0, 0) (0.58, 1).
     static QEasingCurve easeInOut();
+    static QEasingCurve easeOut();
 };
 
 // A widget's opacity moving to a target over a fixed time, ease-in-out, always from where it is
@@ -54,7 +55,7 @@ private:
     void apply(qreal opacity);
     void land();
 
-    QWidget *m_widget; // owns this
+    QWidget *m_widget;                // owns this
     QGraphicsOpacityEffect *m_effect; // parent: the widget
     QVariantAnimation *m_animation;   // parent: this
     qreal m_opacity;

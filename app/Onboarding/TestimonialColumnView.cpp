@@ -81,13 +81,6 @@ TestimonialColumnView::TestimonialColumnView(TestimonialPhotoCache &photos, QLis
     rebuild();
 }
 
-QEasingCurve TestimonialColumnView::changeCurve()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
-}
-
 void TestimonialColumnView::setCycle(qint64 cycle)
 {
     if (cycle == m_cycle)
@@ -177,10 +170,10 @@ void TestimonialColumnView::retire(QWidget *outgoing)
     auto *out = outgoing->findChild<OpacityFade *>(QString(), Qt::FindDirectChildrenOnly);
     if (!out)
         out = new OpacityFade(outgoing, 1, changeMs); // parent: outgoing
-    out->animation()->setEasingCurve(changeCurve());
+    out->animation()->setEasingCurve(Transitions::easeOut());
     out->fadeTo(0, [outgoing] { outgoing->deleteLater(); });
     auto *in = new OpacityFade(m_cards, 0, changeMs); // parent: m_cards
-    in->animation()->setEasingCurve(changeCurve());
+    in->animation()->setEasingCurve(Transitions::easeOut());
     in->fadeTo(1);
 }
 

@@ -21,8 +21,6 @@ class TestimonialColumnView final : public QWidget
 public:
     static constexpr int columnWidth = 520;
     static constexpr int changeMs = 450;
-    // Ease-out as the design runs it: the cubic Bézier (0, 0) (0.58, 1).
-    static QEasingCurve changeCurve();
 
     // `roster` must not be empty; `photos` outlives the view.
     TestimonialColumnView(TestimonialPhotoCache &photos, QList<OnbTestimonial> roster, QWidget *parent = nullptr);

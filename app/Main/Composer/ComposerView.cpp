@@ -9,6 +9,7 @@
 #include "app/Main/Design/GlyphButton.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
 #include "ui/DesignTokens.h"
+#include "ui/OpacityFade.h"
 #include "ui/SeparatorDot.h"
 #include "ui/SymbolGlyphs.h"
 
@@ -89,7 +90,8 @@ QString ComposerCopy::placeholder(const QString &threadId, const std::optional<Q
 {
     if (threadId == ChatSession::assistantId)
         return QStringLiteral("Ask Ondi anything — or hold ") + talkKey + QStringLiteral(" from any app to speak…");
-    return QStringLiteral("Reply to ") + recipientName.value_or(QStringLiteral("thread")) + QStringLiteral(", or ask Ondi…");
+    return QStringLiteral("Reply to ") + recipientName.value_or(QStringLiteral("thread"))
+        + QStringLiteral(", or ask Ondi…");
 }
 
 QString ComposerCopy::microphoneTooltip(bool recording, const QString &talkKey)
@@ -114,8 +116,8 @@ ProjectSuggestionChip::ProjectSuggestionChip(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(10);
-    layout->addWidget(plainLabel(SymbolGlyphs::text(u"rectangle.stack.fill"), SymbolGlyphs::font(11),
-                                 AppColor::accentInk(), this));
+    layout->addWidget(
+        plainLabel(SymbolGlyphs::text(u"rectangle.stack.fill"), SymbolGlyphs::font(11), AppColor::accentInk(), this));
     m_prompt = new QLabel(this);
     m_prompt->setObjectName(QStringLiteral("projectPrompt"));
     m_prompt->setTextFormat(Qt::RichText);
@@ -133,8 +135,8 @@ ProjectSuggestionChip::ProjectSuggestionChip(QWidget *parent)
     switchButton->setFlat(true);
     switchButton->setCursor(Qt::PointingHandCursor);
     switchButton->setFont(AppFont::geist(12, QFont::Medium));
-    switchButton->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }")
-                                    .arg(AppColor::accentInk().name()));
+    switchButton->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }").arg(AppColor::accentInk().name()));
     connect(switchButton, &QPushButton::clicked, this, &ProjectSuggestionChip::switchRequested);
     layout->addWidget(switchButton);
 
@@ -170,7 +172,7 @@ ComposerBox::ComposerBox(QWidget *parent)
     setAcceptDrops(true);
     m_dropTransition->setObjectName(QStringLiteral("dropTargetTransition"));
     m_dropTransition->setDuration(ComposerMotion::dropTargetMs);
-    m_dropTransition->setEasingCurve(ComposerMotion::easeOut());
+    m_dropTransition->setEasingCurve(Transitions::easeOut());
     connect(m_dropTransition, &QVariantAnimation::valueChanged, this, [this](const QVariant &share) {
         m_targetedShare = share.toReal();
         update();
@@ -304,7 +306,8 @@ ComposerView::ComposerView(QWidget *parent)
     layout->addWidget(m_chips);
 
     m_box = new ComposerBox(this);
-    m_box->setDropHandler([this](const QMimeData &drop) { return FileDrop::stage(drop, intake(), this, m_dropFolder); });
+    m_box->setDropHandler(
+        [this](const QMimeData &drop) { return FileDrop::stage(drop, intake(), this, m_dropFolder); });
     auto *row = new QHBoxLayout(m_box);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(10);
@@ -318,9 +321,8 @@ ComposerView::ComposerView(QWidget *parent)
     m_text->setAccessibleName(QStringLiteral("Message"));
     m_text->setFixedHeight(22);
     m_text->setPasteHandler([this](const QMimeData &clipboard) { return ComposerPaste::stage(clipboard, intake()); });
-    connect(m_text, &ComposerTextView::measuredHeightChanged, this, [this](qreal height) {
-        m_text->setFixedHeight(int(std::ceil(height)));
-    });
+    connect(m_text, &ComposerTextView::measuredHeightChanged, this,
+            [this](qreal height) { m_text->setFixedHeight(int(std::ceil(height))); });
     connect(m_text, &ComposerTextView::textEdited, this, [this](const QString &text) {
         refreshSend();
         Q_EMIT textEdited(text);
@@ -521,7 +523,8 @@ void bindComposer(ComposerView &view, ChatViewModel &vm, AppCoordinator *coordin
 
     QObject::connect(&vm.composer(), &ComposerState::textChanged, &view,
                      [&view, model] { view.setText(model->composer().text()); });
-    QObject::connect(&view, &ComposerView::textEdited, &vm, [model](const QString &text) { model->composer().setText(text); });
+    QObject::connect(&view, &ComposerView::textEdited, &vm,
+                     [model](const QString &text) { model->composer().setText(text); });
     QObject::connect(&view, &ComposerView::sendRequested, &vm, [model] { model->send(true); });
     for (auto changed : {&ChatViewModel::stagedAttachmentsChanged, &ChatViewModel::isUploadingAttachmentChanged,
                          &ChatViewModel::attachmentErrorChanged})
@@ -531,9 +534,8 @@ void bindComposer(ComposerView &view, ChatViewModel &vm, AppCoordinator *coordin
         staged.removeIf([&id](const ChatAttachment &attachment) { return attachment.id == id; });
         model->setStagedAttachments(staged);
     });
-    QObject::connect(&view, &ComposerView::filesAttached, &vm, [model](const QList<QUrl> &files) {
-        model->staging()->attach(files);
-    });
+    QObject::connect(&view, &ComposerView::filesAttached, &vm,
+                     [model](const QList<QUrl> &files) { model->staging()->attach(files); });
     QObject::connect(&view, &ComposerView::imageAttached, &vm,
                      [model](const QByteArray &data, const QString &mimeType, const QString &filename) {
                          model->staging()->attachImage(data, mimeType, filename);
@@ -543,11 +545,13 @@ void bindComposer(ComposerView &view, ChatViewModel &vm, AppCoordinator *coordin
     QObject::connect(&vm, &ChatViewModel::projectSuggestionChanged, &view,
                      [&view, model] { view.setProjectSuggestion(model->projectSuggestion()); });
     QObject::connect(&view, &ComposerView::projectSwitchRequested, &vm, [model] { model->confirmProjectSuggestion(); });
-    QObject::connect(&view, &ComposerView::projectDismissRequested, &vm, [model] { model->dismissProjectSuggestion(); });
+    QObject::connect(&view, &ComposerView::projectDismissRequested, &vm,
+                     [model] { model->dismissProjectSuggestion(); });
 
     if (!coordinator)
         return;
-    auto phase = [&view, coordinator] { view.setRecording(coordinator->phase().is(CoordinatorPhase::Case::recording)); };
+    auto phase
+        = [&view, coordinator] { view.setRecording(coordinator->phase().is(CoordinatorPhase::Case::recording)); };
     auto talkKey = [&view, coordinator] { view.setTalkKeyLabel(coordinator->hotkeyLabel()); };
     phase();
     talkKey();

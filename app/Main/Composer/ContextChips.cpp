@@ -6,6 +6,7 @@
 #include "core/Services/Async/Clock.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/OpacityFade.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QCoreApplication>
@@ -144,7 +145,7 @@ ContextChips::ContextChips(std::function<void(QString)> expireError, QWidget *pa
     m_errorFade = new QPropertyAnimation(errorOpacity, "opacity", this);
     m_errorFade->setObjectName(QStringLiteral("attachmentErrorFade"));
     m_errorFade->setDuration(ComposerMotion::errorFadeMs);
-    m_errorFade->setEasingCurve(ComposerMotion::easeOut());
+    m_errorFade->setEasingCurve(Transitions::easeOut());
     connect(m_errorFade, &QAbstractAnimation::finished, this, [this] {
         if (!m_state.error)
             m_error->hide();

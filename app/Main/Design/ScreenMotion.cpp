@@ -20,20 +20,6 @@ bool ScreenMotion::plays()
     return !(motion.reduced ? motion.reduced() : ReducedMotion::requested());
 }
 
-QEasingCurve ScreenMotion::easeOut()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
-}
-
-QEasingCurve ScreenMotion::easeIn()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(1, 1), QPointF(1, 1));
-    return curve;
-}
-
 MotionValue::MotionValue(qreal value, int durationMs, const QEasingCurve &curve, std::function<void(qreal)> apply,
                          QObject *parent)
     : QObject(parent)

@@ -22,10 +22,6 @@ struct ScreenMotion
     std::function<bool()> reduced;
 
     static bool plays();
-    // The design's curves as cubic Béziers: ease-out (0, 0) (0.58, 1), ease-in (0.42, 0) (1, 1);
-    // ease-in-out is Transitions::easeInOut().
-    static QEasingCurve easeOut();
-    static QEasingCurve easeIn();
 };
 
 // A value between 0 and 1 that moves to a target over a fixed time on one curve, always from where it

@@ -12,6 +12,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/DateTexts.h"
 #include "ui/DesignTokens.h"
+#include "ui/OpacityFade.h"
 #include "ui/TextLabel.h"
 
 #include <QClipboard>
@@ -517,7 +518,7 @@ QWidget *TaskCard::makeActions()
         doneMark->setAccessibleName(QStringLiteral("Done in ") + name);
         doneMark->setEnabled(false);
         row->addWidget(doneMark);
-        fadeIn(doneMark, doneMs, ScreenMotion::easeOut(), entering);
+        fadeIn(doneMark, doneMs, Transitions::easeOut(), entering);
     } else if (m_inputs.completing) {
         auto *busy = new QProgressBar(actions);
         busy->setObjectName(QStringLiteral("taskBusy"));
@@ -538,7 +539,7 @@ QWidget *TaskCard::makeActions()
                 m_inputs.onMarkComplete();
         });
         row->addWidget(armed);
-        fadeIn(armed, armMs, ScreenMotion::easeOut(), entering);
+        fadeIn(armed, armMs, Transitions::easeOut(), entering);
         m_check = armed;
     } else {
         auto *check = new GlyphButton(checkLook, 24, actions);
@@ -547,7 +548,7 @@ QWidget *TaskCard::makeActions()
         check->setAccessibleName(check->toolTip());
         connect(check, &QAbstractButton::clicked, this, &TaskCard::arm);
         row->addWidget(check);
-        fadeIn(check, armMs, ScreenMotion::easeOut(), entering && before == Face::armed);
+        fadeIn(check, armMs, Transitions::easeOut(), entering && before == Face::armed);
         m_check = check;
     }
     return actions;

@@ -17,6 +17,7 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Tasks/ExternalTasksCopy.h"
 #include "ui/DesignTokens.h"
+#include "ui/OpacityFade.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -653,7 +654,7 @@ TaskCard *TasksView::taskCard(const TaskItem &item, const TaskTimeContext &time,
         const bool returning = m_completingBefore.contains(item.id) && inputs.errorMessage.has_value();
         card = new TaskCard(std::move(inputs), parent);
         card->setAnimated(m_animate);
-        fadeIn(card, returnMs, ScreenMotion::easeOut(), m_animate && returning);
+        fadeIn(card, returnMs, Transitions::easeOut(), m_animate && returning);
     }
     next.insert(item.id, card);
     m_order.append(card);

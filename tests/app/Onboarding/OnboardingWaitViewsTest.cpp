@@ -220,7 +220,7 @@ TEST(OnboardingWaitViews, ATestimonialChangeCrossFadesWithAnEaseOutOrLandsAtOnce
     for (OpacityFade *fade : {out, in}) {
         EXPECT_TRUE(fade->isRunning());
         EXPECT_EQ(fade->animation()->duration(), 450);
-        EXPECT_EQ(fade->animation()->easingCurve(), TestimonialColumnView::changeCurve());
+        EXPECT_EQ(fade->animation()->easingCurve(), Transitions::easeOut());
     }
     // Ease-out: more than half-way at half the time.
     in->animation()->setCurrentTime(225);

@@ -4,6 +4,7 @@
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ManualClock.h"
 #include "ui/DesignTokens.h"
+#include "ui/OpacityFade.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -193,7 +194,7 @@ std::optional<int> fadeOf(QWidget *widget)
     if (!motion || !motion->isRunning())
         return std::nullopt;
     const int duration = motion->animation()->duration();
-    EXPECT_EQ(motion->animation()->easingCurve(), ScreenMotion::easeOut());
+    EXPECT_EQ(motion->animation()->easingCurve(), Transitions::easeOut());
     motion->animation()->setCurrentTime(duration);
     EXPECT_EQ(widget->graphicsEffect(), nullptr) << "opaque at the end, no effect left";
     return duration;
