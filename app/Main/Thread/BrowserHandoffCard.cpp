@@ -256,19 +256,26 @@ void BrowserHandoffCard::takeViewport(std::optional<qint64> width, std::optional
     m_viewportWidth = int(*width);
     m_viewportHeight = int(*height);
     m_forwarder->setViewport(*width, *height);
-    for (HandoffLiveView *view : {m_liveView.data(), m_sheetView.data()})
-        if (view)
-            view->setViewport(m_viewportWidth, m_viewportHeight);
+    for (HandoffLiveView *view : liveViews())
+        view->setViewport(m_viewportWidth, m_viewportHeight);
     if (m_sheetView)
         m_sheetView->setMaximumWidth(m_viewportWidth);
+}
+
+QList<HandoffLiveView *> BrowserHandoffCard::liveViews() const
+{
+    QList<HandoffLiveView *> views;
+    for (HandoffLiveView *view : {m_liveView.data(), m_sheetView.data()})
+        if (view)
+            views.append(view);
+    return views;
 }
 
 void BrowserHandoffCard::showFrame(const QImage &frame)
 {
     m_frame = frame;
-    for (HandoffLiveView *view : {m_liveView.data(), m_sheetView.data()})
-        if (view)
-            view->setFrame(m_frame);
+    for (HandoffLiveView *view : liveViews())
+        view->setFrame(m_frame);
 }
 
 void BrowserHandoffCard::setLive(bool live)
@@ -417,9 +424,8 @@ void BrowserHandoffCard::passwordBlockChanged(bool blocked)
     if (blocked) {
         // Every live view gives up the keyboard: typing must stop reaching the password field.
         ++m_resignToken;
-        for (HandoffLiveView *view : {m_liveView.data(), m_sheetView.data()})
-            if (view)
-                view->setResignToken(m_resignToken);
+        for (HandoffLiveView *view : liveViews())
+            view->setResignToken(m_resignToken);
     }
     redraw();
 }
@@ -531,9 +537,8 @@ void BrowserHandoffCard::setInputFocused(bool focused)
     if (m_inputFocused == focused)
         return;
     m_inputFocused = focused;
-    for (HandoffLiveView *view : {m_liveView.data(), m_sheetView.data()})
-        if (view)
-            view->setInputFocused(focused);
+    for (HandoffLiveView *view : liveViews())
+        view->setInputFocused(focused);
     const QString hint = focused ? BrowserHandoffPlan::focusedHint : BrowserHandoffPlan::focusHint;
     if (m_hint) {
         if (auto *icon = m_hint->findChild<QLabel *>(QStringLiteral("hintIcon"))) {

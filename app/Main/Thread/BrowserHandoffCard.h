@@ -89,7 +89,8 @@ private:
 
     // What the loop learned, on a card that still exists.
     void takeViewport(std::optional<qint64> width, std::optional<qint64> height);
-    void takeURL(const std::optional<QString> &url);
+    // The inline view and the sheet's, those that exist.
+    QList<HandoffLiveView *> liveViews() const;
     void showFrame(const QImage &frame);
     void setLive(bool live);
     void refreshStatusLine();
