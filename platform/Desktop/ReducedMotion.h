@@ -5,7 +5,8 @@
 
 namespace quillstead::ReducedMotion {
 
-// A blocking call of at most a fraction of a second; main thread.
+// The first call asks the portal (blocking, at most a fraction of a second); later ones read what
+// it said last, kept current by its change signal. Main thread.
 bool requested();
 
 } // namespace quillstead::ReducedMotion
