@@ -13,6 +13,8 @@
 #include "app/Services/Scheduled/ScheduledStore.h"
 #include "ui/AgentVisual.h"
 
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QLineEdit>
 
 namespace quillstead::gallery {
@@ -133,6 +135,12 @@ void registerHelpersViews(GalleryRegistry &registry)
     });
     registry.add(QStringLiteral("library-door"), QStringLiteral("closed"), 660,
                  [] { return framed(new LibraryDoor(42)); });
+    registry.add(QStringLiteral("library-door"), QStringLiteral("hovered"), 660, [] {
+        auto *door = new LibraryDoor(42);
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QCoreApplication::sendEvent(door, &enter);
+        return framed(door);
+    });
     registry.add(QStringLiteral("running-pane"), QStringLiteral("empty"), 900,
                  [] { return framed(new RunningPane({})); });
     registry.add(QStringLiteral("helpers-view"), QStringLiteral("discover"), 1000, [] {

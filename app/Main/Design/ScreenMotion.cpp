@@ -4,10 +4,12 @@
 #include "platform/Desktop/ReducedMotion.h"
 #include "ui/OpacityFade.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <cmath>
 #include <utility>
 
 namespace quillstead {
@@ -64,10 +66,38 @@ void MotionValue::land()
         done();
 }
 
-namespace {
+HoverMotion::HoverMotion(QWidget *widget, int durationMs, std::function<void(qreal)> apply)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_motion(new MotionValue(0, durationMs, Transitions::easeOut(), std::move(apply), this))
+{
+    widget->setAttribute(Qt::WA_Hover);
+    widget->installEventFilter(this);
+}
+
+qreal HoverMotion::level() const
+{
+    return m_motion->value();
+}
+
+bool HoverMotion::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_widget && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        m_hovering = event->type() == QEvent::Enter;
+        m_motion->moveTo(m_hovering ? 1 : 0, m_animate && m_widget->isVisible());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QColor blendColour(const QColor &from, const QColor &to, qreal level)
+{
+    const auto mix = [level](float a, float b) { return a + (b - a) * float(level); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
+}
 
 // Opaque widgets carry no effect: rendering through one costs every frame.
-void setOpacity(QWidget *widget, qreal level)
+void setOpacityLevel(QWidget *widget, qreal level)
 {
     if (level >= 1) {
         widget->setGraphicsEffect(nullptr);
@@ -81,11 +111,9 @@ void setOpacity(QWidget *widget, qreal level)
     fade->setOpacity(level);
 }
 
-} // namespace
-
 void revealFromTop(QWidget *panel, qreal level)
 {
-    setOpacity(panel, level);
+    setOpacityLevel(panel, level);
     panel->setMaximumHeight(level >= 1 ? QWIDGETSIZE_MAX : int(level * panel->sizeHint().height()));
 }
 
@@ -93,9 +121,9 @@ void fadeIn(QWidget *widget, int durationMs, const QEasingCurve &curve, bool ani
 {
     if (!animate || !widget->window()->isVisible())
         return;
-    setOpacity(widget, 0);
+    setOpacityLevel(widget, 0);
     auto *motion = new MotionValue(
-        0, durationMs, curve, [widget](qreal level) { setOpacity(widget, level); }, widget);
+        0, durationMs, curve, [widget](qreal level) { setOpacityLevel(widget, level); }, widget);
     motion->moveTo(1, true);
 }
 
@@ -111,6 +139,25 @@ void revealPanel(QWidget *panel, bool in, bool animate, int durationMs, std::fun
             revealFromTop(panel, 0);
     }
     motion->moveTo(in ? 1 : 0, animate && panel->window()->isVisible(), std::move(gone));
+}
+
+void slideFromTrailing(QWidget *page, bool in, bool animate, int durationMs, std::function<void()> gone)
+{
+    // Its own kind of motion: a page may also carry a panel's reveal.
+    const QString name = QStringLiteral("slideFromTrailing");
+    auto *motion = page->findChild<MotionValue *>(name, Qt::FindDirectChildrenOnly);
+    const auto apply = [page](qreal level) {
+        setOpacityLevel(page, level);
+        page->move(level >= 1 ? 0 : int(std::lround((1 - level) * page->width())), page->y());
+    };
+    if (!motion) {
+        motion = new MotionValue(in ? 0 : 1, durationMs, Transitions::easeOut(), apply, page);
+        motion->setObjectName(name);
+        if (in)
+            apply(0);
+    }
+    motion->animation()->setDuration(durationMs);
+    motion->moveTo(in ? 1 : 0, animate && page->window()->isVisible(), std::move(gone));
 }
 
 } // namespace quillstead

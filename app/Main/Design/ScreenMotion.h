@@ -3,6 +3,7 @@
 // How the helpers, reminders and tasks screens move: whether they animate at all, the design's
 // curves, and one animated value that lands at once when they do not.
 
+#include <QColor>
 #include <QEasingCurve>
 #include <QObject>
 
@@ -53,6 +54,36 @@ private:
     qreal m_target;
 };
 
+// A widget's hover as a level from 0 (away) to 1 (under the pointer), following the pointer's entry
+// and exit over `durationMs` ease-out when animated, else at once; `apply` sees every step. It
+// watches the widget's own events and is the widget's child.
+class HoverMotion final : public QObject
+{
+    Q_OBJECT
+public:
+    HoverMotion(QWidget *widget, int durationMs, std::function<void(qreal)> apply);
+
+    void setAnimated(bool animated) { m_animate = animated; }
+    bool hovering() const { return m_hovering; }
+    qreal level() const;
+    MotionValue *motion() const { return m_motion; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_widget;     // owns this
+    MotionValue *m_motion; // parent: this
+    bool m_hovering = false;
+    bool m_animate = false;
+};
+
+// The colour `level` (0 to 1) of the way from `from` to `to`, alpha included.
+QColor blendColour(const QColor &from, const QColor &to, qreal level);
+
+// `widget` drawn at `level` (0 to 1) of its opacity; at 1 it carries no effect.
+void setOpacityLevel(QWidget *widget, qreal level);
+
 // A detail panel coming in or going out at `level` (0 to 1): faded and unfolded from its top edge to
 // that share of its height. At 1 it is whole again, with no effect left on it.
 void revealFromTop(QWidget *panel, qreal level);
@@ -65,5 +96,10 @@ void fadeIn(QWidget *widget, int durationMs, const QEasingCurve &curve, bool ani
 // deleteLater it), over `durationMs` ease-in-out when `animate`, else at once. The motion is the
 // panel's child (a MotionValue): it ends with the panel.
 void revealPanel(QWidget *panel, bool in, bool animate, int durationMs, std::function<void()> gone = {});
+
+// Brings a page just shown in from its parent's trailing edge (`in`), or takes one out to it and
+// then runs `gone`, fading with the move, over `durationMs` ease-out when `animate`, else at once.
+// The page sits at the left of its parent once in. The motion is the page's child.
+void slideFromTrailing(QWidget *page, bool in, bool animate, int durationMs, std::function<void()> gone = {});
 
 } // namespace quillstead

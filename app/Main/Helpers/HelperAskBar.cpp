@@ -1,9 +1,11 @@
 #include "app/Main/Helpers/HelperAskBar.h"
 
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/HelperPills.h"
 #include "ui/DesignTokens.h"
 #include "ui/HelperPlaceholders.h"
+#include "ui/OpacityFade.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -37,6 +39,19 @@ HelperAskBar::HelperAskBar(int maxWidth, QWidget *parent)
     m_placeholder
         = textLabel(QString(), AppFont::geist(16.5), AppColor::muted2(), QStringLiteral("askPlaceholder"), input);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_leaving = textLabel(QString(), AppFont::geist(16.5), AppColor::muted2(), QStringLiteral("askPlaceholderLeaving"),
+                          input);
+    m_leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_leaving->hide();
+    m_crossFade = new MotionValue(
+        1, crossFadeMs, Transitions::easeInOut(),
+        [this](qreal level) {
+            setOpacityLevel(m_placeholder, level);
+            setOpacityLevel(m_leaving, 1 - level);
+            if (level >= 1)
+                m_leaving->hide();
+        },
+        this);
     m_field = new QLineEdit(input);
     m_field->setObjectName(QStringLiteral("askField"));
     m_field->setAccessibleName(QStringLiteral("Describe a helper"));
@@ -45,6 +60,7 @@ HelperAskBar::HelperAskBar(int maxWidth, QWidget *parent)
     m_field->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(AppColor::fg().name()));
     stack->addWidget(m_field, 0, 0);
+    stack->addWidget(m_leaving, 0, 0);
     stack->addWidget(m_placeholder, 0, 0);
     row->addWidget(input, 1);
 
@@ -74,15 +90,26 @@ void HelperAskBar::rotate()
 {
     if (!m_field->text().isEmpty())
         return;
+    const QString before = m_placeholder->text();
     const int count = static_cast<int>(HelperPrompts::rotating().size());
     m_index = count > 0 ? (m_index + 1) % count : 0;
     showPlaceholder();
+    const bool animate = m_animate && isVisible() && m_placeholder->text() != before;
+    if (animate) {
+        m_leaving->setText(before);
+        m_leaving->show();
+        m_crossFade->moveTo(0, false);
+    }
+    m_crossFade->moveTo(1, animate);
 }
 
 void HelperAskBar::showPlaceholder()
 {
     m_placeholder->setText(HelperPrompts::rotating().value(m_index));
     m_placeholder->setVisible(m_field->text().isEmpty());
+    // Typing ends a cross-fade: nothing of the old text stays behind.
+    if (!m_field->text().isEmpty())
+        m_crossFade->moveTo(1, false);
 }
 
 void HelperAskBar::paintEvent(QPaintEvent *)

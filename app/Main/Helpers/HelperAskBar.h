@@ -1,7 +1,8 @@
 #pragma once
 
 // The large input of the Discover tab where the user describes a helper. While empty it shows a
-// rotating example request (a new one every 2.6 s, frozen while there is text). It sends nothing:
+// rotating example request (a new one every 2.6 s, cross-fading over 0.45 s, frozen while there is
+// text). It sends nothing:
 // Return or the arrow button emits `submitted`; the owner reads and clears the text.
 
 #include <QTimer>
@@ -15,6 +16,7 @@ class QLineEdit;
 namespace quillstead {
 
 class GlyphButton;
+class MotionValue;
 
 class HelperAskBar : public QWidget
 {
@@ -22,6 +24,7 @@ class HelperAskBar : public QWidget
 public:
     static constexpr std::chrono::milliseconds rotationInterval{2600};
     static constexpr int barHeight = 62;
+    static constexpr int crossFadeMs = 450;
 
     explicit HelperAskBar(int maxWidth, QWidget *parent = nullptr);
 
@@ -29,6 +32,11 @@ public:
     QLabel *placeholder() const { return m_placeholder; }
     GlyphButton *sendButton() const { return m_send; }
     int placeholderIndex() const { return m_index; }
+    // Whether a new placeholder cross-fades (off: it replaces the old at once).
+    void setAnimated(bool animated) { m_animate = animated; }
+    // The old placeholder fading out over the new one; what a test drives to its end.
+    QLabel *leavingPlaceholder() const { return m_leaving; }
+    MotionValue *crossFade() const { return m_crossFade; }
     // One tick of the rotation (the timer's).
     void rotate();
 
@@ -43,6 +51,9 @@ private:
 
     QLineEdit *m_field;
     QLabel *m_placeholder;
+    QLabel *m_leaving;
+    MotionValue *m_crossFade; // parent: this; 0 shows the old text, 1 the new
+    bool m_animate = false;
     GlyphButton *m_send;
     QTimer m_cycle;
     int m_index = 0;

@@ -109,10 +109,7 @@ void HelperSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const qreal on = m_slide->value();
-    const QColor from = AppColor::softer(), to = AppColor::accent();
-    const QColor fill = QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * on),
-                                         float(from.greenF() + (to.greenF() - from.greenF()) * on),
-                                         float(from.blueF() + (to.blueF() - from.blueF()) * on));
+    const QColor fill = blendColour(AppColor::softer(), AppColor::accent(), on);
     paintPillShape(painter, rect(), {fill, std::nullopt, -1});
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 38));

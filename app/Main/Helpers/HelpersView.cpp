@@ -1,5 +1,6 @@
 #include "app/Main/Helpers/HelpersView.h"
 
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/HelperAskBar.h"
 #include "app/Main/Helpers/HelperPills.h"
 #include "app/Main/Helpers/LibraryDoor.h"
@@ -10,9 +11,11 @@
 #include "ui/DesignTokens.h"
 #include "ui/FlowLayout.h"
 #include "ui/HelperPlaceholders.h"
+#include "ui/OpacityFade.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,25 +25,42 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <utility>
 
 namespace quillstead {
 
 namespace {
 
 // One segment of the tab control: symbol, label and an optional count, on an accent capsule while
-// selected.
+// selected; the capsule and the inks fade between the two looks.
 class SegmentButton : public QAbstractButton
 {
 public:
     SegmentButton(QString label, QString symbol, QWidget *parent)
         : QAbstractButton(parent)
         , m_symbol(std::move(symbol))
+        , m_selection(new MotionValue(
+              0, HelpersView::tabMs, Transitions::easeOut(), [this](qreal) { update(); }, this))
     {
         setText(label);
         setAccessibleName(label);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
     }
+
+    void setSelected(bool selected, bool animate, int motionMs)
+    {
+        setChecked(selected);
+        const qreal target = selected ? 1 : 0;
+        if (m_selection->target() == target)
+            return;
+        m_selection->animation()->setDuration(motionMs);
+        m_selection->moveTo(target, animate && isVisible());
+    }
+    MotionValue *selection() const { return m_selection; }
 
     void setCount(std::optional<int> count)
     {
@@ -64,10 +84,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool selected = isChecked();
-        if (selected)
-            paintPillShape(painter, rect(), {AppColor::accent(), std::nullopt, -1});
-        const QColor ink = selected ? QColor(Qt::white) : AppColor::fgSoft();
+        const qreal selected = m_selection->value();
+        if (selected > 0) {
+            QColor capsule = AppColor::accent();
+            capsule.setAlphaF(float(selected));
+            paintPillShape(painter, rect(), {capsule, std::nullopt, -1});
+        }
+        const QColor ink = blendColour(AppColor::fgSoft(), Qt::white, selected);
         qreal x = 18;
         SymbolGlyphs::draw(painter, QRectF(x, 0, 12, height()), m_symbol, 12, ink);
         x += 12 + 7;
@@ -83,10 +106,10 @@ protected:
             const QFontMetricsF metrics(mono);
             const QRectF badge(x, (height() - metrics.height() - 2) / 2, metrics.horizontalAdvance(number) + 12,
                                metrics.height() + 2);
-            QColor fill = selected ? QColor(255, 255, 255, 64) : AppColor::softer();
+            const QColor fill = blendColour(AppColor::softer(), QColor(255, 255, 255, 64), selected);
             paintPillShape(painter, badge, {fill, std::nullopt, -1});
             painter.setFont(mono);
-            painter.setPen(selected ? QColor(Qt::white) : AppColor::muted());
+            painter.setPen(blendColour(AppColor::muted(), Qt::white, selected));
             painter.drawText(badge, Qt::AlignCenter, number);
         }
     }
@@ -94,6 +117,7 @@ protected:
 private:
     QString m_symbol;
     std::optional<int> m_count;
+    MotionValue *m_selection; // parent: this
 };
 
 // An example request: a coloured dot and its label on an outlined capsule.
@@ -179,6 +203,21 @@ QWidget *plainLibrary(QWidget *parent, std::function<void()> onBack)
 HelpersView::HelpersView(Services services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
+    , m_animate(ScreenMotion::plays())
+    , m_pageFade(new MotionValue(
+          1, tabMs, Transitions::easeOut(),
+          [this](qreal level) {
+              if (m_fadingPage)
+                  setOpacityLevel(m_fadingPage, level);
+          },
+          this))
+    , m_doorScroll(new MotionValue(
+          1, doorScrollMs, Transitions::easeOut(),
+          [this](qreal level) {
+              m_discoverScroll->verticalScrollBar()->setValue(m_scrollFrom
+                                                              + int(std::lround((m_scrollTo - m_scrollFrom) * level)));
+          },
+          this))
 {
     setObjectName(QStringLiteral("helpersView"));
     setAccessibleName(QStringLiteral("Helpers"));
@@ -267,6 +306,7 @@ QWidget *HelpersView::buildDiscover()
     page->setMaximumWidth(760);
     centring->addWidget(page);
     m_discoverScroll->setWidget(viewport);
+    connect(m_discoverScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &HelpersView::contentMoved);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -306,6 +346,7 @@ QWidget *HelpersView::buildDiscover()
     column->addLayout(ledeRow);
     column->addSpacing(28);
     m_askBar = new HelperAskBar(620, page);
+    m_askBar->setAnimated(m_animate);
     connect(m_askBar, &HelperAskBar::submitted, this, &HelpersView::submitAsk);
     column->addWidget(m_askBar);
     column->addSpacing(14);
@@ -350,6 +391,7 @@ QWidget *HelpersView::buildDiscover()
     column->addWidget(ideas, 0, Qt::AlignHCenter);
     column->addSpacing(48);
     m_door = new LibraryDoor(m_services.librarySkillCount, page);
+    m_door->setAnimated(m_animate);
     m_door->setMaximumWidth(620);
     connect(m_door, &QAbstractButton::clicked, this, [this] { setLibraryOpen(true); });
     column->addWidget(m_door);
@@ -372,27 +414,48 @@ int HelpersView::runningCount() const
 
 void HelpersView::renderSegments()
 {
-    m_discoverSeg->setChecked(m_tab == HelperTab::discover);
-    m_runningSeg->setChecked(m_tab == HelperTab::running);
+    showSegments(false, tabMs);
+}
+
+void HelpersView::showSegments(bool animate, int motionMs)
+{
+    static_cast<SegmentButton *>(m_discoverSeg)->setSelected(m_tab == HelperTab::discover, animate, motionMs);
+    static_cast<SegmentButton *>(m_runningSeg)->setSelected(m_tab == HelperTab::running, animate, motionMs);
     const int count = runningCount();
     static_cast<SegmentButton *>(m_runningSeg)->setCount(count >= 1 ? std::optional<int>(count) : std::nullopt);
     m_runningSeg->setAccessibleName(count >= 1 ? QStringLiteral("Running, %1").arg(count) : QStringLiteral("Running"));
 }
 
-void HelpersView::setTab(HelperTab tab)
+void HelpersView::setTab(HelperTab tab, int motionMs)
 {
     const bool changed = tab != m_tab;
     m_tab = tab;
     m_tabPages->setCurrentIndex(tab == HelperTab::running ? 1 : 0);
-    renderSegments();
-    if (changed)
+    showSegments(m_animate, motionMs);
+    if (changed) {
+        fadeInPage(m_tabPages->currentWidget(), motionMs);
         Q_EMIT tabChanged(tab);
+    }
 }
 
-void HelpersView::setLibraryOpen(bool open)
+void HelpersView::fadeInPage(QWidget *page, int motionMs)
+{
+    // One page fades at a time: one cut short is whole at once.
+    if (m_fadingPage && m_fadingPage != page)
+        setOpacityLevel(m_fadingPage, 1);
+    m_fadingPage = page;
+    m_pageFade->animation()->setDuration(motionMs);
+    const bool animate = m_animate && isVisible();
+    if (animate)
+        m_pageFade->moveTo(0, false);
+    m_pageFade->moveTo(1, animate);
+}
+
+void HelpersView::setLibraryOpen(bool open, std::optional<int> motionMs)
 {
     if (open == isLibraryOpen())
         return;
+    const int duration = motionMs.value_or(open ? libraryOpenMs : libraryCloseMs);
     if (open) {
         const QPointer<HelpersView> self(this);
         auto onBack = [self] {
@@ -402,12 +465,29 @@ void HelpersView::setLibraryOpen(bool open)
         m_library = m_services.library ? m_services.library(m_pages, onBack) : plainLibrary(m_pages, onBack);
         m_pages->addWidget(m_library);
         m_pages->setCurrentWidget(m_library);
+        // Laid out now, so the move starts a whole width out.
+        m_library->setGeometry(m_pages->contentsRect());
+        m_library->installEventFilter(this);
+        slideFromTrailing(m_library, true, m_animate, duration);
     } else {
+        QWidget *leaving = std::exchange(m_library, nullptr);
+        const QRect place = leaving->geometry();
         m_pages->setCurrentWidget(m_tabs);
-        m_pages->removeWidget(m_library);
-        m_library->hide();
-        m_library->deleteLater();
-        m_library = nullptr;
+        m_pages->removeWidget(leaving);
+        const auto retire = [leaving] {
+            leaving->hide();
+            leaving->deleteLater();
+        };
+        if (m_animate && isVisible()) {
+            // It leaves over the tabs, which fade in under it.
+            leaving->setGeometry(place);
+            leaving->show();
+            leaving->raise();
+            fadeInPage(m_tabs, duration);
+            slideFromTrailing(leaving, false, true, duration, retire);
+        } else {
+            retire();
+        }
     }
     Q_EMIT libraryOpenChanged(open);
 }
@@ -422,7 +502,14 @@ void HelpersView::submitAsk()
 
 void HelpersView::scrollDoorIntoView()
 {
-    m_discoverScroll->ensureWidgetVisible(m_door, 0, 0);
+    QScrollBar *bar = m_discoverScroll->verticalScrollBar();
+    const int doorBottom = m_door->mapTo(m_discoverScroll->widget(), QPoint(0, m_door->height())).y();
+    m_scrollFrom = bar->value();
+    m_scrollTo = std::clamp(doorBottom - m_discoverScroll->viewport()->height(), bar->minimum(), bar->maximum());
+    const bool animate = m_animate && isVisible() && m_scrollTo != m_scrollFrom;
+    if (animate)
+        m_doorScroll->moveTo(0, false);
+    m_doorScroll->moveTo(1, animate);
 }
 
 void HelpersView::showEvent(QShowEvent *event)
@@ -433,6 +520,13 @@ void HelpersView::showEvent(QShowEvent *event)
     detach(refreshStores(self, m_services.scheduled, m_services.skills,
                          [self, appearance] { return self && self->m_appearances == appearance && self->isVisible(); }),
            "HelpersView.appear");
+}
+
+bool HelpersView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_library && event->type() == QEvent::Move)
+        Q_EMIT contentMoved();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HelpersView::hideEvent(QHideEvent *event)

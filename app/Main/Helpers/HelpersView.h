@@ -8,9 +8,11 @@
 #include "app/Main/Helpers/RunningPane.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -20,6 +22,7 @@ namespace quillstead {
 
 class HelperAskBar;
 class LibraryDoor;
+class MotionValue;
 class OutlinePill;
 
 enum class HelperTab { discover, running };
@@ -47,13 +50,22 @@ public:
         std::function<QWidget *(QWidget *parent)> headerAccessory;
     };
 
+    // How long the screen's changes take (ease-out); none when the desktop asks for less motion.
+    static constexpr int tabMs = 160;
+    static constexpr int libraryOpenMs = 200;
+    static constexpr int libraryCloseMs = 180;
+    static constexpr int doorScrollMs = 300;
+
     explicit HelpersView(Services services, QWidget *parent = nullptr);
     ~HelpersView() override;
 
     HelperTab tab() const { return m_tab; }
-    void setTab(HelperTab tab);
+    // The new tab fades in over `motionMs`.
+    void setTab(HelperTab tab, int motionMs = tabMs);
     bool isLibraryOpen() const { return m_library != nullptr; }
-    void setLibraryOpen(bool open);
+    // The library moves in from the trailing edge, or back out, fading; over `motionMs` when given,
+    // else the door's own time. The state changes at once.
+    void setLibraryOpen(bool open, std::optional<int> motionMs = std::nullopt);
     // The assistant key's label ("Right ⌥") for the key caps.
     void setHotkeyLabel(const QString &label);
     // Scheduled jobs plus on-call skills.
@@ -72,20 +84,30 @@ public:
     QScrollArea *discoverScroll() const { return m_discoverScroll; }
     // Scrolls the Discover tab so the library door sits at the bottom of the visible area.
     void scrollDoorIntoView();
+    // The tab page fading in and the scroll to the door; what a test drives to their ends.
+    MotionValue *pageFade() const { return m_pageFade; }
+    MotionValue *doorScroll() const { return m_doorScroll; }
 
 Q_SIGNALS:
     void tabChanged(quillstead::HelperTab tab);
     void libraryOpenChanged(bool open);
+    // The Discover tab scrolled or the library moved: controls are elsewhere on screen now.
+    void contentMoved();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildDiscover();
     void renderSegments();
+    void showSegments(bool animate, int motionMs);
+    void fadeInPage(QWidget *page, int motionMs);
 
     Services m_services;
+    // Read once per screen: its changes animate.
+    bool m_animate;
     HelperTab m_tab = HelperTab::discover;
     quint64 m_appearances = 0;
     QStackedWidget *m_pages;
@@ -100,6 +122,11 @@ private:
     QList<QAbstractButton *> m_chips;
     RunningPane *m_running;
     QWidget *m_library = nullptr;
+    MotionValue *m_pageFade;   // parent: this
+    MotionValue *m_doorScroll; // parent: this; 0 to 1 from where the scroll started
+    QPointer<QWidget> m_fadingPage;
+    int m_scrollFrom = 0;
+    int m_scrollTo = 0;
 };
 
 } // namespace quillstead

@@ -1,10 +1,12 @@
 #include "app/Main/Helpers/LibraryDoor.h"
 
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/HelperPills.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +14,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace quillstead {
 
@@ -68,11 +72,16 @@ QString LibraryDoor::countText(int skillCount)
 
 LibraryDoor::LibraryDoor(int skillCount, QWidget *parent)
     : QAbstractButton(parent)
+    , m_hover(new HoverMotion(this, hoverMs,
+                              [this](qreal) {
+                                  place();
+                                  update();
+                              }))
+    , m_glow(new QGraphicsDropShadowEffect(this))
 {
     setObjectName(QStringLiteral("libraryDoor"));
     setAccessibleName(QStringLiteral("Browse starter helpers"));
     setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     m_body = new QWidget(this);
     m_body->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *row = new QHBoxLayout(m_body);
@@ -116,6 +125,11 @@ LibraryDoor::LibraryDoor(int skillCount, QWidget *parent)
     m_arrow = new SymbolTile(AppColor::accent(), QStringLiteral("arrow.right"), 38, 11, 17, m_body);
     m_arrow->setObjectName(QStringLiteral("libraryDoorArrow"));
     row->addWidget(m_arrow);
+
+    m_glow->setBlurRadius(28);
+    m_glow->setOffset(0, 8);
+    setGraphicsEffect(m_glow); // the door owns it from here
+    place();
 }
 
 int LibraryDoor::heightForWidth(int width) const
@@ -130,25 +144,19 @@ QSize LibraryDoor::sizeHint() const
     return {body.width(), body.height() + 1};
 }
 
-void LibraryDoor::setHovering(bool hovering)
+bool LibraryDoor::isHovering() const
 {
-    if (m_hovering == hovering)
-        return;
-    m_hovering = hovering;
-    place();
-    update();
+    return m_hover->hovering();
 }
 
-void LibraryDoor::enterEvent(QEnterEvent *event)
+void LibraryDoor::setAnimated(bool animated)
 {
-    setHovering(true);
-    QAbstractButton::enterEvent(event);
+    m_hover->setAnimated(animated);
 }
 
-void LibraryDoor::leaveEvent(QEvent *event)
+MotionValue *LibraryDoor::lift() const
 {
-    setHovering(false);
-    QAbstractButton::leaveEvent(event);
+    return m_hover->motion();
 }
 
 void LibraryDoor::resizeEvent(QResizeEvent *event)
@@ -159,14 +167,21 @@ void LibraryDoor::resizeEvent(QResizeEvent *event)
 
 void LibraryDoor::place()
 {
-    // One point up while hovered; the arrow two more to the right.
-    m_body->setGeometry(0, m_hovering ? 0 : 1, width(), height() - 1);
-    m_arrow->setProperty("shifted", m_hovering);
+    // Up to one point up while hovered, the arrow up to two more to the right.
+    const qreal lift = m_hover->level();
+    m_body->setGeometry(0, int(std::lround(1 - lift)), width(), height() - 1);
+    const int shift = int(std::lround(2 * lift));
+    m_arrow->setProperty("shifted", shift > 0);
     if (QLayout *layout = m_body->layout()) {
+        // Laid out afresh, so the arrow's shift starts from its place.
+        layout->invalidate();
         layout->activate();
-        if (m_hovering)
-            m_arrow->move(m_arrow->pos() + QPoint(2, 0));
+        if (shift > 0)
+            m_arrow->move(m_arrow->pos() + QPoint(shift, 0));
     }
+    QColor glow = AppColor::accent();
+    glow.setAlphaF(float(restGlow + (hoverGlow - restGlow) * lift));
+    m_glow->setColor(glow);
 }
 
 void LibraryDoor::paintEvent(QPaintEvent *)

@@ -1,3 +1,4 @@
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/EditCronForm.h"
 #include "app/Main/Helpers/HelperAskBar.h"
 #include "app/Main/Helpers/HelperPills.h"
@@ -7,17 +8,26 @@
 #include "app/Main/Helpers/OnCallRow.h"
 #include "app/Main/Helpers/RunningPane.h"
 #include "tests/app/Main/Helpers/HelpersFixture.h"
+#include "tests/support/ScopedScreenMotion.h"
 #include "ui/HelperPlaceholders.h"
 
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 using namespace quillstead;
+using test::finishMotion;
 
 namespace {
 
@@ -281,6 +291,128 @@ TEST_F(HelpersScreenTest, ScreenCountsSendsRequestsAndReturnsFromTheLibraryToIts
     view.library()->findChild<QPushButton *>(QStringLiteral("libraryBack"))->click();
     EXPECT_FALSE(view.isLibraryOpen());
     EXPECT_EQ(view.tab(), HelperTab::running);
+}
+
+MotionValue *slideOf(QWidget *page)
+{
+    return page->findChild<MotionValue *>(QStringLiteral("slideFromTrailing"), Qt::FindDirectChildrenOnly);
+}
+
+TEST_F(HelpersScreenTest, TabsLibraryAndPlaceholderMoveOnlyWithMotionAndEndWhole)
+{
+    for (const bool reduced : {false, true}) {
+        const char *name = reduced ? "reduced" : "animated";
+        test::ScopedScreenMotion motion(reduced);
+        HelpersView view({.scheduled = &scheduled, .skills = &skills, .librarySkillCount = 3});
+        view.resize(900, 700);
+        view.show();
+
+        view.runningSegment()->click();
+        EXPECT_EQ(view.tab(), HelperTab::running) << name;
+        EXPECT_EQ(finishMotion(view.pageFade(), HelpersView::tabMs, name), !reduced) << name;
+        EXPECT_EQ(view.runningPane()->graphicsEffect(), nullptr) << name << ": the page is left faded";
+        // Back before the fade ends: the page cut short is whole at once.
+        view.discoverSegment()->click();
+        view.runningSegment()->click();
+        view.discoverSegment()->click();
+        EXPECT_EQ(view.runningPane()->graphicsEffect(), nullptr) << name;
+        finishMotion(view.pageFade(), HelpersView::tabMs, name);
+        EXPECT_EQ(view.discoverScroll()->graphicsEffect(), nullptr) << name;
+        view.runningSegment()->click();
+        finishMotion(view.pageFade(), HelpersView::tabMs, name);
+
+        view.setLibraryOpen(true);
+        QPointer<QWidget> library = view.library();
+        ASSERT_NE(library, nullptr);
+        if (!reduced) {
+            EXPECT_GT(library->x(), 0) << "the library starts outside, at the trailing edge";
+        }
+        EXPECT_EQ(finishMotion(slideOf(library), HelpersView::libraryOpenMs, name), !reduced) << name;
+        EXPECT_EQ(library->x(), 0) << name;
+        EXPECT_EQ(library->graphicsEffect(), nullptr) << name;
+
+        library->findChild<QPushButton *>(QStringLiteral("libraryBack"))->click();
+        EXPECT_FALSE(view.isLibraryOpen()) << name << ": the state changes at once";
+        EXPECT_EQ(view.tab(), HelperTab::running) << name;
+        EXPECT_EQ(library->isVisible(), !reduced) << name << ": the library leaves over the tabs";
+        EXPECT_EQ(finishMotion(slideOf(library), HelpersView::libraryCloseMs, name), !reduced) << name;
+        ASSERT_FALSE(library.isNull()) << name;
+        EXPECT_TRUE(library->isHidden()) << name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(library.isNull()) << name << ": the library is gone once it has left";
+        EXPECT_EQ(finishMotion(view.pageFade(), HelpersView::libraryCloseMs, name), !reduced) << name;
+        EXPECT_EQ(view.runningPane()->parentWidget()->parentWidget()->graphicsEffect(), nullptr) << name;
+
+        // The ask bar and the door follow the screen's motion.
+        view.discoverSegment()->click();
+        finishMotion(view.pageFade(), HelpersView::tabMs, name);
+        view.askBar()->rotate();
+        EXPECT_EQ(finishMotion(view.askBar()->crossFade(), HelperAskBar::crossFadeMs, name), !reduced) << name;
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(view.libraryDoor(), &enter);
+        EXPECT_EQ(finishMotion(view.libraryDoor()->lift(), LibraryDoor::hoverMs, name), !reduced) << name;
+        EXPECT_EQ(view.libraryDoor()->lift()->value(), 1) << name;
+    }
+}
+
+TEST(HelperAskBarTest, ANewPlaceholderCrossFadesAndTypingEndsItAtOnce)
+{
+    test::ScopedScreenMotion motion(false);
+    HelperAskBar bar(620);
+    bar.setAnimated(true);
+    bar.resize(620, HelperAskBar::barHeight);
+    bar.show();
+    const QStringList &prompts = HelperPrompts::rotating();
+    bar.rotate();
+    EXPECT_TRUE(bar.leavingPlaceholder()->isVisible());
+    EXPECT_EQ(bar.leavingPlaceholder()->text(), prompts.at(0));
+    EXPECT_EQ(bar.placeholder()->text(), prompts.at(1));
+    EXPECT_TRUE(finishMotion(bar.crossFade(), HelperAskBar::crossFadeMs, "rotate"));
+    EXPECT_FALSE(bar.leavingPlaceholder()->isVisible());
+    EXPECT_EQ(bar.placeholder()->graphicsEffect(), nullptr);
+
+    bar.rotate();
+    ASSERT_TRUE(bar.crossFade()->isRunning());
+    bar.field()->setText(QStringLiteral("d"));
+    EXPECT_FALSE(bar.crossFade()->isRunning());
+    EXPECT_FALSE(bar.leavingPlaceholder()->isVisible());
+    EXPECT_FALSE(bar.placeholder()->isVisible());
+    // Nothing changes while typing, so nothing fades.
+    bar.rotate();
+    EXPECT_FALSE(bar.crossFade()->isRunning());
+    bar.field()->clear();
+    EXPECT_EQ(bar.placeholder()->graphicsEffect(), nullptr);
+    EXPECT_EQ(bar.placeholder()->text(), prompts.at(2));
+}
+
+TEST(LibraryDoorTest, HoverLiftsGlowsAndShiftsTheArrowThenReturnsToRest)
+{
+    for (const bool animated : {true, false}) {
+        const char *name = animated ? "animated" : "at once";
+        test::ScopedScreenMotion motion(false);
+        LibraryDoor door(42);
+        door.setAnimated(animated);
+        door.resize(600, door.heightForWidth(600));
+        door.show();
+        const QPoint arrowAtRest = door.arrow()->pos();
+        EXPECT_EQ(door.body()->y(), 1) << name;
+        EXPECT_NEAR(door.glow()->color().alphaF(), LibraryDoor::restGlow, 0.01) << name;
+
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(&door, &enter);
+        EXPECT_TRUE(door.isHovering()) << name;
+        EXPECT_EQ(finishMotion(door.lift(), LibraryDoor::hoverMs, name), animated) << name;
+        EXPECT_EQ(door.body()->y(), 0) << name;
+        EXPECT_EQ(door.arrow()->pos(), arrowAtRest + QPoint(2, 0)) << name;
+        EXPECT_NEAR(door.glow()->color().alphaF(), LibraryDoor::hoverGlow, 0.01) << name;
+
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&door, &leave);
+        EXPECT_EQ(finishMotion(door.lift(), LibraryDoor::hoverMs, name), animated) << name;
+        EXPECT_EQ(door.body()->y(), 1) << name;
+        EXPECT_EQ(door.arrow()->pos(), arrowAtRest) << name << ": the arrow comes back to its place";
+        EXPECT_NEAR(door.glow()->color().alphaF(), LibraryDoor::restGlow, 0.01) << name;
+    }
 }
 
 } // namespace
