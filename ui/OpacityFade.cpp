@@ -36,6 +36,11 @@ QEasingCurve Transitions::easeOut()
     return bezier(QPointF(0, 0), QPointF(0.58, 1));
 }
 
+QEasingCurve Transitions::easeIn()
+{
+    return bezier(QPointF(0.42, 0), QPointF(1, 1));
+}
+
 OpacityFade::OpacityFade(QWidget *target, qreal opacity, int durationMs)
     : QObject(target)
     , m_widget(target)

@@ -19,9 +19,11 @@ struct Transitions
 
     // The shared setting: true unless overridden.
     static bool play();
-    // The design's curves as cubic Béziers: ease-in-out (0.42, 0) (0.58, 1), ease-out (0, 0) (0.58, 1).
+    // The design's curves as cubic Béziers: ease-in-out (0.42, 0) (0.58, 1), ease-out (0, 0) (0.58, 1),
+    // ease-in (0.42, 0) (1, 1).
     static QEasingCurve easeInOut();
     static QEasingCurve easeOut();
+    static QEasingCurve easeIn();
 };
 
 // A widget's opacity moving to a target over a fixed time, ease-in-out, always from where it is

@@ -246,6 +246,42 @@ QMenu *TaskCard::makeMoreMenu(QWidget *parent) const
     return menu;
 }
 
+namespace {
+
+// The more button: dots and circle lit while hovered (fading with the hover), darker while its menu
+// is open.
+void styleMore(GlyphButton *more)
+{
+    const auto *hover = more->findChild<HoverMotion *>(QString(), Qt::FindDirectChildrenOnly);
+    const qreal lit = hover ? hover->level() : 0;
+    const bool open = more->property("menuOpen").toBool();
+    QColor clear = AppColor::softer();
+    clear.setAlpha(0);
+    more->setLook({QStringLiteral("ellipsis"), 12,
+                   open ? AppColor::fg() : blendColour(AppColor::muted(), AppColor::fg(), lit),
+                   open ? TaskCard::moreOpenFill() : blendColour(clear, AppColor::softer(), lit), 12});
+}
+
+} // namespace
+
+const QColor &TaskCard::moreOpenFill()
+{
+    static const QColor colour(220, 220, 232);
+    return colour;
+}
+
+void TaskCard::setAnimated(bool animated)
+{
+    m_animate = animated;
+    if (HoverMotion *hover = moreHover())
+        hover->setAnimated(animated);
+}
+
+HoverMotion *TaskCard::moreHover() const
+{
+    return m_more ? m_more->findChild<HoverMotion *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 void TaskCard::build()
 {
     if (m_content)
@@ -478,15 +514,23 @@ QWidget *TaskCard::makeActions()
     }
 
     const ExternalTask &task = *item.external;
-    auto *more = new GlyphButton({QStringLiteral("ellipsis"), 12, AppColor::muted(), Qt::transparent, 12}, 24, actions);
+    auto *more = new GlyphButton({}, 24, actions);
     more->setObjectName(QStringLiteral("taskMore"));
     more->setToolTip(QStringLiteral("More"));
     more->setAccessibleName(QStringLiteral("More"));
+    auto *hover = new HoverMotion(more, moreHoverMs, [more](qreal) { styleMore(more); });
+    hover->setAnimated(m_animate);
+    styleMore(more);
     connect(more, &QAbstractButton::clicked, this, [this, more] {
         QMenu *menu = makeMoreMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        more->setProperty("menuOpen", true);
+        styleMore(more);
+        connect(menu, &QMenu::aboutToHide, more, [more] {
+            more->setProperty("menuOpen", false);
+            styleMore(more);
+        });
         menu->popup(QCursor::pos());
-        Q_UNUSED(more);
     });
     row->addWidget(more);
     m_more = more;

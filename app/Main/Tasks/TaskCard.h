@@ -24,6 +24,8 @@ class QMenu;
 
 namespace quillstead {
 
+class HoverMotion;
+
 class TaskCard final : public QFrame
 {
     Q_OBJECT
@@ -50,7 +52,10 @@ public:
     // The check's faces come in over these, when animated.
     static constexpr int armMs = 120;
     static constexpr int doneMs = 280;
+    // The more button's hover fades over this; its circle while its menu is open.
+    static constexpr int moreHoverMs = 120;
     static const QColor &urgentOrange();
+    static const QColor &moreOpenFill();
 
     explicit TaskCard(Inputs inputs, QWidget *parent = nullptr);
     ~TaskCard() override;
@@ -58,7 +63,7 @@ public:
     // A new value for the same task: the arming survives.
     void setInputs(Inputs inputs);
     // The check's new face fades in (the screen's motion setting); else it changes at once.
-    void setAnimated(bool animated) { m_animate = animated; }
+    void setAnimated(bool animated);
     const Inputs &inputs() const { return m_inputs; }
 
     bool confirmArmed() const { return m_armed; }
@@ -85,6 +90,8 @@ public:
     QAbstractButton *reopenButton() const { return m_reopen; }
     QAbstractButton *askButton() const { return m_ask; }
     QAbstractButton *moreButton() const { return m_more; }
+    // The more button's hover, with a task from a connected tool.
+    HoverMotion *moreHover() const;
     QWidget *metaRow() const { return m_meta; }
 
 protected:

@@ -101,6 +101,7 @@ bool isPersonalTask(const ChatViewModel &vm, const QString &messageId)
 
 TasksRefreshButton::TasksRefreshButton(QWidget *parent)
     : QWidget(parent)
+    , m_hover(new HoverMotion(this, hoverMs, [this](qreal) { update(); }))
     , m_tick(new QTimer(this))
 {
     setObjectName(QStringLiteral("tasksRefresh"));
@@ -124,6 +125,16 @@ void TasksRefreshButton::setSpinning(bool spinning)
     update();
 }
 
+bool TasksRefreshButton::hovering() const
+{
+    return m_hover->hovering();
+}
+
+void TasksRefreshButton::setAnimated(bool animated)
+{
+    m_hover->setAnimated(animated);
+}
+
 qreal TasksRefreshButton::dashOpacity(int head, int dash)
 {
     return 1.0 - 0.15 * ((head - dash + 6) % 6);
@@ -141,13 +152,16 @@ void TasksRefreshButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool lit = m_hovering && !m_spinning;
-    if (lit) {
+    // Only the hover fades: a spinner that stops under the pointer is lit at once.
+    const qreal lit = m_spinning ? 0 : m_hover->level();
+    if (lit > 0) {
+        QColor circle = AppColor::softer();
+        circle.setAlphaF(circle.alphaF() * float(lit));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::softer());
+        painter.setBrush(circle);
         painter.drawEllipse(rect());
     }
-    const QColor colour = lit ? AppColor::fg() : AppColor::muted();
+    const QColor colour = blendColour(AppColor::muted(), AppColor::fg(), lit);
     if (!m_spinning) {
         SymbolGlyphs::draw(painter, rect(), u"arrow.clockwise", 11.5, colour);
         return;
@@ -164,20 +178,6 @@ void TasksRefreshButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(-0.9, -4 - 1.9, 1.8, 3.8), 0.9, 0.9);
         painter.restore();
     }
-}
-
-void TasksRefreshButton::enterEvent(QEnterEvent *event)
-{
-    QWidget::enterEvent(event);
-    m_hovering = true;
-    update();
-}
-
-void TasksRefreshButton::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    m_hovering = false;
-    update();
 }
 
 void TasksRefreshButton::mouseReleaseEvent(QMouseEvent *event)
@@ -379,11 +379,16 @@ QPushButton *TasksView::laneSegment(TasksLaneFilter lane) const
 
 void TasksView::render()
 {
+    // The render at the end of the fade shows whatever changed meanwhile.
+    if (m_leavingFades > 0)
+        return;
     const QList<ChatMessage> noMessages;
     const ExternalTasksLoad load = m_environment.store ? m_environment.store->load() : ExternalTasksLoad::empty();
     const QList<TaskItem> all
         = TaskList::tasks(m_environment.vm ? m_environment.vm->messages() : noMessages, load.tasks());
     const TaskTimeContext time = TaskList::timeContext();
+    if (fadeOutLeaving(all))
+        return;
     qCInfo(Log::tasksView, "TasksView body: total=%lld external=%lld", qlonglong(all.size()),
            qlonglong(load.tasks().size()));
 
@@ -472,12 +477,18 @@ QWidget *TasksView::laneSection(TaskLane lane, const QList<TaskItem> &all, const
                                     QStringLiteral("tasksLaneTitle"), section));
         header->addStretch(1);
         if (lane == TaskLane::forYou) {
-            auto *refresh = new TasksRefreshButton(section);
-            refresh->setSpinning(m_environment.store && m_environment.store->refreshing());
-            connect(refresh, &TasksRefreshButton::pressed, this, [this] {
-                detach(refreshStoreNow(QPointer<ExternalTasksStore>(m_environment.store)), "TasksView.refreshNow");
-            });
-            header->addWidget(refresh);
+            if (!m_refresh) {
+                m_refresh = new TasksRefreshButton(section);
+                m_refresh->setAnimated(m_animate);
+                connect(m_refresh, &TasksRefreshButton::pressed, this, [this] {
+                    detach(refreshStoreNow(QPointer<ExternalTasksStore>(m_environment.store)), "TasksView.refreshNow");
+                });
+            } else {
+                m_refresh->setParent(section);
+            }
+            m_refresh->setSpinning(m_environment.store && m_environment.store->refreshing());
+            header->addWidget(m_refresh);
+            m_refresh->show();
             header->addSpacing(14);
         }
         column->addLayout(header);
@@ -646,6 +657,11 @@ TaskCard *TasksView::taskCard(const TaskItem &item, const TaskTimeContext &time,
     TaskCard *card = nullptr;
     if (QPointer<TaskCard> existing = m_cards.take(item.id)) {
         card = existing;
+        // Back before its fade ended: whole again.
+        if (card->property("leaving").toBool()) {
+            card->setProperty("leaving", false);
+            setOpacityLevel(card, 1);
+        }
         card->setParent(parent);
         card->setInputs(std::move(inputs));
         card->show();
@@ -659,6 +675,44 @@ TaskCard *TasksView::taskCard(const TaskItem &item, const TaskTimeContext &time,
     next.insert(item.id, card);
     m_order.append(card);
     return card;
+}
+
+bool TasksView::fadeOutLeaving(const QList<TaskItem> &all)
+{
+    if (!m_animate || !isVisible())
+        return false;
+    // Only a completion shown with its done beat leaves with a fade; other changes land at once.
+    QList<TaskCard *> leaving;
+    for (const QPointer<TaskCard> &card : std::as_const(m_cards)) {
+        if (card && card->isVisible() && card->inputs().justDone && !card->property("leaving").toBool())
+            leaving.append(card);
+    }
+    if (leaving.isEmpty())
+        return false;
+    QSet<QString> present;
+    for (const TaskItem &item : all)
+        present.insert(item.id);
+    leaving.removeIf([&present](TaskCard *card) { return present.contains(card->inputs().item.id); });
+    for (TaskCard *card : leaving) {
+        ++m_leavingFades;
+        const QPointer<TaskCard> target(card);
+        // The view's child: a view that goes away takes the fade with it.
+        auto *fade = new MotionValue(
+            1, leaveMs, Transitions::easeIn(),
+            [target](qreal level) {
+                if (target)
+                    setOpacityLevel(target, level);
+            },
+            this);
+        fade->setObjectName(QStringLiteral("taskLeaving"));
+        card->setProperty("leaving", true);
+        fade->moveTo(0, true, [this, fade] {
+            fade->deleteLater();
+            if (--m_leavingFades == 0)
+                render();
+        });
+    }
+    return !leaving.isEmpty();
 }
 
 QList<TaskCard *> TasksView::cards() const

@@ -23,6 +23,7 @@ namespace quillstead {
 
 class ChatViewModel;
 class ExternalTasksStore;
+class HoverMotion;
 class IntegrationsCatalogStore;
 class ScreenSectionHead;
 class TaskCard;
@@ -32,10 +33,16 @@ class TasksRefreshButton final : public QWidget
 {
     Q_OBJECT
 public:
+    // The hover's fade, when animated.
+    static constexpr int hoverMs = 120;
+
     explicit TasksRefreshButton(QWidget *parent = nullptr);
     void setSpinning(bool spinning);
     bool spinning() const { return m_spinning; }
-    bool hovering() const { return m_hovering; }
+    bool hovering() const;
+    // Whether the hovered look fades in and out (off: it changes at once).
+    void setAnimated(bool animated);
+    HoverMotion *hover() const { return m_hover; }
     // Dash opacity by its distance behind the head (0 to 5): 1, 0.85 ... 0.25.
     static qreal dashOpacity(int head, int dash);
     // The dash at the head for a moment: one step every 2/15 s since 2001.
@@ -47,13 +54,11 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     bool m_spinning = false;
-    bool m_hovering = false;
+    HoverMotion *m_hover; // parent: this
     QTimer *m_tick = nullptr;
 };
 
@@ -74,6 +79,8 @@ public:
     static constexpr int initialCards = 24;
     // A task whose completion failed comes back fading in over this, when animated.
     static constexpr int returnMs = 320;
+    // A task that leaves after its done beat fades out over this (ease-in) before the list closes up.
+    static constexpr int leaveMs = 260;
 
     explicit TasksView(Environment environment, QWidget *parent = nullptr);
     // Whether cards were left unbuilt below the last one shown.
@@ -111,6 +118,8 @@ private:
     TaskCard *taskCard(const TaskItem &item, const TaskTimeContext &time, QHash<QString, QPointer<TaskCard>> &next,
                        QWidget *parent);
     IntegrationsCatalogStore &catalog() const;
+    // Fades out the cards of tasks that left after their done beat, then renders; whether any did.
+    bool fadeOutLeaving(const QList<TaskItem> &all);
 
     Environment m_environment;
     // Read once per screen: the cards animate their changes.
@@ -134,6 +143,10 @@ private:
     // The store's completions under way at the last render.
     QSet<QString> m_completingBefore;
     QList<QPointer<TaskCard>> m_order;
+    // Cards fading out; the list renders again once they are gone.
+    int m_leavingFades = 0;
+    // Kept across renders, so its hover lasts while the pointer stays.
+    QPointer<TasksRefreshButton> m_refresh;
     // Cards are built from the top down to this many; scrolling near the end raises it.
     int m_cardBudget = initialCards;
     bool m_truncated = false;

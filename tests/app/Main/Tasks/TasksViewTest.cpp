@@ -1,5 +1,7 @@
 #include "app/Main/Tasks/TasksView.h"
 
+#include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Design/ScreenSectionHead.h"
 #include "app/Main/Tasks/TaskCard.h"
 #include "app/Services/Tasks/ExternalTasksStore.h"
@@ -10,10 +12,13 @@
 #include "tests/support/ChatViewModelHarness.h"
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/ScopedScreenMotion.h"
+#include "ui/DesignTokens.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
@@ -70,6 +75,16 @@ protected:
         environment.fetch = [this](QStringList) { return answerLoad(&load); };
         environment.complete = [this](ExternalTask) { return answerOutcome(&outcome); };
         environment.reduceMotion = [] { return true; };
+        store = std::make_unique<ExternalTasksStore>(std::move(environment));
+    }
+
+    // A store that shows the done beat before a task leaves, as when the desktop asks for no less motion.
+    void beatingStore()
+    {
+        ExternalTasksStore::Environment environment;
+        environment.fetch = [this](QStringList) { return answerLoad(&load); };
+        environment.complete = [this](ExternalTask) { return answerOutcome(&outcome); };
+        environment.reduceMotion = [] { return false; };
         store = std::make_unique<ExternalTasksStore>(std::move(environment));
     }
 
@@ -226,6 +241,99 @@ TEST_F(TasksViewTest, ARefusedTaskFadesBackInUnlessTheDesktopAsksForLessMotion)
         TaskCard *again = view->card(QStringLiteral("linear:1"));
         EXPECT_EQ(again, back);
         ASSERT_NE(again->errorLabel(), nullptr);
+    }
+}
+
+TEST_F(TasksViewTest, ATaskLeavingAfterItsDoneBeatFadesOutBeforeTheListClosesUp)
+{
+    load = {{{QStringLiteral("linear"),
+              ProviderTasksLoad::live({external(QStringLiteral("1")), external(QStringLiteral("2"))})}}};
+    beatingStore();
+    for (const bool reduced : {false, true}) {
+        const char *name = reduced ? "reduced" : "animated";
+        test::ScopedScreenMotion motion(reduced);
+        auto view = show();
+        QPointer<TaskCard> card = view->card(QStringLiteral("linear:1"));
+        ASSERT_NE(card, nullptr) << name;
+        card->checkButton()->click();
+        card->checkButton()->click();
+        settle();
+        ASSERT_TRUE(view->card(QStringLiteral("linear:1"))->inputs().justDone) << name;
+        harness.clock.clock.advance(ExternalTasksStore::doneBeat);
+        settle();
+        EXPECT_EQ(store->load().tasks().size(), 1) << name << ": the store dropped it";
+        auto *fade = view->findChild<MotionValue *>(QStringLiteral("taskLeaving"));
+        EXPECT_EQ(fade != nullptr, !reduced) << name;
+        if (fade) {
+            EXPECT_EQ(fade->animation()->duration(), TasksView::leaveMs);
+            EXPECT_EQ(view->cards().size(), 2) << "it stays in place while it fades";
+            EXPECT_TRUE(card && card->isVisible());
+            // Changes meanwhile wait for the end of the fade.
+            Q_EMIT store->changed();
+            EXPECT_EQ(view->cards().size(), 2);
+            fade->animation()->setCurrentTime(TasksView::leaveMs);
+        }
+        EXPECT_EQ(view->card(QStringLiteral("linear:1")), nullptr) << name;
+        EXPECT_EQ(view->cards().size(), 1) << name;
+        EXPECT_EQ(view->cards().first()->graphicsEffect(), nullptr) << name;
+        // Back for the next round.
+        load = {{{QStringLiteral("linear"),
+                  ProviderTasksLoad::live({external(QStringLiteral("1")), external(QStringLiteral("2"))})}}};
+        beatingStore();
+    }
+}
+
+TEST_F(TasksViewTest, TheRefreshAndMoreControlsFadeTheirHoverAndKeepItAcrossRedraws)
+{
+    load = {{{QStringLiteral("linear"), ProviderTasksLoad::live({external(QStringLiteral("1"))})}}};
+    for (const bool reduced : {false, true}) {
+        const char *name = reduced ? "reduced" : "animated";
+        test::ScopedScreenMotion motion(reduced);
+        auto view = show();
+        QPointer<TasksRefreshButton> refresh = view->findChild<TasksRefreshButton *>();
+        ASSERT_NE(refresh, nullptr) << name;
+        TaskCard *card = view->card(QStringLiteral("linear:1"));
+        ASSERT_NE(card, nullptr) << name;
+        auto *more = qobject_cast<GlyphButton *>(card->moreButton());
+        ASSERT_NE(more, nullptr) << name;
+        EXPECT_EQ(more->look().fill.alpha(), 0) << name;
+
+        const struct
+        {
+            QWidget *widget;
+            HoverMotion *hover;
+            int ms;
+        } controls[] = {{refresh, refresh->hover(), TasksRefreshButton::hoverMs},
+                        {more, card->moreHover(), TaskCard::moreHoverMs}};
+        for (const auto &control : controls) {
+            ASSERT_NE(control.hover, nullptr) << name;
+            QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+            QCoreApplication::sendEvent(control.widget, &enter);
+            EXPECT_TRUE(control.hover->hovering()) << name;
+            EXPECT_EQ(control.hover->motion()->isRunning(), !reduced) << name;
+            if (control.hover->motion()->isRunning()) {
+                EXPECT_EQ(control.hover->motion()->animation()->duration(), control.ms) << name;
+                control.hover->motion()->animation()->setCurrentTime(control.ms);
+            }
+            EXPECT_EQ(control.hover->level(), 1) << name;
+        }
+        EXPECT_EQ(more->look().fill, AppColor::softer()) << name;
+        EXPECT_EQ(more->look().symbolColour, AppColor::fg()) << name;
+
+        view->render();
+        ASSERT_FALSE(refresh.isNull()) << name << ": the control outlives a redraw";
+        EXPECT_EQ(view->findChild<TasksRefreshButton *>(), refresh) << name;
+        EXPECT_TRUE(refresh->hovering()) << name;
+
+        for (const auto &control : controls) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(control.widget, &leave);
+            if (control.hover->motion()->isRunning())
+                control.hover->motion()->animation()->setCurrentTime(control.ms);
+            EXPECT_EQ(control.hover->level(), 0) << name;
+        }
+        EXPECT_EQ(more->look().fill.alpha(), 0) << name;
+        EXPECT_EQ(more->look().symbolColour, AppColor::muted()) << name;
     }
 }
 
