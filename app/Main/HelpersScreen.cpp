@@ -1,5 +1,6 @@
 #include "app/Main/HelpersScreen.h"
 
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/LibraryDoor.h"
 
 #include "app/Actions/ApplicationAppliers.h"
@@ -42,7 +43,9 @@ void HelpersScreenHost::showEvent(QShowEvent *event)
     m_view = m_make(this);
     layout()->addWidget(m_view);
     m_tour = new HelpersTourOverlay(m_anchors, m_view);
+    m_tour->setAnimated(ScreenMotion::plays());
     connect(m_tour, &HelpersTourOverlay::advanceRequested, this, &HelpersScreenHost::advanceTour);
+    connect(m_view, &HelpersView::contentMoved, m_tour, &HelpersTourOverlay::place);
     connect(m_view, &HelpersView::libraryOpenChanged, this, &HelpersScreenHost::markAnchors);
     markAnchors();
     // Before the view's own appearance: the tour shows while the lists load.
@@ -101,13 +104,13 @@ void HelpersScreenHost::advanceTour()
     }
     switch (step) {
     case HelpersTour::running:
-        m_view->setTab(HelperTab::running);
+        m_view->setTab(HelperTab::running, HelpersTourOverlay::advanceMs);
         break;
     case HelpersTour::back:
-        m_view->setTab(HelperTab::discover);
+        m_view->setTab(HelperTab::discover, HelpersTourOverlay::advanceMs);
         break;
     case HelpersTour::library:
-        m_view->setLibraryOpen(true);
+        m_view->setLibraryOpen(true, HelpersTourOverlay::advanceMs);
         break;
     default:
         break;

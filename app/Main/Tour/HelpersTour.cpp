@@ -1,12 +1,15 @@
 #include "app/Main/Tour/HelpersTour.h"
 
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Main/Tour/TourSpotlightGeometry.h"
 #include "app/Main/Tour/TourViews.h"
+#include "ui/OpacityFade.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace quillstead {
 
@@ -69,6 +72,8 @@ std::optional<HelpersTourScript::Spot> HelpersTourScript::spot(HelpersTour step)
 HelpersTourOverlay::HelpersTourOverlay(TourAnchors &anchors, QWidget *host)
     : QWidget(host)
     , m_anchors(anchors)
+    , m_presence(new MotionValue(
+          0, startMs, Transitions::easeOut(), [this](qreal level) { setOpacityLevel(this, level); }, this))
 {
     setObjectName(QStringLiteral("helpersTourOverlay"));
     setAccessibleName(QStringLiteral("Helpers tour"));
@@ -86,18 +91,32 @@ void HelpersTourOverlay::setStep(HelpersTour step)
     rebuild();
 }
 
-void HelpersTourOverlay::rebuild()
+void HelpersTourOverlay::retireCard()
 {
     if (m_card) {
         m_card->hide();
         m_card->deleteLater();
     }
     m_card = nullptr;
-    m_hole.reset();
+}
+
+void HelpersTourOverlay::rebuild()
+{
     if (m_step == HelpersTour::done) {
-        hide();
+        // The last step stays drawn while the overlay fades out; the scrim lets clicks through meanwhile.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_presence->animation()->setDuration(advanceMs);
+        m_presence->moveTo(0, m_animate && isVisible(), [this] {
+            retireCard();
+            m_hole.reset();
+            hide();
+        });
         return;
     }
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    const bool entering = m_presence->target() == 0;
+    retireCard();
+    m_hole.reset();
     const auto advance = [this] { Q_EMIT advanceRequested(); };
     if (m_step == HelpersTour::intro) {
         m_card = new TourIntroCard({QStringLiteral("square.grid.2x2.fill"),
@@ -125,6 +144,12 @@ void HelpersTourOverlay::rebuild()
     show();
     raise();
     place();
+    if (entering) {
+        m_presence->animation()->setDuration(startMs);
+        m_presence->moveTo(1, m_animate && window()->isVisible());
+    } else {
+        fadeIn(m_card, stepMs, Transitions::easeInOut(), m_animate);
+    }
 }
 
 void HelpersTourOverlay::place()

@@ -15,6 +15,7 @@
 
 namespace quillstead {
 
+class MotionValue;
 class TourAnchors;
 
 enum class HelpersTour { intro = 0, running = 1, back = 2, library = 3, backToHelpers = 4, done = 5 };
@@ -49,12 +50,23 @@ public:
     static constexpr qreal calloutWidth = 320;
     static constexpr qreal calloutHalfHeight = 60;
     static constexpr qreal fallbackWidth = 340;
+    // The tour's motion: it enters over startMs, each new step's card fades in over stepMs
+    // (ease-in-out) and the overlay leaves over advanceMs, the time of a step's own change.
+    static constexpr int startMs = 250;
+    static constexpr int stepMs = 200;
+    static constexpr int advanceMs = 180;
 
     // Covers `host` (parent: host); hidden while the step is done.
     HelpersTourOverlay(TourAnchors &anchors, QWidget *host);
 
     HelpersTour step() const { return m_step; }
     void setStep(HelpersTour step);
+    // Whether it fades in and out and between steps (off: every change lands at once).
+    void setAnimated(bool animated) { m_animate = animated; }
+    // The overlay's own opacity, 0 to 1; what a test drives to its end.
+    MotionValue *presence() const { return m_presence; }
+    // Puts the hole and the callout where the anchor is now (it moved with the screen).
+    void place();
     const std::optional<QRectF> &hole() const { return m_hole; }
     // The intro card or the callout, while a step shows.
     QWidget *card() const { return m_card; }
@@ -70,13 +82,15 @@ protected:
 
 private:
     void rebuild();
-    void place();
+    void retireCard();
 
     TourAnchors &m_anchors;
     HelpersTour m_step = HelpersTour::done;
     std::optional<QRectF> m_hole;
     qreal m_radius = 0;
     QPointer<QWidget> m_card;
+    MotionValue *m_presence; // parent: this
+    bool m_animate = false;
 };
 
 } // namespace quillstead

@@ -1,6 +1,7 @@
 #include "app/Main/HelpersScreen.h"
 
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/HelperAskBar.h"
 #include "app/Main/Helpers/LibraryDoor.h"
 #include "app/Main/Skills/LibraryView.h"
@@ -10,13 +11,18 @@
 #include "tests/app/Main/Helpers/HelpersFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/RecordingAnalytics.h"
+#include "tests/support/ScopedScreenMotion.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace quillstead;
+using test::finishMotion;
 
 namespace {
 
@@ -130,6 +136,63 @@ TEST_F(HelpersScreenHostTest, ATourLeftUnfinishedStartsAgainAtTheNextAppearance)
     EXPECT_EQ(host.tourStep(), HelpersTour::intro);
     EXPECT_EQ(analytics.sink->named(QStringLiteral("tour_started")).size(), 2);
     EXPECT_FALSE(defaults.store().boolean(HelpersTourScript::seenKey).value_or(false));
+}
+
+// The hole lies over the widget's centre.
+bool holeOver(HelpersTourOverlay *overlay, QWidget *widget)
+{
+    const QPoint centre = widget->mapTo(overlay->window(), widget->rect().center());
+    return overlay->hole() && overlay->hole()->contains(overlay->mapFrom(overlay->window(), centre));
+}
+
+TEST_F(HelpersScreenHostTest, TheTourFadesFollowsTheScreensMotionAndLandsAtOnceWithoutIt)
+{
+    // Short enough that the library door lies below the fold.
+    host.resize(1000, 520);
+    for (const bool reduced : {false, true}) {
+        const char *name = reduced ? "reduced" : "animated";
+        test::ScopedScreenMotion motion(reduced);
+        defaults.store().remove(HelpersTourScript::seenKey);
+        host.show();
+        HelpersTourOverlay *overlay = host.tourOverlay();
+        ASSERT_EQ(host.tourStep(), HelpersTour::intro) << name;
+        EXPECT_EQ(finishMotion(overlay->presence(), HelpersTourOverlay::startMs, name), !reduced) << name;
+        EXPECT_EQ(overlay->graphicsEffect(), nullptr) << name;
+
+        pressPrimary();
+        auto *cardFade = overlay->card()->findChild<MotionValue *>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(finishMotion(cardFade, HelpersTourOverlay::stepMs, name), !reduced) << name;
+        clickHole();
+        ASSERT_EQ(host.tourStep(), HelpersTour::back) << name;
+        EXPECT_EQ(finishMotion(host.view()->pageFade(), HelpersTourOverlay::advanceMs, name), !reduced) << name;
+        clickHole();
+        ASSERT_EQ(host.tourStep(), HelpersTour::library) << name;
+        EXPECT_EQ(finishMotion(host.view()->doorScroll(), HelpersView::doorScrollMs, name), !reduced) << name;
+        QScrollArea *scroll = host.view()->discoverScroll();
+        LibraryDoor *door = host.view()->libraryDoor();
+        EXPECT_EQ(door->mapTo(scroll->viewport(), QPoint(0, door->height())).y(), scroll->viewport()->height())
+            << name << ": the door sits at the bottom of the visible area";
+        EXPECT_TRUE(holeOver(overlay, door)) << name << ": the spotlight follows the scroll";
+
+        clickHole();
+        ASSERT_EQ(host.tourStep(), HelpersTour::backToHelpers) << name;
+        QWidget *library = host.view()->library();
+        ASSERT_NE(library, nullptr);
+        auto *slide = library->findChild<MotionValue *>(QStringLiteral("slideFromTrailing"));
+        EXPECT_EQ(finishMotion(slide, HelpersTourOverlay::advanceMs, name), !reduced) << name;
+        QWidget *back = library->findChild<QWidget *>(QStringLiteral("libraryBack"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(holeOver(overlay, back)) << name << ": the spotlight follows the library in";
+
+        pressPrimary();
+        EXPECT_EQ(host.tourStep(), HelpersTour::done) << name;
+        EXPECT_EQ(overlay->isVisible(), !reduced) << name << ": the last step stays while the overlay fades";
+        EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents)) << name;
+        EXPECT_EQ(finishMotion(overlay->presence(), HelpersTourOverlay::advanceMs, name), !reduced) << name;
+        EXPECT_FALSE(overlay->isVisible()) << name;
+        EXPECT_EQ(overlay->card(), nullptr) << name;
+        host.hide();
+    }
 }
 
 TEST(HelpersTourScriptTest, RawValuesAndSteps)
