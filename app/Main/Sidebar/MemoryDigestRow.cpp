@@ -73,6 +73,8 @@ MemoryDigestRow::MemoryDigestRow(AppCoordinator &coordinator, LearnedMemoryDiges
     m_line = textLabel(QString(), AppFont::geist(11.5), AppColor::sideFg(), QStringLiteral("memoryDigestLine"),
                        openButton);
     m_line->setWordWrap(true);
+    // Inside a button a label takes the button's text role; the line keeps the colour it was given.
+    m_line->setForegroundRole(QPalette::WindowText);
     m_line->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->addWidget(m_line, 1);
     connect(openButton, &QAbstractButton::clicked, this, &MemoryDigestRow::open);

@@ -18,6 +18,7 @@
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
+#include "ui/DesignTokens.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -363,6 +364,8 @@ TEST(MemoryDigestRow, ShowsWeeklyPerAccountAndReportsOnce)
     run.fetch(1);
     ASSERT_TRUE(run.shown());
     EXPECT_EQ(run.row->line()->text(), QStringLiteral("Ondi learned 1 new thing about how you work this week"));
+    const QLabel &line = *run.row->line();
+    EXPECT_EQ(line.palette().color(line.foregroundRole()), AppColor::sideFg()) << "light on the dark column";
     run.fetch(3, 2);
     EXPECT_EQ(run.events, (QList<std::pair<QString, qint64>>{{"memory_digest_shown", 1}})) << "once a week";
     EXPECT_EQ(run.f.defaults().string(QStringLiteral("quillstead.memoryDigest.shownWeek.acc1")),
