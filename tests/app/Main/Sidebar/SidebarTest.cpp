@@ -216,6 +216,10 @@ TEST(ProjectsPanel, ListsProjectsWithPreviewsAndTakesClicks)
     ASSERT_TRUE(run.coordinator);
     SidebarView &sidebar = run.show();
     ProjectsPanel &panel = *sidebar.projects();
+    const QWidget *list = panel.findChild<QWidget *>(QStringLiteral("projectsList"));
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->autoFillBackground() && list->palette().color(QPalette::Window) != AppColor::sideBg())
+        << "the list lays no light ground over the dark column";
     EXPECT_FALSE(panel.emptyState()->isHidden());
     EXPECT_EQ(panel.emptyState()->text(), ProjectsPanel::emptyText);
     EXPECT_TRUE(panel.rows().isEmpty());
