@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 
 namespace quillstead {
 
@@ -120,6 +121,15 @@ void MemoryDigestRow::render()
     m_line->setText(LearnedMemoryCopy::digest(summary->newSinceSeen, summary->namesSpelled));
     findChild<QAbstractButton *>(QStringLiteral("memoryDigestOpen"))->setAccessibleName(m_line->text());
     emitShownIfNeeded(summary->newSinceSeen);
+}
+
+void MemoryDigestRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A column squeezed for height would cut the wrapped line short; it is never truncated.
+    const int needed = heightForWidth(width());
+    if (needed > 0 && needed != minimumHeight())
+        setMinimumHeight(needed);
 }
 
 void MemoryDigestRow::emitShownIfNeeded(qint64 newCount)

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -400,6 +401,30 @@ TEST(MemoryDigestRow, ShowsWeeklyPerAccountAndReportsOnce)
     run.account.reset();
     run.row->dismiss();
     EXPECT_TRUE(run.f.defaults().contains(QStringLiteral("quillstead.memoryDigest.dismissedWeek")));
+}
+
+TEST(MemoryDigestRow, AWrappedLineIsNeverCutShortInASqueezedColumn)
+{
+    DigestRun run;
+    ASSERT_TRUE(run.coordinator);
+    QWidget column;
+    column.setFixedSize(SidebarView::columnWidth, 300);
+    auto *layout = new QVBoxLayout(&column);
+    auto *above = new QWidget(&column);
+    above->setMinimumHeight(120);
+    above->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    layout->addWidget(above, 1);
+    MemoryDigestRow *row = run.row.release(); // parent: column
+    layout->addWidget(row);
+    column.show();
+    run.summary.newSinceSeen = 123456;
+    run.summary.namesSpelled = 9876;
+    waitForTask(run.digest.refresh(true));
+    ASSERT_FALSE(row->isHidden());
+    ASSERT_TRUE(processEventsUntil([&] { return row->line()->width() > 0; }));
+    QCoreApplication::processEvents();
+    const QLabel &line = *row->line();
+    EXPECT_GE(line.height(), line.heightForWidth(line.width())) << "every wrapped line has its room";
 }
 
 TEST(MemoryDigestRow, OpeningAsksForTheMemoryTabFromTheDigest)
