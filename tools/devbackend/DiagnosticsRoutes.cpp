@@ -124,12 +124,25 @@ QString checkFeedbackBody(const QJsonObject &body)
     return {};
 }
 
+// The next scripted answer of the request's path; false when none is queued.
+bool playScripted(DiagnosticsState &state, const httplib::Request &request, httplib::Response &response)
+{
+    const int scripted = state.takeScripted(request.path);
+    if (scripted == 0)
+        return false;
+    if (scripted == droppedDiagnosticsAnswer) {
+        response.status = 502;
+        response.set_content_provider(2, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+        return true;
+    }
+    replyError(response, scripted, QStringLiteral("scripted failure"));
+    return true;
+}
+
 void handleClientLogs(DiagnosticsState &state, const httplib::Request &request, httplib::Response &response, bool anonymous)
 {
-    if (const int scripted = state.takeScripted(request.path)) {
-        replyError(response, scripted, QStringLiteral("scripted failure"));
+    if (playScripted(state, request, response))
         return;
-    }
     if (!anonymous && !hasBearer(request)) {
         replyError(response, 401, QStringLiteral("missing bearer token"));
         return;
@@ -173,10 +186,8 @@ void registerDiagnosticsRoutes(DevBackend &backend)
         handleClientLogs(*state, request, response, true);
     });
     server.Post("/v1/feedback", [state](const httplib::Request &request, httplib::Response &response) {
-        if (const int scripted = state->takeScripted(request.path)) {
-            replyError(response, scripted, QStringLiteral("scripted failure"));
+        if (playScripted(*state, request, response))
             return;
-        }
         if (!hasBearer(request)) {
             replyError(response, 401, QStringLiteral("missing bearer token"));
             return;

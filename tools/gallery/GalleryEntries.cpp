@@ -32,6 +32,7 @@ void registerAllViews(GalleryRegistry &registry)
     registerOnboardingViews(registry);
     registerOnboardingVoiceViews(registry);
     registerSettingsMemoryViews(registry);
+    registerSidebarViews(registry);
 }
 
 } // namespace quillstead::gallery

@@ -63,6 +63,7 @@ void registerSettingsVoiceViews(GalleryRegistry &registry);
 void registerOnboardingViews(GalleryRegistry &registry);
 void registerOnboardingVoiceViews(GalleryRegistry &registry);
 void registerSettingsMemoryViews(GalleryRegistry &registry);
+void registerSidebarViews(GalleryRegistry &registry);
 
 // The view on a paper ground with a margin, so every image has the same surroundings.
 std::unique_ptr<QWidget> framed(QWidget *view);

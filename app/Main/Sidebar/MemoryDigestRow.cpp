@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 
 namespace quillstead {
 
@@ -73,6 +74,8 @@ MemoryDigestRow::MemoryDigestRow(AppCoordinator &coordinator, LearnedMemoryDiges
     m_line = textLabel(QString(), AppFont::geist(11.5), AppColor::sideFg(), QStringLiteral("memoryDigestLine"),
                        openButton);
     m_line->setWordWrap(true);
+    // Inside a button a label takes the button's text role; the line keeps the colour it was given.
+    m_line->setForegroundRole(QPalette::WindowText);
     m_line->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->addWidget(m_line, 1);
     connect(openButton, &QAbstractButton::clicked, this, &MemoryDigestRow::open);
@@ -118,6 +121,15 @@ void MemoryDigestRow::render()
     m_line->setText(LearnedMemoryCopy::digest(summary->newSinceSeen, summary->namesSpelled));
     findChild<QAbstractButton *>(QStringLiteral("memoryDigestOpen"))->setAccessibleName(m_line->text());
     emitShownIfNeeded(summary->newSinceSeen);
+}
+
+void MemoryDigestRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A column squeezed for height would cut the wrapped line short; it is never truncated.
+    const int needed = heightForWidth(width());
+    if (needed > 0 && needed != minimumHeight())
+        setMinimumHeight(needed);
 }
 
 void MemoryDigestRow::emitShownIfNeeded(qint64 newCount)

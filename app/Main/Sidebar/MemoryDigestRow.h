@@ -48,6 +48,9 @@ public:
     void open();
     void dismiss();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void emitShownIfNeeded(qint64 newCount);
 

@@ -205,6 +205,8 @@ ProjectsPanel::ProjectsPanel(ChatViewModel &chat, Clock *clock, QWidget *parent)
     m_list->setSpacing(2);
     m_list->addStretch();
     auto *scroll = new AppScrollView(ScrollerChrome::dark, list, this);
+    // The scroll area makes its content fill with the light window colour; the column shows through.
+    list->setAutoFillBackground(false);
     scroll->setObjectName(QStringLiteral("projectsScroll"));
     scroll->setAccessibleName(QStringLiteral("Projects"));
     m_scroll = scroll;

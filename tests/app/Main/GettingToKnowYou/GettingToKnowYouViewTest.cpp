@@ -2,13 +2,9 @@
 #include "app/Chat/ComposerState.h"
 #include "app/Main/Design/CardButton.h"
 #include "app/Main/Design/PlainTextButton.h"
-#include "app/Main/RootWidget.h"
-#include "app/Services/Updates/ClientUpdateGate.h"
 #include "core/Services/Config/NotificationHub.h"
-#include "tests/app/Coordinator/CoordinatorFixture.h"
-#include "tests/app/Main/GettingToKnowYou/GatherFixture.h"
+#include "tests/app/Main/GettingToKnowYou/OverlayFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
-#include "tests/support/ScopedTransitions.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -83,27 +79,12 @@ struct ScreenRun
         view.resize(900, 700);
         view.show();
     }
-    // The content as it stands after the last render (an old one goes later).
     QWidget *content() const { return view.content(); }
-    QStringList contentTexts(const char *name) const
-    {
-        QStringList found;
-        for (const QLabel *label : content()->findChildren<QLabel *>(QLatin1String(name)))
-            found << label->text();
-        return found;
-    }
-    QWidget *factRow(const QString &key) const
-    {
-        for (QWidget *row : content()->findChildren<QWidget *>(QStringLiteral("gatherFactRow"))) {
-            if (row->property("factKey") == key)
-                return row;
-        }
-        return nullptr;
-    }
+    QStringList contentTexts(const char *name) const { return GatherScreen::texts(view, name); }
+    QWidget *factRow(const QString &key) const { return GatherScreen::factRow(view, key); }
     QAbstractButton *rowButton(const QString &key, const char *name) const
     {
-        QWidget *row = factRow(key);
-        return row ? row->findChild<QAbstractButton *>(QLatin1String(name)) : nullptr;
+        return GatherScreen::rowButton(view, key, name);
     }
     void showRun(GatherCue cue)
     {
@@ -287,39 +268,6 @@ TEST(GettingToKnowYouView, CancelledEditsStartAgainFromTheFact)
     EXPECT_EQ(run.factRow("role")->findChild<QLineEdit *>()->text(), QStringLiteral("Runs the design team at Acme"));
     EXPECT_EQ(run.f.backend.requests().size(), 1u) << "only the fetch: nothing was sent";
 }
-
-// The overlay on the main window, served by the stand-in.
-struct OverlayRun
-{
-    OverlayRun()
-    {
-        coordinator = f.startIdle();
-        // After the coordinator's sign-in service, so the stand-in's token is the one sent.
-        gatherRun.emplace();
-        gatherRun->settleOnExit = false;
-        root = std::make_unique<RootWidget>(*coordinator, gate);
-        root->resize(1000, 700);
-        root->show();
-        f.settleUntil([&] { return root->route() == RootRoute::main; });
-    }
-    GatherFixture &gather() { return *gatherRun; }
-    std::vector<std::string> gatherStarts()
-    {
-        std::vector<std::string> bodies;
-        for (const auto &request : gather().backend.requests()) {
-            if (request.method == "POST" && request.path == "/v1/user/memory/gather")
-                bodies.push_back(request.body);
-        }
-        return bodies;
-    }
-
-    ScopedTransitions transitions{false};
-    CoordinatorFixture f;
-    std::optional<GatherFixture> gatherRun;
-    ClientUpdateGate gate;
-    AppCoordinator *coordinator = nullptr;
-    std::unique_ptr<RootWidget> root;
-};
 
 TEST(GettingToKnowYouOverlay, ALaunchOpensItAndItStartsTheRunOnce)
 {

@@ -173,6 +173,9 @@ TEST(FeedbackSheet, FailuresKeepTheTextsAndOfferTheMail)
         {"refused with 500", {500}, QStringLiteral("Couldn't send your note (error 500).")},
         {"not found", {404}, QStringLiteral("Couldn't send your note (error 404).")},
         {"unavailable", {503}, QStringLiteral("Couldn't send your note (error 503).")},
+        {"a 502 head, then the connection drops",
+         {devbackend::droppedDiagnosticsAnswer},
+         QStringLiteral("Couldn't send your note (error 502).")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -18,11 +18,13 @@
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
+#include "ui/DesignTokens.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -215,6 +217,10 @@ TEST(ProjectsPanel, ListsProjectsWithPreviewsAndTakesClicks)
     ASSERT_TRUE(run.coordinator);
     SidebarView &sidebar = run.show();
     ProjectsPanel &panel = *sidebar.projects();
+    const QWidget *list = panel.findChild<QWidget *>(QStringLiteral("projectsList"));
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->autoFillBackground() && list->palette().color(QPalette::Window) != AppColor::sideBg())
+        << "the list lays no light ground over the dark column";
     EXPECT_FALSE(panel.emptyState()->isHidden());
     EXPECT_EQ(panel.emptyState()->text(), ProjectsPanel::emptyText);
     EXPECT_TRUE(panel.rows().isEmpty());
@@ -363,6 +369,8 @@ TEST(MemoryDigestRow, ShowsWeeklyPerAccountAndReportsOnce)
     run.fetch(1);
     ASSERT_TRUE(run.shown());
     EXPECT_EQ(run.row->line()->text(), QStringLiteral("Ondi learned 1 new thing about how you work this week"));
+    const QLabel &line = *run.row->line();
+    EXPECT_EQ(line.palette().color(line.foregroundRole()), AppColor::sideFg()) << "light on the dark column";
     run.fetch(3, 2);
     EXPECT_EQ(run.events, (QList<std::pair<QString, qint64>>{{"memory_digest_shown", 1}})) << "once a week";
     EXPECT_EQ(run.f.defaults().string(QStringLiteral("quillstead.memoryDigest.shownWeek.acc1")),
@@ -393,6 +401,30 @@ TEST(MemoryDigestRow, ShowsWeeklyPerAccountAndReportsOnce)
     run.account.reset();
     run.row->dismiss();
     EXPECT_TRUE(run.f.defaults().contains(QStringLiteral("quillstead.memoryDigest.dismissedWeek")));
+}
+
+TEST(MemoryDigestRow, AWrappedLineIsNeverCutShortInASqueezedColumn)
+{
+    DigestRun run;
+    ASSERT_TRUE(run.coordinator);
+    QWidget column;
+    column.setFixedSize(SidebarView::columnWidth, 300);
+    auto *layout = new QVBoxLayout(&column);
+    auto *above = new QWidget(&column);
+    above->setMinimumHeight(120);
+    above->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    layout->addWidget(above, 1);
+    MemoryDigestRow *row = run.row.release(); // parent: column
+    layout->addWidget(row);
+    column.show();
+    run.summary.newSinceSeen = 123456;
+    run.summary.namesSpelled = 9876;
+    waitForTask(run.digest.refresh(true));
+    ASSERT_FALSE(row->isHidden());
+    ASSERT_TRUE(processEventsUntil([&] { return row->line()->width() > 0; }));
+    QCoreApplication::processEvents();
+    const QLabel &line = *row->line();
+    EXPECT_GE(line.height(), line.heightForWidth(line.width())) << "every wrapped line has its room";
 }
 
 TEST(MemoryDigestRow, OpeningAsksForTheMemoryTabFromTheDigest)
