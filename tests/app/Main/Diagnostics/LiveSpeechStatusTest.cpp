@@ -143,3 +143,33 @@ TEST(LiveSpeechStatus, TheWindowNamesWhyTheDetectorFailedOpenAndTheFullModelFell
     EXPECT_TRUE(report.contains(QStringLiteral("Bridge (cpuOnly): Failed — ") + refused)) << report.toStdString();
     NeuralEngineAvailability::setAvailableForTesting(std::nullopt);
 }
+
+// The engines load when voice is first wanted; the window that reports their loads starts them, so
+// it never shows a warm-up that is not running.
+TEST(LiveSpeechStatus, TheWindowStartsTheLoadsItReports)
+{
+    NeuralEngineAvailability::setAvailableForTesting(false);
+    test::ScopedTempDefaults defaults;
+    test::ScopedManualClock clock;
+    test::TempDir models;
+    test::ScriptedSpeechRuntime whisper, pocketSphinx;
+    SpeechModels builders(models.path(), whisper, pocketSphinx);
+    TranscriptionService transcription(defaults.store(), builders, clock.clock);
+    NullVoiceActivityRuntime noRuntime(QStringLiteral("sherpa-onnx is not installed"));
+    SpeechDetector detector(noRuntime, models.filePath(QStringLiteral("silero.onnx")), QByteArray());
+    int warmUps = 0;
+    LiveSpeechStatus status(transcription, detector, [&] {
+        ++warmUps;
+        detector.prewarm();
+    });
+    EXPECT_EQ(warmUps, 0) << "made at start, the status loads nothing";
+
+    DiagnosticsView view(status);
+    EXPECT_EQ(warmUps, 1);
+    ASSERT_TRUE(test::processEventsUntil([&] { return detector.isModelReady(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(
+        labelTexts(*view.findChild<QWidget *>(QStringLiteral("detectionStatusRow")), QStringLiteral("statusTitle")),
+        QStringList{QStringLiteral("Speech detection unavailable")});
+    NeuralEngineAvailability::setAvailableForTesting(std::nullopt);
+}
