@@ -22,18 +22,33 @@
 
 using namespace quillstead;
 
-// This computer's rows once PocketSphinx serves and the detector found no runtime.
-TEST(LiveSpeechStatus, ShowsTheCpuServingAndNoNeuralEngine)
+namespace {
+
+// A computer without a Neural Engine whose detector finds no runtime, with scripted speech models.
+struct CpuOnlySpeech
 {
-    NeuralEngineAvailability::setAvailableForTesting(false);
+    ~CpuOnlySpeech() { NeuralEngineAvailability::setAvailableForTesting(std::nullopt); }
+
+    // First: the services read it when they are made.
+    bool noNeuralEngine = (NeuralEngineAvailability::setAvailableForTesting(false), true);
     test::ScopedTempDefaults defaults;
     test::ScopedManualClock clock;
     test::TempDir models;
     test::ScriptedSpeechRuntime whisper, pocketSphinx;
-    SpeechModels builders(models.path(), whisper, pocketSphinx);
-    TranscriptionService transcription(defaults.store(), builders, clock.clock);
-    NullVoiceActivityRuntime noRuntime(QStringLiteral("sherpa-onnx is not installed"));
-    SpeechDetector detector(noRuntime, models.filePath(QStringLiteral("silero.onnx")), QByteArray());
+    SpeechModels builders{models.path(), whisper, pocketSphinx};
+    TranscriptionService transcription{defaults.store(), builders, clock.clock};
+    NullVoiceActivityRuntime noRuntime{QStringLiteral("sherpa-onnx is not installed")};
+    SpeechDetector detector{noRuntime, models.filePath(QStringLiteral("silero.onnx")), QByteArray()};
+};
+
+} // namespace
+
+// This computer's rows once PocketSphinx serves and the detector found no runtime.
+TEST(LiveSpeechStatus, ShowsTheCpuServingAndNoNeuralEngine)
+{
+    CpuOnlySpeech speech;
+    TranscriptionService &transcription = speech.transcription;
+    SpeechDetector &detector = speech.detector;
     LiveSpeechStatus status(transcription, detector);
     QSignalSpy changed(&status, &SpeechStatusSource::changed);
 
@@ -148,17 +163,10 @@ TEST(LiveSpeechStatus, TheWindowNamesWhyTheDetectorFailedOpenAndTheFullModelFell
 // it never shows a warm-up that is not running.
 TEST(LiveSpeechStatus, TheWindowStartsTheLoadsItReports)
 {
-    NeuralEngineAvailability::setAvailableForTesting(false);
-    test::ScopedTempDefaults defaults;
-    test::ScopedManualClock clock;
-    test::TempDir models;
-    test::ScriptedSpeechRuntime whisper, pocketSphinx;
-    SpeechModels builders(models.path(), whisper, pocketSphinx);
-    TranscriptionService transcription(defaults.store(), builders, clock.clock);
-    NullVoiceActivityRuntime noRuntime(QStringLiteral("sherpa-onnx is not installed"));
-    SpeechDetector detector(noRuntime, models.filePath(QStringLiteral("silero.onnx")), QByteArray());
+    CpuOnlySpeech speech;
+    SpeechDetector &detector = speech.detector;
     int warmUps = 0;
-    LiveSpeechStatus status(transcription, detector, [&] {
+    LiveSpeechStatus status(speech.transcription, detector, [&] {
         ++warmUps;
         detector.prewarm();
     });
@@ -171,5 +179,4 @@ TEST(LiveSpeechStatus, TheWindowStartsTheLoadsItReports)
     EXPECT_EQ(
         labelTexts(*view.findChild<QWidget *>(QStringLiteral("detectionStatusRow")), QStringLiteral("statusTitle")),
         QStringList{QStringLiteral("Speech detection unavailable")});
-    NeuralEngineAvailability::setAvailableForTesting(std::nullopt);
 }
