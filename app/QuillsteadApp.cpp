@@ -195,7 +195,7 @@ int runQuillstead(int argc, char **argv)
     SpeechStack speech(SpeechStack::desktopParts(), Defaults::shared(), Clock::shared());
     // The practice step shows this stack's microphones and live level.
     SharedInstance<SpeechStack>::ScopedOverride registeredSpeech(&speech);
-    LiveSpeechStatus speechStatus(speech.transcription(), speech.detector());
+    LiveSpeechStatus speechStatus(speech.transcription(), speech.detector(), [&speech] { speech.warmEngines(); });
     SharedInstance<SpeechStatusSource>::ScopedOverride liveSpeechStatus(&speechStatus);
     AppCoordinator::Dependencies dependencies;
     dependencies.updates = &updates;

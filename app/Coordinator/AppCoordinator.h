@@ -410,7 +410,7 @@ private:
     static QCoro::Task<std::optional<HudRoutedResult>> autoExecuteOne(QPointer<AppCoordinator> self,
                                                                      InsertedProposal proposal);
     static QCoro::Task<void> runAutoExecute(QPointer<AppCoordinator> self, QList<InsertedProposal> proposals);
-    // The speech model's load, then (on the next event-loop turn) the voice-activity prewarm.
+    // Starts the speech engines' loads unless they are ready; later calls join the loads in flight.
     void warmVoiceEngines();
     QCoro::Task<InstanceState> currentState(bool wake);
 

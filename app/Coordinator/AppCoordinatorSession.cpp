@@ -52,18 +52,6 @@ bool isReachable(const InstanceClient::InstanceState &state)
 
 } // namespace
 
-void AppCoordinator::warmVoiceEngines()
-{
-    m_services.voice->startEngineLoad();
-    const QPointer<AppCoordinator> self(this);
-    QMetaObject::invokeMethod(
-        this, [self] {
-            if (self)
-                self->m_services.voice->prewarmVoiceActivity();
-        },
-        Qt::QueuedConnection);
-}
-
 void AppCoordinator::start()
 {
     if (m_started) {
@@ -76,7 +64,8 @@ void AppCoordinator::start()
         qCInfo(Log::app, "start: relaunching from the applications folder — nothing else starts");
         return;
     }
-    warmVoiceEngines();
+    // The speech engines load when voice is first wanted (warmVoiceEngines), not here: most runs
+    // would hold the models for nothing.
     const QPointer<AppCoordinator> self(this);
     if (m_updates) {
         m_updates->setActivityProvider([self] {
@@ -241,7 +230,6 @@ void AppCoordinator::enterIdle()
     qCInfo(Log::app, "enterIdle: idle");
     wireHotkey();
     wireOmi();
-    warmVoiceEngines();
     SlackMirrorService::shared().start(ChatMirrorAccess::of(*m_chat));
 }
 

@@ -121,6 +121,12 @@ void AppCoordinator::prepareForPracticeTurn()
     warmVoiceEngines();
 }
 
+void AppCoordinator::warmVoiceEngines()
+{
+    if (!enginesReady())
+        m_services.voice->warmEngines();
+}
+
 void AppCoordinator::handleStartFailed(CaptureFailureCause cause)
 {
     qCCritical(Log::app, "Recorder failed to start capture (%s) — nothing to transcribe",
@@ -160,6 +166,8 @@ void AppCoordinator::handleHotkeyPress(HotkeyMode mode, bool optionHeld)
     if (mode == HotkeyMode::command && m_onboardingActive) {
         if (!m_practiceArmed)
             return;
+        // From the press, not the deferred start: the loads overlap the deferral and the speech.
+        warmVoiceEngines();
         deferredStart([self] {
             if (self)
                 self->startVoiceCapture(TurnSource::hotkey, TurnKind::practice, VoiceEntryPoint::hotkey);
@@ -168,6 +176,7 @@ void AppCoordinator::handleHotkeyPress(HotkeyMode mode, bool optionHeld)
     }
     nudgeInstanceWake();
     if (mode == HotkeyMode::dictation) {
+        warmVoiceEngines();
         bool revising = false;
         if (optionHeld && !isOptionKey(HotkeyBinding::shared().dictationKeyCode()))
             revising = DictationRevision::eligible(turn.lastStyledInsert, Clock::shared().now(),
@@ -182,6 +191,7 @@ void AppCoordinator::handleHotkeyPress(HotkeyMode mode, bool optionHeld)
         approvalPress();
         return;
     }
+    warmVoiceEngines();
     deferredStart([self] {
         if (self)
             self->startVoiceCapture(TurnSource::hotkey, TurnKind::command, VoiceEntryPoint::hotkey);
@@ -267,7 +277,7 @@ void AppCoordinator::beginVoiceCaptureIfEnginesReady(TurnSource source, TurnKind
     const bool ready = enginesReady();
     if (!ready) {
         qCInfo(Log::app, "startVoiceCapture: engines still warming — capturing now, transcribing once ready");
-        m_services.voice->warmEngines();
+        warmVoiceEngines();
     }
     beginVoiceCapture(source, kind, entry);
     const bool capturing

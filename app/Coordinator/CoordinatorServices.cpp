@@ -45,8 +45,6 @@ public:
     }
     QString hotkeyLabel() override { return HotkeyKeySpec::label(HotkeyBinding::shared().keyCode()); }
     QString dictationKeyLabel() override { return HotkeyKeySpec::label(HotkeyBinding::shared().dictationKeyCode()); }
-    void startEngineLoad() override { m_engine.say("voice: speech engines not built yet — nothing to load"); }
-    void prewarmVoiceActivity() override { m_vad.say("voice: voice-activity detector not built yet — no prewarm"); }
     void wireHotkey() override { m_hotkey.say("wireHotkey: global hot keys not built yet — nothing wired"); }
     void wireWearable() override { m_wearable.say("wireOmi: wearable not built yet — nothing wired"); }
     void discardCapture(TurnSource) override { m_capture.say("voice: recorder not built yet — nothing to discard"); }
@@ -73,7 +71,7 @@ public:
     void armWearableSilenceTimer() override {}
 
 private:
-    OnceLog m_engine, m_vad, m_hotkey, m_wearable, m_capture;
+    OnceLog m_hotkey, m_wearable, m_capture;
     QObject m_context; // ends the two connections with this object
 };
 

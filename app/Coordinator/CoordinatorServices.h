@@ -41,9 +41,6 @@ public:
     // The user-facing names of the assistant hot key and of the dictation hot key.
     virtual QString hotkeyLabel() = 0;
     virtual QString dictationKeyLabel() = 0;
-    // The speech model's background load.
-    virtual void startEngineLoad() = 0;
-    virtual void prewarmVoiceActivity() = 0;
     // Each installs its callbacks once.
     virtual void wireHotkey() = 0;
     virtual void wireWearable() = 0;
@@ -69,7 +66,8 @@ public:
     // "cpuOnly", "cpuAndGPU", "neuralEngine", or "none".
     virtual QString activeComputePath() = 0;
     virtual double transcribeBudgetSeconds(double audioSeconds) = 0;
-    // The loads a capture starts when the engines are still cold.
+    // The speech model's and the detector's loads, started when voice is first wanted (a key press, a
+    // capture, the practice step) and joined by later calls while they run.
     virtual void warmEngines() = 0;
     virtual QCoro::Task<QString> transcribe(QString audioPath, CancellationToken token) = 0;
     virtual QCoro::Task<QString> transcribeLive(QList<float> samples, CancellationToken token) = 0;

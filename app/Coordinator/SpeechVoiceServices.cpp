@@ -5,24 +5,10 @@
 #include "app/Services/Omi/OmiVoiceCoordinator.h"
 #include "app/Services/Voice/HotkeyService.h"
 #include "app/Services/Voice/SpeechStack.h"
-#include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 namespace quillstead {
-
-namespace {
-
-QCoro::Task<void> loadPipe(TranscriptionService *transcription)
-{
-    try {
-        co_await transcription->loadPipe();
-    } catch (const std::exception &error) {
-        qCWarning(Log::app, "voice: speech model load failed — %s", error.what());
-    }
-}
-
-} // namespace
 
 SpeechVoiceServices::SpeechVoiceServices(std::shared_ptr<VoiceServices> inner, SpeechStack &speech, Devices devices)
     : m_inner(std::move(inner))
@@ -58,16 +44,6 @@ QString SpeechVoiceServices::dictationKeyLabel()
 {
     passCallbacks();
     return m_inner->dictationKeyLabel();
-}
-
-void SpeechVoiceServices::startEngineLoad()
-{
-    m_speech.startEngineLoad();
-}
-
-void SpeechVoiceServices::prewarmVoiceActivity()
-{
-    m_speech.detector().prewarm();
 }
 
 void SpeechVoiceServices::wireHotkey()
@@ -196,10 +172,7 @@ double SpeechVoiceServices::transcribeBudgetSeconds(double audioSeconds)
 
 void SpeechVoiceServices::warmEngines()
 {
-    TranscriptionService &transcription = m_speech.transcription();
-    detach(loadPipe(&transcription), "SpeechVoiceServices.loadPipe");
-    transcription.startNeuralEngineLoadIfSettled();
-    m_speech.detector().prewarm();
+    m_speech.warmEngines();
 }
 
 QCoro::Task<QString> SpeechVoiceServices::transcribe(QString audioPath, CancellationToken token)

@@ -36,8 +36,6 @@ public:
 
     QString hotkeyLabel() override;
     QString dictationKeyLabel() override;
-    void startEngineLoad() override;
-    void prewarmVoiceActivity() override;
     void wireHotkey() override;
     void wireWearable() override;
     void discardCapture(TurnSource source) override;

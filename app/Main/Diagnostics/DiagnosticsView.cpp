@@ -215,6 +215,7 @@ DiagnosticsView::DiagnosticsView(SpeechStatusSource &source, QWidget *parent)
 
     connect(&m_source, &SpeechStatusSource::changed, this, &DiagnosticsView::render);
     render();
+    m_source.viewed();
 }
 
 void DiagnosticsView::render()

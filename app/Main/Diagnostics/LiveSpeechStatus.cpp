@@ -5,13 +5,21 @@
 
 namespace quillstead {
 
-LiveSpeechStatus::LiveSpeechStatus(TranscriptionService &transcription, SpeechDetector &detector, QObject *parent)
+LiveSpeechStatus::LiveSpeechStatus(TranscriptionService &transcription, SpeechDetector &detector,
+                                   std::function<void()> warm, QObject *parent)
     : SpeechStatusSource(parent)
     , m_transcription(transcription)
     , m_detector(detector)
+    , m_warm(std::move(warm))
 {
     connect(&transcription, &TranscriptionService::modelStateChanged, this, &SpeechStatusSource::changed);
     connect(&detector, &SpeechDetector::stateChanged, this, &SpeechStatusSource::changed);
+}
+
+void LiveSpeechStatus::viewed()
+{
+    if (m_warm)
+        m_warm();
 }
 
 SpeechStatus::Transcription LiveSpeechStatus::transcription() const

@@ -2,6 +2,8 @@
 
 #include "app/Main/Diagnostics/SpeechStatus.h"
 
+#include <functional>
+
 namespace quillstead {
 
 class SpeechDetector;
@@ -14,10 +16,13 @@ struct TranscriptionModelState;
 class LiveSpeechStatus final : public SpeechStatusSource
 {
 public:
-    LiveSpeechStatus(TranscriptionService &transcription, SpeechDetector &detector, QObject *parent = nullptr);
+    // `warm` starts the engines' loads (joining any in flight); called when a view shows the states.
+    LiveSpeechStatus(TranscriptionService &transcription, SpeechDetector &detector, std::function<void()> warm = {},
+                     QObject *parent = nullptr);
 
     SpeechStatus::Transcription transcription() const override;
     SpeechStatus::Detection detection() const override;
+    void viewed() override;
 
     static SpeechStatus::Transcription map(const TranscriptionModelState &state,
                                            const std::optional<QString> &fallback);
@@ -26,6 +31,7 @@ public:
 private:
     TranscriptionService &m_transcription;
     SpeechDetector &m_detector;
+    std::function<void()> m_warm;
 };
 
 } // namespace quillstead

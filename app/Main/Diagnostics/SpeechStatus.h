@@ -75,6 +75,9 @@ public:
     using QObject::QObject;
     virtual SpeechStatus::Transcription transcription() const { return {}; }
     virtual SpeechStatus::Detection detection() const { return {}; }
+    // A view now shows these states. The engines load when voice is first wanted; a live source
+    // starts them here, so "warming up" is never shown for a load that is not running.
+    virtual void viewed() { }
 
 Q_SIGNALS:
     void changed();

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QPointer>
 
+#include <utility>
+
 namespace quillstead {
 
 QString SpeechDetectorState::detail() const
@@ -138,6 +140,8 @@ void SpeechDetector::publish(const SpeechDetectorState &state)
 
 void SpeechDetector::prewarm()
 {
+    if (std::exchange(m_prewarmStarted, true))
+        return;
     const std::shared_ptr<Worker> worker = m_worker;
     QPointer<SpeechDetector> self(this);
     detach(

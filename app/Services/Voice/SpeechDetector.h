@@ -51,6 +51,8 @@ public:
     // The first load attempt has ended (in success or failure): asking will not wait for a load.
     bool isModelReady() const { return m_resolved; }
 
+    // Loads the model on the worker; only the first call starts a load (a later one would publish
+    // "load failed earlier" over the first failure's reason).
     void prewarm();
     QCoro::Task<bool> containsSpeech(QList<float> samples);
 
@@ -69,6 +71,7 @@ private:
     std::shared_ptr<Worker> m_worker;
     SpeechDetectorState m_state;
     std::atomic<bool> m_resolved{false};
+    bool m_prewarmStarted = false;
     QThreadPool m_thread;
 };
 

@@ -3,6 +3,7 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/Defaults.h"
+#include "core/Services/Diagnostics/Logger.h"
 #include "platform/Audio/AudioInput.h"
 #include "platform/Speech/PocketSphinxRuntime.h"
 #include "platform/Speech/SherpaOnnxLibrary.h"
@@ -11,6 +12,20 @@
 #include "platform/Speech/VoiceActivityRuntime.h"
 
 namespace quillstead {
+
+namespace {
+
+// The service publishes a failed load in its state; this only keeps the failure off the event loop.
+QCoro::Task<void> loadPipe(TranscriptionService *transcription)
+{
+    try {
+        co_await transcription->loadPipe();
+    } catch (const std::exception &error) {
+        qCWarning(Log::app, "voice: speech model load failed — %s", error.what());
+    }
+}
+
+} // namespace
 
 SpeechStack::Parts SpeechStack::desktopParts()
 {
@@ -43,10 +58,11 @@ SpeechStack::~SpeechStack()
     m_transcription->prepareForTermination();
 }
 
-void SpeechStack::startEngineLoad()
+void SpeechStack::warmEngines()
 {
-    detach(m_transcription->loadPipe(), "SpeechStack.loadPipe");
+    detach(loadPipe(m_transcription.get()), "SpeechStack.loadPipe");
     m_transcription->startNeuralEngineLoadIfSettled();
+    m_detector->prewarm();
 }
 
 } // namespace quillstead

@@ -47,8 +47,10 @@ public:
     TranscriptionService &transcription() { return *m_transcription; }
     SpeechDetector &detector() { return *m_detector; }
 
-    // What the coordinator calls at launch: the fast-path load, then the Neural Engine one when settled.
-    void startEngineLoad();
+    // The speech model's load (the fast path, then the Neural Engine one when settled) and the
+    // detector's, each started once: later calls join what runs. Nothing loads before the first call,
+    // so a run that never takes voice never holds the models.
+    void warmEngines();
 
 private:
     Parts m_parts;

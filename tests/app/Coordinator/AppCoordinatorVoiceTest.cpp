@@ -376,12 +376,37 @@ TEST_F(VoiceTurns, AVoiceEditGoesToItsCardAndNotToTheChat)
 
 // --- engines, the live loop and the speech gate ----------------------------------------------------
 
+TEST_F(VoiceTurns, TheEnginesLoadAtTheFirstPressNotAtStart)
+{
+    f.coordinator.reset();
+    f.voice->ready = false;
+    coordinator = f.startIdle();
+    ASSERT_TRUE(coordinator);
+    EXPECT_EQ(f.voice->warmings, 0) << "neither the start nor the idle phase loads the models";
+
+    // The press, not the deferred start, begins the loads: they overlap the deferral and the speech.
+    coordinator->handleHotkeyPress(HotkeyMode::command, false);
+    EXPECT_EQ(f.voice->warmings, 1);
+    advance(300ms);
+    coordinator->handleHotkeyRelease(HotkeyMode::command);
+    EXPECT_TRUE(f.voice->starts.isEmpty()) << "a tap still records nothing";
+
+    coordinator->handleHotkeyPress(HotkeyMode::dictation, false);
+    EXPECT_EQ(f.voice->warmings, 2) << "the dictation key warms the engines too";
+    advance(300ms);
+    coordinator->handleHotkeyRelease(HotkeyMode::dictation);
+
+    f.voice->ready = true;
+    ASSERT_TRUE(pressFor(HotkeyMode::command, 1200ms));
+    EXPECT_EQ(f.voice->warmings, 2) << "ready engines are not asked again";
+}
+
 TEST_F(VoiceTurns, ColdEnginesHoldTheAudioUntilReadyOrGiveUpAfterTwoMinutes)
 {
     holdReply();
     f.voice->ready = false;
     ASSERT_TRUE(pressFor(HotkeyMode::command, 1500ms));
-    EXPECT_EQ(f.voice->warmings, 1) << "the capture started the loads and did not wait";
+    EXPECT_EQ(f.voice->warmings, 2) << "the press started the loads, the capture joined them and did not wait";
     coordinator->handleHotkeyRelease(HotkeyMode::command);
     advance(10ms);
     EXPECT_TRUE(f.hud->current.is(HudMode::Case::processing)) << "the pill shows while the engines warm";

@@ -59,8 +59,6 @@ public:
 
     QString hotkeyLabel() override { return label; }
     QString dictationKeyLabel() override { return dictationLabel; }
-    void startEngineLoad() override {}
-    void prewarmVoiceActivity() override {}
     void wireHotkey() override { ++hotkeyWirings; }
     void wireWearable() override { ++wearableWirings; }
     void discardCapture(TurnSource) override { ++discarded; }

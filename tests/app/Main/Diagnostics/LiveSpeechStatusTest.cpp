@@ -22,18 +22,33 @@
 
 using namespace quillstead;
 
-// This computer's rows once PocketSphinx serves and the detector found no runtime.
-TEST(LiveSpeechStatus, ShowsTheCpuServingAndNoNeuralEngine)
+namespace {
+
+// A computer without a Neural Engine whose detector finds no runtime, with scripted speech models.
+struct CpuOnlySpeech
 {
-    NeuralEngineAvailability::setAvailableForTesting(false);
+    ~CpuOnlySpeech() { NeuralEngineAvailability::setAvailableForTesting(std::nullopt); }
+
+    // First: the services read it when they are made.
+    bool noNeuralEngine = (NeuralEngineAvailability::setAvailableForTesting(false), true);
     test::ScopedTempDefaults defaults;
     test::ScopedManualClock clock;
     test::TempDir models;
     test::ScriptedSpeechRuntime whisper, pocketSphinx;
-    SpeechModels builders(models.path(), whisper, pocketSphinx);
-    TranscriptionService transcription(defaults.store(), builders, clock.clock);
-    NullVoiceActivityRuntime noRuntime(QStringLiteral("sherpa-onnx is not installed"));
-    SpeechDetector detector(noRuntime, models.filePath(QStringLiteral("silero.onnx")), QByteArray());
+    SpeechModels builders{models.path(), whisper, pocketSphinx};
+    TranscriptionService transcription{defaults.store(), builders, clock.clock};
+    NullVoiceActivityRuntime noRuntime{QStringLiteral("sherpa-onnx is not installed")};
+    SpeechDetector detector{noRuntime, models.filePath(QStringLiteral("silero.onnx")), QByteArray()};
+};
+
+} // namespace
+
+// This computer's rows once PocketSphinx serves and the detector found no runtime.
+TEST(LiveSpeechStatus, ShowsTheCpuServingAndNoNeuralEngine)
+{
+    CpuOnlySpeech speech;
+    TranscriptionService &transcription = speech.transcription;
+    SpeechDetector &detector = speech.detector;
     LiveSpeechStatus status(transcription, detector);
     QSignalSpy changed(&status, &SpeechStatusSource::changed);
 
@@ -142,4 +157,26 @@ TEST(LiveSpeechStatus, TheWindowNamesWhyTheDetectorFailedOpenAndTheFullModelFell
     EXPECT_TRUE(report.contains(QStringLiteral("Fast path:     CPU — ") + fellBack)) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("Bridge (cpuOnly): Failed — ") + refused)) << report.toStdString();
     NeuralEngineAvailability::setAvailableForTesting(std::nullopt);
+}
+
+// The engines load when voice is first wanted; the window that reports their loads starts them, so
+// it never shows a warm-up that is not running.
+TEST(LiveSpeechStatus, TheWindowStartsTheLoadsItReports)
+{
+    CpuOnlySpeech speech;
+    SpeechDetector &detector = speech.detector;
+    int warmUps = 0;
+    LiveSpeechStatus status(speech.transcription, detector, [&] {
+        ++warmUps;
+        detector.prewarm();
+    });
+    EXPECT_EQ(warmUps, 0) << "made at start, the status loads nothing";
+
+    DiagnosticsView view(status);
+    EXPECT_EQ(warmUps, 1);
+    ASSERT_TRUE(test::processEventsUntil([&] { return detector.isModelReady(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(
+        labelTexts(*view.findChild<QWidget *>(QStringLiteral("detectionStatusRow")), QStringLiteral("statusTitle")),
+        QStringList{QStringLiteral("Speech detection unavailable")});
 }
