@@ -205,28 +205,25 @@ void IntegrationWriteCard::fill(QVBoxLayout *body)
     if (write->status != ProposalStatus::pending && write->status != ProposalStatus::failed)
         return;
 
-    auto *row = new QWidget;
-    auto *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    CardFooterWell *footer = CardFooterWell::buttonRow(host);
+    QWidget *row = footer->content();
     if (write->status == ProposalStatus::pending) {
         m_approve = new CardButton(CardButton::Look::primary, QStringLiteral("Approve"),
                                    CardButton::Symbol{QStringLiteral("checkmark"), 12, 6}, row);
         m_approve->setObjectName(QStringLiteral("approveButton"));
         m_approve->setEnabled(canStartApproval());
         connect(m_approve, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);
-        buttons->addWidget(m_approve);
+        footer->add(m_approve);
         m_reject = makeRejectButton(QStringLiteral("Discard"), row);
-        buttons->addWidget(m_reject);
+        footer->add(m_reject);
     } else {
         m_retry = new CardButton(CardButton::Look::primary, QStringLiteral("Retry"), std::nullopt, row);
         m_retry->setObjectName(QStringLiteral("retryButton"));
         m_retry->setEnabled(canStartApproval());
         connect(m_retry, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);
-        buttons->addWidget(m_retry);
+        footer->add(m_retry);
     }
-    buttons->addStretch();
-    body->addWidget(new CardFooterWell(row, host));
+    body->addWidget(footer);
 }
 
 } // namespace quillstead
