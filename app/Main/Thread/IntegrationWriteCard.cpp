@@ -1,9 +1,11 @@
 #include "app/Main/Thread/IntegrationWriteCard.h"
 
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Actions/ActionTags/IntegrationWriteFacts.h"
 #include "core/Actions/Plugins/IntegrationCardTexts.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 
@@ -126,8 +128,12 @@ QWidget *IntegrationWriteCard::requestFacts(const IntegrationWritePayload &write
         m_toggle = toggle;
         column->addWidget(toggle, 0, Qt::AlignLeft);
         if (m_showRequest) {
-            m_request = requestBody(*pretty, holder);
+            // A hostile body of megabytes takes seconds to lay out: the box shows a bounded head.
+            const CardDisplayLimits::BodyHead head = CardDisplayLimits::bodyHead(*pretty);
+            m_request = requestBody(head.shown, holder);
             column->addWidget(m_request);
+            if (head.omitted > 0)
+                column->addWidget(CardOverflow::omittedCaption(head.omitted, holder));
         }
     }
     if (facts.isEmpty() && !pretty) {
