@@ -2,13 +2,20 @@
 // megabyte texts, unterminated markup and lone surrogates. Each run builds the card's row, measures
 // its height and shows it; the floor is the same row with the fixture's ordinary payload.
 
+#include "app/Main/Thread/IntegrationWriteCard.h"
 #include "app/Main/Thread/MessageCard.h"
 #include "app/Main/Thread/MessageRow.h"
+#include "tools/gallery/fixtures/ApprovalCardFixtures.h"
+#include "tools/gallery/fixtures/IntegrationCardFixtures.h"
 #include "tools/gallery/fixtures/MailCardFixtures.h"
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
 #include "ui/DesignTokens.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -47,19 +54,30 @@ ChatMessage firstOf(const QList<fixtures::NamedMessage> &states)
     return states.first().message;
 }
 
+// `list` made `count` copies of its first row, each copy changed by `vary` with its index.
+template <typename Row>
+void fillWithCopies(QList<Row> &list, int count, const std::function<void(Row &, int)> &vary)
+{
+    const Row one = list.value(0);
+    list.clear();
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Row row = one;
+        vary(row, i);
+        list.append(row);
+    }
+}
+
 ChatMessage pickerOf(int candidates)
 {
-    return changed<ReplyTargetPickerPayload>(firstOf(fixtures::replyTargetPickerStates()),
-                                             [&](ReplyTargetPickerPayload &p) {
-                                                 const auto one = p.candidates.first();
-                                                 p.candidates.clear();
-                                                 for (int i = 0; i < candidates; ++i) {
-                                                     auto candidate = one;
-                                                     candidate.id = QString::number(i);
-                                                     candidate.contactDisplay = QStringLiteral("Ann ") + loneHigh;
-                                                     p.candidates.append(candidate);
-                                                 }
-                                             });
+    using Candidate = ReplyTargetPickerPayload::Candidate;
+    return changed<ReplyTargetPickerPayload>(
+        firstOf(fixtures::replyTargetPickerStates()), [&](ReplyTargetPickerPayload &p) {
+            fillWithCopies<Candidate>(p.candidates, candidates, [](Candidate &candidate, int i) {
+                candidate.id = QString::number(i);
+                candidate.contactDisplay = QStringLiteral("Ann ") + loneHigh;
+            });
+        });
 }
 
 ChatMessage mailOf(int bytes)
@@ -98,20 +116,40 @@ ChatMessage calendarOf(int bytes)
 
 ChatMessage attendeesOf(int count)
 {
+    using Attendee = CalendarProposalPayload::Attendee;
     return changed<CalendarProposalPayload>(
         firstOf(fixtures::calendarProposalStates()), [&](CalendarProposalPayload &p) {
-            const auto one = p.attendees.value(0);
-            p.attendees.clear();
-            for (int i = 0; i < count; ++i) {
-                auto attendee = one;
+            fillWithCopies<Attendee>(p.attendees, count, [](Attendee &attendee, int i) {
                 attendee.email = QStringLiteral("guest%1@example.com").arg(i);
                 attendee.displayName = QStringLiteral("Guest ") + loneHigh + QString::number(i);
-                p.attendees.append(attendee);
-            }
+            });
         });
 }
 
-void drawRow(benchmark::State &state, const ChatMessage &message)
+ChatMessage approvalItemsOf(int count)
+{
+    using Item = ApprovalRequestPayload::Item;
+    return changed<ApprovalRequestPayload>(firstOf(fixtures::approvalRequestStates()), [&](ApprovalRequestPayload &p) {
+        fillWithCopies<Item>(p.items, count, [](Item &item, int i) {
+            item.id = QStringLiteral("i%1").arg(i);
+            item.title = QStringLiteral("Invite guest ") + loneHigh + QString::number(i);
+        });
+    });
+}
+
+// A request body of `bytes` of one string under `depth` objects; the fixture's own body at 0 bytes.
+ChatMessage writeBodyOf(int bytes, int depth)
+{
+    return changed<IntegrationWritePayload>(firstOf(fixtures::integrationWriteStates()),
+                                            [&](IntegrationWritePayload &p) {
+                                                if (bytes == 0)
+                                                    return;
+                                                p.bodyJson = QStringLiteral(R"({"k":)").repeated(depth) + u'"'
+                                                    + QString(bytes, u'x') + u'"' + QString(depth, u'}');
+                                            });
+}
+
+MessageRowState rowStateOf(const ChatMessage &message)
 {
     static const bool fonts = [] {
         AppFont::registerFonts();
@@ -121,13 +159,44 @@ void drawRow(benchmark::State &state, const ChatMessage &message)
     MessageRowState rowState;
     rowState.message = message;
     rowState.thread.id = QStringLiteral("t");
+    return rowState;
+}
+
+void drawRow(benchmark::State &state, const ChatMessage &message,
+             const std::function<void(MessageRow &)> &afterBuild = {})
+{
+    const MessageRowState rowState = rowStateOf(message);
     for (auto _ : state) {
         MessageRow row(rowState, MessageRowServices{}, 700);
+        if (afterBuild)
+            afterBuild(row);
         const int height = row.heightForWidth(700);
         row.resize(700, std::max(height, 1));
         row.show();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(height);
+    }
+}
+
+// The row as users see it: inside the thread's scroll area in a 1280 by 800 window, shown, its
+// visible part painted, then one scroll step painted.
+void drawRowScrolled(benchmark::State &state, const ChatMessage &message)
+{
+    const MessageRowState rowState = rowStateOf(message);
+    QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QScrollArea area;
+        area.setAttribute(Qt::WA_DontShowOnScreen);
+        area.setWidgetResizable(true);
+        area.resize(1280, 800);
+        area.setWidget(new MessageRow(rowState, MessageRowServices{}, 700));
+        area.show();
+        QCoreApplication::processEvents();
+        area.viewport()->render(&canvas);
+        QScrollBar *bar = area.verticalScrollBar();
+        bar->setValue(bar->value() + 120);
+        area.viewport()->render(&canvas);
+        benchmark::DoNotOptimize(bar->maximum());
     }
 }
 
@@ -163,6 +232,26 @@ void BM_HostileAttendees(benchmark::State &state)
     drawRow(state, attendeesOf(int(state.range(0))));
 }
 
+// range(0): attendees, in the thread's scroll view at a normal window size.
+void BM_HostileAttendeesScrolled(benchmark::State &state)
+{
+    drawRowScrolled(state, attendeesOf(int(state.range(0))));
+}
+// range(0): approval items, every one a row, in the thread's scroll view.
+void BM_HostileApprovalItems(benchmark::State &state)
+{
+    drawRowScrolled(state, approvalItemsOf(int(state.range(0))));
+}
+// range(0): bytes of the request body's one string; range(1): objects around it (10,000 is past
+// what the JSON reader takes, so the body is shown as written). The full request is opened.
+void BM_HostileWriteBody(benchmark::State &state)
+{
+    drawRow(state, writeBodyOf(int(state.range(0)), int(state.range(1))), [](MessageRow &row) {
+        if (auto *card = row.findChild<IntegrationWriteCard *>(); card && card->requestToggle())
+            card->requestToggle()->click();
+    });
+}
+
 BENCHMARK(BM_HostilePicker)->Arg(3)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileEvents)->Arg(3)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileMail)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -170,5 +259,19 @@ BENCHMARK(BM_HostileSlack)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_HostileDraft)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileCalendar)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileAttendees)->Arg(3)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileAttendeesScrolled)->Arg(3)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileApprovalItems)
+    ->Arg(3)
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_HostileWriteBody)
+    ->Args({0, 0})
+    ->Args({5 << 20, 500})
+    ->Args({5 << 20, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -149,27 +149,24 @@ void ApprovalRequestCard::fill(QVBoxLayout *body)
     if (!pending)
         return;
     const bool canAct = free();
-    auto *row = new QWidget;
-    auto *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    CardFooterWell *footer = CardFooterWell::buttonRow(host);
+    QWidget *row = footer->content();
     m_confirm = new CardButton(CardButton::Look::primary, ApprovalCardRules::confirmLabel(*request),
                                CardButton::Symbol{QStringLiteral("checkmark"), 12, 6}, row);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setEnabled(canAct && !request->approvedItems().isEmpty());
     connect(m_confirm, &QAbstractButton::clicked, this, &ApprovalRequestCard::confirm);
-    buttons->addWidget(m_confirm);
+    footer->add(m_confirm);
     if (!request->pendingItems().isEmpty()) {
         m_approveAll = MailCardParts::ghost(QStringLiteral("Approve all"), row);
         m_approveAll->setObjectName(QStringLiteral("approveAllButton"));
         m_approveAll->setEnabled(canAct);
         connect(m_approveAll, &QAbstractButton::clicked, this, &ApprovalRequestCard::approveAll);
-        buttons->addWidget(m_approveAll);
+        footer->add(m_approveAll);
     }
     m_discard = makeRejectButton(QStringLiteral("Discard"), row);
-    buttons->addWidget(m_discard);
-    buttons->addStretch();
-    body->addWidget(new CardFooterWell(row, host));
+    footer->add(m_discard);
+    body->addWidget(footer);
 }
 
 QWidget *ApprovalRequestCard::itemRow(const ApprovalRequestPayload::Item &item, bool editable, QWidget *parent)

@@ -281,6 +281,23 @@ CardFooterWell::CardFooterWell(QWidget *content, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+CardFooterWell *CardFooterWell::buttonRow(QWidget *parent)
+{
+    auto *row = new QWidget; // the well takes it
+    auto *buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    return new CardFooterWell(row, parent);
+}
+
+void CardFooterWell::add(QWidget *button)
+{
+    auto *buttons = qobject_cast<QBoxLayout *>(m_content->layout());
+    Q_ASSERT(buttons);
+    buttons->insertWidget(buttons->count() - 1, button); // before the closing stretch
+}
+
 void CardFooterWell::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

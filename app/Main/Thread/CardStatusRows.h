@@ -33,7 +33,11 @@ class CardFooterWell : public QWidget
     Q_OBJECT
 public:
     explicit CardFooterWell(QWidget *content, QWidget *parent = nullptr);
+    // A well whose content is a row of buttons, left to right 8 points apart: made with `content()`
+    // as their parent, then `add`ed in order.
+    static CardFooterWell *buttonRow(QWidget *parent);
     QWidget *content() const { return m_content; }
+    void add(QWidget *button);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -7,7 +7,6 @@
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -155,10 +154,8 @@ void ConnectIntegrationCard::fill(QVBoxLayout *body)
     if (!form)
         return;
 
-    auto *row = new QWidget;
-    auto *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    CardFooterWell *footer = CardFooterWell::buttonRow(host);
+    QWidget *row = footer->content();
     m_connect = new CardButton(CardButton::Look::primary,
                                integration->status == ProposalStatus::failed ? QStringLiteral("Retry")
                                                                              : QStringLiteral("Connect"),
@@ -166,11 +163,10 @@ void ConnectIntegrationCard::fill(QVBoxLayout *body)
     m_connect->setObjectName(QStringLiteral("connectButton"));
     m_connect->setEnabled(canConnect());
     connect(m_connect, &QAbstractButton::clicked, this, &ConnectIntegrationCard::connectIntegration);
-    buttons->addWidget(m_connect);
+    footer->add(m_connect);
     m_discard = makeRejectButton(QStringLiteral("Discard"), row);
-    buttons->addWidget(m_discard);
-    buttons->addStretch();
-    body->addWidget(new CardFooterWell(row, host));
+    footer->add(m_discard);
+    body->addWidget(footer);
 }
 
 } // namespace quillstead

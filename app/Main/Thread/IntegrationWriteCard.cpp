@@ -1,9 +1,11 @@
 #include "app/Main/Thread/IntegrationWriteCard.h"
 
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Actions/ActionTags/IntegrationWriteFacts.h"
 #include "core/Actions/Plugins/IntegrationCardTexts.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 
@@ -126,8 +128,12 @@ QWidget *IntegrationWriteCard::requestFacts(const IntegrationWritePayload &write
         m_toggle = toggle;
         column->addWidget(toggle, 0, Qt::AlignLeft);
         if (m_showRequest) {
-            m_request = requestBody(*pretty, holder);
+            // A hostile body of megabytes takes seconds to lay out: the box shows a bounded head.
+            const CardDisplayLimits::BodyHead head = CardDisplayLimits::bodyHead(*pretty);
+            m_request = requestBody(head.shown, holder);
             column->addWidget(m_request);
+            if (head.omitted > 0)
+                column->addWidget(CardOverflow::omittedCaption(head.omitted, holder));
         }
     }
     if (facts.isEmpty() && !pretty) {
@@ -205,28 +211,25 @@ void IntegrationWriteCard::fill(QVBoxLayout *body)
     if (write->status != ProposalStatus::pending && write->status != ProposalStatus::failed)
         return;
 
-    auto *row = new QWidget;
-    auto *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    CardFooterWell *footer = CardFooterWell::buttonRow(host);
+    QWidget *row = footer->content();
     if (write->status == ProposalStatus::pending) {
         m_approve = new CardButton(CardButton::Look::primary, QStringLiteral("Approve"),
                                    CardButton::Symbol{QStringLiteral("checkmark"), 12, 6}, row);
         m_approve->setObjectName(QStringLiteral("approveButton"));
         m_approve->setEnabled(canStartApproval());
         connect(m_approve, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);
-        buttons->addWidget(m_approve);
+        footer->add(m_approve);
         m_reject = makeRejectButton(QStringLiteral("Discard"), row);
-        buttons->addWidget(m_reject);
+        footer->add(m_reject);
     } else {
         m_retry = new CardButton(CardButton::Look::primary, QStringLiteral("Retry"), std::nullopt, row);
         m_retry->setObjectName(QStringLiteral("retryButton"));
         m_retry->setEnabled(canStartApproval());
         connect(m_retry, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);
-        buttons->addWidget(m_retry);
+        footer->add(m_retry);
     }
-    buttons->addStretch();
-    body->addWidget(new CardFooterWell(row, host));
+    body->addWidget(footer);
 }
 
 } // namespace quillstead

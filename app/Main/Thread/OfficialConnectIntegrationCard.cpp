@@ -148,10 +148,8 @@ void OfficialConnectIntegrationCard::fill(QVBoxLayout *body)
     if (now.kind != Kind::notConnected && now.kind != Kind::connected)
         return;
 
-    auto *row = new QWidget;
-    auto *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    CardFooterWell *footer = CardFooterWell::buttonRow(host);
+    QWidget *row = footer->content();
     CardActions *cards = actions();
     const OfficialIntegrationProvider provider = m_provider;
     if (now.kind == Kind::notConnected) {
@@ -164,9 +162,9 @@ void OfficialConnectIntegrationCard::fill(QVBoxLayout *body)
             if (cards)
                 Q_EMIT cards->integrationsRequested(rawValue(provider), true);
         });
-        buttons->addWidget(m_connect);
+        footer->add(m_connect);
         m_notNow = makeRejectButton(QStringLiteral("Not now"), row);
-        buttons->addWidget(m_notNow);
+        footer->add(m_notNow);
     } else {
         m_manage = MailCardParts::ghost(QStringLiteral("Manage"), row);
         m_manage->setObjectName(QStringLiteral("manageButton"));
@@ -175,10 +173,9 @@ void OfficialConnectIntegrationCard::fill(QVBoxLayout *body)
             if (cards)
                 Q_EMIT cards->integrationsRequested(rawValue(provider), false);
         });
-        buttons->addWidget(m_manage);
+        footer->add(m_manage);
     }
-    buttons->addStretch();
-    body->addWidget(new CardFooterWell(row, host));
+    body->addWidget(footer);
 }
 
 } // namespace quillstead

@@ -6,7 +6,6 @@
 #include "ui/LineLimitedText.h"
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -187,20 +186,17 @@ void SaveSkillCard::fill(QVBoxLayout *body)
     if (!editable)
         return;
 
-    auto *row = new QWidget;
-    auto *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    CardFooterWell *footer = CardFooterWell::buttonRow(host);
+    QWidget *row = footer->content();
     m_save = new CardButton(CardButton::Look::primary,
                             update ? QStringLiteral("Save changes") : QStringLiteral("Save automation"),
                             CardButton::Symbol{QStringLiteral("checkmark"), 11, 6}, row);
     m_save->setObjectName(QStringLiteral("saveButton"));
     connect(m_save, &QAbstractButton::clicked, this, &SaveSkillCard::save);
-    buttons->addWidget(m_save);
+    footer->add(m_save);
     m_dismiss = makeRejectButton(QStringLiteral("Dismiss"), row);
-    buttons->addWidget(m_dismiss);
-    buttons->addStretch();
-    body->addWidget(new CardFooterWell(row, host));
+    footer->add(m_dismiss);
+    body->addWidget(footer);
     inputChanged();
 }
 

@@ -10,7 +10,6 @@
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -208,10 +207,8 @@ void VaultRequestCard::fill(QVBoxLayout *body)
     if (!form)
         return;
 
-    auto *row = new QWidget;
-    auto *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    CardFooterWell *footer = CardFooterWell::buttonRow(host);
+    QWidget *row = footer->content();
     m_save = new CardButton(CardButton::Look::primary,
                             vault->status == ProposalStatus::failed ? QStringLiteral("Retry")
                                                                     : QStringLiteral("Save login"),
@@ -219,11 +216,10 @@ void VaultRequestCard::fill(QVBoxLayout *body)
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setEnabled(canSave());
     connect(m_save, &QAbstractButton::clicked, this, &VaultRequestCard::save);
-    buttons->addWidget(m_save);
+    footer->add(m_save);
     m_discard = makeRejectButton(QStringLiteral("Discard"), row);
-    buttons->addWidget(m_discard);
-    buttons->addStretch();
-    body->addWidget(new CardFooterWell(row, host));
+    footer->add(m_discard);
+    body->addWidget(footer);
 }
 
 } // namespace quillstead

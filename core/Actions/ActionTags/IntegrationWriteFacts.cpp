@@ -48,8 +48,10 @@ QString display(const QJsonValue &value)
     case QJsonValue::Double:
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QJsonValue::String: {
-        const Graphemes text(value.toString());
-        return text.count() <= maxValueChars ? value.toString() : text.left(maxValueChars) + QStringLiteral("…");
+        // Walks only as far as the cap: a megabyte string is never measured whole.
+        const QString text = value.toString();
+        const QString head = Graphemes::left(text, maxValueChars);
+        return head.size() == text.size() ? text : head + QStringLiteral("…");
     }
     case QJsonValue::Array: {
         const qsizetype count = value.toArray().size();
