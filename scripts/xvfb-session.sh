@@ -3,7 +3,8 @@
 # throw-away profile, runtime folder and no session bus, so it never meets a real account, keychain or
 # running instance) and signs in through the onboarding page with the keyboard.
 #
-# The caller sets `label` (the prefix of its messages) and `build_dir`, then calls, in order:
+# The caller sets `label` (the prefix of its messages) and `build_dir` (and, for an account that never
+# finished onboarding on this computer, `xvfb_onboarded_before=0`), then calls, in order:
 # xvfb_session_start, xvfb_session_sign_in. Afterwards: $DISPLAY, $window (the main window's id),
 # $run_pid (scripts/run), $app_pid (the application), $work (a scratch folder, removed on exit) and
 # $started_ns (the application's start, monotonic ns). Exits 77 when Xvfb or xdotool is missing.
@@ -69,7 +70,9 @@ xvfb_session_start() {
   # The stand-in's user finished onboarding on this device before: sign-in leads to the session (or,
   # with a permission missing, to the permissions page alone).
   mkdir -p "$work/profile/config/Quillstead"
-  printf '[General]\ndidCompleteOnboarding.dev-user-1=true\n' >"$work/profile/config/Quillstead/Quillstead.conf"
+  if [ "${xvfb_onboarded_before:-1}" -eq 1 ]; then
+    printf '[General]\ndidCompleteOnboarding.dev-user-1=true\n' >"$work/profile/config/Quillstead/Quillstead.conf"
+  fi
   export XDG_RUNTIME_DIR="$work/runtime" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
   export QUILLSTEAD_DEV_PROFILE="$work/profile" QUILLSTEAD_SKIP_BUILD=1 BUILD_DIR="$build_dir"
   export QT_QPA_PLATFORM=xcb

@@ -12,6 +12,7 @@
 #include "core/Services/Account/TeamClient.h"
 #include "core/Services/Async/Cancellation.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Async/Completion.h"
 #include "core/Services/Config/SettingsTabs.h"
 #include "core/Services/Http/ClientUpdate.h"
 #include "core/Services/Instance/InstanceClient.h"
@@ -425,6 +426,13 @@ private:
     // Up to three posts of the consent; true on a 2xx answer.
     static QCoro::Task<bool> postConsent(QPointer<AppCoordinator> self, bool consent);
     static QCoro::Task<void> postCompletionConsent(QPointer<AppCoordinator> self, bool consent, bool firstWithoutConsent);
+    // Hydrates the account's settings; m_settingsArrival tells when that attempt ended.
+    void startSettingsHydrate();
+    static QCoro::Task<void> runSettingsHydrate(QPointer<AppCoordinator> self, Completion<bool> ended);
+    // The completion's server stamp, getting-to-know-you launch and consent post, once the
+    // account's settings have arrived.
+    static QCoro::Task<void> settleAssistantCompletion(QPointer<AppCoordinator> self, std::optional<QString> sub,
+                                                       bool consent);
 
     AuthCore &m_auth;
     Defaults &m_defaults;
@@ -456,6 +464,12 @@ private:
     QMetaObject::Connection m_accountScopeObserver;
     std::optional<CapacitySnapshot> m_capacitySnapshot;
     std::optional<OrgMembership> m_accountStatus;
+    struct SettingsArrival
+    {
+        std::optional<QString> account; // bound when the hydrate started
+        Completion<bool> ended;
+    };
+    std::optional<SettingsArrival> m_settingsArrival; // the last hydrate of the account's settings
     std::optional<QDateTime> m_lastWaitlistCheckAt;
     bool m_waitlistCheckInFlight = false;
     std::optional<GettingToKnowYouLaunch> m_gettingToKnowYou;

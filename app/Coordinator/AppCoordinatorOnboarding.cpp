@@ -38,17 +38,46 @@ void AppCoordinator::completeOnboarding()
     m_services.setup->acknowledgeLegalNotice(legalNoticeVersion, sub);
     m_defaults.set(CoordinatorKeys::dictationHotkeyShown, true);
     if (!m_defaults.boolean(CoordinatorKeys::skipAssistantSetup).value_or(false)) {
-        const bool firstCompletion = !m_settings.accountOnboardingCompletedAt();
-        if (firstCompletion)
-            detach(m_settings.markAccountOnboardingComplete(), "UserSettingsStore.markAccountOnboardingComplete");
         const bool consent = m_defaults.boolean(CoordinatorKeys::contextGatherConsent).value_or(true);
-        if (firstCompletion && consent)
-            setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GatherTrigger::signup});
-        detach(postCompletionConsent(QPointer<AppCoordinator>(this), consent, firstCompletion && !consent),
-               "AppCoordinator.postCompletionConsent");
+        detach(settleAssistantCompletion(QPointer<AppCoordinator>(this), sub, consent),
+               "AppCoordinator.settleAssistantCompletion");
     }
     m_services.contacts->installResolver();
     enterIdle();
+}
+
+void AppCoordinator::startSettingsHydrate()
+{
+    m_settingsArrival = SettingsArrival{AccountScope::currentId(), {}};
+    detach(runSettingsHydrate(QPointer<AppCoordinator>(this), m_settingsArrival->ended), "UserSettingsStore.hydrate");
+}
+
+QCoro::Task<void> AppCoordinator::runSettingsHydrate(QPointer<AppCoordinator> self, Completion<bool> ended)
+{
+    co_await self->m_settings.hydrate();
+    ended.complete(true);
+}
+
+QCoro::Task<void> AppCoordinator::settleAssistantCompletion(QPointer<AppCoordinator> self, std::optional<QString> sub,
+                                                            bool consent)
+{
+    // The completion stamp is the server's word only once this account's settings have arrived:
+    // read before, an account that finished onboarding elsewhere (or here) would count as new.
+    if (!self->m_settingsArrival || self->m_settingsArrival->account != sub)
+        self->startSettingsHydrate();
+    const Completion<bool> ended = self->m_settingsArrival->ended;
+    if (!ended.isCompleted()) {
+        qCInfo(Log::app, "completeOnboarding: waiting for the account's settings before the first-completion check");
+        co_await ended.wait();
+        if (!self || !self->m_auth.isSignedIn() || AccountScope::currentId() != sub)
+            co_return;
+    }
+    const bool firstCompletion = !self->m_settings.accountOnboardingCompletedAt();
+    if (firstCompletion)
+        detach(self->m_settings.markAccountOnboardingComplete(), "UserSettingsStore.markAccountOnboardingComplete");
+    if (firstCompletion && consent)
+        self->setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GatherTrigger::signup});
+    detach(postCompletionConsent(self, consent, firstCompletion && !consent), "AppCoordinator.postCompletionConsent");
 }
 
 QCoro::Task<void> AppCoordinator::postCompletionConsent(QPointer<AppCoordinator> self, bool consent,

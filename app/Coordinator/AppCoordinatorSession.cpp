@@ -119,7 +119,7 @@ void AppCoordinator::routeSignedInSession()
 {
     qCInfo(Log::app, "routeSignedInSession: starting the account's background work");
     const QPointer<AppCoordinator> self(this);
-    detach(m_settings.hydrate(), "UserSettingsStore.hydrate");
+    startSettingsHydrate();
     detach(flushPendingConsent(self), "AppCoordinator.flushPendingConsent");
     m_services.memory->refreshDigest(true);
     detach(EffectivePolicyStore::shared().refresh(), "EffectivePolicyStore.refresh");
@@ -130,6 +130,9 @@ void AppCoordinator::routeSignedInSession()
     for (const QString &provider : {QStringLiteral("slack"), QStringLiteral("google"), QStringLiteral("microsoft")})
         m_services.contacts->kickDirectorySync(provider);
 
+    // A grant given since the last reading (while signed out, say) must not send the account back
+    // to the permissions step.
+    m_permissions->refresh();
     if (m_didCompleteOnboarding && m_permissions->allGranted()) {
         if (m_defaults.boolean(CoordinatorKeys::skipAssistantSetup).value_or(false)) {
             qCInfo(Log::app, "routeSignedInSession: dictation only → idle, no instance probe");
@@ -284,6 +287,7 @@ void AppCoordinator::handleSignedOut()
         m_defaults.remove(key);
     m_capacitySnapshot.reset();
     m_accountStatus.reset();
+    m_settingsArrival.reset();
     m_lastWaitlistCheckAt.reset();
     m_services.setup->resetSetupTasks();
     setOnboardingEntry(OnboardingEntry::full);

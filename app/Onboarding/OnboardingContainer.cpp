@@ -152,6 +152,8 @@ void OnboardingContainer::showScreen()
         m_screen->deleteLater();
     }
     m_screenStep = step;
+    // Read by scripts/smoke-xvfb, which walks the screens.
+    qCInfo(Log::app, "onboarding: showing the %s step", qUtf8Printable(rawValue(step)));
     QWidget *screen = makeOnboardingScreen(OnboardingScreenContext{*m_onboarding, m_app}, step);
     m_screen = screen;
     m_layout->addWidget(screen, 1);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -121,6 +122,7 @@ void TestimonialColumnView::placeCards()
 void TestimonialColumnView::rebuild()
 {
     QWidget *outgoing = m_cards;
+    QWidget *outgoingMain = m_main;
     m_above.clear();
     m_below.clear();
     m_cards = new QWidget(this);
@@ -152,9 +154,38 @@ void TestimonialColumnView::rebuild()
 
     placeCards();
     m_cards->show();
-    if (outgoing)
+    if (outgoing) {
         retire(outgoing);
+        if (m_animated && Transitions::play() && isVisible()) {
+            slide(m_main, true);
+            slide(outgoingMain, false);
+        }
+    }
     m_overlay->raise();
+}
+
+void TestimonialColumnView::slide(QWidget *card, bool entering)
+{
+    // A card replaced while still sliding moves on from where it is.
+    if (auto *running = card->findChild<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly))
+        delete running;
+    QWidget *stack = card->parentWidget();
+    if (entering)
+        stack->layout()->activate();
+    const QPoint here = card->pos();
+    const QPoint atEdge(here.x(), stack->mapFrom(this, QPoint(0, height())).y());
+    auto *move = new QPropertyAnimation(card, "pos", card);
+    move->setDuration(changeMs);
+    move->setEasingCurve(Transitions::easeOut());
+    move->setStartValue(entering ? atEdge : here);
+    move->setEndValue(entering ? here : atEdge);
+    // Rising from the edge, the card passes over the small cards below it.
+    card->raise();
+    if (entering) {
+        // A resize while it moved leaves the layout's word on where the card rests.
+        connect(move, &QAbstractAnimation::finished, stack, [stack] { stack->layout()->invalidate(); });
+    }
+    move->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void TestimonialColumnView::retire(QWidget *outgoing)

@@ -13,8 +13,8 @@ namespace quillstead {
 // The sign-in screen's right-hand column: for a rotation count, two faded cards above, the main card and
 // three faded cards below (the roster wraps both ways), under a fade at the top and bottom edges and the
 // rating badge. Every change of the count replaces the cards: the new ones fade in over the old ones,
-// which fade out, in 0.45 s ease-out, or at once where the desktop asks for less motion. Values in;
-// nothing out.
+// which fade out, and the new main card rises from the column's bottom edge as the old one sinks to it,
+// in 0.45 s ease-out; at once where the desktop asks for less motion. Values in; nothing out.
 class TestimonialColumnView final : public QWidget
 {
     Q_OBJECT
@@ -43,6 +43,8 @@ private:
     void rebuild();
     void placeCards();
     void retire(QWidget *outgoing);
+    // Moves a main card between its place and the column's bottom edge.
+    void slide(QWidget *card, bool entering);
 
     TestimonialPhotoCache &m_photos;
     QList<OnbTestimonial> m_roster;

@@ -29,9 +29,14 @@ bool shiftsLevel(KeySym sym)
 std::map<quint32, NativeKeyMap::Key> readLayout(Display *display)
 {
     std::map<quint32, NativeKeyMap::Key> out;
-    XkbDescPtr keyboard = XkbGetMap(display, XkbKeySymsMask, XkbUseCoreKbd);
+    // The key types too: a key's level count is read through its type.
+    XkbDescPtr keyboard = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
     if (!keyboard)
         return out;
+    if (!keyboard->map || !keyboard->map->types) {
+        XkbFreeKeyboard(keyboard, 0, True);
+        return out;
+    }
     if (XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success && keyboard->names && keyboard->names->keys) {
         for (int key = keyboard->min_key_code; key <= keyboard->max_key_code; ++key) {
             const QByteArray name(keyboard->names->keys[key].name,

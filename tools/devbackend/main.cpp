@@ -1,26 +1,45 @@
 #include "tools/devbackend/AccountRoutes.h"
 #include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/InstanceRoutes.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
+void onSignal(int)
+{
+    g_stop = 1;
+}
 } // namespace
 
-// Usage: quillstead-devbackend [--port N]. Prints the base URL on the first line of stdout.
+// Usage: quillstead-devbackend [--port N] [--new-user] [--instance-statuses S1,S2,...]. Prints the base
+// URL on the first line of stdout. --new-user: the server has no onboarding of the user on record, so
+// every onboarding screen shows. --instance-statuses: what the instance reads answer in turn (the last
+// repeats), e.g. provisioning for a while before running.
 int main(int argc, char **argv)
 {
     int port = 0;
+    bool newUser = false;
+    std::vector<std::string> statuses;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--new-user") == 0) {
+            newUser = true;
+        } else if (std::strcmp(argv[i], "--instance-statuses") == 0 && i + 1 < argc) {
+            std::istringstream list(argv[++i]);
+            for (std::string status; std::getline(list, status, ',');)
+                if (!status.empty())
+                    statuses.push_back(status);
         } else {
-            std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--new-user] [--instance-statuses S1,S2,...]\n", argv[0]);
             return 2;
         }
     }
@@ -29,8 +48,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "quillstead-devbackend: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
-    // A local run signs in as a user the server already counts as onboarded.
-    quillstead::devbackend::setUsersOnboarded(backend, true);
+    // A local run signs in as a user the server already counts as onboarded, unless asked otherwise.
+    quillstead::devbackend::setUsersOnboarded(backend, !newUser);
+    if (!statuses.empty())
+        quillstead::devbackend::scriptInstanceStatuses(backend, statuses);
     std::printf("%s\n", qPrintable(backend.baseUrl()));
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);

@@ -1,5 +1,8 @@
 #include "tests/app/Coordinator/CoordinatorFixture.h"
+#include "tests/support/HeldAnswers.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedAppConfig.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -211,6 +214,87 @@ TEST(CoordinatorOnboarding, CompletionEntersIdleAndPostsTheConsentWithRetries)
             retryWaits.push_back(wait);
     }
     EXPECT_EQ(retryWaits, (std::vector<std::chrono::milliseconds>{500ms, 2000ms}));
+}
+
+// An onboarded account routes on the permission states of the moment, not on those read when the
+// coordinator was made (a grant given while signed out, say).
+TEST(CoordinatorOnboarding, RoutingReadsThePermissionsAfresh)
+{
+    using Mic = PermissionProbes::MicrophoneAuthorization;
+    struct Row
+    {
+        const char *name;
+        Mic micBefore;
+        bool accessibilityBefore;
+        Mic micAtStart;
+        bool accessibilityAtStart;
+        bool toPermissions;
+    };
+    const Row rows[] = {
+        {"accessibility granted since", Mic::authorized, false, Mic::authorized, true, false},
+        {"microphone granted since", Mic::notDetermined, true, Mic::authorized, true, false},
+        {"microphone withdrawn since", Mic::authorized, true, Mic::denied, true, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CoordinatorFixture f;
+        f.signInBeforeLaunch();
+        f.markOnboarded();
+        f.probes.microphone = row.micBefore;
+        f.probes.accessibilityEnabled = row.accessibilityBefore;
+        AppCoordinator &coordinator = f.make();
+        f.probes.microphone = row.micAtStart;
+        f.probes.accessibilityEnabled = row.accessibilityAtStart;
+        coordinator.start();
+        if (row.toPermissions) {
+            EXPECT_TRUE(coordinator.phase().is(Case::onboarding));
+            EXPECT_EQ(coordinator.onboardingEntry(), OnboardingEntry::permissions);
+        } else {
+            EXPECT_TRUE(f.settleUntil([&] { return coordinator.phase().is(Case::idle); }));
+        }
+    }
+}
+
+// An onboarded account back on the permissions step (a grant is missing) finishes it before the
+// server's settings arrive: whether this is the account's first completion waits for them.
+TEST(CoordinatorOnboarding, FirstCompletionWaitsForTheAccountsSettings)
+{
+    struct Row
+    {
+        const char *name;
+        std::string settings;
+        bool overlay;
+    };
+    const Row rows[] = {
+        {"finished before", R"({"onboarding_completed_at":"2026-03-01T09:30:00Z"})", false},
+        {"never finished", "{}", true},
+    };
+    const std::string path = "/v1/user/settings";
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server;
+        HeldAnswers settings(server, "GET", path);
+        ScopedAppConfig config{{{AppConfig::ContactsApiBaseUrl, server.url().toString()}}};
+        CoordinatorFixture f;
+        f.signInBeforeLaunch();
+        f.env.store->save(QStringLiteral("access-1"), QStringLiteral("access_token"));
+        f.markOnboarded();
+        f.probes.accessibilityEnabled = false;
+        AppCoordinator &coordinator = f.make();
+        coordinator.start();
+        ASSERT_EQ(coordinator.onboardingEntry(), OnboardingEntry::permissions);
+        f.probes.accessibilityEnabled = true;
+        coordinator.completeOnboarding();
+        EXPECT_TRUE(coordinator.phase().is(Case::idle));
+        EXPECT_FALSE(coordinator.gettingToKnowYou()) << "decided before the settings arrived";
+
+        settings.release(ScriptedResponse::json(200, row.settings));
+        // The consent post comes after the decision; the loopback refuses it, so it ends pending.
+        ASSERT_TRUE(f.settleUntil([&] { return f.defaults().contains(CoordinatorKeys::contextGatherPendingConsent); }));
+        EXPECT_EQ(coordinator.gettingToKnowYou().has_value(), row.overlay);
+        EXPECT_EQ(f.settings.accountOnboardingCompletedAt().has_value(), true);
+        EXPECT_EQ(server.count("GET", path), 1) << "the routing's hydrate serves the completion";
+    }
 }
 
 TEST(CoordinatorOnboarding, ALateCompletionWhileSignedOutOnlyLogs)

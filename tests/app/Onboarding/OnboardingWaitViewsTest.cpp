@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
@@ -244,6 +245,66 @@ TEST(OnboardingWaitViews, ATestimonialChangeCrossFadesWithAnEaseOutOrLandsAtOnce
     column.setCycle(3);
     EXPECT_TRUE(last.isNull());
     EXPECT_EQ(column.findChildren<MainTestimonialCard *>().size(), 1);
+}
+
+TEST(OnboardingWaitViews, TheMainCardRisesFromTheBottomEdgeAndTheOldOneSinksToIt)
+{
+    ScopedTransitions transitions(true);
+    TestimonialColumnView column(TestimonialPhotoCache::offline(), OnbTestimonialRoster::all());
+    column.resize(TestimonialColumnView::columnWidth, 760);
+    column.show();
+    const auto slideOf
+        = [](QWidget *card) { return card->findChild<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly); };
+    const auto topIn = [&column](QWidget *card, QPoint pos) { return card->parentWidget()->mapTo(&column, pos).y(); };
+
+    QPointer<MainTestimonialCard> old = column.mainCard();
+    const QPoint oldRest = old->pos();
+    column.setCycle(1);
+    MainTestimonialCard *card = column.mainCard();
+    QPropertyAnimation *rise = slideOf(card);
+    QPropertyAnimation *sink = slideOf(old);
+    ASSERT_TRUE(rise && sink);
+    for (QPropertyAnimation *move : {rise, sink}) {
+        EXPECT_EQ(move->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(move->duration(), 450);
+        EXPECT_EQ(move->easingCurve(), Transitions::easeOut());
+    }
+    EXPECT_EQ(topIn(card, rise->startValue().toPoint()), column.height()) << "starts at the bottom edge";
+    EXPECT_EQ(sink->startValue().toPoint(), oldRest);
+    EXPECT_EQ(topIn(old, sink->endValue().toPoint()), column.height()) << "the old one leaves by the bottom edge";
+    for (MiniTestimonialCard *mini : column.aboveCards() + column.belowCards())
+        EXPECT_EQ(slideOf(mini), nullptr) << "small cards only fade";
+
+    rise->setCurrentTime(450);
+    const QPoint rest = card->pos();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(card->pos(), rest) << "it ends where the layout puts it";
+    EXPECT_LT(column.aboveCards().last()->mapTo(&column, QPoint()).y(), topIn(card, rest));
+    EXPECT_GT(column.belowCards().first()->mapTo(&column, QPoint()).y(), topIn(card, rest) + card->height());
+}
+
+TEST(OnboardingWaitViews, WithLessMotionTheMainCardIsInPlaceAtOnce)
+{
+    struct Row
+    {
+        const char *name;
+        bool columnAnimated;
+        bool transitionsPlay;
+    };
+    for (const Row &row : {Row{"the desktop asks for less motion", false, true}, Row{"transitions off", true, false}}) {
+        SCOPED_TRACE(row.name);
+        ScopedTransitions transitions(row.transitionsPlay);
+        TestimonialColumnView column(TestimonialPhotoCache::offline(), OnbTestimonialRoster::all());
+        column.setAnimated(row.columnAnimated);
+        column.resize(TestimonialColumnView::columnWidth, 760);
+        column.show();
+        column.setCycle(1);
+        MainTestimonialCard *card = column.mainCard();
+        EXPECT_EQ(card->findChild<QPropertyAnimation *>(), nullptr);
+        const QRect placed(card->mapTo(&column, QPoint()), card->size());
+        EXPECT_TRUE(column.rect().contains(placed));
+        EXPECT_LT(column.aboveCards().last()->mapTo(&column, QPoint()).y(), placed.top());
+    }
 }
 
 class OnboardingWaitScreens : public OnboardingStandIn

@@ -262,8 +262,9 @@ TEST_F(OnboardingWalk, FromSignInToTheMainWindowAndTheOverlay)
     EXPECT_TRUE(coordinator->didCompleteOnboarding());
     EXPECT_EQ(connections.connectionHost(), QStringLiteral("127.0.0.1:%1").arg(backend.port()));
 
-    // With consent given, the first completion opens the getting-to-know-you overlay.
-    ASSERT_NE(root->gettingToKnowYou(), nullptr);
+    // With consent given, the first completion opens the getting-to-know-you overlay, once the
+    // account's settings have said it is the first.
+    ASSERT_TRUE(waitFor([&] { return root->gettingToKnowYou() != nullptr; }));
     EXPECT_TRUE(root->gettingToKnowYou()->isVisible());
 
     // Another account on this computer sees no overlay.
@@ -275,12 +276,11 @@ TEST_F(OnboardingWalk, FromSignInToTheMainWindowAndTheOverlay)
     other.givenName = QStringLiteral("Other");
     devbackend::setDevUser(backend, other);
     // It finished onboarding before, here and on the server; this computer's permissions are all in
-    // place by now, so it goes straight to the main window.
+    // place by now (granted while nobody looked), so it goes straight to the main window.
     env.defaults.store().set(QStringLiteral("didCompleteOnboarding.dev-user-2"), true);
     devbackend::setUsersOnboarded(backend, true);
     probes.audioInput = true;
     probes.microphone = PermissionProbes::MicrophoneAuthorization::authorized;
-    coordinator->permissions().refresh();
     devbackend::scriptInstanceStatuses(backend, {"running"});
     signInThroughTheScreen();
     ASSERT_TRUE(settleUntil([&] { return root->route() == RootRoute::main; }));
