@@ -53,34 +53,28 @@ const QStringList &keystrokes()
     return strokes;
 }
 
-// What the card does with the events of each call: appends them to the queue it sends.
-void take(std::vector<HandoffInputEvent> &queue, HandoffInputCoalescer::Events events)
-{
-    for (HandoffInputEvent &event : events)
-        queue.push_back(std::move(event));
-}
-
 void BM_HandoffCoalescer_TypingMovesAndWheel(benchmark::State &state)
 {
     const QStringList &strokes = keystrokes();
     qsizetype events = 0;
     for (auto _ : state) {
         HandoffInputCoalescer coalescer;
-        std::vector<HandoffInputEvent> out;
+        // As the card does: every call appends its events to the list that is sent.
+        QList<HandoffInputEvent> out;
         for (const QString &stroke : strokes) {
-            take(out, coalescer.typeChars(stroke));
-            take(out, coalescer.flushText());
+            coalescer.typeChars(stroke, out);
+            coalescer.flushText(out);
         }
         double at = 1;
-        take(out, coalescer.pointerDown(10, 10, QStringLiteral("left"), at));
+        coalescer.pointerDown(10, 10, QStringLiteral("left"), at, out);
         for (int i = 0; i < pointerSteps; ++i) {
             at += 0.3;
-            take(out, coalescer.pointerMove(i % 1366, i % 768, at));
+            coalescer.pointerMove(i % 1366, i % 768, at, out);
         }
-        take(out, coalescer.pointerUp(10, 10, QStringLiteral("left"), at));
+        coalescer.pointerUp(10, 10, QStringLiteral("left"), at, out);
         for (int i = 0; i < pointerSteps; ++i) {
             at += 0.11;
-            take(out, coalescer.wheel(0, HandoffInputCoalescer::webWheelDelta(1, false), 5, 5, at));
+            coalescer.wheel(0, HandoffInputCoalescer::webWheelDelta(1, false), 5, 5, at, out);
         }
         events = qsizetype(out.size());
         benchmark::DoNotOptimize(out);

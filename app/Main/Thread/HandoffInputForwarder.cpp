@@ -57,23 +57,23 @@ void HandoffInputForwarder::pointer(Phase phase, QPointF point, QSizeF displayed
         return;
     const auto [x, y] = HandoffInputCoalescer::viewportPoint(point.x(), point.y(), displayed.width(),
                                                              displayed.height(), m_viewportWidth, m_viewportHeight);
-    HandoffInputCoalescer::Events events;
+    QList<HandoffInputEvent> events;
     switch (phase) {
     case Phase::down:
         cancelTextFlush();
-        events = m_coalescer.pointerDown(x, y, button, now());
+        m_coalescer.pointerDown(x, y, button, now(), events);
         break;
     case Phase::drag:
-        events = m_coalescer.pointerMove(x, y, now());
+        m_coalescer.pointerMove(x, y, now(), events);
         break;
     case Phase::up:
         // An up whose down was not seen goes nowhere.
         if (!m_coalescer.isPressed())
             return;
-        events = m_coalescer.pointerUp(x, y, button, now());
+        m_coalescer.pointerUp(x, y, button, now(), events);
         break;
     }
-    enqueue(events);
+    enqueue(std::move(events));
 }
 
 void HandoffInputForwarder::scrolled(double webDx, double webDy, QPointF point, QSizeF displayed)
@@ -85,7 +85,9 @@ void HandoffInputForwarder::scrolled(double webDx, double webDy, QPointF point, 
     const double dx = webDx * double(m_viewportWidth) / displayed.width();
     const double dy = webDy * double(m_viewportHeight) / displayed.height();
     cancelTextFlush();
-    enqueue(m_coalescer.wheel(dx, dy, x, y, now()));
+    QList<HandoffInputEvent> events;
+    m_coalescer.wheel(dx, dy, x, y, now(), events);
+    enqueue(std::move(events));
     if (m_coalescer.hasPendingWheel() && !m_wheelFlushScheduled) {
         m_wheelFlushScheduled = true;
         detach(flushWheelLater(this), "HandoffInputForwarder.flushWheel");
@@ -96,14 +98,17 @@ void HandoffInputForwarder::keyed(const HandoffKeyIntent &intent)
 {
     if (!m_accepting)
         return;
+    QList<HandoffInputEvent> events;
     if (intent.kind == HandoffKeyIntent::Kind::key) {
         cancelTextFlush();
-        enqueue(m_coalescer.key(intent.value));
+        m_coalescer.key(intent.value, events);
+        enqueue(std::move(events));
         return;
     }
     if (m_passwordBlocked)
         return;
-    enqueue(m_coalescer.typeChars(intent.value));
+    m_coalescer.typeChars(intent.value, events);
+    enqueue(std::move(events));
     scheduleTextFlush();
 }
 
@@ -136,7 +141,9 @@ QCoro::Task<void> HandoffInputForwarder::flushTextLater(QPointer<HandoffInputFor
     if (!self || token.isCancelled())
         co_return;
     self->m_textFlush.reset();
-    self->enqueue(self->m_coalescer.flushText());
+    QList<HandoffInputEvent> events;
+    self->m_coalescer.flushText(events);
+    self->enqueue(std::move(events));
 }
 
 QCoro::Task<void> HandoffInputForwarder::flushWheelLater(QPointer<HandoffInputForwarder> self)
@@ -145,14 +152,16 @@ QCoro::Task<void> HandoffInputForwarder::flushWheelLater(QPointer<HandoffInputFo
     if (!self)
         co_return;
     self->m_wheelFlushScheduled = false;
-    self->enqueue(self->m_coalescer.flushWheel(now()));
+    QList<HandoffInputEvent> events;
+    self->m_coalescer.flushWheel(now(), events);
+    self->enqueue(std::move(events));
 }
 
-void HandoffInputForwarder::enqueue(const HandoffInputCoalescer::Events &events)
+void HandoffInputForwarder::enqueue(QList<HandoffInputEvent> events)
 {
     if (events.isEmpty() || !m_handoffId)
         return;
-    m_queue->waiting.push_back({*m_handoffId, QList<HandoffInputEvent>(events.begin(), events.end())});
+    m_queue->waiting.push_back({*m_handoffId, std::move(events)});
     if (m_queue->draining)
         return;
     m_queue->draining = true;

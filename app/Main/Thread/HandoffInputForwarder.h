@@ -72,7 +72,8 @@ private:
         bool draining = false;
     };
 
-    void enqueue(const HandoffInputCoalescer::Events &events);
+    // The events go out as they are: the coalescer appends to the list the batch is sent in.
+    void enqueue(QList<HandoffInputEvent> events);
     void scheduleTextFlush();
     void blockTyping();
     static double now();

@@ -137,12 +137,13 @@ quint16 BrowserHandoffKeyMap::macKeyCode(int qtKey)
 // ------------------------------------------------------------------------------------------------
 // Coalescer
 
-// Every event is made in the list that returns it, its fields set as it is built: none is built
+// Every event is made in the list that takes it, its fields set as it is built: none is built
 // elsewhere and moved in.
 
 namespace {
 
-void appendText(HandoffInputCoalescer::Events &events, const QString &text)
+template <typename Out>
+void appendText(Out &events, const QString &text)
 {
     if (!HandoffInputEvent::fitsOneTextEvent(text))
         return;
@@ -152,8 +153,8 @@ void appendText(HandoffInputCoalescer::Events &events, const QString &text)
 }
 
 // Fields set in place: the aggregate's parenthesised construction is not portable to every compiler.
-void appendPointer(HandoffInputCoalescer::Events &events, const QString &type, qint64 x, qint64 y,
-                   const std::optional<QString> &button)
+template <typename Out>
+void appendPointer(Out &events, const QString &type, qint64 x, qint64 y, const std::optional<QString> &button)
 {
     HandoffInputEvent &event = events.emplace_back();
     event.t = type;
@@ -164,7 +165,8 @@ void appendPointer(HandoffInputCoalescer::Events &events, const QString &type, q
 
 } // namespace
 
-bool HandoffInputCoalescer::appendWheel(Events &events, const WheelSum &sum)
+template <typename Out>
+bool HandoffInputCoalescer::appendWheel(Out &events, const WheelSum &sum)
 {
     const std::optional<std::pair<qint64, qint64>> deltas = HandoffInputEvent::wheelDeltas(sum.dx, sum.dy);
     if (!deltas)
@@ -178,7 +180,8 @@ bool HandoffInputCoalescer::appendWheel(Events &events, const WheelSum &sum)
     return true;
 }
 
-void HandoffInputCoalescer::appendPendingText(Events &events)
+template <typename Out>
+void HandoffInputCoalescer::appendPendingText(Out &events)
 {
     if (m_pendingText.isEmpty())
         return;
@@ -202,45 +205,43 @@ void HandoffInputCoalescer::appendPendingText(Events &events)
     m_pendingText = QString();
 }
 
-HandoffInputCoalescer::Events HandoffInputCoalescer::typeChars(const QString &text)
+template <typename Out>
+void HandoffInputCoalescer::typeChars(const QString &text, Out &into)
 {
     if (text.isEmpty())
-        return {};
+        return;
     // Most keystrokes are flushed on their own: the first one is shared, not copied.
     if (m_pendingText.isEmpty())
         m_pendingText = text;
     else
         m_pendingText += text;
     if (m_pendingText.size() >= maxTextUnits)
-        return flushText();
-    return {};
+        appendPendingText(into);
 }
 
-HandoffInputCoalescer::Events HandoffInputCoalescer::flushText()
+template <typename Out>
+void HandoffInputCoalescer::flushText(Out &into)
 {
-    Events events;
-    appendPendingText(events);
-    return events;
+    appendPendingText(into);
 }
 
-HandoffInputCoalescer::Events HandoffInputCoalescer::key(const QString &name)
+template <typename Out>
+void HandoffInputCoalescer::key(const QString &name, Out &into)
 {
     std::optional<HandoffInputEvent> event = HandoffInputEvent::keyEvent(name);
     if (!event)
-        return {};
-    Events events;
-    appendPendingText(events);
-    events.append(std::move(*event));
-    return events;
+        return;
+    appendPendingText(into);
+    into.append(std::move(*event));
 }
 
-HandoffInputCoalescer::Events HandoffInputCoalescer::wheel(double dx, double dy, qint64 x, qint64 y, double at)
+template <typename Out>
+void HandoffInputCoalescer::wheel(double dx, double dy, qint64 x, qint64 y, double at, Out &into)
 {
-    Events events;
     if (!std::isfinite(dx) || !std::isfinite(dy))
-        return events;
+        return;
     if (!m_pendingText.isEmpty())
-        appendPendingText(events);
+        appendPendingText(into);
     if (!m_wheelAcc)
         m_wheelAcc = WheelSum{};
     WheelSum &sum = *m_wheelAcc;
@@ -249,53 +250,62 @@ HandoffInputCoalescer::Events HandoffInputCoalescer::wheel(double dx, double dy,
     sum.x = x;
     sum.y = y;
     if (at - m_lastWheelAt < wheelInterval)
-        return events;
+        return;
     // A sum that overflowed to infinity is dropped like one that rounds to nothing.
-    if (appendWheel(events, sum))
+    if (appendWheel(into, sum))
         m_lastWheelAt = at;
     m_wheelAcc.reset();
-    return events;
 }
 
-HandoffInputCoalescer::Events HandoffInputCoalescer::flushWheel(double at)
+template <typename Out>
+void HandoffInputCoalescer::flushWheel(double at, Out &into)
 {
-    Events events;
     if (!m_wheelAcc)
-        return events;
-    if (appendWheel(events, *m_wheelAcc))
+        return;
+    if (appendWheel(into, *m_wheelAcc))
         m_lastWheelAt = at;
     m_wheelAcc.reset();
-    return events;
 }
 
-HandoffInputCoalescer::Events HandoffInputCoalescer::pointerDown(qint64 x, qint64 y, const QString &button, double at)
+template <typename Out>
+void HandoffInputCoalescer::pointerDown(qint64 x, qint64 y, const QString &button, double at, Out &into)
 {
-    Events events;
     if (!m_pendingText.isEmpty())
-        appendPendingText(events);
+        appendPendingText(into);
     m_isPressed = true;
     m_lastMoveAt = at;
-    appendPointer(events, QStringLiteral("down"), x, y, button);
-    return events;
+    appendPointer(into, QStringLiteral("down"), x, y, button);
 }
 
-HandoffInputCoalescer::Events HandoffInputCoalescer::pointerMove(qint64 x, qint64 y, double at)
+template <typename Out>
+void HandoffInputCoalescer::pointerMove(qint64 x, qint64 y, double at, Out &into)
 {
-    Events events;
     if (!m_isPressed || !(at - m_lastMoveAt >= moveInterval))
-        return events;
+        return;
     m_lastMoveAt = at;
-    appendPointer(events, QStringLiteral("move"), x, y, std::nullopt);
-    return events;
+    appendPointer(into, QStringLiteral("move"), x, y, std::nullopt);
 }
 
-HandoffInputCoalescer::Events HandoffInputCoalescer::pointerUp(qint64 x, qint64 y, const QString &button, double)
+template <typename Out>
+void HandoffInputCoalescer::pointerUp(qint64 x, qint64 y, const QString &button, double, Out &into)
 {
     m_isPressed = false;
-    Events events;
-    appendPointer(events, QStringLiteral("up"), x, y, button);
-    return events;
+    appendPointer(into, QStringLiteral("up"), x, y, button);
 }
+
+// The lists the calls append to: the coalescer's own and the one a batch is sent in.
+#define QUILLSTEAD_COALESCER_APPENDS_TO(Out)                                                                           \
+    template void HandoffInputCoalescer::typeChars(const QString &, Out &);                                            \
+    template void HandoffInputCoalescer::flushText(Out &);                                                             \
+    template void HandoffInputCoalescer::key(const QString &, Out &);                                                  \
+    template void HandoffInputCoalescer::wheel(double, double, qint64, qint64, double, Out &);                         \
+    template void HandoffInputCoalescer::flushWheel(double, Out &);                                                    \
+    template void HandoffInputCoalescer::pointerDown(qint64, qint64, const QString &, double, Out &);                  \
+    template void HandoffInputCoalescer::pointerMove(qint64, qint64, double, Out &);                                   \
+    template void HandoffInputCoalescer::pointerUp(qint64, qint64, const QString &, double, Out &);
+QUILLSTEAD_COALESCER_APPENDS_TO(HandoffInputCoalescer::Events)
+QUILLSTEAD_COALESCER_APPENDS_TO(QList<HandoffInputEvent>)
+#undef QUILLSTEAD_COALESCER_APPENDS_TO
 
 std::pair<qint64, qint64> HandoffInputCoalescer::viewportPoint(double px, double py, double displayedWidth,
                                                                double displayedHeight, qint64 viewportWidth,

@@ -62,14 +62,73 @@ public:
     static constexpr double wheelInterval = 0.1;
     static constexpr qsizetype maxTextUnits = 200;
 
-    Events typeChars(const QString &text);
-    Events flushText();
-    Events key(const QString &name);
-    Events wheel(double dx, double dy, qint64 x, qint64 y, double at);
-    Events flushWheel(double at);
-    Events pointerDown(qint64 x, qint64 y, const QString &button, double at);
-    Events pointerMove(qint64 x, qint64 y, double at);
-    Events pointerUp(qint64 x, qint64 y, const QString &button, double at);
+    // Each call appends its events to the caller's list (Events, or the QList a batch is sent in):
+    // none is built elsewhere and moved in. The forms below return them instead.
+    template <typename Out>
+    void typeChars(const QString &text, Out &into);
+    template <typename Out>
+    void flushText(Out &into);
+    template <typename Out>
+    void key(const QString &name, Out &into);
+    template <typename Out>
+    void wheel(double dx, double dy, qint64 x, qint64 y, double at, Out &into);
+    template <typename Out>
+    void flushWheel(double at, Out &into);
+    template <typename Out>
+    void pointerDown(qint64 x, qint64 y, const QString &button, double at, Out &into);
+    template <typename Out>
+    void pointerMove(qint64 x, qint64 y, double at, Out &into);
+    template <typename Out>
+    void pointerUp(qint64 x, qint64 y, const QString &button, double at, Out &into);
+
+    Events typeChars(const QString &text)
+    {
+        Events events;
+        typeChars(text, events);
+        return events;
+    }
+    Events flushText()
+    {
+        Events events;
+        flushText(events);
+        return events;
+    }
+    Events key(const QString &name)
+    {
+        Events events;
+        key(name, events);
+        return events;
+    }
+    Events wheel(double dx, double dy, qint64 x, qint64 y, double at)
+    {
+        Events events;
+        wheel(dx, dy, x, y, at, events);
+        return events;
+    }
+    Events flushWheel(double at)
+    {
+        Events events;
+        flushWheel(at, events);
+        return events;
+    }
+    Events pointerDown(qint64 x, qint64 y, const QString &button, double at)
+    {
+        Events events;
+        pointerDown(x, y, button, at, events);
+        return events;
+    }
+    Events pointerMove(qint64 x, qint64 y, double at)
+    {
+        Events events;
+        pointerMove(x, y, at, events);
+        return events;
+    }
+    Events pointerUp(qint64 x, qint64 y, const QString &button, double at)
+    {
+        Events events;
+        pointerUp(x, y, button, at, events);
+        return events;
+    }
 
     bool isPressed() const { return m_isPressed; }
     const QString &pendingText() const { return m_pendingText; }
@@ -97,9 +156,11 @@ private:
     static constexpr double never = -std::numeric_limits<double>::infinity();
 
     // The pending text's events, appended; the text is then gone.
-    void appendPendingText(Events &events);
+    template <typename Out>
+    void appendPendingText(Out &events);
     // False when the sum gives no event.
-    static bool appendWheel(Events &events, const WheelSum &sum);
+    template <typename Out>
+    static bool appendWheel(Out &events, const WheelSum &sum);
 
     bool m_isPressed = false;
     double m_lastMoveAt = never;

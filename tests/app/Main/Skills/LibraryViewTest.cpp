@@ -212,6 +212,48 @@ TEST_F(LibraryViewTest, SectionsThatComeBackAreLaidOutAfresh)
     }
 }
 
+// No two shown cards share a pixel: right after each query, after one pass of the posted layout
+// requests and once everything has settled, through a narrowing, a chip and the clearing.
+TEST_F(LibraryViewTest, ShownCardsNeverOverlapWhileTheQueryChanges)
+{
+    QCoreApplication::processEvents();
+    const auto expectApart = [this](const std::string &when) {
+        const QList<LibrarySkillCard *> shown = visibleCards();
+        ASSERT_FALSE(shown.isEmpty()) << when;
+        QList<QRect> places;
+        for (LibrarySkillCard *card : shown) {
+            const QRect place(card->mapTo(view.get(), QPoint()), card->size());
+            EXPECT_GT(place.width(), 0) << when;
+            EXPECT_GE(place.height(), 128) << when;
+            for (qsizetype n = 0; n < places.size(); ++n)
+                EXPECT_FALSE(place.intersects(places[n])) << when << ": " << card->skill().skillTitle.toStdString()
+                                                          << " over " << shown[n]->skill().skillTitle.toStdString();
+            places.append(place);
+        }
+    };
+    const struct
+    {
+        const char *name;
+        QString query;
+        std::optional<QString> filter;
+    } steps[] = {
+        {"narrowed", QStringLiteral("me"), std::nullopt},
+        {"one letter more", QStringLiteral("mee"), std::nullopt},
+        {"one letter less", QStringLiteral("me"), std::nullopt},
+        {"a chip", QStringLiteral("me"), Library::categories()[1].id},
+        {"cleared", QString(), std::nullopt},
+    };
+    for (const auto &step : steps) {
+        view->setFilter(step.filter);
+        view->setQuery(step.query);
+        expectApart(std::string(step.name) + ", at once");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        expectApart(std::string(step.name) + ", after one pass");
+        QCoreApplication::processEvents();
+        expectApart(std::string(step.name) + ", settled");
+    }
+}
+
 TEST_F(LibraryViewTest, TurningOffRunsOnceAndTheCardFollowsTheStores)
 {
     const LibraryCategory &recommended = Library::categories()[0];

@@ -163,6 +163,51 @@ TEST(HandoffInputCoalescerTest, WheelStepsAreSummedWithinTheInterval)
     EXPECT_TRUE(huge.flushWheel(0.03).isEmpty());
 }
 
+// A short session of every call, each handed to `step` as a generic call on a coalescer and a list.
+template <typename Step>
+void everyCall(Step step)
+{
+    const QString left = QStringLiteral("left");
+    step("type", [](auto &c, auto &out) { c.typeChars(QStringLiteral("h\u00e9"), out); });
+    step("key after text", [](auto &c, auto &out) { c.key(QStringLiteral("Tab"), out); });
+    step("refused key", [](auto &c, auto &out) { c.key(QStringLiteral("F5"), out); });
+    step("type past 200", [](auto &c, auto &out) { c.typeChars(QString(450, QLatin1Char('x')), out); });
+    step("type again", [](auto &c, auto &out) { c.typeChars(QStringLiteral("a"), out); });
+    step("press after text", [&](auto &c, auto &out) { c.pointerDown(1, 2, left, 1.0, out); });
+    step("move too soon", [](auto &c, auto &out) { c.pointerMove(3, 4, 1.1, out); });
+    step("move", [](auto &c, auto &out) { c.pointerMove(5, 6, 1.3, out); });
+    step("release", [&](auto &c, auto &out) { c.pointerUp(5, 6, left, 1.4, out); });
+    step("type before wheel", [](auto &c, auto &out) { c.typeChars(QStringLiteral("b"), out); });
+    step("wheel after text", [](auto &c, auto &out) { c.wheel(0, 2.5, 7, 8, 2.0, out); });
+    step("wheel summed", [](auto &c, auto &out) { c.wheel(1, 1, 7, 8, 2.05, out); });
+    step("wheel flushed", [](auto &c, auto &out) { c.flushWheel(2.2, out); });
+    step("nothing to flush", [](auto &c, auto &out) { c.flushText(out); });
+    step("type a pair", [](auto &c, auto &out) { c.typeChars(QStringLiteral("\U0001F600"), out); });
+    step("flush", [](auto &c, auto &out) { c.flushText(out); });
+}
+
+// The card appends to the list a batch is sent in: what it held stays ahead, the events are those of
+// the coalescer's own list, and both coalescers end each call alike.
+TEST(HandoffInputCoalescerTest, AppendingToTheSendListKeepsWhatItHeld)
+{
+    using List = QList<HandoffInputEvent>;
+    HandoffInputCoalescer own;
+    HandoffInputCoalescer card;
+    const HandoffInputEvent earlier = HandoffInputEvent::move(9, 9);
+    qsizetype produced = 0;
+    everyCall([&](const char *name, auto call) {
+        Events expected;
+        call(own, expected);
+        List list{earlier};
+        call(card, list);
+        EXPECT_EQ(list, List{earlier} + List(expected.cbegin(), expected.cend())) << name;
+        EXPECT_EQ(card, own) << name;
+        produced += expected.size();
+    });
+    // Not only empty answers: text, key, press, move, release and wheel events were made.
+    EXPECT_GE(produced, 10);
+}
+
 TEST(HandoffInputCoalescerTest, PointsMapIntoTheViewportAndScrollDeltasIntoWebDeltas)
 {
     using Point = std::pair<qint64, qint64>;
