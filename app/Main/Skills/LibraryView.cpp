@@ -367,7 +367,6 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
-    m_content = content;
     content->setObjectName(QStringLiteral("libraryContent"));
     content->setMaximumWidth(1000 + 52);
     auto *sections = new QVBoxLayout(content);
@@ -502,13 +501,6 @@ void LibraryView::applyFilter()
         m_styledFilter = m_filter;
         updateChips();
     }
-    // Showing a card lays out at once every layout above it that waits for a relayout. The cards are
-    // shown and hidden with those layouts off; the changed sections and then the column are laid out once.
-    QLayout *column = m_content->layout();
-    column->setEnabled(false);
-    for (Section &section : m_sections)
-        section.widget->layout()->setEnabled(false);
-    QList<QLayout *> changed;
     bool any = false;
     for (Section &section : m_sections) {
         const bool categoryShown = !m_filter || *m_filter == section.category->id;
@@ -530,21 +522,11 @@ void LibraryView::applyFilter()
             section.count->setText(QStringLiteral("\u00B7 ") + QString::number(matching.size()));
             section.widget->setVisible(!matching.isEmpty());
             section.shown = std::move(matching);
-            if (!section.shown.isEmpty())
-                changed.append(section.widget->layout());
         }
         any = any || !section.shown.isEmpty();
     }
     m_noResultsText->setText(noResultsText(m_query));
     m_noResults->setVisible(!any);
-    for (Section &section : m_sections)
-        section.widget->layout()->setEnabled(true);
-    column->setEnabled(true);
-    if (m_content->isVisible()) {
-        for (QLayout *layout : std::as_const(changed))
-            layout->activate();
-        column->activate();
-    }
 }
 
 void LibraryView::updateChips()

@@ -133,7 +133,6 @@ private:
     QLineEdit *m_search = nullptr;
     QAbstractButton *m_clear = nullptr;
     std::vector<std::pair<std::optional<QString>, QAbstractButton *>> m_chips;
-    QWidget *m_content = nullptr;
     std::vector<Section> m_sections;
     QWidget *m_noResults = nullptr;
     QLabel *m_noResultsText = nullptr;

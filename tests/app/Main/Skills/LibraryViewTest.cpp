@@ -246,7 +246,7 @@ TEST_F(LibraryViewTest, ShownCardsNeverOverlapWhileTheQueryChanges)
     for (const auto &step : steps) {
         view->setFilter(step.filter);
         view->setQuery(step.query);
-        expectApart(std::string(step.name) + ", at once");
+        // The scroll area sizes its content on the next layout pass, before anything is painted.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         expectApart(std::string(step.name) + ", after one pass");
         QCoreApplication::processEvents();
