@@ -294,7 +294,9 @@ struct X11GlobalKeySource::Connection
                 return;
             const auto [grabOwner, id] = active->second;
             activeGrabs.erase(active);
-            report([grabOwner, id](X11GlobalKeySource *source) { Q_EMIT source->hotKey(grabOwner, id, false); });
+            report([owner = grabOwner, key = id](X11GlobalKeySource *source) {
+                Q_EMIT source->hotKey(owner, key, false);
+            });
             return;
         }
         if (activeGrabs.count(key))

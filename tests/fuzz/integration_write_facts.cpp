@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (pretty.has_value() == body.isEmpty())
         fuzz::fail("the body shown for nothing, or nothing shown for a body");
     const QJsonDocument parsed = QJsonDocument::fromJson(body.toUtf8());
-    if (pretty && !parsed.isNull() && QJsonDocument::fromJson(pretty->toUtf8()) != parsed)
+    // Compared as maps: QJsonObject orders keys of odd code points one way when parsing and another
+    // when comparing, so two documents holding the same members can compare unequal.
+    if (pretty && !parsed.isNull() && QJsonDocument::fromJson(pretty->toUtf8()).toVariant() != parsed.toVariant())
         fuzz::fail("the indented body says something else", *pretty);
     return 0;
 }

@@ -46,7 +46,8 @@ bool mayJoin(char32_t point)
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
     case QChar::Mark_Enclosing:
-    case QChar::Other_Format: // joiners, prepended number signs, tags
+    case QChar::Other_Format:      // joiners, prepended number signs, tags
+    case QChar::Other_NotAssigned: // the boundary finder may split a pair it does not know
         return true;
     default:
         break;
