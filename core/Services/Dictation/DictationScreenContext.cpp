@@ -35,9 +35,9 @@ void forEachScalar(QStringView text, F &&f)
     }
 }
 
-// Whether a code point can join the one before it (or, for prepended marks, the one after) into
-// one character; everything else stands alone, so a line of only such points is measured in code
-// points with no boundary walk. Surrogates that are not a pair join nothing either.
+// Whether a code point of the basic plane can join the one before it (or, for prepended marks, the
+// one after) into one character; everything else stands alone, so a line of only such points is
+// measured in code points with no boundary walk. Surrogates that are not a pair join nothing either.
 bool mayJoin(char32_t point)
 {
     if (point < 0x0300)
@@ -46,19 +46,15 @@ bool mayJoin(char32_t point)
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
     case QChar::Mark_Enclosing:
-    case QChar::Other_Format:      // joiners, prepended number signs, tags
-    case QChar::Other_NotAssigned: // the boundary finder may split a pair it does not know
+    case QChar::Other_Format: // joiners, prepended number signs
         return true;
     default:
         break;
     }
     return (point >= 0x1100 && point <= 0x11FF) || (point >= 0xA960 && point <= 0xA97F)
-        || (point >= 0xAC00 && point <= 0xD7FF)                    // Hangul jamo and syllables
-        || (point >= 0xFE00 && point <= 0xFE0F)                    // variation selectors
-        || (point >= 0x1F1E6 && point <= 0x1F1FF)                  // regional indicators
-        || (point >= 0x1F3FB && point <= 0x1F3FF)                  // skin tones
-        || (point >= 0x0E30 && point <= 0x0E4E) || point == 0x0EB3 // Thai and Lao vowels
-        || (point >= 0xE0000);                                     // tags, variation supplement
+        || (point >= 0xAC00 && point <= 0xD7FF)                     // Hangul jamo and syllables
+        || (point >= 0xFE00 && point <= 0xFE0F)                     // variation selectors
+        || (point >= 0x0E30 && point <= 0x0E4E) || point == 0x0EB3; // Thai and Lao vowels
 }
 
 qsizetype characterCount(const QString &text)
@@ -69,12 +65,11 @@ qsizetype characterCount(const QString &text)
         const char16_t unit = text[i].unicode();
         if (unit < 0x0300)
             continue;
-        char32_t point = unit;
-        if (QChar::isHighSurrogate(unit) && i + 1 < size && text[i + 1].isLowSurrogate()) {
-            point = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
-            ++i;
-        }
-        if (mayJoin(point))
+        // A pair goes to the boundary finder: script tailoring (Myanmar, for one) can put a
+        // boundary inside it, so the finder may count more characters than code points.
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && text[i + 1].isLowSurrogate())
+            return Graphemes::count(text);
+        if (mayJoin(unit))
             return Graphemes::count(text);
     }
     return points;

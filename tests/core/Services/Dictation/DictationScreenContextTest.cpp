@@ -141,6 +141,13 @@ TEST(DictationScreenContext, Assembling)
          std::nullopt,
          2500,
          QStringLiteral("ok")},
+        // After a Myanmar letter the boundary finder splits the musical symbol's pair in two: the
+        // budget counts what the finder counts, so the second line no longer fits.
+        {"a pair the boundary finder splits counts as it counts it",
+         {QStringLiteral("Repl"), QStringLiteral("y\u3D00 \u1020\U0001D04B")},
+         std::nullopt,
+         10,
+         QStringLiteral("Repl")},
         {"two plain CJK characters are kept",
          {QStringLiteral("\u4F60\u597D")},
          std::nullopt,
