@@ -295,6 +295,9 @@ TEST_F(OnboardingWalk, AWaitlistedProvisionThenAnAdmittingPollAndClaimMySpot)
     launch();
     signInThroughTheScreen();
     ASSERT_EQ(step(), Step::aboutYou);
+    // From here every state read says the account is queued, so the waiting screen's first check,
+    // made as it appears, keeps it there (read as "provisioning", it moved on before the seat came).
+    devbackend::scriptInstanceStatuses(backend, {"waitlisted"});
     click(QStringLiteral("skipButton"));
 
     // Reaching permissions provisions; the answer is a place in the queue.
