@@ -203,12 +203,13 @@ struct X11GlobalKeySource::Connection
             }
             for (auto &command : due)
                 command();
+            // The last XPending, finding the queue empty, flushed the commands' requests. No XFlush
+            // here: it also reads the socket, and an event it queued would wait unseen behind poll.
             while (XPending(display) > 0) {
                 XEvent event;
                 XNextEvent(display, &event);
                 handle(event);
             }
-            XFlush(display);
             pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0 && errno != EINTR)
                 return;
