@@ -263,8 +263,15 @@ struct X11GlobalKeySource::Connection
             }
             return;
         }
-        if (event.type == KeyPress || event.type == KeyRelease)
-            handleGrabbed(KeyCode(event.xkey.keycode), event.xkey.state, event.type == KeyPress);
+        if (event.type == KeyPress || event.type == KeyRelease) {
+            const KeyCode key = KeyCode(event.xkey.keycode);
+            const bool down = event.type == KeyPress;
+            // While our grab holds the keyboard the server sends us no raw events, so these stand in
+            // for them (the grab's own release too); the press that started the grab came raw.
+            if (xiOpcode >= 0)
+                handleRaw(key, down);
+            handleGrabbed(key, event.xkey.state, down);
+        }
     }
 
     void handleRaw(KeyCode key, bool down)
