@@ -203,12 +203,13 @@ struct X11GlobalKeySource::Connection
             }
             for (auto &command : due)
                 command();
+            // The last XPending, finding the queue empty, flushed the commands' requests. No XFlush
+            // here: it also reads the socket, and an event it queued would wait unseen behind poll.
             while (XPending(display) > 0) {
                 XEvent event;
                 XNextEvent(display, &event);
                 handle(event);
             }
-            XFlush(display);
             pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0 && errno != EINTR)
                 return;
@@ -262,8 +263,15 @@ struct X11GlobalKeySource::Connection
             }
             return;
         }
-        if (event.type == KeyPress || event.type == KeyRelease)
-            handleGrabbed(KeyCode(event.xkey.keycode), event.xkey.state, event.type == KeyPress);
+        if (event.type == KeyPress || event.type == KeyRelease) {
+            const KeyCode key = KeyCode(event.xkey.keycode);
+            const bool down = event.type == KeyPress;
+            // While our grab holds the keyboard the server sends us no raw events, so these stand in
+            // for them (the grab's own release too); the press that started the grab came raw.
+            if (xiOpcode >= 0)
+                handleRaw(key, down);
+            handleGrabbed(key, event.xkey.state, down);
+        }
     }
 
     void handleRaw(KeyCode key, bool down)

@@ -127,6 +127,19 @@ TEST_F(X11GlobalKeySourceUnderX11, FiveHasTwoGrabsAndAnotherClientIsRefusedWitho
     EXPECT_EQ(other.registerHotKey(owner, 2, 97, 0), GlobalKeySource::ok);
 }
 
+TEST_F(X11GlobalKeySourceUnderX11, AModifierLetGoWhileAHotKeyIsHeldIsReleased)
+{
+    ASSERT_EQ(source->registerHotKey(owner, 1, 96, GlobalKeySource::optionMask), GlobalKeySource::ok);
+
+    keyboard.press("LALT");
+    keyboard.press("FK05");
+    keyboard.release("LALT");
+    keyboard.release("FK05");
+    ASSERT_TRUE(waitFor(hotKeys, 2));
+    ASSERT_TRUE(waitFor(modifiers, 2));
+    EXPECT_EQ(modifiers, (std::vector<std::pair<quint16, quint32>>{{58, GlobalKeySource::option}, {58, 0}}));
+}
+
 TEST_F(X11GlobalKeySourceUnderX11, EscapeIsGrabbedOnlyWhileRegistered)
 {
     const quint16 masks[] = {0, 0x100, 0x800, 0x1000, 0x200};
@@ -145,9 +158,10 @@ TEST_F(X11GlobalKeySourceUnderX11, EscapeIsGrabbedOnlyWhileRegistered)
     EXPECT_EQ(other.registerHotKey(owner, 9, 53, 0), 10) << "held while registered";
     for (quint32 i = 1; i <= 5; ++i)
         source->unregisterHotKey(owner, i);
+    settle();
     keyboard.press("ESC");
     keyboard.release("ESC");
-    test::processEventsUntil([] { return false; }, 100);
+    ASSERT_TRUE(waitFor(keyDowns, 2)) << "released under the grab, so this press is no auto-repeat";
     EXPECT_EQ(hotKeys.size(), 2u);
     EXPECT_EQ(other.registerHotKey(owner, 9, 53, 0), GlobalKeySource::ok) << "free once unregistered";
 }
