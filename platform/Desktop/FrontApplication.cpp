@@ -202,8 +202,7 @@ struct X11FrontApplicationWatcher::Connection
 
     bool isTitleChange(const XPropertyEvent &event) const
     {
-        return event.window == watched && watched != 0
-            && (event.atom == atoms.netWmName || event.atom == XA_WM_NAME);
+        return event.window == watched && watched != 0 && (event.atom == atoms.netWmName || event.atom == XA_WM_NAME);
     }
 
     void post(const std::optional<FrontApplication> &front)
