@@ -51,7 +51,8 @@ struct X11FrontApplicationWatcher::Connection
     Window root = 0;
     Atom activeWindow = 0;
     X11WindowProperties::Atoms atoms;
-    Window watchedTitle = 0; // the window whose property changes we asked for
+    Window watched = 0; // the front window whose events we asked for
+    long watchedMask = NoEventMask;
     int wakeFd = -1;
     std::atomic<bool> stopping = false;
     std::thread thread;
@@ -160,30 +161,48 @@ struct X11FrontApplicationWatcher::Connection
     std::optional<FrontApplication> read(bool &managed)
     {
         const Window active = activeFromProperty(managed);
-        std::optional<FrontApplication> front = describe(managed ? active : focusTopLevel());
-        watchTitleOf(front ? Window(front->window) : 0);
+        if (!managed)
+            return readFocus();
+        std::optional<FrontApplication> front = describe(active);
+        watch(front ? active : 0, PropertyChangeMask);
         return front;
     }
 
-    // Property changes of the front window only: another client's window, so only our own mask on it
-    // changes, and the previous one's is given back.
-    void watchTitleOf(Window window)
+    // The focus leaving the front window shows in that window's focus events, the focus coming from
+    // nowhere (None, PointerRoot, the root) in the root's. A move between reading the focus and
+    // watching its window would show in neither, so the focus is read again once the window is watched.
+    std::optional<FrontApplication> readFocus()
     {
-        if (window == watchedTitle)
+        Window window = focusTopLevel();
+        while (!stopping) {
+            watch(window, PropertyChangeMask | FocusChangeMask);
+            const Window again = focusTopLevel();
+            if (again == window)
+                break;
+            window = again;
+        }
+        return describe(window);
+    }
+
+    // Events of the front window only: another client's window, so only our own mask on it changes,
+    // and the previous one's is given back.
+    void watch(Window window, long mask)
+    {
+        if (window == watched && mask == watchedMask)
             return;
-        if (watchedTitle != 0)
-            XSelectInput(display, watchedTitle, NoEventMask);
+        if (watched != 0 && watched != window)
+            XSelectInput(display, watched, NoEventMask);
         if (window != 0)
-            XSelectInput(display, window, PropertyChangeMask);
+            XSelectInput(display, window, mask);
         XSync(display, False);
         X11ErrorCapture::instance().take(display); // a window already gone
-        watchedTitle = window;
+        watched = window;
+        watchedMask = mask;
     }
 
     bool isTitleChange(const XPropertyEvent &event) const
     {
-        return event.window == watchedTitle && watchedTitle != 0
-            && (event.atom == atoms.netWmName || event.atom == XA_WM_NAME);
+        return event.window == watched && watched != 0 && (event.atom == atoms.netWmName || event.atom == XA_WM_NAME);
     }
 
     void post(const std::optional<FrontApplication> &front)
@@ -200,25 +219,26 @@ struct X11FrontApplicationWatcher::Connection
     void run()
     {
         nameCurrentThread("front-app", Log::app);
-        XSelectInput(display, root, PropertyChangeMask);
+        XSelectInput(display, root, PropertyChangeMask | FocusChangeMask);
         bool managed = false;
         std::optional<FrontApplication> last = read(managed);
         post(last);
         XFlush(display);
         pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
         while (!stopping) {
-            // With a window manager, property changes wake us; without one, the focus is sampled.
-            const int timeout = managed ? -1 : 250;
+            // Only events wake us: property changes, and without a window manager focus changes.
             if (XPending(display) == 0)
-                ::poll(fds, 2, timeout);
+                ::poll(fds, 2, -1);
             if (stopping)
                 break;
-            bool changed = !managed;
+            bool changed = false;
             while (XPending(display) > 0) {
                 XEvent event;
                 XNextEvent(display, &event);
                 if (event.type == PropertyNotify
                     && (event.xproperty.atom == activeWindow || isTitleChange(event.xproperty)))
+                    changed = true;
+                else if ((event.type == FocusIn || event.type == FocusOut) && !managed)
                     changed = true;
             }
             if (!changed)

@@ -70,8 +70,8 @@ public:
 };
 
 // Watches _NET_ACTIVE_WINDOW on its own connection and thread; without a window manager (no such
-// property) it follows the input focus's top-level window, read every 250 ms. The front window's
-// title changes are watched too (a browser's tab, a chat's conversation).
+// property) it follows the input focus's top-level window by focus events. The front window's title
+// changes are watched too (a browser's tab, a chat's conversation).
 class X11FrontApplicationWatcher final : public FrontApplicationWatcher
 {
     Q_OBJECT

@@ -1,8 +1,13 @@
 #include "platform/Desktop/FrontApplication.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/ThreadWakeUps.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
 
 // Last: X11's macros would clash with what comes before.
 #include "tests/support/XTestKeyboard.h"
@@ -38,6 +43,14 @@ public:
         XSync(m_display, False);
     }
     Window id() const { return m_window; }
+    // Mapped inside this window, gone with it.
+    Window addChild()
+    {
+        const Window child = XCreateSimpleWindow(m_display, m_window, 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(m_display, child);
+        XSync(m_display, False);
+        return child;
+    }
     void setTitle(const QString &title)
     {
         const QByteArray utf8 = title.toUtf8();
@@ -92,10 +105,18 @@ protected:
         XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False));
         XSync(display, False);
     }
+    // Nothing in front when appClass is null.
     bool frontIs(const FrontApplicationWatcher &watcher, const char *appClass)
     {
+        if (!appClass)
+            return test::processEventsUntil([&] { return !watcher.current(); }, 5000);
         return test::processEventsUntil(
             [&] { return watcher.current() && watcher.current()->appClass == QLatin1StringView(appClass); }, 5000);
+    }
+    void setFocus(Window window, int revertTo = RevertToParent)
+    {
+        XSetInputFocus(display, window, revertTo, CurrentTime);
+        XSync(display, False);
     }
 
     Display *display = nullptr;
@@ -172,6 +193,97 @@ TEST_F(FrontApplicationUnderX11, TheFrontWindowsTitleIsReadAndFollowed)
     setActive(untitled.id());
     ASSERT_TRUE(frontIs(watcher, "XClock"));
     EXPECT_EQ(watcher.current()->title, std::nullopt);
+}
+
+// Focus moves without a window manager reach the watcher as events: the front window's when the focus
+// leaves it, the root's when it comes from None, PointerRoot or the root itself.
+TEST_F(FrontApplicationUnderX11, WithoutAWindowManagerEveryKindOfFocusMoveIsSeen)
+{
+    enum class Target { editor, terminal, terminalChild, none, pointerRoot, root, editorDestroyed };
+    struct Row
+    {
+        const char *name;
+        Target from;
+        Target to;
+    };
+    const Row rows[] = {
+        {"top-level to another top-level", Target::editor, Target::terminal},
+        {"top-level to another's child", Target::editor, Target::terminalChild},
+        {"child to another top-level", Target::terminalChild, Target::editor},
+        {"None to a window", Target::none, Target::editor},
+        {"PointerRoot to a window", Target::pointerRoot, Target::editor},
+        {"the root to a window", Target::root, Target::editor},
+        {"a window to None", Target::editor, Target::none},
+        {"a window to PointerRoot", Target::editor, Target::pointerRoot},
+        {"a child to the root", Target::terminalChild, Target::root},
+        {"the focused window destroyed, the focus back to the root", Target::editor, Target::editorDestroyed},
+    };
+    X11FrontApplicationWatcher watcher;
+    ASSERT_TRUE(watcher.start());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        BareWindow marker(display, "xclock", "XClock", 80);
+        std::optional<BareWindow> editor(std::in_place, display, "gedit", "Gedit", 4242);
+        BareWindow terminal(display, "kitty", "kitty", 77);
+        const Window terminalChild = terminal.addChild();
+        const auto move = [&](Target target) -> const char * {
+            switch (target) {
+            case Target::editor:
+                setFocus(editor->id());
+                return "Gedit";
+            case Target::terminal:
+                setFocus(terminal.id());
+                return "kitty";
+            case Target::terminalChild:
+                setFocus(terminalChild);
+                return "kitty";
+            case Target::none:
+                setFocus(None, RevertToNone);
+                return nullptr;
+            case Target::pointerRoot:
+                setFocus(PointerRoot, RevertToPointerRoot);
+                return nullptr;
+            case Target::root:
+                setFocus(DefaultRootWindow(display));
+                return nullptr;
+            case Target::editorDestroyed:
+                editor.reset();
+                return nullptr;
+            }
+            return nullptr;
+        };
+        // From a window the watcher is known to have read, so both moves are seen by their events.
+        marker.focus();
+        if (!frontIs(watcher, "XClock")) {
+            ADD_FAILURE() << "the move to the starting window is not seen";
+            continue;
+        }
+        const char *from = move(row.from);
+        EXPECT_TRUE(frontIs(watcher, from)) << "the move to the first place is not seen";
+        const char *to = move(row.to);
+        EXPECT_TRUE(frontIs(watcher, to)) << "the move to the second place is not seen";
+    }
+}
+
+// No timer: the watcher's thread sleeps until a focus change arrives.
+TEST_F(FrontApplicationUnderX11, WithoutAWindowManagerTheWatcherSleepsUntilTheFocusMoves)
+{
+    BareWindow editor(display, "gedit", "Gedit", 4242);
+    BareWindow terminal(display, "kitty", "kitty", 77);
+    editor.focus();
+    X11FrontApplicationWatcher watcher;
+    ASSERT_TRUE(watcher.start());
+    ASSERT_TRUE(frontIs(watcher, "Gedit"));
+
+    const qint64 before = test::wakeUpsOf(QStringLiteral("front-app"));
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Sampling the focus four times a second takes more than a dozen (a few round trips each); the sleep
+    // the thread was heading into when its reading arrived may fall inside.
+    EXPECT_LE(test::wakeUpsOf(QStringLiteral("front-app")) - before, 1);
+
+    terminal.focus();
+    EXPECT_TRUE(frontIs(watcher, "kitty"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/Services/Config/AppPaths.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/ThreadWakeUps.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -161,21 +162,6 @@ TEST(HangMonitorWatchdog, BlockedGuiThreadProducesASymbolisedHangReport)
     EXPECT_TRUE(readAll(QDir(AppPaths::logs()).filePath(stacks[0])).contains("] quillstead::test::blockGuiThreadFor  stall="));
 }
 
-// Wake-ups of this process's thread of that name so far (each wake ends in one voluntary switch);
-// -1 when there is no such thread.
-qint64 wakeUpsOf(const QString &thread)
-{
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (readAll(QStringLiteral("/proc/self/task/%1/comm").arg(task)).trimmed() != thread)
-            continue;
-        for (const QString &line : readAll(QStringLiteral("/proc/self/task/%1/status").arg(task)).split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                return line.section(':', 1).trimmed().toLongLong();
-        }
-    }
-    return -1;
-}
-
 // A GUI thread asleep in its event loop cannot stall, so the watchdogs sleep with it; a 300 ms stall in
 // the work that wakes it is still caught and written as before: a micro-hang, no hang.
 TEST(HangMonitorWatchdog, SleepsWithTheGuiThreadAndCatchesTheStallThatWakesIt)
@@ -185,15 +171,15 @@ TEST(HangMonitorWatchdog, SleepsWithTheGuiThreadAndCatchesTheStallThatWakesIt)
     PerfTrace::shared().snapshotAndReset(QDateTime::currentDateTimeUtc());
     HangMonitor monitor(2.0, 0.06);
     monitor.start();
-    ASSERT_TRUE(test::processEventsUntil([] { return wakeUpsOf("qs-hangmicro") >= 0; }, 2000));
+    ASSERT_TRUE(test::processEventsUntil([] { return test::wakeUpsOf("qs-hangmicro") >= 0; }, 2000));
 
     QEventLoop loop;
-    const qint64 before = wakeUpsOf("qs-hangmicro");
+    const qint64 before = test::wakeUpsOf("qs-hangmicro");
     QTimer::singleShot(300, &loop, &QEventLoop::quit);
     loop.exec();
     // Probing all along would take about 20 (a probe and a rest every 30 ms); the rest under way when
     // the loop fell asleep and the quitting timer's wake-up take a few.
-    EXPECT_LE(wakeUpsOf("qs-hangmicro") - before, 5);
+    EXPECT_LE(test::wakeUpsOf("qs-hangmicro") - before, 5);
 
     QTimer::singleShot(50, &loop, [&loop] {
         test::blockGuiThreadFor(300);
