@@ -1,9 +1,11 @@
 // The mail builder fed hostile header values: whatever they hold, a built mail's header block is
 // exactly its listed fields in order, no line passes 998 octets, and the subject reads back without
-// its controls; a refused mail names the value that would have added a header or a recipient.
+// its controls; a refused mail names the value that would have added a header or a recipient. The
+// body's escaped HTML written quoted-printable is that HTML made first and then encoded.
 #include "tests/fuzz/FuzzInput.h"
 
 #include "core/Actions/Mail/MailComposition.h"
+#include "core/Actions/Mail/MailPartEncoding.h"
 
 using namespace quillstead;
 using namespace quillstead::MailComposition;
@@ -36,6 +38,25 @@ QByteArray decodedWords(const QByteArray &value, bool folded)
     return out;
 }
 
+void checkQuotedHtml(const QByteArray &body)
+{
+    using MailPartEncoding::QuotedPrintableWriter;
+    const QByteArray tail = "</div>";
+    QByteArray html;
+    MailPartEncoding::appendHtmlEscaped(html, body);
+    html += tail;
+    MailPartEncoding::LineLengths lines;
+    QByteArray quoted(QuotedPrintableWriter::htmlEscapedBound(body, lines) + QuotedPrintableWriter::bound(tail), '\0');
+    QuotedPrintableWriter writer(quoted.data());
+    writer.writeHtmlEscaped(body);
+    writer.write(tail);
+    if (writer.end() - quoted.data() > quoted.size())
+        fuzz::fail("the escaped HTML written quoted-printable passes its bound");
+    quoted.truncate(writer.end() - quoted.data());
+    if (quoted != quotedPrintable(html))
+        fuzz::fail("the escaped HTML written quoted-printable is not the HTML encoded", QString::fromUtf8(body));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -54,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     draft.bookingChipsHtml = optionalText(fields, 7);
     const Options options{size % 2 == 0, size % 3 == 0 ? QStringLiteral("color:red") : QString(),
                           QStringLiteral("=_Part_1_2")};
+
+    checkQuotedHtml(draft.body.toUtf8());
 
     const std::optional<HeaderField> invalid = firstInvalidHeader(draft);
     const std::optional<QByteArray> message = buildRfc5322(draft, options);

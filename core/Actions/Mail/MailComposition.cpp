@@ -118,7 +118,8 @@ struct HtmlPart
 
     qsizetype bound() const
     {
-        return quotedBound.value_or(head.size() + MailPartEncoding::htmlEscapedSize(body) + tail.size());
+        // Not value_or: its argument would count the escaped body even when the bound is known.
+        return quotedBound ? *quotedBound : head.size() + MailPartEncoding::htmlEscapedSize(body) + tail.size();
     }
 };
 

@@ -1,7 +1,10 @@
 #include "core/Actions/Mail/MailPartEncoding.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace quillstead::MailPartEncoding {
@@ -11,37 +14,91 @@ namespace {
 constexpr qsizetype maxContent = 75; // and the soft break's "=" makes 76
 constexpr char hexDigits[] = "0123456789ABCDEF";
 
-// How many bytes each byte grows by when HTML-escaped.
-const std::array<uchar, 256> &htmlGrowth()
+// Quoted-printable writes "=XX" for these; a blank stands for itself or not by what follows it.
+// Bitwise, without branches, so that sums of it become vector code.
+constexpr bool escapedQuoted(uchar c)
 {
-    static const std::array<uchar, 256> growth = [] {
-        std::array<uchar, 256> table{};
-        for (int c = 0; c < 256; ++c)
-            if (const char *entity = htmlEntity(char(c)))
-                table[c] = uchar(std::strlen(entity) - 1);
-        return table;
-    }();
-    return growth;
+    return ((c < 0x20) & (c != '\t')) | (c > 0x7e) | (c == '=');
 }
 
-enum Kind : uchar {
-    other,     // escaped as "=XX"
-    plainByte, // stands for itself anywhere
-    blank,     // stands for itself away from a line's end
+constexpr bool isBlank(uchar c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// How many bytes HTML escaping adds for this byte: arithmetic rather than a table, so that sums of
+// it become vector code, and a function object, so that what it is passed to inlines it.
+constexpr auto htmlGrowth = [](uchar c) {
+    return uchar((c == '&') * 4 + (c == '<') * 3 + (c == '>') * 3 + (c == '"') * 5 + (c == '\'') * 4 + (c == '\n') * 3);
 };
 
-const std::array<Kind, 256> &kinds()
+// The sum of a per-byte width of at most 5 over the bytes. Fixed blocks whose sum fits a byte are
+// what the compiler turns into vector code at -O2, a byte per lane; only the tail goes byte by byte.
+template <typename Width>
+qsizetype summed(const char *p, qsizetype n, Width width)
 {
-    static const std::array<Kind, 256> table = [] {
-        std::array<Kind, 256> kind{};
-        for (int c = 33; c <= 126; ++c)
-            kind[c] = c == '=' ? other : plainByte;
-        kind[' '] = blank;
-        kind['\t'] = blank;
-        return kind;
-    }();
-    return table;
+    constexpr qsizetype block = 48;
+    qsizetype total = 0;
+    qsizetype i = 0;
+    for (; i + block <= n; i += block) {
+        uchar sum = 0;
+        for (qsizetype k = 0; k < block; ++k)
+            sum += width(uchar(p[i + k]));
+        total += sum;
+    }
+    for (; i < n; ++i)
+        total += width(uchar(p[i]));
+    return total;
 }
+
+// Eight bytes at a time: each function sets the high bit of the bytes it matches. Borrows and
+// carries can also mark bytes after a match, never before one, so the first mark is a match.
+constexpr quint64 ones = 0x0101010101010101;
+constexpr quint64 highs = 0x8080808080808080;
+
+constexpr quint64 equalTo(quint64 word, uchar c)
+{
+    const quint64 x = word ^ (ones * c);
+    return (x - ones) & ~x & highs;
+}
+
+constexpr quint64 below(quint64 word, uchar n) // n <= 128
+{
+    return (word - ones * n) & ~word & highs;
+}
+
+constexpr quint64 above(quint64 word, uchar n) // n <= 127
+{
+    return ((word + ones * (127 - n)) | word) & highs;
+}
+
+// The first byte from `p` on that `stands` refuses. `marks` must mark every refused byte (it may
+// mark others); words it leaves unmarked are passed whole.
+template <typename Marks, typename Stands>
+const char *runEnd(const char *p, const char *end, Marks marks, Stands stands)
+{
+    while (true) {
+        for (; end - p >= 8; p += 8) {
+            // Little-endian order puts the first byte lowest, where the first mark is a match.
+            if (const quint64 marked = marks(qFromLittleEndian<quint64>(p))) {
+                p += std::countr_zero(marked) / 8;
+                break;
+            }
+        }
+        if (p == end || !stands(uchar(*p)))
+            return p;
+        ++p;
+    }
+}
+
+constexpr auto quotedMarks = [](quint64 word) {
+    return below(word, 0x20) | above(word, 0x7e) | equalTo(word, '=');
+};
+
+constexpr auto htmlMarks = [](quint64 word) {
+    return equalTo(word, '&') | equalTo(word, '<') | equalTo(word, '>') | equalTo(word, '"') | equalTo(word, '\'')
+        | equalTo(word, '\n');
+};
 
 // Content characters and the soft breaks they can need: a line is broken only once it holds at
 // least 73 characters.
@@ -58,6 +115,55 @@ const char *findOrEnd(const char *from, const char *end, char c)
     const void *hit = std::memchr(from, c, size_t(end - from));
     return hit ? static_cast<const char *>(hit) : end;
 }
+
+// The writer's place while a text is written, held in a local: a store through a char pointer
+// could change the writer's own members, so with those the compiler reloads them at every byte.
+struct Cursor
+{
+    char *w;
+    qsizetype line;
+
+    void softBreak()
+    {
+        w[0] = '=';
+        w[1] = '\r';
+        w[2] = '\n';
+        w += 3;
+        line = 0;
+    }
+    void hardBreak()
+    {
+        w[0] = '\r';
+        w[1] = '\n';
+        w += 2;
+        line = 0;
+    }
+    // One byte that stands for itself, after a soft break when the line is full.
+    void literal(char c)
+    {
+        if (line == maxContent)
+            softBreak();
+        *w++ = c;
+        ++line;
+    }
+    // Bytes that stand for themselves and fit on the line.
+    void literals(const char *bytes, qsizetype count)
+    {
+        std::memcpy(w, bytes, size_t(count));
+        w += count;
+        line += count;
+    }
+    void escape(uchar c)
+    {
+        if (line + 3 > maxContent)
+            softBreak();
+        w[0] = '=';
+        w[1] = hexDigits[c >> 4];
+        w[2] = hexDigits[c & 0xF];
+        w += 3;
+        line += 3;
+    }
+};
 
 } // namespace
 
@@ -83,16 +189,11 @@ const char *htmlEntity(char c)
 
 qsizetype htmlEscapedSize(QByteArrayView bytes)
 {
-    const std::array<uchar, 256> &growth = htmlGrowth();
-    qsizetype extra = 0;
-    for (const char c : bytes)
-        extra += growth[uchar(c)];
-    return bytes.size() + extra;
+    return bytes.size() + summed(bytes.data(), bytes.size(), htmlGrowth);
 }
 
 void appendHtmlEscaped(QByteArray &out, QByteArrayView bytes)
 {
-    const std::array<uchar, 256> &growth = htmlGrowth();
     const qsizetype start = out.size();
     out.resize(start + htmlEscapedSize(bytes));
     char *w = out.data() + start;
@@ -100,8 +201,7 @@ void appendHtmlEscaped(QByteArray &out, QByteArrayView bytes)
     const char *const end = p + bytes.size();
     while (p < end) {
         const char *run = p;
-        while (p < end && growth[uchar(*p)] == 0)
-            ++p;
+        p = runEnd(p, end, htmlMarks, [](uchar c) { return htmlGrowth(c) == 0; });
         std::memcpy(w, run, size_t(p - run));
         w += p - run;
         if (p == end)
@@ -182,142 +282,78 @@ void LineLengths::addUnbroken(qsizetype length)
 qsizetype QuotedPrintableWriter::bound(QByteArrayView bytes)
 {
     // An escape adds two characters; a CR may also escape the blank before it.
-    static const std::array<uchar, 256> growth = [] {
-        std::array<uchar, 256> table{};
-        for (int c = 0; c < 256; ++c)
-            table[c] = kinds()[c] == other ? 2 : 0;
-        table['\r'] = 4;
-        return table;
-    }();
-    qsizetype content = bytes.size() + 2; // the last byte may be a blank at the end
-    for (const char c : bytes)
-        content += growth[uchar(c)];
-    return withSoftBreaks(content);
+    const auto growth = [](uchar c) { return uchar(2 * escapedQuoted(c) + 2 * (c == '\r')); };
+    const qsizetype content = bytes.size() + 2; // the last byte may be a blank at the end
+    return withSoftBreaks(content + summed(bytes.data(), bytes.size(), growth));
 }
 
 qsizetype QuotedPrintableWriter::htmlEscapedBound(QByteArrayView bytes, LineLengths &lines)
 {
-    // Per byte: its escaped text's length, and the characters that text takes quoted-printable.
-    static const std::array<std::pair<uchar, uchar>, 256> widths = [] {
-        std::array<std::pair<uchar, uchar>, 256> table{};
-        for (int c = 0; c < 256; ++c) {
-            if (const char *entity = htmlEntity(char(c)))
-                table[c] = {uchar(std::strlen(entity)), uchar(std::strlen(entity))};
-            else
-                table[c] = {1, kinds()[c] == other ? uchar(3) : uchar(1)};
-        }
-        return table;
-    }();
+    // An entity's characters all stand for themselves; "\n" is the one escaped byte with an entity.
+    const auto quotedGrowth = [](uchar c) { return uchar(2 * (escapedQuoted(c) & (c != '\n'))); };
     qsizetype content = 0;
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
     while (true) {
         const char *cr = findOrEnd(p, end, '\r');
-        qsizetype length = 0;
-        for (; p < cr; ++p) {
-            const auto [escaped, quoted] = widths[uchar(*p)];
-            length += escaped;
-            content += quoted;
-        }
+        const qsizetype length = (cr - p) + summed(p, cr - p, htmlGrowth);
+        content += length + summed(p, cr - p, quotedGrowth);
         lines.addUnbroken(length);
         if (cr == end)
             break;
         lines.addBreak();
         content += 3;
-        ++p;
+        p = cr + 1;
     }
     return withSoftBreaks(content);
 }
 
-void QuotedPrintableWriter::softBreak()
-{
-    *m_w++ = '=';
-    *m_w++ = '\r';
-    *m_w++ = '\n';
-    m_lineLength = 0;
-}
-
-void QuotedPrintableWriter::literal(char c)
-{
-    if (m_lineLength == maxContent)
-        softBreak();
-    *m_w++ = c;
-    ++m_lineLength;
-}
-
-void QuotedPrintableWriter::literals(const char *bytes, qsizetype count)
-{
-    std::memcpy(m_w, bytes, size_t(count));
-    m_w += count;
-    m_lineLength += count;
-}
-
-void QuotedPrintableWriter::escape(uchar c)
-{
-    if (m_lineLength + 3 > maxContent)
-        softBreak();
-    *m_w++ = '=';
-    *m_w++ = hexDigits[c >> 4];
-    *m_w++ = hexDigits[c & 0xF];
-    m_lineLength += 3;
-}
-
 void QuotedPrintableWriter::write(QByteArrayView bytes)
 {
-    const std::array<Kind, 256> &kind = kinds();
     const qsizetype n = bytes.size();
     const char *in = bytes.data();
     // A blank stands for itself when a byte other than CR follows; before a CR it is decided below.
-    const auto inRun = [&](qsizetype i) {
-        const Kind k = kind[uchar(in[i])];
-        return k == plainByte || (k == blank && i + 1 < n && in[i + 1] != '\r');
-    };
+    const auto followedByCrOrEnd = [&](qsizetype i) { return i + 1 == n || in[i + 1] == '\r'; };
+    Cursor at{m_w, m_lineLength};
     for (qsizetype i = 0; i < n;) {
-        if (inRun(i)) {
-            // A run of bytes that stand for themselves is copied whole, up to the end of the line.
-            if (m_lineLength == maxContent)
-                softBreak();
-            const qsizetype limit = std::min(n, i + (maxContent - m_lineLength));
-            qsizetype j = i + 1;
-            while (j < limit && inRun(j))
-                ++j;
-            literals(in + i, j - i);
+        const uchar c = uchar(in[i]);
+        if (!escapedQuoted(c) && !(isBlank(c) && followedByCrOrEnd(i))) {
+            // A run of bytes that stand for themselves is copied whole, up to the end of the line;
+            // within it only the last byte can be a blank before a CR or the end.
+            if (at.line == maxContent)
+                at.softBreak();
+            const qsizetype limit = std::min(n, i + (maxContent - at.line));
+            qsizetype j = runEnd(in + i + 1, in + limit, quotedMarks, [](uchar c) { return !escapedQuoted(c); }) - in;
+            if (j > i + 1 && isBlank(uchar(in[j - 1])) && followedByCrOrEnd(j - 1))
+                --j;
+            at.literals(in + i, j - i);
             i = j;
             continue;
         }
-        const uchar c = uchar(in[i]);
         if (c == '\r' && i + 1 < n && in[i + 1] == '\n') {
-            *m_w++ = '\r';
-            *m_w++ = '\n';
-            m_lineLength = 0;
+            at.hardBreak();
             i += 2;
             continue;
         }
         const bool beforeLineEnd = i + 1 == n || (in[i + 1] == '\r' && i + 2 < n && in[i + 2] == '\n');
-        if (kind[c] == blank && !beforeLineEnd) {
-            literal(char(c));
+        if (isBlank(c) && !beforeLineEnd) {
+            at.literal(char(c));
         } else {
-            escape(c);
+            at.escape(c);
         }
         ++i;
     }
+    m_w = at.w;
+    m_lineLength = at.line;
 }
 
 qsizetype QuotedPrintableWriter::crlfLinesBound(std::span<const QByteArrayView> pieces)
 {
     // A CR or LF becomes at most a CR LF pair and may escape the blank before it.
-    static const std::array<uchar, 256> width = [] {
-        std::array<uchar, 256> table{};
-        for (int c = 0; c < 256; ++c)
-            table[c] = kinds()[c] == other ? 3 : 1;
-        table['\r'] = 4;
-        table['\n'] = 4;
-        return table;
-    }();
+    const auto width = [](uchar c) { return uchar(1 + 2 * escapedQuoted(c) + ((c == '\r') | (c == '\n'))); };
     qsizetype content = 2; // the last byte may be a blank at the end
     for (const QByteArrayView piece : pieces)
-        for (const char c : piece)
-            content += width[uchar(c)];
+        content += summed(piece.data(), piece.size(), width);
     return withSoftBreaks(content);
 }
 
@@ -376,45 +412,62 @@ void QuotedPrintableWriter::writeCrlfLines(std::span<const QByteArrayView> piece
 void QuotedPrintableWriter::writeHtmlEscaped(QByteArrayView bytes)
 {
     // Every character of an entity stands for itself, and the escaped text holds no CR LF pair and
-    // is never the end of the text, so a blank there always stands for itself too: each byte is
-    // written as write() would write its escaped text, without that text being made first.
-    static const std::array<uchar, 256> entityLength = [] {
-        std::array<uchar, 256> table{};
-        for (int c = 0; c < 256; ++c)
-            if (const char *entity = htmlEntity(char(c)))
-                table[c] = uchar(std::strlen(entity));
+    // is never the end of the text, so a blank there always stands for itself too. Each byte's
+    // quoted-printable text therefore depends on the byte alone: a chunk is spelled out with one
+    // table store per byte, no branch, and then cut into lines. Any "=" in it opens an escape,
+    // which a line must hold whole; an entity's characters may go on either side of a soft break.
+    struct Spelling
+    {
+        std::array<char, 8> text;
+        qsizetype length;
+    };
+    static const std::array<Spelling, 256> spellings = [] {
+        std::array<Spelling, 256> table{};
+        for (int c = 0; c < 256; ++c) {
+            Spelling &spelling = table[c];
+            if (const char *entity = htmlEntity(char(c))) {
+                spelling.length = qsizetype(std::strlen(entity));
+                std::memcpy(spelling.text.data(), entity, size_t(spelling.length));
+            } else if (escapedQuoted(uchar(c))) {
+                spelling = {{'=', hexDigits[c >> 4], hexDigits[c & 0xF]}, 3};
+            } else {
+                spelling = {{char(c)}, 1};
+            }
+        }
         return table;
     }();
-    const std::array<Kind, 256> &kind = kinds();
-    const auto itself = [&](uchar c) { return kind[c] != other && entityLength[c] == 0; };
-    const char *p = bytes.data();
-    const char *const end = p + bytes.size();
-    while (p < end) {
-        const uchar c = uchar(*p);
-        if (itself(c)) {
-            if (m_lineLength == maxContent)
-                softBreak();
-            const char *const limit = p + std::min<qsizetype>(end - p, maxContent - m_lineLength);
-            const char *q = p + 1;
-            while (q < limit && itself(uchar(*q)))
-                ++q;
-            literals(p, q - p);
-            p = q;
-            continue;
+    constexpr qsizetype chunk = 2048;
+    // The widest spelling is six characters, and each store writes all eight of its entry.
+    std::array<char, 6 * chunk + 8> spelled;
+    Cursor at{m_w, m_lineLength};
+    for (qsizetype from = 0; from < bytes.size(); from += chunk) {
+        const QByteArrayView piece = bytes.sliced(from, std::min(chunk, bytes.size() - from));
+        char *s = spelled.data();
+        for (const char c : piece) {
+            const Spelling &spelling = spellings[uchar(c)];
+            std::memcpy(s, spelling.text.data(), spelling.text.size());
+            s += spelling.length;
         }
-        if (const qsizetype length = entityLength[c]) {
-            const char *entity = htmlEntity(char(c));
-            if (m_lineLength + length <= maxContent) {
-                literals(entity, length);
-            } else {
-                for (; *entity; ++entity)
-                    literal(*entity);
+        const char *p = spelled.data();
+        const char *const end = s;
+        while (p < end) {
+            const qsizetype room = maxContent - at.line;
+            qsizetype take = std::min<qsizetype>(room, end - p);
+            if (take == room) {
+                if (take >= 2 && p[take - 2] == '=')
+                    take -= 2;
+                else if (take >= 1 && p[take - 1] == '=')
+                    take -= 1;
             }
-        } else {
-            escape(c);
+            at.literals(p, take);
+            p += take;
+            // More follows and the line is full, or it cannot hold the escape that comes next.
+            if (p < end)
+                at.softBreak();
         }
-        ++p;
     }
+    m_w = at.w;
+    m_lineLength = at.line;
 }
 
 } // namespace quillstead::MailPartEncoding

@@ -74,13 +74,6 @@ public:
     char *end() const { return m_w; }
 
 private:
-    void softBreak();
-    // One byte that stands for itself, after a soft break when the line is full.
-    void literal(char c);
-    // Bytes that stand for themselves and fit on the line.
-    void literals(const char *bytes, qsizetype count);
-    void escape(uchar c);
-
     char *m_w;
     qsizetype m_lineLength = 0;
 };

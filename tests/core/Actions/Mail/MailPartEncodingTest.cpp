@@ -60,6 +60,14 @@ TEST(MailPartEncoding, EscapedHtmlWrittenQuotedIsTheEscapedTextThenEncoded)
         QByteArray("caf\xc3\xa9 = \xe2\x9c\x93 ") + QByteArray(300, ' '),
         "x" + QByteArray(60, '<'),
         QByteArray(),
+        // Long enough to be written in several stretches, with escapes and entities falling on
+        // every column of a line and on the seams between stretches.
+        [] {
+            QByteArray text;
+            for (int i = 0; i < 900; ++i)
+                text += QByteArray(i % 11, 'w') + "=\xe2\x9c\x93&\"\t<";
+            return text;
+        }(),
     };
     for (const QByteArray &body : bodies) {
         QByteArray html = head;
