@@ -7,12 +7,12 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include <type_traits>
 #include <utility>
 
 #ifdef QUILLSTEAD_HAVE_TESSERACT
 #include <dlfcn.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
+#include <tesseract/capi.h>
 #endif
 
 namespace quillstead {
@@ -22,17 +22,80 @@ namespace {
 const QString languageFile = QStringLiteral("eng.traineddata");
 
 #ifdef QUILLSTEAD_HAVE_TESSERACT
-// Debian's Tesseract parallelises with OpenMP, asking for a fixed number of threads whose idle
-// ones spin: on a busy machine a 250 ms recognition took a minute. Dynamic adjustment lets the
-// runtime use only the processors the load leaves free. The runtime comes with Tesseract; looked up
-// so nothing else links it. Per thread: called on the one that recognises.
-void fitThreadsToLoad()
+// Opened on the first recognition, not linked: Tesseract and the forty libraries it pulls in (OpenMP,
+// LAPACK, image codecs, curl) would otherwise be loaded and relocated before the first window.
+// Kept open for the life of the process.
+struct TesseractLibrary
 {
-    using SetDynamic = void (*)(int);
-    static const auto setDynamic = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
-    if (setDynamic)
-        setDynamic(1);
-}
+    decltype(&TessBaseAPICreate) create = nullptr;
+    decltype(&TessBaseAPIDelete) destroy = nullptr;
+    decltype(&TessBaseAPIInit2) init = nullptr;
+    decltype(&TessBaseAPIEnd) end = nullptr;
+    decltype(&TessBaseAPISetPageSegMode) setPageSegMode = nullptr;
+    decltype(&TessBaseAPISetImage) setImage = nullptr;
+    decltype(&TessBaseAPISetSourceResolution) setSourceResolution = nullptr;
+    decltype(&TessBaseAPIRecognize) recognize = nullptr;
+    decltype(&TessBaseAPIClear) clear = nullptr;
+    decltype(&TessBaseAPIGetIterator) iterator = nullptr;
+    decltype(&TessResultIteratorDelete) deleteIterator = nullptr;
+    decltype(&TessResultIteratorGetPageIteratorConst) pageIterator = nullptr;
+    decltype(&TessResultIteratorGetUTF8Text) text = nullptr;
+    decltype(&TessDeleteText) deleteText = nullptr;
+    decltype(&TessPageIteratorBoundingBox) boundingBox = nullptr;
+    decltype(&TessResultIteratorNext) next = nullptr;
+    // Debian's Tesseract parallelises with OpenMP, asking for a fixed number of threads whose idle
+    // ones spin: on a busy machine a 250 ms recognition took a minute. Dynamic adjustment lets the
+    // runtime use only the processors the load leaves free. Optional: the runtime comes with Tesseract.
+    void (*setDynamicThreads)(int) = nullptr;
+
+    // Nothing (and logged once) when the library or one of its functions is missing.
+    static const TesseractLibrary *get()
+    {
+        static const std::optional<TesseractLibrary> library = load();
+        return library ? &*library : nullptr;
+    }
+
+private:
+    static std::optional<TesseractLibrary> load()
+    {
+        void *handle = dlopen(QUILLSTEAD_TESSERACT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            qCWarning(Log::screenContext, "TesseractEngine: %s did not open (%s); no text recognition",
+                      QUILLSTEAD_TESSERACT_LIBRARY, dlerror());
+            return std::nullopt;
+        }
+        TesseractLibrary library;
+        bool complete = true;
+        const auto resolve = [handle, &complete](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            if (!function) {
+                qCWarning(Log::screenContext, "TesseractEngine: %s has no %s; no text recognition",
+                          QUILLSTEAD_TESSERACT_LIBRARY, name);
+                complete = false;
+            }
+        };
+        resolve(library.create, "TessBaseAPICreate");
+        resolve(library.destroy, "TessBaseAPIDelete");
+        resolve(library.init, "TessBaseAPIInit2");
+        resolve(library.end, "TessBaseAPIEnd");
+        resolve(library.setPageSegMode, "TessBaseAPISetPageSegMode");
+        resolve(library.setImage, "TessBaseAPISetImage");
+        resolve(library.setSourceResolution, "TessBaseAPISetSourceResolution");
+        resolve(library.recognize, "TessBaseAPIRecognize");
+        resolve(library.clear, "TessBaseAPIClear");
+        resolve(library.iterator, "TessBaseAPIGetIterator");
+        resolve(library.deleteIterator, "TessResultIteratorDelete");
+        resolve(library.pageIterator, "TessResultIteratorGetPageIteratorConst");
+        resolve(library.text, "TessResultIteratorGetUTF8Text");
+        resolve(library.deleteText, "TessDeleteText");
+        resolve(library.boundingBox, "TessPageIteratorBoundingBox");
+        resolve(library.next, "TessResultIteratorNext");
+        if (!complete)
+            return std::nullopt;
+        library.setDynamicThreads = reinterpret_cast<void (*)(int)>(dlsym(handle, "omp_set_dynamic"));
+        return library;
+    }
+};
 #endif
 
 } // namespace
@@ -40,12 +103,16 @@ void fitThreadsToLoad()
 #ifdef QUILLSTEAD_HAVE_TESSERACT
 struct TesseractEngine::Api
 {
-    tesseract::TessBaseAPI api;
+    const TesseractLibrary *library = nullptr;
+    TessBaseAPI *api = nullptr;
     bool open = false;
     ~Api()
     {
+        if (!api)
+            return;
         if (open)
-            api.End();
+            library->end(api);
+        library->destroy(api);
     }
 };
 #else
@@ -95,13 +162,20 @@ bool TesseractEngine::open(const QString &folder)
 {
     if (m_api->open)
         return true;
+    if (!m_api->api) {
+        m_api->library = TesseractLibrary::get();
+        if (!m_api->library)
+            return false;
+        m_api->api = m_api->library->create();
+    }
+    const TesseractLibrary &library = *m_api->library;
     const QByteArray path = QFile::encodeName(folder);
-    if (m_api->api.Init(path.constData(), "eng", tesseract::OEM_LSTM_ONLY) != 0) {
+    if (library.init(m_api->api, path.constData(), "eng", tesseract::OEM_LSTM_ONLY) != 0) {
         qCWarning(Log::screenContext, "TesseractEngine: the English model in %s did not load; no text recognition",
                   path.constData());
         return false;
     }
-    m_api->api.SetPageSegMode(tesseract::PSM_AUTO);
+    library.setPageSegMode(m_api->api, tesseract::PSM_AUTO);
     m_api->open = true;
     return true;
 }
@@ -110,31 +184,37 @@ std::optional<std::vector<ScreenTextRules::RecognizedLine>> TesseractEngine::rec
 {
     if (!m_api->open || image.isNull())
         return std::nullopt;
-    fitThreadsToLoad();
+    const TesseractLibrary &library = *m_api->library;
+    // Per thread: called on the one that recognises.
+    if (library.setDynamicThreads)
+        library.setDynamicThreads(1);
     // 8-bit grey: what the LSTM reads anyway, and a quarter of the bytes to hand over.
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    tesseract::TessBaseAPI &api = m_api->api;
-    api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-    api.SetSourceResolution(96);
-    if (api.Recognize(nullptr) != 0) {
-        api.Clear();
+    TessBaseAPI *api = m_api->api;
+    library.setImage(api, grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    library.setSourceResolution(api, 96);
+    if (library.recognize(api, nullptr) != 0) {
+        library.clear(api);
         return std::nullopt;
     }
     std::vector<ScreenTextRules::RecognizedLine> lines;
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    const std::unique_ptr<TessResultIterator, decltype(library.deleteIterator)> it(library.iterator(api),
+                                                                                   library.deleteIterator);
     if (it) {
         do {
-            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            const std::unique_ptr<char, decltype(library.deleteText)> text(
+                library.text(it.get(), tesseract::RIL_TEXTLINE), library.deleteText);
             if (!text)
                 continue;
             int left = 0, top = 0, right = 0, bottom = 0;
-            if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+            if (!library.boundingBox(library.pageIterator(it.get()), tesseract::RIL_TEXTLINE, &left, &top, &right,
+                                     &bottom))
                 continue;
             lines.push_back(
                 {QString::fromUtf8(text.get()).trimmed(), QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))});
-        } while (it->Next(tesseract::RIL_TEXTLINE));
+        } while (library.next(it.get(), tesseract::RIL_TEXTLINE));
     }
-    api.Clear();
+    library.clear(api);
     return lines;
 }
 

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+#include <type_traits>
+
 #ifdef QUILLSTEAD_HAVE_POCKETSPHINX
+#include <dlfcn.h>
 #include <pocketsphinx.h>
 #endif
 
@@ -18,18 +22,69 @@ namespace {
 // Samples fed per call: 0.256 s, the step at which a pass whose caller gave up stops.
 constexpr qsizetype feedChunk = 4096;
 
+// Opened when the first decoder is built, not linked: PocketSphinx brings LAPACK and the Fortran
+// runtime, which every start would otherwise load and relocate before the first window. Kept open
+// for the life of the process; its sphinxbase comes with it.
+struct PocketSphinxLibrary
+{
+    decltype(&cmd_ln_init) configInit = nullptr;
+    decltype(&cmd_ln_free_r) configFree = nullptr;
+    decltype(&ps_args) args = nullptr;
+    decltype(&ps_init) init = nullptr;
+    decltype(&ps_free) free = nullptr;
+    decltype(&ps_start_utt) startUtterance = nullptr;
+    decltype(&ps_process_raw) processRaw = nullptr;
+    decltype(&ps_end_utt) endUtterance = nullptr;
+    decltype(&ps_get_hyp) hypothesis = nullptr;
+
+    // Throws SpeechRuntimeError when the library or one of its functions is missing.
+    static const PocketSphinxLibrary &get()
+    {
+        static const std::optional<PocketSphinxLibrary> library = load();
+        if (!library)
+            throw SpeechRuntimeError(
+                QStringLiteral("PocketSphinx (%1) did not open").arg(QStringLiteral(QUILLSTEAD_POCKETSPHINX_LIBRARY)));
+        return *library;
+    }
+
+private:
+    static std::optional<PocketSphinxLibrary> load()
+    {
+        void *handle = dlopen(QUILLSTEAD_POCKETSPHINX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return std::nullopt;
+        PocketSphinxLibrary library;
+        bool complete = true;
+        const auto resolve = [handle, &complete](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            complete = complete && function;
+        };
+        resolve(library.configInit, "cmd_ln_init");
+        resolve(library.configFree, "cmd_ln_free_r");
+        resolve(library.args, "ps_args");
+        resolve(library.init, "ps_init");
+        resolve(library.free, "ps_free");
+        resolve(library.startUtterance, "ps_start_utt");
+        resolve(library.processRaw, "ps_process_raw");
+        resolve(library.endUtterance, "ps_end_utt");
+        resolve(library.hypothesis, "ps_get_hyp");
+        return complete ? std::optional(library) : std::nullopt;
+    }
+};
+
 class PocketSphinxPipeline final : public SpeechPipeline
 {
 public:
-    explicit PocketSphinxPipeline(ps_decoder_t *decoder, cmd_ln_t *config)
-        : m_decoder(decoder)
+    PocketSphinxPipeline(const PocketSphinxLibrary &library, ps_decoder_t *decoder, cmd_ln_t *config)
+        : m_library(library)
+        , m_decoder(decoder)
         , m_config(config)
     {
     }
     ~PocketSphinxPipeline() override
     {
-        ps_free(m_decoder);
-        cmd_ln_free_r(m_config);
+        m_library.free(m_decoder);
+        m_library.configFree(m_config);
     }
 
     QStringList transcribe(const QList<float> &samples, const std::optional<SpeechDecodingOptions> &,
@@ -38,21 +93,21 @@ public:
         const QByteArray pcm = PcmSamples::toInt16(samples);
         const auto *data = reinterpret_cast<const int16 *>(pcm.constData());
         const qsizetype count = pcm.size() / 2;
-        if (ps_start_utt(m_decoder) < 0)
+        if (m_library.startUtterance(m_decoder) < 0)
             throw SpeechRuntimeError(QStringLiteral("PocketSphinx refused to start an utterance"));
         for (qsizetype at = 0; at < count; at += feedChunk) {
             if (keepGoing && !keepGoing()) {
-                ps_end_utt(m_decoder);
+                m_library.endUtterance(m_decoder);
                 throw SpeechDecodeStopped();
             }
-            if (ps_process_raw(m_decoder, data + at, size_t(std::min(feedChunk, count - at)), FALSE, FALSE) < 0) {
-                ps_end_utt(m_decoder);
+            if (m_library.processRaw(m_decoder, data + at, size_t(std::min(feedChunk, count - at)), FALSE, FALSE) < 0) {
+                m_library.endUtterance(m_decoder);
                 throw SpeechRuntimeError(QStringLiteral("PocketSphinx failed while decoding"));
             }
         }
-        ps_end_utt(m_decoder);
+        m_library.endUtterance(m_decoder);
         int32 score = 0;
-        const char *hypothesis = ps_get_hyp(m_decoder, &score);
+        const char *hypothesis = m_library.hypothesis(m_decoder, &score);
         const QString text = hypothesis ? QString::fromUtf8(hypothesis).trimmed() : QString();
         return text.isEmpty() ? QStringList() : QStringList{text};
     }
@@ -60,6 +115,7 @@ public:
     const SpeechTokenizer *tokenizer() const override { return nullptr; }
 
 private:
+    const PocketSphinxLibrary &m_library;
     ps_decoder_t *m_decoder;
     cmd_ln_t *m_config;
 };
@@ -84,16 +140,18 @@ public:
         const QByteArray hmm = base + "/en-us";
         const QByteArray lm = base + "/en-us.lm.bin";
         const QByteArray dict = base + "/cmudict-en-us.dict";
-        cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                                       "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+        const PocketSphinxLibrary &library = PocketSphinxLibrary::get();
+        cmd_ln_t *config
+            = library.configInit(nullptr, library.args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
+                                 dict.constData(), "-logfn", "/dev/null", nullptr);
         if (!config)
             throw SpeechRuntimeError(QStringLiteral("PocketSphinx refused its configuration"));
-        ps_decoder_t *decoder = ps_init(config);
+        ps_decoder_t *decoder = library.init(config);
         if (!decoder) {
-            cmd_ln_free_r(config);
+            library.configFree(config);
             throw SpeechRuntimeError(QStringLiteral("PocketSphinx could not load its model"));
         }
-        return std::make_shared<PocketSphinxPipeline>(decoder, config);
+        return std::make_shared<PocketSphinxPipeline>(library, decoder, config);
     }
 
 private:
