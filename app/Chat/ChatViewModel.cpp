@@ -235,6 +235,7 @@ void ChatViewModel::editMessages(const std::function<void(QList<ChatMessage> &)>
 void ChatViewModel::setLiveStatus(LiveStatusMap liveStatus)
 {
     m_liveStatus = std::move(liveStatus);
+    ++m_liveStatusLayout;
     Q_EMIT liveStatusChanged();
 }
 

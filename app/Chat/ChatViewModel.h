@@ -337,6 +337,8 @@ private:
     qsizetype locateMessage(const QString &messageId, qsizetype &hint) const override;
     // False when the event ended the turn.
     bool handleStreamEvent(TurnRun &run, const ChatStreamEvent &event);
+    // The turn's entry in m_liveStatus, writable; null when it has none.
+    QString *liveStatusEntry(TurnRun &run);
     void handleThrownError(TurnRun &run, const std::exception_ptr &thrown, const CancellationToken &token);
     // The placeholder fails: what streamed stays, with the notice after it.
     void failReply(TurnRun &run, const QString &notice);
@@ -382,6 +384,9 @@ private:
     quint64 m_messagesRevision = 0;
     mutable QHash<QString, QList<ChatMessage>> m_messagesByThreadCache;
     LiveStatusMap m_liveStatus;
+    // Bumped whenever an entry comes or goes or the table is replaced: pointers into it stay valid
+    // while it holds.
+    quint64 m_liveStatusLayout = 0;
     WorkStepsMap m_workSteps;
     QString m_currentThreadId = ChatSession::assistantId;
     ComposerState *m_composer = nullptr; // parent: this

@@ -119,6 +119,7 @@ void ChatViewModel::clearLiveStatus(const QString &placeholderId, bool aborted)
 {
     if (m_liveStatus.contains(placeholderId)) {
         m_liveStatus.remove(placeholderId);
+        ++m_liveStatusLayout;
         Q_EMIT liveStatusChanged();
     }
     const auto entry = m_workSteps.constFind(placeholderId);

@@ -227,6 +227,10 @@ struct ChatViewModel::TurnRun
     ToolTurnCapture toolCalls;
     QStringList resultFileIds;
     bool waking = false;
+    // The placeholder's live status entry (null: none) as found at liveStatusLayout; found again
+    // once the table changed shape or became shared.
+    QString *liveStatus = nullptr;
+    std::optional<quint64> liveStatusLayout;
 };
 
 QCoro::Task<void> ChatViewModel::runTurn(QPointer<ChatViewModel> self, QString threadId, QStringList attachmentIds,
@@ -237,6 +241,18 @@ QCoro::Task<void> ChatViewModel::runTurn(QPointer<ChatViewModel> self, QString t
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (self)
         co_await self->streamAssistantReply(threadId, attachmentIds, userMessageId, batchIds, token);
+}
+
+QString *ChatViewModel::liveStatusEntry(TurnRun &run)
+{
+    // A copy an observer still holds would see a write through the kept pointer: find() detaches.
+    const bool kept = run.liveStatusLayout == m_liveStatusLayout && (!run.liveStatus || m_liveStatus.isDetached());
+    if (!kept) {
+        const auto found = m_liveStatus.find(run.placeholderId);
+        run.liveStatus = found == m_liveStatus.end() ? nullptr : &*found;
+        run.liveStatusLayout = m_liveStatusLayout;
+    }
+    return run.liveStatus;
 }
 
 qsizetype ChatViewModel::locateMessage(const QString &messageId, qsizetype &hint) const
@@ -391,28 +407,33 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
         // The accumulator shares its run with the views it hands out; they are let go before the
         // run grows, so the append never copies the run (no signal: both are set again below).
         const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
+        ChatMessage *placeholder = nullptr;
         if (i >= 0) {
-            m_messages[i].body.clear();
+            placeholder = &m_messages[i];
+            placeholder->body.clear();
             ++m_messagesRevision;
             m_messagesByThreadCache.clear();
         }
-        const auto status = m_liveStatus.find(run.placeholderId);
-        const bool hadStatus = status != m_liveStatus.end();
-        if (hadStatus)
+        QString *status = liveStatusEntry(run);
+        if (status)
             status->clear();
 
         run.accumulator.appendDelta(event.text);
-        if (i >= 0)
-            m_messages[i].body = run.accumulator.finalBody();
+        if (placeholder)
+            placeholder->body = run.accumulator.finalBody();
 
         if (std::optional<QString> line = run.accumulator.statusLine()) {
-            if (hadStatus)
-                *status = std::move(*line); // nothing was inserted or removed since the lookup
-            else
-                m_liveStatus.insert(run.placeholderId, std::move(*line));
+            if (status) {
+                *status = std::move(*line);
+            } else {
+                run.liveStatus = &*m_liveStatus.insert(run.placeholderId, std::move(*line));
+                run.liveStatusLayout = ++m_liveStatusLayout;
+            }
             Q_EMIT liveStatusChanged();
-        } else if (hadStatus) {
-            m_liveStatus.erase(status);
+        } else if (status) {
+            m_liveStatus.remove(run.placeholderId);
+            run.liveStatus = nullptr;
+            run.liveStatusLayout = ++m_liveStatusLayout;
             Q_EMIT liveStatusChanged();
         }
         if (run.waking) {
@@ -429,6 +450,7 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
             i >= 0 && m_messages[i].body.isEmpty())
             editMessages([&](QList<ChatMessage> &messages) { messages[i].body = wakingBody; });
         m_liveStatus.insert(run.placeholderId, wakingStatus);
+        ++m_liveStatusLayout;
         Q_EMIT liveStatusChanged();
         if (onWakeStatusChange)
             onWakeStatusChange(true);

@@ -79,9 +79,13 @@ QString stripLocal(QString text)
         pass(present.opened(tag) || present.closed(tag), QStringLiteral("</?") + tag + QStringLiteral(R"(\b[^>]*/?>)"));
     for (const QString &tag : fieldTags)
         pass(present.opened(tag) || present.closed(tag), QStringLiteral("</?") + tag + QStringLiteral(R"(\b[^>]*>)"));
-    removeAll(text, TagPatterns::anyCase(QStringLiteral(R"(MEDIA:\S+)")));
-    removeAll(text, TagPatterns::cached(bareSilentMarkerPattern));
-    removeAll(text, TagPatterns::cached(loneTruncatedMarkerPattern));
+    // Each pattern below but the last needs a literal that is cheaper to look for than a match.
+    if (text.contains(u':'))
+        removeAll(text, TagPatterns::anyCase(QStringLiteral(R"(MEDIA:\S+)")));
+    if (text.contains(QLatin1String("NO_"))) {
+        removeAll(text, TagPatterns::cached(bareSilentMarkerPattern));
+        removeAll(text, TagPatterns::cached(loneTruncatedMarkerPattern));
+    }
     removeAll(text, TagPatterns::anyCase(QStringLiteral("[A-Za-z0-9+/]{512,}={0,2}")));
     return text;
 }
@@ -145,7 +149,7 @@ QString finalize(const QString &text)
     }
     QString out = stripOrphanOpenings(joined);
     const QRegularExpression blankRuns = TagPatterns::cached(QStringLiteral("\n{3,}"));
-    if (blankRuns.isValid())
+    if (blankRuns.isValid() && out.contains(QLatin1String("\n\n\n")))
         out.replace(blankRuns, QStringLiteral("\n\n"));
     return out.trimmed();
 }

@@ -98,7 +98,8 @@ AssistantAttachmentParser::Result AssistantAttachmentParser::parse(const QString
         body.remove(block->start, block->end - block->start);
     }
     static const QRegularExpression blankRuns(QStringLiteral("\n\n\n+"));
-    body.replace(blankRuns, QStringLiteral("\n\n"));
+    if (body.contains(QLatin1String("\n\n\n")))
+        body.replace(blankRuns, QStringLiteral("\n\n"));
     result.cleanedBody = body.trimmed();
     return result;
 }

@@ -289,6 +289,26 @@ TEST_F(ChatTurnTest, DeltasShowTheCurrentRunAndTheLiveStatus)
     EXPECT_EQ(interception->calls.first().phase, ActionInterception::Phase::finishedReply);
 }
 
+TEST_F(ChatTurnTest, ACopyOfTheLiveStatusKeepsWhatItSawWhileLaterDeltasArrive)
+{
+    const auto gate = newGate();
+    std::vector<TurnStep> script = steps({Event::delta(QStringLiteral("Look")), Event::delta(QStringLiteral("ing")),
+                                          Event::delta(QStringLiteral(" here\n"))});
+    script.push_back(TurnStep::waitFor(gate));
+    source->scripts.push_back(script);
+    QList<LiveStatusMap> seen;
+    QObject::connect(&vm(), &ChatViewModel::liveStatusChanged, &vm(), [&] { seen.append(vm().liveStatus()); });
+    type(QStringLiteral("where?"));
+    ASSERT_TRUE(processEventsUntil([&] { return seen.size() == 3; }));
+    const QString id = replies().first().id;
+    QStringList shown;
+    for (const LiveStatusMap &copy : seen)
+        shown.append(copy.value(id));
+    EXPECT_EQ(shown, QStringList({"Look", "Looking", "Looking here"}));
+    gate->complete(true);
+    ASSERT_TRUE(settle());
+}
+
 TEST_F(ChatTurnTest, WakingShowsWhileTheInstanceStartsAndTellsTheCoordinator)
 {
     QList<bool> wake;
