@@ -80,20 +80,10 @@ LineLimitedText::LineLimitedText(QWidget *parent)
 
 const LineLimitedText::LineRanges &LineLimitedText::lines(int width) const
 {
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (m_lines.at(i).first == width) {
-            m_lines.move(i, 0);
-            return m_lines.first().second;
-        }
-    }
-    // A card in a grid laid out anew is asked about a dozen or more widths (its column's in each place,
-    // the natural one, while hidden); a few ranges each are cheap to keep.
-    constexpr qsizetype widthsKept = 32;
-    if (m_lines.size() == widthsKept)
-        m_lines.removeLast();
     const int most = m_maximumLines > 0 ? m_maximumLines + 1 : 0;
-    m_lines.prepend({width, m_items.isEmpty() ? breakLines(m_text, m_font, width, most) : itemLines(width, most)});
-    return m_lines.first().second;
+    return m_lines.at(width, [&] {
+        return m_items.isEmpty() ? breakLines(m_text, m_font, width, most) : itemLines(width, most);
+    });
 }
 
 LineLimitedText::LineRanges LineLimitedText::itemLines(int width, int most) const
@@ -219,6 +209,10 @@ int LineLimitedText::lineCount(int width) const
 
 int LineLimitedText::shownLineCount(int width) const
 {
+    // Every text takes at least a line, so one shown line needs no breaking: a long list of one-line
+    // rows is laid out at each width without shaping any of them.
+    if (m_maximumLines == 1)
+        return 1;
     const int all = lineCount(width);
     return m_maximumLines > 0 ? std::min(all, m_maximumLines) : all;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/RecentWidths.h"
+
 #include <QColor>
 #include <QFont>
 #include <QStringList>
@@ -61,7 +63,9 @@ private:
     QFont m_font;
     QColor m_colour;
     int m_maximumLines = 0;
-    mutable QList<std::pair<int, LineRanges>> m_lines; // most recent first
+    // A card in a grid laid out anew is asked about a dozen or more widths (its column's in each place,
+    // the natural one, while hidden); a few ranges each are cheap to keep.
+    mutable RecentWidths<LineRanges> m_lines{32};
     mutable std::optional<int> m_naturalWidth;
     // Set by setItems: each item's start and length in the text, and the separator's length.
     QList<QPair<int, int>> m_items;

@@ -1,13 +1,13 @@
 #include "ui/TextLabel.h"
 
-#include <QLabel>
+#include "ui/WrappedLabel.h"
 
 namespace quillstead {
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
-                  QWidget *parent)
+namespace {
+
+QLabel *styled(QLabel *label, const QFont &font, const QColor &colour, const QString &objectName)
 {
-    auto *label = new QLabel(text, parent);
     label->setObjectName(objectName);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
@@ -15,6 +15,20 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, 
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
+}
+
+} // namespace
+
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
+                  QWidget *parent)
+{
+    return styled(new QLabel(text, parent), font, colour, objectName);
+}
+
+QLabel *wrappedTextLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
+                         QWidget *parent)
+{
+    return styled(new WrappedLabel(text, parent), font, colour, objectName);
 }
 
 } // namespace quillstead

@@ -12,5 +12,8 @@ namespace quillstead {
 // A label of plain text (never read as markup) in a font and a text colour, named for tests and styles.
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
                   QWidget *parent = nullptr);
+// The same, word-wrapped, keeping its heights for the widths last asked about (a WrappedLabel).
+QLabel *wrappedTextLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
+                         QWidget *parent = nullptr);
 
 } // namespace quillstead

@@ -384,9 +384,7 @@ CardButton *ghost(const QString &text, QWidget *parent)
 QLabel *wrappedText(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
                     QWidget *parent)
 {
-    QLabel *label = textLabel(text, font, colour, objectName, parent);
-    label->setWordWrap(true);
-    return label;
+    return wrappedTextLabel(text, font, colour, objectName, parent);
 }
 
 QWidget *barredTitle(const QString &text, const QColor &hue, bool rejected, const QString &objectName, QWidget *parent)
