@@ -13,6 +13,8 @@
 #include "ui/SymbolTextButton.h"
 #include "ui/TextLabel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -366,7 +368,9 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = scroll;
     auto *content = new QWidget;
+    m_content = content;
     content->setObjectName(QStringLiteral("libraryContent"));
     content->setMaximumWidth(1000 + 52);
     auto *sections = new QVBoxLayout(content);
@@ -501,6 +505,11 @@ void LibraryView::applyFilter()
         m_styledFilter = m_filter;
         updateChips();
     }
+    // Showing a card lays out at once its section and every layout above it. While the cards change,
+    // the column and the changed sections' layouts are off; they are laid out once, at the end.
+    QLayout *column = m_content->layout();
+    column->setEnabled(false);
+    QList<QWidget *> changed;
     bool any = false;
     for (Section &section : m_sections) {
         const bool categoryShown = !m_filter || *m_filter == section.category->id;
@@ -513,6 +522,8 @@ void LibraryView::applyFilter()
         // catalogue order, so hidden cards leave no holes in the grid.
         if (!section.placed || matching != section.shown) {
             section.placed = true;
+            section.widget->layout()->setEnabled(false);
+            changed.append(section.widget);
             for (LibrarySkillCard *card : std::as_const(section.shown))
                 section.grid->removeWidget(card);
             for (LibrarySkillCard *card : section.cards)
@@ -527,6 +538,33 @@ void LibraryView::applyFilter()
     }
     m_noResultsText->setText(noResultsText(m_query));
     m_noResults->setVisible(!any);
+    column->setEnabled(true);
+    for (QWidget *section : std::as_const(changed))
+        section->layout()->setEnabled(true);
+    layOutChanged(changed);
+}
+
+void LibraryView::layOutChanged(const QList<QWidget *> &sections)
+{
+    if (sections.isEmpty())
+        return;
+    // A layout that was off has not told its parent that its hint changed.
+    for (QWidget *section : sections)
+        section->updateGeometry();
+    m_content->updateGeometry();
+    // Hidden: showing lays everything out.
+    if (!m_content->isVisible())
+        return;
+    // Top down, so that each layout runs at its final size. The scroll area sizes the content on a
+    // posted request; asked now, no card is left where a squeezed section put it until that request.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
+    m_scroll->widget()->layout()->activate();
+    m_content->layout()->activate();
+    for (QWidget *section : sections) {
+        if (section->isVisible())
+            section->layout()->activate();
+    }
 }
 
 void LibraryView::updateChips()

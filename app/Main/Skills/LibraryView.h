@@ -122,6 +122,8 @@ private:
     };
 
     void applyFilter();
+    // Lays out the column and the sections whose cards changed, with their layouts back on.
+    void layOutChanged(const QList<QWidget *> &sections);
     void updateChips();
 
     LibraryServices m_services;
@@ -133,6 +135,8 @@ private:
     QLineEdit *m_search = nullptr;
     QAbstractButton *m_clear = nullptr;
     std::vector<std::pair<std::optional<QString>, QAbstractButton *>> m_chips;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
     std::vector<Section> m_sections;
     QWidget *m_noResults = nullptr;
     QLabel *m_noResultsText = nullptr;
