@@ -4,6 +4,8 @@
 #include <QColorSpace>
 #include <QImageReader>
 
+#include <utility>
+
 namespace quillstead::ThumbnailDecoder {
 
 std::optional<QSizeF> naturalPixelSize(QImageReader &reader)
@@ -31,7 +33,7 @@ std::optional<Thumbnail> decode(QImageReader &reader, int maxPixelSize)
     // Only a reader that could not tell the size beforehand hands over more than asked for.
     if (!sizeKnown && std::max(image.width(), image.height()) > bound)
         image = image.scaled(bound, bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    image = convertedForDisplay(image);
+    image = convertedForDisplay(std::move(image));
     const QSizeF naturalSize = natural.value_or(QSizeF(image.size()));
     return Thumbnail{std::move(image), naturalSize};
 }
@@ -59,13 +61,19 @@ bool needsDisplayConversion(const QImage &image)
     return !(displayFormat && image.colorSpace().isValid());
 }
 
-QImage convertedForDisplay(const QImage &image)
+QImage convertedForDisplay(QImage image)
 {
     if (!needsDisplayConversion(image) || image.width() == 0 || image.height() == 0)
         return image;
     const QColorSpace source = image.colorSpace();
     const bool wideGamut = source.isValid() && source.primaries() != QColorSpace::Primaries::SRgb;
     const QColorSpace target(wideGamut ? QColorSpace::DisplayP3 : QColorSpace::SRgb);
+    // Most decoded frames lack only the label. Set on this copy, which a caller that moves its
+    // image in owns alone, it copies no pixels: on a shared one Qt would copy them all first.
+    if (!source.isValid() && image.format() == QImage::Format_RGB32) {
+        image.setColorSpace(target);
+        return image;
+    }
     QImage converted = image;
     if (!source.isValid())
         converted.setColorSpace(target);

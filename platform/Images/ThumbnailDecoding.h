@@ -39,6 +39,6 @@ std::optional<QSizeF> naturalPixelSize(QImageReader &reader);
 bool needsDisplayConversion(const QImage &image);
 // Premultiplied 32-bit pixels in Display P3 for wide-gamut sources, sRGB otherwise (an image without
 // a colour space is taken as sRGB).
-QImage convertedForDisplay(const QImage &image);
+QImage convertedForDisplay(QImage image);
 
 } // namespace quillstead::ThumbnailDecoder

@@ -10,7 +10,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
+class QPainter;
 
 namespace quillstead {
 
@@ -41,7 +44,22 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The border as the view would stroke it, drawn once per look into an image of the shown area
+    // in device pixels, and what it was drawn for.
+    struct Edge
+    {
+        QImage image;
+        QSize size;
+        QRgb colour = 0;
+        qreal line = 0;
+        qreal scale = 0;
+    };
+
+    // `scale`: the device's, where the shown area starts on a device pixel (none elsewhere).
+    void paintEdge(QPainter &painter, const QRect &shown, std::optional<qreal> scale);
+
     QImage m_frame;
+    Edge m_edge;
     int m_viewportWidth;
     int m_viewportHeight;
     bool m_focused = false;

@@ -142,25 +142,32 @@ quint16 BrowserHandoffKeyMap::macKeyCode(int qtKey)
 
 namespace {
 
+// A text known to fit one event.
 template <typename Out>
-void appendText(Out &events, const QString &text)
+void appendFittingText(Out &events, const QString &text)
 {
-    if (!HandoffInputEvent::fitsOneTextEvent(text))
-        return;
     HandoffInputEvent &event = events.emplace_back();
     event.t = QStringLiteral("text");
     event.b64 = HandoffInputEvent::utf8Base64(text);
 }
 
-// Fields set in place: the aggregate's parenthesised construction is not portable to every compiler.
 template <typename Out>
-void appendPointer(Out &events, const QString &type, qint64 x, qint64 y, const std::optional<QString> &button)
+void appendText(Out &events, const QString &text)
+{
+    if (HandoffInputEvent::fitsOneTextEvent(text))
+        appendFittingText(events, text);
+}
+
+// Fields set in place: the aggregate's parenthesised construction is not portable to every compiler.
+// The type is taken by value: a literal moves in, where a copy would be a call into Qt.
+template <typename Out>
+HandoffInputEvent &appendPointer(Out &events, QString type, qint64 x, qint64 y)
 {
     HandoffInputEvent &event = events.emplace_back();
-    event.t = type;
+    event.t = std::move(type);
     event.x = x;
     event.y = y;
-    event.button = button;
+    return event;
 }
 
 } // namespace
@@ -186,7 +193,8 @@ void HandoffInputCoalescer::appendPendingText(Out &events)
     if (m_pendingText.isEmpty())
         return;
     if (m_pendingText.size() <= maxTextUnits) {
-        appendText(events, m_pendingText);
+        // At most 200 units are at most 200 characters.
+        appendFittingText(events, m_pendingText);
     } else {
         // Chunks of at most 200 units that never split a character; a longer character stands alone.
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_pendingText);
@@ -210,9 +218,10 @@ void HandoffInputCoalescer::typeChars(const QString &text, Out &into)
 {
     if (text.isEmpty())
         return;
-    // Most keystrokes are flushed on their own: the first one is shared, not copied.
+    // Most keystrokes are flushed on their own: the first one is shared, not copied. Shared through
+    // the inline copy and move rather than Qt's copy assignment, which is a call.
     if (m_pendingText.isEmpty())
-        m_pendingText = text;
+        m_pendingText = QString(text);
     else
         m_pendingText += text;
     if (m_pendingText.size() >= maxTextUnits)
@@ -242,6 +251,12 @@ void HandoffInputCoalescer::wheel(double dx, double dy, qint64 x, qint64 y, doub
         return;
     if (!m_pendingText.isEmpty())
         appendPendingText(into);
+    // A step after a quiet interval with nothing summed goes out as it is.
+    if (!m_wheelAcc && !(at - m_lastWheelAt < wheelInterval)) {
+        if (appendWheel(into, WheelSum{dx, dy, x, y}))
+            m_lastWheelAt = at;
+        return;
+    }
     if (!m_wheelAcc)
         m_wheelAcc = WheelSum{};
     WheelSum &sum = *m_wheelAcc;
@@ -274,7 +289,7 @@ void HandoffInputCoalescer::pointerDown(qint64 x, qint64 y, const QString &butto
         appendPendingText(into);
     m_isPressed = true;
     m_lastMoveAt = at;
-    appendPointer(into, QStringLiteral("down"), x, y, button);
+    appendPointer(into, QStringLiteral("down"), x, y).button = button;
 }
 
 template <typename Out>
@@ -283,14 +298,14 @@ void HandoffInputCoalescer::pointerMove(qint64 x, qint64 y, double at, Out &into
     if (!m_isPressed || !(at - m_lastMoveAt >= moveInterval))
         return;
     m_lastMoveAt = at;
-    appendPointer(into, QStringLiteral("move"), x, y, std::nullopt);
+    appendPointer(into, QStringLiteral("move"), x, y);
 }
 
 template <typename Out>
 void HandoffInputCoalescer::pointerUp(qint64 x, qint64 y, const QString &button, double, Out &into)
 {
     m_isPressed = false;
-    appendPointer(into, QStringLiteral("up"), x, y, button);
+    appendPointer(into, QStringLiteral("up"), x, y).button = button;
 }
 
 // The lists the calls append to: the coalescer's own and the one a batch is sent in.

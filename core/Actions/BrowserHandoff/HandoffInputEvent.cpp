@@ -51,11 +51,12 @@ bool readText(const QJsonValue &value, std::optional<QString> &into)
     return true;
 }
 
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 // Standard base64 with padding of `size` bytes, `byte(i)` each, written straight into the result.
 template <typename Byte>
 QString base64Of(qsizetype size, Byte byte)
 {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     QString out((size + 2) / 3 * 4, Qt::Uninitialized);
     QChar *o = out.data();
     qsizetype i = 0;
@@ -76,19 +77,27 @@ QString base64Of(qsizetype size, Byte byte)
     return out;
 }
 
+// One typed ASCII character per flush is the common case. Its encoding points into a constant
+// table: copies of it share no counted data, so handing one out touches no atomic counter. Built
+// at load rather than on first use, so the path that reads it checks no guard.
+constexpr auto singleAsciiUnits = [] {
+    std::array<std::array<char16_t, 4>, 0x80> all{};
+    for (char16_t c = 0; c < 0x80; ++c)
+        all[c] = {char16_t(alphabet[c >> 2]), char16_t(alphabet[(c & 3) << 4]), u'=', u'='};
+    return all;
+}();
+
+const std::array<QString, 0x80> singleAsciiBase64 = [] {
+    std::array<QString, 0x80> all;
+    for (std::size_t c = 0; c < all.size(); ++c)
+        all[c] = QString::fromRawData(reinterpret_cast<const QChar *>(singleAsciiUnits[c].data()), 4);
+    return all;
+}();
+
 // The base64 of the text's UTF-8 bytes. ASCII text (most typing) is its own UTF-8: no copy is made.
-QString base64Text(const QString &text)
+// Out of line: the single character's path in utf8Base64 does not pay for this one's stack frame.
+Q_NEVER_INLINE QString base64Text(const QString &text)
 {
-    // One typed ASCII character per flush is the common case: its encoding is made once and shared.
-    if (text.size() == 1 && text.front().unicode() < 0x80) {
-        static const std::array<QString, 0x80> single = [] {
-            std::array<QString, 0x80> all;
-            for (uchar c = 0; c < 0x80; ++c)
-                all[c] = base64Of(1, [c](qsizetype) { return c; });
-            return all;
-        }();
-        return single[text.front().unicode()];
-    }
     const QChar *units = text.constData();
     const bool ascii = std::all_of(units, units + text.size(), [](QChar unit) { return unit.unicode() < 0x80; });
     if (ascii)
@@ -166,6 +175,8 @@ bool HandoffInputEvent::fitsOneTextEvent(const QString &text)
 
 QString HandoffInputEvent::utf8Base64(const QString &text)
 {
+    if (text.size() == 1 && text.front().unicode() < 0x80)
+        return singleAsciiBase64[text.front().unicode()];
     return base64Text(text);
 }
 
@@ -175,7 +186,7 @@ std::optional<HandoffInputEvent> HandoffInputEvent::text(const QString &text)
         return std::nullopt;
     std::optional<HandoffInputEvent> event(std::in_place);
     event->t = QStringLiteral("text");
-    event->b64 = base64Text(text);
+    event->b64 = utf8Base64(text);
     return event;
 }
 

@@ -15,6 +15,10 @@ namespace quillstead {
 
 struct HandoffInputEvent
 {
+    // Provided rather than defaulted: a list's new slot (emplace_back()) is then built member by
+    // member, not zeroed whole first, and that zeroing was most of what appending an event cost.
+    HandoffInputEvent() { }
+
     // "move", "down", "up", "wheel", "text" or "key".
     QString t;
     std::optional<qint64> x;
