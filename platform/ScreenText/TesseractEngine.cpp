@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
-#include <type_traits>
 #include <utility>
 
 #ifdef QUILLSTEAD_HAVE_TESSERACT
-#include <dlfcn.h>
+#include "platform/Libraries/SharedLibrary.h"
+
 #include <tesseract/capi.h>
 #endif
 
@@ -58,17 +58,16 @@ struct TesseractLibrary
 private:
     static std::optional<TesseractLibrary> load()
     {
-        void *handle = dlopen(QUILLSTEAD_TESSERACT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
+        const SharedLibrary shared(QUILLSTEAD_TESSERACT_LIBRARY);
+        if (!shared.isOpen()) {
             qCWarning(Log::screenContext, "TesseractEngine: %s did not open (%s); no text recognition",
-                      QUILLSTEAD_TESSERACT_LIBRARY, dlerror());
+                      QUILLSTEAD_TESSERACT_LIBRARY, SharedLibrary::error());
             return std::nullopt;
         }
         TesseractLibrary library;
         bool complete = true;
-        const auto resolve = [handle, &complete](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            if (!function) {
+        const auto resolve = [&shared, &complete](auto &function, const char *name) {
+            if (!shared.resolve(function, name)) {
                 qCWarning(Log::screenContext, "TesseractEngine: %s has no %s; no text recognition",
                           QUILLSTEAD_TESSERACT_LIBRARY, name);
                 complete = false;
@@ -92,7 +91,7 @@ private:
         resolve(library.next, "TessResultIteratorNext");
         if (!complete)
             return std::nullopt;
-        library.setDynamicThreads = reinterpret_cast<void (*)(int)>(dlsym(handle, "omp_set_dynamic"));
+        shared.resolve(library.setDynamicThreads, "omp_set_dynamic");
         return library;
     }
 };

@@ -6,10 +6,10 @@
 #include <QFile>
 
 #include <optional>
-#include <type_traits>
 
 #ifdef QUILLSTEAD_HAVE_POCKETSPHINX
-#include <dlfcn.h>
+#include "platform/Libraries/SharedLibrary.h"
+
 #include <pocketsphinx.h>
 #endif
 
@@ -50,14 +50,13 @@ struct PocketSphinxLibrary
 private:
     static std::optional<PocketSphinxLibrary> load()
     {
-        void *handle = dlopen(QUILLSTEAD_POCKETSPHINX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
+        const SharedLibrary shared(QUILLSTEAD_POCKETSPHINX_LIBRARY);
+        if (!shared.isOpen())
             return std::nullopt;
         PocketSphinxLibrary library;
         bool complete = true;
-        const auto resolve = [handle, &complete](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            complete = complete && function;
+        const auto resolve = [&shared, &complete](auto &function, const char *name) {
+            complete = shared.resolve(function, name) && complete;
         };
         resolve(library.configInit, "cmd_ln_init");
         resolve(library.configFree, "cmd_ln_free_r");
