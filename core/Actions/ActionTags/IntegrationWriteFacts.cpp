@@ -21,6 +21,9 @@ QList<Fact> facts(const std::optional<QString> &bodyJson, qsizetype limit)
     QStringList keys = object.keys();
     // Code-point order: UTF-16 order differs for characters beyond the basic plane.
     std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+    // A body naming one member twice can leave both in the object when Latin-1 and wider keys mix, and
+    // the card would show one fact twice.
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     QList<Fact> out;
     for (const QString &key : keys.first(std::min(limit, keys.size())))
         out.append({key, display(object.value(key))});

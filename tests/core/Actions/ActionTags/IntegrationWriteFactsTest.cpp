@@ -40,6 +40,22 @@ TEST(IntegrationWriteFacts, TopLevelFactsInKeyOrder)
         EXPECT_EQ(IntegrationWriteFacts::facts(c.body), c.facts) << c.name;
 }
 
+// Bytes that are no UTF-8 become U+FFFD beside Latin-1 letters; Qt's object then keeps a member named
+// twice, and each label must still show once.
+TEST(IntegrationWriteFacts, AMemberNamedTwiceShowsOnce)
+{
+    const QString body = QString::fromUtf8(
+        "{\"\xc3\":false,\"n\xc3\xc3\xc3\x83\xc3\xc3\xbf\xc3\xc3\xc3\":false,"
+        "\"n\xc3\xc3\xc3\x83\xc3\xc3\xbf\xc3\xc3\xc3|,:4\n\xc3\xd3\\\\ys\xff\xff\x81ne\":false,"
+        "\"n\xc3\xc3\xc3\x83\xc3\xc3\xbf\xc3\xc3l}ee\":false,\"\":false,"
+        "\"n\xc3\xc3\xc3\x83\xc3\xc3\xbf\xc3\xc3\xc3|,:4\n\xc3\xd3\\\\ys\xff\xff\x81ne\":false,"
+        "\"\":false,\"\":null}");
+    const QList<Fact> facts = IntegrationWriteFacts::facts(body);
+    ASSERT_EQ(facts.size(), 5);
+    for (qsizetype i = 1; i < facts.size(); ++i)
+        EXPECT_LT(facts[i - 1].label.toUcs4(), facts[i].label.toUcs4()) << i;
+}
+
 TEST(IntegrationWriteFacts, PrettyBodyKeepsWhatIsNoJson)
 {
     EXPECT_EQ(IntegrationWriteFacts::prettyBody(std::nullopt), std::nullopt);
