@@ -10,6 +10,40 @@
 
 namespace quillstead::IntegrationWriteFacts {
 
+namespace {
+QStringList uniqueKeysInCodePointOrder(const QJsonObject &object)
+{
+    QStringList keys = object.keys();
+    // Code-point order: UTF-16 order differs for characters beyond the basic plane.
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+    // A body naming one member twice can leave both in the object when Latin-1 and wider keys mix, and
+    // the card would show one fact twice.
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+// Whether some object in the value still holds a member named twice (see above). Written out again,
+// such an object would say something else than the body the server receives.
+bool namesAMemberTwice(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        if (uniqueKeysInCodePointOrder(object).size() != object.size())
+            return true;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if ((it->isObject() || it->isArray()) && namesAMemberTwice(*it))
+                return true;
+        }
+    } else if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray()) {
+            if ((item.isObject() || item.isArray()) && namesAMemberTwice(item))
+                return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 QList<Fact> facts(const std::optional<QString> &bodyJson, qsizetype limit)
 {
     if (!bodyJson || bodyJson->isEmpty())
@@ -18,12 +52,7 @@ QList<Fact> facts(const std::optional<QString> &bodyJson, qsizetype limit)
     if (!document.isObject())
         return {};
     const QJsonObject object = document.object();
-    QStringList keys = object.keys();
-    // Code-point order: UTF-16 order differs for characters beyond the basic plane.
-    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
-    // A body naming one member twice can leave both in the object when Latin-1 and wider keys mix, and
-    // the card would show one fact twice.
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const QStringList keys = uniqueKeysInCodePointOrder(object);
     QList<Fact> out;
     for (const QString &key : keys.first(std::min(limit, keys.size())))
         out.append({key, display(object.value(key))});
@@ -36,6 +65,8 @@ std::optional<QString> prettyBody(const std::optional<QString> &bodyJson)
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(bodyJson->toUtf8());
     if (document.isNull())
+        return *bodyJson;
+    if (namesAMemberTwice(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array())))
         return *bodyJson;
     return QString::fromUtf8(document.toJson(QJsonDocument::Indented)).trimmed();
 }

@@ -23,7 +23,8 @@ inline constexpr qsizetype maxValueChars = 60;
 // The first `limit` top-level keys of a JSON object body in code-point order, each with the short
 // text of its value; none for anything that is not a JSON object.
 QList<Fact> facts(const std::optional<QString> &bodyJson, qsizetype limit = maxFacts);
-// The body indented with sorted keys; the body as written when it is no JSON; none only when empty.
+// The body indented with sorted keys; the body as written when it is no JSON or Qt's reading of it
+// keeps a member named twice; none only when empty.
 std::optional<QString> prettyBody(const std::optional<QString> &bodyJson);
 // The short text of one value: nested values are never expanded.
 QString display(const QJsonValue &value);

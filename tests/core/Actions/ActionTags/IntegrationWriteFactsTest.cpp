@@ -54,6 +54,11 @@ TEST(IntegrationWriteFacts, AMemberNamedTwiceShowsOnce)
     ASSERT_EQ(facts.size(), 5);
     for (qsizetype i = 1; i < facts.size(); ++i)
         EXPECT_LT(facts[i - 1].label.toUcs4(), facts[i].label.toUcs4()) << i;
+    // Written out again, both members would show, and read back they would say something else: the
+    // body is shown as the server receives it.
+    EXPECT_EQ(IntegrationWriteFacts::prettyBody(body), body);
+    const QString nested = QStringLiteral(R"({"outer":[1,%1]})").arg(body);
+    EXPECT_EQ(IntegrationWriteFacts::prettyBody(nested), nested);
 }
 
 TEST(IntegrationWriteFacts, PrettyBodyKeepsWhatIsNoJson)
