@@ -309,6 +309,39 @@ TEST_F(ChatTurnTest, ACopyOfTheLiveStatusKeepsWhatItSawWhileLaterDeltasArrive)
     ASSERT_TRUE(settle());
 }
 
+TEST_F(ChatTurnTest, DeltasReadyTogetherAreAnnouncedOnceBeforeTheTurnWaitsOrMovesOn)
+{
+    const auto gate = newGate();
+    std::vector<TurnStep> script = steps({Event::delta(QStringLiteral("Look")), Event::delta(QStringLiteral("ing"))});
+    script.push_back(TurnStep::waitFor(gate));
+    for (const TurnStep &s : steps({Event::delta(QStringLiteral(" here")), Event::waking()}))
+        script.push_back(s);
+    const auto gate2 = newGate();
+    script.push_back(TurnStep::waitFor(gate2));
+    source->scripts.push_back(script);
+    // The bodies observers were told of, leaving out the sent message and the empty placeholder.
+    QStringList announced;
+    QObject::connect(&vm(), &ChatViewModel::messagesChanged, &vm(), [&] {
+        const QList<ChatMessage> shown = replies();
+        if (!shown.isEmpty() && !shown.first().body.isEmpty())
+            announced.append(shown.first().body);
+    });
+    type(QStringLiteral("where?"));
+
+    ASSERT_TRUE(processEventsUntil([&] { return !announced.isEmpty(); }));
+    spin();
+    EXPECT_EQ(announced, QStringList({"Looking"})) << "announced before the turn waits, once";
+
+    announced.clear();
+    gate->complete(true);
+    ASSERT_TRUE(processEventsUntil([&] { return !announced.isEmpty(); }));
+    spin();
+    EXPECT_EQ(announced, QStringList({"Looking here"})) << "the delta is announced before the waking event is handled";
+    EXPECT_EQ(vm().liveStatus().value(replies().first().id), QStringLiteral("Waking Ondi…"));
+    gate2->complete(true);
+    ASSERT_TRUE(settle());
+}
+
 TEST_F(ChatTurnTest, WakingShowsWhileTheInstanceStartsAndTellsTheCoordinator)
 {
     QList<bool> wake;
