@@ -227,6 +227,9 @@ struct ChatViewModel::TurnRun
     ToolTurnCapture toolCalls;
     QStringList resultFileIds;
     bool waking = false;
+    // Deltas that changed the placeholder since messagesChanged last went out; announced once
+    // before the turn yields to the event loop or handles any other event.
+    bool messagesUnannounced = false;
     // The placeholder's live status entry (null: none) as found at liveStatusLayout; found again
     // once the table changed shape or became shared.
     QString *liveStatus = nullptr;
@@ -306,9 +309,14 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
             record->placeholderId = placeholder.id;
     }
 
+    // Counted first: growing the list would move every message taken so far, more than once.
+    const auto inHistory = [&](const ChatMessage &message) {
+        return message.sessionId == threadId && message.id != placeholder.id && !m_turnQueue.isQueued(message.id);
+    };
     QList<ChatMessage> history;
+    history.reserve(std::count_if(m_messages.cbegin(), m_messages.cend(), inHistory));
     for (const ChatMessage &message : std::as_const(m_messages)) {
-        if (message.sessionId == threadId && message.id != placeholder.id && !m_turnQueue.isQueued(message.id))
+        if (inHistory(message))
             history.append(message);
     }
     history = TurnBatch::wireHistory(history, batchIds);
@@ -341,6 +349,8 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
 
     while (true) {
         std::optional<ChatStreamEvent> event = events->takeReady();
+        if ((!event || event->kind != ChatStreamEvent::Kind::delta) && std::exchange(run->messagesUnannounced, false))
+            Q_EMIT messagesChanged();
         std::exception_ptr thrown;
         if (!event) {
             try {
@@ -422,11 +432,11 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
         if (placeholder)
             placeholder->body = run.accumulator.finalBody();
 
-        if (std::optional<QString> line = run.accumulator.statusLine()) {
+        if (const std::optional<QString> &line = run.accumulator.statusLine()) {
             if (status) {
-                *status = std::move(*line);
+                *status = *line;
             } else {
-                run.liveStatus = &*m_liveStatus.insert(run.placeholderId, std::move(*line));
+                run.liveStatus = &*m_liveStatus.insert(run.placeholderId, *line);
                 run.liveStatusLayout = ++m_liveStatusLayout;
             }
             Q_EMIT liveStatusChanged();
@@ -442,7 +452,7 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
             run.waking = false;
         }
         if (i >= 0)
-            Q_EMIT messagesChanged();
+            run.messagesUnannounced = true;
         return true;
     }
     case ChatStreamEvent::Kind::waking:

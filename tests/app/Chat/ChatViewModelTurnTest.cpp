@@ -26,6 +26,18 @@ std::shared_ptr<Completion<bool>> newGate()
     return std::make_shared<Completion<bool>>();
 }
 
+// The first events, a wait for `gate`, the next events, a wait for `gate2`.
+std::vector<TurnStep> twiceGated(std::initializer_list<Event> first, const std::shared_ptr<Completion<bool>> &gate,
+                                 std::initializer_list<Event> next, const std::shared_ptr<Completion<bool>> &gate2)
+{
+    std::vector<TurnStep> script = steps(first);
+    script.push_back(TurnStep::waitFor(gate));
+    for (const TurnStep &s : steps(next))
+        script.push_back(s);
+    script.push_back(TurnStep::waitFor(gate2));
+    return script;
+}
+
 class ChatTurnTest : public ChatViewModelFixture
 {
 protected:
@@ -309,18 +321,43 @@ TEST_F(ChatTurnTest, ACopyOfTheLiveStatusKeepsWhatItSawWhileLaterDeltasArrive)
     ASSERT_TRUE(settle());
 }
 
+TEST_F(ChatTurnTest, DeltasReadyTogetherAreAnnouncedOnceBeforeTheTurnWaitsOrMovesOn)
+{
+    const auto gate = newGate();
+    const auto gate2 = newGate();
+    source->scripts.push_back(twiceGated({Event::delta(QStringLiteral("Look")), Event::delta(QStringLiteral("ing"))},
+                                         gate, {Event::delta(QStringLiteral(" here")), Event::waking()}, gate2));
+    // The bodies observers were told of, leaving out the sent message and the empty placeholder.
+    QStringList announced;
+    QObject::connect(&vm(), &ChatViewModel::messagesChanged, &vm(), [&] {
+        const QList<ChatMessage> shown = replies();
+        if (!shown.isEmpty() && !shown.first().body.isEmpty())
+            announced.append(shown.first().body);
+    });
+    type(QStringLiteral("where?"));
+
+    ASSERT_TRUE(processEventsUntil([&] { return !announced.isEmpty(); }));
+    spin();
+    EXPECT_EQ(announced, QStringList({"Looking"})) << "announced before the turn waits, once";
+
+    announced.clear();
+    gate->complete(true);
+    ASSERT_TRUE(processEventsUntil([&] { return !announced.isEmpty(); }));
+    spin();
+    EXPECT_EQ(announced, QStringList({"Looking here"})) << "the delta is announced before the waking event is handled";
+    EXPECT_EQ(vm().liveStatus().value(replies().first().id), QStringLiteral("Waking Ondi…"));
+    gate2->complete(true);
+    ASSERT_TRUE(settle());
+}
+
 TEST_F(ChatTurnTest, WakingShowsWhileTheInstanceStartsAndTellsTheCoordinator)
 {
     QList<bool> wake;
     vm().onWakeStatusChange = [&](bool waking) { wake.append(waking); };
     const auto gate = newGate();
-    std::vector<TurnStep> script = steps({Event::waking()});
-    script.push_back(TurnStep::waitFor(gate));
-    for (const TurnStep &s : steps({Event::delta(QStringLiteral("Hello")), Event::waking()}))
-        script.push_back(s);
     const auto gate2 = newGate();
-    script.push_back(TurnStep::waitFor(gate2));
-    source->scripts.push_back(script);
+    source->scripts.push_back(
+        twiceGated({Event::waking()}, gate, {Event::delta(QStringLiteral("Hello")), Event::waking()}, gate2));
     type(QStringLiteral("hi"));
 
     ASSERT_TRUE(processEventsUntil([&] { return gate->isCompleted() || !wake.isEmpty(); }));
