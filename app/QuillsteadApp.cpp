@@ -200,8 +200,8 @@ int runQuillstead(int argc, char **argv)
     AppCoordinator::Dependencies dependencies;
     dependencies.updates = &updates;
     // The hot keys and the voice panel's Escape grab through one key source, each under its own owner.
+    // It and the front application's watcher open their display connections after the first frame.
     const std::unique_ptr<GlobalKeySource> globalKeys = GlobalKeySource::create();
-    globalKeys->install();
     HotkeyService hotkeys(*globalKeys, HotkeyBinding::shared(), Clock::shared(), NotificationHub::shared());
     // A hot-key capture finds the service to pause it and to try a key's grab.
     SharedInstance<HotkeyService>::ScopedOverride registeredHotkeys(&hotkeys);
@@ -212,7 +212,6 @@ int runQuillstead(int argc, char **argv)
         CoordinatorServices().withNullsForMissing().voice, speech, voiceDevices);
     // Dictation types into the application in front, read and typed off the GUI thread.
     const std::unique_ptr<FrontApplicationWatcher> front = FrontApplicationWatcher::create();
-    front->start();
     const std::unique_ptr<Accessibility> accessibility = Accessibility::create([&front]() -> std::optional<qint64> {
         const std::optional<FrontApplication> app = front->current();
         return app ? app->pid : std::nullopt;
@@ -300,6 +299,11 @@ int runQuillstead(int argc, char **argv)
     // A callback URL from the browser brings the main window forward; the sign-in host hands it on.
     QObject::connect(&signIn->instance(), &SingleInstance::messageReceived, &window,
                      [] { MainWindowOpener::openMain(); });
+    // Each ignores a repeated start.
+    QObject::connect(&window, &MainWindow::contentShown, globalKeys.get(), [&globalKeys, &front] {
+        globalKeys->install();
+        front->start();
+    });
     QObject::connect(&window, &MainWindow::contentShown, &coordinator, [&coordinator, &window, &diagnostics] {
         // The windows live for the process, so selection finds them; these only back it up.
         MainWindowOpener::registerMain(&window);

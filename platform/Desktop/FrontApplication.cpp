@@ -36,11 +36,10 @@ void FrontApplicationWatcher::publish(const std::optional<FrontApplication> &fro
 std::unique_ptr<FrontApplicationWatcher> FrontApplicationWatcher::create()
 {
 #ifdef QUILLSTEAD_HAVE_X11
-    auto watcher = std::make_unique<X11FrontApplicationWatcher>();
-    if (watcher->start())
-        return watcher;
-#endif
+    return std::make_unique<X11FrontApplicationWatcher>();
+#else
     return std::make_unique<NullFrontApplicationWatcher>();
+#endif
 }
 
 #ifdef QUILLSTEAD_HAVE_X11

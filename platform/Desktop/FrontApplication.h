@@ -37,7 +37,8 @@ public:
     // The last front application seen; nothing before the first reading or when none is active.
     std::optional<FrontApplication> current() const { return m_current; }
 
-    // X11 when a display answers, otherwise a watcher that sees nothing.
+    // X11 where it is built, otherwise a watcher that sees nothing. Not started: start() opens the
+    // display, and a watcher without one sees nothing too.
     static std::unique_ptr<FrontApplicationWatcher> create();
 
 Q_SIGNALS:

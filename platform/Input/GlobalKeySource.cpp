@@ -13,10 +13,9 @@ std::unique_ptr<GlobalKeySource> GlobalKeySource::create()
     // offscreen there are no global keys.
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return std::make_unique<NullGlobalKeySource>();
-    auto x11 = std::make_unique<X11GlobalKeySource>();
-    if (x11->isOpen())
-        return x11;
-    return std::make_unique<NullGlobalKeySource>();
+    // Qt's own connection answered, so this one will; should it not, the source answers as the null
+    // one does. Opening it here would cost the first frame a connection and a thread.
+    return std::make_unique<X11GlobalKeySource>();
 }
 
 quint32 GlobalKeySource::familyOf(quint16 keyCode)

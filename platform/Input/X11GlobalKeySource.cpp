@@ -429,10 +429,7 @@ struct X11GlobalKeySource::Connection
 
 X11GlobalKeySource::X11GlobalKeySource(QObject *parent)
     : GlobalKeySource(parent)
-    , m_connection(std::make_unique<Connection>(this))
 {
-    if (!m_connection->open())
-        m_connection.reset();
 }
 
 X11GlobalKeySource::~X11GlobalKeySource()
@@ -441,17 +438,28 @@ X11GlobalKeySource::~X11GlobalKeySource()
         m_connection->close();
 }
 
-bool X11GlobalKeySource::isOpen() const
+X11GlobalKeySource::Connection *X11GlobalKeySource::connection()
 {
-    return m_connection != nullptr;
+    if (!m_opened) {
+        m_opened = true;
+        m_connection = std::make_unique<Connection>(this);
+        if (!m_connection->open())
+            m_connection.reset();
+    }
+    return m_connection.get();
+}
+
+bool X11GlobalKeySource::isOpen()
+{
+    return connection() != nullptr;
 }
 
 bool X11GlobalKeySource::install()
 {
-    if (!m_connection)
+    Connection *connection = this->connection();
+    if (!connection)
         return false;
     if (!m_installed) {
-        Connection *connection = m_connection.get();
         m_installAnswer = connection->call<bool>([connection] { return connection->install(); }, false);
         m_installed = true;
     }
@@ -460,14 +468,15 @@ bool X11GlobalKeySource::install()
 
 int X11GlobalKeySource::registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask)
 {
-    if (!m_connection)
+    Connection *connection = this->connection();
+    if (!connection)
         return unavailable;
-    Connection *connection = m_connection.get();
     return connection->call<int>([=] { return connection->grab(owner, id, keyCode, mask); }, unavailable);
 }
 
 void X11GlobalKeySource::unregisterHotKey(quint32 owner, quint32 id)
 {
+    // Nothing was grabbed on a connection never opened.
     if (!m_connection)
         return;
     Connection *connection = m_connection.get();
@@ -476,11 +485,11 @@ void X11GlobalKeySource::unregisterHotKey(quint32 owner, quint32 id)
 
 void X11GlobalKeySource::sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer)
 {
-    if (!m_connection) {
+    Connection *connection = this->connection();
+    if (!connection) {
         answerUnsampled(std::move(answer));
         return;
     }
-    Connection *connection = m_connection.get();
     connection->post([connection, keyCode, answer = std::move(answer)]() mutable {
         const std::optional<bool> down = connection->sample(keyCode);
         connection->report([down, answer = std::move(answer)](X11GlobalKeySource *) { answer(down); });
@@ -489,9 +498,9 @@ void X11GlobalKeySource::sampleKey(quint16 keyCode, std::function<void(std::opti
 
 void X11GlobalKeySource::setKeyMonitored(quint16 keyCode, bool monitored)
 {
-    if (!m_connection)
+    Connection *connection = this->connection();
+    if (!connection)
         return;
-    Connection *connection = m_connection.get();
     connection->post([=] {
         if (monitored)
             connection->monitored.insert(keyCode);
@@ -511,7 +520,7 @@ X11GlobalKeySource::X11GlobalKeySource(QObject *parent)
 {
 }
 X11GlobalKeySource::~X11GlobalKeySource() = default;
-bool X11GlobalKeySource::isOpen() const
+bool X11GlobalKeySource::isOpen()
 {
     return false;
 }

@@ -8,6 +8,8 @@ namespace quillstead {
 // modifier keys and monitored keys (seen whatever grabs are active), the XKB lock state for Caps
 // Lock, XGrabKey for keys and combos (also under Num Lock and Caps Lock), XQueryKeymap to sample.
 // A grab the server refuses is an answer of registerHotKey, never a fatal X error.
+// The connection and its thread open on the first call, not when built: a source made at start-up
+// costs the first frame nothing.
 class X11GlobalKeySource final : public GlobalKeySource
 {
     Q_OBJECT
@@ -15,8 +17,8 @@ public:
     explicit X11GlobalKeySource(QObject *parent = nullptr);
     ~X11GlobalKeySource() override;
 
-    // Whether the display answered; nothing works otherwise.
-    bool isOpen() const;
+    // Whether the display answered (asking opens the connection); nothing works otherwise.
+    bool isOpen();
 
     bool install() override;
     int registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) override;
@@ -26,7 +28,10 @@ public:
 
 private:
     struct Connection;
+    // Opened on the first call; null when the display did not answer.
+    Connection *connection();
     std::unique_ptr<Connection> m_connection;
+    bool m_opened = false;
     bool m_installed = false;
     bool m_installAnswer = false;
 };

@@ -122,6 +122,16 @@ protected:
     Display *display = nullptr;
 };
 
+// The application makes its watcher before the first frame and starts it after.
+TEST_F(FrontApplicationUnderX11, TheApplicationsWatcherOpensNothingBeforeItIsStarted)
+{
+    const QString thread = QStringLiteral("front-app");
+    const std::unique_ptr<FrontApplicationWatcher> watcher = FrontApplicationWatcher::create();
+    EXPECT_EQ(test::wakeUpsOf(thread), -1);
+    ASSERT_TRUE(watcher->start());
+    EXPECT_TRUE(test::processEventsUntil([&] { return test::wakeUpsOf(thread) >= 0; }, 3000));
+}
+
 TEST_F(FrontApplicationUnderX11, WithoutAWindowManagerTheFocusedTopLevelIsInFront)
 {
     X11FrontApplicationWatcher watcher;

@@ -1,6 +1,7 @@
 #include "platform/Input/X11GlobalKeySource.h"
 #include "platform/Input/KeyCodeNames.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/ThreadWakeUps.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -83,6 +84,18 @@ protected:
     std::vector<std::tuple<quint32, quint32, bool>> hotKeys;
     std::vector<quint16> keyDowns;
 };
+
+// The application builds its source before the first frame and installs it after.
+TEST(X11GlobalKeySourceOpeningUnderX11, TheDisplayConnectionAndItsThreadWaitForTheFirstCall)
+{
+    if (!test::XTestKeyboard::isPrivateDisplay())
+        GTEST_SKIP() << "opens the display: runs only on a private virtual X server (scripts/keys-xvfb)";
+    const QString thread = QStringLiteral("quillstead-keys");
+    X11GlobalKeySource source;
+    EXPECT_EQ(test::wakeUpsOf(thread), -1);
+    ASSERT_TRUE(source.isOpen());
+    EXPECT_TRUE(test::processEventsUntil([&] { return test::wakeUpsOf(thread) >= 0; }, 3000));
+}
 
 TEST_F(X11GlobalKeySourceUnderX11, RightAltGivesOnePressAndOneRelease)
 {
