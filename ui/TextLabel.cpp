@@ -4,9 +4,7 @@
 
 namespace quillstead {
 
-namespace {
-
-QLabel *styled(QLabel *label, const QFont &font, const QColor &colour, const QString &objectName)
+QLabel *styleTextLabel(QLabel *label, const QFont &font, const QColor &colour, const QString &objectName)
 {
     label->setObjectName(objectName);
     label->setFont(font);
@@ -17,18 +15,16 @@ QLabel *styled(QLabel *label, const QFont &font, const QColor &colour, const QSt
     return label;
 }
 
-} // namespace
-
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
                   QWidget *parent)
 {
-    return styled(new QLabel(text, parent), font, colour, objectName);
+    return styleTextLabel(new QLabel(text, parent), font, colour, objectName);
 }
 
 QLabel *wrappedTextLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
                          QWidget *parent)
 {
-    return styled(new WrappedLabel(text, parent), font, colour, objectName);
+    return styleTextLabel(new WrappedLabel(text, parent), font, colour, objectName);
 }
 
 } // namespace quillstead

@@ -15,5 +15,7 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, 
 // The same, word-wrapped, keeping its heights for the widths last asked about (a WrappedLabel).
 QLabel *wrappedTextLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
                          QWidget *parent = nullptr);
+// Styles a label made elsewhere (a subclass) as textLabel does.
+QLabel *styleTextLabel(QLabel *label, const QFont &font, const QColor &colour, const QString &objectName);
 
 } // namespace quillstead

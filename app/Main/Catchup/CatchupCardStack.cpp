@@ -1,5 +1,7 @@
 #include "app/Main/Catchup/CatchupCardStack.h"
 
+#include "ui/LayoutItemWatch.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -16,7 +18,7 @@ CatchupCardStack::CatchupCardStack(int spacing)
 CatchupCardStack::~CatchupCardStack()
 {
     for (const Entry &entry : std::as_const(m_entries)) {
-        watch(entry.item, false);
+        watchItemWidget(entry.item, this, false);
         delete entry.item;
     }
 }
@@ -25,14 +27,14 @@ void CatchupCardStack::insertWidget(int index, QWidget *widget)
 {
     addChildWidget(widget);
     auto *item = new QWidgetItemV2(widget);
-    watch(item, true);
+    watchItemWidget(item, this, true);
     m_entries.insert(std::clamp(index, 0, count()), Entry{item, {}, {}});
     invalidate();
 }
 
 void CatchupCardStack::addItem(QLayoutItem *item)
 {
-    watch(item, true);
+    watchItemWidget(item, this, true);
     m_entries.append(Entry{item, {}, {}});
     invalidate();
 }
@@ -47,37 +49,20 @@ QLayoutItem *CatchupCardStack::takeAt(int index)
     if (index < 0 || index >= count())
         return nullptr;
     QLayoutItem *item = m_entries.takeAt(index).item;
-    watch(item, false);
+    watchItemWidget(item, this, false);
     invalidate();
     return item;
 }
 
-void CatchupCardStack::watch(QLayoutItem *item, bool on)
-{
-    if (QWidget *widget = item->widget()) {
-        if (on)
-            widget->installEventFilter(this);
-        else
-            widget->removeEventFilter(this);
-    }
-}
-
 bool CatchupCardStack::eventFilter(QObject *watched, QEvent *event)
 {
-    // A card's own layout asks for a pass, or its look changed: its heights are stale.
-    switch (event->type()) {
-    case QEvent::LayoutRequest:
-    case QEvent::StyleChange:
-    case QEvent::FontChange:
+    if (makesMeasurementsStale(event)) {
         for (const Entry &entry : std::as_const(m_entries)) {
             if (entry.item->widget() == watched) {
                 entry.heights.clear();
                 break;
             }
         }
-        break;
-    default:
-        break;
     }
     return QLayout::eventFilter(watched, event);
 }

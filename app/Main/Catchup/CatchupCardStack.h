@@ -46,7 +46,6 @@ private:
     };
     static constexpr qsizetype keptWidths = 6;
 
-    void watch(QLayoutItem *item, bool on);
     int widthFor(const Entry &entry, int width) const;
     int heightOf(const Entry &entry, int width) const;
     QSize summed(QSize (QLayoutItem::*size)() const) const;

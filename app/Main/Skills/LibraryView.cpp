@@ -1,5 +1,6 @@
 #include "app/Main/Skills/LibraryView.h"
 
+#include "app/Main/Skills/LibraryCardGrid.h"
 #include "app/Services/Skills/SavedSkillsStore.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
@@ -15,7 +16,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +66,46 @@ protected:
 private:
     QColor m_fill;
     std::optional<QColor> m_outline;
+};
+
+// A section's count. A label measures its text three times over at each new text, on every layout
+// pass that follows, and a query moves the counts between the same few numbers: each text's hints
+// are kept until the font or the style changes.
+class CountLabel final : public QLabel
+{
+public:
+    explicit CountLabel(QWidget *parent)
+        : QLabel(parent)
+    {
+    }
+    QSize sizeHint() const override { return hints().first; }
+    QSize minimumSizeHint() const override { return hints().second; }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::ContentsRectChange:
+            m_hints.clear();
+            break;
+        default:
+            break;
+        }
+        QLabel::changeEvent(event);
+    }
+
+private:
+    const std::pair<QSize, QSize> &hints() const
+    {
+        auto found = m_hints.constFind(text());
+        if (found == m_hints.cend())
+            found = m_hints.insert(text(), {QLabel::sizeHint(), QLabel::minimumSizeHint()});
+        return *found;
+    }
+
+    mutable QHash<QString, std::pair<QSize, QSize>> m_hints;
 };
 
 SymbolTextButton::Look look(QString leading, qreal leadingSize, QFont font, QString trailing, qreal trailingSize,
@@ -368,6 +409,9 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Always on, as in the Helpers screen's running list: a bar that came and went with the matches
+    // would narrow the cards and lay the whole screen out a second time on that keystroke.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll = scroll;
     auto *content = new QWidget;
     m_content = content;
@@ -389,19 +433,16 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
         header->addWidget(new AgentTileBadge(category.tile, category.icon, 26, 13, section.widget));
         header->addWidget(textLabel(category.label, AppFont::geist(14.5, QFont::DemiBold), AppColor::fg(),
                                     QStringLiteral("sectionLabel"), section.widget));
-        section.count = textLabel(QString(), AppFont::geist(12.5), AppColor::muted2(), QStringLiteral("sectionCount"),
-                                  section.widget);
+        section.count = styleTextLabel(new CountLabel(section.widget), AppFont::geist(12.5), AppColor::muted2(),
+                                       QStringLiteral("sectionCount"));
         header->addWidget(section.count);
         header->addStretch(1);
         sectionColumn->addLayout(header);
-        section.grid = new QGridLayout;
-        section.grid->setHorizontalSpacing(11);
-        section.grid->setVerticalSpacing(14);
-        for (int c = 0; c < 3; ++c)
-            section.grid->setColumnStretch(c, 1);
-        sectionColumn->addLayout(section.grid);
+        auto *grid = new LibraryCardGrid(3, 11, 14);
+        sectionColumn->addLayout(grid);
         for (const LibrarySkill &skill : category.skills) {
             auto *card = new LibrarySkillCard(skill, m_services, section.widget);
+            grid->addWidget(card);
             section.cards.append(card);
         }
         sections->addWidget(section.widget);
@@ -518,18 +559,17 @@ void LibraryView::applyFilter()
             if (categoryShown && Library::matches(card->skill(), m_query))
                 matching.append(card);
         }
-        // A section whose cards stay the same is left alone; otherwise its cards are placed anew in
-        // catalogue order, so hidden cards leave no holes in the grid.
+        // A section whose cards stay the same is left alone; in the others only the cards that come
+        // or go are shown or hidden (the grid leaves no holes for hidden ones).
         if (!section.placed || matching != section.shown) {
-            section.placed = true;
             section.widget->layout()->setEnabled(false);
             changed.append(section.widget);
-            for (LibrarySkillCard *card : std::as_const(section.shown))
-                section.grid->removeWidget(card);
-            for (LibrarySkillCard *card : section.cards)
-                card->setVisible(matching.contains(card));
-            for (qsizetype n = 0; n < matching.size(); ++n)
-                section.grid->addWidget(matching[n], int(n / 3), int(n % 3), Qt::AlignTop);
+            for (LibrarySkillCard *card : section.cards) {
+                const bool shown = matching.contains(card);
+                if (!section.placed || shown != section.shown.contains(card))
+                    card->setVisible(shown);
+            }
+            section.placed = true;
             section.count->setText(QStringLiteral("\u00B7 ") + QString::number(matching.size()));
             section.widget->setVisible(!matching.isEmpty());
             section.shown = std::move(matching);

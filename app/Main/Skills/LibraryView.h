@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -115,9 +114,8 @@ private:
         const LibraryCategory *category = nullptr;
         QWidget *widget = nullptr;
         QLabel *count = nullptr;
-        QGridLayout *grid = nullptr;
-        QList<LibrarySkillCard *> cards;
-        QList<LibrarySkillCard *> shown; // in the grid, in catalogue order
+        QList<LibrarySkillCard *> cards; // in the grid, in catalogue order
+        QList<LibrarySkillCard *> shown; // the matching ones, in the same order
         bool placed = false;
     };
 
