@@ -1,5 +1,7 @@
 #include "ui/WrappedLabel.h"
 
+#include "ui/StaleMeasurements.h"
+
 #include <QEvent>
 
 namespace quillstead {
@@ -25,15 +27,8 @@ int WrappedLabel::heightForWidth(int width) const
 
 void WrappedLabel::changeEvent(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::StyleChange:
-    case QEvent::ContentsRectChange:
+    if (makesLabelMeasurementsStale(event))
         m_heights.clear();
-        break;
-    default:
-        break;
-    }
     QLabel::changeEvent(event);
 }
 

@@ -1,6 +1,6 @@
 #include "app/Main/Catchup/CatchupCardStack.h"
 
-#include "ui/LayoutItemWatch.h"
+#include "ui/StaleMeasurements.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -28,14 +28,14 @@ void CatchupCardStack::insertWidget(int index, QWidget *widget)
     addChildWidget(widget);
     auto *item = new QWidgetItemV2(widget);
     watchItemWidget(item, this, true);
-    m_entries.insert(std::clamp(index, 0, count()), Entry{item, {}, {}});
+    m_entries.insert(std::clamp(index, 0, count()), Entry{item});
     invalidate();
 }
 
 void CatchupCardStack::addItem(QLayoutItem *item)
 {
     watchItemWidget(item, this, true);
-    m_entries.append(Entry{item, {}, {}});
+    m_entries.append(Entry{item});
     invalidate();
 }
 
@@ -81,15 +81,9 @@ int CatchupCardStack::heightOf(const Entry &entry, int width) const
         entry.heights.clear();
         entry.measuredHint = hint;
     }
-    for (const auto &[w, h] : entry.heights) {
-        if (w == width)
-            return h;
-    }
-    const int height = entry.item->hasHeightForWidth() ? entry.item->heightForWidth(width) : hint.height();
-    if (entry.heights.size() == keptWidths)
-        entry.heights.removeFirst();
-    entry.heights.append({width, height});
-    return height;
+    return entry.heights.at(width, [&] {
+        return entry.item->hasHeightForWidth() ? entry.item->heightForWidth(width) : hint.height();
+    });
 }
 
 int CatchupCardStack::heightForWidth(int width) const

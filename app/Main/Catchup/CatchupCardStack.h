@@ -5,10 +5,10 @@
 // measures no other card: a box layout asks every card again at each of the widths the scroll
 // area's passes use, more than Qt keeps for a widget.
 
+#include "ui/RecentWidths.h"
+
 #include <QLayout>
 #include <QList>
-
-#include <utility>
 
 namespace quillstead {
 
@@ -37,14 +37,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static constexpr qsizetype keptWidths = 6;
     struct Entry
     {
         QLayoutItem *item = nullptr;
-        // The hint the heights were measured under, then (width, height) pairs, newest last.
+        // The hint the heights were measured under, then the heights by width.
         mutable QSize measuredHint;
-        mutable QList<std::pair<int, int>> heights;
+        mutable RecentWidths<int> heights{keptWidths};
     };
-    static constexpr qsizetype keptWidths = 6;
 
     int widthFor(const Entry &entry, int width) const;
     int heightOf(const Entry &entry, int width) const;

@@ -1,6 +1,6 @@
 #include "app/Main/Skills/LibraryCardGrid.h"
 
-#include "ui/LayoutItemWatch.h"
+#include "ui/StaleMeasurements.h"
 
 #include <algorithm>
 

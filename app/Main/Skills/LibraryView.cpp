@@ -9,6 +9,7 @@
 #include "ui/AgentTileBadge.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
+#include "ui/StaleMeasurements.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/SymbolTextButton.h"
@@ -84,15 +85,8 @@ public:
 protected:
     void changeEvent(QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::FontChange:
-        case QEvent::StyleChange:
-        case QEvent::ContentsRectChange:
+        if (makesLabelMeasurementsStale(event))
             m_hints.clear();
-            break;
-        default:
-            break;
-        }
         QLabel::changeEvent(event);
     }
 

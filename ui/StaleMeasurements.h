@@ -1,7 +1,7 @@
 #pragma once
 
-// For layouts that keep their items' measurements between passes: the filter on an item's widget,
-// and the events after which what was measured is stale.
+// For layouts and labels that keep measurements between passes: the filter on an item's widget, and
+// the events after which what was measured is stale.
 
 #include <QEvent>
 #include <QLayoutItem>
@@ -27,6 +27,19 @@ inline bool makesMeasurementsStale(const QEvent *event)
     case QEvent::LayoutRequest:
     case QEvent::StyleChange:
     case QEvent::FontChange:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A label's own change events after which its text measures differently.
+inline bool makesLabelMeasurementsStale(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
         return true;
     default:
         return false;
