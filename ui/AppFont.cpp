@@ -55,10 +55,10 @@ const FaceFile &faceFile(const QString &face)
     return knownFaces.front();
 }
 
+// A family the database lacks has no styles. (QFontDatabase::hasFamily would first run the family
+// through fontconfig's substitutions and list every family: a fifth of the start before the window.)
 bool familyHasFace(const QString &family, QFont::Weight weight, bool italic)
 {
-    if (!QFontDatabase::hasFamily(family))
-        return false;
     const QStringList styles = QFontDatabase::styles(family);
     for (const QString &style : styles) {
         if (QFontDatabase::weight(family, style) == int(weight) && QFontDatabase::italic(family, style) == italic)

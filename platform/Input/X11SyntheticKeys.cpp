@@ -7,8 +7,8 @@
 
 #include <QStringList>
 
-#include <functional>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -63,6 +63,7 @@ struct X11SyntheticKeys::Connection
     Display *display = nullptr;
     Window selectionWindow = 0;
     bool xtest = false;
+    std::atomic<bool> ready = false; // open() succeeded; set last, on the worker
 
     ~Connection()
     {
@@ -250,23 +251,29 @@ X11SyntheticKeys::X11SyntheticKeys()
 {
     m_worker.setMaxThreadCount(1);
     m_worker.setExpiryTimeout(-1);
-    auto connection = std::make_shared<Connection>();
-    // Opened on the worker: the connection is that thread's from the start.
-    m_worker.start([connection] { connection->open(); });
-    m_worker.waitForDone(5000);
-    m_connection = connection;
 }
 
 X11SyntheticKeys::~X11SyntheticKeys()
 {
     std::shared_ptr<Connection> connection = std::move(m_connection);
+    if (!connection)
+        return;
     m_worker.start([connection]() mutable { connection.reset(); });
     m_worker.waitForDone();
 }
 
 bool X11SyntheticKeys::isOpen() const
 {
-    return m_connection && m_connection->display && m_connection->xtest;
+    // Opened on first use, not at start-up: the first window need not wait for a display connection.
+    if (!m_connection) {
+        auto connection = std::make_shared<Connection>();
+        // Opened on the worker: the connection is that thread's from the start.
+        m_worker.start([connection] { connection->ready = connection->open(); });
+        m_worker.waitForDone(5000);
+        m_connection = connection;
+    }
+    // Read through the flag: after a timed-out wait the worker may still be opening.
+    return m_connection->ready;
 }
 
 QCoro::Task<bool> X11SyntheticKeys::type(QString text)

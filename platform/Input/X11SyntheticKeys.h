@@ -29,8 +29,8 @@ public:
     struct Connection;
 
 private:
-    QThreadPool m_worker; // one thread, kept: the connection is used from it alone
-    std::shared_ptr<Connection> m_connection;
+    mutable QThreadPool m_worker; // one thread, kept: the connection is used from it alone
+    mutable std::shared_ptr<Connection> m_connection; // made by the first isOpen()
 };
 
 } // namespace quillstead

@@ -12,6 +12,7 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMediaDevices>
+#include <QtGui/qguiapplication_platform.h>
 
 #ifdef QUILLSTEAD_HAVE_X11
 #include <X11/Xlib.h>
@@ -34,6 +35,24 @@ bool audioInputListed()
 {
     return !QMediaDevices::audioInputs().isEmpty();
 }
+
+#ifdef QUILLSTEAD_HAVE_X11
+// Runs ask on Qt's own display when the application draws through X11 (asking there opens nothing),
+// else on a connection of its own for the call; false when no display answers.
+template<typename Ask>
+bool askDisplay(Ask ask)
+{
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (Display *own = x11 ? x11->display() : nullptr)
+        return ask(own);
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const bool answer = ask(display);
+    XCloseDisplay(display);
+    return answer;
+}
+#endif
 
 } // namespace
 
@@ -66,15 +85,10 @@ bool LinuxPermissionProbes::canPostEvents()
 {
 #ifdef QUILLSTEAD_HAVE_X11
     // The extension does not come and go within a display connection: ask once.
-    static const bool present = [] {
-        Display *display = XOpenDisplay(nullptr);
-        if (!display)
-            return false;
+    static const bool present = askDisplay([](Display *display) {
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        const bool found = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor);
-        XCloseDisplay(display);
-        return found;
-    }();
+        return bool(XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor));
+    });
     return present;
 #else
     return false;
@@ -129,11 +143,7 @@ bool LinuxPermissionProbes::canGrabGlobalKeys()
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
 #ifdef QUILLSTEAD_HAVE_X11
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XCloseDisplay(display);
-    return true;
+    return askDisplay([](Display *) { return true; });
 #else
     return false;
 #endif

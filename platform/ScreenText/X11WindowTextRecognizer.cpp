@@ -28,10 +28,8 @@ namespace quillstead {
 
 std::unique_ptr<WindowTextRecognizer> WindowTextRecognizer::create()
 {
-    auto recognizer = std::make_unique<X11WindowTextRecognizer>();
-    if (recognizer->start())
-        return recognizer;
-    return std::make_unique<NullWindowTextRecognizer>();
+    // Started on first use: the first window need not wait for a display connection and a thread.
+    return std::make_unique<X11WindowTextRecognizer>();
 }
 
 #ifdef QUILLSTEAD_HAVE_X11
@@ -288,6 +286,7 @@ X11WindowTextRecognizer::~X11WindowTextRecognizer() = default;
 
 bool X11WindowTextRecognizer::start()
 {
+    m_started = true;
     if (m_worker)
         return true;
     const std::optional<QString> folder
@@ -309,13 +308,15 @@ bool X11WindowTextRecognizer::start()
 
 bool X11WindowTextRecognizer::isAvailable() const
 {
+    if (!m_started)
+        const_cast<X11WindowTextRecognizer *>(this)->start();
     return m_worker != nullptr;
 }
 
 QCoro::Task<std::optional<QStringList>> X11WindowTextRecognizer::recognizeWindow(qint64 pid,
                                                                                  std::optional<QString> title)
 {
-    if (!m_worker)
+    if (!isAvailable())
         co_return std::nullopt;
     const Completion<std::optional<QStringList>> done;
     // The job holds the worker by address: it runs on the worker's thread, which the worker joins
@@ -338,6 +339,7 @@ X11WindowTextRecognizer::~X11WindowTextRecognizer() = default;
 
 bool X11WindowTextRecognizer::start()
 {
+    m_started = true;
     qCInfo(Log::screenContext, "screen-context: built without X11; no OCR of windows");
     return false;
 }

@@ -17,7 +17,7 @@ public:
     ~X11WindowTextRecognizer() override;
 
     // Opens the display and finds the English data; false, with a log line naming what is missing,
-    // when either is (then nothing is ever read).
+    // when either is (then nothing is ever read). The first isAvailable() or read starts it too.
     bool start();
     bool isAvailable() const override;
     QCoro::Task<std::optional<QStringList>> recognizeWindow(qint64 pid, std::optional<QString> title) override;
@@ -26,6 +26,7 @@ public:
 
 private:
     std::unique_ptr<Worker> m_worker;
+    bool m_started = false;
 };
 
 } // namespace quillstead

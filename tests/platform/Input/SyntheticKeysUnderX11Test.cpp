@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -111,6 +112,31 @@ protected:
 
     X11SyntheticKeys keys;
 };
+
+int openSockets()
+{
+    int count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string().starts_with("socket:"))
+            ++count;
+    }
+    return count;
+}
+
+// The application makes its keys before the first frame: the display connection waits for the first use.
+TEST(SyntheticKeysUnderX11FirstUse, OpensItsDisplayOnlyWhenFirstAsked)
+{
+    if (!test::XTestKeyboard::isPrivateDisplay())
+        GTEST_SKIP() << "types keys: runs only on a private virtual X server (scripts/keys-xvfb)";
+    const int before = openSockets();
+    X11SyntheticKeys keys;
+    EXPECT_EQ(openSockets(), before);
+    EXPECT_TRUE(keys.canPost());
+    EXPECT_EQ(openSockets(), before + 1);
+    EXPECT_TRUE(keys.canPost());
+    EXPECT_EQ(openSockets(), before + 1) << "one connection, opened once";
+}
 
 TEST_F(SyntheticKeysUnderX11, TypesTheLayoutsCharactersAndBorrowsKeysForTheRest)
 {

@@ -1,5 +1,7 @@
 #include "platform/ScreenText/TesseractEngine.h"
 #include "platform/ScreenText/X11WindowTextRecognizer.h"
+#include "tests/support/TempFixtures.h"
+#include "tests/support/ThreadWakeUps.h"
 #include "tests/support/WaitForTask.h"
 
 #include <QFont>
@@ -75,6 +77,21 @@ private:
 bool holds(const std::optional<QStringList> &lines, const QString &text)
 {
     return lines && lines->join(QLatin1Char('\n')).contains(text, Qt::CaseInsensitive);
+}
+
+// The application makes its recognizer before the first frame: the display and the thread wait for
+// the first question.
+TEST(X11WindowTextRecognizerUnderX11, StartsOnlyWhenFirstAsked)
+{
+    if (!test::XTestKeyboard::isPrivateDisplay())
+        GTEST_SKIP() << "draws windows: runs only on a private virtual X server (scripts/keys-xvfb)";
+    if (!TesseractEngine::languageDataFolder(TesseractEngine::defaultLanguageDataFolders()))
+        GTEST_SKIP() << "no English recognition data (tesseract-ocr-eng)";
+    const QString thread = QStringLiteral("screen-text");
+    const std::unique_ptr<WindowTextRecognizer> recognizer = WindowTextRecognizer::create();
+    EXPECT_EQ(test::wakeUpsOf(thread), -1);
+    EXPECT_TRUE(recognizer->isAvailable());
+    EXPECT_TRUE(test::processEventsUntil([&] { return test::wakeUpsOf(thread) >= 0; }, 3000));
 }
 
 TEST(X11WindowTextRecognizerUnderX11, ReadsTheChosenWindowOfTheProcess)
