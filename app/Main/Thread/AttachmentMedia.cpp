@@ -1,14 +1,14 @@
 #include "app/Main/Thread/AttachmentMedia.h"
 
+#include "platform/Pdf/PdfModule.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QAudioOutput>
+#include <QFrame>
 #include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -19,35 +19,32 @@ namespace quillstead {
 
 PdfPagePreview::PdfPagePreview(const QString &path, const QString &accessibleName, QWidget *parent)
     : QWidget(parent)
-    , m_document(new QPdfDocument(this))
-    , m_view(new QPdfView(this))
 {
     setObjectName(QStringLiteral("attachmentPdf"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Without the PDF module the page area stays empty, as for a file that does not open.
+    const PdfModule *module = PdfModule::get();
+    m_view = module ? module->pageView(path, this, &m_facts) : new QWidget(this);
     m_view->setObjectName(QStringLiteral("attachmentPdfView"));
     m_view->setAccessibleName(accessibleName);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setPageMode(QPdfView::PageMode::SinglePage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitInView);
+    if (auto *frame = qobject_cast<QFrame *>(m_view))
+        frame->setFrameShape(QFrame::NoFrame);
     QPalette palette = m_view->palette();
     palette.setColor(QPalette::Dark, AppColor::soft());
     palette.setColor(QPalette::Window, AppColor::soft());
     m_view->setPalette(palette);
     layout->addWidget(m_view);
-    // A document that does not open stays unset: an empty page area, as the view shows with none.
-    if (m_document->load(path) == QPdfDocument::Error::None)
-        m_view->setDocument(m_document);
 }
 
 int PdfPagePreview::pageCount() const
 {
-    return m_view->document() ? m_document->pageCount() : 0;
+    return m_facts.pageCount;
 }
 
 bool PdfPagePreview::showsOnePageAtATime() const
 {
-    return m_view->pageMode() == QPdfView::PageMode::SinglePage;
+    return m_facts.onePageAtATime;
 }
 
 QWidget *PdfPagePreview::pageView() const

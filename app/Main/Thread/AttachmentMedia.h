@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/Pdf/PdfModule.h"
+
 #include <QImage>
 #include <QWidget>
 
 class QMediaPlayer;
-class QPdfDocument;
-class QPdfView;
 class QToolButton;
 class QVideoFrame;
 
@@ -24,8 +24,8 @@ public:
     QWidget *pageView() const;
 
 private:
-    QPdfDocument *m_document;
-    QPdfView *m_view;
+    QWidget *m_view;
+    PdfPageFacts m_facts;
 };
 
 // A video drawn from the media framework's frames, with a play and pause button over it. Whether it

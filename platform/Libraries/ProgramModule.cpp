@@ -1,0 +1,52 @@
+#include "platform/Libraries/ProgramModule.h"
+
+#include "core/Services/Diagnostics/Logger.h"
+#include "platform/Libraries/SharedLibrary.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+#include <memory>
+
+namespace quillstead::ProgramModule {
+
+namespace {
+
+QString fileOf(const char *module)
+{
+    const QString name = QStringLiteral("lib%1.so").arg(QLatin1StringView(module));
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        if (QFileInfo::exists(beside))
+            return beside;
+    }
+    return QStringLiteral(QUILLSTEAD_MODULE_DIR "/") + name;
+}
+
+} // namespace
+
+void *entry(const char *module, const char *symbol)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, std::shared_ptr<SharedLibrary>> opened; // null: tried and missing
+    const QMutexLocker lock(&mutex);
+    const QByteArray key(module);
+    auto found = opened.find(key);
+    if (found == opened.end()) {
+        const QString file = fileOf(module);
+        auto library = std::make_shared<SharedLibrary>(QFile::encodeName(file).constData());
+        if (!library->isOpen()) {
+            qCWarning(Log::app, "module %s: not opened (%s)", module, SharedLibrary::error());
+            library.reset();
+        }
+        found = opened.insert(key, library);
+    }
+    void *function = nullptr;
+    if (*found && !(*found)->resolve(function, symbol))
+        qCWarning(Log::app, "module %s: no entry %s", module, symbol);
+    return function;
+}
+
+} // namespace quillstead::ProgramModule

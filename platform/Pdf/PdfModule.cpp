@@ -1,0 +1,13 @@
+#include "platform/Pdf/PdfModule.h"
+
+#include "platform/Libraries/ProgramModule.h"
+
+namespace quillstead {
+
+const PdfModule *PdfModule::get()
+{
+    static const PdfModule *const module = ProgramModule::table<PdfModule>("quillstead_pdf", "quillstead_pdf_module");
+    return module;
+}
+
+} // namespace quillstead

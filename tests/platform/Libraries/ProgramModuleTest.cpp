@@ -1,0 +1,27 @@
+#include "platform/Libraries/ProgramModule.h"
+#include "platform/Pdf/PdfModule.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+TEST(ProgramModule, AModuleOfTheBuildOpensAndAMissingOneOrEntryIsNull)
+{
+    ASSERT_NE(PdfModule::get(), nullptr) << "the build's PDF module";
+    EXPECT_EQ(ProgramModule::entry("quillstead_pdf", "quillstead_no_such_entry"), nullptr);
+    EXPECT_EQ(ProgramModule::entry("quillstead_no_such_module", "quillstead_pdf_module"), nullptr);
+    EXPECT_EQ(ProgramModule::entry("quillstead_no_such_module", "quillstead_pdf_module"), nullptr)
+        << "asked again, still null";
+}
+
+TEST(ProgramModule, ThePdfModulesViewOfAFileThatDoesNotOpenIsAnEmptyChild)
+{
+    QWidget parent;
+    PdfPageFacts facts{7, false};
+    QWidget *view = PdfModule::get()->pageView(QStringLiteral("/nonexistent/report.pdf"), &parent, &facts);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->parentWidget(), &parent);
+    EXPECT_EQ(facts.pageCount, 0);
+    EXPECT_TRUE(facts.onePageAtATime);
+}
