@@ -60,7 +60,7 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
         m_ownedProbes = std::make_unique<LinuxPermissionProbes>();
         dependencies.probes = m_ownedProbes.get();
     }
-    m_permissions = std::make_unique<PermissionsService>(*dependencies.probes);
+    m_probes = dependencies.probes;
     m_lastBoundAccountId = AccountScope::currentId();
     m_lastSignedIn = m_auth.isSignedIn();
     // Created last, after every service it may reach.
@@ -190,6 +190,13 @@ AppCoordinator::~AppCoordinator()
 KeychainStore &AppCoordinator::keychain() const
 {
     return KeychainStore::shared();
+}
+
+PermissionsService &AppCoordinator::permissions() const
+{
+    if (!m_permissions)
+        m_permissions = std::make_unique<PermissionsService>(*m_probes);
+    return *m_permissions;
 }
 
 void AppCoordinator::installActionTagPrompt()

@@ -205,7 +205,9 @@ public:
     // --- owned services
     AuthCore &auth() const { return m_auth; }
     Defaults &defaults() const { return m_defaults; }
-    PermissionsService &permissions() const { return *m_permissions; }
+    // Made on first use: its first refresh lists the microphones, which opens the media module and the
+    // sound server, and a signed-out start never needs them.
+    PermissionsService &permissions() const;
     ChatViewModel &chat() const { return *m_chat; }
     const InstanceClient &instance() const { return m_instance; }
     TeamClient &teamClient() { return m_teamClient; }
@@ -454,7 +456,8 @@ private:
     bool m_didCompleteOnboarding = false;
     OnboardingProgressStore m_onboardingProgress;
     std::unique_ptr<PermissionProbes> m_ownedProbes;
-    std::unique_ptr<PermissionsService> m_permissions;
+    PermissionProbes *m_probes = nullptr;
+    mutable std::unique_ptr<PermissionsService> m_permissions;
     TeamClient m_teamClient;
     InstanceClient m_instance;
     InstanceProbe m_instanceState;

@@ -275,7 +275,7 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
         break;
     case TextInsertOutcome::copiedAXLost: {
         self->captureVoiceAssistantStopped(VoiceTurnOutcome::completed, std::nullopt, mentions);
-        const AccessibilityLostRoute route = self->m_permissions->noteInsertionPostDenied();
+        const AccessibilityLostRoute route = self->permissions().noteInsertionPostDenied();
         hud.showDictationAXLost(finalText, route == AccessibilityLostRoute::relaunch);
         break;
     }

@@ -132,8 +132,8 @@ void AppCoordinator::routeSignedInSession()
 
     // A grant given since the last reading (while signed out, say) must not send the account back
     // to the permissions step.
-    m_permissions->refresh();
-    if (m_didCompleteOnboarding && m_permissions->allGranted()) {
+    permissions().refresh();
+    if (m_didCompleteOnboarding && permissions().allGranted()) {
         if (m_defaults.boolean(CoordinatorKeys::skipAssistantSetup).value_or(false)) {
             qCInfo(Log::app, "routeSignedInSession: dictation only → idle, no instance probe");
             enterIdle();

@@ -235,7 +235,7 @@ void AppCoordinator::startVoiceCapture(TurnSource source, TurnKind kind, VoiceEn
         qCInfo(Log::app, "startVoiceCapture: rejected — phase not idle/onboarding");
         return;
     }
-    const MicGateOutcome gate = VoiceCaptureGate::decide(source, m_permissions->microphone());
+    const MicGateOutcome gate = VoiceCaptureGate::decide(source, permissions().microphone());
     switch (gate.kind) {
     case MicGateOutcome::Kind::allowed:
         beginVoiceCaptureIfEnginesReady(source, kind, entry);
@@ -256,7 +256,7 @@ void AppCoordinator::startVoiceCapture(TurnSource source, TurnKind kind, VoiceEn
 QCoro::Task<void> AppCoordinator::requestMicrophoneThenBegin(QPointer<AppCoordinator> self, TurnSource source,
                                                              TurnKind kind, VoiceEntryPoint entry)
 {
-    const bool granted = co_await self->m_permissions->requestMicrophone();
+    const bool granted = co_await self->permissions().requestMicrophone();
     if (!self)
         co_return;
     if (!canStartCapture(self->m_phase)) {

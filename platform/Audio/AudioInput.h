@@ -53,7 +53,8 @@ public:
     // not there (the caller then falls back to the default). May throw as the session's calls do.
     virtual std::unique_ptr<AudioCaptureSession> prepare(const QByteArray &deviceId) = 0;
 
-    // Qt Multimedia (with no devices it behaves as the null input).
+    // Qt Multimedia through the media module, opened on the first call (with no devices it behaves as
+    // the null input; without the module it is the null input).
     static std::unique_ptr<AudioInput> create();
 
 Q_SIGNALS:

@@ -82,6 +82,7 @@ void WavAudioInput::queueFault(Fault fault)
 
 QList<AudioInputDevice> WavAudioInput::inputDevices() const
 {
+    ++m_listings;
     return m_list;
 }
 

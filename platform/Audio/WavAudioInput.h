@@ -32,6 +32,8 @@ public:
     std::optional<QByteArray> defaultInputId() const override;
     std::unique_ptr<AudioCaptureSession> prepare(const QByteArray &deviceId) override;
 
+    // How many times the device list was read.
+    int listings() const { return m_listings; }
     // How many sessions prepare() made, and the device ids asked for (empty: the default).
     int sessionsPrepared() const { return m_prepared; }
     QList<QByteArray> preparedIds() const { return m_preparedIds; }
@@ -47,6 +49,7 @@ private:
     std::optional<QByteArray> m_default;
     std::optional<WavAudio> m_audio;
     QList<Fault> m_faults;
+    mutable int m_listings = 0;
     int m_prepared = 0;
     QList<QByteArray> m_preparedIds;
     QMutex m_mutex;

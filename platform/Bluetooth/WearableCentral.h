@@ -82,7 +82,8 @@ public:
     virtual void readValue(const QUuid &service, const QUuid &characteristic) = 0;
     virtual void setNotifyValue(bool enabled, const QUuid &service, const QUuid &characteristic) = 0;
 
-    // The default central: Qt Bluetooth over BlueZ.
+    // The default central: Qt Bluetooth over BlueZ, from the Bluetooth module (modules/bluetooth);
+    // without the module, one that reports the radio unsupported.
     static std::unique_ptr<WearableCentral> create();
 
 Q_SIGNALS:

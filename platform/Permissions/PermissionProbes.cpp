@@ -1,8 +1,8 @@
 #include "platform/Permissions/PermissionProbes.h"
 
 #include "core/Services/Async/Completion.h"
+#include "platform/Media/MediaModule.h"
 
-#include <QAudioDevice>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -11,7 +11,6 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
-#include <QMediaDevices>
 #include <QtGui/qguiapplication_platform.h>
 
 #ifdef QUILLSTEAD_HAVE_X11
@@ -31,9 +30,11 @@ const QString kA11yBusPath = QStringLiteral("/org/a11y/bus");
 const QString kA11yStatus = QStringLiteral("org.a11y.Status");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
+// Without the media module no microphone can be opened at all.
 bool audioInputListed()
 {
-    return !QMediaDevices::audioInputs().isEmpty();
+    const MediaModule *media = MediaModule::get();
+    return media && media->hasAudioInput();
 }
 
 #ifdef QUILLSTEAD_HAVE_X11

@@ -81,8 +81,13 @@ public:
     int postEventRequests = 0;
     int postEventPreflights = 0;
     int accessibilitySwitches = 0;
+    int microphoneReads = 0; // authorization and availability: each lists the microphones on Linux
 
-    MicrophoneAuthorization microphoneAuthorization() override { return microphone; }
+    MicrophoneAuthorization microphoneAuthorization() override
+    {
+        ++microphoneReads;
+        return microphone;
+    }
     QCoro::Task<bool> requestMicrophoneAccess() override;
     bool isAccessibilityEnabled() override { return accessibilityEnabled; }
     bool canPostEvents() override
@@ -96,7 +101,11 @@ public:
         return postEventRequestAnswer;
     }
     QCoro::Task<NotificationAuthorization> notificationAuthorization() override;
-    bool hasAudioInput() override { return audioInput; }
+    bool hasAudioInput() override
+    {
+        ++microphoneReads;
+        return audioInput;
+    }
     bool hasAccessibilityBus() override { return accessibilityBus; }
     bool canGrabGlobalKeys() override { return globalKeys; }
     bool relaunchCanEnablePosting() override { return relaunchEnablesPosting; }

@@ -1,19 +1,15 @@
 #include "app/Main/Thread/AttachmentMedia.h"
 
+#include "platform/Media/MediaModule.h"
+#include "platform/Media/MediaPlayback.h"
 #include "platform/Pdf/PdfModule.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 
-#include <QAudioOutput>
 #include <QFrame>
-#include <QMediaFormat>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace quillstead {
 
@@ -54,7 +50,10 @@ QWidget *PdfPagePreview::pageView() const
 
 bool VideoPreview::backendAvailable()
 {
-    static const bool available = !QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty();
+    static const bool available = [] {
+        const MediaModule *media = MediaModule::get();
+        return media && media->decodes();
+    }();
     return available;
 }
 
@@ -74,28 +73,20 @@ VideoPreview::VideoPreview(const QString &path, QWidget *parent)
         QMetaObject::invokeMethod(this, &VideoPreview::fail, Qt::QueuedConnection);
         return;
     }
-    m_player = new QMediaPlayer(this);
-    m_player->setAudioOutput(new QAudioOutput(m_player));
-    auto *sink = new QVideoSink(this);
-    m_player->setVideoOutput(sink);
-    connect(sink, &QVideoSink::videoFrameChanged, this, &VideoPreview::showFrame);
-    connect(m_player, &QMediaPlayer::errorOccurred, this, &VideoPreview::fail);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia)
-            fail();
-    });
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &VideoPreview::refreshButton);
+    m_player = MediaModule::get()->playback(path, true, this);
+    connect(m_player, &MediaPlayback::frameShown, this, &VideoPreview::showFrame);
+    connect(m_player, &MediaPlayback::failed, this, &VideoPreview::fail);
+    connect(m_player, &MediaPlayback::playingChanged, this, &VideoPreview::refreshButton);
     connect(m_play, &QToolButton::clicked, this, [this] {
         if (!m_player || m_unplayable)
             return;
         isPlaying() ? m_player->pause() : m_player->play();
     });
-    m_player->setSource(QUrl::fromLocalFile(path));
 }
 
 bool VideoPreview::isPlaying() const
 {
-    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_player && m_player->isPlaying();
 }
 
 void VideoPreview::fail()
@@ -109,12 +100,9 @@ void VideoPreview::fail()
     Q_EMIT unplayable();
 }
 
-void VideoPreview::showFrame(const QVideoFrame &frame)
+void VideoPreview::showFrame(const QImage &frame)
 {
-    const QImage image = frame.toImage();
-    if (image.isNull())
-        return;
-    m_frame = image;
+    m_frame = frame;
     update();
 }
 

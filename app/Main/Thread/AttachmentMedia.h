@@ -5,11 +5,11 @@
 #include <QImage>
 #include <QWidget>
 
-class QMediaPlayer;
 class QToolButton;
-class QVideoFrame;
 
 namespace quillstead {
+
+class MediaPlayback;
 
 // One page of a PDF at a time, scaled to fit. A file that does not open leaves the page area empty.
 class PdfPagePreview : public QWidget
@@ -37,8 +37,9 @@ class VideoPreview : public QWidget
 public:
     VideoPreview(const QString &path, QWidget *parent = nullptr);
 
-    // Whether this process has a media backend that decodes anything (asked once). A player must not
-    // be made otherwise: one backend crashes while making a player when its decoders are missing.
+    // Whether this process has the media module and a backend that decodes anything (asked once). A
+    // player must not be made otherwise: one backend crashes while making a player when its decoders
+    // are missing.
     static bool backendAvailable();
 
     bool isPlaying() const;
@@ -55,10 +56,10 @@ protected:
 
 private:
     void fail();
-    void showFrame(const QVideoFrame &frame);
+    void showFrame(const QImage &frame);
     void refreshButton();
 
-    QMediaPlayer *m_player = nullptr;
+    MediaPlayback *m_player = nullptr; // parent: this
     QToolButton *m_play;
     QImage m_frame;
     bool m_unplayable = false;

@@ -6,24 +6,25 @@
 #include "app/Main/Thread/ThreadViewParts.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Completion.h"
+#include "platform/Media/MediaModule.h"
+#include "platform/Media/MediaPlayback.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
-#include <QAudioOutput>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -251,10 +252,7 @@ QWidget *AttachmentPreview::readyBlock()
         play->setText(tr("Play"));
         play->setAccessibleName(tr("Play"));
         play->setCheckable(true);
-        auto *player = new QMediaPlayer(play);
-        auto *output = new QAudioOutput(player);
-        player->setAudioOutput(output);
-        player->setSource(QUrl::fromLocalFile(m_localPath));
+        MediaPlayback *player = MediaModule::get()->playback(m_localPath, false, play);
         connect(play, &QToolButton::toggled, player, [player, play](bool on) {
             on ? player->play() : player->pause();
             play->setText(on ? tr("Pause") : tr("Play"));

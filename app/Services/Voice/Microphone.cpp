@@ -7,6 +7,7 @@
 
 #include <QCollator>
 #include <QSet>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -72,8 +73,29 @@ MicrophoneStore::MicrophoneStore(AudioInput &input, Defaults &defaults, QObject 
     , m_defaults(defaults)
     , m_selectedUID(MicrophonePolicy::loadSavedUID(defaults))
 {
-    refresh();
     connect(&m_input, &AudioInput::devicesChanged, this, &MicrophoneStore::refresh);
+}
+
+const QList<InputDevice> &MicrophoneStore::devices() const
+{
+    listOnce();
+    return m_devices;
+}
+
+const std::optional<InputDevice> &MicrophoneStore::systemDefault() const
+{
+    listOnce();
+    return m_systemDefault;
+}
+
+// The first reading publishes nothing: no one has seen a list before it.
+void MicrophoneStore::listOnce() const
+{
+    if (m_listed)
+        return;
+    auto *self = const_cast<MicrophoneStore *>(this);
+    const QSignalBlocker quiet(self);
+    self->reread();
 }
 
 void MicrophoneStore::setSelectedUID(const std::optional<QString> &uid)
@@ -86,6 +108,15 @@ void MicrophoneStore::setSelectedUID(const std::optional<QString> &uid)
 
 void MicrophoneStore::refresh()
 {
+    if (m_listed)
+        reread();
+    else
+        listOnce();
+}
+
+void MicrophoneStore::reread()
+{
+    m_listed = true;
     QList<InputDevice> raw;
     for (const AudioInputDevice &device : m_input.inputDevices())
         raw.append({device.id, QString::fromUtf8(device.id), device.name});
@@ -108,6 +139,7 @@ void MicrophoneStore::refresh()
 
 InputDeviceResolution MicrophoneStore::resolution() const
 {
+    listOnce();
     return MicrophonePolicy::resolve(m_selectedUID, m_devices, m_systemDefault);
 }
 

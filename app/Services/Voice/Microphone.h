@@ -57,8 +57,8 @@ class MicrophoneStore : public QObject
 public:
     MicrophoneStore(AudioInput &input, Defaults &defaults, QObject *parent = nullptr);
 
-    const QList<InputDevice> &devices() const { return m_devices; }
-    const std::optional<InputDevice> &systemDefault() const { return m_systemDefault; }
+    const QList<InputDevice> &devices() const;
+    const std::optional<InputDevice> &systemDefault() const;
     const std::optional<QString> &selectedUID() const { return m_selectedUID; }
     void setSelectedUID(const std::optional<QString> &uid);
     const std::optional<QString> &activeName() const { return m_activeName; }
@@ -79,10 +79,16 @@ Q_SIGNALS:
     void selectedUIDChanged();
 
 private:
+    void listOnce() const;
+    void reread();
+
     AudioInput &m_input;
     Defaults &m_defaults;
-    QList<InputDevice> m_devices;
-    std::optional<InputDevice> m_systemDefault;
+    // Read when first asked for: listing opens the sound server, which a start that records nothing
+    // never needs.
+    mutable bool m_listed = false;
+    mutable QList<InputDevice> m_devices;
+    mutable std::optional<InputDevice> m_systemDefault;
     std::optional<QString> m_selectedUID;
     std::optional<QString> m_activeName;
 };

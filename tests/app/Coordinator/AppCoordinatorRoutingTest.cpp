@@ -120,6 +120,20 @@ TEST(CoordinatorStart, RunsOncePerProcess)
         QStringLiteral("start: ignored — the coordinator already started in this process")));
 }
 
+// Listing the microphones opens the sound server: a signed-out start, which shows no permission,
+// never does; the permissions are read when first asked for.
+TEST(CoordinatorStart, ASignedOutStartReadsNoMicrophoneUntilThePermissionsAreAskedFor)
+{
+    CoordinatorFixture f;
+    AppCoordinator &coordinator = f.make();
+    coordinator.start();
+    ASSERT_TRUE(f.settleUntil([&] { return coordinator.phase().is(Case::onboarding); }));
+    EXPECT_EQ(f.probes.microphoneReads, 0);
+    f.probes.microphone = PermissionProbes::MicrophoneAuthorization::authorized;
+    EXPECT_EQ(coordinator.permissions().microphone(), PermissionsService::Status::granted);
+    EXPECT_GT(f.probes.microphoneReads, 0);
+}
+
 TEST(CoordinatorStart, LegacyCompletionFlagCountsUntilMigratedToTheAccount)
 {
     CoordinatorFixture f;

@@ -112,6 +112,26 @@ TEST(MicrophoneStore, RefreshPublishesOnlyChangesAndADefaultNotListedIsNone)
     EXPECT_EQ(store.resolution().displayName, std::nullopt);
 }
 
+// Listing opens the sound server: the store lists when first read, and that reading publishes
+// nothing; a change the input reports afterwards publishes as before.
+TEST(MicrophoneStore, ListsWhenFirstReadThenFollowsTheInput)
+{
+    test::ScopedTempDefaults defaults;
+    WavAudioInput input;
+    input.setDevices({{"a", QStringLiteral("A")}}, QByteArray("a"));
+    MicrophoneStore store(input, defaults.store());
+    QSignalSpy listSpy(&store, &MicrophoneStore::devicesChanged);
+    EXPECT_EQ(input.listings(), 0) << "made without listing";
+    EXPECT_EQ(uids(store.devices()), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(store.systemDefault()->uid, QStringLiteral("a"));
+    EXPECT_EQ(input.listings(), 1) << "listed once";
+    EXPECT_EQ(listSpy.count(), 0);
+
+    input.setDevices({{"b", QStringLiteral("B")}}, QByteArray("b"));
+    EXPECT_EQ(listSpy.count(), 1);
+    EXPECT_EQ(uids(store.devices()), QStringList{QStringLiteral("b")});
+}
+
 TEST(MicLiveLevel, TheCheckHearsAtAQuarterAndGivesUpAfterThreeSeconds)
 {
     test::ManualClock clock;

@@ -1,4 +1,4 @@
-#include "platform/Audio/QtAudioInput.h"
+#include "modules/media/QtAudioInput.h"
 
 #include "core/Services/Audio/ObjCException.h"
 
@@ -165,11 +165,6 @@ std::unique_ptr<AudioCaptureSession> QtAudioInput::prepare(const QByteArray &dev
     if (device.isNull())
         return nullptr;
     return std::make_unique<QtCaptureSession>(device, !deviceId.isEmpty());
-}
-
-std::unique_ptr<AudioInput> AudioInput::create()
-{
-    return std::make_unique<QtAudioInput>();
 }
 
 } // namespace quillstead

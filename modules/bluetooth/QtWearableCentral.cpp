@@ -1,4 +1,6 @@
-#include "platform/Bluetooth/QtWearableCentral.h"
+// The Bluetooth module: the wearable central over Qt Bluetooth and BlueZ.
+
+#include "modules/bluetooth/QtWearableCentral.h"
 
 #include "core/Services/Diagnostics/Logger.h"
 
@@ -16,7 +18,6 @@
 #include <QLowEnergyController>
 #include <QLowEnergyDescriptor>
 #include <QLowEnergyService>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace quillstead {
@@ -80,26 +81,6 @@ WearablePeripheral peripheralOf(const QBluetoothDeviceInfo &info)
 }
 
 } // namespace
-
-bool WearablePeripheralId::isValid(const QString &identifier)
-{
-    static const QRegularExpression address(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
-    return address.match(identifier).hasMatch() && identifier != QStringLiteral("00:00:00:00:00:00");
-}
-
-RadioStateRules::Reading RadioStateRules::fromSystem(bool hasAdapter, bool poweredOn, const QString &bluezErrorName)
-{
-    if (bluezErrorName == QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"))
-        return {RadioState::unauthorized, RadioAuthorization::denied};
-    if (!bluezErrorName.isEmpty() || !hasAdapter)
-        return {RadioState::unsupported, RadioAuthorization::allowedAlways};
-    return {poweredOn ? RadioState::poweredOn : RadioState::poweredOff, RadioAuthorization::allowedAlways};
-}
-
-std::unique_ptr<WearableCentral> WearableCentral::create()
-{
-    return std::make_unique<QtWearableCentral>();
-}
 
 QtWearableCentral::QtWearableCentral(QObject *parent)
     : WearableCentral(parent)
@@ -344,3 +325,8 @@ void QtWearableCentral::setNotifyValue(bool enabled, const QUuid &serviceUuid, c
 }
 
 } // namespace quillstead
+
+extern "C" Q_DECL_EXPORT quillstead::WearableCentral *quillstead_bluetooth_central()
+{
+    return new quillstead::QtWearableCentral();
+}

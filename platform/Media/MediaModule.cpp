@@ -1,0 +1,13 @@
+#include "platform/Media/MediaModule.h"
+
+#include "platform/Libraries/ProgramModule.h"
+
+namespace quillstead {
+
+const MediaModule *MediaModule::get()
+{
+    static const MediaModule *const module = ProgramModule::table<MediaModule>("quillstead_media", "quillstead_media_module");
+    return module;
+}
+
+} // namespace quillstead
