@@ -7,7 +7,6 @@
 
 #include <QStringList>
 
-
 #include <atomic>
 #include <chrono>
 #include <map>

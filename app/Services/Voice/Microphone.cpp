@@ -88,14 +88,10 @@ const std::optional<InputDevice> &MicrophoneStore::systemDefault() const
     return m_systemDefault;
 }
 
-// The first reading publishes nothing: no one has seen a list before it.
 void MicrophoneStore::listOnce() const
 {
-    if (m_listed)
-        return;
-    auto *self = const_cast<MicrophoneStore *>(this);
-    const QSignalBlocker quiet(self);
-    self->reread();
+    if (!m_listed)
+        const_cast<MicrophoneStore *>(this)->refresh();
 }
 
 void MicrophoneStore::setSelectedUID(const std::optional<QString> &uid)
@@ -108,14 +104,8 @@ void MicrophoneStore::setSelectedUID(const std::optional<QString> &uid)
 
 void MicrophoneStore::refresh()
 {
-    if (m_listed)
-        reread();
-    else
-        listOnce();
-}
-
-void MicrophoneStore::reread()
-{
+    // The first reading publishes nothing: no one has seen a list before it.
+    const QSignalBlocker quiet(m_listed ? nullptr : this);
     m_listed = true;
     QList<InputDevice> raw;
     for (const AudioInputDevice &device : m_input.inputDevices())

@@ -80,7 +80,6 @@ Q_SIGNALS:
 
 private:
     void listOnce() const;
-    void reread();
 
     AudioInput &m_input;
     Defaults &m_defaults;

@@ -23,20 +23,23 @@ QStringList uniqueKeysInCodePointOrder(const QJsonObject &object)
 }
 
 // Whether some object in the value still holds a member named twice (see above). Written out again,
-// such an object would say something else than the body the server receives.
+// such an object would say something else than the body the server receives. Any order puts equal
+// names side by side: this one asks for no conversion.
 bool namesAMemberTwice(const QJsonValue &value)
 {
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
-        if (uniqueKeysInCodePointOrder(object).size() != object.size())
+        QStringList keys = object.keys();
+        std::sort(keys.begin(), keys.end());
+        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end())
             return true;
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if ((it->isObject() || it->isArray()) && namesAMemberTwice(*it))
+        for (const QJsonValue &member : object) {
+            if (namesAMemberTwice(member))
                 return true;
         }
     } else if (value.isArray()) {
         for (const QJsonValue &item : value.toArray()) {
-            if ((item.isObject() || item.isArray()) && namesAMemberTwice(item))
+            if (namesAMemberTwice(item))
                 return true;
         }
     }
