@@ -90,6 +90,7 @@
 #include "platform/Desktop/SingleInstance.h"
 #include "platform/Desktop/SleepWakeMonitor.h"
 #include "platform/Diagnostics/CrashHandler.h"
+#include "platform/Fonts/SystemFontConfig.h"
 #include "platform/Input/GlobalKeySource.h"
 #include "platform/Input/SyntheticKeys.h"
 #include "platform/ScreenText/WindowTextRecognizer.h"
@@ -131,6 +132,9 @@ int runQuillstead(int argc, char **argv)
         return 2;
     }
 
+    // Read on a thread of its own while the services below are built; the fonts wait for it.
+    SystemFontConfig::startLoading();
+
     QApplication::setOrganizationName(QStringLiteral("Quillstead"));
     QApplication::setOrganizationDomain(QStringLiteral("quillstead.com"));
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
@@ -145,9 +149,6 @@ int runQuillstead(int argc, char **argv)
     DroppedFileResolver::emptyFolder(DroppedFileResolver::defaultFolder());
     // Nor is the audio of a voice turn that a crash cut short.
     RecordingsFolder::prepareAtStartup();
-    // Light only: the application never follows a dark desktop theme.
-    qCInfo(Log::app, "start-up: registering the application's fonts");
-    AppAppearance::install();
     // Earlier messages of Messages threads on catch-up cards, beside the built-in Slack loader.
     MessagesCatchupContextLoaders::registerLoader();
     qCInfo(Log::app, "start-up: usage analytics");
@@ -285,6 +286,12 @@ int runQuillstead(int argc, char **argv)
     settingsServices.hotkeys = &hotkeySettings;
     settingsServices.calendar = &EventKitService::shared();
     SharedInstance<SettingsPanelServices>::ScopedOverride registeredSettingsServices(&settingsServices);
+
+    // Light only: the application never follows a dark desktop theme. Installed after the services,
+    // which draw nothing, so that the font configuration loaded meanwhile.
+    qCInfo(Log::app, "start-up: registering the application's fonts");
+    SystemFontConfig::waitUntilLoaded();
+    AppAppearance::install();
 
     MainWindow window;
     auto *root = new RootWidget(coordinator, ClientUpdateGate::shared(), &window); // parent: window

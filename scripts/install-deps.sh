@@ -14,6 +14,8 @@ PACKAGES=(
   qt6-pdf-dev
   # the text faces and the symbol font the design tokens register at start-up
   fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont
+  # the font configuration the start loads on a thread of its own
+  libfontconfig-dev
   libgl-dev
   # local calendars and reminders as iCalendar files
   libical-dev

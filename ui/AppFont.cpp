@@ -16,6 +16,9 @@ struct PackagedFile
     const char *path;
     const char *family;
     QFont::Weight weight;
+    // Registered even where the system lists the family: Debian lists the symbol font's WOFF2 file too,
+    // which Qt may pick and FreeType then decompresses at every start.
+    bool always = false;
 };
 
 constexpr std::array fontFiles{
@@ -25,7 +28,7 @@ constexpr std::array fontFiles{
     PackagedFile{"/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf", "JetBrains Mono", QFont::Normal},
     PackagedFile{"/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Medium.ttf", "JetBrains Mono", QFont::Medium},
     PackagedFile{"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf", "Material Icons",
-                 QFont::Normal},
+                 QFont::Normal, true},
 };
 
 struct FaceFile
@@ -103,7 +106,7 @@ int registerFonts()
     for (const PackagedFile &packaged : fontFiles) {
         // Where the system's font configuration lists the packages' fonts, as Debian's does, parsing
         // the files again would only cost start-up time.
-        if (familyHasFace(QString::fromLatin1(packaged.family), packaged.weight, false))
+        if (!packaged.always && familyHasFace(QString::fromLatin1(packaged.family), packaged.weight, false))
             continue;
         const QString file = QString::fromLatin1(packaged.path);
         if (!QFile::exists(file))

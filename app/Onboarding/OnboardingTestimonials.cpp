@@ -7,14 +7,13 @@
 #include "core/Services/Images/ThumbnailDecoder.h"
 
 #include <QBuffer>
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStaticText>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -189,6 +188,12 @@ std::pair<QColor, QColor> PersonAvatar::gradient(double hue)
     return {hsb(hue, 0.45, 0.78), hsb(std::max(hue - 20, 0.0), 0.5, 0.5)};
 }
 
+void PersonAvatar::setOpacity(qreal opacity)
+{
+    m_opacity = opacity;
+    update();
+}
+
 bool PersonAvatar::showsPhoto() const
 {
     return m_cache.photos().contains(m_testimonial.photoID);
@@ -197,6 +202,7 @@ bool PersonAvatar::showsPhoto() const
 void PersonAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.setOpacity(m_opacity);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF frame(0, 0, m_size, m_size);
@@ -233,12 +239,14 @@ void PersonAvatar::paintEvent(QPaintEvent *)
 namespace {
 
 // One line of runs, cut with an ellipsis where the width runs out; the whole text stays its accessible name.
+// The cut is worked out once per width, not at every paint.
 class ElidedRuns final : public QWidget
 {
 public:
-    ElidedRuns(QList<OnbTextRun> runs, const QColor &colour, const QString &name)
+    ElidedRuns(QList<OnbTextRun> runs, const QColor &colour, const QString &name, qreal opacity)
         : m_runs(std::move(runs))
         , m_colour(colour)
+        , m_opacity(opacity)
     {
         setObjectName(name);
         QString whole;
@@ -264,29 +272,59 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (m_cutWidth != width())
+            cut();
         QPainter painter(this);
-        int ascent = 0;
-        for (const OnbTextRun &run : m_runs)
-            ascent = std::max(ascent, QFontMetrics(run.font).ascent());
+        painter.setOpacity(m_opacity);
+        for (const Piece &piece : std::as_const(m_pieces)) {
+            const OnbTextRun &run = m_runs.at(piece.run);
+            painter.setFont(run.font);
+            painter.setPen(run.colour.value_or(m_colour));
+            painter.drawStaticText(piece.at, piece.text);
+        }
+    }
+
+private:
+    // Shaped once: a static text keeps its glyphs' places from paint to paint.
+    struct Piece
+    {
+        qsizetype run;
+        QPointF at;
+        QStaticText text;
+    };
+
+    void cut()
+    {
+        m_cutWidth = width();
+        m_pieces.clear();
+        m_ascent = 0;
+        for (const OnbTextRun &run : std::as_const(m_runs))
+            m_ascent = std::max(m_ascent, QFontMetrics(run.font).ascent());
         int x = 0;
-        for (const OnbTextRun &run : m_runs) {
+        for (qsizetype index = 0; index < m_runs.size(); ++index) {
+            const OnbTextRun &run = m_runs.at(index);
             const QFontMetrics metrics(run.font);
             const int room = width() - x;
             if (room <= 0)
                 break;
             const QString shown = metrics.elidedText(run.text, Qt::ElideRight, room);
-            painter.setFont(run.font);
-            painter.setPen(run.colour.value_or(m_colour));
-            painter.drawText(x, ascent, shown);
+            QStaticText text(shown);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), run.font);
+            // Static text is placed by its top; the runs share one baseline.
+            m_pieces.append({index, QPointF(x, m_ascent - metrics.ascent()), text});
             if (shown != run.text)
                 break;
             x += metrics.horizontalAdvance(run.text);
         }
     }
 
-private:
     QList<OnbTextRun> m_runs;
     QColor m_colour;
+    qreal m_opacity;
+    int m_cutWidth = -1;
+    int m_ascent = 0;
+    QList<Piece> m_pieces;
 };
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, const QString &name)
@@ -301,9 +339,10 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour,
     return label;
 }
 
-void paintCard(QWidget &card, qreal radius, const QColor &outline)
+void paintCard(QWidget &card, qreal radius, const QColor &outline, qreal opacity = 1)
 {
     QPainter painter(&card);
+    painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(card.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(outline, 1));
@@ -327,27 +366,24 @@ MiniTestimonialCard::MiniTestimonialCard(TestimonialPhotoCache &cache, const Onb
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    row->addWidget(new PersonAvatar(cache, testimonial, 28, this), 0, Qt::AlignTop);
+    auto *avatar = new PersonAvatar(cache, testimonial, 28, this);
+    avatar->setOpacity(opacity());
+    row->addWidget(avatar, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     // Both lines stay one line each, cut with an ellipsis.
     texts->addWidget(new ElidedRuns({{testimonial.quote, OnbFont::sans(13), std::nullopt}}, OnbColor::fgSoft(),
-                                    QStringLiteral("quote")));
+                                    QStringLiteral("quote"), opacity()));
     texts->addWidget(new ElidedRuns({{testimonial.name, OnbFont::mono(11), OnbColor::fgSoft()},
                                      {QStringLiteral(" · ") + testimonial.role, OnbFont::mono(11), OnbColor::muted2()}},
-                                    OnbColor::fgSoft(), QStringLiteral("byline")));
+                                    OnbColor::fgSoft(), QStringLiteral("byline"), opacity()));
     row->addLayout(texts, 1);
     setAccessibleName(testimonial.name + QStringLiteral(": ") + testimonial.quote);
-    if (faded) {
-        auto *effect = new QGraphicsOpacityEffect(this);
-        effect->setOpacity(opacity());
-        setGraphicsEffect(effect);
-    }
 }
 
 void MiniTestimonialCard::paintEvent(QPaintEvent *)
 {
-    paintCard(*this, 10, OnbColor::hairline());
+    paintCard(*this, 10, OnbColor::hairline(), opacity());
 }
 
 QList<OnbTextRun> MainTestimonialCard::buildQuote(const OnbTestimonial &testimonial)
@@ -406,11 +442,12 @@ MainTestimonialCard::MainTestimonialCard(TestimonialPhotoCache &cache, const Onb
     quote->setText(onbRunsHtml(runs));
     column->addWidget(quote);
     setAccessibleName(testimonial.name + QStringLiteral(": ") + testimonial.quote);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 24);
-    shadow->setColor(QColor(0, 0, 0, 46));
-    setGraphicsEffect(shadow);
+    new SoftShadowUnder(this, shadowLook()); // parent: this card's parent, also a later one
+}
+
+SoftShadowLook MainTestimonialCard::shadowLook()
+{
+    return {.radius = 16, .blur = 24, .offset = QPoint(0, 24), .colour = QColor(0, 0, 0, 46)};
 }
 
 void MainTestimonialCard::paintEvent(QPaintEvent *)

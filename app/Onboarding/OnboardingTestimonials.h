@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Onboarding/OnboardingScaffold.h"
+#include "ui/SoftShadow.h"
 
 #include <QHash>
 #include <QImage>
@@ -91,6 +92,9 @@ public:
     // The gradient's two colours: A at the top-leading corner, B at the bottom-trailing one.
     static std::pair<QColor, QColor> gradient(double hue);
     bool showsPhoto() const;
+    // Drawn at this opacity (a faded card's).
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return m_opacity; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -99,6 +103,7 @@ private:
     TestimonialPhotoCache &m_cache;
     OnbTestimonial m_testimonial;
     qreal m_size;
+    qreal m_opacity = 1;
 };
 
 // The compact card: small portrait, the quote on one line, "name · role" under it.
@@ -112,7 +117,8 @@ public:
                         QWidget *parent = nullptr);
 
     bool faded() const { return m_faded; }
-    // The whole card's opacity and saturation.
+    // The whole card's opacity and saturation. Each part of a faded card is drawn at the opacity (no
+    // off-screen pass): the parts overlap only the card's own ground.
     qreal opacity() const { return m_faded ? 0.55 : 1.0; }
     qreal saturation() const { return m_faded ? 0.6 : 1.0; }
 
@@ -135,6 +141,8 @@ public:
     // Before, the first occurrence of the highlight (serif italic) and after; the whole quote plain when
     // there is no highlight or it does not occur (case-sensitive). Empty parts are left out.
     static QList<OnbTextRun> buildQuote(const OnbTestimonial &testimonial);
+    // The shadow it casts on what is beneath it (drawn by a sibling made with the card).
+    static SoftShadowLook shadowLook();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -155,5 +155,8 @@ TEST(OnbTestimonials, AFadedCompactCardIsDrawnLighter)
     EXPECT_EQ(plain.opacity(), 1.0);
     EXPECT_EQ(faded.opacity(), 0.55);
     EXPECT_EQ(faded.saturation(), 0.6);
-    EXPECT_NE(faded.graphicsEffect(), nullptr);
+    // Drawn at the opacity part by part, with no off-screen pass of the whole card.
+    EXPECT_EQ(faded.graphicsEffect(), nullptr);
+    EXPECT_EQ(faded.findChild<PersonAvatar *>()->opacity(), 0.55);
+    EXPECT_EQ(plain.findChild<PersonAvatar *>()->opacity(), 1.0);
 }

@@ -1,0 +1,29 @@
+#include "platform/Fonts/SystemFontConfig.h"
+
+#include <QFontDatabase>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace quillstead;
+
+TEST(SystemFontConfig, AStartNobodyWaitsForStillEndsWithTheProcess)
+{
+    // A second instance returns before its fonts are needed: the loading thread must not outlive exit.
+    EXPECT_EXIT(
+        {
+            SystemFontConfig::startLoading();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(SystemFontConfig, WaitingWithoutAStartOrTwiceReturnsAndTheFontsAreThere)
+{
+    SystemFontConfig::waitUntilLoaded();
+    SystemFontConfig::startLoading();
+    SystemFontConfig::startLoading();
+    SystemFontConfig::waitUntilLoaded();
+    SystemFontConfig::waitUntilLoaded();
+    EXPECT_FALSE(QFontDatabase::families().isEmpty());
+}
