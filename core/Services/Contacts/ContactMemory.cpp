@@ -242,6 +242,11 @@ public:
         m_wake.notify_one();
     }
 
+    void warmUp()
+    {
+        post([this] { openIfNeeded(); });
+    }
+
     template <typename T>
     T read(std::function<T()> job)
     {
@@ -682,6 +687,11 @@ QString ContactMemory::qualifiedId(const QString &source, const std::optional<QS
 void ContactMemory::prepare()
 {
     m_worker->read<bool>([] { return true; });
+}
+
+void ContactMemory::warmUp()
+{
+    m_worker->warmUp();
 }
 
 void ContactMemory::waitUntilIdle()

@@ -105,6 +105,9 @@ public:
 
     // Opens the database now (a warm-up); blocks until it is open or the open failed.
     void prepare();
+    // Opens the database on the worker without waiting for it: a start's warm-up, which must not hold
+    // the caller (a new file's schema steps write to disk).
+    void warmUp();
     // Blocks until every call made before it has run.
     void waitUntilIdle();
 

@@ -38,7 +38,7 @@ void ContactResolverImpl::prewarm()
     if (m_didPrewarm)
         return;
     m_didPrewarm = true;
-    m_memory.prepare();
+    m_memory.warmUp();
     if (m_startImport)
         m_startImport();
     m_recency.recentContactIds(m_memory);

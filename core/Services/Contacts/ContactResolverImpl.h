@@ -24,7 +24,8 @@ public:
     ContactResolverImpl(ContactMemory &memory, IMessageRecency &recency, DisambiguationCenter &disambiguation,
                         std::function<void()> startImport = {});
 
-    // Opens the memory, starts the import and fills the recency cache; once per resolver.
+    // Starts opening the memory (without waiting), starts the import and fills the recency cache; once per
+    // resolver.
     void prewarm();
 
     QCoro::Task<ContactResolution> resolve(QString query, QString channel, std::optional<QString> contextHint,

@@ -2,6 +2,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -121,6 +122,20 @@ TEST_F(ContactMemoryTest, ANewFileIsPrivateAndReachesVersionFive)
               QStringList({"idx_aliases_query_channel", "idx_contacts_account_key", "idx_contacts_apple",
                            "idx_contacts_category", "idx_contacts_display_name", "idx_contacts_given",
                            "idx_preferences_is_self"}));
+}
+
+TEST_F(ContactMemoryTest, AWarmUpReturnsBeforeTheOpenAndTheOpenStillCompletes)
+{
+    // Another connection holds the file, so the schema steps wait for it (up to the busy timeout).
+    RawDatabase holder(path());
+    ASSERT_TRUE(holder.exec("CREATE TABLE held(x);"));
+    ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE;"));
+    QElapsedTimer timer;
+    timer.start();
+    memory().warmUp();
+    EXPECT_LT(timer.elapsed(), 500);
+    ASSERT_TRUE(holder.exec("COMMIT;"));
+    EXPECT_EQ(memory().schemaVersion(), 5);
 }
 
 TEST(ContactMemoryPaths, TheDefaultFolderIsPrivate)
