@@ -5,9 +5,11 @@
 #include "ui/OpacityFade.h"
 #include "ui/TextLabel.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -58,6 +60,94 @@ protected:
     }
 };
 
+// While the cards change, the column is painted from pictures of each stack's parts taken as the change
+// starts, each part drawn where it is now (the main cards slide) at its stack's opacity. The surface is
+// opaque, so the live stacks beneath it are not painted: their opacity effects never render a whole stack
+// off-screen at each frame. Once no fade runs, it hides and the new stack paints itself.
+class CrossFadeSurface final : public QWidget
+{
+public:
+    explicit CrossFadeSurface(QWidget *column)
+        : QWidget(column)
+    {
+        setObjectName(QStringLiteral("testimonialCrossFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        hide();
+    }
+
+    // Paints `stack` from pictures while `fade` runs, above the stacks added before; a stack added again
+    // keeps its pictures and its place.
+    void add(QWidget *stack, OpacityFade *fade)
+    {
+        if (!fade->isRunning())
+            return;
+        connect(fade, &OpacityFade::opacityChanged, this, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+        connect(fade->animation(), &QAbstractAnimation::finished, this, &CrossFadeSurface::settle,
+                Qt::UniqueConnection);
+        for (const Layer &layer : std::as_const(m_layers)) {
+            if (layer.stack == stack)
+                return;
+        }
+        Layer layer{stack, fade, {}};
+        for (QObject *child : stack->children()) {
+            auto *part = qobject_cast<QWidget *>(child);
+            if (part && part->isVisibleTo(stack))
+                layer.pictures.insert(part, part->grab());
+        }
+        m_layers.append(layer);
+        show();
+        update();
+    }
+
+    // The live stacks paint themselves again, as they were.
+    void stop()
+    {
+        m_layers.clear();
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), OnbColor::bg());
+        for (const Layer &layer : std::as_const(m_layers)) {
+            if (!layer.stack || !layer.fade)
+                continue;
+            painter.setOpacity(layer.fade->opacity());
+            const QPoint origin = layer.stack->mapTo(parentWidget(), QPoint()) - pos();
+            // In the stack's own order: a main card raised to slide passes over the small cards.
+            for (QObject *child : layer.stack->children()) {
+                auto *part = qobject_cast<QWidget *>(child);
+                const auto picture = part ? layer.pictures.constFind(part) : layer.pictures.constEnd();
+                if (picture != layer.pictures.constEnd())
+                    painter.drawPixmap(origin + part->pos(), *picture);
+            }
+        }
+    }
+
+private:
+    struct Layer
+    {
+        QPointer<QWidget> stack;
+        QPointer<OpacityFade> fade;
+        QHash<QWidget *, QPixmap> pictures;
+    };
+
+    // Stops once no fade runs.
+    void settle()
+    {
+        for (const Layer &layer : std::as_const(m_layers)) {
+            if (layer.stack && layer.fade && layer.fade->isRunning())
+                return;
+        }
+        stop();
+    }
+
+    QList<Layer> m_layers;
+};
+
 QWidget *cardStack(QWidget *parent, QVBoxLayout *&rows)
 {
     auto *stack = new QWidget(parent);
@@ -78,6 +168,7 @@ TestimonialColumnView::TestimonialColumnView(TestimonialPhotoCache &photos, QLis
     Q_ASSERT(!m_roster.isEmpty());
     setObjectName(QStringLiteral("testimonialColumn"));
     setFixedWidth(columnWidth);
+    m_crossFade = new CrossFadeSurface(this);
     m_overlay = new ColumnOverlay(this);
     rebuild();
 }
@@ -109,6 +200,7 @@ void TestimonialColumnView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeCards();
+    m_crossFade->setGeometry(rect());
     m_overlay->setGeometry(rect());
 }
 
@@ -160,7 +252,17 @@ void TestimonialColumnView::rebuild()
             slide(m_main, true);
             slide(outgoingMain, false);
         }
+        auto *surface = static_cast<CrossFadeSurface *>(m_crossFade);
+        if (m_animated) {
+            for (QWidget *stack : {outgoing, static_cast<QWidget *>(m_cards)}) {
+                if (auto *fade = stack->findChild<OpacityFade *>(QString(), Qt::FindDirectChildrenOnly))
+                    surface->add(stack, fade);
+            }
+        } else {
+            surface->stop(); // the cards changed at once
+        }
     }
+    m_crossFade->raise();
     m_overlay->raise();
 }
 

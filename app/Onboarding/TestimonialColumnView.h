@@ -50,8 +50,9 @@ private:
     QList<OnbTestimonial> m_roster;
     qint64 m_cycle = 0;
     bool m_animated = true;
-    QWidget *m_cards = nullptr;   // parent: this
-    QWidget *m_overlay = nullptr; // parent: this; above the cards
+    QWidget *m_cards = nullptr;     // parent: this
+    QWidget *m_crossFade = nullptr; // parent: this; above the cards while they change
+    QWidget *m_overlay = nullptr;   // parent: this; above the cards
     MainTestimonialCard *m_main = nullptr;
     QList<MiniTestimonialCard *> m_above;
     QList<MiniTestimonialCard *> m_below;

@@ -247,6 +247,85 @@ TEST(OnboardingWaitViews, ATestimonialChangeCrossFadesWithAnEaseOutOrLandsAtOnce
     EXPECT_EQ(column.findChildren<MainTestimonialCard *>().size(), 1);
 }
 
+namespace {
+
+// Counts the paints a widget receives.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(OnboardingWaitViews, WhileTheCardsChangeTheColumnIsPaintedFromPicturesNotFromTheLiveCards)
+{
+    ScopedTransitions transitions(true);
+    TestimonialColumnView column(TestimonialPhotoCache::offline(), OnbTestimonialRoster::all());
+    column.resize(TestimonialColumnView::columnWidth, 760);
+    column.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    auto *surface = column.findChild<QWidget *>(QStringLiteral("testimonialCrossFade"));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_FALSE(surface->isVisible());
+    const auto fadesToEnd = [&column] {
+        for (OpacityFade *fade : column.findChildren<OpacityFade *>())
+            fade->animation()->setCurrentTime(450);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    QPointer<QWidget> oldStack = column.mainCard()->parentWidget();
+    column.setCycle(1);
+    QWidget *newStack = column.mainCard()->parentWidget();
+    ASSERT_TRUE(surface->isVisible());
+    EXPECT_EQ(surface->geometry(), column.rect());
+    EXPECT_TRUE(surface->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_TRUE(surface->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Above both stacks, beneath the edge fades and the badge.
+    const QObjectList order = column.children();
+    const QWidget *badge = column.findChild<QWidget *>(QStringLiteral("testimonialBadge"));
+    EXPECT_GT(order.indexOf(surface), order.indexOf(newStack));
+    EXPECT_GT(order.indexOf(surface), order.indexOf(oldStack.data()));
+    EXPECT_LT(order.indexOf(surface), order.indexOf(badge->parentWidget()));
+
+    PaintCounter oldCard(oldStack->findChild<MiniTestimonialCard *>());
+    PaintCounter newCard(newStack->findChild<MiniTestimonialCard *>());
+    PaintCounter pictures(surface);
+    for (OpacityFade *fade : column.findChildren<OpacityFade *>())
+        fade->animation()->setCurrentTime(200);
+    column.repaint();
+    EXPECT_GT(pictures.paints, 0);
+    EXPECT_EQ(oldCard.paints, 0);
+    EXPECT_EQ(newCard.paints, 0);
+
+    // Replaced again mid-change: shown until the last fade lands, then the live cards paint again.
+    column.setCycle(2);
+    EXPECT_TRUE(surface->isVisible());
+    fadesToEnd();
+    EXPECT_FALSE(surface->isVisible());
+    PaintCounter settled(column.mainCard()->parentWidget()->findChild<MiniTestimonialCard *>());
+    column.repaint();
+    EXPECT_GT(settled.paints, 0);
+
+    // Less motion asked for, even in the middle of a change: the cards change at once and paint themselves.
+    column.setCycle(3);
+    ASSERT_TRUE(surface->isVisible());
+    column.setAnimated(false);
+    column.setCycle(4);
+    EXPECT_FALSE(surface->isVisible());
+    column.setCycle(5);
+    EXPECT_FALSE(surface->isVisible());
+}
+
 TEST(OnboardingWaitViews, TheMainCardRisesFromTheBottomEdgeAndTheOldOneSinksToIt)
 {
     ScopedTransitions transitions(true);
