@@ -90,6 +90,7 @@ QImage SoftShadowUnder::tiles(const SoftShadowLook &look, qreal pixelRatio)
 
 bool SoftShadowUnder::eventFilter(QObject *watched, QEvent *event)
 {
+    // Each change of the card redoes only what it changes (a sliding card moves at every frame).
     if (watched == m_card) {
         switch (event->type()) {
         case QEvent::ParentChange:
@@ -98,10 +99,16 @@ bool SoftShadowUnder::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::Move:
         case QEvent::Resize:
+            setGeometry(extent(m_card->geometry(), m_look));
+            break;
         case QEvent::Show:
         case QEvent::Hide:
+            if (parentWidget())
+                setVisible(m_card->isVisibleTo(parentWidget()));
+            break;
         case QEvent::ZOrderChange:
-            follow();
+            if (parentWidget())
+                stackUnder(m_card);
             break;
         default:
             break;

@@ -116,7 +116,7 @@ protected:
             if (!layer.stack || !layer.fade)
                 continue;
             painter.setOpacity(layer.fade->opacity());
-            const QPoint origin = layer.stack->mapTo(parentWidget(), QPoint()) - pos();
+            const QPoint origin = layer.stack->pos() - pos(); // both on the column
             // In the stack's own order: a main card raised to slide passes over the small cards.
             for (QObject *child : layer.stack->children()) {
                 auto *part = qobject_cast<QWidget *>(child);
@@ -252,15 +252,6 @@ void TestimonialColumnView::rebuild()
             slide(m_main, true);
             slide(outgoingMain, false);
         }
-        auto *surface = static_cast<CrossFadeSurface *>(m_crossFade);
-        if (m_animated) {
-            for (QWidget *stack : {outgoing, static_cast<QWidget *>(m_cards)}) {
-                if (auto *fade = stack->findChild<OpacityFade *>(QString(), Qt::FindDirectChildrenOnly))
-                    surface->add(stack, fade);
-            }
-        } else {
-            surface->stop(); // the cards changed at once
-        }
     }
     m_crossFade->raise();
     m_overlay->raise();
@@ -292,7 +283,9 @@ void TestimonialColumnView::slide(QWidget *card, bool entering)
 
 void TestimonialColumnView::retire(QWidget *outgoing)
 {
+    auto *surface = static_cast<CrossFadeSurface *>(m_crossFade);
     if (!m_animated) {
+        surface->stop(); // the live cards paint themselves again
         delete outgoing;
         return;
     }
@@ -308,6 +301,8 @@ void TestimonialColumnView::retire(QWidget *outgoing)
     auto *in = new OpacityFade(m_cards, 0, changeMs); // parent: m_cards
     in->animation()->setEasingCurve(Transitions::easeOut());
     in->fadeTo(1);
+    surface->add(outgoing, out);
+    surface->add(m_cards, in);
 }
 
 } // namespace quillstead
