@@ -46,6 +46,29 @@ private:
     QStringList m_closed;
 };
 
+constexpr qsizetype minimumBase64Run = 512;
+
+// What the blob pattern's class matches in any case: the long s and the Kelvin sign fold to "s"
+// and "k".
+bool isBase64Character(char16_t unit)
+{
+    return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9')
+           || unit == u'+' || unit == u'/' || unit == 0x017F || unit == 0x212A;
+}
+
+// Whether some run of base64 characters is long enough for the blob pattern to match: one linear
+// pass, where the pattern would retry at every character of every word of the reply.
+bool holdsBase64Run(QStringView text)
+{
+    qsizetype run = 0;
+    for (const QChar ch : text) {
+        run = isBase64Character(ch.unicode()) ? run + 1 : 0;
+        if (run >= minimumBase64Run)
+            return true;
+    }
+    return false;
+}
+
 // Removes every match; true when something went.
 bool removeAll(QString &text, const QRegularExpression &pattern)
 {
@@ -86,7 +109,8 @@ QString stripLocal(QString text)
         removeAll(text, TagPatterns::cached(bareSilentMarkerPattern));
         removeAll(text, TagPatterns::cached(loneTruncatedMarkerPattern));
     }
-    removeAll(text, TagPatterns::anyCase(QStringLiteral("[A-Za-z0-9+/]{512,}={0,2}")));
+    if (holdsBase64Run(text))
+        removeAll(text, TagPatterns::anyCase(QStringLiteral("[A-Za-z0-9+/]{%1,}={0,2}").arg(minimumBase64Run)));
     return text;
 }
 

@@ -9,6 +9,10 @@ TEST(MessageSanitizer, FinalizeTable)
 {
     const QString base64Run511 = QString(511, u'A');
     const QString base64Run512 = QString(512, u'A');
+    const QString everyKind512 = QStringLiteral("Az09+/").repeated(86).left(512);
+    const QString brokenRun = QString(300, u'b') + u' ' + QString(300, u'b');
+    // The pattern matches in any case, where the long s and the Kelvin sign fold to "s" and "k".
+    const QString foldedRun = QString(510, u'A') + QChar(0x017F) + QChar(0x212A);
     struct Case
     {
         const char *name;
@@ -32,6 +36,9 @@ TEST(MessageSanitizer, FinalizeTable)
         {"a media marker goes", "MEDIA:/tmp/x.png nice pic", "nice pic"},
         {"511 base64 characters stay", base64Run511, base64Run511},
         {"512 base64 characters go", "a " + base64Run512 + "== b", "a  b"},
+        {"512 base64 characters of every kind go", "x " + everyKind512 + " y", "x  y"},
+        {"a long run broken by a space stays", brokenRun, brokenRun},
+        {"letters that fold to base64 letters count", "x " + foldedRun + " y", "x  y"},
         {"three line feeds become two", "a\n\n\nb\n\nc", "a\n\nb\n\nc"},
         {"a silence word alone goes", "NO_REPLY", ""},
         {"a sentence with a marker keeps the sentence", "Nothing new today. NO_REPLY", "Nothing new today."},
