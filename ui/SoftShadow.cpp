@@ -44,6 +44,34 @@ void blurAlpha(QImage &alpha, int reach)
     }
 }
 
+struct Tiles
+{
+    QImage image;
+    QColor middle;
+};
+
+// A new card comes with each change of cards, and its shadow with it: the blur is made once per look
+// and pixel ratio instead of at each shadow's first paint. Images, not pixmaps: they may outlive the
+// application.
+Tiles sharedTiles(const SoftShadowLook &look, qreal pixelRatio)
+{
+    struct Made
+    {
+        SoftShadowLook look;
+        qreal pixelRatio;
+        Tiles tiles;
+    };
+    static std::vector<Made> made; // GUI thread only, a look or two
+    for (const Made &entry : made) {
+        if (entry.look == look && entry.pixelRatio == pixelRatio)
+            return entry.tiles;
+    }
+    QImage image = SoftShadowUnder::tiles(look, pixelRatio);
+    const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
+    made.push_back({look, pixelRatio, {std::move(image), middle}});
+    return made.back().tiles;
+}
+
 } // namespace
 
 SoftShadowUnder::SoftShadowUnder(QWidget *card, SoftShadowLook look)
@@ -133,9 +161,9 @@ void SoftShadowUnder::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
     if (m_tiles.isNull() || m_tiles.devicePixelRatio() != ratio) {
-        const QImage image = tiles(m_look, ratio);
-        m_middle = image.pixelColor(image.width() / 2, image.height() / 2);
-        m_tiles = QPixmap::fromImage(image);
+        const Tiles shared = sharedTiles(m_look, ratio);
+        m_tiles = shared.image;
+        m_middle = shared.middle;
     }
     // Corners as they are, edges and middle stretched from the image's middle row and column.
     const qreal source = (m_tiles.width() - 1) / 2;
@@ -157,8 +185,8 @@ void SoftShadowUnder::paintEvent(QPaintEvent *)
                 painter.fillRect(target, m_middle);
                 continue;
             }
-            painter.drawPixmap(target, m_tiles,
-                               QRectF(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1])));
+            painter.drawImage(target, m_tiles,
+                              QRectF(QPointF(sx[column], sx[row]), QPointF(sx[column + 1], sx[row + 1])));
         }
     }
 }

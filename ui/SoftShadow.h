@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
@@ -15,10 +14,12 @@ struct SoftShadowLook
     int blur = 0;
     QPoint offset;
     QColor colour;
+
+    friend bool operator==(const SoftShadowLook &, const SoftShadowLook &) = default;
 };
 
 // The shadow a drop-shadow effect casts under a rounded card, drawn by a sibling beneath the card from a
-// small blurred image cut in nine (made once per pixel ratio). Unlike the effect, the card paints straight
+// small blurred image cut in nine (made once per look and pixel ratio, for every shadow of that look). Unlike the effect, the card paints straight
 // to the window, with no off-screen copy of it blurred at each of its paints. The shadow follows the
 // card's geometry, visibility and stacking, lets the mouse through, and goes with the card.
 class SoftShadowUnder final : public QWidget
@@ -42,7 +43,7 @@ private:
 
     QWidget *m_card;
     SoftShadowLook m_look;
-    QPixmap m_tiles;
+    QImage m_tiles;
     QColor m_middle;
 };
 

@@ -297,9 +297,9 @@ private:
     {
         m_cutWidth = width();
         m_pieces.clear();
-        m_ascent = 0;
+        int ascent = 0;
         for (const OnbTextRun &run : std::as_const(m_runs))
-            m_ascent = std::max(m_ascent, QFontMetrics(run.font).ascent());
+            ascent = std::max(ascent, QFontMetrics(run.font).ascent());
         int x = 0;
         for (qsizetype index = 0; index < m_runs.size(); ++index) {
             const OnbTextRun &run = m_runs.at(index);
@@ -312,7 +312,7 @@ private:
             text.setTextFormat(Qt::PlainText);
             text.prepare(QTransform(), run.font);
             // Static text is placed by its top; the runs share one baseline.
-            m_pieces.append({index, QPointF(x, m_ascent - metrics.ascent()), text});
+            m_pieces.append({index, QPointF(x, ascent - metrics.ascent()), text});
             if (shown != run.text)
                 break;
             x += metrics.horizontalAdvance(run.text);
@@ -323,7 +323,6 @@ private:
     QColor m_colour;
     qreal m_opacity;
     int m_cutWidth = -1;
-    int m_ascent = 0;
     QList<Piece> m_pieces;
 };
 
