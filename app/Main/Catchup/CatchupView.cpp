@@ -177,7 +177,7 @@ void tintBanner(QWidget *frame, const QColor &tint, const QString &symbol)
         return;
     auto *icon = new GlyphIcon(std::nullopt, symbol, 14, QFont::Normal, tint, frame);
     icon->setObjectName(QStringLiteral("catchupBannerIcon"));
-    static_cast<QHBoxLayout *>(frame->layout())->replaceWidget(old, icon);
+    delete frame->layout()->replaceWidget(old, icon); // the old layout item is ours to free
     delete old;
 }
 
