@@ -100,6 +100,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QUrl>
 #include <cstdio>
 
@@ -145,21 +146,37 @@ int runQuillstead(int argc, char **argv)
     if (!signIn)
         return 0;
 
-    // Copies of earlier runs' dropped file data are not needed any more.
-    DroppedFileResolver::emptyFolder(DroppedFileResolver::defaultFolder());
-    // Nor is the audio of a voice turn that a crash cut short.
-    RecordingsFolder::prepareAtStartup();
-    // Earlier messages of Messages threads on catch-up cards, beside the built-in Slack loader.
-    MessagesCatchupContextLoaders::registerLoader();
     qCInfo(Log::app, "start-up: usage analytics");
     AnalyticsBootstrap::start(AnalyticsBootstrap::bundleInfo(AppConfig::shared()),
                               AnalyticsBootstrap::processEnvironment());
     qCInfo(Log::app, "start-up: backend HTTP layer with the client version and the update gate");
     // Backend requests carry the client version from here on; a 426 raises the update gate.
     ClientUpdateGate::configureBackendHTTP();
+    signIn->startService();
+
+    // The first frame is the launch screen, drawn before the services below are built: it shows
+    // none of them. Light only: the application never follows a dark desktop theme.
+    qCInfo(Log::app, "start-up: registering the application's fonts");
+    SystemFontConfig::waitUntilLoaded();
+    AppAppearance::install();
+    QPointer<AppCoordinator> helpCoordinator; // the menu's help command reaches it once it is built
+    MainWindow window;
+    window.setCentralWidget(makeLaunchSplash(&window));
+    AppMenuBar::install(*window.menuBar(), [&helpCoordinator] {
+        if (helpCoordinator)
+            helpCoordinator->setShowHelpSheet(true);
+    });
+    qCInfo(Log::app, "start-up: main window");
+    window.showFirstFrame();
+
+    // Copies of earlier runs' dropped file data are not needed any more.
+    DroppedFileResolver::emptyFolder(DroppedFileResolver::defaultFolder());
+    // Nor is the audio of a voice turn that a crash cut short.
+    RecordingsFolder::prepareAtStartup();
+    // Earlier messages of Messages threads on catch-up cards, beside the built-in Slack loader.
+    MessagesCatchupContextLoaders::registerLoader();
     qCInfo(Log::app, "start-up: updater");
     UpdateService &updates = UpdateService::shared();
-    signIn->startService();
 
     // Drafts and catch-up replies reach the same plugins as the chat's tags.
     ApplicationPlugins::installDispatch();
@@ -251,6 +268,7 @@ int runQuillstead(int argc, char **argv)
     const auto catchupSchedule = std::make_shared<ChatCatchupService>();
     dependencies.services.catchup = catchupSchedule;
     AppCoordinator coordinator(signIn->auth(), std::move(dependencies));
+    helpCoordinator = &coordinator;
     catchupSchedule->chat = [&coordinator] { return &coordinator.chat(); };
 
     // The settings panels' live models, for every sheet opened from here on.
@@ -287,17 +305,12 @@ int runQuillstead(int argc, char **argv)
     settingsServices.calendar = &EventKitService::shared();
     SharedInstance<SettingsPanelServices>::ScopedOverride registeredSettingsServices(&settingsServices);
 
-    // Light only: the application never follows a dark desktop theme. Installed after the services,
-    // which draw nothing, so that the font configuration loaded meanwhile.
-    qCInfo(Log::app, "start-up: registering the application's fonts");
-    SystemFontConfig::waitUntilLoaded();
-    AppAppearance::install();
-
-    MainWindow window;
+    // The root widget opens on the same launch screen, until the coordinator's start routes it.
     auto *root = new RootWidget(coordinator, ClientUpdateGate::shared(), &window); // parent: window
+    delete window.centralWidget(); // rather than replaced, which leaves its layout item behind
     window.setCentralWidget(root);
+    root->show(); // now, or the window draws a frame without it first
     root->setUpdateRequiredOverlay(boundUpdateRequiredView(updates));
-    AppMenuBar::install(*window.menuBar(), coordinator);
     DiagnosticsWindow diagnostics;
     diagnostics.setContentFactory([&coordinator](QWidget *parent) {
         return coordinator.services().views->createDiagnosticsContent(coordinator, parent);
@@ -307,21 +320,23 @@ int runQuillstead(int argc, char **argv)
     QObject::connect(&signIn->instance(), &SingleInstance::messageReceived, &window,
                      [] { MainWindowOpener::openMain(); });
     // Each ignores a repeated start.
-    QObject::connect(&window, &MainWindow::contentShown, globalKeys.get(), [&globalKeys, &front] {
+    const auto contentShown = [&globalKeys, &front, &coordinator, &window, &diagnostics] {
         globalKeys->install();
         front->start();
-    });
-    QObject::connect(&window, &MainWindow::contentShown, &coordinator, [&coordinator, &window, &diagnostics] {
         // The windows live for the process, so selection finds them; these only back it up.
         MainWindowOpener::registerMain(&window);
         MainWindowOpener::registerDiagnostics(&diagnostics);
         coordinator.start();
         coordinator.services().setup->installMenuBarItem(coordinator);
         startWatchdogs();
-    });
-    qCInfo(Log::app, "start-up: main window");
-    window.show();
-    return application.exec();
+    };
+    QObject::connect(&window, &MainWindow::contentShown, &coordinator, contentShown);
+    if (window.firstFrameDrawn() && window.isVisible())
+        contentShown();
+    const int status = application.exec();
+    // The window was built before the services: its views go before what they show.
+    delete window.centralWidget();
+    return status;
 }
 
 } // namespace quillstead

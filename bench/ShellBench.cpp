@@ -46,7 +46,7 @@ void BM_StartUpToFirstPaint(benchmark::State &state)
         MainWindow window;
         auto *root = new RootWidget(*shell.coordinator, ClientUpdateGate::shared(), &window);
         window.setCentralWidget(root);
-        AppMenuBar::install(*window.menuBar(), *shell.coordinator);
+        AppMenuBar::install(*window.menuBar(), [&shell] { shell.coordinator->setShowHelpSheet(true); });
         QObject::connect(&window, &MainWindow::contentShown, shell.coordinator.get(),
                          [&shell] { shell.coordinator->start(); });
         FirstPaint paint;

@@ -9,16 +9,12 @@ namespace quillstead::AppFont {
 
 namespace {
 
-// The Debian packages' files that stand in for the application's own fonts, with the face each holds;
-// the symbol font is registered with them so glyph views find it under its family name.
+// The Debian packages' files that stand in for the application's own fonts, with the face each holds.
 struct PackagedFile
 {
     const char *path;
     const char *family;
     QFont::Weight weight;
-    // Registered even where the system lists the family: Debian lists the symbol font's WOFF2 file too,
-    // which Qt may pick and FreeType then decompresses at every start.
-    bool always = false;
 };
 
 constexpr std::array fontFiles{
@@ -27,9 +23,12 @@ constexpr std::array fontFiles{
     PackagedFile{"/usr/share/fonts/opentype/inter/Inter-SemiBold.otf", "Inter", QFont::DemiBold},
     PackagedFile{"/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf", "JetBrains Mono", QFont::Normal},
     PackagedFile{"/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Medium.ttf", "JetBrains Mono", QFont::Medium},
-    PackagedFile{"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf", "Material Icons",
-                 QFont::Normal, true},
 };
+
+// The symbol font's file, registered so glyph views find it under its family name, even where the
+// system lists the family: Debian lists its WOFF2 file too, which Qt may pick and FreeType then
+// decompresses at every start.
+constexpr char symbolFontFile[] = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 
 struct FaceFile
 {
@@ -106,7 +105,7 @@ int registerFonts()
     for (const PackagedFile &packaged : fontFiles) {
         // Where the system's font configuration lists the packages' fonts, as Debian's does, parsing
         // the files again would only cost start-up time.
-        if (!packaged.always && familyHasFace(QString::fromLatin1(packaged.family), packaged.weight, false))
+        if (familyHasFace(QString::fromLatin1(packaged.family), packaged.weight, false))
             continue;
         const QString file = QString::fromLatin1(packaged.path);
         if (!QFile::exists(file))
@@ -115,6 +114,13 @@ int registerFonts()
             ++added;
     }
     return added;
+}
+
+bool registerSymbolFont()
+{
+    static const bool registered = QFile::exists(QString::fromLatin1(symbolFontFile))
+        && QFontDatabase::addApplicationFont(QString::fromLatin1(symbolFontFile)) >= 0;
+    return registered;
 }
 
 const Faces &availableFaces()

@@ -121,11 +121,14 @@ inline constexpr char instrumentSerifItalicPostScript[] = "InstrumentSerif-Itali
 
 using Faces = QSet<QString>;
 
-// Adds the packaged font files (the three sans, the two mono and the symbol font) to the process
-// once; a missing file, or one whose face the system's fonts already offer, is skipped. Returns how
-// many files this call added: a second call adds none.
+// Adds the packaged font files (the three sans and the two mono) to the process once; a missing
+// file, or one whose face the system's fonts already offer, is skipped. Returns how many files this
+// call added: a second call adds none.
 // Runs before any view asks for a font: the face probe is made once, on the first request.
 int registerFonts();
+// Adds the symbol font's file once, at the first symbol font a view asks for (no first frame shows
+// one); whether the family is registered.
+bool registerSymbolFont();
 
 // The probe of which faces the process can draw, made once on the first font request.
 const Faces &availableFaces();

@@ -232,6 +232,7 @@ std::optional<char16_t> codePoint(QStringView symbol)
 
 QFont font(qreal size)
 {
+    AppFont::registerSymbolFont();
     QFont glyphFont(QString::fromLatin1(fontFamily));
     glyphFont.setPointSizeF(AppFont::qtPointSize(size));
     glyphFont.setStyleStrategy(QFont::NoFontMerging);

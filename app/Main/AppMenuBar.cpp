@@ -1,6 +1,5 @@
 #include "app/Main/AppMenuBar.h"
 
-#include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/AboutDialog.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
@@ -9,7 +8,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 
 namespace quillstead {
 
@@ -23,9 +21,8 @@ QUrl AppMenuBar::supportMailURL()
     return SupportLinks::supportMailtoURL().value_or(QUrl());
 }
 
-void AppMenuBar::install(QMenuBar &bar, AppCoordinator &coordinator)
+void AppMenuBar::install(QMenuBar &bar, std::function<void()> showHelpSheet)
 {
-    const QPointer<AppCoordinator> app(&coordinator);
     QMenu *ondi = bar.addMenu(QStringLiteral("Ondi"));
     ondi->setObjectName(QStringLiteral("appMenu"));
     QAction *about = ondi->addAction(QStringLiteral("About Ondi"));
@@ -49,10 +46,9 @@ void AppMenuBar::install(QMenuBar &bar, AppCoordinator &coordinator)
     QObject::connect(mail, &QAction::triggered, &bar, [] { SupportLinks::open(supportMailURL()); });
     help->addSeparator();
     QAction *feedback = help->addAction(MenuText::escaped(QStringLiteral("Help & Feedback…")));
-    QObject::connect(feedback, &QAction::triggered, &bar, [app] {
+    QObject::connect(feedback, &QAction::triggered, &bar, [showHelpSheet = std::move(showHelpSheet)] {
         MainWindowOpener::openMain();
-        if (app)
-            app->setShowHelpSheet(true);
+        showHelpSheet();
     });
 }
 

@@ -1,19 +1,20 @@
 #pragma once
 
 #include <QUrl>
+
+#include <functional>
 #include <optional>
 
 class QMenuBar;
 
 namespace quillstead {
 
-class AppCoordinator;
-
 // The application's menu commands: "About Ondi", "Diagnostics…" and the help group. No command has a shortcut.
 namespace AppMenuBar {
 
-// Adds the menus to the bar; the actions reach the coordinator while it lives.
-void install(QMenuBar &bar, AppCoordinator &coordinator);
+// Adds the menus to the bar; "Help & Feedback…" brings the main window forward and calls
+// showHelpSheet (the bar is built with the first frame, before the coordinator it reaches).
+void install(QMenuBar &bar, std::function<void()> showHelpSheet);
 
 // The help page of the web application; none when no web base is configured.
 std::optional<QUrl> helpURL();

@@ -1,5 +1,6 @@
 #include "app/Main/MainWindow.h"
 
+#include <QEventLoop>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,6 +17,16 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("Ondi"));
     setMinimumSize(MinimumWidth, MinimumHeight);
     resize(DefaultWidth, DefaultHeight);
+}
+
+void MainWindow::showFirstFrame()
+{
+    QEventLoop frame;
+    connect(this, &MainWindow::contentShown, &frame, &QEventLoop::quit);
+    QTimer::singleShot(FirstFrameLimitMs, &frame, &QEventLoop::quit);
+    show();
+    if (m_firstFrame == FirstFrame::waiting)
+        frame.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -23,6 +23,12 @@ public:
 
     explicit MainWindow(QWidget *parent = nullptr);
 
+    // Shows the window and returns once its first frame is drawn, or after FirstFrameLimitMs,
+    // handling no input meanwhile: what is built after it does not hold the frame back.
+    void showFirstFrame();
+    // Whether the first showing has been reported (contentShown) already.
+    bool firstFrameDrawn() const { return m_firstFrame == FirstFrame::drawn; }
+
 Q_SIGNALS:
     // Every time the window's content is shown, not only the first; the first time after its first
     // frame was drawn, or after FirstFrameLimitMs without one.

@@ -2,6 +2,7 @@
 #include "ui/BrandImages.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
+#include "ui/SymbolGlyphs.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -91,6 +92,8 @@ TEST(AppFontTest, RegistrationRunsOnceAndFindsThePackagedFaces)
     for (const char *face : {AppFont::geistRegular, AppFont::geistMedium, AppFont::geistSemiBold,
                              AppFont::geistMonoRegular, AppFont::geistMonoMedium})
         EXPECT_TRUE(faces.contains(QString::fromLatin1(face))) << face;
+    // The symbol font comes with the first symbol font asked for.
+    SymbolGlyphs::font(14);
     EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Material Icons")));
 }
 

@@ -30,34 +30,60 @@ protected:
     }
 };
 
+// A main window with a label for content, counting its showings and whether each first found the
+// content painted.
+struct WatchedWindow
+{
+    WatchedWindow()
+    {
+        auto *content = new QLabel(QStringLiteral("content"), &window);
+        window.setCentralWidget(content);
+        content->installEventFilter(&paint);
+        QObject::connect(&window, &MainWindow::contentShown, &window, [this] {
+            if (++shown == 1)
+                paintedWhenFirstShown = paint.painted;
+        });
+    }
+
+    MainWindow window;
+    PaintSeen paint;
+    int shown = 0;
+    bool paintedWhenFirstShown = false;
+};
+
 } // namespace
 
 // The services start from the showing: the first one is reported once its frame is drawn, so they
 // do not hold the window back; later ones at once.
 TEST(MainWindow, ReportsItsFirstShowingAfterItsFirstFrame)
 {
-    MainWindow window;
-    auto *content = new QLabel(QStringLiteral("content"), &window);
-    window.setCentralWidget(content);
-    PaintSeen paint;
-    content->installEventFilter(&paint);
-    int shown = 0;
-    bool paintedWhenFirstShown = false;
-    QObject::connect(&window, &MainWindow::contentShown, &window, [&] {
-        if (++shown == 1)
-            paintedWhenFirstShown = paint.painted;
-    });
+    WatchedWindow w;
+    w.window.show();
+    EXPECT_EQ(w.shown, 0);
+    ASSERT_TRUE(test::processEventsUntil([&] { return w.shown == 1; }));
+    EXPECT_TRUE(w.paintedWhenFirstShown);
 
-    window.show();
-    EXPECT_EQ(shown, 0);
-    ASSERT_TRUE(test::processEventsUntil([&] { return shown == 1; }));
-    EXPECT_TRUE(paintedWhenFirstShown);
-
-    window.hide();
-    window.show();
-    EXPECT_EQ(shown, 2);
+    w.window.hide();
+    w.window.show();
+    EXPECT_EQ(w.shown, 2);
     test::processEventsUntil([] { return false; }, MainWindow::FirstFrameLimitMs + 100);
-    EXPECT_EQ(shown, 2) << "the first showing's limit reports nothing more";
+    EXPECT_EQ(w.shown, 2) << "the first showing's limit reports nothing more";
+}
+
+// The application draws the launch screen before it builds its services: the first showing returns
+// with its frame drawn and reported; a later showing returns at once.
+TEST(MainWindow, FirstShowingReturnsWithItsFrameDrawn)
+{
+    WatchedWindow w;
+    EXPECT_FALSE(w.window.firstFrameDrawn());
+    w.window.showFirstFrame();
+    EXPECT_EQ(w.shown, 1);
+    EXPECT_TRUE(w.paintedWhenFirstShown);
+    EXPECT_TRUE(w.window.firstFrameDrawn());
+
+    w.window.hide();
+    w.window.showFirstFrame();
+    EXPECT_EQ(w.shown, 2);
 }
 
 // The diagnostics window is rarely opened: its content is built at its first showing, once.

@@ -125,7 +125,7 @@ TEST(AppMenuBar, CommandsAndSupportMail)
     CoordinatorFixture f;
     AppCoordinator &coordinator = f.make();
     QMenuBar bar;
-    AppMenuBar::install(bar, coordinator);
+    AppMenuBar::install(bar, [&coordinator] { coordinator.setShowHelpSheet(true); });
     QStringList items;
     for (QAction *menu : bar.actions()) {
         for (QAction *action : menu->menu()->actions()) {
