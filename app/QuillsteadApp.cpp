@@ -307,7 +307,7 @@ int runQuillstead(int argc, char **argv)
 
     // The root widget opens on the same launch screen, until the coordinator's start routes it.
     auto *root = new RootWidget(coordinator, ClientUpdateGate::shared(), &window); // parent: window
-    delete window.centralWidget(); // rather than replaced, which leaves its layout item behind
+    delete window.centralWidget(); // the launch screen goes now, not at the loop's next turn
     window.setCentralWidget(root);
     root->show(); // now, or the window draws a frame without it first
     root->setUpdateRequiredOverlay(boundUpdateRequiredView(updates));
