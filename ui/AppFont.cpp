@@ -69,6 +69,13 @@ bool familyHasFace(const QString &family, QFont::Weight weight, bool italic)
     return false;
 }
 
+// A missing file is skipped: the system's fonts then stand in.
+bool addFontFile(const char *path)
+{
+    const QString file = QString::fromLatin1(path);
+    return QFile::exists(file) && QFontDatabase::addApplicationFont(file) >= 0;
+}
+
 QFont customFont(const FaceFile &face, qreal size)
 {
     QFont font(QString::fromLatin1(face.family));
@@ -107,20 +114,15 @@ int registerFonts()
         // the files again would only cost start-up time.
         if (familyHasFace(QString::fromLatin1(packaged.family), packaged.weight, false))
             continue;
-        const QString file = QString::fromLatin1(packaged.path);
-        if (!QFile::exists(file))
-            continue;
-        if (QFontDatabase::addApplicationFont(file) >= 0)
+        if (addFontFile(packaged.path))
             ++added;
     }
     return added;
 }
 
-bool registerSymbolFont()
+void registerSymbolFont()
 {
-    static const bool registered = QFile::exists(QString::fromLatin1(symbolFontFile))
-        && QFontDatabase::addApplicationFont(QString::fromLatin1(symbolFontFile)) >= 0;
-    return registered;
+    [[maybe_unused]] static const bool registered = addFontFile(symbolFontFile);
 }
 
 const Faces &availableFaces()

@@ -127,8 +127,8 @@ using Faces = QSet<QString>;
 // Runs before any view asks for a font: the face probe is made once, on the first request.
 int registerFonts();
 // Adds the symbol font's file once, at the first symbol font a view asks for (no first frame shows
-// one); whether the family is registered.
-bool registerSymbolFont();
+// one).
+void registerSymbolFont();
 
 // The probe of which faces the process can draw, made once on the first font request.
 const Faces &availableFaces();

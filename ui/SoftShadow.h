@@ -19,8 +19,9 @@ struct SoftShadowLook
 };
 
 // The shadow a drop-shadow effect casts under a rounded card, drawn by a sibling beneath the card from a
-// small blurred image cut in nine (made once per look and pixel ratio, for every shadow of that look). Unlike the effect, the card paints straight
-// to the window, with no off-screen copy of it blurred at each of its paints. The shadow follows the
+// small blurred image cut in nine (made once per look and pixel ratio, for every shadow of that look).
+// Unlike the effect, the card paints straight to the window, with no off-screen copy of it blurred at
+// each of its paints. The shadow follows the
 // card's geometry, visibility and stacking, lets the mouse through, and goes with the card.
 class SoftShadowUnder final : public QWidget
 {
