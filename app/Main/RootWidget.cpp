@@ -10,26 +10,29 @@
 #include "core/Services/Config/NotificationHub.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Memory/ContextGather.h"
+#include "ui/ActivitySpinner.h"
 #include "ui/OpacityFade.h"
 
 #include <QDialog>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace quillstead {
+
+namespace {
+
+constexpr int LaunchSpinnerDiameter = 24;
+
+} // namespace
 
 QWidget *makeLaunchSplash(QWidget *parent)
 {
     auto *splash = new QWidget(parent); // parent: the caller's
     splash->setObjectName(QStringLiteral("launchSplash"));
     auto *layout = new QVBoxLayout(splash);
-    auto *busy = new QProgressBar(splash);
+    auto *busy = new ActivitySpinner(LaunchSpinnerDiameter, splash);
     busy->setObjectName(QStringLiteral("launchBusy"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedWidth(160);
     layout->addStretch();
     layout->addWidget(busy, 0, Qt::AlignCenter);
     layout->addStretch();

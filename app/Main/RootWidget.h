@@ -59,7 +59,7 @@ private:
     bool m_routedOnce = false;
 };
 
-// A centred busy bar.
+// The launch screen: one spinner in the middle.
 QWidget *makeLaunchSplash(QWidget *parent);
 
 } // namespace quillstead

@@ -35,9 +35,9 @@ QCoro::Task<std::optional<QString>> NullSyntheticKeys::primarySelection()
 std::unique_ptr<SyntheticKeys> SyntheticKeys::create()
 {
 #ifdef QUILLSTEAD_HAVE_X11
-    auto keys = std::make_unique<X11SyntheticKeys>();
-    if (keys->isOpen())
-        return keys;
+    // Its connection opens at the first key it posts; one that does not open posts nothing, as here.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        return std::make_unique<X11SyntheticKeys>();
 #endif
     return std::make_unique<NullSyntheticKeys>();
 }

@@ -80,8 +80,11 @@ void emptyFolder(const QString &folder)
     makePrivateFolder(folder);
     QThreadPool::globalInstance()->start([parent = place.absolutePath(), asidePrefix] {
         const QDir dir(parent);
-        for (const QString &name : dir.entryList({asidePrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot))
-            QDir(dir.filePath(name)).removeRecursively();
+        // Matched by hand: a name filter is a wildcard pattern, compiled at every start.
+        for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (name.startsWith(asidePrefix))
+                QDir(dir.filePath(name)).removeRecursively();
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/ScopedAppConfig.h"
+#include "ui/ActivitySpinner.h"
 #include "ui/BrandMark.h"
 
 #include <QAbstractButton>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST(RootWidget, FollowsTheCoordinatorsRoute)
     ClientUpdateGate gate;
     RootWidget root(coordinator, gate);
     EXPECT_EQ(root.route(), RootRoute::launch);
-    EXPECT_TRUE(root.current()->findChild<QProgressBar *>(QStringLiteral("launchBusy")));
+    EXPECT_TRUE(root.current()->findChild<ActivitySpinner *>(QStringLiteral("launchBusy")));
 
     coordinator.start();
     ASSERT_TRUE(f.settleUntil([&] { return root.route() == RootRoute::main; }));

@@ -130,6 +130,12 @@ TEST(SyntheticKeysUnderX11FirstUse, OpensItsDisplayOnlyWhenFirstAsked)
     if (!test::XTestKeyboard::isPrivateDisplay())
         GTEST_SKIP() << "types keys: runs only on a private virtual X server (scripts/keys-xvfb)";
     const int before = openSockets();
+    {
+        // What the start makes: its display opens at the first key, not at start-up.
+        const std::unique_ptr<SyntheticKeys> made = SyntheticKeys::create();
+        EXPECT_EQ(openSockets(), before);
+        EXPECT_TRUE(made->canPost());
+    }
     X11SyntheticKeys keys;
     EXPECT_EQ(openSockets(), before);
     EXPECT_TRUE(keys.canPost());

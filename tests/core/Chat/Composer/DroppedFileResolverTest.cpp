@@ -248,15 +248,18 @@ TEST(DroppedFileResolverRulesTest, EmptyingAtStartUpRemovesEarlierCopiesAndKeeps
     test::TempDir dir;
     const QString folder = dir.filePath(QStringLiteral("DroppedFiles"));
     ASSERT_TRUE(Resolver::copyToTemp("x", {}, QStringLiteral("a.png"), QStringLiteral("image/png"), folder));
+    // A leftover of an earlier sweep, and a folder of someone else's beside it.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("DroppedFiles.old-1234/inner")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("DroppedFilesKept")));
     Resolver::emptyFolder(folder);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_TRUE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     EXPECT_EQ(QFile::permissions(folder) & 0x0077, QFileDevice::Permissions());
 
-    // The earlier copies are deleted off the caller's thread; nothing but the folder is left beside it.
+    // The earlier copies are deleted off the caller's thread; only what is not theirs is left beside it.
     QThreadPool::globalInstance()->waitForDone();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-              QStringList{QStringLiteral("DroppedFiles")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name),
+              (QStringList{QStringLiteral("DroppedFiles"), QStringLiteral("DroppedFilesKept")}));
 }
 
 } // namespace
