@@ -79,8 +79,9 @@ public:
     virtual QCoro::Task<std::optional<WindowWalk>> walkActiveWindow(qint64 pid, AccessibleRef skip, WalkLimits limits)
         = 0;
 
-    // AT-SPI where it was built in and its bus answers, otherwise one that answers nothing.
-    // `frontPid` names the front application's process (GUI thread).
+    // AT-SPI where its module was built and opens and the bus answers, otherwise one that answers
+    // nothing; which of the two is settled at the first query. `frontPid` names the front
+    // application's process (GUI thread).
     static std::unique_ptr<Accessibility> create(std::function<std::optional<qint64>()> frontPid);
 };
 

@@ -5,10 +5,43 @@
 #endif
 
 #if QUILLSTEAD_HAVE_OPUS
+#include "platform/Libraries/SharedLibrary.h"
+
 #include <opus.h>
 #endif
 
 namespace quillstead {
+
+#if QUILLSTEAD_HAVE_OPUS
+namespace {
+
+// Opened with the first decoder, not linked: only the wearable's audio needs it, and few starts do.
+struct OpusLibrary
+{
+    decltype(&opus_decoder_create) create = nullptr;
+    decltype(&opus_decoder_destroy) destroy = nullptr;
+    decltype(&opus_decode_float) decode = nullptr;
+    decltype(&opus_strerror) describe = nullptr;
+};
+
+std::optional<OpusLibrary> loadOpus()
+{
+    const SharedLibrary shared(QUILLSTEAD_OPUS_LIBRARY);
+    OpusLibrary library;
+    const bool complete = shared.isOpen() && shared.resolve(library.create, "opus_decoder_create")
+                          && shared.resolve(library.destroy, "opus_decoder_destroy")
+                          && shared.resolve(library.decode, "opus_decode_float")
+                          && shared.resolve(library.describe, "opus_strerror");
+    return complete ? std::optional(library) : std::nullopt;
+}
+
+const OpusLibrary *opus()
+{
+    return loadedOnce<OpusLibrary, &loadOpus>();
+}
+
+} // namespace
+#endif
 
 OpusPacketDecoder::OpusPacketDecoder(void *decoder, int channels)
     : m_decoder(decoder)
@@ -19,23 +52,34 @@ OpusPacketDecoder::OpusPacketDecoder(void *decoder, int channels)
 OpusPacketDecoder::~OpusPacketDecoder()
 {
 #if QUILLSTEAD_HAVE_OPUS
-    opus_decoder_destroy(static_cast<OpusDecoder *>(m_decoder));
+    // A decoder exists only where the library opened.
+    opus()->destroy(static_cast<OpusDecoder *>(m_decoder));
 #endif
 }
 
 bool OpusPacketDecoder::isAvailable()
 {
-    return QUILLSTEAD_HAVE_OPUS;
+#if QUILLSTEAD_HAVE_OPUS
+    return opus() != nullptr;
+#else
+    return false;
+#endif
 }
 
 std::unique_ptr<OpusPacketDecoder> OpusPacketDecoder::create(int sampleRate, int channels, QString *error)
 {
 #if QUILLSTEAD_HAVE_OPUS
+    const OpusLibrary *library = opus();
+    if (!library) {
+        if (error)
+            *error = QStringLiteral("libopus (%1) did not open").arg(QLatin1StringView(QUILLSTEAD_OPUS_LIBRARY));
+        return nullptr;
+    }
     int status = OPUS_OK;
-    OpusDecoder *decoder = opus_decoder_create(sampleRate, channels, &status);
+    OpusDecoder *decoder = library->create(sampleRate, channels, &status);
     if (!decoder || status != OPUS_OK) {
         if (error)
-            *error = QString::fromUtf8(opus_strerror(status));
+            *error = QString::fromUtf8(library->describe(status));
         return nullptr;
     }
     return std::unique_ptr<OpusPacketDecoder>(new OpusPacketDecoder(decoder, channels));
@@ -58,13 +102,14 @@ QList<float> OpusPacketDecoder::decode(const QByteArray &packet, int maxFrames, 
             *error = QStringLiteral("empty packet");
         return samples;
     }
+    const OpusLibrary *library = opus();
     samples.resize(qsizetype(maxFrames) * m_channels);
-    const int frames = opus_decode_float(static_cast<OpusDecoder *>(m_decoder),
-                                         reinterpret_cast<const unsigned char *>(packet.constData()),
-                                         opus_int32(packet.size()), samples.data(), maxFrames, 0);
+    const int frames = library->decode(static_cast<OpusDecoder *>(m_decoder),
+                                       reinterpret_cast<const unsigned char *>(packet.constData()),
+                                       opus_int32(packet.size()), samples.data(), maxFrames, 0);
     if (frames < 0) {
         if (error)
-            *error = QString::fromUtf8(opus_strerror(frames));
+            *error = QString::fromUtf8(library->describe(frames));
         samples.clear();
         return samples;
     }

@@ -1,7 +1,7 @@
 #include "platform/Calendar/ICalendarFileStore.h"
 
+#include "platform/Calendar/CalendarModule.h"
 #include "platform/Calendar/ICalendarReader.h"
-#include "platform/Calendar/ICalendarTime.h"
 
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/AtomicFile.h"
@@ -10,11 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUuid>
-
-#include <libical/ical.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace quillstead {
 
@@ -38,55 +33,6 @@ bool usableFolder(const QString &path)
 {
     const QFileInfo info(path);
     return info.isDir() && info.isReadable() && info.isWritable() && info.isExecutable();
-}
-
-// TEXT values may hold tabs and line breaks (which the writer escapes) but no other control
-// characters; a lone carriage return would end the line for some readers.
-QByteArray textValue(const QString &text)
-{
-    QString clean;
-    clean.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t ch = text[i].unicode();
-        if (ch == u'\r') {
-            clean.append(u'\n');
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else if (ch == u'\t' || ch == u'\n' || (ch >= 0x20 && ch != 0x7f)) {
-            clean.append(QChar(ch));
-        }
-    }
-    return clean.toUtf8();
-}
-
-struct ComponentFree
-{
-    void operator()(icalcomponent *component) const { icalcomponent_free(component); }
-};
-using Component = std::unique_ptr<icalcomponent, ComponentFree>;
-
-Component item(icalcomponent_kind kind, const QString &uid, const QString &title, const std::optional<QString> &notes,
-               const QDateTime &stamp)
-{
-    Component component(icalcomponent_new(kind));
-    icalcomponent_add_property(component.get(), icalproperty_new_uid(uid.toUtf8().constData()));
-    icalcomponent_add_property(component.get(), icalproperty_new_dtstamp(icalTime(stamp, true)));
-    icalcomponent_add_property(component.get(), icalproperty_new_summary(textValue(title).constData()));
-    if (notes && !notes->isEmpty())
-        icalcomponent_add_property(component.get(), icalproperty_new_description(textValue(*notes).constData()));
-    return component;
-}
-
-QByteArray document(Component item)
-{
-    Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Quillstead//Quillstead//EN"));
-    icalcomponent_add_component(calendar.get(), item.release()); // the calendar owns it now
-    char *text = icalcomponent_as_ical_string_r(calendar.get());
-    const QByteArray bytes = ICalendarReader::serialize(text);
-    std::free(text);
-    return bytes;
 }
 
 QString newUid()
@@ -136,6 +82,12 @@ QString ICalendarFileStore::writableDefaultCollection(CalendarEntity entity) con
 QString ICalendarFileStore::save(CalendarEntity entity, const std::optional<QString> &collection, const QString &uid,
                                  const QByteArray &document)
 {
+    // No document without the calendar module (ProgramModule logged why): nothing is made or written.
+    if (document.isEmpty()) {
+        const QString failure = QStringLiteral("no iCalendar writer for ") + uid;
+        qCWarning(Log::app, "ICalendarFileStore::save: %s", qPrintable(failure));
+        throw CalendarStoreError(CalendarStoreError::Kind::writeFailed, failure);
+    }
     QString folder;
     if (collection
         && QFileInfo(*collection).absoluteFilePath() != QFileInfo(defaultCollectionOf(entity)).absoluteFilePath()) {
@@ -156,27 +108,14 @@ QString ICalendarFileStore::save(CalendarEntity entity, const std::optional<QStr
 
 QByteArray ICalendarFileStore::eventDocument(const QString &uid, const NewCalendarEvent &event, const QDateTime &stamp)
 {
-    Component component = item(ICAL_VEVENT_COMPONENT, uid, event.title, event.notes, stamp);
-    // Stored in UTC: the instant is what the proposal fixed; its offset names no zone to keep.
-    icalcomponent_add_property(component.get(), icalproperty_new_dtstart(icalTime(event.start, true)));
-    icalcomponent_add_property(component.get(), icalproperty_new_dtend(icalTime(event.end, true)));
-    if (event.location && !event.location->isEmpty())
-        icalcomponent_add_property(component.get(), icalproperty_new_location(textValue(*event.location).constData()));
-    return document(std::move(component));
+    const CalendarModule *module = CalendarModule::get();
+    return module ? module->eventDocument(uid, event, stamp) : QByteArray();
 }
 
 QByteArray ICalendarFileStore::reminderDocument(const QString &uid, const NewReminder &reminder, const QDateTime &stamp)
 {
-    Component component = item(ICAL_VTODO_COMPONENT, uid, reminder.title, reminder.notes, stamp);
-    if (const std::optional<DueComponents> due = reminder.due) {
-        // Floating: no zone, the wall-clock fields as given.
-        icalcomponent_add_property(component.get(), icalproperty_new_due(icalDue(*due)));
-    }
-    if (const std::optional<QDateTime> alarm = reminder.alarm) {
-        icalcomponent *valarm = icalAbsoluteAlarm(*alarm, textValue(reminder.title).constData());
-        icalcomponent_add_component(component.get(), valarm); // the item owns it now
-    }
-    return document(std::move(component));
+    const CalendarModule *module = CalendarModule::get();
+    return module ? module->reminderDocument(uid, reminder, stamp) : QByteArray();
 }
 
 QString ICalendarFileStore::createEvent(const NewCalendarEvent &event)

@@ -41,7 +41,7 @@ public:
 
     static inline const QString defaultSource = QStringLiteral("On this computer");
 
-    // The iCalendar text of one item. Exposed for tests and the fuzz target.
+    // The iCalendar text of one item, made by the calendar module; empty without it. Exposed for tests.
     static QByteArray eventDocument(const QString &uid, const NewCalendarEvent &event, const QDateTime &stamp);
     static QByteArray reminderDocument(const QString &uid, const NewReminder &reminder, const QDateTime &stamp);
 

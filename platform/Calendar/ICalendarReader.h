@@ -5,7 +5,8 @@
 // repeating item stops at 1,000 occurrences or 100,000 recurrence steps (logged). A file libical
 // cannot read gives nothing and is never rewritten. An item's identifier is its UID, else the file's
 // name without ".ics", so an unchanged file reads the same every time. Pure apart from logging; any
-// thread.
+// thread. libical and these bounds are in the calendar module (CalendarModule); without it every file
+// reads as one libical cannot read.
 
 #include "platform/Calendar/CalendarStore.h"
 
@@ -19,9 +20,6 @@ inline constexpr qsizetype maxFileBytes = 1 << 20;
 inline constexpr int maxComponents = 1000;
 inline constexpr int maxOccurrences = 1000;
 inline constexpr int maxRecurrenceSteps = 100'000;
-
-// The identifier an item without a UID gets from its file.
-QString fallbackIdentifier(const QString &fileName);
 
 // Occurrences of the file's events that overlap [from, to), in start order per item.
 QList<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileName, const CalendarCollection &calendar,
@@ -38,8 +36,5 @@ std::optional<QByteArray> withReminderChanged(const QByteArray &bytes, const QSt
 // The file without that reminder; an empty array when it was the file's only item; none when the
 // file holds no such reminder.
 std::optional<QByteArray> withoutReminder(const QByteArray &bytes, const QString &fileName, const QString &identifier);
-
-// Serialises a calendar as this store writes it: CRLF lines folded at 75 octets.
-QByteArray serialize(const char *icalText);
 
 } // namespace quillstead::ICalendarReader

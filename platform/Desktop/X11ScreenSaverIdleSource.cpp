@@ -1,9 +1,11 @@
 // Kept apart from the Qt event code: X11's headers define macros (KeyPress, …) that clash with it.
 #include "platform/Desktop/UserIdleSource.h"
 
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
 #ifdef QUILLSTEAD_HAVE_X11
-#include <X11/Xlib.h>
-#include <X11/extensions/scrnsaver.h>
+#include "platform/Libraries/X11ExtensionLibraries.h"
 #endif
 
 namespace quillstead {
@@ -11,10 +13,19 @@ namespace quillstead {
 X11ScreenSaverIdleSource::X11ScreenSaverIdleSource()
 {
 #ifdef QUILLSTEAD_HAVE_X11
-    Display *display = XOpenDisplay(nullptr);
+    const XScreenSaverLibrary *screenSaver = XScreenSaverLibrary::get();
+    if (!screenSaver)
+        return;
+    // Qt's own connection where the application draws through X11: asking there opens none.
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display *display = x11 ? x11->display() : nullptr;
+    m_ownsDisplay = !display;
+    if (m_ownsDisplay)
+        display = XOpenDisplay(nullptr);
     int eventBase = 0, errorBase = 0;
-    if (display && !XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
-        XCloseDisplay(display);
+    if (display && !screenSaver->queryExtension(display, &eventBase, &errorBase)) {
+        if (m_ownsDisplay)
+            XCloseDisplay(display);
         display = nullptr;
     }
     m_display = display;
@@ -24,7 +35,7 @@ X11ScreenSaverIdleSource::X11ScreenSaverIdleSource()
 X11ScreenSaverIdleSource::~X11ScreenSaverIdleSource()
 {
 #ifdef QUILLSTEAD_HAVE_X11
-    if (m_display)
+    if (m_display && m_ownsDisplay)
         XCloseDisplay(static_cast<Display *>(m_display));
 #endif
 }
@@ -34,12 +45,14 @@ std::optional<double> X11ScreenSaverIdleSource::secondsSinceUserInput()
 #ifdef QUILLSTEAD_HAVE_X11
     if (!m_display)
         return std::nullopt;
+    // Open only where the library is.
+    const XScreenSaverLibrary *screenSaver = XScreenSaverLibrary::get();
     auto *display = static_cast<Display *>(m_display);
-    XScreenSaverInfo *info = XScreenSaverAllocInfo();
+    XScreenSaverInfo *info = screenSaver->allocInfo();
     if (!info)
         return std::nullopt;
     std::optional<double> seconds;
-    if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info))
+    if (screenSaver->queryInfo(display, DefaultRootWindow(display), info))
         seconds = static_cast<double>(info->idle) / 1000.0;
     XFree(info);
     return seconds;

@@ -18,9 +18,9 @@
 
 #ifdef QUILLSTEAD_HAVE_X11
 #include "platform/Input/X11ErrorCapture.h"
+#include "platform/Libraries/X11ExtensionLibraries.h"
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -43,7 +43,8 @@ struct X11GlobalKeySource::Connection
     Display *display = nullptr;
     Window root = 0;
     int wakeFd = -1;
-    int xiOpcode = -1;
+    int xiOpcode = -1; // XInput 2.1 answered, through `xinput`
+    const XInputLibrary *xinput = nullptr;
     int xkbEventBase = -1;
     std::thread thread;
 
@@ -86,7 +87,8 @@ struct X11GlobalKeySource::Connection
         if (XQueryExtension(display, "XInputExtension", &xiOpcode, &event, &error)) {
             // Raw events reach every client whatever grab is active only from 2.1 on.
             int xiMajor = 2, xiMinor = 1;
-            if (XIQueryVersion(display, &xiMajor, &xiMinor) != Success || (xiMajor == 2 && xiMinor < 1))
+            xinput = XInputLibrary::get();
+            if (!xinput || xinput->queryVersion(display, &xiMajor, &xiMinor) != Success || (xiMajor == 2 && xiMinor < 1))
                 xiOpcode = -1;
         } else {
             xiOpcode = -1;
@@ -406,7 +408,7 @@ struct X11GlobalKeySource::Connection
             XISetMask(bits, XI_RawKeyPress);
             XISetMask(bits, XI_RawKeyRelease);
             XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
-            XISelectEvents(display, root, &mask, 1);
+            xinput->selectEvents(display, root, &mask, 1);
             any = true;
         } else {
             qCWarning(Log::hotkey,

@@ -17,11 +17,11 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
 #include "platform/Input/X11ErrorCapture.h"
+#include "platform/Libraries/X11ExtensionLibraries.h"
 #endif
 
 namespace quillstead {
@@ -61,7 +61,7 @@ struct X11SyntheticKeys::Connection
 {
     Display *display = nullptr;
     Window selectionWindow = 0;
-    bool xtest = false;
+    const XTestLibrary *xtest = nullptr; // set where the display has the extension
     std::atomic<bool> ready = false; // open() succeeded; set last, on the worker
 
     ~Connection()
@@ -81,9 +81,11 @@ struct X11SyntheticKeys::Connection
             return false;
         X11ErrorCapture::instance().add(display);
         int event = 0, error = 0, major = 0, minor = 0;
-        xtest = XTestQueryExtension(display, &event, &error, &major, &minor);
+        const XTestLibrary *library = XTestLibrary::get();
+        if (library && library->queryExtension(display, &event, &error, &major, &minor))
+            xtest = library;
         selectionWindow = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-        return xtest;
+        return xtest != nullptr;
     }
 
     // The key and whether Shift is needed for a keysym on the keyboard's first group; 0 when absent.
@@ -123,11 +125,11 @@ struct X11SyntheticKeys::Connection
     void tap(KeyCode code, const std::vector<KeyCode> &held)
     {
         for (KeyCode modifier : held)
-            XTestFakeKeyEvent(display, modifier, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
+            xtest->fakeKeyEvent(display, modifier, True, CurrentTime);
+        xtest->fakeKeyEvent(display, code, True, CurrentTime);
+        xtest->fakeKeyEvent(display, code, False, CurrentTime);
         for (auto it = held.rbegin(); it != held.rend(); ++it)
-            XTestFakeKeyEvent(display, *it, False, CurrentTime);
+            xtest->fakeKeyEvent(display, *it, False, CurrentTime);
     }
 
     bool chord(KeySym key, std::vector<KeySym> modifiers, int times = 1)

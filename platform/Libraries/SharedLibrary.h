@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <optional>
+
 namespace quillstead {
 
 // A system library opened on first use instead of linked, its names kept local (RTLD_LOCAL) and never
@@ -29,5 +31,14 @@ public:
 private:
     void *m_handle;
 };
+
+// The table of functions `load` takes from its library, taken once for the life of the process; null
+// when the library or one of the functions is missing.
+template <typename Table, std::optional<Table> (*load)()>
+const Table *loadedOnce()
+{
+    static const std::optional<Table> table = load();
+    return table ? &*table : nullptr;
+}
 
 } // namespace quillstead

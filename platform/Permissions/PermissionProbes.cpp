@@ -14,8 +14,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #ifdef QUILLSTEAD_HAVE_X11
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "platform/Libraries/X11ExtensionLibraries.h"
 #endif
 
 namespace quillstead {
@@ -87,8 +86,9 @@ bool LinuxPermissionProbes::canPostEvents()
 #ifdef QUILLSTEAD_HAVE_X11
     // The extension does not come and go within a display connection: ask once.
     static const bool present = askDisplay([](Display *display) {
+        const XTestLibrary *xtest = XTestLibrary::get();
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        return bool(XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor));
+        return xtest && xtest->queryExtension(display, &eventBase, &errorBase, &major, &minor);
     });
     return present;
 #else

@@ -2,9 +2,7 @@
 // hold, the file reads back as one item with only its own properties and no control characters.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "platform/Calendar/ICalendarFileStore.h"
-
-#include <libical/ical.h>
+#include "modules/calendar/LibicalWriter.h"
 
 using namespace quillstead;
 
@@ -65,10 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // UID, DTSTAMP and SUMMARY always; DESCRIPTION and LOCATION when given.
     const int common = 3 + (notes && !notes->isEmpty() ? 1 : 0);
-    check(ICalendarFileStore::eventDocument(QStringLiteral("U"), {title, at, at.addSecs(3600), notes, location}, at),
+    check(LibicalWriter::eventDocument(QStringLiteral("U"), {title, at, at.addSecs(3600), notes, location}, at),
           ICAL_VEVENT_COMPONENT, common + 2 + (location && !location->isEmpty() ? 1 : 0), input);
-    check(ICalendarFileStore::reminderDocument(QStringLiteral("U"), {title, notes, DueComponents{2026, 5, 20, 14, 0}},
-                                               at),
+    check(LibicalWriter::reminderDocument(QStringLiteral("U"), {title, notes, DueComponents{2026, 5, 20, 14, 0}}, at),
           ICAL_VTODO_COMPONENT, common + 1, input);
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "app/Services/Voice/EscapeHotkey.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "core/Actions/Skills/SkillsBackendClient.h"
-#include "platform/Accessibility/AtspiAccessibility.h"
+#include "platform/Accessibility/Accessibility.h"
 #include "platform/Desktop/FrontApplication.h"
 #include "platform/Input/X11SyntheticKeys.h"
 #include "platform/ScreenText/WindowTextRecognizer.h"
@@ -147,11 +147,10 @@ protected:
         skills.emplace(backend.baseUrl());
         ASSERT_TRUE(probe.isOpen());
         ASSERT_TRUE(front.start());
-        ASSERT_TRUE(accessibility.isOpen());
         ASSERT_TRUE(keys.isOpen());
 
         f.replaceServices = [this](CoordinatorServices &services) {
-            services.dictation = std::make_shared<LiveDictationServices>(inserter, accessibility, front, *skills);
+            services.dictation = std::make_shared<LiveDictationServices>(inserter, *accessibility, front, *skills);
             services.screenContext = screen;
             services.hud = hud;
         };
@@ -173,7 +172,7 @@ protected:
                     target.focusField();
                     sinceAsked.start();
                 }
-                return waitForTask(accessibility.focusedElement()).role == QLatin1String("text");
+                return waitForTask(accessibility->focusedElement()).role == QLatin1String("text");
             },
             10000));
         ASSERT_EQ(probe.focus(), target.window());
@@ -222,16 +221,16 @@ protected:
     std::optional<SkillsBackendClient> skills; // on the stand-in once it listens
     XFocus probe;
     X11FrontApplicationWatcher front;
-    AtspiAccessibility accessibility{[this]() -> std::optional<qint64> {
+    const std::unique_ptr<Accessibility> accessibility = Accessibility::create([this]() -> std::optional<qint64> {
         const std::optional<FrontApplication> app = front.current();
         return app ? app->pid : std::nullopt;
-    }};
+    });
     X11SyntheticKeys keys;
     RecordingPasteboard pasteboard;
-    TextInserter inserter{accessibility, keys, pasteboard, front, clock()};
+    TextInserter inserter{*accessibility, keys, pasteboard, front, clock()};
     NullWindowTextRecognizer noRecognition; // the walk alone: the texts come over AT-SPI
     std::shared_ptr<KeptScreenReads> screen = std::make_shared<KeptScreenReads>(
-        std::make_unique<LiveScreenContextReader>(accessibility, noRecognition, front, clock()));
+        std::make_unique<LiveScreenContextReader>(*accessibility, noRecognition, front, clock()));
     HotkeyBinding binding{f.defaults(), f.settings};
     ScriptedKeySource escapeKeys;
     EscapeHotkey escape{escapeKeys, clock()};

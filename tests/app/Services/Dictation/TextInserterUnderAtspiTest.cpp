@@ -1,6 +1,6 @@
 #include "app/Services/Dictation/TextInserter.h"
 #include "core/Services/Async/Clock.h"
-#include "platform/Accessibility/AtspiAccessibility.h"
+#include "platform/Accessibility/Accessibility.h"
 #include "platform/Desktop/FrontApplication.h"
 #include "platform/Input/SyntheticKeys.h"
 #include "platform/Input/X11SyntheticKeys.h"
@@ -30,7 +30,6 @@ protected:
         if (qgetenv("QUILLSTEAD_PRIVATE_DISPLAY") != "1" || QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP()
                 << "types keys: runs only on a private virtual X server with AT-SPI (scripts/accessibility-xvfb)";
-        ASSERT_TRUE(accessibility.isOpen());
         ASSERT_TRUE(keys.isOpen());
         window.setLayout(new QVBoxLayout); // parent: window
         field.setAccessibleName(QStringLiteral("Message"));
@@ -47,7 +46,7 @@ protected:
     {
         edit.setFocus();
         const QString role = &edit == &password ? QStringLiteral("password text") : QStringLiteral("text");
-        return test::processEventsUntil([&] { return test::waitForTask(accessibility.focusedElement()).role == role; },
+        return test::processEventsUntil([&] { return test::waitForTask(accessibility->focusedElement()).role == role; },
                                         5000);
     }
     bool fieldShows(const QString &text)
@@ -58,11 +57,11 @@ protected:
     QWidget window;
     QLineEdit field;
     QLineEdit password;
-    AtspiAccessibility accessibility;
+    const std::unique_ptr<Accessibility> accessibility = Accessibility::create({});
     X11SyntheticKeys keys;
     test::RecordingPasteboard pasteboard;
     FixedFrontApplicationWatcher front;
-    TextInserter inserter{accessibility, keys, pasteboard, front, Clock::shared()};
+    TextInserter inserter{*accessibility, keys, pasteboard, front, Clock::shared()};
 };
 
 TEST_F(TextInserterUnderAtspi, TypesIntoTheFocusedFieldAndRevisesIt)

@@ -1,4 +1,4 @@
-#include "platform/Accessibility/AtspiAccessibility.h"
+#include "modules/accessibility/AtspiAccessibility.h"
 
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -14,17 +14,13 @@
 #include <map>
 #include <thread>
 
-#ifdef QUILLSTEAD_HAVE_ATSPI
 // GLib names a struct member "signals", which Qt defines as a macro.
 #pragma push_macro("signals")
 #undef signals
 #include <atspi/atspi.h>
 #pragma pop_macro("signals")
-#endif
 
 namespace quillstead {
-
-#ifdef QUILLSTEAD_HAVE_ATSPI
 
 namespace {
 
@@ -576,6 +572,12 @@ QCoro::Task<std::optional<WindowWalk>> AtspiAccessibility::walkActiveWindow(qint
     co_return walk;
 }
 
-#endif
-
 } // namespace quillstead
+
+// The module's entry (Accessibility::create): null where the bus did not answer.
+extern "C" Q_DECL_EXPORT quillstead::Accessibility *quillstead_accessibility_atspi(
+    std::function<std::optional<qint64>()> frontPid)
+{
+    auto accessibility = std::make_unique<quillstead::AtspiAccessibility>(std::move(frontPid));
+    return accessibility->isOpen() ? accessibility.release() : nullptr;
+}

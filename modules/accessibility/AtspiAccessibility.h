@@ -7,10 +7,12 @@
 
 namespace quillstead {
 
-// Built only where libatspi was found (QUILLSTEAD_HAVE_ATSPI). AT-SPI 2 through libatspi, which is not thread-safe and blocks on D-Bus: it lives on one worker
-// thread with a GLib main context of its own (never the GUI thread's), every query is bounded by
-// `atspi_set_timeout`, and the focused element is the one last announced by
-// "object:state-changed:focused" whose process is the front application's.
+// In the module quillstead_accessibility, built where libatspi was found, so that the program loads
+// libatspi and GObject only when Accessibility::create opens it. AT-SPI 2 through libatspi, which is
+// not thread-safe and blocks on D-Bus: it lives on one worker thread with a GLib main context of its
+// own (never the GUI thread's), every query is bounded by `atspi_set_timeout`, and the focused
+// element is the one last announced by "object:state-changed:focused" whose process is the front
+// application's.
 class AtspiAccessibility final : public Accessibility
 {
 public:

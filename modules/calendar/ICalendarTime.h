@@ -1,6 +1,6 @@
 #pragma once
 
-// Times as libical takes them, shared by the store's writer and the reader.
+// Times as libical takes them, shared by the writer and the reader.
 
 #include "platform/Calendar/CalendarStore.h"
 

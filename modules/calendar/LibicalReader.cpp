@@ -1,0 +1,399 @@
+#include "modules/calendar/LibicalReader.h"
+
+#include "modules/calendar/ICalendarTime.h"
+#include "modules/calendar/LibicalWriter.h"
+#include "platform/Calendar/ICalendarReader.h"
+
+#include "core/Services/Diagnostics/Logger.h"
+
+#include <QDate>
+#include <QTimeZone>
+
+#include <libical/ical.h>
+
+#include <memory>
+#include <vector>
+
+namespace quillstead::LibicalReader {
+
+using ICalendarReader::maxComponents;
+using ICalendarReader::maxFileBytes;
+using ICalendarReader::maxOccurrences;
+using ICalendarReader::maxRecurrenceSteps;
+
+namespace {
+
+struct ComponentFree
+{
+    void operator()(icalcomponent *component) const { icalcomponent_free(component); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+
+struct IteratorFree
+{
+    void operator()(icalrecur_iterator *iterator) const { icalrecur_iterator_free(iterator); }
+};
+
+// Counted on the raw lines, so a file that is too big to parse is never handed to libical.
+int componentCount(const QByteArray &bytes)
+{
+    int count = 0;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', at);
+        const qsizetype lineEnd = end < 0 ? bytes.size() : end;
+        if (lineEnd - at >= 6 && qstrnicmp(bytes.constData() + at, "BEGIN:", 6) == 0 && ++count > maxComponents)
+            return count;
+        at = lineEnd + 1;
+    }
+    return count;
+}
+
+Component parse(const QByteArray &bytes, const QString &fileName)
+{
+    if (bytes.size() > maxFileBytes) {
+        qCWarning(Log::app, "ICalendarReader: %s is over %lld bytes — skipped", qPrintable(fileName),
+                  qlonglong(maxFileBytes));
+        return nullptr;
+    }
+    if (componentCount(bytes) > maxComponents) {
+        qCWarning(Log::app, "ICalendarReader: %s holds over %d components — skipped", qPrintable(fileName),
+                  maxComponents);
+        return nullptr;
+    }
+    Component root(icalparser_parse_string(bytes.constData()));
+    if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
+        qCWarning(Log::app, "ICalendarReader: %s is not a calendar — skipped", qPrintable(fileName));
+        return nullptr;
+    }
+    return root;
+}
+
+std::optional<QString> text(const char *value)
+{
+    if (!value || !*value)
+        return std::nullopt;
+    return QString::fromUtf8(value);
+}
+
+QString fallbackIdentifier(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
+}
+
+QString identifierOf(icalcomponent *item, const QString &fileName)
+{
+    const char *uid = icalcomponent_get_uid(item);
+    return uid && *uid ? QString::fromUtf8(uid) : fallbackIdentifier(fileName);
+}
+
+// Floating times and dates are this computer's wall clock; a TZID libical cannot resolve floats too.
+QDateTime instant(const icaltimetype &time)
+{
+    if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
+        return {};
+    const QDate date(time.year, time.month, time.day);
+    if (time.is_date)
+        return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+    if (icaltime_is_utc(time))
+        return QDateTime(date, QTime(time.hour, time.minute, time.second), Qt::UTC);
+    if (time.zone)
+        return QDateTime::fromSecsSinceEpoch(qint64(icaltime_as_timet_with_zone(time, time.zone)), Qt::UTC);
+    return QDateTime(date, QTime(time.hour, time.minute, time.second), Qt::LocalTime);
+}
+
+// The instant as a time of the same kind as `like`, for starting the recurrence walk there.
+icaltimetype sameKind(const QDateTime &at, const icaltimetype &like)
+{
+    if (like.is_date) {
+        const QDate day = at.toLocalTime().date();
+        icaltimetype out = icaltime_null_date();
+        out.year = day.year();
+        out.month = day.month();
+        out.day = day.day();
+        return out;
+    }
+    if (icaltime_is_utc(like) || like.zone) {
+        const icaltimezone *zone = like.zone ? like.zone : icaltimezone_get_utc_timezone();
+        return icaltime_from_timet_with_zone(time_t(at.toSecsSinceEpoch()), 0, zone);
+    }
+    return icalTime(at.toLocalTime(), false);
+}
+
+struct EventShape
+{
+    QString identifier;
+    std::optional<QString> title, location, notes;
+    icaltimetype start;
+    bool allDay = false;
+    qint64 lengthSeconds = 0; // timed
+    qint64 lengthDays = 1;    // all-day
+};
+
+EventOccurrence occurrenceAt(const EventShape &shape, const icaltimetype &start, const CalendarCollection &calendar)
+{
+    EventOccurrence out;
+    out.identifier = shape.identifier;
+    out.title = shape.title;
+    out.location = shape.location;
+    out.notes = shape.notes;
+    out.collection = calendar;
+    out.allDay = shape.allDay;
+    out.start = instant(start);
+    if (shape.allDay) {
+        out.firstDay = QDate(start.year, start.month, start.day);
+        const qint64 days = qMax<qint64>(1, shape.lengthDays);
+        out.lastDay = out.firstDay.addDays(days - 1);
+        out.end = QDateTime(out.firstDay.addDays(days), QTime(0, 0), Qt::LocalTime);
+    } else {
+        out.end = out.start.addSecs(qMax<qint64>(0, shape.lengthSeconds));
+    }
+    return out;
+}
+
+std::optional<EventShape> shapeOf(icalcomponent *event, const QString &fileName)
+{
+    const icaltimetype start = icalcomponent_get_dtstart(event);
+    if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start) || !instant(start).isValid())
+        return std::nullopt;
+    EventShape shape;
+    shape.identifier = identifierOf(event, fileName);
+    shape.title = text(icalcomponent_get_summary(event));
+    shape.location = text(icalcomponent_get_location(event));
+    shape.notes = text(icalcomponent_get_description(event));
+    shape.start = start;
+    shape.allDay = start.is_date;
+    icaltimetype end = icaltime_null_time();
+    if (icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY))
+        end = icalcomponent_get_dtend(event);
+    else if (icalproperty *duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY))
+        end = icaltime_add(start, icalproperty_get_duration(duration));
+    const QDateTime from = instant(start);
+    const QDateTime to = instant(end);
+    if (shape.allDay)
+        shape.lengthDays = to.isValid() ? from.date().daysTo(to.date()) : 1;
+    else
+        shape.lengthSeconds = to.isValid() ? from.secsTo(to) : 0;
+    return shape;
+}
+
+bool listed(const std::vector<icaltimetype> &times, const icaltimetype &time)
+{
+    for (const icaltimetype &other : times) {
+        if (icaltime_compare(other, time) == 0)
+            return true;
+    }
+    return false;
+}
+
+void expand(icalcomponent *event, const EventShape &shape, const std::vector<icaltimetype> &skipped,
+            const CalendarCollection &calendar, const QDateTime &from, const QDateTime &to, QList<EventOccurrence> &out)
+{
+    const auto keep = [&](const icaltimetype &start) {
+        if (listed(skipped, start))
+            return;
+        EventOccurrence occurrence = occurrenceAt(shape, start, calendar);
+        if (occurrence.start < to
+            && (occurrence.end > from || (occurrence.end == occurrence.start && occurrence.start >= from)))
+            out.append(std::move(occurrence));
+    };
+    icalproperty *rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+    if (!rule) {
+        keep(shape.start);
+        return;
+    }
+    const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+    std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(icalrecur_iterator_new(recurrence, shape.start));
+    if (!iterator) {
+        keep(shape.start);
+        return;
+    }
+    // Without a count the walk may begin at the window (less the item's length); with one it must
+    // count from the first occurrence.
+    if (recurrence.count == 0) {
+        const QDateTime walkFrom = from.addSecs(-qMax<qint64>(shape.lengthSeconds, shape.lengthDays * 86'400));
+        if (walkFrom > instant(shape.start))
+            icalrecur_iterator_set_start(iterator.get(), sameKind(walkFrom, shape.start));
+    }
+    const qsizetype before = out.size();
+    for (int step = 0;; ++step) {
+        if (step >= maxRecurrenceSteps) {
+            qCWarning(Log::app, "ICalendarReader: %s stopped after %d recurrence steps", qPrintable(shape.identifier),
+                      maxRecurrenceSteps);
+            return;
+        }
+        const icaltimetype next = icalrecur_iterator_next(iterator.get());
+        if (icaltime_is_null_time(next))
+            return;
+        if (instant(next) >= to)
+            return;
+        keep(next);
+        if (out.size() - before >= maxOccurrences) {
+            qCWarning(Log::app, "ICalendarReader: %s stopped at %d occurrences", qPrintable(shape.identifier),
+                      maxOccurrences);
+            return;
+        }
+    }
+}
+
+icalcomponent *findReminder(icalcomponent *root, const QString &fileName, const QString &identifier)
+{
+    for (icalcomponent *item = icalcomponent_get_first_component(root, ICAL_VTODO_COMPONENT); item;
+         item = icalcomponent_get_next_component(root, ICAL_VTODO_COMPONENT)) {
+        if (identifierOf(item, fileName) == identifier)
+            return item;
+    }
+    return nullptr;
+}
+
+icaltimetype utcTime(const QDateTime &at)
+{
+    return icalTime(at, true);
+}
+
+void removeAll(icalcomponent *item, icalproperty_kind kind)
+{
+    while (icalproperty *property = icalcomponent_get_first_property(item, kind)) {
+        icalcomponent_remove_property(item, property);
+        icalproperty_free(property);
+    }
+}
+
+} // namespace
+
+QList<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileName, const CalendarCollection &calendar,
+                                   const QDateTime &from, const QDateTime &to)
+{
+    QList<EventOccurrence> out;
+    const Component root = parse(bytes, fileName);
+    if (!root)
+        return out;
+    // Changed occurrences (RECURRENCE-ID) stand in for the ones they replace.
+    std::vector<std::pair<QString, icaltimetype>> replaced;
+    for (icalcomponent *event = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
+        if (icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY))
+            replaced.emplace_back(identifierOf(event, fileName), icalcomponent_get_recurrenceid(event));
+    }
+    for (icalcomponent *event = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
+        const std::optional<EventShape> shape = shapeOf(event, fileName);
+        if (!shape)
+            continue;
+        if (icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
+            expand(event, *shape, {}, calendar, from, to, out);
+            continue;
+        }
+        std::vector<icaltimetype> skipped;
+        for (icalproperty *exdate = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); exdate;
+             exdate = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
+            skipped.push_back(icalproperty_get_exdate(exdate));
+        for (const auto &[identifier, at] : replaced) {
+            if (identifier == shape->identifier)
+                skipped.push_back(at);
+        }
+        expand(event, *shape, skipped, calendar, from, to, out);
+    }
+    return out;
+}
+
+QList<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName, const CalendarCollection &list)
+{
+    QList<StoredReminder> out;
+    const Component root = parse(bytes, fileName);
+    if (!root)
+        return out;
+    for (icalcomponent *item = icalcomponent_get_first_component(root.get(), ICAL_VTODO_COMPONENT); item;
+         item = icalcomponent_get_next_component(root.get(), ICAL_VTODO_COMPONENT)) {
+        StoredReminder reminder;
+        reminder.identifier = identifierOf(item, fileName);
+        reminder.title = text(icalcomponent_get_summary(item));
+        reminder.notes = text(icalcomponent_get_description(item));
+        reminder.list = list;
+        if (icalcomponent_get_first_property(item, ICAL_DUE_PROPERTY)) {
+            const QDateTime due = instant(icalcomponent_get_due(item));
+            if (due.isValid())
+                reminder.due = due;
+        }
+        reminder.completed = icalcomponent_get_status(item) == ICAL_STATUS_COMPLETED
+            || icalcomponent_get_first_property(item, ICAL_COMPLETED_PROPERTY) != nullptr;
+        if (icalproperty *priority = icalcomponent_get_first_property(item, ICAL_PRIORITY_PROPERTY))
+            reminder.priority = qBound(0, icalproperty_get_priority(priority), 9);
+        out.append(std::move(reminder));
+    }
+    return out;
+}
+
+QStringList identifiers(const QByteArray &bytes, const QString &fileName, CalendarEntity entity)
+{
+    QStringList out;
+    const Component root = parse(bytes, fileName);
+    if (!root)
+        return out;
+    const icalcomponent_kind kind = entity == CalendarEntity::event ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT;
+    for (icalcomponent *item = icalcomponent_get_first_component(root.get(), kind); item;
+         item = icalcomponent_get_next_component(root.get(), kind))
+        out.append(identifierOf(item, fileName));
+    return out;
+}
+
+std::optional<QByteArray> withReminderChanged(const QByteArray &bytes, const QString &fileName,
+                                              const QString &identifier, const ReminderChange &change,
+                                              const QDateTime &stamp)
+{
+    const Component root = parse(bytes, fileName);
+    icalcomponent *item = root ? findReminder(root.get(), fileName, identifier) : nullptr;
+    if (!item)
+        return std::nullopt;
+    if (change.completed) {
+        removeAll(item, ICAL_COMPLETED_PROPERTY);
+        if (*change.completed) {
+            icalcomponent_set_status(item, ICAL_STATUS_COMPLETED);
+            icalcomponent_add_property(item, icalproperty_new_completed(utcTime(stamp)));
+        } else {
+            icalcomponent_set_status(item, ICAL_STATUS_NEEDSACTION);
+        }
+    }
+    if (change.title)
+        icalcomponent_set_summary(item, change.title->toUtf8().constData());
+    if (change.due) {
+        removeAll(item, ICAL_DUE_PROPERTY);
+        icalcomponent_add_property(item, icalproperty_new_due(icalDue(*change.due)));
+        std::vector<icalcomponent *> absolute;
+        for (icalcomponent *alarm = icalcomponent_get_first_component(item, ICAL_VALARM_COMPONENT); alarm;
+             alarm = icalcomponent_get_next_component(item, ICAL_VALARM_COMPONENT)) {
+            icalproperty *trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+            if (trigger && !icaltime_is_null_time(icalproperty_get_trigger(trigger).time))
+                absolute.push_back(alarm);
+        }
+        for (icalcomponent *alarm : absolute) {
+            icalcomponent_remove_component(item, alarm);
+            icalcomponent_free(alarm);
+        }
+        if (change.alarm) {
+            const char *summary = icalcomponent_get_summary(item);
+            icalcomponent *alarm = icalAbsoluteAlarm(*change.alarm, summary ? summary : "Reminder");
+            icalcomponent_add_component(item, alarm); // the item owns it now
+        }
+    }
+    return LibicalWriter::serialize(root.get());
+}
+
+std::optional<QByteArray> withoutReminder(const QByteArray &bytes, const QString &fileName, const QString &identifier)
+{
+    const Component root = parse(bytes, fileName);
+    icalcomponent *item = root ? findReminder(root.get(), fileName, identifier) : nullptr;
+    if (!item)
+        return std::nullopt;
+    icalcomponent_remove_component(root.get(), item);
+    icalcomponent_free(item);
+    int left = 0;
+    for (icalcomponent *other = icalcomponent_get_first_component(root.get(), ICAL_ANY_COMPONENT); other;
+         other = icalcomponent_get_next_component(root.get(), ICAL_ANY_COMPONENT)) {
+        if (icalcomponent_isa(other) != ICAL_VTIMEZONE_COMPONENT)
+            ++left;
+    }
+    return left == 0 ? QByteArray() : LibicalWriter::serialize(root.get());
+}
+
+} // namespace quillstead::LibicalReader

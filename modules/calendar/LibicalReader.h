@@ -1,0 +1,22 @@
+#pragma once
+
+// ICalendarReader's functions over libical, bounds included; ICalendarReader.h says what they answer.
+
+#include "platform/Calendar/CalendarStore.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace quillstead::LibicalReader {
+
+QList<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileName, const CalendarCollection &calendar,
+                                   const QDateTime &from, const QDateTime &to);
+QList<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName, const CalendarCollection &list);
+QStringList identifiers(const QByteArray &bytes, const QString &fileName, CalendarEntity entity);
+std::optional<QByteArray> withReminderChanged(const QByteArray &bytes, const QString &fileName,
+                                              const QString &identifier, const ReminderChange &change,
+                                              const QDateTime &stamp);
+std::optional<QByteArray> withoutReminder(const QByteArray &bytes, const QString &fileName, const QString &identifier);
+
+} // namespace quillstead::LibicalReader
