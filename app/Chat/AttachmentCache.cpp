@@ -11,6 +11,8 @@
 
 namespace quillstead {
 
+const QString AttachmentCache::metaSuffix = QStringLiteral(".meta.json");
+
 AttachmentCache::AttachmentCache(QString cacheDir)
     : m_cacheDir(std::move(cacheDir))
 {

@@ -23,7 +23,8 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    static inline const QString metaSuffix = QStringLiteral(".meta.json");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString metaSuffix;
 
     // Creates the folder (best effort).
     explicit AttachmentCache(QString cacheDir = defaultCacheDir());

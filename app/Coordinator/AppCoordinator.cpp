@@ -23,6 +23,8 @@
 
 namespace quillstead {
 
+const QString AppCoordinator::legalNoticeVersion = QStringLiteral("2026-10-30");
+
 QString CoordinatorPhase::name() const
 {
     static const char *const names[] = {"launching", "onboarding", "idle", "recording",

@@ -167,7 +167,8 @@ public:
     static constexpr int launchProbeExtraAttempts = 3;
     static constexpr std::chrono::milliseconds launchProbeWait{2000};
     static constexpr qint64 waitlistCheckIntervalSeconds = 300;
-    static inline const QString legalNoticeVersion = QStringLiteral("2026-10-30");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString legalNoticeVersion;
 
     AppCoordinator(AuthCore &auth, Dependencies dependencies, QObject *parent = nullptr);
     ~AppCoordinator() override;

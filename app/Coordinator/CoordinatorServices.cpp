@@ -9,6 +9,8 @@
 
 namespace quillstead {
 
+const QString ActionTagPromptSource::hotkeyToken = QStringLiteral("{{ASK_HOTKEY}}");
+
 namespace {
 
 // One line per null service and call site, the first time it is reached.

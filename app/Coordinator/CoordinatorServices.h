@@ -166,8 +166,9 @@ public:
 class ActionTagPromptSource
 {
 public:
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
     // Where the assistant hot key's label goes in the prompt.
-    static inline const QString hotkeyToken = QStringLiteral("{{ASK_HOTKEY}}");
+    static const QString hotkeyToken;
 
     virtual ~ActionTagPromptSource() = default;
     virtual QString systemPrompt() = 0;

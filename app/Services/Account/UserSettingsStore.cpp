@@ -14,6 +14,36 @@
 #include <QPointer>
 
 namespace quillstead {
+namespace UserSettingsKeys {
+
+const QString hotkeyKeyCode = QStringLiteral("Quillstead.hotkey.keyCode");
+const QString dictationKeyCode = QStringLiteral("Quillstead.hotkey.dictationKeyCode");
+const QString reminderSelfRecipient = QStringLiteral("quillstead.reminder.selfRecipient");
+const QString toneConsentEnabled = QStringLiteral("quillstead.tone.consent_enabled");
+const QString slackMirrorState = QStringLiteral("quillstead.slack_mirror.state.v2");
+const QString onboardingCompletedAt = QStringLiteral("quillstead.account.onboarding_completed_at");
+const QString chatModel = QStringLiteral("quillstead.model.chat");
+const QString catchupModel = QStringLiteral("quillstead.model.catchup");
+const QString dictationVocab = QStringLiteral("quillstead.dictation.vocab");
+const QString emailFooterEnabled = QStringLiteral("quillstead.email.footer_enabled");
+const QString emailFormatting = QStringLiteral("quillstead.email.formatting");
+const QString ownerAccount = QStringLiteral("quillstead.user_settings.account");
+
+} // namespace UserSettingsKeys
+namespace UserSettingsFields {
+
+const QString hotkeyKeycode = QStringLiteral("hotkey_keycode");
+const QString dictationKeycode = QStringLiteral("dictation_keycode");
+const QString toneConsentEnabled = QStringLiteral("tone_consent_enabled");
+const QString slackMirrorState = QStringLiteral("slack_mirror_state");
+const QString reminderSelfRecipient = QStringLiteral("reminder_self_recipient");
+const QString emailFooterEnabled = QStringLiteral("email_footer_enabled");
+const QString chatModel = QStringLiteral("chat_model");
+const QString catchupModel = QStringLiteral("catchup_model");
+const QString dictationVocab = QStringLiteral("dictation_vocab");
+const QString onboardingCompletedAt = QStringLiteral("onboarding_completed_at");
+
+} // namespace UserSettingsFields
 
 namespace {
 

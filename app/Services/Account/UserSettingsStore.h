@@ -19,20 +19,21 @@ namespace quillstead {
 
 // The defaults keys of the settings mirrored from the account's server-side settings.
 namespace UserSettingsKeys {
-inline const QString hotkeyKeyCode = QStringLiteral("Quillstead.hotkey.keyCode");
-inline const QString dictationKeyCode = QStringLiteral("Quillstead.hotkey.dictationKeyCode");
-inline const QString reminderSelfRecipient = QStringLiteral("quillstead.reminder.selfRecipient");
-inline const QString toneConsentEnabled = QStringLiteral("quillstead.tone.consent_enabled");
-inline const QString slackMirrorState = QStringLiteral("quillstead.slack_mirror.state.v2");
-inline const QString onboardingCompletedAt = QStringLiteral("quillstead.account.onboarding_completed_at");
-inline const QString chatModel = QStringLiteral("quillstead.model.chat");
-inline const QString catchupModel = QStringLiteral("quillstead.model.catchup");
-inline const QString dictationVocab = QStringLiteral("quillstead.dictation.vocab");
-inline const QString emailFooterEnabled = QStringLiteral("quillstead.email.footer_enabled");
-inline const QString emailFormatting = QStringLiteral("quillstead.email.formatting");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString hotkeyKeyCode;
+extern const QString dictationKeyCode;
+extern const QString reminderSelfRecipient;
+extern const QString toneConsentEnabled;
+extern const QString slackMirrorState;
+extern const QString onboardingCompletedAt;
+extern const QString chatModel;
+extern const QString catchupModel;
+extern const QString dictationVocab;
+extern const QString emailFooterEnabled;
+extern const QString emailFormatting;
 
 // The account the synced keys belong to; they are cleared when another account is bound.
-inline const QString ownerAccount = QStringLiteral("quillstead.user_settings.account");
+extern const QString ownerAccount;
 
 // Every synced key, in the order they are cleared.
 const QStringList &all();
@@ -40,16 +41,16 @@ const QStringList &all();
 
 // The members of the server-side settings whose writes report an outcome, as sent.
 namespace UserSettingsFields {
-inline const QString hotkeyKeycode = QStringLiteral("hotkey_keycode");
-inline const QString dictationKeycode = QStringLiteral("dictation_keycode");
-inline const QString toneConsentEnabled = QStringLiteral("tone_consent_enabled");
-inline const QString slackMirrorState = QStringLiteral("slack_mirror_state");
-inline const QString reminderSelfRecipient = QStringLiteral("reminder_self_recipient");
-inline const QString emailFooterEnabled = QStringLiteral("email_footer_enabled");
-inline const QString chatModel = QStringLiteral("chat_model");
-inline const QString catchupModel = QStringLiteral("catchup_model");
-inline const QString dictationVocab = QStringLiteral("dictation_vocab");
-inline const QString onboardingCompletedAt = QStringLiteral("onboarding_completed_at");
+extern const QString hotkeyKeycode;
+extern const QString dictationKeycode;
+extern const QString toneConsentEnabled;
+extern const QString slackMirrorState;
+extern const QString reminderSelfRecipient;
+extern const QString emailFooterEnabled;
+extern const QString chatModel;
+extern const QString catchupModel;
+extern const QString dictationVocab;
+extern const QString onboardingCompletedAt;
 } // namespace UserSettingsFields
 
 // How the write of one setting's value to the account ended.

@@ -16,6 +16,9 @@
 
 namespace quillstead {
 
+const QString SlackMirrorService::defaultsKey = QStringLiteral("quillstead.slack_mirror.state.v2");
+const QString SlackMirrorService::teamsDefaultsKey = QStringLiteral("quillstead.slack_mirror.thread_teams.v1");
+
 namespace {
 
 QCoro::Task<void> pollLoop(SlackMirrorService *service, CancellationToken polling)

@@ -32,8 +32,9 @@ class Defaults;
 class SlackMirrorService
 {
 public:
-    static inline const QString defaultsKey = QStringLiteral("quillstead.slack_mirror.state.v2");
-    static inline const QString teamsDefaultsKey = QStringLiteral("quillstead.slack_mirror.thread_teams.v1");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString defaultsKey;
+    static const QString teamsDefaultsKey;
     static constexpr std::chrono::seconds pollInterval{15};
     static constexpr double backfillWindowSeconds = 604800;
 

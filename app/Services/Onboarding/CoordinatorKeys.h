@@ -8,21 +8,22 @@ namespace quillstead {
 // The user-defaults keys the coordinator reads and writes.
 namespace CoordinatorKeys {
 
-inline const QString skipAssistantSetup = QStringLiteral("Quillstead.account.skipAssistantSetup");
-inline const QString waitlistedForBox = QStringLiteral("Quillstead.account.waitlistedForBox");
-inline const QString tourSeen = QStringLiteral("helpers.tour.v1.seen");
-inline const QString dictationHotkeyShown = QStringLiteral("Quillstead.education.dictationHotkeyShown");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString skipAssistantSetup;
+extern const QString waitlistedForBox;
+extern const QString tourSeen;
+extern const QString dictationHotkeyShown;
 // The completion flag of an older version, kept for no account.
-inline const QString legacyDidCompleteOnboarding = QStringLiteral("didCompleteOnboarding");
-inline const QString emailFooterEnabled = QStringLiteral("quillstead.email.footer_enabled");
-inline const QString emailFormatting = QStringLiteral("quillstead.email.formatting");
+extern const QString legacyDidCompleteOnboarding;
+extern const QString emailFooterEnabled;
+extern const QString emailFormatting;
 // The onboarding consent to read the user's accounts (true when never written), and a consent
 // value the server has not stored yet.
-inline const QString contextGatherConsent = QStringLiteral("quillstead.contextGather.onboardingConsent");
-inline const QString contextGatherPendingConsent = QStringLiteral("quillstead.contextGather.pendingConsent");
+extern const QString contextGatherConsent;
+extern const QString contextGatherPendingConsent;
 
 // The per-account latches, saved at sign-out and restored at that account's next sign-in; in order.
-inline const QStringList accountLatchKeys{skipAssistantSetup, waitlistedForBox, tourSeen, dictationHotkeyShown};
+extern const QStringList accountLatchKeys;
 
 } // namespace CoordinatorKeys
 

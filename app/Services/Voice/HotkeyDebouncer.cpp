@@ -9,6 +9,8 @@
 
 namespace quillstead {
 
+const QString HudDebounceSettings::defaultsKey = QStringLiteral("Quillstead.hud.debounceEnabled");
+
 HotkeyDebouncer::HotkeyDebouncer(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)

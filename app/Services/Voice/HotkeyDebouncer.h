@@ -47,7 +47,8 @@ class HudDebounceSettings : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString defaultsKey = QStringLiteral("Quillstead.hud.debounceEnabled");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString defaultsKey;
 
     explicit HudDebounceSettings(Defaults &defaults, QObject *parent = nullptr);
     static HudDebounceSettings &shared();

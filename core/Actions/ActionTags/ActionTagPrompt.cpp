@@ -6,6 +6,12 @@
 
 namespace quillstead::ActionTagPrompt {
 
+const QString promptToken = QStringLiteral("{{ASK_HOTKEY}}");
+
+} // namespace quillstead::ActionTagPrompt
+
+namespace quillstead::ActionTagPrompt {
+
 namespace {
 
 const QString headText = QStringLiteral(R"(You act for the user from their computer by writing structured action tags in your reply. This computer executes each tag locally. Most tags become a card the user approves before anything happens.

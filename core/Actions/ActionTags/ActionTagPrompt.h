@@ -9,7 +9,8 @@
 
 namespace quillstead::ActionTagPrompt {
 
-inline const QString promptToken = QStringLiteral("{{ASK_HOTKEY}}");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString promptToken;
 
 const QString &head();
 // The tags whose fragments the prompt teaches, in the order it teaches them.

@@ -3,6 +3,12 @@
 #include "core/Services/Config/AppConfig.h"
 
 namespace quillstead {
+namespace IntegrationsCopy {
+
+const QString notDeployed = QStringLiteral("Ondi isn't deployed yet.");
+const QString signInFirst = QStringLiteral("Sign in to Ondi first.");
+
+} // namespace IntegrationsCopy
 
 QString cleanedBaseURL(const QString &text)
 {

@@ -12,8 +12,9 @@ namespace quillstead {
 
 // The texts every call to the integrations API shares.
 namespace IntegrationsCopy {
-inline const QString notDeployed = QStringLiteral("Ondi isn't deployed yet.");
-inline const QString signInFirst = QStringLiteral("Sign in to Ondi first.");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString notDeployed;
+extern const QString signInFirst;
 } // namespace IntegrationsCopy
 
 // What an applier did. A failure's text is also the payload's errorMessage.

@@ -15,6 +15,12 @@
 #include <utility>
 
 namespace quillstead {
+namespace IntegrationsCatalog {
+
+const QString defaultsKey = QStringLiteral("Quillstead.integrations.catalog.v1");
+const QString fallbackColorHex = QStringLiteral("#4A4A4A");
+
+} // namespace IntegrationsCatalog
 
 namespace {
 

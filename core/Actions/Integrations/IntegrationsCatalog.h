@@ -35,8 +35,9 @@ struct Entry
     bool operator==(const Entry &) const = default;
 };
 
-inline const QString defaultsKey = QStringLiteral("Quillstead.integrations.catalog.v1");
-inline const QString fallbackColorHex = QStringLiteral("#4A4A4A");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString defaultsKey;
+extern const QString fallbackColorHex;
 
 const QList<Entry> &fallback();
 const QStringList &compiledIds();

@@ -9,6 +9,8 @@
 
 namespace quillstead {
 
+const QString PluginDispatch::idempotencyKeyField = QStringLiteral("idempotency_key");
+
 namespace {
 
 std::optional<QString> tagOf(ThreadChannel channel)

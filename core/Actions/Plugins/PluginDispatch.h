@@ -39,9 +39,10 @@ public:
                              std::optional<QString> context, PolicyContext policy = {},
                              std::optional<QString> draftMessageId = std::nullopt) const;
 
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
     // The field that carries a draft's key to the plugin: only dispatch sets it (a reply's tags of
     // the sending channels are never executed).
-    static inline const QString idempotencyKeyField = QStringLiteral("idempotency_key");
+    static const QString idempotencyKeyField;
     // A name-based UUID of the draft's message id, upper-case, without braces: every send of one
     // draft carries the same key, so a resend after a lost answer is not a second mail.
     static QString idempotencyKey(const QString &draftMessageId);

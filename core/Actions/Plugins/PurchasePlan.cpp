@@ -7,6 +7,18 @@ namespace quillstead {
 
 namespace PurchasePlan {
 
+const QString endpointPath = QStringLiteral("/chat/approvals/money-action");
+
+} // namespace PurchasePlan
+namespace PurchaseRedeem {
+
+const QString declinedCopy = QStringLiteral("Your admin declined this purchase");
+const QString expiredCopy = QStringLiteral("This approval request expired \u2014 ask Ondi to try again.");
+
+} // namespace PurchaseRedeem
+
+namespace PurchasePlan {
+
 QJsonObject RequestBody::jsonObject() const
 {
     QJsonObject object{{QStringLiteral("host"), host}, {QStringLiteral("label"), label}};

@@ -32,7 +32,8 @@ struct RequestBody
     bool operator==(const RequestBody &) const = default;
 };
 
-inline const QString endpointPath = QStringLiteral("/chat/approvals/money-action");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString endpointPath;
 inline constexpr int maxLabelLength = 500;
 inline constexpr int maxTotalLength = 80;
 inline constexpr const char *screenshotIdPattern = "^[A-Za-z0-9_-]{1,128}$";
@@ -70,8 +71,8 @@ inline constexpr double pollInterval = 30.0;
 // Seven days.
 inline constexpr double maxWait = 604800.0;
 
-inline const QString declinedCopy = QStringLiteral("Your admin declined this purchase");
-inline const QString expiredCopy = QStringLiteral("This approval request expired \u2014 ask Ondi to try again.");
+extern const QString declinedCopy;
+extern const QString expiredCopy;
 
 // Applied, with an admin approval id, no token and no recorded decision.
 bool isWaiting(const BrowserApprovalProposalPayload &payload);

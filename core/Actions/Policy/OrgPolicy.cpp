@@ -8,6 +8,19 @@
 
 namespace quillstead {
 
+namespace OrgPolicyCopy {
+
+const QString blockedCard = QStringLiteral("Your organization has turned this off.");
+const QString providerTurnedOff = QStringLiteral("Turned off by your organization");
+const QString providerSuspended = QStringLiteral("Suspended by your organization");
+const QString providerReadOnly = QStringLiteral("Read-only");
+const QString managedCaption = QStringLiteral("Managed by your organization");
+const QString pendingAdminApproval = QStringLiteral("Waiting for your admin to approve this purchase");
+const QString learnedMemoryTitle = QStringLiteral("Learn from my conversations");
+const QString dictationLearningTitle = QStringLiteral("Learn from my dictation corrections");
+
+} // namespace OrgPolicyCopy
+
 namespace {
 
 QString stringOr(const QJsonValue &value, const QString &fallback)

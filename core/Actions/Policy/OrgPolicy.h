@@ -82,14 +82,15 @@ inline constexpr char propertyKey[] = "policy_blocked";
 } // namespace PolicyAnalytics
 
 namespace OrgPolicyCopy {
-inline const QString blockedCard = QStringLiteral("Your organization has turned this off.");
-inline const QString providerTurnedOff = QStringLiteral("Turned off by your organization");
-inline const QString providerSuspended = QStringLiteral("Suspended by your organization");
-inline const QString providerReadOnly = QStringLiteral("Read-only");
-inline const QString managedCaption = QStringLiteral("Managed by your organization");
-inline const QString pendingAdminApproval = QStringLiteral("Waiting for your admin to approve this purchase");
-inline const QString learnedMemoryTitle = QStringLiteral("Learn from my conversations");
-inline const QString dictationLearningTitle = QStringLiteral("Learn from my dictation corrections");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString blockedCard;
+extern const QString providerTurnedOff;
+extern const QString providerSuspended;
+extern const QString providerReadOnly;
+extern const QString managedCaption;
+extern const QString pendingAdminApproval;
+extern const QString learnedMemoryTitle;
+extern const QString dictationLearningTitle;
 
 // True only for a present text equal to blockedCard: how a failed card tells a refusal from a failure.
 bool isBlockedMessage(const std::optional<QString> &text);

@@ -4,6 +4,11 @@
 #include <QUuid>
 
 namespace quillstead {
+namespace SkillTriggers {
+
+const QString scheduleMarkerPrefix = QStringLiteral("cron_job:");
+
+} // namespace SkillTriggers
 
 namespace {
 

@@ -43,7 +43,8 @@ size_t qHash(const Skill &skill, size_t seed = 0) noexcept;
 // The markers a skill's trigger list carries besides phrases. Case-sensitive, untrimmed.
 namespace SkillTriggers {
 
-inline const QString scheduleMarkerPrefix = QStringLiteral("cron_job:");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString scheduleMarkerPrefix;
 
 // The job id after the first trigger that begins with "cron_job:" (empty for the prefix alone).
 std::optional<QString> scheduledJobId(const QStringList &triggers);

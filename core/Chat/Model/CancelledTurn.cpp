@@ -7,6 +7,8 @@
 
 namespace quillstead {
 
+const QString CancelledTurnIds::defaultsKeyPrefix = QStringLiteral("chat.cancelledTurns.v1.");
+
 CancelledTurnIds::Record CancelledTurnIds::Record::decode(const JsonReader &in)
 {
     return {in.required<QString>(u"id"), in.required(u"at", DateForm::ReferenceSeconds)};

@@ -19,7 +19,8 @@ class CancelledTurnIds
 {
 public:
     static constexpr qsizetype capacity = 200;
-    static inline const QString defaultsKeyPrefix = QStringLiteral("chat.cancelledTurns.v1.");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString defaultsKeyPrefix;
 
     struct Record
     {

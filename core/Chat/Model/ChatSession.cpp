@@ -6,6 +6,9 @@
 
 namespace quillstead {
 
+const QString ChatSession::assistantId = QStringLiteral("assistant");
+const QString ChatSession::catchupId = QStringLiteral("catchup-default");
+
 QString newChatId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();

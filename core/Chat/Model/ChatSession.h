@@ -17,8 +17,9 @@ QString newChatId();
 
 struct ChatSession
 {
-    static inline const QString assistantId = QStringLiteral("assistant");
-    static inline const QString catchupId = QStringLiteral("catchup-default");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString assistantId;
+    static const QString catchupId;
     // Notifications muted further ahead than this count as muted for good.
     static constexpr qint64 mutedForeverAfterSeconds = 31'536'000;
 

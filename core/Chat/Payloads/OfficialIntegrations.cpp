@@ -2,6 +2,12 @@
 
 namespace quillstead {
 
+namespace OfficialIntegrationProviders {
+
+const QString cardConnectClickedEvent = QStringLiteral("integration_card_connect_clicked");
+
+} // namespace OfficialIntegrationProviders
+
 QString displayName(OfficialIntegrationProvider provider)
 {
     switch (provider) {

@@ -38,8 +38,9 @@ QVariantMap cardConnectClickedProperties(OfficialIntegrationProvider provider);
 
 namespace OfficialIntegrationProviders {
 
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
 // Sent when the official card's Connect button is pressed.
-inline const QString cardConnectClickedEvent = QStringLiteral("integration_card_connect_clicked");
+extern const QString cardConnectClickedEvent;
 
 // Free-text names of the providers (Google and Microsoft products); Slack, Linear and Attio have
 // none. Keys are already in the form resolve() compares.

@@ -4,6 +4,15 @@
 
 namespace quillstead {
 
+const QString quillsteadAccountChanged = QStringLiteral("quillstead.account.changed");
+
+namespace AccountScope {
+
+const QString DefaultsKey = QStringLiteral("quillstead.account.id");
+const QString UnscopedSegment = QStringLiteral("_unscoped");
+
+} // namespace AccountScope
+
 std::optional<QString> AccountScope::currentId()
 {
     const auto stored = Defaults::shared().string(DefaultsKey);

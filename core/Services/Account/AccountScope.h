@@ -7,8 +7,9 @@
 
 namespace quillstead {
 
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
 // Name of the account-change notification; AccountScope::notifier() emits changed() for it.
-inline const QString quillsteadAccountChanged = QStringLiteral("quillstead.account.changed");
+extern const QString quillsteadAccountChanged;
 
 // Emits changed() whenever the bound account really changes. The signal is emitted on the thread
 // that called bind() or clear(), before that call returns; observers that touch widgets connect
@@ -25,8 +26,8 @@ Q_SIGNALS:
 // pathSegment(); every read goes to the user defaults, nothing is cached.
 namespace AccountScope {
 
-inline const QString DefaultsKey = QStringLiteral("quillstead.account.id");
-inline const QString UnscopedSegment = QStringLiteral("_unscoped");
+extern const QString DefaultsKey;
+extern const QString UnscopedSegment;
 
 // The bound identifier, or none.
 std::optional<QString> currentId();

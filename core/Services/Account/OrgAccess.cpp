@@ -3,6 +3,11 @@
 #include "core/Services/Coding/JsonObjectDecoding.h"
 
 namespace quillstead {
+namespace OrgAccess {
+
+const QString membersManage = QStringLiteral("members:manage");
+
+} // namespace OrgAccess
 
 std::optional<OrgMembership> OrgMembership::decode(const QByteArray &json, QString *error)
 {

@@ -25,7 +25,8 @@ struct OrgMembership
 // What the signed-in member may do in their organisation. Pure.
 namespace OrgAccess {
 
-inline const QString membersManage = QStringLiteral("members:manage");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString membersManage;
 
 // A carried permission list decides alone (exact, case-sensitive names); without one, whether
 // the member is an organisation admin. No membership: false.

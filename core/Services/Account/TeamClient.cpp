@@ -10,6 +10,8 @@
 
 namespace quillstead {
 
+const QString TeamClient::membershipPath = QStringLiteral("/billing/status");
+
 namespace {
 
 QByteArray jsonBody(const char *member, const QJsonValue &value)

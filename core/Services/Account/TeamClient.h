@@ -79,7 +79,8 @@ public:
     // The authorised JSON call every operation uses; any status comes back as it is.
     QCoro::Task<HttpResponse> call(QString path, QByteArray method, std::optional<QByteArray> body);
 
-    static inline const QString membershipPath = QStringLiteral("/billing/status");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString membershipPath;
 
 private:
     // call() plus the status rule of the operations: a status outside 200-299 fails.

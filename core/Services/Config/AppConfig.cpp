@@ -11,6 +11,25 @@
 
 namespace quillstead {
 
+const QString AppConfig::CognitoDomain = QStringLiteral("COGNITO_DOMAIN");
+const QString AppConfig::CognitoClientId = QStringLiteral("COGNITO_CLIENT_ID");
+const QString AppConfig::CognitoRedirectUri = QStringLiteral("COGNITO_REDIRECT_URI");
+const QString AppConfig::WebBaseUrl = QStringLiteral("WEB_BASE_URL");
+const QString AppConfig::ContactsApiBaseUrl = QStringLiteral("CONTACTS_API_BASE_URL");
+const QString AppConfig::ChatApiBaseUrl = QStringLiteral("CHAT_API_BASE_URL");
+const QString AppConfig::IntegrationsApiBaseUrl = QStringLiteral("INTEGRATIONS_API_BASE_URL");
+const QString AppConfig::BillingApiBaseUrl = QStringLiteral("BILLING_API_BASE_URL");
+const QString AppConfig::ApiBaseUrl = QStringLiteral("API_BASE_URL");
+const QString AppConfig::AppEnv = QStringLiteral("APP_ENV");
+const QString AppConfig::AnalyticsProjectKey = QStringLiteral("ANALYTICS_PROJECT_KEY");
+const QString AppConfig::AnalyticsHost = QStringLiteral("ANALYTICS_HOST");
+const QString AppConfig::UpdateFeedUrl = QStringLiteral("UPDATE_FEED_URL");
+const QString AppConfig::GoogleApisBaseUrl = QStringLiteral("GOOGLE_APIS_BASE_URL");
+const QString AppConfig::GooglePeopleBaseUrl = QStringLiteral("GOOGLE_PEOPLE_BASE_URL");
+const QString AppConfig::MicrosoftGraphBaseUrl = QStringLiteral("MICROSOFT_GRAPH_BASE_URL");
+const QString AppConfig::SlackApiBaseUrl = QStringLiteral("SLACK_API_BASE_URL");
+const QString AppConfig::MessagesDatabasePath = QStringLiteral("MESSAGES_DATABASE_PATH");
+
 namespace {
 
 QHash<QString, QString> readIni(const QString &path)

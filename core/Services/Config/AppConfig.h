@@ -13,26 +13,27 @@ namespace quillstead {
 class AppConfig
 {
 public:
-    static inline const QString CognitoDomain = QStringLiteral("COGNITO_DOMAIN");
-    static inline const QString CognitoClientId = QStringLiteral("COGNITO_CLIENT_ID");
-    static inline const QString CognitoRedirectUri = QStringLiteral("COGNITO_REDIRECT_URI");
-    static inline const QString WebBaseUrl = QStringLiteral("WEB_BASE_URL");
-    static inline const QString ContactsApiBaseUrl = QStringLiteral("CONTACTS_API_BASE_URL");
-    static inline const QString ChatApiBaseUrl = QStringLiteral("CHAT_API_BASE_URL");
-    static inline const QString IntegrationsApiBaseUrl = QStringLiteral("INTEGRATIONS_API_BASE_URL");
-    static inline const QString BillingApiBaseUrl = QStringLiteral("BILLING_API_BASE_URL");
-    static inline const QString ApiBaseUrl = QStringLiteral("API_BASE_URL");
-    static inline const QString AppEnv = QStringLiteral("APP_ENV");
-    static inline const QString AnalyticsProjectKey = QStringLiteral("ANALYTICS_PROJECT_KEY");
-    static inline const QString AnalyticsHost = QStringLiteral("ANALYTICS_HOST");
-    static inline const QString UpdateFeedUrl = QStringLiteral("UPDATE_FEED_URL");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString CognitoDomain;
+    static const QString CognitoClientId;
+    static const QString CognitoRedirectUri;
+    static const QString WebBaseUrl;
+    static const QString ContactsApiBaseUrl;
+    static const QString ChatApiBaseUrl;
+    static const QString IntegrationsApiBaseUrl;
+    static const QString BillingApiBaseUrl;
+    static const QString ApiBaseUrl;
+    static const QString AppEnv;
+    static const QString AnalyticsProjectKey;
+    static const QString AnalyticsHost;
+    static const QString UpdateFeedUrl;
     // The provider API hosts; their build defaults are the public hosts.
-    static inline const QString GoogleApisBaseUrl = QStringLiteral("GOOGLE_APIS_BASE_URL");
-    static inline const QString GooglePeopleBaseUrl = QStringLiteral("GOOGLE_PEOPLE_BASE_URL");
-    static inline const QString MicrosoftGraphBaseUrl = QStringLiteral("MICROSOFT_GRAPH_BASE_URL");
-    static inline const QString SlackApiBaseUrl = QStringLiteral("SLACK_API_BASE_URL");
+    static const QString GoogleApisBaseUrl;
+    static const QString GooglePeopleBaseUrl;
+    static const QString MicrosoftGraphBaseUrl;
+    static const QString SlackApiBaseUrl;
     // The Messages database file; unset means ~/Library/Messages/chat.db.
-    static inline const QString MessagesDatabasePath = QStringLiteral("MESSAGES_DATABASE_PATH");
+    static const QString MessagesDatabasePath;
 
     // Sources are explicit so tests can build a config without touching the process.
     AppConfig(QHash<QString, QString> environment, QString iniPath, QHash<QString, QString> buildDefaults);

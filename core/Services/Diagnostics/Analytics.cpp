@@ -5,6 +5,15 @@
 
 namespace quillstead {
 
+const QString AnalyticsConfig::projectKeySetting = QStringLiteral("ANALYTICS_PROJECT_KEY");
+const QString AnalyticsConfig::hostSetting = QStringLiteral("ANALYTICS_HOST");
+
+namespace AnalyticsPersonProperties {
+
+const QString shortVersionKey = QStringLiteral("CFBundleShortVersionString");
+
+} // namespace AnalyticsPersonProperties
+
 namespace {
 
 // The map's values replace the properties of the same keys.

@@ -116,9 +116,10 @@ AnalyticsEnvironment resolve(const QVariantMap &info, const AnalyticsEnvironment
 // Where the usage-analytics client sends events.
 struct AnalyticsConfig
 {
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
     // Names of the two settings, looked up like every analytics setting (bundle information first).
-    static inline const QString projectKeySetting = QStringLiteral("ANALYTICS_PROJECT_KEY");
-    static inline const QString hostSetting = QStringLiteral("ANALYTICS_HOST");
+    static const QString projectKeySetting;
+    static const QString hostSetting;
 
     QString projectToken;
     QString host;
@@ -130,7 +131,7 @@ struct AnalyticsConfig
 };
 
 namespace AnalyticsPersonProperties {
-inline const QString shortVersionKey = QStringLiteral("CFBundleShortVersionString");
+extern const QString shortVersionKey;
 // {"app_version": <short version>} when the bundle information has one, else empty.
 AnalyticsStringMap resolve(const QVariantMap &info);
 } // namespace AnalyticsPersonProperties

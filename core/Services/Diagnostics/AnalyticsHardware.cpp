@@ -6,6 +6,16 @@
 #include <QStringList>
 #include <QSysInfo>
 
+namespace quillstead {
+namespace AnalyticsHardware {
+
+const QString unknown = QStringLiteral("unknown");
+const QString modelName = QStringLiteral("hw.model");
+const QString cpuBrandName = QStringLiteral("machdep.cpu.brand_string");
+
+} // namespace AnalyticsHardware
+} // namespace quillstead
+
 namespace quillstead::AnalyticsHardware {
 
 namespace {

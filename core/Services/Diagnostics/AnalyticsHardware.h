@@ -12,10 +12,11 @@ namespace quillstead {
 // The machine's model, processor brand and build architecture, sent with every analytics event.
 namespace AnalyticsHardware {
 
-inline const QString unknown = QStringLiteral("unknown");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString unknown;
 // Names the reader is asked for.
-inline const QString modelName = QStringLiteral("hw.model");
-inline const QString cpuBrandName = QStringLiteral("machdep.cpu.brand_string");
+extern const QString modelName;
+extern const QString cpuBrandName;
 
 using Reader = std::function<std::optional<QString>(const QString &name)>;
 

@@ -5,6 +5,15 @@
 namespace quillstead {
 
 namespace FunnelEvents {
+namespace Name {
+
+const QString onboardingStepViewed = QStringLiteral("onboarding_step_viewed");
+const QString onboardingCompleted = QStringLiteral("onboarding_completed");
+
+} // namespace Name
+} // namespace FunnelEvents
+
+namespace FunnelEvents {
 
 FunnelEvent onboardingStepViewed(FunnelOnboardingStep step)
 {

@@ -37,8 +37,9 @@ struct WireEnumTraits<FunnelOnboardingStep>
 namespace FunnelEvents {
 
 namespace Name {
-inline const QString onboardingStepViewed = QStringLiteral("onboarding_step_viewed");
-inline const QString onboardingCompleted = QStringLiteral("onboarding_completed");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString onboardingStepViewed;
+extern const QString onboardingCompleted;
 } // namespace Name
 
 // {"step": <raw value>}

@@ -10,6 +10,18 @@
 
 namespace quillstead {
 
+namespace MemoryDigestPolicy {
+
+const QString dismissedWeekKey = QStringLiteral("quillstead.memoryDigest.dismissedWeek");
+const QString shownWeekKey = QStringLiteral("quillstead.memoryDigest.shownWeek");
+
+} // namespace MemoryDigestPolicy
+namespace LearnedMemoryCopy {
+
+const QString deleteConfirmTitle = QStringLiteral("Delete this?");
+
+} // namespace LearnedMemoryCopy
+
 namespace {
 
 [[noreturn]] void fail(DecodingError::Kind kind, const QString &path, const QString &what)

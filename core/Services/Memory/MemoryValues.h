@@ -99,9 +99,10 @@ QString scopedKey(const QString &key, const std::optional<QString> &accountId);
 // "2020-W53": the ISO week-numbering year and week of the instant in the zone.
 QString isoWeekKey(const QDateTime &instant, const QTimeZone &zone);
 
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
 // The weekly markers of the sidebar's digest row, scoped by account.
-inline const QString dismissedWeekKey = QStringLiteral("quillstead.memoryDigest.dismissedWeek");
-inline const QString shownWeekKey = QStringLiteral("quillstead.memoryDigest.shownWeek");
+extern const QString dismissedWeekKey;
+extern const QString shownWeekKey;
 } // namespace MemoryDigestPolicy
 
 namespace LearnedMemoryCopy {
@@ -111,7 +112,7 @@ QString digest(qint64 newCount, qint64 namesSpelled);
 std::optional<QString> newThisWeek(qint64 count);
 // "Ondi knows how to spell 2 names"; none below 1.
 std::optional<QString> namesSpelled(qint64 count);
-inline const QString deleteConfirmTitle = QStringLiteral("Delete this?");
+extern const QString deleteConfirmTitle;
 } // namespace LearnedMemoryCopy
 
 enum class GatherTrigger { signup, integration_connect, manual };

@@ -20,7 +20,8 @@ using namespace quillstead::test;
 
 namespace {
 
-const QString catchup = ChatSession::catchupId;
+// Bound, not copied: the identifier is initialised in another library, in an order of its own.
+const QString &catchup = ChatSession::catchupId;
 const std::string uploadsPath = "/chat/sessions/catchup-default/messages";
 
 CatchupDraftPayload draftOn(const QString &channel, const QString &handle = QStringLiteral("+15550100"))

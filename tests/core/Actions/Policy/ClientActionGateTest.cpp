@@ -17,7 +17,11 @@ EffectivePolicy policyFrom(const char *json)
     return EffectivePolicy::decode(QByteArray(json)).value();
 }
 
-const std::optional<QString> blocked = OrgPolicyCopy::blockedCard;
+// Read when a test runs: the copy is another library's, initialised in an order of its own.
+std::optional<QString> blocked()
+{
+    return OrgPolicyCopy::blockedCard;
+}
 
 TEST(PolicyPreflightTest, BlockReasonTable)
 {
@@ -32,24 +36,24 @@ TEST(PolicyPreflightTest, BlockReasonTable)
         {"unmanaged ignores the document", R"({"policy":{"capabilities":{"email_send":"blocked"}}})",
          MessageKind::emailProposal, std::nullopt},
         {"email_send blocked", R"({"managed":true,"policy":{"capabilities":{"email_send":"blocked"}}})",
-         MessageKind::emailProposal, blocked},
+         MessageKind::emailProposal, blocked()},
         {"email_send needs approval", R"({"managed":true,"policy":{"capabilities":{"email_send":"needs_approval"}}})",
          MessageKind::emailProposal, std::nullopt},
         {"reminders share scheduled_tasks", R"({"managed":true,"policy":{"capabilities":{"scheduled_tasks":"blocked"}}})",
-         MessageKind::reminderProposal, blocked},
+         MessageKind::reminderProposal, blocked()},
         {"purchase", R"({"managed":true,"policy":{"capabilities":{"browser_purchase":"blocked"}}})",
-         MessageKind::browserApprovalProposal, blocked},
+         MessageKind::browserApprovalProposal, blocked()},
         {"linear read-only", R"({"managed":true,"policy":{"integrations":{"providers":{"linear":"read_only"}}}})",
-         MessageKind::linearIssueProposal, blocked},
+         MessageKind::linearIssueProposal, blocked()},
         {"google read-only refuses gmail modify",
          R"({"managed":true,"policy":{"integrations":{"providers":{"google":"read_only"}}}})",
-         MessageKind::gmailModifyProposal, blocked},
+         MessageKind::gmailModifyProposal, blocked()},
         {"google read-only refuses drive", R"({"managed":true,"policy":{"integrations":{"providers":{"google":"read_only"}}}})",
-         MessageKind::driveProposal, blocked},
+         MessageKind::driveProposal, blocked()},
         {"google read-only leaves e-mail", R"({"managed":true,"policy":{"integrations":{"providers":{"google":"read_only"}}}})",
          MessageKind::emailProposal, std::nullopt},
         {"drive's capability", R"({"managed":true,"policy":{"capabilities":{"file_write":"blocked"}}})",
-         MessageKind::driveProposal, blocked},
+         MessageKind::driveProposal, blocked()},
         {"kinds outside the tables", R"({"managed":true,"policy":{"integrations":{"default":"blocked"},"capabilities":{"message_send":"blocked"}}})",
          MessageKind::connectIntegration, std::nullopt},
     };
@@ -178,12 +182,12 @@ TEST_F(ClientActionGateEnforceTest, RefusalsAreRecordedAndTheFirstStays)
     answer = policyFrom(R"({"managed":true,"policy":{"integrations":{"default":"blocked"}}})");
     const PolicyContext context = PolicyContext::fresh();
     context.record(PolicyHTTPOutcome::blocked(PolicyBlock(QStringLiteral("earlier"))));
-    EXPECT_EQ(enforce(ClientWriteAction::fileWrite(QStringLiteral("google")), context), blocked);
+    EXPECT_EQ(enforce(ClientWriteAction::fileWrite(QStringLiteral("google")), context), blocked());
     EXPECT_EQ(context.recorder()->blocked()->reason, QStringLiteral("earlier"));
 
     const PolicyContext empty = PolicyContext::fresh();
-    EXPECT_EQ(enforce(ClientWriteAction::calendarWrite(QStringLiteral("microsoft")), empty), blocked);
-    EXPECT_EQ(enforce(ClientWriteAction::calendarWrite(QStringLiteral("google")), empty), blocked);
+    EXPECT_EQ(enforce(ClientWriteAction::calendarWrite(QStringLiteral("microsoft")), empty), blocked());
+    EXPECT_EQ(enforce(ClientWriteAction::calendarWrite(QStringLiteral("google")), empty), blocked());
     EXPECT_EQ(empty.recorder()->blocked(), PolicyBlock());
     EXPECT_EQ(fetches, 1); // fresh after the first call
     EXPECT_EQ(enforce(ClientWriteAction::calendarWrite(QStringLiteral("apple"))), std::nullopt);
@@ -210,7 +214,7 @@ TEST_F(ClientActionGateEnforceTest, TheMemberDomainComesFromTheTokenWhenThePolic
         return ClientWriteAction::fileShare(QStringLiteral("google"), {QString::fromLatin1(to)});
     };
     EXPECT_EQ(enforce(share("you@acme.com")), std::nullopt);
-    EXPECT_EQ(enforce(share("you@x.org")), blocked);
+    EXPECT_EQ(enforce(share("you@x.org")), blocked());
 
     answer->orgDomain = QStringLiteral("x.org");
     test::waitForTask(store.refresh());
@@ -219,7 +223,7 @@ TEST_F(ClientActionGateEnforceTest, TheMemberDomainComesFromTheTokenWhenThePolic
     answer->orgDomain.reset();
     test::waitForTask(store.refresh());
     tokens.provider.idToken = QStringLiteral("not-a-token"); // no domain: every recipient is external
-    EXPECT_EQ(enforce(share("you@acme.com")), blocked);
+    EXPECT_EQ(enforce(share("you@acme.com")), blocked());
 }
 
 } // namespace
