@@ -198,7 +198,9 @@ void HudView::placeCard()
 
 bool HudView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_card && event->type() == QEvent::LayoutRequest)
+    // The type first: a card being destroyed still sends its events here, and reading the guarded
+    // pointer casts the half-destroyed object to a card.
+    if (event->type() == QEvent::LayoutRequest && watched == m_card)
         placeCard();
     return QWidget::eventFilter(watched, event);
 }
