@@ -29,9 +29,8 @@ std::optional<OpusLibrary> loadOpus()
     const SharedLibrary shared(QUILLSTEAD_OPUS_LIBRARY);
     OpusLibrary library;
     const bool complete = shared.isOpen() && shared.resolve(library.create, "opus_decoder_create")
-                          && shared.resolve(library.destroy, "opus_decoder_destroy")
-                          && shared.resolve(library.decode, "opus_decode_float")
-                          && shared.resolve(library.describe, "opus_strerror");
+        && shared.resolve(library.destroy, "opus_decoder_destroy")
+        && shared.resolve(library.decode, "opus_decode_float") && shared.resolve(library.describe, "opus_strerror");
     return complete ? std::optional(library) : std::nullopt;
 }
 

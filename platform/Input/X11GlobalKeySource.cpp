@@ -88,7 +88,8 @@ struct X11GlobalKeySource::Connection
             // Raw events reach every client whatever grab is active only from 2.1 on.
             int xiMajor = 2, xiMinor = 1;
             xinput = XInputLibrary::get();
-            if (!xinput || xinput->queryVersion(display, &xiMajor, &xiMinor) != Success || (xiMajor == 2 && xiMinor < 1))
+            if (!xinput || xinput->queryVersion(display, &xiMajor, &xiMinor) != Success
+                || (xiMajor == 2 && xiMinor < 1))
                 xiOpcode = -1;
         } else {
             xiOpcode = -1;

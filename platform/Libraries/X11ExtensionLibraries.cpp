@@ -12,7 +12,7 @@ std::optional<XTestLibrary> loadXTest()
     const SharedLibrary shared(QUILLSTEAD_XTST_LIBRARY);
     XTestLibrary library;
     const bool complete = shared.isOpen() && shared.resolve(library.queryExtension, "XTestQueryExtension")
-                          && shared.resolve(library.fakeKeyEvent, "XTestFakeKeyEvent");
+        && shared.resolve(library.fakeKeyEvent, "XTestFakeKeyEvent");
     return complete ? std::optional(library) : std::nullopt;
 }
 
@@ -21,7 +21,7 @@ std::optional<XInputLibrary> loadXInput()
     const SharedLibrary shared(QUILLSTEAD_XI_LIBRARY);
     XInputLibrary library;
     const bool complete = shared.isOpen() && shared.resolve(library.queryVersion, "XIQueryVersion")
-                          && shared.resolve(library.selectEvents, "XISelectEvents");
+        && shared.resolve(library.selectEvents, "XISelectEvents");
     return complete ? std::optional(library) : std::nullopt;
 }
 
@@ -29,10 +29,9 @@ std::optional<XScreenSaverLibrary> loadXScreenSaver()
 {
     const SharedLibrary shared(QUILLSTEAD_XSS_LIBRARY);
     XScreenSaverLibrary library;
-    const bool complete = shared.isOpen()
-                          && shared.resolve(library.queryExtension, "XScreenSaverQueryExtension")
-                          && shared.resolve(library.allocInfo, "XScreenSaverAllocInfo")
-                          && shared.resolve(library.queryInfo, "XScreenSaverQueryInfo");
+    const bool complete = shared.isOpen() && shared.resolve(library.queryExtension, "XScreenSaverQueryExtension")
+        && shared.resolve(library.allocInfo, "XScreenSaverAllocInfo")
+        && shared.resolve(library.queryInfo, "XScreenSaverQueryInfo");
     return complete ? std::optional(library) : std::nullopt;
 }
 

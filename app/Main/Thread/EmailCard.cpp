@@ -244,7 +244,8 @@ void EmailCard::proceedApprove()
 
 bool EmailCard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_bodyText && event->type() == QEvent::Resize)
+    // The type first, as in the HUD's view: a body being destroyed still sends its events here.
+    if (event->type() == QEvent::Resize && watched == m_bodyText)
         updateShowMore();
     return RedrawnCard::eventFilter(watched, event);
 }

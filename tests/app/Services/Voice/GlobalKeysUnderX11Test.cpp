@@ -89,8 +89,11 @@ TEST_F(GlobalKeysUnderX11, EscapeCancelsOnceAndOnlyWhileArmed)
     EXPECT_EQ(presses, 1) << "grab and monitor both saw it; one cancel";
 
     escape.unregisterKey();
+    // The ungrab is posted to the key thread, not waited for: another client may be refused until
+    // the server has it.
     X11GlobalKeySource other;
-    EXPECT_EQ(other.registerHotKey(1, 1, EscapeHotkey::escapeKeyCode, 0), GlobalKeySource::ok)
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return other.registerHotKey(1, 1, EscapeHotkey::escapeKeyCode, 0) == GlobalKeySource::ok; }, 3000))
         << "Escape is free again for other applications";
     other.unregisterHotKey(1, 1);
     keyboard.press("ESC");
