@@ -23,14 +23,16 @@ void spin()
         QCoreApplication::processEvents();
 }
 
-QCoro::Task<int> recordThenWait(int id, Completion<bool> finish, QList<int> &order)
+// The completions are the test's, passed by pointer: GCC 12 destroyed a coroutine's by-value copy
+// of one twice (the sanitized build saw its shared state freed under the test's list).
+QCoro::Task<int> recordThenWait(int id, Completion<bool> *finish, QList<int> &order)
 {
     order.append(id);
-    co_await finish.wait();
+    co_await finish->wait();
     co_return id;
 }
 
-QCoro::Task<void> holdSlot(NeuralEngineCompileQueue &queue, int id, Completion<bool> finish, QList<int> &order)
+QCoro::Task<void> holdSlot(NeuralEngineCompileQueue &queue, int id, Completion<bool> *finish, QList<int> &order)
 {
     co_await queue.run<int>([id, finish, &order] { return recordThenWait(id, finish, order); });
 }
@@ -43,11 +45,11 @@ TEST(NeuralEngineCompileQueue, HandsTheSlotOnInArrivalOrder)
     QList<int> order;
     QList<Completion<bool>> finish(4);
     for (int id = 0; id < 3; ++id)
-        detach(holdSlot(queue, id, finish[id], order), "holder");
+        detach(holdSlot(queue, id, &finish[id], order), "holder");
     spin();
     EXPECT_EQ(order, QList<int>{0});
     finish[0].complete(true);
-    detach(holdSlot(queue, 3, finish[3], order), "late"); // arrives between hand-offs
+    detach(holdSlot(queue, 3, &finish[3], order), "late"); // arrives between hand-offs
     spin();
     EXPECT_EQ(order, (QList<int>{0, 1}));
     finish[1].complete(true);
