@@ -1,14 +1,13 @@
 #include "platform/Desktop/PanelWindowHints.h"
 
-#include <QGuiApplication>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <iterator>
 
 #ifdef QUILLSTEAD_HAVE_X11
+#include "platform/Desktop/QtX11Display.h"
+
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #endif
 
 namespace quillstead::PanelWindowHints {
@@ -16,8 +15,7 @@ namespace quillstead::PanelWindowHints {
 void makeStickyPanel(QWindow &window)
 {
 #ifdef QUILLSTEAD_HAVE_X11
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display *display = x11 ? x11->display() : nullptr;
+    Display *display = qtX11Display();
     if (!display)
         return;
     const Window id = Window(window.winId());

@@ -1,10 +1,8 @@
 // Kept apart from the Qt event code: X11's headers define macros (KeyPress, …) that clash with it.
 #include "platform/Desktop/UserIdleSource.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
-
 #ifdef QUILLSTEAD_HAVE_X11
+#include "platform/Desktop/QtX11Display.h"
 #include "platform/Libraries/X11ExtensionLibraries.h"
 #endif
 
@@ -16,9 +14,7 @@ X11ScreenSaverIdleSource::X11ScreenSaverIdleSource()
     const XScreenSaverLibrary *screenSaver = XScreenSaverLibrary::get();
     if (!screenSaver)
         return;
-    // Qt's own connection where the application draws through X11: asking there opens none.
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display *display = x11 ? x11->display() : nullptr;
+    Display *display = qtX11Display();
     m_ownsDisplay = !display;
     if (m_ownsDisplay)
         display = XOpenDisplay(nullptr);

@@ -5,12 +5,11 @@
 #include "platform/Input/KeyCodeNames.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 
 #ifdef QUILLSTEAD_HAVE_X11
+#include "platform/Desktop/QtX11Display.h"
+
 #include <X11/XKBlib.h>
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #endif
 
@@ -61,9 +60,8 @@ std::map<quint32, NativeKeyMap::Key> readLayout(Display *display)
 std::unique_ptr<NativeKeyMap> NativeKeyMap::create()
 {
 #ifdef QUILLSTEAD_HAVE_X11
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->display())
-        return std::make_unique<FixedNativeKeyMap>(readLayout(x11->display()));
+    if (Display *display = qtX11Display())
+        return std::make_unique<FixedNativeKeyMap>(readLayout(display));
 #endif
     qCInfo(Log::hotkey, "key map: no X11 display — keys are named by nothing");
     return std::make_unique<FixedNativeKeyMap>();

@@ -11,9 +11,9 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 
 #ifdef QUILLSTEAD_HAVE_X11
+#include "platform/Desktop/QtX11Display.h"
 #include "platform/Libraries/X11ExtensionLibraries.h"
 #endif
 
@@ -42,8 +42,7 @@ bool audioInputListed()
 template<typename Ask>
 bool askDisplay(Ask ask)
 {
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (Display *own = x11 ? x11->display() : nullptr)
+    if (Display *own = qtX11Display())
         return ask(own);
     Display *display = XOpenDisplay(nullptr);
     if (!display)
