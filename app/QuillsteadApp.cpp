@@ -146,14 +146,6 @@ int runQuillstead(int argc, char **argv)
     if (!signIn)
         return 0;
 
-    qCInfo(Log::app, "start-up: usage analytics");
-    AnalyticsBootstrap::start(AnalyticsBootstrap::bundleInfo(AppConfig::shared()),
-                              AnalyticsBootstrap::processEnvironment());
-    qCInfo(Log::app, "start-up: backend HTTP layer with the client version and the update gate");
-    // Backend requests carry the client version from here on; a 426 raises the update gate.
-    ClientUpdateGate::configureBackendHTTP();
-    signIn->startService();
-
     // The first frame is the launch screen, drawn before the services below are built: it shows
     // none of them. Light only: the application never follows a dark desktop theme.
     qCInfo(Log::app, "start-up: registering the application's fonts");
@@ -168,6 +160,15 @@ int runQuillstead(int argc, char **argv)
     });
     qCInfo(Log::app, "start-up: main window");
     window.showFirstFrame();
+
+    qCInfo(Log::app, "start-up: usage analytics");
+    AnalyticsBootstrap::start(AnalyticsBootstrap::bundleInfo(AppConfig::shared()),
+                              AnalyticsBootstrap::processEnvironment());
+    qCInfo(Log::app, "start-up: backend HTTP layer with the client version and the update gate");
+    // Backend requests carry the client version from here on; a 426 raises the update gate.
+    ClientUpdateGate::configureBackendHTTP();
+    // Callback URLs that came in during the first frame wait in the host until now.
+    signIn->startService();
 
     // Copies of earlier runs' dropped file data are not needed any more.
     DroppedFileResolver::emptyFolder(DroppedFileResolver::defaultFolder());

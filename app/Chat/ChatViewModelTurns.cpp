@@ -10,21 +10,22 @@
 #include "app/Chat/ProjectContextPrompt.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "app/Services/Tasks/ExternalTasksStore.h"
-#include "core/Services/Tasks/ExternalTasksCopy.h"
 #include "core/Chat/Model/RichComponents.h"
 #include "core/Chat/Store/SyncMerge.h"
 #include "core/Chat/Transport/StreamRunAccumulator.h"
 #include "core/Chat/Transport/TurnBodyPolicy.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Async/Completion.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Tasks/ExternalTasksCopy.h"
 #include "ui/HelperPlaceholders.h"
 
-#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -241,7 +242,9 @@ QCoro::Task<void> ChatViewModel::runTurn(QPointer<ChatViewModel> self, QString t
                                          CancellationToken token)
 {
     // A turn starts on a later turn of the event loop, never inside the send that made it.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    const Completion<bool> laterTurn;
+    QTimer::singleShot(0, [laterTurn] { laterTurn.complete(true); });
+    co_await laterTurn.wait();
     if (self)
         co_await self->streamAssistantReply(threadId, attachmentIds, userMessageId, batchIds, token);
 }

@@ -5,7 +5,7 @@
 #endif
 
 #if QUILLSTEAD_HAVE_OPUS
-#include "platform/Libraries/SharedLibrary.h"
+#include "core/Services/Libraries/SharedLibrary.h"
 
 #include <opus.h>
 #endif

@@ -1,6 +1,6 @@
 #include "platform/Bluetooth/WearableCentral.h"
 
-#include "platform/Libraries/ProgramModule.h"
+#include "core/Services/Libraries/ProgramModule.h"
 
 #include <QRegularExpression>
 #include <QTimer>

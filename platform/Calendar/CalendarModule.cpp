@@ -1,6 +1,6 @@
 #include "platform/Calendar/CalendarModule.h"
 
-#include "platform/Libraries/ProgramModule.h"
+#include "core/Services/Libraries/ProgramModule.h"
 
 namespace quillstead {
 

@@ -1,25 +1,118 @@
 #include "platform/Desktop/SingleInstance.h"
 
+#include "core/Services/Diagnostics/Logger.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalSocket>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <utility>
 
 namespace quillstead {
 
 namespace {
-// A message is one line of UTF-8; a later instance gets this long to deliver its lines.
-constexpr qint64 maxMessageBytes = 64 * 1024;
+// A message is one line of UTF-8; a client whose unfinished line grows past this is dropped.
+constexpr qsizetype maxMessageBytes = 64 * 1024;
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    Fd(Fd &&other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    Fd &operator=(Fd &&) = delete;
+    ~Fd() { reset(); }
+
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// One connected later instance. parent: the SingleInstance, so its descriptor closes with it.
+class Client : public QObject
+{
+public:
+    Client(Fd socket, QObject *parent)
+        : QObject(parent)
+        , fd(std::move(socket))
+        , notifier(fd.get(), QSocketNotifier::Read, this)
+    {
+    }
+    // The descriptor closes now; the object goes once the notifier's signal has returned.
+    void drop()
+    {
+        notifier.setEnabled(false);
+        fd.reset();
+        deleteLater();
+    }
+
+    Fd fd;
+    QSocketNotifier notifier; // after fd: unregistered before the descriptor closes
+    QByteArray pending;       // the start of a line whose '\n' has not arrived
+};
+
+bool toAddress(const QByteArray &path, sockaddr_un &address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    // A leading NUL would name the abstract namespace; the terminating NUL must fit.
+    if (path.isEmpty() || path.contains('\0') || size_t(path.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
 }
+
+// -1 (wait for ever) when the deadline never expires, as poll() takes it.
+int remainingMs(const QDeadlineTimer &deadline)
+{
+    return int(qMin<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max()));
+}
+} // namespace
 
 SingleInstance::SingleInstance(QString socketPath, QObject *parent)
     : QObject(parent)
     , m_socketPath(std::move(socketPath))
 {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server.nextPendingConnection())
-            readClient(socket);
-    });
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_serverFd < 0)
+        return;
+    delete m_acceptNotifier;
+    ::close(m_serverFd);
+    // A later run may already have replaced the file with its own socket.
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    struct stat info = {};
+    if (::lstat(path.constData(), &info) == 0 && quint64(info.st_dev) == m_socketDevice
+        && quint64(info.st_ino) == m_socketInode)
+        ::unlink(path.constData());
 }
 
 QString SingleInstance::defaultSocketPath()
@@ -32,48 +125,177 @@ QString SingleInstance::defaultSocketPath()
 
 bool SingleInstance::listenOrForward(const QStringList &messages, int timeoutMs)
 {
-    // Ask first: listening with access options would replace a running instance's socket.
+    // Ask first: listening replaces whatever is at the path, a running instance's socket included.
     if (forward(messages, timeoutMs))
         return false;
-    // Nobody answers: whatever is at the path is left from a run that ended.
-    QLocalServer::removeServer(m_socketPath);
-    return m_server.listen(m_socketPath);
+    return listen();
 }
 
 bool SingleInstance::forward(const QStringList &messages, int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(timeoutMs))
+    sockaddr_un address;
+    if (!toAddress(QFile::encodeName(m_socketPath), address))
         return false;
-    for (const QString &message : messages) {
-        if (message.contains(QLatin1Char('\n')))
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd)
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    // A local connect completes at once, or fails with EAGAIN while the listener's backlog is full.
+    for (;;) {
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 || errno == EISCONN)
+            break;
+        if (errno == EINTR)
             continue;
-        socket.write(message.toUtf8() + '\n');
+        if (errno != EAGAIN || deadline.hasExpired())
+            return false;
+        ::poll(nullptr, 0, 10);
     }
-    socket.flush();
-    socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(timeoutMs);
+
+    QByteArray payload;
+    for (const QString &message : messages) {
+        if (!message.contains(QLatin1Char('\n')))
+            payload += message.toUtf8() + '\n';
+    }
+    // Local sockets hand the bytes straight to the peer's queue: once written, closing loses nothing.
+    qsizetype written = 0;
+    while (written < payload.size()) {
+        const ssize_t n
+            = ::send(fd.get(), payload.constData() + written, size_t(payload.size() - written), MSG_NOSIGNAL);
+        if (n >= 0) {
+            written += n;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        pollfd writable{fd.get(), POLLOUT, 0};
+        if (errno != EAGAIN || deadline.hasExpired() || ::poll(&writable, 1, remainingMs(deadline)) <= 0) {
+            qCWarning(Log::app, "SingleInstance::forward: the running instance took %lld of %lld bytes",
+                      qlonglong(written), qlonglong(payload.size()));
+            break;
+        }
+    }
     return true;
 }
 
-void SingleInstance::readClient(QLocalSocket *socket)
+bool SingleInstance::listen()
 {
-    socket->setParent(this);
-    const auto drain = [this, socket] {
-        while (socket->canReadLine())
-            Q_EMIT messageReceived(QString::fromUtf8(socket->readLine()).chopped(1));
-        if (socket->bytesAvailable() > maxMessageBytes)
-            socket->abort();
-    };
-    connect(socket, &QLocalSocket::readyRead, socket, drain);
-    connect(socket, &QLocalSocket::disconnected, socket, [socket, drain] {
-        drain();
-        socket->deleteLater();
-    });
-    drain(); // lines that arrived before the connections
+    if (m_serverFd >= 0)
+        return false;
+    const QByteArray target = QFile::encodeName(m_socketPath);
+    // Bound in a fresh private folder, made owner-only, then renamed into place: the socket is never
+    // reachable with wider permissions, and the rename replaces a stale file at the path atomically.
+    QByteArray folder = QFile::encodeName(QFileInfo(m_socketPath).path()) + "/.quillstead-XXXXXX";
+    sockaddr_un address;
+    if (!toAddress(target, address) || !toAddress(folder + "/s", address)) {
+        qCWarning(Log::app, "SingleInstance::listen: \"%s\" does not fit a local socket's address (empty or too long)",
+                  qPrintable(m_socketPath));
+        return false;
+    }
+    if (!::mkdtemp(folder.data())) {
+        qCWarning(Log::app, "SingleInstance::listen: no folder beside %s: %s", qPrintable(m_socketPath),
+                  std::strerror(errno));
+        return false;
+    }
+    const QByteArray socketFile = folder + "/s";
+    toAddress(socketFile, address); // fits: the same length as the template checked above
+
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const char *step = "socket";
+    bool ok = bool(fd);
+    if (ok) {
+        step = "bind";
+        ok = ::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    }
+    if (ok) {
+        step = "chmod";
+        ok = ::chmod(socketFile.constData(), S_IRUSR | S_IWUSR) == 0;
+    }
+    if (ok) {
+        step = "listen"; // before the rename, so that a visible socket always answers
+        ok = ::listen(fd.get(), SOMAXCONN) == 0;
+    }
+    if (ok) {
+        step = "rename";
+        ok = ::rename(socketFile.constData(), target.constData()) == 0;
+    }
+    struct stat info = {};
+    if (ok) {
+        step = "lstat";
+        ok = ::lstat(target.constData(), &info) == 0;
+    }
+    const int error = errno;
+    ::unlink(socketFile.constData()); // left only when a step before the rename failed
+    ::rmdir(folder.constData());
+    if (!ok) {
+        qCWarning(Log::app, "SingleInstance::listen: %s failed for %s: %s", step, qPrintable(m_socketPath),
+                  std::strerror(error));
+        return false;
+    }
+
+    m_socketDevice = quint64(info.st_dev);
+    m_socketInode = quint64(info.st_ino);
+    m_serverFd = fd.release();
+    m_acceptNotifier = new QSocketNotifier(m_serverFd, QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
+    return true;
+}
+
+void SingleInstance::acceptClients()
+{
+    for (;;) {
+        Fd fd(::accept4(m_serverFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!fd) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                qCWarning(Log::app, "SingleInstance::acceptClients: %s", std::strerror(errno));
+            return;
+        }
+        // The file's mode guards only the path (and some systems ignore it on sockets); the kernel's
+        // record of who connected is the check: another user's connection is closed unread.
+        ucred peer = {};
+        socklen_t length = sizeof peer;
+        if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) {
+            qCWarning(Log::app, "SingleInstance::acceptClients: refused a connection of another user");
+            continue;
+        }
+
+        auto *client = new Client(std::move(fd), this);
+        connect(&client->notifier, &QSocketNotifier::activated, this, [this, client] {
+            // One read per wake-up: the notifier fires again while more is queued, and the buffer stays
+            // bounded however fast the peer writes.
+            char chunk[16 * 1024];
+            ssize_t n;
+            do {
+                n = ::read(client->fd.get(), chunk, sizeof chunk);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (n > 0)
+                client->pending.append(chunk, n);
+
+            QStringList lines;
+            qsizetype start = 0;
+            for (qsizetype end; (end = client->pending.indexOf('\n', start)) >= 0; start = end + 1)
+                lines << QString::fromUtf8(client->pending.constData() + start, end - start);
+            client->pending.remove(0, start);
+            // At the end of the stream an unfinished last line is dropped with the client.
+            const bool open = n > 0 && client->pending.size() <= maxMessageBytes;
+            if (!open)
+                client->drop();
+
+            // A receiver may destroy this object, or run an event loop that would read this client's
+            // next lines before these are all delivered.
+            const QPointer<Client> alive(client);
+            client->notifier.setEnabled(false);
+            for (const QString &line : std::as_const(lines)) {
+                Q_EMIT messageReceived(line);
+                if (!alive)
+                    return;
+            }
+            client->notifier.setEnabled(open);
+        });
+    }
 }
 
 } // namespace quillstead

@@ -5,11 +5,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTimer>
 
+// Its error codes only: the jobs run in the keychain module.
 #include <qt6keychain/keychain.h>
 
 namespace quillstead {
@@ -69,42 +68,13 @@ SecretServiceKeychain::JobResult SecretServiceKeychain::runJob(JobKind kind, con
     // Runs on the keychain thread: QtKeychain's job queue is not thread-safe, and its Secret
     // Service calls complete through that thread's event loop.
     const auto body = [&] {
-        QKeychain::Job *job = nullptr;
-        switch (kind) {
-        case JobKind::read:
-            job = new QKeychain::ReadPasswordJob(service);
-            break;
-        case JobKind::write: {
-            auto *writeJob = new QKeychain::WritePasswordJob(service);
-            writeJob->setBinaryData(data);
-            job = writeJob;
-            break;
-        }
-        case JobKind::remove:
-            job = new QKeychain::DeletePasswordJob(service);
-            break;
-        }
-        job->setKey(account);
-        job->setAutoDelete(true);
-        job->setInsecureFallback(false); // never a clear-text settings file
-        QEventLoop loop;
-        bool finished = false;
-        // `loop` is the context: a job that answers after the time limit reaches nobody.
-        QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *done) {
-            finished = true;
-            result.error = done->error();
-            result.message = done->errorString();
-            if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done); read && done->error() == QKeychain::NoError)
-                result.data = read->binaryData();
-            loop.quit();
-        });
-        QTimer::singleShot(jobTimeout, &loop, &QEventLoop::quit);
-        job->start();
-        loop.exec();
-        if (!finished) {
+        const SecretServiceJobs *jobs = SecretServiceJobs::get();
+        if (!jobs) {
             result.error = QKeychain::OtherError;
-            result.message = QStringLiteral("no answer from the Secret Service within %1 ms").arg(jobTimeout.count());
+            result.message = QStringLiteral("the keychain module could not be loaded");
+            return;
         }
+        result = jobs->run(kind, service, account, data, jobTimeout);
     };
     if (QThread::currentThread() == &m_thread)
         body();

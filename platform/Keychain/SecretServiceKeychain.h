@@ -2,6 +2,7 @@
 
 #include "core/Services/Keychain/InMemoryKeychain.h"
 #include "core/Services/Keychain/KeychainBackend.h"
+#include "platform/Keychain/SecretServiceJobs.h"
 
 #include <QByteArray>
 #include <QString>
@@ -54,13 +55,8 @@ public:
     static bool secretServiceOnSessionBus();
 
 private:
-    struct JobResult
-    {
-        int error = 0; // QKeychain::Error
-        QByteArray data;
-        QString message;
-    };
-    enum class JobKind { read, write, remove };
+    using JobResult = SecretServiceJobs::Result;
+    using JobKind = SecretServiceJobs::Kind;
 
     JobResult runJob(JobKind kind, const QString &service, const QString &account, const QByteArray &data = {});
     void decideStorage();

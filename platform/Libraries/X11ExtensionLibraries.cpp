@@ -1,5 +1,5 @@
 #ifdef QUILLSTEAD_HAVE_X11
-#include "platform/Libraries/SharedLibrary.h"
+#include "core/Services/Libraries/SharedLibrary.h"
 
 #include "platform/Libraries/X11ExtensionLibraries.h"
 

@@ -1,6 +1,6 @@
 #include "platform/Pdf/PdfModule.h"
 
-#include "platform/Libraries/ProgramModule.h"
+#include "core/Services/Libraries/ProgramModule.h"
 
 namespace quillstead {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #ifdef QUILLSTEAD_HAVE_TESSERACT
-#include "platform/Libraries/SharedLibrary.h"
+#include "core/Services/Libraries/SharedLibrary.h"
 
 #include <tesseract/capi.h>
 #endif

@@ -8,7 +8,7 @@
 #include <optional>
 
 #ifdef QUILLSTEAD_HAVE_POCKETSPHINX
-#include "platform/Libraries/SharedLibrary.h"
+#include "core/Services/Libraries/SharedLibrary.h"
 
 #include <pocketsphinx.h>
 #endif

@@ -78,7 +78,7 @@ public:
         // Uploads and turns still under way end now, so their frames let go of what they hold.
         settleDetachedTasks();
         // An idle connection would hold a thread of the stand-in until its read timeout.
-        HttpClient::networkManager()->clearConnectionCache();
+        qobject_cast<QNetworkAccessManager *>(HttpClient::networkManager())->clearConnectionCache();
     }
 
     // Builds the view model over what the store holds now.

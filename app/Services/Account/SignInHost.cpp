@@ -5,6 +5,8 @@
 
 #include <QUrl>
 
+#include <utility>
+
 namespace quillstead {
 
 QStringList SignInHost::callbackArguments(const QStringList &arguments, const QString &scheme)
@@ -24,6 +26,15 @@ std::unique_ptr<SignInHost> SignInHost::claimInstance(const QStringList &argumen
     host->m_callbacks = callbackArguments(arguments, AppURLScheme::current());
     if (!host->m_instance.listenOrForward(host->m_callbacks))
         return nullptr;
+    // From now on a later process may hand over its URLs, before the service exists too.
+    SignInHost *const self = host.get();
+    QObject::connect(&host->m_instance, &SingleInstance::messageReceived, &host->m_instance,
+                     [self](const QString &message) {
+                         if (self->m_auth)
+                             self->m_auth->handleCallback(QUrl(message));
+                         else
+                             self->m_callbacks.append(message);
+                     });
     return host;
 }
 
@@ -33,11 +44,9 @@ void SignInHost::startService()
         return;
     KeychainBackend::setItems(&m_keychain);
     m_auth = std::make_unique<AuthService>();
-    AuthService *auth = m_auth.get();
-    QObject::connect(&m_instance, &SingleInstance::messageReceived, auth,
-                     [auth](const QString &message) { auth->handleCallback(QUrl(message)); });
-    for (const QString &url : std::as_const(m_callbacks))
-        auth->handleCallback(QUrl(url));
+    const QStringList waiting = std::exchange(m_callbacks, {});
+    for (const QString &url : waiting)
+        m_auth->handleCallback(QUrl(url));
 }
 
 SignInHost::~SignInHost()

@@ -26,7 +26,8 @@ public:
     ~SignInHost();
 
     // Installs the keychain layer, creates the sign-in service (after analytics, which it
-    // identifies the user to) and routes the callbacks to it.
+    // identifies the user to) and routes the callbacks to it: those of the arguments and those
+    // later processes handed over since the claim.
     void startService();
     AuthService &auth() { return *m_auth; }
     // The channel later processes hand their URLs to.

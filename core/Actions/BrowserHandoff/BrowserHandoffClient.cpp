@@ -4,9 +4,9 @@
 #include "core/Services/Coding/JsonObjectDecoding.h"
 #include "core/Services/Coding/Utf8.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/Http/LoopbackAddress.h"
 #include "core/Services/Instance/ConnectionStore.h"
 
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -61,8 +61,7 @@ bool isLoopbackHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return isLoopbackAddress(host);
 }
 
 // Percent escapes decoded into UTF-8; none for a malformed escape or bytes that are no UTF-8.

@@ -2,18 +2,18 @@
 
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Chat/Model/ChatModels.h"
-#include "core/Services/Instance/InstanceWakePolicy.h"
 #include "core/Chat/Transport/ChatSystemPrompts.h"
-#include "core/Services/Async/Async.h"
 #include "core/Services/Account/AuthTokenProviding.h"
+#include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Async/Completion.h"
-#include "core/Services/Instance/ConnectionStore.h"
-#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/Utf8.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/LoopbackAddress.h"
+#include "core/Services/Instance/ConnectionStore.h"
+#include "core/Services/Instance/InstanceWakePolicy.h"
 
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -175,7 +175,7 @@ ChatStreamingClient::Options optionsFor(const InstanceClient &instance)
 {
     ChatStreamingClient::Options options;
     const QUrl service(instance.baseURL());
-    if (service.scheme() == QLatin1String("http") && QHostAddress(service.host()).isLoopback())
+    if (service.scheme() == QLatin1String("http") && isLoopbackAddress(service.host()))
         options.gatewayScheme = QStringLiteral("http");
     return options;
 }

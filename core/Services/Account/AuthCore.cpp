@@ -3,21 +3,21 @@
 #include "core/Services/Diagnostics/AnalyticsIdentityPolicy.h"
 
 #include "core/Services/Account/AccountScope.h"
-#include "core/Services/Diagnostics/Analytics.h"
-#include "core/Services/Config/AppConfig.h"
-#include "core/Services/Async/Async.h"
 #include "core/Services/Account/AuthError.h"
-#include "core/Services/Async/Clock.h"
-#include "core/Services/Http/HttpClient.h"
 #include "core/Services/Account/IdentityClaims.h"
-#include "core/Services/Keychain/KeychainStore.h"
-#include "core/Services/Diagnostics/Logger.h"
-#include "core/Services/Http/QueryItems.h"
+#include "core/Services/Account/WebHandoffURL.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Coding/Utf8.h"
-#include "core/Services/Account/WebHandoffURL.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Diagnostics/Analytics.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/HttpClient.h"
+#include "core/Services/Http/LoopbackAddress.h"
+#include "core/Services/Http/QueryItems.h"
+#include "core/Services/Keychain/KeychainStore.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 
 #include <charconv>
@@ -728,7 +728,7 @@ QString AuthCore::identityPoolBase(const QString &cognitoDomain)
     if (cognitoDomain.startsWith(QLatin1String("http://"))) {
         const QUrl url(cognitoDomain, QUrl::StrictMode);
         const QString host = url.host();
-        if (url.isValid() && (host == QLatin1String("localhost") || QHostAddress(host).isLoopback())) {
+        if (url.isValid() && (host == QLatin1String("localhost") || isLoopbackAddress(host))) {
             QString base = cognitoDomain;
             while (base.endsWith(QLatin1Char('/')))
                 base.chop(1);

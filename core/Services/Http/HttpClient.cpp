@@ -1,36 +1,26 @@
 #include "core/Services/Http/HttpClient.h"
 
 #include "core/Services/Async/Completion.h"
+#include "core/Services/Http/NetworkModule.h"
+#include "core/Services/Libraries/ProgramModule.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
-#include <QThreadStorage>
 #include <QTimer>
 
 namespace quillstead {
 
 namespace {
 
-QNetworkReply *startReply(const HttpRequest &request, bool useTransferTimeout)
-{
-    QNetworkRequest req(request.url);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (useTransferTimeout)
-        req.setTransferTimeout(static_cast<int>(request.timeout.count()));
-    for (const auto &[name, value] : request.headers)
-        req.setRawHeader(name, value);
-    return HttpClient::networkManager()->sendCustomRequest(req, request.method, request.body);
-}
+// What a request or a stream reports when the program's network module is not there to send it.
+const char missingModuleText[] = "the network module could not be loaded";
 
-int statusOf(const QNetworkReply *reply)
+QIODevice *startReply(const HttpRequest &request, bool useTransferTimeout)
 {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() ? status.toInt() : 0;
+    const NetworkModule *network = NetworkModule::get();
+    if (!network)
+        return nullptr;
+    return network->start(request.url, request.method, request.headers, request.body,
+                          useTransferTimeout ? static_cast<int>(request.timeout.count()) : 0);
 }
 
 QByteArray headerOf(const QList<QNetworkReply::RawHeaderPair> &headers, const QByteArray &name)
@@ -43,6 +33,13 @@ QByteArray headerOf(const QList<QNetworkReply::RawHeaderPair> &headers, const QB
 }
 
 } // namespace
+
+const NetworkModule *NetworkModule::get()
+{
+    static const NetworkModule *const module
+        = ProgramModule::table<NetworkModule>("quillstead_network", "quillstead_network_module");
+    return module;
+}
 
 void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
 {
@@ -61,17 +58,10 @@ QByteArray HttpResponse::header(const QByteArray &name) const
     return headerOf(headers, name);
 }
 
-QNetworkAccessManager *HttpClient::networkManager()
+QObject *HttpClient::networkManager()
 {
-    // One manager per thread: QNetworkAccessManager is not thread-safe.
-    static QThreadStorage<QNetworkAccessManager *> managers;
-    if (!managers.hasLocalData()) {
-        auto *manager = new QNetworkAccessManager;
-        manager->setCookieJar(nullptr);
-        manager->setCache(nullptr);
-        managers.setLocalData(manager);
-    }
-    return managers.localData();
+    const NetworkModule *network = NetworkModule::get();
+    return network ? network->manager() : nullptr;
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToken token)
@@ -83,18 +73,23 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         co_return response;
     }
 
-    QPointer<QNetworkReply> reply = startReply(request, true);
+    QPointer<QIODevice> reply = startReply(request, true);
+    if (!reply) {
+        response.networkError = QNetworkReply::UnknownNetworkError;
+        response.errorString = QString::fromLatin1(missingModuleText);
+        co_return response;
+    }
+    const NetworkModule &network = *NetworkModule::get(); // there: it started the reply
     enum class End { finished, cancelled, tooLarge, deadline };
     Completion<End> done; // the first of these wins
-    QObject::connect(reply.data(), &QNetworkReply::finished, reply.data(), [done] { done.complete(End::finished); });
+    network.onFinished(reply, reply, [done] { done.complete(End::finished); });
     if (request.maxBodyBytes) {
         const qint64 limit = *request.maxBodyBytes;
         // A declared length over the limit stops at the head; an undeclared one once it passes.
-        QObject::connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(),
-                         [done, limit](qint64 received, qint64 total) {
-                             if (received > limit || total > limit)
-                                 done.complete(End::tooLarge);
-                         });
+        network.onProgress(reply, reply, [done, limit](qint64 received, qint64 total) {
+            if (received > limit || total > limit)
+                done.complete(End::tooLarge);
+        });
     }
     if (request.overallTimeout) {
         auto *deadline = new QTimer(reply.data()); // parent: the reply
@@ -111,7 +106,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         co_return response;
     }
     if (end != End::finished)
-        reply->abort(); // on the reply's own thread: this coroutine runs there
+        network.abort(reply); // on the reply's own thread: this coroutine runs there
     if (end == End::cancelled)
         response.cancelled = true;
     if (end == End::deadline) {
@@ -121,15 +116,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         reply->deleteLater();
         co_return response;
     }
-    response.status = statusOf(reply);
-    response.headers = reply->rawHeaderPairs();
+    response.status = network.status(reply);
+    response.headers = network.headers(reply);
     if (end == End::tooLarge) {
         response.bodyTooLarge = true;
         reply->deleteLater();
         co_return response;
     }
     response.body = reply->readAll();
-    response.networkError = reply->error();
+    response.networkError = QNetworkReply::NetworkError(network.error(reply));
     response.errorString = reply->errorString();
     // The transfer timeout aborts the reply; only our own cancellation counts as cancelled.
     if (!response.cancelled
@@ -146,29 +141,29 @@ HttpStream::HttpStream(const HttpRequest &request, CancellationToken token)
     : m_reply(startReply(request, false))
     , m_token(std::move(token))
     , m_timeout(request.timeout)
+    , m_moduleMissing(!m_reply)
 {
 }
 
 HttpStream::~HttpStream()
 {
     if (m_reply) {
-        if (!m_reply->isFinished())
-            m_reply->abort();
+        if (!NetworkModule::get()->isFinished(m_reply))
+            NetworkModule::get()->abort(m_reply);
         m_reply->deleteLater();
     }
 }
 
 QCoro::Task<void> HttpStream::waitForEvent(bool headOnly)
 {
+    const NetworkModule &network = *NetworkModule::get(); // there: it started the reply
     Completion<Wake> done;
     QObject guard; // disconnects every connection below when this wait ends
-    QObject::connect(m_reply.data(), &QNetworkReply::finished, &guard, [done] { done.complete(Wake::Event); });
-    if (headOnly) {
-        QObject::connect(m_reply.data(), &QNetworkReply::metaDataChanged, &guard,
-                         [done] { done.complete(Wake::Event); });
-    } else {
+    network.onFinished(m_reply, &guard, [done] { done.complete(Wake::Event); });
+    if (headOnly)
+        network.onMetaData(m_reply, &guard, [done] { done.complete(Wake::Event); });
+    else
         QObject::connect(m_reply.data(), &QIODevice::readyRead, &guard, [done] { done.complete(Wake::Event); });
-    }
     QTimer idle;
     idle.setSingleShot(true);
     QObject::connect(&idle, &QTimer::timeout, &guard, [done] { done.complete(Wake::Timeout); });
@@ -185,9 +180,9 @@ QCoro::Task<bool> HttpStream::waitForHead()
             stop(Wake::Cancelled);
             break;
         }
-        if (statusOf(m_reply) != 0)
+        if (NetworkModule::get()->status(m_reply) != 0)
             co_return true;
-        if (m_reply->isFinished())
+        if (NetworkModule::get()->isFinished(m_reply))
             break;
         co_await waitForEvent(true);
     }
@@ -203,7 +198,7 @@ QCoro::Task<std::optional<QByteArray>> HttpStream::read()
         }
         if (m_reply->bytesAvailable() > 0)
             co_return m_reply->readAll();
-        if (m_reply->isFinished())
+        if (NetworkModule::get()->isFinished(m_reply))
             break;
         co_await waitForEvent(false);
     }
@@ -215,17 +210,17 @@ void HttpStream::stop(Wake why)
     if (why == Wake::Event || !m_reply)
         return;
     (why == Wake::Cancelled ? m_cancelled : m_timedOut) = true;
-    m_reply->abort(); // on the reply's own thread: the reading coroutine runs there
+    NetworkModule::get()->abort(m_reply); // on the reply's own thread: the reading coroutine runs there
 }
 
 int HttpStream::status() const
 {
-    return m_reply ? statusOf(m_reply) : 0;
+    return m_reply ? NetworkModule::get()->status(m_reply) : 0;
 }
 
 QByteArray HttpStream::header(const QByteArray &name) const
 {
-    return m_reply ? headerOf(m_reply->rawHeaderPairs(), name) : QByteArray();
+    return m_reply ? headerOf(NetworkModule::get()->headers(m_reply), name) : QByteArray();
 }
 
 QNetworkReply::NetworkError HttpStream::error() const
@@ -234,20 +229,22 @@ QNetworkReply::NetworkError HttpStream::error() const
         return QNetworkReply::TimeoutError;
     if (m_cancelled)
         return QNetworkReply::OperationCanceledError;
-    return m_reply ? m_reply->error() : QNetworkReply::UnknownNetworkError;
+    return m_reply ? QNetworkReply::NetworkError(NetworkModule::get()->error(m_reply))
+                   : QNetworkReply::UnknownNetworkError;
 }
 
 QString HttpStream::errorString() const
 {
     if (m_timedOut)
         return QStringLiteral("no data within %1 ms").arg(m_timeout.count());
+    if (m_moduleMissing)
+        return QString::fromLatin1(missingModuleText);
     return m_reply ? m_reply->errorString() : QStringLiteral("reply lost");
 }
 
 bool HttpStream::finishedCleanly() const
 {
-    return m_reply && m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError && !m_cancelled
-           && !m_timedOut;
+    return m_reply && NetworkModule::get()->isFinished(m_reply) && error() == QNetworkReply::NoError;
 }
 
 bool HttpStream::endConfirmed() const

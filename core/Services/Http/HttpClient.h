@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QIODevice>
 #include <QList>
 #include <QNetworkReply>
 #include <QPointer>
@@ -13,7 +14,6 @@
 #include <utility>
 
 class QJsonDocument;
-class QNetworkAccessManager;
 
 namespace quillstead {
 
@@ -59,7 +59,8 @@ struct HttpResponse
 // outcome per request. Network failures are reported in the response, never thrown.
 namespace HttpClient {
 
-QNetworkAccessManager *networkManager();
+// This thread's QNetworkAccessManager (null when the network module is missing).
+QObject *networkManager();
 QCoro::Task<HttpResponse> send(HttpRequest request, CancellationToken token = {});
 
 } // namespace HttpClient
@@ -101,9 +102,10 @@ private:
     QCoro::Task<void> waitForEvent(bool headOnly);
     void stop(Wake why);
 
-    QPointer<QNetworkReply> m_reply;
+    QPointer<QIODevice> m_reply; // the network module's reply
     CancellationToken m_token;
     std::chrono::milliseconds m_timeout;
+    bool m_moduleMissing = false;
     bool m_cancelled = false;
     bool m_timedOut = false;
 };

@@ -19,6 +19,7 @@
 #include "tools/devbackend/DevBackend.h"
 
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ protected:
         auth.reset();
         AccountScope::clear();
         connections.setScopeClientId(previousScope);
-        HttpClient::networkManager()->clearConnectionCache();
+        qobject_cast<QNetworkAccessManager *>(HttpClient::networkManager())->clearConnectionCache();
     }
 
     AppCoordinator &make()

@@ -1,4 +1,4 @@
-#include "platform/Libraries/ProgramModule.h"
+#include "core/Services/Libraries/ProgramModule.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,59 @@
 #include "platform/Desktop/UrlSchemeHandler.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QDir>
 #include <QFile>
-#include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace quillstead;
 
 namespace {
+
+sockaddr_un addressOf(const QString &path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    EXPECT_LT(size_t(name.size()), sizeof(address.sun_path));
+    qstrncpy(address.sun_path, name.constData(), sizeof(address.sun_path));
+    return address;
+}
+
+// A later instance driven by hand, to choose how its bytes reach the listener.
+class RawClient
+{
+public:
+    explicit RawClient(const QString &path)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const sockaddr_un address = addressOf(path);
+        EXPECT_EQ(::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    }
+    ~RawClient() { ::close(m_fd); }
+
+    // Failures are expected once the listener has dropped this client.
+    void send(const QByteArray &bytes) { (void)::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL); }
+    void finish() { ::shutdown(m_fd, SHUT_WR); }
+    // True once the listener has closed its end.
+    bool dropped() const
+    {
+        pollfd readable{m_fd, POLLIN, 0};
+        char byte;
+        return ::poll(&readable, 1, 0) == 1 && ::recv(m_fd, &byte, 1, MSG_DONTWAIT) <= 0;
+    }
+
+private:
+    int m_fd;
+};
 
 TEST(SingleInstance, ALaterInstanceHandsItsMessagesToTheFirst)
 {
@@ -47,6 +90,98 @@ TEST(SingleInstance, AStaleSocketIsReplaced)
     }
     SingleInstance instance(path);
     EXPECT_TRUE(instance.listenOrForward({QStringLiteral("quillstead://auth")}, 200));
+}
+
+// Whatever a run that ended left at the path, the listener takes the path over with a socket only its
+// user can open, and leaves nothing else beside it.
+TEST(SingleInstance, ListensOwnerOnlyWhateverWasAtThePath)
+{
+    const struct
+    {
+        const char *name;
+        void (*leave)(const QString &path);
+    } cases[] = {
+        {"nothing", [](const QString &) {}},
+        {"a regular file",
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                 | QFileDevice::WriteOther);
+         }},
+        {"a dead socket",
+         [](const QString &path) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             const sockaddr_un address = addressOf(path);
+             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+             ::close(fd);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const QString path = dir.filePath(QStringLiteral("q.sock"));
+        c.leave(path);
+        SingleInstance instance(path);
+        ASSERT_TRUE(instance.listenOrForward({}, 200));
+
+        struct stat info = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("q.sock")});
+
+        QStringList received;
+        QObject::connect(&instance, &SingleInstance::messageReceived, [&](const QString &m) { received << m; });
+        RawClient later(path);
+        later.send("quillstead://auth\n");
+        EXPECT_TRUE(test::processEventsUntil([&] { return !received.isEmpty(); }));
+    }
+}
+
+// How a later instance's bytes arrive must not change what the first one hears: only whole lines, each
+// once, in order. The listener reads between the chunks.
+TEST(SingleInstance, DeliversWholeLinesHoweverTheyArrive)
+{
+    const QByteArray oversized(40 * 1024, 'x');
+    const struct
+    {
+        const char *name;
+        QList<QByteArray> chunks;
+        QStringList expected;
+    } cases[] = {
+        {"a line split across two writes", {"quillstead://auth?co", "de=1\n"}, {"quillstead://auth?code=1"}},
+        {"a character split across two writes", {"x=\xc3", "\xa9\n"}, {QString::fromUtf8("x=\xc3\xa9")}},
+        {"several lines in one write", {"a\nb\nc\n"}, {"a", "b", "c"}},
+        {"an unfinished last line", {"a\nb"}, {"a"}},
+        // Past 64 KiB without a line end the client is dropped; what it sends afterwards is not read.
+        {"an oversized line", {"a\n", oversized, oversized, "\nb\n"}, {"a"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const QString path = dir.filePath(QStringLiteral("q.sock"));
+        SingleInstance first(path);
+        ASSERT_TRUE(first.listenOrForward({}));
+        QStringList received;
+        QObject::connect(&first, &SingleInstance::messageReceived, [&](const QString &m) { received << m; });
+
+        RawClient later(path);
+        for (const QByteArray &chunk : c.chunks) {
+            later.send(chunk);
+            test::processEventsUntil([] { return false; }, 20);
+        }
+        later.finish();
+        ASSERT_TRUE(test::processEventsUntil([&] { return later.dropped(); }));
+        EXPECT_EQ(received, c.expected);
+
+        // The listener still serves the next instance.
+        received.clear();
+        RawClient next(path);
+        next.send("next\n");
+        EXPECT_TRUE(test::processEventsUntil([&] { return received == QStringList{QStringLiteral("next")}; }));
+    }
 }
 
 TEST(UrlSchemeHandler, ExecLines)

@@ -1,4 +1,4 @@
-#include "platform/Libraries/ProgramModule.h"
+#include "core/Services/Libraries/ProgramModule.h"
 #include "platform/Pdf/PdfModule.h"
 
 #include <QWidget>

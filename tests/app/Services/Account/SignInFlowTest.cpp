@@ -11,6 +11,8 @@
 #include "tools/devbackend/AuthRoutes.h"
 #include "tools/devbackend/DevBackend.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -280,6 +282,36 @@ TEST(SignInHost, TakesOnlyUrlsOfTheApplicationsScheme)
               (QStringList{QStringLiteral("quillstead://auth?code=1&state=2"), QStringLiteral("quillstead:/x")}));
     EXPECT_TRUE(SignInHost::callbackArguments({QStringLiteral("quillstead://auth")}, QStringLiteral("quillstead")).isEmpty())
         << "the program's own name is not an argument";
+}
+
+TEST(SignInHost, KeepsTheUrlsHandedOverBeforeItsServiceStartsForTheService)
+{
+    // The service starts after the first frame; a browser's callback may come in before that.
+    test::SignInEnvironment env;
+    test::TempDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    {
+        auto host = SignInHost::claimInstance({QStringLiteral("quillstead")});
+        ASSERT_TRUE(host);
+        int handedOver = 0;
+        QObject::connect(&host->instance(), &SingleInstance::messageReceived, [&handedOver] { ++handedOver; });
+        std::thread later([path = SingleInstance::defaultSocketPath()] {
+            SingleInstance(path).listenOrForward({QStringLiteral("quillstead://auth?stray=1")});
+        });
+        const bool arrived = test::processEventsUntil([&handedOver] { return handedOver == 1; }, 5000);
+        later.join();
+        ASSERT_TRUE(arrived);
+
+        // The stray callback reaches the service once it exists, and only then.
+        test::LogCapture auth("com.quillstead.auth");
+        host->startService();
+        EXPECT_EQ(
+            auth.messages().filter(QRegularExpression(QStringLiteral("^(Ignoring URL|Rejected callback)"))).size(), 1)
+            << auth.messages().join(u'\n').toStdString();
+    }
+    qputenv("XDG_RUNTIME_DIR", previousRuntime);
 }
 
 } // namespace

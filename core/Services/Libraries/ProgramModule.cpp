@@ -1,7 +1,7 @@
-#include "platform/Libraries/ProgramModule.h"
+#include "core/Services/Libraries/ProgramModule.h"
 
 #include "core/Services/Diagnostics/Logger.h"
-#include "platform/Libraries/SharedLibrary.h"
+#include "core/Services/Libraries/SharedLibrary.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
