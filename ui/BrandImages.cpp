@@ -1,14 +1,21 @@
 #include "ui/BrandImages.h"
 
+#include "ui/SvgModule.h"
+
+#include <QFile>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace quillstead::BrandImages {
 
 QImage render(const QString &asset, QSizeF size, qreal devicePixelRatio, std::optional<QColor> tint)
 {
-    QSvgRenderer renderer(QStringLiteral(":/design/%1.svg").arg(asset));
-    if (!renderer.isValid() || size.isEmpty())
+    const SvgModule *svg = SvgModule::get();
+    QFile file(QStringLiteral(":/design/%1.svg").arg(asset));
+    if (!svg || size.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray document = file.readAll();
+    const QSizeF natural = svg->naturalSize(document);
+    if (natural.isEmpty())
         return {};
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -18,10 +25,9 @@ QImage render(const QString &asset, QSizeF size, qreal devicePixelRatio, std::op
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Aspect fit inside the box, centred.
-    const QSizeF natural = renderer.defaultSize();
     QSizeF fitted = natural.scaled(size, Qt::KeepAspectRatio);
     const QRectF target(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted);
-    renderer.render(&painter, target);
+    svg->render(document, &painter, target);
     if (tint) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(QRectF(QPointF(0, 0), size), *tint);

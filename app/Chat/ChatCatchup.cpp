@@ -15,6 +15,13 @@
 
 namespace quillstead {
 
+const QString ChatCatchup::regenerateInstruction
+    = QStringLiteral("Rewrite this reply with a fresh tone and wording, same meaning.");
+
+const QString ChatCatchup::consentKey = QStringLiteral("quillstead.imessage.inbound_catchup_consent");
+const QString ChatCatchup::fingerprintKey = QStringLiteral("quillstead.imessage.catchup_fingerprint");
+const QString ChatCatchup::dismissedKey = QStringLiteral("quillstead.imessage.catchup_dismissed");
+
 namespace {
 
 // A map whose every value is text; none for any other shape.

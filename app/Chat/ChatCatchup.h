@@ -61,11 +61,11 @@ public:
         QThreadPool *pool = nullptr;
     };
 
-    static inline const QString consentKey = QStringLiteral("quillstead.imessage.inbound_catchup_consent");
-    static inline const QString fingerprintKey = QStringLiteral("quillstead.imessage.catchup_fingerprint");
-    static inline const QString dismissedKey = QStringLiteral("quillstead.imessage.catchup_dismissed");
-    static inline const QString regenerateInstruction
-        = QStringLiteral("Rewrite this reply with a fresh tone and wording, same meaning.");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString consentKey;
+    static const QString fingerprintKey;
+    static const QString dismissedKey;
+    static const QString regenerateInstruction;
 
     explicit ChatCatchup(Parts parts, QObject *parent = nullptr);
     ~ChatCatchup() override;

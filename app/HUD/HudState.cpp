@@ -9,6 +9,11 @@
 
 namespace quillstead {
 
+const QString HudState::transcribingLabel = QStringLiteral("Transcribing…");
+const QString HudState::routingLabel = QStringLiteral("Routing…");
+const QString HudState::wakingLabel = QStringLiteral("Waking Ondi…");
+const QString HudState::warmingUpHint = QStringLiteral("Warming up — keep talking, I'll catch it");
+
 namespace {
 
 // Holds the state weakly: a pending dismiss never keeps it alive, and a cancelled one does nothing.

@@ -27,10 +27,11 @@ public:
     using ApprovalRequest = HudApprovalRequest;
     using RoutedResult = HudRoutedResult;
 
-    static inline const QString transcribingLabel = QStringLiteral("Transcribing…");
-    static inline const QString routingLabel = QStringLiteral("Routing…");
-    static inline const QString wakingLabel = QStringLiteral("Waking Ondi…");
-    static inline const QString warmingUpHint = QStringLiteral("Warming up — keep talking, I'll catch it");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString transcribingLabel;
+    static const QString routingLabel;
+    static const QString wakingLabel;
+    static const QString warmingUpHint;
 
     // Auto-dismiss delays.
     static constexpr std::chrono::milliseconds dictationResultDelay{2600};

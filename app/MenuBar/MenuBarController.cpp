@@ -7,18 +7,18 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "ui/MenuText.h"
+#include "ui/SvgModule.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quillstead {
 
@@ -40,13 +40,14 @@ MenuBarController &MenuBarController::shared()
 
 QIcon MenuBarController::trayIconImage()
 {
-    QSvgRenderer renderer{QByteArray(trayIconSvg)};
+    const SvgModule *svg = SvgModule::get();
     QIcon icon;
     for (const int side : {16, 22, 24, 32, 48, 64}) {
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        renderer.render(&painter);
+        if (svg)
+            svg->render(QByteArray(trayIconSvg), &painter, {});
         painter.end();
         icon.addPixmap(pixmap);
     }

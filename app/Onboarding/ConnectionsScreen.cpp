@@ -28,6 +28,30 @@
 #include <QStackedWidget>
 
 namespace quillstead {
+namespace ConnectionsScreenCopy {
+
+const QString consent = QStringLiteral("Let Ondi read recent email, calendar and Slack to learn about your work");
+
+const QString sub = QStringLiteral("Connect the tools your work already lives in — Ondi reads context and sends "
+                                   "from them. Add or change these any time in Settings.");
+const QString consentDetail = QStringLiteral("One-time read when you connect an account. You'll see everything "
+                                             "Ondi learns and can change or forget any of it.");
+
+const QString windowTitle = QStringLiteral("Where you work");
+const QString title = QStringLiteral("Where do you");
+const QString titleItalic = QStringLiteral("work?");
+const QString note = QStringLiteral("Nothing required here — you can connect later");
+const QString skip = QStringLiteral("Skip for now");
+const QString done = QStringLiteral("Done");
+const QString finishInBrowser = QStringLiteral("Finish in your browser…");
+const QString connected = QStringLiteral("Connected");
+const QString connect = QStringLiteral("Connect");
+const QString cancel = QStringLiteral("Cancel");
+
+} // namespace ConnectionsScreenCopy
+} // namespace quillstead
+
+namespace quillstead {
 
 namespace {
 

@@ -16,22 +16,20 @@ class IMessagePermissions;
 class OnboardingCoordinator;
 
 namespace ConnectionsScreenCopy {
-inline const QString windowTitle = QStringLiteral("Where you work");
-inline const QString title = QStringLiteral("Where do you");
-inline const QString titleItalic = QStringLiteral("work?");
-inline const QString sub = QStringLiteral("Connect the tools your work already lives in — Ondi reads context and sends "
-                                          "from them. Add or change these any time in Settings.");
-inline const QString consent
-    = QStringLiteral("Let Ondi read recent email, calendar and Slack to learn about your work");
-inline const QString consentDetail = QStringLiteral("One-time read when you connect an account. You'll see everything "
-                                                    "Ondi learns and can change or forget any of it.");
-inline const QString note = QStringLiteral("Nothing required here — you can connect later");
-inline const QString skip = QStringLiteral("Skip for now");
-inline const QString done = QStringLiteral("Done");
-inline const QString finishInBrowser = QStringLiteral("Finish in your browser…");
-inline const QString connected = QStringLiteral("Connected");
-inline const QString connect = QStringLiteral("Connect");
-inline const QString cancel = QStringLiteral("Cancel");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString windowTitle;
+extern const QString title;
+extern const QString titleItalic;
+extern const QString sub;
+extern const QString consent;
+extern const QString consentDetail;
+extern const QString note;
+extern const QString skip;
+extern const QString done;
+extern const QString finishInBrowser;
+extern const QString connected;
+extern const QString connect;
+extern const QString cancel;
 } // namespace ConnectionsScreenCopy
 
 // One provider's card: logo, name, subtitle by state and the control at its right edge.

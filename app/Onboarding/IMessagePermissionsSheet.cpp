@@ -23,6 +23,49 @@
 #include <QShowEvent>
 
 namespace quillstead {
+namespace IMessageSheetCopy {
+
+const QString sendingUnavailable
+    = QStringLiteral("Sending iMessages isn't available on this computer: there is no Messages app to send through.");
+
+const QString intro = QStringLiteral(
+    "iMessage doesn't use OAuth like Slack or Gmail — it lives with your Messages history. On this computer Ondi "
+    "reads a copy of the Messages database and your vCard contacts, so names resolve to numbers.");
+const QString databaseWhy = QStringLiteral(
+    "So Ondi can read your iMessage history, mirror conversations inline, learn how you actually talk — so delegated "
+    "texts go out in your voice, not a robot's — and include incoming texts in Catchup, drafting replies to the ones "
+    "that need one. Incoming texts are used only to draft and are never stored on our servers.");
+const QString databaseMissing = QStringLiteral(
+    "Put a copy of the Messages database at %1 and make it readable. The state below turns ✓ as soon as it is.");
+const QString contactsWhy = QStringLiteral(
+    "So when you say “Text Marlo”, Ondi can look up Marlo's phone number from your address book — no need to paste "
+    "digits.");
+const QString contactsGranted = QStringLiteral(
+    "Ondi only reads the entries it needs to resolve a name — your address book stays on this computer.");
+const QString contactsMissing = QStringLiteral(
+    "Put your contacts as vCard files (.vcf) in %1. The state below turns ✓ as soon as the folder can be read.");
+
+const QString title = QStringLiteral("Connect iMessage");
+const QString sub = QStringLiteral("Three quick permissions, one minute total");
+const QString databaseTitle = QStringLiteral("Messages database");
+const QString databaseGranted = QStringLiteral("We're reading your iMessage history now.");
+const QString sendingTitle = QStringLiteral("Sending iMessages");
+const QString sendingWhy = QStringLiteral("So Ondi can send an iMessage when you delegate a text.");
+const QString contactsTitle = QStringLiteral("Contacts");
+const QString granted = QStringLiteral("Granted ✓");
+const QString grantedBadge = QStringLiteral("GRANTED");
+const QString pendingBadge = QStringLiteral("PENDING");
+const QString unavailableBadge = QStringLiteral("NOT AVAILABLE");
+const QString successTitle = QStringLiteral("Ondi can now send + read iMessages on your behalf.");
+const QString successSub = QStringLiteral("All set — closing this in a moment.");
+const QString done = QStringLiteral("Done");
+const QString later = QStringLiteral("I'll do this later");
+const QString close = QStringLiteral("Close");
+
+} // namespace IMessageSheetCopy
+} // namespace quillstead
+
+namespace quillstead {
 
 namespace {
 

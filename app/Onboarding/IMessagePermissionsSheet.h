@@ -57,42 +57,32 @@ QList<Row> rows(const IMessageSheetFacts &facts);
 } // namespace IMessageSheetRules
 
 namespace IMessageSheetCopy {
-inline const QString title = QStringLiteral("Connect iMessage");
-inline const QString sub = QStringLiteral("Three quick permissions, one minute total");
-inline const QString intro = QStringLiteral(
-    "iMessage doesn't use OAuth like Slack or Gmail — it lives with your Messages history. On this computer Ondi "
-    "reads a copy of the Messages database and your vCard contacts, so names resolve to numbers.");
-inline const QString databaseTitle = QStringLiteral("Messages database");
-inline const QString databaseWhy = QStringLiteral(
-    "So Ondi can read your iMessage history, mirror conversations inline, learn how you actually talk — so delegated "
-    "texts go out in your voice, not a robot's — and include incoming texts in Catchup, drafting replies to the ones "
-    "that need one. Incoming texts are used only to draft and are never stored on our servers.");
-inline const QString databaseGranted = QStringLiteral("We're reading your iMessage history now.");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString title;
+extern const QString sub;
+extern const QString intro;
+extern const QString databaseTitle;
+extern const QString databaseWhy;
+extern const QString databaseGranted;
 // %1: the database file.
-inline const QString databaseMissing = QStringLiteral(
-    "Put a copy of the Messages database at %1 and make it readable. The state below turns ✓ as soon as it is.");
-inline const QString sendingTitle = QStringLiteral("Sending iMessages");
-inline const QString sendingWhy = QStringLiteral("So Ondi can send an iMessage when you delegate a text.");
-inline const QString sendingUnavailable
-    = QStringLiteral("Sending iMessages isn't available on this computer: there is no Messages app to send through.");
-inline const QString contactsTitle = QStringLiteral("Contacts");
-inline const QString contactsWhy = QStringLiteral(
-    "So when you say “Text Marlo”, Ondi can look up Marlo's phone number from your address book — no need to paste "
-    "digits.");
-inline const QString contactsGranted = QStringLiteral(
-    "Ondi only reads the entries it needs to resolve a name — your address book stays on this computer.");
+extern const QString databaseMissing;
+extern const QString sendingTitle;
+extern const QString sendingWhy;
+extern const QString sendingUnavailable;
+extern const QString contactsTitle;
+extern const QString contactsWhy;
+extern const QString contactsGranted;
 // %1: the vCard folder.
-inline const QString contactsMissing = QStringLiteral(
-    "Put your contacts as vCard files (.vcf) in %1. The state below turns ✓ as soon as the folder can be read.");
-inline const QString granted = QStringLiteral("Granted ✓");
-inline const QString grantedBadge = QStringLiteral("GRANTED");
-inline const QString pendingBadge = QStringLiteral("PENDING");
-inline const QString unavailableBadge = QStringLiteral("NOT AVAILABLE");
-inline const QString successTitle = QStringLiteral("Ondi can now send + read iMessages on your behalf.");
-inline const QString successSub = QStringLiteral("All set — closing this in a moment.");
-inline const QString done = QStringLiteral("Done");
-inline const QString later = QStringLiteral("I'll do this later");
-inline const QString close = QStringLiteral("Close");
+extern const QString contactsMissing;
+extern const QString granted;
+extern const QString grantedBadge;
+extern const QString pendingBadge;
+extern const QString unavailableBadge;
+extern const QString successTitle;
+extern const QString successSub;
+extern const QString done;
+extern const QString later;
+extern const QString close;
 } // namespace IMessageSheetCopy
 
 // The square iMessage mark: a green rounded square with a white speech bubble.

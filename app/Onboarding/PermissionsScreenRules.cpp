@@ -1,6 +1,51 @@
 #include "app/Onboarding/PermissionsScreenRules.h"
 
 namespace quillstead {
+namespace PermissionsScreenCopy {
+
+const QString accessibilitySetting
+    = QStringLiteral("Or turn on Assistive Technologies in your desktop's Accessibility settings.");
+const QString accessibilityMissing
+    = QStringLiteral("This computer has no accessibility bus (AT-SPI), so it can't be turned on here.");
+const QString notificationsSetting
+    = QStringLiteral("Turn on notifications for Ondi in your desktop's Notifications settings.");
+const QString relaunchBody
+    = QStringLiteral("This computer only lets Ondi type into other apps after a restart once Accessibility is "
+                     "switched on.");
+
+const QString typingBody = QStringLiteral(
+    "This session can't let Ondi type into other apps, and a relaunch won't change that. Log in to an X11 session "
+    "to turn it on.");
+const QString typingAndHotkeysBody = QStringLiteral(
+    "This session can't let Ondi type into other apps or hear the hot key in every app, and a relaunch won't "
+    "change that. Log in to an X11 session to turn them on.");
+const QString hotkeysBody = QStringLiteral(
+    "This session can't pass Ondi's hot key to it from every app, and a relaunch won't change that. Log in to an "
+    "X11 session to use it everywhere.");
+
+const QString windowTitle = QStringLiteral("Permissions");
+const QString title = QStringLiteral("Three permissions and you're in.");
+const QString sub = QStringLiteral("Audio never leaves your device.");
+const QString privacy = QStringLiteral("Transcription runs on-device. Nothing is stored.");
+const QString continueTitle = QStringLiteral("Continue");
+const QString relaunchTitle = QStringLiteral("Relaunch to continue");
+const QString allow = QStringLiteral("Allow");
+const QString allowed = QStringLiteral("Allowed");
+const QString optionalTag = QStringLiteral("OPTIONAL");
+const QString unavailable = QStringLiteral("Not here");
+const QString microphoneWhy = QStringLiteral("So we can hear you while you hold the key.");
+const QString accessibilityWhy = QStringLiteral("So the hotkey works in every app, not just this one.");
+const QString notificationsWhy = QStringLiteral("So you know the moment a task lands or needs you.");
+const QString microphoneSetting = QStringLiteral("Allow microphone access in your desktop's Privacy settings.");
+const QString microphoneMissing = QStringLiteral("This computer has no audio input — connect a microphone.");
+const QString relaunchTitleText = QStringLiteral("Ondi needs to relaunch to finish turning this on");
+const QString typingTitle = QStringLiteral("Typing into other apps needs an X11 session");
+const QString hotkeysTitle = QStringLiteral("The hot key in every app needs an X11 session");
+
+} // namespace PermissionsScreenCopy
+} // namespace quillstead
+
+namespace quillstead {
 
 PermissionFacts PermissionFacts::of(const PermissionsService &service)
 {

@@ -69,42 +69,32 @@ std::optional<Callout> callout(const PermissionFacts &facts);
 } // namespace PermissionsScreenRules
 
 namespace PermissionsScreenCopy {
-inline const QString windowTitle = QStringLiteral("Permissions");
-inline const QString title = QStringLiteral("Three permissions and you're in.");
-inline const QString sub = QStringLiteral("Audio never leaves your device.");
-inline const QString privacy = QStringLiteral("Transcription runs on-device. Nothing is stored.");
-inline const QString continueTitle = QStringLiteral("Continue");
-inline const QString relaunchTitle = QStringLiteral("Relaunch to continue");
-inline const QString allow = QStringLiteral("Allow");
-inline const QString allowed = QStringLiteral("Allowed");
-inline const QString optionalTag = QStringLiteral("OPTIONAL");
-inline const QString unavailable = QStringLiteral("Not here");
-inline const QString microphoneWhy = QStringLiteral("So we can hear you while you hold the key.");
-inline const QString accessibilityWhy = QStringLiteral("So the hotkey works in every app, not just this one.");
-inline const QString notificationsWhy = QStringLiteral("So you know the moment a task lands or needs you.");
-inline const QString microphoneSetting = QStringLiteral("Allow microphone access in your desktop's Privacy settings.");
-inline const QString microphoneMissing = QStringLiteral("This computer has no audio input — connect a microphone.");
-inline const QString accessibilitySetting
-    = QStringLiteral("Or turn on Assistive Technologies in your desktop's Accessibility settings.");
-inline const QString accessibilityMissing
-    = QStringLiteral("This computer has no accessibility bus (AT-SPI), so it can't be turned on here.");
-inline const QString notificationsSetting
-    = QStringLiteral("Turn on notifications for Ondi in your desktop's Notifications settings.");
-inline const QString relaunchTitleText = QStringLiteral("Ondi needs to relaunch to finish turning this on");
-inline const QString relaunchBody
-    = QStringLiteral("This computer only lets Ondi type into other apps after a restart once Accessibility is "
-                     "switched on.");
-inline const QString typingTitle = QStringLiteral("Typing into other apps needs an X11 session");
-inline const QString typingBody = QStringLiteral(
-    "This session can't let Ondi type into other apps, and a relaunch won't change that. Log in to an X11 session "
-    "to turn it on.");
-inline const QString typingAndHotkeysBody = QStringLiteral(
-    "This session can't let Ondi type into other apps or hear the hot key in every app, and a relaunch won't "
-    "change that. Log in to an X11 session to turn them on.");
-inline const QString hotkeysTitle = QStringLiteral("The hot key in every app needs an X11 session");
-inline const QString hotkeysBody = QStringLiteral(
-    "This session can't pass Ondi's hot key to it from every app, and a relaunch won't change that. Log in to an "
-    "X11 session to use it everywhere.");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString windowTitle;
+extern const QString title;
+extern const QString sub;
+extern const QString privacy;
+extern const QString continueTitle;
+extern const QString relaunchTitle;
+extern const QString allow;
+extern const QString allowed;
+extern const QString optionalTag;
+extern const QString unavailable;
+extern const QString microphoneWhy;
+extern const QString accessibilityWhy;
+extern const QString notificationsWhy;
+extern const QString microphoneSetting;
+extern const QString microphoneMissing;
+extern const QString accessibilitySetting;
+extern const QString accessibilityMissing;
+extern const QString notificationsSetting;
+extern const QString relaunchTitleText;
+extern const QString relaunchBody;
+extern const QString typingTitle;
+extern const QString typingBody;
+extern const QString typingAndHotkeysBody;
+extern const QString hotkeysTitle;
+extern const QString hotkeysBody;
 } // namespace PermissionsScreenCopy
 
 } // namespace quillstead

@@ -1,5 +1,39 @@
 #include "app/Onboarding/ProvisioningRules.h"
 
+namespace quillstead {
+namespace ProvisioningCopy {
+
+const QString timedOut
+    = QStringLiteral("Timed out waiting for Ondi to come online. Try again, or contact support if it keeps happening.");
+const QString tipAfter
+    = QStringLiteral(" key. Hold to speak, let go to send. It works from any app — even Slack and Mail.");
+
+const QStringList pills{QStringLiteral("API key minted"), QStringLiteral("Instance booting"),
+                        QStringLiteral("Connecting"), QStringLiteral("Ready")};
+
+const QString windowTitle = QStringLiteral("Setting up Ondi");
+const QString headline = QStringLiteral("Spinning up your");
+const QString headlineItalic = QStringLiteral("private AI assistant…");
+const QString settingUp = QStringLiteral("Setting up Ondi…");
+const QString almostThere = QStringLiteral("Almost there — finalizing networking…");
+const QString takingLonger = QStringLiteral("Taking longer than usual, hang tight…");
+const QString waking = QStringLiteral("Waking Ondi…");
+const QString restoring = QStringLiteral("Restoring Ondi…");
+const QString claiming = QStringLiteral("Claiming your spot…");
+const QString starting = QStringLiteral("Starting Ondi…");
+const QString statusPrefix = QStringLiteral("Status: ");
+const QString failed = QStringLiteral("Provisioning failed.");
+const QString tipLabel = QStringLiteral("WHILE YOU WAIT");
+const QString tipBefore = QStringLiteral("You'll ask Ondi with your ");
+const QString elapsedPrefix = QStringLiteral("elapsed · ");
+const QString separator = QStringLiteral("·");
+const QString estimate = QStringLiteral("est · ~3min");
+const QString retry = QStringLiteral("Retry");
+const QString contactSupport = QStringLiteral("Contact support");
+
+} // namespace ProvisioningCopy
+} // namespace quillstead
+
 namespace quillstead::ProvisioningRules {
 
 using Status = InstanceClient::InstanceStatus;

@@ -13,31 +13,29 @@ namespace quillstead {
 // The provisioning screen's own texts.
 namespace ProvisioningCopy {
 
-inline const QString windowTitle = QStringLiteral("Setting up Ondi");
-inline const QString headline = QStringLiteral("Spinning up your");
-inline const QString headlineItalic = QStringLiteral("private AI assistant…");
-inline const QString settingUp = QStringLiteral("Setting up Ondi…");
-inline const QString almostThere = QStringLiteral("Almost there — finalizing networking…");
-inline const QString takingLonger = QStringLiteral("Taking longer than usual, hang tight…");
-inline const QString waking = QStringLiteral("Waking Ondi…");
-inline const QString restoring = QStringLiteral("Restoring Ondi…");
-inline const QString claiming = QStringLiteral("Claiming your spot…");
-inline const QString starting = QStringLiteral("Starting Ondi…");
-inline const QString statusPrefix = QStringLiteral("Status: ");
-inline const QString failed = QStringLiteral("Provisioning failed.");
-inline const QString timedOut
-    = QStringLiteral("Timed out waiting for Ondi to come online. Try again, or contact support if it keeps happening.");
-inline const QStringList pills{QStringLiteral("API key minted"), QStringLiteral("Instance booting"),
-                               QStringLiteral("Connecting"), QStringLiteral("Ready")};
-inline const QString tipLabel = QStringLiteral("WHILE YOU WAIT");
-inline const QString tipBefore = QStringLiteral("You'll ask Ondi with your ");
-inline const QString tipAfter
-    = QStringLiteral(" key. Hold to speak, let go to send. It works from any app — even Slack and Mail.");
-inline const QString elapsedPrefix = QStringLiteral("elapsed · ");
-inline const QString separator = QStringLiteral("·");
-inline const QString estimate = QStringLiteral("est · ~3min");
-inline const QString retry = QStringLiteral("Retry");
-inline const QString contactSupport = QStringLiteral("Contact support");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString windowTitle;
+extern const QString headline;
+extern const QString headlineItalic;
+extern const QString settingUp;
+extern const QString almostThere;
+extern const QString takingLonger;
+extern const QString waking;
+extern const QString restoring;
+extern const QString claiming;
+extern const QString starting;
+extern const QString statusPrefix;
+extern const QString failed;
+extern const QString timedOut;
+extern const QStringList pills;
+extern const QString tipLabel;
+extern const QString tipBefore;
+extern const QString tipAfter;
+extern const QString elapsedPrefix;
+extern const QString separator;
+extern const QString estimate;
+extern const QString retry;
+extern const QString contactSupport;
 
 } // namespace ProvisioningCopy
 

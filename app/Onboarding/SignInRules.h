@@ -9,19 +9,20 @@ namespace quillstead {
 // The sign-in screen's own texts.
 namespace SignInCopy {
 
-inline const QString windowTitle = QStringLiteral("Sign in");
-inline const QString title = QStringLiteral("Welcome.");
-inline const QString subtitle = QStringLiteral("Sign in to set up Ondi — it takes about two minutes.");
-inline const QString continueWithGoogle = QStringLiteral("Continue with Google");
-inline const QString openingBrowser = QStringLiteral("Opening browser…");
-inline const QString signInWithSSO = QStringLiteral("Sign in with SSO");
-inline const QString workEmail = QStringLiteral("Work email");
-inline const QString continueLabel = QStringLiteral("Continue");
-inline const QString agreePrefix = QStringLiteral("By continuing, you agree to our");
-inline const QString contactSupport = QStringLiteral("Contact support");
-inline const QString supportStep = QStringLiteral("Sign in");
-inline const QString stars = QStringLiteral("★★★★★");
-inline const QString operatorsBadge = QStringLiteral("from 120+ operators");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString windowTitle;
+extern const QString title;
+extern const QString subtitle;
+extern const QString continueWithGoogle;
+extern const QString openingBrowser;
+extern const QString signInWithSSO;
+extern const QString workEmail;
+extern const QString continueLabel;
+extern const QString agreePrefix;
+extern const QString contactSupport;
+extern const QString supportStep;
+extern const QString stars;
+extern const QString operatorsBadge;
 
 } // namespace SignInCopy
 

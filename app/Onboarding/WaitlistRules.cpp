@@ -1,6 +1,32 @@
 #include "app/Onboarding/WaitlistRules.h"
 
 namespace quillstead {
+namespace WaitlistCopy {
+
+const QString admittedParagraph
+    = QStringLiteral("Setup takes a few minutes; you can keep using dictation while it runs.");
+
+const QString titleWaiting = QStringLiteral("You're on the list");
+const QString titleAdmitted = QStringLiteral("Your spot is ready");
+const QString onTheHead = QStringLiteral("You're on the");
+const QString onTheItalic = QStringLiteral("list.");
+const QString inLineHead = QStringLiteral("You're in");
+const QString inLineItalic = QStringLiteral("line.");
+const QString admittedHead = QStringLiteral("Your spot");
+const QString admittedItalic = QStringLiteral("opened up.");
+const QString checking = QStringLiteral("Checking for an opening");
+const QString middleDot = QStringLiteral("·");
+const QString checkingNow = QStringLiteral("checking now");
+const QString waitingForFirstCheck = QStringLiteral("waiting for first check");
+const QString dictationTitle = QStringLiteral("Verbatim dictation works right now.");
+const QString dictationBody = QStringLiteral("Hold the key and talk. On-device, nothing to set up.");
+const QString useDictation = QStringLiteral("Use dictation while you wait");
+const QString claim = QStringLiteral("Claim my spot");
+
+} // namespace WaitlistCopy
+} // namespace quillstead
+
+namespace quillstead {
 
 QString WaitlistCopy::waitingParagraph(const std::optional<QString> &email)
 {

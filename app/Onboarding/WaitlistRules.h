@@ -12,24 +12,24 @@ namespace quillstead {
 // The waitlist screen's own texts.
 namespace WaitlistCopy {
 
-inline const QString titleWaiting = QStringLiteral("You're on the list");
-inline const QString titleAdmitted = QStringLiteral("Your spot is ready");
-inline const QString onTheHead = QStringLiteral("You're on the");
-inline const QString onTheItalic = QStringLiteral("list.");
-inline const QString inLineHead = QStringLiteral("You're in");
-inline const QString inLineItalic = QStringLiteral("line.");
-inline const QString admittedHead = QStringLiteral("Your spot");
-inline const QString admittedItalic = QStringLiteral("opened up.");
-inline const QString checking = QStringLiteral("Checking for an opening");
-inline const QString middleDot = QStringLiteral("·");
-inline const QString checkingNow = QStringLiteral("checking now");
-inline const QString waitingForFirstCheck = QStringLiteral("waiting for first check");
-inline const QString dictationTitle = QStringLiteral("Verbatim dictation works right now.");
-inline const QString dictationBody = QStringLiteral("Hold the key and talk. On-device, nothing to set up.");
-inline const QString useDictation = QStringLiteral("Use dictation while you wait");
-inline const QString admittedParagraph
-    = QStringLiteral("Setup takes a few minutes; you can keep using dictation while it runs.");
-inline const QString claim = QStringLiteral("Claim my spot");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString titleWaiting;
+extern const QString titleAdmitted;
+extern const QString onTheHead;
+extern const QString onTheItalic;
+extern const QString inLineHead;
+extern const QString inLineItalic;
+extern const QString admittedHead;
+extern const QString admittedItalic;
+extern const QString checking;
+extern const QString middleDot;
+extern const QString checkingNow;
+extern const QString waitingForFirstCheck;
+extern const QString dictationTitle;
+extern const QString dictationBody;
+extern const QString useDictation;
+extern const QString admittedParagraph;
+extern const QString claim;
 
 // The waiting paragraph naming the signed-in address, or "you" without one.
 QString waitingParagraph(const std::optional<QString> &email);

@@ -12,6 +12,14 @@
 
 namespace quillstead {
 
+const QString EventKitService::eventsDenied = QStringLiteral("Calendar access not granted.");
+const QString EventKitService::remindersDenied = QStringLiteral("Reminders access not granted.");
+const QString EventKitService::unreadableEventTime = QStringLiteral("Couldn't parse the event time.");
+const QString EventKitService::unreadableDueTime = QStringLiteral("Couldn't parse the reminder time.");
+const QString EventKitService::noCalendar = QStringLiteral("No writable calendar found on this computer.");
+const QString EventKitService::noRemindersList = QStringLiteral("No writable reminders list found on this computer.");
+const QString EventKitService::reminderGone = QStringLiteral("That reminder no longer exists on this computer.");
+
 namespace {
 
 using Kind = EventKitService::EventKitError::Kind;

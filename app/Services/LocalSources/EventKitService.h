@@ -92,13 +92,14 @@ public:
     static LocalReminderItem flatten(const StoredReminder &reminder);
     static QString isoText(const QDateTime &instant);
 
-    static inline const QString eventsDenied = QStringLiteral("Calendar access not granted.");
-    static inline const QString remindersDenied = QStringLiteral("Reminders access not granted.");
-    static inline const QString unreadableEventTime = QStringLiteral("Couldn't parse the event time.");
-    static inline const QString unreadableDueTime = QStringLiteral("Couldn't parse the reminder time.");
-    static inline const QString noCalendar = QStringLiteral("No writable calendar found on this computer.");
-    static inline const QString noRemindersList = QStringLiteral("No writable reminders list found on this computer.");
-    static inline const QString reminderGone = QStringLiteral("That reminder no longer exists on this computer.");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString eventsDenied;
+    static const QString remindersDenied;
+    static const QString unreadableEventTime;
+    static const QString unreadableDueTime;
+    static const QString noCalendar;
+    static const QString noRemindersList;
+    static const QString reminderGone;
 
 private:
     bool ensureAccess(CalendarEntity entity);

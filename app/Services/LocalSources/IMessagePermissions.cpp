@@ -21,6 +21,16 @@
 
 namespace quillstead {
 
+const QString IMessagePermissions::fullDiskAccessPane
+    = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles");
+const QString IMessagePermissions::automationPane
+    = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Automation");
+const QString IMessagePermissions::contactsPane
+    = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Contacts");
+
+const QString IMessagePermissions::everConnectedKey = QStringLiteral("imessage.everConnected");
+const QString IMessagePermissions::everGrantedAutomationKey = QStringLiteral("imessage.everGrantedAutomation");
+
 namespace {
 
 const char *stateName(IMessagePermissions::State state)

@@ -77,14 +77,12 @@ public:
 
     static constexpr std::chrono::seconds pollInterval{1};
 
-    static inline const QString everConnectedKey = QStringLiteral("imessage.everConnected");
-    static inline const QString everGrantedAutomationKey = QStringLiteral("imessage.everGrantedAutomation");
-    static inline const QString fullDiskAccessPane
-        = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles");
-    static inline const QString automationPane
-        = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Automation");
-    static inline const QString contactsPane
-        = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Contacts");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString everConnectedKey;
+    static const QString everGrantedAutomationKey;
+    static const QString fullDiskAccessPane;
+    static const QString automationPane;
+    static const QString contactsPane;
 
 Q_SIGNALS:
     void changed();

@@ -14,6 +14,12 @@
 
 namespace quillstead {
 
+const QString OmiBluetoothService::pairedIdentifierKey = QStringLiteral("Quillstead.omi.pairedPeripheralUUID");
+const QString OmiBluetoothService::pairedNameKey = QStringLiteral("Quillstead.omi.pairedPeripheralName");
+const QString OmiBluetoothService::fallbackName = QStringLiteral("Omi");
+const QString OmiBluetoothService::unsupportedMessage = QStringLiteral("Bluetooth not supported on this computer");
+const QString OmiBluetoothService::connectFailedMessage = QStringLiteral("Connect failed");
+
 namespace {
 
 QString displayName(const WearablePeripheral &peripheral)

@@ -44,12 +44,13 @@ class OmiBluetoothService : public QObject
 public:
     using CentralFactory = std::function<std::unique_ptr<WearableCentral>()>;
 
-    static inline const QString pairedIdentifierKey = QStringLiteral("Quillstead.omi.pairedPeripheralUUID");
-    static inline const QString pairedNameKey = QStringLiteral("Quillstead.omi.pairedPeripheralName");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString pairedIdentifierKey;
+    static const QString pairedNameKey;
     // Shown for a peripheral without a name.
-    static inline const QString fallbackName = QStringLiteral("Omi");
-    static inline const QString unsupportedMessage = QStringLiteral("Bluetooth not supported on this computer");
-    static inline const QString connectFailedMessage = QStringLiteral("Connect failed");
+    static const QString fallbackName;
+    static const QString unsupportedMessage;
+    static const QString connectFailedMessage;
     static constexpr int reconnectDelayMs = 3000;
     static constexpr int keepaliveIntervalMs = 2000;
 

@@ -15,6 +15,10 @@
 
 namespace quillstead {
 
+const QString SavedSkillsStore::dailyCatchupItemId = QStringLiteral("inbox-zero");
+const QString SavedSkillsStore::limitReachedText = QStringLiteral("You've hit the per-account skill limit.");
+const QString SavedSkillsStore::notProvisionedText = QStringLiteral("Daily Catchup hasn't been provisioned yet.");
+
 namespace {
 
 // A failed operation as the store reports it: the user's text (the skills client's own, else the

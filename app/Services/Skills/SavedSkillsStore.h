@@ -56,9 +56,10 @@ public:
         const Clock *clock = nullptr;
     };
 
-    static inline const QString dailyCatchupItemId = QStringLiteral("inbox-zero");
-    static inline const QString limitReachedText = QStringLiteral("You've hit the per-account skill limit.");
-    static inline const QString notProvisionedText = QStringLiteral("Daily Catchup hasn't been provisioned yet.");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString dailyCatchupItemId;
+    static const QString limitReachedText;
+    static const QString notProvisionedText;
 
     explicit SavedSkillsStore(Dependencies dependencies, QObject *parent = nullptr);
     // The application's: the shared skills client, deletions through `cronJobs` (failures logged),

@@ -4,6 +4,18 @@
 #include "core/Services/Config/SharedInstance.h"
 
 namespace quillstead {
+namespace DictationSettingsKeys {
+
+const QString verbatim = QStringLiteral("Quillstead.dictation.verbatim");
+const QString screenContext = QStringLiteral("Quillstead.dictation.screenContext");
+const QString slackAutoTag = QStringLiteral("Quillstead.dictation.slackAutoTag");
+const QString speechModel = QStringLiteral("Quillstead.dictation.speechModel");
+const QString preset = QStringLiteral("Quillstead.dictation.preset");
+
+} // namespace DictationSettingsKeys
+} // namespace quillstead
+
+namespace quillstead {
 
 namespace K = DictationSettingsKeys;
 

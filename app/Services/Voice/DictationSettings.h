@@ -9,12 +9,13 @@ namespace quillstead {
 class Defaults;
 
 namespace DictationSettingsKeys {
-inline const QString verbatim = QStringLiteral("Quillstead.dictation.verbatim");
-inline const QString screenContext = QStringLiteral("Quillstead.dictation.screenContext");
-inline const QString slackAutoTag = QStringLiteral("Quillstead.dictation.slackAutoTag");
-inline const QString speechModel = QStringLiteral("Quillstead.dictation.speechModel");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString verbatim;
+extern const QString screenContext;
+extern const QString slackAutoTag;
+extern const QString speechModel;
 // The older form of the verbatim switch, read once and removed.
-inline const QString preset = QStringLiteral("Quillstead.dictation.preset");
+extern const QString preset;
 } // namespace DictationSettingsKeys
 
 namespace DictationSettingsStore {

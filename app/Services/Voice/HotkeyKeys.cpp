@@ -7,6 +7,14 @@
 #include <map>
 
 namespace quillstead {
+namespace HotkeyKeySpec {
+
+const QString typingKeyMessage = QStringLiteral("That key types text — pick a modifier, a function key, or a combo.");
+
+} // namespace HotkeyKeySpec
+} // namespace quillstead
+
+namespace quillstead {
 
 namespace {
 

@@ -44,8 +44,8 @@ namespace HotkeyKeySpec {
 
 inline constexpr quint16 capsLockKeyCode = 57;
 inline constexpr quint16 escapeKeyCode = 53;
-inline const QString typingKeyMessage
-    = QStringLiteral("That key types text — pick a modifier, a function key, or a combo.");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString typingKeyMessage;
 
 constexpr quint16 keyCodeOf(quint16 encoded)
 {

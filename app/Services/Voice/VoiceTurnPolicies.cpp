@@ -6,6 +6,15 @@
 #include <cmath>
 
 namespace quillstead {
+namespace VoiceCaptureGate {
+
+const QString deniedMessage
+    = QStringLiteral("Microphone access is off — turn it on in System Settings ▸ Privacy ▸ Microphone");
+
+} // namespace VoiceCaptureGate
+} // namespace quillstead
+
+namespace quillstead {
 
 MicGateOutcome VoiceCaptureGate::decide(TurnSource source, MicAuthStatus micStatus)
 {

@@ -35,8 +35,8 @@ struct MicGateOutcome
 };
 
 namespace VoiceCaptureGate {
-inline const QString deniedMessage
-    = QStringLiteral("Microphone access is off — turn it on in System Settings ▸ Privacy ▸ Microphone");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString deniedMessage;
 // The wearable never needs this computer's microphone; a hot-key turn asks first when never asked.
 MicGateOutcome decide(TurnSource source, MicAuthStatus micStatus);
 } // namespace VoiceCaptureGate

@@ -2,6 +2,29 @@
 
 #include "app/Services/Voice/HotkeyBinding.h"
 
+namespace quillstead {
+namespace HotkeysPanelCopy {
+
+const QString delegateDescription = QStringLiteral(
+    "Hold this key from anywhere on this computer to talk to Ondi. Tap to focus the composer; hold to delegate.");
+const QString dictationDescription = QStringLiteral(
+    "Hold this key in any text field to dictate — your speech is cleaned up and typed in at the cursor. Must be a "
+    "different key from the delegate hotkey; pick the tone on the Dictation tab.");
+const QString debounceDescription = QStringLiteral(
+    "Require a brief hold before either hotkey starts listening or shows the HUD — so shortcuts like Option+Delete or "
+    "Command+Delete that land on the same key don't flash it. Turn off for the most responsive hold, at the cost of "
+    "the occasional flash.");
+
+const QString delegateTitle = QStringLiteral("DELEGATE HOTKEY");
+const QString dictationTitle = QStringLiteral("DICTATION HOTKEY");
+const QString debounceTitle = QStringLiteral("HUD DEBOUNCE");
+const QString debounceToggle = QStringLiteral("Debounce hotkey hold");
+const QString savedCaption = QStringLiteral("Saved · active everywhere");
+const QString doneTitle = QStringLiteral("Done");
+
+} // namespace HotkeysPanelCopy
+} // namespace quillstead
+
 namespace quillstead::HotkeysPanelRules {
 
 std::optional<QString> capture(HotkeyBinding &binding, HotkeySection section, quint16 proposed)

@@ -10,6 +10,13 @@
 
 namespace quillstead {
 
+const QString MemorySettingsModel::loadFailedText = QStringLiteral("Couldn't load what Ondi knows.");
+const QString MemorySettingsModel::alreadyRemovedText = QStringLiteral("That was already removed.");
+const QString MemorySettingsModel::saveFailedText = QStringLiteral("Couldn't save that change. Try again.");
+const QString MemorySettingsModel::deleteFailedText = QStringLiteral("Couldn't delete that. Try again.");
+const QString MemorySettingsModel::removeFailedText = QStringLiteral("Couldn't remove that spelling. Try again.");
+const QString MemorySettingsModel::consentFailedText = QStringLiteral("Couldn't change that. Try again.");
+
 namespace {
 
 using Outcome = MemorySettingsModel::CallOutcome;

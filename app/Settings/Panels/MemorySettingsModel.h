@@ -56,12 +56,13 @@ public:
 
     using Calls = MemorySettingsCalls;
 
-    static inline const QString loadFailedText = QStringLiteral("Couldn't load what Ondi knows.");
-    static inline const QString alreadyRemovedText = QStringLiteral("That was already removed.");
-    static inline const QString saveFailedText = QStringLiteral("Couldn't save that change. Try again.");
-    static inline const QString deleteFailedText = QStringLiteral("Couldn't delete that. Try again.");
-    static inline const QString removeFailedText = QStringLiteral("Couldn't remove that spelling. Try again.");
-    static inline const QString consentFailedText = QStringLiteral("Couldn't change that. Try again.");
+    // Defined in the source file: an inline QString is initialised at start by every file that includes this.
+    static const QString loadFailedText;
+    static const QString alreadyRemovedText;
+    static const QString saveFailedText;
+    static const QString deleteFailedText;
+    static const QString removeFailedText;
+    static const QString consentFailedText;
 
     MemorySettingsModel(MemoryViewSource source, Calls calls, QObject *parent = nullptr);
 

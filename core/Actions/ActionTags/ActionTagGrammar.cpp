@@ -5,6 +5,34 @@
 
 #include <algorithm>
 
+namespace quillstead {
+namespace ActionTagGrammar {
+
+const QStringList pairedTags = {
+    QStringLiteral("attachment"),
+    QStringLiteral("gmail"),
+    QStringLiteral("gmail_modify"),
+    QStringLiteral("slack"),
+    QStringLiteral("calendar"),
+    QStringLiteral("cron"),
+    QStringLiteral("reminder"),
+    QStringLiteral("delegation"),
+    QStringLiteral("drive"),
+    QStringLiteral("task"),
+    QStringLiteral("calendar_events"),
+    QStringLiteral("save_skill_offer"),
+    QStringLiteral("reply_target_picker"),
+    QStringLiteral("email"),
+    QStringLiteral("connect_integration"),
+    QStringLiteral("integration_write"),
+    QStringLiteral("linear_issue"),
+    QStringLiteral("browser_handoff"),
+    QStringLiteral("edit_skill"),
+};
+
+} // namespace ActionTagGrammar
+} // namespace quillstead
+
 namespace quillstead::ActionTagGrammar {
 
 namespace {

@@ -44,18 +44,11 @@ struct CodeRegion
 
 namespace ActionTagGrammar {
 
+// Defined in the source file: an inline constant is initialised at start by every file that includes this.
 // The action tags whose whole element is a block. The reply sanitizer removes these, the orphan cuts
 // and the streaming scan cut at their unclosed openings. The picker card's tag is "reply_picker";
 // the name below is the one replies used to carry and stays as it is.
-inline const QStringList pairedTags = {
-    QStringLiteral("attachment"),         QStringLiteral("gmail"),          QStringLiteral("gmail_modify"),
-    QStringLiteral("slack"),              QStringLiteral("calendar"),       QStringLiteral("cron"),
-    QStringLiteral("reminder"),           QStringLiteral("delegation"),     QStringLiteral("drive"),
-    QStringLiteral("task"),               QStringLiteral("calendar_events"), QStringLiteral("save_skill_offer"),
-    QStringLiteral("reply_target_picker"), QStringLiteral("email"),         QStringLiteral("connect_integration"),
-    QStringLiteral("integration_write"),  QStringLiteral("linear_issue"),   QStringLiteral("browser_handoff"),
-    QStringLiteral("edit_skill"),
-};
+extern const QStringList pairedTags;
 
 // Child elements <name>value</name> (exact case, no attributes): keys lowered, values trimmed, the
 // last of a repeated key wins; a nested element stays inside its parent's value.

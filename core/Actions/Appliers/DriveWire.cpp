@@ -8,6 +8,10 @@
 
 namespace quillstead::DriveWire {
 
+const QString returnedFields = QStringLiteral("id,name,mimeType,webViewLink,size,parents");
+const QString metadataFields = QStringLiteral("name,mimeType,size,parents");
+const QString folderMime = QStringLiteral("application/vnd.google-apps.folder");
+
 namespace {
 
 QString textOr(const QJsonObject &object, const char *key, const QString &fallback)

@@ -12,11 +12,12 @@
 
 namespace quillstead::DriveWire {
 
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
 // What every Drive write asks back.
-inline const QString returnedFields = QStringLiteral("id,name,mimeType,webViewLink,size,parents");
+extern const QString returnedFields;
 // What a lookup before a proposal or a download asks for.
-inline const QString metadataFields = QStringLiteral("name,mimeType,size,parents");
-inline const QString folderMime = QStringLiteral("application/vnd.google-apps.folder");
+extern const QString metadataFields;
+extern const QString folderMime;
 
 // The file a write returns.
 struct File

@@ -1,6 +1,17 @@
 #include "core/Actions/Integrations/IntegrationsSheetRules.h"
 
 namespace quillstead {
+namespace IntegrationsSheetRules {
+
+const QString timeoutText = QStringLiteral("Connection timed out \u2014 did you finish in the browser?");
+const QString disconnectFailedText = QStringLiteral("Couldn't disconnect.");
+const QString primaryFailedText = QStringLiteral("Couldn't set the default account.");
+const QString waitingText = QStringLiteral("Finish in your browser\u2026");
+
+} // namespace IntegrationsSheetRules
+} // namespace quillstead
+
+namespace quillstead {
 
 using IntegrationsStatusParsing::AccountStatus;
 

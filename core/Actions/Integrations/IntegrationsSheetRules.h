@@ -32,10 +32,11 @@ struct IntegrationRowState
 // The integrations sheet's decisions, apart from its widgets and its polls. Pure.
 namespace IntegrationsSheetRules {
 
-inline const QString timeoutText = QStringLiteral("Connection timed out \u2014 did you finish in the browser?");
-inline const QString disconnectFailedText = QStringLiteral("Couldn't disconnect.");
-inline const QString primaryFailedText = QStringLiteral("Couldn't set the default account.");
-inline const QString waitingText = QStringLiteral("Finish in your browser\u2026");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString timeoutText;
+extern const QString disconnectFailedText;
+extern const QString primaryFailedText;
+extern const QString waitingText;
 
 // A built-in attempt polls every 2 s for 120 s, then, after its time-out, every 10 s for 600 s more;
 // a catalogue attempt reads at most 60 times, 2 s apart.

@@ -4,6 +4,25 @@
 
 namespace quillstead::BrowserHandoffPlan {
 
+const QString passwordBlockedBody = QStringLiteral(
+    "Passwords never go through this card \u2014 save the login to your vault instead. Ondi signs in with it and "
+    "never sees the password.");
+const QString unfinishedBody = QStringLiteral("Finish it in the page above, or continue if you're sure it's done.");
+
+const QString endedMessage = QStringLiteral("Hand-off ended \u2014 ask me to try again");
+const QString blockedPasswordField = QStringLiteral("password_field");
+const QString passwordBlockedTitle = QStringLiteral("That's a password field");
+const QString passwordBlockedSaveLabel = QStringLiteral("Save & continue");
+const QString passwordBlockedDismissLabel = QStringLiteral("Not a password");
+const QString passwordBlockedSaveError = QStringLiteral("Couldn't save the login. Try again.");
+const QString focusHint = QStringLiteral("Click the page to type \u00b7 scroll to move around");
+const QString focusedHint = QStringLiteral("Typing goes to the page");
+const QString expandLabel = QStringLiteral("Expand");
+const QString collapseLabel = QStringLiteral("Close");
+const QString unfinishedTitle = QStringLiteral("Looks like the check isn't finished yet");
+const QString keepGoingLabel = QStringLiteral("Keep going");
+const QString continueAnywayLabel = QStringLiteral("Continue anyway");
+
 ParseResult parse(const TagFields &fields)
 {
     const QString id = TagFieldRules::trimmed(fields, QStringLiteral("handoff_id"));

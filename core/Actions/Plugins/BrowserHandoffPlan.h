@@ -19,25 +19,23 @@ inline constexpr int maxReasonLength = 300;
 inline constexpr int viewportWidth = 1366;
 inline constexpr int viewportHeight = 768;
 
-inline const QString endedMessage = QStringLiteral("Hand-off ended \u2014 ask me to try again");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString endedMessage;
 // Not shown: the `blocked` value of an input acknowledgement refused for a password field.
-inline const QString blockedPasswordField = QStringLiteral("password_field");
-inline const QString passwordBlockedTitle = QStringLiteral("That's a password field");
-inline const QString passwordBlockedBody = QStringLiteral(
-    "Passwords never go through this card \u2014 save the login to your vault instead. Ondi signs in with it and "
-    "never sees the password.");
-inline const QString passwordBlockedSaveLabel = QStringLiteral("Save & continue");
-inline const QString passwordBlockedDismissLabel = QStringLiteral("Not a password");
-inline const QString passwordBlockedSaveError = QStringLiteral("Couldn't save the login. Try again.");
-inline const QString focusHint = QStringLiteral("Click the page to type \u00b7 scroll to move around");
-inline const QString focusedHint = QStringLiteral("Typing goes to the page");
-inline const QString expandLabel = QStringLiteral("Expand");
-inline const QString collapseLabel = QStringLiteral("Close");
-inline const QString unfinishedTitle = QStringLiteral("Looks like the check isn't finished yet");
-inline const QString unfinishedBody =
-    QStringLiteral("Finish it in the page above, or continue if you're sure it's done.");
-inline const QString keepGoingLabel = QStringLiteral("Keep going");
-inline const QString continueAnywayLabel = QStringLiteral("Continue anyway");
+extern const QString blockedPasswordField;
+extern const QString passwordBlockedTitle;
+extern const QString passwordBlockedBody;
+extern const QString passwordBlockedSaveLabel;
+extern const QString passwordBlockedDismissLabel;
+extern const QString passwordBlockedSaveError;
+extern const QString focusHint;
+extern const QString focusedHint;
+extern const QString expandLabel;
+extern const QString collapseLabel;
+extern const QString unfinishedTitle;
+extern const QString unfinishedBody;
+extern const QString keepGoingLabel;
+extern const QString continueAnywayLabel;
 
 ParseResult parse(const TagFields &fields);
 // Untrimmed.

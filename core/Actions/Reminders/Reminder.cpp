@@ -1,5 +1,39 @@
 #include "core/Actions/Reminders/Reminder.h"
 
+namespace quillstead {
+namespace Reminders {
+namespace Channel {
+
+const QString push = QStringLiteral("push");
+const QString imessage = QStringLiteral("imessage");
+const QString appleReminders = QStringLiteral("apple_reminders");
+const QString calendar = QStringLiteral("calendar");
+
+} // namespace Channel
+} // namespace Reminders
+} // namespace quillstead
+namespace quillstead {
+namespace Reminders {
+namespace NotificationKeys {
+
+const QString kind = QStringLiteral("quillstead.kind");
+const QString kindReminder = QStringLiteral("reminder");
+const QString channel = QStringLiteral("quillstead.reminder.channel");
+const QString body = QStringLiteral("quillstead.reminder.body");
+const QString recurringId = QStringLiteral("quillstead.reminder.recurringId");
+const QString recurrence = QStringLiteral("quillstead.reminder.recurrence");
+
+} // namespace NotificationKeys
+} // namespace Reminders
+} // namespace quillstead
+namespace quillstead {
+namespace Reminders {
+
+const QString appleSource = QStringLiteral("apple");
+
+} // namespace Reminders
+} // namespace quillstead
+
 namespace quillstead::Reminders {
 
 QString rawValue(Kind kind)

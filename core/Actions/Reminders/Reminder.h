@@ -51,24 +51,25 @@ struct Reminder
 };
 
 namespace Channel {
-inline const QString push = QStringLiteral("push");
-inline const QString imessage = QStringLiteral("imessage");
-inline const QString appleReminders = QStringLiteral("apple_reminders");
-inline const QString calendar = QStringLiteral("calendar");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString push;
+extern const QString imessage;
+extern const QString appleReminders;
+extern const QString calendar;
 } // namespace Channel
 
 // The user-info keys that mark a local notification as a reminder.
 namespace NotificationKeys {
-inline const QString kind = QStringLiteral("quillstead.kind");
-inline const QString kindReminder = QStringLiteral("reminder");
-inline const QString channel = QStringLiteral("quillstead.reminder.channel");
-inline const QString body = QStringLiteral("quillstead.reminder.body");
-inline const QString recurringId = QStringLiteral("quillstead.reminder.recurringId");
-inline const QString recurrence = QStringLiteral("quillstead.reminder.recurrence");
+extern const QString kind;
+extern const QString kindReminder;
+extern const QString channel;
+extern const QString body;
+extern const QString recurringId;
+extern const QString recurrence;
 } // namespace NotificationKeys
 
 // The source name a reminder found in this computer's reminders list carries.
-inline const QString appleSource = QStringLiteral("apple");
+extern const QString appleSource;
 
 } // namespace Reminders
 

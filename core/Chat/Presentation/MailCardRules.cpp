@@ -8,6 +8,25 @@
 
 #include <array>
 
+namespace quillstead::MailCardCopy {
+
+const QString placeholderWarning
+    = QStringLiteral("This draft still has a placeholder like [link] — edit it before sending.");
+const QString noAddressWarning
+    = QStringLiteral("Ondi didn't fill in who this goes to. Tell Ondi the email address to send it to.");
+const QString sendFailedFallback
+    = QStringLiteral("Send failed — check Slack / iMessage / Email connection in settings.");
+
+const QString unverifiedWarning = QStringLiteral(
+    "This address isn't in your contacts and didn't appear in this conversation — Ondi may have gotten it wrong. "
+    "Verify it before sending.");
+
+const QString sendAnyway = QStringLiteral("Send anyway");
+const QString cancel = QStringLiteral("Cancel");
+const QString footer = QStringLiteral("Sent by Ondi");
+
+} // namespace quillstead::MailCardCopy
+
 namespace quillstead::MailCardRules {
 
 QString draftStatusWord(MessageStatus status)

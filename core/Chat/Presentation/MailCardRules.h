@@ -82,17 +82,13 @@ QString clockTime(const QDateTime &at, const QLocale &locale, const QTimeZone &z
 
 namespace quillstead::MailCardCopy {
 
-inline const QString unverifiedWarning = QStringLiteral(
-    "This address isn't in your contacts and didn't appear in this conversation — Ondi may have gotten it wrong. "
-    "Verify it before sending.");
-inline const QString placeholderWarning
-    = QStringLiteral("This draft still has a placeholder like [link] — edit it before sending.");
-inline const QString noAddressWarning
-    = QStringLiteral("Ondi didn't fill in who this goes to. Tell Ondi the email address to send it to.");
-inline const QString sendFailedFallback
-    = QStringLiteral("Send failed — check Slack / iMessage / Email connection in settings.");
-inline const QString sendAnyway = QStringLiteral("Send anyway");
-inline const QString cancel = QStringLiteral("Cancel");
-inline const QString footer = QStringLiteral("Sent by Ondi");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString unverifiedWarning;
+extern const QString placeholderWarning;
+extern const QString noAddressWarning;
+extern const QString sendFailedFallback;
+extern const QString sendAnyway;
+extern const QString cancel;
+extern const QString footer;
 
 } // namespace quillstead::MailCardCopy

@@ -3,6 +3,16 @@
 #include "core/Chat/Model/ChatModels.h"
 
 namespace quillstead {
+namespace MessageDeletionPolicy {
+
+const QSet<MessageKind> deletableKinds{MessageKind::text,           MessageKind::sent,
+                                       MessageKind::externalReply,  MessageKind::taskResult,
+                                       MessageKind::delegationLink, MessageKind::calendarEventsView};
+
+} // namespace MessageDeletionPolicy
+} // namespace quillstead
+
+namespace quillstead {
 
 bool MessageDeletionPolicy::canDelete(const ChatMessage &message)
 {

@@ -14,10 +14,9 @@ class ChatMessage;
 // Which messages the user may delete.
 namespace MessageDeletionPolicy {
 
+// Defined in the source file: an inline constant is initialised at start by every file that includes this.
 // A message without a kind counts as text; drafts, proposals and cards of every other kind stay.
-inline const QSet<MessageKind> deletableKinds{MessageKind::text,        MessageKind::sent,
-                                              MessageKind::externalReply, MessageKind::taskResult,
-                                              MessageKind::delegationLink, MessageKind::calendarEventsView};
+extern const QSet<MessageKind> deletableKinds;
 
 // Not a reply still streaming (or any other unsettled message that is not the user's), nothing in
 // the catch-up thread, and only the deletable kinds.

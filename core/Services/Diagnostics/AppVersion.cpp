@@ -4,6 +4,17 @@
 
 #include <QProcessEnvironment>
 
+namespace quillstead {
+namespace AppVersion {
+
+const QString shortVersionKey = QStringLiteral("CFBundleShortVersionString");
+const QString buildNumberKey = QStringLiteral("CFBundleVersion");
+const QString productNameKey = QStringLiteral("CFBundleName");
+const QString copyrightKey = QStringLiteral("NSHumanReadableCopyright");
+
+} // namespace AppVersion
+} // namespace quillstead
+
 namespace quillstead::AppVersion {
 
 namespace {

@@ -13,10 +13,11 @@ namespace quillstead {
 // information again, so a test can swap it.
 namespace AppVersion {
 
-inline const QString shortVersionKey = QStringLiteral("CFBundleShortVersionString");
-inline const QString buildNumberKey = QStringLiteral("CFBundleVersion");
-inline const QString productNameKey = QStringLiteral("CFBundleName");
-inline const QString copyrightKey = QStringLiteral("NSHumanReadableCopyright");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString shortVersionKey;
+extern const QString buildNumberKey;
+extern const QString productNameKey;
+extern const QString copyrightKey;
 
 // The bundle information of this build (version and build number from the build definitions).
 QVariantMap bundleInfo();

@@ -4,6 +4,16 @@
 #include "core/Services/Config/SharedInstance.h"
 
 namespace quillstead {
+namespace ConnectionScope {
+
+const QString connectionHostKey = QStringLiteral("quillstead.connection_host");
+const QString instanceStatusKey = QStringLiteral("quillstead.instance_status");
+const QString statusConfirmedAtKey = QStringLiteral("quillstead.instance_status_confirmed_at");
+
+} // namespace ConnectionScope
+} // namespace quillstead
+
+namespace quillstead {
 
 QString ConnectionScope::key(const QString &base, const QString &clientId)
 {

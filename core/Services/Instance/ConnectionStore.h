@@ -12,9 +12,10 @@ class Defaults;
 // different sign-in clients keep separate caches.
 namespace ConnectionScope {
 
-inline const QString connectionHostKey = QStringLiteral("quillstead.connection_host");
-inline const QString instanceStatusKey = QStringLiteral("quillstead.instance_status");
-inline const QString statusConfirmedAtKey = QStringLiteral("quillstead.instance_status_confirmed_at");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString connectionHostKey;
+extern const QString instanceStatusKey;
+extern const QString statusConfirmedAtKey;
 
 // The base key alone for an empty client identifier, else "<base>.<clientId>".
 QString key(const QString &base, const QString &clientId);

@@ -10,6 +10,17 @@
 #include <array>
 
 namespace quillstead {
+namespace ContextGatherKeys {
+
+const QString onboardingConsent = QStringLiteral("quillstead.contextGather.onboardingConsent");
+const QString pendingConsent = QStringLiteral("quillstead.contextGather.pendingConsent");
+const QString reportedRuns = QStringLiteral("quillstead.contextGather.reportedRuns");
+const QString readNowNotification = QStringLiteral("quillstead.contextGather.readNow");
+
+} // namespace ContextGatherKeys
+} // namespace quillstead
+
+namespace quillstead {
 
 namespace {
 

@@ -128,11 +128,12 @@ QString groupSymbol(GatherGroup group);
 } // namespace ContextGatherPresentation
 
 namespace ContextGatherKeys {
-inline const QString onboardingConsent = QStringLiteral("quillstead.contextGather.onboardingConsent");
-inline const QString pendingConsent = QStringLiteral("quillstead.contextGather.pendingConsent");
-inline const QString reportedRuns = QStringLiteral("quillstead.contextGather.reportedRuns");
+// Defined in the source file: an inline QString is initialised at start by every file that includes this.
+extern const QString onboardingConsent;
+extern const QString pendingConsent;
+extern const QString reportedRuns;
 // The in-process notice that asks for a new run now (the memory settings post it).
-inline const QString readNowNotification = QStringLiteral("quillstead.contextGather.readNow");
+extern const QString readNowNotification;
 } // namespace ContextGatherKeys
 
 namespace ContextGatherConsent {

@@ -32,7 +32,12 @@ std::string printedOutcome(const HotkeyCaptureOutcome &outcome)
     return "reject: " + std::get<HotkeyKeySpec::Reject>(outcome).message.toStdString();
 }
 
-const std::string typing = "reject: " + HotkeyKeySpec::typingKeyMessage.toStdString();
+// Read when a test runs: the message is another file's constant, which may not be made yet when this
+// file's globals are.
+std::string typingRejection()
+{
+    return "reject: " + HotkeyKeySpec::typingKeyMessage.toStdString();
+}
 
 // The US keyboard's scan code of a stored key code.
 quint32 scanOf(quint16 keyCode)
@@ -123,16 +128,16 @@ TEST(HotkeyCaptureMonitorTest, OutcomesOfKeySequences)
          {}},
         {"caps lock on the way down", {{capsLock, true}}, {"57"}},
         {"shift with F5 keeps shift", {{leftShift, true, Qt::ShiftModifier}, {f5, true, Qt::ShiftModifier}}, {"608"}},
-        {"shift with A types text", {{leftShift, true, Qt::ShiftModifier}, {keyA, true, Qt::ShiftModifier}}, {typing}},
-        {"escape", {{escape, true}}, {typing}},
-        {"escape with command", {{escape, true, Qt::MetaModifier}}, {typing}},
+        {"shift with A types text", {{leftShift, true, Qt::ShiftModifier}, {keyA, true, Qt::ShiftModifier}}, {typingRejection()}},
+        {"escape", {{escape, true}}, {typingRejection()}},
+        {"escape with command", {{escape, true, Qt::MetaModifier}}, {typingRejection()}},
         {"auto-repeats change nothing",
          {{leftCommand, true, Qt::MetaModifier},
           {keyK, true, Qt::MetaModifier},
           {keyK, true, Qt::MetaModifier, true},
           {keyK, true, Qt::MetaModifier, true}},
          {"296"}},
-        {"a key the codes cannot name", {{0xFFFF, true, Qt::ControlModifier}}, {typing}},
+        {"a key the codes cannot name", {{0xFFFF, true, Qt::ControlModifier}}, {typingRejection()}},
     };
     for (const CaptureCase &c : cases) {
         CaptureHarness harness;
@@ -146,9 +151,9 @@ TEST(HotkeyCaptureMonitorTest, LevelShiftKeysAreRefused)
     auto layout = FixedNativeKeyMap::usPcKeyboard();
     layout[scanOf(rightOption)].shiftsLevel = true;
     CaptureHarness harness(layout);
-    EXPECT_EQ(harness.run({{rightOption, true}, {rightOption, false}}), Outcomes{typing});
+    EXPECT_EQ(harness.run({{rightOption, true}, {rightOption, false}}), Outcomes{typingRejection()});
     EXPECT_EQ(harness.run({{leftControl, true}, {rightOption, true}, {rightOption, false}, {leftControl, false}}),
-              Outcomes{typing});
+              Outcomes{typingRejection()});
 }
 
 // Key presses never reach the focused field while capturing, and do once it closes; modifier
