@@ -14,9 +14,6 @@ QImage render(const QString &asset, QSizeF size, qreal devicePixelRatio, std::op
     if (!svg || size.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray document = file.readAll();
-    const QSizeF natural = svg->naturalSize(document);
-    if (natural.isEmpty())
-        return {};
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -24,10 +21,8 @@ QImage render(const QString &asset, QSizeF size, qreal devicePixelRatio, std::op
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Aspect fit inside the box, centred.
-    QSizeF fitted = natural.scaled(size, Qt::KeepAspectRatio);
-    const QRectF target(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted);
-    svg->render(document, &painter, target);
+    if (!svg->render(document, &painter, QRectF(QPointF(0, 0), size)))
+        return {};
     if (tint) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(QRectF(QPointF(0, 0), size), *tint);

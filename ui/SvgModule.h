@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QRectF>
-#include <QSizeF>
 
 class QPainter;
 
@@ -12,11 +11,9 @@ namespace quillstead {
 // start (the launch screen draws none).
 struct SvgModule
 {
-    // The document's natural size; empty when it does not parse.
-    QSizeF (*naturalSize)(const QByteArray &document);
-    // Draws the document into `bounds` of the painter's device (all of it when `bounds` is null);
-    // false, drawing nothing, when it does not parse.
-    bool (*render)(const QByteArray &document, QPainter *painter, const QRectF &bounds);
+    // Draws the document at its aspect ratio, as large as fits `box` and centred in it; false, drawing
+    // nothing, when it does not parse.
+    bool (*render)(const QByteArray &document, QPainter *painter, const QRectF &box);
 
     // Null when the module is missing (logged).
     static const SvgModule *get();

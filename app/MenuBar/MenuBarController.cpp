@@ -41,13 +41,14 @@ MenuBarController &MenuBarController::shared()
 QIcon MenuBarController::trayIconImage()
 {
     const SvgModule *svg = SvgModule::get();
+    const QByteArray document(trayIconSvg);
     QIcon icon;
     for (const int side : {16, 22, 24, 32, 48, 64}) {
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         if (svg)
-            svg->render(QByteArray(trayIconSvg), &painter, {});
+            svg->render(document, &painter, QRectF(0, 0, side, side));
         painter.end();
         icon.addPixmap(pixmap);
     }

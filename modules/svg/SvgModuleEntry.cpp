@@ -8,21 +8,13 @@ namespace {
 
 using quillstead::SvgModule;
 
-QSizeF naturalSize(const QByteArray &document)
-{
-    const QSvgRenderer renderer(document);
-    return renderer.isValid() ? QSizeF(renderer.defaultSize()) : QSizeF();
-}
-
-bool render(const QByteArray &document, QPainter *painter, const QRectF &bounds)
+bool render(const QByteArray &document, QPainter *painter, const QRectF &box)
 {
     QSvgRenderer renderer(document);
     if (!renderer.isValid())
         return false;
-    if (bounds.isNull())
-        renderer.render(painter);
-    else
-        renderer.render(painter, bounds);
+    const QSizeF fitted = QSizeF(renderer.defaultSize()).scaled(box.size(), Qt::KeepAspectRatio);
+    renderer.render(painter, QRectF(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted));
     return true;
 }
 
@@ -30,6 +22,6 @@ bool render(const QByteArray &document, QPainter *painter, const QRectF &bounds)
 
 extern "C" Q_DECL_EXPORT const SvgModule *quillstead_svg_module()
 {
-    static const SvgModule module{.naturalSize = &naturalSize, .render = &render};
+    static const SvgModule module{.render = &render};
     return &module;
 }

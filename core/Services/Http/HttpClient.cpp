@@ -2,7 +2,6 @@
 
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Http/NetworkModule.h"
-#include "core/Services/Libraries/ProgramModule.h"
 
 #include <QJsonDocument>
 #include <QTimer>
@@ -23,6 +22,12 @@ QIODevice *startReply(const HttpRequest &request, bool useTransferTimeout)
                           useTransferTimeout ? static_cast<int>(request.timeout.count()) : 0);
 }
 
+// The module that started a reply: there whenever a reply is.
+const NetworkModule &replyModule()
+{
+    return *NetworkModule::get();
+}
+
 QByteArray headerOf(const QList<QNetworkReply::RawHeaderPair> &headers, const QByteArray &name)
 {
     for (const auto &[key, value] : headers) {
@@ -33,13 +38,6 @@ QByteArray headerOf(const QList<QNetworkReply::RawHeaderPair> &headers, const QB
 }
 
 } // namespace
-
-const NetworkModule *NetworkModule::get()
-{
-    static const NetworkModule *const module
-        = ProgramModule::table<NetworkModule>("quillstead_network", "quillstead_network_module");
-    return module;
-}
 
 void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
 {
@@ -79,14 +77,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         response.errorString = QString::fromLatin1(missingModuleText);
         co_return response;
     }
-    const NetworkModule &network = *NetworkModule::get(); // there: it started the reply
     enum class End { finished, cancelled, tooLarge, deadline };
     Completion<End> done; // the first of these wins
-    network.onFinished(reply, reply, [done] { done.complete(End::finished); });
+    replyModule().onFinished(reply, reply, [done] { done.complete(End::finished); });
     if (request.maxBodyBytes) {
         const qint64 limit = *request.maxBodyBytes;
         // A declared length over the limit stops at the head; an undeclared one once it passes.
-        network.onProgress(reply, reply, [done, limit](qint64 received, qint64 total) {
+        replyModule().onProgress(reply, reply, [done, limit](qint64 received, qint64 total) {
             if (received > limit || total > limit)
                 done.complete(End::tooLarge);
         });
@@ -106,7 +103,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         co_return response;
     }
     if (end != End::finished)
-        network.abort(reply); // on the reply's own thread: this coroutine runs there
+        replyModule().abort(reply); // on the reply's own thread: this coroutine runs there
     if (end == End::cancelled)
         response.cancelled = true;
     if (end == End::deadline) {
@@ -116,15 +113,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         reply->deleteLater();
         co_return response;
     }
-    response.status = network.status(reply);
-    response.headers = network.headers(reply);
+    response.status = replyModule().status(reply);
+    response.headers = replyModule().headers(reply);
     if (end == End::tooLarge) {
         response.bodyTooLarge = true;
         reply->deleteLater();
         co_return response;
     }
     response.body = reply->readAll();
-    response.networkError = QNetworkReply::NetworkError(network.error(reply));
+    response.networkError = QNetworkReply::NetworkError(replyModule().error(reply));
     response.errorString = reply->errorString();
     // The transfer timeout aborts the reply; only our own cancellation counts as cancelled.
     if (!response.cancelled
@@ -141,27 +138,25 @@ HttpStream::HttpStream(const HttpRequest &request, CancellationToken token)
     : m_reply(startReply(request, false))
     , m_token(std::move(token))
     , m_timeout(request.timeout)
-    , m_moduleMissing(!m_reply)
 {
 }
 
 HttpStream::~HttpStream()
 {
     if (m_reply) {
-        if (!NetworkModule::get()->isFinished(m_reply))
-            NetworkModule::get()->abort(m_reply);
+        if (!replyModule().isFinished(m_reply))
+            replyModule().abort(m_reply);
         m_reply->deleteLater();
     }
 }
 
 QCoro::Task<void> HttpStream::waitForEvent(bool headOnly)
 {
-    const NetworkModule &network = *NetworkModule::get(); // there: it started the reply
     Completion<Wake> done;
     QObject guard; // disconnects every connection below when this wait ends
-    network.onFinished(m_reply, &guard, [done] { done.complete(Wake::Event); });
+    replyModule().onFinished(m_reply, &guard, [done] { done.complete(Wake::Event); });
     if (headOnly)
-        network.onMetaData(m_reply, &guard, [done] { done.complete(Wake::Event); });
+        replyModule().onMetaData(m_reply, &guard, [done] { done.complete(Wake::Event); });
     else
         QObject::connect(m_reply.data(), &QIODevice::readyRead, &guard, [done] { done.complete(Wake::Event); });
     QTimer idle;
@@ -180,9 +175,9 @@ QCoro::Task<bool> HttpStream::waitForHead()
             stop(Wake::Cancelled);
             break;
         }
-        if (NetworkModule::get()->status(m_reply) != 0)
+        if (replyModule().status(m_reply) != 0)
             co_return true;
-        if (NetworkModule::get()->isFinished(m_reply))
+        if (replyModule().isFinished(m_reply))
             break;
         co_await waitForEvent(true);
     }
@@ -198,7 +193,7 @@ QCoro::Task<std::optional<QByteArray>> HttpStream::read()
         }
         if (m_reply->bytesAvailable() > 0)
             co_return m_reply->readAll();
-        if (NetworkModule::get()->isFinished(m_reply))
+        if (replyModule().isFinished(m_reply))
             break;
         co_await waitForEvent(false);
     }
@@ -210,17 +205,17 @@ void HttpStream::stop(Wake why)
     if (why == Wake::Event || !m_reply)
         return;
     (why == Wake::Cancelled ? m_cancelled : m_timedOut) = true;
-    NetworkModule::get()->abort(m_reply); // on the reply's own thread: the reading coroutine runs there
+    replyModule().abort(m_reply); // on the reply's own thread: the reading coroutine runs there
 }
 
 int HttpStream::status() const
 {
-    return m_reply ? NetworkModule::get()->status(m_reply) : 0;
+    return m_reply ? replyModule().status(m_reply) : 0;
 }
 
 QByteArray HttpStream::header(const QByteArray &name) const
 {
-    return m_reply ? headerOf(NetworkModule::get()->headers(m_reply), name) : QByteArray();
+    return m_reply ? headerOf(replyModule().headers(m_reply), name) : QByteArray();
 }
 
 QNetworkReply::NetworkError HttpStream::error() const
@@ -229,22 +224,21 @@ QNetworkReply::NetworkError HttpStream::error() const
         return QNetworkReply::TimeoutError;
     if (m_cancelled)
         return QNetworkReply::OperationCanceledError;
-    return m_reply ? QNetworkReply::NetworkError(NetworkModule::get()->error(m_reply))
-                   : QNetworkReply::UnknownNetworkError;
+    return m_reply ? QNetworkReply::NetworkError(replyModule().error(m_reply)) : QNetworkReply::UnknownNetworkError;
 }
 
 QString HttpStream::errorString() const
 {
     if (m_timedOut)
         return QStringLiteral("no data within %1 ms").arg(m_timeout.count());
-    if (m_moduleMissing)
+    if (!NetworkModule::get())
         return QString::fromLatin1(missingModuleText);
     return m_reply ? m_reply->errorString() : QStringLiteral("reply lost");
 }
 
 bool HttpStream::finishedCleanly() const
 {
-    return m_reply && NetworkModule::get()->isFinished(m_reply) && error() == QNetworkReply::NoError;
+    return m_reply && replyModule().isFinished(m_reply) && error() == QNetworkReply::NoError;
 }
 
 bool HttpStream::endConfirmed() const

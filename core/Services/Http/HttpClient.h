@@ -105,7 +105,6 @@ private:
     QPointer<QIODevice> m_reply; // the network module's reply
     CancellationToken m_token;
     std::chrono::milliseconds m_timeout;
-    bool m_moduleMissing = false;
     bool m_cancelled = false;
     bool m_timedOut = false;
 };
