@@ -3,6 +3,7 @@
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
@@ -24,30 +25,62 @@ QColor over(const QColor &top, const QColor &ground)
                             float(top.blueF() * a + ground.blueF() * (1 - a)));
 }
 
-// A double chevron pointing along the bar (right, down, or left for right-to-left text).
-QIcon overflowChevron(bool vertical, bool rightToLeft)
+// A double chevron pointing along the bar (right, down, or left for right-to-left text), drawn at the
+// size a button asks for when it first shows it: every menu bar asks for the icon as it is built, and
+// almost none ever overflows.
+class ChevronIconEngine final : public QIconEngine
 {
-    QIcon icon;
-    for (const int side : {16, 32}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(side / 2.0, side / 2.0);
-        painter.rotate(vertical ? 90 : rightToLeft ? 180 : 0);
-        painter.scale(side / 16.0, side / 16.0);
+public:
+    explicit ChevronIconEngine(qreal rotation)
+        : m_rotation(rotation)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(QRectF(rect).center());
+        painter->rotate(m_rotation);
+        const qreal scale = std::min(rect.width(), rect.height()) / 16.0;
+        painter->scale(scale, scale);
         QPainterPath chevrons;
         for (const qreal x : {-4.0, 1.0}) {
             chevrons.moveTo(x, -4);
             chevrons.lineTo(x + 4, 0);
             chevrons.lineTo(x, 4);
         }
-        painter.setPen(QPen(AppColor::fg(), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPath(chevrons);
-        painter.end();
-        icon.addPixmap(pixmap);
+        painter->setPen(QPen(AppColor::fg(), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->drawPath(chevrons);
+        painter->restore();
     }
-    return icon;
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            paint(&painter, QRect(QPoint(), size), mode, state);
+        }
+        if (mode == QIcon::Normal)
+            return pixmap;
+        // Disabled and selected looks as for any other icon.
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {{16, 16}, {32, 32}}; }
+    QIconEngine *clone() const override { return new ChevronIconEngine(m_rotation); }
+
+private:
+    qreal m_rotation;
+};
+
+QIcon overflowChevron(bool vertical, bool rightToLeft)
+{
+    return QIcon(new ChevronIconEngine(vertical ? 90 : rightToLeft ? 180 : 0));
 }
 
 // Fusion, with the menu bar's overflow icon drawn rather than read: Qt decodes it from image files

@@ -182,27 +182,26 @@ bool SingleInstance::listen()
     if (m_serverFd >= 0)
         return false;
     const QByteArray target = QFile::encodeName(m_socketPath);
-    // Bound in a fresh private folder, made owner-only, then renamed into place: the socket is never
-    // reachable with wider permissions, and the rename replaces a stale file at the path atomically.
-    QByteArray folder = QFile::encodeName(QFileInfo(m_socketPath).path()) + "/.quillstead-XXXXXX";
+    // Bound owner-only under a name of this process's own beside the path, then renamed into place: the
+    // socket is never reachable with wider permissions, and the rename replaces a stale file at the
+    // path atomically.
+    const QFileInfo targetInfo(m_socketPath);
+    const QByteArray socketFile = QFile::encodeName(targetInfo.path()) + "/." + QFile::encodeName(targetInfo.fileName())
+        + '.' + QByteArray::number(qint64(::getpid()));
     sockaddr_un address;
-    if (!toAddress(target, address) || !toAddress(folder + "/s", address)) {
+    if (!toAddress(target, address) || !toAddress(socketFile, address)) {
         qCWarning(Log::app, "SingleInstance::listen: \"%s\" does not fit a local socket's address (empty or too long)",
                   qPrintable(m_socketPath));
         return false;
     }
-    if (!::mkdtemp(folder.data())) {
-        qCWarning(Log::app, "SingleInstance::listen: no folder beside %s: %s", qPrintable(m_socketPath),
-                  std::strerror(errno));
-        return false;
-    }
-    const QByteArray socketFile = folder + "/s";
-    toAddress(socketFile, address); // fits: the same length as the template checked above
 
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     const char *step = "socket";
     bool ok = bool(fd);
     if (ok) {
+        // Linux gives the socket file the mode of the unbound socket (less the umask).
+        ::fchmod(fd.get(), S_IRUSR | S_IWUSR);
+        ::unlink(socketFile.constData()); // a run that ended with this process id may have left it
         step = "bind";
         ok = ::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     }
@@ -224,8 +223,8 @@ bool SingleInstance::listen()
         ok = ::lstat(target.constData(), &info) == 0;
     }
     const int error = errno;
-    ::unlink(socketFile.constData()); // left only when a step before the rename failed
-    ::rmdir(folder.constData());
+    if (!ok)
+        ::unlink(socketFile.constData());
     if (!ok) {
         qCWarning(Log::app, "SingleInstance::listen: %s failed for %s: %s", step, qPrintable(m_socketPath),
                   std::strerror(error));
