@@ -5,8 +5,7 @@
 #include "app/Actions/ClientHandoffEnding.h"
 #include "app/Actions/LiveReminders.h"
 #include "app/Actions/LiveScheduledJobs.h"
-#include "app/Services/Tasks/ExternalTasksStore.h"
-#include "core/Services/Tasks/ExternalTasksClient.h"
+#include "app/Chat/MessagesCatchupContextLoaders.h"
 #include "app/Coordinator/AddressBookContactsAccess.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/ChatCatchupService.h"
@@ -23,58 +22,55 @@
 #include "app/Main/MainWindow.h"
 #include "app/Main/MainWindowAreas.h"
 #include "app/Main/MessagesConnectSheet.h"
-#include "app/Services/Account/UserSettingsStore.h"
-#include "app/Services/Contacts/ToneSyncUploader.h"
-#include "app/Settings/Panels/GeneralSettingsModel.h"
-#include "app/Settings/Panels/ModelSettingsModel.h"
-#include "app/Settings/SettingsPanelServices.h"
-#include "app/Settings/Panels/CatchupFiltersModel.h"
-#include "app/Settings/Panels/ScheduledHelpersModel.h"
-#include "app/Settings/Panels/VaultPanelModel.h"
-#include "app/Settings/Panels/VoiceProfileModel.h"
-#include "app/Settings/Panels/DictationSettingsPanel.h"
-#include "app/Services/LocalSources/EventKitService.h"
-#include "app/Settings/Panels/HotkeysSettingsPanel.h"
-#include "app/Services/Voice/DictationSettings.h"
-#include "app/Services/Voice/HotkeyDebouncer.h"
-#include "core/Services/Async/Async.h"
-#include "platform/Permissions/ScreenCaptureProbe.h"
-#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
 #include "app/Services/Account/SignInHost.h"
 #include "app/Services/Account/UserSettingsStore.h"
-#include "app/Settings/Panels/MemorySettingsModel.h"
-#include "app/Settings/SettingsPanelServices.h"
-#include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "app/Services/Contacts/ToneSyncUploader.h"
 #include "app/Services/Desktop/FrontWindowScreen.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
-#include "app/Services/Dictation/LiveScreenContextReader.h"
-#include "app/Services/Dictation/TextInserter.h"
-#include "app/Services/Omi/OmiBluetoothService.h"
-#include "app/Chat/MessagesCatchupContextLoaders.h"
 #include "app/Services/Diagnostics/AnalyticsBootstrap.h"
 #include "app/Services/Diagnostics/ClientLogger.h"
 #include "app/Services/Diagnostics/HangMonitor.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
+#include "app/Services/Dictation/LiveScreenContextReader.h"
+#include "app/Services/Dictation/TextInserter.h"
+#include "app/Services/LocalSources/EventKitService.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
 #include "app/Services/Messaging/MessagesReminderSender.h"
 #include "app/Services/Messaging/NotificationService.h"
+#include "app/Services/Omi/OmiBluetoothService.h"
 #include "app/Services/Setup/LiveIntegrationStatus.h"
 #include "app/Services/Skills/SavedSkillsStore.h"
+#include "app/Services/Tasks/ExternalTasksStore.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "app/Services/Updates/UpdateService.h"
+#include "app/Services/Voice/DictationSettings.h"
 #include "app/Services/Voice/EscapeHotkey.h"
 #include "app/Services/Voice/HotkeyBinding.h"
+#include "app/Services/Voice/HotkeyDebouncer.h"
 #include "app/Services/Voice/HotkeyService.h"
 #include "app/Services/Voice/SpeechStack.h"
+#include "app/Settings/Panels/CatchupFiltersModel.h"
+#include "app/Settings/Panels/DictationSettingsPanel.h"
+#include "app/Settings/Panels/GeneralSettingsModel.h"
+#include "app/Settings/Panels/HotkeysSettingsPanel.h"
+#include "app/Settings/Panels/MemorySettingsModel.h"
+#include "app/Settings/Panels/ModelSettingsModel.h"
+#include "app/Settings/Panels/ScheduledHelpersModel.h"
+#include "app/Settings/Panels/VaultPanelModel.h"
+#include "app/Settings/Panels/VoiceProfileModel.h"
+#include "app/Settings/SettingsPanelServices.h"
 #include "core/Actions/Integrations/IntegrationsClient.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Actions/Skills/SkillsBackendClient.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
+#include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Audio/RecordingsFolder.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
+#include "core/Services/Config/NotificationHub.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Contacts/MemorySlackWorkspaceDirectory.h"
 #include "core/Services/Diagnostics/AppVersion.h"
@@ -82,7 +78,7 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Diagnostics/TimingHook.h"
 #include "core/Services/Memory/LearnedMemoryDigest.h"
-#include "core/Services/Config/NotificationHub.h"
+#include "core/Services/Tasks/ExternalTasksClient.h"
 #include "platform/Accessibility/Accessibility.h"
 #include "platform/Contacts/AddressBook.h"
 #include "platform/Desktop/DisplayAvailability.h"
@@ -93,9 +89,11 @@
 #include "platform/Fonts/SystemFontConfig.h"
 #include "platform/Input/GlobalKeySource.h"
 #include "platform/Input/SyntheticKeys.h"
-#include "platform/ScreenText/WindowTextRecognizer.h"
+#include "platform/Libraries/ProgramImage.h"
 #include "platform/Notifications/DesktopNotificationCenter.h"
 #include "platform/Notifications/DesktopNotifier.h"
+#include "platform/Permissions/ScreenCaptureProbe.h"
+#include "platform/ScreenText/WindowTextRecognizer.h"
 #include "ui/AppAppearance.h"
 
 #include <QApplication>
@@ -141,10 +139,14 @@ int runQuillstead(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLSTEAD_VERSION));
     QApplication application(argc, argv);
+    // Qt's list of the desktop's fonts fills on the loading thread while the instance is claimed.
+    SystemFontConfig::fillQtFontDatabase();
     // A later start for a "quillstead://" URL hands the URL to the running instance and ends here.
     const auto signIn = SignInHost::claimInstance(QApplication::arguments());
-    if (!signIn)
+    if (!signIn) {
+        SystemFontConfig::waitUntilLoaded(); // the filling reads the application object
         return 0;
+    }
 
     // The first frame is the launch screen, drawn before the services below are built: it shows
     // none of them. Light only: the application never follows a dark desktop theme.
@@ -330,6 +332,8 @@ int runQuillstead(int argc, char **argv)
         coordinator.start();
         coordinator.services().setup->installMenuBarItem(coordinator);
         startWatchdogs();
+        // The relocations were applied before main, and the watchdogs have warmed the unwinder up.
+        ProgramImage::releaseStartupTables();
     };
     QObject::connect(&window, &MainWindow::contentShown, &coordinator, contentShown);
     if (window.firstFrameDrawn() && window.isVisible())

@@ -10,12 +10,11 @@
 #include "core/Services/Http/HttpClient.h"
 #include "platform/Images/VisionImageTranscoder.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 #include <QThreadPool>
-
-#include <sodium.h>
 
 #include <chrono>
 
@@ -80,11 +79,7 @@ std::optional<QUrl> signedUrl(const QString &text)
 
 QString sha256Hex(const QByteArray &bytes)
 {
-    QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
-    crypto_hash_sha256(reinterpret_cast<unsigned char *>(digest.data()),
-                       reinterpret_cast<const unsigned char *>(bytes.constData()),
-                       static_cast<unsigned long long>(bytes.size()));
-    return QString::fromLatin1(digest.toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -8,7 +8,13 @@ namespace quillstead::SystemFontConfig {
 
 // Starts the loading; later calls do nothing.
 void startLoading();
-// Returns once the loading started here has ended; at once where none was started.
+// Once the application object exists: the loading thread goes on to fill Qt's font database (the
+// list of the desktop's fonts, another millisecond) while the start does other work. Nothing where no
+// loading was started or the wait below came first. waitUntilLoaded() must return before the
+// application object goes.
+void fillQtFontDatabase();
+// Returns once the loading started here, and the filling if it was asked for first, have ended; at
+// once where none was started.
 void waitUntilLoaded();
 
 } // namespace quillstead::SystemFontConfig

@@ -1,16 +1,16 @@
 #include "core/Chat/Store/ChatCrypto.h"
 
+#include "core/Chat/Store/AeadModule.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Coding/SecureRandom.h"
+#include "core/Services/Coding/Utf8.h"
 #include "core/Services/Config/AppPaths.h"
+#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Diagnostics/TimingHook.h"
 #include "core/Services/Keychain/KeychainBackend.h"
-#include "core/Services/Diagnostics/Logger.h"
-#include "core/Services/Coding/Utf8.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <sodium.h>
 
 #include <atomic>
 
@@ -18,11 +18,20 @@ namespace quillstead {
 
 namespace {
 
-void ensureSodium()
+// Without the cipher nothing may be sealed, and a text that does not open must not pass for a damaged
+// one: the program stops, as it would if libsodium were missing at its start.
+const AeadModule &cipher()
 {
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        qFatal("libsodium could not be initialised"); // no randomness: nothing may be sealed
+    const AeadModule *module = AeadModule::get();
+    if (!module)
+        qFatal("the chat cipher (libsodium, in the sodium module) could not be loaded or initialised");
+    return *module;
+}
+
+void fillRandom(void *buffer, qsizetype size)
+{
+    if (!fillSecureRandom(buffer, size))
+        qFatal("no secure random bytes: nothing may be keyed or sealed");
 }
 
 const char *kindText(ChatCrypto::CryptoError::Kind kind)
@@ -156,9 +165,8 @@ QByteArray ChatCrypto::loadMasterKey(const QString &keyName)
         }
     }
 
-    ensureSodium();
     QByteArray key(keyBytes, Qt::Uninitialized);
-    randombytes_buf(key.data(), size_t(key.size()));
+    fillRandom(key.data(), key.size());
     storeKey(keyName, key);
     return key;
 }
@@ -167,15 +175,12 @@ QByteArray ChatCrypto::seal(const QByteArray &plaintext, const QByteArray &key)
 {
     if (key.size() != keyBytes)
         throw CryptoError(CryptoError::Kind::sealFailed);
-    ensureSodium();
+    const AeadModule &aead = cipher();
     QByteArray sealed(nonceBytes + plaintext.size() + tagBytes, Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(sealed.data());
-    randombytes_buf(out, nonceBytes);
-    unsigned long long written = 0;
-    crypto_aead_chacha20poly1305_ietf_encrypt(out + nonceBytes, &written,
-                                              reinterpret_cast<const unsigned char *>(plaintext.constData()),
-                                              (unsigned long long)plaintext.size(), nullptr, 0, nullptr, out,
-                                              reinterpret_cast<const unsigned char *>(key.constData()));
+    fillRandom(out, nonceBytes);
+    aead.seal(out + nonceBytes, reinterpret_cast<const unsigned char *>(plaintext.constData()),
+              quint64(plaintext.size()), out, reinterpret_cast<const unsigned char *>(key.constData()));
     return sealed;
 }
 
@@ -183,17 +188,12 @@ std::optional<QByteArray> ChatCrypto::open(const QByteArray &sealed, const QByte
 {
     if (sealed.size() < sealOverhead || key.size() != keyBytes)
         return std::nullopt;
-    ensureSodium();
+    const AeadModule &aead = cipher();
     const auto *in = reinterpret_cast<const unsigned char *>(sealed.constData());
     QByteArray plain(sealed.size() - sealOverhead, Qt::Uninitialized);
-    unsigned long long written = 0;
-    if (crypto_aead_chacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char *>(plain.data()), &written, nullptr,
-                                                  in + nonceBytes, (unsigned long long)(sealed.size() - nonceBytes),
-                                                  nullptr, 0, in,
-                                                  reinterpret_cast<const unsigned char *>(key.constData()))
-        != 0) {
+    if (!aead.open(reinterpret_cast<unsigned char *>(plain.data()), in + nonceBytes,
+                   quint64(sealed.size() - nonceBytes), in, reinterpret_cast<const unsigned char *>(key.constData())))
         return std::nullopt;
-    }
     return plain;
 }
 

@@ -1,5 +1,7 @@
 #include "core/Services/Account/AuthCore.h"
 
+#include "core/Services/Coding/SecureRandom.h"
+
 #include "core/Services/Diagnostics/AnalyticsIdentityPolicy.h"
 
 #include "core/Services/Account/AccountScope.h"
@@ -18,10 +20,10 @@
 #include "core/Services/Http/QueryItems.h"
 #include "core/Services/Keychain/KeychainStore.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 
 #include <charconv>
-#include <sodium.h>
 
 namespace quillstead {
 
@@ -790,20 +792,16 @@ std::optional<SSOAuthError> AuthCore::ssoRefreshRejection(const QByteArray &body
 
 QString AuthCore::randomURLSafe(int byteCount)
 {
-    if (sodium_init() < 0 || byteCount < 0)
-        throw AuthError::auth(AuthErrorCode::randomSourceFailed, QStringLiteral("Failed to generate secure random bytes"));
-    QByteArray bytes(byteCount, Qt::Uninitialized);
-    randombytes_buf(bytes.data(), static_cast<size_t>(bytes.size()));
+    QByteArray bytes(std::max(byteCount, 0), Qt::Uninitialized);
+    if (byteCount < 0 || !fillSecureRandom(bytes.data(), bytes.size()))
+        throw AuthError::auth(AuthErrorCode::randomSourceFailed,
+                              QStringLiteral("Failed to generate secure random bytes"));
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QString AuthCore::sha256Base64URL(const QString &text)
 {
-    const QByteArray input = text.toUtf8();
-    QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
-    crypto_hash_sha256(reinterpret_cast<unsigned char *>(digest.data()),
-                       reinterpret_cast<const unsigned char *>(input.constData()),
-                       static_cast<unsigned long long>(input.size()));
+    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 

@@ -1,11 +1,10 @@
 #include "core/Services/Audio/ModelManifest.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-
-#include <sodium.h>
 
 #include <algorithm>
 
@@ -86,8 +85,7 @@ std::optional<QByteArray> sha256OfFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     while (true) {
         const qint64 n = file.read(buffer.data(), buffer.size());
@@ -95,11 +93,9 @@ std::optional<QByteArray> sha256OfFile(const QString &path)
             return std::nullopt;
         if (n == 0)
             break;
-        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(buffer.constData()), quint64(n));
+        hash.addData(QByteArrayView(buffer.constData(), n));
     }
-    QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
-    crypto_hash_sha256_final(&state, reinterpret_cast<unsigned char *>(digest.data()));
-    return digest;
+    return hash.result();
 }
 
 std::optional<QString> verifyFile(const QString &path, const QByteArray &sha256Hex)

@@ -4,12 +4,11 @@
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Http/BackendCall.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QVariantMap>
-
-#include <sodium.h>
 
 #include <algorithm>
 #include <utility>
@@ -25,10 +24,7 @@ LocalDataSync::LocalDataSync(QString keyPrefix, QString path, QMessageLogger::Ca
 
 QString LocalDataSync::sha256Hex(const QByteArray &bytes)
 {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                       static_cast<unsigned long long>(bytes.size()));
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 QString LocalDataSync::contentHash(const QStringList &fields)

@@ -29,8 +29,10 @@ QString fileOf(const char *module)
 
 void *entry(const char *module, const char *symbol)
 {
-    static QMutex mutex;
-    static QHash<QByteArray, std::shared_ptr<SharedLibrary>> opened; // null: tried and missing
+    // Neither goes at exit: a thread still working then (a write behind the chat store, sealing) may
+    // call into a module, or open one.
+    Q_CONSTINIT static QBasicMutex mutex;
+    static auto &opened = *new QHash<QByteArray, std::shared_ptr<SharedLibrary>>; // null: tried and missing
     const QMutexLocker lock(&mutex);
     const QByteArray key(module);
     auto found = opened.find(key);

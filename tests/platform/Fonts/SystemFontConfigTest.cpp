@@ -27,3 +27,16 @@ TEST(SystemFontConfig, WaitingWithoutAStartOrTwiceReturnsAndTheFontsAreThere)
     SystemFontConfig::waitUntilLoaded();
     EXPECT_FALSE(QFontDatabase::families().isEmpty());
 }
+
+// Asked to fill Qt's database as well, the wait returns with it filled; asking after the wait, or
+// again, changes nothing.
+TEST(SystemFontConfig, FillingQtsDatabaseOnTheLoadingThreadEndsWithTheWait)
+{
+    SystemFontConfig::startLoading();
+    SystemFontConfig::fillQtFontDatabase();
+    SystemFontConfig::fillQtFontDatabase();
+    SystemFontConfig::waitUntilLoaded();
+    EXPECT_FALSE(QFontDatabase::families().isEmpty());
+    SystemFontConfig::fillQtFontDatabase();
+    SystemFontConfig::waitUntilLoaded();
+}

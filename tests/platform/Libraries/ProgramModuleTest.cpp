@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace quillstead;
 
 TEST(ProgramModule, AModuleOfTheBuildOpensAndAMissingOneOrEntryIsNull)
@@ -24,4 +26,21 @@ TEST(ProgramModule, ThePdfModulesViewOfAFileThatDoesNotOpenIsAnEmptyChild)
     EXPECT_EQ(view->parentWidget(), &parent);
     EXPECT_EQ(facts.pageCount, 0);
     EXPECT_TRUE(facts.onePageAtATime);
+}
+
+// A thread that works on while the process ends (a write behind the chat store, sealing its text) may
+// open a module after the statics made later than its own are gone: the registry of modules stays.
+TEST(ProgramModule, OpensWhileTheProcessEnds)
+{
+    EXPECT_EXIT(
+        {
+            struct AtExit
+            {
+                ~AtExit() { std::_Exit(ProgramModule::entry("quillstead_pdf", "quillstead_pdf_module") ? 0 : 1); }
+            };
+            static AtExit atExit; // made before the registry, so it goes after it
+            ProgramModule::entry("quillstead_no_such_module", "quillstead_no_such_entry");
+            std::exit(2);
+        },
+        testing::ExitedWithCode(0), "");
 }

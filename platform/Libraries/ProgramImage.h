@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace quillstead::ProgramImage {
+
+// The pages of two tables of the program's own image that a start reads and a running program
+// (almost) never does: the dynamic linker's relocation table, applied before main, and the unwinder's
+// index, read once by the stack sampler's warm-up and again only by a stack walk (a hang sample, a
+// crash, an exception), which reads it back from the file. Hands their whole pages back to the kernel
+// and returns the bytes released (0 where the image has neither). Only the first call releases.
+qsizetype releaseStartupTables();
+
+// The same for a loaded image's tables, found from its program headers: `base` is its load bias.
+// Exposed for the tests.
+struct Tables
+{
+    quintptr relocationsBegin = 0, relocationsEnd = 0;
+    quintptr unwindIndexBegin = 0, unwindIndexEnd = 0;
+};
+Tables tablesOf(quintptr base, const void *programHeaders, int headerCount);
+
+} // namespace quillstead::ProgramImage
