@@ -143,10 +143,8 @@ int runQuillstead(int argc, char **argv)
     SystemFontConfig::fillQtFontDatabase();
     // A later start for a "quillstead://" URL hands the URL to the running instance and ends here.
     const auto signIn = SignInHost::claimInstance(QApplication::arguments());
-    if (!signIn) {
-        SystemFontConfig::waitUntilLoaded(); // the filling reads the application object
+    if (!signIn)
         return 0;
-    }
 
     // The first frame is the launch screen, drawn before the services below are built: it shows
     // none of them. Light only: the application never follows a dark desktop theme.

@@ -58,7 +58,7 @@ public:
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
         QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
+        pixmap.fill(Qt::transparent); // QIconEngine's own pixmap() would leave it uninitialised
         {
             QPainter painter(&pixmap);
             paint(&painter, QRect(QPoint(), size), mode, state);

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 
 #include <condition_variable>
@@ -33,15 +34,17 @@ struct Loader
             thread.join();
     }
 
-    void decide(Next decision)
+    // False when a decision was made before.
+    bool decide(Next decision)
     {
         {
             const std::lock_guard lock(mutex);
             if (next != Next::undecided)
-                return;
+                return false;
             next = decision;
         }
         changed.notify_all();
+        return true;
     }
 
     void run()
@@ -86,7 +89,9 @@ void startLoading()
 
 void fillQtFontDatabase()
 {
-    loader().decide(Loader::Next::fill);
+    // The filling reads the application object: its end, however the start ends, waits for it.
+    if (loader().decide(Loader::Next::fill))
+        qAddPostRoutine(&waitUntilLoaded);
 }
 
 void waitUntilLoaded()

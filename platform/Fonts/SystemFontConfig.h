@@ -10,8 +10,7 @@ namespace quillstead::SystemFontConfig {
 void startLoading();
 // Once the application object exists: the loading thread goes on to fill Qt's font database (the
 // list of the desktop's fonts, another millisecond) while the start does other work. Nothing where no
-// loading was started or the wait below came first. waitUntilLoaded() must return before the
-// application object goes.
+// loading was started or the wait below came first. The application object's end waits for it.
 void fillQtFontDatabase();
 // Returns once the loading started here, and the filling if it was asked for first, have ended; at
 // once where none was started.

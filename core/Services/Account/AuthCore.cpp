@@ -792,8 +792,8 @@ std::optional<SSOAuthError> AuthCore::ssoRefreshRejection(const QByteArray &body
 
 QString AuthCore::randomURLSafe(int byteCount)
 {
-    QByteArray bytes(std::max(byteCount, 0), Qt::Uninitialized);
-    if (byteCount < 0 || !fillSecureRandom(bytes.data(), bytes.size()))
+    QByteArray bytes(qMax(byteCount, 0), Qt::Uninitialized);
+    if (!fillSecureRandom(bytes.data(), byteCount))
         throw AuthError::auth(AuthErrorCode::randomSourceFailed,
                               QStringLiteral("Failed to generate secure random bytes"));
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));

@@ -56,14 +56,27 @@ private:
     int m_fd;
 };
 
-TEST(SingleInstance, ALaterInstanceHandsItsMessagesToTheFirst)
+// The first instance, on a path in a folder of its own, and what it has heard.
+struct FirstInstance
 {
     test::TempDir dir;
     const QString path = dir.filePath(QStringLiteral("q.sock"));
-    SingleInstance first(path);
-    ASSERT_TRUE(first.listenOrForward({}));
+    SingleInstance instance{path};
     QStringList received;
-    QObject::connect(&first, &SingleInstance::messageReceived, [&](const QString &m) { received << m; });
+
+    bool listens()
+    {
+        QObject::connect(&instance, &SingleInstance::messageReceived, [this](const QString &m) { received << m; });
+        return instance.listenOrForward({});
+    }
+};
+
+TEST(SingleInstance, ALaterInstanceHandsItsMessagesToTheFirst)
+{
+    FirstInstance first;
+    ASSERT_TRUE(first.listens());
+    const QString &path = first.path;
+    QStringList &received = first.received;
 
     // The later instance blocks while it delivers; the first answers on its event loop, so the
     // second runs on a thread of its own, as it would in its own process.
@@ -160,12 +173,10 @@ TEST(SingleInstance, DeliversWholeLinesHoweverTheyArrive)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempDir dir;
-        const QString path = dir.filePath(QStringLiteral("q.sock"));
-        SingleInstance first(path);
-        ASSERT_TRUE(first.listenOrForward({}));
-        QStringList received;
-        QObject::connect(&first, &SingleInstance::messageReceived, [&](const QString &m) { received << m; });
+        FirstInstance first;
+        ASSERT_TRUE(first.listens());
+        const QString &path = first.path;
+        QStringList &received = first.received;
 
         RawClient later(path);
         for (const QByteArray &chunk : c.chunks) {
