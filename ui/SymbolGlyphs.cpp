@@ -235,7 +235,9 @@ QFont font(qreal size)
     AppFont::registerSymbolFont();
     QFont glyphFont(QString::fromLatin1(fontFamily));
     glyphFont.setPointSizeF(AppFont::qtPointSize(size));
-    glyphFont.setStyleStrategy(QFont::NoFontMerging);
+    // Each symbol is one code point: shaping would only read the font's ligature tables (the glyphs'
+    // names spelled out), a copy of them for every size drawn.
+    glyphFont.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferNoShaping));
     return glyphFont;
 }
 

@@ -2,9 +2,12 @@
 
 #include "app/Onboarding/OnboardingLook.h"
 #include "app/Onboarding/SignInRules.h"
+#include "ui/DesignTokens.h"
 #include "ui/OpacityFade.h"
+#include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
 
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLinearGradient>
@@ -31,15 +34,20 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addStretch(1);
-        QLabel *badge = textLabel(SignInCopy::stars + QStringLiteral("  ") + SignInCopy::operatorsBadge.toUpper(),
-                                  OnbFont::mono(10.5), OnbColor::muted(), QStringLiteral("testimonialBadge"), this);
-        badge->setContentsMargins(10, 3, 10, 3);
-        badge->setAutoFillBackground(true);
-        QPalette palette = badge->palette();
-        palette.setColor(QPalette::Window, OnbColor::bg());
-        badge->setPalette(palette);
-        badge->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 9px;")
-                                 .arg(OnbColor::hairline().name(QColor::HexArgb)));
+        // A capsule: the radius is clamped to half the height.
+        auto *badge = new RoundedPanel(OnbColor::bg(), 1000, OnbColor::hairline(), this);
+        badge->setObjectName(QStringLiteral("testimonialBadge"));
+        auto *row = new QHBoxLayout(badge);
+        row->setContentsMargins(10, 3, 10, 3);
+        row->setSpacing(6);
+        QFont starsFont = AppFont::system(9);
+        starsFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+        row->addWidget(
+            textLabel(SignInCopy::stars, starsFont, OnbColor::accent(), QStringLiteral("badgeStars"), badge));
+        QFont textFont = OnbFont::mono(10.5);
+        textFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+        row->addWidget(textLabel(SignInCopy::operatorsBadge.toUpper(), textFont, OnbColor::muted(),
+                                 QStringLiteral("badgeText"), badge));
         layout->addWidget(badge, 0, Qt::AlignHCenter | Qt::AlignBottom);
     }
 

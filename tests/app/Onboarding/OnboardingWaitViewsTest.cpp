@@ -1,5 +1,6 @@
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingControls.h"
+#include "app/Onboarding/OnboardingLook.h"
 #include "app/Onboarding/ProvisioningModel.h"
 #include "app/Onboarding/ProvisioningScreen.h"
 #include "app/Onboarding/ProvisioningView.h"
@@ -182,6 +183,20 @@ TEST(OnboardingWaitViews, TheTestimonialColumnShowsTwoAboveTheMainAndThreeBelowA
     EXPECT_GE(main.height(), column->mainCard()->sizeHint().height()) << "cards are not squeezed";
     EXPECT_LT(column->aboveCards().last()->mapTo(column, QPoint()).y(), main.top());
     EXPECT_GT(column->belowCards().first()->mapTo(column, QPoint()).y(), main.bottom());
+
+    // The badge at the bottom centre: the stars in the platform's text font, then the upper-case
+    // line in the monospaced face, inside a capsule.
+    auto *badge = column->findChild<QWidget *>(QStringLiteral("testimonialBadge"));
+    auto *stars = part(*badge, "badgeStars");
+    auto *badgeText = part(*badge, "badgeText");
+    const QRect badgeBox(badge->mapTo(column, QPoint()), badge->size());
+    EXPECT_NEAR(badgeBox.center().x(), column->rect().center().x(), 1);
+    EXPECT_EQ(badgeBox.bottom(), column->rect().bottom());
+    EXPECT_EQ(stars->text(), SignInCopy::stars);
+    EXPECT_EQ(stars->font().family(), AppFont::system(9).family());
+    EXPECT_EQ(badgeText->text(), SignInCopy::operatorsBadge.toUpper());
+    EXPECT_EQ(badgeText->font().family(), OnbFont::mono(10.5).family());
+    EXPECT_EQ(badgeText->geometry().left() - stars->geometry().right() - 1, 6);
 
     // The primary button keeps its padded height with the logo before its title.
     auto *primary = view.findChild<OnbButton *>(QStringLiteral("signInPrimary"));
