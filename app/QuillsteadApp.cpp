@@ -147,10 +147,13 @@ int runQuillstead(int argc, char **argv)
         return 0;
 
     // The first frame is the launch screen, drawn before the services below are built: it shows
-    // none of them. Light only: the application never follows a dark desktop theme.
+    // none of them. Light only: the application never follows a dark desktop theme. The style is
+    // made while the font list fills; the fonts are set before any widget exists, which would
+    // otherwise be laid out again.
+    AppAppearance::installStyle();
     qCInfo(Log::app, "start-up: registering the application's fonts");
     SystemFontConfig::waitUntilLoaded();
-    AppAppearance::install();
+    AppAppearance::installFonts();
     QPointer<AppCoordinator> helpCoordinator; // the menu's help command reaches it once it is built
     MainWindow window;
     window.setCentralWidget(makeLaunchSplash(&window));

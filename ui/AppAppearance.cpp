@@ -140,10 +140,20 @@ QPalette lightPalette()
 
 void install()
 {
-    AppFont::registerFonts();
+    installStyle();
+    installFonts();
+}
+
+void installStyle()
+{
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(new AppStyle(fusion)); // the application owns the style, the style its base
     QApplication::setPalette(lightPalette());
+}
+
+void installFonts()
+{
+    AppFont::registerFonts();
     QApplication::setFont(AppFont::geist(13));
 }
 
