@@ -10,8 +10,8 @@ QPalette lightPalette();
 // The one start-up call of the gallery and the GUI tests, made after the QApplication exists and
 // before any view is built: installStyle(), then installFonts(), whatever the desktop theme.
 void install();
-// Sets the Fusion style (with a drawn menu-bar overflow icon) and the light palette; asks for no
-// font, so the application builds its first window with them while the desktop's font list fills.
+// Sets the Fusion style (with a drawn menu-bar overflow icon) and the light palette. Asks for no
+// font, so the application makes them while the desktop's font list fills.
 void installStyle();
 // Registers the fonts and sets the default text face.
 void installFonts();

@@ -235,8 +235,8 @@ QFont font(qreal size)
     AppFont::registerSymbolFont();
     QFont glyphFont(QString::fromLatin1(fontFamily));
     glyphFont.setPointSizeF(AppFont::qtPointSize(size));
-    // Each symbol is one code point: shaping would only read the font's ligature tables (the glyphs'
-    // names spelled out), a copy of them for every size drawn.
+    // Each symbol is one code point: shaping would only copy and index the font's large ligature
+    // table (the symbols' names spelled out).
     glyphFont.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferNoShaping));
     return glyphFont;
 }
