@@ -320,6 +320,7 @@ TEST_F(CaptureWithServiceTest, HotkeyCaptureStates)
     std::vector<quint16> offered;
     std::optional<QString> answer = QStringLiteral("no thanks");
     int primary = 0;
+    QObject monitorOwner; // a monitor given to the control stays the caller's; it outlives the control
     HotkeyCapture capture(
         *binding,
         [&](quint16 code) {
@@ -327,8 +328,8 @@ TEST_F(CaptureWithServiceTest, HotkeyCaptureStates)
             return answer;
         },
         [&] { ++primary; }, std::nullopt, nullptr,
-        new HotkeyCaptureMonitor(std::make_shared<FixedNativeKeyMap>(FixedNativeKeyMap::usPcKeyboard()),
-                                 service.get()));
+        new HotkeyCaptureMonitor(std::make_shared<FixedNativeKeyMap>(FixedNativeKeyMap::usPcKeyboard()), service.get(),
+                                 &monitorOwner));
     capture.show();
     auto *primaryButton = capture.findChild<OnbButton *>(QStringLiteral("capturePrimary"));
     ASSERT_NE(primaryButton, nullptr);
