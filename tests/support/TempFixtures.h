@@ -42,12 +42,25 @@ public:
     SharedInstance<Defaults>::ScopedOverride installed{defaults.get()};
 };
 
+// Run as each ScopedAppPaths ends, before its folder goes: a test program whose stores write on a
+// thread of their own sets it to wait for those writes, which would otherwise make the folder again.
+inline std::function<void()> &beforeScopedAppPathsEnd()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // Application Support and Logs under a temporary folder for the scope.
 class ScopedAppPaths
 {
 public:
     ScopedAppPaths() { AppPaths::setRootForTesting(dir.path()); }
-    ~ScopedAppPaths() { AppPaths::setRootForTesting({}); }
+    ~ScopedAppPaths()
+    {
+        if (beforeScopedAppPathsEnd())
+            beforeScopedAppPathsEnd()();
+        AppPaths::setRootForTesting({});
+    }
     TempDir dir;
 };
 
