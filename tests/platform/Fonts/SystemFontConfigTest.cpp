@@ -10,6 +10,8 @@ using namespace quillstead;
 TEST(SystemFontConfig, AStartNobodyWaitsForStillEndsWithTheProcess)
 {
     // A second instance returns before its fonts are needed: the loading thread must not outlive exit.
+    // Re-run in a new process: where earlier tests left threads, a fork copies only this one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             SystemFontConfig::startLoading();
