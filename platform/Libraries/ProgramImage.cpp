@@ -1,7 +1,6 @@
 #include "platform/Libraries/ProgramImage.h"
 
 #include <link.h>
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -74,19 +73,23 @@ Tables tablesOf(quintptr base, const void *programHeaders, int headerCount)
     return tables;
 }
 
+Tables programTables()
+{
+    Tables tables;
+    // The first image the dynamic linker lists is the program itself.
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            *static_cast<Tables *>(data) = tablesOf(info->dlpi_addr, info->dlpi_phdr, info->dlpi_phnum);
+            return 1;
+        },
+        &tables);
+    return tables;
+}
+
 qsizetype releaseStartupTables()
 {
     static const qsizetype released = [] {
-        Tables tables;
-        // The first image the dynamic linker lists is the program itself.
-        dl_iterate_phdr(
-            [](dl_phdr_info *info, size_t, void *data) {
-                *static_cast<Tables *>(data) = tablesOf(info->dlpi_addr, info->dlpi_phdr, info->dlpi_phnum);
-                return 1;
-            },
-            &tables);
-        if (qEnvironmentVariableIsSet("QS_TRIM"))
-            ::malloc_trim(0);
+        const Tables tables = programTables();
         return release(tables.relocationsBegin, tables.relocationsEnd)
             + release(tables.unwindIndexBegin, tables.unwindIndexEnd);
     }();

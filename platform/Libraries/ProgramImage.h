@@ -11,13 +11,14 @@ namespace quillstead::ProgramImage {
 // and returns the bytes released (0 where the image has neither). Only the first call releases.
 qsizetype releaseStartupTables();
 
-// The same for a loaded image's tables, found from its program headers: `base` is its load bias.
-// Exposed for the tests.
+// Where those tables lie, in a loaded image found from its program headers (`base` is its load
+// bias), and in the program's own. Exposed for the tests.
 struct Tables
 {
     quintptr relocationsBegin = 0, relocationsEnd = 0;
     quintptr unwindIndexBegin = 0, unwindIndexEnd = 0;
 };
 Tables tablesOf(quintptr base, const void *programHeaders, int headerCount);
+Tables programTables();
 
 } // namespace quillstead::ProgramImage

@@ -13,19 +13,6 @@ using namespace quillstead;
 
 namespace {
 
-ProgramImage::Tables ownTables()
-{
-    ProgramImage::Tables tables;
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *data) {
-            *static_cast<ProgramImage::Tables *>(data)
-                = ProgramImage::tablesOf(info->dlpi_addr, info->dlpi_phdr, info->dlpi_phnum);
-            return 1;
-        },
-        &tables);
-    return tables;
-}
-
 // Whether the page holding `address` is mapped in this process now.
 bool resident(quintptr address)
 {
@@ -76,7 +63,7 @@ TEST(ProgramImage, FindsTheTablesOfReadOnlySegmentsOnly)
 // unwinds through the index.
 TEST(ProgramImage, ReleasedTablesReadBackFromTheFile)
 {
-    const ProgramImage::Tables tables = ownTables();
+    const ProgramImage::Tables tables = ProgramImage::programTables();
     ASSERT_LT(tables.relocationsBegin, tables.relocationsEnd) << "the test program has relocations";
     ASSERT_LT(tables.unwindIndexBegin, tables.unwindIndexEnd);
     const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
