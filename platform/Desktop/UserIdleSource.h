@@ -33,6 +33,7 @@ public:
 private:
     void *m_display = nullptr; // Display *, kept opaque so this header needs no X11
     bool m_ownsDisplay = false; // else Qt's, borrowed
+    int m_opcode = -1;          // the screen-saver extension's
 };
 
 // Input seen by this application (keys, pointer, wheel, touch), timed with the shared clock.

@@ -3,7 +3,7 @@
 
 #ifdef QUILLSTEAD_HAVE_X11
 #include "platform/Desktop/QtX11Display.h"
-#include "platform/Libraries/X11ExtensionLibraries.h"
+#include "platform/Desktop/X11ScreenSaverQuery.h"
 #endif
 
 namespace quillstead {
@@ -11,20 +11,20 @@ namespace quillstead {
 X11ScreenSaverIdleSource::X11ScreenSaverIdleSource()
 {
 #ifdef QUILLSTEAD_HAVE_X11
-    const XScreenSaverLibrary *screenSaver = XScreenSaverLibrary::get();
-    if (!screenSaver)
-        return;
     Display *display = qtX11Display();
     m_ownsDisplay = !display;
     if (m_ownsDisplay)
         display = XOpenDisplay(nullptr);
-    int eventBase = 0, errorBase = 0;
-    if (display && !screenSaver->queryExtension(display, &eventBase, &errorBase)) {
+    if (!display)
+        return;
+    const std::optional<int> opcode = X11ScreenSaverQuery::open(display);
+    if (!opcode) {
         if (m_ownsDisplay)
             XCloseDisplay(display);
-        display = nullptr;
+        return;
     }
     m_display = display;
+    m_opcode = *opcode;
 #endif
 }
 
@@ -41,17 +41,11 @@ std::optional<double> X11ScreenSaverIdleSource::secondsSinceUserInput()
 #ifdef QUILLSTEAD_HAVE_X11
     if (!m_display)
         return std::nullopt;
-    // Open only where the library is.
-    const XScreenSaverLibrary *screenSaver = XScreenSaverLibrary::get();
     auto *display = static_cast<Display *>(m_display);
-    XScreenSaverInfo *info = screenSaver->allocInfo();
-    if (!info)
+    const auto idle = X11ScreenSaverQuery::idleMilliseconds(display, m_opcode, DefaultRootWindow(display));
+    if (!idle)
         return std::nullopt;
-    std::optional<double> seconds;
-    if (screenSaver->queryInfo(display, DefaultRootWindow(display), info))
-        seconds = static_cast<double>(info->idle) / 1000.0;
-    XFree(info);
-    return seconds;
+    return static_cast<double>(*idle) / 1000.0;
 #else
     return std::nullopt;
 #endif

@@ -18,7 +18,7 @@
 
 #ifdef QUILLSTEAD_HAVE_X11
 #include "platform/Input/X11ErrorCapture.h"
-#include "platform/Libraries/X11ExtensionLibraries.h"
+#include "platform/Input/XInputRawKeys.h"
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -43,8 +43,7 @@ struct X11GlobalKeySource::Connection
     Display *display = nullptr;
     Window root = 0;
     int wakeFd = -1;
-    int xiOpcode = -1; // XInput 2.1 answered, through `xinput`
-    const XInputLibrary *xinput = nullptr;
+    int xiOpcode = -1; // XInput 2.1 answered: its raw key events come
     int xkbEventBase = -1;
     std::thread thread;
 
@@ -81,19 +80,10 @@ struct X11GlobalKeySource::Connection
             return false;
         X11ErrorCapture::instance().add(display);
         root = DefaultRootWindow(display);
-        int event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        int error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
         if (!XkbQueryExtension(display, nullptr, &xkbEventBase, &error, &major, &minor))
             xkbEventBase = -1;
-        if (XQueryExtension(display, "XInputExtension", &xiOpcode, &event, &error)) {
-            // Raw events reach every client whatever grab is active only from 2.1 on.
-            int xiMajor = 2, xiMinor = 1;
-            xinput = XInputLibrary::get();
-            if (!xinput || xinput->queryVersion(display, &xiMajor, &xiMinor) != Success
-                || (xiMajor == 2 && xiMinor < 1))
-                xiOpcode = -1;
-        } else {
-            xiOpcode = -1;
-        }
+        xiOpcode = XInputRawKeys::open(display).value_or(-1);
         // A held grabbed key repeats presses only, never release-press pairs.
         XkbSetDetectableAutoRepeat(display, True, nullptr);
         readKeyboard();
@@ -244,13 +234,9 @@ struct X11GlobalKeySource::Connection
 
     void handle(XEvent &event)
     {
-        if (event.type == GenericEvent && event.xcookie.extension == xiOpcode) {
-            if (XGetEventData(display, &event.xcookie)) {
-                const int type = event.xcookie.evtype;
-                if (type == XI_RawKeyPress || type == XI_RawKeyRelease)
-                    handleRaw(KeyCode(static_cast<XIRawEvent *>(event.xcookie.data)->detail), type == XI_RawKeyPress);
-                XFreeEventData(display, &event.xcookie);
-            }
+        if (event.type == GenericEvent) {
+            if (const auto raw = XInputRawKeys::keyOf(display, event, xiOpcode))
+                handleRaw(raw->key, raw->down);
             return;
         }
         if (xkbEventBase >= 0 && event.type == xkbEventBase) {
@@ -405,11 +391,7 @@ struct X11GlobalKeySource::Connection
     {
         bool any = false;
         if (xiOpcode >= 0) {
-            unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-            XISetMask(bits, XI_RawKeyPress);
-            XISetMask(bits, XI_RawKeyRelease);
-            XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
-            xinput->selectEvents(display, root, &mask, 1);
+            XInputRawKeys::selectRawKeys(display, xiOpcode, root);
             any = true;
         } else {
             qCWarning(Log::hotkey,

@@ -16,40 +16,11 @@ std::optional<XTestLibrary> loadXTest()
     return complete ? std::optional(library) : std::nullopt;
 }
 
-std::optional<XInputLibrary> loadXInput()
-{
-    const SharedLibrary shared(QUILLSTEAD_XI_LIBRARY);
-    XInputLibrary library;
-    const bool complete = shared.isOpen() && shared.resolve(library.queryVersion, "XIQueryVersion")
-        && shared.resolve(library.selectEvents, "XISelectEvents");
-    return complete ? std::optional(library) : std::nullopt;
-}
-
-std::optional<XScreenSaverLibrary> loadXScreenSaver()
-{
-    const SharedLibrary shared(QUILLSTEAD_XSS_LIBRARY);
-    XScreenSaverLibrary library;
-    const bool complete = shared.isOpen() && shared.resolve(library.queryExtension, "XScreenSaverQueryExtension")
-        && shared.resolve(library.allocInfo, "XScreenSaverAllocInfo")
-        && shared.resolve(library.queryInfo, "XScreenSaverQueryInfo");
-    return complete ? std::optional(library) : std::nullopt;
-}
-
 } // namespace
 
 const XTestLibrary *XTestLibrary::get()
 {
     return loadedOnce<XTestLibrary, &loadXTest>();
-}
-
-const XInputLibrary *XInputLibrary::get()
-{
-    return loadedOnce<XInputLibrary, &loadXInput>();
-}
-
-const XScreenSaverLibrary *XScreenSaverLibrary::get()
-{
-    return loadedOnce<XScreenSaverLibrary, &loadXScreenSaver>();
 }
 
 } // namespace quillstead

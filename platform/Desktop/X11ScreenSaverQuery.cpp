@@ -1,0 +1,32 @@
+#ifdef QUILLSTEAD_HAVE_X11
+#include "platform/Desktop/X11ScreenSaverQuery.h"
+
+#include "platform/Libraries/X11ExtensionRequest.h"
+
+#include <X11/extensions/saver.h>
+#include <X11/extensions/saverproto.h>
+
+namespace quillstead::X11ScreenSaverQuery {
+
+std::optional<int> open(Display *display)
+{
+    int opcode = 0, event = 0, error = 0;
+    if (!XQueryExtension(display, ScreenSaverName, &opcode, &event, &error))
+        return std::nullopt;
+    return opcode;
+}
+
+std::optional<unsigned long> idleMilliseconds(Display *display, int opcode, Window root)
+{
+    xScreenSaverQueryInfoReq request{};
+    request.reqType = CARD8(opcode);
+    request.saverReqType = X_ScreenSaverQueryInfo;
+    request.drawable = root;
+    const auto reply = askExtension<xScreenSaverQueryInfoReply>(display, request, sz_xScreenSaverQueryInfoReq);
+    if (!reply)
+        return std::nullopt;
+    return reply->idle;
+}
+
+} // namespace quillstead::X11ScreenSaverQuery
+#endif
