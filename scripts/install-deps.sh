@@ -24,7 +24,7 @@ PACKAGES=(
   # QtKeychain reaches the freedesktop Secret Service through libsecret, loaded at run time
   libsecret-1-0
   # desktop services
-  libx11-dev x11proto-dev libxtst-dev libatspi2.0-dev libtesseract-dev libopus-dev
+  libx11-dev libxcb1-dev x11proto-dev libxtst-dev libatspi2.0-dev libtesseract-dev libopus-dev
   # the English data of the text recognition that reads a window with little accessible text
   tesseract-ocr-eng
   dbus dbus-x11 at-spi2-core

@@ -12,21 +12,22 @@
 #include <cstring>
 
 #ifdef QUILLSTEAD_HAVE_X11
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 #endif
 
 namespace quillstead::DisplayAvailability {
 
 namespace {
 
+// The server's setup answer, which also tells a refused client: Xlib's whole connection would
+// add its own round trips and set-up to every start.
 bool x11Answers(const QByteArray &display)
 {
 #ifdef QUILLSTEAD_HAVE_X11
-    Display *connection = XOpenDisplay(display.constData());
-    if (!connection)
-        return false;
-    XCloseDisplay(connection);
-    return true;
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    const bool answered = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answered;
 #else
     Q_UNUSED(display);
     return true; // cannot ask: leave it to Qt

@@ -5,6 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
 
 using namespace quillstead;
 
@@ -69,5 +77,50 @@ TEST(DisplayAvailability, ADisplayCountsOnlyWhenItAnswers)
         }
     }
 }
+
+#ifdef QUILLSTEAD_HAVE_X11
+// A server that takes the connection and closes it unanswered, as one refusing our credentials does.
+// It listens where the X library looks first on Linux, the abstract socket of a display number no
+// one uses, so it needs no rights on the system's socket folder.
+TEST(DisplayAvailability, AnXServerThatHangsUpIsNoDisplay)
+{
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    int display = 4700;
+    for (; display < 4800; ++display) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(display);
+        std::memcpy(address.sun_path + 1, name.constData(), name.size()); // sun_path[0] = 0: abstract
+        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (::bind(server, reinterpret_cast<const sockaddr *>(&address), length) == 0)
+            break;
+    }
+    ASSERT_LT(display, 4800) << "no free display number";
+    ASSERT_EQ(::listen(server, 1), 0);
+    std::thread hangUp([server] {
+        const int client = ::accept(server, nullptr, nullptr);
+        if (client >= 0)
+            ::close(client);
+    });
+    ScopedEnv qpa("QT_QPA_PLATFORM", std::nullopt);
+    ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    ScopedEnv x11("DISPLAY", ":" + QByteArray::number(display));
+    const QString message = DisplayAvailability::missingDisplayMessage();
+    ::shutdown(server, SHUT_RDWR); // ends the accept should nothing have connected
+    hangUp.join();
+    ::close(server);
+    EXPECT_TRUE(message.contains(QLatin1String("no display answers at DISPLAY=:"))) << message.toStdString();
+}
+
+TEST(DisplayAvailabilityUnderX11, APrivateServerAnswers)
+{
+    if (qgetenv("QUILLSTEAD_PRIVATE_DISPLAY") != "1")
+        GTEST_SKIP() << "needs an X server: runs on a private virtual one (scripts/keys-xvfb)";
+    ScopedEnv qpa("QT_QPA_PLATFORM", std::nullopt);
+    ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    EXPECT_TRUE(DisplayAvailability::missingDisplayMessage().isEmpty());
+}
+#endif
 
 } // namespace
