@@ -23,7 +23,9 @@ QStringList SignInHost::callbackArguments(const QStringList &arguments, const QS
 std::unique_ptr<SignInHost> SignInHost::claimInstance(const QStringList &arguments)
 {
     std::unique_ptr<SignInHost> host(new SignInHost);
-    host->m_callbacks = callbackArguments(arguments, AppURLScheme::current());
+    // Most starts name no URL: the scheme (the application's configuration, read once) waits.
+    if (arguments.size() > 1)
+        host->m_callbacks = callbackArguments(arguments, AppURLScheme::current());
     if (!host->m_instance.listenOrForward(host->m_callbacks))
         return nullptr;
     // From now on a later process may hand over its URLs, before the service exists too.
