@@ -14,6 +14,9 @@
 #include <cstddef>
 #include <cstring>
 
+// Last: X11's macros would clash with what comes before.
+#include "tests/support/XTestKeyboard.h"
+
 using namespace quillstead;
 
 namespace {
@@ -115,7 +118,7 @@ TEST(DisplayAvailability, AnXServerThatHangsUpIsNoDisplay)
 
 TEST(DisplayAvailabilityUnderX11, APrivateServerAnswers)
 {
-    if (qgetenv("QUILLSTEAD_PRIVATE_DISPLAY") != "1")
+    if (!test::XTestKeyboard::isPrivateDisplay())
         GTEST_SKIP() << "needs an X server: runs on a private virtual one (scripts/keys-xvfb)";
     ScopedEnv qpa("QT_QPA_PLATFORM", std::nullopt);
     ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
