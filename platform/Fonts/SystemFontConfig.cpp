@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace quillstead::SystemFontConfig {
 
@@ -21,7 +23,7 @@ struct Loader
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::thread thread;
+    pthread_t thread{};
     bool started = false;
     bool finished = false;
     Next next = Next::undecided;
@@ -30,8 +32,8 @@ struct Loader
     ~Loader()
     {
         decide(Next::stop);
-        if (thread.joinable())
-            thread.join();
+        if (started)
+            pthread_join(thread, nullptr);
     }
 
     // False when a decision was made before.
@@ -71,6 +73,28 @@ Loader &loader()
     return instance;
 }
 
+// Born on another core than the caller's: the scheduler often queues a new thread beside its
+// parent, and the two then take turns of a time slice each (about 4 ms of the start lost to each).
+// Where that core set is refused, the thread starts where the scheduler puts it.
+bool startOffCallersCore(pthread_t &thread, void *(*body)(void *), void *argument)
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int current = sched_getcpu();
+    if (current >= 0 && sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 1
+        && CPU_ISSET(current, &cores)) {
+        CPU_CLR(current, &cores);
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setaffinity_np(&attributes, sizeof cores, &cores);
+        const bool started = pthread_create(&thread, &attributes, body, argument) == 0;
+        pthread_attr_destroy(&attributes);
+        if (started)
+            return true;
+    }
+    return pthread_create(&thread, nullptr, body, argument) == 0;
+}
+
 } // namespace
 
 void startLoading()
@@ -80,10 +104,15 @@ void startLoading()
     const std::lock_guard lock(state.mutex);
     if (state.started)
         return;
-    state.started = true;
     // FcInit is safe beside another thread's: Qt's own call returns at once once this one has ended,
-    // and loads the configuration itself if it comes first.
-    state.thread = std::thread([&state] { state.run(); });
+    // and loads the configuration itself if it comes first (as where no thread could be started).
+    state.started = startOffCallersCore(
+        state.thread,
+        [](void *argument) -> void * {
+            static_cast<Loader *>(argument)->run();
+            return nullptr;
+        },
+        &state);
 #endif
 }
 
