@@ -25,6 +25,7 @@ struct Loader
     std::condition_variable changed;
     pthread_t thread{};
     bool started = false;
+    bool keptOffCallersCore = false;
     bool finished = false;
     Next next = Next::undecided;
 
@@ -75,9 +76,11 @@ Loader &loader()
 
 // Born on another core than the caller's: the scheduler often queues a new thread beside its
 // parent, and the two then take turns of a time slice each (about 4 ms of the start lost to each).
-// Where that core set is refused, the thread starts where the scheduler puts it.
-bool startOffCallersCore(pthread_t &thread, void *(*body)(void *), void *argument)
+// Where that core set is refused, the thread starts where the scheduler puts it. True once started;
+// kept tells whether it was kept off the caller's core.
+bool startOffCallersCore(pthread_t &thread, void *(*body)(void *), void *argument, bool &kept)
 {
+    kept = false;
     cpu_set_t cores;
     CPU_ZERO(&cores);
     const int current = sched_getcpu();
@@ -89,8 +92,10 @@ bool startOffCallersCore(pthread_t &thread, void *(*body)(void *), void *argumen
         pthread_attr_setaffinity_np(&attributes, sizeof cores, &cores);
         const bool started = pthread_create(&thread, &attributes, body, argument) == 0;
         pthread_attr_destroy(&attributes);
-        if (started)
+        if (started) {
+            kept = true;
             return true;
+        }
     }
     return pthread_create(&thread, nullptr, body, argument) == 0;
 }
@@ -112,7 +117,7 @@ void startLoading()
             static_cast<Loader *>(argument)->run();
             return nullptr;
         },
-        &state);
+        &state, state.keptOffCallersCore);
 #endif
 }
 
@@ -128,8 +133,14 @@ void waitUntilLoaded()
     Loader &state = loader();
     state.decide(Loader::Next::stop);
     std::unique_lock lock(state.mutex);
-    if (state.started)
-        state.changed.wait(lock, [&state] { return state.finished; });
+    if (!state.started || state.finished)
+        return;
+    // The waiting thread's core is free now: on a busy machine the loader may need it.
+    cpu_set_t cores;
+    if (state.keptOffCallersCore && sched_getaffinity(0, sizeof cores, &cores) == 0)
+        pthread_setaffinity_np(state.thread, sizeof cores, &cores);
+    state.keptOffCallersCore = false;
+    state.changed.wait(lock, [&state] { return state.finished; });
 }
 
 } // namespace quillstead::SystemFontConfig
