@@ -74,6 +74,7 @@ Loader &loader()
     return instance;
 }
 
+#ifdef QUILLSTEAD_HAVE_FONTCONFIG
 // Born on another core than the caller's: the scheduler often queues a new thread beside its
 // parent, and the two then take turns of a time slice each (about 4 ms of the start lost to each).
 // Where that core set is refused, the thread starts where the scheduler puts it. True once started;
@@ -99,6 +100,7 @@ bool startOffCallersCore(pthread_t &thread, void *(*body)(void *), void *argumen
     }
     return pthread_create(&thread, nullptr, body, argument) == 0;
 }
+#endif
 
 } // namespace
 
