@@ -25,7 +25,6 @@ struct Loader
     std::condition_variable changed;
     pthread_t thread{};
     bool started = false;
-    bool keptOffCallersCore = false;
     bool finished = false;
     Next next = Next::undecided;
 
@@ -77,13 +76,10 @@ Loader &loader()
 #ifdef QUILLSTEAD_HAVE_FONTCONFIG
 // Born on another core than the caller's: the scheduler often queues a new thread beside its
 // parent, and the two then take turns of a time slice each (about 4 ms of the start lost to each).
-// Where that core set is refused, the thread starts where the scheduler puts it. True once started;
-// kept tells whether it was kept off the caller's core.
-bool startOffCallersCore(pthread_t &thread, void *(*body)(void *), void *argument, bool &kept)
+// Where that core set is refused, the thread starts where the scheduler puts it. True once started.
+bool startOffCallersCore(pthread_t &thread, void *(*body)(void *), void *argument)
 {
-    kept = false;
     cpu_set_t cores;
-    CPU_ZERO(&cores);
     const int current = sched_getcpu();
     if (current >= 0 && sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 1
         && CPU_ISSET(current, &cores)) {
@@ -93,10 +89,8 @@ bool startOffCallersCore(pthread_t &thread, void *(*body)(void *), void *argumen
         pthread_attr_setaffinity_np(&attributes, sizeof cores, &cores);
         const bool started = pthread_create(&thread, &attributes, body, argument) == 0;
         pthread_attr_destroy(&attributes);
-        if (started) {
-            kept = true;
+        if (started)
             return true;
-        }
     }
     return pthread_create(&thread, nullptr, body, argument) == 0;
 }
@@ -119,7 +113,7 @@ void startLoading()
             static_cast<Loader *>(argument)->run();
             return nullptr;
         },
-        &state, state.keptOffCallersCore);
+        &state);
 #endif
 }
 
@@ -139,9 +133,8 @@ void waitUntilLoaded()
         return;
     // The waiting thread's core is free now: on a busy machine the loader may need it.
     cpu_set_t cores;
-    if (state.keptOffCallersCore && sched_getaffinity(0, sizeof cores, &cores) == 0)
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
         pthread_setaffinity_np(state.thread, sizeof cores, &cores);
-    state.keptOffCallersCore = false;
     state.changed.wait(lock, [&state] { return state.finished; });
 }
 
