@@ -10,10 +10,7 @@ namespace quillstead::X11ScreenSaverQuery {
 
 std::optional<int> open(Display *display)
 {
-    int opcode = 0, event = 0, error = 0;
-    if (!XQueryExtension(display, ScreenSaverName, &opcode, &event, &error))
-        return std::nullopt;
-    return opcode;
+    return extensionOpcode(display, ScreenSaverName);
 }
 
 std::optional<unsigned long> idleMilliseconds(Display *display, int opcode, Window root)

@@ -52,13 +52,13 @@ std::optional<std::pair<int, int>> queryVersion(Display *display, int opcode)
 
 std::optional<int> open(Display *display)
 {
-    int opcode = 0, event = 0, error = 0;
-    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error))
+    const std::optional<int> opcode = extensionOpcode(display, "XInputExtension");
+    if (!opcode)
         return std::nullopt;
-    const auto version = queryVersion(display, opcode);
+    const auto version = queryVersion(display, *opcode);
     if (!version || version->first < 2 || (version->first == 2 && version->second < 1))
         return std::nullopt;
-    XESetWireToEventCookie(display, opcode, &decode);
+    XESetWireToEventCookie(display, *opcode, &decode);
     return opcode;
 }
 

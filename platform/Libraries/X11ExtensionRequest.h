@@ -10,6 +10,15 @@
 
 namespace quillstead {
 
+// The major opcode of the server's extension `name`; nothing where the server lacks it.
+inline std::optional<int> extensionOpcode(Display *display, const char *name)
+{
+    int opcode = 0, event = 0, error = 0;
+    if (!XQueryExtension(display, name, &opcode, &event, &error))
+        return std::nullopt;
+    return opcode;
+}
+
 // Sends one extension request, already filled in but for its length, and waits for its reply of
 // 32 bytes. Nothing when the server answered with an error, which goes to the display's handler.
 template <typename Reply, typename Request>
