@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 
 #include <charconv>
+#include <cmath>
 
 namespace quillstead {
 
@@ -822,6 +823,9 @@ std::optional<double> AuthCore::parseExpiresAt(const QString &text)
     double value = 0;
     const auto [rest, error] = std::from_chars(begin, end, value);
     if (error != std::errc() || rest != end || QString::fromLatin1(latin) != text)
+        return std::nullopt;
+    // "nan" and "inf" parse, and neither ever compares as past: the token would never expire.
+    if (!std::isfinite(value))
         return std::nullopt;
     return value;
 }

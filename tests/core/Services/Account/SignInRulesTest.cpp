@@ -129,6 +129,10 @@ TEST(ExpiresAt, ParsesTheWholeTextOnly)
         {"trailing blank", QStringLiteral("1.0 "), std::nullopt},
         {"words", QStringLiteral("soon"), std::nullopt},
         {"comma decimal", QStringLiteral("1,5"), std::nullopt},
+        {"not a number", QStringLiteral("nAn"), std::nullopt},
+        {"infinity", QStringLiteral("inf"), std::nullopt},
+        {"signed infinity", QStringLiteral("+Infinity"), std::nullopt},
+        {"negative infinity", QStringLiteral("-inf"), std::nullopt},
     };
     for (const auto &[name, text, expected] : rows)
         EXPECT_EQ(AuthCore::parseExpiresAt(text), expected) << name;
