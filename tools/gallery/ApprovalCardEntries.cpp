@@ -7,6 +7,7 @@
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/InertCardActions.h"
 #include "tools/gallery/fixtures/ApprovalCardFixtures.h"
+#include "tools/gallery/fixtures/NeverEnding.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -49,10 +50,10 @@ public:
     {
         co_return HandoffInputAck{1, QStringLiteral("password_field")};
     }
-    QCoro::Task<std::optional<BrowserHandoffCheck>> check(QString id) override
+    QCoro::Task<std::optional<BrowserHandoffCheck>> check(QString) override
     {
         if (!m_probeAnswers)
-            co_await m_never.status(id, {});
+            co_await fixtures::neverEnding();
         co_return BrowserHandoffCheck{true, QStringLiteral("captcha")};
     }
     QCoro::Task<void> saveLogin(QString, QString, QString) override { co_return; }

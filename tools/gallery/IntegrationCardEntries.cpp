@@ -3,10 +3,10 @@
 #include "app/Main/Thread/IntegrationWriteCard.h"
 #include "app/Main/Thread/OfficialConnectIntegrationCard.h"
 #include "app/Main/Thread/SaveSkillCard.h"
-#include "core/Services/Async/Completion.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/InertCardActions.h"
 #include "tools/gallery/fixtures/IntegrationCardFixtures.h"
+#include "tools/gallery/fixtures/NeverEnding.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -41,10 +41,8 @@ public:
     MailThreadFetcher mailThreads() const override { return {}; }
     QCoro::Task<QList<std::optional<QString>>> connectedAccountLabels(QString) override
     {
-        if (!m_labels) {
-            const Completion<bool> never;
-            co_await never.wait();
-        }
+        if (!m_labels)
+            co_await fixtures::neverEnding();
         co_return m_labels.value_or(QList<std::optional<QString>>());
     }
     std::optional<IntegrationsCatalog::Entry> catalogEntry(const QString &) const override { return std::nullopt; }

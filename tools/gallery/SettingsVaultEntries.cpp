@@ -15,10 +15,10 @@
 #include "app/Settings/Panels/VoiceProfileModel.h"
 #include "app/Settings/Panels/VoiceProfileSettings.h"
 #include "core/Services/Async/Async.h"
+#include "tools/gallery/fixtures/NeverEnding.h"
 #include "ui/ConfirmPrompt.h"
 
 #include <QCheckBox>
-#include <QCoro/QCoroTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -29,12 +29,6 @@ namespace {
 
 constexpr int panelWidth = 612;
 constexpr int panelHeight = 560;
-
-// Never answers: the state of a call in flight.
-QCoro::Task<void> never()
-{
-    co_await QCoro::sleepFor(std::chrono::hours(24));
-}
 
 std::exception_ptr refused(int status)
 {
@@ -52,7 +46,7 @@ public:
     QCoro::Task<QList<VaultSite>> list() override
     {
         if (hold)
-            co_await never();
+            co_await fixtures::neverEnding();
         if (listFailure)
             std::rethrow_exception(listFailure);
         co_return sites;
@@ -94,6 +88,8 @@ std::unique_ptr<QWidget> panel(Service *service, const std::function<void(View &
     auto *view = new View(*service);
     view->setFixedHeight(panelHeight);
     std::unique_ptr<QWidget> frame = framed(view);
+    // The view borrows its service: the frame's last child frees it, after the view.
+    QObject::connect(new QObject(frame.get()), &QObject::destroyed, [service] { delete service; });
     frame->setAttribute(Qt::WA_DontShowOnScreen);
     frame->resize(panelWidth, panelHeight + 24);
     frame->show();
@@ -115,7 +111,7 @@ std::unique_ptr<QWidget> addSheet(const std::function<void(VaultAddLoginSheet &)
     auto *sheet = new VaultAddLoginSheet([answer, hold](QString, QString, QString, std::optional<QString>) {
         return [](std::optional<QString> text, bool wait) -> QCoro::Task<std::optional<QString>> {
             if (wait)
-                co_await never();
+                co_await fixtures::neverEnding();
             co_return text;
         }(answer, hold);
     });
@@ -184,12 +180,12 @@ public:
     QCoro::Task<QList<CatchupSuppression>> list() override
     {
         if (hold)
-            co_await never();
+            co_await fixtures::neverEnding();
         if (failed)
             throw std::runtime_error("offline");
         co_return rules;
     }
-    QCoro::Task<void> remove(QString) override { co_await never(); }
+    QCoro::Task<void> remove(QString) override { co_await fixtures::neverEnding(); }
     void recordRemoval() override { }
 
     bool hold = false;
