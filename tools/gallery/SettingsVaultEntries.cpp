@@ -88,8 +88,8 @@ std::unique_ptr<QWidget> panel(Service *service, const std::function<void(View &
     auto *view = new View(*service);
     view->setFixedHeight(panelHeight);
     std::unique_ptr<QWidget> frame = framed(view);
-    // The view borrows its service: the frame's last child frees it, after the view.
-    QObject::connect(new QObject(frame.get()), &QObject::destroyed, [service] { delete service; });
+    // The view only borrows its service.
+    QObject::connect(view, &QObject::destroyed, [service] { delete service; });
     frame->setAttribute(Qt::WA_DontShowOnScreen);
     frame->resize(panelWidth, panelHeight + 24);
     frame->show();
