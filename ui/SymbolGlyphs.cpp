@@ -235,9 +235,8 @@ QFont font(qreal size)
     AppFont::registerSymbolFont();
     QFont glyphFont(QString::fromLatin1(fontFamily));
     glyphFont.setPointSizeF(AppFont::qtPointSize(size));
-    // Each symbol is one code point: shaping would only copy and index the font's large ligature
-    // table (the symbols' names spelled out).
-    glyphFont.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferNoShaping));
+    // Never PreferNoShaping: Qt 6.4's unshaped path draws no glyph of this font at all.
+    glyphFont.setStyleStrategy(QFont::NoFontMerging);
     return glyphFont;
 }
 
@@ -281,6 +280,15 @@ QIcon icon(QStringView symbol, qreal size, const QColor &colour)
         drawn.addPixmap(pixmap);
     }
     return drawn;
+}
+
+QStringList names()
+{
+    QStringList all;
+    all.reserve(qsizetype(entries.size()));
+    for (const Entry &entry : entries)
+        all.append(QString::fromLatin1(entry.name.data(), qsizetype(entry.name.size())));
+    return all;
 }
 
 QIcon menuIcon(QStringView symbol)

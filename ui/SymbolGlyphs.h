@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +16,9 @@ namespace quillstead::SymbolGlyphs {
 // System symbols are drawn as text of the Material Icons font; this table is the one place that
 // maps the symbol names views ask for to that font's code points.
 std::optional<char16_t> codePoint(QStringView symbol);
+
+// Every name the table knows, in its order.
+QStringList names();
 
 // The symbol font at a layout size in device-independent pixels.
 QFont font(qreal size);

@@ -38,6 +38,28 @@ TEST(SymbolGlyphsTest, NamesTheViewsDrawHaveAGlyphInTheFont)
     }
 }
 
+// What a person sees: each symbol of the table, drawn as the views draw it, leaves ink. A font option
+// once made every symbol draw nothing while the font and its code points still checked out.
+TEST(SymbolGlyphsTest, EverySymbolOfTheTableDrawsInk)
+{
+    const QStringList all = SymbolGlyphs::names();
+    ASSERT_FALSE(all.isEmpty());
+    for (const QString &name : all) {
+        QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            SymbolGlyphs::draw(painter, QRectF(0, 0, 24, 24), name, 18, Qt::black);
+        }
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+        }
+        EXPECT_GE(inked, 8) << qPrintable(name);
+    }
+}
+
 TEST(SymbolGlyphsTest, IconsAtOneAndTwoTimesAndNoneForAnUnknownName)
 {
     const QIcon pin = SymbolGlyphs::icon(u"pin", 13, Qt::black);
