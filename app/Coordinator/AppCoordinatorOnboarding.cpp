@@ -4,6 +4,7 @@
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Account/UserSettingsStore.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Async/Async.h"
@@ -43,6 +44,9 @@ void AppCoordinator::completeOnboarding()
                "AppCoordinator.settleAssistantCompletion");
     }
     m_services.contacts->installResolver();
+    // An account that signed in on the sign-in screen never went through routeSignedInSession, and
+    // until the policy's first fetch ends every pending proposal card stays inert.
+    detach(EffectivePolicyStore::shared().refreshIfStale(), "EffectivePolicyStore.refreshIfStale");
     enterIdle();
 }
 

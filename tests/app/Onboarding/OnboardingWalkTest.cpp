@@ -1,4 +1,8 @@
+#include "app/Chat/ChatProposals.h"
+#include "app/Chat/ChatViewModel.h"
+#include "app/Main/MainContentViews.h"
 #include "app/Main/RootWidget.h"
+#include "app/Main/Thread/MessageRow.h"
 #include "app/Onboarding/AboutYouScreen.h"
 #include "app/Onboarding/ConnectionsScreen.h"
 #include "app/Onboarding/OnboardingContainer.h"
@@ -184,6 +188,8 @@ TEST_F(OnboardingWalk, FromSignInToTheMainWindowAndTheOverlay)
     probes.accessibilityEnabled = false;
     // Google is not connected yet; a sign-in lands on the third status read after the browser.
     devbackend::scriptConnectAfter(backend, QStringLiteral("google"), 3);
+    // The main window as the application builds it, so its thread shows the cards.
+    services.views = std::make_shared<MainContentViews>();
     launch();
     ASSERT_EQ(root->route(), RootRoute::onboarding);
     signInThroughTheScreen();
@@ -266,6 +272,24 @@ TEST_F(OnboardingWalk, FromSignInToTheMainWindowAndTheOverlay)
     // account's settings have said it is the first.
     ASSERT_TRUE(waitFor([&] { return root->gettingToKnowYou() != nullptr; }));
     EXPECT_TRUE(root->gettingToKnowYou()->isVisible());
+
+    // The product in the same session, with no restart and no trip to another window: a card Ondi
+    // proposes now can be approved or discarded.
+    CalendarProposalPayload meeting;
+    meeting.title = QStringLiteral("Design review");
+    meeting.startIso = QStringLiteral("2030-03-04T10:00:00Z");
+    meeting.endIso = QStringLiteral("2030-03-04T11:00:00Z");
+    const QString cardId = coordinator->chat().proposals().insertCard(QString(), meeting).second;
+    const auto cardButton = [&](const char *name) -> QAbstractButton * {
+        for (MessageRow *row : root->findChildren<MessageRow *>()) {
+            if (row->state().message.id == cardId)
+                return row->findChild<QAbstractButton *>(QLatin1String(name));
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return cardButton("approveButton") != nullptr; }));
+    for (const char *name : {"approveButton", "rejectButton"})
+        EXPECT_TRUE(waitFor([&] { return cardButton(name) && cardButton(name)->isEnabled(); })) << name;
 
     // Another account on this computer sees no overlay.
     auth->signOut();
