@@ -99,6 +99,9 @@ void AccessibilityBanner::refreshFace()
     m_relaunch->setVisible(m_face == Face::relaunch);
     m_title->setText(warning ? warningTitle : relaunchTitle);
     m_body->setText(warning ? warningBody : relaunchBody);
+    // A label at no height is still read out by a screen reader.
+    m_title->setVisible(m_face != Face::none);
+    m_body->setVisible(m_face != Face::none);
     // Without a face the strip takes no space, so the content below moves up.
     if (m_face == Face::none)
         setFixedHeight(0);

@@ -75,4 +75,25 @@ TEST(AccessibilityBanner, DismissingHidesOnlyTheWarning)
     EXPECT_EQ(relaunches, 1);
 }
 
+// A screen reader reads every visible label, whatever its height: a strip without a face leaves none.
+TEST(AccessibilityBanner, WithoutAFaceNoTextIsLeftToRead)
+{
+    AccessibilityBanner banner;
+    banner.resize(900, 60);
+    banner.show();
+    const auto shownTexts = [&] {
+        QStringList texts;
+        for (const QLabel *label : banner.findChildren<QLabel *>()) {
+            if (label->isVisibleTo(&banner) && !label->text().isEmpty())
+                texts << label->text();
+        }
+        return texts;
+    };
+    EXPECT_EQ(shownTexts(), QStringList{});
+    banner.setState(true, Status::denied, false);
+    EXPECT_FALSE(shownTexts().isEmpty());
+    banner.setState(true, Status::granted, false);
+    EXPECT_EQ(shownTexts(), QStringList{});
+}
+
 } // namespace
