@@ -49,9 +49,10 @@ public:
             co_await fixtures::neverEnding();
         if (listFailure)
             std::rethrow_exception(listFailure);
-        co_return sites;
+        // A copy: QCoro 0.8 moves from an lvalue given to co_return, which would empty the member for the next list.
+        co_return QList<VaultSite>(sites);
     }
-    QCoro::Task<QList<VaultAuditEntry>> audit() override { co_return entries; }
+    QCoro::Task<QList<VaultAuditEntry>> audit() override { co_return QList<VaultAuditEntry>(entries); }
     QCoro::Task<void> save(QString, QString, QString, std::optional<QString>) override { co_return; }
     QCoro::Task<void> remove(QString) override
     {
@@ -135,7 +136,7 @@ public:
     {
         if (listFailure)
             std::rethrow_exception(listFailure);
-        co_return jobs;
+        co_return QList<CronJob>(jobs); // a copy, as the vault's
     }
     QCoro::Task<void> setEnabled(QString, bool) override { co_return; }
     QCoro::Task<void> remove(QString) override
