@@ -64,8 +64,9 @@ bool DraftCard::needsConfirmation() const
 bool DraftCard::canAct() const
 {
     const MessageStatus status = m_message.status;
+    // Without a readable payload there is no recipient: the view model would decline the send silently.
     return actions() && !m_sending && status != MessageStatus::sent && status != MessageStatus::sending
-        && !applyRunning();
+        && !applyRunning() && payload().has_value();
 }
 
 void DraftCard::messageChanged()
@@ -200,6 +201,9 @@ void DraftCard::fill(QVBoxLayout *body)
     }
     line->addStretch();
     body->addWidget(recipientLine);
+    if (!draft && !sent)
+        body->addWidget(
+            MailCardParts::warning(MailCardCopy::unreadableDraftWarning, QStringLiteral("unreadableWarning"), host));
 
     if (unverified && !sent)
         body->addWidget(

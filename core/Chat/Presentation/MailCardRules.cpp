@@ -14,6 +14,8 @@ const QString placeholderWarning
     = QStringLiteral("This draft still has a placeholder like [link] — edit it before sending.");
 const QString noAddressWarning
     = QStringLiteral("Ondi didn't fill in who this goes to. Tell Ondi the email address to send it to.");
+const QString unreadableDraftWarning
+    = QStringLiteral("Ondi couldn't read who this draft goes to, so it can't be sent. Ask Ondi to draft it again.");
 const QString sendFailedFallback
     = QStringLiteral("Send failed — check Slack / iMessage / Email connection in settings.");
 

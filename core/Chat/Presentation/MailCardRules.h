@@ -86,6 +86,8 @@ namespace quillstead::MailCardCopy {
 extern const QString unverifiedWarning;
 extern const QString placeholderWarning;
 extern const QString noAddressWarning;
+// A draft whose payload cannot be read names no one to send it to.
+extern const QString unreadableDraftWarning;
 extern const QString sendFailedFallback;
 extern const QString sendAnyway;
 extern const QString cancel;

@@ -1,6 +1,7 @@
 #include "app/Main/Thread/DraftCard.h"
 
 #include "app/Main/Thread/MessageRow.h"
+#include "core/Chat/Presentation/MailCardRules.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
 #include "ui/ConfirmPrompt.h"
 
@@ -190,6 +191,39 @@ TEST_F(DraftCardTest, WhatThePayloadShowsAndItsFallbacks)
         EXPECT_EQ(shows(shown, QStringLiteral("placeholderWarning")), row.placeholderWarning) << row.name;
         EXPECT_EQ(shows(shown, QStringLiteral("attachedRow")), row.attached) << row.name;
         EXPECT_EQ(labelTexts(shown, QStringLiteral("draftBody")), QStringList{row.body}) << row.name;
+    }
+}
+
+TEST_F(DraftCardTest, ADraftWithoutAReadablePayloadHasNoOneToSendToAndSaysSo)
+{
+    const ChatMessage base = cardMessage(QStringLiteral("d1"), MessageKind::draft, draft());
+    struct Row
+    {
+        const char *name;
+        ChatMessage message;
+        bool sendable;
+    };
+    const std::vector<Row> rows{
+        {"readable", base, true},
+        {"undecodable", withRawPayload(base, QByteArray("{oops")), false},
+        {"no payload", withRawPayload(base, std::nullopt), false},
+        {"undecodable and failed",
+         withRawPayload(cardMessage(QStringLiteral("d1"), MessageKind::draft, draft(), MessageStatus::failed),
+                        QByteArray("[]")),
+         false},
+    };
+    for (const Row &row : rows) {
+        DraftCard &shown = make(row.message);
+        ASSERT_TRUE(shown.sendButton()) << row.name;
+        EXPECT_EQ(shown.sendButton()->isEnabled(), row.sendable) << row.name;
+        ASSERT_TRUE(shown.editButton()) << row.name;
+        EXPECT_EQ(shown.editButton()->isEnabled(), row.sendable) << row.name;
+        EXPECT_EQ(labelTexts(shown, QStringLiteral("warningText")),
+                  row.sendable ? QStringList{} : QStringList{MailCardCopy::unreadableDraftWarning})
+            << row.name;
+        shown.send();
+        EXPECT_EQ(actions.callsNamed(QStringLiteral("sendDraft")).size(), row.sendable ? 1 : 0) << row.name;
+        actions.calls.clear();
     }
 }
 
