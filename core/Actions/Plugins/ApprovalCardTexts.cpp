@@ -51,7 +51,9 @@ QString PurchaseCardRules::statusText(const std::optional<BrowserApprovalProposa
     case ProposalStatus::executing:
         return QStringLiteral("approving\u2026");
     case ProposalStatus::applied:
-        return QStringLiteral("approved");
+        // The backend holds it for an administrator: nothing is approved yet.
+        return PurchaseRedeem::isWaiting(*payload) ? QStringLiteral("waiting for your admin")
+                                                   : QStringLiteral("approved");
     case ProposalStatus::failed:
         return QStringLiteral("failed");
     case ProposalStatus::rejected:

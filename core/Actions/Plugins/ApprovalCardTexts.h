@@ -50,6 +50,7 @@ inline const QString adminApprovedText = QStringLiteral("Your admin approved \u2
 inline const QString approvedText = QStringLiteral("Approved \u2014 Ondi is completing the purchase");
 inline const QString rejectedText = QStringLiteral("Rejected \u2014 the purchase was not made");
 
+// "waiting for your admin" while the backend holds an applied purchase for its administrator.
 QString statusText(const std::optional<BrowserApprovalProposalPayload> &payload);
 Actions actions(const std::optional<BrowserApprovalProposalPayload> &payload);
 // The error text reads as the organisation's notice (an admin's decision or the blocked text).

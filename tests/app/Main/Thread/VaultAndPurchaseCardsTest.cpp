@@ -222,6 +222,7 @@ TEST_F(PurchaseApprovalCardTest, PendingShowsWhatIsBoughtAndApprovesOnce)
 TEST_F(PurchaseApprovalCardTest, AWaitingPurchaseIsRedeemedEveryThirtySecondsWhileShown)
 {
     make(waiting(60));
+    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("WAITING FOR YOUR ADMIN")) << "nothing is approved yet";
     EXPECT_TRUE(card->checkAgainButton());
     EXPECT_FALSE(card->isRechecking()); // not shown yet
     card->show();
