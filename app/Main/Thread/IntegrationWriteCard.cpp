@@ -5,6 +5,7 @@
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Actions/ActionTags/IntegrationWriteFacts.h"
 #include "core/Actions/Plugins/IntegrationCardTexts.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
@@ -213,7 +214,11 @@ void IntegrationWriteCard::fill(QVBoxLayout *body)
 
     CardFooterWell *footer = CardFooterWell::buttonRow(host);
     QWidget *row = footer->content();
-    if (write->status == ProposalStatus::pending) {
+    if (OrgPolicyCopy::isBlockedMessage(write->errorMessage) && write->status == ProposalStatus::failed) {
+        // The organisation refused it; running it again would be refused again.
+        m_reject = makeRejectButton(QStringLiteral("Discard"), row);
+        footer->add(m_reject);
+    } else if (write->status == ProposalStatus::pending) {
         m_approve = new CardButton(CardButton::Look::primary, QStringLiteral("Approve"),
                                    CardButton::Symbol{QStringLiteral("checkmark"), 12, 6}, row);
         m_approve->setObjectName(QStringLiteral("approveButton"));

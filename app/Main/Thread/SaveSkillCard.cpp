@@ -2,6 +2,7 @@
 
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Actions/Plugins/IntegrationCardTexts.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 
@@ -167,6 +168,12 @@ void SaveSkillCard::fill(QVBoxLayout *body)
     case ProposalStatus::failed: {
         column->addWidget(
             CardStatusRow::failed(skill->errorMessage.value_or(QStringLiteral("Couldn't save skill.")), content));
+        if (OrgPolicyCopy::isBlockedMessage(skill->errorMessage)) {
+            // The organisation refused it; saving again would be refused again.
+            m_dismiss = makeRejectButton(QStringLiteral("Dismiss"), content);
+            column->addWidget(m_dismiss, 0, Qt::AlignLeft);
+            break;
+        }
         m_retry = new CardButton(CardButton::Look::primary, QStringLiteral("Retry"), std::nullopt, content);
         m_retry->setObjectName(QStringLiteral("retryButton"));
         // Not while a save runs (here or in the view model): a second save would race the first.

@@ -87,12 +87,16 @@ TEST_F(IntegrationWriteCardTest, StatesHeaderRowsAndFooter)
     noName.connectionName.reset();
     IntegrationWritePayload emptyName = write();
     emptyName.connectionName = QString();
+    // The organisation refused it: running it again would be refused again.
+    IntegrationWritePayload blocked = write(ProposalStatus::failed);
+    blocked.errorMessage = OrgPolicyCopy::blockedCard;
     const Row rows[] = {
         {"pending", write(), "ACME CRM \u00b7 WRITE", "REVIEW BEFORE RUN", "", "Approve,Discard"},
         {"executing", write(ProposalStatus::executing), "ACME CRM \u00b7 WRITE", "RUNNING", "Running\u2026", ""},
         {"applied", applied, "ACME CRM \u00b7 WRITE", "DONE", "Done (HTTP 201)", ""},
         {"applied bare", appliedBare, "ACME CRM \u00b7 WRITE", "DONE", "Done", ""},
         {"failed", failed, "ACME CRM \u00b7 WRITE", "FAILED", "422: email exists", "Retry"},
+        {"blocked", blocked, "ACME CRM \u00b7 WRITE", "FAILED", "", "Discard"},
         {"pending with error", pendingWithError, "ACME CRM \u00b7 WRITE", "REVIEW BEFORE RUN", "Timed out last time",
          "Approve,Discard"},
         {"no name", noName, "CRM \u00b7 WRITE", "REVIEW BEFORE RUN", "", "Approve,Discard"},
@@ -121,11 +125,12 @@ TEST_F(IntegrationWriteCardTest, StatesHeaderRowsAndFooter)
     EXPECT_EQ(labelTexts(*card, QStringLiteral("cardStatusRejected")), QStringList{QStringLiteral("Discarded")});
     EXPECT_FALSE(card->findChild<CardFooterWell *>());
 
-    // The organisation's block becomes its notice.
-    IntegrationWritePayload blocked = write(ProposalStatus::failed);
-    blocked.errorMessage = OrgPolicyCopy::blockedCard;
+    // The organisation's block becomes its notice, and the card can only be put away.
     make(blocked);
     EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("cardPolicyNotice")));
+    EXPECT_FALSE(card->retryButton());
+    click(card->rejectButton());
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("reject")).size(), 1);
 
     // No payload: the header alone.
     card = std::make_unique<IntegrationWriteCard>(

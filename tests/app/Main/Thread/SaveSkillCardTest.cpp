@@ -1,5 +1,6 @@
 #include "app/Main/Thread/SaveSkillCard.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
 #include "tests/support/WidgetTexts.h"
 
@@ -196,6 +197,19 @@ TEST_F(SaveSkillCardTest, FailureTextsAndFooterWellGeometry)
     EXPECT_TRUE(
         labelTexts(*card, QStringLiteral("statusText")).contains(QStringLiteral("The skills service is down.")));
     EXPECT_FALSE(card->dismissButton()); // no Dismiss once failed
+    EXPECT_TRUE(card->retryButton());
+
+    // Refused by the organisation: saving again would be refused again, so it can only be put away.
+    SaveSkillProposalPayload blocked = skill(ProposalStatus::failed);
+    blocked.errorMessage = OrgPolicyCopy::blockedCard;
+    make(blocked);
+    EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("cardPolicyNotice")));
+    EXPECT_FALSE(card->retryButton());
+    ASSERT_TRUE(card->dismissButton());
+    EXPECT_EQ(card->dismissButton()->text(), QStringLiteral("Dismiss"));
+    click(card->dismissButton());
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("reject")).size(), 1);
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("applySkill")).isEmpty());
 
     // The footer well spans the whole card under a short row.
     make(skill());
