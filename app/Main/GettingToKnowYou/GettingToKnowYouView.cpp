@@ -26,7 +26,7 @@ namespace {
 
 constexpr int maxColumnWidth = 720;
 
-QLabel *notice(const QString &text, QWidget *parent)
+QLabel *noticeLabel(const QString &text, QWidget *parent)
 {
     QLabel *label = textLabel(text, AppFont::geist(14), AppColor::muted(), QStringLiteral("gatherNotice"), parent);
     label->setWordWrap(true);
@@ -84,9 +84,35 @@ QWidget *peopleSection(const QList<GatherPerson> &people, QWidget *parent)
 
 } // namespace
 
-QString GettingToKnowYouCopy::title(GatherAct act)
+GettingToKnowYouCopy::Notice GettingToKnowYouCopy::notice(const std::optional<GatherRun> &run, bool failedToLoad)
 {
-    switch (act) {
+    if (failedToLoad && !run)
+        return Notice::couldNotStart;
+    if (!run)
+        return Notice::none;
+    const std::optional<GatherRunStatus> status = gatherRunStatus(run->statusRaw);
+    if (status == GatherRunStatus::skipped)
+        return Notice::skipped;
+    if ((!status || status == GatherRunStatus::failed) && run->facts.isEmpty())
+        return Notice::failed;
+    return Notice::none;
+}
+
+QString GettingToKnowYouCopy::title(const std::optional<GatherRun> &run, bool failedToLoad)
+{
+    // A notice in place of the content is what the screen shows: the title names it, not the act.
+    switch (notice(run, failedToLoad)) {
+    case Notice::couldNotStart:
+        return QStringLiteral("Reading didn't start");
+    case Notice::skipped:
+        return run->skipReason == QStringLiteral("opted_out") ? QStringLiteral("Reading is turned off")
+                                                              : QStringLiteral("Nothing to read yet");
+    case Notice::failed:
+        return QStringLiteral("I couldn't finish reading");
+    case Notice::none:
+        break;
+    }
+    switch (gatherAct(run)) {
     case GatherAct::reading:
         return QStringLiteral("Reading your recent work");
     case GatherAct::finding:
@@ -200,7 +226,7 @@ void GettingToKnowYouView::paintEvent(QPaintEvent *)
 void GettingToKnowYouView::render()
 {
     const std::optional<GatherRun> &run = m_vm.run();
-    m_title->setText(GettingToKnowYouCopy::title(m_vm.act()));
+    m_title->setText(GettingToKnowYouCopy::title(run, m_vm.failedToLoad()));
 
     // The old content goes later: a row's button may be the one whose click led here.
     if (m_content) {
@@ -234,18 +260,18 @@ void GettingToKnowYouView::fillContent(QVBoxLayout *column)
 {
     QWidget *content = column->parentWidget();
     const std::optional<GatherRun> &run = m_vm.run();
-    if (m_vm.failedToLoad() && !run) {
-        column->addWidget(notice(GettingToKnowYouCopy::couldNotStart, content));
+    switch (GettingToKnowYouCopy::notice(run, m_vm.failedToLoad())) {
+    case GettingToKnowYouCopy::Notice::couldNotStart:
+        column->addWidget(noticeLabel(GettingToKnowYouCopy::couldNotStart, content));
         return;
-    }
-    const std::optional<GatherRunStatus> status = run ? gatherRunStatus(run->statusRaw) : std::nullopt;
-    if (run && status == GatherRunStatus::skipped) {
-        column->addWidget(notice(ContextGatherPresentation::skippedCopy(run->skipReason), content));
+    case GettingToKnowYouCopy::Notice::skipped:
+        column->addWidget(noticeLabel(ContextGatherPresentation::skippedCopy(run->skipReason), content));
         return;
-    }
-    if (run && (!status || status == GatherRunStatus::failed) && run->facts.isEmpty()) {
-        column->addWidget(notice(GettingToKnowYouCopy::somethingWentWrong, content));
+    case GettingToKnowYouCopy::Notice::failed:
+        column->addWidget(noticeLabel(GettingToKnowYouCopy::somethingWentWrong, content));
         return;
+    case GettingToKnowYouCopy::Notice::none:
+        break;
     }
     column->addWidget(new GatherSourcesList(ContextGatherPresentation::visibleSources(run), content));
     if (!run)

@@ -19,7 +19,11 @@ class PlainTextButton;
 
 // The texts of the screen, chosen from the view model's state.
 namespace GettingToKnowYouCopy {
-QString title(GatherAct act);
+// The notice shown in place of the content, first match wins; none: the act's content.
+enum class Notice { none, couldNotStart, skipped, failed };
+Notice notice(const std::optional<GatherRun> &run, bool failedToLoad);
+// The title of what the screen shows: the act, or the notice that stands in its place.
+QString title(const std::optional<GatherRun> &run, bool failedToLoad);
 inline const QString couldNotStart
     = QStringLiteral("I couldn't start reading just now. You can try again any time from Settings → Memory.");
 inline const QString somethingWentWrong

@@ -26,10 +26,6 @@ GatherRun runFrom(GatherCue cue)
 
 TEST(GettingToKnowYouCopy, TitlesFooterAndOffers)
 {
-    EXPECT_EQ(GettingToKnowYouCopy::title(GatherAct::reading), QStringLiteral("Reading your recent work"));
-    EXPECT_EQ(GettingToKnowYouCopy::title(GatherAct::finding), QStringLiteral("Here's what I'm finding"));
-    EXPECT_EQ(GettingToKnowYouCopy::title(GatherAct::review), QStringLiteral("Here's who I think you are"));
-
     GatherRun allRemoved = runFrom(GatherCue::done);
     for (GatherFact &fact : allRemoved.facts)
         fact.stateRaw = QStringLiteral("removed");
@@ -40,30 +36,49 @@ TEST(GettingToKnowYouCopy, TitlesFooterAndOffers)
     doneWithoutTask.suggestedTask.reset();
     GatherRun liveWithTask = runFrom(GatherCue::done);
     liveWithTask.statusRaw = QStringLiteral("running");
+    GatherRun unreadableStatus = runFrom(GatherCue::failedWithoutFacts);
+    unreadableStatus.statusRaw = QStringLiteral("exploded");
+    GatherRun skippedForNoReason = runFrom(GatherCue::skippedOptedOut);
+    skippedForNoReason.skipReason.reset();
     struct Row
     {
         const char *name;
         std::optional<GatherRun> run;
         bool failedToLoad;
+        const char *title; // what the screen's state is, never a review it does not hold
         const char *close;
         bool forget;
         bool task;
     };
     const Row rows[] = {
-        {"starting", std::nullopt, false, "Continue in the background", false, false},
-        {"failed to load", std::nullopt, true, "Done", false, false},
-        {"reading", runFrom(GatherCue::readingNothing), false, "Continue in the background", false, false},
-        {"failed to load with a live run", runFrom(GatherCue::readingNothing), true, "Done", false, false},
-        {"done", runFrom(GatherCue::done), false, "Done", true, true},
-        {"every fact removed", allRemoved, false, "Done", false, true},
-        {"no fact ids", noIds, false, "Done", false, true},
-        {"done without a task", doneWithoutTask, false, "Done", true, false},
-        {"live with a task", liveWithTask, false, "Continue in the background", false, false},
-        {"failed with facts", runFrom(GatherCue::failedWithFacts), false, "Done", false, false},
-        {"skipped", runFrom(GatherCue::skippedOptedOut), false, "Done", false, false},
+        {"starting", std::nullopt, false, "Reading your recent work", "Continue in the background", false, false},
+        {"failed to load", std::nullopt, true, "Reading didn't start", "Done", false, false},
+        {"reading", runFrom(GatherCue::readingNothing), false, "Reading your recent work", "Continue in the background",
+         false, false},
+        {"finding", runFrom(GatherCue::readingWithDiscoveries), false, "Here's what I'm finding",
+         "Continue in the background", false, false},
+        {"failed to load with a live run", runFrom(GatherCue::readingNothing), true, "Reading your recent work", "Done",
+         false, false},
+        {"done", runFrom(GatherCue::done), false, "Here's who I think you are", "Done", true, true},
+        {"every fact removed", allRemoved, false, "Here's who I think you are", "Done", false, true},
+        {"no fact ids", noIds, false, "Here's who I think you are", "Done", false, true},
+        {"done without a task", doneWithoutTask, false, "Here's who I think you are", "Done", true, false},
+        {"live with a task", liveWithTask, false, "Here's what I'm finding", "Continue in the background", false,
+         false},
+        {"failed with facts", runFrom(GatherCue::failedWithFacts), false, "Here's who I think you are", "Done", false,
+         false},
+        {"failed without facts", runFrom(GatherCue::failedWithoutFacts), false, "I couldn't finish reading", "Done",
+         false, false},
+        {"an unreadable status without facts", unreadableStatus, false, "I couldn't finish reading", "Done", false,
+         false},
+        {"skipped", runFrom(GatherCue::skippedOptedOut), false, "Reading is turned off", "Done", false, false},
+        {"nothing connected", runFrom(GatherCue::skippedNothingConnected), false, "Nothing to read yet", "Done", false,
+         false},
+        {"skipped for no reason given", skippedForNoReason, false, "Nothing to read yet", "Done", false, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
+        EXPECT_EQ(GettingToKnowYouCopy::title(row.run, row.failedToLoad), QString::fromUtf8(row.title));
         EXPECT_EQ(GettingToKnowYouCopy::closeText(row.run, row.failedToLoad), QLatin1String(row.close));
         EXPECT_EQ(GettingToKnowYouCopy::offersForgetAll(row.run), row.forget);
         EXPECT_EQ(GettingToKnowYouCopy::taskToOffer(row.run).has_value(), row.task);
@@ -138,7 +153,7 @@ TEST(GettingToKnowYouView, EachStateShowsItsTitleContentAndFooter)
         {"review", GatherCue::done, "Here's who I think you are", {}, true, 5, true, true, true, "Done"},
         {"opted out",
          GatherCue::skippedOptedOut,
-         "Here's who I think you are",
+         "Reading is turned off",
          {ContextGatherPresentation::skippedCopy(QStringLiteral("opted_out"))},
          false,
          0,
@@ -148,7 +163,7 @@ TEST(GettingToKnowYouView, EachStateShowsItsTitleContentAndFooter)
          "Done"},
         {"nothing connected",
          GatherCue::skippedNothingConnected,
-         "Here's who I think you are",
+         "Nothing to read yet",
          {ContextGatherPresentation::skippedCopy(QStringLiteral("nothing_connected"))},
          false,
          0,
@@ -158,7 +173,7 @@ TEST(GettingToKnowYouView, EachStateShowsItsTitleContentAndFooter)
          "Done"},
         {"failed without facts",
          GatherCue::failedWithoutFacts,
-         "Here's who I think you are",
+         "I couldn't finish reading",
          {GettingToKnowYouCopy::somethingWentWrong},
          false,
          0,
