@@ -310,6 +310,12 @@ QCoro::Task<bool> regenerateLive(QPointer<ChatViewModel> vm, QString id)
     co_return co_await vm->voiceEditCatchupDraft(std::move(id), ChatCatchup::regenerateInstruction);
 }
 
+// "1 reply", "0 replies", "2 replies".
+QString replyCount(qsizetype count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" reply") : QStringLiteral(" replies"));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- small views
@@ -418,7 +424,7 @@ std::optional<ScheduledJobSummary> CatchupView::catchupJob()
 QString CatchupView::allClearDetail(bool anyDrafts, qsizetype sentCount, const std::optional<QString> &lastRunAt)
 {
     if (anyDrafts)
-        return QString::number(sentCount) + QStringLiteral(" replies sent today. The next batch lands within 4 hours.");
+        return replyCount(sentCount) + QStringLiteral(" sent today. The next batch lands within 4 hours.");
     if (const std::optional<QDateTime> at = CatchupRunStatus::lastRunAt(lastRunAt)) {
         return QStringLiteral("Nothing needs a reply right now — Daily Catchup last ran at ")
             + CatchupRunStatus::clockTime(*at, QLocale(), QTimeZone::systemTimeZone())
@@ -427,6 +433,13 @@ QString CatchupView::allClearDetail(bool anyDrafts, qsizetype sentCount, const s
     return QStringLiteral(
         "The Daily Catchup hasn't run yet. It fires every 4 hours in your timezone — or hit “Run catchup "
         "now” above — and drafts will appear here when they're ready.");
+}
+
+CatchupView::Headline CatchupView::headline(qsizetype waiting)
+{
+    if (waiting == 0)
+        return {QStringLiteral("Nothing"), QStringLiteral("waiting"), QStringLiteral("right now.")};
+    return {replyCount(waiting) + u',', QStringLiteral("drafted"), QStringLiteral("and waiting.")};
 }
 
 CatchupView::CatchupView(ChatViewModel &vm, QWidget *parent)
@@ -550,11 +563,12 @@ QWidget *CatchupView::buildHero(QWidget *parent)
     headline->addWidget(m_headline, 0, Qt::AlignBaseline);
     QFont serif = AppFont::serif(30);
     serif.setItalic(true);
-    headline->addWidget(styledLabel(QStringLiteral("drafted"), serif, AppColor::accentInk(), hero), 0,
-                        Qt::AlignBaseline);
-    headline->addWidget(
-        styledLabel(QStringLiteral("and waiting."), AppFont::geist(30, QFont::DemiBold), AppColor::fg(), hero), 0,
-        Qt::AlignBaseline);
+    m_headlineAccent = styledLabel(QString(), serif, AppColor::accentInk(), hero);
+    m_headlineAccent->setObjectName(QStringLiteral("catchupHeadlineAccent"));
+    headline->addWidget(m_headlineAccent, 0, Qt::AlignBaseline);
+    m_headlineRest = styledLabel(QString(), AppFont::geist(30, QFont::DemiBold), AppColor::fg(), hero);
+    m_headlineRest->setObjectName(QStringLiteral("catchupHeadlineRest"));
+    headline->addWidget(m_headlineRest, 0, Qt::AlignBaseline);
     headline->addStretch(1);
     column->addLayout(headline);
 
@@ -968,7 +982,11 @@ void CatchupView::render()
     const std::optional<ScheduledJobSummary> job = catchupJob();
     m_status->setText(CatchupRunStatus::statusLine(job ? job->lastRunAt : std::nullopt));
     m_runNow->setEnabled(!m_running && job.has_value());
-    m_headline->setText(QString::number(drafts.size()) + QStringLiteral(" replies,"));
+    // What waits under the chips' choice, the same drafts Send all sends.
+    const Headline said = headline(m_channelPending.size());
+    m_headline->setText(said.count);
+    m_headlineAccent->setText(said.accent);
+    m_headlineRest->setText(said.rest);
     m_clearedCount->setText(QString::number(cleared.size()));
     m_clearedTotal->setText(QStringLiteral("/ ") + QString::number(drafts.size()));
     m_progress->setValue(drafts.isEmpty() ? 0.0 : double(cleared.size()) / double(drafts.size()));

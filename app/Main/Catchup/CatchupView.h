@@ -98,6 +98,12 @@ public:
     static QString rawValue(Filter filter);
     // The all-clear card's detail line.
     static QString allClearDetail(bool anyDrafts, qsizetype sentCount, const std::optional<QString> &lastRunAt);
+    // The hero's headline in its three runs: the count, the serif word and the rest.
+    struct Headline
+    {
+        QString count, accent, rest;
+    };
+    static Headline headline(qsizetype waiting);
     static std::optional<ScheduledJobSummary> catchupJob();
 
     // Each showing: the job list (when empty), the first showing's sync, the status and a scan.
@@ -153,6 +159,8 @@ private:
     QLabel *m_status = nullptr;
     QAbstractButton *m_runNow = nullptr;
     QLabel *m_headline = nullptr;
+    QLabel *m_headlineAccent = nullptr;
+    QLabel *m_headlineRest = nullptr;
     QWidget *m_chips = nullptr;
     QLabel *m_clearedCount = nullptr;
     QLabel *m_clearedTotal = nullptr;

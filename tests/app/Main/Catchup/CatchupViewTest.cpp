@@ -187,7 +187,8 @@ TEST_F(CatchupViewTest, DraftsGoToOneGroupEachAndClearedOnesToTheDoneStack)
     EXPECT_EQ(cardsIn(group(1)), QStringList{QStringLiteral("q")});
     EXPECT_EQ(cardsIn(group(2)), QStringList{QStringLiteral("c")}) << "cold wins over flagged";
     EXPECT_EQ(view->findChildren<CatchupDoneCard *>().size(), 1);
-    EXPECT_EQ(named<QLabel>("catchupHeadline")->text(), QStringLiteral("4 replies,"));
+    EXPECT_EQ(named<QLabel>("catchupHeadline")->text(), QStringLiteral("3 replies,"))
+        << "the cleared one waits no more";
     EXPECT_EQ(named<QLabel>("catchupClearedCount")->text(), QStringLiteral("1"));
     EXPECT_EQ(named<QLabel>("catchupClearedTotal")->text(), QStringLiteral("/ 4"));
     EXPECT_DOUBLE_EQ(named<CatchupProgressBar>("catchupProgressBar")->value(), 0.25);
@@ -236,10 +237,15 @@ TEST_F(CatchupViewTest, SectionsShowByWhatIsPendingAndCleared)
          true,
          true,
          true,
-         "1 replies sent today. The next batch lands within 4 hours."},
+         "1 reply sent today. The next batch lands within 4 hours."},
     };
     for (const Row &row : rows) {
         show(row.messages);
+        // Nothing waits in either: the hero says so above "You're all caught up."
+        EXPECT_EQ(named<QLabel>("catchupHeadline")->text() + u' ' + named<QLabel>("catchupHeadlineAccent")->text()
+                      + u' ' + named<QLabel>("catchupHeadlineRest")->text(),
+                  QStringLiteral("Nothing waiting right now."))
+            << row.name;
         EXPECT_EQ(shown("catchupFilters"), row.filters) << row.name;
         EXPECT_EQ(shown("catchupAllClear"), row.allClear) << row.name;
         EXPECT_EQ(shown("catchupDone"), row.done) << row.name;
@@ -249,7 +255,6 @@ TEST_F(CatchupViewTest, SectionsShowByWhatIsPendingAndCleared)
     }
     // No drafts: no division, no chips, a grey Send all that does nothing.
     show({});
-    EXPECT_EQ(named<QLabel>("catchupHeadline")->text(), QStringLiteral("0 replies,"));
     EXPECT_DOUBLE_EQ(named<CatchupProgressBar>("catchupProgressBar")->value(), 0.0);
     EXPECT_TRUE(chipTips().isEmpty());
     EXPECT_EQ(named<QPushButton>("catchupSendAll")->text(), QStringLiteral("Send all"));
@@ -267,10 +272,38 @@ TEST(CatchupViewTexts, AllClearDetailReadsTheLastRunOnlyWhenNothingWasDrafted)
                     .startsWith(QStringLiteral("Nothing")));
     EXPECT_TRUE(
         CatchupView::allClearDetail(false, 0, QStringLiteral("yesterday")).startsWith(QStringLiteral("The Daily")));
-    EXPECT_EQ(CatchupView::allClearDetail(true, 3, QStringLiteral("2026-01-15T14:07:00Z")),
-              QStringLiteral("3 replies sent today. The next batch lands within 4 hours."));
+    const std::pair<qsizetype, const char *> sent[] = {
+        {0, "0 replies sent today. The next batch lands within 4 hours."},
+        {1, "1 reply sent today. The next batch lands within 4 hours."},
+        {3, "3 replies sent today. The next batch lands within 4 hours."},
+    };
+    for (const auto &[count, text] : sent)
+        EXPECT_EQ(CatchupView::allClearDetail(true, count, QStringLiteral("2026-01-15T14:07:00Z")),
+                  QString::fromUtf8(text))
+            << count;
     EXPECT_EQ(CatchupView::filterFromRawValue(QStringLiteral("quick")), CatchupView::Filter::quick);
     EXPECT_EQ(CatchupView::filterFromRawValue(QStringLiteral("Quick")), std::nullopt);
+}
+
+TEST(CatchupViewTexts, TheHeadlineCountsWhatWaitsInItsOwnNumber)
+{
+    struct Row
+    {
+        qsizetype waiting;
+        const char *count, *accent, *rest;
+    };
+    const Row rows[] = {
+        {0, "Nothing", "waiting", "right now."},
+        {1, "1 reply,", "drafted", "and waiting."},
+        {2, "2 replies,", "drafted", "and waiting."},
+        {21, "21 replies,", "drafted", "and waiting."},
+    };
+    for (const Row &row : rows) {
+        const CatchupView::Headline headline = CatchupView::headline(row.waiting);
+        EXPECT_EQ(headline.count, QString::fromUtf8(row.count)) << row.waiting;
+        EXPECT_EQ(headline.accent, QString::fromUtf8(row.accent)) << row.waiting;
+        EXPECT_EQ(headline.rest, QString::fromUtf8(row.rest)) << row.waiting;
+    }
 }
 
 TEST(CatchupViewTexts, TheProgressFillStaysInsideItsTrack)
@@ -319,6 +352,7 @@ TEST_F(CatchupViewTest, AChipWhoseLastDraftIsClearedGoesAndEveryChannelShowsAgai
     view->tapChannel(QStringLiteral("slack"));
     EXPECT_EQ(chipTips(), (QStringList{QStringLiteral("Show only Email drafts"), QStringLiteral("Show all channels")}));
     EXPECT_EQ(named<QPushButton>("catchupSendAll")->text(), QStringLiteral("Send all 1"));
+    EXPECT_EQ(named<QLabel>("catchupHeadline")->text(), QStringLiteral("1 reply,")) << "what the chip shows";
     harness.vm->updateCatchupDraft(QStringLiteral("q"),
                                    [](CatchupDraftPayload &p) { p.userState = QStringLiteral("skipped"); });
     EXPECT_EQ(chipTips(), QStringList{QStringLiteral("Show only Email drafts")});
@@ -428,8 +462,7 @@ TEST_F(CatchupViewTest, EachChangeTouchesOnlyItsOwnCardAndKeepsOrderAndCounts)
             pending += row.groups[g].size();
         }
         EXPECT_EQ(doneOrder(), row.done) << row.name;
-        const qsizetype total = pending + row.done.size();
-        EXPECT_EQ(named<QLabel>("catchupHeadline")->text(), QStringLiteral("%1 replies,").arg(total)) << row.name;
+        EXPECT_EQ(named<QLabel>("catchupHeadline")->text(), QStringLiteral("%1 replies,").arg(pending)) << row.name;
         EXPECT_EQ(named<QLabel>("catchupClearedCount")->text(), QString::number(row.done.size())) << row.name;
         EXPECT_EQ(named<QPushButton>("catchupSendAll")->text(), QStringLiteral("Send all %1").arg(pending)) << row.name;
         QHash<QString, CatchupReplyCard *> now;
