@@ -15,6 +15,7 @@
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Memory/LearnedMemoryDigest.h"
 #include "ui/DesignTokens.h"
+#include "ui/MenuText.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -212,7 +213,7 @@ QMenu *SidebarFooter::buildMenu(QWidget *parent)
 void SidebarFooter::fillMenu(QMenu *menu)
 {
     const auto item = [menu](const QString &title, const QString &symbol, auto &&action) {
-        QAction *added = menu->addAction(SymbolGlyphs::menuIcon(symbol), title);
+        QAction *added = menu->addAction(SymbolGlyphs::menuIcon(symbol), MenuText::escaped(title));
         QObject::connect(added, &QAction::triggered, menu, std::forward<decltype(action)>(action));
         return added;
     };

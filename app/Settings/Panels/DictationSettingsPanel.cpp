@@ -14,6 +14,7 @@
 #include "core/Services/Config/Defaults.h"
 #include "platform/Permissions/ScreenCaptureProbe.h"
 #include "ui/DesignTokens.h"
+#include "ui/MenuText.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 QCheckBox *toggle(const QString &label, const QString &objectName, QWidget *parent)
 {
-    auto *box = new QCheckBox(label, parent);
+    auto *box = new QCheckBox(MenuText::escaped(label), parent);
     box->setObjectName(objectName);
     box->setFont(AppFont::geist(13, QFont::Medium));
     return box;

@@ -20,6 +20,7 @@
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
 #include "ui/DesignTokens.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -455,8 +456,11 @@ TEST(SidebarFooter, TheMenuFollowsSetupAndInviteKindAndActs)
     const auto titles = [&] {
         std::unique_ptr<QMenu> menu(footer.buildMenu(nullptr));
         QStringList list;
-        for (QAction *action : menu->actions())
-            list << (action->isSeparator() ? QStringLiteral("—") : action->text());
+        for (QAction *action : menu->actions()) {
+            // iconText() is the text as the menu shows it, shortcut marks taken out.
+            list << (action->isSeparator() ? QStringLiteral("—") : action->iconText());
+            EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << qPrintable(action->text());
+        }
         return list;
     };
     EXPECT_EQ(titles(),

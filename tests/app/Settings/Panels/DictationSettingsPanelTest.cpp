@@ -15,9 +15,11 @@
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -84,6 +86,25 @@ TEST(DictationSettingsPanel, WithNothingStoredShowsTheDefaultsAndWritesNothing)
     EXPECT_NE(panel->findChild<QComboBox *>(QStringLiteral("micPicker")), nullptr);
     EXPECT_EQ(f.writtenKeys, QStringList());
     EXPECT_TRUE(f.stored.isEmpty());
+}
+
+TEST(DictationSettingsPanel, EachSwitchReadsAsWrittenWithNoShortcutMark)
+{
+    Fixture f;
+    auto panel = f.make();
+    const std::pair<const char *, QString> rows[] = {
+        {"verbatimToggle", DictationPanelCopy::verbatimToggle},
+        {"screenContextToggle", DictationPanelCopy::screenToggle}, // "names & context"
+        {"slackAutoTagToggle", DictationPanelCopy::slackToggle},
+    };
+    for (const auto &[name, copy] : rows) {
+        QCheckBox *toggle = box(*panel, name);
+        ASSERT_TRUE(toggle) << name;
+        EXPECT_TRUE(QKeySequence::mnemonic(toggle->text()).isEmpty()) << name;
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(toggle);
+        ASSERT_TRUE(read) << name;
+        EXPECT_EQ(read->text(QAccessible::Name), copy) << name;
+    }
 }
 
 TEST(DictationSettingsPanel, ControlsWriteTheSharedSettingsAndFollowThem)
