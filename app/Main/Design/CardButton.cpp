@@ -1,6 +1,7 @@
 #include "app/Main/Design/CardButton.h"
 
 #include "ui/DesignTokens.h"
+#include "ui/MenuText.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QFontMetrics>
@@ -24,7 +25,7 @@ void CardButton::setButtonText(const QString &text)
 {
     if (text == this->text())
         return;
-    setText(text);
+    MenuText::setDrawnText(*this, text);
     setAccessibleName(text);
     updateGeometry();
     update();

@@ -1,5 +1,6 @@
 #include "app/Main/Design/PlainTextButton.h"
 
+#include "ui/MenuText.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QFontMetricsF>
@@ -17,9 +18,10 @@ constexpr qreal symbolGap = 7;
 } // namespace
 
 PlainTextButton::PlainTextButton(const QString &text, Look look, QWidget *parent)
-    : QPushButton(text, parent)
+    : QPushButton(parent)
     , m_look(std::move(look))
 {
+    MenuText::setDrawnText(*this, text);
     m_look.font.setUnderline(m_look.underline);
     setFont(m_look.font);
     setFlat(true);

@@ -1,4 +1,5 @@
 #include "app/Main/Design/CardButton.h"
+#include "app/Main/Design/PlainTextButton.h"
 
 #include "ui/DesignTokens.h"
 
@@ -64,4 +65,21 @@ TEST(CardButton, ADisabledButtonTakesNoClick)
     button.setEnabled(true);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks.size(), 1);
+}
+
+TEST(CardButton, AnAmpersandIsDrawnAsWrittenAndMakesNoShortcut)
+{
+    // A lone "&" would give Alt and the character after it: Alt+Space would press "Approve & send".
+    const QString text = QStringLiteral("Approve & send");
+    CardButton made(CardButton::Look::primary, text);
+    CardButton renamed(CardButton::Look::primary, QStringLiteral("Send"));
+    renamed.setButtonText(text);
+    PlainTextButton plain(text, {AppFont::geist(12), AppColor::fg(), {}, {}, {}, {}});
+    const std::pair<const char *, QAbstractButton *> rows[]
+        = {{"card button", &made}, {"card button renamed", &renamed}, {"plain text button", &plain}};
+    for (const auto &[name, button] : rows) {
+        EXPECT_EQ(button->text(), text) << name;
+        EXPECT_TRUE(button->shortcut().isEmpty()) << name << ": " << qPrintable(button->shortcut().toString());
+        EXPECT_EQ(button->accessibleName(), text) << name;
+    }
 }
