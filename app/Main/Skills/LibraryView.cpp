@@ -9,6 +9,7 @@
 #include "ui/AgentTileBadge.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
+#include "ui/MenuText.h"
 #include "ui/StaleMeasurements.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
@@ -120,7 +121,7 @@ PillButton *chip(const QString &label, QWidget *parent)
 {
     auto *button = new PillButton(look({}, 0, AppFont::geist(12.5, QFont::Medium), {}, 0, AppColor::muted(), 0),
                                   AppColor::bgElev(), AppColor::hairline(), QMargins(13, 6, 13, 6), parent);
-    button->setText(label);
+    MenuText::setDrawnText(*button, label);
     button->setAccessibleName(label);
     button->setObjectName(QStringLiteral("libraryChip"));
     return button;

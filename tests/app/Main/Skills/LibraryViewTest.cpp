@@ -146,6 +146,9 @@ TEST_F(LibraryViewTest, QueriesAndChipsNarrowTheSectionsAndTheirCounts)
     EXPECT_TRUE(view->searchField()->text().isEmpty());
     QList<QAbstractButton *> chips = view->findChildren<QAbstractButton *>(QStringLiteral("libraryChip"));
     ASSERT_EQ(chips.size(), categories.size() + 1);
+    // "HR & People" reads as written and its "&" makes no Alt shortcut.
+    for (QAbstractButton *chip : chips)
+        EXPECT_TRUE(chip->shortcut().isEmpty()) << qPrintable(chip->text());
     chips[2]->click();
     chips[2]->click();
     EXPECT_EQ(view->filter(), categories[1].id);
