@@ -260,6 +260,11 @@ void SingleInstance::acceptClients()
         }
 
         auto *client = new Client(std::move(fd), this);
+        // A receiver may destroy this object; the client goes with it.
+        const QPointer<SingleInstance> alive(this);
+        Q_EMIT laterInstanceStarted();
+        if (!alive)
+            return;
         connect(&client->notifier, &QSocketNotifier::activated, this, [this, client] {
             // One read per wake-up: the notifier fires again while more is queued, and the buffer stays
             // bounded however fast the peer writes.

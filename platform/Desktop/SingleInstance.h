@@ -8,8 +8,9 @@ class QSocketNotifier;
 namespace quillstead {
 
 // Keeps one running instance per user: the first process listens on a private local socket; a later
-// one (started by the desktop for a "quillstead://" URL) hands its messages to it and exits. Only
-// the same user can connect, and the socket lives in the user's runtime folder.
+// one (started from the launcher, or by the desktop for a "quillstead://" URL) reaches it, hands over
+// its messages if any and exits. Only the same user can connect, and the socket lives in the user's
+// runtime folder.
 // Plain AF_UNIX sockets rather than Qt Network: this runs at every start, before Qt Network is loaded.
 class SingleInstance : public QObject
 {
@@ -26,6 +27,9 @@ public:
     bool listenOrForward(const QStringList &messages, int timeoutMs = 2000);
 
 Q_SIGNALS:
+    // A later instance reached this one, once per such start and before its messages: most starts
+    // name no URL and hand over nothing, yet each asks for the running window.
+    void laterInstanceStarted();
     // One message of a later instance, on this object's thread.
     void messageReceived(const QString &message);
 

@@ -93,6 +93,42 @@ TEST(SingleInstance, ALaterInstanceHandsItsMessagesToTheFirst)
                                      QString::fromUtf8("quillstead://auth?x=é")}));
 }
 
+// A start from the desktop's launcher names no URL: it still reaches the running instance, as a start
+// for a callback does, once per start and before that start's URLs.
+TEST(SingleInstance, EveryLaterStartIsAnnouncedWhetherOrNotItHandsOverAnything)
+{
+    const QString url = QStringLiteral("quillstead://auth?code=1");
+    const QString start = QStringLiteral("start");
+    const struct
+    {
+        const char *name;
+        QStringList messages;
+        QStringList heard;
+    } cases[] = {
+        {"a start without a URL", {}, {start}},
+        {"a start for a callback", {url}, {start, url}},
+        {"a start whose only line cannot be sent", {QStringLiteral("bad\nline")}, {start}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FirstInstance first;
+        QStringList heard;
+        QObject::connect(&first.instance, &SingleInstance::laterInstanceStarted, [&] { heard << start; });
+        QObject::connect(&first.instance, &SingleInstance::messageReceived, [&heard](const QString &m) { heard << m; });
+        ASSERT_TRUE(first.listens());
+
+        bool secondListens = true;
+        std::thread later([&] { secondListens = SingleInstance(first.path).listenOrForward(c.messages); });
+        const bool arrived = test::processEventsUntil([&] { return heard.size() == c.heard.size(); });
+        later.join();
+        ASSERT_TRUE(arrived) << heard.join(u',').toStdString();
+        EXPECT_FALSE(secondListens);
+        // Nothing more comes of the closed connection.
+        test::processEventsUntil([] { return false; }, 50);
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
 TEST(SingleInstance, AStaleSocketIsReplaced)
 {
     test::TempDir dir;
