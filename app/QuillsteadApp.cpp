@@ -83,7 +83,6 @@
 #include "platform/Contacts/AddressBook.h"
 #include "platform/Desktop/DisplayAvailability.h"
 #include "platform/Desktop/FrontApplication.h"
-#include "platform/Desktop/SingleInstance.h"
 #include "platform/Desktop/SleepWakeMonitor.h"
 #include "platform/Diagnostics/CrashHandler.h"
 #include "platform/Fonts/SystemFontConfig.h"
@@ -320,9 +319,8 @@ int runQuillstead(int argc, char **argv)
         return coordinator.services().views->createDiagnosticsContent(coordinator, parent);
     });
 
-    // A callback URL from the browser brings the main window forward; the sign-in host hands it on.
-    QObject::connect(&signIn->instance(), &SingleInstance::messageReceived, &window,
-                     [] { MainWindowOpener::openMain(); });
+    // A later start brings the main window forward; a callback URL it carries goes on to the sign-in host.
+    MainWindowOpener::bringForwardOnLaterStarts(signIn->instance());
     // Each ignores a repeated start.
     const auto contentShown = [&globalKeys, &front, &coordinator, &window, &diagnostics] {
         globalKeys->install();

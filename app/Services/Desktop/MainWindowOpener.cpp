@@ -1,6 +1,7 @@
 #include "app/Services/Desktop/MainWindowOpener.h"
 
 #include "core/Services/Diagnostics/Logger.h"
+#include "platform/Desktop/SingleInstance.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -191,6 +192,21 @@ bool MainWindowOpener::openDiagnostics()
     const QList<QWidget *> windows = currentWindows();
     const std::optional<qsizetype> chosen = selectDiagnosticsWindow(candidatesOf(windows));
     return raise(chosen ? windows[*chosen] : nullptr, registry().openDiagnosticsAction, "diagnostics");
+}
+
+bool MainWindowOpener::isMainShown()
+{
+    const QList<QWidget *> windows = currentWindows();
+    const std::optional<qsizetype> chosen = selectMainWindow(candidatesOf(windows));
+    return chosen && windows[*chosen]->isVisible() && !windows[*chosen]->isMinimized();
+}
+
+void MainWindowOpener::bringForwardOnLaterStarts(SingleInstance &instance)
+{
+    QObject::connect(&instance, &SingleInstance::laterInstanceStarted, &instance, [] {
+        qCInfo(Log::app, "MainWindowOpener: a later start asks for the main window");
+        openMain();
+    });
 }
 
 } // namespace quillstead

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace quillstead {
 
+class SingleInstance;
+
 // What window selection reads of a top-level window.
 struct MainWindowCandidate
 {
@@ -53,6 +55,12 @@ void setWindowSource(std::function<QList<QWidget *>()> source);
 // False when there was neither a window nor an action (the error is logged).
 bool openMain();
 bool openDiagnostics();
+
+// Whether the main window is on the screen: shown and not minimised.
+bool isMainShown();
+// Each later start of the program, from the desktop's launcher or for a callback URL, brings the
+// main window forward.
+void bringForwardOnLaterStarts(SingleInstance &instance);
 
 } // namespace MainWindowOpener
 

@@ -1,9 +1,13 @@
 #include "app/Services/Desktop/MainWindowOpener.h"
+#include "platform/Desktop/SingleInstance.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempFixtures.h"
 
 #include <QDialog>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace quillstead;
 using namespace quillstead::test;
@@ -157,6 +161,79 @@ TEST_F(OpenerWindows, ARegisteredWindowIsShownWhenSelectionFindsNone)
     MainWindowOpener::registerDiagnostics(&diagnostics);
     EXPECT_TRUE(MainWindowOpener::openDiagnostics());
     EXPECT_TRUE(diagnostics.isVisible());
+}
+
+TEST_F(OpenerWindows, TheMainWindowIsShownOnlyOnTheScreen)
+{
+    struct Row
+    {
+        const char *name;
+        void (*place)(QWidget &window);
+        bool shown;
+    };
+    const Row rows[] = {
+        {"closed", [](QWidget &) {}, false},
+        {"shown", [](QWidget &window) { window.show(); }, true},
+        {"minimised", [](QWidget &window) { window.showMinimized(); }, false},
+        {"closed again", [](QWidget &window) { window.show(), window.close(); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("Ondi"));
+        QWidget diagnostics;
+        diagnostics.setWindowTitle(QStringLiteral("Diagnostics"));
+        diagnostics.show();
+        windows = {&diagnostics, &main};
+        row.place(main);
+        EXPECT_EQ(MainWindowOpener::isMainShown(), row.shown);
+    }
+    windows.clear();
+    EXPECT_FALSE(MainWindowOpener::isMainShown()) << "no main window at all";
+}
+
+// The running instance's channel with the window raise the application wires to it: a later start,
+// from the launcher or for a sign-in callback, finds the closed or minimised window and brings it back.
+TEST_F(OpenerWindows, ALaterStartBringsTheMainWindowForward)
+{
+    struct Row
+    {
+        const char *name;
+        QStringList arguments;
+        bool minimised;
+    };
+    const Row rows[] = {
+        {"a start from the launcher, the window closed", {}, false},
+        {"a start from the launcher, the window minimised", {}, true},
+        {"a start for a callback, the window closed", {QStringLiteral("quillstead://auth?code=1")}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TempDir dir;
+        const QString path = dir.filePath(QStringLiteral("q.sock"));
+        SingleInstance running(path);
+        ASSERT_TRUE(running.listenOrForward({}));
+        MainWindowOpener::bringForwardOnLaterStarts(running);
+        QStringList handedOver;
+        QObject::connect(&running, &SingleInstance::messageReceived, [&](const QString &m) { handedOver << m; });
+
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("Ondi"));
+        if (row.minimised)
+            main.showMinimized();
+        windows = {&main};
+
+        bool laterListens = true;
+        std::thread later([&] { laterListens = SingleInstance(path).listenOrForward(row.arguments); });
+        const bool forward = test::processEventsUntil(
+            [&] { return MainWindowOpener::isMainShown() && handedOver.size() == row.arguments.size(); }, 3000);
+        later.join();
+        EXPECT_TRUE(forward);
+        EXPECT_FALSE(laterListens) << "the later start ends";
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_FALSE(main.isMinimized());
+        EXPECT_EQ(handedOver, row.arguments);
+    }
 }
 
 } // namespace
