@@ -64,7 +64,8 @@ void MenuBarController::install(AppCoordinator &coordinator, Callbacks callbacks
     m_coordinator = &coordinator;
     m_callbacks = std::move(callbacks);
 
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    std::function<bool()> probe = m_trayProbe ? m_trayProbe : &QSystemTrayIcon::isSystemTrayAvailable;
+    if (!probe()) {
         qCInfo(Log::app, "menuBar: the desktop has no tray — no tray item; closing the window quits");
         return;
     }
@@ -77,6 +78,34 @@ void MenuBarController::install(AppCoordinator &coordinator, Callbacks callbacks
     });
     m_tray->show();
     QApplication::setQuitOnLastWindowClosed(false);
+    m_presence = new TrayPresence(std::move(probe), m_trayInterval, this);
+    connect(m_presence, &TrayPresence::availabilityChanged, this, &MenuBarController::trayHostChanged);
+}
+
+void MenuBarController::setTrayProbe(std::function<bool()> probe, std::chrono::milliseconds interval)
+{
+    m_trayProbe = std::move(probe);
+    m_trayInterval = interval;
+}
+
+void MenuBarController::trayHostChanged(bool available)
+{
+    // Without a host the icon cannot be seen: as on a desktop without a tray, closing the last window quits.
+    QApplication::setQuitOnLastWindowClosed(!available);
+    if (available) {
+        qCInfo(Log::app, "menuBar: the tray host is back — the tray item shows again");
+        // A host that started again knows no item from before: the icon registers anew.
+        m_tray->hide();
+        m_tray->show();
+        return;
+    }
+    closePopup();
+    if (MainWindowOpener::isMainShown()) {
+        qCInfo(Log::app, "menuBar: the tray host went away — the main window stays as it is");
+        return;
+    }
+    qCInfo(Log::app, "menuBar: the tray host went away — the main window comes back");
+    MainWindowOpener::openMain();
 }
 
 QMenu *MenuBarController::contextMenu()
@@ -130,8 +159,12 @@ void MenuBarController::resetForTesting()
     m_content = nullptr;
     delete m_menu;
     m_menu = nullptr;
+    delete m_presence;
+    m_presence = nullptr;
     delete m_tray;
     m_tray = nullptr;
+    m_trayProbe = {};
+    m_trayInterval = TrayPresence::defaultInterval;
     m_lastCloseMs.reset();
     m_coordinator = nullptr;
     m_installed = false;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/MenuBar/MenuBarContent.h"
+#include "app/MenuBar/TrayPresence.h"
 
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -38,8 +40,13 @@ public:
     static MenuBarController &shared();
 
     // Creates the icon and its menu when the desktop has a tray; a second call does nothing. With a tray
-    // the process keeps running after its last window closes.
+    // the process keeps running after its last window closes. Should the tray host go away later,
+    // closing the last window quits again until it is back, and a main window that is not on the
+    // screen comes back, so the running application can always be reached.
     void install(AppCoordinator &coordinator, Callbacks callbacks = {});
+    // How install() and the watch over the tray host ask whether there is one: the desktop's
+    // answer unless a test replaces it before install.
+    void setTrayProbe(std::function<bool()> probe, std::chrono::milliseconds interval = TrayPresence::defaultInterval);
     bool isInstalled() const { return m_installed; }
 
     // Built when the popup first opens: none until then.
@@ -74,6 +81,7 @@ private:
     void showPopup(const QRect &iconGeometry);
     void popupClosed();
     MenuBarContent::State currentState() const;
+    void trayHostChanged(bool available);
 
     bool m_installed = false;
     QPointer<AppCoordinator> m_coordinator;
@@ -82,6 +90,9 @@ private:
     MenuBarContent *m_content = nullptr; // parent: m_popup
     QSystemTrayIcon *m_tray = nullptr;   // parent: this
     QMenu *m_menu = nullptr;             // owned like the popup
+    TrayPresence *m_presence = nullptr;  // parent: this; only with a tray icon
+    std::function<bool()> m_trayProbe;   // none: QSystemTrayIcon's own answer
+    std::chrono::milliseconds m_trayInterval = TrayPresence::defaultInterval;
     std::optional<qint64> m_lastCloseMs; // monotonic
 };
 

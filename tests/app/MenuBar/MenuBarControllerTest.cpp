@@ -3,8 +3,10 @@
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -41,8 +43,11 @@ TEST(MenuBarController, PlacesThePopupOnTheScreen)
 // The controller installed over an idle coordinator; main-window opens are counted.
 struct TrayRun
 {
-    TrayRun()
+    // A probe stands in for the desktop's tray host, asked every 10 ms.
+    explicit TrayRun(std::function<bool()> trayHost = {})
     {
+        if (trayHost)
+            controller().setTrayProbe(std::move(trayHost), 10ms);
         coordinator = f.startIdle();
         MainWindowOpener::setWindowSource([] { return QList<QWidget *>(); });
         MainWindowOpener::setBringToFront([this] {
@@ -190,6 +195,43 @@ TEST(MenuBarController, TheContextMenuOffersTheSameCommands)
     EXPECT_EQ(items, (QStringList{"Open Ondi", "Settings…", "Check for Updates…", "Diagnostics…", "Help & Feedback…",
                                   "Sign out", "—", "Quit"}));
     EXPECT_FALSE(MenuBarController::trayIconImage().isNull());
+}
+
+// With a tray at start, closing the window keeps the process. A tray host that goes away takes the tray
+// item with it: the window comes back and closing it quits, until the host is there again.
+TEST(MenuBarController, WhenTheTrayHostGoesTheWindowComesBack)
+{
+    struct Row
+    {
+        const char *name;
+        void (*place)(QWidget &window);
+    };
+    const Row rows[] = {
+        {"the window closed", [](QWidget &) {}},
+        {"the window minimised", [](QWidget &window) { window.showMinimized(); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        bool hostThere = true;
+        TrayRun run([&hostThere] { return hostThere; });
+        ASSERT_TRUE(run.coordinator);
+        ASSERT_TRUE(run.controller().trayIcon());
+        EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("Ondi"));
+        row.place(main);
+        MainWindowOpener::setWindowSource([&main] { return QList<QWidget *>{&main}; });
+
+        hostThere = false;
+        EXPECT_TRUE(processEventsUntil([&] { return MainWindowOpener::isMainShown(); }, 2000));
+        EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+        EXPECT_TRUE(run.opens.isEmpty()) << "the window itself was found";
+
+        hostThere = true;
+        EXPECT_TRUE(processEventsUntil([] { return !QApplication::quitOnLastWindowClosed(); }, 2000));
+        EXPECT_TRUE(run.controller().trayIcon()->isVisible());
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
 }
 
 } // namespace
