@@ -6,6 +6,7 @@
 #include "app/Services/Account/EmailFormattingPolicy.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "core/Actions/ActionTags/ProposalBuilders.h"
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Actions/Mail/BookingChips.h"
 #include "core/Actions/Mail/MailComposition.h"
 #include "core/Actions/Integrations/IntegrationsClient.h"
@@ -285,13 +286,18 @@ QCoro::Task<EmailProposalPayload> GmailPlugin::sendDirect(EmailProposalPayload p
     const std::optional<QString> account
         = FromAccountParsing::selector(payload.fromAccountKey, payload.fromAccountEmail);
     std::optional<QString> token;
+    std::exception_ptr tokenFailure;
     try {
         token = (co_await m_tokens.credential(account, {})).accessToken;
     } catch (...) {
-        qCInfo(Log::app, "GmailPlugin.apply: no Google token, the card asks to reconnect");
+        tokenFailure = std::current_exception();
     }
-    if (!token)
-        co_return failed(std::move(result), reauthMessage(payload.fromAccountEmail));
+    if (!token) {
+        qCInfo(Log::app, "GmailPlugin.apply: no Google token (%s), the card says why",
+               gotNoAnswer(tokenFailure) ? "no answer" : "refused");
+        co_return failed(std::move(result),
+                         credentialFailureText(tokenFailure, reauthMessage(payload.fromAccountEmail)));
+    }
 
     const std::optional<QString> signature = co_await m_api.fetchSignature(*token);
     const auto [chips, view] = co_await renderBookingChipsHtml(payload);

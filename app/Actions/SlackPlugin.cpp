@@ -1,6 +1,7 @@
 #include "app/Actions/SlackPlugin.h"
 
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Actions/Appliers/ProviderHosts.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Actions/Plugins/SlackSendRules.h"
@@ -200,14 +201,18 @@ QCoro::Task<SlackProposalPayload> SlackPlugin::send(SlackProposalPayload payload
 {
     m_lastPosted.reset();
     std::optional<SlackToken> token;
+    std::exception_ptr tokenFailure;
     try {
         SlackToken fetched = co_await fetchToken(payload.account);
         token = std::move(fetched);
     } catch (...) {
-        qCInfo(Log::app, "SlackPlugin.send: no Slack token, the card fails as not connected");
+        tokenFailure = std::current_exception();
     }
-    if (!token)
-        co_return failed(std::move(payload), notConnectedCopy);
+    if (!token) {
+        qCInfo(Log::app, "SlackPlugin.send: no Slack token (%s), the card says why",
+               gotNoAnswer(tokenFailure) ? "no answer" : "refused");
+        co_return failed(std::move(payload), credentialFailureText(tokenFailure, notConnectedCopy));
+    }
 
     const std::optional<MessageCategory> category = MessageCategories::fromRawIfKnown(payload.context);
     const QString markup

@@ -1,6 +1,7 @@
 #include "app/Actions/TeamsPlugin.h"
 
 #include "app/Actions/MicrosoftTokenService.h"
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Actions/Appliers/ProviderHosts.h"
 #include "core/Actions/Plugins/RecipientCopy.h"
 #include "core/Actions/Plugins/TeamsGraph.h"
@@ -79,10 +80,13 @@ QCoro::Task<ActionExecution> TeamsPlugin::execute(TagFields fields, PolicyContex
         tokenFailure = std::current_exception();
     }
     if (!credential)
-        co_return ActionExecution{false,
-                                  QStringLiteral("_\u2717 Microsoft not connected (open Integrations to connect)_"),
-                                  {{QStringLiteral("error"), QStringLiteral("no_token")},
-                                   {QStringLiteral("detail"), TokenMintExchange::failureText(tokenFailure)}}};
+        co_return ActionExecution{
+            false,
+            gotNoAnswer(tokenFailure)
+                ? QStringLiteral("_\u2717 Teams failed: ") + IntegrationsCopy::unreachable + u'_'
+                : QStringLiteral("_\u2717 Microsoft not connected (open Integrations to connect)_"),
+            {{QStringLiteral("error"), QStringLiteral("no_token")},
+             {QStringLiteral("detail"), TokenMintExchange::failureText(tokenFailure)}}};
     if (credential->accountType == QLatin1String("personal"))
         co_return ActionExecution::failed(
             QStringLiteral("_\u2717 Teams isn't available on personal Microsoft accounts. Use Outlook instead._"),

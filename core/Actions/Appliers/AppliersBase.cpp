@@ -7,8 +7,27 @@ namespace IntegrationsCopy {
 
 const QString notDeployed = QStringLiteral("Ondi isn't deployed yet.");
 const QString signInFirst = QStringLiteral("Sign in to Ondi first.");
+const QString unreachable = QStringLiteral("Couldn't reach Ondi. It may be restarting \u2014 try again in a moment.");
 
 } // namespace IntegrationsCopy
+
+bool gotNoAnswer(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ClientFailure &failure) {
+        return failure.failureKind() == FailureKind::transport && !failure.isCancelled();
+    } catch (...) {
+    }
+    return false;
+}
+
+QString credentialFailureText(const std::exception_ptr &error, const QString &refused)
+{
+    return gotNoAnswer(error) ? IntegrationsCopy::unreachable : refused;
+}
 
 QString cleanedBaseURL(const QString &text)
 {

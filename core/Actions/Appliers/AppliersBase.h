@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace quillstead {
 
 // The texts every call to the integrations API shares.
@@ -15,7 +17,17 @@ namespace IntegrationsCopy {
 // Defined in the source file: an inline QString is initialised at start by every file that includes this.
 extern const QString notDeployed;
 extern const QString signInFirst;
+// A call that got no answer: the network is the problem, not the connection or the sign-in, and
+// the card may go again.
+extern const QString unreachable;
 } // namespace IntegrationsCopy
+
+// A failure that got no answer at all (refused, timed out, no such host, a failed TLS handshake):
+// a backend client's failure of kind transport that no owner cancelled.
+bool gotNoAnswer(const std::exception_ptr &error);
+// What a card says when its credential could not be had: the network's text for a failure that
+// got no answer, else `refused` (the provider's own text: not connected, sign-in expired).
+QString credentialFailureText(const std::exception_ptr &error, const QString &refused);
 
 // What an applier did. A failure's text is also the payload's errorMessage.
 struct ApplyOutcome

@@ -68,7 +68,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyDrive(DriveProposalPayload &pay
             = co_await tokens(TokenProvider::google).credential(fromAccount, context);
         token = credential.accessToken;
     } catch (...) {
-        co_return markFailed(payload, googleReauthMessage(fromAccount));
+        co_return markFailed(payload,
+                             credentialFailureText(std::current_exception(), googleReauthMessage(fromAccount)));
     }
     if (alive.isCancelled())
         co_return markFailed(payload, QStringLiteral("Drive operation failed: cancelled"));

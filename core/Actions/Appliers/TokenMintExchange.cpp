@@ -132,6 +132,8 @@ QCoro::Task<MintedCredential> mint(TokenProvider provider, BackendRoute route, s
 
 QString failureText(const std::exception_ptr &error)
 {
+    if (gotNoAnswer(error))
+        return IntegrationsCopy::unreachable;
     try {
         std::rethrow_exception(error);
     } catch (const TokenMintError &mint) {
