@@ -92,6 +92,21 @@ QString SlackPlugin::sendFailureMessage(const std::exception_ptr &error, const Q
     return prefix + QStringLiteral("unknown error");
 }
 
+QString SlackPlugin::tokenFailureMessage(const std::exception_ptr &error)
+{
+    if (!error)
+        return notConnectedCopy;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SlackError &slack) {
+        const int status = slack.kind() == SlackError::Kind::tokenFetchFailed ? slack.status() : 0;
+        if (status != 401 && status != 403 && status != 404)
+            return sendFailureMessage(error, {});
+    } catch (...) {
+    }
+    return credentialFailureText(error, notConnectedCopy);
+}
+
 QCoro::Task<SlackToken> SlackPlugin::fetchToken(std::optional<QString> account)
 {
     const SlackToken token = co_await m_tokens.fetchToken(std::move(account));
@@ -209,9 +224,9 @@ QCoro::Task<SlackProposalPayload> SlackPlugin::send(SlackProposalPayload payload
         tokenFailure = std::current_exception();
     }
     if (!token) {
-        qCInfo(Log::app, "SlackPlugin.send: no Slack token (%s), the card says why",
-               gotNoAnswer(tokenFailure) ? "no answer" : "refused");
-        co_return failed(std::move(payload), credentialFailureText(tokenFailure, notConnectedCopy));
+        QString text = tokenFailureMessage(tokenFailure);
+        qCInfo(Log::app, "SlackPlugin.send: no Slack token, the card says \"%s\"", qPrintable(text));
+        co_return failed(std::move(payload), std::move(text));
     }
 
     const std::optional<MessageCategory> category = MessageCategories::fromRawIfKnown(payload.context);

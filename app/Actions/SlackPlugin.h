@@ -57,6 +57,9 @@ public:
     static std::optional<QString> dmRecipientId(const QString &target);
     // The card's text for a failed post.
     static QString sendFailureMessage(const std::exception_ptr &error, const QString &destination);
+    // The card's text for a token that could not be had: not connected only when the backend refused
+    // to mint one (401, 403, 404); the network's text when nothing answered; else what went wrong.
+    static QString tokenFailureMessage(const std::exception_ptr &error);
 
     static inline const QString notConnectedCopy
         = QStringLiteral("Slack not connected (open Integrations to connect).");

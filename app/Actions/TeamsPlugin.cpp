@@ -1,7 +1,6 @@
 #include "app/Actions/TeamsPlugin.h"
 
 #include "app/Actions/MicrosoftTokenService.h"
-#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Actions/Appliers/ProviderHosts.h"
 #include "core/Actions/Plugins/RecipientCopy.h"
 #include "core/Actions/Plugins/TeamsGraph.h"
@@ -82,9 +81,9 @@ QCoro::Task<ActionExecution> TeamsPlugin::execute(TagFields fields, PolicyContex
     if (!credential)
         co_return ActionExecution{
             false,
-            gotNoAnswer(tokenFailure)
-                ? QStringLiteral("_\u2717 Teams failed: ") + IntegrationsCopy::unreachable + u'_'
-                : QStringLiteral("_\u2717 Microsoft not connected (open Integrations to connect)_"),
+            TokenMintExchange::meansNotConnected(tokenFailure)
+                ? QStringLiteral("_\u2717 Microsoft not connected (open Integrations to connect)_")
+                : QStringLiteral("_\u2717 Teams failed: ") + TokenMintExchange::failureText(tokenFailure) + u'_',
             {{QStringLiteral("error"), QStringLiteral("no_token")},
              {QStringLiteral("detail"), TokenMintExchange::failureText(tokenFailure)}}};
     if (credential->accountType == QLatin1String("personal"))

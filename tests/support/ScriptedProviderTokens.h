@@ -6,12 +6,14 @@
 
 namespace quillstead::test {
 
-// One provider credential for every account, or a not-connected refusal; asks and invalidations
-// recorded.
+// One provider credential for every account, or a refusal (not connected unless told otherwise); asks
+// and invalidations recorded.
 class ScriptedProviderTokens final : public ProviderTokenSource
 {
 public:
     bool refuse = false;
+    TokenMintError::Kind refusal = TokenMintError::Kind::notConnected;
+    int refusalStatus = 0;
     MintedCredential minted = [] {
         MintedCredential credential;
         credential.accessToken = QStringLiteral("ms-token");
@@ -24,7 +26,7 @@ public:
     {
         asked.append(account);
         if (refuse)
-            throw TokenMintError(TokenMintError::Kind::notConnected, TokenProvider::microsoft);
+            throw TokenMintError(refusal, TokenProvider::microsoft, refusalStatus);
         // A copy: GCC 12 moves from a member named in co_return.
         MintedCredential answer = minted;
         co_return answer;

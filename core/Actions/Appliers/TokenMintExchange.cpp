@@ -145,6 +145,21 @@ QString failureText(const std::exception_ptr &error)
     return QStringLiteral("unknown error");
 }
 
+bool meansNotConnected(const std::exception_ptr &error)
+{
+    if (!error)
+        return true;
+    if (gotNoAnswer(error))
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TokenMintError &mint) {
+        return mint.kind() == Kind::notConnected;
+    } catch (...) {
+    }
+    return true;
+}
+
 } // namespace TokenMintExchange
 
 } // namespace quillstead

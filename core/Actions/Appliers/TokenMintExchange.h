@@ -76,6 +76,10 @@ std::optional<MintedCredential> decode(TokenProvider provider, const QByteArray 
 // What the user reads of a failed credential request: a mint error's description, else the
 // exception's own text ("unknown error" for one that is no std::exception).
 QString failureText(const std::exception_ptr &error);
+// Whether a failed credential request means the provider is not connected: the mint said so, or the
+// failure is none the mint can name. A failure that got no answer or a mint that failed otherwise
+// is not one.
+bool meansNotConnected(const std::exception_ptr &error);
 
 // One POST to the provider's mint along `route` (which names the base URL and the bearer). Every
 // answer goes to the policy observer with `context` first. Throws TokenMintError, or the transport's

@@ -308,6 +308,39 @@ TEST_F(SlackPluginTest, WithoutATokenNothingIsSent)
     EXPECT_TRUE(callsTo("/api/chat.postMessage").empty());
 }
 
+// Only the backend's refusal to mint a token means Slack is not connected; a backend that fails, answers
+// what it cannot read or is asked while signed out says so instead.
+TEST_F(SlackPluginTest, ATokenTheBackendCouldNotGiveIsNotCalledNotConnected)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<devbackend::ScriptedAnswer> answer;
+        bool signedIn;
+        QString text;
+    };
+    const QString notConnected = QStringLiteral("Slack not connected (open Integrations to connect).");
+    const std::vector<Row> rows{
+        {"no Slack connection", devbackend::ScriptedAnswer{404, R"({"error":"not connected"})"}, true, notConnected},
+        {"refused", devbackend::ScriptedAnswer{403, "{}"}, true, notConnected},
+        {"a failing backend", devbackend::ScriptedAnswer{503, "{}"}, true,
+         QStringLiteral("Slack send failed: Token fetch failed (HTTP 503).")},
+        {"an unreadable answer", devbackend::ScriptedAnswer{200, "<html>"}, true,
+         QStringLiteral("Slack send failed: Bad response from server.")},
+        {"signed out", std::nullopt, false, QStringLiteral("Slack send failed: Not signed in to Ondi.")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.answer)
+            devbackend::scriptSlackAnswers(backend, "POST", "/integrations/slack/token", {*row.answer});
+        signIn.provider.accessToken = row.signedIn ? std::optional<QString>(QStringLiteral("access-1")) : std::nullopt;
+        const SlackProposalPayload sent = send(card(QStringLiteral("#general"), QStringLiteral("#general")));
+        EXPECT_EQ(sent.status, ProposalStatus::failed);
+        EXPECT_EQ(sent.errorMessage, row.text);
+    }
+    EXPECT_TRUE(callsTo("/api/chat.postMessage").empty());
+}
+
 TEST_F(SlackPluginTest, RemainingMentionsBecomeMarkupOncePerName)
 {
     resolver.answers.insert(QStringLiteral("Kit"),

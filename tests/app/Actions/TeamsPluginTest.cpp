@@ -281,6 +281,35 @@ TEST_F(TeamsPluginTest, FailuresBeforeGraph)
     EXPECT_TRUE(resolver.resolveCalls.isEmpty());
 }
 
+// Only the mint's answer that Microsoft is not connected says so; a mint that failed otherwise says why.
+TEST_F(TeamsPluginTest, OnlyTheMintsNotConnectedAnswerSaysNotConnected)
+{
+    using Kind = TokenMintError::Kind;
+    struct Row
+    {
+        const char *name;
+        Kind kind;
+        int status;
+        QString line;
+    };
+    const Row rows[] = {
+        {"not connected", Kind::notConnected, 404, "_\u2717 Microsoft not connected (open Integrations to connect)_"},
+        {"a failing mint", Kind::http, 503, "_\u2717 Teams failed: Microsoft token endpoint returned HTTP 503._"},
+        {"signed out", Kind::notSignedIn, 0, "_\u2717 Teams failed: Sign in to Ondi first._"},
+    };
+    tokens.refuse = true;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        tokens.refusal = row.kind;
+        tokens.refusalStatus = row.status;
+        const ActionExecution result = execute({{"to", "microsoft:u-9"}, {"body", "Hi"}});
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.resultLine, row.line);
+        EXPECT_EQ(result.metadata.value("error"), "no_token");
+    }
+    EXPECT_TRUE(routes().isEmpty());
+}
+
 TEST_F(TeamsPluginTest, GraphRefusals)
 {
     const std::string page = devbackend::calendarErrorPage();
