@@ -6,7 +6,6 @@
 #include "app/Services/Account/EmailFormattingPolicy.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "core/Actions/ActionTags/ProposalBuilders.h"
-#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Actions/Mail/BookingChips.h"
 #include "core/Actions/Mail/MailComposition.h"
 #include "core/Actions/Integrations/IntegrationsClient.h"
@@ -293,10 +292,9 @@ QCoro::Task<EmailProposalPayload> GmailPlugin::sendDirect(EmailProposalPayload p
         tokenFailure = std::current_exception();
     }
     if (!token) {
-        qCInfo(Log::app, "GmailPlugin.apply: no Google token (%s), the card says why",
-               gotNoAnswer(tokenFailure) ? "no answer" : "refused");
-        co_return failed(std::move(result),
-                         credentialFailureText(tokenFailure, reauthMessage(payload.fromAccountEmail)));
+        QString text = TokenMintExchange::credentialFailureText(tokenFailure, reauthMessage(payload.fromAccountEmail));
+        qCInfo(Log::app, "GmailPlugin.apply: no Google token, the card says \"%s\"", qPrintable(text));
+        co_return failed(std::move(result), std::move(text));
     }
 
     const std::optional<QString> signature = co_await m_api.fetchSignature(*token);

@@ -104,7 +104,7 @@ QString SlackPlugin::tokenFailureMessage(const std::exception_ptr &error)
             return sendFailureMessage(error, {});
     } catch (...) {
     }
-    return credentialFailureText(error, notConnectedCopy);
+    return gotNoAnswer(error) ? IntegrationsCopy::unreachable : notConnectedCopy;
 }
 
 QCoro::Task<SlackToken> SlackPlugin::fetchToken(std::optional<QString> account)

@@ -24,11 +24,6 @@ bool gotNoAnswer(const std::exception_ptr &error)
     return false;
 }
 
-QString credentialFailureText(const std::exception_ptr &error, const QString &refused)
-{
-    return gotNoAnswer(error) ? IntegrationsCopy::unreachable : refused;
-}
-
 QString cleanedBaseURL(const QString &text)
 {
     return AppConfig::isPlaceholder(text) ? QString() : text.trimmed();

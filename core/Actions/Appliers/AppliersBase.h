@@ -25,9 +25,6 @@ extern const QString unreachable;
 // A failure that got no answer at all (refused, timed out, no such host, a failed TLS handshake):
 // a backend client's failure of kind transport that no owner cancelled.
 bool gotNoAnswer(const std::exception_ptr &error);
-// What a card says when its credential could not be had: the network's text for a failure that
-// got no answer, else `refused` (the provider's own text: not connected, sign-in expired).
-QString credentialFailureText(const std::exception_ptr &error, const QString &refused);
 
 // What an applier did. A failure's text is also the payload's errorMessage.
 struct ApplyOutcome

@@ -157,8 +157,9 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendar(CalendarProposalPayloa
         const BackendTokenMint::Credential credential = co_await tokens(TokenProvider::google).credential(fromAccount, context);
         token = credential.accessToken;
     } catch (...) {
-        co_return markFailed(payload,
-                             credentialFailureText(std::current_exception(), googleReauthMessage(fromAccount)));
+        co_return markFailed(
+            payload,
+            TokenMintExchange::credentialFailureText(std::current_exception(), googleReauthMessage(fromAccount)));
     }
     if (alive.isCancelled())
         co_return markFailed(payload, QStringLiteral("Couldn't create event: cancelled"));
@@ -195,10 +196,10 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendarMicrosoft(CalendarPropo
         BackendTokenMint::Credential minted = co_await tokens(TokenProvider::microsoft).credential(fromAccount, context);
         credential = std::move(minted);
     } catch (...) {
-        co_return markFailed(
-            payload,
-            credentialFailureText(std::current_exception(),
-                                  QStringLiteral("Microsoft sign-in expired \u2014 reconnect in the dashboard.")));
+        co_return markFailed(payload,
+                             TokenMintExchange::credentialFailureText(
+                                 std::current_exception(),
+                                 QStringLiteral("Microsoft sign-in expired \u2014 reconnect in the dashboard.")));
     }
     const std::optional<QString> start = graphUtcDateTime(payload.startIso);
     const std::optional<QString> end = graphUtcDateTime(payload.endIso);

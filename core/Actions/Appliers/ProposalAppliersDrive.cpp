@@ -68,8 +68,9 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyDrive(DriveProposalPayload &pay
             = co_await tokens(TokenProvider::google).credential(fromAccount, context);
         token = credential.accessToken;
     } catch (...) {
-        co_return markFailed(payload,
-                             credentialFailureText(std::current_exception(), googleReauthMessage(fromAccount)));
+        co_return markFailed(
+            payload,
+            TokenMintExchange::credentialFailureText(std::current_exception(), googleReauthMessage(fromAccount)));
     }
     if (alive.isCancelled())
         co_return markFailed(payload, QStringLiteral("Drive operation failed: cancelled"));

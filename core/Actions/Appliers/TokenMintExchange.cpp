@@ -160,6 +160,11 @@ bool meansNotConnected(const std::exception_ptr &error)
     return true;
 }
 
+QString credentialFailureText(const std::exception_ptr &error, const QString &notConnected)
+{
+    return meansNotConnected(error) ? notConnected : failureText(error);
+}
+
 } // namespace TokenMintExchange
 
 } // namespace quillstead

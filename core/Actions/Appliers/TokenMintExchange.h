@@ -80,6 +80,9 @@ QString failureText(const std::exception_ptr &error);
 // failure is none the mint can name. A failure that got no answer or a mint that failed otherwise
 // is not one.
 bool meansNotConnected(const std::exception_ptr &error);
+// What a card says when its credential could not be had: `notConnected` (the provider's own text:
+// not connected, sign-in expired) when the failure means that, else what failed.
+QString credentialFailureText(const std::exception_ptr &error, const QString &notConnected);
 
 // One POST to the provider's mint along `route` (which names the base URL and the bearer). Every
 // answer goes to the policy observer with `context` first. Throws TokenMintError, or the transport's
