@@ -1,6 +1,7 @@
 #include "app/Chat/ChatErrorCopy.h"
 
 #include "app/Services/Diagnostics/SupportLinks.h"
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/Utf16.h"
@@ -94,7 +95,8 @@ QString fallback()
 // Any failure that has no copy of its own.
 QString unreachable()
 {
-    return QStringLiteral("Couldn't reach Ondi. It may be restarting — try again in a moment.");
+    // One text for the chat and the cards that could not reach the backend.
+    return IntegrationsCopy::unreachable;
 }
 
 } // namespace
