@@ -3,6 +3,7 @@
 #include "tools/devbackend/DevPagesRoutes.h"
 #include "tools/devbackend/InstanceRoutes.h"
 #include "tools/devbackend/Routes.h"
+#include "tools/devbackend/ScriptedReplies.h"
 #include "tools/devbackend/TransportRouteSupport.h"
 
 #include <QJsonArray>
@@ -85,6 +86,8 @@ QString lastUserMessage(const QJsonArray &messages)
 GatewayAnswer defaultAnswer(const QJsonArray &messages, const QString &baseUrl)
 {
     const QString text = lastUserMessage(messages);
+    if (std::optional<GatewayAnswer> card = ScriptedReplies::askedForCard(text))
+        return std::move(*card);
     std::vector<GatewayChunk> chunks;
     const std::vector<QString> deltas = defaultReplyDeltas(text, baseUrl);
     // The tool events belong to the first run: after its working line, before the boundary.

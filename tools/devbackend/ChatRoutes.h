@@ -14,8 +14,9 @@ class DevBackend;
 // The stand-in agent gateway ("POST /v1/chat/completions", an event stream) and the chat sessions
 // API ("/chat/sessions…", "/v1/route-project"). Unscripted turns answer with two agent runs: a
 // working line, a "tool_use" and a "tool_result" event, then U+001E and "<final>" with an echo of the
-// last user message in a short markdown answer (markdownReply), usage and "[DONE]". While the
-// instance is not running the gateway answers 503.
+// last user message in a short markdown answer (markdownReply), usage and "[DONE]"; a last user
+// message that asks for a proposal card (ScriptedReplies::kCardPhrase) gets a reply carrying its tag.
+// While the instance is not running the gateway answers 503.
 
 struct GatewayChunk
 {

@@ -36,6 +36,8 @@ DevBackend::DevBackend()
     // Recorded before the answer is written (the logger runs after it): a client that has its answer
     // must find its request already recorded.
     m_server.set_post_routing_handler([this](const httplib::Request &request, httplib::Response &) {
+        if (request.path == kRecordPath)
+            return;
         std::lock_guard lock(m_mutex);
         m_requests.push_back({request.method, request.path, request.body, request.headers, request.params});
     });
@@ -55,6 +57,7 @@ DevBackend::~DevBackend()
 void DevBackend::registerRoutes()
 {
     registerHealthRoutes(*this);
+    registerRecordRoutes(*this);
     registerDiagnosticsRoutes(*this);
     registerInstanceRoutes(*this);
     registerChatRoutes(*this);

@@ -26,5 +26,9 @@ void registerSendRoutes(DevBackend &backend);
 void registerGmailRoutes(DevBackend &backend);
 // The booking page's view below the contacts base.
 void registerBookingRoutes(DevBackend &backend);
+// "GET /__dev/requests": the requests answered so far, as JSON [{method, path, query, body}], for a
+// test driving the built application from outside. Its own reads are not recorded.
+inline constexpr char kRecordPath[] = "/__dev/requests";
+void registerRecordRoutes(DevBackend &backend);
 
 } // namespace quillstead::devbackend

@@ -150,4 +150,23 @@ GatewayAnswer mixedTurn()
     return finished(std::move(chunks));
 }
 
+std::optional<GatewayAnswer> askedForCard(const QString &lastUserMessage)
+{
+    const QString phrase = QLatin1String(kCardPhrase);
+    if (!lastUserMessage.startsWith(phrase, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QString card = lastUserMessage.mid(phrase.size()).section(u' ', 0, 0).toLower();
+    QString tag;
+    if (card == QLatin1String("mail"))
+        tag = QStringLiteral("<gmail><to>ann@example.com</to><subject>Quarterly numbers</subject>"
+                             "<body>Hi Ann, the quarterly numbers are in the shared folder.</body></gmail>");
+    else if (card == QLatin1String("calendar"))
+        tag = calendarTag;
+    else if (card == QLatin1String("slack"))
+        tag = QStringLiteral("<slack><to>U012ABCDEF</to><body>The release is out</body></slack>");
+    else
+        return std::nullopt;
+    return finished(deltas({QStringLiteral("Here it is for you to check.\n"), tag}));
+}
+
 } // namespace quillstead::devbackend::ScriptedReplies

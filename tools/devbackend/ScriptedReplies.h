@@ -6,6 +6,8 @@
 
 #include "tools/devbackend/ChatRoutes.h"
 
+#include <optional>
+
 namespace quillstead::devbackend::ScriptedReplies {
 
 // One tag of each family: proposals, a delegation, a task, skill markers, a Drive chip, a calendar
@@ -30,5 +32,11 @@ GatewayAnswer cutInsideTag();
 // list_calendar_events result, used_skill, a drive_file chip, remember, a message block and a trailing
 // unclosed slack opening.
 GatewayAnswer mixedTurn();
+
+// The phrase a last user message starts with to ask for a proposal card: "dev card: mail", "dev card:
+// calendar" or "dev card: slack" (anything may follow) gets a short reply carrying that card's tag.
+inline constexpr char kCardPhrase[] = "dev card: ";
+// That reply, or nothing when the message asks for no card this knows.
+std::optional<GatewayAnswer> askedForCard(const QString &lastUserMessage);
 
 } // namespace quillstead::devbackend::ScriptedReplies

@@ -23,6 +23,9 @@ void onSignal(int)
 // URL on the first line of stdout. --new-user: the server has no onboarding of the user on record, so
 // every onboarding screen shows. --instance-statuses: what the instance reads answer in turn (the last
 // repeats), e.g. provisioning for a while before running.
+// For a test driving the application from outside: "GET /__dev/requests" answers the requests answered
+// so far as JSON [{method, path, query, body}]; a chat message starting "dev card: mail", "dev card:
+// calendar" or "dev card: slack" is answered with a reply carrying that proposal card.
 int main(int argc, char **argv)
 {
     int port = 0;
