@@ -30,6 +30,9 @@ PACKAGES=(
   dbus dbus-x11 at-spi2-core
   # the smoke test: a virtual X server and a window finder
   xvfb xdotool python3
+  # the user journeys: a window manager, the accessibility tree from Debian's Python, the bus calls that switch
+  # it on, a sound server with a virtual microphone, screenshots
+  openbox python3-pyatspi libglib2.0-bin pulseaudio pulseaudio-utils imagemagick
   # on-device speech: PocketSphinx and its English model; spoken and silent WAV fixtures for its tests
   libpocketsphinx-dev pocketsphinx-en-us espeak-ng sox
   # tests and benchmarks

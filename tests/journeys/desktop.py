@@ -1,0 +1,151 @@
+"""A private desktop for one journey: a virtual X server with a window manager, a session bus with
+the accessibility bus switched on as a desktop does, and a sound server whose microphone plays what
+its speaker is given. Nothing of it reaches the desktop the tests were started from."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+AT_SPI_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+# Set in the copy of the journey that runs inside its own session bus.
+INSIDE = "QUILLSTEAD_JOURNEY_BUS"
+
+SOUND_CONFIG = """\
+load-module module-native-protocol-unix
+load-module module-null-sink sink_name=speaker sink_properties=device.description=Speaker
+load-module module-remap-source source_name=microphone master=speaker.monitor source_properties=device.description=Microphone
+set-default-sink speaker
+set-default-source microphone
+"""
+
+
+def skip(reason):
+    print(f"journey: skipped — {reason} (scripts/install-deps.sh installs it)")
+    sys.exit(SKIP)
+
+
+def check_tools():
+    for tool in ("Xvfb", "openbox", "dbus-run-session", "pulseaudio", "pactl", "xdotool", "import"):
+        if not shutil.which(tool):
+            skip(f"{tool} is not installed")
+    if not os.access(AT_SPI_LAUNCHER, os.X_OK):
+        skip("at-spi2-core is not installed")
+    try:
+        import pyatspi  # noqa: F401
+    except ImportError:
+        skip("python3-pyatspi is not installed (run the journeys with /usr/bin/python3)")
+
+
+def enter_private_bus():
+    """Runs this journey again inside a session bus of its own; returns only in that copy."""
+    if os.environ.get(INSIDE):
+        return
+    check_tools()
+    env = dict(os.environ, **{INSIDE: "1"})
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    status = subprocess.call(["dbus-run-session", "--", sys.executable, *sys.argv], env=env)
+    sys.exit(status)
+
+
+def wait_until(what, test, timeout=20.0, interval=0.1):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = test()
+        if result:
+            return result
+        time.sleep(interval)
+    raise TimeoutError(f"no {what} after {timeout:.0f} s")
+
+
+class Desktop:
+    """Started by start(), ended by stop(): every process it started, by id, and its folder."""
+
+    def __init__(self, accessibility_on=True, size="1920x1080"):
+        self.accessibility_on = accessibility_on
+        self.size = size
+        self.folder = tempfile.mkdtemp(prefix="quillstead-journey-")
+        self.processes = []
+        self.env = {}
+
+    def _spawn(self, name, argv, env=None, **kwargs):
+        log = open(os.path.join(self.folder, f"{name}.log"), "wb")
+        process = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, env=env or os.environ,
+                                   start_new_session=True, **kwargs)
+        self.processes.append((name, process))
+        return process
+
+    def start(self):
+        home = os.path.join(self.folder, "home")
+        runtime = os.path.join(self.folder, "runtime")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        os.environ.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                          XDG_CACHE_HOME=os.path.join(home, ".cache"))
+        self._start_display()
+        self._start_accessibility_bus()
+        self._spawn("openbox", ["openbox", "--sm-disable"])
+        self._start_sound()
+        self.env = {key: os.environ[key] for key in ("DISPLAY", "HOME", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS")}
+        return self
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.size}x24",
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as display:
+            number = display.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb gave no display: " + self.log("xvfb"))
+        os.environ["DISPLAY"] = f":{number}"
+
+    def _start_accessibility_bus(self):
+        self._spawn("at-spi-bus", [AT_SPI_LAUNCHER, "--launch-immediately"])
+        wait_until("accessibility bus", lambda: self._bus_call("org.a11y.Bus.GetAddress"))
+        if self.accessibility_on:
+            self.set_accessibility(True)
+
+    def _bus_call(self, method, *args):
+        result = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                                 "/org/a11y/bus", "--method", method, *args], capture_output=True, text=True)
+        return result.stdout.strip() if result.returncode == 0 else None
+
+    def set_accessibility(self, on):
+        """The switch a desktop's accessibility setting turns."""
+        self._bus_call("org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled",
+                       "<true>" if on else "<false>")
+
+    def accessibility_enabled(self):
+        return self._bus_call("org.freedesktop.DBus.Properties.Get", "org.a11y.Status", "IsEnabled") == "(<true>,)"
+
+    def _start_sound(self):
+        config = os.path.join(self.folder, "sound.pa")
+        with open(config, "w") as out:
+            out.write(SOUND_CONFIG)
+        self._spawn("pulseaudio", ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                   "--disable-shm", "-F", config])
+        wait_until("sound server", lambda: subprocess.run(["pactl", "info"], capture_output=True).returncode == 0)
+
+    def log(self, name):
+        try:
+            with open(os.path.join(self.folder, f"{name}.log"), errors="replace") as log:
+                return log.read()
+        except OSError:
+            return ""
+
+    def stop(self):
+        for _name, process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+        for _name, process in reversed(self.processes):
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
