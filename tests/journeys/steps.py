@@ -1,9 +1,11 @@
 """Steps more than one journey takes, in the words a person would use for them."""
 
+import base64
+import json
 import re
 import subprocess
 
-from tree import keys
+from tree import keys, role_of
 
 SIGN_IN = "Continue with Google"
 SIDEBAR_SCREENS = ("Ondi", "Catchup", "Tasks", "Reminders", "Helpers")
@@ -69,3 +71,45 @@ def main_window_id(journey):
 
 def active_window():
     return subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
+
+
+# The stand-in's cards (its usage text): what to ask for, and the heading the card shows.
+CARDS = {"mail": "EMAIL", "calendar": "CALENDAR EVENT", "slack": "SLACK"}
+
+
+def ask_for_card(journey, kind, timeout=60):
+    """A message that the stand-in answers with a proposal card of that kind; returns the card."""
+    tree = journey.tree
+    before = len(tree.find_all("label", CARDS[kind]))
+    tree.type_into(tree.find("text", "Message"), "dev card: " + kind)
+    tree.press("push button", "Send")
+    tree._wait(lambda: len(tree.find_all("label", CARDS[kind])) > before, f"a new {kind} card", timeout)
+    return card(journey, kind)
+
+
+def card(journey, kind):
+    """The newest card of that kind: the frame around its heading."""
+    tree = journey.tree
+    node = tree.find_all("label", CARDS[kind])[-1]
+    while node is not None and role_of(node) != "frame":
+        node = node.parent
+    journey.check(node is not None, f"the {kind} card's heading is in no frame")
+    return node
+
+
+def decoded_bodies(request):
+    """A request's body as text, and any base64 "raw" message inside it (a mail's MIME) decoded too."""
+    texts = [request["body"]]
+    try:
+        raw = json.loads(request["body"]).get("raw")
+    except (ValueError, AttributeError):
+        raw = None
+    if isinstance(raw, str):
+        texts.append(base64.urlsafe_b64decode(raw + "=" * (-len(raw) % 4)).decode(errors="replace"))
+    return texts
+
+
+def sends_with(journey, text):
+    """The requests the stand-in answered whose body carries the text."""
+    return [r for r in journey.standin.requests() if r["method"] in ("POST", "PUT", "PATCH")
+            and any(text in body for body in decoded_bodies(r))]
