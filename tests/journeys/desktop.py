@@ -1,7 +1,8 @@
 """A private desktop for one journey: a virtual X server with a window manager, a session bus with
-the accessibility bus switched on as a desktop does, and a sound server whose microphone plays what
-its speaker is given. Nothing of it reaches the desktop the tests were started from."""
+the accessibility bus switched on as a desktop does, a notification server, and a sound server whose
+microphone plays what its speaker is given. Nothing of it reaches the desktop the tests were started from."""
 
+import json
 import os
 import shutil
 import signal
@@ -10,6 +11,7 @@ import sys
 import tempfile
 import time
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
 AT_SPI_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # Set in the copy of the journey that runs inside its own session bus.
@@ -36,7 +38,7 @@ def check_tools():
     if not os.access(AT_SPI_LAUNCHER, os.X_OK):
         skip("at-spi2-core is not installed")
     try:
-        import pyatspi  # noqa: F401
+        import pyatspi  # noqa: F401 — only whether it is there
     except ImportError:
         skip("python3-pyatspi is not installed (run the journeys with /usr/bin/python3)")
 
@@ -90,6 +92,7 @@ class Desktop:
         self._start_accessibility_bus()
         self._spawn("openbox", ["openbox", "--sm-disable"])
         self._start_sound()
+        self._start_notifications()
         self.env = {key: os.environ[key] for key in ("DISPLAY", "HOME", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS")}
         return self
 
@@ -130,6 +133,22 @@ class Desktop:
         self._spawn("pulseaudio", ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
                                    "--disable-shm", "-F", config])
         wait_until("sound server", lambda: subprocess.run(["pactl", "info"], capture_output=True).returncode == 0)
+
+    def _start_notifications(self):
+        self.notifications_record = os.path.join(self.folder, "notifications.jsonl")
+        self._spawn("notifications", [sys.executable, os.path.join(HERE, "notifications.py"), self.notifications_record])
+        wait_until("notification server", lambda: subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
+             "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.GetServerInformation"],
+            capture_output=True).returncode == 0)
+
+    def notifications(self):
+        """What the desktop was asked to show, in order."""
+        try:
+            with open(self.notifications_record) as record:
+                return [json.loads(line) for line in record]
+        except OSError:
+            return []
 
     def log(self, name):
         try:

@@ -27,7 +27,7 @@ def approve_offline(j, kind):
     def said():
         new = [t for t in tree.texts() if t not in before]
         return new if any(NETWORK.search(t) or WRONG_CAUSE.search(t) for t in new) else None
-    new = tree._wait(said, f"what the {kind} card says about the failed send", 30)
+    new = tree.wait_for(said, f"what the {kind} card says about the failed send", 30)
     print(f"  the {kind} card says: {[t for t in new if NETWORK.search(t) or WRONG_CAUSE.search(t)]!r}")
     wrong = [t for t in new if WRONG_CAUSE.search(t)]
     j.check(not wrong, f"offline, the {kind} card blames something else: {wrong!r}")
@@ -38,7 +38,7 @@ def retry(j, kind, text):
     card = steps.card(j, kind)
     button = tree.find("push button", re.compile(r"^(Retry|Try again|Approve & send)$"), within=card)
     tree.press(node=button)
-    tree._wait(lambda: steps.sends_with(j, text), f"the {kind} send at the stand-in after the retry", 30)
+    tree.wait_for(lambda: steps.sends_with(j, text), f"the {kind} send at the stand-in after the retry", 30)
 
 
 def main(j):

@@ -35,7 +35,7 @@ def screen_shown(tree, screen):
 def check_sidebar_screen(j, screen, pointer=True):
     tree = j.tree
     tree.press("check box", screen, pointer=pointer)
-    tree._wait(lambda: screen_shown(tree, screen), f"the {screen} screen with content", 15)
+    tree.wait_for(lambda: screen_shown(tree, screen), f"the {screen} screen with content", 15)
 
 
 def settings_tabs(tree, sheet):
@@ -54,7 +54,7 @@ def check_settings_tab(j, sheet, tab):
     def panel_words():
         return [t for t in content_texts(tree, column) if t not in (tab, "Close settings")]
     try:
-        words = tree._wait(panel_words, f"content in the {tab!r} tab", 15)
+        words = tree.wait_for(panel_words, f"content in the {tab!r} tab", 15)
     except NotFound:
         raise AssertionError(f"the {tab!r} tab is blank: the sheet shows only its header") from None
     print(f"  {tab}: {words[0][:60]!r} and {len(words) - 1} more texts")
@@ -72,7 +72,7 @@ def newest_shown(j):
     tree = j.tree
     newest = tree.wait_text(re.compile("^You said: " + re.escape(NOTES[-1]) + "$"), timeout=30)
     conversation = tree.find("filler", "Conversation")
-    tree._wait(lambda: inside(newest, conversation), "the newest reply scrolled into view", 10)
+    tree.wait_for(lambda: inside(newest, conversation), "the newest reply scrolled into view", 10)
 
 
 def main(j):
@@ -125,7 +125,7 @@ def main(j):
             j.check(j.app.running(), "the running application ended when started a second time")
             j.check(second.returncode == 0, f"the second start ended with status {second.returncode}: "
                     + second.stderr.decode(errors="replace")[-2000:])
-            j.tree._wait(lambda: window in steps.visible_windows(j) and steps.active_window() == window,
+            j.tree.wait_for(lambda: window in steps.visible_windows(j) and steps.active_window() == window,
                          "the running window shown and active after the second start", 15)
         finally:
             # Whatever the second start did, the rest of the journey needs the window back.

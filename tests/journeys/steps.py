@@ -83,7 +83,7 @@ def ask_for_card(journey, kind, timeout=60):
     before = len(tree.find_all("label", CARDS[kind]))
     tree.type_into(tree.find("text", "Message"), "dev card: " + kind)
     tree.press("push button", "Send")
-    tree._wait(lambda: len(tree.find_all("label", CARDS[kind])) > before, f"a new {kind} card", timeout)
+    tree.wait_for(lambda: len(tree.find_all("label", CARDS[kind])) > before, f"a new {kind} card", timeout)
     return card(journey, kind)
 
 
@@ -109,7 +109,12 @@ def decoded_bodies(request):
     return texts
 
 
+# Where the conversation itself goes (the turns and the stored thread): every card's text passes there.
+CONVERSATION_PATHS = ("/chat/", "/v1/chat/")
+
+
 def sends_with(journey, text):
-    """The requests the stand-in answered whose body carries the text."""
+    """The requests the stand-in answered, beside the conversation's own, whose body carries the text:
+    what a card sent."""
     return [r for r in journey.standin.requests() if r["method"] in ("POST", "PUT", "PATCH")
-            and any(text in body for body in decoded_bodies(r))]
+            and not r["path"].startswith(CONVERSATION_PATHS) and any(text in body for body in decoded_bodies(r))]

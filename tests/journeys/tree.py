@@ -201,10 +201,11 @@ class AppTree:
         return [w for w in children_of(app) if w is not None and showing(w)] if app else []
 
     def wait_application(self, timeout=60):
-        return self._wait(lambda: self.application() if self.windows() else None,
+        return self.wait_for(lambda: self.application() if self.windows() else None,
                           "the application in the accessibility tree", timeout)
 
-    def _wait(self, probe, what, timeout=None):
+    def wait_for(self, probe, what, timeout=None):
+        """What the probe returns once it is truthy; NotFound naming `what` after the time box."""
         deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
         while True:
             pump_events()
@@ -230,11 +231,11 @@ class AppTree:
 
     def find(self, role=None, name=None, within=None, timeout=None, only_showing=True):
         """The first showing node of that role and name (a string, or a compiled pattern to search)."""
-        return self._wait(lambda: next(self.matching(role, name, within, only_showing), None), describe(role, name),
+        return self.wait_for(lambda: next(self.matching(role, name, within, only_showing), None), describe(role, name),
                           timeout)
 
     def gone(self, role=None, name=None, within=None, timeout=None):
-        self._wait(lambda: next(self.matching(role, name, within), None) is None, f"end of {describe(role, name)}",
+        self.wait_for(lambda: next(self.matching(role, name, within), None) is None, f"end of {describe(role, name)}",
                    timeout)
 
     def wait_text(self, pattern, within=None, timeout=None):
@@ -248,14 +249,14 @@ class AppTree:
                     if regex.search(text_of(node)):
                         return node
             return None
-        return self._wait(probe, f"text matching {regex.pattern!r}", timeout)
+        return self.wait_for(probe, f"text matching {regex.pattern!r}", timeout)
 
     def texts(self, within=None):
         roots = [within] if within is not None else self.windows()
         return [t for root in roots for t in (text_of(n).strip() for n in walk(root)) if t]
 
     def wait_enabled(self, node, timeout=None):
-        return self._wait(lambda: node if enabled(node) else None, f"{describe(role_of(node), name_of(node))} enabled",
+        return self.wait_for(lambda: node if enabled(node) else None, f"{describe(role_of(node), name_of(node))} enabled",
                           timeout)
 
     def press(self, role=None, name=None, within=None, timeout=None, node=None, pointer=False):
@@ -285,7 +286,8 @@ class AppTree:
                         "0.1", "click", "1"], check=True, timeout=10)
 
     def window_of(self, node):
-        while node is not None and role_of(node) not in ("frame", "dialog", "window"):
+        """The top-level window the node is in (a card drawn as a frame inside it is not one)."""
+        while node is not None and node.parent is not None and role_of(node.parent) != "application":
             node = node.parent
         return node
 
@@ -296,8 +298,8 @@ class AppTree:
         ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid), "--name",
                               f"^{re.escape(name_of(window))}$"], capture_output=True, text=True).stdout.split()
         for window_id in ids:
-            subprocess.run(["xdotool", "windowactivate", "--sync", window_id], capture_output=True, timeout=10)
-        self._wait(lambda: "active" in states_of(window), f"window {name_of(window)!r} active", 10)
+            subprocess.run(["xdotool", "windowactivate", window_id], capture_output=True, timeout=10)
+        self.wait_for(lambda: "active" in states_of(window), f"window {name_of(window)!r} active", 10)
 
     def popup_menu(self, timeout=None):
         """The open popup menu, once an item of it has the focus (press Down after opening it)."""
@@ -306,7 +308,7 @@ class AppTree:
             while node is not None and role_of(node) not in ("menu", "popup menu"):
                 node = node.parent
             return node
-        return self._wait(probe, "popup menu with the focus", timeout)
+        return self.wait_for(probe, "popup menu with the focus", timeout)
 
     def press_if_shown(self, role, name, timeout=3):
         """For what shows only some of the time (a tip, a notice): pressed when it is there."""
@@ -320,7 +322,7 @@ class AppTree:
         if window is not None:
             self.activate(window)
         node.queryComponent().grabFocus()
-        self._wait(lambda: "focused" in states_of(node), f"focus on {describe(role_of(node), name_of(node))}", 5)
+        self.wait_for(lambda: "focused" in states_of(node), f"focus on {describe(role_of(node), name_of(node))}", 5)
 
     def type_into(self, node, text, replace=True):
         """Focuses the field and types as a person does (XTest), after selecting what is there."""
@@ -328,7 +330,7 @@ class AppTree:
         if replace and text_of(node) not in ("", name_of(node)):
             keys("ctrl+a", "BackSpace")
         subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
-        self._wait(lambda: text in text_of(node), f"{text!r} in {describe(role_of(node), name_of(node))}", 10)
+        self.wait_for(lambda: text in text_of(node), f"{text!r} in {describe(role_of(node), name_of(node))}", 10)
         return node
 
     def dump(self):

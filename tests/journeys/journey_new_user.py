@@ -1,0 +1,141 @@
+#!/usr/bin/python3
+"""A new user: sign-in through the development opener, every onboarding screen with "Allow" pressed
+for accessibility and notifications, the practices walked past, connections, provisioning while the
+instance is still being made, the tour to its end; then, without a restart, a mail card edited and
+approved, a calendar card approved and a Slack card discarded, checked against what the stand-in got."""
+
+import re
+import sys
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+
+import journey as journeys  # noqa: E402
+import steps  # noqa: E402
+
+# The instance is still being made while the walk goes through onboarding (read every 4 s from the
+# permissions screen on), then runs.
+STATUSES = ",".join(["provisioning"] * 12 + ["running"])
+# What the stand-in's cards say (its usage text), and the body the person writes instead.
+MAIL_AS_DRAFTED = "the quarterly numbers are in the shared folder"
+EDITED_MAIL = "Hi Ann, the numbers moved: I will send the final sheet on Friday."
+SLACK_AS_DRAFTED = "The release is out"
+
+
+def shown(j, step, timeout=60):
+    j.app.wait_log(f"onboarding: showing the {step} step", timeout=timeout)
+
+
+def spoken_practice(j, which):
+    """The hook for a practice with spoken audio ("voice": the Ondi key held while the microphone says
+    the line; "dictation": the dictation key into the practice field). Nothing plays yet: False, and
+    the journey walks past the practice as a person who skips it does."""
+    return False
+
+
+def skip_practice(j):
+    # The practice offers its skip after a while, for a person who cannot or will not speak.
+    j.tree.press("push button", "Having trouble? Skip for now", timeout=40)
+
+
+def edit_and_approve_mail(j):
+    tree = j.tree
+    card = steps.ask_for_card(j, "mail")
+    tree.press("push button", "Edit", within=card)
+    tree.type_into(tree.find("text", "Email text", within=card), EDITED_MAIL)
+    tree.press("push button", "Approve & send", within=card)
+    tree.wait_for(lambda: steps.sends_with(j, EDITED_MAIL), "the edited mail at the stand-in", 30)
+    j.check(not steps.sends_with(j, MAIL_AS_DRAFTED), "the stand-in got the mail as drafted, not as edited")
+
+
+def approve_calendar(j):
+    card = steps.ask_for_card(j, "calendar")
+    j.tree.press("push button", "Add to calendar", within=card)
+    j.tree.wait_for(lambda: steps.sends_with(j, "Design review"), "the event at the stand-in", 30)
+
+
+def discard_slack(j):
+    card = steps.ask_for_card(j, "slack")
+    j.tree.press("push button", "Discard", within=card)
+    j.tree.gone("push button", "Approve & send", within=card, timeout=10)
+    j.check(not steps.sends_with(j, SLACK_AS_DRAFTED), "the discarded Slack message reached the stand-in")
+
+
+def main(j):
+    with j.step("sign in through the development opener"):
+        j.app.start()
+        steps.sign_in(j)
+        shown(j, "aboutYou")
+
+    with j.step("about you"):
+        j.tree.type_into(j.tree.find("text", "e.g. Head of Operations"), "Head of Operations")
+        j.tree.press("check box", "Work")
+        j.tree.press("push button", "Continue")
+        shown(j, "permissions")
+
+    with j.step("allow accessibility"):
+        j.tree.press("push button", "Allow Accessibility")
+        j.tree.gone("push button", "Allow Accessibility")
+        j.check(j.desktop.accessibility_enabled(), "the desktop's accessibility is still off after Allow")
+
+    with j.step("allow notifications"):
+        # With the desktop's notification server answering there may be nothing to ask.
+        j.tree.press_if_shown("push button", "Allow Notifications")
+        j.tree.gone("push button", "Allow Notifications")
+        allowed = j.tree.find_all("label", "✓ Allowed")
+        j.check(len(allowed) == 3, f"not every permission reads allowed: {len(allowed)} of 3")
+
+    with j.step("permissions done"):
+        j.tree.press("push button", "Continue")
+        shown(j, "gesture")
+
+    with j.step("the voice practice, walked past"):
+        if not spoken_practice(j, "voice"):
+            skip_practice(j)
+        # Skipping the voice practice goes past the dictation practice too.
+        shown(j, "connections")
+    with j.step("the dictation practice, where it shows"):
+        if not spoken_practice(j, "dictation") and "showing the dictation" in j.app.log():
+            skip_practice(j)
+
+    with j.step("connections"):
+        j.tree.find("label", "Where do you work?")
+        connected = j.tree.find_all("label", "✓ Connected")
+        j.check(len(connected) >= 3, f"Google, Slack and Microsoft not all connected: {len(connected)} are")
+        j.tree.press("push button", "Done")
+        shown(j, "provisioning")
+
+    with j.step("provisioning, until the instance runs"):
+        j.app.wait_log("enterIdle: idle", timeout=120)
+        steps.wait_main_window(j)
+
+    with j.step("the tour to its end"):
+        j.tree.press("push button", "Show me around")
+        for _ in range(20):
+            tour = j.tree.find("filler", "Tour")
+            if next(j.tree.matching("push button", "Finish", within=tour), None) is not None:
+                j.tree.press("push button", "Finish", within=tour)
+                break
+            where = j.tree.find("label", re.compile(r"^\d+ OF \d+$"), within=tour).name
+            j.tree.press("push button", "Next", within=tour)
+            j.tree.wait_for(lambda: next(j.tree.matching("label", where), None) is None, f"the tour past {where}", 10)
+        else:
+            raise AssertionError("the tour never offered Finish")
+        j.tree.gone("filler", "Tour")
+
+    with j.step("what Ondi learned, in the background"):
+        j.tree.press_if_shown("push button", "Continue in the background", timeout=5)
+
+    with j.step("a mail card edited and approved", go_on=True):
+        edit_and_approve_mail(j)
+    with j.step("a calendar card approved", go_on=True):
+        approve_calendar(j)
+    with j.step("a Slack card discarded", go_on=True):
+        discard_slack(j)
+
+
+if __name__ == "__main__":
+    # The desktop starts with accessibility off, so that onboarding asks for it; the application shows
+    # its tree to the journey all the same, as it would to a screen reader the person runs.
+    sys.exit(journeys.run("journey_new_user", main, standin_args=("--new-user", "--instance-statuses", STATUSES),
+                          onboarded_before=False, accessibility_on=False,
+                          app_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}))
