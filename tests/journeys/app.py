@@ -24,14 +24,25 @@ class StandIn:
 
     def start(self, port=0):
         self.starts += 1
-        log = open(os.path.join(self.folder, f"standin-{self.starts}.log"), "wb")
-        self.process = subprocess.Popen([self.binary, "--port", str(port), *self.args], stdout=subprocess.PIPE,
-                                        stderr=log)
-        line = self.process.stdout.readline().decode().strip()
+        path = os.path.join(self.folder, f"standin-{self.starts}.log")
+        with open(path, "wb") as log:
+            self.process = subprocess.Popen([self.binary, "--port", str(port), *self.args], stdout=log,
+                                            stderr=subprocess.STDOUT)
+        # Its first line is the address it listens on.
+        line = wait_until("the stand-in's address", lambda: self._first_line(path), timeout=10)
         if not line.startswith("http://"):
             raise RuntimeError(f"the stand-in did not start on port {port}: {line!r}")
         self.base = line
         return self
+
+    def _first_line(self, path):
+        with open(path, errors="replace") as log:
+            line = log.readline()
+        if line.endswith("\n"):
+            return line.strip()
+        if self.process.poll() is not None:
+            return f"(ended with status {self.process.returncode}) {line}"
+        return None
 
     @property
     def port(self):

@@ -32,7 +32,7 @@ def skip(reason):
 
 
 def check_tools():
-    for tool in ("Xvfb", "openbox", "dbus-run-session", "pulseaudio", "pactl", "xdotool", "import"):
+    for tool in ("Xvfb", "openbox", "dbus-run-session", "gdbus", "pulseaudio", "pactl", "xdotool", "import"):
         if not shutil.which(tool):
             skip(f"{tool} is not installed")
     if not os.access(AT_SPI_LAUNCHER, os.X_OK):

@@ -5,6 +5,7 @@ fails; steps marked to go on after a failure let the rest of the journey still b
 import argparse
 import contextlib
 import os
+import shutil
 import sys
 import traceback
 
@@ -62,6 +63,12 @@ class Journey:
         except Exception as dump_error:  # noqa: BLE001
             print(f"{self.name}: no tree dump ({dump_error})", file=sys.stderr)
 
+    def keep_logs(self):
+        """The application's and the stand-in's logs beside the screenshots (the desktop's folder goes)."""
+        for log in os.listdir(self.desktop.folder):
+            if log.endswith(".log"):
+                shutil.copy(os.path.join(self.desktop.folder, log), self.shots.folder)
+
     def check(self, condition, message):
         if not condition:
             raise AssertionError(message)
@@ -103,6 +110,8 @@ def run(name, body, standin_args=(), onboarded_before=True, accessibility_on=Tru
                 print(app.log()[-20000:], file=sys.stderr)
             app.stop()
         standin.stop()
+        if journey is not None:
+            journey.keep_logs()
         desk.stop()
     if journey is None:
         return 1

@@ -61,8 +61,13 @@ def check_settings_tab(j, sheet, tab):
 
 
 def thread_kept(j):
-    """Each message sent and each reply is in the thread."""
-    texts = set(j.tree.texts(within=j.tree.find("filler", "Conversation")))
+    """Each message sent and each reply is in the thread, read from its end up to its start as a person
+    scrolls it."""
+    conversation = j.tree.find("filler", "Conversation")
+    texts = set(j.tree.texts(within=conversation))
+    for _ in range(6):
+        j.tree.scroll(conversation, -10)
+        texts |= set(j.tree.texts(within=conversation))
     missing = [t for note in NOTES for t in (note, "You said: " + note) if t not in texts]
     j.check(not missing, f"the thread lacks {missing!r}")
 

@@ -285,6 +285,16 @@ class AppTree:
         subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "sleep",
                         "0.1", "click", "1"], check=True, timeout=10)
 
+    def scroll(self, node, clicks):
+        """The mouse wheel over the node: up for a negative count, down for a positive one."""
+        window = self.window_of(node)
+        if window is not None:
+            self.activate(window)
+        box = extents(node)
+        button = "4" if clicks < 0 else "5"
+        subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "sleep",
+                        "0.1", "click", "--repeat", str(abs(clicks)), "--delay", "30", button], check=True, timeout=30)
+
     def window_of(self, node):
         """The top-level window the node is in (a card drawn as a frame inside it is not one)."""
         while node is not None and node.parent is not None and role_of(node.parent) != "application":
