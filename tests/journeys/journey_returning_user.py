@@ -10,10 +10,13 @@ import sys
 sys.dont_write_bytecode = True  # nothing written beside the sources
 
 import journey as journeys  # noqa: E402
+import shots  # noqa: E402
 import steps  # noqa: E402
-from tree import NotFound, inside, keys, text_of  # noqa: E402
+from tree import NotFound, extents, inside, keys, text_of  # noqa: E402
 
 NOTES = ("Journey note one", "Journey note two", "Journey note three")
+# Buttons that show only a symbol: a person finds them by what they draw.
+ICON_BUTTONS = ("Attach files", "Talk to Ondi", "Send", "Notifications", "New project")
 
 
 def content_texts(tree, area):
@@ -86,6 +89,14 @@ def main(j):
         steps.sign_in(j)
         steps.wait_main_window(j)
         steps.put_tips_away(j)
+
+    with j.step("the icon-only buttons draw their icons", go_on=True):
+        blank = []
+        for name in ICON_BUTTONS:
+            button = j.tree.find("push button", name)
+            if shots.ink(extents(button)) < 0.02:
+                blank.append(name)
+        j.check(not blank, f"these buttons draw nothing: {blank!r}")
 
     with j.step("talk to Ondi"):
         for note in NOTES:

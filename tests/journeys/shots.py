@@ -25,3 +25,16 @@ class Shots:
 
 def slug(step):
     return re.sub(r"[^a-z0-9]+", "-", step.lower()).strip("-")[:60]
+
+
+def ink(box, inner=0.6):
+    """How much the middle of a screen area varies (grey-level standard deviation, 0..1): a control
+    that draws its icon or text has some; a blank one (its background alone) has none. The border is
+    left out, so a frame or rounded corner alone does not count."""
+    width, height = max(1, int(box.width * inner)), max(1, int(box.height * inner))
+    x, y = box.x + (box.width - width) // 2, box.y + (box.height - height) // 2
+    grab = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", "png:-"],
+                          capture_output=True, timeout=30, check=True).stdout
+    measured = subprocess.run(["convert", "png:-", "-colorspace", "gray", "-format", "%[fx:standard_deviation]",
+                               "info:"], input=grab, capture_output=True, timeout=30, check=True).stdout
+    return float(measured.decode().strip() or 0)
