@@ -109,6 +109,11 @@ class Desktop:
 
     def _start_accessibility_bus(self):
         self._spawn("at-spi-bus", [AT_SPI_LAUNCHER, "--launch-immediately"])
+        # Asked before the launcher holds its name, the session bus would start a second one.
+        wait_until("accessibility bus launcher on the session bus", lambda: subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+             "--method", "org.freedesktop.DBus.NameHasOwner", "org.a11y.Bus"],
+            capture_output=True, text=True).stdout.strip() == "(true,)")
         wait_until("accessibility bus", lambda: self._bus_call("org.a11y.Bus.GetAddress"))
         if self.accessibility_on:
             self.set_accessibility(True)
