@@ -46,11 +46,6 @@ def enabled(node):
     return "enabled" in states_of(node) or "sensitive" in states_of(node)
 
 
-def checked(node):
-    states = states_of(node)
-    return "checked" in states or "pressed" in states or "selected" in states
-
-
 def text_of(node):
     """What the node says: its text, else its name."""
     try:
