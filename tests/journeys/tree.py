@@ -150,6 +150,7 @@ class FocusWatch:
         self.last = None
         self.listener = Atspi.EventListener.new(self._on_event)
         self.listener.register("object:state-changed:focused")
+        self.listener.register("object:state-changed:selected")
 
     def _on_event(self, event):
         if event.detail1:
