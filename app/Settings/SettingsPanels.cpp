@@ -1,5 +1,6 @@
 #include "app/Settings/SettingsSheet.h"
 
+#include "app/Main/Reminders/ScheduledRemindersView.h"
 #include "app/Settings/Panels/AboutSettingsPanel.h"
 #include "app/Settings/Panels/CatchupFiltersSettings.h"
 #include "app/Settings/Panels/CronJobsSettingsView.h"
@@ -52,6 +53,10 @@ SettingsPanelTable settingsPanels()
     table[SettingsTab::voiceProfile] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
         return context.services.voiceProfile ? new VoiceProfileSettings(*context.services.voiceProfile, parent)
                                              : nullptr;
+    };
+    // It reads the registered notification centre itself, so it needs no service of its own.
+    table[SettingsTab::reminders] = [](const SettingsPanelContext &, QWidget *parent) -> QWidget * {
+        return new ScheduledRemindersView(nullptr, parent);
     };
     table[SettingsTab::about]
         = [](const SettingsPanelContext &, QWidget *parent) -> QWidget * { return new AboutSettingsPanel({}, parent); };

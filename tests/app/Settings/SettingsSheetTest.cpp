@@ -1,6 +1,7 @@
 #include "app/Settings/SettingsSheet.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/TempFixtures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -91,6 +92,35 @@ TEST(SettingsSheet, OnlyTheSelectedPanelExistsAndAMissingOneIsAnEmptyPage)
     EXPECT_EQ(titleOf(sheet), QStringLiteral("Vault"));
     EXPECT_EQ(sheet.panel()->objectName(), QStringLiteral("settingsEmptyPanel"));
     EXPECT_EQ(sheet.findChildren<QWidget *>(QStringLiteral("settingsEmptyPanel")).size(), 1);
+}
+
+// The tabs whose panels read no live service are never blank, even where nothing was registered.
+TEST(SettingsSheet, ThePanelsThatNeedNoServiceShowContentWithoutOne)
+{
+    struct Row
+    {
+        SettingsTab tab;
+        const char *shownText;
+    };
+    const std::vector<Row> rows{
+        {SettingsTab::reminders, "No reminders scheduled."},
+        {SettingsTab::about, "Product"},
+    };
+    for (const Row &row : rows) {
+        SettingsSheet sheet(SettingsSheetRequest{row.tab, MemoryViewSource::settings}, settingsPanels());
+        sheet.show();
+        const QString tab = SettingsTabs::rawValue(row.tab);
+        ASSERT_NE(sheet.panel()->objectName(), QStringLiteral("settingsEmptyPanel")) << qPrintable(tab);
+        const auto shows = [&] {
+            for (const QLabel *label : sheet.panel()->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text().contains(QString::fromUtf8(row.shownText)))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(processEventsUntil(shows, 2000)) << qPrintable(tab);
+        EXPECT_EQ(sheet.panel()->geometry().bottom() + 1, SettingsSheet::sheetHeight) << qPrintable(tab);
+    }
 }
 
 TEST(SettingsSheet, TheGeneralPanelsWayToTheRemindersKeepsTheSource)
