@@ -3,7 +3,6 @@
 #include "app/Main/Sidebar/AppNavSection.h"
 #include "app/Main/Sidebar/FeedbackSheet.h"
 #include "app/Main/Sidebar/ProjectsPanel.h"
-#include "app/Settings/SettingsSheet.h"
 #include "core/Services/Memory/ContextGather.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "ui/DesignTokens.h"
@@ -223,13 +222,6 @@ void registerGettingToKnowYouViews(GalleryRegistry &registry)
                  [] { return feedback(true, &refusedNote, true); });
     registry.add(QStringLiteral("feedback-sheet"), QStringLiteral("sent"), FeedbackSheet::sheetWidth,
                  [] { return feedback(true, &acceptedNote, true); });
-
-    registry.add(QStringLiteral("settings-sheet"), QStringLiteral("general"), SettingsSheet::sheetWidth,
-                 [] { return std::make_unique<SettingsSheet>(SettingsSheetRequest{}, SettingsPanelTable{}); });
-    registry.add(QStringLiteral("settings-sheet"), QStringLiteral("memory-from-digest"), SettingsSheet::sheetWidth, [] {
-        return std::make_unique<SettingsSheet>(SettingsSheetRequest{SettingsTab::memory, MemoryViewSource::digest},
-                                               SettingsPanelTable{});
-    });
 
     registry.add(QStringLiteral("sidebar-nav-rows"), QStringLiteral("counts"), 296, [] { return navRows(); });
     registry.add(QStringLiteral("sidebar-project-rows"), QStringLiteral("open-current-closed"), 296,

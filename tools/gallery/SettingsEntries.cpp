@@ -93,6 +93,10 @@ void registerSettingsViews(GalleryRegistry &registry)
                  [] { return chrome(); });
     registry.add(QStringLiteral("settings-general"), QStringLiteral("first-launch"), width,
                  [] { return generalSheet({}, {}); });
+    // The sheet as it first opens, at General over a signed-in account's settings.
+    registry.add(QStringLiteral("settings-sheet"), QStringLiteral("general"), width, [] {
+        return generalSheet({true, true, QString(), true}, {});
+    });
     registry.add(QStringLiteral("settings-general"), QStringLiteral("not-saved"), width, [] {
         return generalSheet({true, true, QStringLiteral("+1 415 555 0123"), false},
                             {{UserSettingsFields::emailFooterEnabled, {Kind::refused, 403}},

@@ -1,4 +1,5 @@
 #include "app/Settings/Panels/MemorySettingsPanel.h"
+#include "app/Settings/SettingsSheet.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/fixtures/MemoryFixtures.h"
 #include "tools/gallery/fixtures/NeverEnding.h"
@@ -90,6 +91,16 @@ std::unique_ptr<QWidget> panel(const Fixture &fixture, const std::function<void(
     return view;
 }
 
+// The sheet opened from the sidebar's memory digest, its panel loaded as a person finds it.
+std::unique_ptr<QWidget> sheetFromDigest()
+{
+    SettingsPanelTable table;
+    table[SettingsTab::memory] = [](const SettingsPanelContext &context, QWidget *parent) {
+        return new MemorySettingsPanel(context.memorySource, callsOf({.memory = sample()}), nullptr, parent);
+    };
+    return std::make_unique<SettingsSheet>(SettingsSheetRequest{SettingsTab::memory, MemoryViewSource::digest}, table);
+}
+
 } // namespace
 
 void registerSettingsMemoryViews(GalleryRegistry &registry)
@@ -138,6 +149,8 @@ void registerSettingsMemoryViews(GalleryRegistry &registry)
     });
     registry.add(view, QStringLiteral("many-facts"), width,
                  [] { return panel({.memory = fixtures::learnedMemory(500)}); });
+    registry.add(QStringLiteral("settings-sheet"), QStringLiteral("memory-from-digest"), SettingsSheet::sheetWidth,
+                 [] { return sheetFromDigest(); });
 }
 
 } // namespace quillstead::gallery
