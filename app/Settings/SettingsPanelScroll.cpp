@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quillstead {
 
 SettingsPanelScroll::SettingsPanelScroll(int spacing, QWidget *parent)
@@ -33,6 +35,19 @@ void SettingsPanelScroll::addItem(QWidget *item)
     item->setParent(widget());
     // Before the closing stretch, so the column stays packed at the top.
     m_column->insertWidget(m_column->count() - 1, item);
+}
+
+void SettingsPanelScroll::layOutNow()
+{
+    QWidget *column = widget();
+    // A row added to an item's nested layout leaves the item's own layout with its old heights.
+    for (QWidget *item : column->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (QLayout *layout = item->layout())
+            layout->invalidate();
+    }
+    m_column->invalidate();
+    const int width = viewport()->width();
+    column->resize(width, std::max(viewport()->height(), column->heightForWidth(width)));
 }
 
 void SettingsPanelScroll::addDivider()

@@ -21,6 +21,10 @@ public:
     // A hairline between two sections.
     void addDivider();
     QWidget *column() const { return widget(); }
+    // Lays the column out at once for items or rows added to it while it shows. Left to the
+    // layouts, the new height reaches the scroll area a turn of the event loop per level later, and
+    // until then everything in the column is squeezed into the old height.
+    void layOutNow();
 
 private:
     QVBoxLayout *m_column;

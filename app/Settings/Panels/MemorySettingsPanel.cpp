@@ -123,8 +123,14 @@ void MemorySettingsPanel::addFactRow(const PendingRow &pending)
     auto *row = new LearnedFactRow(*m_model, pending.fact, pending.section);
     m_factRows.append(row);
     pending.rows->addWidget(row);
-    if (pending.divider)
-        pending.rows->addWidget(divider(pending.section));
+    // Shown now, not on the layout's later turn: a later batch lays the column out at once, and a
+    // row not shown yet would take no room in it.
+    row->show();
+    if (pending.divider) {
+        QFrame *line = divider(pending.section);
+        pending.rows->addWidget(line);
+        line->show();
+    }
 }
 
 void MemorySettingsPanel::addPendingRows(quint64 generation)
@@ -135,6 +141,7 @@ void MemorySettingsPanel::addPendingRows(quint64 generation)
     for (qsizetype i = 0; i < count; ++i)
         addFactRow(m_pendingRows.at(i));
     m_pendingRows.remove(0, count);
+    m_scroll->layOutNow();
     if (!m_pendingRows.isEmpty())
         QTimer::singleShot(0, this, [this, generation] { addPendingRows(generation); });
 }

@@ -5,7 +5,9 @@
 #include "app/Settings/SettingsPanelScroll.h"
 #include "tests/support/FakeMemoryCalls.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TempFixtures.h"
 #include "tests/support/WidgetTexts.h"
+#include "tools/gallery/fixtures/MemoryFixtures.h"
 #include "ui/ConfirmPrompt.h"
 
 #include <QApplication>
@@ -91,6 +93,20 @@ TEST_F(MemorySettingsPanelTest, FailureViewThenTryAgain)
     fake.release();
     EXPECT_TRUE(panel->loadedPage()->isVisible());
     EXPECT_EQ(panel->factRows().size(), 1);
+}
+
+// Every row of a long list gets the height its text needs, the rows built after the first screen too.
+TEST_F(MemorySettingsPanelTest, EveryRowOfALongListIsAsTallAsItsText)
+{
+    fake.memory = fixtures::learnedMemory(150);
+    shown();
+    ASSERT_TRUE(test::processEventsUntil([&] { return panel->factRows().size() == 150; }, 30000))
+        << panel->factRows().size() << " rows";
+    for (const LearnedFactRow *row : panel->factRows()) {
+        const QLabel *text = row->textLabel();
+        ASSERT_GE(text->height(), text->heightForWidth(text->width()))
+            << qPrintable(row->factId()) << " is " << text->width() << " wide and " << text->height() << " high";
+    }
 }
 
 TEST_F(MemorySettingsPanelTest, EditorSavesWithReturnAndFollowsTheCheck)
