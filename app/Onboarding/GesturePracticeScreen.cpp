@@ -131,7 +131,7 @@ AskOndiScreen::AskOndiScreen(Services services, QWidget *parent)
     m_subtitle->setMaximumWidth(560);
     m_subtitle->setFont(OnbFont::sans(15));
     paint(m_subtitle, OnbColor::muted());
-    header->addWidget(m_subtitle, 0, Qt::AlignHCenter);
+    header->addLayout(onbCappedRow(m_subtitle));
     m_column->addLayout(header);
 
     m_map = new GestureKeyboardMap({}, column);

@@ -3,6 +3,7 @@
 #include "app/Main/Design/AppScrollView.h"
 #include "app/Onboarding/OnboardingLook.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -37,6 +38,19 @@ QString onbRunsHtml(const QList<OnbTextRun> &runs)
                          run.text.toHtmlEscaped());
     }
     return html;
+}
+
+QHBoxLayout *onbCappedRow(QWidget *item, Qt::AlignmentFlag side)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // The item takes the room up to its maximum before the gaps take the rest.
+    if (side == Qt::AlignHCenter)
+        row->addStretch(1);
+    row->addWidget(item, 1000);
+    row->addStretch(1);
+    return row;
 }
 
 // ---- OnbScreenScaffold
@@ -76,8 +90,10 @@ OnbScreenScaffold::OnbScreenScaffold(bool centered, QWidget *parent)
 void OnbScreenScaffold::addItem(QWidget *item)
 {
     // An item held narrower than the column sits in its middle; the rest take the column's width.
-    const bool capped = item->maximumWidth() < QWIDGETSIZE_MAX;
-    m_items->addWidget(item, 0, capped ? Qt::AlignHCenter : Qt::Alignment());
+    if (item->maximumWidth() < QWIDGETSIZE_MAX)
+        m_items->addLayout(onbCappedRow(item));
+    else
+        m_items->addWidget(item);
 }
 
 // ---- V3Body
@@ -134,7 +150,7 @@ V3Head::V3Head(const QString &title, const std::optional<QString> &italic, const
         m_sub->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_sub->setFont(OnbFont::sans(15));
         colourText(m_sub, OnbColor::muted());
-        layout->addWidget(m_sub, 0, Qt::AlignLeft);
+        layout->addLayout(onbCappedRow(m_sub, Qt::AlignLeft));
     }
 }
 

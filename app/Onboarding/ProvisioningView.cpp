@@ -59,12 +59,11 @@ ProvisioningView::ProvisioningView(QWidget *parent)
     auto *headingColumn = new QVBoxLayout(heading);
     headingColumn->setContentsMargins(0, 0, 0, 0);
     headingColumn->setSpacing(8);
-    headingColumn->addWidget(
-        new CenteredHeadline(ProvisioningCopy::headline, ProvisioningCopy::headlineItalic, std::nullopt, 34, heading),
-        0, Qt::AlignHCenter);
+    headingColumn->addLayout(onbCappedRow(
+        new CenteredHeadline(ProvisioningCopy::headline, ProvisioningCopy::headlineItalic, std::nullopt, 34, heading)));
     m_status = new CenteredSubtitle(QString(), heading);
     m_status->setObjectName(QStringLiteral("provisioningStatus"));
-    headingColumn->addWidget(m_status, 0, Qt::AlignHCenter);
+    headingColumn->addLayout(onbCappedRow(m_status));
     scaffold->addItem(heading);
 
     auto *pills = new QWidget;

@@ -40,7 +40,7 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     layout->setContentsMargins(56, 36, 56, 32);
     m_headline = new CenteredHeadline(QString(), QString(), std::nullopt, 34, column);
     m_headline->setObjectName(QStringLiteral("waitlistHeadline"));
-    layout->addWidget(m_headline, 0, Qt::AlignHCenter);
+    layout->addLayout(onbCappedRow(m_headline));
 
     // Waiting.
     m_waiting = new QWidget(column);
@@ -68,7 +68,7 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     m_brandMark->setContentsMargins(0, 6, 0, 6);
     waiting->addWidget(m_brandMark, 0, Qt::AlignHCenter);
     m_paragraph = OnboardingViewParts::paragraph(QString(), QStringLiteral("waitlistParagraph"), m_waiting);
-    waiting->addWidget(m_paragraph, 0, Qt::AlignHCenter);
+    waiting->addLayout(onbCappedRow(m_paragraph));
 
     auto *rail = new QHBoxLayout;
     rail->setSpacing(8);
@@ -93,7 +93,7 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     body->setWordWrap(true);
     noteText->addWidget(body);
     static_cast<QHBoxLayout *>(note->layout())->addLayout(noteText, 1);
-    waiting->addWidget(note, 0, Qt::AlignHCenter);
+    waiting->addLayout(onbCappedRow(note));
     auto *dictation = new OnbButton(WaitlistCopy::useDictation, OnbButton::Style::primary, true, m_waiting);
     dictation->setObjectName(QStringLiteral("waitlistUseDictation"));
     waiting->addSpacing(4);
@@ -112,9 +112,8 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     m_claimPill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 26px; padding: 12px 26px; }")
                                    .arg(OnbColor::accentSoft().name()));
     admitted->addWidget(m_claimPill, 0, Qt::AlignHCenter);
-    admitted->addWidget(OnboardingViewParts::paragraph(WaitlistCopy::admittedParagraph,
-                                                       QStringLiteral("waitlistAdmittedParagraph"), m_admitted),
-                        0, Qt::AlignHCenter);
+    admitted->addLayout(onbCappedRow(OnboardingViewParts::paragraph(
+        WaitlistCopy::admittedParagraph, QStringLiteral("waitlistAdmittedParagraph"), m_admitted)));
     auto *claim = new OnbButton(WaitlistCopy::claim, OnbButton::Style::primary, true, m_admitted);
     claim->setObjectName(QStringLiteral("waitlistClaim"));
     admitted->addSpacing(4);

@@ -12,6 +12,7 @@
 #include "platform/Input/NativeKeyMap.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/TextFit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -140,6 +141,22 @@ TEST_F(GesturePracticeScreenTest, FirstPhaseBySavedPhaseSignInAndAccount)
         }
         screen->hide();
         EXPECT_FALSE(host.armed) << c.name;
+    }
+}
+
+// Both phases' headline and subtitle wrap in full, at a narrow window and a wide one.
+TEST_F(GesturePracticeScreenTest, TheHeadlineAndSubtitleShowTheirWholeText)
+{
+    for (const bool verbatim : {false, true}) {
+        host.verbatim = verbatim;
+        for (const int width : {560, 720, 1200}) {
+            auto screen = make();
+            screen->resize(width, 900);
+            screen->show();
+            QApplication::processEvents();
+            EXPECT_EQ(test::cutLabels(*screen), QStringList()) << "phase " << screen->phase() << " at " << width;
+            screen->hide();
+        }
     }
 }
 

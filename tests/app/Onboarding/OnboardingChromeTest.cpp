@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/Main/Design/AppScrollView.h"
+#include "tests/support/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,49 @@ TEST(OnbScaffold, HeadingsCapTheirWidths)
     ASSERT_NE(withSub.subtitleLabel(), nullptr);
     EXPECT_EQ(withSub.subtitleLabel()->maximumWidth(), 560);
     EXPECT_TRUE(withSub.subtitleLabel()->wordWrap());
+}
+
+// Headlines and subtitles take the lines they wrap onto at the width the window gives them.
+TEST(OnbScaffold, HeadingsShowTheirWholeTextAtEveryWidth)
+{
+    const QString sub = QStringLiteral("Connect the tools your work already lives in — Ondi reads context and sends "
+                                       "from them. Add or change these any time in Settings.");
+    const QString subtitle = QStringLiteral("Every Ondi runs on its own private computer, and we're out of them for "
+                                            "the moment. New ones come online all week.");
+    struct Row
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+    };
+    const std::vector<Row> rows{
+        {"head in a body",
+         [&] { return new V3Body(new V3Head(QStringLiteral("Where do you"), QStringLiteral("work?"), sub), nullptr); }},
+        {"centred headline and subtitle",
+         [&] {
+             auto *scaffold = new OnbScreenScaffold(false);
+             scaffold->addItem(new CenteredHeadline(QStringLiteral("Spinning up your"),
+                                                    QStringLiteral("private AI assistant…"), std::nullopt, 34));
+             scaffold->addItem(new CenteredSubtitle(subtitle));
+             return scaffold;
+         }},
+    };
+    for (const Row &row : rows) {
+        for (const int width : {480, 760, 1100}) {
+            OnbWindow window(2, 5, QStringLiteral("Onboarding"), row.make(), support);
+            showAt(window, {width, 640});
+            EXPECT_EQ(test::cutLabels(window), QStringList()) << row.name << " at " << width;
+            // Each keeps to its side: the subtitle under the title's left edge, the centred ones in the middle.
+            for (const QLabel *label : window.findChildren<QLabel *>()) {
+                const QRect box(label->mapTo(&window, QPoint(0, 0)), label->size());
+                if (label->objectName() == u"v3HeadSub")
+                    EXPECT_EQ(box.left(), 56) << row.name << " at " << width;
+                if (label->objectName().startsWith(u"centered"))
+                    EXPECT_NEAR(box.center().x(), width / 2, 8) << row.name << " at " << width;
+                if (label->maximumWidth() < QWIDGETSIZE_MAX)
+                    EXPECT_LE(box.width(), label->maximumWidth()) << row.name << " at " << width;
+            }
+        }
+    }
 }
 
 TEST(OnbScaffold, V3BodyPinsTheFooterToTheBottomAndKeepsTwelveWhenTall)

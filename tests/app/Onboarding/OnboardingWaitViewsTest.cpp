@@ -14,9 +14,11 @@
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedTransitions.h"
+#include "tests/support/TextFit.h"
 #include "ui/OpacityFade.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -100,6 +102,48 @@ TEST(OnboardingWaitViews, TheWaitlistShowsTheCardOrTheMarkAndSwitchesWhenAdmitte
 
     view.setState({admitted, std::nullopt, QString(), std::nullopt, 5});
     EXPECT_FALSE(shown(view, "waitlistClaimWindow"));
+}
+
+// The headlines, paragraphs and notes of the waiting screens wrap in full at any window width.
+TEST(OnboardingWaitViews, TheWaitingScreensShowEveryTextWhole)
+{
+    CapacitySnapshot admitted = queued(1);
+    admitted.standing = CapacitySnapshot::Standing::admitted;
+    struct Row
+    {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> make;
+    };
+    const std::vector<Row> rows{
+        {"waitlist",
+         [] {
+             auto view = std::make_unique<WaitlistView>(true);
+             view->setState(
+                 {queued(12, 240), QStringLiteral("ada@example.com"), QStringLiteral("updated 12s ago"), {}, 5});
+             return view;
+         }},
+        {"admitted",
+         [admitted] {
+             auto view = std::make_unique<WaitlistView>(true);
+             view->setState({admitted, std::nullopt, QString(), QStringLiteral("5h left to claim it"), 5});
+             return view;
+         }},
+        {"provisioning",
+         [] {
+             auto view = std::make_unique<ProvisioningView>();
+             view->setState({ProvisioningCopy::almostThere, std::nullopt, 2, 61, QStringLiteral("Right Alt"), 5});
+             return view;
+         }},
+    };
+    for (const Row &row : rows) {
+        for (const int width : {640, 1000, 1400}) {
+            const std::unique_ptr<QWidget> view = row.make();
+            view->resize(width, 800);
+            view->show();
+            QApplication::processEvents();
+            EXPECT_EQ(cutLabels(*view), QStringList()) << row.name << " at " << width;
+        }
+    }
 }
 
 TEST(OnboardingWaitViews, TheProvisioningViewShowsPillsClockTipAndErrors)
