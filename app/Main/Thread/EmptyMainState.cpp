@@ -128,8 +128,14 @@ EmptyMainState::EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *p
         m_hintBodies.append(body);
         cells->addWidget(card, i / 2, i % 2);
     }
-    column->addWidget(grid, 0, Qt::AlignHCenter);
+    // In a row of its own, as the body: added with an alignment, the grid was measured at the
+    // column's width and drawn narrower, which cut the tiles' wrapped lines.
     grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *gridRow = new QHBoxLayout;
+    gridRow->addStretch(1);
+    gridRow->addWidget(grid, 100);
+    gridRow->addStretch(1);
+    column->addLayout(gridRow);
     column->addStretch();
     refresh();
 }

@@ -1,6 +1,10 @@
 #include "app/Main/Thread/EmptyMainState.h"
+#include "app/Main/Thread/ThreadPane.h"
+#include "tests/app/Main/Thread/ThreadPaneFixture.h"
+#include "tests/support/TextFit.h"
 #include "tests/support/WidgetTexts.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -54,6 +58,22 @@ TEST(EmptyMainState, FourHintsFollowTheHotKey)
     EXPECT_EQ(cards[0]->height(), cards[1]->height());
     EXPECT_LT(cards[0]->x(), cards[1]->x());
     EXPECT_GT(cards[2]->y(), cards[0]->y());
+}
+
+// The greeting and the four tiles wrap in full in the empty pane, narrow or wide.
+TEST(EmptyMainState, EveryTextShowsWhole)
+{
+    for (const QSize size : {QSize(420, 900), QSize(900, 720), QSize(1400, 900)}) {
+        ThreadPane pane;
+        pane.setThread(test::paneThread(QStringLiteral("t")));
+        pane.setMessages({});
+        pane.resize(size);
+        pane.show();
+        QApplication::processEvents();
+        const EmptyMainState *view = pane.findChild<EmptyMainState *>();
+        ASSERT_TRUE(view && view->isVisible());
+        EXPECT_EQ(quillstead::test::cutLabels(*view), QStringList()) << "at " << size.width();
+    }
 }
 
 } // namespace
