@@ -12,6 +12,7 @@
 #include "ui/DesignTokens.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -45,12 +46,18 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
+// In the middle of the page. Not by an alignment: an aligned item is measured at the page's width
+// and drawn at its own, and a wrapped text in it loses its last line.
 QWidget *centred(QWidget *inner, QWidget *parent)
 {
     auto *page = new QWidget(parent);
     auto *layout = new QVBoxLayout(page);
     layout->addStretch(1);
-    layout->addWidget(inner, 0, Qt::AlignHCenter);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(inner);
+    row->addStretch(1);
+    layout->addLayout(row);
     layout->addStretch(1);
     return page;
 }
@@ -69,9 +76,9 @@ MemorySettingsPanel::MemorySettingsPanel(MemoryViewSource source, MemorySettings
     auto *failed = new QWidget;
     auto *failedColumn = new QVBoxLayout(failed);
     failedColumn->setSpacing(10);
-    failedColumn->addWidget(
-        textLabel(MemorySettingsModel::loadFailedText, AppFont::geist(13), AppColor::muted(), failed), 0,
-        Qt::AlignHCenter);
+    QLabel *failedText = textLabel(MemorySettingsModel::loadFailedText, AppFont::geist(13), AppColor::muted(), failed);
+    failedText->setAlignment(Qt::AlignHCenter);
+    failedColumn->addWidget(failedText);
     m_tryAgain = new QPushButton(QStringLiteral("Try again"), failed);
     failedColumn->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
     m_failedPage = centred(failed, this);
