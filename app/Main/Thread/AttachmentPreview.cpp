@@ -341,6 +341,8 @@ void AttachmentPreview::rebuild()
 {
     if (m_content) {
         m_layout->removeWidget(m_content);
+        // Hidden now: until it is deleted it would lie under the new content.
+        m_content->hide();
         m_content->deleteLater();
         m_content = nullptr;
     }

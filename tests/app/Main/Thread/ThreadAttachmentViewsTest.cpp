@@ -389,6 +389,34 @@ TEST_F(Attachments, AFileChipShowsATypeIconAndKeepsTheSaveButtonOffItsText)
     }
 }
 
+// What the preview showed while the file was fetched goes when the fetch ends, as it ends.
+TEST_F(Attachments, ThePlaceholderLeavesWithTheFetch)
+{
+    cache(QStringLiteral("t2"), "a short note\n");
+    const struct
+    {
+        const char *name;
+        bool fails;
+        AttachmentPreview::State state;
+    } rows[]
+        = {{"failed", true, AttachmentPreview::State::failed}, {"a text file", false, AttachmentPreview::State::ready}};
+    for (const auto &row : rows) {
+        fail = row.fails;
+        meta = ChatAttachmentMeta{QStringLiteral("text/plain"), 13, QStringLiteral("notes.txt")};
+        AttachmentPreview preview(QStringLiteral("t2"), source());
+        preview.resize(420, 200);
+        preview.show();
+        ASSERT_TRUE(test::processEventsUntil([&] { return preview.state() == row.state; })) << row.name;
+        QApplication::processEvents();
+        QStringList shown;
+        for (const QWidget *child : preview.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible())
+                shown << child->objectName();
+        }
+        EXPECT_EQ(shown.size(), 1) << row.name << ": " << qPrintable(shown.join(u','));
+    }
+}
+
 TEST_F(Attachments, ATextFileShowsItsSnippetAndTheTruncationLine)
 {
     QByteArray lines;
