@@ -27,7 +27,7 @@ OnbTitleBar::OnbTitleBar(const QString &title, const QString &supportEmail, QWid
 {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_title = new QLabel(title, this);
+    m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("onbWindowTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
@@ -37,19 +37,37 @@ OnbTitleBar::OnbTitleBar(const QString &title, const QString &supportEmail, QWid
     m_title->setPalette(palette);
     m_help = new OnbHelpLink(supportEmail, this);
     m_help->raise();
+    setTitle(title);
 }
 
 void OnbTitleBar::setTitle(const QString &title)
 {
-    m_title->setText(title);
+    m_fullTitle = title;
+    m_title->setAccessibleName(title);
+    // Shortened only once the bar has its width; until then it holds the whole title.
+    if (m_placed)
+        placeTitle();
+    else
+        m_title->setText(title);
 }
 
 void OnbTitleBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_title->setGeometry(0, 0, width(), height - 1);
     const QSize help = m_help->sizeHint();
     m_help->setGeometry(width() - 16 - help.width(), (height - help.height()) / 2, help.width(), help.height());
+    m_placed = true;
+    placeTitle();
+}
+
+void OnbTitleBar::placeTitle()
+{
+    // Centred on the whole bar and kept as clear of the left edge as of the help link, so a long
+    // title ends in "…" instead of running under the link.
+    const int side = 16 + m_help->sizeHint().width() + titleGap;
+    const int room = std::max(0, width() - 2 * side);
+    m_title->setGeometry(side, 0, room, height - 1);
+    m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, room));
 }
 
 void OnbTitleBar::paintEvent(QPaintEvent *)

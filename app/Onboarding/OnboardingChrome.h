@@ -15,8 +15,9 @@ namespace quillstead {
 // How much of the bar the fill covers: step ÷ totalSteps of the width, held within the bar.
 qreal onbProgressFillWidth(int step, int totalSteps, qreal width);
 
-// The 36-point title bar: the screen's title centred across the whole bar (a long one runs beneath the
-// help link), the help link 16 from the right edge, a 1-point hairline along the bottom.
+// The 36-point title bar: the screen's title centred across the whole bar (a long one ends in "…" short
+// of the help link, which it never pushes), the help link 16 from the right edge, a 1-point hairline
+// along the bottom.
 class OnbTitleBar : public QWidget
 {
     Q_OBJECT
@@ -36,6 +37,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr int titleGap = 12;
+
+    void placeTitle();
+
+    QString m_fullTitle;
+    bool m_placed = false;
     QLabel *m_title = nullptr;     // parent: this
     OnbHelpLink *m_help = nullptr; // parent: this
 };

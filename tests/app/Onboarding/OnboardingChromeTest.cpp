@@ -58,11 +58,16 @@ TEST(OnbWindow, TheTitleBarIs36HighWithTheHairlineInsideAndTheHelpLink16FromTheR
     EXPECT_EQ(window.progressBar()->geometry(), QRect(0, 36, 640, 3));
     EXPECT_EQ(content->mapTo(&window, QPoint(0, 0)).y(), 39);
     EXPECT_EQ(content->height(), 480 - 39);
-    // The title spans the whole bar, so a long one runs beneath the link instead of pushing it.
-    EXPECT_EQ(window.titleBar()->titleLabel()->geometry().width(), 640);
+    // A long title neither pushes the link nor runs under it: it stays centred and ends in "…".
     const QRect help = window.titleBar()->helpLink()->geometry();
     EXPECT_EQ(help.right() + 1, 640 - 16);
     EXPECT_NEAR(help.center().y(), 18, 1);
+    const QLabel *title = window.titleBar()->titleLabel();
+    EXPECT_FALSE(title->geometry().intersects(help));
+    EXPECT_EQ(title->geometry().center().x(), 320 - 1);
+    EXPECT_TRUE(title->text().endsWith(u'\u2026')) << qPrintable(title->text());
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
+    EXPECT_TRUE(title->accessibleName().startsWith(u"A very long title")) << "a screen reader reads it whole";
 }
 
 TEST(OnbWindow, SmallContentSitsInTheMiddleAndTheHelpLinkAsksForHelp)
