@@ -9,6 +9,7 @@
 #include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/Defaults.h"
+#include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -130,11 +130,13 @@ IntegrationCardV3::IntegrationCardV3(QWidget *logo, const QString &name, const Q
     m_trailing->setObjectName(QStringLiteral("trailing"));
     QLabel *connected = textLabel(QStringLiteral("✓ ") + Copy::connected, OnbFont::mono(12.5), OnbColor::successGreen(),
                                   QStringLiteral("connectedBadge"), m_trailing);
-    auto *spinner = new QProgressBar(m_trailing);
+    // The turning wheel in the middle of its page: a page takes the whole control's room, and a
+    // small widget alone on it sat at its top.
+    auto *spinner = new QWidget(m_trailing);
     spinner->setObjectName(QStringLiteral("spinner"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(22, 8);
+    auto *spinnerLayout = new QHBoxLayout(spinner);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    spinnerLayout->addWidget(new ActivitySpinner(18, spinner), 0, Qt::AlignCenter);
     // The hidden "Cancel" keeps its room, so the card does not change width while connecting.
     auto *cancelHolder = new QWidget(m_trailing);
     auto *cancelLayout = new QHBoxLayout(cancelHolder);

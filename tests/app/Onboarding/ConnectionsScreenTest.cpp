@@ -16,6 +16,7 @@
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/IntegrationRoutes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QJsonArray>
@@ -143,6 +144,32 @@ protected:
     int advances = 0;
     std::unique_ptr<ConnectionsScreen> screen;
 };
+
+// Whatever a card's state, what its trailing control draws sits in the card's vertical middle at
+// a size a person can see (a card still loading draws its spinner, not a sliver at its top).
+TEST(IntegrationCardV3, TheTrailingControlIsCentredAndOfASizeToSee)
+{
+    const struct
+    {
+        const char *name;
+        ProviderState state;
+    } rows[] = {{"loading", ProviderState::of(Kind::unknown)},
+                {"connected", ProviderState::of(Kind::connected)},
+                {"disconnected", ProviderState::of(Kind::disconnected)}};
+    for (const auto &row : rows) {
+        IntegrationCardV3 card(new QWidget, QStringLiteral("Google"), QStringLiteral("Mail, Calendar, Drive"));
+        card.setState(row.state);
+        card.resize(340, card.sizeHint().height());
+        card.show();
+        QApplication::processEvents();
+        const QWidget *trailing = card.trailing();
+        const QRect own = trailing->childrenRect().isEmpty() ? trailing->rect() : trailing->childrenRect();
+        const QRect drawn(trailing->mapTo(&card, own.topLeft()), own.size());
+        EXPECT_GE(drawn.height(), 16) << row.name;
+        EXPECT_GE(drawn.width(), 16) << row.name;
+        EXPECT_NEAR(drawn.center().y(), card.rect().center().y(), 2) << row.name;
+    }
+}
 
 TEST_F(ConnectionsScreenTest, TheLoadRunsOnceAndAFailedStatusIsPlainlyDisconnected)
 {
