@@ -4,8 +4,11 @@ sentences made at test time, and the bare recogniser's decode of the same audio.
     with SoundServer(runtime_dir, home) as sound:      # pactl answers once this returns
         app_env.update(sound.env())                     # the application's microphone is journey_mic
         wav = speak(SENTENCES["voice"], folder)         # 16 kHz mono, padded with silence
-        sound.play(wav)                                 # blocks for the sentence's length
-        decoded = decode(wav, build_dir)                # the words and the decoder's own time
+        sound.play(wav)                                 # blocks until the microphone heard it all
+        held = say_holding(sound, "Alt_R", wav, heard)  # the same with a key held through XTest
+        decoded = decode(held.heard, build_dir)         # the words and the decoder's own time
+
+SoundServer.attached() uses the server the session already runs (its default sink and source).
 
 The server loads no default script: a null sink (journey_sink), and over its monitor a remapped
 source (journey_mic) that is the default source, so whatever is played into the sink is what any
@@ -13,6 +16,7 @@ program recording from the default microphone hears. Only Debian's pulseaudio, p
 espeak-ng and sox are used.
 """
 
+import contextlib
 import json
 import os
 import shutil
@@ -36,32 +40,54 @@ def missing_tools():
 
 
 class SoundServer:
-    """A PulseAudio of the journey's own, inside the session's private runtime folder and home."""
+    """A PulseAudio of the journey's own, inside the session's private runtime folder and home; or,
+    made by attached(), the server the session already runs, with its default sink and source."""
 
     def __init__(self, runtime_dir, home, log_path=None):
         self.runtime_dir = Path(runtime_dir)
         self.home = Path(home)
         self.log_path = Path(log_path) if log_path else self.runtime_dir / "pulseaudio.log"
+        self.sink = SINK
+        self.microphone = MICROPHONE
         self._socket = self.runtime_dir / "pulse" / "native"
         self._process = None
         self._log = None
+        self._attached = False
+
+    @classmethod
+    def attached(cls):
+        """The server this process's environment reaches, which something else started and stops."""
+        server = cls(os.environ.get("XDG_RUNTIME_DIR", "/nonexistent"), os.environ.get("HOME", "/nonexistent"))
+        server._attached = True
+        result = subprocess.run(["pactl", "info"], capture_output=True, text=True, timeout=10)
+        if result.returncode != 0:
+            raise SoundError("no sound server answers: " + result.stderr.strip())
+        info = dict(line.split(": ", 1) for line in result.stdout.splitlines() if ": " in line)
+        server.sink = info.get("Default Sink", "")
+        server.microphone = info.get("Default Source", "")
+        if not server.sink or not server.microphone:
+            raise SoundError("the sound server has no default sink or source:\n" + result.stdout)
+        return server
 
     def env(self):
         """What a client of this server needs in its environment (merge into the application's)."""
+        if self._attached:
+            return {}
         return {
             "PULSE_SERVER": "unix:" + str(self._socket),
-            "PULSE_SINK": SINK,
-            "PULSE_SOURCE": MICROPHONE,
+            "PULSE_SINK": self.sink,
+            "PULSE_SOURCE": self.microphone,
         }
 
     def _client_env(self):
         env = dict(os.environ)
-        env.update({"XDG_RUNTIME_DIR": str(self.runtime_dir), "HOME": str(self.home)})
-        env.update(self.env())
+        if not self._attached:
+            env.update({"XDG_RUNTIME_DIR": str(self.runtime_dir), "HOME": str(self.home)})
+            env.update(self.env())
         return env
 
     def start(self, timeout=15.0):
-        if self._process is not None:
+        if self._process is not None or self._attached:
             return self
         missing = missing_tools()
         if missing:
@@ -101,7 +127,7 @@ class SoundServer:
     def _pactl_answers(self):
         result = subprocess.run(["pactl", "info"], env=self._client_env(), capture_output=True, text=True,
                                 timeout=10)
-        return result.returncode == 0 and ("Default Source: " + MICROPHONE) in result.stdout
+        return result.returncode == 0 and ("Default Source: " + self.microphone) in result.stdout
 
     def stop(self):
         if self._process is not None:
@@ -125,7 +151,7 @@ class SoundServer:
     def play(self, wav, wait=True):
         """Plays the file into the sink, so the microphone hears it. Waits for its end (then returns
         None) or returns the running paplay, which the caller waits for."""
-        process = subprocess.Popen(["paplay", "--device=" + SINK, str(wav)], env=self._client_env(),
+        process = subprocess.Popen(["paplay", "--device=" + self.sink, str(wav)], env=self._client_env(),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if not wait:
             return process
@@ -137,7 +163,7 @@ class SoundServer:
     def start_recording(self, wav):
         """Records the microphone into a 16 kHz mono WAV until stop_recording (to check what it hears)."""
         before = self._recording_streams()
-        recorder = subprocess.Popen(["parecord", "--device=" + MICROPHONE, "--latency-msec=20", "--rate=16000",
+        recorder = subprocess.Popen(["parecord", "--device=" + self.microphone, "--latency-msec=20", "--rate=16000",
                                      "--channels=1", "--format=s16le", "--file-format=wav", str(wav)],
                                     env=self._client_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # What is played before its stream is connected is not recorded.
@@ -158,6 +184,61 @@ class SoundServer:
         recorder.wait(timeout=5)
 
 
+@contextlib.contextmanager
+def journey_sound(desktop):
+    """The journey desktop's sound server where it holds one of this module's (`desktop.sound`), else
+    one of the journey's own beside the desktop's folder, made the default of every program the
+    journey starts from now on (its environment), and stopped at the end."""
+    own = getattr(desktop, "sound", None)
+    if isinstance(own, SoundServer):
+        yield own
+        return
+    runtime = Path(desktop.folder) / "sound"
+    runtime.mkdir(mode=0o700, exist_ok=True)
+    server = SoundServer(runtime, os.environ.get("HOME", str(runtime)), Path(desktop.folder) / "journey-sound.log")
+    server.start()
+    saved = {key: os.environ.get(key) for key in server.env()}
+    os.environ.update(server.env())
+    try:
+        yield server
+    finally:
+        for key, value in saved.items():
+            if value is None:
+                os.environ.pop(key, None)
+            else:
+                os.environ[key] = value
+        server.stop()
+
+
+@dataclass(frozen=True)
+class Held:
+    """A sentence said with a key held: when the key went up (time.monotonic()), and the file of what
+    the microphone heard meanwhile (the audio the application recorded)."""
+    released_at: float
+    heard: Path
+
+
+def say_holding(server, key, wav, heard, when_held=None, before_release=None):
+    """Holds `key` (an X key name, e.g. "Alt_R") down through XTest, waits for `when_held()` (the
+    panel listening), plays `wav` into the microphone while recording what it hears into `heard`,
+    calls `before_release()` (to press Escape over the held key, say) and lets the key go."""
+    subprocess.run(["xdotool", "keydown", key], check=True, timeout=10)
+    try:
+        if when_held is not None:
+            when_held()
+        recorder = server.start_recording(heard)
+        try:
+            server.play(wav)
+        finally:
+            server.stop_recording(recorder)
+        if before_release is not None:
+            before_release()
+    finally:
+        subprocess.run(["xdotool", "keyup", key], check=True, timeout=10)
+        released_at = time.monotonic()
+    return Held(released_at, Path(heard))
+
+
 @dataclass(frozen=True)
 class Sentence:
     """A sentence to speak and the words of it the recogniser must hear (lower case)."""
@@ -175,13 +256,16 @@ class Sentence:
         return len(self.heard_in(text)) == len(self.key_words)
 
 
-# Phrasings PocketSphinx's US English model decodes word for word from espeak-ng's Klatt and Edward
-# voices (checked with quillstead-speech-decode over voices and speeds 155 to 185 words a minute, and again as
-# recorded from the microphone at 48 kHz stereo); its default voice comes back as other words
-# ("what time is it now" as "what are you really are").
+# Phrasings PocketSphinx's US English model decodes from espeak-ng's Klatt and Edward voices, checked
+# with quillstead-speech-decode over voices and speeds of 155 to 185 words a minute, after a round
+# trip through 44.1 and 48 kHz, at 70 % volume, 4 % faster and slower and under faint noise: the key
+# words are those heard in every one of them ("today" of the first is heard as "to date" in some).
+# espeak-ng's default voice comes back as other words ("what time is it now" as "what are you really
+# are").
 SENTENCES = {
-    "voice": Sentence("what is the weather like today", ("weather", "today"), "en-us+klatt2", 170),
+    "voice": Sentence("what is the weather like today", ("what", "weather"), "en-us+klatt2", 170),
     "dictation": Sentence("schedule a meeting on monday", ("schedule", "meeting", "monday"), "en-us+edward", 170),
+    "dinner": Sentence("book a table for dinner", ("table", "dinner"), "en-us+edward", 170),
 }
 
 

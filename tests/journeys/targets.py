@@ -124,6 +124,7 @@ class TypingTarget(Target):
         super().__init__()
         self.program = Path(build_dir) / "tools" / "typingtarget" / "quillstead-typing-target"
         self._field = self.initial
+        self.changed_at = None  # time.monotonic() of the field's last change
         self._reported_window = None
         self._lock = threading.Lock()
 
@@ -149,6 +150,7 @@ class TypingTarget(Target):
                     self._reported_window = int(value)
                 elif what == "field":
                     self._field = value
+                    self.changed_at = time.monotonic()
 
     def _find_window(self):
         if self.process.poll() is not None:

@@ -1,8 +1,9 @@
-// Decodes one WAV file with the application's default recogniser (PocketSphinx with its installed
-// English model) exactly as a final pass does: the file read and brought to 16 kHz mono, one decode.
-// Prints one JSON object: {"text": ..., "decodeMs": ..., "loadMs": ..., "audioSeconds": ...}; the model's
-// load is timed apart because the application loads it before the first turn.
-//   quillstead-speech-decode <file.wav>    exit 0: decoded, 2: usage, 1: failed (the reason on stderr)
+// Decodes WAV files with the application's default recogniser (PocketSphinx with its installed English
+// model) as a final pass does: each file read and brought to 16 kHz mono, one decode. The files are
+// decoded in turn by one pipeline, as the application keeps one across its turns. Prints one JSON
+// object a file: {"file": ..., "text": ..., "decodeMs": ..., "loadMs": ..., "audioSeconds": ...}; the
+// model's load is timed apart because the application loads it before the first turn.
+//   quillstead-speech-decode <file.wav>...   exit 0: decoded, 2: usage, 1: failed (the reason on stderr)
 
 #include "core/Services/Audio/Resampler.h"
 #include "core/Services/Audio/WavFile.h"
@@ -30,17 +31,11 @@ int fail(const QString &reason)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: quillstead-speech-decode <file.wav>\n");
+    const QStringList files = QCoreApplication::arguments().mid(1);
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "usage: quillstead-speech-decode <file.wav>...\n");
         return 2;
     }
-    QString error;
-    const auto wav = WavReader::readFile(arguments.at(1), &error);
-    if (!wav)
-        return fail(error);
-    const QList<float> samples = Resampler::toSpeech(wav->data, wav->format);
-
     const auto runtime = makePocketSphinxRuntime();
     if (const auto reason = runtime->unavailableReason())
         return fail(*reason);
@@ -49,14 +44,22 @@ int main(int argc, char **argv)
         timer.start();
         const auto pipeline = runtime->build({});
         const double loadMs = double(timer.nsecsElapsed()) / 1e6;
-        timer.restart();
-        const QStringList segments = pipeline->transcribe(samples, std::nullopt, {});
-        const double decodeMs = double(timer.nsecsElapsed()) / 1e6;
-        const QJsonObject result{{QStringLiteral("text"), segments.join(QLatin1Char(' ')).trimmed()},
-                                 {QStringLiteral("decodeMs"), decodeMs},
-                                 {QStringLiteral("loadMs"), loadMs},
-                                 {QStringLiteral("audioSeconds"), wav->seconds()}};
-        std::fputs(QJsonDocument(result).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
+        for (const QString &file : files) {
+            QString error;
+            const auto wav = WavReader::readFile(file, &error);
+            if (!wav)
+                return fail(error);
+            const QList<float> samples = Resampler::toSpeech(wav->data, wav->format);
+            timer.restart();
+            const QStringList segments = pipeline->transcribe(samples, std::nullopt, {});
+            const double decodeMs = double(timer.nsecsElapsed()) / 1e6;
+            const QJsonObject result{{QStringLiteral("file"), file},
+                                     {QStringLiteral("text"), segments.join(QLatin1Char(' ')).trimmed()},
+                                     {QStringLiteral("decodeMs"), decodeMs},
+                                     {QStringLiteral("loadMs"), loadMs},
+                                     {QStringLiteral("audioSeconds"), wav->seconds()}};
+            std::fputs(QJsonDocument(result).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
+        }
         return 0;
     } catch (const SpeechRuntimeError &failure) {
         return fail(failure.message);
