@@ -132,11 +132,6 @@ def start_signed_in(j):
     steps.put_tips_away(j)
 
 
-def body(j):
-    with sound.journey_sound(j.desktop) as server:
-        walk(j, server)
-
-
 def walk(j, server):
     # The sentences and what the microphone heard are kept beside the screenshots.
     folder = j.shots.folder
@@ -241,4 +236,4 @@ def hold_key(key, seconds):
 
 
 if __name__ == "__main__":
-    sys.exit(journey.run("voice", body))
+    sys.exit(journey.run("voice", sound.with_sound(walk)))

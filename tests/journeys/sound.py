@@ -210,6 +210,14 @@ def journey_sound(desktop):
         server.stop()
 
 
+def with_sound(walk):
+    """A journey's body that walks `walk(journey, server)` with journey_sound's server."""
+    def body(journey):
+        with journey_sound(journey.desktop) as server:
+            walk(journey, server)
+    return body
+
+
 @dataclass(frozen=True)
 class Held:
     """A sentence said with a key held: when the key went up (time.monotonic()), and the file of what
