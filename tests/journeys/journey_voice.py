@@ -178,7 +178,8 @@ def walk(j, server):
           f"{(shown - held.released_at) * 1000 - bare.decode_ms:.0f} ms more", flush=True)
 
     card_ask = sound.speak(CARD_ASK, folder, "card-ask")
-    with j.step("a spoken ask whose reply carries a calendar card: the panel offers it"):
+    offered = False
+    with j.step("a spoken ask whose reply carries a calendar card: the panel offers it", go_on=True):
         panel.clear()
         sound.say_holding(server, ASSISTANT_KEY, card_ask, f"{folder}/card-heard.wav", when_held=listening)
         # The stand-in's calendar card: its title on the panel.
@@ -187,8 +188,11 @@ def walk(j, server):
         except AssertionError as error:
             raise AssertionError(f"{error}; the stand-in was asked {last_asked(j)!r} (the bare recogniser hears "
                                  f"{sound.decode(f'{folder}/card-heard.wav', build).text!r})") from None
+        offered = True
 
-    with j.step("holding Right Alt on the panel approves the card: the stand-in books the event"):
+    # Without a card on the panel there is nothing to approve (the step before says why).
+    with j.step("holding Right Alt on the panel approves the card: the stand-in books the event", go_on=True):
+        j.check(offered, "no card was offered")
         before = len(steps.sends_with(j, CARD_TITLE))
         hold_key(ASSISTANT_KEY, 1.2)
         deadline = time.monotonic() + 30
@@ -213,7 +217,7 @@ def walk(j, server):
         j.check(not j.tree.find_all(name=re.compile(words_pattern(CANCELLED))),
                 "the cancelled words show in the thread")
 
-    with j.step("said again after the cancel, the sentence is heard and sent"):
+    with j.step("said again after the cancel, the sentence is heard and sent", go_on=True):
         panel.clear()
         sound.say_holding(server, ASSISTANT_KEY, cancelled, f"{folder}/after-cancel-heard.wav", when_held=listening)
         try:
