@@ -54,6 +54,12 @@ public:
         clipboard->setText(text, QClipboard::Clipboard);
     }
     QString text() const override { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
+    void setPrimaryText(const QString &text) override
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection())
+            clipboard->setText(text, QClipboard::Selection);
+    }
 };
 
 } // namespace

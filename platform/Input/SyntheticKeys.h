@@ -4,6 +4,8 @@
 // when text is selected in it. Calls are answered on the calling (GUI) thread; the display is only
 // spoken to on a worker.
 
+#include "core/Services/Dictation/InsertionTargetPolicy.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -11,11 +13,6 @@
 #include <optional>
 
 namespace quillstead {
-
-enum class PasteChord {
-    controlV,      // most applications
-    controlShiftV, // terminals, where Ctrl+V is a key of its own
-};
 
 class SyntheticKeys
 {
@@ -56,6 +53,8 @@ public:
     virtual ~Pasteboard() = default;
     virtual void setText(const QString &text) = 0;
     virtual QString text() const = 0;
+    // The X11 PRIMARY selection, which Shift+Insert pastes in XTerm.
+    virtual void setPrimaryText(const QString &text) = 0;
 
     // The application's QClipboard (GUI thread).
     static std::unique_ptr<Pasteboard> create();

@@ -293,12 +293,16 @@ QCoro::Task<bool> X11SyntheticKeys::paste(PasteChord chord)
     if (!isOpen())
         co_return false;
     std::shared_ptr<Connection> connection = m_connection;
-    const bool shifted = chord == PasteChord::controlShiftV;
-    std::function<bool()> work = [connection, shifted] {
-        std::vector<KeySym> modifiers{XK_Control_L};
-        if (shifted)
-            modifiers.push_back(XK_Shift_L);
-        return connection->chord(XK_v, modifiers);
+    std::function<bool()> work = [connection, chord] {
+        switch (chord) {
+        case PasteChord::controlV:
+            return connection->chord(XK_v, {XK_Control_L});
+        case PasteChord::controlShiftV:
+            return connection->chord(XK_v, {XK_Control_L, XK_Shift_L});
+        case PasteChord::shiftInsert:
+            return connection->chord(XK_Insert, {XK_Shift_L});
+        }
+        return false;
     };
     const bool posted = co_await runOffThread<bool>(m_worker, std::move(work));
     co_return posted;

@@ -12,7 +12,9 @@ class RecordingPasteboard final : public Pasteboard
 public:
     void setText(const QString &text) override { written.append(text); }
     QString text() const override { return written.isEmpty() ? QString() : written.last(); }
+    void setPrimaryText(const QString &text) override { primaryWritten.append(text); }
     QStringList written;
+    QStringList primaryWritten;
 };
 
 } // namespace quillstead::test

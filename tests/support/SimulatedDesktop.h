@@ -39,6 +39,7 @@ public:
 
     // What happened.
     QString clipboard;
+    QString primary;
     int clipboardWrites = 0;
     QStringList typed;
     QList<PasteChord> pastes;
@@ -119,7 +120,7 @@ public:
             co_return false;
         pastes.append(chord);
         if (fieldTakesPaste)
-            put(clipboard);
+            put(InsertionTargetPolicy::pastesPrimary(chord) ? primary : clipboard);
         co_return true;
     }
     QCoro::Task<bool> selectLeft(int count) override
@@ -155,6 +156,7 @@ public:
         ++clipboardWrites;
     }
     QString text() const override { return clipboard; }
+    void setPrimaryText(const QString &text) override { primary = text; }
 
 private:
     void put(const QString &text)

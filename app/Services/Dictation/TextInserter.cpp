@@ -4,6 +4,7 @@
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Dictation/DictationAppTables.h"
+#include "core/Services/Dictation/InsertionTargetPolicy.h"
 #include "core/Services/Dictation/TextInsertionRules.h"
 #include "platform/Desktop/FrontApplication.h"
 #include "platform/Input/SyntheticKeys.h"
@@ -56,7 +57,7 @@ bool TextInserter::hasPasteTarget() const
 bool TextInserter::frontIsTerminal() const
 {
     const std::optional<FrontApplication> front = m_front.current();
-    return front && DictationAppTables::contains(DictationAppTables::terminals(), front->appClass);
+    return front && InsertionTargetPolicy::isTerminal(front->appClass);
 }
 
 bool TextInserter::frontIsChromium() const
@@ -65,9 +66,16 @@ bool TextInserter::frontIsChromium() const
     return front && DictationAppTables::contains(DictationAppTables::chromiumBrowsers(), front->appClass);
 }
 
-PasteChord TextInserter::pasteChord() const
+QCoro::Task<bool> TextInserter::paste(QString text)
 {
-    return frontIsTerminal() ? PasteChord::controlShiftV : PasteChord::controlV;
+    const std::optional<FrontApplication> front = m_front.current();
+    const PasteChord chord = InsertionTargetPolicy::pasteChord(front ? front->appClass : QString());
+    // The clipboard holds the text whichever chord pastes it: the user may still paste by hand.
+    m_pasteboard.setText(text);
+    if (InsertionTargetPolicy::pastesPrimary(chord))
+        m_pasteboard.setPrimaryText(text);
+    const bool posted = co_await m_keys.paste(chord);
+    co_return posted;
 }
 
 QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
@@ -105,8 +113,7 @@ QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
         std::optional<qsizetype> before;
         if (element)
             before = co_await m_accessibility.characterCount(element);
-        m_pasteboard.setText(text);
-        const bool posted = co_await m_keys.paste(pasteChord());
+        const bool posted = co_await paste(text);
         if (!posted)
             co_return TextInsertOutcome::copied;
         if (frontIsTerminal())
@@ -134,10 +141,11 @@ QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
         co_return TextInsertOutcome::typed;
     qCInfo(Log::app, "dictation insert: typed %lld chars but target length %lld → %lld; falling back to paste",
            qlonglong(Graphemes::count(text)), qlonglong(*before), qlonglong(after.value_or(-1)));
-    m_pasteboard.setText(text);
-    if (!hasPasteTarget())
+    if (!hasPasteTarget()) {
+        m_pasteboard.setText(text);
         co_return TextInsertOutcome::copied;
-    const bool pasted = co_await m_keys.paste(pasteChord());
+    }
+    const bool pasted = co_await paste(text);
     if (!pasted)
         co_return TextInsertOutcome::copied;
     const TextInsertOutcome verified = co_await verifyPaste(element, before);
@@ -235,8 +243,7 @@ QCoro::Task<bool> TextInserter::replaceLastInsertion(QString previous, QString r
             if (selected) {
                 if (!hasPasteTarget())
                     co_return false;
-                m_pasteboard.setText(replacement);
-                const bool pasted = co_await m_keys.paste(pasteChord());
+                const bool pasted = co_await paste(replacement);
                 co_return pasted;
             }
             // The selection could not be set: the keystroke path below.
@@ -260,8 +267,7 @@ QCoro::Task<bool> TextInserter::replaceLastInsertion(QString previous, QString r
         co_await m_keys.collapseRight();
         co_return false;
     }
-    m_pasteboard.setText(replacement);
-    const bool pasted = co_await m_keys.paste(pasteChord());
+    const bool pasted = co_await paste(replacement);
     co_return pasted;
 }
 

@@ -73,7 +73,8 @@ private:
     bool hasPasteTarget() const;
     bool frontIsTerminal() const;
     bool frontIsChromium() const;
-    PasteChord pasteChord() const;
+    // The text on the clipboard (and PRIMARY where the target pastes that), then the target's chord.
+    QCoro::Task<bool> paste(QString text);
     QCoro::Task<TextInsertOutcome> verifyPaste(AccessibleRef target, std::optional<qsizetype> before);
     QCoro::Task<bool> primarySelectionIs(QString expected);
 

@@ -38,14 +38,6 @@ constexpr std::array kChromium{// Mac
                                "Google-chrome"sv, "Chromium"sv, "Chromium-browser"sv, "Brave-browser"sv,
                                "Microsoft-edge"sv, "Vivaldi-stable"sv, "Opera"sv};
 
-constexpr std::array kTerminals{// Mac
-                                "com.googlecode.iterm2"sv, "com.apple.Terminal"sv, "dev.warp.Warp-Stable"sv,
-                                "dev.warp.Warp-Preview"sv, "io.alacritty"sv, "net.kovidgoyal.kitty"sv,
-                                "com.github.wez.wezterm"sv, "com.mitchellh.ghostty"sv,
-                                // Linux
-                                "gnome-terminal-server"sv, "konsole"sv, "kitty"sv, "Alacritty"sv,
-                                "org.wezfurlong.wezterm"sv, "XTerm"sv, "xfce4-terminal"sv, "Tilix"sv};
-
 template <std::size_t N>
 Table tableOf(const std::array<std::string_view, N> &entries)
 {
@@ -83,11 +75,6 @@ Table mailCompose()
 Table chromiumBrowsers()
 {
     return tableOf(kChromium);
-}
-
-Table terminals()
-{
-    return tableOf(kTerminals);
 }
 
 } // namespace quillstead::DictationAppTables

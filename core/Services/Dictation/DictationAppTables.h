@@ -2,7 +2,8 @@
 
 // The applications dictation treats apart, by identity: a Mac bundle identifier or, on Linux, the
 // class of the window's WM_CLASS, side by side in one table each and compared without case (window
-// classes are spelt as their programs please: "Alacritty", "kitty", "XTerm").
+// classes are spelt as their programs please: "Slack", "teams-for-linux", "KeePassXC"). Terminals and
+// their paste chords are InsertionTargetPolicy's.
 
 #include <QStringView>
 
@@ -27,7 +28,5 @@ Table messagingApps();
 Table mailCompose();
 // Chromium browsers: a typeable field gets a paste, not typed keys.
 Table chromiumBrowsers();
-// Terminals: insertion is not checked by length, and Ctrl+V does not paste there (Ctrl+Shift+V does).
-Table terminals();
 
 } // namespace quillstead::DictationAppTables

@@ -192,12 +192,13 @@ TEST_F(SyntheticKeysUnderX11, ChordsReachTheFocusedWindow)
 {
     KeyRecorder recorder;
     EXPECT_TRUE(test::waitForTask(keys.paste(PasteChord::controlShiftV)));
+    EXPECT_TRUE(test::waitForTask(keys.paste(PasteChord::shiftInsert)));
     EXPECT_TRUE(test::waitForTask(keys.selectLeft(3)));
     EXPECT_FALSE(test::waitForTask(keys.selectLeft(0)));
     EXPECT_TRUE(test::waitForTask(keys.collapseRight()));
-    // Ctrl, Shift, V; then Shift and Left three times; then Right.
-    EXPECT_TRUE(test::processEventsUntil([&] { return recorder.presses() >= 3 + 6 + 1; }, 3000));
-    EXPECT_EQ(recorder.presses(), 10);
+    // Ctrl, Shift, V; Shift, Insert; then Shift and Left three times; then Right.
+    EXPECT_TRUE(test::processEventsUntil([&] { return recorder.presses() >= 3 + 2 + 6 + 1; }, 3000));
+    EXPECT_EQ(recorder.presses(), 12);
 }
 
 TEST_F(SyntheticKeysUnderX11, NoPrimaryOwnerIsNoText)

@@ -149,6 +149,16 @@ TEST_F(TextInserterTest, Insertion)
          QString(),
          words,
          {PasteChord::controlShiftV}},
+        {"XTerm pastes PRIMARY with Shift+Insert, the clipboard holding the text too",
+         [](auto &d, auto &f) {
+             d.probe = FocusProbe::pasteIfPossible;
+             d.lengthReadable = false;
+             f.set(appOf("XTerm"));
+         },
+         TextInsertOutcome::pasted,
+         words,
+         words,
+         {PasteChord::shiftInsert}},
         {"keys that cannot be posted: copied, no paste tried",
          [](auto &d, auto &) { d.keysPost = false; },
          TextInsertOutcome::copied,

@@ -267,13 +267,7 @@ TEST(DictationAppTables, TablesHoldBothPlatformsWithoutCase)
         {"Chrome on Linux", DictationAppTables::chromiumBrowsers(), "google-chrome", true},
         {"Brave", DictationAppTables::chromiumBrowsers(), "Brave-browser", true},
         {"Firefox is no Chromium", DictationAppTables::chromiumBrowsers(), "firefox", false},
-        {"GNOME Terminal's server", DictationAppTables::terminals(), "Gnome-terminal-server", true},
-        {"kitty", DictationAppTables::terminals(), "kitty", true},
-        {"WezTerm", DictationAppTables::terminals(), "org.wezfurlong.wezterm", true},
-        {"Ghostty", DictationAppTables::terminals(), "com.mitchellh.ghostty", true},
-        {"XTerm", DictationAppTables::terminals(), "xterm", true},
-        {"a text editor is no terminal", DictationAppTables::terminals(), "gedit", false},
-        {"empty identity is in no table", DictationAppTables::terminals(), "", false},
+        {"empty identity is in no table", DictationAppTables::chromiumBrowsers(), "", false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
