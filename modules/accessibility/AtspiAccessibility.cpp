@@ -13,6 +13,7 @@
 #include <future>
 #include <map>
 #include <thread>
+#include <vector>
 
 // GLib names a struct member "signals", which Qt defines as a macro.
 #pragma push_macro("signals")
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int queryTimeoutMs = 250;
 constexpr int walkQueryTimeoutMs = 50;
+constexpr qint64 focusSearchMs = 300;
 
 QString takeString(gchar *text)
 {
@@ -145,27 +147,118 @@ struct AtspiAccessibility::Worker
         return AccessibleRef{id};
     }
 
+    // The focused element within the active windows of an application (the windows it shows when
+    // none is active), breadth first within the walk's bounds.
+    static AtspiAccessible *focusedWithin(AtspiAccessible *app, const QElapsedTimer &clock)
+    {
+        std::deque<AtspiAccessible *> queue;
+        std::vector<AtspiAccessible *> inactive;
+        const gint windows = atspi_accessible_get_child_count(app, nullptr);
+        for (gint w = 0; w < windows; ++w) {
+            AtspiAccessible *window = atspi_accessible_get_child_at_index(app, w, nullptr);
+            if (window && hasState(window, ATSPI_STATE_ACTIVE))
+                queue.push_back(window);
+            else if (window)
+                inactive.push_back(window);
+        }
+        if (queue.empty())
+            queue.assign(inactive.begin(), inactive.end());
+        else
+            std::for_each(inactive.begin(), inactive.end(), g_object_unref);
+        const WalkLimits limits;
+        AtspiAccessible *found = nullptr;
+        int taken = 0;
+        while (!queue.empty() && !found && taken < limits.maxNodes && clock.elapsed() < focusSearchMs) {
+            AtspiAccessible *node = queue.front();
+            queue.pop_front();
+            ++taken;
+            AtspiStateSet *set = atspi_accessible_get_state_set(node);
+            const bool focused = set && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
+            // What is not on screen holds no focus (a stacked page behind the shown one).
+            const bool showing = set && atspi_state_set_contains(set, ATSPI_STATE_SHOWING);
+            if (set)
+                g_object_unref(set);
+            if (focused) {
+                found = node;
+                break;
+            }
+            const gint children = showing ? atspi_accessible_get_child_count(node, nullptr) : 0;
+            for (gint i = 0; i < children; ++i) {
+                if (AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr))
+                    queue.push_back(child);
+            }
+            g_object_unref(node);
+        }
+        std::for_each(queue.begin(), queue.end(), g_object_unref);
+        return found;
+    }
+
+    // Focus events tell only of a focus that moved after the listener was registered: a field
+    // focused before the first query (the practice field of onboarding, a window already in
+    // front) is searched for in the front application, or in every application when it is unknown.
+    AtspiAccessible *searchFocus(std::optional<qint64> frontPid)
+    {
+        AtspiAccessible *desktop = atspi_get_desktop(0);
+        if (!desktop)
+            return nullptr;
+        atspi_set_timeout(walkQueryTimeoutMs, 1000);
+        QElapsedTimer clock;
+        clock.start();
+        AtspiAccessible *found = nullptr;
+        const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+        for (gint i = 0; i < apps && !found && clock.elapsed() < focusSearchMs; ++i) {
+            AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+            if (!app)
+                continue;
+            if (!frontPid || qint64(atspi_accessible_get_process_id(app, nullptr)) == *frontPid)
+                found = focusedWithin(app, clock);
+            g_object_unref(app);
+        }
+        g_object_unref(desktop);
+        atspi_set_timeout(queryTimeoutMs, 1000);
+        return found;
+    }
+
+    // The focus last announced while it is the front application's, else the one searched for.
+    AtspiAccessible *currentFocus(std::optional<qint64> frontPid, bool &failed)
+    {
+        if (focus) {
+            GError *error = nullptr;
+            const guint pid = atspi_accessible_get_process_id(focus, &error);
+            if (!error && (!frontPid || qint64(pid) == *frontPid))
+                return focus;
+            if (error) {
+                // Its application is gone.
+                g_error_free(error);
+                g_object_unref(focus);
+                focus = nullptr;
+                failed = true;
+            }
+        }
+        AtspiAccessible *found = searchFocus(frontPid);
+        if (found) {
+            if (focus)
+                g_object_unref(focus);
+            focus = found; // the search's reference
+        }
+        return found;
+    }
+
     FocusedElement focused(std::optional<qint64> frontPid)
     {
         FocusedElement result;
-        if (!focus)
-            return result;
-        GError *error = nullptr;
-        const guint pid = atspi_accessible_get_process_id(focus, &error);
-        if (error) {
-            g_error_free(error);
-            result.probe = FocusProbe::failed;
+        bool failed = false;
+        AtspiAccessible *current = currentFocus(frontPid, failed);
+        if (!current) {
+            result.probe = failed ? FocusProbe::failed : FocusProbe::pasteIfPossible;
             return result;
         }
-        // A focus left behind in an application that is no longer in front is no focus.
-        if (frontPid && qint64(pid) != *frontPid)
-            return result;
-        const AtspiRole role = atspi_accessible_get_role(focus, nullptr);
-        result.role = takeString(atspi_accessible_get_role_name(focus, nullptr));
-        result.element = keep(focus);
+        const AtspiRole role = atspi_accessible_get_role(current, nullptr);
+        result.role = takeString(atspi_accessible_get_role_name(current, nullptr));
+        result.element = keep(current);
         result.isPassword = role == ATSPI_ROLE_PASSWORD_TEXT;
-        AtspiEditableText *editable = atspi_accessible_get_editable_text_iface(focus);
-        const bool editableText = editable && hasState(focus, ATSPI_STATE_EDITABLE);
+        AtspiEditableText *editable = atspi_accessible_get_editable_text_iface(current);
+        const bool editableText = editable && hasState(current, ATSPI_STATE_EDITABLE);
         if (editable)
             g_object_unref(editable);
         const bool typeable = editableText || role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TEXT

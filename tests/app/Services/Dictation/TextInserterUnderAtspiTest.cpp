@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -93,6 +94,43 @@ TEST_F(TextInserterUnderAtspi, APasswordFieldIsRefusedAndNeverRead)
     EXPECT_TRUE(pasteboard.written.isEmpty());
     EXPECT_FALSE(test::waitForTask(inserter.surroundingContext()));
     EXPECT_FALSE(test::waitForTask(inserter.snapshot()));
+}
+
+// Run in a process of its own (scripts/accessibility-xvfb): the bus's listener must not have heard the
+// focus move. The onboarding practice is such a case: its note field has the focus from the start,
+// the dictation into it is the application's first, and the window is its own.
+TEST(TextInserterFirstQueryUnderAtspi, TypesIntoTheFieldFocusedBeforeAnyQuery)
+{
+    if (qgetenv("QUILLSTEAD_PRIVATE_DISPLAY") != "1" || QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "types keys: runs only on a private virtual X server with AT-SPI (scripts/accessibility-xvfb)";
+    QWidget window;
+    window.setLayout(new QVBoxLayout); // parent: window
+    QPlainTextEdit note;
+    note.setAccessibleName(QStringLiteral("Notes"));
+    window.layout()->addWidget(&note);
+    window.show();
+    window.activateWindow();
+    note.setFocus();
+    ASSERT_TRUE(test::processEventsUntil([&] { return note.hasFocus() && window.isActiveWindow(); }, 5000));
+
+    FixedFrontApplicationWatcher front;
+    front.set(FrontApplication{window.winId(), QStringLiteral("Quillstead"), QStringLiteral("quillstead"),
+                               QCoreApplication::applicationPid(), true, std::nullopt});
+    // Made only now, as the application makes it at the first dictation.
+    const std::unique_ptr<Accessibility> accessibility = Accessibility::create([&front]() -> std::optional<qint64> {
+        const std::optional<FrontApplication> app = front.current();
+        return app ? app->pid : std::nullopt;
+    });
+    X11SyntheticKeys keys;
+    ASSERT_TRUE(keys.isOpen());
+    test::RecordingPasteboard pasteboard;
+    TextInserter inserter{*accessibility, keys, pasteboard, front, Clock::shared()};
+
+    const QString words = QStringLiteral("Renko owns the Q2 deck, due Friday.");
+    EXPECT_EQ(test::waitForTask(inserter.insert(words)), TextInsertOutcome::typed);
+    EXPECT_TRUE(test::processEventsUntil([&] { return note.toPlainText() == words; }, 5000))
+        << qPrintable(note.toPlainText());
+    EXPECT_TRUE(pasteboard.written.isEmpty());
 }
 
 } // namespace
