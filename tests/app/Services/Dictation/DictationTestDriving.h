@@ -6,6 +6,7 @@
 #include "tests/support/ManualClock.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
@@ -55,5 +56,13 @@ T runOnClock(ManualClock &clock, QCoro::Task<T> task)
         return T{};
     return std::move(*result);
 }
+
+// Where keys may be typed and read back: a private virtual X server with AT-SPI.
+inline bool onPrivateAccessibleDisplay()
+{
+    return qgetenv("QUILLSTEAD_PRIVATE_DISPLAY") == "1" && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+inline constexpr const char *privateAccessibleDisplayOnly
+    = "types keys: runs only on a private virtual X server with AT-SPI (scripts/accessibility-xvfb)";
 
 } // namespace quillstead::test

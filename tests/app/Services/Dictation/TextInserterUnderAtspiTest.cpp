@@ -4,6 +4,7 @@
 #include "platform/Desktop/FrontApplication.h"
 #include "platform/Input/SyntheticKeys.h"
 #include "platform/Input/X11SyntheticKeys.h"
+#include "tests/app/Services/Dictation/DictationTestDriving.h"
 #include "tests/support/RecordingPasteboard.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
@@ -28,9 +29,8 @@ class TextInserterUnderAtspi : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (qgetenv("QUILLSTEAD_PRIVATE_DISPLAY") != "1" || QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP()
-                << "types keys: runs only on a private virtual X server with AT-SPI (scripts/accessibility-xvfb)";
+        if (!test::onPrivateAccessibleDisplay())
+            GTEST_SKIP() << test::privateAccessibleDisplayOnly;
         ASSERT_TRUE(keys.isOpen());
         window.setLayout(new QVBoxLayout); // parent: window
         field.setAccessibleName(QStringLiteral("Message"));
@@ -101,8 +101,8 @@ TEST_F(TextInserterUnderAtspi, APasswordFieldIsRefusedAndNeverRead)
 // the dictation into it is the application's first, and the window is its own.
 TEST(TextInserterFirstQueryUnderAtspi, TypesIntoTheFieldFocusedBeforeAnyQuery)
 {
-    if (qgetenv("QUILLSTEAD_PRIVATE_DISPLAY") != "1" || QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "types keys: runs only on a private virtual X server with AT-SPI (scripts/accessibility-xvfb)";
+    if (!test::onPrivateAccessibleDisplay())
+        GTEST_SKIP() << test::privateAccessibleDisplayOnly;
     QWidget window;
     window.setLayout(new QVBoxLayout); // parent: window
     QPlainTextEdit note;
