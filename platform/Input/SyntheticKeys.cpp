@@ -4,6 +4,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
+
+#include <memory>
 
 namespace quillstead {
 
@@ -44,6 +47,27 @@ std::unique_ptr<SyntheticKeys> SyntheticKeys::create()
 
 namespace {
 
+// Text that counts its reads: Qt asks it for its data whenever a program pastes it.
+class CountedText final : public QMimeData
+{
+public:
+    CountedText(const QString &text, std::shared_ptr<int> reads)
+        : m_reads(std::move(reads))
+    {
+        setText(text);
+    }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        ++*m_reads;
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    std::shared_ptr<int> m_reads; // the pasteboard's: Qt frees the text when another owner takes over
+};
+
 class ApplicationPasteboard final : public Pasteboard
 {
 public:
@@ -51,15 +75,19 @@ public:
     {
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear(QClipboard::Clipboard);
-        clipboard->setText(text, QClipboard::Clipboard);
+        clipboard->setMimeData(new CountedText(text, m_reads), QClipboard::Clipboard);
     }
     QString text() const override { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
     void setPrimaryText(const QString &text) override
     {
         QClipboard *clipboard = QGuiApplication::clipboard();
         if (clipboard->supportsSelection())
-            clipboard->setText(text, QClipboard::Selection);
+            clipboard->setMimeData(new CountedText(text, m_reads), QClipboard::Selection);
     }
+    int reads() const override { return *m_reads; }
+
+private:
+    std::shared_ptr<int> m_reads = std::make_shared<int>(0);
 };
 
 } // namespace

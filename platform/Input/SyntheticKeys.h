@@ -55,6 +55,9 @@ public:
     virtual QString text() const = 0;
     // The X11 PRIMARY selection, which Shift+Insert pastes in XTerm.
     virtual void setPrimaryText(const QString &text) = 0;
+    // How often a program (this one too) has read the text put on either selection: a paste asks
+    // the owner for it. Only ever compared with an earlier reading.
+    virtual int reads() const = 0;
 
     // The application's QClipboard (GUI thread).
     static std::unique_ptr<Pasteboard> create();

@@ -40,6 +40,7 @@ public:
     // What happened.
     QString clipboard;
     QString primary;
+    int clipboardReads = 0;
     int clipboardWrites = 0;
     QStringList typed;
     QList<PasteChord> pastes;
@@ -119,8 +120,10 @@ public:
         if (!keysPost)
             co_return false;
         pastes.append(chord);
-        if (fieldTakesPaste)
+        if (fieldTakesPaste) {
+            ++clipboardReads;
             put(InsertionTargetPolicy::pastesPrimary(chord) ? primary : clipboard);
+        }
         co_return true;
     }
     QCoro::Task<bool> selectLeft(int count) override
@@ -157,6 +160,7 @@ public:
     }
     QString text() const override { return clipboard; }
     void setPrimaryText(const QString &text) override { primary = text; }
+    int reads() const override { return clipboardReads; }
 
 private:
     void put(const QString &text)

@@ -66,7 +66,7 @@ bool TextInserter::frontIsChromium() const
     return front && DictationAppTables::contains(DictationAppTables::chromiumBrowsers(), front->appClass);
 }
 
-QCoro::Task<bool> TextInserter::paste(QString text)
+QCoro::Task<std::optional<int>> TextInserter::paste(QString text)
 {
     const std::optional<FrontApplication> front = m_front.current();
     const PasteChord chord = InsertionTargetPolicy::pasteChord(front ? front->appClass : QString());
@@ -74,8 +74,10 @@ QCoro::Task<bool> TextInserter::paste(QString text)
     m_pasteboard.setText(text);
     if (InsertionTargetPolicy::pastesPrimary(chord))
         m_pasteboard.setPrimaryText(text);
+    // Counted after the text is set: a clipboard manager reads it as soon as it changes hands.
+    const std::optional<int> reads = m_pasteboard.reads();
     const bool posted = co_await m_keys.paste(chord);
-    co_return posted;
+    co_return posted ? reads : std::nullopt;
 }
 
 QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
@@ -113,12 +115,13 @@ QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
         std::optional<qsizetype> before;
         if (element)
             before = co_await m_accessibility.characterCount(element);
-        const bool posted = co_await paste(text);
-        if (!posted)
+        const std::optional<int> reads = co_await paste(text);
+        if (!reads)
             co_return TextInsertOutcome::copied;
+        // The chord is the terminal's own.
         if (frontIsTerminal())
             co_return TextInsertOutcome::pasted;
-        const TextInsertOutcome verified = co_await verifyPaste(element, before);
+        const TextInsertOutcome verified = co_await verifyPaste(element, before, *reads);
         co_return verified;
     }
     case TextInsertOutcome::typed:
@@ -145,18 +148,24 @@ QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
         m_pasteboard.setText(text);
         co_return TextInsertOutcome::copied;
     }
-    const bool pasted = co_await paste(text);
-    if (!pasted)
+    const std::optional<int> reads = co_await paste(text);
+    if (!reads)
         co_return TextInsertOutcome::copied;
-    const TextInsertOutcome verified = co_await verifyPaste(element, before);
+    const TextInsertOutcome verified = co_await verifyPaste(element, before, *reads);
     co_return verified;
 }
 
-QCoro::Task<TextInsertOutcome> TextInserter::verifyPaste(AccessibleRef target, std::optional<qsizetype> before)
+QCoro::Task<TextInsertOutcome> TextInserter::verifyPaste(AccessibleRef target, std::optional<qsizetype> before,
+                                                         int readsBefore)
 {
-    if (!before || !target)
-        co_return TextInsertOutcome::pasted;
     co_await m_clock.sleep(verifyDelay);
+    if (!before || !target) {
+        // No length to compare: a program that pastes asks the clipboard's owner for the text.
+        if (m_pasteboard.reads() > readsBefore)
+            co_return TextInsertOutcome::pasted;
+        qCInfo(Log::app, "dictation insert: pasted but no program read the clipboard; reporting copied");
+        co_return TextInsertOutcome::copied;
+    }
     const std::optional<qsizetype> after = co_await m_accessibility.characterCount(target);
     if (after && *after > *before)
         co_return TextInsertOutcome::pasted;
@@ -243,8 +252,8 @@ QCoro::Task<bool> TextInserter::replaceLastInsertion(QString previous, QString r
             if (selected) {
                 if (!hasPasteTarget())
                     co_return false;
-                const bool pasted = co_await paste(replacement);
-                co_return pasted;
+                const std::optional<int> pasted = co_await paste(replacement);
+                co_return pasted.has_value();
             }
             // The selection could not be set: the keystroke path below.
         }
@@ -267,8 +276,8 @@ QCoro::Task<bool> TextInserter::replaceLastInsertion(QString previous, QString r
         co_await m_keys.collapseRight();
         co_return false;
     }
-    const bool pasted = co_await paste(replacement);
-    co_return pasted;
+    const std::optional<int> pasted = co_await paste(replacement);
+    co_return pasted.has_value();
 }
 
 } // namespace quillstead

@@ -20,7 +20,7 @@ class FrontApplicationWatcher;
 
 enum class TextInsertOutcome {
     typed,         // keys posted and accepted (or no check was possible); pasteboard untouched
-    pasted,        // pasted and confirmed (or no check was possible); pasteboard holds the text
+    pasted,        // pasted and confirmed (by length, a read of the pasteboard or a terminal's own chord)
     copied,        // nothing inserted or not confirmed: the user pastes by hand
     copiedAXLost,  // keys cannot be posted at all
     refusedSecure, // the focused field is a password field: nothing typed, nothing copied
@@ -73,9 +73,11 @@ private:
     bool hasPasteTarget() const;
     bool frontIsTerminal() const;
     bool frontIsChromium() const;
-    // The text on the clipboard (and PRIMARY where the target pastes that), then the target's chord.
-    QCoro::Task<bool> paste(QString text);
-    QCoro::Task<TextInsertOutcome> verifyPaste(AccessibleRef target, std::optional<qsizetype> before);
+    // The text on the clipboard (and PRIMARY where the target pastes that), then the target's chord;
+    // the pasteboard's reads just before the chord, nothing when it could not be posted.
+    QCoro::Task<std::optional<int>> paste(QString text);
+    // By the target's length where it tells one, else by whether a program read the pasteboard.
+    QCoro::Task<TextInsertOutcome> verifyPaste(AccessibleRef target, std::optional<qsizetype> before, int readsBefore);
     QCoro::Task<bool> primarySelectionIs(QString expected);
 
     Accessibility &m_accessibility;

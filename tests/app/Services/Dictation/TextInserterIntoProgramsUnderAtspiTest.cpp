@@ -120,6 +120,7 @@ TEST_F(TextInserterIntoProgramsUnderAtspi, TheWordsArriveWhereThePanelSaysTheyDi
         bool writesStandardOutput;
         QString finish; // typed after the insertion, for a program that tells only when it is done
         TextInsertOutcome outcome;
+        bool arrives; // else the program got something else, and the clipboard keeps the words
     } rows[] = {
         {"XTerm pastes from PRIMARY with Shift+Insert",
          QStringLiteral("xterm"),
@@ -127,13 +128,23 @@ TEST_F(TextInserterIntoProgramsUnderAtspi, TheWordsArriveWhereThePanelSaysTheyDi
           QStringLiteral("stty raw -echo; exec cat > \"$0\""), QStringLiteral("OUT")},
          false,
          QString(),
-         TextInsertOutcome::pasted},
+         TextInsertOutcome::pasted,
+         true},
+        {"a terminal of no known kind gets Ctrl+V, types ^V and reads no clipboard: copied",
+         QStringLiteral("xterm"),
+         {QStringLiteral("-class"), QStringLiteral("Notaterminal"), QStringLiteral("-e"), QStringLiteral("sh"),
+          QStringLiteral("-c"), QStringLiteral("stty raw -echo; exec cat > \"$0\""), QStringLiteral("OUT")},
+         false,
+         QString(),
+         TextInsertOutcome::copied,
+         false},
         {"a GTK entry takes typed keys, checked by its length",
          QStringLiteral("zenity"),
          {QStringLiteral("--entry"), QStringLiteral("--text=Note")},
          true,
          QStringLiteral("\n"),
-         TextInsertOutcome::typed},
+         TextInsertOutcome::typed,
+         true},
     };
     const QString words = QStringLiteral("Renko owns the Q2 deck, due Friday.");
     for (const auto &row : rows) {
@@ -164,6 +175,7 @@ TEST_F(TextInserterIntoProgramsUnderAtspi, TheWordsArriveWhereThePanelSaysTheyDi
             },
             5000));
 
+        const int reads = pasteboard->reads();
         EXPECT_EQ(test::waitForTask(inserter.insert(words)), row.outcome);
         if (!row.finish.isEmpty())
             EXPECT_TRUE(test::waitForTask(keys.type(row.finish)));
@@ -172,10 +184,16 @@ TEST_F(TextInserterIntoProgramsUnderAtspi, TheWordsArriveWhereThePanelSaysTheyDi
             [&] {
                 QFile file(out);
                 arrived = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-                return arrived == words;
+                return row.arrives ? arrived == words : !arrived.isEmpty();
             },
             5000))
             << qPrintable(arrived);
+        if (row.outcome == TextInsertOutcome::pasted)
+            EXPECT_GT(pasteboard->reads(), reads) << "the paste asked this process for the text";
+        if (!row.arrives) {
+            EXPECT_NE(arrived, words);
+            EXPECT_EQ(pasteboard->text(), words);
+        }
 
         program.kill();
         program.waitForFinished(3000);

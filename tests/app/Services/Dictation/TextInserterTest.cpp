@@ -88,6 +88,16 @@ TEST_F(TextInserterTest, Insertion)
          words,
          words,
          {PasteChord::controlV}},
+        {"a paste into a window that neither grows a field nor reads the clipboard: copied",
+         [](auto &d, auto &) {
+             d.probe = FocusProbe::pasteIfPossible;
+             d.lengthReadable = false;
+             d.fieldTakesPaste = false;
+         },
+         TextInsertOutcome::copied,
+         QString(),
+         words,
+         {PasteChord::controlV}},
         {"a button and no window: copied",
          [](auto &d, auto &f) {
              d.probe = FocusProbe::pasteIfPossible;
