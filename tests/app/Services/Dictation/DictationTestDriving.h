@@ -6,8 +6,8 @@
 #include "tests/support/ManualClock.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QCoro/QCoroTask>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <chrono>
