@@ -209,6 +209,12 @@ void logUnknownOnce(QStringView symbol)
     qCWarning(Log::design, "SymbolGlyphs: no glyph for symbol \"%s\"; drawing nothing", qPrintable(name));
 }
 
+DrawWatch &drawWatch()
+{
+    static DrawWatch watch;
+    return watch;
+}
+
 } // namespace
 
 std::optional<char16_t> codePoint(QStringView symbol)
@@ -250,8 +256,15 @@ QString text(QStringView symbol)
     return QString(QChar(*point));
 }
 
+void setDrawWatch(DrawWatch watch)
+{
+    drawWatch() = std::move(watch);
+}
+
 void draw(QPainter &painter, const QRectF &rect, QStringView symbol, qreal size, const QColor &colour)
 {
+    if (drawWatch() && !drawWatch()(painter, rect, symbol, colour))
+        return;
     const auto point = codePoint(symbol);
     if (!point) {
         logUnknownOnce(symbol);

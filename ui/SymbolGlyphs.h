@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QIcon;
@@ -26,6 +27,13 @@ QFont font(qreal size);
 // Draws the symbol centred in the rectangle in the given colour. An unknown name draws nothing and
 // is logged once per name.
 void draw(QPainter &painter, const QRectF &rect, QStringView symbol, qreal size, const QColor &colour);
+
+// Told of every symbol draw() is asked for, known or not: the painter (its device is what is being
+// painted), the rectangle in the painter's coordinates, the name and the colour; false leaves it
+// undrawn. The gallery's check finds each symbol a view shows this way and the ink it adds. None by
+// default; set it on the GUI thread while nothing else draws.
+using DrawWatch = std::function<bool(QPainter &painter, const QRectF &rect, QStringView symbol, const QColor &colour)>;
+void setDrawWatch(DrawWatch watch);
 
 // The symbol as text (one code point), or empty for an unknown name (logged once per name).
 QString text(QStringView symbol);
