@@ -1,9 +1,11 @@
-# Runs the gallery into a fresh folder and checks that every entry has both images.
+# Runs the gallery into a fresh folder (it fails on what its checks over each view find) and checks that
+# every entry has both images.
 # -DGALLERY=<executable> -DOUT=<folder>
 file(REMOVE_RECURSE "${OUT}")
 execute_process(COMMAND "${GALLERY}" --out "${OUT}" RESULT_VARIABLE rendered)
 if(NOT rendered EQUAL 0)
-  message(FATAL_ERROR "the gallery failed (${rendered}): a view did not render or has an unnamed interactive widget")
+  message(FATAL_ERROR "the gallery failed (${rendered}): a view did not render, has an unnamed interactive widget or "
+                      "shows a fault a check found (a line each above)")
 endif()
 execute_process(COMMAND "${GALLERY}" --list OUTPUT_VARIABLE names RESULT_VARIABLE listed)
 if(NOT listed EQUAL 0)

@@ -1,3 +1,4 @@
+#include "tools/gallery/GalleryChecks.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "ui/AccessibleNames.h"
 #include "ui/AppAppearance.h"
@@ -11,7 +12,8 @@
 #include <cstdio>
 
 // Renders every registered view in each of its states to DIR/<view>-<state>@1x.png and @2x.png, and
-// fails when an interactive widget of a view has no accessible name.
+// fails when an interactive widget of a view has no accessible name or a check over what a person sees
+// finds a fault (GalleryChecks.h); each finding is a line of its own.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -65,6 +67,15 @@ int main(int argc, char **argv)
 
     const QString scale = parser.isSet(scaleOption) ? parser.value(scaleOption) : QStringLiteral("1");
     int failures = 0;
+    const auto report = [&failures](const QString &where, const quillstead::gallery::GalleryFindings &findings) {
+        for (const auto &finding : findings) {
+            std::fprintf(stderr, "quillstead-gallery: %s: %s: %s\n", qPrintable(where), qPrintable(finding.widget),
+                         qPrintable(finding.what));
+        }
+        failures += int(findings.size());
+    };
+    if (scale == u"1")
+        report(QStringLiteral("settings"), quillstead::gallery::tabsWithoutPanel(quillstead::settingsPanels()));
     for (const auto *entry : chosen) {
         std::unique_ptr<QWidget> widget = entry->make();
         quillstead::gallery::settle(*widget, entry->width);
@@ -80,6 +91,7 @@ int main(int argc, char **argv)
                              qPrintable(widgetName));
             }
             failures += int(unnamed.size());
+            report(entry->name(), quillstead::gallery::checkView(*widget));
         }
     }
 

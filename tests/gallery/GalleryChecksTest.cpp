@@ -1,0 +1,460 @@
+#include "tools/gallery/GalleryChecks.h"
+
+#include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Team/InvitePanelParts.h"
+#include "ui/CoversSiblings.h"
+#include "ui/LineLimitedText.h"
+#include "ui/SymbolGlyphs.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace quillstead::gallery {
+namespace {
+
+// A fixture view on an opaque ground, shown offscreen at a fixed size as the gallery shows its entries.
+struct Fixture
+{
+    const char *name;
+    std::function<void(QWidget &root)> build;
+    // Empty: the sound twin, no finding. Otherwise a piece of the one finding's text.
+    QString fault;
+};
+
+std::unique_ptr<QWidget> shown(const Fixture &fixture)
+{
+    auto root = std::make_unique<QWidget>();
+    root->setAutoFillBackground(true);
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    root->setPalette(palette);
+    fixture.build(*root);
+    root->setAttribute(Qt::WA_DontShowOnScreen);
+    root->resize(300, 200);
+    root->show();
+    QCoreApplication::processEvents();
+    return root;
+}
+
+void expectFindings(const std::vector<Fixture> &fixtures, GalleryFindings (*check)(QWidget &))
+{
+    for (const Fixture &fixture : fixtures) {
+        SCOPED_TRACE(fixture.name);
+        const std::unique_ptr<QWidget> root = shown(fixture);
+        const GalleryFindings findings = check(*root);
+        if (fixture.fault.isEmpty()) {
+            for (const GalleryFinding &finding : findings)
+                ADD_FAILURE() << "unexpected: " << qPrintable(finding.widget) << ": " << qPrintable(finding.what);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_TRUE(findings.front().what.contains(fixture.fault)) << qPrintable(findings.front().what);
+    }
+}
+
+template <typename T>
+T *placed(QWidget &root, T *widget, QRect geometry)
+{
+    widget->setParent(&root);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel *symbolLabel(QWidget &root, const QString &symbol, QFont font, QColor colour)
+{
+    auto *label = placed(root, new QLabel(SymbolGlyphs::text(symbol)), {10, 10, 24, 24});
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QPixmap filled(QColor colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return pixmap;
+}
+
+TEST(GalleryChecksTest, EverySymbolAndIconShownDrawsInk)
+{
+    expectFindings(
+        {
+            {"glyph button",
+             [](QWidget &root) {
+                 placed(root, new GlyphButton({QStringLiteral("xmark"), 14, Qt::black}, 24), {10, 10, 24, 24});
+             }},
+            {"glyph button of a name the table lacks",
+             [](QWidget &root) {
+                 placed(root, new GlyphButton({QStringLiteral("no.such.symbol"), 14, Qt::black}, 24), {10, 10, 24, 24});
+             },
+             QStringLiteral("\"no.such.symbol\" draws no ink")},
+            {"glyph drawn in its own fill's colour",
+             [](QWidget &root) {
+                 placed(root, new GlyphButton({QStringLiteral("xmark"), 14, Qt::blue, Qt::blue, 6}, 24),
+                        {10, 10, 24, 24});
+             },
+             QStringLiteral("\"xmark\" draws no ink")},
+            {"glyph drawn clear on purpose (a state without it)",
+             [](QWidget &root) {
+                 placed(root, new GlyphButton({QStringLiteral("checkmark"), 14, Qt::transparent, Qt::green, 11}, 22),
+                        {10, 10, 22, 22});
+             }},
+            // Its top edge shows; its symbol shows when scrolled to, and is judged there.
+            {"glyph scrolled partly out of view",
+             [](QWidget &root) {
+                 auto *scroll = placed(root, new QScrollArea, {0, 0, 200, 60});
+                 auto *content = new QWidget;
+                 content->resize(180, 400);
+                 (new GlyphButton({QStringLiteral("xmark"), 14, Qt::black}, 24, content))->move(10, 54);
+                 scroll->setWidget(content);
+             }},
+            {"symbol-font label",
+             [](QWidget &root) { symbolLabel(root, QStringLiteral("xmark"), SymbolGlyphs::font(14), Qt::black); }},
+            // The font option that once blanked every symbol of the application.
+            {"symbol-font label asked to skip shaping",
+             [](QWidget &root) {
+                 QFont font = SymbolGlyphs::font(14);
+                 font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferNoShaping | QFont::NoFontMerging));
+                 symbolLabel(root, QStringLiteral("xmark"), font, Qt::black);
+             },
+             QStringLiteral("its symbol draws no ink")},
+            {"symbol-font label in the ground's colour",
+             [](QWidget &root) { symbolLabel(root, QStringLiteral("xmark"), SymbolGlyphs::font(14), Qt::white); },
+             QStringLiteral("its symbol draws no ink")},
+            {"tool button with a symbol icon",
+             [](QWidget &root) {
+                 auto *button = placed(root, new QToolButton, {10, 10, 28, 28});
+                 button->setIcon(SymbolGlyphs::icon(u"gear", 14, Qt::black));
+                 button->setAccessibleName(QStringLiteral("Settings"));
+             }},
+            {"tool button with a clear icon",
+             [](QWidget &root) {
+                 auto *button = placed(root, new QToolButton, {10, 10, 28, 28});
+                 button->setIcon(QIcon(filled(Qt::transparent)));
+             },
+             QStringLiteral("its icon draws no ink")},
+            {"label with a picture",
+             [](QWidget &root) {
+                 placed(root, new QLabel, {10, 10, 16, 16})->setPixmap(filled(Qt::red));
+             }},
+            {"label with a clear picture",
+             [](QWidget &root) {
+                 placed(root, new QLabel, {10, 10, 16, 16})->setPixmap(filled(Qt::transparent));
+             },
+             QStringLiteral("its picture draws no ink")},
+        },
+        symbolsWithoutInk);
+}
+
+constexpr auto longText = "A sentence long enough to need several lines in a narrow column of the view";
+
+QLabel *wrapped(QWidget &root, QRect geometry)
+{
+    auto *label = placed(root, new QLabel(QString::fromLatin1(longText)), geometry);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+TEST(GalleryChecksTest, NoTextIsCutWithoutAnEllipsis)
+{
+    expectFindings(
+        {
+            {"one line wider than its label",
+             [](QWidget &root) {
+                 placed(root, new QLabel(QStringLiteral("Connect the tools your work already lives in")),
+                        {10, 10, 80, 20});
+             },
+             QStringLiteral("cut without an ellipsis")},
+            {"the same line elided to the label's width",
+             [](QWidget &root) {
+                 auto *label = placed(root, new QLabel, {10, 10, 80, 20});
+                 label->setText(label->fontMetrics().elidedText(
+                     QStringLiteral("Connect the tools your work already lives in"), Qt::ElideRight, 80));
+             }},
+            {"wrapped text held to one line",
+             [](QWidget &root) {
+                 wrapped(root, {10, 10, 120, 18});
+             },
+             QStringLiteral("cut without an ellipsis")},
+            {"wrapped text given its height",
+             [](QWidget &root) {
+                 QLabel *label = wrapped(root, {10, 10, 120, 18});
+                 label->resize(120, label->heightForWidth(120));
+             }},
+            // Its ellipsis is part of the text, not a sign of the cut: the label shows its first line.
+            {"wrapped text ending in an ellipsis held to one line",
+             [](QWidget &root) {
+                 wrapped(root, {10, 10, 120, 18})->setText(QString::fromLatin1(longText) + u'…');
+             },
+             QStringLiteral("cut without an ellipsis")},
+            {"rich text held to one line",
+             [](QWidget &root) {
+                 QLabel *label = wrapped(root, {10, 10, 120, 18});
+                 label->setText(QStringLiteral("Spinning up your <i>private AI assistant, a sentence long</i>"));
+                 label->setTextFormat(Qt::RichText);
+             },
+             QStringLiteral("cut without an ellipsis")},
+            {"a zero-height label with text",
+             [](QWidget &root) {
+                 placed(root, new QLabel(QStringLiteral("Has a dog called Pixel")), {10, 10, 200, 0});
+             },
+             QStringLiteral("has 0×0")},
+            {"a label whose container is too short for it",
+             [](QWidget &root) {
+                 auto *box = placed(root, new QWidget, {10, 10, 200, 10});
+                 new QLabel(QStringLiteral("Audio never leaves your device."), box);
+                 box->findChild<QLabel *>()->setGeometry(0, 0, 200, 20);
+             },
+             QStringLiteral("cut without an ellipsis")},
+            {"a hidden label too small for its text",
+             [](QWidget &root) {
+                 placed(root, new QLabel(QString::fromLatin1(longText)), {10, 10, 20, 5})->hide();
+             }},
+            {"a label in a scroll area, below what shows",
+             [](QWidget &root) {
+                 auto *scroll = placed(root, new QScrollArea, {0, 0, 200, 60});
+                 auto *content = new QWidget;
+                 content->resize(180, 400);
+                 (new QLabel(QStringLiteral("Further down the page"), content))->setGeometry(0, 300, 180, 20);
+                 scroll->setWidget(content);
+             }},
+            {"line-limited text at its height",
+             [](QWidget &root) {
+                 auto *text = placed(root, new LineLimitedText, {10, 10, 120, 10});
+                 text->setText(QString::fromLatin1(longText));
+                 text->setMaximumLines(2);
+                 text->resize(120, text->heightForWidth(120));
+             }},
+            {"line-limited text squeezed to a hairline",
+             [](QWidget &root) {
+                 auto *text = placed(root, new LineLimitedText, {10, 10, 120, 1});
+                 text->setText(QString::fromLatin1(longText));
+                 text->setMaximumLines(2);
+             },
+             QStringLiteral("cut without an ellipsis")},
+            {"a label that elides itself in the middle",
+             [](QWidget &root) {
+                 placed(root,
+                        new MiddleElidedLabel(QStringLiteral("https://quillstead.example/invite/a-long-code"), QFont(),
+                                              Qt::black, QStringLiteral("link")),
+                        {10, 10, 80, 20});
+             }},
+            {"a check box squeezed to a sliver",
+             [](QWidget &root) {
+                 placed(root, new QCheckBox(QStringLiteral("Play sound")), {10, 10, 120, 4});
+             },
+             QStringLiteral("cut without an ellipsis")},
+            {"a check box with room for its text",
+             [](QWidget &root) {
+                 auto *box = placed(root, new QCheckBox(QStringLiteral("Play sound")), {10, 10, 120, 4});
+                 box->resize(box->sizeHint());
+             }},
+        },
+        cutTexts);
+}
+
+// A menu filled as it opens, as the sidebar's account menu is.
+void buttonWithMenu(QWidget &root, const QString &item)
+{
+    auto *button = placed(root, new QToolButton, {10, 10, 28, 28});
+    auto *menu = new QMenu(button);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, item] {
+        menu->clear();
+        menu->addAction(item);
+    });
+    button->setMenu(menu);
+}
+
+TEST(GalleryChecksTest, NoLoneAmpersandShowsAsAShortcutMark)
+{
+    expectFindings(
+        {
+            {"push button",
+             [](QWidget &root) {
+                 placed(root, new QPushButton(QStringLiteral("Help & feedback")), {10, 10, 150, 30});
+             },
+             QStringLiteral("shows as \"Help _feedback\"")},
+            {"push button with the mark doubled",
+             [](QWidget &root) {
+                 placed(root, new QPushButton(QStringLiteral("Help && feedback")), {10, 10, 150, 30});
+             }},
+            {"check box",
+             [](QWidget &root) {
+                 placed(root, new QCheckBox(QStringLiteral("Use screen for names & context")), {10, 10, 250, 30});
+             },
+             QStringLiteral("\"Use screen for names _context\"")},
+            {"label with a buddy",
+             [](QWidget &root) {
+                 auto *label = placed(root, new QLabel(QStringLiteral("Save & close")), {10, 10, 150, 20});
+                 label->setBuddy(placed(root, new QPushButton(QStringLiteral("Go")), {10, 40, 60, 30}));
+             },
+             QStringLiteral("\"Save _close\"")},
+            {"label without a buddy draws it as written",
+             [](QWidget &root) {
+                 placed(root, new QLabel(QStringLiteral("Save & close")), {10, 10, 150, 20});
+             }},
+            {"the project's painted button draws it as written",
+             [](QWidget &root) {
+                 placed(root, new PlainTextButton(QStringLiteral("Help & feedback"), {QFont(), Qt::black}),
+                        {10, 10, 150, 30});
+             }},
+            {"menu item filled as the menu opens",
+             [](QWidget &root) { buttonWithMenu(root, QStringLiteral("Help & feedback")); },
+             QStringLiteral("\"Help _feedback\"")},
+            {"menu item with the mark doubled",
+             [](QWidget &root) { buttonWithMenu(root, QStringLiteral("Help && feedback")); }},
+            {"tab",
+             [](QWidget &root) {
+                 auto *tabs = placed(root, new QTabBar, {10, 10, 250, 30});
+                 tabs->addTab(QStringLiteral("Calendars & reminders"));
+             },
+             QStringLiteral("\"Calendars _reminders\"")},
+        },
+        loneAmpersands);
+}
+
+QLabel *text(const QString &words)
+{
+    return new QLabel(words);
+}
+
+TEST(GalleryChecksTest, NoTwoSiblingsOverlapUnlessOneFloatsByDesign)
+{
+    expectFindings(
+        {
+            {"two labels side by side in a layout",
+             [](QWidget &root) {
+                 auto *row = new QHBoxLayout(&root);
+                 row->addWidget(text(QStringLiteral("Contract.pdf")));
+                 row->addWidget(text(QStringLiteral("1.0 kB")));
+             }},
+            {"two widgets a layout draws over each other",
+             [](QWidget &root) {
+                 auto *row = new QHBoxLayout(&root);
+                 row->addWidget(text(QStringLiteral("Contract.pdf")));
+                 row->addSpacing(-60);
+                 row->addWidget(text(QStringLiteral("1.0 kB")));
+             },
+             QStringLiteral("in their layout")},
+            {"two widgets put in one grid cell",
+             [](QWidget &root) {
+                 auto *grid = new QGridLayout(&root);
+                 grid->addWidget(text(QStringLiteral("Contract.pdf")), 0, 0);
+                 grid->addWidget(text(QStringLiteral("NEW")), 0, 0, Qt::AlignRight | Qt::AlignTop);
+             }},
+            {"a link placed over a title's text",
+             [](QWidget &root) {
+                 placed(root, text(QStringLiteral("A very long screen title that runs on")), {0, 0, 280, 20});
+                 placed(root, new PlainTextButton(QStringLiteral("Need help?"), {QFont(), Qt::black}),
+                        {150, 0, 100, 20});
+             },
+             QStringLiteral("runs under")},
+            {"a link placed beside a short title",
+             [](QWidget &root) {
+                 placed(root, text(QStringLiteral("Sign in")), {0, 0, 280, 20})->setAlignment(Qt::AlignLeft);
+                 placed(root, new PlainTextButton(QStringLiteral("Need help?"), {QFont(), Qt::black}),
+                        {150, 0, 100, 20});
+             }},
+            {"a placeholder left over a chip, both with a name",
+             [](QWidget &root) {
+                 auto *placeholder = placed(root, new QWidget, {0, 0, 100, 30});
+                 new QHBoxLayout(placeholder);
+                 placeholder->layout()->addWidget(text(QStringLiteral("Contract.pdf")));
+                 auto *chip = placed(root, new QWidget, {20, 0, 130, 40});
+                 new QHBoxLayout(chip);
+                 chip->layout()->addWidget(text(QStringLiteral("Contract.pdf")));
+             },
+             QStringLiteral("overlap")},
+            {"a fade that lets clicks through",
+             [](QWidget &root) {
+                 placed(root, text(QStringLiteral("Book the meeting")), {0, 0, 200, 20});
+                 placed(root, new QLabel, {150, 0, 50, 20})->setAttribute(Qt::WA_TransparentForMouseEvents);
+             }},
+            {"a scrim over the whole parent",
+             [](QWidget &root) {
+                 placed(root, text(QStringLiteral("Ask Ondi anything")), {0, 0, 200, 20});
+                 placed(root, new QWidget, {0, 0, 300, 200})->setAutoFillBackground(true);
+             }},
+            {"a badge declared to cover its siblings",
+             [](QWidget &root) {
+                 placed(root, text(QStringLiteral("Contract.pdf")), {0, 0, 200, 20});
+                 auto *badge = placed(root, new QPushButton(QStringLiteral("!")), {10, 0, 20, 20});
+                 markCoversSiblings(*badge);
+             }},
+            // The container draws nothing: only what it holds covers (here nothing of the text).
+            {"a bare container over a text, holding a badge beside it",
+             [](QWidget &root) {
+                 placed(root, text(QStringLiteral("Maren Holt")), {0, 0, 200, 20})->setAlignment(Qt::AlignLeft);
+                 auto *layer = placed(root, new QWidget, {0, 0, 280, 100});
+                 placed(*layer, new QPushButton(QStringLiteral("Badge")), {150, 60, 100, 30});
+             }},
+            {"a hidden sibling over a text",
+             [](QWidget &root) {
+                 placed(root, text(QStringLiteral("Contract.pdf")), {0, 0, 200, 20});
+                 placed(root, new QPushButton(QStringLiteral("Save")), {10, 0, 60, 20})->hide();
+             }},
+        },
+        overlappingSiblings);
+}
+
+QWidget *labelPanel(const SettingsPanelContext &, QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    (new QVBoxLayout(panel))->addWidget(text(QStringLiteral("Launch at login")));
+    return panel;
+}
+
+TEST(GalleryChecksTest, EverySettingsSheetShowsAPanelWithContent)
+{
+    const auto sheetWith = [](SettingsPanelTable table) {
+        return [table](QWidget &root) {
+            (new QVBoxLayout(&root))
+                ->addWidget(new SettingsSheet({SettingsTab::general, MemoryViewSource::settings}, table));
+        };
+    };
+    expectFindings(
+        {
+            {"a tab with a panel", sheetWith({{SettingsTab::general, labelPanel}})},
+            {"a tab without one", sheetWith({}), QStringLiteral("shows the empty page")},
+            {"a tab whose panel shows nothing",
+             sheetWith({{SettingsTab::general,
+                         [](const SettingsPanelContext &, QWidget *parent) { return new QWidget(parent); }}}),
+             QStringLiteral("shows nothing")},
+        },
+        emptySettingsPanels);
+}
+
+TEST(GalleryChecksTest, EveryTabOfTheSheetHasAPanelInTheTable)
+{
+    SettingsPanelTable table;
+    for (const SettingsTab tab : SettingsTabs::all())
+        table[tab] = labelPanel;
+    EXPECT_TRUE(tabsWithoutPanel(table).empty());
+
+    table.erase(SettingsTab::reminders);
+    const GalleryFindings findings = tabsWithoutPanel(table);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_TRUE(findings.front().what.contains(SettingsTabs::title(SettingsTab::reminders)));
+}
+
+} // namespace
+} // namespace quillstead::gallery

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/Settings/SettingsSheet.h"
+
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace quillstead::gallery {
+
+// One fault a check saw in a drawn view: the widget as "Class 'objectName' "text"" and what is wrong.
+struct GalleryFinding
+{
+    QString widget;
+    QString what;
+
+    bool operator==(const GalleryFinding &) const = default;
+};
+using GalleryFindings = std::vector<GalleryFinding>;
+
+// The checks over a view as a person sees it, each on a view laid out at the size it is drawn and
+// shown offscreen. Hidden widgets are never looked at.
+
+// Every symbol drawn through SymbolGlyphs, every symbol-font label, button icon and label picture
+// draws ink: the view is drawn again without its symbols and the pixels they changed are counted.
+GalleryFindings symbolsWithoutInk(QWidget &root);
+
+// No label, Qt button or text view shows less of its text than it needs at its size (its own box
+// cut by its containers, scroll areas aside). Text cut short ends in an ellipsis only where a view
+// elides it to its size (the project's elision views, a text elided before it is set, which then
+// fits); a label that drops lines or letters shows none.
+GalleryFindings cutTexts(QWidget &root);
+
+// No button, label with a buddy, tab or menu item of the view shows a lone "&": it would be taken as
+// the mark of a shortcut letter and not shown. Menus are asked to fill themselves as when they open.
+GalleryFindings loneAmpersands(QWidget &root);
+
+// No two visible siblings overlap: two that the parent's layout places never intersect (two put in
+// one grid cell stack by design), and where one is placed by hand, no text shown in one (itself or
+// inside) meets a text of the other or lies under the one painted over it, unless the one on top
+// covers by design: marked so (ui/CoversSiblings.h), letting clicks through (a fade, a focus ring) or
+// covering the whole parent (a scrim, a spotlight, an input surface).
+GalleryFindings overlappingSiblings(QWidget &root);
+
+// Every settings sheet of the view shows a panel with content at its tab, not the empty page.
+GalleryFindings emptySettingsPanels(QWidget &root);
+
+// Every tab of the sheet has a panel in the table (the application's is settingsPanels()).
+GalleryFindings tabsWithoutPanel(const SettingsPanelTable &panels);
+
+// All the checks over one view, in the order above.
+GalleryFindings checkView(QWidget &root);
+
+// "Class 'objectName' "text"", the text shortened: how a finding names a widget.
+QString describeWidget(const QWidget *widget);
+
+} // namespace quillstead::gallery
