@@ -3,6 +3,7 @@
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Team/InvitePanelParts.h"
+#include "app/Main/Thread/ExpandableText.h"
 #include "ui/CoversSiblings.h"
 #include "ui/LineLimitedText.h"
 #include "ui/SymbolGlyphs.h"
@@ -257,6 +258,11 @@ TEST(GalleryChecksTest, NoTextIsCutWithoutAnEllipsis)
                         new MiddleElidedLabel(QStringLiteral("https://quillstead.example/invite/a-long-code"), QFont(),
                                               Qt::black, QStringLiteral("link")),
                         {10, 10, 80, 20});
+             }},
+            {"text held to its first line under an \"Expand\" button",
+             [](QWidget &root) {
+                 placed(root, new ExpandableText(QString::fromLatin1(longText), 1, QFont(), Qt::black),
+                        {10, 10, 120, 60});
              }},
             {"a check box squeezed to a sliver",
              [](QWidget &root) {
