@@ -5,6 +5,7 @@
 #include "app/Main/Catchup/CatchupView.h"
 #include "app/Main/Composer/ComposerView.h"
 #include "app/Main/Design/AccentPillButton.h"
+#include "app/Main/Design/RowPlacement.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/NewProjectSheet.h"
 #include "app/Main/Thread/CardActions.h"
@@ -490,7 +491,7 @@ QDialog *makeDictationEducationSheet(const QString &keyLabel, QWidget *parent)
     body->setText(QStringLiteral("<span style=\"color:%1\">Hold <b>%2</b> and speak: your words type straight into "
                                  "the focused field, transcribed fully on this computer. Nothing leaves it.</span>")
                       .arg(AppColor::muted().name(), keyLabel.toHtmlEscaped()));
-    texts->addWidget(body, 0, Qt::AlignCenter);
+    texts->addLayout(placedRow(body, Qt::AlignHCenter));
     column->addLayout(texts);
     auto *gotIt = new AccentPillButton(QStringLiteral("Got it"), AppFont::geist(13, QFont::DemiBold),
                                        QMargins(22, 8, 22, 8), sheet);

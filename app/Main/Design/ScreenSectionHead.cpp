@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/AppScrollView.h"
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/RowPlacement.h"
 #include "app/Main/Design/TintedPill.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
@@ -84,7 +85,7 @@ ListScreenFrame makeListScreenFrame(QWidget *screen, const QString &symbol, qrea
     frame.stack = new QVBoxLayout(frame.column);
     frame.stack->setContentsMargins(0, 0, 0, 0);
     frame.stack->setSpacing(spacing);
-    centring->addWidget(frame.column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    addPlaced(centring, frame.column, Qt::AlignHCenter, Qt::AlignTop);
     frame.scroll = new AppScrollView(ScrollerChrome::automatic, page, screen);
     frame.scroll->setAccessibleName(title);
     column->addWidget(frame.scroll, 1);

@@ -6,6 +6,7 @@
 #include "app/Main/Design/BrandGlyphs.h"
 #include "app/Main/Design/CardButton.h"
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Design/RowPlacement.h"
 #include "app/Main/GettingToKnowYou/ContextGatherViewModel.h"
 #include "core/Chat/Model/ChatSession.h"
 #include "ui/DesignTokens.h"
@@ -172,7 +173,7 @@ GettingToKnowYouView::GettingToKnowYouView(ContextGatherViewModel &vm, QWidget *
     columnBox->setMaximumWidth(maxColumnWidth);
     m_contentHolder = new QVBoxLayout(columnBox);
     m_contentHolder->setContentsMargins(0, 0, 0, 0);
-    bodyRow->addWidget(columnBox, 1, Qt::AlignHCenter | Qt::AlignTop);
+    addPlaced(bodyRow, columnBox, Qt::AlignHCenter, Qt::AlignTop);
     auto *scroll = new AppScrollView(ScrollerChrome::automatic, body, this);
     scroll->setObjectName(QStringLiteral("gatherScroll"));
     scroll->setAccessibleName(QStringLiteral("What I learned"));

@@ -1,5 +1,6 @@
 #include "app/Main/Helpers/RunningPane.h"
 
+#include "app/Main/Design/RowPlacement.h"
 #include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/EditCronForm.h"
 #include "app/Main/Helpers/HelperPills.h"
@@ -135,7 +136,6 @@ RunningPane::RunningPane(Services services, QWidget *parent)
     auto *emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->setContentsMargins(20, 50, 20, 50);
     emptyColumn->setSpacing(10);
-    emptyColumn->setAlignment(Qt::AlignHCenter);
     auto *wind = new QLabel(SymbolGlyphs::text(u"wind"), m_empty);
     wind->setObjectName(QStringLiteral("runningEmptySymbol"));
     wind->setFont(SymbolGlyphs::font(26));
@@ -152,7 +152,7 @@ RunningPane::RunningPane(Services services, QWidget *parent)
     emptyText->setWordWrap(true);
     emptyText->setAlignment(Qt::AlignHCenter);
     emptyText->setMaximumWidth(380);
-    emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
+    emptyColumn->addLayout(placedRow(emptyText, Qt::AlignHCenter));
     stack->addWidget(m_empty);
 
     m_list = new QWidget(column);

@@ -1,6 +1,7 @@
 #include "app/Main/Reminders/RemindersView.h"
 
 #include "app/Main/Design/AccentPillButton.h"
+#include "app/Main/Design/RowPlacement.h"
 #include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Design/ScreenSectionHead.h"
 #include "app/Main/Design/TintedPill.h"
@@ -186,7 +187,7 @@ QWidget *RemindersView::makeHero()
                     AppFont::geist(13), AppColor::muted(), QStringLiteral("remindersHeroText"), hero);
     description->setWordWrap(true);
     description->setMaximumWidth(560);
-    column->addWidget(description);
+    column->addLayout(placedRow(description, Qt::AlignLeft));
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     m_heroAdd = new AccentPillButton(QStringLiteral("Add reminder"), AppFont::geist(12, QFont::DemiBold),

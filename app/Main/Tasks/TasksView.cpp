@@ -3,6 +3,7 @@
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Design/RowPlacement.h"
 #include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Design/ScreenSectionHead.h"
 #include "app/Main/Design/TintedPill.h"
@@ -590,7 +591,7 @@ QWidget *TasksView::laneEmpty(TaskLane lane, QWidget *parent)
                     AppFont::geist(12.5), AppColor::muted(), QStringLiteral("tasksEmptyText"), card);
     about->setWordWrap(true);
     about->setMaximumWidth(520);
-    column->addWidget(about);
+    column->addLayout(placedRow(about, Qt::AlignLeft));
     bulletRow(QStringLiteral("Counts as a task"), QStringLiteral("\u201CCorwen, send the Q2 deck by EOD\u201D"), true,
               card, column);
     bulletRow(QStringLiteral("Not a task"), QStringLiteral("\u201CHey Corwen, hope the trip went well\u201D"), false,

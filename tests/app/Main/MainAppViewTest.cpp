@@ -4,6 +4,7 @@
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Services/Scheduled/ScheduledStore.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedTokenProvider.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -250,6 +252,22 @@ TEST(MainAppView, ClosingTheIntegrationsSheetRechecksWithForce)
     sheet->reject();
     EXPECT_FALSE(run.coordinator->integrationsSheetRequest());
     EXPECT_EQ(run.integrationChecks, (QList<bool>{false, true}));
+}
+
+// The body wraps at the sheet's width, centred: every line of it shows, whatever the key is called.
+TEST(MainAppView, TheEducationSheetShowsItsWholeBody)
+{
+    for (const QString key : {QStringLiteral("Fn"), QStringLiteral("Right Ctrl"), QStringLiteral("Right Super")}) {
+        std::unique_ptr<QDialog> sheet(makeDictationEducationSheet(key, nullptr));
+        sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+        sheet->setAttribute(Qt::WA_DontShowOnScreen);
+        sheet->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutTexts(*sheet), QStringList()) << key.toStdString();
+        const auto *body = sheet->findChild<QLabel *>(QStringLiteral("educationBody"));
+        ASSERT_TRUE(body);
+        EXPECT_LE(body->width(), 360) << key.toStdString();
+    }
 }
 
 TEST(MainAppView, TheEducationSheetShowsOnceAndHoldsTheTourBack)

@@ -5,6 +5,7 @@
 #include "core/Services/Config/NotificationHub.h"
 #include "tests/app/Main/GettingToKnowYou/OverlayFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/CutTexts.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -227,6 +228,19 @@ TEST(GettingToKnowYouView, TheReviewShowsSourcesPeopleAndControls)
     EXPECT_FALSE(run.view.forgetAllButton()->isHidden());
     EXPECT_FALSE(run.view.taskButton()->isHidden());
     EXPECT_EQ(run.view.taskButton()->text(), QStringLiteral("Ask Ondi: Draft my weekly update for the design team"));
+}
+
+// The column is as wide as the screen allows up to its limit: laid out at the width its texts were
+// measured for, no fact, portrait or line is cut.
+TEST(GettingToKnowYouView, TheReviewShowsEveryTextWhole)
+{
+    ScreenRun run;
+    run.showRun(GatherCue::done);
+    for (const int width : {900, 560}) {
+        run.view.resize(width, 700);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutTexts(*run.content()), QStringList()) << width;
+    }
 }
 
 TEST(GettingToKnowYouView, ConfirmEditAndRemoveShowAtOnceAndARefusedEditRollsBack)

@@ -8,6 +8,7 @@
 #include "app/Main/Helpers/OnCallRow.h"
 #include "app/Main/Helpers/RunningPane.h"
 #include "tests/app/Main/Helpers/HelpersFixture.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/ScopedScreenMotion.h"
 #include "ui/HelperPlaceholders.h"
 
@@ -204,6 +205,18 @@ TEST_F(HelpersScreenTest, RunningPaneIsEmptyWithOnlyScheduledSkillsAndShowsBothE
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(0)->objectName(), QStringLiteral("skillsError"));
     EXPECT_EQ(lines.at(1)->text(), QStringLiteral("HTTP 500: jobs down"));
+}
+
+TEST_F(HelpersScreenTest, RunningPanesEmptyStateShowsItsTextsWhole)
+{
+    test::waitForTask(scheduled.refresh());
+    test::waitForTask(scheduled.deleteJob(QStringLiteral("default-catchup")));
+    for (const int width : {900, 420}) {
+        RunningPane pane({&scheduled, &skills, {}, {}});
+        test::showLaidOut(pane, width);
+        ASSERT_FALSE(pane.emptyState()->isHidden());
+        EXPECT_EQ(test::cutTexts(*pane.emptyState()), QStringList()) << width;
+    }
 }
 
 TEST_F(HelpersScreenTest, RunningPaneEditsAJobInASheetAndCancelSendsNothing)

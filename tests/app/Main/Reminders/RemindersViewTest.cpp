@@ -11,6 +11,7 @@
 #include "core/Actions/Appliers/LocalNotificationCenter.h"
 #include "platform/Calendar/InMemoryCalendarStore.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScopedScreenMotion.h"
 #include "tests/support/TempFixtures.h"
@@ -129,6 +130,18 @@ TEST_F(RemindersViewTest, ANewScreenWithNothingShowsTodaysEmptyState)
     EXPECT_TRUE(view->needsAttentionStrip()->isHidden());
     EXPECT_EQ(accessAsks, 1) << "each showing asks for access and refreshes";
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(view.get()));
+}
+
+// The column is as wide as the screen allows up to its limit, whether the window is short (the page
+// scrolls) or tall: its texts are laid out at the width they were measured for.
+TEST_F(RemindersViewTest, TheEmptyScreenShowsItsTextsWholeShortOrTall)
+{
+    auto view = show();
+    for (const QSize size : {QSize(900, 160), QSize(900, 700), QSize(1400, 300), QSize(520, 300)}) {
+        view->resize(size);
+        settle();
+        EXPECT_EQ(test::cutTexts(*view), QStringList()) << size.width() << "×" << size.height();
+    }
 }
 
 TEST_F(RemindersViewTest, OverdueRemindersStandInTheStripNotTheTodayList)

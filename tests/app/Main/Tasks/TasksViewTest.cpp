@@ -10,6 +10,7 @@
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ChatViewModelHarness.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/ScopedScreenMotion.h"
 #include "ui/DesignTokens.h"
@@ -156,6 +157,18 @@ TEST_F(TasksViewTest, NothingAtAll)
     EXPECT_NE(view->lanes()->findChild<QWidget *>(QStringLiteral("tasksEmptyState")), nullptr);
     EXPECT_TRUE(view->banner()->isHidden());
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(view.get()));
+}
+
+// The column is as wide as the screen allows up to its limit, whether the window is short (the page
+// scrolls) or tall: its texts are laid out at the width they were measured for.
+TEST_F(TasksViewTest, TheEmptyScreenShowsItsTextsWholeShortOrTall)
+{
+    auto view = show();
+    for (const QSize size : {QSize(1000, 130), QSize(1000, 800), QSize(1500, 300), QSize(600, 300)}) {
+        view->resize(size);
+        settle();
+        EXPECT_EQ(test::cutTexts(*view), QStringList()) << size.width() << "×" << size.height();
+    }
 }
 
 TEST_F(TasksViewTest, CountsLanesAndTheLaneSwitch)
