@@ -2,6 +2,7 @@
 
 #include "core/Services/Config/Defaults.h"
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Design/RowPlacement.h"
 #include "ui/AgentTileBadge.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
@@ -173,7 +174,7 @@ BriefGreeting::BriefGreeting(const QDateTime &now, const QString &greetingLine, 
     m_subhead = textLabel(subhead, AppFont::geist(15), AppColor::muted(), QStringLiteral("briefSubhead"), this);
     m_subhead->setWordWrap(true);
     m_subhead->setMaximumWidth(540);
-    stack->addWidget(m_subhead);
+    stack->addLayout(placedRow(m_subhead, Qt::AlignLeft));
 }
 
 QString BriefGreeting::shownSubhead() const

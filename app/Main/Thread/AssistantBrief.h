@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 
 class QAbstractButton;
@@ -53,6 +54,9 @@ public:
     // "Tuesday · 9:41 AM" in the user's locale.
     static QString eyebrowText(const QDateTime &now);
     QString shownSubhead() const;
+    // The brief's column asks at its whole width; the greeting is never wider than its maximum, and
+    // its lines wrap at that.
+    int heightForWidth(int width) const override { return QWidget::heightForWidth(std::min(width, maximumWidth())); }
 
 private:
     QLabel *m_subhead;

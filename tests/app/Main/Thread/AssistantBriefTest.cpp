@@ -3,6 +3,7 @@
 #include "app/Main/Thread/FrontDoorRules.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/TempFixtures.h"
 #include "ui/LineLimitedText.h"
 
@@ -114,6 +115,24 @@ TEST(AssistantBrief, TheWindowIsWorkedOutOnceFromTheLastBrief)
     EXPECT_TRUE(next.narrationText().startsWith(QStringLiteral("While you were away, I")));
     EXPECT_TRUE(next.greeting()->shownSubhead().startsWith(QStringLiteral("I looked after a few things")));
     EXPECT_EQ(CosLastSeen::previousAndTouch(morning, defaults.store()), morning) << "touched once";
+}
+
+// The greeting mixes a sans line with a taller serif flourish; the subhead (the longer words of a
+// return after a while away) wraps under it, narrower than the brief.
+TEST(AssistantBrief, TheGreetingAndSubheadShowTheirDescendersAtEveryWidth)
+{
+    const auto rows = FrontDoor::handledRows({1, 0, 0, 0, 0});
+    for (const int width : {900, 640, 420}) {
+        ScopedTempDefaults defaults;
+        AssistantBrief(std::nullopt, rows, 1, AssistantBrief::Style::bubble, QDateTime(QDate(2026, 3, 9), QTime(23, 0)))
+            .resolveWindow(defaults.store());
+        AssistantBrief brief(QStringLiteral("Marlo"), rows, 1, AssistantBrief::Style::standalone,
+                             QDateTime(QDate(2026, 3, 10), QTime(14, 5)));
+        brief.resolveWindow(defaults.store());
+        ASSERT_TRUE(brief.greeting()->shownSubhead().startsWith(QStringLiteral("I looked after a few things")));
+        showLaidOut(brief, width);
+        EXPECT_EQ(cutTexts(*brief.greeting()), QStringList()) << width;
+    }
 }
 
 TEST(HandledCard, RowsDividersAndTaps)
