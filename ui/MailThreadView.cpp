@@ -285,10 +285,16 @@ QWidget *MailThreadView::previewRow(const MailThreadMessage &message)
 
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
-    QLabel *sender = textLabel(message.senderDisplayName(), AppFont::geist(11.5, QFont::DemiBold), AppColor::fgSoft(),
-                               QStringLiteral("sender"));
-    sender->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    sender->setMinimumWidth(0);
+    // As wide as the name, and shortened with an ellipsis when the row is too narrow for it and the date.
+    auto *sender = new LineLimitedText;
+    sender->setObjectName(QStringLiteral("sender"));
+    sender->setTextFont(AppFont::geist(11.5, QFont::DemiBold));
+    sender->setColour(AppColor::fgSoft());
+    sender->setMaximumLines(1);
+    sender->setText(message.senderDisplayName());
+    QSizePolicy shrinks = sender->sizePolicy();
+    shrinks.setHorizontalPolicy(QSizePolicy::Maximum);
+    sender->setSizePolicy(shrinks);
     header->addWidget(sender, 0);
     if (const auto received = message.receivedDate()) {
         QLabel *date = textLabel(MailThreadRules::shortDate(*received, m_now(), locale()), AppFont::geistMono(10),

@@ -46,6 +46,10 @@ QStringList texts(const QWidget &root, const char *objectName)
         if (label->isVisibleTo(&root))
             out.append(label->text());
     }
+    for (const LineLimitedText *lines : root.findChildren<LineLimitedText *>(QString::fromLatin1(objectName))) {
+        if (lines->isVisibleTo(&root))
+            out.append(lines->text());
+    }
     return out;
 }
 
@@ -234,6 +238,40 @@ TEST(MailThreadViewTest, EmptyBodiesUndatedMessagesAndAnEmptyRichBody)
     EXPECT_FALSE(full.findChild<MailRichBodyView *>());
     EXPECT_EQ(texts(full, "plainBody"), QStringList{QStringLiteral("(no text)")});
     EXPECT_FALSE(texts(full, "headerLabel").contains(QStringLiteral("Date")));
+}
+
+// The header row: the sender as wide as its name, the date after it; a name too long for the row is
+// shortened so that the date still shows.
+TEST(MailThreadViewTest, EverySenderShowsItsNameBeforeTheDate)
+{
+    MailThreadFetchResult thread = fixtures::liveThread();
+    thread.messages[0].from = QStringLiteral("Maximiliana-Josefina Wolkenstein-Trostburg <max@quillstead.test>");
+    for (const int width : {420, 200}) {
+        MailThreadView view(options(false), fixtures::answering(thread));
+        view.resize(width, 600);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&view] { return settled(view); }, 5000));
+        QCoreApplication::processEvents();
+        const QList<QWidget *> rows = visibleRows(view, "previewRow");
+        ASSERT_EQ(rows.size(), thread.messages.size()) << width;
+        for (QWidget *row : rows) {
+            auto *sender = row->findChild<QWidget *>(QStringLiteral("sender"));
+            ASSERT_TRUE(sender) << width;
+            const std::string name = texts(*row, "sender").value(0).toStdString();
+            EXPECT_GT(sender->height(), 0) << width << " " << name;
+            EXPECT_GT(sender->width(), 0) << width << " " << name;
+            if (auto *date = row->findChild<QWidget *>(QStringLiteral("date"))) {
+                EXPECT_LT(sender->geometry().right(), date->x()) << width << " " << name;
+                EXPECT_LE(date->geometry().right(), row->contentsRect().right()) << width << " " << name;
+            }
+            const bool whole = sender->width() >= sender->sizeHint().width();
+            auto *shortened = qobject_cast<LineLimitedText *>(sender);
+            EXPECT_TRUE(whole || (shortened && shortened->isCut()))
+                << width << " " << name << ": cut without an ellipsis";
+            if (width == 420 && !name.starts_with("Maximiliana"))
+                EXPECT_TRUE(whole) << name;
+        }
+    }
 }
 
 TEST(MailThreadViewTest, ALateAnswerForAnEarlierThreadIsDropped)
