@@ -15,6 +15,7 @@
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Memory/LearnedMemoryDigest.h"
 #include "ui/DesignTokens.h"
+#include "ui/LineLimitedText.h"
 #include "ui/MenuText.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -151,8 +152,12 @@ SidebarFooter::SidebarFooter(AppCoordinator &coordinator, SetupTasksModel &setup
     row->addWidget(m_initials);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_name = textLabel(QString(), AppFont::geist(12.5, QFont::Medium), AppColor::sideFg(),
-                       QStringLiteral("sidebarName"), m_account);
+    // The column is fixed: a long name ends in an ellipsis short of the menu button.
+    m_name = new LineLimitedText(m_account);
+    m_name->setObjectName(QStringLiteral("sidebarName"));
+    m_name->setTextFont(AppFont::geist(12.5, QFont::Medium));
+    m_name->setColour(AppColor::sideFg());
+    m_name->setMaximumLines(1);
     texts->addWidget(m_name);
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(5);

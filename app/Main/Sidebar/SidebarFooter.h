@@ -13,6 +13,7 @@ class QToolButton;
 namespace quillstead {
 
 class AppCoordinator;
+class LineLimitedText;
 class MemoryDigestRow;
 class SettingsSheetPresenter;
 class SetupTasksModel;
@@ -39,7 +40,7 @@ class SidebarFooter final : public QWidget
 public:
     SidebarFooter(AppCoordinator &coordinator, SetupTasksModel &setup, QWidget *parent = nullptr);
 
-    QLabel *nameLabel() const { return m_name; }
+    LineLimitedText *nameLabel() const { return m_name; }
     QLabel *statusLabel() const { return m_status; }
     QLabel *initialsLabel() const { return m_initials; }
     QToolButton *menuButton() const { return m_more; }
@@ -64,7 +65,7 @@ private:
     MemoryDigestRow *m_digest = nullptr;
     QWidget *m_account = nullptr;
     QLabel *m_initials = nullptr;
-    QLabel *m_name = nullptr;
+    LineLimitedText *m_name = nullptr;
     QLabel *m_status = nullptr;
     QToolButton *m_more = nullptr;
     SettingsSheetPresenter *m_settings = nullptr;

@@ -13,6 +13,7 @@
 #include "core/Services/Memory/LearnedMemoryDigest.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedTokenProvider.h"
@@ -443,6 +444,24 @@ TEST(MemoryDigestRow, OpeningAsksForTheMemoryTabFromTheDigest)
     EXPECT_TRUE(run.shown()) << "opening neither hides the row nor reports";
     EXPECT_EQ(run.events.size(), 1);
     EXPECT_TRUE(everyInteractiveWidgetIsNamed(run.row.get()));
+}
+
+// The column is fixed: a name longer than its row is shortened with an ellipsis, short of the menu button.
+TEST(SidebarFooter, ALongNameIsShortenedBeforeTheMenuButton)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    SidebarFooter &footer = *run.show().footer();
+    const auto *menu = footer.findChild<QWidget *>(QStringLiteral("sidebarMenuButton"));
+    ASSERT_TRUE(menu);
+    for (const QString name : {QStringLiteral("Ada"), QStringLiteral("Maximiliana-Josefina Wolkenstein-Trostburg")}) {
+        footer.nameLabel()->setText(name);
+        QCoreApplication::processEvents();
+        const QRect shown(footer.nameLabel()->mapTo(&footer, QPoint()), footer.nameLabel()->size());
+        const QRect button(menu->mapTo(&footer, QPoint()), menu->size());
+        EXPECT_LT(shown.right(), button.left()) << name.toStdString();
+        EXPECT_EQ(cutTexts(footer), QStringList()) << name.toStdString();
+    }
 }
 
 TEST(SidebarFooter, TheMenuFollowsSetupAndInviteKindAndActs)
