@@ -40,6 +40,8 @@ QColor whiteAt(qreal opacity)
 class SlotCell : public QWidget
 {
 public:
+    static constexpr int badgeRise = 6;
+
     SlotCell(const BookingPreviewRules::SlotTime &slot, bool suggested, QWidget *parent)
         : QWidget(parent)
         , m_suggested(suggested)
@@ -47,7 +49,9 @@ public:
         setObjectName(suggested ? QStringLiteral("slotCellSuggested") : QStringLiteral("slotCell"));
         setAccessibleName(slot.time + u' ' + slot.period);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 8, 0, 8);
+        // The cell's outline starts badgeRise down, so that the badge can sit on its upper edge; the time
+        // is padded from the outline, not from the badge's top.
+        column->setContentsMargins(0, badgeRise + 8, 0, 8);
         column->setSpacing(2);
         column->addWidget(
             textLabel(slot.time, AppFont::geist(12.5, QFont::Medium), AppColor::fg(), QStringLiteral("slotTime"), this),
@@ -78,7 +82,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF shape = QRectF(rect()).adjusted(0.5, 6.5, -0.5, -0.5);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, badgeRise + 0.5, -0.5, -0.5);
         if (m_suggested) {
             QLinearGradient fill(shape.topLeft(), shape.bottomLeft());
             QColor top = AppColor::accent();

@@ -107,6 +107,29 @@ TEST(BookingLinkPreview, ASnapshotIsShownAtOnceWithoutAFetch)
     EXPECT_EQ(texts(empty, "ownerText"), QStringList{QStringLiteral("Open windows")});
 }
 
+// The badge sits on the suggested cell's upper edge, above its time, never over it; at the card's
+// widths and in the cell's row of ten.
+TEST(BookingLinkPreview, TheSuggestedBadgeSitsAboveTheTimeNotOnIt)
+{
+    ScriptedBookingViewSource source;
+    for (const int width : {620, 460, 360}) {
+        BookingLinkPreview preview(QStringLiteral("tok"), QStringLiteral("Marlo"), Mode::full,
+                                   fixtures::bookingView(11), source);
+        preview.resize(width, std::max(preview.heightForWidth(width), preview.sizeHint().height()));
+        preview.show();
+        settle();
+        const auto *cell = preview.findChild<QWidget *>(QStringLiteral("slotCellSuggested"));
+        ASSERT_TRUE(cell) << width;
+        const auto *badge = cell->findChild<QLabel *>(QStringLiteral("slotSuggested"));
+        const auto *time = cell->findChild<QLabel *>(QStringLiteral("slotTime"));
+        ASSERT_TRUE(badge && time) << width;
+        EXPECT_FALSE(badge->geometry().intersects(time->geometry()))
+            << width << ": the badge " << badge->geometry().height() << " high ends at " << badge->geometry().bottom()
+            << ", the time starts at " << time->y();
+        EXPECT_TRUE(cell->rect().contains(badge->geometry())) << width;
+    }
+}
+
 TEST(BookingLinkPreview, TheFetchEndsWithThePreview)
 {
     const int runningBefore = detachedTasksRunning(); // other suites' tasks may still run
