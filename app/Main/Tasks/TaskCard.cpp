@@ -475,7 +475,7 @@ QWidget *TaskCard::makeActions()
                                           {8, 5, 8, 5},
                                           std::nullopt,
                                           false,
-                                          QStringLiteral("\u2192"),
+                                          QStringLiteral("arrow.right"),
                                           11},
                                          actions);
         open->setObjectName(QStringLiteral("taskOpen"));

@@ -5,6 +5,7 @@
 #include "tests/support/ManualClock.h"
 #include "ui/DesignTokens.h"
 #include "ui/OpacityFade.h"
+#include "ui/SymbolGlyphs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -108,6 +109,34 @@ TEST_F(TaskCardTest, AChatTaskCompletesInOneClick)
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(card.askButton(), nullptr);
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&card));
+}
+
+// The "Open" pill ends in an arrow; a symbol name the table does not know would draw nothing there.
+TEST_F(TaskCardTest, TheOpenPillDrawsItsArrowInEveryState)
+{
+    const QDateTime now = clock.clock.now();
+    const struct
+    {
+        const char *name;
+        std::optional<QDateTime> due, done;
+    } rows[] = {{"due today", now.addSecs(3600), std::nullopt},
+                {"overdue", now.addSecs(-600), std::nullopt},
+                {"done", std::nullopt, now.addSecs(-7200)}};
+    for (const auto &row : rows) {
+        TaskCard card(chat(row.due, row.done));
+        card.resize(720, card.sizeHint().height());
+        auto *open = card.findChild<QAbstractButton *>(QStringLiteral("taskOpen"));
+        ASSERT_TRUE(open) << row.name;
+        QStringList asked;
+        SymbolGlyphs::setDrawWatch([&asked](QPainter &, const QRectF &, QStringView symbol, const QColor &) {
+            asked << symbol.toString();
+            return true;
+        });
+        open->grab();
+        SymbolGlyphs::setDrawWatch({});
+        ASSERT_EQ(asked.size(), 1) << row.name;
+        EXPECT_TRUE(SymbolGlyphs::codePoint(asked.first())) << row.name << ": " << asked.first().toStdString();
+    }
 }
 
 TEST_F(TaskCardTest, AnExternalTaskArmsThenCompletes)
