@@ -52,14 +52,20 @@ void SettingsPanelScroll::layOutNow()
 
 void SettingsPanelScroll::addDivider()
 {
-    auto *line = new QWidget;
+    addItem(divider());
+}
+
+QWidget *SettingsPanelScroll::divider(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
     line->setObjectName(QStringLiteral("settingsDivider"));
     line->setFixedHeight(1);
+    // Filled from the palette, which keeps the tint's transparency (a style sheet's colour name would not).
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, AppColor::hairline());
     line->setPalette(palette);
-    addItem(line);
+    return line;
 }
 
 } // namespace quillstead

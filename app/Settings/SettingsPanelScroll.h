@@ -20,6 +20,9 @@ public:
     void addItem(QWidget *item);
     // A hairline between two sections.
     void addDivider();
+    // The hairline a panel draws between its sections and between the rows of its lists: one pixel
+    // in the design's hairline tint, as wide as its column.
+    static QWidget *divider(QWidget *parent = nullptr);
     QWidget *column() const { return widget(); }
     // Lays the column out at once for items or rows added to it while it shows. Left to the
     // layouts, the new height reaches the scroll area a turn of the event loop per level later, and

@@ -3,6 +3,7 @@
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Settings/Panels/PanelWidgets.h"
 #include "app/Settings/Panels/ScheduledHelpersModel.h"
+#include "app/Settings/SettingsPanelScroll.h"
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QCryptographicHash>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -191,10 +191,7 @@ void CronJobsSettingsView::rebuildRows()
         lines->addWidget(prompt);
 
         m_rowsLayout->addWidget(row);
-        auto *line = new QFrame(m_rows);
-        line->setFrameShape(QFrame::HLine);
-        line->setFixedHeight(1);
-        m_rowsLayout->addWidget(line);
+        m_rowsLayout->addWidget(SettingsPanelScroll::divider(m_rows));
         m_rowById.insert(job.id, row);
 
         const QString id = job.id;

@@ -7,6 +7,7 @@
 #include "app/Settings/Panels/VaultAddLoginSheet.h"
 #include "app/Settings/Panels/VaultFavicon.h"
 #include "app/Settings/Panels/VaultPanelModel.h"
+#include "app/Settings/SettingsPanelScroll.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/DateTexts.h"
@@ -16,7 +17,6 @@
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
-#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,15 +60,6 @@ QCoro::Task<std::optional<QString>> saveThrough(QPointer<VaultPanelModel> model,
     if (!model)
         co_return VaultPanelCopy::saveFailed;
     co_return co_await model->add(std::move(site), std::move(username), std::move(password), std::move(totpSecret));
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: %1; background: %1;").arg(AppColor::hairline().name()));
-    return line;
 }
 
 } // namespace
@@ -207,7 +198,7 @@ void VaultSettingsView::rebuildRows()
     for (const VaultSite &site : m_model->sites()) {
         QWidget *row = makeRow(site.site, site.username, site.updatedAt);
         m_rowsLayout->addWidget(row);
-        m_rowsLayout->addWidget(divider(m_rows));
+        m_rowsLayout->addWidget(SettingsPanelScroll::divider(m_rows));
         m_rowBySite.insert(site.site, row);
     }
 }

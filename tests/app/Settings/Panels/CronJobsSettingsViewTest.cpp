@@ -3,6 +3,7 @@
 #include "core/Services/Async/Async.h"
 #include "tests/support/FakeAccountPanelServices.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RowGaps.h"
 #include "ui/LineLimitedText.h"
 
 #include <QCheckBox>
@@ -90,6 +91,17 @@ TEST_F(CronJobsSettingsViewTest, RowsShowTheRawScheduleZoneAndLastRunAndCutThePr
     auto *prompt = second->findChild<LineLimitedText *>(QStringLiteral("cronRowPrompt"));
     EXPECT_EQ(prompt->shownLineCount(prompt->width()), 2);
     EXPECT_TRUE(prompt->isCut());
+}
+
+// Under each helper a hairline: the design's faint tint over the panel, never a solid dark line.
+TEST_F(CronJobsSettingsViewTest, RowsAreDividedByAHairline)
+{
+    service.jobs = {job("a", "1"), job("b", "2")};
+    auto view = shownView();
+    QWidget *first = view->row(QStringLiteral("a"));
+    QWidget *second = view->row(QStringLiteral("b"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(test::rowsWithoutAHairlineUnder(*view, {first, second}), QStringList());
 }
 
 TEST_F(CronJobsSettingsViewTest, ASwitchWaitsForTheServerAndAFailureOutlivesTheReload)

@@ -6,6 +6,7 @@
 #include "core/Services/Async/Async.h"
 #include "tests/support/FakeAccountPanelServices.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RowGaps.h"
 #include "ui/ConfirmPrompt.h"
 
 #include <QGraphicsOpacityEffect>
@@ -111,6 +112,18 @@ TEST_F(VaultSettingsViewTest, LoadsOnceWhenShownAndPicksTheContentFromErrorLoadi
     ASSERT_TRUE(settled());
     EXPECT_EQ(view->content(), VaultSettingsView::Content::empty);
     EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("vaultAdd"))->isVisibleTo(view.get()));
+}
+
+// Under each login a hairline: the design's faint tint over the panel, never a solid dark line.
+TEST_F(VaultSettingsViewTest, RowsAreDividedByAHairline)
+{
+    service.sites = {site("bank.example.com"), site("mail.example.com")};
+    auto view = shownView();
+    QCoreApplication::processEvents(); // the rows' dividers show once the event loop turns
+    QWidget *bank = view->row(QStringLiteral("bank.example.com"));
+    QWidget *mail = view->row(QStringLiteral("mail.example.com"));
+    ASSERT_TRUE(bank && mail);
+    EXPECT_EQ(test::rowsWithoutAHairlineUnder(*view, {bank, mail}), QStringList());
 }
 
 TEST_F(VaultSettingsViewTest, AFailedActivityLoadKeepsTheEarlierEntriesSilently)
