@@ -29,8 +29,6 @@ void registerAllViews(GalleryRegistry &registry)
     registerOnboardingVoiceViews(registry);
     registerOnboardingWaitViews(registry);
     registerSettingsVoiceViews(registry);
-    registerOnboardingViews(registry);
-    registerOnboardingVoiceViews(registry);
     registerSettingsMemoryViews(registry);
     registerSidebarViews(registry);
 }

@@ -60,8 +60,6 @@ void registerOnboardingViews(GalleryRegistry &registry);
 void registerOnboardingVoiceViews(GalleryRegistry &registry);
 void registerOnboardingWaitViews(GalleryRegistry &registry);
 void registerSettingsVoiceViews(GalleryRegistry &registry);
-void registerOnboardingViews(GalleryRegistry &registry);
-void registerOnboardingVoiceViews(GalleryRegistry &registry);
 void registerSettingsMemoryViews(GalleryRegistry &registry);
 void registerSidebarViews(GalleryRegistry &registry);
 
