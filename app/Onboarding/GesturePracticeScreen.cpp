@@ -1,5 +1,6 @@
 #include "app/Onboarding/GesturePracticeScreen.h"
 
+#include "app/Main/Design/RowPlacement.h"
 #include "app/Onboarding/GestureHoldTracker.h"
 #include "app/Onboarding/GestureKeyboardMap.h"
 #include "app/Onboarding/GesturePracticeHost.h"
@@ -131,7 +132,7 @@ AskOndiScreen::AskOndiScreen(Services services, QWidget *parent)
     m_subtitle->setMaximumWidth(560);
     m_subtitle->setFont(OnbFont::sans(15));
     paint(m_subtitle, OnbColor::muted());
-    header->addLayout(onbCappedRow(m_subtitle));
+    header->addLayout(placedRow(m_subtitle));
     m_column->addLayout(header);
 
     m_map = new GestureKeyboardMap({}, column);

@@ -1,6 +1,7 @@
 #include "app/Onboarding/OnboardingScaffold.h"
 
 #include "app/Main/Design/AppScrollView.h"
+#include "app/Main/Design/RowPlacement.h"
 #include "app/Onboarding/OnboardingLook.h"
 
 #include <QHBoxLayout>
@@ -38,19 +39,6 @@ QString onbRunsHtml(const QList<OnbTextRun> &runs)
                          run.text.toHtmlEscaped());
     }
     return html;
-}
-
-QHBoxLayout *onbCappedRow(QWidget *item, Qt::AlignmentFlag side)
-{
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    // The item takes the room up to its maximum before the gaps take the rest.
-    if (side == Qt::AlignHCenter)
-        row->addStretch(1);
-    row->addWidget(item, 1000);
-    row->addStretch(1);
-    return row;
 }
 
 // ---- OnbScreenScaffold
@@ -91,7 +79,7 @@ void OnbScreenScaffold::addItem(QWidget *item)
 {
     // An item held narrower than the column sits in its middle; the rest take the column's width.
     if (item->maximumWidth() < QWIDGETSIZE_MAX)
-        m_items->addLayout(onbCappedRow(item));
+        m_items->addLayout(placedRow(item));
     else
         m_items->addWidget(item);
 }
@@ -150,7 +138,7 @@ V3Head::V3Head(const QString &title, const std::optional<QString> &italic, const
         m_sub->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_sub->setFont(OnbFont::sans(15));
         colourText(m_sub, OnbColor::muted());
-        layout->addLayout(onbCappedRow(m_sub, Qt::AlignLeft));
+        layout->addLayout(placedRow(m_sub, Qt::AlignLeft));
     }
 }
 

@@ -26,12 +26,6 @@ struct OnbTextRun
 // Runs as rich text for a label (each run escaped, in its own font).
 QString onbRunsHtml(const QList<OnbTextRun> &runs);
 
-// A row holding `item` as wide as its maximum width allows, centred (Qt::AlignHCenter) or at the
-// left (Qt::AlignLeft) of what the column offers. A column asks an item's height for the width it
-// offers; an item added to it with an alignment is drawn narrower than that, and a wrapped text in
-// it loses its last lines. A row asks for the height at the width the item gets.
-QHBoxLayout *onbCappedRow(QWidget *item, Qt::AlignmentFlag side = Qt::AlignHCenter);
-
 // A scrolling column of centred items, 18 apart, padded 56 left and right, 28 above and 32 below. When
 // centred, a short column sits in the vertical middle of the area; a tall one scrolls from the top.
 class OnbScreenScaffold : public QWidget

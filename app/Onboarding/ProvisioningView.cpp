@@ -1,6 +1,7 @@
 #include "app/Onboarding/ProvisioningView.h"
 
 #include "app/Main/Design/AppScrollView.h"
+#include "app/Main/Design/RowPlacement.h"
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingControls.h"
 #include "app/Onboarding/OnboardingLook.h"
@@ -59,11 +60,11 @@ ProvisioningView::ProvisioningView(QWidget *parent)
     auto *headingColumn = new QVBoxLayout(heading);
     headingColumn->setContentsMargins(0, 0, 0, 0);
     headingColumn->setSpacing(8);
-    headingColumn->addLayout(onbCappedRow(
+    headingColumn->addLayout(placedRow(
         new CenteredHeadline(ProvisioningCopy::headline, ProvisioningCopy::headlineItalic, std::nullopt, 34, heading)));
     m_status = new CenteredSubtitle(QString(), heading);
     m_status->setObjectName(QStringLiteral("provisioningStatus"));
-    headingColumn->addLayout(onbCappedRow(m_status));
+    headingColumn->addLayout(placedRow(m_status));
     scaffold->addItem(heading);
 
     auto *pills = new QWidget;

@@ -1,6 +1,7 @@
 #include "app/Onboarding/WaitlistView.h"
 
 #include "app/Main/Design/AppScrollView.h"
+#include "app/Main/Design/RowPlacement.h"
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingControls.h"
 #include "app/Onboarding/OnboardingLook.h"
@@ -40,7 +41,7 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     layout->setContentsMargins(56, 36, 56, 32);
     m_headline = new CenteredHeadline(QString(), QString(), std::nullopt, 34, column);
     m_headline->setObjectName(QStringLiteral("waitlistHeadline"));
-    layout->addLayout(onbCappedRow(m_headline));
+    layout->addLayout(placedRow(m_headline));
 
     // Waiting.
     m_waiting = new QWidget(column);
@@ -68,7 +69,7 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     m_brandMark->setContentsMargins(0, 6, 0, 6);
     waiting->addWidget(m_brandMark, 0, Qt::AlignHCenter);
     m_paragraph = OnboardingViewParts::paragraph(QString(), QStringLiteral("waitlistParagraph"), m_waiting);
-    waiting->addLayout(onbCappedRow(m_paragraph));
+    waiting->addLayout(placedRow(m_paragraph));
 
     auto *rail = new QHBoxLayout;
     rail->setSpacing(8);
@@ -93,7 +94,7 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     body->setWordWrap(true);
     noteText->addWidget(body);
     static_cast<QHBoxLayout *>(note->layout())->addLayout(noteText, 1);
-    waiting->addLayout(onbCappedRow(note));
+    waiting->addLayout(placedRow(note));
     auto *dictation = new OnbButton(WaitlistCopy::useDictation, OnbButton::Style::primary, true, m_waiting);
     dictation->setObjectName(QStringLiteral("waitlistUseDictation"));
     waiting->addSpacing(4);
@@ -112,7 +113,7 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     m_claimPill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 26px; padding: 12px 26px; }")
                                    .arg(OnbColor::accentSoft().name()));
     admitted->addWidget(m_claimPill, 0, Qt::AlignHCenter);
-    admitted->addLayout(onbCappedRow(OnboardingViewParts::paragraph(
+    admitted->addLayout(placedRow(OnboardingViewParts::paragraph(
         WaitlistCopy::admittedParagraph, QStringLiteral("waitlistAdmittedParagraph"), m_admitted)));
     auto *claim = new OnbButton(WaitlistCopy::claim, OnbButton::Style::primary, true, m_admitted);
     claim->setObjectName(QStringLiteral("waitlistClaim"));

@@ -17,6 +17,6 @@ namespace quillstead {
 void addPlaced(QHBoxLayout *row, QWidget *widget, Qt::Alignment placement, Qt::Alignment vertical = {});
 
 // A row of its own for `widget`, placed as addPlaced does, to go into a column.
-QHBoxLayout *placedRow(QWidget *widget, Qt::Alignment placement);
+QHBoxLayout *placedRow(QWidget *widget, Qt::Alignment placement = Qt::AlignHCenter);
 
 } // namespace quillstead

@@ -12,7 +12,7 @@
 #include "platform/Input/NativeKeyMap.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
-#include "tests/support/TextFit.h"
+#include "tests/support/CutTexts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -154,7 +154,7 @@ TEST_F(GesturePracticeScreenTest, TheHeadlineAndSubtitleShowTheirWholeText)
             screen->resize(width, 900);
             screen->show();
             QApplication::processEvents();
-            EXPECT_EQ(test::cutLabels(*screen), QStringList()) << "phase " << screen->phase() << " at " << width;
+            EXPECT_EQ(test::cutTexts(*screen), QStringList()) << "phase " << screen->phase() << " at " << width;
             screen->hide();
         }
     }

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/Main/Design/AppScrollView.h"
-#include "tests/support/TextFit.h"
+#include "tests/support/CutTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +163,7 @@ TEST(OnbScaffold, HeadingsShowTheirWholeTextAtEveryWidth)
         for (const int width : {480, 760, 1100}) {
             OnbWindow window(2, 5, QStringLiteral("Onboarding"), row.make(), support);
             showAt(window, {width, 640});
-            EXPECT_EQ(test::cutLabels(window), QStringList()) << row.name << " at " << width;
+            EXPECT_EQ(test::cutTexts(window), QStringList()) << row.name << " at " << width;
             // Each keeps to its side: the subtitle under the title's left edge, the centred ones in the middle.
             for (const QLabel *label : window.findChildren<QLabel *>()) {
                 const QRect box(label->mapTo(&window, QPoint(0, 0)), label->size());

@@ -14,7 +14,7 @@
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedTransitions.h"
-#include "tests/support/TextFit.h"
+#include "tests/support/CutTexts.h"
 #include "ui/OpacityFade.h"
 
 #include <QAbstractButton>
@@ -141,7 +141,7 @@ TEST(OnboardingWaitViews, TheWaitingScreensShowEveryTextWhole)
             view->resize(width, 800);
             view->show();
             QApplication::processEvents();
-            EXPECT_EQ(cutLabels(*view), QStringList()) << row.name << " at " << width;
+            EXPECT_EQ(cutTexts(*view), QStringList()) << row.name << " at " << width;
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "app/Main/Thread/EmptyMainState.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
-#include "tests/support/TextFit.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/WidgetTexts.h"
 
 #include <QApplication>
@@ -72,7 +72,7 @@ TEST(EmptyMainState, EveryTextShowsWhole)
         QApplication::processEvents();
         const EmptyMainState *view = pane.findChild<EmptyMainState *>();
         ASSERT_TRUE(view && view->isVisible());
-        EXPECT_EQ(quillstead::test::cutLabels(*view), QStringList()) << "at " << size.width();
+        EXPECT_EQ(quillstead::test::cutTexts(*view), QStringList()) << "at " << size.width();
     }
 }
 

@@ -6,7 +6,7 @@
 #include "tests/support/FakeMemoryCalls.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
-#include "tests/support/TextFit.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/WidgetTexts.h"
 #include "tools/gallery/fixtures/MemoryFixtures.h"
 #include "ui/ConfirmPrompt.h"
@@ -87,7 +87,7 @@ TEST_F(MemorySettingsPanelTest, FailureViewThenTryAgain)
     shown();
     EXPECT_TRUE(panel->failedPage()->isVisible());
     EXPECT_TRUE(test::labelTexts(*panel->failedPage()).contains(MemorySettingsModel::loadFailedText));
-    EXPECT_EQ(test::cutLabels(*panel->failedPage()), QStringList());
+    EXPECT_EQ(test::cutTexts(*panel->failedPage()), QStringList());
     fake.held = {QStringLiteral("fetch")};
     fake.memory.facts = {learnedFact("a", "identity", "Lives in Oslo")};
     QTest::mouseClick(panel->tryAgainButton(), Qt::LeftButton);
