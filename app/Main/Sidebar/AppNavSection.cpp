@@ -2,6 +2,7 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Sidebar/NavCounts.h"
+#include "app/Main/Sidebar/SidebarRowAccessible.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Services/Voice/HotkeyKeys.h"
 #include "core/Chat/Model/ChatSession.h"
@@ -10,6 +11,7 @@
 #include "ui/SymbolGlyphs.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMetaEnum>
 #include <QPainter>
 #include <QPainterPath>
@@ -60,6 +62,7 @@ NavRow::NavRow(Look look, QWidget *parent)
     : QAbstractButton(parent)
     , m_look(std::move(look))
 {
+    SidebarRowAccessible::install();
     setText(m_look.title);
     setAccessibleName(m_look.title);
     setCheckable(true);
@@ -77,6 +80,12 @@ void NavRow::setState(bool selected, int count, NavCountStyle style, const QStri
     m_keycap = keycap;
     setAccessibleDescription(count > 0 ? QString::number(count) : QString());
     QWidget::update();
+}
+
+void NavRow::keyPressEvent(QKeyEvent *event)
+{
+    if (!SidebarRowAccessible::clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 QSize NavRow::sizeHint() const

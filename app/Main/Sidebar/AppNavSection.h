@@ -16,7 +16,7 @@ enum class NavCountStyle { attention, quiet };
 
 // One navigation row: icon, title (and subtitle), the assistant key's cap while selected, and the
 // count badge when the count is above 0. Every row is as tall as a two-line row; the selected one is
-// checked (read as selected) and drawn on the active fill with the accent bar at its edge.
+// checked, read as the selected tab, and drawn on the active fill with the accent bar at its edge.
 class NavRow final : public QAbstractButton
 {
     Q_OBJECT
@@ -43,6 +43,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QRectF keycapRect() const;

@@ -3,6 +3,7 @@
 #include "app/Chat/ChatViewModel.h"
 #include "app/Main/Design/AppScrollView.h"
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Sidebar/SidebarRowAccessible.h"
 #include "core/Chat/Presentation/SidebarTexts.h"
 #include "core/Services/Async/Clock.h"
 #include "ui/DesignTokens.h"
@@ -11,6 +12,7 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -76,8 +78,15 @@ ProjectRow::ProjectRow(const ChatSession &thread, QWidget *parent)
     setText(thread.title);
     setAccessibleName(thread.title.isEmpty() ? QStringLiteral("Project") : thread.title);
     setCheckable(true);
+    SidebarRowAccessible::install();
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void ProjectRow::keyPressEvent(QKeyEvent *event)
+{
+    if (!SidebarRowAccessible::clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void ProjectRow::setPreview(const QString &preview)

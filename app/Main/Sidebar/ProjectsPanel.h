@@ -17,7 +17,8 @@ class Clock;
 class GlyphButton;
 
 // One project thread: the project mark, its title (two lines at most) and time stamp, then the
-// preview of its latest message and, when closed, the "closed" marker. The current one is checked.
+// preview of its latest message and, when closed, the "closed" marker. The current one is checked
+// (read as the selected tab).
 class ProjectRow final : public QAbstractButton
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_threadId;

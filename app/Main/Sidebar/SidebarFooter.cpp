@@ -21,6 +21,7 @@
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -73,10 +74,21 @@ public:
         setFixedSize(28, 28);
         setCursor(Qt::PointingHandCursor);
         setPopupMode(QToolButton::InstantPopup);
+        setFocusPolicy(Qt::StrongFocus);
         setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Space opens the menu by the button's press; Enter is not a button key of its own.
+        if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            showMenu();
+            return;
+        }
+        QToolButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

@@ -21,13 +21,19 @@
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
 #include "ui/DesignTokens.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace quillstead;
 using namespace quillstead::test;
@@ -106,10 +112,57 @@ struct SidebarRun
     AppNavSection &nav() { return *sidebar->nav(); }
 
     CoordinatorFixture f;
+    // On this run's clock: the process-wide digest would keep the clock of a run already gone, and
+    // refreshes whenever the application becomes active (a shown window, a click).
+    LearnedMemoryDigest digest{[]() -> QCoro::Task<LearnedMemorySummary> { co_return LearnedMemorySummary{}; },
+                               f.env.clock.clock};
+    SharedInstance<LearnedMemoryDigest>::ScopedOverride digestOverride{&digest};
     AppCoordinator *coordinator = nullptr;
     SetCounts counts;
     std::unique_ptr<SidebarView> sidebar;
 };
+
+// Every way a person presses a sidebar row: with the mouse, the keyboard, or a screen reader's action.
+struct PressWay
+{
+    const char *name;
+    std::function<void(QWidget *)> press;
+};
+
+void runFirstAccessibleAction(QWidget *row)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(row);
+    ASSERT_TRUE(face && face->actionInterface());
+    const QStringList actions = face->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    face->actionInterface()->doAction(actions.first());
+}
+
+const std::vector<PressWay> &pressWays()
+{
+    static const std::vector<PressWay> ways = {
+        {"the mouse", [](QWidget *row) { QTest::mouseClick(row, Qt::LeftButton); }},
+        {"Space", [](QWidget *row) { QTest::keyClick(row, Qt::Key_Space); }},
+        {"Enter", [](QWidget *row) { QTest::keyClick(row, Qt::Key_Enter); }},
+        {"Return", [](QWidget *row) { QTest::keyClick(row, Qt::Key_Return); }},
+        {"the accessibility action", runFirstAccessibleAction},
+    };
+    return ways;
+}
+
+// A row that switches the screen reads as a tab, selected while its screen shows; never as a tick box.
+void expectReadAsTab(QWidget *row, bool selected)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(row);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::PageTab);
+    EXPECT_FALSE(face->state().checkable);
+    EXPECT_FALSE(face->state().checked);
+    EXPECT_TRUE(face->state().selectable);
+    EXPECT_TRUE(face->state().focusable);
+    EXPECT_EQ(face->state().selected, selected);
+    EXPECT_EQ(face->text(QAccessible::Name), row->accessibleName());
+}
 
 TEST(SidebarView, AFixedColumnWithEveryControlNamed)
 {
@@ -195,6 +248,32 @@ TEST(AppNavSection, RowsFollowThePaneAndShowTheirCounts)
     EXPECT_TRUE(checked().isEmpty());
 }
 
+// A screen reader runs a row's first action; a keyboard user presses Space or Enter: each switches the
+// screen as a click does, and the row reads as the selected tab it is, never as a tick box.
+TEST(AppNavSection, EveryWayOfPressingARowSwitchesItsScreen)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    run.show();
+    AppNavSection &nav = run.nav();
+    for (const PressWay &way : pressWays()) {
+        SCOPED_TRACE(way.name);
+        run.chat().selectThread(ChatSession::assistantId);
+        way.press(nav.row(Row::tasks));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(run.chat().activeView(), View::tasks);
+        way.press(nav.row(Row::tasks)); // pressed again it stays on its screen
+        QCoreApplication::processEvents();
+        EXPECT_EQ(run.chat().activeView(), View::tasks);
+        EXPECT_TRUE(nav.row(Row::tasks)->isChecked());
+    }
+
+    for (Row row : {Row::assistant, Row::tasks}) {
+        SCOPED_TRACE(int(row));
+        expectReadAsTab(nav.row(row), row == Row::tasks);
+    }
+}
+
 TEST(AppNavSection, TheCountLineIsLoggedOnlyWhenItsCategoryIsOn)
 {
     SidebarRun run;
@@ -244,6 +323,30 @@ TEST(ProjectsPanel, ListsProjectsWithPreviewsAndTakesClicks)
     EXPECT_TRUE(first->isChecked());
     EXPECT_FALSE(panel.rows().last()->isChecked());
     EXPECT_TRUE(everyInteractiveWidgetIsNamed(&panel));
+}
+
+TEST(ProjectsPanel, EveryWayOfPressingARowOpensItsThread)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    SidebarView &sidebar = run.show();
+    ProjectsPanel &panel = *sidebar.projects();
+    ASSERT_TRUE(run.chat().createProject(QStringLiteral("House hunt")));
+    ASSERT_TRUE(run.chat().createProject(QStringLiteral("Q3 launch")));
+    ASSERT_EQ(panel.rows().size(), 2);
+    for (const PressWay &way : pressWays()) {
+        SCOPED_TRACE(way.name);
+        run.chat().selectThread(ChatSession::assistantId);
+        ProjectRow *row = panel.rows().first();
+        way.press(row);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(run.chat().currentThreadId(), row->threadId());
+        way.press(row);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(run.chat().currentThreadId(), row->threadId()) << "pressed again it stays open";
+        expectReadAsTab(row, true);
+        expectReadAsTab(panel.rows().last(), false);
+    }
 }
 
 TEST(ProjectsPanel, AMessageRewritesOnlyTheRowItLandsIn)
@@ -508,6 +611,40 @@ TEST(SidebarFooter, TheMenuFollowsSetupAndInviteKindAndActs)
     EXPECT_FALSE(teamInvite);
     menu->actions()[4]->trigger();
     EXPECT_TRUE(run.coordinator->showHelpSheet());
+}
+
+// Tab reaches the account button and Space or Enter opens its menu, as a click does.
+TEST(SidebarFooter, TheAccountButtonTakesTheKeyboard)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    SidebarView &sidebar = run.show();
+    QToolButton *button = sidebar.footer()->menuButton();
+    ASSERT_TRUE(button && button->menu());
+    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(face->state().focusable);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Account, settings, integrations & more"));
+    sidebar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sidebar));
+    sidebar.nav()->row(Row::assistant)->setFocus(Qt::TabFocusReason);
+    for (int tab = 0; tab < 40 && !button->hasFocus(); ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(button->hasFocus()) << "Tab never reached it";
+
+    int openings = 0;
+    QObject::connect(button->menu(), &QMenu::aboutToShow, [&] {
+        ++openings;
+        // The menu runs its own loop: closed as soon as it shows.
+        QTimer::singleShot(0, button->menu(), &QMenu::close);
+    });
+    for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        const int before = openings;
+        QTest::keyClick(button, Qt::Key(key));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(openings, before + 1) << QKeySequence(key).toString().toStdString();
+    }
 }
 
 TEST(ChatNavCounts, TasksFromTheChatAndHelpersFromTheScheduledStore)
