@@ -92,14 +92,15 @@ void AccessibilityBanner::refreshFace()
 {
     m_face = faceFor(m_didCompleteOnboarding, m_accessibility, m_needsRelaunch, m_dismissed);
     const bool warning = m_face == Face::warning;
+    const bool relaunch = m_face == Face::relaunch;
     m_warningIcon->setVisible(warning);
     m_turnOn->setVisible(warning);
     m_dismiss->setVisible(warning);
-    m_relaunchIcon->setVisible(m_face == Face::relaunch);
-    m_relaunch->setVisible(m_face == Face::relaunch);
-    m_title->setText(warning ? warningTitle : relaunchTitle);
-    m_body->setText(warning ? warningBody : relaunchBody);
-    // A label at no height is still read out by a screen reader.
+    m_relaunchIcon->setVisible(relaunch);
+    m_relaunch->setVisible(relaunch);
+    // Without a face the labels hold no words: a label at no height is still read out by a screen reader.
+    m_title->setText(warning ? warningTitle : relaunch ? relaunchTitle : QString());
+    m_body->setText(warning ? warningBody : relaunch ? relaunchBody : QString());
     m_title->setVisible(m_face != Face::none);
     m_body->setVisible(m_face != Face::none);
     // Without a face the strip takes no space, so the content below moves up.

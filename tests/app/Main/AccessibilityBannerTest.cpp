@@ -10,6 +10,17 @@ using Status = PermissionsService::Status;
 
 namespace {
 
+// The words the banner's labels hold, of the shown ones only or of every one.
+QStringList labelTexts(const AccessibilityBanner &banner, bool shownOnly)
+{
+    QStringList texts;
+    for (const QLabel *label : banner.findChildren<QLabel *>()) {
+        if ((!shownOnly || label->isVisibleTo(&banner)) && !label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
 TEST(AccessibilityBanner, ChoosesItsFace)
 {
     struct Row
@@ -81,19 +92,31 @@ TEST(AccessibilityBanner, WithoutAFaceNoTextIsLeftToRead)
     AccessibilityBanner banner;
     banner.resize(900, 60);
     banner.show();
-    const auto shownTexts = [&] {
-        QStringList texts;
-        for (const QLabel *label : banner.findChildren<QLabel *>()) {
-            if (label->isVisibleTo(&banner) && !label->text().isEmpty())
-                texts << label->text();
-        }
-        return texts;
-    };
+    const auto shownTexts = [&] { return labelTexts(banner, true); };
     EXPECT_EQ(shownTexts(), QStringList{});
     banner.setState(true, Status::denied, false);
     EXPECT_FALSE(shownTexts().isEmpty());
     banner.setState(true, Status::granted, false);
     EXPECT_EQ(shownTexts(), QStringList{});
+}
+
+// A returning user whose desktop had accessibility on meets no banner: not on the screen, and no words of
+// one left in the strip for a screen reader to come across, whatever it makes of a hidden label.
+TEST(AccessibilityBanner, WithoutAFaceItsLabelsHoldNoWords)
+{
+    AccessibilityBanner banner;
+    banner.resize(900, 60);
+    banner.show();
+    const auto words = [&] { return labelTexts(banner, false); };
+    EXPECT_EQ(words(), QStringList{});
+    banner.setState(true, Status::granted, false);
+    EXPECT_EQ(words(), QStringList{});
+    banner.setState(true, Status::denied, false);
+    EXPECT_EQ(words().size(), 2);
+    banner.setState(true, Status::granted, false);
+    EXPECT_EQ(words(), QStringList{});
+    banner.setState(true, Status::granted, true);
+    EXPECT_TRUE(words().contains(QStringLiteral("Ondi needs to relaunch to finish turning this on")));
 }
 
 } // namespace
