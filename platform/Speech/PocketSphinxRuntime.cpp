@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #ifdef QUILLSTEAD_HAVE_POCKETSPHINX
 #include "core/Services/Libraries/SharedLibrary.h"
@@ -32,6 +34,8 @@ struct PocketSphinxLibrary
     decltype(&ps_args) args = nullptr;
     decltype(&ps_init) init = nullptr;
     decltype(&ps_free) free = nullptr;
+    decltype(&ps_get_feat) features = nullptr;
+    decltype(&ps_start_stream) startStream = nullptr;
     decltype(&ps_start_utt) startUtterance = nullptr;
     decltype(&ps_process_raw) processRaw = nullptr;
     decltype(&ps_end_utt) endUtterance = nullptr;
@@ -63,12 +67,46 @@ private:
         resolve(library.args, "ps_args");
         resolve(library.init, "ps_init");
         resolve(library.free, "ps_free");
+        resolve(library.features, "ps_get_feat");
+        resolve(library.startStream, "ps_start_stream");
         resolve(library.startUtterance, "ps_start_utt");
         resolve(library.processRaw, "ps_process_raw");
         resolve(library.endUtterance, "ps_end_utt");
         resolve(library.hypothesis, "ps_get_hyp");
         return complete ? std::optional(library) : std::nullopt;
     }
+};
+
+// The running cepstral mean as a fresh decoder holds it. Live normalisation carries the mean of every
+// utterance into the next, so a turn decoded after another one, or after the previews of its own
+// beginning, was heard through the earlier audio's mean and came back as other words.
+class CepstralMeanStart
+{
+public:
+    explicit CepstralMeanStart(cmn_t *cmn)
+        : m_cmn(cmn)
+    {
+        if (!m_cmn)
+            return;
+        m_mean.assign(m_cmn->cmn_mean, m_cmn->cmn_mean + m_cmn->veclen);
+        m_sum.assign(m_cmn->sum, m_cmn->sum + m_cmn->veclen);
+        m_frames = m_cmn->nframe;
+    }
+
+    void restore() const
+    {
+        if (!m_cmn)
+            return;
+        std::copy(m_mean.begin(), m_mean.end(), m_cmn->cmn_mean);
+        std::copy(m_sum.begin(), m_sum.end(), m_cmn->sum);
+        m_cmn->nframe = m_frames;
+    }
+
+private:
+    cmn_t *m_cmn;
+    std::vector<mfcc_t> m_mean;
+    std::vector<mfcc_t> m_sum;
+    int32 m_frames = 0;
 };
 
 class PocketSphinxPipeline final : public SpeechPipeline
@@ -78,6 +116,7 @@ public:
         : m_library(library)
         , m_decoder(decoder)
         , m_config(config)
+        , m_meanStart(library.features(decoder)->cmn_struct)
     {
     }
     ~PocketSphinxPipeline() override
@@ -92,6 +131,9 @@ public:
         const QByteArray pcm = PcmSamples::toInt16(samples);
         const auto *data = reinterpret_cast<const int16 *>(pcm.constData());
         const qsizetype count = pcm.size() / 2;
+        // Each decode as the first one: the noise estimate of a new stream and the model's initial mean.
+        m_library.startStream(m_decoder);
+        m_meanStart.restore();
         if (m_library.startUtterance(m_decoder) < 0)
             throw SpeechRuntimeError(QStringLiteral("PocketSphinx refused to start an utterance"));
         for (qsizetype at = 0; at < count; at += feedChunk) {
@@ -117,6 +159,7 @@ private:
     const PocketSphinxLibrary &m_library;
     ps_decoder_t *m_decoder;
     cmd_ln_t *m_config;
+    CepstralMeanStart m_meanStart;
 };
 
 class PocketSphinxRuntime final : public SpeechRuntime

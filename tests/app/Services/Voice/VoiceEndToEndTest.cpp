@@ -15,10 +15,10 @@
 #include "platform/Speech/VoiceActivityRuntime.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SpokenAudio.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -29,13 +29,6 @@ namespace {
 // PocketSphinx hears espeak-ng's voice poorly; this sentence comes back with "what" in it.
 const QString sentence = QStringLiteral("what time is it now");
 
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // A 48 kHz stereo recording, as a desktop microphone delivers it; nothing when the tools are missing.
 std::optional<WavAudio> fixture(const QString &dir, bool spoken)
 {
@@ -44,20 +37,17 @@ std::optional<WavAudio> fixture(const QString &dir, bool spoken)
     const QString raw = dir + QStringLiteral("/raw.wav");
     const QString out = dir + QStringLiteral("/mic.wav");
     if (spoken) {
-        if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty())
+        if (!test::canSpeak() || !test::speak(sentence, QStringLiteral("en-us"), 130, raw))
             return std::nullopt;
-        if (!run(QStringLiteral("espeak-ng"),
-                 {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"), QStringLiteral("130"),
-                  QStringLiteral("-w"), raw, sentence}))
-            return std::nullopt;
-    } else if (!run(QStringLiteral("sox"),
-                    {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
-                     QStringLiteral("1"), raw, QStringLiteral("trim"), QStringLiteral("0"), QStringLiteral("2")})) {
+    } else if (!test::runTool(QStringLiteral("sox"),
+                              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"),
+                               QStringLiteral("-c"), QStringLiteral("1"), raw, QStringLiteral("trim"),
+                               QStringLiteral("0"), QStringLiteral("2")})) {
         return std::nullopt;
     }
-    if (!run(QStringLiteral("sox"),
-             {raw, QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-c"), QStringLiteral("2"),
-              QStringLiteral("-b"), QStringLiteral("16"), out}))
+    if (!test::runTool(QStringLiteral("sox"),
+                       {raw, QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-c"), QStringLiteral("2"),
+                        QStringLiteral("-b"), QStringLiteral("16"), out}))
         return std::nullopt;
     return WavReader::readFile(out);
 }
