@@ -46,10 +46,55 @@ TEST(RecordingsFolder, StartUpRemovesWhatACrashLeftAndKeepsTheFolderPrivate)
     file.close();
     chmod(QFile::encodeName(folder).constData(), 0755); // loosened by someone since
 
+    const QString shared = QFileInfo(folder).absolutePath();
+    chmod(QFile::encodeName(shared).constData(), 0755);
+
     RecordingsFolder::setParentForTesting(parent.path()); // the next launch
-    EXPECT_EQ(RecordingsFolder::prepareAtStartup(), folder);
+    const QString next = RecordingsFolder::prepareAtStartup();
+    EXPECT_EQ(QFileInfo(next).absolutePath(), shared);
     EXPECT_FALSE(QFile::exists(leftOver));
-    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(next), 0700u);
+    EXPECT_EQ(modeOf(shared), 0700u);
+}
+
+// Every instance of this user shares the folder: a second session, a development run beside a normal one.
+TEST(RecordingsFolder, AStartDeletesOnlyWhatNoRunningInstanceHolds)
+{
+    const struct
+    {
+        const char *name;
+        bool earlierLayout;     // a recording straight in the shared folder, as earlier versions kept them
+        bool ownerStillRunning; // else the instance that made it ended (or crashed) before this start
+        bool kept;
+    } rows[] = {
+        {"aRunningInstancesTurn", false, true, true},
+        {"whatAnEndedInstanceLeft", false, false, false},
+        {"anEarlierVersionsLeftover", true, false, false},
+    };
+    for (const auto &row : rows) {
+        test::TempDir parent;
+        ScopedParent scoped(parent.path());
+        const QString other = RecordingsFolder::prepareAtStartup();
+        ASSERT_FALSE(other.isEmpty()) << row.name;
+        const QString shared = QFileInfo(other).absolutePath();
+        const QString recording = row.earlierLayout ? shared + QStringLiteral("/delegation-EARLIER.wav")
+                                                    : RecordingsFolder::newRecordingPath(QStringLiteral("delegation-"));
+        QFile file(recording);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << row.name;
+        file.close();
+        if (!row.ownerStillRunning)
+            RecordingsFolder::setParentForTesting(parent.path());
+
+        const QString mine = RecordingsFolder::prepareAtStartup(); // this start
+        EXPECT_NE(mine, other) << row.name;
+        EXPECT_EQ(QFileInfo(mine).absolutePath(), shared) << row.name;
+        EXPECT_EQ(QFile::exists(recording), row.kept) << row.name;
+        if (!row.earlierLayout) {
+            EXPECT_EQ(QFileInfo::exists(other), row.kept) << row.name << ": the instance's folder";
+        }
+        EXPECT_TRUE(RecordingsFolder::newRecordingPath(QStringLiteral("omi-")).startsWith(mine + QLatin1Char('/')))
+            << row.name;
+    }
 }
 
 TEST(RecordingsFolder, ANameTakenByAFileOrALinkGetsAFreshFolder)
