@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -60,16 +62,18 @@ TEST(RecordingsFolder, StartUpRemovesWhatACrashLeftAndKeepsTheFolderPrivate)
 // Every instance of this user shares the folder: a second session, a development run beside a normal one.
 TEST(RecordingsFolder, AStartDeletesOnlyWhatNoRunningInstanceHolds)
 {
+    enum class Owner { runningHere, runningInAnotherProcess, ended };
     const struct
     {
         const char *name;
-        bool earlierLayout;     // a recording straight in the shared folder, as earlier versions kept them
-        bool ownerStillRunning; // else the instance that made it ended (or crashed) before this start
+        bool earlierLayout; // a recording straight in the shared folder, as earlier versions kept them
+        Owner owner;        // of the instance that made it, at this start
         bool kept;
     } rows[] = {
-        {"aRunningInstancesTurn", false, true, true},
-        {"whatAnEndedInstanceLeft", false, false, false},
-        {"anEarlierVersionsLeftover", true, false, false},
+        {"aRunningInstancesTurn", false, Owner::runningHere, true},
+        {"aTurnOfAnInstanceInAnotherProcess", false, Owner::runningInAnotherProcess, true},
+        {"whatAnEndedInstanceLeft", false, Owner::ended, false},
+        {"anEarlierVersionsLeftover", true, Owner::ended, false},
     };
     for (const auto &row : rows) {
         test::TempDir parent;
@@ -82,8 +86,21 @@ TEST(RecordingsFolder, AStartDeletesOnlyWhatNoRunningInstanceHolds)
         QFile file(recording);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << row.name;
         file.close();
-        if (!row.ownerStillRunning)
-            RecordingsFolder::setParentForTesting(parent.path());
+        QProcess holder;
+        if (row.owner != Owner::runningHere)
+            RecordingsFolder::setParentForTesting(parent.path()); // this process lets go of it
+        if (row.owner == Owner::runningInAnotherProcess) {
+            if (QStandardPaths::findExecutable(QStringLiteral("flock")).isEmpty())
+                continue;
+            // The instance's lock, the one hidden file of its folder, held by util-linux's flock; without a
+            // fork of its own, so that killing it lets go.
+            const QStringList locks = QDir(other).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+            ASSERT_EQ(locks.size(), 1) << row.name;
+            holder.start(QStringLiteral("flock"),
+                         {QStringLiteral("--no-fork"), QDir(other).filePath(locks.first()), QStringLiteral("-c"),
+                          QStringLiteral("echo held; exec sleep 30")});
+            ASSERT_TRUE(holder.waitForReadyRead(10000)) << row.name;
+        }
 
         const QString mine = RecordingsFolder::prepareAtStartup(); // this start
         EXPECT_NE(mine, other) << row.name;
@@ -94,6 +111,8 @@ TEST(RecordingsFolder, AStartDeletesOnlyWhatNoRunningInstanceHolds)
         }
         EXPECT_TRUE(RecordingsFolder::newRecordingPath(QStringLiteral("omi-")).startsWith(mine + QLatin1Char('/')))
             << row.name;
+        holder.kill();
+        holder.waitForFinished();
     }
 }
 
