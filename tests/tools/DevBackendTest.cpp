@@ -115,6 +115,8 @@ TEST(DevBackend, AskedForACardTheChatRepliesWithItsTag)
         {"words after the card's name", QStringLiteral("dev card: mail to Ann please"), QStringLiteral("<gmail>")},
         {"an unknown card", QStringLiteral("dev card: fax"), QString()},
         {"the phrase inside a sentence", QStringLiteral("what is a dev card: mail?"), QString()},
+        {"the spoken calendar ask", QStringLiteral("Schedule a meeting on monday"), QStringLiteral("<calendar>")},
+        {"the spoken ask inside a sentence", QStringLiteral("please schedule a meeting"), QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -153,9 +153,13 @@ GatewayAnswer mixedTurn()
 std::optional<GatewayAnswer> askedForCard(const QString &lastUserMessage)
 {
     const QString phrase = QLatin1String(kCardPhrase);
-    if (!lastUserMessage.startsWith(phrase, Qt::CaseInsensitive))
+    QString card;
+    if (lastUserMessage.startsWith(QLatin1String(kSpokenCalendarAsk), Qt::CaseInsensitive))
+        card = QStringLiteral("calendar");
+    else if (lastUserMessage.startsWith(phrase, Qt::CaseInsensitive))
+        card = lastUserMessage.mid(phrase.size()).section(u' ', 0, 0).toLower();
+    else
         return std::nullopt;
-    const QString card = lastUserMessage.mid(phrase.size()).section(u' ', 0, 0).toLower();
     QString tag;
     if (card == QLatin1String("mail"))
         tag = QStringLiteral("<gmail><to>ann@example.com</to><subject>Quarterly numbers</subject>"

@@ -36,6 +36,8 @@ GatewayAnswer mixedTurn();
 // The phrase a last user message starts with to ask for a proposal card: "dev card: mail", "dev card:
 // calendar" or "dev card: slack" (anything may follow) gets a short reply carrying that card's tag.
 inline constexpr char kCardPhrase[] = "dev card: ";
+// A spoken ask that gets the calendar card, as "dev card: calendar" does: a recogniser writes no colon.
+inline constexpr char kSpokenCalendarAsk[] = "schedule a meeting";
 // That reply, or nothing when the message asks for no card this knows.
 std::optional<GatewayAnswer> askedForCard(const QString &lastUserMessage);
 

@@ -25,7 +25,8 @@ void onSignal(int)
 // repeats), e.g. provisioning for a while before running.
 // For a test driving the application from outside: "GET /__dev/requests" answers the requests answered
 // so far as JSON [{method, path, query, body}]; a chat message starting "dev card: mail", "dev card:
-// calendar" or "dev card: slack" is answered with a reply carrying that proposal card.
+// calendar" or "dev card: slack" is answered with a reply carrying that proposal card, and one starting
+// "schedule a meeting" (what a person says, in any case) with the calendar card.
 int main(int argc, char **argv)
 {
     int port = 0;
