@@ -11,19 +11,13 @@ import sys
 import tempfile
 import time
 
+import sound
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
 AT_SPI_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # Set in the copy of the journey that runs inside its own session bus.
 INSIDE = "QUILLSTEAD_JOURNEY_BUS"
-
-SOUND_CONFIG = """\
-load-module module-native-protocol-unix
-load-module module-null-sink sink_name=speaker sink_properties=device.description=Speaker
-load-module module-remap-source source_name=microphone master=speaker.monitor source_properties=device.description=Microphone
-set-default-sink speaker
-set-default-source microphone
-"""
 
 
 def skip(reason):
@@ -32,9 +26,10 @@ def skip(reason):
 
 
 def check_tools():
-    for tool in ("Xvfb", "openbox", "dbus-run-session", "gdbus", "pulseaudio", "pactl", "xdotool", "import"):
-        if not shutil.which(tool):
-            skip(f"{tool} is not installed")
+    tools = ("Xvfb", "openbox", "dbus-run-session", "gdbus", "xdotool", "import")
+    missing = [tool for tool in tools if not shutil.which(tool)] + sound.missing_tools()
+    if missing:
+        skip(f"{', '.join(missing)} not installed")
     if not os.access(AT_SPI_LAUNCHER, os.X_OK):
         skip("at-spi2-core is not installed")
     try:
@@ -72,6 +67,7 @@ class Desktop:
         self.size = size
         self.folder = tempfile.mkdtemp(prefix="quillstead-journey-")
         self.processes = []
+        self.sound = None
         self.env = {}
 
     def _spawn(self, name, argv, env=None, **kwargs):
@@ -91,9 +87,10 @@ class Desktop:
         self._start_display()
         self._start_accessibility_bus()
         self._spawn("openbox", ["openbox", "--sm-disable"])
-        self._start_sound()
+        self._start_sound(runtime, home)
         self._start_notifications()
-        self.env = {key: os.environ[key] for key in ("DISPLAY", "HOME", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS")}
+        self.env = {key: os.environ[key] for key in ("DISPLAY", "HOME", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
+                                                     *self.sound.env())}
         return self
 
     def _start_display(self):
@@ -131,13 +128,10 @@ class Desktop:
     def accessibility_enabled(self):
         return self._bus_call("org.freedesktop.DBus.Properties.Get", "org.a11y.Status", "IsEnabled") == "(<true>,)"
 
-    def _start_sound(self):
-        config = os.path.join(self.folder, "sound.pa")
-        with open(config, "w") as out:
-            out.write(SOUND_CONFIG)
-        self._spawn("pulseaudio", ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                   "--disable-shm", "-F", config])
-        wait_until("sound server", lambda: subprocess.run(["pactl", "info"], capture_output=True).returncode == 0)
+    def _start_sound(self, runtime, home):
+        self.sound = sound.SoundServer(runtime, home, os.path.join(self.folder, "pulseaudio.log")).start()
+        # Every program started from here on, the application among them, hears its microphone.
+        os.environ.update(self.sound.env())
 
     def _start_notifications(self):
         self.notifications_record = os.path.join(self.folder, "notifications.jsonl")
@@ -163,6 +157,8 @@ class Desktop:
             return ""
 
     def stop(self):
+        if self.sound is not None:
+            self.sound.stop()
         for _name, process in reversed(self.processes):
             if process.poll() is None:
                 process.send_signal(signal.SIGTERM)
