@@ -86,6 +86,9 @@ class App:
         self.profile = profile
         self.folder = folder
         self.extra_env = dict(extra_env or {})
+        # Its own temporary folder: the recordings folder is made there, and another instance on this
+        # computer empties the shared one in /tmp when it starts.
+        self.temp = os.path.join(folder, "tmp")
         self.run = None
         self.pid = None
         self.log_path = None
@@ -100,10 +103,11 @@ class App:
     def environment(self):
         return dict(os.environ, QUILLSTEAD_DEV_PROFILE=self.profile, QUILLSTEAD_SKIP_BUILD="1",
                     BUILD_DIR=self.build_dir, QUILLSTEAD_DEVBACKEND_URL=self.standin.base, QT_QPA_PLATFORM="xcb",
-                    **self.extra_env)
+                    TMPDIR=self.temp, **self.extra_env)
 
     def start(self):
         self.runs += 1
+        os.makedirs(self.temp, mode=0o700, exist_ok=True)
         self.log_path = os.path.join(self.folder, f"app-{self.runs}.log")
         log = open(self.log_path, "wb")
         self.run = subprocess.Popen([os.path.join(ROOT, "scripts", "run"), "--devbackend"], stdout=log,

@@ -11,9 +11,10 @@ import time
 
 import journey
 import sound
+import steps
 import targets
 from desktop import wait_until
-from journey_voice import shows, start_signed_in
+from journey_voice import shows
 
 DICTATION_KEY = "Super_R"
 SAID = sound.SENTENCES["dictation"]
@@ -27,7 +28,7 @@ def walk(j, server):
     j.check(not missing, f"the dictation targets need: {', '.join(missing)}")
 
     with j.step("sign in: the application runs in the background of the other windows"):
-        start_signed_in(j)
+        steps.start_signed_in(j)
         main = j.tree.find("frame", "Ondi")
 
     said = sound.speak(SAID, folder, "said")
@@ -91,4 +92,4 @@ def walk(j, server):
 
 
 if __name__ == "__main__":
-    sys.exit(journey.run("dictation", sound.with_sound(walk)))
+    sys.exit(journey.run("journey_dictation", sound.with_sound(walk)))

@@ -43,10 +43,7 @@ def retry(j, kind, text):
 
 def main(j):
     with j.step("sign in through the development opener"):
-        j.app.start()
-        steps.sign_in(j)
-        steps.wait_main_window(j)
-        steps.put_tips_away(j)
+        steps.start_signed_in(j)
     for kind, text in CARDS:
         with j.step(f"Ondi drafts a {kind} card"):
             if j.standin.process.poll() is not None:

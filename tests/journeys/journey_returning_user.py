@@ -85,10 +85,7 @@ def newest_shown(j):
 
 def main(j):
     with j.step("sign in through the development opener"):
-        j.app.start()
-        steps.sign_in(j)
-        steps.wait_main_window(j)
-        steps.put_tips_away(j)
+        steps.start_signed_in(j)
 
     with j.step("the icon-only buttons draw their icons", go_on=True):
         blank = []

@@ -8,7 +8,6 @@ the thread beside the bare recogniser's decode time of the same audio.
 """
 
 import json
-import os
 import re
 import subprocess
 import sys
@@ -116,22 +115,6 @@ def last_asked(j):
     return None
 
 
-def private_temp(j):
-    """A temporary folder of the journey's own for the application: its recordings folder lives
-    there, and another instance starting on this computer empties the shared one in /tmp."""
-    folder = os.path.join(j.desktop.folder, "tmp")
-    os.makedirs(folder, mode=0o700, exist_ok=True)
-    os.environ["TMPDIR"] = folder
-
-
-def start_signed_in(j):
-    private_temp(j)
-    j.app.start()
-    steps.sign_in(j)
-    steps.wait_main_window(j)
-    steps.put_tips_away(j)
-
-
 def walk(j, server):
     # The sentences and what the microphone heard are kept beside the screenshots.
     folder = j.shots.folder
@@ -139,7 +122,7 @@ def walk(j, server):
     events = ShownEvents()
 
     with j.step("sign in: the thread opens"):
-        start_signed_in(j)
+        steps.start_signed_in(j)
         main = j.tree.find("frame", "Ondi")
         # The content beside the sidebar, where the thread shows.
         content = j.tree.find(role="layered pane", within=main, timeout=30)
@@ -240,4 +223,4 @@ def hold_key(key, seconds):
 
 
 if __name__ == "__main__":
-    sys.exit(journey.run("voice", sound.with_sound(walk)))
+    sys.exit(journey.run("journey_voice", sound.with_sound(walk)))

@@ -32,6 +32,15 @@ def put_tips_away(journey):
     tree.press_if_shown("push button", "Dismiss", timeout=1)
 
 
+def start_signed_in(journey):
+    """A returning user's start: the application started, signed in, its main window open with the tips
+    put away."""
+    journey.app.start()
+    sign_in(journey)
+    wait_main_window(journey)
+    put_tips_away(journey)
+
+
 def send_message(journey, text, timeout=60):
     """Typed into the composer and sent; returns once the stand-in's reply to it shows."""
     tree = journey.tree
