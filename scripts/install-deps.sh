@@ -33,8 +33,9 @@ PACKAGES=(
   # the user journeys: a window manager, the accessibility tree from Debian's Python, the bus calls that switch
   # it on, a sound server with a virtual microphone, screenshots
   openbox python3-pyatspi libglib2.0-bin pulseaudio pulseaudio-utils imagemagick
-  # dictation's tests type into other programs: a terminal, and a GTK entry on the accessibility bus
-  xterm zenity libatk-adaptor
+  # dictation's tests and the journeys type into other programs: a terminal, a GTK entry and password field on
+  # the accessibility bus; the development URL opener fetches the stand-in's sign-in page
+  xterm zenity libatk-adaptor curl
   # on-device speech: PocketSphinx and its English model; spoken and silent WAV fixtures for its tests
   libpocketsphinx-dev pocketsphinx-en-us espeak-ng sox
   # tests and benchmarks
