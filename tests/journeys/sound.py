@@ -16,7 +16,6 @@ program recording from the default microphone hears. Only Debian's pulseaudio, p
 espeak-ng and sox are used.
 """
 
-import contextlib
 import json
 import os
 import shutil
@@ -184,37 +183,10 @@ class SoundServer:
         recorder.wait(timeout=5)
 
 
-@contextlib.contextmanager
-def journey_sound(desktop):
-    """The journey desktop's sound server where it holds one of this module's (`desktop.sound`), else
-    one of the journey's own beside the desktop's folder, made the default of every program the
-    journey starts from now on (its environment), and stopped at the end."""
-    own = getattr(desktop, "sound", None)
-    if isinstance(own, SoundServer):
-        yield own
-        return
-    runtime = Path(desktop.folder) / "sound"
-    runtime.mkdir(mode=0o700, exist_ok=True)
-    server = SoundServer(runtime, os.environ.get("HOME", str(runtime)), Path(desktop.folder) / "journey-sound.log")
-    server.start()
-    saved = {key: os.environ.get(key) for key in server.env()}
-    os.environ.update(server.env())
-    try:
-        yield server
-    finally:
-        for key, value in saved.items():
-            if value is None:
-                os.environ.pop(key, None)
-            else:
-                os.environ[key] = value
-        server.stop()
-
-
 def with_sound(walk):
-    """A journey's body that walks `walk(journey, server)` with journey_sound's server."""
+    """A journey's body that walks `walk(journey, server)` with the journey desktop's sound server."""
     def body(journey):
-        with journey_sound(journey.desktop) as server:
-            walk(journey, server)
+        walk(journey, journey.desktop.sound)
     return body
 
 
