@@ -27,6 +27,8 @@ ASK = sound.SENTENCES["voice"]
 CANCELLED = sound.SENTENCES["dinner"]
 # The stand-in answers this with a calendar card of that title.
 CARD_ASK = sound.SENTENCES["dictation"]
+# What the stand-in's calendar card answers: a message starting so.
+CARD_PHRASE = "schedule a meeting"
 CARD_TITLE = "Design review"
 
 
@@ -164,12 +166,17 @@ def walk(j, server):
     offered = False
     with j.step("a spoken ask whose reply carries a calendar card: the panel offers it", go_on=True):
         panel.clear()
+        turns = len(chats_sent(j))
         sound.say_holding(server, ASSISTANT_KEY, card_ask, f"{folder}/card-heard.wav", when_held=listening)
+        # Asked anything else, the stand-in answers with no card: no use waiting for one.
+        wait_until("the spoken ask at the stand-in", lambda: len(chats_sent(j)) > turns, timeout=60)
+        asked = last_asked(j) or ""
         # The stand-in's calendar card: its title on the panel.
         try:
+            j.check(asked.lower().startswith(CARD_PHRASE), "the ask was not heard")
             first_seen(events, "^" + CARD_TITLE + "$", panel["window"], "calendar card on the panel")
         except AssertionError as error:
-            raise AssertionError(f"{error}; the stand-in was asked {last_asked(j)!r} (the bare recogniser hears "
+            raise AssertionError(f"{error}; the stand-in was asked {asked!r} (the bare recogniser hears "
                                  f"{sound.decode(f'{folder}/card-heard.wav', build).text!r})") from None
         offered = True
 
