@@ -37,7 +37,7 @@ def screen_shown(tree, screen):
 
 def check_sidebar_screen(j, screen, pointer=True):
     tree = j.tree
-    tree.press("check box", screen, pointer=pointer)
+    tree.press("page tab", screen, pointer=pointer)
     tree.wait_for(lambda: screen_shown(tree, screen), f"the {screen} screen with content", 15)
 
 
@@ -105,7 +105,7 @@ def main(j):
             check_sidebar_screen(j, screen)
     with j.step("a sidebar row pressed by a screen reader opens its screen", go_on=True):
         check_sidebar_screen(j, "Tasks", pointer=False)
-    j.tree.press("check box", "Ondi", pointer=True)
+    j.tree.press("page tab", "Ondi", pointer=True)
 
     with j.step("open settings"):
         steps.open_account_menu_item(j, "Settings")

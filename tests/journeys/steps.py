@@ -21,7 +21,7 @@ def sign_in(journey):
 
 
 def wait_main_window(journey, timeout=60):
-    journey.tree.find("check box", "Ondi", timeout=timeout)
+    journey.tree.find("page tab", "Ondi", timeout=timeout)
 
 
 def put_tips_away(journey):
