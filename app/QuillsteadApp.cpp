@@ -33,6 +33,7 @@
 #include "app/Services/Diagnostics/ClientLogger.h"
 #include "app/Services/Diagnostics/HangMonitor.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
+#include "app/Services/Dictation/FocusedWidgetInput.h"
 #include "app/Services/Dictation/LiveScreenContextReader.h"
 #include "app/Services/Dictation/TextInserter.h"
 #include "app/Services/LocalSources/EventKitService.h"
@@ -239,7 +240,9 @@ int runQuillstead(int argc, char **argv)
     });
     const std::unique_ptr<SyntheticKeys> syntheticKeys = SyntheticKeys::create();
     const std::unique_ptr<Pasteboard> pasteboard = Pasteboard::create();
-    TextInserter inserter(*accessibility, *syntheticKeys, *pasteboard, *front, Clock::shared());
+    // Our own fields (the dictation practice's note) are asked of the application, not over accessibility.
+    FocusedWidgetInput ownFields;
+    TextInserter inserter(*accessibility, *syntheticKeys, *pasteboard, *front, Clock::shared(), &ownFields);
     dependencies.services.dictation
         = std::make_shared<LiveDictationServices>(inserter, *accessibility, *front, SkillsBackendClient::shared());
     const std::unique_ptr<WindowTextRecognizer> windowText = WindowTextRecognizer::create();

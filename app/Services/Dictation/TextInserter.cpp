@@ -1,5 +1,6 @@
 #include "app/Services/Dictation/TextInserter.h"
 
+#include "app/Services/Dictation/OwnFocusedInput.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -36,13 +37,33 @@ const char *printed(FocusProbe probe)
 } // namespace
 
 TextInserter::TextInserter(Accessibility &accessibility, SyntheticKeys &keys, Pasteboard &pasteboard,
-                           const FrontApplicationWatcher &front, Clock &clock)
+                           const FrontApplicationWatcher &front, Clock &clock, OwnFocusedInput *ownInput)
     : m_accessibility(accessibility)
     , m_keys(keys)
     , m_pasteboard(pasteboard)
     , m_front(front)
     , m_clock(clock)
+    , m_ownInput(ownInput)
 {
+}
+
+std::optional<TextInsertOutcome> TextInserter::insertIntoOwnField(const QString &text)
+{
+    const std::optional<FrontApplication> front = m_front.current();
+    if (!m_ownInput || !front || !front->isOwnProcess)
+        return std::nullopt;
+    const std::optional<OwnFocusedInput::Field> field = m_ownInput->focused();
+    if (!field)
+        return std::nullopt;
+    TextInsertOutcome outcome = TextInsertOutcome::typed;
+    if (field->secure) {
+        outcome = TextInsertOutcome::refusedSecure;
+    } else if (!m_ownInput->insert(text)) {
+        m_pasteboard.setText(text);
+        outcome = TextInsertOutcome::copied;
+    }
+    qCInfo(Log::app, "dictation insert: our own field → %s", qPrintable(rawValue(outcome)));
+    return outcome;
 }
 
 bool TextInserter::hasPasteTarget() const
@@ -84,6 +105,9 @@ QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
 {
     if (text.isEmpty())
         co_return TextInsertOutcome::typed;
+    // Neither keys nor accessibility are needed for a field of our own.
+    if (const std::optional<TextInsertOutcome> own = insertIntoOwnField(text))
+        co_return *own;
     const bool canPost = m_keys.canPost();
     const FocusedElement focused = co_await m_accessibility.focusedElement();
     qCInfo(Log::app, "dictation focus: role=%s → %s",

@@ -17,6 +17,7 @@ namespace quillstead {
 
 class Clock;
 class FrontApplicationWatcher;
+class OwnFocusedInput;
 
 enum class TextInsertOutcome {
     typed,         // keys posted and accepted (or no check was possible); pasteboard untouched
@@ -56,9 +57,10 @@ public:
         std::optional<qsizetype> caretUTF16;
     };
 
-    // Each collaborator outlives the inserter.
+    // Each collaborator outlives the inserter. Without `ownInput` this process's own fields are
+    // reached over accessibility alone.
     TextInserter(Accessibility &accessibility, SyntheticKeys &keys, Pasteboard &pasteboard,
-                 const FrontApplicationWatcher &front, Clock &clock);
+                 const FrontApplicationWatcher &front, Clock &clock, OwnFocusedInput *ownInput = nullptr);
 
     QCoro::Task<TextInsertOutcome> insert(QString text);
     // Replaces `previous`, which must end at the caret, with `replacement`.
@@ -70,6 +72,8 @@ public:
     static constexpr qsizetype maxKeystrokeRevisionChars = 1500;
 
 private:
+    // Nothing when the window in front is not ours or holds no field we can type into.
+    std::optional<TextInsertOutcome> insertIntoOwnField(const QString &text);
     bool hasPasteTarget() const;
     bool frontIsTerminal() const;
     bool frontIsChromium() const;
@@ -85,6 +89,7 @@ private:
     Pasteboard &m_pasteboard;
     const FrontApplicationWatcher &m_front;
     Clock &m_clock;
+    OwnFocusedInput *m_ownInput;
 };
 
 } // namespace quillstead

@@ -3,14 +3,19 @@
 #include "app/Onboarding/GesturePracticeHost.h"
 #include "app/Onboarding/HotkeyCapture.h"
 #include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Dictation/FocusedWidgetInput.h"
+#include "app/Services/Dictation/TextInserter.h"
 #include "app/Services/Onboarding/OnboardingProgressStore.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "app/Services/Voice/HotkeyService.h"
 #include "app/Services/Voice/Microphone.h"
 #include "core/Services/Config/NotificationHub.h"
 #include "platform/Audio/AudioInput.h"
+#include "platform/Desktop/FrontApplication.h"
 #include "platform/Input/NativeKeyMap.h"
+#include "tests/app/Services/Dictation/DictationTestDriving.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SimulatedDesktop.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/CutTexts.h"
 
@@ -18,6 +23,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -265,6 +271,32 @@ TEST_F(GesturePracticeScreenTest, ContinueNeedsVisibleText)
     EXPECT_EQ(screen->cardLabel(), QStringLiteral("PERFECT — RELEASED, AND IT'S JUST TEXT"));
     go->click();
     EXPECT_EQ(host.advances, 1);
+    screen->hide();
+}
+
+// The desktop's accessibility refused (or switched on after start): dictation still types into the
+// note, which is in our own window, and the step can go on.
+TEST_F(GesturePracticeScreenTest, DictationReachesTheNoteWithoutAccessibility)
+{
+    host.store.recordGesturePhase(2, QStringLiteral("acct-1"));
+    auto screen = make();
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    auto *note = screen->findChild<QPlainTextEdit *>(QStringLiteral("practiceNote"));
+    ASSERT_TRUE(note->hasFocus());
+
+    test::SimulatedDesktop desktop;
+    desktop.probe = FocusProbe::failed;
+    desktop.clipboard = QStringLiteral("before");
+    FixedFrontApplicationWatcher front;
+    front.set(FrontApplication{0x400001, QStringLiteral("Quillstead"), QStringLiteral("quillstead"), 123, true});
+    FocusedWidgetInput ownInput;
+    TextInserter inserter{desktop, desktop, desktop, front, clock, &ownInput};
+    EXPECT_EQ(test::runOnClock(clock, inserter.insert(QStringLiteral("Meet Renko at noon"))), TextInsertOutcome::typed);
+    EXPECT_EQ(note->toPlainText(), QStringLiteral("Meet Renko at noon"));
+    EXPECT_EQ(desktop.clipboard, QStringLiteral("before"));
+    EXPECT_TRUE(button(*screen, "practiceContinue")->isEnabled());
     screen->hide();
 }
 

@@ -1,8 +1,17 @@
 #include "app/Services/Dictation/TextInserter.h"
+#include "app/Services/Dictation/FocusedWidgetInput.h"
 #include "platform/Desktop/FrontApplication.h"
 #include "tests/app/Services/Dictation/DictationTestDriving.h"
 #include "tests/support/SimulatedDesktop.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -29,8 +38,37 @@ protected:
     test::ManualClock clock;
     test::SimulatedDesktop desktop;
     FixedFrontApplicationWatcher front;
-    TextInserter inserter{desktop, desktop, desktop, front, clock};
+    FocusedWidgetInput ownInput;
+    TextInserter inserter{desktop, desktop, desktop, front, clock, &ownInput};
 };
+
+// A window of this process, shown and active, with `field` (none: nothing that takes focus) focused.
+struct OwnWindow
+{
+    explicit OwnWindow(QWidget *field)
+    {
+        auto *column = new QVBoxLayout(&window); // parent: window
+        column->addWidget(field ? field : new QLabel(QStringLiteral("Nothing to type into")));
+        window.show();
+        window.activateWindow();
+        active = QTest::qWaitForWindowActive(&window);
+        if (field)
+            field->setFocus();
+    }
+    QWidget window;
+    bool active = false;
+};
+
+QString textOf(const QWidget *field)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(field))
+        return line->text();
+    if (const auto *edit = qobject_cast<const QTextEdit *>(field))
+        return edit->toPlainText();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(field))
+        return plain->toPlainText();
+    return QString();
+}
 
 TEST_F(TextInserterTest, Insertion)
 {
@@ -187,6 +225,110 @@ TEST_F(TextInserterTest, Insertion)
         EXPECT_EQ(desktop.clipboard, row.clipboard.isEmpty() ? QStringLiteral("before") : row.clipboard);
         EXPECT_EQ(desktop.pastes, row.pastes);
     }
+}
+
+// Accessibility does not reach our own window (switched on after start, or refused): its fields are
+// asked of the application itself.
+TEST_F(TextInserterTest, IntoAFieldOfOurOwnWindow)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<QWidget *()> field; // nothing: no focus widget
+        bool ownWindowInFront;
+        TextInsertOutcome outcome;
+        QString shown;     // our field afterwards
+        QString clipboard; // the pasteboard afterwards
+    };
+    const auto line = [](const char *text, int selectFrom, int selectLength) {
+        auto *edit = new QLineEdit(QString::fromUtf8(text));
+        edit->setSelection(selectFrom, selectLength);
+        return edit;
+    };
+    const QString before = QStringLiteral("before");
+    const Row rows[] = {
+        {"a line edit: the words replace its selection", [&] { return line("Hi Bo, see you", 3, 2); }, true,
+         TextInsertOutcome::typed, QStringLiteral("Hi Ana, see you"), before},
+        {"a text edit: at its caret",
+         [] {
+             auto *edit = new QTextEdit;
+             edit->setPlainText(QStringLiteral("Hi , see you"));
+             QTextCursor caret = edit->textCursor();
+             caret.setPosition(3);
+             edit->setTextCursor(caret);
+             return edit;
+         },
+         true, TextInsertOutcome::typed, QStringLiteral("Hi Ana, see you"), before},
+        {"a plain text edit: at its caret, the end",
+         [] {
+             auto *edit = new QPlainTextEdit(QStringLiteral("Hi "));
+             edit->moveCursor(QTextCursor::End);
+             return edit;
+         },
+         true, TextInsertOutcome::typed, QStringLiteral("Hi Ana"), before},
+        {"a password field: refused, the pasteboard untouched",
+         [] {
+             auto *edit = new QLineEdit;
+             edit->setEchoMode(QLineEdit::Password);
+             return edit;
+         },
+         true, TextInsertOutcome::refusedSecure, QString(), before},
+        {"a field that shows its text only while it is edited is a password field too",
+         [] {
+             auto *edit = new QLineEdit;
+             edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+             return edit;
+         },
+         true, TextInsertOutcome::refusedSecure, QString(), before},
+        {"a read-only field: copied",
+         [] {
+             auto *edit = new QLineEdit(QStringLiteral("Hi"));
+             edit->setReadOnly(true);
+             return edit;
+         },
+         true, TextInsertOutcome::copied, QStringLiteral("Hi"), QStringLiteral("Ana")},
+        {"a field at its length limit takes nothing: copied",
+         [] {
+             auto *edit = new QLineEdit(QStringLiteral("Hi"));
+             edit->setMaxLength(2);
+             return edit;
+         },
+         true, TextInsertOutcome::copied, QStringLiteral("Hi"), QStringLiteral("Ana")},
+        {"no focus widget: copied", {}, true, TextInsertOutcome::copied, QString(), QStringLiteral("Ana")},
+        {"another program in front: typed there, our field untouched", [&] { return line("Hi ", 3, 0); }, false,
+         TextInsertOutcome::typed, QStringLiteral("Hi "), before},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        desktop = test::SimulatedDesktop();
+        desktop.clipboard = before;
+        desktop.probe = row.ownWindowInFront ? FocusProbe::failed : FocusProbe::typeable;
+        front.set(row.ownWindowInFront ? appOf("Quillstead", true) : appOf("Gedit"));
+        QWidget *field = row.field ? row.field() : nullptr;
+        const OwnWindow own(field); // parent of the field
+        ASSERT_TRUE(own.active);
+        EXPECT_EQ(insert(QStringLiteral("Ana")), row.outcome);
+        EXPECT_EQ(textOf(field), row.shown);
+        EXPECT_EQ(desktop.clipboard, row.clipboard);
+        EXPECT_EQ(desktop.value, row.ownWindowInFront ? QString() : QStringLiteral("Ana"));
+    }
+}
+
+// The words arrive as an edit of the field's own: whoever follows its changes hears of them.
+TEST_F(TextInserterTest, OurOwnLineEditSignalsTheWords)
+{
+    desktop.probe = FocusProbe::failed;
+    front.set(appOf("Quillstead", true));
+    auto *field = new QLineEdit;
+    const OwnWindow own(field);
+    ASSERT_TRUE(own.active);
+    QSignalSpy changed(field, &QLineEdit::textChanged);
+    QSignalSpy edited(field, &QLineEdit::textEdited);
+    EXPECT_EQ(insert(QStringLiteral("Meet at noon")), TextInsertOutcome::typed);
+    EXPECT_EQ(field->text(), QStringLiteral("Meet at noon"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(edited.count(), 1);
+    EXPECT_EQ(field->cursorPosition(), field->text().size());
 }
 
 TEST_F(TextInserterTest, EmptyTextTouchesNothing)
