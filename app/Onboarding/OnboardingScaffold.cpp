@@ -4,6 +4,7 @@
 #include "app/Main/Design/RowPlacement.h"
 #include "app/Onboarding/OnboardingLook.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -73,6 +74,18 @@ OnbScreenScaffold::OnbScreenScaffold(bool centered, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
+    m_column->installEventFilter(this);
+}
+
+bool OnbScreenScaffold::eventFilter(QObject *watched, QEvent *event)
+{
+    // The scroll view grows the column to its height for the width as the column shows, after the
+    // column took its resize event at the first size: its layout keeps that size, and every wrapped
+    // text stays squeezed into the visible height.
+    if (watched == m_column && (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+        && m_column->layout()->geometry() != m_column->rect())
+        m_column->layout()->setGeometry(m_column->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void OnbScreenScaffold::addItem(QWidget *item)

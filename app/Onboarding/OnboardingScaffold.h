@@ -41,6 +41,9 @@ public:
     QWidget *column() const { return m_column; }
     AppScrollView *scrollView() const { return m_scroll; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool m_centered;
     AppScrollView *m_scroll = nullptr; // parent: this

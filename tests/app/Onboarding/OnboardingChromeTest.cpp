@@ -229,3 +229,23 @@ TEST(OnbScaffold, ACentredShortColumnSitsInTheMiddleAndATallOneScrollsFromTheTop
     EXPECT_GT(tall.scrollView()->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(items.first()->mapTo(tall.scrollView()->viewport(), QPoint(0, 0)).y(), 28);
 }
+
+// A column taller than the window scrolls; its wrapped texts keep the lines they wrap onto, centred or not.
+TEST(OnbScaffold, ATallColumnInAShortWindowShowsEveryTextWhole)
+{
+    for (const bool centred : {true, false}) {
+        auto *scaffold = new OnbScreenScaffold(centred);
+        scaffold->addItem(new CenteredHeadline(QStringLiteral("Setting up your"), QStringLiteral("assistant"),
+                                               QStringLiteral("now"), 34));
+        for (int i = 0; i < 14; ++i)
+            scaffold->addItem(new CenteredSubtitle(
+                QStringLiteral("This takes about a minute. We'll let you know the moment everything is ready.")));
+        OnbWindow window(5, 5, QStringLiteral("Setting up"), scaffold, support);
+        window.setFixedSize(760, 520);
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_GT(scaffold->scrollView()->verticalScrollBar()->maximum(), 0) << "centred " << centred;
+        EXPECT_EQ(test::cutTexts(window), QStringList()) << "centred " << centred;
+    }
+}
