@@ -197,6 +197,9 @@ QWidget *AttachmentPreview::readyBlock()
         row->addWidget(
             textLabel(size, AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("attachmentSize"), block));
         row->addStretch(1);
+        // A caption on the block's top row ends before the save button that lies over its trailing corner.
+        if (column->isEmpty())
+            row->addSpacing(saveButtonSize().width());
         column->addLayout(row);
     };
     switch (AttachmentFiles::kindOf(type)) {

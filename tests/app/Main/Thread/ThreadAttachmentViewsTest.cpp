@@ -583,3 +583,28 @@ TEST(ExpandableText, TheButtonShowsOnlyWhenTheTextIsCutOff)
 }
 
 } // namespace
+
+// The save button sits after a text file's caption, for a short name and one longer than the snippet is wide.
+TEST_F(Attachments, ATextFilesCaptionKeepsClearOfTheSaveButton)
+{
+    cache(QStringLiteral("t3"), "a short note\n");
+    for (const QString name : {QStringLiteral("notes.txt"),
+                               QStringLiteral("minutes-of-the-quarterly-planning-meeting-with-every-appendix.txt")}) {
+        meta = ChatAttachmentMeta{QStringLiteral("text/plain"), 4200, name};
+        AttachmentPreview preview(QStringLiteral("t3"), source());
+        preview.show();
+        ASSERT_TRUE(
+            test::processEventsUntil([&] { return preview.findChild<QWidget *>(QStringLiteral("attachmentSave")); }));
+        QTest::qWait(5);
+        const auto area = [&](const char *objectName) {
+            const auto *widget = preview.findChild<QWidget *>(QLatin1String(objectName));
+            return widget ? QRect(widget->mapTo(&preview, QPoint()), widget->size()) : QRect();
+        };
+        const QRect save = area("attachmentSave");
+        for (const char *text : {"attachmentCaption", "attachmentSize"}) {
+            ASSERT_FALSE(area(text).isEmpty()) << qPrintable(name) << ", " << text;
+            EXPECT_FALSE(save.intersects(area(text))) << qPrintable(name) << ", " << text << ": under the save button";
+        }
+        EXPECT_FALSE(area("attachmentCaption").intersects(area("attachmentSize"))) << qPrintable(name);
+    }
+}
