@@ -89,7 +89,8 @@ class Desktop:
         self._spawn("openbox", ["openbox", "--sm-disable"])
         self._start_sound(runtime, home)
         self._start_notifications()
-        self.env = {key: os.environ[key] for key in ("DISPLAY", "HOME", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
+        self.env = {key: os.environ[key] for key in ("DISPLAY", "QT_QPA_PLATFORM", "HOME", "XDG_RUNTIME_DIR",
+                                                     "DBUS_SESSION_BUS_ADDRESS",
                                                      *self.sound.env())}
         return self
 
@@ -103,6 +104,8 @@ class Desktop:
         if not number:
             raise RuntimeError("Xvfb gave no display: " + self.log("xvfb"))
         os.environ["DISPLAY"] = f":{number}"
+        # The suite runs with Qt's offscreen platform; the Qt programs of this desktop draw on its display.
+        os.environ["QT_QPA_PLATFORM"] = "xcb"
 
     def _start_accessibility_bus(self):
         self._spawn("at-spi-bus", [AT_SPI_LAUNCHER, "--launch-immediately"])
