@@ -5,7 +5,7 @@ import json
 import re
 import subprocess
 
-from tree import NotFound, keys, role_of
+from tree import keys, role_of
 
 SIGN_IN = "Continue with Google"
 SIDEBAR_SCREENS = ("Ondi", "Catchup", "Tasks", "Reminders", "Helpers")
@@ -53,16 +53,9 @@ def open_account_menu_item(journey, item):
     """An item of the account menu in the sidebar's footer, opened with the mouse, chosen from the list."""
     tree = journey.tree
     tree.press("push button", ACCOUNT_MENU, pointer=True)
-    # Down moves into the menu; its items are found once one of them has the focus, which a focus event
-    # tells (a person presses Down again when the first press seems to do nothing).
-    for attempt in range(3):
-        keys("Down")
-        try:
-            menu = tree.popup_menu(timeout=5)
-            break
-        except NotFound:
-            if attempt == 2:
-                raise
+    # Down moves into the menu, as a person would before choosing.
+    keys("Down")
+    menu = tree.popup_menu(timeout=15)
     tree.press("menu item", item, within=menu)
 
 

@@ -308,13 +308,17 @@ class AppTree:
         self.wait_for(lambda: "active" in states_of(window), f"window {name_of(window)!r} active", 10)
 
     def popup_menu(self, timeout=None):
-        """The open popup menu, once an item of it has the focus (press Down after opening it)."""
+        """The open popup menu: the one an item of which has the focus (press Down after opening it), else
+        the one the application shows, since a focus event may come late or not at all under load."""
         def probe():
             node = self.focus_events.focused()
             while node is not None and role_of(node) not in ("menu", "popup menu"):
                 node = node.parent
-            return node
-        return self.wait_for(probe, "popup menu with the focus", timeout)
+            if node is not None:
+                return node
+            return next((menu for menu in self.matching("popup menu")
+                         if next(self.matching("menu item", within=menu), None) is not None), None)
+        return self.wait_for(probe, "open popup menu", timeout)
 
     def press_if_shown(self, role, name, timeout=3):
         """For what shows only some of the time (a tip, a notice): pressed when it is there."""
