@@ -86,37 +86,28 @@ TEST(AccessibilityBanner, DismissingHidesOnlyTheWarning)
     EXPECT_EQ(relaunches, 1);
 }
 
-// A screen reader reads every visible label, whatever its height: a strip without a face leaves none.
-TEST(AccessibilityBanner, WithoutAFaceNoTextIsLeftToRead)
-{
-    AccessibilityBanner banner;
-    banner.resize(900, 60);
-    banner.show();
-    const auto shownTexts = [&] { return labelTexts(banner, true); };
-    EXPECT_EQ(shownTexts(), QStringList{});
-    banner.setState(true, Status::denied, false);
-    EXPECT_FALSE(shownTexts().isEmpty());
-    banner.setState(true, Status::granted, false);
-    EXPECT_EQ(shownTexts(), QStringList{});
-}
-
 // A returning user whose desktop had accessibility on meets no banner: not on the screen, and no words of
-// one left in the strip for a screen reader to come across, whatever it makes of a hidden label.
-TEST(AccessibilityBanner, WithoutAFaceItsLabelsHoldNoWords)
+// one left in the strip for a screen reader to come across (it reads a label at no height too, and may
+// make something of a hidden one).
+TEST(AccessibilityBanner, WithoutAFaceNoWordsAreLeftToRead)
 {
     AccessibilityBanner banner;
     banner.resize(900, 60);
     banner.show();
-    const auto words = [&] { return labelTexts(banner, false); };
-    EXPECT_EQ(words(), QStringList{});
+    const auto shown = [&] { return labelTexts(banner, true); };
+    const auto held = [&] { return labelTexts(banner, false); };
+    EXPECT_EQ(shown(), QStringList{});
+    EXPECT_EQ(held(), QStringList{});
     banner.setState(true, Status::granted, false);
-    EXPECT_EQ(words(), QStringList{});
+    EXPECT_EQ(held(), QStringList{});
     banner.setState(true, Status::denied, false);
-    EXPECT_EQ(words().size(), 2);
+    EXPECT_FALSE(shown().isEmpty());
+    EXPECT_EQ(held().size(), 2);
     banner.setState(true, Status::granted, false);
-    EXPECT_EQ(words(), QStringList{});
+    EXPECT_EQ(shown(), QStringList{});
+    EXPECT_EQ(held(), QStringList{});
     banner.setState(true, Status::granted, true);
-    EXPECT_TRUE(words().contains(QStringLiteral("Ondi needs to relaunch to finish turning this on")));
+    EXPECT_TRUE(held().contains(QStringLiteral("Ondi needs to relaunch to finish turning this on")));
 }
 
 } // namespace
