@@ -102,7 +102,7 @@ class App:
 
     def environment(self):
         return dict(os.environ, QUILLSTEAD_DEV_PROFILE=self.profile, QUILLSTEAD_SKIP_BUILD="1",
-                    BUILD_DIR=self.build_dir, QUILLSTEAD_DEVBACKEND_URL=self.standin.base, QT_QPA_PLATFORM="xcb",
+                    BUILD_DIR=self.build_dir, QUILLSTEAD_DEVBACKEND_URL=self.standin.base,
                     TMPDIR=self.temp, **self.extra_env)
 
     def start(self):
