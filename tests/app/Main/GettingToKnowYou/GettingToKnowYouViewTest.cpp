@@ -231,14 +231,15 @@ TEST(GettingToKnowYouView, TheReviewShowsSourcesPeopleAndControls)
 }
 
 // The column is as wide as the screen allows up to its limit: laid out at the width its texts were
-// measured for, no fact, portrait or line is cut.
+// measured for, no fact, portrait or line is cut. Nested layouts settle over several turns of the
+// loop (a busy machine shows the half-done ones), so the check waits for the layout to settle.
 TEST(GettingToKnowYouView, TheReviewShowsEveryTextWhole)
 {
     ScreenRun run;
     run.showRun(GatherCue::done);
     for (const int width : {900, 560}) {
         run.view.resize(width, 700);
-        QCoreApplication::processEvents();
+        processEventsUntil([&] { return cutTexts(*run.content()).isEmpty(); }, 2000);
         EXPECT_EQ(cutTexts(*run.content()), QStringList()) << width;
     }
 }
