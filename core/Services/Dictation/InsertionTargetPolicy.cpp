@@ -1,6 +1,6 @@
 #include "core/Services/Dictation/InsertionTargetPolicy.h"
 
-#include <QLatin1StringView>
+#include "core/Services/Dictation/DictationAppTables.h"
 
 #include <array>
 #include <optional>
@@ -12,43 +12,31 @@ namespace {
 
 using namespace std::string_view_literals;
 
-struct Terminal
-{
-    std::string_view appClass;
-    PasteChord chord;
-};
-
-constexpr auto ctrlShiftV = PasteChord::controlShiftV;
-constexpr auto shiftInsert = PasteChord::shiftInsert;
-
-constexpr std::array kTerminals{
+// Ctrl+V is the terminal's literal-next key.
+constexpr std::array kControlShiftV{
     // Mac
-    Terminal{"com.googlecode.iterm2"sv, ctrlShiftV}, Terminal{"com.apple.Terminal"sv, ctrlShiftV},
-    Terminal{"dev.warp.Warp-Stable"sv, ctrlShiftV}, Terminal{"dev.warp.Warp-Preview"sv, ctrlShiftV},
-    Terminal{"io.alacritty"sv, ctrlShiftV}, Terminal{"net.kovidgoyal.kitty"sv, ctrlShiftV},
-    Terminal{"com.github.wez.wezterm"sv, ctrlShiftV}, Terminal{"com.mitchellh.ghostty"sv, ctrlShiftV},
-    // Linux: Ctrl+V is the terminal's literal-next key there
-    Terminal{"gnome-terminal-server"sv, ctrlShiftV}, Terminal{"Gnome-terminal"sv, ctrlShiftV},
-    Terminal{"kgx"sv, ctrlShiftV}, Terminal{"org.gnome.Console"sv, ctrlShiftV}, Terminal{"konsole"sv, ctrlShiftV},
-    Terminal{"yakuake"sv, ctrlShiftV}, Terminal{"kitty"sv, ctrlShiftV}, Terminal{"Alacritty"sv, ctrlShiftV},
-    Terminal{"org.wezfurlong.wezterm"sv, ctrlShiftV}, Terminal{"xfce4-terminal"sv, ctrlShiftV},
-    Terminal{"Tilix"sv, ctrlShiftV}, Terminal{"Terminator"sv, ctrlShiftV}, Terminal{"Mate-terminal"sv, ctrlShiftV},
-    Terminal{"Lxterminal"sv, ctrlShiftV}, Terminal{"qterminal"sv, ctrlShiftV}, Terminal{"terminology"sv, ctrlShiftV},
-    Terminal{"Guake"sv, ctrlShiftV}, Terminal{"Sakura"sv, ctrlShiftV}, Terminal{"st-256color"sv, ctrlShiftV},
-    Terminal{"foot"sv, ctrlShiftV},
-    // Their Ctrl+Shift+V is no paste; Shift+Insert pastes PRIMARY
-    Terminal{"XTerm"sv, shiftInsert}, Terminal{"UXTerm"sv, shiftInsert}, Terminal{"URxvt"sv, shiftInsert},
-    Terminal{"Rxvt"sv, shiftInsert}, Terminal{"Eterm"sv, shiftInsert}};
+    "com.googlecode.iterm2"sv, "com.apple.Terminal"sv, "dev.warp.Warp-Stable"sv, "dev.warp.Warp-Preview"sv,
+    "io.alacritty"sv, "net.kovidgoyal.kitty"sv, "com.github.wez.wezterm"sv, "com.mitchellh.ghostty"sv,
+    // Linux
+    "gnome-terminal-server"sv, "Gnome-terminal"sv, "kgx"sv, "org.gnome.Console"sv, "konsole"sv, "yakuake"sv, "kitty"sv,
+    "Alacritty"sv, "org.wezfurlong.wezterm"sv, "xfce4-terminal"sv, "Tilix"sv, "Terminator"sv, "Mate-terminal"sv,
+    "Lxterminal"sv, "qterminal"sv, "terminology"sv, "Guake"sv, "Sakura"sv, "st-256color"sv, "foot"sv};
+
+// Their Ctrl+Shift+V is no paste; Shift+Insert pastes PRIMARY.
+constexpr std::array kShiftInsert{"XTerm"sv, "UXTerm"sv, "URxvt"sv, "Rxvt"sv, "Eterm"sv};
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N> &entries, QStringView appClass)
+{
+    return DictationAppTables::contains({entries.data(), entries.data() + N}, appClass);
+}
 
 std::optional<PasteChord> terminalChord(QStringView appClass)
 {
-    if (appClass.isEmpty())
-        return std::nullopt;
-    for (const Terminal &terminal : kTerminals) {
-        const QLatin1StringView name(terminal.appClass.data(), qsizetype(terminal.appClass.size()));
-        if (name.compare(appClass, Qt::CaseInsensitive) == 0)
-            return terminal.chord;
-    }
+    if (listed(kShiftInsert, appClass))
+        return PasteChord::shiftInsert;
+    if (listed(kControlShiftV, appClass))
+        return PasteChord::controlShiftV;
     return std::nullopt;
 }
 
