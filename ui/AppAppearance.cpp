@@ -1,6 +1,7 @@
 #include "ui/AppAppearance.h"
 
 #include "ui/DesignTokens.h"
+#include "ui/SymbolAccessibility.h"
 
 #include <QApplication>
 #include <QIconEngine>
@@ -149,6 +150,8 @@ void installStyle()
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(new AppStyle(fusion)); // the application owns the style, the style its base
     QApplication::setPalette(lightPalette());
+    // Before any view: a label's accessible reading is made once, when first asked for.
+    SymbolAccessibility::install();
 }
 
 void installFonts()

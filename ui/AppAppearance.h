@@ -10,8 +10,9 @@ QPalette lightPalette();
 // The one start-up call of the gallery and the GUI tests, made after the QApplication exists and
 // before any view is built: installStyle(), then installFonts(), whatever the desktop theme.
 void install();
-// Sets the Fusion style (with a drawn menu-bar overflow icon) and the light palette. Asks for no
-// font, so the application makes them while the desktop's font list fills.
+// Sets the Fusion style (with a drawn menu-bar overflow icon) and the light palette, and has labels
+// that show symbols read by their words. Asks for no font, so the application makes them while the
+// desktop's font list fills.
 void installStyle();
 // Registers the fonts and sets the default text face.
 void installFonts();

@@ -2,7 +2,6 @@
 
 #include "core/Services/Diagnostics/Logger.h"
 #include "ui/DesignTokens.h"
-#include "ui/SymbolAccessibility.h"
 
 #include <QIcon>
 #include <QMutex>
@@ -249,8 +248,6 @@ QFont font(qreal size)
 
 QString text(QStringView symbol)
 {
-    // Whatever shows this text in a label is read by its words, never by the code point.
-    SymbolAccessibility::install();
     const auto point = codePoint(symbol);
     if (!point) {
         logUnknownOnce(symbol);
