@@ -11,7 +11,6 @@
 #include "ui/ConfirmPrompt.h"
 #include "ui/DesignTokens.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -34,16 +33,6 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, 
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("background: %1; border: none;").arg(AppColor::hairline().name(QColor::HexArgb)));
-    return line;
 }
 
 // In the middle of the page. Not by an alignment: an aligned item is measured at the page's width
@@ -134,7 +123,7 @@ void MemorySettingsPanel::addFactRow(const PendingRow &pending)
     // row not shown yet would take no room in it.
     row->show();
     if (pending.divider) {
-        QFrame *line = divider(pending.section);
+        QWidget *line = SettingsPanelScroll::divider(pending.section);
         pending.rows->addWidget(line);
         line->show();
     }
@@ -227,7 +216,7 @@ void MemorySettingsPanel::rebuild()
                 m_termRows.append(row);
                 rows->addWidget(row);
                 if (term.term != last)
-                    rows->addWidget(divider(section));
+                    rows->addWidget(SettingsPanelScroll::divider(section));
             }
             section->addContent(rows);
             addSection(section);
