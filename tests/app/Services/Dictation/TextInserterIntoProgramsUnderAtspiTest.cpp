@@ -20,8 +20,7 @@
 #ifdef QUILLSTEAD_HAVE_X11
 
 // Last: X11's macros would clash with what comes before.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "platform/Desktop/X11WindowProperties.h"
 
 using namespace quillstead;
 
@@ -43,7 +42,7 @@ public:
     }
     unsigned long shownBy(qint64 pid) const
     {
-        const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+        const X11WindowProperties::Atoms atoms = X11WindowProperties::Atoms::intern(m_display);
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;
         unsigned long found = 0;
@@ -51,19 +50,9 @@ public:
             return 0;
         for (unsigned int i = 0; i < count && !found; ++i) {
             XWindowAttributes attributes{};
-            if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable)
-                continue;
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char *data = nullptr;
-            if (XGetWindowProperty(m_display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &data)
-                    == Success
-                && data && items == 1 && format == 32 && qint64(*reinterpret_cast<unsigned long *>(data)) == pid)
+            if (XGetWindowAttributes(m_display, children[i], &attributes) && attributes.map_state == IsViewable
+                && X11WindowProperties::pid(m_display, children[i], atoms) == pid)
                 found = children[i];
-            if (data)
-                XFree(data);
         }
         if (children)
             XFree(children);
