@@ -7,6 +7,7 @@
 #include "core/Chat/Presentation/SidebarTexts.h"
 #include "core/Services/Async/Clock.h"
 #include "ui/DesignTokens.h"
+#include "ui/MenuText.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -75,7 +76,7 @@ ProjectRow::ProjectRow(const ChatSession &thread, QWidget *parent)
     , m_closed(thread.status == ThreadStatus::closed)
 {
     setObjectName(QStringLiteral("projectRow"));
-    setText(thread.title);
+    MenuText::setDrawnText(*this, thread.title);
     setAccessibleName(thread.title.isEmpty() ? QStringLiteral("Project") : thread.title);
     setCheckable(true);
     SidebarRowAccessible::install();

@@ -349,6 +349,17 @@ TEST(ProjectsPanel, EveryWayOfPressingARowOpensItsThread)
     }
 }
 
+TEST(ProjectsPanel, AnAmpersandInAProjectTitleMakesNoShortcut)
+{
+    // The row draws its title itself; a lone "&" would still make Alt+A open "Q&A prep".
+    ChatSession thread;
+    thread.id = QStringLiteral("p1");
+    thread.title = QStringLiteral("Q&A prep");
+    ProjectRow row(thread);
+    EXPECT_EQ(row.text(), thread.title);
+    EXPECT_TRUE(row.shortcut().isEmpty()) << qPrintable(row.shortcut().toString());
+}
+
 TEST(ProjectsPanel, AMessageRewritesOnlyTheRowItLandsIn)
 {
     SidebarRun run;
