@@ -242,6 +242,10 @@ void SelfSizingTextView::resizeEvent(QResizeEvent *event)
 {
     m_document->setTextWidth(std::max(1, width()));
     QWidget::resizeEvent(event);
+    // The minimum height follows the width; a layout keeps the one it measured at the old width
+    // (a row first laid out narrow stays as tall as its text was there) until told.
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
 }
 
 void SelfSizingTextView::paintEvent(QPaintEvent *)

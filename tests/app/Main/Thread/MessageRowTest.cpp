@@ -5,6 +5,7 @@
 #include "app/Main/Thread/MessageCard.h"
 #include "app/Main/Thread/MessageRowRules.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
+#include "tests/support/CutTexts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -335,6 +336,27 @@ TEST(MessageRow, AFinishedBlockIgnoresLiveValuesLeftUnderItsId)
     ASSERT_TRUE(row->workingBlock());
     EXPECT_FALSE(row->workingBlock()->model().live);
     EXPECT_EQ(row->workingBlock()->headlineText(), summary.displayLine());
+}
+
+// Laid out at its width, a finished reply is as tall as what it shows: its text, measured first at a
+// narrow width, must not keep the row as tall as it was there (the extra height went between header,
+// activity line and text).
+TEST(MessageRow, AFinishedReplyIsAsTallAsItsContent)
+{
+    ChatMessage done = paneMessage(QStringLiteral("d"), QStringLiteral("t"), 0, MessageRole::assistant,
+                                   QStringLiteral("Here is where things stand:\n\n- **Deck**: in the shared folder.\n"
+                                                  "- *Budget*: waiting on Ana.\n\nSee [the plan](https://example.com/plan)."));
+    WorkSummary summary;
+    summary.steps = {{QStringLiteral("Reading"), WorkStepState::done}};
+    summary.totalSteps = 1;
+    summary.sources = {QStringLiteral("Gmail")};
+    done.workSummary = summary;
+    auto row = builtRow(done);
+    showLaidOut(*row, 700);
+    EXPECT_EQ(row->height(), row->heightForWidth(700));
+    const QWidget *header = row->findChild<QWidget *>(QStringLiteral("messageHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->height(), header->sizeHint().height());
 }
 
 } // namespace
