@@ -1,6 +1,7 @@
 #include "ui/MailThreadView.h"
 
 #include "core/Services/Async/Async.h"
+#include "core/Services/Coding/DateTexts.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
@@ -40,7 +41,7 @@ QString mediumDate(const QDate &date, const QLocale &locale)
 
 QString time(const QDateTime &date, const QLocale &locale)
 {
-    return locale.toString(date.time(), QLocale::ShortFormat);
+    return locale.toString(date.time(), DateTexts::shortTimeFormat(locale));
 }
 
 } // namespace

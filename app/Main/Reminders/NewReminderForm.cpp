@@ -3,6 +3,7 @@
 #include "app/Main/Design/TintedPill.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Coding/DateTexts.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
@@ -68,7 +69,8 @@ NewReminderForm::NewReminderForm(std::function<void()> onCancel, Create onCreate
     m_when->setAccessibleName(QStringLiteral("When"));
     m_when->setCalendarPopup(true);
     m_when->setMinimumDateTime(now.toLocalTime());
-    m_when->setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
+    m_when->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + u' '
+                             + DateTexts::shortTimeFormat(QLocale()));
     whenRow->addWidget(m_when);
     whenRow->addStretch(1);
     column->addLayout(whenRow);

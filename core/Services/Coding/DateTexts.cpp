@@ -1,5 +1,7 @@
 #include "core/Services/Coding/DateTexts.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 
@@ -48,11 +50,22 @@ QString mediumDate(const QDateTime &instant, const QLocale &locale, const QTimeZ
     return mediumDate(instant.toTimeZone(zone).date(), locale);
 }
 
+QString shortTimeFormat(const QLocale &locale)
+{
+    if (locale.language() == QLocale::C)
+        return QStringLiteral("h:mm AP");
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    // Seconds with the separator before them: "HH:mm:ss" and "H.mm.ss" alike.
+    static const QRegularExpression seconds(QStringLiteral("[^hHmaApP]?s+"));
+    format.remove(seconds);
+    return format.trimmed();
+}
+
 QString shortTime(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone)
 {
     if (!instant.isValid())
         return {};
-    return locale.toString(instant.toTimeZone(zone).time(), QLocale::ShortFormat);
+    return locale.toString(instant.toTimeZone(zone).time(), shortTimeFormat(locale));
 }
 
 QString mediumDateTime(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone)

@@ -17,7 +17,11 @@ namespace DateTexts {
 // "Mar 4, 2025": a fixed pattern, only the month's abbreviation is the locale's.
 QString mediumDate(QDate date, const QLocale &locale);
 QString mediumDate(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);
-// The locale's short time ("3:00 PM" in en_US).
+// The locale's short time pattern without seconds ("h:mm AP" in en_US, "HH:mm" in de_DE). The C
+// locale, whose own short pattern carries seconds, gets the 12-hour pattern the fixed-pattern times of
+// the application use, so one list never mixes the two clocks.
+QString shortTimeFormat(const QLocale &locale);
+// The time by shortTimeFormat ("3:00 PM" in en_US).
 QString shortTime(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);
 // Medium date and short time joined by ", ".
 QString mediumDateTime(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);

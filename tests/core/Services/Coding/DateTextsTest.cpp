@@ -31,11 +31,26 @@ TEST(DateTexts, FormatsInTheGivenZoneAndLocale)
               QStringLiteral("déc. 1, 2024"));
 }
 
-TEST(DateTexts, ShortTimeIsTheLocalesTwelveHourForm)
+// The locale's clock, never its seconds; the C locale (LANG=C) reads as the application's fixed
+// 12-hour times do.
+TEST(DateTexts, ShortTimeIsTheLocalesClockWithoutSeconds)
 {
-    const QString text = DateTexts::shortTime(utc("2025-03-04T20:05:00Z"), us, newYork);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("3:05"))) << qPrintable(text);
-    EXPECT_TRUE(text.endsWith(QStringLiteral("PM"))) << qPrintable(text);
+    struct Row
+    {
+        QLocale locale;
+        const char *shown;
+    };
+    const Row rows[] = {
+        {us, "3:05 PM"},
+        {QLocale::c(), "3:05 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), "15:05"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "15:05"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "15.05"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        EXPECT_EQ(DateTexts::shortTime(utc("2025-03-04T20:05:09Z"), row.locale, newYork), QString::fromUtf8(row.shown));
+    }
 }
 
 TEST(DateTexts, InvalidDatesGiveEmptyTexts)
