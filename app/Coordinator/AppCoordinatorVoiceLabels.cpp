@@ -7,6 +7,7 @@
 #include "core/Actions/Plugins/CalendarTime.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Plugins/VaultRequestPlan.h"
+#include "core/Chat/Presentation/FileKindNames.h"
 #include "core/Services/Coding/DateTexts.h"
 #include "core/Services/Coding/Overloaded.h"
 #include "ui/DesignTokens.h"
@@ -121,11 +122,14 @@ std::optional<QString> AppCoordinator::driveApprovalDetail(const DriveProposalPa
     using Action = DriveProposalPayload::Action;
     switch (payload.action) {
     case Action::save:
-    case Action::update:
+    case Action::update: {
+        // The kind a person knows; no separator left dangling without one.
+        const QString kind = FileKindNames::name(payload.mimeType.value_or(QString()));
         if (payload.sizeBytes && *payload.sizeBytes >= 1)
-            return DateTexts::fileSize(*payload.sizeBytes, locale) + QStringLiteral(" · ")
-                + payload.mimeType.value_or(QString());
-        return payload.mimeType;
+            return DateTexts::fileSize(*payload.sizeBytes, locale)
+                + (kind.isEmpty() ? QString() : QStringLiteral(" · ") + kind);
+        return payload.mimeType ? std::optional<QString>(kind) : std::nullopt;
+    }
     case Action::rename:
         return payload.newName ? std::optional<QString>(QStringLiteral("→ ") + *payload.newName) : std::nullopt;
     case Action::move:

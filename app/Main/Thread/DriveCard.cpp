@@ -3,6 +3,7 @@
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Actions/Plugins/IntegrationCardTexts.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Presentation/FileKindNames.h"
 #include "ui/DesignTokens.h"
 
 #include <QHBoxLayout>
@@ -64,7 +65,7 @@ void DriveCard::fill(QVBoxLayout *body)
         add(QStringLiteral("person.crop.circle"),
             QStringLiteral("in ") + *drive->fromAccount + QStringLiteral("'s Drive"), QStringLiteral("accountLine"));
     if (drive->mimeType && !drive->mimeType->isEmpty() && drive->action != DriveProposalPayload::Action::createFolder)
-        add(QStringLiteral("doc"), *drive->mimeType, QStringLiteral("mimeLine"));
+        add(QStringLiteral("doc"), FileKindNames::name(*drive->mimeType), QStringLiteral("mimeLine"));
     if (drive->sizeBytes && *drive->sizeBytes > 0)
         add(QStringLiteral("scalemass"), DriveCardRules::humanSize(*drive->sizeBytes), QStringLiteral("sizeLine"));
     if (drive->action == DriveProposalPayload::Action::move && drive->destinationFolderName)

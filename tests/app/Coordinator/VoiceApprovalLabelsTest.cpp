@@ -58,10 +58,10 @@ TEST(VoiceApprovalLabels, DriveDetail)
     };
     const QString pdf = QStringLiteral("application/pdf");
     const Row rows[] = {
-        {"SaveSizeAndType", Action::save, 2'400'000, pdf, {}, {}, QStringLiteral("2.4 MB · application/pdf")},
-        {"SaveSizeZero", Action::save, 0, pdf, {}, {}, pdf},
+        {"SaveSizeAndType", Action::save, 2'400'000, pdf, {}, {}, QStringLiteral("2.4 MB · PDF")},
+        {"SaveSizeZero", Action::save, 0, pdf, {}, {}, QStringLiteral("PDF")},
         {"SaveNothing", Action::save, {}, {}, {}, {}, std::nullopt},
-        {"UpdateSizeWithoutType", Action::update, 512, {}, {}, {}, QStringLiteral("512 bytes · ")},
+        {"UpdateSizeWithoutType", Action::update, 512, {}, {}, {}, QStringLiteral("512 bytes")},
         {"Rename", Action::rename, {}, {}, QStringLiteral("Q3.pdf"), {}, QStringLiteral("→ Q3.pdf")},
         {"RenameWithoutName", Action::rename, {}, {}, {}, {}, std::nullopt},
         {"Move", Action::move, {}, {}, {}, QStringLiteral("Archive"), QStringLiteral("→ Archive")},

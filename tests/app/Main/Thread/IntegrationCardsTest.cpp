@@ -70,8 +70,8 @@ TEST(DriveCardTest, DetailLinesFollowTheAction)
         {"a move to an empty name", moveEmptyName, {QStringLiteral("\u2192 ")}},
         {"an account",
          withAccount,
-         {QStringLiteral("in ana@example.com's Drive"), *withAccount.mimeType, QStringLiteral("1.0 MB")}},
-        {"an empty account", emptyAccount, {*emptyAccount.mimeType, QStringLiteral("1023 B")}},
+         {QStringLiteral("in ana@example.com's Drive"), QStringLiteral("Word document"), QStringLiteral("1.0 MB")}},
+        {"an empty account", emptyAccount, {QStringLiteral("Word document"), QStringLiteral("1023 B")}},
     };
     for (const Row &row : rows) {
         auto card = make<DriveCard>(actions, MessageKind::driveProposal, row.payload);
