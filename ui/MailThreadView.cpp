@@ -68,6 +68,22 @@ QString headerDate(const QDateTime &date, const QLocale &locale)
     return QStringLiteral("%1, %2").arg(mediumDate(local.date(), locale), time(local, locale));
 }
 
+QString readableMailboxes(const QString &addresses)
+{
+    static const QRegularExpression quotedName(QStringLiteral(R"re("((?:[^"\\]|\\.)*)"\s*<)re"));
+    static const QRegularExpression escaped(QStringLiteral(R"re(\\(.))re"));
+    QString readable;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = quotedName.globalMatch(addresses); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QString name = match.captured(1);
+        name.replace(escaped, QStringLiteral("\\1"));
+        readable += addresses.mid(from, match.capturedStart() - from) + name.trimmed() + QStringLiteral(" <");
+        from = match.capturedEnd();
+    }
+    return readable + addresses.mid(from);
+}
+
 QList<QPair<QString, QString>> headerRows(const MailThreadMessage &message, const QLocale &locale)
 {
     QList<QPair<QString, QString>> rows;
@@ -75,9 +91,12 @@ QList<QPair<QString, QString>> headerRows(const MailThreadMessage &message, cons
         if (value && !value->trimmed().isEmpty())
             rows.append({QString::fromLatin1(label), value->trimmed()});
     };
-    add("From", message.from);
-    add("To", message.to);
-    add("Cc", message.cc);
+    const auto mailboxes = [](const std::optional<QString> &value) {
+        return value ? std::optional<QString>(readableMailboxes(*value)) : std::nullopt;
+    };
+    add("From", mailboxes(message.from));
+    add("To", mailboxes(message.to));
+    add("Cc", mailboxes(message.cc));
     if (const auto received = message.receivedDate())
         add("Date", headerDate(*received, locale));
     add("Subject", message.subject);

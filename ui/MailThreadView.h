@@ -27,7 +27,11 @@ QString shortDate(const QDateTime &date, const QDateTime &now, const QLocale &lo
 // The locale's date with the time, never relative.
 QString headerDate(const QDateTime &date, const QLocale &locale);
 
-// From, To, Cc, Date and Subject, each trimmed, left out when absent or blank.
+// An address list as a person reads it: a quoted display name loses its quotes and escapes
+// ("\"Raman, Priya\" <p@x>" reads "Raman, Priya <p@x>"); the rest as given.
+QString readableMailboxes(const QString &addresses);
+
+// From, To, Cc (readable), Date and Subject, each trimmed, left out when absent or blank.
 QList<QPair<QString, QString>> headerRows(const MailThreadMessage &message, const QLocale &locale);
 
 } // namespace MailThreadRules

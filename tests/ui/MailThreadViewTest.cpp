@@ -295,6 +295,28 @@ TEST(MailThreadViewTest, ALateAnswerForAnEarlierThreadIsDropped)
     EXPECT_EQ(calls, 2);
 }
 
+// The header shows addresses as a person writes them, never the quoting of the mail's header.
+TEST(MailThreadViewTest, AddressesReadWithoutTheirQuoting)
+{
+    struct Row
+    {
+        const char *header;
+        const char *shown;
+    };
+    const Row rows[] = {
+        {R"("Priya Raman" <priya@x.test>)", "Priya Raman <priya@x.test>"},
+        {R"("Raman, Priya" <priya@x.test>, "Lee" <lee@x.test>)", "Raman, Priya <priya@x.test>, Lee <lee@x.test>"},
+        {R"("Sam \"the boss\" Okafor"<sam@x.test>)", R"(Sam "the boss" Okafor <sam@x.test>)"},
+        {"Sam Okafor <sam@x.test>, lee@x.test", "Sam Okafor <sam@x.test>, lee@x.test"},
+        {R"("unclosed <a@x.test>)", R"("unclosed <a@x.test>)"},
+        {"", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.header);
+        EXPECT_EQ(MailThreadRules::readableMailboxes(QString::fromUtf8(row.header)), QString::fromUtf8(row.shown));
+    }
+}
+
 TEST(MailThreadViewTest, RelativeDayWords)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
