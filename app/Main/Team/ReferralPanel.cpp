@@ -6,6 +6,7 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/LinkPreview/ShownLink.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
@@ -109,7 +110,8 @@ void ReferralPanelView::refreshRows()
 {
     InvitePanelParts::refreshSendRow(*m_email, *m_send, m_state.inviteEmail, m_state.sending, QStringLiteral("Send"));
     m_copy->setTitle(m_state.copied ? QStringLiteral("Copied") : QStringLiteral("Copy"));
-    const QString link = m_state.referral ? m_state.referral->link : QString();
+    // Copy takes the whole link; the box shows where it goes.
+    const QString link = m_state.referral ? ShownLink::withoutTracking(QUrl(m_state.referral->link)) : QString();
     m_link->setText(link);
     m_link->setAccessibleDescription(link);
 }

@@ -5,6 +5,7 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
 #include "core/Services/LinkPreview/LinkMetadataFetcher.h"
+#include "core/Services/LinkPreview/ShownLink.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
@@ -74,7 +75,7 @@ LinkPreviewCard::LinkPreviewCard(const QUrl &url, LinkImageLoader images, QWidge
     , m_url(url)
     , m_images(std::move(images))
     , m_image(new Picture(this))
-    , m_title(textLabel(url.toString(), AppFont::geist(13, QFont::Medium), AppColor::fg(),
+    , m_title(textLabel(ShownLink::withoutTracking(url), AppFont::geist(13, QFont::Medium), AppColor::fg(),
                         QStringLiteral("linkPreviewTitle"), this))
     , m_icon(new Picture(this))
     , m_site(textLabel(url.host(), AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("linkPreviewSite"), this))
@@ -82,7 +83,7 @@ LinkPreviewCard::LinkPreviewCard(const QUrl &url, LinkImageLoader images, QWidge
     setObjectName(QStringLiteral("linkPreviewCard"));
     setCursor(Qt::PointingHandCursor);
     setMaximumWidth(maxWidth);
-    setAccessibleName(url.toString());
+    setAccessibleName(ShownLink::withoutTracking(url));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(2);
@@ -126,7 +127,7 @@ void LinkPreviewCard::showMetadata(const LinkMetadata &metadata)
     m_rich = true;
     if (!metadata.title.isEmpty())
         m_title->setText(metadata.title);
-    setAccessibleName(metadata.title.isEmpty() ? m_url.toString() : metadata.title);
+    setAccessibleName(metadata.title.isEmpty() ? ShownLink::withoutTracking(m_url) : metadata.title);
     const QMargins margins = layout()->contentsMargins();
     loadPicture(metadata.imageUrl, m_image, QSize(maxWidth - margins.left() - margins.right(), maxImageHeight));
     loadPicture(metadata.iconUrl, m_icon, QSize(iconSize, iconSize));

@@ -187,6 +187,18 @@ TEST_F(ReferralPanelTest, CopyPutsTheLinkOnTheClipboardEveryTime)
     EXPECT_EQ(view.copyButton()->text(), QStringLiteral("Copied"));
 }
 
+// The box shows where the link goes; Copy gives the server's whole link, its attribution kept.
+TEST_F(ReferralPanelTest, TheLinkShowsWithoutTrackingAndCopiesWhole)
+{
+    const QString link = QStringLiteral("https://ondi.test/r/C1?utm_source=app&utm_campaign=winter");
+    stand.script("GET /billing/referral", 200,
+                 R"({"code":"C1","link":")" + link.toStdString() + R"(","pending":false,"converted":0})");
+    load();
+    EXPECT_EQ(shownText(view, QStringLiteral("referralLink")), QStringLiteral("https://ondi.test/r/C1"));
+    QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
+}
+
 TEST_F(ReferralPanelTest, ASendOutlivesThePanel)
 {
     load();
