@@ -11,7 +11,7 @@ QList<ScheduledJobSummary> LiveScheduledJobs::jobs() const
 {
     QList<ScheduledJobSummary> summaries;
     for (const CronJob &job : m_store.jobs())
-        summaries.append({job.id, job.runKind.value_or(QString()), job.lastRunAt, job.lastRunResult});
+        summaries.append({job.id, job.runKind.value_or(QString()), job.lastRunAt, job.lastRunResult, job.nextFireAt});
     return summaries;
 }
 

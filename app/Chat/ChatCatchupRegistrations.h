@@ -48,6 +48,8 @@ struct ScheduledJobSummary
     QString runKind;
     std::optional<QString> lastRunAt;
     std::optional<QString> lastRunResult;
+    // The server's "yyyy-MM-ddTHH:mm" in UTC.
+    std::optional<QString> nextFireAt;
     bool operator==(const ScheduledJobSummary &) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include "core/Chat/Catchup/CatchupChannelFilter.h"
 #include "core/Chat/Catchup/CatchupContextRegistry.h"
 #include "core/Chat/Catchup/CatchupDiscuss.h"
+#include "core/Actions/Reminders/CronFormat.h"
 #include "core/Chat/Catchup/CatchupRunStatus.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
@@ -980,7 +981,10 @@ void CatchupView::render()
 
     // Hero.
     const std::optional<ScheduledJobSummary> job = catchupJob();
-    m_status->setText(CatchupRunStatus::statusLine(job ? job->lastRunAt : std::nullopt));
+    const std::optional<QDateTime> nextRun
+        = job && job->nextFireAt ? CronFormat::utcMinute(*job->nextFireAt) : std::optional<QDateTime>();
+    m_status->setText(CatchupRunStatus::statusLine(job ? job->lastRunAt : std::nullopt, QLocale(),
+                                                   QTimeZone::systemTimeZone(), nextRun));
     m_runNow->setEnabled(!m_running && job.has_value());
     // What waits under the chips' choice, the same drafts Send all sends.
     const Headline said = headline(m_channelPending.size());

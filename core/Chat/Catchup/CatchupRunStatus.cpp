@@ -16,10 +16,13 @@ QString clockTime(const QDateTime &at, const QLocale &locale, const QTimeZone &z
     return locale.toString(at.toTimeZone(zone).time(), QStringLiteral("h:mm AP"));
 }
 
-QString statusLine(const std::optional<QString> &lastRunAtIso, const QLocale &locale, const QTimeZone &zone)
+QString statusLine(const std::optional<QString> &lastRunAtIso, const QLocale &locale, const QTimeZone &zone,
+                   const std::optional<QDateTime> &nextRunAt)
 {
     if (const std::optional<QDateTime> at = lastRunAt(lastRunAtIso))
         return QStringLiteral("Daily Catchup · last ran ") + clockTime(*at, locale, zone);
+    if (nextRunAt && nextRunAt->isValid())
+        return QStringLiteral("Daily Catchup · next run ") + clockTime(*nextRunAt, locale, zone);
     return QStringLiteral("Daily Catchup · runs every 4 hours");
 }
 

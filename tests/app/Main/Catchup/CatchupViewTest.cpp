@@ -536,6 +536,19 @@ TEST_F(CatchupViewTest, RunNowWaitsForTheJobsNextRunAndThenComesBack)
     EXPECT_EQ(runNow->text(), QStringLiteral("Run catchup now"));
 }
 
+// A job that has not run yet tells its own next run; the line never claims a schedule it lacks.
+TEST_F(CatchupViewTest, BeforeItsFirstRunTheStatusLineTellsTheJobsNextRun)
+{
+    ScheduledJobSummary daily = catchupJob(std::nullopt);
+    daily.nextFireAt = QStringLiteral("2026-01-16T08:00");
+    jobs.current = {daily};
+    showFour();
+    EXPECT_EQ(named<QLabel>("catchupStatusLine")->text(),
+              CatchupRunStatus::statusLine(std::nullopt, QLocale(), QTimeZone::systemTimeZone(),
+                                           QDateTime(QDate(2026, 1, 16), QTime(8, 0), QTimeZone::utc())));
+    EXPECT_TRUE(named<QLabel>("catchupStatusLine")->text().contains(QStringLiteral("next run")));
+}
+
 TEST_F(CatchupViewTest, AJobListThatArrivesAfterTheFirstShowingIsShown)
 {
     showFour();

@@ -15,16 +15,23 @@ TEST(CatchupRunStatus, ReadsTheRunTimeWithOrWithoutFractions)
         const char *name;
         std::optional<QString> iso;
         QString expected;
+        std::optional<QDateTime> next = std::nullopt;
     };
+    const QDateTime eight(QDate(2026, 3, 3), QTime(8, 0), QTimeZone::utc());
     const std::vector<Row> rows{
         {"whole seconds", QStringLiteral("2026-03-02T14:05:00Z"), QStringLiteral("Daily Catchup · last ran 2:05 PM")},
         {"fractional seconds", QStringLiteral("2026-03-02T09:30:12.345Z"),
          QStringLiteral("Daily Catchup · last ran 9:30 AM")},
         {"absent", std::nullopt, QStringLiteral("Daily Catchup · runs every 4 hours")},
         {"unparsable", QStringLiteral("yesterday"), QStringLiteral("Daily Catchup · runs every 4 hours")},
+        // A daily job at 8:00 never said it ran every 4 hours.
+        {"not run yet, next run known", std::nullopt, QStringLiteral("Daily Catchup · next run 8:00 AM"), eight},
+        {"a last run wins over the next", QStringLiteral("2026-03-02T14:05:00Z"),
+         QStringLiteral("Daily Catchup · last ran 2:05 PM"), eight},
+        {"an invalid next run", std::nullopt, QStringLiteral("Daily Catchup · runs every 4 hours"), QDateTime()},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(CatchupRunStatus::statusLine(row.iso, english, utc), row.expected) << row.name;
+        EXPECT_EQ(CatchupRunStatus::statusLine(row.iso, english, utc, row.next), row.expected) << row.name;
     EXPECT_EQ(CatchupRunStatus::statusLine(QStringLiteral("2026-03-02T14:05:00Z"), english,
                                            QTimeZone(QByteArrayLiteral("America/New_York"))),
               QStringLiteral("Daily Catchup · last ran 9:05 AM"));
