@@ -43,8 +43,8 @@ GeneralSettingsPanel::GeneralSettingsPanel(GeneralSettingsModel &model, std::fun
     auto *tone = new SettingsSection(
         QStringLiteral("MESSAGE-HISTORY TONE"),
         QStringLiteral("When you delegate a text, Ondi can read your recent outbound messages to that person and "
-                       "draft in your voice — opening, sign-off, formality, emoji use. On by default; turn it off "
-                       "here anytime."),
+                       "draft in your voice — opening, sign-off, formality, emoji use. Off until you turn it on here; "
+                       "turn it off anytime."),
         QStringLiteral("What's uploaded: only YOUR outbound iMessages, capped 200 per recipient over the last 90 "
                        "days. URLs, emails, and phone numbers are stripped before upload. Stored encrypted on your "
                        "dedicated DynamoDB partition."));
@@ -58,8 +58,8 @@ GeneralSettingsPanel::GeneralSettingsPanel(GeneralSettingsModel &model, std::fun
     auto *inbound = new SettingsSection(
         QStringLiteral("CATCHUP FOR IMESSAGE"),
         QStringLiteral("Catchup reads your incoming texts and drafts replies to the ones that need one — in your "
-                       "texting voice, matched to how you talk to each person. On by default; turn it off here to "
-                       "exclude iMessage from Catchup."),
+                       "texting voice, matched to how you talk to each person. Off until you turn it on here; turn it "
+                       "off to exclude iMessage from Catchup."),
         QStringLiteral("How your privacy is handled: incoming texts are read locally on this computer, sent to draft "
                        "a reply, and NEVER stored on our servers — only the draft you approve is sent. Group chats "
                        "are skipped. You can turn this off anytime."));

@@ -5,6 +5,7 @@
 #include "tests/support/TempFixtures.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -58,6 +59,17 @@ TEST(GeneralSettingsPanel, ShowsItsSeedAndActsOnlyOnChangesAfterwards)
     }
     Panel named;
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(named.panel.get()));
+}
+
+// Reading the user's messages waits for a yes: at first launch both switches are off, and no text
+// above them says otherwise.
+TEST(GeneralSettingsPanel, AtFirstLaunchTheMessageConsentsAreOffAndSaySo)
+{
+    Panel p;
+    EXPECT_FALSE(p.panel->toneSwitch()->isChecked());
+    EXPECT_FALSE(p.panel->inboundCatchupSwitch()->isChecked());
+    for (const QLabel *label : p.panel->findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("On by default"))) << label->text().toStdString();
 }
 
 TEST(GeneralSettingsPanel, RecipientIsStoredTrimmedAtEachEditAndSentOnceTypingStops)
