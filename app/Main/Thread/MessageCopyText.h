@@ -11,6 +11,5 @@ namespace quillstead::MessageCopyText {
 
 // "" when the message has nothing to copy (a card, a reply still streaming, a resume line, blanks).
 QString plainText(MessageKind kind, MessageRole role, MessageStatus status, const QString &body);
-QString flattenMarkdown(const QString &text);
 
 } // namespace quillstead::MessageCopyText

@@ -1,5 +1,9 @@
 #include "core/Chat/Presentation/SidebarTexts.h"
 
+#include "core/Chat/Presentation/MarkdownFlattening.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace quillstead::SidebarTexts {
@@ -23,10 +27,12 @@ namespace {
 
 QString lineOf(const ChatMessage *last)
 {
-    if (!last || last->body.isEmpty())
+    // What the thread shows of it, on one line: "## Plan" reads "Plan".
+    QString line = last ? MarkdownFlattening::flatten(last->body) : QString();
+    static const QRegularExpression lineBreaks(QStringLiteral("\\s*\n\\s*"));
+    line.replace(lineBreaks, QStringLiteral(" "));
+    if (line.isEmpty())
         return QStringLiteral("No messages yet");
-    QString line = last->body;
-    line.replace(u'\n', u' ');
     return line;
 }
 

@@ -23,8 +23,8 @@ namespace quillstead::SidebarTexts {
 QString relativeTime(const QDateTime &date, const QDateTime &now, const QTimeZone &zone = QTimeZone::systemTimeZone(),
                      const QLocale &locale = QLocale::system());
 
-// The last message's body on one line (each line feed a space, nothing else changed), or
-// "No messages yet" when there is none or its body is empty.
+// The last message's body as a reader sees it (no markdown markup), on one line (line breaks a
+// space), or "No messages yet" when there is none or nothing of it shows.
 QString previewLine(const QList<ChatMessage> &messagesOldestFirst);
 
 // The preview line of each of the threads, from one pass over every message (a message mirrored into

@@ -55,14 +55,16 @@ TEST(SidebarTexts, PreviewLinesComeFromTheLatestMessageOfEachThread)
         message("other", MessageRole::assistant, "mirrored into p4", t0, QStringList{"p4"}),
         message("p5", MessageRole::user, "tie a", t0),
         message("p5", MessageRole::user, "tie b", t0),
+        message("p7", MessageRole::assistant, "## Plan\n\n- **Deck** is [ready](https://x.test)", t0),
     };
-    const QHash<QString, QString> lines = SidebarTexts::previewLines(all, {"p1", "p2", "p3", "p4", "p5", "p6"});
-    EXPECT_EQ(lines.value("p1"), QStringLiteral("line one line two "));
+    const QHash<QString, QString> lines = SidebarTexts::previewLines(all, {"p1", "p2", "p3", "p4", "p5", "p6", "p7"});
+    EXPECT_EQ(lines.value("p1"), QStringLiteral("line one line two"));
     EXPECT_EQ(lines.value("p2"), QStringLiteral("No messages yet")) << "an empty latest body";
     EXPECT_EQ(lines.value("p3"), QStringLiteral("newer"));
     EXPECT_EQ(lines.value("p4"), QStringLiteral("mirrored into p4"));
     EXPECT_EQ(lines.value("p5"), QStringLiteral("tie b")) << "equal times keep the list's order";
     EXPECT_EQ(lines.value("p6"), QStringLiteral("No messages yet"));
+    EXPECT_EQ(lines.value("p7"), QStringLiteral("Plan - Deck is ready (https://x.test)")) << "the text, not its markup";
     EXPECT_FALSE(lines.contains("other"));
 
     // The same answers as the thread's own list, oldest first.
