@@ -341,6 +341,10 @@ void BookingLinkPreview::buildCompact(QWidget *content)
             count->setContentsMargins(6, 0, 6, 0);
             times->addWidget(count);
         }
+    } else if (m_view) {
+        // A page that answered with no open windows is not still loading.
+        times->addWidget(textLabel(QStringLiteral("No open windows in the requested range."), AppFont::geist(11),
+                                   whiteAt(0.5), QStringLiteral("compactNoWindows"), content));
     } else {
         times->addWidget(textLabel(QStringLiteral("Loading times\u2026"), AppFont::geist(11), whiteAt(0.5),
                                    QStringLiteral("compactLoading"), content));

@@ -89,7 +89,11 @@ TEST(BookingLinkPreview, ASnapshotIsShownAtOnceWithoutAFetch)
         int slots;
         int pills;
         QStringList more;
-    } rows[] = {{4, 4, {}}, {5, 4, {QStringLiteral("+1")}}, {12, 4, {QStringLiteral("+8")}}, {0, 0, {}}};
+        QStringList none; // a page without open windows says so; it is not loading
+    } rows[] = {{4, 4, {}, {}},
+                {5, 4, {QStringLiteral("+1")}, {}},
+                {12, 4, {QStringLiteral("+8")}, {}},
+                {0, 0, {}, {QStringLiteral("No open windows in the requested range.")}}};
     for (const auto &row : rows) {
         BookingLinkPreview preview(QStringLiteral("tok"), std::nullopt, Mode::compact, fixtures::bookingView(row.slots),
                                    source);
@@ -97,6 +101,8 @@ TEST(BookingLinkPreview, ASnapshotIsShownAtOnceWithoutAFetch)
         settle();
         EXPECT_EQ(preview.findChildren<QLabel *>(QStringLiteral("compactSlot")).size(), row.pills) << row.slots;
         EXPECT_EQ(texts(preview, "compactMore"), row.more) << row.slots;
+        EXPECT_EQ(texts(preview, "compactNoWindows"), row.none) << row.slots;
+        EXPECT_TRUE(texts(preview, "compactLoading").isEmpty()) << row.slots;
         EXPECT_EQ(texts(preview, "compactMeta"), QStringList{QStringLiteral("30m · EASTERN")}) << row.slots;
     }
     EXPECT_TRUE(source.calls.isEmpty());
