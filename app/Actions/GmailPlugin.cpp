@@ -171,8 +171,8 @@ QCoro::Task<PlanParseResult<EmailProposalPayload>> GmailPlugin::propose(TagField
     const std::optional<QString> context
         = contextField == fields.cend() ? std::nullopt : std::optional<QString>(*contextField);
     const std::optional<MessageCategory> category = MessageCategories::fromRawIfKnown(context);
-    if (to.isEmpty() || body.isEmpty())
-        co_return Result::error(draftFailed(QStringLiteral("missing to / body")));
+    if (const QString missing = TagFieldRules::missingRecipientOrMessage(to, body); !missing.isEmpty())
+        co_return Result::error(draftFailed(missing));
 
     QString subject = trimmed("subject");
     const QString threadId = trimmed("thread_id");

@@ -180,8 +180,8 @@ QCoro::Task<ActionExecution> OutlookPlugin::execute(TagFields fields, PolicyCont
     const QString body = fields.value(QStringLiteral("body")).trimmed();
     const QString cc = fields.value(QStringLiteral("cc")).trimmed();
     const std::optional<MessageCategory> category = RecipientCopy::tagCategory(fields);
-    if (to.isEmpty() || body.isEmpty())
-        co_return ActionExecution::failed(QStringLiteral("_\u2717 Outlook failed: missing to / body_"),
+    if (const QString missing = TagFieldRules::missingRecipientOrMessage(to, body); !missing.isEmpty())
+        co_return ActionExecution::failed(TagFieldRules::errorLine(QStringLiteral("Outlook"), missing),
                                           QStringLiteral("missing_fields"));
     QString subject = fields.value(QStringLiteral("subject")).trimmed();
     if (subject.isEmpty())

@@ -139,8 +139,8 @@ QCoro::Task<Result> SlackPlugin::propose(TagFields fields)
     const std::optional<QString> context
         = contextField == fields.cend() ? std::nullopt : std::optional<QString>(*contextField);
     const std::optional<MessageCategory> category = MessageCategories::fromRawIfKnown(context);
-    if (to.isEmpty() || body.isEmpty())
-        co_return Result::error(QStringLiteral("_\u2717 Slack draft failed: missing to / body_"));
+    if (const QString missing = TagFieldRules::missingRecipientOrMessage(to, body); !missing.isEmpty())
+        co_return Result::error(TagFieldRules::errorLine(QStringLiteral("Slack draft"), missing));
 
     const std::optional<SlackToken> primary = m_tokens.cachedPrimary();
     QString target = to;

@@ -1,6 +1,7 @@
 #include "core/Actions/ActionTags/ProposalBuilders.h"
 
 #include "core/Actions/ActionTags/TagDates.h"
+#include "core/Actions/Plugins/TagFields.h"
 #include "core/Chat/Payloads/CalendarProposalPayload.h"
 #include "core/Chat/Payloads/CronProposalPayload.h"
 #include "core/Chat/Payloads/DriveProposalPayload.h"
@@ -176,8 +177,8 @@ Outcome proposeGmail(const TagFields &fields)
     const QString to = trimmed(fields, "to");
     const QString cc = trimmed(fields, "cc");
     const QString body = trimmed(fields, "body");
-    if (to.isEmpty() || body.isEmpty())
-        return Outcome::failure(QStringLiteral("_✗ Gmail draft failed: missing to / body_"));
+    if (const QString missing = TagFieldRules::missingRecipientOrMessage(to, body); !missing.isEmpty())
+        return Outcome::failure(TagFieldRules::errorLine(QStringLiteral("Gmail draft"), missing));
     QString subject = trimmed(fields, "subject");
     const QString threadId = trimmed(fields, "thread_id");
     if (subject.isEmpty())
@@ -207,8 +208,8 @@ Outcome proposeSlack(const TagFields &fields)
 {
     const QString to = trimmed(fields, "to");
     const QString body = trimmed(fields, "body");
-    if (to.isEmpty() || body.isEmpty())
-        return Outcome::failure(QStringLiteral("_✗ Slack draft failed: missing to / body_"));
+    if (const QString missing = TagFieldRules::missingRecipientOrMessage(to, body); !missing.isEmpty())
+        return Outcome::failure(TagFieldRules::errorLine(QStringLiteral("Slack draft"), missing));
     SlackProposalPayload payload;
     payload.target = to;
     payload.displayName = to;

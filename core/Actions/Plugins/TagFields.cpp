@@ -40,6 +40,17 @@ QString errorLine(const QString &kind, const QString &reason)
     return QStringLiteral("_\u2717 %1 failed: %2_").arg(kind, reason);
 }
 
+QString missingRecipientOrMessage(const QString &to, const QString &body)
+{
+    if (to.isEmpty() && body.isEmpty())
+        return QStringLiteral("missing recipient and message");
+    if (to.isEmpty())
+        return QStringLiteral("missing recipient");
+    if (body.isEmpty())
+        return QStringLiteral("missing message");
+    return {};
+}
+
 std::optional<QString> normalizeSite(const QString &raw, bool dropWww)
 {
     QString site = raw.trimmed().toLower();

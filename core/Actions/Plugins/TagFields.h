@@ -40,6 +40,9 @@ bool matchesWhole(const QString &pattern, const QString &text);
 QString oneLine(const QString &text, qsizetype maxCharacters);
 // "_✗ " + kind + " failed: " + reason + "_"
 QString errorLine(const QString &kind, const QString &reason);
+// What a message tag lacks, by name: "missing recipient", "missing message", "missing recipient and
+// message"; empty when both are there.
+QString missingRecipientOrMessage(const QString &to, const QString &body);
 
 // The host of a site text, or nothing: trimmed and lower-cased, the host of a URL with "://",
 // cut at the first "/", then `www.` dropped when asked; it must then be 3 to 253 of a-z, 0-9, "."

@@ -94,7 +94,7 @@ TEST(ActionInterceptor, RefusalsLeaveTheirLine)
     test::FakeInterceptionChat chat;
     const auto result = run(QStringLiteral("x <slack><to>U1</to></slack> y"), std::nullopt, &chat,
                                                 {}, Phase::finishedReply);
-    const QString line = QStringLiteral("_✗ Slack draft failed: missing to / body_");
+    const QString line = QStringLiteral("_✗ Slack draft failed: missing message_");
     EXPECT_EQ(result.rewrittenBody, QStringLiteral("x ") + line + QStringLiteral(" y"));
     ASSERT_EQ(result.actions.size(), 1);
     EXPECT_FALSE(result.actions[0].success);

@@ -139,7 +139,7 @@ TEST_F(GmailPluginTest, ProposalLinesForEveryRefusal)
     };
     const QString body = QStringLiteral("Hi");
     const QList<Row> rows = {
-        {"noBody", {{"to", "Marlo"}}, QStringLiteral("_\u2717 Gmail draft failed: missing to / body_")},
+        {"noBody", {{"to", "Marlo"}}, QStringLiteral("_\u2717 Gmail draft failed: missing message_")},
         {"ambiguousShowsThree",
          {{"to", "Alex"}, {"body", body}},
          QStringLiteral("_\u26A0 Multiple matches for Alex: Alex A, Alex B, Alex C. Be more specific._")},

@@ -148,7 +148,7 @@ TEST_F(OutlookPluginTest, RefusalsSendNothing)
     const QList<Row> rows = {
         {"blankBody",
          {{"to", "Marlo"}, {"body", " \n "}},
-         ActionExecution::failed("_\u2717 Outlook failed: missing to / body_", "missing_fields")},
+         ActionExecution::failed("_\u2717 Outlook failed: missing message_", "missing_fields")},
         {"ambiguousNamesThreeCountsAll",
          {{"to", "Alex"}, {"body", body}},
          {false,

@@ -113,8 +113,9 @@ TEST_F(SlackPluginTest, ProposalTargets)
          {{"to", "Sam"}, {"body", "Hi"}},
          "",
          "_\u26a0 Multiple Slack matches for Sam: Sam A, Sam B, Sam C. Be more specific._"},
-        {"a blank body", {{"to", "Marlo"}, {"body", " \n "}}, "", "_\u2717 Slack draft failed: missing to / body_"},
-        {"no to", {{"body", "Hi"}}, "", "_\u2717 Slack draft failed: missing to / body_"},
+        {"a blank body", {{"to", "Marlo"}, {"body", " \n "}}, "", "_\u2717 Slack draft failed: missing message_"},
+        {"no to", {{"body", "Hi"}}, "", "_\u2717 Slack draft failed: missing recipient_"},
+        {"neither", {}, "", "_\u2717 Slack draft failed: missing recipient and message_"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

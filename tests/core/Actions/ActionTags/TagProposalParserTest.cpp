@@ -57,7 +57,7 @@ TEST(TagProposalParser, WalkOrderTable)
          {MessageKind::calendarProposal, MessageKind::slackProposal}, "a"},
         {"drive after the picker", drive + picker, {MessageKind::replyTargetPicker, MessageKind::driveProposal}, ""},
         {"a refused tag leaves its line", "x <slack><to>U1</to></slack> y", {},
-         "x _✗ Slack draft failed: missing to / body_ y"},
+         "x _✗ Slack draft failed: missing message_ y"},
         {"a delegation on Mail becomes a mail proposal",
          "<delegation><channel>Mail</channel><to>Ann</to><handle>ann@x.y</handle><body>hi</body></delegation>",
          {MessageKind::emailProposal}, ""},
