@@ -196,7 +196,7 @@ void SaveSkillCard::fill(QVBoxLayout *body)
     CardFooterWell *footer = CardFooterWell::buttonRow(host);
     QWidget *row = footer->content();
     m_save = new CardButton(CardButton::Look::primary,
-                            update ? QStringLiteral("Save changes") : QStringLiteral("Save automation"),
+                            update ? QStringLiteral("Save changes") : QStringLiteral("Save skill"),
                             CardButton::Symbol{QStringLiteral("checkmark"), 11, 6}, row);
     m_save->setObjectName(QStringLiteral("saveButton"));
     connect(m_save, &QAbstractButton::clicked, this, &SaveSkillCard::save);

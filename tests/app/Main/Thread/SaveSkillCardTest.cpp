@@ -105,7 +105,7 @@ TEST_F(SaveSkillCardTest, StatesShowTheirAreaAndFooter)
     make(update);
     EXPECT_EQ(card->saveButton()->text(), QStringLiteral("Save changes"));
     make(skill());
-    EXPECT_EQ(card->saveButton()->text(), QStringLiteral("Save automation"));
+    EXPECT_EQ(card->saveButton()->text(), QStringLiteral("Save skill"));
 
     // Dismissed: the reason stays, "Dismissed", the skin fades, no buttons.
     make(skill(ProposalStatus::rejected));
