@@ -183,9 +183,9 @@ QFont serif(qreal size, const Faces &faces)
 
 QFont system(qreal size, QFont::Weight weight)
 {
-    QFont font = systemFont(QFontDatabase::GeneralFont, size);
-    font.setWeight(weight);
-    return font;
+    // The application's own text face: a Linux desktop's default (often DejaVu Sans) set these views
+    // apart from every other one.
+    return geist(size, weight);
 }
 
 QFont geist(qreal size, QFont::Weight weight)

@@ -137,7 +137,7 @@ QFont geist(qreal size, QFont::Weight weight = QFont::Normal);
 QFont geistMono(qreal size);
 QFont serif(qreal size);
 
-// The platform's text font (the HUD and the content views draw with it) at a size and weight.
+// The text font of the HUD and the content views: the application's text face, as geist().
 QFont system(qreal size, QFont::Weight weight = QFont::Normal);
 
 // The same choices over a given set of faces, so the fallbacks can be tested.

@@ -116,6 +116,8 @@ TEST(AppFontTest, WeightPicksTheFace)
     EXPECT_EQ(AppFont::geist(13, QFont::Bold), AppFont::geist(13, QFont::DemiBold));
     EXPECT_EQ(AppFont::geist(13, QFont::DemiBold).family(), QStringLiteral("Inter"));
     EXPECT_EQ(AppFont::geist(13, QFont::Light).weight(), QFont::Normal);
+    // The HUD and the content views draw in the same face as the rest, not the desktop's default.
+    EXPECT_EQ(AppFont::system(12, QFont::Medium), AppFont::geist(12, QFont::Medium));
 }
 
 TEST(AppFontTest, MissingFacesFallBackToTheSystemFonts)
