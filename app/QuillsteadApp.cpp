@@ -138,6 +138,7 @@ int runQuillstead(int argc, char **argv)
     QApplication::setOrganizationDomain(QStringLiteral("quillstead.com"));
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLSTEAD_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("com.quillstead.Quillstead"));
     QApplication application(argc, argv);
     // Qt's list of the desktop's fonts fills on the loading thread while the instance is claimed.
     SystemFontConfig::fillQtFontDatabase();

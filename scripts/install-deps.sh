@@ -38,6 +38,11 @@ PACKAGES=(
   xterm zenity libatk-adaptor curl
   # on-device speech: PocketSphinx and its English model; spoken and silent WAV fixtures for its tests
   libpocketsphinx-dev pocketsphinx-en-us espeak-ng sox
+  # the install's check: the desktop entry's and AppStream validators, and the icons drawn from the brand
+  # mark at build time
+  desktop-file-utils appstream librsvg2-bin
+  # who handles quillstead:// links (xdg-mime), which sign-in asks and the install's check registers
+  xdg-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   # the markdown benchmark measures against this parser (bench only)

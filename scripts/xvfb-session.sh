@@ -7,7 +7,9 @@
 # finished onboarding on this computer, `xvfb_onboarded_before=0`), then calls, in order:
 # xvfb_session_start, xvfb_session_sign_in. Afterwards: $DISPLAY, $window (the main window's id),
 # $run_pid (scripts/run), $app_pid (the application), $work (a scratch folder, removed on exit) and
-# $started_ns (the application's start, monotonic ns). Exits 77 when Xvfb or xdotool is missing.
+# $started_ns (the application's start, monotonic ns). xvfb_session_close closes the window as a window
+# manager does and expects the application to quit with status 0. Exits 77 when Xvfb or xdotool is
+# missing.
 
 timeout_s="${QUILLSTEAD_SMOKE_TIMEOUT:-60}"
 
@@ -104,4 +106,48 @@ xvfb_session_sign_in() {
   done
   idle || fail "no idle route after sign-in"
   echo "$label: signed in, onboarding finished, idle"
+}
+
+xvfb_session_close() {
+  # WM_DELETE_WINDOW, what a window manager's close sends.
+  python3 - "$window" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+display = x.XOpenDisplay(None)
+window = int(sys.argv[1])
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = window
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+PY
+  for _ in $(seq 1 $((timeout_s * 10))); do
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$run_pid" 2>/dev/null; then fail "the application did not quit after its window closed"; fi
+  local status=0
+  wait "$run_pid" || status=$?
+  run_pid=""
+  [ "$status" -eq 0 ] || fail "the application ended with status $status"
 }

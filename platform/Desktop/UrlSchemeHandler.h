@@ -10,14 +10,14 @@ namespace quillstead {
 // ("x-scheme-handler/<scheme>").
 struct SchemeHandler
 {
-    QString desktopId;  // "quillstead.desktop"
+    QString desktopId;  // "com.quillstead.Quillstead.desktop"
     QString executable; // the program its Exec line starts; empty when it cannot be found
 };
 
 namespace UrlSchemeHandler {
 
 // The desktop file id this application is installed under.
-inline const QString ownDesktopId = QStringLiteral("quillstead.desktop");
+inline const QString ownDesktopId = QStringLiteral("com.quillstead.Quillstead.desktop");
 
 // Asks xdg-mime; none when no application is registered (or xdg-mime is missing).
 std::optional<SchemeHandler> lookup(const QString &scheme);

@@ -53,7 +53,7 @@ QCoro::Task<bool> FreedesktopNotifier::isAvailable()
 QCoro::Task<std::optional<uint>> FreedesktopNotifier::show(DesktopNotification notification)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("quillstead")}};
+    QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("com.quillstead.Quillstead")}};
     if (notification.sound)
         hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
     else

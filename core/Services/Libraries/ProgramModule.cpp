@@ -18,9 +18,13 @@ QString fileOf(const char *module)
 {
     const QString name = QStringLiteral("lib%1.so").arg(QLatin1StringView(module));
     if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-        if (QFileInfo::exists(beside))
-            return beside;
+        const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        // Beside the program in the build; in the install, in a folder of their own under any prefix.
+        for (const QString &file :
+             {programDir + name, programDir + QStringLiteral(QUILLSTEAD_INSTALLED_MODULE_DIR "/") + name}) {
+            if (QFileInfo::exists(file))
+                return file;
+        }
     }
     return QStringLiteral(QUILLSTEAD_MODULE_DIR "/") + name;
 }

@@ -202,6 +202,9 @@ TEST(NotificationServiceOnPrivateBus, RepliesReachTheDesktopServerAndClicksComeB
     EXPECT_EQ(notice.body, QStringLiteral("See you at 5"));
     EXPECT_EQ(notice.hints.value(QStringLiteral("suppress-sound")), QVariant(true));
     EXPECT_FALSE(notice.hints.contains(QStringLiteral("sound-name")));
+    // The installed desktop entry, whose name and icon the server shows.
+    EXPECT_EQ(notice.hints.value(QStringLiteral("desktop-entry")),
+              QVariant(QStringLiteral("com.quillstead.Quillstead")));
     EXPECT_TRUE(notice.actions.contains(QStringLiteral("default")));
 
     const std::optional<uint> id

@@ -1,0 +1,51 @@
+# What `cmake --install` puts beside the program and its modules, and the Debian package `cpack -G DEB`
+# makes of it. The program finds its modules relative to itself, so any prefix works.
+
+set(_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
+install(FILES ${_linux}/${QUILLSTEAD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(${_linux}/${QUILLSTEAD_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/packaging/${QUILLSTEAD_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${QUILLSTEAD_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The icons are the brand mark: as it is for the scalable size, drawn at build time for the fixed ones.
+set(_brand_mark ${PROJECT_SOURCE_DIR}/ui/resources/BrandIcon.svg)
+set(_hicolor ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${_brand_mark} DESTINATION ${_hicolor}/scalable/apps RENAME ${QUILLSTEAD_APP_ID}.svg)
+find_program(QUILLSTEAD_RSVG_CONVERT rsvg-convert)
+if(QUILLSTEAD_RSVG_CONVERT)
+  set(_icons)
+  foreach(size 16 22 24 32 48 64 128 256 512)
+    set(_folder ${PROJECT_BINARY_DIR}/icons/${size}x${size}/apps)
+    set(_png ${_folder}/${QUILLSTEAD_APP_ID}.png)
+    add_custom_command(OUTPUT ${_png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${_folder}
+      COMMAND ${QUILLSTEAD_RSVG_CONVERT} --width ${size} --height ${size} --output ${_png} ${_brand_mark}
+      DEPENDS ${_brand_mark} VERBATIM)
+    list(APPEND _icons ${_png})
+    install(FILES ${_png} DESTINATION ${_hicolor}/${size}x${size}/apps)
+  endforeach()
+  add_custom_target(quillstead_icons ALL DEPENDS ${_icons})
+else()
+  message(WARNING "rsvg-convert (librsvg2-bin) not found: only the scalable icon is installed")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quillstead)
+set(CPACK_PACKAGE_VENDOR Quillstead)
+set(CPACK_PACKAGE_CONTACT "Quillstead <${QUILLSTEAD_SUPPORT_EMAIL}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop assistant you talk to by typing or speaking")
+set(CPACK_PACKAGE_DESCRIPTION
+    "You chat with the assistant, Ondi, by typing or by holding a hot key and speaking. Ondi drafts mail and messages, creates events, reminders and files, and waits for your approval before anything is sent. Dictation types what you say into any application.")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${QUILLSTEAD_PUBLIC_WEB_ADDRESS})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUILLSTEAD_BUILD_NUMBER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Opened by name at run time, so the computed dependencies miss them; each has a fallback without it.
+# The fonts are the ones the design registers; xdg-utils answers who handles quillstead:// links.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libxtst6, libopus0, libtesseract5, tesseract-ocr-eng, libpocketsphinx3, pocketsphinx-en-us, libsecret-1-0, fonts-inter, fonts-jetbrains-mono, fonts-material-design-icons-iconfont, xdg-utils, qt6-image-formats-plugins")
+include(CPack)
