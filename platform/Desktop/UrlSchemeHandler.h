@@ -18,6 +18,8 @@ namespace UrlSchemeHandler {
 
 // The desktop file id this application is installed under.
 inline const QString ownDesktopId = QStringLiteral("com.quillstead.Quillstead.desktop");
+// The id the hand-copied entry of earlier set-ups has: still this application's own.
+inline const QString formerDesktopId = QStringLiteral("quillstead.desktop");
 
 // Asks xdg-mime; none when no application is registered (or xdg-mime is missing).
 std::optional<SchemeHandler> lookup(const QString &scheme);

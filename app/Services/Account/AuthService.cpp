@@ -61,7 +61,8 @@ void AuthService::assertSchemeOwnership()
     const auto handler = m_schemeHandlerLookup ? m_schemeHandlerLookup(scheme) : std::nullopt;
     if (!handler)
         return; // nothing owns the scheme yet
-    if (!m_ownDesktopId.isEmpty() && handler->desktopId != m_ownDesktopId) {
+    if (!m_ownDesktopId.isEmpty() && handler->desktopId != m_ownDesktopId
+        && handler->desktopId != UrlSchemeHandler::formerDesktopId) {
         throw AuthError::auth(AuthErrorCode::randomSourceFailed,
                               QStringLiteral("Another app on this computer (") + handler->desktopId
                                   + QStringLiteral(") has claimed the ") + scheme

@@ -201,7 +201,7 @@ TEST(AuthServiceLive, SchemeOwnership)
 {
     LiveHandoff live;
     auto &[env, service, opened] = live;
-    service.setOwnIdentity(QStringLiteral("quillstead.desktop"), QStringLiteral("/usr/bin/quillstead"));
+    service.setOwnIdentity(UrlSchemeHandler::ownDesktopId, QStringLiteral("/usr/bin/quillstead"));
 
     service.setSchemeHandlerLookup([](const QString &scheme) {
         EXPECT_EQ(scheme, QStringLiteral("quillstead"));
@@ -219,7 +219,8 @@ TEST(AuthServiceLive, SchemeOwnership)
     }
     EXPECT_TRUE(opened.isEmpty());
 
-    // Another copy of this application: logged, and the sign-in goes on.
+    // Another copy of this application, under the entry earlier set-ups copied by hand: logged, and the
+    // sign-in goes on.
     test::LogCapture log("com.quillstead.auth");
     service.setSchemeHandlerLookup([](const QString &) {
         return std::optional(SchemeHandler{QStringLiteral("quillstead.desktop"), QStringLiteral("/opt/old/quillstead")});
