@@ -15,7 +15,7 @@ inline std::optional<QString> macPlaceIn(const QString &text)
 {
     static const QRegularExpression names(QStringLiteral(
         "System Settings|System Preferences|Privacy & Security|\\bFinder\\b|\\bDock\\b|Spotlight|in Preview|"
-        "Neural Engine|menu-bar icon|~?/Library/|macOS|\\bMac's\\b|\\bTap\\b"));
+        "Neural Engine|menu-bar icon|~?/Library/|macOS|\\bMac\\b|\\bTap\\b"));
     const QRegularExpressionMatch match = names.match(text);
     if (!match.hasMatch())
         return std::nullopt;

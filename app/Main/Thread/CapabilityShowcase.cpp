@@ -125,7 +125,7 @@ const QList<Vignette> &Vignette::all()
         {QStringLiteral("phone"), QStringLiteral("On your phone too"), CardHue::reminder, std::nullopt,
          QStringLiteral("Approved from your iPhone while you were out."), false, Punch::done,
          QStringLiteral("Nothing waited for your desk"), QStringLiteral("Approvals, anywhere"),
-         QStringLiteral("What can I approve from my phone when I'm away from my Mac?")},
+         QStringLiteral("What can I approve from my phone when I'm away from my computer?")},
     };
     return vignettes;
 }
