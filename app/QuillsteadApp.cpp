@@ -319,6 +319,7 @@ int runQuillstead(int argc, char **argv)
     root->show(); // now, or the window draws a frame without it first
     root->setUpdateRequiredOverlay(boundUpdateRequiredView(updates));
     DiagnosticsWindow diagnostics;
+    diagnostics.setPlacementAnchor(&window);
     diagnostics.setContentFactory([&coordinator](QWidget *parent) {
         return coordinator.services().views->createDiagnosticsContent(coordinator, parent);
     });

@@ -61,7 +61,7 @@ public:
     // --- speech engines
     // The transcriber can take audio and the detector has loaded.
     virtual bool enginesReady() = 0;
-    // This computer has no Neural Engine path: the live loop detects speech but never transcribes.
+    // No accelerator path (always so on this build): the live loop detects speech but never transcribes.
     virtual bool neuralEngineUnsupported() = 0;
     // "cpuOnly", "cpuAndGPU", "neuralEngine", or "none".
     virtual QString activeComputePath() = 0;

@@ -195,7 +195,7 @@ AXLostTexts axLost(bool needsRelaunch)
     return {QStringLiteral("Copied — dictation can't type right now"),
             QStringLiteral("Ondi needs Accessibility to type for you. Press Ctrl+V to paste this one."),
             QStringLiteral("Turn it on"), QStringLiteral("arrow.right"),
-            QStringLiteral("Privacy & Security › Accessibility")};
+            QStringLiteral("Permissions › Accessibility › Allow")};
 }
 
 } // namespace HudCardCopy

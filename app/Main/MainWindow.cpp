@@ -1,6 +1,9 @@
 #include "app/Main/MainWindow.h"
 
+#include "ui/WindowPlacement.h"
+
 #include <QEventLoop>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -84,12 +87,39 @@ void DiagnosticsWindow::setContentFactory(ContentFactory factory)
     m_factory = std::move(factory);
 }
 
+void DiagnosticsWindow::setPlacementAnchor(QWidget *anchor)
+{
+    m_anchor = anchor;
+}
+
 void DiagnosticsWindow::setVisible(bool visible)
 {
     // Before the window shows, so the content is laid out and shown with it.
     if (visible && m_factory)
         setContent(std::exchange(m_factory, {})(this));
+    const bool opening = visible && !isVisible();
+    if (opening)
+        placeOverAnchor();
     QWidget::setVisible(visible);
+    // The first showing is when the frame's size becomes known: placed again with it.
+    if (opening && frameGeometry().size() != size())
+        placeOverAnchor();
+}
+
+void DiagnosticsWindow::placeOverAnchor()
+{
+    QScreen *screen = m_anchor ? m_anchor->screen() : this->screen();
+    if (!screen)
+        return;
+    if (!testAttribute(Qt::WA_Resized))
+        resize(sizeHint().expandedTo(minimumSize()));
+    // The frame the window manager adds is known once the window has been shown before.
+    const QSize decoration = frameGeometry().size() - size();
+    const QRect anchor = m_anchor && m_anchor->isVisible() ? m_anchor->frameGeometry() : QRect();
+    const QRect frame = WindowPlacement::centredWithin(anchor, size() + decoration, screen->availableGeometry());
+    setScreen(screen);
+    resize(frame.size() - decoration);
+    move(frame.topLeft()); // a window's position is its frame's
 }
 
 void DiagnosticsWindow::setContent(QWidget *content)

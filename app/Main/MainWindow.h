@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -60,11 +61,16 @@ public:
     void setContent(QWidget *content);
     // The content is built when the window is first shown (it rarely is), unless set before.
     void setContentFactory(ContentFactory factory);
+    // The window it opens over, on that window's screen.
+    void setPlacementAnchor(QWidget *anchor);
 
     void setVisible(bool visible) override;
 
 private:
+    void placeOverAnchor();
+
     ContentFactory m_factory;
+    QPointer<QWidget> m_anchor;
 };
 
 } // namespace quillstead

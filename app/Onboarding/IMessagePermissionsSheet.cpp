@@ -4,7 +4,7 @@
 #include "app/Onboarding/OnboardingLook.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
-#include "core/Services/Messages/MessagesDatabase.h"
+#include "core/Services/Config/AppConfig.h"
 #include "platform/Contacts/AddressBook.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -37,6 +37,9 @@ const QString databaseWhy = QStringLiteral(
     "that need one. Incoming texts are used only to draft and are never stored on our servers.");
 const QString databaseMissing = QStringLiteral(
     "Put a copy of the Messages database at %1 and make it readable. The state below turns ✓ as soon as it is.");
+const QString databaseUnnamed = QStringLiteral(
+    "This computer has no Messages database. To read a copy of one, set MESSAGES_DATABASE_PATH to its file in "
+    "~/.config/Quillstead/config.ini and restart Ondi.");
 const QString contactsWhy = QStringLiteral(
     "So when you say “Text Marlo”, Ondi can look up Marlo's phone number from your address book — no need to paste "
     "digits.");
@@ -174,8 +177,12 @@ QCoro::Task<void> dismissLater(QPointer<IMessagePermissionsSheet> sheet, Clock &
 
 IMessageSheetFacts IMessageSheetFacts::of(const IMessagePermissions &permissions)
 {
-    return {permissions.fullDiskAccess(), permissions.automation(), permissions.contacts(),
-            permissions.contactsDenied(), MessagesDatabase::path(), VCardAddressBook::defaultFolder()};
+    return {permissions.fullDiskAccess(),
+            permissions.automation(),
+            permissions.contacts(),
+            permissions.contactsDenied(),
+            AppConfig::shared().value(AppConfig::MessagesDatabasePath),
+            VCardAddressBook::defaultFolder()};
 }
 
 bool IMessageSheetFacts::fullyConnected() const
@@ -193,7 +200,9 @@ QList<Row> rows(const IMessageSheetFacts &facts)
         = [](State state) { return state == State::granted ? std::optional(Copy::granted) : std::nullopt; };
     return {
         Row{1, Copy::databaseTitle, Copy::databaseWhy, facts.database, standing(facts.database, Badge::pending),
-            facts.database == State::granted ? Copy::databaseGranted : Copy::databaseMissing.arg(facts.databasePath),
+            facts.database == State::granted ? Copy::databaseGranted
+                : facts.databasePath         ? Copy::databaseMissing.arg(*facts.databasePath)
+                                             : Copy::databaseUnnamed,
             primary(facts.database)},
         Row{2, Copy::sendingTitle, Copy::sendingWhy, facts.sending, standing(facts.sending, Badge::unavailable),
             facts.sending == State::granted ? QString() : Copy::sendingUnavailable, primary(facts.sending)},

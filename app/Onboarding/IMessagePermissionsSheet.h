@@ -28,7 +28,9 @@ struct IMessageSheetFacts
     State sending = State::unknown;
     State contacts = State::unknown;
     bool contactsDenied = false;
-    QString databasePath;   // where the Messages database is read from
+    // The copy of the Messages database MESSAGES_DATABASE_PATH names; none when it names none (the
+    // default is where another desktop keeps it, which this computer does not have).
+    std::optional<QString> databasePath;
     QString contactsFolder; // the vCard folder
 
     static IMessageSheetFacts of(const IMessagePermissions &permissions);
@@ -66,6 +68,7 @@ extern const QString databaseWhy;
 extern const QString databaseGranted;
 // %1: the database file.
 extern const QString databaseMissing;
+extern const QString databaseUnnamed;
 extern const QString sendingTitle;
 extern const QString sendingWhy;
 extern const QString sendingUnavailable;

@@ -26,7 +26,6 @@ std::unique_ptr<QWidget> permissions(const PermissionFacts &facts)
 
 std::unique_ptr<QWidget> imessage(IMessageSheetFacts facts)
 {
-    facts.databasePath = QStringLiteral("/home/robin/Library/Messages/chat.db");
     facts.contactsFolder = QStringLiteral("/home/robin/.local/share/Quillstead/Contacts");
     auto view = std::make_unique<IMessagePermissionsSheetView>();
     view->setFacts(facts);

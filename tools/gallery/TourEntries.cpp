@@ -96,6 +96,20 @@ std::unique_ptr<QWidget> diagnostics(std::unique_ptr<FixedSpeechStatus> source)
     return view;
 }
 
+// PocketSphinx serving on the CPU, as on this build, with the fallback's reason if any.
+SpeechStatus::Transcription thisComputersModel(std::optional<QString> fallback)
+{
+    TranscriptionModelState state;
+    state.neuralEngine = TranscriptionPathState::unsupported;
+    state.apply({TranscriptionLoadEvent::Kind::fastReady, {}});
+    return {.fast = state.fast,
+            .neuralEngine = state.neuralEngine,
+            .activePath = state.activePath,
+            .fastFallbackReason = std::move(fallback),
+            .recogniser = SpeechRecogniser::pocketSphinx,
+            .detail = state.detail()};
+}
+
 // The rail on the sidebar's dark ground.
 std::unique_ptr<QWidget> railOnSidebar(SetupTasksState state, bool hovering)
 {
@@ -148,15 +162,20 @@ void registerTourViews(GalleryRegistry &registry)
 
     registry.add(QStringLiteral("diagnostics"), QStringLiteral("loading"), 560,
                  [] { return diagnostics(std::make_unique<FixedSpeechStatus>()); });
+    registry.add(QStringLiteral("diagnostics"), QStringLiteral("pocketsphinx-on-the-cpu"), 560, [] {
+        auto source = std::make_unique<FixedSpeechStatus>();
+        source->model = thisComputersModel(std::nullopt);
+        source->detector = {.bridge = SpeechStatus::DetectionPath::ready,
+                            .neuralEngineUpgrade = SpeechStatus::DetectionUpgrade::unsupported};
+        return diagnostics(std::move(source));
+    });
     registry.add(QStringLiteral("diagnostics"), QStringLiteral("cpu-with-failures"), 560, [] {
         auto source = std::make_unique<FixedSpeechStatus>();
-        source->model = {.fast = SpeechStatus::PathState::ready,
-                         .neuralEngine = SpeechStatus::PathState::failed,
-                         .activePath = SpeechStatus::ComputePath::cpuOnly,
-                         .neuralEngineFailureReason = QStringLiteral("compile error 3"),
-                         .detail = QStringLiteral("The fast model is ready; the larger one could not be prepared.")};
+        source->model = thisComputersModel(
+            QStringLiteral("full model unavailable (model check failed: encoder.onnx); the light model serves"));
         source->detector = {.bridge = SpeechStatus::DetectionPath::failed,
                             .bridgeFailureReason = QStringLiteral("model file missing"),
+                            .neuralEngineUpgrade = SpeechStatus::DetectionUpgrade::unsupported,
                             .detail = QStringLiteral("Voice turns are transcribed without a speech check.")};
         return diagnostics(std::move(source));
     });

@@ -234,29 +234,29 @@ void DiagnosticsView::render()
     m_speech->addWidget(
         detailCard({{QStringLiteral("Active path"),
                      model.activePath ? SpeechStatus::name(*model.activePath) : QStringLiteral("None yet")},
+                    {QStringLiteral("Recogniser"), model.recogniserText()},
                     {QStringLiteral("Fast path (") + SpeechStatus::name(model.fastPath) + QStringLiteral(")"),
                      model.fastStatusText()},
-                    {QStringLiteral("Neural Engine"), model.neuralEngineStatusText()}},
+                    {QStringLiteral("Accelerator"), model.neuralEngineStatusText()}},
                    QStringLiteral("speechModelCard"), host));
     m_speech->addWidget(paragraph(
-        QStringLiteral("Speech runs entirely on this computer. Two models load at launch: a fast one that makes "
-                       "dictation usable within about a minute, and a Neural Engine one that takes over when its "
-                       "first compile finishes — that compile can take ten minutes or more the first time, and is "
-                       "retried on every launch if it fails."),
+        QStringLiteral("Speech runs entirely on this computer, on the CPU. PocketSphinx serves out of the box; a "
+                       "Whisper model you put in the speech models folder serves instead once its files pass their "
+                       "check. This build has no accelerator to move either to."),
         host));
     m_speech->addWidget(divider(host));
     m_speech->addWidget(sectionLabel(QStringLiteral("SPEECH DETECTION (VAD)"), host));
     m_speech->addWidget(statusRow(DiagnosticsRules::detectionMark(detection), detection.title(), detection.detail,
                                   QStringLiteral("detectionStatusRow"), host));
     m_speech->addWidget(detailCard({{QStringLiteral("Bridge (cpuOnly)"), detection.bridgeText()},
-                                    {QStringLiteral("Neural Engine"), detection.neuralEngineStatusText()}},
+                                    {QStringLiteral("Accelerator"), detection.neuralEngineStatusText()}},
                                    QStringLiteral("detectionCard"), host));
-    m_speech->addWidget(paragraph(
-        QStringLiteral("Checks whether captured audio actually contains speech before it's transcribed, so background "
-                       "noise or silence doesn't get turned into hallucinated text. Loads on CPU first (near-instant) "
-                       "and opportunistically upgrades to the Neural Engine in the background; if that upgrade fails, "
-                       "voice turns keep working on the CPU path for the rest of this session."),
-        host));
+    m_speech->addWidget(
+        paragraph(QStringLiteral(
+                      "Checks whether captured audio actually contains speech before it's transcribed, so background "
+                      "noise or silence doesn't get turned into hallucinated text. Loads on the CPU (near-instant) and "
+                      "stays there: this build has no accelerator to upgrade it to."),
+                  host));
 
     auto *buttons = new QWidget(host);
     auto *row = new QHBoxLayout(buttons);

@@ -24,7 +24,7 @@ void LiveSpeechStatus::viewed()
 
 SpeechStatus::Transcription LiveSpeechStatus::transcription() const
 {
-    return map(m_transcription.modelState(), m_transcription.fallback());
+    return map(m_transcription.modelState(), m_transcription.fallback(), m_transcription.recogniser());
 }
 
 SpeechStatus::Detection LiveSpeechStatus::detection() const
@@ -33,7 +33,8 @@ SpeechStatus::Detection LiveSpeechStatus::detection() const
 }
 
 SpeechStatus::Transcription LiveSpeechStatus::map(const TranscriptionModelState &state,
-                                                  const std::optional<QString> &fallback)
+                                                  const std::optional<QString> &fallback,
+                                                  std::optional<SpeechRecogniser> recogniser)
 {
     SpeechStatus::Transcription out;
     out.fastPath = state.fastPath;
@@ -43,6 +44,7 @@ SpeechStatus::Transcription LiveSpeechStatus::map(const TranscriptionModelState 
     out.fastFailureReason = state.fastFailureReason;
     out.neuralEngineFailureReason = state.neuralEngineFailureReason;
     out.fastFallbackReason = fallback;
+    out.recogniser = recogniser;
     out.detail = state.detail();
     return out;
 }

@@ -24,8 +24,8 @@ public:
     SpeechStatus::Detection detection() const override;
     void viewed() override;
 
-    static SpeechStatus::Transcription map(const TranscriptionModelState &state,
-                                           const std::optional<QString> &fallback);
+    static SpeechStatus::Transcription map(const TranscriptionModelState &state, const std::optional<QString> &fallback,
+                                           std::optional<SpeechRecogniser> recogniser);
     static SpeechStatus::Detection map(const SpeechDetectorState &state);
 
 private:

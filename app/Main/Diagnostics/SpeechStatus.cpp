@@ -21,7 +21,18 @@ QString SpeechStatus::name(ComputePath path)
     case ComputePath::neuralEngine:
         break;
     }
-    return QStringLiteral("Neural Engine");
+    return QStringLiteral("Accelerator");
+}
+
+QString SpeechStatus::name(Recogniser recogniser)
+{
+    switch (recogniser) {
+    case Recogniser::pocketSphinx:
+        return QStringLiteral("PocketSphinx");
+    case Recogniser::whisper:
+        break;
+    }
+    return QStringLiteral("Whisper");
 }
 
 namespace {
@@ -50,6 +61,8 @@ QString pathText(SpeechStatus::PathState state, const std::optional<QString> &re
 
 QString SpeechStatus::Transcription::headline() const
 {
+    if (activePath && recogniser)
+        return QStringLiteral("Running ") + name(*recogniser) + QStringLiteral(" on the ") + name(*activePath);
     if (activePath)
         return QStringLiteral("Running on ") + name(*activePath);
     return fast == PathState::failed ? QStringLiteral("Speech model unavailable")
@@ -61,6 +74,19 @@ QString SpeechStatus::Transcription::fastStatusText() const
     if (fast == PathState::ready && fastFallbackReason)
         return QStringLiteral("Ready — ") + *fastFallbackReason;
     return pathText(fast, fastFailureReason);
+}
+
+QString SpeechStatus::Transcription::recogniserText() const
+{
+    if (!activePath || !recogniser)
+        return QStringLiteral("None yet");
+    if (*recogniser == Recogniser::whisper)
+        return QStringLiteral("Whisper (sherpa-onnx)");
+    // PocketSphinx is the light model whenever no light Whisper model loads. A model that failed left its
+    // reason, which the fast path's row shows.
+    if (fastFallbackReason)
+        return QStringLiteral("PocketSphinx");
+    return QStringLiteral("PocketSphinx — no light Whisper model in the speech models folder");
 }
 
 QString SpeechStatus::Transcription::neuralEngineStatusText() const
@@ -78,7 +104,7 @@ QString SpeechStatus::Detection::title() const
     case DetectionPath::ready:
         break;
     }
-    return neuralEngineUpgrade == DetectionUpgrade::ready ? QStringLiteral("Running on Neural Engine")
+    return neuralEngineUpgrade == DetectionUpgrade::ready ? QStringLiteral("Running on the accelerator")
                                                           : QStringLiteral("Running on CPU");
 }
 
@@ -116,7 +142,8 @@ QString SpeechStatus::transcriptionReport(const Transcription &state)
         QStringLiteral("Quillstead — on-device speech diagnostics"),
         QStringLiteral("Active path:   ") + (state.activePath ? name(*state.activePath) : QStringLiteral("none yet")),
         QStringLiteral("Fast path:     ") + name(state.fastPath) + QStringLiteral(" — ") + state.fastStatusText(),
-        QStringLiteral("Neural Engine: ") + state.neuralEngineStatusText(),
+        QStringLiteral("Recogniser:    ") + state.recogniserText(),
+        QStringLiteral("Accelerator:   ") + state.neuralEngineStatusText(),
         QStringLiteral("Status:        ") + state.headline() + QStringLiteral(" — ") + state.detail,
     }
         .join(QLatin1Char('\n'));
@@ -127,7 +154,7 @@ QString SpeechStatus::detectionReport(const Detection &state)
     return QStringList{
         QStringLiteral("Quillstead — on-device speech-detection (VAD) diagnostics"),
         QStringLiteral("Bridge (cpuOnly): ") + state.bridgeText(),
-        QStringLiteral("Neural Engine:    ") + state.neuralEngineStatusText(),
+        QStringLiteral("Accelerator:      ") + state.neuralEngineStatusText(),
         QStringLiteral("Status:           ") + state.title() + QStringLiteral(" — ") + state.detail,
     }
         .join(QLatin1Char('\n'));

@@ -19,8 +19,12 @@ namespace SpeechStatus {
 using ComputePath = TranscriptionComputePath;
 using PathState = TranscriptionPathState;
 
-// "CPU", "GPU", "Neural Engine".
+using Recogniser = SpeechRecogniser;
+
+// "CPU", "GPU", "Accelerator".
 QString name(ComputePath path);
+// "PocketSphinx", "Whisper".
+QString name(Recogniser recogniser);
 
 struct Transcription
 {
@@ -32,9 +36,13 @@ struct Transcription
     std::optional<QString> neuralEngineFailureReason;
     // Why the fast path serves another model than the one chosen (missing or refused).
     std::optional<QString> fastFallbackReason;
-    QString detail; // one explanatory sentence, from the voice work
+    std::optional<Recogniser> recogniser; // of the active path; none before a model serves
+    QString detail;                       // one explanatory sentence, from the voice work
 
+    // "Running PocketSphinx on the CPU" once the recogniser is known.
     QString headline() const;
+    // The recogniser, and why when no fallback's reason says so: the missing light Whisper model.
+    QString recogniserText() const;
     // "Ready — " and the fallback's reason when the fast path serves another model than the one chosen.
     QString fastStatusText() const;
     QString neuralEngineStatusText() const;

@@ -60,7 +60,7 @@ class ProjectsPanel final : public QWidget
 public:
     static inline const QString emptyText = QStringLiteral(
         "Start a project for each thing you're working on — its whole conversation stays in one thread Ondi "
-        "remembers. Tap + to create one, or just keep talking to Ondi.");
+        "remembers. Click + to create one, or just keep talking to Ondi.");
 
     ProjectsPanel(ChatViewModel &chat, Clock *clock = nullptr, QWidget *parent = nullptr);
 

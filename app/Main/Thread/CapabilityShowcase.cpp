@@ -125,7 +125,7 @@ const QList<Vignette> &Vignette::all()
         {QStringLiteral("phone"), QStringLiteral("On your phone too"), CardHue::reminder, std::nullopt,
          QStringLiteral("Approved from your iPhone while you were out."), false, Punch::done,
          QStringLiteral("Nothing waited for your desk"), QStringLiteral("Approvals, anywhere"),
-         QStringLiteral("What can I approve from my phone when I'm away from my Mac?")},
+         QStringLiteral("What can I approve from my phone when I'm away from my computer?")},
     };
     return vignettes;
 }
@@ -137,7 +137,7 @@ VignetteCard::VignetteCard(const Vignette &vignette, QWidget *parent)
     setObjectName(QStringLiteral("vignetteCard"));
     setFixedSize(cardSize);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(vignette.footer + QStringLiteral(". Tap to try: ") + vignette.prompt);
+    setAccessibleName(vignette.footer + QStringLiteral(". Click to try: ") + vignette.prompt);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(13, 12, 13, 11);
     stack->setSpacing(0);
@@ -233,7 +233,7 @@ CapabilityShowcase::CapabilityShowcase(QWidget *parent)
     header->setSpacing(5);
     header->addWidget(textLabel(QStringLiteral("WHAT PEOPLE HAND ME"), trackedMono(10, 1.3), AppColor::muted(),
                                 QStringLiteral("showcaseCaption"), this));
-    header->addWidget(textLabel(QStringLiteral("Real things Ondi does end-to-end. Tap one to try it."),
+    header->addWidget(textLabel(QStringLiteral("Real things Ondi does end-to-end. Click one to try it."),
                                 AppFont::geist(12.5), AppColor::muted(), QStringLiteral("showcaseLine"), this));
     stack->addLayout(header);
     auto *scroll = new FadedScroll(this);

@@ -55,7 +55,7 @@ QPushButton *lightboxButton(const QString &title, QWidget *parent)
 ImageLightboxOverlay::ImageLightboxOverlay(QWidget *content, ThumbnailLoader loader)
     : QWidget(content)
     , m_loader(loader ? std::move(loader) : ThumbnailLoader(&decodeThumbnail))
-    , m_open(lightboxButton(QStringLiteral("Open in Preview"), this))
+    , m_open(lightboxButton(QStringLiteral("Open in Image Viewer"), this))
     , m_close(lightboxButton(QStringLiteral("Close (esc)"), this))
 {
     setObjectName(QStringLiteral("imageLightbox"));

@@ -71,8 +71,8 @@ public:
     QCoro::Task<bool> createOneOff(QString title, QDateTime fireDate, QString channel);
     QCoro::Task<bool> createRecurring(QString title, QString cronExpr, QString channel);
 
-    static inline const QString notificationsDisabled = QStringLiteral(
-        "Notifications are disabled for Ondi. Enable them in System Settings \u2192 Notifications \u2192 Ondi.");
+    static inline const QString notificationsDisabled
+        = QStringLiteral("Notifications are disabled for Ondi. Enable them in your desktop's Notifications settings.");
 
 Q_SIGNALS:
     // The list, the loading flag or the last error changed.

@@ -161,7 +161,8 @@ QCoro::Task<LoadedPipe> SpeechModels::makePipe(TranscriptionComputePath path, Tr
         const std::shared_ptr<SpeechPipeline> pipe = co_await buildWhisper(*fallback);
         loaded(TranscriptionModelTier::full);
         co_return LoadedPipe{pipe, TranscriptionModelTier::full,
-                             fallbackNote(TranscriptionModelTier::light, lightError, TranscriptionModelTier::full)};
+                             fallbackNote(TranscriptionModelTier::light, lightError, TranscriptionModelTier::full),
+                             SpeechRecogniser::whisper};
     }
     QString passedOver = QStringLiteral("bundled model not found");
     if (const auto config = bundledModelConfig(path)) {
@@ -179,7 +180,7 @@ QCoro::Task<LoadedPipe> SpeechModels::makePipe(TranscriptionComputePath path, Tr
         }
         if (pipe) {
             loaded(TranscriptionModelTier::full);
-            co_return LoadedPipe{pipe, TranscriptionModelTier::full, std::nullopt};
+            co_return LoadedPipe{pipe, TranscriptionModelTier::full, std::nullopt, SpeechRecogniser::whisper};
         }
         qCCritical(Log::app, "TranscriptionService: bundled model refused (%s) — falling back to %s",
                    refusal.left(200).toUtf8().constData(), qUtf8Printable(pocketSphinxModelName));
@@ -208,7 +209,7 @@ QCoro::Task<LoadedPipe> SpeechModels::loadLightPipe(TranscriptionComputePath pat
            qUtf8Printable(cached ? lightModelName : pocketSphinxModelName), cached ? "cached, offline" : "installed");
     if (!cached) {
         const std::shared_ptr<SpeechPipeline> installed = co_await buildPocketSphinx(path);
-        co_return LoadedPipe{installed, TranscriptionModelTier::light, std::nullopt};
+        co_return LoadedPipe{installed, TranscriptionModelTier::light, std::nullopt, SpeechRecogniser::pocketSphinx};
     }
     std::shared_ptr<SpeechPipeline> pipe;
     QString failure;
@@ -219,12 +220,13 @@ QCoro::Task<LoadedPipe> SpeechModels::loadLightPipe(TranscriptionComputePath pat
         failure = QString::fromUtf8(error.what());
     }
     if (pipe)
-        co_return LoadedPipe{pipe, TranscriptionModelTier::light, std::nullopt};
+        co_return LoadedPipe{pipe, TranscriptionModelTier::light, std::nullopt, SpeechRecogniser::whisper};
     qCCritical(Log::app, "TranscriptionService: cached light model failed to load (%s) — falling back to %s once",
                failure.left(200).toUtf8().constData(), qUtf8Printable(pocketSphinxModelName));
     const std::shared_ptr<SpeechPipeline> installed = co_await buildPocketSphinx(path);
     co_return LoadedPipe{installed, TranscriptionModelTier::light,
-                         noteFor(TranscriptionModelTier::light, failure, QStringLiteral("PocketSphinx serves"))};
+                         noteFor(TranscriptionModelTier::light, failure, QStringLiteral("PocketSphinx serves")),
+                         SpeechRecogniser::pocketSphinx};
 }
 
 } // namespace quillstead

@@ -21,6 +21,7 @@ struct LoadedPipe
     // Why this is not the model that was asked for, for the diagnostics: "full model unavailable
     // (<reason>); the light model serves". None when the asked-for model serves.
     std::optional<QString> fallback;
+    SpeechRecogniser recogniser = SpeechRecogniser::whisper;
 };
 
 // Builds speech pipelines from the models folder. The full tier is a Whisper export in

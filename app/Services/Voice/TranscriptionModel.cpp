@@ -129,16 +129,19 @@ QString TranscriptionModelState::detail() const
         return QStringLiteral("Fastest, lowest-power path.");
     switch (neuralEngine) {
     case S::loading:
-        return QStringLiteral("Compiling the Neural Engine model in the background — it swaps in automatically.");
+        return QStringLiteral("Compiling the accelerated model in the background — it swaps in automatically.");
     case S::ready:
-        return QStringLiteral("Neural Engine model is ready.");
+        return QStringLiteral("The accelerated model is ready.");
     case S::failed:
-        return QStringLiteral("Neural Engine unavailable this session (%1). Retried on next launch.")
+        return QStringLiteral("The accelerator is unavailable this session (%1). Retried on next launch.")
             .arg(neuralEngineFailureReason.value_or(QStringLiteral("unknown error")));
     case S::timedOut:
-        return QStringLiteral("The Neural Engine compile is taking unusually long. Still running in the background.");
+        return QStringLiteral(
+            "The accelerated model's compile is taking unusually long. Still running in the background.");
     case S::unsupported:
-        return QStringLiteral("This computer has no Neural Engine, so the CPU is the fastest path available.");
+        // Both runtimes are built for the CPU only (sherpa-onnx's "cpu" provider).
+        return QStringLiteral(
+            "This build has no accelerator path: PocketSphinx and Whisper decode on the CPU, the fastest path here.");
     case S::skipped:
         break;
     }

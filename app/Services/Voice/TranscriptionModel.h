@@ -27,10 +27,13 @@ struct TranscriptionModelChoice
 };
 
 enum class TranscriptionComputePath { cpuOnly, cpuAndGPU, neuralEngine };
+// What decodes: PocketSphinx's installed English model, or a Whisper model through sherpa-onnx.
+enum class SpeechRecogniser { pocketSphinx, whisper };
 enum class TranscriptionPathState { loading, ready, failed, timedOut, unsupported, skipped };
 QString rawValue(TranscriptionComputePath path);
 
-// The load state of the two pipelines: the fast one (always the CPU here) and the Neural Engine one.
+// The load state of the two pipelines: the fast one (always the CPU here) and the accelerated one, which
+// this build never has (`neuralEngine` stays unsupported).
 struct TranscriptionModelState
 {
     TranscriptionComputePath fastPath = TranscriptionComputePath::cpuOnly;
@@ -108,7 +111,7 @@ namespace TranscribeBudget {
 double seconds(double audioSeconds, const TranscriptionModelState &modelState);
 }
 
-// This build has no Neural Engine; tests may pretend otherwise.
+// This build has no accelerator path; tests may pretend otherwise.
 namespace NeuralEngineAvailability {
 bool isAvailable();
 void setAvailableForTesting(std::optional<bool> available);

@@ -210,6 +210,7 @@ QCoro::Task<void> TranscriptionService::completeLoad(QCoro::Task<LoadedPipe> inn
     m_lastLoadFailureAtMs.reset();
     m_loadTask.reset();
     m_bridgeTier = loaded->tier;
+    m_fastRecogniser = loaded->recogniser;
     m_fallback = loaded->fallback; // published with the state below
     // This load just tried the full model and had to fall back: upgrading to it would only try again.
     if (tier == TranscriptionModelTier::full && loaded->tier != TranscriptionModelTier::full)
@@ -292,6 +293,7 @@ void TranscriptionService::switchModel(const TranscriptionModelChoice &choice)
     ++m_loadGeneration;
     m_lastLoadFailureAtMs.reset();
     m_bridgeTier.reset();
+    m_fastRecogniser.reset();
     m_fallback.reset();
     // The new store may take the freed address of an older one, which would count as already upgraded.
     m_bridgeUpgradeStore = nullptr;
@@ -364,6 +366,7 @@ QCoro::Task<void> TranscriptionService::runBridgeUpgrade(ActivePipeStore *store,
     if (store == m_store.get()) {
         if (loaded) {
             m_bridgeTier = loaded->tier;
+            m_fastRecogniser = loaded->recogniser;
             m_fallback.reset(); // published with the state below
             m_store->apply({TranscriptionLoadEvent::Kind::fastReplaced, {}}, loaded->pipe);
         } else {
@@ -404,6 +407,16 @@ QCoro::Task<void> TranscriptionService::runPrefetch(TranscriptionComputePath fas
         co_return;
     m_lightPrefetchInFlight = false;
     runPendingSwitch();
+}
+
+std::optional<SpeechRecogniser> TranscriptionService::recogniser() const
+{
+    if (!m_modelState.activePath)
+        return std::nullopt;
+    // The accelerated path only ever loads the full Whisper model.
+    if (*m_modelState.activePath == TranscriptionComputePath::neuralEngine)
+        return SpeechRecogniser::whisper;
+    return m_fastRecogniser;
 }
 
 void TranscriptionService::setFallback(const std::optional<QString> &note)

@@ -52,6 +52,8 @@ public:
     // Why the fast path does not serve the model the choice asks for (a missing or refused model), for
     // the diagnostics; none when it does. Changes come with modelStateChanged.
     const std::optional<QString> &fallback() const { return m_fallback; }
+    // What decodes on the active path; none before a model serves. Changes come with modelStateChanged.
+    std::optional<SpeechRecogniser> recogniser() const;
 
     // The fast-path load; repeated calls join the one in flight.
     QCoro::Task<std::shared_ptr<SpeechPipeline>> loadPipe();
@@ -126,6 +128,7 @@ private:
     std::shared_ptr<SpeechPipeline> m_previousPipe;
     std::optional<TranscriptionModelTier> m_bridgeTier;
     std::optional<QString> m_fallback;
+    std::optional<SpeechRecogniser> m_fastRecogniser; // what the fast path's pipeline decodes with
     const ActivePipeStore *m_bridgeUpgradeStore = nullptr;
     bool m_bridgeUpgradeInFlight = false;
     bool m_lightPrefetchInFlight = false;

@@ -9,7 +9,7 @@ namespace quillstead {
 namespace VoiceCaptureGate {
 
 const QString deniedMessage
-    = QStringLiteral("Microphone access is off — turn it on in System Settings ▸ Privacy ▸ Microphone");
+    = QStringLiteral("Microphone access is off — turn it on in your desktop's Privacy settings");
 
 } // namespace VoiceCaptureGate
 } // namespace quillstead

@@ -60,7 +60,7 @@ AboutSettingsPanel::AboutSettingsPanel(Opener open, QWidget *parent)
     setAccessibleName(QStringLiteral("About"));
 
     auto *about = new SettingsSection(QStringLiteral("ABOUT"), std::nullopt,
-                                      QStringLiteral("Check for updates from the menu-bar icon."));
+                                      QStringLiteral("Check for updates from the tray icon."));
     QVBoxLayout *facts = stack();
     facts->addLayout(line(QStringLiteral("Product"),
                           selectableValue(AppVersion::productNameWithBuild(false), QStringLiteral("aboutProduct"))));

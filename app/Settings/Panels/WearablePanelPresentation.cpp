@@ -56,7 +56,7 @@ WearablePanelPresentation WearablePanelPresentation::of(const OmiConnectionState
                 {Button{Action::unpair, false}}};
     case Case::failed:
         return {QStringLiteral("exclamationmark.triangle"), Tint::orange, QStringLiteral("Failed: ") + state.text,
-                QStringLiteral("Tap Pair Omi… to try again"), pairThenForget(paired)};
+                QStringLiteral("Click Pair Omi… to try again"), pairThenForget(paired)};
     case Case::poweredOff:
         return {QStringLiteral("bolt.slash"),
                 Tint::orange,

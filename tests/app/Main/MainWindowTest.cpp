@@ -2,7 +2,9 @@
 #include "tests/support/TempFixtures.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -107,4 +109,37 @@ TEST(DiagnosticsWindow, BuildsItsContentWhenFirstShown)
     const QLabel *content = window.findChild<QLabel *>(QStringLiteral("diagnosticsContent"));
     ASSERT_TRUE(content);
     EXPECT_TRUE(content->isVisible());
+}
+
+// Opened from a main window near a screen corner, the diagnostics window lies whole on that screen;
+// with room around the main window it is centred over it.
+TEST(DiagnosticsWindow, OpensWholeOverTheMainWindowOnItsScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char *name;
+        QPoint mainAt;
+        bool centred;
+    } rows[] = {
+        {"main window at the bottom right corner", area.bottomRight() - QPoint(120, 90), false},
+        {"main window at the top left corner", area.topLeft(), false},
+        {"main window in the middle", area.center() - QPoint(150, 100), true},
+    };
+    for (const auto &row : rows) {
+        QWidget main;
+        main.resize(300, 200);
+        main.move(row.mainAt);
+        main.show();
+        DiagnosticsWindow diagnostics;
+        diagnostics.setPlacementAnchor(&main);
+        diagnostics.show();
+        const QRect frame = diagnostics.frameGeometry();
+        EXPECT_TRUE(area.contains(frame))
+            << row.name << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_EQ(diagnostics.screen(), main.screen()) << row.name;
+        if (row.centred)
+            // Each axis may round its half the other way.
+            EXPECT_LE((frame.center() - main.frameGeometry().center()).manhattanLength(), 2) << row.name;
+    }
 }

@@ -2,7 +2,9 @@
 
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "tests/support/MacPlaceNames.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedMessagesGrants.h"
 #include "tests/support/TempFixtures.h"
 
@@ -86,6 +88,30 @@ protected:
     SharedInstance<ContactsAccess>::ScopedOverride contactsInstalled{&contacts};
     test::ManualClock clock;
 };
+
+// Where the database is read from decides what the first row asks for: a copy at the configured file,
+// or, with none configured, how to name one; never a folder this computer does not have.
+TEST_F(IMessagePermissionsSheetTest, TheDatabaseRowAsksForAPlaceThisComputerHas)
+{
+    const struct
+    {
+        const char *name;
+        QHash<QString, QString> config;
+        QString named;
+    } rows[] = {
+        {"none configured", {}, AppConfig::MessagesDatabasePath},
+        {"a copy configured",
+         {{AppConfig::MessagesDatabasePath, QStringLiteral("/srv/copies/chat.db")}},
+         QStringLiteral("/srv/copies/chat.db")},
+    };
+    for (const auto &row : rows) {
+        test::ScopedAppConfig config(row.config);
+        auto model = makeModel();
+        const QString hint = IMessageSheetRules::rows(IMessageSheetFacts::of(*model)).value(0).hint;
+        EXPECT_TRUE(hint.contains(row.named)) << row.name << ": " << hint.toStdString();
+        EXPECT_EQ(test::macPlaceIn(hint), std::nullopt) << row.name << ": " << hint.toStdString();
+    }
+}
 
 TEST_F(IMessagePermissionsSheetTest, TheLastGrantCallsOnConnectedOnceAndClosesLater)
 {

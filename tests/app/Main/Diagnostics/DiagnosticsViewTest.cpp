@@ -44,6 +44,43 @@ TEST(DiagnosticsRules, TheSpeechModelsMarkFollowsItsPaths)
         EXPECT_EQ(DiagnosticsRules::transcriptionMark(row.state), row.mark) << row.row;
 }
 
+// The status names the recogniser that decodes and the path it runs on; its row says why that one
+// unless the fast path's row already gives the fallback's reason.
+TEST(DiagnosticsRules, TheSpeechModelNamesTheRecogniserThatRunsAndWhy)
+{
+    const Transcription cpu{
+        .fast = PathState::ready, .neuralEngine = PathState::unsupported, .activePath = ComputePath::cpuOnly};
+    const auto with = [&cpu](std::optional<Recogniser> recogniser, std::optional<QString> fallback = {}) {
+        Transcription state = cpu;
+        state.recogniser = recogniser;
+        state.fastFallbackReason = std::move(fallback);
+        return state;
+    };
+    const struct
+    {
+        const char *row;
+        Transcription state;
+        QString headline;
+        QString recogniser;
+    } rows[] = {
+        {"warming up", {}, QStringLiteral("Warming up speech model"), QStringLiteral("None yet")},
+        {"PocketSphinx as the light model", with(Recogniser::pocketSphinx),
+         QStringLiteral("Running PocketSphinx on the CPU"),
+         QStringLiteral("PocketSphinx — no light Whisper model in the speech models folder")},
+        {"PocketSphinx after the full model was refused",
+         with(Recogniser::pocketSphinx,
+              QStringLiteral("full model unavailable (model check failed); the light model serves")),
+         QStringLiteral("Running PocketSphinx on the CPU"), QStringLiteral("PocketSphinx")},
+        {"Whisper", with(Recogniser::whisper), QStringLiteral("Running Whisper on the CPU"),
+         QStringLiteral("Whisper (sherpa-onnx)")},
+        {"a path without a named recogniser", cpu, QStringLiteral("Running on CPU"), QStringLiteral("None yet")},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(row.state.headline(), row.headline) << row.row;
+        EXPECT_EQ(row.state.recogniserText(), row.recogniser) << row.row;
+    }
+}
+
 TEST(DiagnosticsRules, TheDetectorsMarkAndTitleFollowTheBridgeAndUpgrade)
 {
     using B = DetectionPath;
@@ -59,7 +96,7 @@ TEST(DiagnosticsRules, TheDetectorsMarkAndTitleFollowTheBridgeAndUpgrade)
          U::ready,
          {QStringLiteral("circle.dashed"), Tint::muted},
          QStringLiteral("Warming up speech detection")},
-        {B::ready, U::ready, {QStringLiteral("bolt.fill"), Tint::green}, QStringLiteral("Running on Neural Engine")},
+        {B::ready, U::ready, {QStringLiteral("bolt.fill"), Tint::green}, QStringLiteral("Running on the accelerator")},
         {B::ready, U::failed, {QStringLiteral("cpu"), Tint::orange}, QStringLiteral("Running on CPU")},
         {B::ready, U::loading, {QStringLiteral("cpu"), Tint::blue}, QStringLiteral("Running on CPU")},
         {B::ready, U::unsupported, {QStringLiteral("cpu"), Tint::blue}, QStringLiteral("Running on CPU")},
@@ -98,12 +135,13 @@ TEST(DiagnosticsRules, TheReportLinesUpItsValues)
               QStringLiteral("Quillstead — on-device speech diagnostics\n"
                              "Active path:   GPU\n"
                              "Fast path:     GPU — Ready\n"
-                             "Neural Engine: Still compiling (past soft deadline)\n"
+                             "Recogniser:    None yet\n"
+                             "Accelerator:   Still compiling (past soft deadline)\n"
                              "Status:        Running on GPU — Fast model ready.\n"
                              "\n"
                              "Quillstead — on-device speech-detection (VAD) diagnostics\n"
                              "Bridge (cpuOnly): Ready\n"
-                             "Neural Engine:    Failed — compile\n"
+                             "Accelerator:      Failed — compile\n"
                              "Status:           Running on CPU — On CPU."));
     EXPECT_TRUE(SpeechStatus::transcriptionReport({}).contains(QStringLiteral("Active path:   none yet")));
 }
@@ -131,8 +169,8 @@ TEST(DiagnosticsView, ShowsTheLoadingStatesUntilTheSourceChangesAndCopiesTheRepo
         return texts;
     };
     EXPECT_EQ(values(),
-              (QStringList{QStringLiteral("None yet"), QStringLiteral("Loading…"), QStringLiteral("Loading…"),
-                           QStringLiteral("Loading…"), QStringLiteral("Loading…")}));
+              (QStringList{QStringLiteral("None yet"), QStringLiteral("None yet"), QStringLiteral("Loading…"),
+                           QStringLiteral("Loading…"), QStringLiteral("Loading…"), QStringLiteral("Loading…")}));
     EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("transcriptionStatusRow"))
                   ->findChild<GlyphIcon *>(QStringLiteral("statusSymbol"))
                   ->symbol(),
@@ -141,8 +179,8 @@ TEST(DiagnosticsView, ShowsTheLoadingStatesUntilTheSourceChangesAndCopiesTheRepo
     source.model.activePath = ComputePath::neuralEngine;
     source.detector.bridge = DetectionPath::failed;
     Q_EMIT source.changed();
-    EXPECT_EQ(values().first(), QStringLiteral("Neural Engine"));
-    EXPECT_EQ(values().at(3), QStringLiteral("Failed"));
+    EXPECT_EQ(values().first(), QStringLiteral("Accelerator"));
+    EXPECT_EQ(values().at(4), QStringLiteral("Failed"));
 
     view.findChild<QPushButton *>(QStringLiteral("copyDiagnostics"))->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), DiagnosticsRules::report(source.model, source.detector));

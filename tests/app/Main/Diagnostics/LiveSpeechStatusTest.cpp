@@ -24,7 +24,7 @@ using namespace quillstead;
 
 namespace {
 
-// A computer without a Neural Engine whose detector finds no runtime, with scripted speech models.
+// A computer without an accelerator whose detector finds no runtime, with scripted speech models.
 struct CpuOnlySpeech
 {
     ~CpuOnlySpeech() { NeuralEngineAvailability::setAvailableForTesting(std::nullopt); }
@@ -44,7 +44,7 @@ struct CpuOnlySpeech
 } // namespace
 
 // This computer's rows once PocketSphinx serves and the detector found no runtime.
-TEST(LiveSpeechStatus, ShowsTheCpuServingAndNoNeuralEngine)
+TEST(LiveSpeechStatus, ShowsPocketSphinxOnTheCpuAndNoAccelerator)
 {
     CpuOnlySpeech speech;
     TranscriptionService &transcription = speech.transcription;
@@ -63,10 +63,14 @@ TEST(LiveSpeechStatus, ShowsTheCpuServingAndNoNeuralEngine)
     EXPECT_GE(changed.count(), 2);
 
     const SpeechStatus::Transcription model = status.transcription();
-    EXPECT_EQ(model.headline(), QStringLiteral("Running on CPU"));
+    EXPECT_EQ(model.headline(), QStringLiteral("Running PocketSphinx on the CPU"));
+    EXPECT_EQ(model.recogniserText(),
+              QStringLiteral("PocketSphinx — no light Whisper model in the speech models folder"));
     EXPECT_EQ(model.neuralEngineStatusText(), QStringLiteral("Not available on this computer"));
     EXPECT_EQ(model.detail,
-              QStringLiteral("This computer has no Neural Engine, so the CPU is the fastest path available."));
+              QStringLiteral(
+                  "This build has no accelerator path: PocketSphinx and Whisper decode on the CPU, the fastest path "
+                  "here."));
     EXPECT_EQ(SpeechStatus::transcriptionReport(model).split(QLatin1Char('\n')).value(1),
               QStringLiteral("Active path:   CPU"));
 
@@ -141,7 +145,8 @@ TEST(LiveSpeechStatus, TheWindowNamesWhyTheDetectorFailedOpenAndTheFullModelFell
                                             "match SHA256SUMS); the light model serves");
     const QString refused = QStringLiteral("silero.onnx does not match its pinned SHA-256");
     EXPECT_EQ(labelTexts(*view.findChild<QWidget *>(QStringLiteral("speechModelCard")), QStringLiteral("detailValue")),
-              (QStringList{QStringLiteral("CPU"), fellBack, QStringLiteral("Not available on this computer")}));
+              (QStringList{QStringLiteral("CPU"), QStringLiteral("PocketSphinx"), fellBack,
+                           QStringLiteral("Not available on this computer")}));
     EXPECT_EQ(labelTexts(*view.findChild<QWidget *>(QStringLiteral("detectionCard")), QStringLiteral("detailValue")),
               (QStringList{QStringLiteral("Failed — ") + refused, QStringLiteral("Not available on this computer")}));
     const QWidget *detectionRow = view.findChild<QWidget *>(QStringLiteral("detectionStatusRow"));

@@ -202,7 +202,7 @@ TEST(CapabilityShowcase, SixFixedCardsHandTheirPromptOn)
     EXPECT_EQ(withCart, QStringList{QStringLiteral("dinner")});
     EXPECT_EQ(locked, QStringList{QStringLiteral("vault")});
     EXPECT_EQ(cards.at(1)->accessibleName(),
-              QStringLiteral("Inbox, drafted. Tap to try: Draft replies to anything in my inbox that needs one"));
+              QStringLiteral("Inbox, drafted. Click to try: Draft replies to anything in my inbox that needs one"));
 
     QSignalSpy picked(&showcase, &CapabilityShowcase::picked);
     cards.at(2)->click();

@@ -213,7 +213,7 @@ TEST_F(Lightbox, TheLatestRequestWinsAndCloseDropsALoad)
     EXPECT_FALSE(overlay->isVisible());
 }
 
-TEST_F(Lightbox, OpenInPreviewHandsTheFileOnAndABrokenFileShowsNothing)
+TEST_F(Lightbox, OpenInImageViewerHandsTheFileOnAndABrokenFileShowsNothing)
 {
     test::RecordingOpener opener;
     SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);
@@ -227,7 +227,7 @@ TEST_F(Lightbox, OpenInPreviewHandsTheFileOnAndABrokenFileShowsNothing)
     ASSERT_TRUE(test::processEventsUntil([&] { return overlay->isVisible(); }));
     QPushButton *open = nullptr;
     for (QPushButton *button : overlay->findChildren<QPushButton *>())
-        if (button->accessibleName() == QStringLiteral("Open in Preview"))
+        if (button->accessibleName() == QStringLiteral("Open in Image Viewer"))
             open = button;
     ASSERT_NE(open, nullptr);
     open->click();

@@ -157,7 +157,9 @@ TEST(TranscriptionModelState, EventsMoveTheState)
     EXPECT_TRUE(unsupported.apply({Kind::fastReady, {}}));
     EXPECT_FALSE(unsupported.apply({Kind::fastReady, {}}));
     EXPECT_EQ(unsupported.detail(),
-              QStringLiteral("This computer has no Neural Engine, so the CPU is the fastest path available."));
+              QStringLiteral(
+                  "This build has no accelerator path: PocketSphinx and Whisper decode on the CPU, the fastest path "
+                  "here."));
 
     TranscriptionModelState both;
     EXPECT_TRUE(both.apply({Kind::neuralEngineReady, {}}));

@@ -29,7 +29,7 @@ TEST(VoiceCaptureGate, DecidesBySourceAndPermission)
         {"hot key granted", TurnSource::hotkey, MicAuthStatus::granted, MicGateOutcome::allowed()},
         {"hot key denied", TurnSource::hotkey, MicAuthStatus::denied,
          MicGateOutcome::denied(
-             QStringLiteral("Microphone access is off — turn it on in System Settings ▸ Privacy ▸ Microphone"))},
+             QStringLiteral("Microphone access is off — turn it on in your desktop's Privacy settings"))},
     };
     for (const auto &row : rows) {
         const MicGateOutcome got = VoiceCaptureGate::decide(row.source, row.status);
