@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -16,6 +17,16 @@ namespace quillstead {
 namespace {
 
 constexpr int labelWidth = 78;
+
+// Beside its "Copyright" label the text starts at its "©".
+QString withoutLeadingCopyright(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("^copyright\\s+(?=©|\\(c\\)|\\d)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString shown = text;
+    shown.remove(word);
+    return shown;
+}
 
 QLabel *lineLabel(const QString &text)
 {
@@ -67,7 +78,8 @@ AboutSettingsPanel::AboutSettingsPanel(Opener open, QWidget *parent)
     facts->addLayout(
         line(QStringLiteral("Version"), selectableValue(AppVersion::current(), QStringLiteral("aboutVersion"))));
     facts->addLayout(
-        line(QStringLiteral("Copyright"), selectableValue(AppVersion::copyright(), QStringLiteral("aboutCopyright"))));
+        line(QStringLiteral("Copyright"), selectableValue(withoutLeadingCopyright(AppVersion::copyright()),
+                                                          QStringLiteral("aboutCopyright"))));
     about->addContent(facts);
     addItem(about);
 

@@ -41,6 +41,12 @@ TEST(AboutSettingsPanel, ShowsTheBuildSelectablyWithStandInsForWhatIsMissing)
          QStringLiteral("1.4.2 (318)"),
          QStringLiteral("© Makers")},
         {{{AppVersion::shortVersionKey, " "}}, QStringLiteral("? (?)"), QStringLiteral("—")},
+        // The line is labelled "Copyright": the text does not say it twice.
+        {{{AppVersion::shortVersionKey, "1.4.2"},
+          {AppVersion::buildNumberKey, "318"},
+          {AppVersion::copyrightKey, "Copyright © 2026 Makers. All rights reserved."}},
+         QStringLiteral("1.4.2 (318)"),
+         QStringLiteral("© 2026 Makers. All rights reserved.")},
     };
     for (const auto &row : rows) {
         ScopedBundle bundle(row.info);
