@@ -5,6 +5,7 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TabAccessible.h"
 #include "ui/TextLabel.h"
 
 #include <QFontMetricsF>
@@ -58,6 +59,7 @@ SettingsNavRow::SettingsNavRow(SettingsTab tab, QWidget *parent)
     setText(SettingsTabs::title(tab));
     setAccessibleName(SettingsTabs::title(tab));
     setCheckable(true);
+    TabAccessible::readAsTab(*this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

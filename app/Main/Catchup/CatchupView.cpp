@@ -20,6 +20,7 @@
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TabAccessible.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -106,6 +107,7 @@ public:
         setToolTip(active ? QStringLiteral("Show all channels")
                           : QStringLiteral("Show only ") + name + QStringLiteral(" drafts"));
         setCheckable(true);
+        TabAccessible::readAsTab(*this);
         setChecked(active);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 5, 8, 5);

@@ -2,13 +2,13 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Sidebar/NavCounts.h"
-#include "app/Main/Sidebar/SidebarRowAccessible.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Services/Voice/HotkeyKeys.h"
 #include "core/Chat/Model/ChatSession.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TabAccessible.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -62,7 +62,7 @@ NavRow::NavRow(Look look, QWidget *parent)
     : QAbstractButton(parent)
     , m_look(std::move(look))
 {
-    SidebarRowAccessible::install();
+    TabAccessible::readAsTab(*this);
     setText(m_look.title);
     setAccessibleName(m_look.title);
     setCheckable(true);
@@ -84,7 +84,7 @@ void NavRow::setState(bool selected, int count, NavCountStyle style, const QStri
 
 void NavRow::keyPressEvent(QKeyEvent *event)
 {
-    if (!SidebarRowAccessible::clickOnEnter(*this, *event))
+    if (!TabAccessible::clickOnEnter(*this, *event))
         QAbstractButton::keyPressEvent(event);
 }
 

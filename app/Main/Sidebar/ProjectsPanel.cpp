@@ -3,12 +3,12 @@
 #include "app/Chat/ChatViewModel.h"
 #include "app/Main/Design/AppScrollView.h"
 #include "app/Main/Design/GlyphButton.h"
-#include "app/Main/Sidebar/SidebarRowAccessible.h"
 #include "core/Chat/Presentation/SidebarTexts.h"
 #include "core/Services/Async/Clock.h"
 #include "ui/DesignTokens.h"
 #include "ui/MenuText.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TabAccessible.h"
 #include "ui/TextLabel.h"
 
 #include <QFontMetricsF>
@@ -79,14 +79,14 @@ ProjectRow::ProjectRow(const ChatSession &thread, QWidget *parent)
     MenuText::setDrawnText(*this, thread.title);
     setAccessibleName(thread.title.isEmpty() ? QStringLiteral("Project") : thread.title);
     setCheckable(true);
-    SidebarRowAccessible::install();
+    TabAccessible::readAsTab(*this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void ProjectRow::keyPressEvent(QKeyEvent *event)
 {
-    if (!SidebarRowAccessible::clickOnEnter(*this, *event))
+    if (!TabAccessible::clickOnEnter(*this, *event))
         QAbstractButton::keyPressEvent(event);
 }
 

@@ -1,10 +1,10 @@
-#include "app/Main/Sidebar/SidebarRowAccessible.h"
+#include "ui/TabAccessible.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 
-namespace quillstead::SidebarRowAccessible {
+namespace quillstead::TabAccessible {
 
 namespace {
 
@@ -53,31 +53,40 @@ private:
     QAbstractButton *row() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
-QAccessibleInterface *factory(const QString &className, QObject *object)
+constexpr const char *marker = "quillsteadReadsAsTab";
+
+QAccessibleInterface *factory(const QString &, QObject *object)
 {
-    if (className != QLatin1String("quillstead::NavRow") && className != QLatin1String("quillstead::ProjectRow"))
+    if (!object || !object->property(marker).toBool())
         return nullptr;
-    auto *row = qobject_cast<QAbstractButton *>(object);
-    return row ? new RowAccessible(row) : nullptr;
+    auto *button = qobject_cast<QAbstractButton *>(object);
+    return button ? new RowAccessible(button) : nullptr;
 }
 
 } // namespace
 
-void install()
+void readAsTab(QAbstractButton &button)
 {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
         return true;
     }();
     Q_UNUSED(installed);
+    button.setProperty(marker, true);
+    // With a screen reader on, making the button checkable already made its tick-box reading.
+    if (QAccessible::isActive()) {
+        if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(&button);
+            made && made->role() != QAccessible::PageTab)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
 }
 
-bool clickOnEnter(QAbstractButton &row, const QKeyEvent &event)
+bool clickOnEnter(QAbstractButton &button, const QKeyEvent &event)
 {
     if (event.isAutoRepeat() || (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter))
         return false;
-    row.click();
+    button.click();
     return true;
 }
 
-} // namespace quillstead::SidebarRowAccessible
+} // namespace quillstead::TabAccessible
