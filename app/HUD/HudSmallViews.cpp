@@ -204,7 +204,9 @@ QSize HudKeyCap::sizeHint() const
 {
     const QFontMetricsF metrics(keyCapFont(fontSize(m_size)));
     const int s = side(m_size);
-    return {std::max(s, int(std::ceil(metrics.horizontalAdvance(m_label)))), s};
+    // A word ("Super") keeps the corner radius clear on either side; one glyph stays square.
+    const qreal text = metrics.horizontalAdvance(m_label) + 2 * radius(m_size);
+    return {std::max(s, int(std::ceil(text))), s};
 }
 
 void HudKeyCap::paintEvent(QPaintEvent *)

@@ -30,6 +30,18 @@ Key slot(const GestureKeyboardMap::Inputs &in, const QString &label, quint16 cod
     return plain(label);
 }
 
+// What a PC keyboard prints on a modifier key: its key cap word, but AltGr on the right Alt key,
+// which most layouts outside the US make the third-level shift, and Caps (the arrow glyph is too
+// small to read at this size).
+QString printedOn(quint16 code)
+{
+    if (code == 61)
+        return QStringLiteral("AltGr");
+    if (code == HotkeyKeySpec::capsLockKeyCode)
+        return QStringLiteral("Caps");
+    return HotkeyHints::keycap(HotkeyKeySpec::label(code));
+}
+
 std::vector<Key> letters(const char *row)
 {
     std::vector<Key> keys;
@@ -66,19 +78,18 @@ std::vector<std::vector<Key>> GestureKeyboardMap::rows(const Inputs &in)
 {
     std::vector<std::vector<Key>> out;
     out.push_back(letters("QWERTYUIOP"));
-    std::vector<Key> home{slot(in, QStringLiteral("caps"), 57)};
+    std::vector<Key> home{slot(in, printedOn(57), 57)};
     for (Key &k : letters("ASDFGHJKL"))
         home.push_back(k);
     out.push_back(home);
-    std::vector<Key> bottom{slot(in, QStringLiteral("shift"), 56)};
+    std::vector<Key> bottom{slot(in, printedOn(56), 56)};
     for (Key &k : letters("ZXCVBNM"))
         bottom.push_back(k);
-    bottom.push_back(slot(in, QStringLiteral("shift"), 60));
+    bottom.push_back(slot(in, printedOn(60), 60));
     out.push_back(bottom);
-    out.push_back({slot(in, QStringLiteral("fn"), 63), slot(in, QStringLiteral("control"), 59),
-                   slot(in, QStringLiteral("⌥"), 58), slot(in, QStringLiteral("⌘"), 55),
-                   plain(QString(), spaceBarMinWidth), slot(in, QStringLiteral("⌘"), 54),
-                   slot(in, QStringLiteral("⌥"), 61)});
+    out.push_back({slot(in, printedOn(59), 59), slot(in, printedOn(55), 55), slot(in, printedOn(58), 58),
+                   plain(QString(), spaceBarMinWidth), slot(in, printedOn(61), 61), slot(in, printedOn(54), 54),
+                   slot(in, printedOn(62), 62)});
     return out;
 }
 
@@ -94,6 +105,7 @@ QString GestureKeyboardMap::hint(quint16 keyCode)
     switch (keyCode) {
     case 54:
     case 61:
+    case 62:
         return QStringLiteral("RIGHT OF THE SPACEBAR");
     case 55:
     case 58:
@@ -199,7 +211,8 @@ void GestureKeyboardMap::paintEvent(QPaintEvent *)
             painter.drawPath(keyShape);
             painter.setPen(ink);
             painter.setFont(key.active ? bold : regular);
-            painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, key.text);
+            // A lit key's word and role ("Super dictate") take two lines where one is too narrow.
+            painter.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, key.text);
             x += widths[i] + spacing;
         }
         y += keyHeight + spacing;

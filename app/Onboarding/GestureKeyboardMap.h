@@ -8,7 +8,7 @@
 namespace quillstead {
 
 // What the keyboard drawing shows: the practice phase (1 the assistant key, 2 the dictation key,
-// any other lights nothing), both hot-key codes and the short glyphs the screen gives them.
+// any other lights nothing), both hot-key codes and their key cap texts ("Alt", "Super").
 struct GestureKeyboardInputs
 {
     int phase = 1;
@@ -19,10 +19,11 @@ struct GestureKeyboardInputs
     bool operator==(const GestureKeyboardInputs &) const = default;
 };
 
-// A drawn keyboard showing where the two hot keys sit: the current practice phase's key lights up
+// A drawn PC keyboard showing where the two hot keys sit: the current practice phase's key lights up
 // (phase 1 the assistant key in the accent, phase 2 the dictation key dark) and the caption names
-// its position in words. A hot key is matched as a whole code, so a combo, a function key or right
-// control lights nothing; the caption still names it. No state of its own.
+// its position in words. The bottom row is Ctrl, Super, Alt, space, AltGr, Super, Ctrl. A hot key is
+// matched as a whole code, so a combo, a function key or Fn (no PC key reports it) lights nothing;
+// the caption still names it. No state of its own.
 class GestureKeyboardMap : public QWidget
 {
     Q_OBJECT

@@ -328,16 +328,6 @@ bool AskOndiScreen::showsEscape() const
     return m_stuckSeconds >= stuckLimitSeconds && !done;
 }
 
-QString AskOndiScreen::glyph(const QString &label)
-{
-    if (label.startsWith(QStringLiteral("Left ")) || label.startsWith(QStringLiteral("Right "))) {
-        const QStringList pieces = label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (!pieces.isEmpty())
-            return pieces.last();
-    }
-    return label;
-}
-
 QString AskOndiScreen::headlineText() const
 {
     return m_phase == 2 ? QStringLiteral("Dictation. Type with your voice.")
@@ -361,7 +351,8 @@ QString AskOndiScreen::statusText() const
 {
     if (m_phase == 2) {
         if (m_dictTracker->held())
-            return QStringLiteral("Holding ") + glyph(HotkeyKeySpec::label(m_services.binding->dictationKeyCode()))
+            return QStringLiteral("Holding ")
+                + HotkeyHints::keycap(HotkeyKeySpec::label(m_services.binding->dictationKeyCode()))
                 + QStringLiteral(" · typing by voice");
         if (dictDone())
             return QStringLiteral("Done — works in any app, any text field");
@@ -540,7 +531,7 @@ void AskOndiScreen::refresh()
             + escaped(QStringLiteral(", say what you need, let go. Ondi takes it from there. Try it "
                                      "below — it all really works, but this practice run sends nothing.")));
 
-    m_map->setInputs({m_phase, askCode, dictCode, glyph(askLabel), glyph(dictLabel)});
+    m_map->setInputs({m_phase, askCode, dictCode, HotkeyHints::keycap(askLabel), HotkeyHints::keycap(dictLabel)});
 
     m_cardLabel->setText(cardLabel());
     m_sentence->setText(QString::fromUtf8(openQuote)
@@ -548,7 +539,8 @@ void AskOndiScreen::refresh()
                                : QStringLiteral("Ask Renko for the Q2 deck by Friday."))
                         + QString::fromUtf8(closeQuote));
     const bool done = two ? dictDone() : askDone();
-    m_keycap->setState(glyph(two ? dictLabel : askLabel), two ? m_dictTracker->held() : m_askTracker->held(), done);
+    m_keycap->setState(HotkeyHints::keycap(two ? dictLabel : askLabel),
+                       two ? m_dictTracker->held() : m_askTracker->held(), done);
     m_cardRow->setCurrentIndex(two ? 1 : 0);
     m_askStatus->setText(two ? QString() : statusText().toUpper());
     if (askDone()) {

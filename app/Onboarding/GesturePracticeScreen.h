@@ -80,9 +80,6 @@ public:
     QString cardLabel() const;
     QString statusText() const;
 
-    // "Left ⌘" gives "⌘"; a label without a side is its own glyph.
-    static QString glyph(const QString &label);
-
     void enterPhase1();
     void enterPhase2();
     void toggleKeyPanel();

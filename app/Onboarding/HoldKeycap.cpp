@@ -120,7 +120,10 @@ void HoldKeycap::paintEvent(QPaintEvent *)
     }
 
     const QColor ink(236, 234, 246);
-    const QFont keyFont = OnbFont::mono(26);
+    // A key word ("Super") or a combo narrows the type to fit the cap.
+    QFont keyFont = OnbFont::mono(26);
+    if (const qreal wide = QFontMetricsF(keyFont).horizontalAdvance(keyText()); wide > cap.width() - 12)
+        keyFont = OnbFont::mono(std::max<qreal>(9, 26 * (cap.width() - 12) / wide));
     QFont captionFont = OnbFont::mono(8.5);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     const qreal keyHeight = QFontMetricsF(keyFont).height();

@@ -11,26 +11,6 @@
 
 namespace quillstead {
 
-namespace {
-
-// The modifier symbols as the key glyphs themselves: the symbol font has none of them.
-QString glyphOf(const QString &symbol)
-{
-    if (symbol == u"command")
-        return QStringLiteral("⌘");
-    if (symbol == u"option")
-        return QStringLiteral("⌥");
-    if (symbol == u"shift")
-        return QStringLiteral("⇧");
-    if (symbol == u"capslock")
-        return QStringLiteral("⇪");
-    if (symbol == u"control")
-        return QStringLiteral("⌃");
-    return {};
-}
-
-} // namespace
-
 HotkeyKeycap::HotkeyKeycap(quint16 keyCode, qreal size, QWidget *parent)
     : QWidget(parent)
     , m_keyCode(keyCode)
@@ -54,11 +34,18 @@ std::optional<QString> HotkeyKeycap::symbol() const
 
 QString HotkeyKeycap::centreText() const
 {
-    if (const auto name = symbol()) {
-        const QString glyph = glyphOf(*name);
-        return glyph.isEmpty() ? SymbolGlyphs::text(*name) : glyph;
-    }
-    return HotkeyKeySpec::label(m_keyCode);
+    if (const auto name = drawnSymbol())
+        return SymbolGlyphs::text(*name);
+    return HotkeyHints::keycap(HotkeyKeySpec::label(m_keyCode));
+}
+
+std::optional<QString> HotkeyKeycap::drawnSymbol() const
+{
+    // Only a key the symbol font has a picture of (Fn's globe); the others show their key's word.
+    const auto name = symbol();
+    if (name && SymbolGlyphs::codePoint(*name))
+        return name;
+    return std::nullopt;
 }
 
 QSize HotkeyKeycap::sizeHint() const
@@ -94,12 +81,18 @@ void HotkeyKeycap::paintEvent(QPaintEvent *)
 
     const QColor ink(236, 234, 246);
     painter.setPen(ink);
-    if (const auto name = symbol(); name && glyphOf(*name).isEmpty()) {
+    if (const auto name = drawnSymbol()) {
         SymbolGlyphs::draw(painter, cap, *name, s * 0.42, ink);
     } else {
-        QFont font = AppFont::system(name ? s * 0.42 : s * 0.18, QFont::Medium);
+        // A glyph large, a modifier's word smaller, a label as before; each only as wide as fits.
+        const QString text = centreText();
+        const qreal size = text.size() == 1 ? s * 0.42 : symbol() ? s * 0.26 : s * 0.18;
+        QFont font = AppFont::system(size, QFont::Medium);
+        const qreal room = cap.width() * 0.8;
+        if (const qreal wide = QFontMetricsF(font).horizontalAdvance(text); wide > room)
+            font.setPointSizeF(std::max<qreal>(1, font.pointSizeF() * room / wide));
         painter.setFont(font);
-        painter.drawText(cap, Qt::AlignCenter, centreText());
+        painter.drawText(cap, Qt::AlignCenter, text);
     }
 
     const qreal inset = s * 0.108;

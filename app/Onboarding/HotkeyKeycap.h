@@ -6,8 +6,8 @@
 
 namespace quillstead {
 
-// A square keycap picture of one hot-key code: the modifier's symbol for a modifier key alone,
-// otherwise the code's label, over the dark keycap gradient with an accent dot. Size in points.
+// A square keycap picture of one hot-key code: a modifier key alone shows its key's word (Fn its
+// symbol), any other code its label, over the dark keycap gradient with an accent dot. Size in points.
 class HotkeyKeycap : public QWidget
 {
     Q_OBJECT
@@ -16,9 +16,9 @@ public:
 
     void setKeyCode(quint16 keyCode);
     quint16 keyCode() const { return m_keyCode; }
-    // The symbol drawn for a modifier key alone ("command", "globe"…), else none.
+    // The symbol name of a modifier key alone ("command", "globe"…), else none.
     std::optional<QString> symbol() const;
-    // What the cap shows in its centre: the symbol's glyph, or the label.
+    // What the cap shows in its centre: the drawn symbol's glyph, or the key cap text of the label.
     QString centreText() const;
 
     QSize sizeHint() const override;
@@ -27,6 +27,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    std::optional<QString> drawnSymbol() const;
+
     quint16 m_keyCode;
     qreal m_size;
 };

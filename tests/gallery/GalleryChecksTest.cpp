@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
@@ -336,6 +337,67 @@ TEST(GalleryChecksTest, NoLoneAmpersandShowsAsAShortcutMark)
              QStringLiteral("\"Calendars _reminders\"")},
         },
         loneAmpersands);
+}
+
+TEST(GalleryChecksTest, NoTextNamesAMacKey)
+{
+    expectFindings(
+        {
+            {"a label with the option glyph",
+             [](QWidget &root) {
+                 placed(root, new QLabel(QStringLiteral("Hold Right ⌥ to talk")), {10, 10, 200, 20});
+             },
+             QStringLiteral("(\"⌥\")")},
+            {"a label with the Linux key",
+             [](QWidget &root) {
+                 placed(root, new QLabel(QStringLiteral("Hold Right Alt to talk")), {10, 10, 200, 20});
+             }},
+            {"a label naming the key in Mac words",
+             [](QWidget &root) {
+                 placed(root, new QLabel(QStringLiteral("Hold Right Option")), {10, 10, 200, 20});
+             },
+             QStringLiteral("(\"Right Option\")")},
+            {"options and commands in a sentence are no keys",
+             [](QWidget &root) {
+                 placed(root, new QLabel(QStringLiteral("Options for this command")), {10, 10, 200, 20});
+             }},
+            {"a button with a Mac combo",
+             [](QWidget &root) {
+                 placed(root, new QPushButton(QStringLiteral("Use Command+K")), {10, 10, 150, 30});
+             },
+             QStringLiteral("its text")},
+            {"a button with a Linux combo",
+             [](QWidget &root) {
+                 placed(root, new QPushButton(QStringLiteral("Use Super+F5")), {10, 10, 150, 30});
+             }},
+            {"a placeholder",
+             [](QWidget &root) {
+                 placed(root, new QLineEdit, {10, 10, 200, 30})
+                     ->setPlaceholderText(QStringLiteral("Hold ⌘ to dictate"));
+             },
+             QStringLiteral("its placeholder")},
+            {"a painted view speaks its key by its accessible name",
+             [](QWidget &root) {
+                 placed(root, new QWidget, {10, 10, 40, 40})->setAccessibleName(QStringLiteral("⌃⌘S"));
+             },
+             QStringLiteral("its accessible name")},
+            {"a tool tip",
+             [](QWidget &root) {
+                 placed(root, new QPushButton(QStringLiteral("Mic")), {10, 10, 60, 30})
+                     ->setToolTip(QStringLiteral("Or hold Cmd+M"));
+             },
+             QStringLiteral("its tool tip")},
+            {"a tab",
+             [](QWidget &root) {
+                 placed(root, new QTabBar, {10, 10, 250, 30})->addTab(QStringLiteral("Left Option"));
+             },
+             QStringLiteral("its tab")},
+            {"a hidden label is not seen",
+             [](QWidget &root) {
+                 placed(root, new QLabel(QStringLiteral("Right ⌥")), {10, 10, 200, 20})->hide();
+             }},
+        },
+        macKeyNames);
 }
 
 QLabel *text(const QString &words)

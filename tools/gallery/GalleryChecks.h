@@ -44,6 +44,11 @@ GalleryFindings loneAmpersands(QWidget &root);
 // covering the whole parent (a scrim, a spotlight, an input surface).
 GalleryFindings overlappingSiblings(QWidget &root);
 
+// No text the view shows or speaks names a Mac key: a label, button, tab, group, placeholder, text
+// view, accessible name or tool tip with "⌘", "⌥", "⌃", "Right Option", "Left Option", "Option+",
+// "Command+" or "Cmd+". The words alone ("options", "command") are ordinary words, not keys.
+GalleryFindings macKeyNames(QWidget &root);
+
 // Every settings sheet of the view shows a panel with content at its tab, not the empty page.
 GalleryFindings emptySettingsPanels(QWidget &root);
 

@@ -138,7 +138,7 @@ std::unique_ptr<QWidget> navRows()
          true,
          0,
          NavCountStyle::quiet,
-         "⌥"},
+         "Alt"},
         {{QStringLiteral("Catchup"), QStringLiteral("Messages, drafted for you"), QStringLiteral("tray")},
          false,
          12,

@@ -103,7 +103,7 @@ void registerHelpersViews(GalleryRegistry &registry)
                  [] { return row(false, true, false, true); });
     registry.add(QStringLiteral("on-call-row"), QStringLiteral("with-menu"), 760, [] {
         auto *view = new OnCallRow(onCall(true));
-        view->setHotkeyLabel(QStringLiteral("Right \u2325"));
+        view->setHotkeyLabel(QStringLiteral("Right Alt"));
         return framed(view);
     });
     registry.add(QStringLiteral("on-call-row"), QStringLiteral("details-open"), 760, [] {
@@ -145,7 +145,7 @@ void registerHelpersViews(GalleryRegistry &registry)
                  [] { return framed(new RunningPane({})); });
     registry.add(QStringLiteral("helpers-view"), QStringLiteral("discover"), 1000, [] {
         auto *view = new HelpersView({.librarySkillCount = 42});
-        view->setHotkeyLabel(QStringLiteral("Right \u2325"));
+        view->setHotkeyLabel(QStringLiteral("Right Alt"));
         view->resize(1000, 900);
         return framed(view);
     });

@@ -126,10 +126,10 @@ void registerOnboardingVoiceViews(GalleryRegistry &registry)
         const char *state;
         GestureKeyboardMap::Inputs inputs;
     } maps[] = {
-        {"ask", {1, 61, 54, QStringLiteral("⌥"), QStringLiteral("⌘")}},
-        {"dictation", {2, 61, 54, QStringLiteral("⌥"), QStringLiteral("⌘")}},
-        {"f5-dictation", {2, 61, 96, QStringLiteral("⌥"), QStringLiteral("F5")}},
-        {"caps-ask", {1, 57, 54, QStringLiteral("Caps Lock"), QStringLiteral("⌘")}},
+        {"ask", {1, 61, 54, QStringLiteral("Alt"), QStringLiteral("Super")}},
+        {"dictation", {2, 61, 54, QStringLiteral("Alt"), QStringLiteral("Super")}},
+        {"f5-dictation", {2, 61, 96, QStringLiteral("Alt"), QStringLiteral("F5")}},
+        {"caps-ask", {1, 57, 54, QStringLiteral("⇪"), QStringLiteral("Super")}},
     };
     for (const auto &m : maps) {
         const GestureKeyboardMap::Inputs inputs = m.inputs;
@@ -140,7 +140,7 @@ void registerOnboardingVoiceViews(GalleryRegistry &registry)
              {"idle", false, false}, {"holding", true, false}, {"done", false, true}, {"holding-done", true, true}}) {
         const bool h = holding, d = done;
         registry.add(QStringLiteral("hold-keycap"), QString::fromLatin1(state), 140,
-                     [h, d] { return framed(new HoldKeycap(QStringLiteral("⌥"), h, d)); });
+                     [h, d] { return framed(new HoldKeycap(QStringLiteral("Alt"), h, d)); });
     }
     for (const auto &[state, level] :
          std::initializer_list<std::pair<const char *, float>>{{"quiet", 0.1f}, {"heard", 0.25f}, {"over", 1.4f}}) {

@@ -59,7 +59,7 @@ void registerProvisioning(GalleryRegistry &registry)
 {
     const auto make = [] { return new ProvisioningView; };
     const QString view = QStringLiteral("onboarding-provisioning");
-    const QString key = QStringLiteral("Right Option");
+    const QString key = QStringLiteral("Right Alt");
     addState<ProvisioningView>(registry, view, QStringLiteral("starting"),
                                ProvisioningViewState{ProvisioningCopy::starting, std::nullopt, 1, 3, key, 5}, make);
     addState<ProvisioningView>(registry, view, QStringLiteral("waking"),

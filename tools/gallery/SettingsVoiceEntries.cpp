@@ -94,8 +94,8 @@ std::unique_ptr<QWidget> hotkeys(bool combos)
 {
     auto *world = new VoiceWorld;
     if (combos) {
-        world->defaults.set(HotkeyBinding::defaultsKey, qint64(0x100 | 96));          // ⌘F5
-        world->defaults.set(HotkeyBinding::dictationDefaultsKey, qint64(0x400 | 96)); // ⌥F5
+        world->defaults.set(HotkeyBinding::defaultsKey, qint64(0x100 | 96));          // Super+F5
+        world->defaults.set(HotkeyBinding::dictationDefaultsKey, qint64(0x400 | 96)); // Alt+F5
         world->defaults.set(HudDebounceSettings::defaultsKey, false);
     }
     world->settingsStore = std::make_unique<UserSettingsStore>(world->defaults);

@@ -8,6 +8,7 @@
 #include "app/Main/Thread/FrontDoorRules.h"
 #include "app/Main/Thread/MessageRow.h"
 #include "app/Main/Thread/ThreadEntries.h"
+#include "app/Services/Voice/HotkeyBinding.h"
 #include "core/Chat/Model/ChatMessage.h"
 #include "core/Chat/Model/ChatSession.h"
 #include "core/Services/Async/OwnerLifetime.h"
@@ -254,7 +255,7 @@ private:
     std::optional<QString> m_frontDoorThreadId;
     std::optional<bool> m_listTopStandalone;
     EmptyMainState *m_emptyHints = nullptr;
-    QString m_hotkeyLabel = QStringLiteral("Right Option");
+    QString m_hotkeyLabel = HotkeyKeySpec::label(HotkeyBinding::defaultKeyCode);
     QWidget *m_composer = nullptr;
     QWidget *m_dropOverlay = nullptr;
     QPointer<QMessageBox> m_deleteAlert;

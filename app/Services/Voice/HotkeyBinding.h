@@ -18,8 +18,8 @@ class HotkeyBinding : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr quint16 defaultKeyCode = 61;          // Right Option
-    static constexpr quint16 defaultDictationKeyCode = 54; // Right Command
+    static constexpr quint16 defaultKeyCode = 61;          // Right Alt
+    static constexpr quint16 defaultDictationKeyCode = 54; // Right Super
     static inline const QString defaultsKey = QStringLiteral("Quillstead.hotkey.keyCode");
     static inline const QString dictationDefaultsKey = QStringLiteral("Quillstead.hotkey.dictationKeyCode");
 

@@ -1,8 +1,6 @@
 #include "app/Services/Voice/HotkeyKeys.h"
 
-#include "core/Services/Coding/Graphemes.h"
-
-#include <QStringList>
+#include "app/Services/Voice/HotkeyBinding.h"
 
 #include <map>
 
@@ -21,24 +19,43 @@ namespace {
 struct ModifierKey
 {
     QString label;
+    // What a key cap draws: the word printed on a PC key, or its ISO glyph.
+    QString keycap;
     QString symbol;
     BoundModifier family;
     std::optional<quint64> mask;
 };
 
+// The names are the PC keys platform/Input grabs for each code (KeyCodeNames): the command codes
+// are the Super keys and the option codes Alt. 61 is the key XKB calls RALT, which many layouts
+// make AltGr; it is still the right Alt key the user holds.
 const std::map<quint16, ModifierKey> &modifierTable()
 {
     static const std::map<quint16, ModifierKey> table{
-        {54, {QStringLiteral("Right ⌘"), QStringLiteral("command"), BoundModifier::command, 0x10}},
-        {55, {QStringLiteral("Left ⌘"), QStringLiteral("command"), BoundModifier::command, 0x08}},
-        {56, {QStringLiteral("Left ⇧"), QStringLiteral("shift"), BoundModifier::shift, 0x02}},
-        {57, {QStringLiteral("Caps Lock"), QStringLiteral("capslock"), BoundModifier::capsLock, std::nullopt}},
-        {58, {QStringLiteral("Left ⌥"), QStringLiteral("option"), BoundModifier::option, 0x20}},
-        {59, {QStringLiteral("Left ⌃"), QStringLiteral("control"), BoundModifier::control, 0x01}},
-        {60, {QStringLiteral("Right ⇧"), QStringLiteral("shift"), BoundModifier::shift, 0x04}},
-        {61, {QStringLiteral("Right ⌥"), QStringLiteral("option"), BoundModifier::option, 0x40}},
-        {62, {QStringLiteral("Right ⌃"), QStringLiteral("control"), BoundModifier::control, 0x2000}},
-        {63, {QStringLiteral("Fn"), QStringLiteral("globe"), BoundModifier::function, 0x800000}},
+        {54,
+         {QStringLiteral("Right Super"), QStringLiteral("Super"), QStringLiteral("command"), BoundModifier::command,
+          0x10}},
+        {55,
+         {QStringLiteral("Left Super"), QStringLiteral("Super"), QStringLiteral("command"), BoundModifier::command,
+          0x08}},
+        {56,
+         {QStringLiteral("Left Shift"), QStringLiteral("Shift"), QStringLiteral("shift"), BoundModifier::shift, 0x02}},
+        {57,
+         {QStringLiteral("Caps Lock"), QStringLiteral("⇪"), QStringLiteral("capslock"), BoundModifier::capsLock,
+          std::nullopt}},
+        {58,
+         {QStringLiteral("Left Alt"), QStringLiteral("Alt"), QStringLiteral("option"), BoundModifier::option, 0x20}},
+        {59,
+         {QStringLiteral("Left Ctrl"), QStringLiteral("Ctrl"), QStringLiteral("control"), BoundModifier::control,
+          0x01}},
+        {60,
+         {QStringLiteral("Right Shift"), QStringLiteral("Shift"), QStringLiteral("shift"), BoundModifier::shift, 0x04}},
+        {61,
+         {QStringLiteral("Right Alt"), QStringLiteral("Alt"), QStringLiteral("option"), BoundModifier::option, 0x40}},
+        {62,
+         {QStringLiteral("Right Ctrl"), QStringLiteral("Ctrl"), QStringLiteral("control"), BoundModifier::control,
+          0x2000}},
+        {63, {QStringLiteral("Fn"), QStringLiteral("fn"), QStringLiteral("globe"), BoundModifier::function, 0x800000}},
     };
     return table;
 }
@@ -77,8 +94,8 @@ const std::map<quint16, QString> &typingKeyNames()
         out[49] = QStringLiteral("Space");
         out[36] = QStringLiteral("Return");
         out[48] = QStringLiteral("Tab");
-        out[51] = QStringLiteral("Delete");
-        out[117] = QStringLiteral("Forward Delete");
+        out[51] = QStringLiteral("Backspace");
+        out[117] = QStringLiteral("Delete");
         out[53] = QStringLiteral("Esc");
         out[123] = QStringLiteral("←");
         out[124] = QStringLiteral("→");
@@ -106,17 +123,17 @@ const char *printed(HotkeyMode mode)
     return mode == HotkeyMode::command ? "command" : "dictation";
 }
 
-QString HotkeyModifiers::glyphs() const
+QString HotkeyModifiers::prefix() const
 {
     QString out;
     if (contains(control))
-        out += QStringLiteral("⌃");
+        out += QStringLiteral("Ctrl+");
     if (contains(option))
-        out += QStringLiteral("⌥");
+        out += QStringLiteral("Alt+");
     if (contains(shift))
-        out += QStringLiteral("⇧");
+        out += QStringLiteral("Shift+");
     if (contains(command))
-        out += QStringLiteral("⌘");
+        out += QStringLiteral("Super+");
     return out;
 }
 
@@ -171,7 +188,7 @@ QString label(quint16 encoded)
     const quint16 key = keyCodeOf(encoded);
     const HotkeyModifiers modifiers = modifiersOf(encoded);
     if (!modifiers.isEmpty())
-        return modifiers.glyphs() + keyName(key);
+        return modifiers.prefix() + keyName(key);
     if (const auto found = modifierTable().find(key); found != modifierTable().end())
         return found->second.label;
     return keyName(key);
@@ -267,21 +284,13 @@ HotkeyCaptureOutcome HotkeyCaptureMachine::otherKeyDown(quint16 keyCode, HotkeyM
 QString HotkeyHints::keycap(const QString &label)
 {
     const QString trimmed = label.trimmed();
-    if (trimmed.compare(QStringLiteral("Caps Lock"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("⇪");
-    if (trimmed.compare(QStringLiteral("Fn"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("fn");
-    const QStringList pieces = trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (!pieces.isEmpty()) {
-        const QString &last = pieces.last();
-        static const QString glyphs = QStringLiteral("⌥⌘⇧⌃");
-        // The glyphs are single UTF-16 units: the piece's first unit is its first scalar.
-        if (Graphemes::count(last) == 1 && glyphs.contains(last.at(0)))
-            return last;
+    if (trimmed.isEmpty())
+        return modifierTable().at(HotkeyBinding::defaultKeyCode).keycap;
+    for (const auto &entry : modifierTable()) {
+        if (trimmed.compare(entry.second.label, Qt::CaseInsensitive) == 0)
+            return entry.second.keycap;
     }
-    if (!trimmed.isEmpty())
-        return trimmed;
-    return QStringLiteral("⌥");
+    return trimmed;
 }
 
 } // namespace quillstead

@@ -26,8 +26,9 @@ struct HotkeyModifiers
 
     bool contains(Bit bit) const { return (rawValue & bit) != 0; }
     bool isEmpty() const { return rawValue == 0; }
-    // "⌃⌥⇧⌘" order whatever the order of the bits.
-    QString glyphs() const;
+    // What a combo's label puts before its key: "Ctrl+Alt+Shift+Super+" in that order whatever the
+    // order of the bits; empty for no modifier.
+    QString prefix() const;
 };
 
 // The family a modifier key belongs to.
@@ -113,7 +114,8 @@ private:
 namespace HotkeyHints {
 // The placeholder of the assistant's system prompt that the assistant key's label replaces.
 inline const QString &promptToken = ActionTagPrompt::promptToken;
-// The short keycap of a label: "Right ⌥" gives "⌥", "Caps Lock" "⇪", "Fn" "fn", a key name itself.
+// The short keycap of a label: a modifier key's word ("Right Alt" gives "Alt", "Left Super" "Super"),
+// "Caps Lock" "⇪", "Fn" "fn", an empty label the default key's, any other label itself.
 QString keycap(const QString &label);
 } // namespace HotkeyHints
 

@@ -10,10 +10,14 @@ const QString delegateDescription = QStringLiteral(
 const QString dictationDescription = QStringLiteral(
     "Hold this key in any text field to dictate — your speech is cleaned up and typed in at the cursor. Must be a "
     "different key from the delegate hotkey; pick the tone on the Dictation tab.");
-const QString debounceDescription = QStringLiteral(
-    "Require a brief hold before either hotkey starts listening or shows the HUD — so shortcuts like Option+Delete or "
-    "Command+Delete that land on the same key don't flash it. Turn off for the most responsive hold, at the cost of "
-    "the occasional flash.");
+// Chords on the default keys that typing uses (Alt+Backspace deletes a word); 51 is Backspace.
+const QString debounceDescription
+    = QStringLiteral(
+          "Require a brief hold before either hotkey starts listening or shows the HUD — so shortcuts like %1 "
+          "or %2 that land on the same key don't flash it. Turn off for the most responsive hold, at the "
+          "cost of the occasional flash.")
+          .arg(HotkeyKeySpec::label(HotkeyModifiers::option << 8 | 51),
+               HotkeyKeySpec::label(HotkeyModifiers::command << 8 | 51));
 
 const QString delegateTitle = QStringLiteral("DELEGATE HOTKEY");
 const QString dictationTitle = QStringLiteral("DICTATION HOTKEY");

@@ -15,14 +15,15 @@ TEST(AppCoordinatorActionTagPrompt, PublishedWithTheHotkeyLabelAndRepublishedOnI
         fixture.make();
         const QString published = ChatSystemPrompts::actionTagPrompt();
         EXPECT_FALSE(published.contains(ActionTagPrompt::promptToken));
-        EXPECT_EQ(published.count(QStringLiteral("Right Option")), 3);
-        EXPECT_EQ(published, ActionTagPrompt::withHotkey(ActionTagPrompt::assembledPrompt(), QStringLiteral("Right Option")));
+        EXPECT_EQ(published.count(QStringLiteral("Right Alt")), 3);
+        EXPECT_EQ(published,
+                  ActionTagPrompt::withHotkey(ActionTagPrompt::assembledPrompt(), QStringLiteral("Right Alt")));
 
         ASSERT_TRUE(fixture.voice->onHotkeyLabelChanged);
         fixture.voice->onHotkeyLabelChanged(QStringLiteral("Hyper+K"));
         const QString changed = ChatSystemPrompts::actionTagPrompt();
         EXPECT_EQ(changed.count(QStringLiteral("Hyper+K")), 3);
-        EXPECT_FALSE(changed.contains(QStringLiteral("Right Option")));
+        EXPECT_FALSE(changed.contains(QStringLiteral("Right Alt")));
     }
     ChatSystemPrompts::setActionTagPrompt(before);
 }

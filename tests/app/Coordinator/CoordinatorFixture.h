@@ -36,8 +36,8 @@ namespace quillstead::test {
 class RecordingVoice final : public VoiceServices
 {
 public:
-    QString label = QStringLiteral("Right Option");
-    QString dictationLabel = QStringLiteral("Right Command");
+    QString label = QStringLiteral("Right Alt");
+    QString dictationLabel = QStringLiteral("Right Super");
     int discarded = 0, hotkeyWirings = 0, wearableWirings = 0, warmings = 0, detectorCalls = 0, liveCalls = 0;
     QList<TurnSource> starts, stops;
     QStringList deletedRecordings;

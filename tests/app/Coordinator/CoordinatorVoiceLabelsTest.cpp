@@ -23,7 +23,7 @@ TEST(CoordinatorVoiceLabels, TheStandInNamesTheBoundKeysAndFollowsTheirChanges)
     CoordinatorServices services;
     services.withNullsForMissing();
     VoiceServices &voice = *services.voice;
-    EXPECT_EQ(voice.hotkeyLabel(), QStringLiteral("Right ⌥"));
+    EXPECT_EQ(voice.hotkeyLabel(), QStringLiteral("Right Alt"));
     EXPECT_EQ(voice.dictationKeyLabel(), QStringLiteral("F5"));
 
     std::vector<QString> hotkeyLabels, dictationLabels;
@@ -32,9 +32,9 @@ TEST(CoordinatorVoiceLabels, TheStandInNamesTheBoundKeysAndFollowsTheirChanges)
     binding.update(0x328);
     binding.updateDictation(54);
     binding.updateDictation(54); // unchanged: nothing
-    EXPECT_EQ(hotkeyLabels, std::vector<QString>{QStringLiteral("⇧⌘K")});
-    EXPECT_EQ(dictationLabels, std::vector<QString>{QStringLiteral("Right ⌘")});
-    EXPECT_EQ(voice.hotkeyLabel(), QStringLiteral("⇧⌘K"));
+    EXPECT_EQ(hotkeyLabels, std::vector<QString>{QStringLiteral("Shift+Super+K")});
+    EXPECT_EQ(dictationLabels, std::vector<QString>{QStringLiteral("Right Super")});
+    EXPECT_EQ(voice.hotkeyLabel(), QStringLiteral("Shift+Super+K"));
     // The two sends hold the settings store: let them end before it goes.
     ASSERT_TRUE(test::processEventsUntil([&] { return detachedTasksRunning() <= detachedBefore; }));
 }

@@ -1,5 +1,6 @@
 #include "app/HUD/HudApprovalCard.h"
 #include "app/HUD/HudCards.h"
+#include "app/HUD/HudSmallViews.h"
 #include "app/HUD/HudTranscriptLayout.h"
 #include "app/Main/Design/AppScrollView.h"
 #include "tests/app/HUD/HudFixture.h"
@@ -9,6 +10,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 
@@ -110,16 +112,16 @@ TEST_F(HudViewTest, IdleShowsTwoKeyCapsAndNoEscapeHint)
     ASSERT_EQ(caps.size(), 2);
     EXPECT_EQ(caps[0]->capSize(), HudKeyCap::Size::small);
     EXPECT_EQ(caps[1]->capSize(), HudKeyCap::Size::large);
-    EXPECT_EQ(caps[0]->label(), QStringLiteral("⌥")) << "the default Right Option key";
+    EXPECT_EQ(caps[0]->label(), QStringLiteral("Alt")) << "the default Right Alt key";
     EXPECT_FALSE(find<QWidget>(card(), "hudEscHint")->isVisibleTo(card()));
 }
 
 TEST_F(HudViewTest, KeyCapsFollowTheBinding)
 {
     f.hud->showListening();
-    f.binding.update(55); // Left Command
+    f.binding.update(55); // Left Super
     for (HudKeyCap *cap : card()->findChildren<HudKeyCap *>())
-        EXPECT_EQ(cap->label(), QStringLiteral("⌘"));
+        EXPECT_EQ(cap->label(), QStringLiteral("Super"));
 }
 
 TEST_F(HudViewTest, TranscriptBlockHeightFollowsTheMeasuredLines)
@@ -391,3 +393,29 @@ TEST(HudMicNameTag, NoNameTakesNoRoomALongOneIsShortenedInTheMiddle)
 }
 
 } // namespace
+
+// A key word ("Super", "Alt") keeps clear of the cap's edges at every size, as a glyph does.
+TEST(HudKeyCapLook, AWordKeepsClearOfTheEdges)
+{
+    for (const auto size : {HudKeyCap::Size::small, HudKeyCap::Size::medium, HudKeyCap::Size::large}) {
+        for (const QString &label : {QStringLiteral("Alt"), QStringLiteral("Super"), QStringLiteral("Super+F5")}) {
+            HudKeyCap cap(label, size);
+            cap.resize(cap.sizeHint());
+            QImage picture(cap.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            cap.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            int first = picture.width(), last = -1;
+            for (int x = 0; x < picture.width(); ++x) {
+                for (int y = 0; y < picture.height(); ++y) {
+                    if (qAlpha(picture.pixel(x, y)) > 160) {
+                        first = std::min(first, x);
+                        last = x;
+                    }
+                }
+            }
+            ASSERT_GE(last, 0) << label.toStdString();
+            EXPECT_GE(first, 3) << label.toStdString() << " size " << int(size);
+            EXPECT_LE(last, picture.width() - 4) << label.toStdString() << " size " << int(size);
+        }
+    }
+}

@@ -81,13 +81,13 @@ TEST_F(MainWindowAreas, TheTourNamesBothHotKeysAndFollowsTheirChanges)
     auto *overlay = view->findChild<MainTourOverlay *>();
     ASSERT_TRUE(overlay && overlay->card());
     const QString welcome = shownWords(overlay->card());
-    EXPECT_TRUE(welcome.contains(QStringLiteral("Right Option"))) << qPrintable(welcome);
-    EXPECT_TRUE(welcome.contains(QStringLiteral("Right Command"))) << qPrintable(welcome);
+    EXPECT_TRUE(welcome.contains(QStringLiteral("Right Alt"))) << qPrintable(welcome);
+    EXPECT_TRUE(welcome.contains(QStringLiteral("Right Super"))) << qPrintable(welcome);
 
     f.voice->onDictationKeyLabelChanged(QStringLiteral("F5"));
     EXPECT_EQ(coordinator->dictationKeyLabel(), QStringLiteral("F5"));
     ASSERT_TRUE(processEventsUntil([&] { return overlay->card() && shownWords(overlay->card()).contains(u"F5"); }));
-    EXPECT_TRUE(shownWords(overlay->card()).contains(QStringLiteral("Right Option")));
+    EXPECT_TRUE(shownWords(overlay->card()).contains(QStringLiteral("Right Alt")));
 }
 
 // The conversation header's "Invite team" opens the sheet of the kind the account's status names;

@@ -19,11 +19,12 @@ namespace {
 using Key = GestureKeyboardMap::Key;
 using Look = Key::Look;
 
-// The bottom row's keys that are hot keys, as (text, look, active), and the home and shift rows'
-// slots.
+// The keys that can be hot keys, as (text, look, active): the home and shift rows' modifiers and
+// the bottom row's keys but the space bar.
 struct Lit
 {
-    std::vector<Key> slots; // caps, left shift, right shift, fn, control, ⌥, ⌘, ⌘, ⌥ in that order
+    std::vector<Key> slots; // caps, left shift, right shift, left ctrl, left super, left alt, altgr,
+                            // right super, right ctrl in that order
 };
 
 Lit litSlots(const GestureKeyboardMap::Inputs &in)
@@ -33,19 +34,24 @@ Lit litSlots(const GestureKeyboardMap::Inputs &in)
     lit.slots.push_back(rows[1].front());
     lit.slots.push_back(rows[2].front());
     lit.slots.push_back(rows[2].back());
-    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u})
+    for (std::size_t i : {0u, 1u, 2u, 4u, 5u, 6u})
         lit.slots.push_back(rows[3][i]);
     return lit;
 }
 
-std::vector<QString> hotTexts(const GestureKeyboardMap::Inputs &in)
+std::vector<QString> texts(const std::vector<Key> &keys, bool hotOnly)
 {
     std::vector<QString> out;
-    for (const Key &k : litSlots(in).slots) {
-        if (k.look != Look::plain)
+    for (const Key &k : keys) {
+        if (!hotOnly || k.look != Look::plain)
             out.push_back(k.text + (k.active ? QStringLiteral(" *") : QString()));
     }
     return out;
+}
+
+std::vector<QString> hotTexts(const GestureKeyboardMap::Inputs &in)
+{
+    return texts(litSlots(in).slots, true);
 }
 
 TEST(GestureKeyboardMapTest, HotKeysAndCaptionByPhaseAndKeys)
@@ -58,41 +64,55 @@ TEST(GestureKeyboardMapTest, HotKeysAndCaptionByPhaseAndKeys)
         QString caption;
     } cases[] = {
         {"defaults, phase 1",
-         {1, 61, 54, QStringLiteral("⌥"), QStringLiteral("⌘")},
-         {QStringLiteral("⌘ dictate"), QStringLiteral("⌥ ask *")},
+         {1, 61, 54, QStringLiteral("Alt"), QStringLiteral("Super")},
+         {QStringLiteral("Alt ask *"), QStringLiteral("Super dictate")},
          QStringLiteral("YOUR ONDI KEY — RIGHT OF THE SPACEBAR")},
         {"defaults, phase 2",
-         {2, 61, 54, QStringLiteral("⌥"), QStringLiteral("⌘")},
-         {QStringLiteral("⌘ dictate *"), QStringLiteral("⌥ ask")},
+         {2, 61, 54, QStringLiteral("Alt"), QStringLiteral("Super")},
+         {QStringLiteral("Alt ask"), QStringLiteral("Super dictate *")},
          QStringLiteral("YOUR DICTATION KEY — RIGHT OF THE SPACEBAR")},
         {"F5 dictation lights nothing",
-         {2, 61, 96, QStringLiteral("⌥"), QStringLiteral("F5")},
-         {QStringLiteral("⌥ ask")},
+         {2, 61, 96, QStringLiteral("Alt"), QStringLiteral("F5")},
+         {QStringLiteral("Alt ask")},
          QStringLiteral("YOUR DICTATION KEY — F5")},
-        {"right control has no key",
-         {2, 61, 62, QStringLiteral("⌥"), QStringLiteral("⌃")},
-         {QStringLiteral("⌥ ask")},
-         QStringLiteral("YOUR DICTATION KEY — RIGHT ⌃")},
+        {"right control has its key on a PC keyboard",
+         {2, 61, 62, QStringLiteral("Alt"), QStringLiteral("Ctrl")},
+         {QStringLiteral("Alt ask"), QStringLiteral("Ctrl dictate *")},
+         QStringLiteral("YOUR DICTATION KEY — RIGHT OF THE SPACEBAR")},
+        {"Fn has no key on a PC keyboard",
+         {1, 63, 54, QStringLiteral("fn"), QStringLiteral("Super")},
+         {QStringLiteral("Super dictate")},
+         QStringLiteral("YOUR ONDI KEY — LEFT OF THE SPACEBAR")},
         {"caps lock as the assistant key",
-         {1, 57, 54, QStringLiteral("Caps Lock"), QStringLiteral("⌘")},
-         {QStringLiteral("Caps Lock ask *"), QStringLiteral("⌘ dictate")},
+         {1, 57, 54, QStringLiteral("⇪"), QStringLiteral("Super")},
+         {QStringLiteral("⇪ ask *"), QStringLiteral("Super dictate")},
          QStringLiteral("YOUR ONDI KEY — CAPS LOCK")},
         {"left shift lights only the left shift",
-         {1, 56, 54, QStringLiteral("⇧"), QStringLiteral("⌘")},
-         {QStringLiteral("⇧ ask *"), QStringLiteral("⌘ dictate")},
+         {1, 56, 54, QStringLiteral("Shift"), QStringLiteral("Super")},
+         {QStringLiteral("Shift ask *"), QStringLiteral("Super dictate")},
          QStringLiteral("YOUR ONDI KEY — LEFT SHIFT")},
         {"a combo lights nothing",
-         {1, 0x100 | 40, 54, QStringLiteral("⌘K"), QStringLiteral("⌘")},
-         {QStringLiteral("⌘ dictate")},
-         QStringLiteral("YOUR ONDI KEY — ⌘K")},
+         {1, 0x100 | 40, 54, QStringLiteral("Super+K"), QStringLiteral("Super")},
+         {QStringLiteral("Super dictate")},
+         QStringLiteral("YOUR ONDI KEY — SUPER+K")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(hotTexts(c.inputs), c.hot) << c.name;
         EXPECT_EQ(GestureKeyboardMap::caption(c.inputs), c.caption) << c.name;
     }
-    const auto lit = litSlots({1, 61, 54, QStringLiteral("⌥"), QStringLiteral("⌘")});
-    EXPECT_EQ(lit.slots.back().look, Look::light);
-    EXPECT_EQ(lit.slots[7].look, Look::dark);
+    const auto lit = litSlots({1, 61, 54, QStringLiteral("Alt"), QStringLiteral("Super")});
+    EXPECT_EQ(lit.slots[6].look, Look::light) << "AltGr, the right Alt key";
+    EXPECT_EQ(lit.slots[7].look, Look::dark) << "the right Super key";
+}
+
+// With no hot key on them the modifiers show what a PC keyboard prints.
+TEST(GestureKeyboardMapTest, DrawsAPcBottomRow)
+{
+    const auto rows = GestureKeyboardMap::rows({1, 0x100 | 40, 96, QStringLiteral("Super+K"), QStringLiteral("F5")});
+    EXPECT_EQ(texts(rows[3], false),
+              (std::vector<QString>{QStringLiteral("Ctrl"), QStringLiteral("Super"), QStringLiteral("Alt"), QString(),
+                                    QStringLiteral("AltGr"), QStringLiteral("Super"), QStringLiteral("Ctrl")}));
+    EXPECT_EQ(texts(litSlots({1, 0x100 | 40, 96, {}, {}}).slots, false).front(), QStringLiteral("Caps"));
 }
 
 TEST(GestureKeyboardMapTest, PositionWords)
@@ -100,6 +120,7 @@ TEST(GestureKeyboardMapTest, PositionWords)
     const std::pair<quint16, const char *> cases[] = {
         {54, "RIGHT OF THE SPACEBAR"},
         {61, "RIGHT OF THE SPACEBAR"},
+        {62, "RIGHT OF THE SPACEBAR"},
         {55, "LEFT OF THE SPACEBAR"},
         {58, "LEFT OF THE SPACEBAR"},
         {59, "LEFT OF THE SPACEBAR"},
@@ -107,9 +128,8 @@ TEST(GestureKeyboardMapTest, PositionWords)
         {56, "LEFT SHIFT"},
         {57, "CAPS LOCK"},
         {60, "RIGHT SHIFT"},
-        {62, "RIGHT ⌃"},
         {122, "F1"},
-        {0x900 | 1, "⌃⌘S"},
+        {0x900 | 1, "CTRL+SUPER+S"},
     };
     for (const auto &[code, words] : cases)
         EXPECT_EQ(GestureKeyboardMap::hint(code), QString::fromUtf8(words)) << code;
@@ -120,10 +140,10 @@ TEST(GestureKeyboardMapTest, RowWidths)
 {
     const auto rows = GestureKeyboardMap::rows({});
     const auto bottom = GestureKeyboardMap::keyWidths(rows[3], 400);
-    EXPECT_DOUBLE_EQ(bottom[4], 120);
+    EXPECT_DOUBLE_EQ(bottom[3], 120);
     EXPECT_NEAR(bottom[0], (400 - 6 * 7 - 120) / 6.0, 0.001);
     const auto wide = GestureKeyboardMap::keyWidths(rows[3], 1200);
-    EXPECT_NEAR(wide[4], wide[0], 0.001);
+    EXPECT_NEAR(wide[3], wide[0], 0.001);
     const auto letters = GestureKeyboardMap::keyWidths(rows[0], 563);
     EXPECT_NEAR(letters[0] * 10 + 9 * 7, 563, 0.001);
 
@@ -138,13 +158,13 @@ TEST(HoldKeycapTest, Looks)
         bool holding, done;
         const char *text, *caption;
     } cases[] = {
-        {false, false, "⌥", "HOLD ME"},
-        {true, false, "⌥", "LISTENING…"},
+        {false, false, "Alt", "HOLD ME"},
+        {true, false, "Alt", "LISTENING…"},
         {false, true, "✓", "GOT IT"},
         {true, true, "✓", "GOT IT"},
     };
     for (const auto &c : cases) {
-        HoldKeycap cap(QStringLiteral("⌥"), c.holding, c.done);
+        HoldKeycap cap(QStringLiteral("Alt"), c.holding, c.done);
         EXPECT_EQ(cap.keyText(), QString::fromUtf8(c.text));
         EXPECT_EQ(cap.caption(), QString::fromUtf8(c.caption));
         EXPECT_EQ(cap.holding(), c.holding) << "the pressed look stays with success";

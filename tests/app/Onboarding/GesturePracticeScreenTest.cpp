@@ -192,7 +192,7 @@ TEST_F(GesturePracticeScreenTest, AskPhaseFollowsTheKeyAndTheTranscript)
     EXPECT_EQ(host.wirings, 1);
     EXPECT_EQ(host.preparations, 1);
     EXPECT_EQ(screen->statusText(), QStringLiteral("Waiting — hold the key"));
-    EXPECT_TRUE(screen->subtitleText().startsWith(QStringLiteral("Hold Right ⌥, say what you need")));
+    EXPECT_TRUE(screen->subtitleText().startsWith(QStringLiteral("Hold Right Alt, say what you need")));
     press(*screen, 61, true);
     EXPECT_TRUE(screen->askTracker().held());
     EXPECT_EQ(screen->statusText(), QStringLiteral("Listening — release when you're done"));
@@ -223,7 +223,7 @@ TEST_F(GesturePracticeScreenTest, AskPhaseFollowsTheKeyAndTheTranscript)
 // A combo or a non-modifier key is followed through the grab posts for exactly its code.
 TEST_F(GesturePracticeScreenTest, GrabbedKeysFollowTheirPostsOnly)
 {
-    binding.update(0x100 | 40); // ⌘K
+    binding.update(0x100 | 40); // Super+K
     auto screen = make();
     screen->show();
     const auto post = [&](QVariantMap info) { hub.post(HotkeyService::grabHoldChanged, info); };
@@ -251,7 +251,7 @@ TEST_F(GesturePracticeScreenTest, KeyChangesRetargetOnlyTheCurrentPhase)
     screen->enterPhase2();
     EXPECT_EQ(screen->dictTracker().keyCode(), 55);
     press(*screen, 55, true);
-    EXPECT_EQ(screen->statusText(), QStringLiteral("Holding ⌘ · typing by voice"));
+    EXPECT_EQ(screen->statusText(), QStringLiteral("Holding Super · typing by voice"));
     screen->hide();
 }
 

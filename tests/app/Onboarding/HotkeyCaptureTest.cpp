@@ -268,14 +268,14 @@ TEST_F(CaptureWithServiceTest, KeyChangePanelOutcomes)
         {"right option as dictation",
          KeyChangeTarget::dictation,
          {{rightOption, true}, {rightOption, false}},
-         QStringLiteral("Right ⌥ is already your Ondi key — pick another."),
+         QStringLiteral("Right Alt is already your Ondi key — pick another."),
          61,
          54,
          false},
         {"right command as the assistant key",
          KeyChangeTarget::ask,
          {{54, true}, {54, false}},
-         QStringLiteral("Right ⌘ is already your dictation key — pick another."),
+         QStringLiteral("Right Super is already your dictation key — pick another."),
          61,
          54,
          false},
@@ -333,7 +333,7 @@ TEST_F(CaptureWithServiceTest, HotkeyCaptureStates)
     capture.show();
     auto *primaryButton = capture.findChild<OnbButton *>(QStringLiteral("capturePrimary"));
     ASSERT_NE(primaryButton, nullptr);
-    EXPECT_EQ(primaryButton->titleLabel()->text(), QStringLiteral("Use Right ⌥"));
+    EXPECT_EQ(primaryButton->titleLabel()->text(), QStringLiteral("Use Right Alt"));
     primaryButton->click();
     EXPECT_EQ(primary, 1);
 
@@ -368,9 +368,10 @@ TEST(HotkeyKeycapTest, CentreOfEachKind)
         QString centre;
     } cases[] = {
         {63, QStringLiteral("globe"), {}},
-        {61, QStringLiteral("option"), QStringLiteral("⌥")},
+        {61, QStringLiteral("option"), QStringLiteral("Alt")},
+        {54, QStringLiteral("command"), QStringLiteral("Super")},
         {57, QStringLiteral("capslock"), QStringLiteral("⇪")},
-        {296, {}, QStringLiteral("⌘K")},
+        {296, {}, QStringLiteral("Super+K")},
         {96, {}, QStringLiteral("F5")},
     };
     for (const auto &c : cases) {

@@ -151,7 +151,7 @@ TEST(OnboardingWaitViews, TheProvisioningViewShowsPillsClockTipAndErrors)
     ProvisioningView view;
     view.resize(1000, 800);
     view.show();
-    view.setState({ProvisioningCopy::almostThere, std::nullopt, 2, 61, QStringLiteral("Right Option"), 5});
+    view.setState({ProvisioningCopy::almostThere, std::nullopt, 2, 61, QStringLiteral("Right Alt"), 5});
     EXPECT_EQ(part(view, "provisioningStatus")->text(), ProvisioningCopy::almostThere);
     QStringList states;
     for (const QLabel *pill : view.findChildren<QLabel *>(QStringLiteral("provisioningPill")))
@@ -162,7 +162,7 @@ TEST(OnboardingWaitViews, TheProvisioningViewShowsPillsClockTipAndErrors)
     EXPECT_EQ(part(view, "provisioningClock")->text(), QStringLiteral("ELAPSED · 01:01   ·   EST · ~3MIN"));
     EXPECT_EQ(chrome(view), QStringLiteral("Setting up Ondi, step 5 of 5"));
     EXPECT_EQ(part(view, "provisioningTipText")->accessibleName(),
-              QStringLiteral("You'll ask Ondi with your Right Option key. Hold to speak, let go to send. It works "
+              QStringLiteral("You'll ask Ondi with your Right Alt key. Hold to speak, let go to send. It works "
                              "from any app — even Slack and Mail."));
     EXPECT_FALSE(shown(view, "provisioningRetry"));
 

@@ -51,26 +51,68 @@ TEST(HotkeyKeySpec, LabelsAndSymbols)
         QString label;
         std::optional<QString> symbol;
     } rows[] = {
-        {0x328, QStringLiteral("⇧⌘K"), std::nullopt},
+        {0x328, QStringLiteral("Shift+Super+K"), std::nullopt},
+        {0x100 | 96, QStringLiteral("Super+F5"), std::nullopt},
         {96, QStringLiteral("F5"), std::nullopt},
         {82, QStringLiteral("Key 82"), std::nullopt},
         {63, QStringLiteral("Fn"), QStringLiteral("globe")},
-        {61, QStringLiteral("Right ⌥"), QStringLiteral("option")},
-        {54, QStringLiteral("Right ⌘"), QStringLiteral("command")},
+        {61, QStringLiteral("Right Alt"), QStringLiteral("option")},
+        {54, QStringLiteral("Right Super"), QStringLiteral("command")},
         {57, QStringLiteral("Caps Lock"), QStringLiteral("capslock")},
-        {62, QStringLiteral("Right ⌃"), QStringLiteral("control")},
-        // Glyphs keep their order whatever the bits: control, option, shift, command.
-        {0xF00 | 0, QStringLiteral("⌃⌥⇧⌘A"), std::nullopt},
-        {0x400 | 116, QStringLiteral("⌥Page Up"), std::nullopt},
+        {62, QStringLiteral("Right Ctrl"), QStringLiteral("control")},
+        // Modifiers keep their order whatever the bits: control, option, shift, command.
+        {0xF00 | 0, QStringLiteral("Ctrl+Alt+Shift+Super+A"), std::nullopt},
+        {0x400 | 116, QStringLiteral("Alt+Page Up"), std::nullopt},
+        {0x400 | 51, QStringLiteral("Alt+Backspace"), std::nullopt},
         {50, QStringLiteral("`"), std::nullopt},
         {42, QStringLiteral("\\"), std::nullopt},
         {123, QStringLiteral("←"), std::nullopt},
         {76, QStringLiteral("Enter"), std::nullopt},
-        {117, QStringLiteral("Forward Delete"), std::nullopt},
+        {117, QStringLiteral("Delete"), std::nullopt},
     };
     for (const auto &row : rows) {
         EXPECT_EQ(HotkeyKeySpec::label(row.encoded), row.label) << row.encoded;
         EXPECT_EQ(HotkeyKeySpec::symbol(row.encoded), row.symbol) << row.encoded;
+    }
+}
+
+// Each modifier key is named after the PC key the code is grabbed as (Super for the command codes,
+// Alt for the option codes), and its cap shows that key's word.
+TEST(HotkeyKeySpec, ModifierKeysHaveTheirPcNamesAndCaps)
+{
+    const struct
+    {
+        quint16 code;
+        const char *label;
+        const char *keycap;
+    } rows[] = {
+        {54, "Right Super", "Super"}, {55, "Left Super", "Super"},
+        {56, "Left Shift", "Shift"},  {57, "Caps Lock", "⇪"},
+        {58, "Left Alt", "Alt"},      {59, "Left Ctrl", "Ctrl"},
+        {60, "Right Shift", "Shift"}, {61, "Right Alt", "Alt"},
+        {62, "Right Ctrl", "Ctrl"},   {63, "Fn", "fn"},
+    };
+    for (const auto &row : rows) {
+        const QString label = HotkeyKeySpec::label(row.code);
+        EXPECT_EQ(label, QString::fromUtf8(row.label)) << row.code;
+        EXPECT_EQ(HotkeyHints::keycap(label), QString::fromUtf8(row.keycap)) << row.code;
+    }
+}
+
+TEST(HotkeyKeySpec, NoBindingIsNamedWithAMacKey)
+{
+    const QString macWords[] = {QStringLiteral("⌘"),   QStringLiteral("⌥"),       QStringLiteral("⌃"),
+                                QStringLiteral("⇧"),   QStringLiteral("Option"),  QStringLiteral("Command"),
+                                QStringLiteral("Cmd"), QStringLiteral("Control"), QStringLiteral("Forward Delete")};
+    for (quint16 encoded = 1; encoded <= 4095; ++encoded) {
+        if (!HotkeyKeySpec::decodeStored(encoded))
+            continue;
+        const QString label = HotkeyKeySpec::label(encoded);
+        const QString keycap = HotkeyHints::keycap(label);
+        for (const QString &word : macWords) {
+            EXPECT_FALSE(label.contains(word, Qt::CaseInsensitive)) << encoded << ": " << label.toStdString();
+            EXPECT_FALSE(keycap.contains(word, Qt::CaseInsensitive)) << encoded << ": " << keycap.toStdString();
+        }
     }
 }
 
@@ -200,12 +242,14 @@ TEST(HotkeyHints, Keycaps)
     } rows[] = {
         {QStringLiteral("  caps lock "), QStringLiteral("⇪")},
         {QStringLiteral("FN"), QStringLiteral("fn")},
-        {QString(), QStringLiteral("⌥")},
-        {QStringLiteral("Right ⌥"), QStringLiteral("⌥")},
-        {QStringLiteral("Left ⌘"), QStringLiteral("⌘")},
+        {QString(), QStringLiteral("Alt")},
+        {QStringLiteral("right alt"), QStringLiteral("Alt")},
+        {QStringLiteral("Left Super"), QStringLiteral("Super")},
         {QStringLiteral("F5"), QStringLiteral("F5")},
-        {QStringLiteral("⇧⌘K"), QStringLiteral("⇧⌘K")},
+        {QStringLiteral("Super+F5"), QStringLiteral("Super+F5")},
+        {QStringLiteral("Shift+Super+K"), QStringLiteral("Shift+Super+K")},
         {QStringLiteral("Page Up"), QStringLiteral("Page Up")},
+        {QStringLiteral("Right Arrow"), QStringLiteral("Right Arrow")},
     };
     for (const auto &row : rows)
         EXPECT_EQ(HotkeyHints::keycap(row.label), row.keycap) << row.label.toStdString();

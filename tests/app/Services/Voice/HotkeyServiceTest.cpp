@@ -99,7 +99,7 @@ TEST_F(HotkeyServiceTest, RightOptionGivesOnePressAndOneReleaseAndLeftOptionNoth
     pass(300ms);
     keys.modifier(61, 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"press command option", "release command"}));
-    EXPECT_TRUE(logged(QStringLiteral("Right ⌥ down (command)")));
+    EXPECT_TRUE(logged(QStringLiteral("Right Alt down (command)")));
     EXPECT_TRUE(logged(QStringLiteral("up after 0.30s")));
     EXPECT_TRUE(grabHolds.empty()) << "modifier-only holds post nothing";
 }
@@ -118,7 +118,7 @@ TEST_F(HotkeyServiceTest, AReleaseHiddenByTheOtherSideIsSynthesizedByThePoll)
     pass(1ms);
     EXPECT_EQ(calls, (std::vector<std::string>{"press command option", "release command"}));
     EXPECT_TRUE(
-        logged(QStringLiteral("Right ⌥ is no longer down but no key-up arrived — synthesizing the lost release")));
+        logged(QStringLiteral("Right Alt is no longer down but no key-up arrived — synthesizing the lost release")));
     EXPECT_EQ(loggedStartingWith(QStringLiteral("up after")), 0);
     pass(3000ms);
     EXPECT_EQ(calls.size(), 2u) << "the poll ends with the hold";
@@ -159,7 +159,7 @@ TEST_F(HotkeyServiceTest, AComboHoldingTheHeldModifierTakesTheHoldOver)
     pass(200ms);
     ASSERT_TRUE(keys.grabbed(2, commandShiftMask, true));
     EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command", "press dictation"}));
-    EXPECT_TRUE(logged(QStringLiteral("chord takes over the Right ⌘ hold")));
+    EXPECT_TRUE(logged(QStringLiteral("chord takes over the Right Super hold")));
     EXPECT_EQ(loggedStartingWith(QStringLiteral("up after")), 0);
     EXPECT_EQ(grabHolds, (std::vector<std::pair<int, bool>>{{0x302, true}}));
 
@@ -307,9 +307,9 @@ TEST_F(HotkeyServiceTest, TrialGrabTellsAKeyAnotherClientHolds)
     const std::size_t before = keys.registered.size();
     EXPECT_TRUE(service->heldByAnotherApp(96));
     EXPECT_FALSE(service->heldByAnotherApp(97));
-    EXPECT_TRUE(service->heldByAnotherApp(0x300 | 40)); // ⌘⇧K
+    EXPECT_TRUE(service->heldByAnotherApp(0x300 | 40)); // Shift+Super+K
     EXPECT_FALSE(service->heldByAnotherApp(98));
     EXPECT_FALSE(service->heldByAnotherApp(58));
-    EXPECT_EQ(keys.registered.size(), before + 4) << "Left ⌥ alone is never grabbed";
+    EXPECT_EQ(keys.registered.size(), before + 4) << "Left Alt alone is never grabbed";
     EXPECT_FALSE(keys.grabOf(98, 0)) << "a granted trial grab is let go";
 }

@@ -32,9 +32,9 @@ TEST(HotkeysPanelRules, CollisionsAreRefusedWithTheOtherKeysNameAndChangeNothing
         std::optional<QString> refusal;
     } rows[] = {
         {"delegateTakesTheDictationKey", rightOption, rightCommand, Section::delegate, rightCommand,
-         QStringLiteral("Right ⌘ is already your dictation key — pick another.")},
+         QStringLiteral("Right Super is already your dictation key — pick another.")},
         {"dictationTakesTheDelegateKey", rightOption, rightCommand, Section::dictation, rightOption,
-         QStringLiteral("Right ⌥ is already your Ondi key — pick another.")},
+         QStringLiteral("Right Alt is already your Ondi key — pick another.")},
         {"differentModifiersOnOneKeyAreAccepted", commandF5, rightCommand, Section::dictation, optionF5, std::nullopt},
         {"aBareKeyCollidesWithItsCombo", optionF5, rightCommand, Section::dictation, f5,
          QStringLiteral("F5 is already your Ondi key — pick another.")},

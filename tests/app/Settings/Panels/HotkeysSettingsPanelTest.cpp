@@ -50,8 +50,8 @@ TEST(HotkeysSettingsPanel, ShowsTheDefaultKeysSavedAndTheDebounceOn)
     auto panel = f.make(&f.settings);
     panel->show();
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(panel.get()));
-    EXPECT_EQ(panel->keyLabel(Section::delegate)->text(), QStringLiteral("Right ⌥"));
-    EXPECT_EQ(panel->keyLabel(Section::dictation)->text(), QStringLiteral("Right ⌘"));
+    EXPECT_EQ(panel->keyLabel(Section::delegate)->text(), QStringLiteral("Right Alt"));
+    EXPECT_EQ(panel->keyLabel(Section::dictation)->text(), QStringLiteral("Right Super"));
     for (Section section : {Section::delegate, Section::dictation}) {
         EXPECT_FALSE(panel->savedCaption(section)->isHidden());
         EXPECT_EQ(panel->savedCaption(section)->text(), QStringLiteral("Saved · active everywhere"));
@@ -67,7 +67,7 @@ TEST(HotkeysSettingsPanel, AKeyTheAccountDidNotStoreIsNotShownAsSaved)
     Fixture f;
     auto panel = f.make(&f.settings);
     panel->show();
-    f.binding.update(0x400 | 96); // ⌥F5, as an accepted capture does
+    f.binding.update(0x400 | 96); // Alt+F5, as an accepted capture does
     EXPECT_EQ(panel->keyLabel(Section::delegate)->text(), HotkeyKeySpec::label(0x400 | 96));
     settle();
     EXPECT_TRUE(panel->savedCaption(Section::delegate)->isHidden());

@@ -94,22 +94,22 @@ TEST(ActionTagPrompt, AssemblyAndHotkey)
     EXPECT_FALSE(assembled.contains(QLatin1String("\n\n\n")));
     EXPECT_TRUE(assembled.endsWith(parts.last()));
 
-    const QString published = ActionTagPrompt::withHotkey(assembled, QStringLiteral("Right ⌥"));
+    const QString published = ActionTagPrompt::withHotkey(assembled, QStringLiteral("Right Alt"));
     EXPECT_FALSE(published.contains(ActionTagPrompt::promptToken));
-    EXPECT_EQ(published.count(QStringLiteral("Right ⌥")), 3);
+    EXPECT_EQ(published.count(QStringLiteral("Right Alt")), 3);
     const QString relabelled = ActionTagPrompt::withHotkey(assembled, QStringLiteral("F5"));
-    EXPECT_FALSE(relabelled.contains(QStringLiteral("Right ⌥")));
+    EXPECT_FALSE(relabelled.contains(QStringLiteral("Right Alt")));
     EXPECT_EQ(ActionTagPrompt::systemPrompt(), ActionTagPrompt::withHotkey(assembled, QStringLiteral("your Ondi hotkey")));
 }
 
 TEST(ActionTagPrompt, PublishingReplacesTheLabelEachTime)
 {
     const QString before = ChatSystemPrompts::actionTagPrompt();
-    ActionTagPrompt::publish(QStringLiteral("Right ⌥"));
+    ActionTagPrompt::publish(QStringLiteral("Right Alt"));
     ActionTagPrompt::publish(QStringLiteral("F5"));
     const QString published = ChatSystemPrompts::actionTagPrompt();
     EXPECT_EQ(published.count(QStringLiteral("F5")), 3);
-    EXPECT_FALSE(published.contains(QStringLiteral("Right ⌥")));
+    EXPECT_FALSE(published.contains(QStringLiteral("Right Alt")));
     EXPECT_FALSE(published.contains(ActionTagPrompt::promptToken));
     ChatSystemPrompts::setActionTagPrompt(before);
 }
