@@ -55,11 +55,11 @@ SettingsNavRow::SettingsNavRow(SettingsTab tab, QWidget *parent)
     : QAbstractButton(parent)
     , m_tab(tab)
 {
+    TabAccessible::readAsTab(*this);
     setObjectName(QStringLiteral("settingsNavRow.") + SettingsTabs::rawValue(tab));
     setText(SettingsTabs::title(tab));
     setAccessibleName(SettingsTabs::title(tab));
     setCheckable(true);
-    TabAccessible::readAsTab(*this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -100,6 +100,7 @@ public:
     ChannelChip(const QString &channel, qsizetype count, bool active, QWidget *parent)
         : QAbstractButton(parent)
     {
+        TabAccessible::readAsTab(*this);
         setObjectName(QStringLiteral("catchupChip"));
         setCursor(Qt::PointingHandCursor);
         const QString name = CatchupDiscuss::channelLabel(channel);
@@ -107,7 +108,6 @@ public:
         setToolTip(active ? QStringLiteral("Show all channels")
                           : QStringLiteral("Show only ") + name + QStringLiteral(" drafts"));
         setCheckable(true);
-        TabAccessible::readAsTab(*this);
         setChecked(active);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 5, 8, 5);

@@ -75,11 +75,11 @@ ProjectRow::ProjectRow(const ChatSession &thread, QWidget *parent)
     , m_title(thread.title)
     , m_closed(thread.status == ThreadStatus::closed)
 {
+    TabAccessible::readAsTab(*this);
     setObjectName(QStringLiteral("projectRow"));
     MenuText::setDrawnText(*this, thread.title);
     setAccessibleName(thread.title.isEmpty() ? QStringLiteral("Project") : thread.title);
     setCheckable(true);
-    TabAccessible::readAsTab(*this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
