@@ -42,14 +42,14 @@ def check_sidebar_screen(j, screen, pointer=True):
 
 
 def settings_tabs(tree, sheet):
-    """The sheet's tab list: the check boxes beside its "SETTINGS" heading."""
+    """The sheet's tab list: the tabs beside its "SETTINGS" heading."""
     navigation = tree.find("label", "SETTINGS", within=sheet).parent
-    return [text_of(tab) for tab in tree.find_all("check box", within=navigation)]
+    return [text_of(tab) for tab in tree.find_all("page tab", within=navigation)]
 
 
 def check_settings_tab(j, sheet, tab):
     tree = j.tree
-    tree.press("check box", tab, within=sheet, pointer=True)
+    tree.press("page tab", tab, within=sheet, pointer=True)
     # The column right of the tab list: the tab's name as its header, its close button, then the panel.
     column = tree.find("push button", "Close settings", within=sheet).parent
     tree.find("label", tab, within=column)
