@@ -90,3 +90,15 @@ bool clickOnEnter(QAbstractButton &button, const QKeyEvent &event)
 }
 
 } // namespace quillstead::TabAccessible
+
+namespace quillstead {
+
+TabButton::TabButton(const QString &text, QWidget *parent)
+    : QPushButton(parent)
+{
+    TabAccessible::readAsTab(*this);
+    setText(text);
+    setCheckable(true);
+}
+
+} // namespace quillstead

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPushButton>
+
 class QAbstractButton;
 class QKeyEvent;
 
@@ -16,3 +18,15 @@ void readAsTab(QAbstractButton &button);
 bool clickOnEnter(QAbstractButton &button, const QKeyEvent &event);
 
 } // namespace quillstead::TabAccessible
+
+namespace quillstead {
+
+// A push button that reads as a tab: a segment or filter chip of which one is chosen.
+class TabButton final : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit TabButton(const QString &text = {}, QWidget *parent = nullptr);
+};
+
+} // namespace quillstead

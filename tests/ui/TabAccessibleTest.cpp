@@ -9,24 +9,11 @@
 
 using namespace quillstead;
 
-namespace {
-
-class ChipButton final : public QPushButton
-{
-    Q_OBJECT
-public:
-    using QPushButton::QPushButton;
-};
-
-} // namespace
-
 // A filter chip or a settings tab switches what shows: a screen reader hears a tab, selected while it
 // is chosen, and its action chooses it; a plain toggle stays a check box.
 TEST(TabAccessible, AChoosingButtonReadsAsATabAndItsActionChoosesIt)
 {
-    ChipButton chip(QStringLiteral("Today"));
-    chip.setCheckable(true);
-    TabAccessible::readAsTab(chip);
+    TabButton chip(QStringLiteral("Today"));
     QPushButton toggle(QStringLiteral("Mute"));
     toggle.setCheckable(true);
     chip.show();
@@ -48,5 +35,3 @@ TEST(TabAccessible, AChoosingButtonReadsAsATabAndItsActionChoosesIt)
     QTest::keyClick(&chip, Qt::Key_Return);
     EXPECT_EQ(clicks.size(), 1) << "Enter is the owner's to route through clickOnEnter";
 }
-
-#include "TabAccessibleTest.moc"

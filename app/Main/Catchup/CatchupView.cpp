@@ -638,7 +638,7 @@ QWidget *CatchupView::buildFilterStrip(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (int i = 0; i < 3; ++i) {
-        auto *segment = new QPushButton(m_filters);
+        auto *segment = new TabButton(QString(), m_filters);
         segment->setObjectName(QStringLiteral("catchupFilter"));
         segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);

@@ -14,6 +14,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TabAccessible.h"
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -208,7 +209,7 @@ QWidget *RemindersView::makeChips()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     for (RemindersFilter filter : Rules::filters()) {
-        auto *chip = new QPushButton(strip);
+        auto *chip = new TabButton(QString(), strip);
         chip->setObjectName(QStringLiteral("remindersChip_") + Rules::rawValue(filter));
         chip->setCheckable(true);
         chip->setFont(AppFont::geist(11, QFont::DemiBold));

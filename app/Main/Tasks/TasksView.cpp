@@ -21,6 +21,7 @@
 #include "ui/OpacityFade.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TabAccessible.h"
 #include "ui/TextLabel.h"
 
 #include <QEnterEvent>
@@ -263,7 +264,7 @@ TasksView::TasksView(Environment environment, QWidget *parent)
     segments->setContentsMargins(2, 2, 2, 2);
     segments->setSpacing(0);
     for (TasksLaneFilter lane : TasksLaneFilters::allCases()) {
-        auto *segment = new QPushButton(TasksLaneFilters::title(lane), laneSwitch);
+        auto *segment = new TabButton(TasksLaneFilters::title(lane), laneSwitch);
         segment->setObjectName(QStringLiteral("tasksLane_") + TasksLaneFilters::rawValue(lane));
         segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
@@ -274,7 +275,7 @@ TasksView::TasksView(Environment environment, QWidget *parent)
     controls->addWidget(laneSwitch);
     controls->addStretch(1);
     for (TasksFilter filter : Rules::filters()) {
-        auto *chip = new QPushButton(inner);
+        auto *chip = new TabButton(QString(), inner);
         chip->setObjectName(QStringLiteral("tasksChip_") + Rules::rawValue(filter));
         chip->setCheckable(true);
         chip->setAccessibleName(Rules::chipTitle(filter));
