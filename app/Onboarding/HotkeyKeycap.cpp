@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace quillstead {
 
 HotkeyKeycap::HotkeyKeycap(quint16 keyCode, qreal size, QWidget *parent)
@@ -50,9 +52,9 @@ std::optional<QString> HotkeyKeycap::drawnSymbol() const
 
 QSize HotkeyKeycap::sizeHint() const
 {
-    // Room below for the shadow (offset 0.14 s, radius 0.23 s).
+    // Room below for the shadow (offset 0.14 s, its widest ring a quarter of 0.23 s), or it is cut flat.
     const int edge = qRound(m_size);
-    return {edge, edge};
+    return {edge, edge + int(std::ceil(m_size * (0.14 + 0.23 / 4))) + 1};
 }
 
 void HotkeyKeycap::paintEvent(QPaintEvent *)

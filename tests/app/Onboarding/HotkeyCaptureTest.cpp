@@ -12,6 +12,7 @@
 #include "tests/support/TempFixtures.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -380,7 +381,15 @@ TEST(HotkeyKeycapTest, CentreOfEachKind)
         if (!c.centre.isEmpty()) {
             EXPECT_EQ(cap.centreText(), c.centre) << c.code;
         }
-        EXPECT_EQ(cap.size(), QSize(96, 96));
+        EXPECT_EQ(cap.width(), 96);
+        // The drop shadow fades out inside the widget: its bottom row draws nothing.
+        QImage drawn(cap.size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        cap.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        int inked = 0;
+        for (int x = 0; x < drawn.width(); ++x)
+            inked += qAlpha(drawn.pixel(x, drawn.height() - 1)) > 0;
+        EXPECT_EQ(inked, 0) << c.code;
     }
 }
 
