@@ -8,10 +8,10 @@
 #include "app/Main/Catchup/CatchupIcons.h"
 #include "app/Main/Catchup/CatchupWidgetKit.h"
 #include "app/Main/Design/BrandGlyphs.h"
+#include "core/Actions/Reminders/CronFormat.h"
 #include "core/Chat/Catchup/CatchupChannelFilter.h"
 #include "core/Chat/Catchup/CatchupContextRegistry.h"
 #include "core/Chat/Catchup/CatchupDiscuss.h"
-#include "core/Actions/Reminders/CronFormat.h"
 #include "core/Chat/Catchup/CatchupRunStatus.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
@@ -640,7 +640,6 @@ QWidget *CatchupView::buildFilterStrip(QWidget *parent)
     for (int i = 0; i < 3; ++i) {
         auto *segment = new TabButton(QString(), m_filters);
         segment->setObjectName(QStringLiteral("catchupFilter"));
-        segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
         const Filter value = Filter(i);
         connect(segment, &QPushButton::clicked, this, [this, value] { setFilter(value); });

@@ -211,7 +211,6 @@ QWidget *RemindersView::makeChips()
     for (RemindersFilter filter : Rules::filters()) {
         auto *chip = new TabButton(QString(), strip);
         chip->setObjectName(QStringLiteral("remindersChip_") + Rules::rawValue(filter));
-        chip->setCheckable(true);
         chip->setFont(AppFont::geist(11, QFont::DemiBold));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, filter] { setFilter(filter); });

@@ -266,7 +266,6 @@ TasksView::TasksView(Environment environment, QWidget *parent)
     for (TasksLaneFilter lane : TasksLaneFilters::allCases()) {
         auto *segment = new TabButton(TasksLaneFilters::title(lane), laneSwitch);
         segment->setObjectName(QStringLiteral("tasksLane_") + TasksLaneFilters::rawValue(lane));
-        segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
         connect(segment, &QPushButton::clicked, this, [this, lane] { selectLane(lane); });
         segments->addWidget(segment);
@@ -277,7 +276,6 @@ TasksView::TasksView(Environment environment, QWidget *parent)
     for (TasksFilter filter : Rules::filters()) {
         auto *chip = new TabButton(QString(), inner);
         chip->setObjectName(QStringLiteral("tasksChip_") + Rules::rawValue(filter));
-        chip->setCheckable(true);
         chip->setAccessibleName(Rules::chipTitle(filter));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, filter] { setFilter(filter); });
