@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <vector>
+
+class QDBusMessage;
+class QDBusServiceWatcher;
+
+namespace quillstead {
+
+// The desktop portal's global shortcuts (org.freedesktop.portal.GlobalShortcuts): one session for
+// the application's life, whose shortcuts report their press (activated) and release (deactivated)
+// whatever window has the focus. Main thread; nothing here waits on the bus.
+class PortalShortcuts : public QObject
+{
+    Q_OBJECT
+public:
+    struct Shortcut
+    {
+        QString id;
+        QString description;
+        // In the shortcuts syntax of the portal ("LOGO+F5", "Alt_R"); a key the user stored in the
+        // desktop's settings for this id wins over it.
+        QString preferredTrigger;
+        bool operator==(const Shortcut &) const = default;
+    };
+
+    enum class State {
+        idle,        // not started
+        starting,    // asked the portal; no answer yet
+        ready,       // the session is live
+        unavailable, // no portal offers global shortcuts on this desktop
+        declined,    // the user (or the desktop) refused the session
+        lost,        // the portal closed the session or went away
+    };
+    Q_ENUM(State)
+
+    explicit PortalShortcuts(QDBusConnection bus, QObject *parent = nullptr);
+    ~PortalShortcuts() override;
+
+    // Starts the session with these shortcuts, or replaces them: a live session is closed and a new
+    // one made, since a portal may bind a session's shortcuts only once without asking the user.
+    void setShortcuts(std::vector<Shortcut> shortcuts);
+    State state() const { return m_state; }
+    // What the desktop says triggers a shortcut ("Right Alt"); empty when it gave none, which means
+    // the user has to assign a key in the desktop's settings.
+    QString triggerDescription(const QString &id) const { return m_triggers.value(id); }
+    bool isHeld(const QString &id) const { return m_held.contains(id); }
+
+    // The stable last element of the session's path: KDE names the shortcut group after it.
+    static QString sessionToken();
+
+Q_SIGNALS:
+    void stateChanged(quillstead::PortalShortcuts::State state);
+    void activated(const QString &id);
+    void deactivated(const QString &id);
+    // The trigger descriptions changed (after the session starts, or the user reassigned a key).
+    void triggersChanged();
+
+private Q_SLOTS:
+    void onResponse(const QDBusMessage &message);
+    void onActivated(const QDBusMessage &message);
+    void onDeactivated(const QDBusMessage &message);
+    void onShortcutsChanged(const QDBusMessage &message);
+    void onSessionClosed(const QDBusMessage &message);
+
+private:
+    enum class Pending { none, version, create, list };
+
+    void askVersion();
+    void createSession();
+    void listShortcuts();
+    void closeSession();
+    // Calls a portal method whose answer comes as a Response signal on a request object.
+    void request(const QString &method, QList<QVariant> arguments, QVariantMap options, Pending pending);
+    QString requestPath(const QString &token) const;
+    void setState(State state);
+    void releaseAll();
+    void readTriggers(const QVariant &shortcuts);
+    bool fromOurSession(const QDBusMessage &message) const;
+
+    QDBusConnection m_bus;
+    QDBusServiceWatcher *m_watcher = nullptr;
+    std::vector<Shortcut> m_shortcuts;
+    State m_state = State::idle;
+    Pending m_pending = Pending::none;
+    QString m_requestPath;
+    QString m_sessionPath;
+    QHash<QString, QString> m_triggers;
+    QSet<QString> m_held;
+    // Shortcuts changed while a request was out: the session is made again once it answers.
+    bool m_restartWanted = false;
+    int m_nextToken = 0;
+};
+
+} // namespace quillstead

@@ -1,0 +1,314 @@
+#include "platform/Input/PortalShortcuts.h"
+#include "platform/Input/PortalShortcutEntry.h"
+#include "tests/support/TempFixtures.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+using PortalEntry = portal::ShortcutEntry;
+using State = PortalShortcuts::State;
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+
+QString senderPart(const QString &unique)
+{
+    return unique.mid(1).replace(u'.', u'_');
+}
+
+// A portal with no global shortcuts, as GNOME 43's: other interfaces answer, this one does not.
+class FakeSettingsOnlyPortal final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public Q_SLOTS:
+    uint ReadAll() { return 0; }
+};
+
+// A session object of the stand-in: counts its closing.
+class FakeSession final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Session")
+
+public:
+    int closes = 0;
+
+public Q_SLOTS:
+    void Close() { ++closes; }
+};
+
+// The global shortcuts portal as KDE's answers it: the shortcuts of CreateSession are bound at once,
+// the triggers come back from ListShortcuts. On a connection of its own, as a portal would be.
+class FakeShortcutsPortal final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.GlobalShortcuts")
+    Q_PROPERTY(uint version READ version)
+
+public:
+    explicit FakeShortcutsPortal(QString connectionName)
+        : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
+    {
+        qDBusRegisterMetaType<PortalEntry>();
+        qDBusRegisterMetaType<QList<PortalEntry>>();
+    }
+    ~FakeShortcutsPortal() override
+    {
+        leave();
+        QDBusConnection::disconnectFromBus(bus.name());
+    }
+
+    bool serve()
+    {
+        QObject *object = offersShortcuts ? static_cast<QObject *>(this) : &settingsOnly;
+        return bus.registerObject(portalPath, object,
+                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)
+            && bus.registerService(portalService);
+    }
+    void leave()
+    {
+        bus.unregisterService(portalService);
+        bus.unregisterObject(portalPath);
+        for (const QString &path : sessions.keys())
+            bus.unregisterObject(path);
+    }
+
+    uint version() const { return 1; }
+
+    void send(const QString &member, const QString &session, const QString &id)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(portalPath, shortcutsInterface, member);
+        signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(0) << QVariantMap();
+        bus.send(signal);
+    }
+    void closeFromTheDesktop(const QString &session)
+    {
+        bus.send(QDBusMessage::createSignal(session, QStringLiteral("org.freedesktop.portal.Session"),
+                                            QStringLiteral("Closed")));
+    }
+    QString lastSession() const { return createdSessions.isEmpty() ? QString() : createdSessions.constLast(); }
+
+    QDBusConnection bus;
+    bool offersShortcuts = true;
+    FakeSettingsOnlyPortal settingsOnly;
+    uint createAnswer = 0;
+    QHash<QString, QString> triggers; // id -> trigger_description
+    QList<QVariantMap> createOptions;
+    QList<QList<PortalEntry>> createdShortcuts;
+    QStringList createdSessions;
+    QHash<QString, FakeSession *> sessions;
+
+public Q_SLOTS:
+    QDBusObjectPath CreateSession(const QVariantMap &options, const QDBusMessage &call)
+    {
+        createOptions.append(options);
+        createdShortcuts.append(qdbus_cast<QList<PortalEntry>>(options.value(QStringLiteral("shortcuts"))));
+        const QString sender = senderPart(call.service());
+        const QString session = portalPath + QStringLiteral("/session/") + sender + u'/'
+            + options.value("session_handle_token").toString();
+        if (createAnswer == 0 && !sessions.contains(session)) {
+            auto *object = new FakeSession;
+            object->setParent(this);
+            sessions.insert(session, object);
+            bus.registerObject(session, object, QDBusConnection::ExportAllSlots);
+        }
+        if (createAnswer == 0)
+            createdSessions.append(session);
+        answerLater(options, call, {{QStringLiteral("session_handle"), session}}, createAnswer);
+        return QDBusObjectPath(requestPath(options, call));
+    }
+
+    QDBusObjectPath ListShortcuts(const QDBusObjectPath &, const QVariantMap &options, const QDBusMessage &call)
+    {
+        QList<PortalEntry> listed;
+        for (const auto &entry : createdShortcuts.constLast())
+            listed.append({entry.id, {{QStringLiteral("trigger_description"), triggers.value(entry.id)}}});
+        answerLater(options, call, {{QStringLiteral("shortcuts"), QVariant::fromValue(listed)}}, 0);
+        return QDBusObjectPath(requestPath(options, call));
+    }
+
+private:
+    static QString requestPath(const QVariantMap &options, const QDBusMessage &call)
+    {
+        return portalPath + QStringLiteral("/request/") + senderPart(call.service()) + u'/'
+            + options.value(QStringLiteral("handle_token")).toString();
+    }
+    void answerLater(const QVariantMap &options, const QDBusMessage &call, QVariantMap results, uint response)
+    {
+        const QString path = requestPath(options, call);
+        QTimer::singleShot(0, this, [this, path, results, response] {
+            QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
+                                                             QStringLiteral("Response"));
+            signal << response << results;
+            bus.send(signal);
+        });
+    }
+};
+
+struct Recorder
+{
+    QStringList events;
+    QList<State> states;
+
+    void listen(PortalShortcuts &shortcuts)
+    {
+        QObject::connect(&shortcuts, &PortalShortcuts::activated,
+                         [this](const QString &id) { events << "down " + id; });
+        QObject::connect(&shortcuts, &PortalShortcuts::deactivated,
+                         [this](const QString &id) { events << "up " + id; });
+        QObject::connect(&shortcuts, &PortalShortcuts::stateChanged, [this](State state) { states << state; });
+    }
+};
+
+std::vector<PortalShortcuts::Shortcut> assistantOn(const QString &trigger)
+{
+    return {{QStringLiteral("assistant"), QStringLiteral("Ask Ondi (hold to talk)"), trigger},
+            {QStringLiteral("dictation"), QStringLiteral("Dictate (hold to talk)"), QStringLiteral("LOGO+F6")}};
+}
+
+class PortalShortcutsOnPrivateBus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QUILLSTEAD_PRIVATE_BUS"))
+            GTEST_SKIP() << "needs a private session bus (dbus-run-session)";
+    }
+    bool settles(PortalShortcuts &shortcuts, State state)
+    {
+        return test::processEventsUntil([&] { return shortcuts.state() == state; });
+    }
+};
+
+TEST_F(PortalShortcutsOnPrivateBus, TheSessionCarriesItsShortcutsAndReportsEachPressAndReleaseOnce)
+{
+    FakeShortcutsPortal portal(QStringLiteral("portal-press"));
+    portal.triggers = {{QStringLiteral("assistant"), QStringLiteral("Right Alt")}};
+    ASSERT_TRUE(portal.serve());
+    Recorder recorder; // outlives the source, whose end releases what is held
+    PortalShortcuts shortcuts(QDBusConnection::sessionBus());
+    recorder.listen(shortcuts);
+
+    shortcuts.setShortcuts(assistantOn(QStringLiteral("Alt_R")));
+    ASSERT_TRUE(settles(shortcuts, State::ready));
+    ASSERT_EQ(portal.createOptions.size(), 1);
+    EXPECT_EQ(portal.createOptions[0].value("session_handle_token").toString(), PortalShortcuts::sessionToken());
+    ASSERT_EQ(portal.createdShortcuts[0].size(), 2);
+    EXPECT_EQ(portal.createdShortcuts[0][0].id, "assistant");
+    EXPECT_EQ(portal.createdShortcuts[0][0].properties.value("preferred_trigger").toString(), "Alt_R");
+    ASSERT_TRUE(test::processEventsUntil([&] { return !shortcuts.triggerDescription("assistant").isEmpty(); }));
+    EXPECT_EQ(shortcuts.triggerDescription("assistant"), "Right Alt");
+    // No key given: the user has to assign one in the desktop's settings.
+    EXPECT_TRUE(shortcuts.triggerDescription("dictation").isEmpty());
+
+    const QString session = portal.lastSession();
+    portal.send("Activated", session, "assistant");
+    portal.send("Activated", session, "assistant"); // a repeat while held
+    portal.send("Activated", portalPath + "/session/someone_else/x", "assistant");
+    portal.send("Deactivated", session, "assistant");
+    portal.send("Deactivated", session, "assistant"); // a late second release
+    portal.send("Deactivated", session, "dictation"); // a release without its press
+    portal.send("Activated", session, "dictation");
+    ASSERT_TRUE(test::processEventsUntil([&] { return recorder.events.size() >= 3; }));
+    test::processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(recorder.events, QStringList({"down assistant", "up assistant", "down dictation"}));
+    EXPECT_TRUE(shortcuts.isHeld("dictation"));
+}
+
+TEST_F(PortalShortcutsOnPrivateBus, ADesktopWithoutTheServiceOrThatRefusesItReadsAsThatState)
+{
+    struct Row
+    {
+        const char *what;
+        bool offersShortcuts;
+        uint answer;
+        State expected;
+    };
+    // A bus with no portal at all is not a row: where the portals are installed, any call starts them.
+    const Row rows[] = {
+        {"a portal without global shortcuts", false, 0, State::unavailable},
+        {"the user declined", true, 1, State::declined},
+        {"the backend has no such portal", true, 2, State::unavailable},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeShortcutsPortal portal(QStringLiteral("portal-refuse-%1").arg(++n));
+        portal.createAnswer = row.answer;
+        portal.offersShortcuts = row.offersShortcuts;
+        ASSERT_TRUE(portal.serve());
+        PortalShortcuts shortcuts(QDBusConnection::sessionBus());
+        shortcuts.setShortcuts(assistantOn(QStringLiteral("Alt_R")));
+        EXPECT_TRUE(settles(shortcuts, row.expected)) << int(shortcuts.state());
+        portal.leave();
+    }
+}
+
+TEST_F(PortalShortcutsOnPrivateBus, AChangedKeyClosesTheSessionAndMakesOneWithTheNewTrigger)
+{
+    FakeShortcutsPortal portal(QStringLiteral("portal-rebind"));
+    ASSERT_TRUE(portal.serve());
+    PortalShortcuts shortcuts(QDBusConnection::sessionBus());
+    shortcuts.setShortcuts(assistantOn(QStringLiteral("Alt_R")));
+    ASSERT_TRUE(settles(shortcuts, State::ready));
+    const QString first = portal.lastSession();
+
+    shortcuts.setShortcuts(assistantOn(QStringLiteral("LOGO+F5")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return portal.createOptions.size() == 2; }));
+    ASSERT_TRUE(settles(shortcuts, State::ready));
+    EXPECT_EQ(portal.sessions.value(first)->closes, 1);
+    EXPECT_EQ(portal.createdShortcuts[1][0].properties.value("preferred_trigger").toString(), "LOGO+F5");
+
+    // The same shortcuts again change nothing.
+    shortcuts.setShortcuts(assistantOn(QStringLiteral("LOGO+F5")));
+    test::processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(portal.createOptions.size(), 2);
+}
+
+TEST_F(PortalShortcutsOnPrivateBus, AHeldKeyIsReleasedWhenTheSessionEndsAndAPortalThatReturnsServesAgain)
+{
+    FakeShortcutsPortal portal(QStringLiteral("portal-lost"));
+    ASSERT_TRUE(portal.serve());
+    Recorder recorder; // outlives the source, whose end releases what is held
+    PortalShortcuts shortcuts(QDBusConnection::sessionBus());
+    recorder.listen(shortcuts);
+    shortcuts.setShortcuts(assistantOn(QStringLiteral("Alt_R")));
+    ASSERT_TRUE(settles(shortcuts, State::ready));
+
+    // The desktop closes the session mid-hold.
+    portal.send("Activated", portal.lastSession(), "assistant");
+    ASSERT_TRUE(test::processEventsUntil([&] { return shortcuts.isHeld("assistant"); }));
+    portal.closeFromTheDesktop(portal.lastSession());
+    ASSERT_TRUE(settles(shortcuts, State::lost));
+    EXPECT_EQ(recorder.events, QStringList({"down assistant", "up assistant"}));
+
+    // A new key makes a new session; then the portal itself goes away mid-hold, and comes back.
+    shortcuts.setShortcuts(assistantOn(QStringLiteral("Alt_R")));
+    ASSERT_TRUE(settles(shortcuts, State::ready));
+    portal.send("Activated", portal.lastSession(), "dictation");
+    ASSERT_TRUE(test::processEventsUntil([&] { return shortcuts.isHeld("dictation"); }));
+    portal.leave();
+    ASSERT_TRUE(settles(shortcuts, State::lost));
+    EXPECT_EQ(recorder.events.constLast(), "up dictation");
+    const qsizetype made = portal.createOptions.size();
+    ASSERT_TRUE(portal.serve());
+    ASSERT_TRUE(settles(shortcuts, State::ready));
+    EXPECT_EQ(portal.createOptions.size(), made + 1);
+}
+
+} // namespace
+} // namespace quillstead
+
+#include "PortalShortcutsTest.moc"
