@@ -1,15 +1,14 @@
 #include "platform/Input/PortalShortcuts.h"
 
 #include "core/Services/Diagnostics/Logger.h"
+#include "platform/Desktop/PortalRequest.h"
 #include "platform/Input/PortalShortcutEntry.h"
 
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
-#include <QDBusVariant>
 
 #include <utility>
 
@@ -17,22 +16,8 @@ namespace quillstead {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
-
-// The Request's answers: 1 the user cancelled, 2 anything else (the backend lacks the portal).
-constexpr uint responseSuccess = 0;
-constexpr uint responseCancelled = 1;
-
-QString pathText(const QVariant &value)
-{
-    if (value.userType() == qMetaTypeId<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
-}
 
 QList<portal::ShortcutEntry> entriesOf(const std::vector<PortalShortcuts::Shortcut> &shortcuts)
 {
@@ -54,18 +39,19 @@ PortalShortcuts::PortalShortcuts(QDBusConnection bus, QObject *parent)
 {
     qDBusRegisterMetaType<portal::ShortcutEntry>();
     qDBusRegisterMetaType<QList<portal::ShortcutEntry>>();
-    m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
-                  SLOT(onActivated(QDBusMessage)));
-    m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Deactivated"), this,
-                  SLOT(onDeactivated(QDBusMessage)));
-    m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("ShortcutsChanged"), this,
-                  SLOT(onShortcutsChanged(QDBusMessage)));
-    m_watcher = new QDBusServiceWatcher(portalService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    m_bus.connect(PortalRequest::service(), PortalRequest::objectPath(), shortcutsInterface,
+                  QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
+    m_bus.connect(PortalRequest::service(), PortalRequest::objectPath(), shortcutsInterface,
+                  QStringLiteral("Deactivated"), this, SLOT(onDeactivated(QDBusMessage)));
+    m_bus.connect(PortalRequest::service(), PortalRequest::objectPath(), shortcutsInterface,
+                  QStringLiteral("ShortcutsChanged"), this, SLOT(onShortcutsChanged(QDBusMessage)));
+    m_watcher
+        = new QDBusServiceWatcher(PortalRequest::service(), m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString &, const QString &oldOwner, const QString &newOwner) {
                 if (!oldOwner.isEmpty() && (m_state == State::ready || m_state == State::starting)) {
                     qCWarning(Log::hotkey, "portal: the desktop portal went away; global shortcuts are lost");
-                    m_pending = Pending::none;
+                    delete m_request;
                     m_sessionPath.clear();
                     releaseAll();
                     setState(State::lost);
@@ -118,22 +104,12 @@ void PortalShortcuts::setShortcuts(std::vector<Shortcut> shortcuts)
 void PortalShortcuts::askVersion()
 {
     setState(State::starting);
-    m_pending = Pending::version;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    call << shortcutsInterface << QStringLiteral("version");
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        if (m_pending != Pending::version)
+    const int asked = ++m_versionAsked;
+    askPortalVersion(m_bus, shortcutsInterface, this, [this, asked](uint version, const QString &why) {
+        if (asked != m_versionAsked || m_state != State::starting)
             return;
-        m_pending = Pending::none;
-        const QDBusMessage reply = watcher->reply();
-        const uint version = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-            ? reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt()
-            : 0;
         if (version == 0) {
-            qCWarning(Log::hotkey, "portal: no global shortcuts portal here (%s)", qPrintable(reply.errorName()));
+            qCWarning(Log::hotkey, "portal: no global shortcuts portal here (%s)", qPrintable(why));
             setState(State::unavailable);
             return;
         }
@@ -150,107 +126,56 @@ void PortalShortcuts::createSession()
     options.insert(QStringLiteral("session_handle_token"), sessionToken());
     // KDE 5.27 binds the shortcuts given here, without a dialog; BindShortcuts would open its settings.
     options.insert(QStringLiteral("shortcuts"), QVariant::fromValue(entriesOf(m_shortcuts)));
-    request(QStringLiteral("CreateSession"), {}, std::move(options), Pending::create);
+    delete m_request;
+    m_request
+        = PortalRequest::send(m_bus, shortcutsInterface, QStringLiteral("CreateSession"), {}, std::move(options), this);
+    connect(m_request, &PortalRequest::answered, this, &PortalShortcuts::sessionAnswered);
+}
+
+void PortalShortcuts::sessionAnswered(uint response, const QVariantMap &results)
+{
+    if (response != PortalRequest::done) {
+        const bool declined = response == PortalRequest::cancelled;
+        qCWarning(Log::hotkey, "portal: the shortcuts session was %s (response %u%s%s)",
+                  declined ? "declined" : "refused", response, results.contains("error") ? ", " : "",
+                  qPrintable(results.value(QStringLiteral("error")).toString()));
+        setState(declined ? State::declined : State::unavailable);
+        return;
+    }
+    m_sessionPath = portalPathText(results.value(QStringLiteral("session_handle")));
+    m_bus.connect(PortalRequest::service(), m_sessionPath, sessionInterface, QStringLiteral("Closed"), this,
+                  SLOT(onSessionClosed(QDBusMessage)));
+    if (m_restartWanted) {
+        closeSession();
+        createSession();
+        return;
+    }
+    qCInfo(Log::hotkey, "portal: shortcuts session %s ready", qPrintable(m_sessionPath));
+    setState(State::ready);
+    listShortcuts();
 }
 
 void PortalShortcuts::listShortcuts()
 {
-    request(QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_sessionPath))}, {}, Pending::list);
+    m_request = PortalRequest::send(m_bus, shortcutsInterface, QStringLiteral("ListShortcuts"),
+                                    {QVariant::fromValue(QDBusObjectPath(m_sessionPath))}, {}, this);
+    connect(m_request, &PortalRequest::answered, this, [this](uint response, const QVariantMap &results) {
+        if (response == PortalRequest::done)
+            readTriggers(results.value(QStringLiteral("shortcuts")));
+    });
 }
 
 void PortalShortcuts::closeSession()
 {
+    delete m_request;
     if (m_sessionPath.isEmpty())
         return;
-    m_bus.disconnect(portalService, m_sessionPath, sessionInterface, QStringLiteral("Closed"), this,
+    m_bus.disconnect(PortalRequest::service(), m_sessionPath, sessionInterface, QStringLiteral("Closed"), this,
                      SLOT(onSessionClosed(QDBusMessage)));
-    m_bus.asyncCall(
-        QDBusMessage::createMethodCall(portalService, m_sessionPath, sessionInterface, QStringLiteral("Close")));
+    m_bus.asyncCall(QDBusMessage::createMethodCall(PortalRequest::service(), m_sessionPath, sessionInterface,
+                                                   QStringLiteral("Close")));
     m_sessionPath.clear();
     releaseAll();
-}
-
-QString PortalShortcuts::requestPath(const QString &token) const
-{
-    QString sender = m_bus.baseService();
-    if (sender.startsWith(u':'))
-        sender.remove(0, 1);
-    sender.replace(u'.', u'_');
-    return portalPath + QStringLiteral("/request/") + sender + u'/' + token;
-}
-
-void PortalShortcuts::request(const QString &method, QList<QVariant> arguments, QVariantMap options, Pending pending)
-{
-    const QString token = QStringLiteral("quillstead%1").arg(++m_nextToken);
-    options.insert(QStringLiteral("handle_token"), token);
-    if (!m_requestPath.isEmpty())
-        m_bus.disconnect(portalService, m_requestPath, requestInterface, QStringLiteral("Response"), this,
-                         SLOT(onResponse(QDBusMessage)));
-    // Listened to before asking, so a quick answer is not missed.
-    m_requestPath = requestPath(token);
-    m_bus.connect(portalService, m_requestPath, requestInterface, QStringLiteral("Response"), this,
-                  SLOT(onResponse(QDBusMessage)));
-    m_pending = pending;
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, method);
-    arguments.append(options);
-    call.setArguments(arguments);
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, pending, method] {
-        watcher->deleteLater();
-        if (m_pending != pending)
-            return;
-        const QDBusMessage reply = watcher->reply();
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            qCWarning(Log::hotkey, "portal: %s refused: %s", qPrintable(method), qPrintable(reply.errorMessage()));
-            m_pending = Pending::none;
-            if (pending == Pending::create)
-                setState(State::unavailable);
-            return;
-        }
-        // Portals before 0.9 chose the request's path themselves.
-        const QString answered = reply.arguments().isEmpty() ? QString() : pathText(reply.arguments().constFirst());
-        if (!answered.isEmpty() && answered != m_requestPath) {
-            m_bus.disconnect(portalService, m_requestPath, requestInterface, QStringLiteral("Response"), this,
-                             SLOT(onResponse(QDBusMessage)));
-            m_requestPath = answered;
-            m_bus.connect(portalService, m_requestPath, requestInterface, QStringLiteral("Response"), this,
-                          SLOT(onResponse(QDBusMessage)));
-        }
-    });
-}
-
-void PortalShortcuts::onResponse(const QDBusMessage &message)
-{
-    if (message.path() != m_requestPath)
-        return;
-    m_bus.disconnect(portalService, m_requestPath, requestInterface, QStringLiteral("Response"), this,
-                     SLOT(onResponse(QDBusMessage)));
-    m_requestPath.clear();
-    const Pending pending = std::exchange(m_pending, Pending::none);
-    const QList<QVariant> arguments = message.arguments();
-    const uint response = arguments.isEmpty() ? 2 : arguments.at(0).toUInt();
-    const QVariantMap results = arguments.size() > 1 ? qdbus_cast<QVariantMap>(arguments.at(1)) : QVariantMap();
-    if (pending == Pending::create) {
-        if (response != responseSuccess) {
-            qCWarning(Log::hotkey, "portal: the shortcuts session was %s (response %u)",
-                      response == responseCancelled ? "declined" : "refused", response);
-            setState(response == responseCancelled ? State::declined : State::unavailable);
-            return;
-        }
-        m_sessionPath = pathText(results.value(QStringLiteral("session_handle")));
-        m_bus.connect(portalService, m_sessionPath, sessionInterface, QStringLiteral("Closed"), this,
-                      SLOT(onSessionClosed(QDBusMessage)));
-        if (m_restartWanted) {
-            closeSession();
-            createSession();
-            return;
-        }
-        qCInfo(Log::hotkey, "portal: shortcuts session %s ready", qPrintable(m_sessionPath));
-        setState(State::ready);
-        listShortcuts();
-    } else if (pending == Pending::list && response == responseSuccess) {
-        readTriggers(results.value(QStringLiteral("shortcuts")));
-    }
 }
 
 void PortalShortcuts::readTriggers(const QVariant &shortcuts)
@@ -266,7 +191,7 @@ void PortalShortcuts::readTriggers(const QVariant &shortcuts)
 bool PortalShortcuts::fromOurSession(const QDBusMessage &message) const
 {
     const QList<QVariant> arguments = message.arguments();
-    return !m_sessionPath.isEmpty() && arguments.size() >= 2 && pathText(arguments.at(0)) == m_sessionPath;
+    return !m_sessionPath.isEmpty() && arguments.size() >= 2 && portalPathText(arguments.at(0)) == m_sessionPath;
 }
 
 void PortalShortcuts::onActivated(const QDBusMessage &message)

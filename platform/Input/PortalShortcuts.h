@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -12,6 +13,8 @@ class QDBusMessage;
 class QDBusServiceWatcher;
 
 namespace quillstead {
+
+class PortalRequest;
 
 // The desktop portal's global shortcuts (org.freedesktop.portal.GlobalShortcuts): one session for
 // the application's life, whose shortcuts report their press (activated) and release (deactivated)
@@ -63,22 +66,17 @@ Q_SIGNALS:
     void triggersChanged();
 
 private Q_SLOTS:
-    void onResponse(const QDBusMessage &message);
     void onActivated(const QDBusMessage &message);
     void onDeactivated(const QDBusMessage &message);
     void onShortcutsChanged(const QDBusMessage &message);
     void onSessionClosed(const QDBusMessage &message);
 
 private:
-    enum class Pending { none, version, create, list };
-
     void askVersion();
     void createSession();
+    void sessionAnswered(uint response, const QVariantMap &results);
     void listShortcuts();
     void closeSession();
-    // Calls a portal method whose answer comes as a Response signal on a request object.
-    void request(const QString &method, QList<QVariant> arguments, QVariantMap options, Pending pending);
-    QString requestPath(const QString &token) const;
     void setState(State state);
     void releaseAll();
     void readTriggers(const QVariant &shortcuts);
@@ -88,14 +86,15 @@ private:
     QDBusServiceWatcher *m_watcher = nullptr;
     std::vector<Shortcut> m_shortcuts;
     State m_state = State::idle;
-    Pending m_pending = Pending::none;
-    QString m_requestPath;
+    // The request out, if any: dropped when the session it was for is gone.
+    QPointer<PortalRequest> m_request;
+    // Counts version questions, so a late answer to an older one is dropped.
+    int m_versionAsked = 0;
     QString m_sessionPath;
     QHash<QString, QString> m_triggers;
     QSet<QString> m_held;
     // Shortcuts changed while a request was out: the session is made again once it answers.
     bool m_restartWanted = false;
-    int m_nextToken = 0;
 };
 
 } // namespace quillstead

@@ -1,5 +1,6 @@
 #include "platform/Input/PortalShortcuts.h"
 #include "platform/Input/PortalShortcutEntry.h"
+#include "tests/platform/Input/FakePortalBus.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QDBusArgument>
@@ -8,7 +9,6 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QObject>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace quillstead {
@@ -17,14 +17,8 @@ namespace {
 using PortalEntry = portal::ShortcutEntry;
 using State = PortalShortcuts::State;
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalPath = test::FakePortalBus::path;
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-
-QString senderPart(const QString &unique)
-{
-    return unique.mid(1).replace(u'.', u'_');
-}
 
 // A portal with no global shortcuts, as GNOME 43's: other interfaces answer, this one does not.
 class FakeSettingsOnlyPortal final : public QObject
@@ -36,21 +30,8 @@ public Q_SLOTS:
     uint ReadAll() { return 0; }
 };
 
-// A session object of the stand-in: counts its closing.
-class FakeSession final : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Session")
-
-public:
-    int closes = 0;
-
-public Q_SLOTS:
-    void Close() { ++closes; }
-};
-
 // The global shortcuts portal as KDE's answers it: the shortcuts of CreateSession are bound at once,
-// the triggers come back from ListShortcuts. On a connection of its own, as a portal would be.
+// the triggers come back from ListShortcuts.
 class FakeShortcutsPortal final : public QObject
 {
     Q_OBJECT
@@ -58,49 +39,28 @@ class FakeShortcutsPortal final : public QObject
     Q_PROPERTY(uint version READ version)
 
 public:
-    explicit FakeShortcutsPortal(QString connectionName)
-        : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
+    explicit FakeShortcutsPortal(const QString &connectionName)
+        : fake(connectionName)
     {
         qDBusRegisterMetaType<PortalEntry>();
         qDBusRegisterMetaType<QList<PortalEntry>>();
     }
-    ~FakeShortcutsPortal() override
-    {
-        leave();
-        QDBusConnection::disconnectFromBus(bus.name());
-    }
 
-    bool serve()
-    {
-        QObject *object = offersShortcuts ? static_cast<QObject *>(this) : &settingsOnly;
-        return bus.registerObject(portalPath, object,
-                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)
-            && bus.registerService(portalService);
-    }
-    void leave()
-    {
-        bus.unregisterService(portalService);
-        bus.unregisterObject(portalPath);
-        for (const QString &path : sessions.keys())
-            bus.unregisterObject(path);
-    }
-
+    bool serve() { return offersShortcuts ? fake.serve(this) : fake.serve(&settingsOnly); }
+    void leave() { fake.leave(); }
     uint version() const { return 1; }
 
     void send(const QString &member, const QString &session, const QString &id)
     {
         QDBusMessage signal = QDBusMessage::createSignal(portalPath, shortcutsInterface, member);
         signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(0) << QVariantMap();
-        bus.send(signal);
+        fake.bus.send(signal);
     }
-    void closeFromTheDesktop(const QString &session)
-    {
-        bus.send(QDBusMessage::createSignal(session, QStringLiteral("org.freedesktop.portal.Session"),
-                                            QStringLiteral("Closed")));
-    }
+    void closeFromTheDesktop(const QString &session) { fake.closeFromTheDesktop(session); }
     QString lastSession() const { return createdSessions.isEmpty() ? QString() : createdSessions.constLast(); }
+    int closesOf(const QString &session) const { return fake.sessions.value(session)->closes; }
 
-    QDBusConnection bus;
+    test::FakePortalBus fake;
     bool offersShortcuts = true;
     FakeSettingsOnlyPortal settingsOnly;
     uint createAnswer = 0;
@@ -108,26 +68,19 @@ public:
     QList<QVariantMap> createOptions;
     QList<QList<PortalEntry>> createdShortcuts;
     QStringList createdSessions;
-    QHash<QString, FakeSession *> sessions;
 
 public Q_SLOTS:
     QDBusObjectPath CreateSession(const QVariantMap &options, const QDBusMessage &call)
     {
         createOptions.append(options);
         createdShortcuts.append(qdbus_cast<QList<PortalEntry>>(options.value(QStringLiteral("shortcuts"))));
-        const QString sender = senderPart(call.service());
-        const QString session = portalPath + QStringLiteral("/session/") + sender + u'/'
-            + options.value("session_handle_token").toString();
-        if (createAnswer == 0 && !sessions.contains(session)) {
-            auto *object = new FakeSession;
-            object->setParent(this);
-            sessions.insert(session, object);
-            bus.registerObject(session, object, QDBusConnection::ExportAllSlots);
+        QVariantMap results;
+        if (createAnswer == 0) {
+            createdSessions.append(fake.openSession(options, call));
+            results.insert(QStringLiteral("session_handle"), createdSessions.constLast());
         }
-        if (createAnswer == 0)
-            createdSessions.append(session);
-        answerLater(options, call, {{QStringLiteral("session_handle"), session}}, createAnswer);
-        return QDBusObjectPath(requestPath(options, call));
+        fake.answerLater(options, call, results, createAnswer);
+        return QDBusObjectPath(test::FakePortalBus::requestPath(options, call));
     }
 
     QDBusObjectPath ListShortcuts(const QDBusObjectPath &, const QVariantMap &options, const QDBusMessage &call)
@@ -135,25 +88,8 @@ public Q_SLOTS:
         QList<PortalEntry> listed;
         for (const auto &entry : createdShortcuts.constLast())
             listed.append({entry.id, {{QStringLiteral("trigger_description"), triggers.value(entry.id)}}});
-        answerLater(options, call, {{QStringLiteral("shortcuts"), QVariant::fromValue(listed)}}, 0);
-        return QDBusObjectPath(requestPath(options, call));
-    }
-
-private:
-    static QString requestPath(const QVariantMap &options, const QDBusMessage &call)
-    {
-        return portalPath + QStringLiteral("/request/") + senderPart(call.service()) + u'/'
-            + options.value(QStringLiteral("handle_token")).toString();
-    }
-    void answerLater(const QVariantMap &options, const QDBusMessage &call, QVariantMap results, uint response)
-    {
-        const QString path = requestPath(options, call);
-        QTimer::singleShot(0, this, [this, path, results, response] {
-            QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
-                                                             QStringLiteral("Response"));
-            signal << response << results;
-            bus.send(signal);
-        });
+        fake.answerLater(options, call, {{QStringLiteral("shortcuts"), QVariant::fromValue(listed)}}, 0);
+        return QDBusObjectPath(test::FakePortalBus::requestPath(options, call));
     }
 };
 
@@ -268,7 +204,7 @@ TEST_F(PortalShortcutsOnPrivateBus, AChangedKeyClosesTheSessionAndMakesOneWithTh
     shortcuts.setShortcuts(assistantOn(QStringLiteral("LOGO+F5")));
     ASSERT_TRUE(test::processEventsUntil([&] { return portal.createOptions.size() == 2; }));
     ASSERT_TRUE(settles(shortcuts, State::ready));
-    EXPECT_EQ(portal.sessions.value(first)->closes, 1);
+    EXPECT_EQ(portal.closesOf(first), 1);
     EXPECT_EQ(portal.createdShortcuts[1][0].properties.value("preferred_trigger").toString(), "LOGO+F5");
 
     // The same shortcuts again change nothing.

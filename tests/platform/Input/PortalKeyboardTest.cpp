@@ -1,0 +1,165 @@
+#include "platform/Input/PortalKeyboard.h"
+#include "tests/platform/Input/FakePortalBus.h"
+#include "tests/support/TempFixtures.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+using State = PortalKeyboard::State;
+
+// The remote desktop portal as KDE's answers an unsandboxed caller: no dialog, the devices asked for.
+class FakeRemoteDesktopPortal final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.RemoteDesktop")
+    Q_PROPERTY(uint version READ version)
+
+public:
+    explicit FakeRemoteDesktopPortal(const QString &connectionName)
+        : fake(connectionName)
+    {
+    }
+    uint version() const { return 2; }
+
+    test::FakePortalBus fake;
+    QString refusedAt;     // the method answered `cancelled`
+    uint devicesGiven = 1; // what Start gives
+    QStringList calls;
+    QList<uint> selectedTypes;
+    QStringList keys; // "sym 97 down"
+    QString session;
+
+public Q_SLOTS:
+    QDBusObjectPath CreateSession(const QVariantMap &options, const QDBusMessage &call)
+    {
+        calls << "CreateSession";
+        session = fake.openSession(options, call);
+        return answer(options, call, {{QStringLiteral("session_handle"), session}});
+    }
+    QDBusObjectPath SelectDevices(const QDBusObjectPath &, const QVariantMap &options, const QDBusMessage &call)
+    {
+        calls << "SelectDevices";
+        selectedTypes << options.value(QStringLiteral("types")).toUInt();
+        return answer(options, call, {});
+    }
+    QDBusObjectPath Start(const QDBusObjectPath &, const QString &, const QVariantMap &options,
+                          const QDBusMessage &call)
+    {
+        calls << "Start";
+        return answer(options, call, {{QStringLiteral("devices"), devicesGiven}});
+    }
+    void NotifyKeyboardKeysym(const QDBusObjectPath &on, const QVariantMap &, int keysym, uint state)
+    {
+        keys << QStringLiteral("sym %1 %2 %3").arg(keysym).arg(state ? "down" : "up", on.path() == session ? "" : "?");
+    }
+    void NotifyKeyboardKeycode(const QDBusObjectPath &, const QVariantMap &, int keycode, uint state)
+    {
+        keys << QStringLiteral("code %1 %2 ").arg(keycode).arg(state ? "down" : "up");
+    }
+
+private:
+    QDBusObjectPath answer(const QVariantMap &options, const QDBusMessage &call, const QVariantMap &results)
+    {
+        fake.answerLater(options, call, results, calls.constLast() == refusedAt ? 1 : 0);
+        return QDBusObjectPath(test::FakePortalBus::requestPath(options, call));
+    }
+};
+
+class PortalKeyboardOnPrivateBus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QUILLSTEAD_PRIVATE_BUS"))
+            GTEST_SKIP() << "needs a private session bus (dbus-run-session)";
+    }
+    static bool settles(PortalKeyboard &keyboard, State state)
+    {
+        return test::processEventsUntil([&] { return keyboard.state() == state; });
+    }
+};
+
+TEST_F(PortalKeyboardOnPrivateBus, OneKeyboardSessionServesEveryKeyInOrderAndIsMadeOnce)
+{
+    FakeRemoteDesktopPortal portal(QStringLiteral("remote-keys"));
+    ASSERT_TRUE(portal.fake.serve(&portal));
+    PortalKeyboard keyboard(QDBusConnection::sessionBus());
+    EXPECT_FALSE(keyboard.sendKeysym(0x61, true)); // nothing is sent before the session is ready
+
+    keyboard.start();
+    keyboard.start();
+    ASSERT_TRUE(settles(keyboard, State::ready));
+    keyboard.start();
+    EXPECT_EQ(portal.calls, QStringList({"CreateSession", "SelectDevices", "Start"}));
+    EXPECT_EQ(portal.selectedTypes, QList<uint>({1})); // the keyboard alone
+
+    for (const quint32 keysym : {0x48u, 0x69u}) {
+        EXPECT_TRUE(keyboard.sendKeysym(keysym, true));
+        EXPECT_TRUE(keyboard.sendKeysym(keysym, false));
+    }
+    EXPECT_TRUE(keyboard.sendKeycode(29, true));
+    ASSERT_TRUE(test::processEventsUntil([&] { return portal.keys.size() == 5; }));
+    EXPECT_EQ(portal.keys,
+              QStringList({"sym 72 down ", "sym 72 up ", "sym 105 down ", "sym 105 up ", "code 29 down "}));
+}
+
+TEST_F(PortalKeyboardOnPrivateBus, ARefusalOrASessionWithoutAKeyboardSendsNothingAndIsAskedAgainLater)
+{
+    struct Row
+    {
+        const char *what;
+        QString refusedAt;
+        uint devicesGiven;
+    };
+    const Row rows[] = {
+        {"the user refused the dialog", QStringLiteral("Start"), 1},
+        {"the desktop refused the devices", QStringLiteral("SelectDevices"), 1},
+        {"a session with a pointer only", QString(), 2},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeRemoteDesktopPortal portal(QStringLiteral("remote-refuse-%1").arg(++n));
+        portal.refusedAt = row.refusedAt;
+        portal.devicesGiven = row.devicesGiven;
+        ASSERT_TRUE(portal.fake.serve(&portal));
+        PortalKeyboard keyboard(QDBusConnection::sessionBus());
+        keyboard.start();
+        ASSERT_TRUE(settles(keyboard, State::declined));
+        EXPECT_FALSE(keyboard.sendKeysym(0x61, true));
+        // The half-made session is closed, not left with the desktop.
+        EXPECT_TRUE(test::processEventsUntil([&] { return portal.fake.sessions.value(portal.session)->closes == 1; }));
+
+        portal.refusedAt.clear();
+        portal.devicesGiven = 1;
+        keyboard.start();
+        EXPECT_TRUE(settles(keyboard, State::ready));
+        portal.fake.leave();
+    }
+}
+
+TEST_F(PortalKeyboardOnPrivateBus, ASessionTheDesktopClosesStopsTheKeysUntilStartedAgain)
+{
+    FakeRemoteDesktopPortal portal(QStringLiteral("remote-closed"));
+    ASSERT_TRUE(portal.fake.serve(&portal));
+    PortalKeyboard keyboard(QDBusConnection::sessionBus());
+    keyboard.start();
+    ASSERT_TRUE(settles(keyboard, State::ready));
+    portal.fake.closeFromTheDesktop(portal.session);
+    ASSERT_TRUE(settles(keyboard, State::lost));
+    EXPECT_FALSE(keyboard.sendKeysym(0x61, true));
+    keyboard.start();
+    EXPECT_TRUE(settles(keyboard, State::ready));
+    EXPECT_EQ(portal.calls.count("CreateSession"), 2);
+}
+
+} // namespace
+} // namespace quillstead
+
+#include "PortalKeyboardTest.moc"
