@@ -140,14 +140,9 @@ std::optional<DataChunk> findData(qint64 total, Read read, QString *error)
         } else if (id == "data") {
             if (!format)
                 return fail(error, QStringLiteral("the data chunk comes before any fmt chunk")), std::nullopt;
-            const int frameBytes = format->bytesPerFrame();
-            if (size % quint32(frameBytes) != 0)
-                return fail(error,
-                            QStringLiteral("the data chunk's %1 bytes are not whole frames of %2 bytes")
-                                .arg(size)
-                                .arg(frameBytes)),
-                       std::nullopt;
-            return DataChunk{*format, bodyAt, size};
+            // A recorder cut off mid-frame leaves part of one at the end: only whole frames are audio.
+            const quint32 frameBytes = quint32(format->bytesPerFrame());
+            return DataChunk{*format, bodyAt, size - size % frameBytes};
         }
         // Chunks are padded to an even length; a missing pad byte at the very end is tolerated.
         at = bodyAt + qint64(size) + (size & 1);

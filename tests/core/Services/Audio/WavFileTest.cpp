@@ -62,7 +62,6 @@ TEST(WavReader, RefusesDamagedFilesWithAReason)
          "claims 100 bytes but the file holds 8"},
         {"dataBeforeFmt", riff(chunk("data", samples) + chunk("fmt ", fmt16())), "before any fmt"},
         {"fmtOnly", riff(chunk("fmt ", fmt16())), "no data chunk"},
-        {"oddDataNotWholeFrames", riff(chunk("fmt ", fmt16()) + chunk("data", QByteArray(7, 'x'))), "not whole frames"},
         {"twoFmt", riff(chunk("fmt ", fmt16()) + chunk("fmt ", fmt16()) + chunk("data", samples)), "two fmt"},
         {"headerCutInsideChunkSize", riff({}) + "fmt \x10\x00", "no fmt chunk"},
     };
@@ -103,6 +102,30 @@ TEST(WavReader, RefusesFormatsItCannotDecode)
         EXPECT_FALSE(WavReader::parse(riff(chunk("fmt ", body) + chunk("data", QByteArray(16, 0))), &error))
             << row.name;
         EXPECT_TRUE(error.contains(QLatin1String(row.reasonContains))) << row.name << ": " << qPrintable(error);
+    }
+}
+
+// A recorder cut off mid-frame leaves a part of a frame at the end: the whole frames are the audio.
+TEST(WavReader, ReadsTheWholeFramesOfADataChunkEndingInAPartOfOne)
+{
+    const struct
+    {
+        const char *name;
+        PcmFormat format;
+        int bytes;
+        qint64 frames;
+    } rows[] = {
+        {"mono16WithAnOddByte", {16000, 1, PcmFormat::Encoding::int16}, 7, 3},
+        {"stereo24CutInTheSecondChannel", {48000, 2, PcmFormat::Encoding::int24}, 6 * 4 + 4, 4},
+        {"lessThanOneFrame", {16000, 2, PcmFormat::Encoding::int16}, 3, 0},
+    };
+    for (const auto &row : rows) {
+        const QByteArray data(row.bytes, '\x03');
+        QString error;
+        const auto audio = WavReader::parse(WavWriter::header(row.format, quint32(row.bytes)) + data, &error);
+        ASSERT_TRUE(audio) << row.name << ": " << qPrintable(error);
+        EXPECT_EQ(audio->frames(), row.frames) << row.name;
+        EXPECT_EQ(audio->data, data.left(qsizetype(row.frames) * row.format.bytesPerFrame())) << row.name;
     }
 }
 
