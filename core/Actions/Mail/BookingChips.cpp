@@ -322,6 +322,39 @@ QString bookingChipsHtml(const BookingView &view, const QString &token, const st
     return pieces.join(u'\n');
 }
 
+namespace {
+
+// What follows "/book?" in a text: the query, a "#fragment", and the punctuation that ends the
+// sentence around the link rather than the link itself.
+struct LinkTail
+{
+    QString query;
+    QString fragment;
+    QString trailing;
+};
+
+LinkTail splitLinkTail(QString rest)
+{
+    LinkTail tail;
+    static const QString closing = QStringLiteral(".,;:!?'\")]}");
+    while (!rest.isEmpty() && closing.contains(rest.back())) {
+        // A ")" closes the link's own "(" when it has one.
+        if (rest.back() == u')' && rest.count(u'(') >= rest.count(u')'))
+            break;
+        tail.trailing.prepend(rest.back());
+        rest.chop(1);
+    }
+    const qsizetype hash = rest.indexOf(u'#');
+    if (hash >= 0) {
+        tail.fragment = rest.mid(hash);
+        rest.truncate(hash);
+    }
+    tail.query = rest;
+    return tail;
+}
+
+} // namespace
+
 QString personalizeBookingUrls(const QString &text, const QString &email, const std::optional<QString> &name,
                                const QString &webBase)
 {
@@ -337,7 +370,8 @@ QString personalizeBookingUrls(const QString &text, const QString &email, const 
     QString out = text;
     for (auto m = matches.crbegin(); m != matches.crend(); ++m) {
         const QString prefix = m->captured(1);
-        const QString query = m->captured(2);
+        const LinkTail tail = splitLinkTail(m->captured(2));
+        const QString &query = tail.query;
         const QString host = hostOf(prefix);
         if (host.isEmpty() || (host != ownHost && host != builtInHost))
             continue;
@@ -354,7 +388,8 @@ QString personalizeBookingUrls(const QString &text, const QString &email, const 
         if (additions.isEmpty())
             continue;
         out.replace(m->capturedStart(0), m->capturedLength(0),
-                    prefix + query + (query.isEmpty() ? QString() : QStringLiteral("&")) + additions.join(u'&'));
+                    prefix + query + (query.isEmpty() ? QString() : QStringLiteral("&")) + additions.join(u'&')
+                        + tail.fragment + tail.trailing);
     }
     return out;
 }

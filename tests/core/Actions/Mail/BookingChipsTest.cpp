@@ -252,6 +252,18 @@ TEST(BookingChips, OnlyTheUsersBookingLinksArePersonalised)
         {"twoLinks", web + QStringLiteral("/book?token=a\n") + web + QStringLiteral("/book?token=b"),
          web + QStringLiteral("/book?token=a&email=ann%40x.test&name=Ann%20Lee\n") + web
              + QStringLiteral("/book?token=b&email=ann%40x.test&name=Ann%20Lee")},
+        // What ends the sentence stays outside the link; the parameters go before any fragment.
+        {"linkEndsASentence", QStringLiteral("Book here: ") + web + QStringLiteral("/book?token=tok. Thanks"),
+         QStringLiteral("Book here: ") + web
+             + QStringLiteral("/book?token=tok&email=ann%40x.test&name=Ann%20Lee. Thanks")},
+        {"linkInParentheses", QStringLiteral("(") + web + QStringLiteral("/book?token=tok), or call"),
+         QStringLiteral("(") + web + QStringLiteral("/book?token=tok&email=ann%40x.test&name=Ann%20Lee), or call")},
+        {"linkBeforeAComma", web + QStringLiteral("/book?token=tok, then"),
+         web + QStringLiteral("/book?token=tok&email=ann%40x.test&name=Ann%20Lee, then")},
+        {"fragmentStaysLast", web + QStringLiteral("/book?token=tok#week-2"),
+         web + QStringLiteral("/book?token=tok&email=ann%40x.test&name=Ann%20Lee#week-2")},
+        {"emailInTheFragmentOnlyCountsNot", web + QStringLiteral("/book?token=tok#email=x"),
+         web + QStringLiteral("/book?token=tok&email=ann%40x.test&name=Ann%20Lee#email=x")},
     };
     for (const Row &row : rows)
         EXPECT_EQ(personalizeBookingUrls(row.text, QStringLiteral("ann@x.test"), QStringLiteral("Ann Lee"), web),
