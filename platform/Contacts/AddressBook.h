@@ -29,6 +29,8 @@ struct AddressBookCard
     QList<Labelled> phoneNumbers;
     QList<Labelled> emailAddresses;
     QList<Labelled> relations; // value: the related person's name
+    // The name as the card itself writes it whole (vCard FN), in the order the person's culture uses.
+    QString formattedName;
 
     bool operator==(const AddressBookCard &) const = default;
 };

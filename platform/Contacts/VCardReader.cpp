@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <optional>
@@ -17,7 +18,7 @@ struct Property
     QString name;           // upper case
     QStringList types;      // lower case
     bool textValue = false; // VALUE=text
-    QString value;          // raw, still escaped
+    QString value;          // decoded from its transfer encoding and charset, still escaped
 };
 
 // Splits at `separator` outside double quotes.
@@ -67,21 +68,35 @@ QString unescaped(const QString &value)
     return components(value).join(QLatin1Char(';')).trimmed();
 }
 
-std::optional<Property> parseLine(const QString &line)
+// The value's octets as text: quoted-printable undone (vCard 2.1, as phones export), then read in
+// the charset the line names (UTF-8 unless it says otherwise).
+QString decodedValue(QByteArray octets, bool quotedPrintable, const QString &charset)
+{
+    if (quotedPrintable)
+        octets = QByteArray::fromPercentEncoding(octets, '=');
+    if (!charset.isEmpty() && charset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(octets);
+    }
+    return QString::fromUtf8(octets);
+}
+
+std::optional<Property> parseLine(const QByteArray &line)
 {
     qsizetype colon = -1;
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == QLatin1Char('"'))
+        if (line[i] == '"')
             quoted = !quoted;
-        else if (line[i] == QLatin1Char(':') && !quoted) {
+        else if (line[i] == ':' && !quoted) {
             colon = i;
             break;
         }
     }
     if (colon <= 0)
         return std::nullopt;
-    const QStringList head = splitOutsideQuotes(line.left(colon), QLatin1Char(';'));
+    const QStringList head = splitOutsideQuotes(QString::fromUtf8(line.left(colon)), QLatin1Char(';'));
     Property property;
     QString name = head.first().trimmed();
     if (const qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0) {
@@ -89,21 +104,57 @@ std::optional<Property> parseLine(const QString &line)
         name = name.mid(dot + 1);
     }
     property.name = name.toUpper();
+    bool quotedPrintable = false;
+    QString charset;
     for (qsizetype i = 1; i < head.size(); ++i) {
         const QString parameter = head[i].trimmed();
         const qsizetype equals = parameter.indexOf(QLatin1Char('='));
-        const QString key = equals < 0 ? QStringLiteral("TYPE") : parameter.left(equals).trimmed().toUpper();
         QString values = equals < 0 ? parameter : parameter.mid(equals + 1);
         values.remove(QLatin1Char('"'));
+        // vCard 2.1 writes the encoding as a bare parameter.
+        const bool isEncoding = equals < 0 ? values.compare(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive) == 0
+                                           : parameter.left(equals).trimmed().toUpper() == QLatin1String("ENCODING");
+        const QString key = isEncoding ? QStringLiteral("ENCODING")
+            : equals < 0               ? QStringLiteral("TYPE")
+                                       : parameter.left(equals).trimmed().toUpper();
         if (key == QLatin1String("TYPE")) {
             for (const QString &type : values.split(QLatin1Char(','), Qt::SkipEmptyParts))
                 property.types.append(type.trimmed().toLower());
         } else if (key == QLatin1String("VALUE")) {
             property.textValue = values.trimmed().compare(QLatin1String("text"), Qt::CaseInsensitive) == 0;
+        } else if (key == QLatin1String("ENCODING")) {
+            quotedPrintable = values.trimmed().compare(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive) == 0;
+        } else if (key == QLatin1String("CHARSET")) {
+            charset = values.trimmed();
         }
     }
-    property.value = line.mid(colon + 1);
+    property.value = decodedValue(line.mid(colon + 1), quotedPrintable, charset);
     return property;
+}
+
+// The file's logical lines. Unfolded on octets, before any decoding, so a fold inside a UTF-8
+// sequence joins the sequence whole; a quoted-printable value's soft breaks ("=" at a line's end)
+// join its lines too.
+QList<QByteArray> logicalLines(QByteArray bytes)
+{
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    bytes.replace("\n ", QByteArray());
+    bytes.replace("\n\t", QByteArray());
+    QList<QByteArray> lines;
+    bool continues = false;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (continues) {
+            lines.last().chop(1);
+            lines.last() += line;
+        } else {
+            lines.append(line);
+        }
+        const QByteArray &current = lines.last();
+        const qsizetype colon = current.indexOf(':');
+        continues = current.endsWith('=') && colon > 0 && current.left(colon).toUpper().contains("QUOTED-PRINTABLE");
+    }
+    return lines;
 }
 
 const QSet<QString> &englishRelationWords()
@@ -150,7 +201,6 @@ QString stableIdentifier(const QString &fileName, qsizetype position)
 AddressBookCard cardFrom(const QList<Property> &properties, const QString &fileName, qsizetype position)
 {
     AddressBookCard card;
-    QString formattedName;
     bool hasName = false;
     QHash<QString, QString> labelOfGroup;
     for (const Property &property : properties)
@@ -165,9 +215,10 @@ AddressBookCard cardFrom(const QList<Property> &properties, const QString &fileN
             const QStringList parts = components(property.value);
             card.familyName = parts.value(0).trimmed();
             card.givenName = parts.value(1).trimmed();
-            hasName = true;
+            // "N:;;;;" names no one.
+            hasName = !card.familyName.isEmpty() || !card.givenName.isEmpty();
         } else if (name == QLatin1String("FN")) {
-            formattedName = unescaped(property.value);
+            card.formattedName = unescaped(property.value);
         } else if (name == QLatin1String("ORG")) {
             card.organizationName = components(property.value).value(0).trimmed();
         } else if (name == QLatin1String("TITLE")) {
@@ -189,7 +240,7 @@ AddressBookCard cardFrom(const QList<Property> &properties, const QString &fileN
         }
     }
     if (!hasName)
-        card.givenName = formattedName;
+        card.givenName = card.formattedName;
     if (card.identifier.isEmpty())
         card.identifier = stableIdentifier(fileName, position);
     return card;
@@ -214,18 +265,11 @@ QList<AddressBookCard> parse(const QByteArray &bytes, const QString &fileName)
     QList<AddressBookCard> cards;
     if (bytes.size() > maximumFileBytes)
         return cards;
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // Unfolding: a line break followed by a space or tab continues the line.
-    text.replace(QLatin1String("\n "), QString());
-    text.replace(QLatin1String("\n\t"), QString());
-
     bool inCard = false;
     qsizetype position = 0;
     QList<Property> properties;
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const auto property = parseLine(line.toString());
+    for (const QByteArray &line : logicalLines(bytes)) {
+        const auto property = parseLine(line);
         if (!property)
             continue;
         const bool marksCard = property->value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0;

@@ -103,7 +103,8 @@ std::optional<ContactMemory::StoredContact> ContactsService::makeStored(const Ad
         names.append(card.givenName);
     if (!card.familyName.isEmpty())
         names.append(card.familyName);
-    QString displayName = names.join(QLatin1Char(' '));
+    // The card's own whole name keeps the order the person's culture writes it in.
+    QString displayName = card.formattedName.isEmpty() ? names.join(QLatin1Char(' ')) : card.formattedName;
     if (displayName.isEmpty()) {
         if (!card.organizationName.isEmpty())
             displayName = card.organizationName;

@@ -43,7 +43,8 @@ TEST(VCardReader, ReadsTheFieldsTheImportUses)
           "Designer",
           {{"main", "+1 555 0100"}, {"mobile", "+1 555 0101"}, {"iPhone", "+1 555 0102"}},
           {{"internet", "marlo@harbour.example"}},
-          {}}},
+          {},
+          "Marlo Brandt"}},
         {"vCard 4.0 with uri values and RELATED types",
          "BEGIN:VCARD\nVERSION:4.0\nUID:urn:uuid:42\nN:Lind;Oskar;;;\nTEL;VALUE=uri;TYPE=\"cell,voice\":tel:+1-555-"
          "0199\n"
@@ -60,13 +61,31 @@ TEST(VCardReader, ReadsTheFieldsTheImportUses)
         {"labelled related names in groups",
          "BEGIN:VCARD\nVERSION:3.0\nUID:g\nFN:Tamsin\nitem1.X-ABRELATEDNAMES:Mum\nitem1.X-ABLabel:_$!<Mother>!$_\n"
          "item2.X-ABRELATEDNAMES:Coach\nitem2.X-ABLabel:Coach\nEND:VCARD\n",
-         {"g", "Tamsin", "", "", "", {}, {}, {{"mother", "Mum"}, {"Coach", "Coach"}}}},
+         {"g", "Tamsin", "", "", "", {}, {}, {{"mother", "Mum"}, {"Coach", "Coach"}}, "Tamsin"}},
         {"FN is the given name when N is absent; folded lines and escapes",
          "BEGIN:VCARD\nVERSION:3.0\nUID:f\nFN:Harbour\n  Works\\, Ltd\nTITLE:Lead\\; Ops\nEND:VCARD\n",
-         {"f", "Harbour Works, Ltd", "", "", "Lead; Ops", {}, {}, {}}},
-        {"N present but empty keeps FN out",
-         "BEGIN:VCARD\nUID:n\nN:;;;;\nFN:Shown Only\nORG:Acme\nEND:VCARD\n",
-         {"n", "", "", "Acme", "", {}, {}, {}}},
+         {"f", "Harbour Works, Ltd", "", "", "Lead; Ops", {}, {}, {}, "Harbour Works, Ltd"}},
+        {"an empty N is no name: FN is the given name",
+         "BEGIN:VCARD\nUID:n\nN:;;;;\nFN:Acme Support\nORG:Acme\nEND:VCARD\n",
+         {"n", "Acme Support", "", "Acme", "", {}, {}, {}, "Acme Support"}},
+        {"FN kept beside N, in its own order",
+         "BEGIN:VCARD\nUID:j\nN:山田;太郎;;;\nFN:山田 太郎\nEND:VCARD\n",
+         {"j", "太郎", "山田", "", "", {}, {}, {}, "山田 太郎"}},
+        {"vCard 2.1 from a phone: quoted-printable UTF-8 and bare types",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nUID:q\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=96zt=C3=BCrk;Ay=C5=9Fe;;;\r\n"
+         "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ay=C5=9Fe =C3=96zt=C3=BCrk\r\nTEL;CELL:+90 555 0100\r\n"
+         "END:VCARD\r\n",
+         {"q", "Ayşe", "Öztürk", "", "", {{"mobile", "+90 555 0100"}}, {}, {}, "Ayşe Öztürk"}},
+        {"quoted-printable soft line breaks join, and the bare 2.1 parameter",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nUID:s\r\nN;QUOTED-PRINTABLE;CHARSET=UTF-8:=C3=96zt=C3=BC=\r\nrk;Ay=\r\n=C5=9Fe;;;\r\n"
+         "END:VCARD\r\n",
+         {"s", "Ayşe", "Öztürk", "", "", {}, {}, {}, ""}},
+        {"a fold inside a UTF-8 sequence joins the sequence whole",
+         "BEGIN:VCARD\r\nUID:u\r\nFN:G\xc3\r\n \xbcnther\r\nEND:VCARD\r\n",
+         {"u", "Günther", "", "", "", {}, {}, {}, "Günther"}},
+        {"an 8-bit value in the charset it names",
+         "BEGIN:VCARD\nVERSION:2.1\nUID:l\nFN;CHARSET=ISO-8859-1:M\xfcller\nEND:VCARD\n",
+         {"l", "Müller", "", "", "", {}, {}, {}, "Müller"}},
     };
     for (const auto &row : rows)
         EXPECT_EQ(only(row.vcard), row.expected) << row.name;

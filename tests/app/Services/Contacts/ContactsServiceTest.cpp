@@ -39,6 +39,21 @@ TEST(ContactsService, MakesOneRowPerUsableCard)
         Opt given, family, imessage, email, category, role;
     } rows[] = {
         {"given name only", card("1", [](auto &c) { c.givenName = "Marlo"; }), "Marlo", "Marlo", {}, {}, {}, {}, {}},
+        // The card's own formatted name is how the person is known, in the order its culture writes it.
+        {"formatted name first",
+         card("1f",
+              [](auto &c) {
+                  c.givenName = "太郎";
+                  c.familyName = "山田";
+                  c.formattedName = "山田 太郎";
+              }),
+         "山田 太郎",
+         "太郎",
+         "山田",
+         {},
+         {},
+         {},
+         {}},
         {"organisation only",
          card("2", [](auto &c) { c.organizationName = "Harbour Works"; }),
          "Harbour Works",
