@@ -123,8 +123,32 @@ struct HtmlPart
     }
 };
 
+// The text with every CR LF, lone CR and lone LF as CR LF: the HTML around the body (a signature,
+// the chips) is written as it came, and a bare break in an 8bit part is read differently by each reader.
+QByteArray withCrlfLines(const QByteArray &text)
+{
+    if (!text.contains('\r') && !text.contains('\n'))
+        return text;
+    QByteArray out;
+    const std::array<QByteArrayView, 1> pieces{QByteArrayView(text)};
+    MailPartEncoding::appendCrlfLines(out, pieces, text.size() + text.count('\r') + text.count('\n'));
+    return out;
+}
+
+// The body with its CR LFs and lone CRs as LFs, which HTML escaping turns into "<br>": a CR copied
+// into the HTML is a bare break that readers take as an extra line, and no break to the line limit.
+QByteArray withLfBreaks(QByteArrayView body)
+{
+    QByteArray out = body.toByteArray();
+    out.replace("\r\n", "\n");
+    out.replace('\r', '\n');
+    return out;
+}
+
 void measure(HtmlPart &part)
 {
+    part.head = withCrlfLines(part.head);
+    part.tail = withCrlfLines(part.tail);
     MailPartEncoding::LineLengths lengths;
     lengths.add(part.head);
     const qsizetype bodyBound = QuotedPrintableWriter::htmlEscapedBound(part.body, lengths);
@@ -281,7 +305,9 @@ QByteArray encodeSubject(const QString &text)
     const QByteArray bytes = subject.toUtf8();
     const bool ascii = bytes.size() == subject.size()
         && std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
-    QByteArray single = ascii ? bytes : "=?UTF-8?B?" + bytes.toBase64() + "?=";
+    // An ASCII subject holding "=?" could read as an encoded word, which readers would decode.
+    const bool asIs = ascii && !bytes.contains("=?");
+    QByteArray single = asIs ? bytes : "=?UTF-8?B?" + bytes.toBase64() + "?=";
     if (subjectName.size() + single.size() <= maxLineOctets)
         return single;
 
@@ -353,7 +379,10 @@ std::optional<QByteArray> buildRfc5322(const Draft &draft, const Options &option
         return out;
     }
 
-    HtmlPart html{"<div dir=\"ltr\"", bodyBytes, "</div>", std::nullopt};
+    // Copied only when it holds a CR: a 2 MB body passes here on every send.
+    const QByteArray htmlBody = bodyBytes.contains('\r') ? withLfBreaks(bodyBytes) : QByteArray();
+    HtmlPart html{"<div dir=\"ltr\"", htmlBody.isNull() ? QByteArrayView(bodyBytes) : QByteArrayView(htmlBody),
+                  "</div>", std::nullopt};
     if (!options.styleCss.isEmpty())
         html.head += " style=\"" + options.styleCss.toUtf8() + '"';
     html.head += '>';

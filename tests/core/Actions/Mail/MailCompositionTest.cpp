@@ -156,10 +156,10 @@ TEST(MailComposition, MultipartMailCarriesStyleChipsSignatureAndFooter)
           "Content-Type: text/html; charset=\"UTF-8\"\r\n"
           "Content-Transfer-Encoding: 8bit\r\n"
           "\r\n"
-          "<div dir=\"ltr\" style=\"font-family:Georgia\">A &amp; B &lt;ok&gt;\r<br>bye<br></div>"
+          "<div dir=\"ltr\" style=\"font-family:Georgia\">A &amp; B &lt;ok&gt;<br>bye<br></div>"
           "<br><div style=\"max-width:560px;font-family:"
         + sans
-        + ";color:#14122A;font-size:15px;line-height:1.5;\"><table>\n</table></div>"
+        + ";color:#14122A;font-size:15px;line-height:1.5;\"><table>\r\n</table></div>"
           "<br><br><b>Sam</b>"
           "<div style=\"margin-top:16px;font-family:"
         + sans + ";font-size:12px;line-height:1.4;color:#8A8F98;\">Sent by <a href=\"" + web.toUtf8()
@@ -235,8 +235,8 @@ TEST(MailComposition, MessagesStayByteForByteTheSame)
          std::nullopt,
          std::nullopt,
          Options{false, QStringLiteral("color:red"), boundary},
-         4472,
-         "c665c94f7e2ded3c285b65f82e414d0e8bb392b57daecbbfa0f9ef5d488de29a"},
+         4638,
+         "95eb6f53420b5115cd139b35c4ec8438e45fcad43105b7a18c08298292dfd3af"},
         {"mixedBreaksWithFooter",
          mixedBreaks + QStringLiteral(" \n\t "),
          {},
@@ -446,6 +446,58 @@ TEST(MailComposition, APartWithALineOverTheLimitGoesQuotedPrintable)
                                              "Content-Transfer-Encoding: quoted-printable\r\n"));
     for (const QByteArray &line : message.split('\n'))
         EXPECT_LE(line.size() - 1, maxLineOctets);
+}
+
+// What other mail programs read: every line of the message ends in CR LF (no bare CR or LF in any
+// part) and holds at most 998 octets, whatever breaks the body, the signature or the chips hold.
+TEST(MailComposition, EveryLineEndsInCrLfWithinTheLimitWhateverTheBreaksOfItsPieces)
+{
+    struct Row
+    {
+        const char *name;
+        QString body;
+        std::optional<QString> signature;
+        std::optional<QString> chips;
+        QByteArray htmlHolds; // in the HTML part, once decoded
+    };
+    const Row rows[] = {
+        {"aLoneCrInALongBody", QString(900, u'a') + u'\r' + QString(900, u'b'), std::nullopt, std::nullopt,
+         QString(900, u'a').toUtf8() + "<br>" + QString(900, u'b').toUtf8()},
+        {"aCrLfInTheBody", QStringLiteral("one\r\ntwo"), std::nullopt, std::nullopt, "one<br>two"},
+        {"aSignatureOnLines", QStringLiteral("Hi"), QStringLiteral("<p>Best,</p>\n<p>Marlo</p>\r<p>Ondi</p>"),
+         std::nullopt, "<p>Best,</p>"},
+        {"chipsOnLines", QStringLiteral("Times"), std::nullopt,
+         QStringLiteral("<table>\n<tr><td>Mon</td></tr>\n</table>"), "<tr><td>Mon</td></tr>"},
+    };
+    for (const Row &row : rows) {
+        Draft d = draft(QStringLiteral("a@b.test"), QStringLiteral("Breaks"), row.body);
+        d.signatureHtml = row.signature;
+        d.bookingChipsHtml = row.chips;
+        const QByteArray message = built(d, Options{false, QStringLiteral("color:red"), boundary});
+        for (qsizetype i = 0; i < message.size(); ++i) {
+            if (message[i] == '\r')
+                EXPECT_EQ(message.mid(i + 1, 1), "\n") << row.name << " at " << i;
+            else if (message[i] == '\n')
+                EXPECT_EQ(message.mid(i - 1, 1), "\r") << row.name << " at " << i;
+        }
+        for (const QByteArray &line : message.split('\n'))
+            EXPECT_LE(line.size() - (line.endsWith('\r') ? 1 : 0), maxLineOctets) << row.name;
+        const qsizetype html = message.indexOf("Content-Type: text/html");
+        const qsizetype content = message.indexOf("\r\n\r\n", html) + 4;
+        QByteArray part = message.mid(content, message.indexOf("\r\n--" + boundary.toUtf8(), content) - content);
+        if (message.mid(html, content - html).contains("quoted-printable"))
+            part = decodeQuotedPrintable(part);
+        EXPECT_TRUE(part.contains(row.htmlHolds)) << row.name;
+        EXPECT_FALSE(part.left(part.indexOf("</div>")).contains('\r')) << row.name;
+    }
+}
+
+// An ASCII subject that reads like an encoded word would be decoded by every reader: it is encoded.
+TEST(MailComposition, ASubjectThatLooksEncodedIsEncoded)
+{
+    const QString subject = QStringLiteral("Re: =?UTF-8?B?SGk=?= x");
+    const auto fields = headerFields(built(draft(QStringLiteral("a@b.test"), subject)));
+    EXPECT_EQ(decodedEncodedWords(fields[1].second), subject.toUtf8());
 }
 
 TEST(MailComposition, QuotedPrintableDecodesToTheSameBytes)
