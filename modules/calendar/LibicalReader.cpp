@@ -11,6 +11,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -186,15 +187,22 @@ bool listed(const std::vector<icaltimetype> &times, const icaltimetype &time)
     return false;
 }
 
-void expand(icalcomponent *event, const EventShape &shape, const std::vector<icaltimetype> &skipped,
-            const CalendarCollection &calendar, const QDateTime &from, const QDateTime &to, QList<EventOccurrence> &out)
+// Overlaps the window; an item without length counts when it starts in it.
+bool inWindow(const EventOccurrence &occurrence, const QDateTime &from, const QDateTime &to)
+{
+    return occurrence.start < to
+        && (occurrence.end > from || (occurrence.end == occurrence.start && occurrence.start >= from));
+}
+
+void expandRule(icalcomponent *event, const EventShape &shape, const std::vector<icaltimetype> &skipped,
+                const CalendarCollection &calendar, const QDateTime &from, const QDateTime &to,
+                QList<EventOccurrence> &out)
 {
     const auto keep = [&](const icaltimetype &start) {
         if (listed(skipped, start))
             return;
         EventOccurrence occurrence = occurrenceAt(shape, start, calendar);
-        if (occurrence.start < to
-            && (occurrence.end > from || (occurrence.end == occurrence.start && occurrence.start >= from)))
+        if (inWindow(occurrence, from, to))
             out.append(std::move(occurrence));
     };
     icalproperty *rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
@@ -233,6 +241,29 @@ void expand(icalcomponent *event, const EventShape &shape, const std::vector<ica
                       maxOccurrences);
             return;
         }
+    }
+}
+
+// The rule's occurrences (or the lone start), then the extra dates (RDATE) beside them: a date the
+// rule already gives, or one excepted, is not kept twice or at all.
+void expand(icalcomponent *event, const EventShape &shape, const std::vector<icaltimetype> &skipped,
+            const CalendarCollection &calendar, const QDateTime &from, const QDateTime &to, QList<EventOccurrence> &out)
+{
+    const qsizetype before = out.size();
+    expandRule(event, shape, skipped, calendar, from, to, out);
+    for (icalproperty *rdate = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); rdate;
+         rdate = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+        const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
+        const icaltimetype start = icaltime_is_null_time(value.time) ? value.period.start : value.time;
+        if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start) || listed(skipped, start))
+            continue;
+        EventOccurrence occurrence = occurrenceAt(shape, start, calendar);
+        if (!occurrence.start.isValid() || !inWindow(occurrence, from, to))
+            continue;
+        const bool known = std::any_of(out.cbegin() + before, out.cend(),
+                                       [&](const EventOccurrence &kept) { return kept.start == occurrence.start; });
+        if (!known)
+            out.append(std::move(occurrence));
     }
 }
 
@@ -355,7 +386,7 @@ std::optional<QByteArray> withReminderChanged(const QByteArray &bytes, const QSt
         }
     }
     if (change.title)
-        icalcomponent_set_summary(item, change.title->toUtf8().constData());
+        icalcomponent_set_summary(item, LibicalWriter::textValue(*change.title).constData());
     if (change.due) {
         removeAll(item, ICAL_DUE_PROPERTY);
         icalcomponent_add_property(item, icalproperty_new_due(icalDue(*change.due)));

@@ -38,25 +38,6 @@ QByteArray refolded(const char *icalText)
     return out;
 }
 
-// TEXT values may hold tabs and line breaks (which the writer escapes) but no other control
-// characters; a lone carriage return would end the line for some readers.
-QByteArray textValue(const QString &text)
-{
-    QString clean;
-    clean.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t ch = text[i].unicode();
-        if (ch == u'\r') {
-            clean.append(u'\n');
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else if (ch == u'\t' || ch == u'\n' || (ch >= 0x20 && ch != 0x7f)) {
-            clean.append(QChar(ch));
-        }
-    }
-    return clean.toUtf8();
-}
-
 struct ComponentFree
 {
     void operator()(icalcomponent *component) const { icalcomponent_free(component); }
@@ -85,6 +66,25 @@ QByteArray document(Component item)
 }
 
 } // namespace
+
+// TEXT values may hold tabs and line breaks (which the writer escapes) but no other control
+// characters; a lone carriage return would end the line for some readers.
+QByteArray textValue(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch == u'\r') {
+            clean.append(u'\n');
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (ch == u'\t' || ch == u'\n' || (ch >= 0x20 && ch != 0x7f)) {
+            clean.append(QChar(ch));
+        }
+    }
+    return clean.toUtf8();
+}
 
 QByteArray serialize(icalcomponent *calendar)
 {

@@ -14,6 +14,10 @@ namespace quillstead::LibicalWriter {
 QByteArray eventDocument(const QString &uid, const NewCalendarEvent &event, const QDateTime &stamp);
 QByteArray reminderDocument(const QString &uid, const NewReminder &reminder, const QDateTime &stamp);
 
+// A TEXT value as this store writes it: tabs and line breaks kept (a lone CR one too), no other
+// control character.
+QByteArray textValue(const QString &text);
+
 // The calendar as this store writes it: CRLF lines folded at 75 octets.
 QByteArray serialize(icalcomponent *calendar);
 

@@ -89,6 +89,50 @@ TEST(ICalendarReader, RepeatsAllDayEndsExceptionsAndOverrides)
         << qPrintable(seen.join(u','));
 }
 
+// Extra dates beside the rule (or beside a lone start) are occurrences too; one the rule already
+// gives, or an excepted one, is not doubled or kept.
+TEST(ICalendarReader, ExtraDatesAreOccurrencesToo)
+{
+    const QByteArray file
+        = calendar(event("UID:review\r\nSUMMARY:Review\r\nDTSTART:20260120T090000Z\r\nDTEND:20260120T100000Z\r\n"
+                         "RDATE:20260127T090000Z\r\nRDATE:20260203T150000Z,20260120T090000Z\r\n")
+                   + event("UID:weekly\r\nSUMMARY:Standup\r\nDTSTART:20260119T090000Z\r\nDTEND:20260119T093000Z\r\n"
+                           "RRULE:FREQ=WEEKLY;COUNT=2\r\nRDATE:20260126T090000Z\r\nRDATE:20260202T120000Z\r\n"
+                           "RDATE:20260203T120000Z\r\nEXDATE:20260203T120000Z\r\n")
+                   + event("UID:late\r\nSUMMARY:Late\r\nDTSTART:20260101T090000Z\r\nRDATE:20260301T090000Z\r\n"));
+    const QList<EventOccurrence> found
+        = ICalendarReader::occurrences(file, QStringLiteral("x.ics"), home, windowStart, windowStart.addDays(21));
+    QStringList seen;
+    for (const EventOccurrence &occurrence : found)
+        seen.append(occurrence.identifier + u' ' + occurrence.start.toString(Qt::ISODate) + u'/'
+                    + occurrence.end.toString(Qt::ISODate));
+    seen.sort();
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("review 2026-01-20T09:00:00Z/2026-01-20T10:00:00Z"),
+                           QStringLiteral("review 2026-01-27T09:00:00Z/2026-01-27T10:00:00Z"),
+                           QStringLiteral("review 2026-02-03T15:00:00Z/2026-02-03T16:00:00Z"),
+                           QStringLiteral("weekly 2026-01-19T09:00:00Z/2026-01-19T09:30:00Z"),
+                           QStringLiteral("weekly 2026-01-26T09:00:00Z/2026-01-26T09:30:00Z"),
+                           QStringLiteral("weekly 2026-02-02T12:00:00Z/2026-02-02T12:30:00Z")}))
+        << qPrintable(seen.join(u','));
+}
+
+// A new title is cleaned as a new item's is: no control character written, a lone CR a line break.
+TEST(ICalendarReader, ARetitledReminderIsWrittenCleanly)
+{
+    const QByteArray file
+        = calendar("BEGIN:VTODO\r\nUID:r1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Milk\r\nEND:VTODO\r\n");
+    ReminderChange change;
+    change.title = QStringLiteral("Oat\u0001 milk\rnow");
+    const std::optional<QByteArray> changed = ICalendarReader::withReminderChanged(
+        file, QStringLiteral("x.ics"), QStringLiteral("r1"), change, windowStart);
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(changed->contains('\x01'));
+    const QList<StoredReminder> read = ICalendarReader::reminders(*changed, QStringLiteral("x.ics"), home);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].title, QStringLiteral("Oat milk\nnow"));
+}
+
 TEST(ICalendarReader, AReminderEditKeepsEveryOtherLine)
 {
     const QByteArray file = calendar(
