@@ -328,8 +328,8 @@ QCoro::Task<bool> ChatCatchup::dismissCatchupDraft(QString messageId)
     if (!self)
         co_return true;
     self->removeDraftLocally(messageId);
-    qCInfo(Log::catchup, "dismissCatchupDraft: removed id=%s already_gone=%d", qPrintable(messageId),
-           int(outcome == CatchupDismissOutcome::alreadyGone));
+    qCInfo(Log::catchup, "dismissCatchupDraft: removed id=%s already_gone=%s", qPrintable(messageId),
+           outcome == CatchupDismissOutcome::alreadyGone ? "true" : "false");
     co_return true;
 }
 

@@ -6,6 +6,7 @@
 // for and the creation of new reminders. Operations never throw: a failure the user should see
 // becomes `lastError`. Main thread.
 
+#include "core/Actions/Appliers/LocalNotificationCenter.h"
 #include "core/Actions/Reminders/PersistedReminderState.h"
 #include "core/Chat/Payloads/ReminderProposalPayload.h"
 #include "core/Services/Async/CoalescingRun.h"
@@ -22,7 +23,6 @@ class Clock;
 class CronJobsClient;
 class Defaults;
 class EventKitService;
-class LocalNotificationCenter;
 
 class RemindersStore : public QObject
 {
@@ -71,8 +71,7 @@ public:
     QCoro::Task<bool> createOneOff(QString title, QDateTime fireDate, QString channel);
     QCoro::Task<bool> createRecurring(QString title, QString cronExpr, QString channel);
 
-    static inline const QString notificationsDisabled
-        = QStringLiteral("Notifications are disabled for Ondi. Enable them in your desktop's Notifications settings.");
+    static inline const QString &notificationsDisabled = LocalNotificationCenter::disabledText;
 
 Q_SIGNALS:
     // The list, the loading flag or the last error changed.

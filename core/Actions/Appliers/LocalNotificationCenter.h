@@ -76,6 +76,9 @@ public:
 
     // Authorised, provisional or ephemeral.
     static bool allowsDelivery(AuthorizationStatus status);
+    // What every refusal to schedule says when delivery is not allowed.
+    static inline const QString disabledText
+        = QStringLiteral("Notifications are disabled for Ondi. Enable them in your desktop's Notifications settings.");
     // The registered centre, or nullptr.
     static LocalNotificationCenter *registered() { return SharedInstance<LocalNotificationCenter>::find(); }
 };

@@ -1,6 +1,8 @@
 // The calendar event, scheduled-job and reminder appliers of ProposalAppliers.
 
 #include "core/Actions/Appliers/ProposalAppliers.h"
+
+#include "core/Actions/Appliers/LocalNotificationCenter.h"
 #include "core/Actions/Appliers/ReminderMessageSender.h"
 
 #include "core/Services/Async/Clock.h"
@@ -294,8 +296,7 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyReminderCalendar(ReminderPropos
 QCoro::Task<ApplyOutcome> ProposalAppliers::applyReminderLocal(ReminderProposalPayload &payload, QDateTime fireDate,
                                                                QString kind)
 {
-    const QString disabled =
-        QStringLiteral("Notifications are disabled for Ondi. Enable them in Settings \u2192 Notifications \u2192 Ondi.");
+    const QString &disabled = LocalNotificationCenter::disabledText;
     if (kind == QLatin1String("imessage")) {
         // Sent at fire time: a sender that cannot send fails now rather than an applied card that never sends.
         const ReminderMessageSender *sender = ReminderMessageSender::registered();

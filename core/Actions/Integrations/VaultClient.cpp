@@ -95,8 +95,8 @@ QCoro::Task<QByteArray> VaultClient::request(QString path, QByteArray method, st
     const HttpResponse response = co_await BackendCall::send(route(), std::move(request));
     PolicyResponseObserver::observe(response.status, response.body, context);
     if (response.status < 200 || response.status > 299) {
-        qCWarning(Log::app, "VaultClient.request %s %s failed status=%d", method.constData(), qUtf8Printable(path),
-                  response.status);
+        qCCritical(Log::vaultClient, "VaultClient.request %s %s failed status=%d", method.constData(),
+                   qUtf8Printable(path), response.status);
         throw ClientError::badResponse(response.status);
     }
     co_return response.body;

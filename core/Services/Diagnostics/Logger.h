@@ -86,6 +86,8 @@ Q_DECLARE_LOGGING_CATEGORY(screenContext)
 Q_DECLARE_LOGGING_CATEGORY(voiceLog)
 // "com.quillstead.hud": the floating voice panel's placement and showing.
 Q_DECLARE_LOGGING_CATEGORY(hud)
+// "com.quillstead.vault-client": the password vault's requests; never a login's secrets.
+Q_DECLARE_LOGGING_CATEGORY(vaultClient)
 // "com.quillstead.skills-client": the skills backend client; ids and statuses, never a skill's text.
 Q_DECLARE_LOGGING_CATEGORY(skillsClient)
 // "com.quillstead.skills-store": the skills store's refreshes and failures.

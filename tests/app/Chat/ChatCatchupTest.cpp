@@ -6,6 +6,7 @@
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tests/support/FakeCatchupCalls.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/MessagesDatabaseFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedActionPlugin.h"
@@ -340,8 +341,13 @@ TEST_F(ChatCatchupTest, DismissalsAsksTheServerOnlyForServerDrafts)
     EXPECT_EQ(harness.requestsTo("DELETE", "/chat/sessions/catchup-default/messages/local"), 0);
     EXPECT_TRUE(vm().loadIMessageDismissed().contains(QStringLiteral("+1")));
 
-    // The stand-in never had it: 404 counts as already gone.
-    EXPECT_TRUE(waitForTask(vm().dismissCatchupDraft(QStringLiteral("gone"))));
+    // The stand-in never had it: 404 counts as already gone, and the log line says so as a Boolean.
+    {
+        test::LogCapture logs("com.quillstead.catchup");
+        EXPECT_TRUE(waitForTask(vm().dismissCatchupDraft(QStringLiteral("gone"))));
+        EXPECT_TRUE(logs.messages().contains(QStringLiteral("dismissCatchupDraft: removed id=gone already_gone=true")))
+            << qPrintable(logs.messages().join(u'\n'));
+    }
     EXPECT_EQ(harness.requestsTo("DELETE", "/chat/sessions/catchup-default/messages/gone"), 1);
     EXPECT_TRUE(idsShown().isEmpty());
 

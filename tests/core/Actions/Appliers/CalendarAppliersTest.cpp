@@ -300,8 +300,9 @@ TEST_F(CalendarAppliersTest, ReminderNotificationsNeedPermission)
     notifications.answer = LocalNotificationCenter::AuthorizationStatus::denied;
     ReminderProposalPayload denied(ChatDateCoding::wholeSecond().string(clock.now().addSecs(60)), QStringLiteral("x"),
                                    QStringLiteral("push"), ProposalStatus::pending);
-    const QString disabled =
-        QStringLiteral("Notifications are disabled for Ondi. Enable them in Settings \u2192 Notifications \u2192 Ondi.");
+    // The one text, naming the desktop's settings as the reminders do.
+    const QString disabled
+        = QStringLiteral("Notifications are disabled for Ondi. Enable them in your desktop's Notifications settings.");
     EXPECT_EQ(test::waitForTask(withCenter.applyReminder(denied)), ApplyOutcome::failed(disabled));
     notifications.answer = LocalNotificationCenter::AuthorizationStatus::notDetermined;
     notifications.status = LocalNotificationCenter::AuthorizationStatus::notDetermined;

@@ -85,13 +85,15 @@ TEST_F(VaultClientTest, FailuresKeepTheLiveRules)
 {
     VaultClient vault(backend.baseUrl());
     devbackend::scriptVaultRouteAnswers(backend, "POST /chat/vault/delete", {{500, "{}"}});
-    test::LogCapture logs("com.quillstead.app");
+    // At error level in its own category: only errors leave the machine with a support report.
+    test::LogCapture logs("com.quillstead.vault-client");
     const auto failed = test::failureOf<VaultClient::ClientError>(vault.remove(QStringLiteral("x")));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->kind(), Kind::badResponse);
     EXPECT_EQ(failed->errorDescription(), QStringLiteral("Vault request failed (500)."));
     ASSERT_EQ(logs.messages().size(), 1);
     EXPECT_TRUE(logs.messages()[0].contains(QStringLiteral("POST /chat/vault/delete")));
+    EXPECT_EQ(logs.lines()[0].type, QtCriticalMsg);
 
     // No refresh and no retry: the live client leaves a refused token to its next call.
     devbackend::scriptVaultRouteAnswers(backend, "GET /chat/vault", {{401, "{}"}});
