@@ -10,6 +10,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 namespace quillstead::test {
 
 class FakeScheduledJobs final : public ScheduledJobsControl
@@ -32,6 +34,8 @@ public:
     QList<CronJob> current;
     QList<QList<CronJob>> afterRefresh;
     QStringList calls;
+    // What a job deletion answers: none when it succeeds, else its failure's text.
+    std::optional<QString> deleteFailure;
 
     // A skills store's dependencies over `client`, with its job deletions and seeding recorded in
     // `calls` beside this store's own.
@@ -40,7 +44,7 @@ public:
         QStringList *into = &calls;
         return SavedSkillsStore::Dependencies{
             .client = &client,
-            .deleteJob = [into](QString jobId) { return record(into, QStringLiteral("deleteJob ") + jobId); },
+            .deleteJob = [this](QString jobId) { return deleted(QStringLiteral("deleteJob ") + jobId); },
             .seedDefaults = [into]() { return record(into, QStringLiteral("seed")); },
             .scheduled = this,
             .clock = &clock,
@@ -48,6 +52,11 @@ public:
     }
 
 private:
+    QCoro::Task<std::optional<QString>> deleted(QString call)
+    {
+        calls.append(call);
+        co_return deleteFailure;
+    }
     static QCoro::Task<void> record(QStringList *calls, QString call)
     {
         calls->append(call);

@@ -228,7 +228,7 @@ QCoro::Task<void> NewSkillFormModel::createSkill(QString name, QString descripti
     const Skill skill = Skill::makeNew(name, description, instructions, triggers, std::nullopt,
                                        (m_deps.clock ? *m_deps.clock : Clock::shared()).now());
     SkillsStore *store = m_deps.store;
-    const std::function<QCoro::Task<void>(QString)> deleteJob = m_deps.deleteJob;
+    const std::function<QCoro::Task<std::optional<QString>>(QString)> deleteJob = m_deps.deleteJob;
     const bool created = co_await store->create(skill);
     if (!created && jobId && deleteJob)
         detach(deleteJob(*jobId), "NewSkillForm.deleteJob");

@@ -36,7 +36,7 @@ public:
         // The new job's id; throws on failure (worded by `jobErrorText`).
         std::function<QCoro::Task<QString>(QString name, QString cronExpr, QString timezone, QString prompt)> createJob;
         // Never throws; its outcome is not examined.
-        std::function<QCoro::Task<void>(QString jobId)> deleteJob;
+        std::function<QCoro::Task<std::optional<QString>>(QString jobId)> deleteJob;
         // The text a failed job creation shows; none gives "Couldn't create the schedule.".
         std::function<std::optional<QString>(const std::exception_ptr &)> jobErrorText;
         std::function<void(const QString &event, const QVariantMap &properties)> capture;

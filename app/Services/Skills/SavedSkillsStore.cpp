@@ -86,13 +86,19 @@ QCoro::Task<void> seedDefaults()
 
 } // namespace
 
-QCoro::Task<void> SavedSkillsStore::deleteJobLogged(CronJobsClient *cronJobs, QString jobId)
+QCoro::Task<std::optional<QString>> SavedSkillsStore::deleteJobLogged(CronJobsClient *cronJobs, QString jobId)
 {
+    std::exception_ptr failure;
     try {
         co_await cronJobs->deleteJob(jobId);
-    } catch (const std::exception &error) {
-        qCWarning(Log::skillsStore, "delete job %s failed: %s", qUtf8Printable(jobId), error.what());
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (!failure)
+        co_return std::nullopt;
+    const FailureTexts texts = textsOf(failure);
+    qCWarning(Log::skillsStore, "delete job %s failed: %s", qUtf8Printable(jobId), qUtf8Printable(texts.log));
+    co_return texts.user;
 }
 
 SavedSkillsStore::Dependencies SavedSkillsStore::live(CronJobsClient &cronJobs)
@@ -301,9 +307,14 @@ QCoro::Task<bool> SavedSkillsStore::disable(const EnableableSkill &item)
         co_return true;
     const QPointer<SavedSkillsStore> self(this);
     if (const std::optional<QString> jobId = SkillTriggers::scheduledJobId(skill->triggers)) {
-        co_await m_deps.deleteJob(*jobId);
+        // A job left running keeps its skill: the skill is how the user turns it off.
+        const std::optional<QString> failure = co_await m_deps.deleteJob(*jobId);
         if (!self)
             co_return false;
+        if (failure) {
+            setLastError(*failure);
+            co_return false;
+        }
     }
     const bool removed = co_await remove(skill->id);
     co_return removed;

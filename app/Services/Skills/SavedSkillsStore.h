@@ -46,8 +46,8 @@ public:
     struct Dependencies
     {
         SkillsBackendClient *client = nullptr;
-        // Deletes a scheduled job; never throws.
-        std::function<QCoro::Task<void>(QString jobId)> deleteJob;
+        // Deletes a scheduled job: none when done, else the failure's text; never throws.
+        std::function<QCoro::Task<std::optional<QString>>(QString jobId)> deleteJob;
         // Asks the backend once per launch to create the account's default data; never throws.
         std::function<QCoro::Task<void>()> seedDefaults;
         // The scheduled-job store; the registered one when absent.
@@ -65,8 +65,8 @@ public:
     // The application's: the shared skills client, deletions through `cronJobs` (failures logged),
     // the shared seeding client. `cronJobs` outlives the store.
     static Dependencies live(CronJobsClient &cronJobs);
-    // Deletes a scheduled job; a failure is logged with the job id, never thrown.
-    static QCoro::Task<void> deleteJobLogged(CronJobsClient *cronJobs, QString jobId);
+    // Deletes a scheduled job; a failure is logged with the job id and its text answered, never thrown.
+    static QCoro::Task<std::optional<QString>> deleteJobLogged(CronJobsClient *cronJobs, QString jobId);
     ~SavedSkillsStore() override;
 
     // The application's store (registered through SharedInstance at start); nullptr before.

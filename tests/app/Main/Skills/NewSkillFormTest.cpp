@@ -26,9 +26,9 @@ QCoro::Task<QString> createJob(Calls *calls, QString name, QString cron, QString
     co_return QStringLiteral("j1");
 }
 
-QCoro::Task<void> deleteJob(Calls *, QString)
+QCoro::Task<std::optional<QString>> deleteJob(Calls *, QString)
 {
-    co_return;
+    co_return std::nullopt;
 }
 
 class NewSkillFormTest : public ::testing::Test

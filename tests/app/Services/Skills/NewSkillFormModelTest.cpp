@@ -31,10 +31,10 @@ QCoro::Task<QString> createJob(Jobs *jobs, QString name, QString cron, QString z
     co_return *jobs->nextId;
 }
 
-QCoro::Task<void> deleteJob(Jobs *jobs, QString id)
+QCoro::Task<std::optional<QString>> deleteJob(Jobs *jobs, QString id)
 {
     jobs->calls.append(QStringLiteral("delete ") + id);
-    co_return;
+    co_return std::nullopt;
 }
 
 class NewSkillFormModelTest : public ::testing::Test

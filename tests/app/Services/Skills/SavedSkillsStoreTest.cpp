@@ -226,6 +226,22 @@ TEST_F(SavedSkillsStoreTest, StarterItemsAreOnByTheirMarkerAndTurnOffJobFirst)
     EXPECT_FALSE(store->isEnabled(Item(QStringLiteral("digest"))));
 }
 
+// A job that could not be deleted keeps running: its skill stays, so the user can turn it off again.
+TEST_F(SavedSkillsStoreTest, AJobThatCouldNotBeDeletedKeepsItsSkillAndSaysWhy)
+{
+    seed("s3", "digest", QJsonArray{QStringLiteral("cron_job:j1"), QStringLiteral("suggestion:digest")});
+    test::waitForTask(store->refresh());
+    scheduled.deleteFailure = QStringLiteral("Couldn't delete the job.");
+    backend.clearRequests();
+
+    EXPECT_FALSE(test::waitForTask(store->disable(Item(QStringLiteral("digest")))));
+    EXPECT_EQ(scheduled.calls, QStringList{QStringLiteral("deleteJob j1")});
+    EXPECT_TRUE(backend.requests().empty()); // the skill was not deleted
+    EXPECT_EQ(ids(), QStringList{"s3"});
+    EXPECT_TRUE(store->isEnabled(Item(QStringLiteral("digest"))));
+    EXPECT_EQ(store->lastError(), QStringLiteral("Couldn't delete the job."));
+}
+
 TEST_F(SavedSkillsStoreTest, TheDailyCatchupItemIsTheCatchupJob)
 {
     const Item inboxZero(QStringLiteral("inbox-zero"));
