@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace quillstead {
 
@@ -209,12 +210,11 @@ void MessageRow::setState(MessageRowState state)
 void MessageRow::buildAll()
 {
     PerfTrace::shared().tick(QLatin1String("MessageRow.body"));
+    dropActions();
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     delete layout();
     m_workingBlock = nullptr;
     m_body = nullptr;
-    m_actions = nullptr;
-    m_menu = nullptr;
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -496,13 +496,23 @@ bool MessageRow::canDelete() const
     return MessageDeletionPolicy::canDelete(m_state.message);
 }
 
-void MessageRow::buildActions()
+void MessageRow::dropActions()
 {
-    delete m_actions;
-    m_actions = nullptr;
+    // A focused "…" loses its focus while it is deleted: that FocusOut must find no strip to update.
+    if (m_menuButton)
+        m_menuButton->removeEventFilter(this);
+    QWidget *strip = std::exchange(m_actions, nullptr);
     m_copyButton = nullptr;
     m_menuButton = nullptr;
     m_menu = nullptr;
+    m_menuFocused = false;
+    m_menuOpen = false;
+    delete strip;
+}
+
+void MessageRow::buildActions()
+{
+    dropActions();
     const bool copy = canCopy();
     const bool remove = canDelete();
     if (!copy && !remove)
@@ -512,8 +522,6 @@ void MessageRow::buildActions()
     auto *strip = new QHBoxLayout(m_actions);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(2);
-    m_menuFocused = false;
-    m_menuOpen = false;
     if (copy) {
         m_copyButton = stripButton(QStringLiteral("copyMessage"), m_actions);
         // The keyboard copies through the menu; a stop on an unseen button would be a trap.

@@ -113,6 +113,8 @@ private:
     void buildActions();
     void placeActions();
     void updateActionsVisibility();
+    // Deletes the action strip, its buttons and menu forgotten first.
+    void dropActions();
     void updateDimming();
     QWidget *textBody(QWidget *parent);
     QWidget *textBubble(const QString &text, QWidget *parent);

@@ -202,6 +202,33 @@ TEST(MessageRow, KeyboardFocusOnTheMenuRevealsTheStripAsHoverDoes)
     EXPECT_FALSE(takesClicks()) << "the lingering badge takes no click";
 }
 
+// A header change rebuilds the row while the keyboard is on its "…" button: the button's losing
+// focus must not reach a strip already gone.
+TEST(MessageRow, AHeaderChangeRebuildsTheRowWhileItsMenuHasTheFocus)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    layout->addWidget(before);
+    MessageRowState state;
+    state.message
+        = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Hello"));
+    state.thread = paneThread(QStringLiteral("t"));
+    auto *row = new MessageRow(state, MessageRowServices{}, 700, &window);
+    layout->addWidget(row);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), row->menuButton());
+
+    state.message.createdAt = state.message.createdAt.addSecs(60);
+    row->setState(state);
+    ASSERT_NE(row->menuButton(), nullptr);
+    EXPECT_FALSE(row->actionsRevealed()) << "the new strip starts unrevealed";
+    EXPECT_EQ(row->copyButton()->accessibleName(), QStringLiteral("Copy message"));
+}
+
 TEST(MessageRow, AvatarsAndNotes)
 {
     auto external = builtRow(paneMessage(QStringLiteral("e"), QStringLiteral("t"), 0, MessageRole::external));
