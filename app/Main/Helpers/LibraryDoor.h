@@ -24,7 +24,8 @@ public:
     static constexpr qreal restGlow = 0.10;
     static constexpr qreal hoverGlow = 0.18;
 
-    explicit LibraryDoor(int skillCount, QWidget *parent = nullptr);
+    // Counts the starter library's entries itself, so no caller can show another number.
+    explicit LibraryDoor(QWidget *parent = nullptr);
 
     bool isHovering() const;
     // Whether the hover moves over time (off: it lands at once).

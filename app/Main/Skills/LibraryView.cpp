@@ -477,8 +477,7 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
 
 QString LibraryView::placeholder()
 {
-    return QStringLiteral("Search %1 skills \u2014 or just describe what you want\u2026")
-        .arg(Library::allSkills().size());
+    return QStringLiteral("Search %1 skills \u2014 or just describe what you want\u2026").arg(Library::entryCount());
 }
 
 QString LibraryView::noResultsText(const QString &query)

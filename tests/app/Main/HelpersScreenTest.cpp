@@ -33,7 +33,7 @@ protected:
     HelpersView *make(QWidget *parent)
     {
         ++made;
-        return new HelpersView({.scheduled = &scheduled, .skills = &skills, .librarySkillCount = 3}, parent);
+        return new HelpersView({.scheduled = &scheduled, .skills = &skills}, parent);
     }
     void clickHole()
     {
