@@ -68,7 +68,7 @@ const QColor &LibraryDoor::subInk()
 
 QString LibraryDoor::countText(int skillCount)
 {
-    return QString::number(skillCount) + QStringLiteral(" skills");
+    return QString::number(skillCount) + QStringLiteral(" helpers");
 }
 
 LibraryDoor::LibraryDoor(QWidget *parent)

@@ -33,7 +33,7 @@ public:
     // 0 at rest to 1 lifted; what a test drives to its end.
     MotionValue *lift() const;
     QGraphicsDropShadowEffect *glow() const { return m_glow; }
-    // "<n> skills", plural for every count.
+    // "<n> helpers", plural for every count.
     static QString countText(int skillCount);
     QLabel *countBadge() const { return m_count; }
     QWidget *arrow() const { return m_arrow; }

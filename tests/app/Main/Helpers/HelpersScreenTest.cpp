@@ -77,6 +77,9 @@ TEST_F(HelpersScreenTest, EditFormChecksItsFieldsAndSelectsPresetsByExactText)
 {
     test::waitForTask(scheduled.refresh());
     EditCronForm form(job(QStringLiteral("default-catchup")), scheduled);
+    // The screen calls what it runs a helper; its form does too.
+    EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("editCronTitle"))->text(), QStringLiteral("Edit helper"));
+    EXPECT_EQ(form.accessibleName(), QStringLiteral("Edit helper"));
     EXPECT_EQ(form.resetButton(), nullptr); // managed but not changed by the user
     EXPECT_TRUE(form.canSave());
 
@@ -261,15 +264,15 @@ TEST(LibraryDoorTest, CountsTheEntriesTheLibraryShows)
 {
     const QString entries = QString::number(Library::allSkills().size());
     HelpersView view({});
-    EXPECT_EQ(view.libraryDoor()->countBadge()->text(), entries + QStringLiteral(" skills"));
+    EXPECT_EQ(view.libraryDoor()->countBadge()->text(), entries + QStringLiteral(" helpers"));
     EXPECT_TRUE(LibraryView::placeholder().contains(QStringLiteral(" ") + entries + QStringLiteral(" ")))
         << LibraryView::placeholder().toStdString();
 }
 
 TEST(LibraryDoorTest, CountStaysPluralAndTheWholeCardOpens)
 {
-    EXPECT_EQ(LibraryDoor::countText(0), QStringLiteral("0 skills"));
-    EXPECT_EQ(LibraryDoor::countText(1), QStringLiteral("1 skills"));
+    EXPECT_EQ(LibraryDoor::countText(0), QStringLiteral("0 helpers"));
+    EXPECT_EQ(LibraryDoor::countText(1), QStringLiteral("1 helpers"));
     LibraryDoor door;
     int opens = 0;
     QObject::connect(&door, &QAbstractButton::clicked, [&] { ++opens; });
