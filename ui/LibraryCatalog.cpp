@@ -103,6 +103,14 @@ QList<LibrarySkill> allSkills()
     return skills;
 }
 
+int entryCount()
+{
+    int count = 0;
+    for (const LibraryCategory &category : categories())
+        count += int(category.skills.size());
+    return count;
+}
+
 bool matches(const LibrarySkill &skill, const QString &query)
 {
     const QString needle = query.trimmed().toLower();

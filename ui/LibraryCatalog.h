@@ -55,6 +55,8 @@ namespace Library {
 const QList<LibraryCategory> &categories();
 // Every skill, category after category; built anew on each call.
 QList<LibrarySkill> allSkills();
+// How many entries allSkills holds: the one number every view of the library shows.
+int entryCount();
 
 // The trimmed, lower-cased query found in the title, summary or description; a blank query matches all.
 bool matches(const LibrarySkill &skill, const QString &query);

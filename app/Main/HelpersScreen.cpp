@@ -15,7 +15,6 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Analytics.h"
-#include "ui/LibraryCatalog.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -139,7 +138,6 @@ QWidget *makeHelpersScreen(AppCoordinator &coordinator, QWidget *parent)
         };
         services.scheduled = scheduled;
         services.skills = skills;
-        services.librarySkillCount = static_cast<int>(Library::allSkills().size());
         services.library = [chat, skills](QWidget *parent, std::function<void()> onBack) -> QWidget * {
             LibraryServices library;
             library.askChiefOfStaff = [chat](const QString &seed) {

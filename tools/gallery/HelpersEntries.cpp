@@ -134,9 +134,9 @@ void registerHelpersViews(GalleryRegistry &registry)
         return framed(bar);
     });
     registry.add(QStringLiteral("library-door"), QStringLiteral("closed"), 660,
-                 [] { return framed(new LibraryDoor(42)); });
+                 [] { return framed(new LibraryDoor()); });
     registry.add(QStringLiteral("library-door"), QStringLiteral("hovered"), 660, [] {
-        auto *door = new LibraryDoor(42);
+        auto *door = new LibraryDoor();
         QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
         QCoreApplication::sendEvent(door, &enter);
         return framed(door);
@@ -144,13 +144,13 @@ void registerHelpersViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("running-pane"), QStringLiteral("empty"), 900,
                  [] { return framed(new RunningPane({})); });
     registry.add(QStringLiteral("helpers-view"), QStringLiteral("discover"), 1000, [] {
-        auto *view = new HelpersView({.librarySkillCount = 42});
+        auto *view = new HelpersView({});
         view->setHotkeyLabel(QStringLiteral("Right Alt"));
         view->resize(1000, 900);
         return framed(view);
     });
     registry.add(QStringLiteral("helpers-view"), QStringLiteral("library-open"), 1000, [] {
-        auto *view = new HelpersView({.librarySkillCount = 42});
+        auto *view = new HelpersView({});
         view->setLibraryOpen(true);
         view->resize(1000, 600);
         return framed(view);

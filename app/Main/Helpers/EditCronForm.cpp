@@ -119,7 +119,7 @@ EditCronForm::EditCronForm(CronJob job, ScheduledStore &store, QWidget *parent)
     , m_store(&store)
 {
     setObjectName(QStringLiteral("editCronForm"));
-    setAccessibleName(QStringLiteral("Edit automation"));
+    setAccessibleName(QStringLiteral("Edit helper"));
     setMaximumWidth(560);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -130,7 +130,7 @@ EditCronForm::EditCronForm(CronJob job, ScheduledStore &store, QWidget *parent)
     column->setSpacing(14);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(textLabel(QStringLiteral("Edit automation"), AppFont::geist(15, QFont::DemiBold), AppColor::fg(),
+    header->addWidget(textLabel(QStringLiteral("Edit helper"), AppFont::geist(15, QFont::DemiBold), AppColor::fg(),
                                 QStringLiteral("editCronTitle"), this));
     header->addStretch(1);
     auto *close = actionButton(QString(), QStringLiteral("xmark"), AppFont::geist(11, QFont::DemiBold),

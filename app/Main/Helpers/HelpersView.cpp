@@ -390,7 +390,7 @@ QWidget *HelpersView::buildDiscover()
     }
     column->addWidget(ideas, 0, Qt::AlignHCenter);
     column->addSpacing(48);
-    m_door = new LibraryDoor(m_services.librarySkillCount, page);
+    m_door = new LibraryDoor(page);
     m_door->setAnimated(m_animate);
     m_door->setMaximumWidth(620);
     connect(m_door, &QAbstractButton::clicked, this, [this] { setLibraryOpen(true); });

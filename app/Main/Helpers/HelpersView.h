@@ -41,8 +41,6 @@ public:
         std::function<void()> openCatchup;
         ScheduledStore *scheduled = nullptr; // not owned
         SavedSkillsStore *skills = nullptr;  // not owned
-        // The number on the library door.
-        int librarySkillCount = 0;
         // Without it the door opens a plain page with only its way back.
         LibraryFactory library;
         RunningPane::SkillEditor editSkill;

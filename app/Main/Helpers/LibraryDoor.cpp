@@ -3,6 +3,7 @@
 #include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/HelperPills.h"
 #include "ui/DesignTokens.h"
+#include "ui/LibraryCatalog.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -67,10 +68,10 @@ const QColor &LibraryDoor::subInk()
 
 QString LibraryDoor::countText(int skillCount)
 {
-    return QString::number(skillCount) + QStringLiteral(" skills");
+    return QString::number(skillCount) + QStringLiteral(" helpers");
 }
 
-LibraryDoor::LibraryDoor(int skillCount, QWidget *parent)
+LibraryDoor::LibraryDoor(QWidget *parent)
     : QAbstractButton(parent)
     , m_hover(new HoverMotion(this, hoverMs,
                               [this](qreal) {
@@ -108,7 +109,7 @@ LibraryDoor::LibraryDoor(int skillCount, QWidget *parent)
     titleRow->setSpacing(9);
     titleRow->addWidget(textLabel(QStringLiteral("Browse starter helpers"), AppFont::geist(16, QFont::DemiBold),
                                   AppColor::fg(), QStringLiteral("libraryDoorTitle"), m_body));
-    m_count = new OutlinePill(countText(skillCount), AppFont::geistMono(11), AppColor::accentDeep(),
+    m_count = new OutlinePill(countText(Library::entryCount()), AppFont::geistMono(11), AppColor::accentDeep(),
                               QMargins(8, 2, 8, 2), m_body, {QColor(255, 255, 255, 140), std::nullopt, -1});
     m_count->setObjectName(QStringLiteral("libraryDoorCount"));
     titleRow->addWidget(m_count);

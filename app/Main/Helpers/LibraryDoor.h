@@ -24,7 +24,8 @@ public:
     static constexpr qreal restGlow = 0.10;
     static constexpr qreal hoverGlow = 0.18;
 
-    explicit LibraryDoor(int skillCount, QWidget *parent = nullptr);
+    // Counts the starter library's entries itself, so no caller can show another number.
+    explicit LibraryDoor(QWidget *parent = nullptr);
 
     bool isHovering() const;
     // Whether the hover moves over time (off: it lands at once).
@@ -32,7 +33,7 @@ public:
     // 0 at rest to 1 lifted; what a test drives to its end.
     MotionValue *lift() const;
     QGraphicsDropShadowEffect *glow() const { return m_glow; }
-    // "<n> skills", plural for every count.
+    // "<n> helpers", plural for every count.
     static QString countText(int skillCount);
     QLabel *countBadge() const { return m_count; }
     QWidget *arrow() const { return m_arrow; }

@@ -347,7 +347,7 @@ void RunningPane::editJob(const QString &jobId)
     if (job == jobs.cend())
         return;
     m_jobSheet = sheet(this, QStringLiteral("editJobSheet"));
-    m_jobSheet->setAccessibleName(QStringLiteral("Edit automation"));
+    m_jobSheet->setAccessibleName(QStringLiteral("Edit helper"));
     auto *form = new EditCronForm(*job, *m_services.scheduled, m_jobSheet);
     m_jobSheet->layout()->addWidget(form);
     connect(form, &EditCronForm::cancelled, m_jobSheet, &QDialog::close);
@@ -364,7 +364,7 @@ void RunningPane::editSkill(const QString &skillId)
     if (skill == skills.cend())
         return;
     m_skillSheet = sheet(this, QStringLiteral("editSkillSheet"));
-    m_skillSheet->setAccessibleName(QStringLiteral("Edit skill"));
+    m_skillSheet->setAccessibleName(QStringLiteral("Edit helper"));
     QPointer<QDialog> dialog = m_skillSheet;
     QWidget *form = m_services.editSkill(*skill, m_skillSheet, [dialog] {
         if (dialog)

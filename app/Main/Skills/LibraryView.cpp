@@ -339,7 +339,7 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
                                   QStringLiteral("librarySearchSymbol"), field));
     m_search = new QLineEdit(field);
     m_search->setObjectName(QStringLiteral("librarySearchField"));
-    m_search->setAccessibleName(QStringLiteral("Search skills"));
+    m_search->setAccessibleName(QStringLiteral("Search helpers"));
     m_search->setFrame(false);
     m_search->setFont(AppFont::geist(14.5));
     m_search->setPlaceholderText(placeholder());
@@ -400,7 +400,7 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("libraryScroll"));
-    scroll->setAccessibleName(QStringLiteral("Skills"));
+    scroll->setAccessibleName(QStringLiteral("Starter helpers"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -477,13 +477,12 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
 
 QString LibraryView::placeholder()
 {
-    return QStringLiteral("Search %1 skills \u2014 or just describe what you want\u2026")
-        .arg(Library::allSkills().size());
+    return QStringLiteral("Search %1 helpers \u2014 or just describe what you want\u2026").arg(Library::entryCount());
 }
 
 QString LibraryView::noResultsText(const QString &query)
 {
-    return QStringLiteral("No skills match \u201C") + query + QStringLiteral("\u201D");
+    return QStringLiteral("No helpers match \u201C") + query + QStringLiteral("\u201D");
 }
 
 void LibraryView::setQuery(const QString &query)

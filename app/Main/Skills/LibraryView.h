@@ -83,9 +83,9 @@ class LibraryView : public QWidget
 public:
     explicit LibraryView(LibraryServices services, QWidget *parent = nullptr);
 
-    // "Search 37 skills — or just describe what you want…"
+    // "Search 37 helpers — or just describe what you want…"
     static QString placeholder();
-    // "No skills match “q”"
+    // "No helpers match “q”"
     static QString noResultsText(const QString &query);
 
     QLineEdit *searchField() const { return m_search; }

@@ -62,7 +62,7 @@ NewSkillForm::NewSkillForm(NewSkillFormModel::Dependencies dependencies, std::op
     column->setSpacing(14);
 
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(editMode ? QStringLiteral("Edit automation") : QStringLiteral("New automation"), this);
+    auto *title = new QLabel(editMode ? QStringLiteral("Edit helper") : QStringLiteral("New helper"), this);
     title->setObjectName(QStringLiteral("title"));
     title->setFont(AppFont::geist(15, QFont::DemiBold));
     header->addWidget(title);
@@ -120,8 +120,8 @@ NewSkillForm::NewSkillForm(NewSkillFormModel::Dependencies dependencies, std::op
         m_scheduleSwitch->setObjectName(QStringLiteral("scheduleSwitch"));
         m_scheduleSwitch->setAccessibleName(QStringLiteral("Run on a schedule"));
         schedule->addWidget(m_scheduleSwitch);
-        auto *hint = new QLabel(QStringLiteral("Creates a recurring automation that fires on the chosen cadence."),
-                                m_schedule);
+        auto *hint
+            = new QLabel(QStringLiteral("Creates a recurring helper that fires on the chosen cadence."), m_schedule);
         hint->setFont(AppFont::geist(11));
         schedule->addWidget(hint);
         m_chips = new QWidget(m_schedule);
@@ -166,7 +166,7 @@ NewSkillForm::NewSkillForm(NewSkillFormModel::Dependencies dependencies, std::op
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAccessibleName(QStringLiteral("Cancel"));
-    m_save = new QPushButton(editMode ? QStringLiteral("Save changes") : QStringLiteral("Save automation"), this);
+    m_save = new QPushButton(editMode ? QStringLiteral("Save changes") : QStringLiteral("Save helper"), this);
     m_save->setObjectName(QStringLiteral("save"));
     m_save->setAccessibleName(m_save->text());
     actions->addWidget(m_cancel);

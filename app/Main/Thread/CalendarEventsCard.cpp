@@ -213,7 +213,9 @@ void CalendarEventsCard::rebuild()
     clearLayout(body);
     const std::optional<CalendarEventsViewPayload> payload = cardPayload<CalendarEventsViewPayload>(m_message);
     body->addWidget(new CardEyebrow(
-        {QStringLiteral("calendar"), CalendarFormat::headLabel(payload), std::nullopt, CardHue::calendar(), false},
+        {QStringLiteral("calendar"),
+         CalendarFormat::headLabel(payload, QLocale(), QTimeZone::systemTimeZone(), Clock::shared().now()),
+         std::nullopt, CardHue::calendar(), false},
         m_skin));
     if (!payload)
         return;

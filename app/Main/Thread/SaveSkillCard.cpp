@@ -160,7 +160,7 @@ void SaveSkillCard::fill(QVBoxLayout *body)
             column->addWidget(CardStatusRow::executing(QStringLiteral("Reading the conversation\u2026"), content));
         break;
     case ProposalStatus::executing:
-        column->addWidget(CardStatusRow::executing(QStringLiteral("Saving skill\u2026"), content));
+        column->addWidget(CardStatusRow::executing(QStringLiteral("Saving helper\u2026"), content));
         break;
     case ProposalStatus::applied:
         column->addWidget(CardStatusRow::applied(SkillCardRules::appliedText(update, m_name->text()), content));
@@ -196,7 +196,7 @@ void SaveSkillCard::fill(QVBoxLayout *body)
     CardFooterWell *footer = CardFooterWell::buttonRow(host);
     QWidget *row = footer->content();
     m_save = new CardButton(CardButton::Look::primary,
-                            update ? QStringLiteral("Save changes") : QStringLiteral("Save skill"),
+                            update ? QStringLiteral("Save changes") : QStringLiteral("Save helper"),
                             CardButton::Symbol{QStringLiteral("checkmark"), 11, 6}, row);
     m_save->setObjectName(QStringLiteral("saveButton"));
     connect(m_save, &QAbstractButton::clicked, this, &SaveSkillCard::save);

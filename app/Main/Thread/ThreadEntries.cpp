@@ -114,9 +114,9 @@ int leftFor(int areaWidth)
 
 namespace MessageWindow {
 
-qsizetype hidden(qsizetype entryCount, qsizetype window)
+qsizetype hidden(qsizetype messageCount, qsizetype window)
 {
-    return std::max<qsizetype>(entryCount - std::max<qsizetype>(window, 0), 0);
+    return std::max<qsizetype>(messageCount - std::max<qsizetype>(window, 0), 0);
 }
 
 QString loadEarlierText(qsizetype remaining)

@@ -58,14 +58,14 @@ int leftFor(int areaWidth);
 
 } // namespace ThreadColumn
 
-// The list shows the last `window` entries; the button above them loads 60 more.
+// The list shows the last `window` messages under their days; the button above them loads 60 more.
 namespace MessageWindow {
 
 inline constexpr int initial = 60;
 inline constexpr int step = 60;
 
-// Entries the window hides (negative windows count as 0).
-qsizetype hidden(qsizetype entryCount, qsizetype window);
+// Messages the window hides (negative windows count as 0).
+qsizetype hidden(qsizetype messageCount, qsizetype window);
 // "Load 1 earlier message", "Load 5 earlier messages".
 QString loadEarlierText(qsizetype remaining);
 

@@ -136,6 +136,8 @@ DayDivider::DayDivider(const QString &label, QWidget *parent)
     row->addWidget(new Hairline(this), 1, Qt::AlignVCenter);
     auto *text
         = textLabel(label.toUpper(), trackedMono(11, 0.4), AppColor::muted2(), QStringLiteral("dayDividerLabel"), this);
+    // Capitals are only the look: a screen reader would spell them out.
+    text->setAccessibleName(label);
     text->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     row->addWidget(text);
     row->addWidget(new Hairline(this), 1, Qt::AlignVCenter);
@@ -592,20 +594,25 @@ void ThreadPane::connectRow(MessageRow *row)
 
 void ThreadPane::refreshList(bool appearing)
 {
-    // Holding no share of the grouping lets the cache follow a streamed reply in place.
-    m_entries = {};
-    m_entries = ThreadGrouping::groupedCached(m_messages, m_thread.id);
-    m_hidden = MessageWindow::hidden(m_entries.size(), m_window);
+    m_hidden = MessageWindow::hidden(m_messages.size(), m_window);
+    groupWindow();
     showLoadEarlier();
-    m_content->setKeys(entryKeys(m_hidden, m_entries.size()));
+    m_content->setKeys(entryKeys(0, m_entries.size()));
     for (const auto &[index, widget] : m_content->builtEntries()) {
         if (auto *row = qobject_cast<MessageRow *>(widget))
-            row->setState(rowState(m_entries.at(m_hidden + index).message));
+            row->setState(rowState(m_entries.at(index).message));
     }
     if (appearing)
         m_content->scrollToBottom(false);
     else
         m_content->relayout();
+}
+
+void ThreadPane::groupWindow()
+{
+    // Holding no share of the grouping lets the cache follow a streamed reply in place.
+    m_entries = {};
+    m_entries = ThreadGrouping::groupedCached(m_hidden > 0 ? m_messages.mid(m_hidden) : m_messages, m_thread.id);
 }
 
 QString ThreadPane::entryKey(qsizetype index) const
@@ -629,7 +636,7 @@ QStringList ThreadPane::entryKeys(qsizetype from, qsizetype to) const
 
 QWidget *ThreadPane::buildEntry(qsizetype index, QWidget *parent)
 {
-    const ThreadEntry &entry = m_entries.at(m_hidden + index);
+    const ThreadEntry &entry = m_entries.at(index);
     if (entry.isDivider())
         return new DayDivider(entry.label, parent); // parent: the list's content
     auto *row = new MessageRow(rowState(entry.message), m_services, m_content->columnWidth(), parent);
@@ -639,7 +646,7 @@ QWidget *ThreadPane::buildEntry(qsizetype index, QWidget *parent)
 
 int ThreadPane::estimateEntry(qsizetype index, int width) const
 {
-    const ThreadEntry &entry = m_entries.at(m_hidden + index);
+    const ThreadEntry &entry = m_entries.at(index);
     return entry.isDivider() ? m_dividerHeight : MessageRow::estimatedHeight(entry.message, width);
 }
 
@@ -652,8 +659,8 @@ void ThreadPane::showLoadEarlier()
 QStringList ThreadPane::visibleEntryIds() const
 {
     QStringList ids;
-    for (qsizetype i = m_hidden; i < m_entries.size(); ++i)
-        ids.append(m_entries.at(i).id());
+    for (const ThreadEntry &entry : m_entries)
+        ids.append(entry.id());
     return ids;
 }
 
@@ -669,17 +676,17 @@ MessageRow *ThreadPane::row(const QString &messageId) const
 
 void ThreadPane::loadEarlier()
 {
-    // Growing the window shows older entries above without scrolling: only they are added.
+    // Growing the window shows older entries above without scrolling.
     m_window += MessageWindow::step;
-    if (m_entries.isEmpty())
-        return;
-    const qsizetype hidden = MessageWindow::hidden(m_entries.size(), m_window);
+    const qsizetype hidden = MessageWindow::hidden(m_messages.size(), m_window);
     if (hidden >= m_hidden)
         return;
-    const QStringList older = entryKeys(hidden, m_hidden);
     m_hidden = hidden;
+    groupWindow();
     showLoadEarlier();
-    m_content->prependKeys(older);
+    // The day that was cut at the top moves its divider above the older messages: the keys that stay
+    // keep their rows and what the viewport shows.
+    m_content->setKeys(entryKeys(0, m_entries.size()));
     m_content->relayout();
 }
 

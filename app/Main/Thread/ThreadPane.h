@@ -199,6 +199,8 @@ private:
     AssistantBrief *makeBrief(bool standalone, QWidget *parent);
     void refresh();
     void refreshList(bool appearing);
+    // Groups the messages of the window, not all of them, so its first day has its divider.
+    void groupWindow();
     // The list's key of the entry at `index` of all entries: a message's id; a divider's id and the
     // id of the message under it, since one label can open two dividers.
     QString entryKey(qsizetype index) const;
@@ -229,8 +231,9 @@ private:
     QSet<QString> m_queuedIds;
     std::optional<QString> m_revealRequest;
     int m_window = MessageWindow::initial;
-    QList<ThreadEntry> m_entries; // all of them, the window's first at m_hidden
-    qsizetype m_hidden = 0;
+    // The window's messages under their days: its first day keeps its divider however it is cut.
+    QList<ThreadEntry> m_entries;
+    qsizetype m_hidden = 0; // messages above the window
     bool m_dropTargeted = false;
     QString m_dropFolder;
     bool m_deletionAllowed = true;

@@ -51,7 +51,7 @@ std::optional<HelpersTourScript::Spot> HelpersTourScript::spot(HelpersTour step)
                     P::above,
                     true,
                     QStringLiteral("Switch on a ready-made helper"),
-                    QStringLiteral("**Browse starter helpers** is a library of prebuilt automations you can enable "
+                    QStringLiteral("**Browse starter helpers** is a library of prebuilt helpers you can enable "
                                    "in one click. Step inside and take a look.")};
     case HelpersTour::backToHelpers:
         return Spot{TourAnchor::libraryBack,

@@ -235,7 +235,7 @@ QCoro::Task<void> NewSkillFormModel::createSkill(QString name, QString descripti
     if (!self)
         co_return;
     if (!created) {
-        finish(store->lastError().value_or(QStringLiteral("Couldn't save automation.")));
+        finish(store->lastError().value_or(QStringLiteral("Couldn't save this helper.")));
         co_return;
     }
     finish(std::nullopt);

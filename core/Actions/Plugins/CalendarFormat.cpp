@@ -1,6 +1,7 @@
 #include "core/Actions/Plugins/CalendarFormat.h"
 
 #include "core/Actions/ActionTags/TagDates.h"
+#include "core/Actions/Plugins/CalendarRangeRules.h"
 #include "core/Actions/Plugins/CalendarTime.h"
 #include "core/Services/Coding/DateTexts.h"
 
@@ -113,13 +114,13 @@ QString attendeeNames(const QList<CalendarEventsViewPayload::CalendarEvent::Atte
     return names.join(QStringLiteral(", "));
 }
 
-QString headLabel(const std::optional<CalendarEventsViewPayload> &payload)
+QString headLabel(const std::optional<CalendarEventsViewPayload> &payload, const QLocale &locale, const QTimeZone &zone,
+                  const QDateTime &now)
 {
     QString label = QStringLiteral("calendar") + dot;
-    if (payload && payload->rangeLabel) {
-        const QString range = payload->rangeLabel->trimmed();
-        if (!range.isEmpty())
-            label += range + dot;
+    if (payload) {
+        if (const std::optional<QString> range = CalendarRangeRules::shownRange(*payload, locale, zone, now))
+            label += *range + dot;
     }
     const qsizetype count = payload ? payload->events.size() : 0;
     if (count == 0)

@@ -42,8 +42,9 @@ QString fullTimeRange(const QString &start, const QString &end, bool allDay, con
 // The local parts of the attendees' addresses (the whole text when it has no part), joined by ", ".
 QString attendeeNames(const QList<CalendarEventsViewPayload::CalendarEvent::Attendee> &attendees);
 
-// "calendar · today · 3 events"; the range label trimmed and left out when blank.
-QString headLabel(const std::optional<CalendarEventsViewPayload> &payload);
+// "calendar · today · 3 events": the range as CalendarRangeRules shows it, left out when blank.
+QString headLabel(const std::optional<CalendarEventsViewPayload> &payload, const QLocale &locale, const QTimeZone &zone,
+                  const QDateTime &now);
 // "calendar · <range> · loading…"; the range as it streams, untrimmed, left out only when empty.
 QString skeletonHeadLabel(const std::optional<QString> &rangeLabel);
 // The placeholder rows of the loading card: 2 without a positive hint, else the hint up to 4.

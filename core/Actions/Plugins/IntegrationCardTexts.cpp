@@ -82,7 +82,7 @@ QString LinearCardRules::statusText(const std::optional<LinearIssueProposalPaylo
 
 QString SkillCardRules::headerLabel(const std::optional<SaveSkillProposalPayload> &payload)
 {
-    return payload && payload->targetSkillId ? QStringLiteral("Update skill") : QStringLiteral("Save as skill");
+    return payload && payload->targetSkillId ? QStringLiteral("Update helper") : QStringLiteral("Save as helper");
 }
 
 QString SkillCardRules::statusText(const std::optional<SaveSkillProposalPayload> &payload)

@@ -43,7 +43,7 @@ QString statusText(const std::optional<LinearIssueProposalPayload> &payload);
 
 namespace SkillCardRules {
 
-// "Update skill" when the payload names a skill to update (even an empty id), else "Save as skill".
+// "Update helper" when the payload names a skill to update (even an empty id), else "Save as helper".
 QString headerLabel(const std::optional<SaveSkillProposalPayload> &payload);
 QString statusText(const std::optional<SaveSkillProposalPayload> &payload);
 // Each of the three, trimmed of blanks and line breaks, has something left.

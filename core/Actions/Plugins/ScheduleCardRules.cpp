@@ -158,7 +158,7 @@ QString headline(const std::optional<CronProposalPayload> &payload)
         if (!change)
             return offer;
         return payload->isManagedDefault ? QStringLiteral("Update your ") + payload->name + u'?'
-                                         : QStringLiteral("Update this automation?");
+                                         : QStringLiteral("Update this helper?");
     case ProposalStatus::executing:
         return change ? QStringLiteral("updating\u2026") : QStringLiteral("setting it up\u2026");
     case ProposalStatus::applied:

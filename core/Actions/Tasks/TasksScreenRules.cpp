@@ -136,7 +136,7 @@ Hero hero(const QList<TaskItem> &all, const TaskTimeContext &time)
             ++(item.lane == TaskLane::forYou ? result.forYou : result.waiting);
         if (bucket == TaskBucket::overdue)
             ++result.overdue;
-        else if (bucket == TaskBucket::today)
+        if (bucket == TaskBucket::overdue || bucket == TaskBucket::today)
             ++result.today;
     }
     return result;

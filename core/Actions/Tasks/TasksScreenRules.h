@@ -35,8 +35,9 @@ struct Hero
     int forYou = 0;
     int waiting = 0;
     int overdue = 0;
+    // What the Today chip counts: due today or overdue, so the two never disagree side by side.
     int today = 0;
-    int attention() const { return overdue + today; }
+    int attention() const { return today; }
     // "needs attention" for exactly one, "need attention" otherwise.
     QString attentionWords() const;
     bool forYouAccented() const { return forYou > 0; }

@@ -33,7 +33,7 @@ protected:
     HelpersView *make(QWidget *parent)
     {
         ++made;
-        return new HelpersView({.scheduled = &scheduled, .skills = &skills, .librarySkillCount = 3}, parent);
+        return new HelpersView({.scheduled = &scheduled, .skills = &skills}, parent);
     }
     void clickHole()
     {
@@ -207,6 +207,8 @@ TEST(HelpersTourScriptTest, RawValuesAndSteps)
     EXPECT_EQ(HelpersTourScript::spot(HelpersTour::library)->placement, TourCalloutPlacement::above);
     EXPECT_FALSE(HelpersTourScript::spot(HelpersTour::backToHelpers)->gated);
     EXPECT_FALSE(HelpersTourScript::spot(HelpersTour::intro).has_value());
+    // The library holds helpers, as the door over it says.
+    EXPECT_FALSE(HelpersTourScript::spot(HelpersTour::library)->body.contains(QStringLiteral("automation")));
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "app/Main/Helpers/LibraryDoor.h"
 #include "app/Main/Helpers/OnCallRow.h"
 #include "app/Main/Helpers/RunningPane.h"
+#include "app/Main/Skills/LibraryView.h"
 #include "tests/app/Main/Helpers/HelpersFixture.h"
 #include "tests/support/CutTexts.h"
 #include "tests/support/ScopedScreenMotion.h"
 #include "ui/HelperPlaceholders.h"
+#include "ui/LibraryCatalog.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -75,6 +77,9 @@ TEST_F(HelpersScreenTest, EditFormChecksItsFieldsAndSelectsPresetsByExactText)
 {
     test::waitForTask(scheduled.refresh());
     EditCronForm form(job(QStringLiteral("default-catchup")), scheduled);
+    // The screen calls what it runs a helper; its form does too.
+    EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("editCronTitle"))->text(), QStringLiteral("Edit helper"));
+    EXPECT_EQ(form.accessibleName(), QStringLiteral("Edit helper"));
     EXPECT_EQ(form.resetButton(), nullptr); // managed but not changed by the user
     EXPECT_TRUE(form.canSave());
 
@@ -254,12 +259,21 @@ TEST(HelperAskBarTest, RotatesWhileEmptyAndWrapsAndFreezesWhileTyping)
     EXPECT_LE(bar.maximumWidth(), 620);
 }
 
+// The door and the library's search field count one set, whoever builds the screen.
+TEST(LibraryDoorTest, CountsTheEntriesTheLibraryShows)
+{
+    const QString entries = QString::number(Library::allSkills().size());
+    HelpersView view({});
+    EXPECT_EQ(view.libraryDoor()->countBadge()->text(), entries + QStringLiteral(" helpers"));
+    EXPECT_TRUE(LibraryView::placeholder().contains(QStringLiteral(" ") + entries + QStringLiteral(" ")))
+        << LibraryView::placeholder().toStdString();
+}
+
 TEST(LibraryDoorTest, CountStaysPluralAndTheWholeCardOpens)
 {
-    EXPECT_EQ(LibraryDoor::countText(0), QStringLiteral("0 skills"));
-    EXPECT_EQ(LibraryDoor::countText(1), QStringLiteral("1 skills"));
-    LibraryDoor door(42);
-    EXPECT_EQ(door.countBadge()->text(), QStringLiteral("42 skills"));
+    EXPECT_EQ(LibraryDoor::countText(0), QStringLiteral("0 helpers"));
+    EXPECT_EQ(LibraryDoor::countText(1), QStringLiteral("1 helpers"));
+    LibraryDoor door;
     int opens = 0;
     QObject::connect(&door, &QAbstractButton::clicked, [&] { ++opens; });
     door.resize(600, door.heightForWidth(600));
@@ -275,10 +289,8 @@ TEST_F(HelpersScreenTest, ScreenCountsSendsRequestsAndReturnsFromTheLibraryToIts
     seedSkill("s1", "Summarise", {});
     seedSkill("s2", "Scheduled", {QStringLiteral("cron_job:job-9")});
     QStringList asked;
-    HelpersView view({.ask = [&](const QString &text) { asked.append(text); },
-                      .scheduled = &scheduled,
-                      .skills = &skills,
-                      .librarySkillCount = 12});
+    HelpersView view(
+        {.ask = [&](const QString &text) { asked.append(text); }, .scheduled = &scheduled, .skills = &skills});
     EXPECT_EQ(view.runningCount(), 0);
     EXPECT_EQ(view.runningSegment()->accessibleName(), QStringLiteral("Running"));
     view.show();
@@ -316,7 +328,7 @@ TEST_F(HelpersScreenTest, TabsLibraryAndPlaceholderMoveOnlyWithMotionAndEndWhole
     for (const bool reduced : {false, true}) {
         const char *name = reduced ? "reduced" : "animated";
         test::ScopedScreenMotion motion(reduced);
-        HelpersView view({.scheduled = &scheduled, .skills = &skills, .librarySkillCount = 3});
+        HelpersView view({.scheduled = &scheduled, .skills = &skills});
         view.resize(900, 700);
         view.show();
 
@@ -403,7 +415,7 @@ TEST(LibraryDoorTest, HoverLiftsGlowsAndShiftsTheArrowThenReturnsToRest)
     for (const bool animated : {true, false}) {
         const char *name = animated ? "animated" : "at once";
         test::ScopedScreenMotion motion(false);
-        LibraryDoor door(42);
+        LibraryDoor door;
         door.setAnimated(animated);
         door.resize(600, door.heightForWidth(600));
         door.show();

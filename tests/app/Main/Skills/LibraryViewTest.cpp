@@ -91,7 +91,7 @@ TEST_F(LibraryViewTest, QueriesAndChipsNarrowTheSectionsAndTheirCounts)
     ASSERT_GE(categories.size(), 2);
     EXPECT_EQ(categories[0].id, QStringLiteral("recommended"));
     EXPECT_EQ(view->searchField()->placeholderText(),
-              QStringLiteral("Search %1 skills \u2014 or just describe what you want\u2026")
+              QStringLiteral("Search %1 helpers \u2014 or just describe what you want\u2026")
                   .arg(Library::allSkills().size()));
     const std::optional<QString> onlyFirst = wordOnlyIn(categories[0], categories[1]);
     const std::optional<QString> onlySecond = wordOnlyIn(categories[1], categories[0]);
@@ -133,7 +133,7 @@ TEST_F(LibraryViewTest, QueriesAndChipsNarrowTheSectionsAndTheirCounts)
             << row.name;
         if (row.empty) {
             EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("noResultsText"))->text(),
-                      QStringLiteral("No skills match \u201C") + row.query + QStringLiteral("\u201D"))
+                      QStringLiteral("No helpers match \u201C") + row.query + QStringLiteral("\u201D"))
                 << row.name;
         }
     }

@@ -57,10 +57,15 @@ protected:
 TEST_F(NewSkillFormTest, CreateModeSchedulesAnHourlyAutomation)
 {
     NewSkillForm form(deps(), std::nullopt);
-    EXPECT_EQ(child<QLabel>(form, "title")->text(), QStringLiteral("New automation"));
+    EXPECT_EQ(child<QLabel>(form, "title")->text(), QStringLiteral("New helper"));
     QPushButton *save = child<QPushButton>(form, "save");
-    EXPECT_EQ(save->text(), QStringLiteral("Save automation"));
+    EXPECT_EQ(save->text(), QStringLiteral("Save helper"));
     EXPECT_FALSE(save->isEnabled());
+    // One name for what the form makes: the Helpers screen's.
+    for (const QLabel *label : form.findChildren<QLabel *>()) {
+        EXPECT_FALSE(label->text().contains(QStringLiteral("automation"), Qt::CaseInsensitive))
+            << label->text().toStdString();
+    }
 
     child<QLineEdit>(form, "name")->setText(QStringLiteral("Weekly digest"));
     child<QPlainTextEdit>(form, "description")->setPlainText(QStringLiteral("Use on Mondays"));
@@ -108,7 +113,7 @@ TEST_F(NewSkillFormTest, EditModeShowsTheSkillAndAnEarlierStoreError)
                       clock.now(),
                       std::nullopt};
     NewSkillForm form(deps(), skill);
-    EXPECT_EQ(child<QLabel>(form, "title")->text(), QStringLiteral("Edit automation"));
+    EXPECT_EQ(child<QLabel>(form, "title")->text(), QStringLiteral("Edit helper"));
     EXPECT_EQ(child<QPushButton>(form, "save")->text(), QStringLiteral("Save changes"));
     EXPECT_EQ(child<QLineEdit>(form, "triggers")->text(), QStringLiteral("weekly, cron_job:j1"));
     EXPECT_EQ(child<QWidget>(form, "schedule"), nullptr);

@@ -74,15 +74,15 @@ TEST_F(SaveSkillCardTest, StatesShowTheirAreaAndFooter)
     SaveSkillProposalPayload update = skill();
     update.targetSkillId = QStringLiteral("sk_1");
     const Row rows[] = {
-        {"preparing", skill(ProposalStatus::pending, false), "SAVE AS SKILL", "PREPARING\u2026", false,
+        {"preparing", skill(ProposalStatus::pending, false), "SAVE AS HELPER", "PREPARING\u2026", false,
          "Reading the conversation\u2026", false},
-        {"review", skill(), "SAVE AS SKILL", "REVIEW BEFORE SAVE", true, "", true},
-        {"update", update, "UPDATE SKILL", "REVIEW BEFORE SAVE", true, "", true},
-        {"executing", skill(ProposalStatus::executing), "SAVE AS SKILL", "SAVING\u2026", false, "Saving skill\u2026",
+        {"review", skill(), "SAVE AS HELPER", "REVIEW BEFORE SAVE", true, "", true},
+        {"update", update, "UPDATE HELPER", "REVIEW BEFORE SAVE", true, "", true},
+        {"executing", skill(ProposalStatus::executing), "SAVE AS HELPER", "SAVING\u2026", false, "Saving helper\u2026",
          false},
-        {"applied", skill(ProposalStatus::applied), "SAVE AS SKILL", "SAVED", false, "Saved as weekly-summary", false},
-        {"failed", skill(ProposalStatus::failed), "SAVE AS SKILL", "FAILED", false, "Couldn't save skill.", false},
-        {"absent", std::nullopt, "SAVE AS SKILL", "REVIEW", false, "", false},
+        {"applied", skill(ProposalStatus::applied), "SAVE AS HELPER", "SAVED", false, "Saved as weekly-summary", false},
+        {"failed", skill(ProposalStatus::failed), "SAVE AS HELPER", "FAILED", false, "Couldn't save skill.", false},
+        {"absent", std::nullopt, "SAVE AS HELPER", "REVIEW", false, "", false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -105,7 +105,7 @@ TEST_F(SaveSkillCardTest, StatesShowTheirAreaAndFooter)
     make(update);
     EXPECT_EQ(card->saveButton()->text(), QStringLiteral("Save changes"));
     make(skill());
-    EXPECT_EQ(card->saveButton()->text(), QStringLiteral("Save skill"));
+    EXPECT_EQ(card->saveButton()->text(), QStringLiteral("Save helper"));
 
     // Dismissed: the reason stays, "Dismissed", the skin fades, no buttons.
     make(skill(ProposalStatus::rejected));

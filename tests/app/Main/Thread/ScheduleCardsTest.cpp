@@ -321,6 +321,15 @@ TEST(CronCard, WordingFollowsNewJobOrChange)
 
 TEST(CalendarEventsCard, OneOpenRowThatSurvivesAChangedMessage)
 {
+    // "this week" holds the fixture's Thursday to Sunday only in a week that starts on Monday.
+    ManualClock clock(QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC));
+    SharedInstance<Clock>::ScopedOverride installed(&clock);
+    const struct British
+    {
+        British() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+        ~British() { QLocale::setDefault(saved); }
+        QLocale saved;
+    } british;
     auto card = shown<CalendarEventsCard>(fixtures::calendarEventsStates()[2].message);
     EXPECT_EQ(eyebrowLabel(*card), QStringLiteral("CALENDAR · THIS WEEK · 4 EVENTS"));
     EXPECT_EQ(card->findChildren<EventRow *>().size(), 4);

@@ -7,8 +7,10 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -34,15 +36,15 @@ TEST(ThreadPane, TheWindowShowsTheNewestEntriesAndGrowsBySixty)
 {
     PaneFixture f;
     f.pane.setThread(paneThread(QStringLiteral("a")));
-    // 60 messages under their one divider: 61 entries.
-    f.pane.setMessages(paneMessages(QStringLiteral("a"), 60));
-    EXPECT_EQ(f.pane.visibleEntryIds().size(), 60);
+    // 61 messages of one day: the last 60 under their divider.
+    f.pane.setMessages(paneMessages(QStringLiteral("a"), 61));
+    EXPECT_EQ(f.pane.visibleEntryIds().size(), 61);
     EXPECT_EQ(messageEntries(f.pane), 60);
     ASSERT_FALSE(f.pane.loadEarlierButton()->isHidden());
     EXPECT_EQ(f.pane.loadEarlierButton()->button()->text(), QStringLiteral("Load 1 earlier message"));
 
     f.pane.loadEarlierButton()->button()->click();
-    EXPECT_EQ(f.pane.visibleEntryIds().size(), 61);
+    EXPECT_EQ(f.pane.visibleEntryIds().size(), 62);
     EXPECT_TRUE(f.pane.loadEarlierButton()->isHidden());
     EXPECT_EQ(f.pane.window(), 120);
 
@@ -53,17 +55,54 @@ TEST(ThreadPane, TheWindowShowsTheNewestEntriesAndGrowsBySixty)
     EXPECT_TRUE(f.pane.loadEarlierButton()->isHidden());
 }
 
-TEST(ThreadPane, ExactlySixtyEntriesShowNoButtonAndTwoPressesOfThreeHundred)
+// A window that starts inside a day still shows that day above its first message, and the button
+// counts the messages it would load, not the dividers among them.
+TEST(ThreadPane, TheWindowsFirstDayKeepsItsDividerAndTheButtonCountsMessages)
 {
     PaneFixture f;
     f.pane.setThread(paneThread(QStringLiteral("a")));
-    f.pane.setMessages(paneMessages(QStringLiteral("a"), 59));
+    QList<ChatMessage> messages = paneMessages(QStringLiteral("a"), 70); // Jan 5
+    for (int i = 0; i < 10; ++i)
+        messages << paneMessage(QStringLiteral("next-%1").arg(i), QStringLiteral("a"), 24 * 60 + i); // Jan 6
+    f.pane.setMessages(messages);
+    const QStringList shown = f.pane.visibleEntryIds();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("divider-"))) << shown.first().toStdString();
+    EXPECT_EQ(messageEntries(f.pane), 60);
+    EXPECT_EQ(f.pane.loadEarlierButton()->button()->text(), QStringLiteral("Load 20 earlier messages"));
+
+    f.pane.loadEarlier();
+    const QStringList all = f.pane.visibleEntryIds();
+    EXPECT_EQ(messageEntries(f.pane), 80);
+    EXPECT_EQ(all.size() - messageEntries(f.pane), 2) << "one divider for each day";
+    EXPECT_TRUE(all.first().startsWith(QStringLiteral("divider-")));
+    EXPECT_TRUE(f.pane.loadEarlierButton()->isHidden());
+}
+
+// A screen reader reads the day as written, not spelled out in capitals.
+TEST(ThreadPane, ADayDividerReadsItsDayAsStaticText)
+{
+    DayDivider divider(QStringLiteral("Yesterday"));
+    const auto *label = divider.findChild<QLabel *>(QStringLiteral("dayDividerLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("YESTERDAY"));
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(label));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::StaticText);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Yesterday"));
+}
+
+TEST(ThreadPane, ExactlySixtyMessagesShowNoButtonAndTwoPressesOfThreeHundred)
+{
+    PaneFixture f;
+    f.pane.setThread(paneThread(QStringLiteral("a")));
+    f.pane.setMessages(paneMessages(QStringLiteral("a"), 60));
     EXPECT_TRUE(f.pane.loadEarlierButton()->isHidden());
 
-    f.pane.setMessages(paneMessages(QStringLiteral("a"), 299));
+    f.pane.setMessages(paneMessages(QStringLiteral("a"), 300));
     f.pane.loadEarlier();
     f.pane.loadEarlier();
-    EXPECT_EQ(f.pane.visibleEntryIds().size(), 180);
+    EXPECT_EQ(messageEntries(f.pane), 180);
     EXPECT_EQ(f.pane.loadEarlierButton()->button()->text(), QStringLiteral("Load 120 earlier messages"));
 }
 
@@ -280,8 +319,13 @@ TEST(ThreadPaneGeometry, LoadingEarlierAtTheTopShowsTheOlderEntriesWithoutScroll
     f.pane.loadEarlierButton()->button()->click();
     EXPECT_EQ(area->verticalScrollBar()->value(), 0);
     const QStringList after = f.pane.visibleEntryIds();
-    ASSERT_EQ(after.size(), before.size() + 60);
-    EXPECT_EQ(after.mid(60), before);
+    // A day cut at the old top takes its divider above its older messages.
+    const auto messageIds = [](QStringList ids) {
+        ids.removeIf([](const QString &id) { return id.startsWith(QStringLiteral("divider-")); });
+        return ids;
+    };
+    ASSERT_EQ(messageIds(after).size(), messageIds(before).size() + 60);
+    EXPECT_EQ(messageIds(after).mid(60), messageIds(before));
     // Under the button stands the oldest of the entries just loaded.
     const QWidget *button = f.pane.loadEarlierButton();
     ASSERT_TRUE(button->isVisible());

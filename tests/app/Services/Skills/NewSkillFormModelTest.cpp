@@ -156,7 +156,7 @@ TEST_F(NewSkillFormModelTest, FailuresAndTheirTexts)
     NewSkillFormModel plain(quiet, std::nullopt);
     fill(plain);
     test::waitForTask(plain.save());
-    EXPECT_EQ(plain.localError(), QStringLiteral("Couldn't save automation."));
+    EXPECT_EQ(plain.localError(), QStringLiteral("Couldn't save this helper."));
 }
 
 TEST_F(NewSkillFormModelTest, EditingChangesTheFourTextsOnly)

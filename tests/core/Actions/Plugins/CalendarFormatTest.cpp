@@ -120,18 +120,84 @@ TEST(CalendarFormat, AttendeeNamesAndLabels)
               s("no-at-sign, @@, "));
 
     CalendarEventsViewPayload payload;
-    EXPECT_EQ(CalendarFormat::headLabel(std::nullopt), s("calendar · no events"));
+    EXPECT_EQ(CalendarFormat::headLabel(std::nullopt, us, newYork, QDateTime::currentDateTimeUtc()),
+              s("calendar · no events"));
     payload.rangeLabel = s("  today \n");
-    EXPECT_EQ(CalendarFormat::headLabel(payload), s("calendar · today · no events"));
+    EXPECT_EQ(CalendarFormat::headLabel(payload, us, newYork, QDateTime::currentDateTimeUtc()),
+              s("calendar · today · no events"));
     payload.events.resize(1);
-    EXPECT_EQ(CalendarFormat::headLabel(payload), s("calendar · today · 1 event"));
+    EXPECT_EQ(CalendarFormat::headLabel(payload, us, newYork, QDateTime::currentDateTimeUtc()),
+              s("calendar · today · 1 event"));
     payload.rangeLabel = s("   ");
     payload.events.resize(2);
-    EXPECT_EQ(CalendarFormat::headLabel(payload), s("calendar · 2 events"));
+    EXPECT_EQ(CalendarFormat::headLabel(payload, us, newYork, QDateTime::currentDateTimeUtc()),
+              s("calendar · 2 events"));
 
     EXPECT_EQ(CalendarFormat::skeletonHeadLabel(std::nullopt), s("calendar · loading…"));
     EXPECT_EQ(CalendarFormat::skeletonHeadLabel(s("")), s("calendar · loading…"));
     EXPECT_EQ(CalendarFormat::skeletonHeadLabel(s(" ")), s("calendar ·   · loading…"));
+}
+
+// The eyebrow keeps the assistant's words for the range only while the events fall in the range
+// those words name; otherwise it names the days the events start on.
+TEST(CalendarFormat, HeadLabelNamesTheRangeTheEventsSpan)
+{
+    // Wednesday, 4 March 2026 in New York; its week runs Sunday 1 to Saturday 7 March.
+    const QDateTime now = QDateTime::fromString(s("2026-03-04T15:00:00Z"), Qt::ISODate);
+    const struct
+    {
+        const char *name;
+        std::optional<QString> range;
+        QStringList starts;
+        QString expected;
+    } rows[] = {
+        {"weeks of events under this week",
+         s("this week"),
+         {s("2026-01-05T15:00:00Z"), s("2026-02-10"), s("2026-03-20T15:00:00Z")},
+         s("calendar · Jan 5 – Mar 20 · 3 events")},
+        {"this week holds them",
+         s("This week"),
+         {s("2026-03-01"), s("2026-03-07T20:00:00Z")},
+         s("calendar · This week · 2 events")},
+        // 02:00 UTC on the 8th is still Saturday evening in New York.
+        {"the week's last evening in the local zone",
+         s("this week"),
+         {s("2026-03-02T15:00:00Z"), s("2026-03-08T02:00:00Z")},
+         s("calendar · this week · 2 events")},
+        {"today holds them",
+         s("today"),
+         {s("2026-03-04T13:00:00Z"), s("2026-03-04T22:00:00Z")},
+         s("calendar · today · 2 events")},
+        {"tomorrow over today and tomorrow",
+         s("tomorrow"),
+         {s("2026-03-04T16:00:00Z"), s("2026-03-05T16:00:00Z")},
+         s("calendar · Mar 4 – Mar 5 · 2 events")},
+        {"one day outside next week", s("next week"), {s("2026-04-01")}, s("calendar · Apr 1 · 1 event")},
+        {"across a new year",
+         s("this month"),
+         {s("2026-12-30"), s("2027-01-02")},
+         s("calendar · Dec 30, 2026 – Jan 2, 2027 · 2 events")},
+        {"words the card cannot check stay",
+         s("the offsite"),
+         {s("2026-01-05"), s("2026-06-01")},
+         s("calendar · the offsite · 2 events")},
+        {"no start that reads keeps the words",
+         s("this week"),
+         {s("soon"), s("")},
+         s("calendar · this week · 2 events")},
+        {"no words stay none", std::nullopt, {s("2026-01-05"), s("2026-06-01")}, s("calendar · 2 events")},
+    };
+    for (const auto &row : rows) {
+        CalendarEventsViewPayload payload;
+        payload.rangeLabel = row.range;
+        for (const QString &start : row.starts) {
+            CalendarEventsViewPayload::CalendarEvent event;
+            event.startIso = start;
+            event.allDay = start.size() == 10;
+            payload.events.append(event);
+        }
+        EXPECT_EQ(CalendarFormat::headLabel(payload, us, newYork, now), row.expected) << row.name;
+    }
 }
 
 TEST(CalendarFormat, SkeletonRows)

@@ -75,11 +75,11 @@ TEST(LinearCardRulesTest, StatusWords)
 TEST(SkillCardRulesTest, HeaderAndStatusWords)
 {
     SaveSkillProposalPayload skill;
-    EXPECT_EQ(SkillCardRules::headerLabel(std::nullopt), QStringLiteral("Save as skill"));
+    EXPECT_EQ(SkillCardRules::headerLabel(std::nullopt), QStringLiteral("Save as helper"));
     EXPECT_EQ(SkillCardRules::statusText(std::nullopt), QStringLiteral("review"));
-    EXPECT_EQ(SkillCardRules::headerLabel(skill), QStringLiteral("Save as skill"));
+    EXPECT_EQ(SkillCardRules::headerLabel(skill), QStringLiteral("Save as helper"));
     skill.targetSkillId = QString(); // an empty id still names an update
-    EXPECT_EQ(SkillCardRules::headerLabel(skill), QStringLiteral("Update skill"));
+    EXPECT_EQ(SkillCardRules::headerLabel(skill), QStringLiteral("Update helper"));
     struct Row
     {
         ProposalStatus status;

@@ -86,7 +86,7 @@ TEST(CronCardRules, HeadlineByStatusAndWording)
         {"noPayload", std::nullopt, "Want me to just handle this from now on?"},
         {"pendingNew", payload(ProposalStatus::pending, false, true), "Want me to just handle this from now on?"},
         {"pendingManagedChange", payload(ProposalStatus::pending, true, true), "Update your Daily briefing?"},
-        {"pendingChange", payload(ProposalStatus::pending, true), "Update this automation?"},
+        {"pendingChange", payload(ProposalStatus::pending, true), "Update this helper?"},
         {"executingNew", payload(ProposalStatus::executing, false), "setting it up…"},
         {"executingChange", payload(ProposalStatus::executing, true), "updating…"},
         {"appliedNew", payload(ProposalStatus::applied, false), "I'll handle it from now on"},

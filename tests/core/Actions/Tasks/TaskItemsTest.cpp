@@ -343,6 +343,41 @@ TEST(TasksScreenRules, SubtitleHeroAndChipCounts)
     EXPECT_EQ(TasksScreenRules::count(TasksFilter::done, done, TasksLaneFilter::all, time), 1);
 }
 
+// The hero's Today figure sits beside the Today chip: both count the tasks the Today view lists.
+TEST(TasksScreenRules, HeroTodayCountsWhatTheTodayChipShows)
+{
+    const TaskTimeContext time = TaskCalendar::context(now, berlin);
+    const struct
+    {
+        const char *name;
+        QList<ChatMessage> messages;
+        int today;
+        int attention;
+    } rows[] = {
+        {"two overdue, none due today",
+         {personal(QStringLiteral("o1"), QStringLiteral("o"), now.addSecs(-60)),
+          personal(QStringLiteral("o2"), QStringLiteral("o"), now.addSecs(-7200))},
+         2,
+         2},
+        {"one overdue, two due today",
+         {personal(QStringLiteral("o"), QStringLiteral("o"), now.addSecs(-60)),
+          personal(QStringLiteral("t1"), QStringLiteral("t"), now.addSecs(60)),
+          personal(QStringLiteral("t2"), QStringLiteral("t"), now.addSecs(120))},
+         3,
+         3},
+        {"one due tomorrow", {personal(QStringLiteral("w"), QStringLiteral("w"), now.addDays(1))}, 0, 0},
+        {"an overdue one done", {personal(QStringLiteral("d"), QStringLiteral("d"), now.addSecs(-60), now)}, 0, 0},
+    };
+    for (const auto &row : rows) {
+        const QList<TaskItem> items = build(row.messages);
+        const TasksScreenRules::Hero hero = TasksScreenRules::hero(items, time);
+        EXPECT_EQ(hero.today, TasksScreenRules::count(TasksFilter::today, items, TasksLaneFilter::all, time))
+            << row.name;
+        EXPECT_EQ(hero.today, row.today) << row.name;
+        EXPECT_EQ(hero.attention(), row.attention) << row.name;
+    }
+}
+
 TEST(TasksScreenRules, OnlyTheUndatedGroupFoldsItsExternalTasks)
 {
     const TaskTimeContext time = TaskCalendar::context(now, berlin);
