@@ -64,6 +64,7 @@ void HotkeyCaptureMonitor::start(Handler handler)
         m_hotkeys = SharedInstance<HotkeyService>::find();
     m_handler = std::move(handler);
     m_open = true;
+    ++m_captureNumber;
     qApp->installEventFilter(this);
     if (m_hotkeys) {
         m_hotkeys->beginCapture();
@@ -149,10 +150,23 @@ HotkeyCaptureOutcome HotkeyCaptureMonitor::keyPressed(std::optional<quint16> key
 
 void HotkeyCaptureMonitor::deliver(HotkeyCaptureOutcome outcome)
 {
-    if (const auto *binding = std::get_if<HotkeyKeySpec::Binding>(&outcome)) {
-        if (m_hotkeys && m_hotkeys->heldByAnotherApp(binding->encoded))
-            outcome = HotkeyKeySpec::Reject{takenMessage(binding->encoded)};
+    const auto *binding = std::get_if<HotkeyKeySpec::Binding>(&outcome);
+    if (!binding || !m_hotkeys) {
+        handOver(outcome);
+        return;
     }
+    // The display answers the trial grab later: a capture closed or opened again meanwhile gets nothing.
+    const quint16 encoded = binding->encoded;
+    m_hotkeys->heldByAnotherApp(
+        encoded, [self = QPointer(this), capture = m_captureNumber, outcome, encoded](bool taken) {
+            if (!self || self->m_captureNumber != capture || !self->m_open)
+                return;
+            self->handOver(taken ? HotkeyCaptureOutcome(HotkeyKeySpec::Reject{takenMessage(encoded)}) : outcome);
+        });
+}
+
+void HotkeyCaptureMonitor::handOver(const HotkeyCaptureOutcome &outcome)
+{
     qCInfo(Log::hotkey, "capture: %s",
            std::holds_alternative<HotkeyKeySpec::Binding>(outcome)
                ? qPrintable(HotkeyKeySpec::label(std::get<HotkeyKeySpec::Binding>(outcome).encoded))

@@ -49,7 +49,9 @@ protected:
 private:
     // Whether the event is swallowed.
     bool handleKey(QKeyEvent &event);
+    // A key another application holds is refused once the trial grab is answered.
     void deliver(HotkeyCaptureOutcome outcome);
+    void handOver(const HotkeyCaptureOutcome &outcome);
     // A key that is not a modifier, or that the layout makes a level shift, went down.
     HotkeyCaptureOutcome keyPressed(std::optional<quint16> keyCode, HotkeyModifiers modifiers, bool typesText);
 
@@ -59,6 +61,7 @@ private:
     Handler m_handler;
     HotkeyCaptureMachine m_machine;
     bool m_open = false;
+    quint64 m_captureNumber = 0; // each start: a trial answered late finds whether its capture is still open
     bool m_pausedService = false;
     // The key event last fed to the machine: a modifier change passes on and is filtered again at
     // every widget it propagates to.

@@ -42,6 +42,33 @@ quint32 GlobalKeySource::familyOf(quint16 keyCode)
     }
 }
 
+quint64 GlobalKeySource::noteRegistered(quint32 owner, quint32 id)
+{
+    return m_registrations[{owner, id}] = ++m_lastRegistration;
+}
+
+void GlobalKeySource::noteUnregistered(quint32 owner, quint32 id)
+{
+    m_registrations.erase({owner, id});
+}
+
+bool GlobalKeySource::isNewest(quint32 owner, quint32 id, quint64 registration) const
+{
+    const auto found = m_registrations.find({owner, id});
+    return found != m_registrations.end() && found->second == registration;
+}
+
+void GlobalKeySource::answerGrab(quint32 owner, quint32 id, quint64 registration, int status)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, owner, id, registration, status] {
+            if (isNewest(owner, id, registration))
+                Q_EMIT grabAnswered(owner, id, status);
+        },
+        Qt::QueuedConnection);
+}
+
 void GlobalKeySource::answerUnsampled(std::function<void(std::optional<bool>)> answer)
 {
     QMetaObject::invokeMethod(

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -18,7 +19,8 @@ namespace quillstead {
 // - every modifier key's press and release, with the modifier families held after it
 //   (modifierChanged); Caps Lock reports its lock turning on or off;
 // - the keys a caller asked to monitor, on their way down (keyDown);
-// - grabbed keys and combos (registerHotKey), which other applications then no longer see.
+// - grabbed keys and combos (registerHotKey), which other applications then no longer see; the
+//   display's answer to a grab comes later (grabAnswered), so a stalled display holds nobody up.
 class GlobalKeySource : public QObject
 {
     Q_OBJECT
@@ -34,7 +36,7 @@ public:
     };
     // Combo masks of registerHotKey.
     enum Mask : quint16 { commandMask = 0x100, shiftMask = 0x200, optionMask = 0x800, controlMask = 0x1000 };
-    // registerHotKey's answers.
+    // grabAnswered's statuses.
     enum GrabAnswer : int { ok = 0, unavailable = -1, unknownKey = -2 };
 
     using QObject::QObject;
@@ -44,9 +46,12 @@ public:
     // reported). Calling it again changes nothing and answers the same.
     virtual bool install() = 0;
     // Grabs a key with exactly the modifiers of `mask` (Num Lock and Caps Lock ignored). `owner`
-    // and `id` come back with each hotKey report. ok, or why not: another application holds the
-    // key (the display's error code), the key does not exist here, or no global keys.
-    virtual int registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) = 0;
+    // and `id` come back with each hotKey report. Returns at once; grabAnswered tells later, on
+    // this thread: ok, or why not: another application holds the key (the display's error code),
+    // the key does not exist here, or no global keys. Only the newest registration of an owner
+    // and id is answered and reported: registering it again replaces the grab, and one
+    // unregistered before its answer is let go as soon as it is made.
+    virtual void registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) = 0;
     virtual void unregisterHotKey(quint32 owner, quint32 id) = 0;
     // Asks whether a key is physically down now; the answer comes later, on this thread: none when
     // the key cannot be sampled (Caps Lock, Fn, a key this keyboard lacks, no global keys).
@@ -63,10 +68,23 @@ Q_SIGNALS:
     void modifierChanged(quint16 keyCode, quint32 flags);
     void keyDown(quint16 keyCode, quint32 flags);
     void hotKey(quint32 owner, quint32 id, bool pressed);
+    void grabAnswered(quint32 owner, quint32 id, int status);
 
 protected:
+    // The registrations wished for now, by owner and id: a number for each, so that answers and
+    // reports of one since replaced or unregistered are dropped.
+    quint64 noteRegistered(quint32 owner, quint32 id);
+    void noteUnregistered(quint32 owner, quint32 id);
+    bool isNewest(quint32 owner, quint32 id, quint64 registration) const;
+    // grabAnswered for a registration still the newest, later, on this thread.
+    void answerGrab(quint32 owner, quint32 id, quint64 registration, int status);
+
     // sampleKey's answer for a key that cannot be sampled: none, later, on this thread.
     void answerUnsampled(std::function<void(std::optional<bool>)> answer);
+
+private:
+    std::map<std::pair<quint32, quint32>, quint64> m_registrations;
+    quint64 m_lastRegistration = 0;
 };
 
 // No global keys (Wayland, no display): install() is false and every grab is unavailable.
@@ -76,8 +94,11 @@ class NullGlobalKeySource final : public GlobalKeySource
 public:
     using GlobalKeySource::GlobalKeySource;
     bool install() override { return false; }
-    int registerHotKey(quint32, quint32, quint16, quint16) override { return unavailable; }
-    void unregisterHotKey(quint32, quint32) override { }
+    void registerHotKey(quint32 owner, quint32 id, quint16, quint16) override
+    {
+        answerGrab(owner, id, noteRegistered(owner, id), unavailable);
+    }
+    void unregisterHotKey(quint32 owner, quint32 id) override { noteUnregistered(owner, id); }
     void sampleKey(quint16, std::function<void(std::optional<bool>)> answer) override
     {
         answerUnsampled(std::move(answer));

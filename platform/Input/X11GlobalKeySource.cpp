@@ -8,13 +8,12 @@
 
 #include <QMetaObject>
 
-#include <chrono>
 #include <deque>
-#include <future>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 #ifdef QUILLSTEAD_HAVE_X11
 #include "platform/Input/X11ErrorCapture.h"
@@ -62,11 +61,12 @@ struct X11GlobalKeySource::Connection
     {
         quint32 owner;
         quint32 id;
+        quint64 registration; // the main thread's number for it: a report of one replaced is dropped
         KeyCode key;
         unsigned int modifiers;
     };
     std::vector<Grab> grabs;
-    std::map<KeyCode, std::pair<quint32, quint32>> activeGrabs; // key held through a grab: its owner and id
+    std::map<KeyCode, Grab> activeGrabs; // key held through a grab
 
     explicit Connection(X11GlobalKeySource *source)
         : owner(source)
@@ -168,18 +168,6 @@ struct X11GlobalKeySource::Connection
             commands.push_back(std::move(command));
         }
         wake();
-    }
-
-    // Runs `work` on the display thread and waits for its answer: a round trip to the server.
-    template <typename T>
-    T call(std::function<T()> work, T fallback)
-    {
-        auto promise = std::make_shared<std::promise<T>>();
-        std::future<T> answer = promise->get_future();
-        post([promise, work = std::move(work)] { promise->set_value(work()); });
-        if (answer.wait_for(std::chrono::seconds(2)) != std::future_status::ready)
-            return fallback;
-        return answer.get();
     }
 
     void run()
@@ -289,11 +277,9 @@ struct X11GlobalKeySource::Connection
             const auto active = activeGrabs.find(key);
             if (active == activeGrabs.end())
                 return;
-            const auto [grabOwner, id] = active->second;
+            const Grab grab = active->second;
             activeGrabs.erase(active);
-            report([owner = grabOwner, key = id](X11GlobalKeySource *source) {
-                Q_EMIT source->hotKey(owner, key, false);
-            });
+            reportHotKey(grab, false);
             return;
         }
         if (activeGrabs.count(key))
@@ -302,10 +288,18 @@ struct X11GlobalKeySource::Connection
         for (const Grab &grab : grabs) {
             if (grab.key != key || grab.modifiers != relevant)
                 continue;
-            activeGrabs[key] = {grab.owner, grab.id};
-            report([grab](X11GlobalKeySource *source) { Q_EMIT source->hotKey(grab.owner, grab.id, true); });
+            activeGrabs[key] = grab;
+            reportHotKey(grab, true);
             return;
         }
+    }
+
+    void reportHotKey(const Grab &grab, bool pressed)
+    {
+        report([grab, pressed](X11GlobalKeySource *source) {
+            if (source->isNewest(grab.owner, grab.id, grab.registration))
+                Q_EMIT source->hotKey(grab.owner, grab.id, pressed);
+        });
     }
 
     unsigned int modifiersOf(quint16 mask) const
@@ -333,8 +327,11 @@ struct X11GlobalKeySource::Connection
         return {out.begin(), out.end()};
     }
 
-    int grab(quint32 grabOwner, quint32 id, quint16 code, quint16 mask)
+    // Requests run in the order posted, so a grab let go or replaced before its answer is ungrabbed
+    // right after it is made.
+    int grab(quint32 grabOwner, quint32 id, quint64 registration, quint16 code, quint16 mask)
     {
+        ungrab(grabOwner, id);
         const auto key = keyCodes.find(code);
         if (key == keyCodes.end())
             return GlobalKeySource::unknownKey;
@@ -358,7 +355,7 @@ struct X11GlobalKeySource::Connection
             X11ErrorCapture::instance().take(display);
             return error;
         }
-        grabs.push_back({grabOwner, id, key->second, modifiers});
+        grabs.push_back({grabOwner, id, registration, key->second, modifiers});
         return GlobalKeySource::ok;
     }
 
@@ -387,12 +384,10 @@ struct X11GlobalKeySource::Connection
         return (keys[key->second / 8] & (1 << (key->second % 8))) != 0;
     }
 
-    bool install()
+    void install()
     {
-        bool any = false;
         if (xiOpcode >= 0) {
             XInputRawKeys::selectRawKeys(display, xiOpcode, root);
-            any = true;
         } else {
             qCWarning(Log::hotkey,
                       "X11 keys: no XInput 2.1 — modifier-only bindings and the Escape monitor won't fire");
@@ -408,7 +403,6 @@ struct X11GlobalKeySource::Connection
         }
         XSync(display, False);
         X11ErrorCapture::instance().take(display);
-        return any;
     }
 };
 
@@ -444,23 +438,32 @@ bool X11GlobalKeySource::install()
     Connection *connection = this->connection();
     if (!connection)
         return false;
-    if (!m_installed) {
-        m_installAnswer = connection->call<bool>([connection] { return connection->install(); }, false);
-        m_installed = true;
-    }
-    return m_installAnswer;
+    // The answer is known since the connection opened; the selections need no waiting for.
+    if (!std::exchange(m_installed, true))
+        connection->post([connection] { connection->install(); });
+    return connection->xiOpcode >= 0;
 }
 
-int X11GlobalKeySource::registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask)
+void X11GlobalKeySource::registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask)
 {
+    const quint64 registration = noteRegistered(owner, id);
     Connection *connection = this->connection();
-    if (!connection)
-        return unavailable;
-    return connection->call<int>([=] { return connection->grab(owner, id, keyCode, mask); }, unavailable);
+    if (!connection) {
+        answerGrab(owner, id, registration, unavailable);
+        return;
+    }
+    connection->post([=] {
+        const int status = connection->grab(owner, id, registration, keyCode, mask);
+        connection->report([=](X11GlobalKeySource *source) {
+            if (source->isNewest(owner, id, registration))
+                Q_EMIT source->grabAnswered(owner, id, status);
+        });
+    });
 }
 
 void X11GlobalKeySource::unregisterHotKey(quint32 owner, quint32 id)
 {
+    noteUnregistered(owner, id);
     // Nothing was grabbed on a connection never opened.
     if (!m_connection)
         return;
@@ -513,11 +516,14 @@ bool X11GlobalKeySource::install()
 {
     return false;
 }
-int X11GlobalKeySource::registerHotKey(quint32, quint32, quint16, quint16)
+void X11GlobalKeySource::registerHotKey(quint32 owner, quint32 id, quint16, quint16)
 {
-    return unavailable;
+    answerGrab(owner, id, noteRegistered(owner, id), unavailable);
 }
-void X11GlobalKeySource::unregisterHotKey(quint32, quint32) { }
+void X11GlobalKeySource::unregisterHotKey(quint32 owner, quint32 id)
+{
+    noteUnregistered(owner, id);
+}
 void X11GlobalKeySource::sampleKey(quint16, std::function<void(std::optional<bool>)> answer)
 {
     answerUnsampled(std::move(answer));

@@ -7,7 +7,8 @@ namespace quillstead {
 // Global keys on X11, from a connection and a thread of its own: XInput 2 raw key events for the
 // modifier keys and monitored keys (seen whatever grabs are active), the XKB lock state for Caps
 // Lock, XGrabKey for keys and combos (also under Num Lock and Caps Lock), XQueryKeymap to sample.
-// A grab the server refuses is an answer of registerHotKey, never a fatal X error.
+// A grab the server refuses is an answer (grabAnswered), never a fatal X error; the main thread
+// only posts requests to the thread and never waits for the server.
 // The connection and its thread open on the first call, not when built: a source made at start-up
 // costs the first frame nothing.
 class X11GlobalKeySource final : public GlobalKeySource
@@ -21,7 +22,7 @@ public:
     bool isOpen();
 
     bool install() override;
-    int registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) override;
+    void registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) override;
     void unregisterHotKey(quint32 owner, quint32 id) override;
     void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) override;
     void setKeyMonitored(quint16 keyCode, bool monitored) override;
@@ -33,7 +34,6 @@ private:
     std::unique_ptr<Connection> m_connection;
     bool m_opened = false;
     bool m_installed = false;
-    bool m_installAnswer = false;
 };
 
 } // namespace quillstead

@@ -12,8 +12,8 @@
 namespace quillstead::test {
 
 // A global key source driven by the test: it presses and releases keys, answers grabs and samples
-// as told, and records what was asked of it. Samples answer on a later event-loop turn, as the
-// real source does.
+// as told, and records what was asked of it. Grabs are made at once (active) and answered, as
+// samples are, on a later event-loop turn, as the real source does.
 // No Q_OBJECT: it adds no signals, and the support library links no platform code.
 class ScriptedKeySource final : public GlobalKeySource
 {
@@ -44,17 +44,22 @@ public:
         ++installs;
         return installAnswer;
     }
-    int registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) override
+    void registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) override
     {
         registered.push_back({owner, id, keyCode, mask});
-        if (const auto refused = refusals.find({keyCode, mask}); refused != refusals.end())
-            return refused->second;
+        drop(owner, id);
+        const quint64 registration = noteRegistered(owner, id);
+        if (const auto refused = refusals.find({keyCode, mask}); refused != refusals.end()) {
+            answerGrab(owner, id, registration, refused->second);
+            return;
+        }
         active.push_back({owner, id, keyCode, mask});
-        return ok;
+        answerGrab(owner, id, registration, ok);
     }
     void unregisterHotKey(quint32 owner, quint32 id) override
     {
-        std::erase_if(active, [&](const Registration &r) { return r.owner == owner && r.id == id; });
+        noteUnregistered(owner, id);
+        drop(owner, id);
     }
     void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) override
     {
@@ -93,6 +98,12 @@ public:
     }
     void modifier(quint16 keyCode, quint32 flagsAfter) { Q_EMIT modifierChanged(keyCode, flagsAfter); }
     void monitoredDown(quint16 keyCode, quint32 flags) { Q_EMIT keyDown(keyCode, flags); }
+
+private:
+    void drop(quint32 owner, quint32 id)
+    {
+        std::erase_if(active, [&](const Registration &r) { return r.owner == owner && r.id == id; });
+    }
 };
 
 } // namespace quillstead::test

@@ -28,9 +28,10 @@ EscapeHotkey::EscapeHotkey(GlobalKeySource &keys, Clock &clock, QObject *parent)
     // Both paths report only while armed: the grabs exist only then and the monitor checks its flag.
     connect(&m_keys, &GlobalKeySource::hotKey, this, [this](quint32 owner, quint32, bool pressed) {
         // Other owners' grabs are theirs.
-        if (owner == signature && pressed)
+        if (owner == signature && pressed && m_isRegistered)
             deliver(DeliveryPath::carbonHotKey);
     });
+    connect(&m_keys, &GlobalKeySource::grabAnswered, this, &EscapeHotkey::handleGrabAnswer);
     connect(&m_keys, &GlobalKeySource::keyDown, this, [this](quint16 keyCode, quint32 flags) {
         if (!m_monitorsInstalled || keyCode != escapeKeyCode
             || holdsCommandAndOption(flags, GlobalKeySource::command, GlobalKeySource::option))
@@ -44,10 +45,10 @@ EscapeHotkey::~EscapeHotkey()
     unregisterKey();
 }
 
-bool EscapeHotkey::registerKey()
+void EscapeHotkey::registerKey()
 {
     if (m_isRegistered)
-        return m_didGrabAnyMask;
+        return;
     installEventMonitors();
     m_arbiter.lastAcceptedAt.reset();
     for (std::size_t i = 0; i < HudCancelPolicy::escapeModifierMasks.size(); ++i) {
@@ -55,19 +56,24 @@ bool EscapeHotkey::registerKey()
         if (holdsCommandAndOption(mask, GlobalKeySource::commandMask, GlobalKeySource::optionMask))
             continue;
         const quint32 id = quint32(i + 1);
-        const int status = m_keys.registerHotKey(signature, id, escapeKeyCode, mask);
-        if (status == GlobalKeySource::ok)
-            m_hotKeyRefs.push_back(id);
-        else
-            qCInfo(Log::hotkey, "Esc hotkey mask %u unavailable (status=%d)", unsigned(mask), status);
+        m_hotKeyRefs.push_back(id);
+        m_unanswered.insert(id);
+        m_keys.registerHotKey(signature, id, escapeKeyCode, mask);
     }
     m_isRegistered = true;
-    m_didGrabAnyMask = !m_hotKeyRefs.empty();
-    if (!m_didGrabAnyMask) {
+}
+
+void EscapeHotkey::handleGrabAnswer(quint32 owner, quint32 id, int status)
+{
+    if (owner != signature || !m_unanswered.erase(id))
+        return;
+    if (status == GlobalKeySource::ok)
+        m_didGrabAnyMask = true;
+    else
+        qCInfo(Log::hotkey, "Esc hotkey mask %u unavailable (status=%d)",
+               unsigned(HudCancelPolicy::escapeModifierMasks[id - 1]), status);
+    if (m_unanswered.empty() && !m_didGrabAnyMask)
         qCCritical(Log::hotkey, "Esc hotkey registration failed for every modifier mask; monitor-only fallback");
-        return false;
-    }
-    return true;
 }
 
 void EscapeHotkey::unregisterKey()
@@ -75,6 +81,7 @@ void EscapeHotkey::unregisterKey()
     for (const quint32 id : m_hotKeyRefs)
         m_keys.unregisterHotKey(signature, id);
     m_hotKeyRefs.clear();
+    m_unanswered.clear();
     removeEventMonitors();
     m_isRegistered = false;
     m_didGrabAnyMask = false;

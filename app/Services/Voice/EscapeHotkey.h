@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace quillstead {
@@ -44,24 +45,26 @@ public:
     // Called for each accepted Escape; whether something was cancelled.
     std::function<bool()> onPress;
 
-    // Arms Escape; true when at least one grab succeeded (else the monitor alone serves). Arming
-    // again while armed changes nothing.
-    bool registerKey();
+    // Arms Escape at once; the grabs are answered later (when the display refuses every one, the
+    // monitor alone serves). Arming again while armed changes nothing.
+    void registerKey();
     void unregisterKey();
     bool isRegistered() const { return m_isRegistered; }
 
 private:
     void installEventMonitors();
     void removeEventMonitors();
+    void handleGrabAnswer(quint32 owner, quint32 id, int status);
     bool deliver(DeliveryPath path);
 
     GlobalKeySource &m_keys;
     Clock &m_clock;
-    std::vector<quint32> m_hotKeyRefs;
+    std::vector<quint32> m_hotKeyRefs; // every id asked for, answered or not
+    std::set<quint32> m_unanswered;
+    bool m_didGrabAnyMask = false;
     bool m_monitorsInstalled = false;
     EscapeCancelArbiter m_arbiter;
     bool m_isRegistered = false;
-    bool m_didGrabAnyMask = false;
 };
 
 } // namespace quillstead

@@ -67,6 +67,8 @@ HotkeyService::~HotkeyService()
 {
     stopPoll();
     unregisterGrabs();
+    for (const auto &[id, trial] : m_trials)
+        m_keys.unregisterHotKey(grabSignature, id);
 }
 
 quint16 HotkeyService::encoded(HotkeyMode mode) const
@@ -84,6 +86,7 @@ bool HotkeyService::install()
         m_wired = true;
         connect(&m_keys, &GlobalKeySource::modifierChanged, this, &HotkeyService::handleModifierChanged);
         connect(&m_keys, &GlobalKeySource::hotKey, this, &HotkeyService::handleGrab);
+        connect(&m_keys, &GlobalKeySource::grabAnswered, this, &HotkeyService::handleGrabAnswer);
     }
     m_installed = m_keys.install();
     if (!m_installed) {
@@ -107,6 +110,7 @@ void HotkeyService::unregisterGrabs()
     for (const quint32 id : m_grabRefs)
         m_keys.unregisterHotKey(grabSignature, id);
     m_grabRefs.clear();
+    m_pendingGrabs.clear();
     m_grabTable.clear();
 }
 
@@ -124,19 +128,34 @@ void HotkeyService::syncGrabs(quint16 hero, quint16 dictation)
         else if (!HotkeyKeySpec::isModifierKeyCode(key))
             registrations = {{0, false}, {GlobalKeySource::optionMask, true}};
         for (const auto &[mask, optionHeld] : registrations) {
-            const int status = m_keys.registerHotKey(grabSignature, id, key, mask);
-            if (status == GlobalKeySource::ok) {
-                m_grabRefs.push_back(id);
-                m_grabTable[id] = {mode, key, optionHeld};
-            } else {
-                qCCritical(Log::hotkey, "grab %s mask=%u failed (status=%d)", labelOf(binding).constData(),
-                           unsigned(mask), status);
-            }
+            m_grabRefs.push_back(id);
+            m_pendingGrabs[id] = {{mode, key, optionHeld}, binding, mask};
+            m_keys.registerHotKey(grabSignature, id, key, mask);
             ++id; // failed or not
         }
     }
-    if (!m_grabRefs.empty())
-        qCInfo(Log::hotkey, "grabbed %ld key/combo registration(s)", long(m_grabRefs.size()));
+}
+
+void HotkeyService::handleGrabAnswer(quint32 owner, quint32 id, int status)
+{
+    if (owner != grabSignature)
+        return;
+    if (m_trials.count(id)) {
+        answerTrial(id, status);
+        return;
+    }
+    const auto pending = m_pendingGrabs.find(id);
+    if (pending == m_pendingGrabs.end())
+        return;
+    const PendingGrab grab = pending->second;
+    m_pendingGrabs.erase(pending);
+    if (status == GlobalKeySource::ok)
+        m_grabTable[id] = grab.entry;
+    else
+        qCCritical(Log::hotkey, "grab %s mask=%u failed (status=%d)", labelOf(grab.binding).constData(),
+                   unsigned(grab.mask), status);
+    if (m_pendingGrabs.empty() && !m_grabTable.empty())
+        qCInfo(Log::hotkey, "grabbed %ld key/combo registration(s)", long(m_grabTable.size()));
 }
 
 void HotkeyService::beginCapture()
@@ -158,23 +177,31 @@ void HotkeyService::endCapture()
         syncGrabs(m_binding.keyCode(), m_binding.dictationKeyCode());
 }
 
-bool HotkeyService::heldByAnotherApp(quint16 binding)
+void HotkeyService::heldByAnotherApp(quint16 binding, std::function<void(bool)> answer)
 {
-    if (!m_installed || HotkeyKeySpec::isModifierOnly(binding))
-        return false;
-    // An id no binding uses: a press on it finds no entry in the grab table.
-    constexpr quint32 trialId = 0xFFFF;
-    const int status = m_keys.registerHotKey(grabSignature, trialId, HotkeyKeySpec::keyCodeOf(binding),
-                                             sourceMask(HotkeyKeySpec::modifiersOf(binding)));
-    if (status == GlobalKeySource::ok) {
-        m_keys.unregisterHotKey(grabSignature, trialId);
-        return false;
+    if (!m_installed || HotkeyKeySpec::isModifierOnly(binding)) {
+        answer(false);
+        return;
     }
+    // An id no binding uses: a press on it finds no entry in the grab table.
+    const quint32 id = m_nextTrialId++;
+    m_trials[id] = {binding, std::move(answer)};
+    m_keys.registerHotKey(grabSignature, id, HotkeyKeySpec::keyCodeOf(binding),
+                          sourceMask(HotkeyKeySpec::modifiersOf(binding)));
+}
+
+void HotkeyService::answerTrial(quint32 id, int status)
+{
+    const Trial trial = m_trials.extract(id).mapped();
     // Positive answers are the display's refusals; the others say the key cannot be grabbed here.
     const bool taken = status > 0;
-    qCInfo(Log::hotkey, "trial grab of %s: status=%d%s", labelOf(binding).constData(), status,
-           taken ? " — held by another client" : "");
-    return taken;
+    if (status == GlobalKeySource::ok)
+        m_keys.unregisterHotKey(grabSignature, id);
+    else
+        qCInfo(Log::hotkey, "trial grab of %s: status=%d%s", labelOf(trial.binding).constData(), status,
+               taken ? " — held by another client" : "");
+    if (trial.answer)
+        trial.answer(taken);
 }
 
 void HotkeyService::handleModifierChanged(quint16 keyCode, quint32 flags)

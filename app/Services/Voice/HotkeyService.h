@@ -23,7 +23,8 @@ class NotificationHub;
 
 // Turns the two bindings of HotkeyBinding into exactly one press and one release per hold, wherever
 // the keyboard focus is. Modifier-only bindings follow the source's modifier feed; keys and combos
-// are grabbed (a bare key twice: plain and with Option). A release can be missed (the family test
+// are grabbed (a bare key twice: plain and with Option), and a grab serves once the source has
+// answered it (the display may answer late, and nothing waits for it). A release can be missed (the family test
 // stays true while the other side's key of that family is held; a key-up can be lost), so every
 // hold samples the key once a second and synthesizes the missing release. Grabbed holds are
 // announced on the notification hub as grabHoldChanged.
@@ -39,6 +40,8 @@ public:
     static inline const QString grabHoldChanged = QStringLiteral("Quillstead.hotkey.grabHoldChanged");
     static constexpr double minHoldSeconds = 0.05;
     static constexpr std::chrono::milliseconds heldKeyPollInterval{1000};
+    // Trial grabs take ids from here on, which no binding uses.
+    static constexpr quint32 firstTrialId = 0x10000;
 
     HotkeyService(GlobalKeySource &keys, HotkeyBinding &binding, Clock &clock, NotificationHub &hub,
                   QObject *parent = nullptr);
@@ -63,9 +66,10 @@ public:
     void beginCapture();
     void endCapture();
     bool captureOpen() const { return m_captures > 0; }
-    // Whether another X client holds this key or combo: a trial grab the display refuses. False
-    // for a modifier key alone (never grabbed) and while this desktop gives no global keys.
-    bool heldByAnotherApp(quint16 encoded);
+    // Whether another X client holds this key or combo: a trial grab the display refuses, answered
+    // when the display has (at once for a modifier key alone, never grabbed, and while this desktop
+    // gives no global keys: false). An answer never comes once this service is gone.
+    void heldByAnotherApp(quint16 encoded, std::function<void(bool taken)> answer);
 
 private:
     struct GrabEntry
@@ -73,6 +77,17 @@ private:
         HotkeyMode mode;
         quint16 keyCode;
         bool optionHeld;
+    };
+    struct PendingGrab
+    {
+        GrabEntry entry;
+        quint16 binding;
+        quint16 mask;
+    };
+    struct Trial
+    {
+        quint16 binding;
+        std::function<void(bool)> answer;
     };
     struct GrabbedHold
     {
@@ -82,6 +97,8 @@ private:
 
     void syncGrabs(quint16 hero, quint16 dictation);
     void unregisterGrabs();
+    void handleGrabAnswer(quint32 owner, quint32 id, int status);
+    void answerTrial(quint32 id, int status);
     void handleModifierChanged(quint16 keyCode, quint32 flags);
     void handleGrab(quint32 owner, quint32 id, bool pressed);
     void beginHold(HotkeyMode mode, std::optional<quint16> modifierKeyCode);
@@ -106,8 +123,11 @@ private:
     std::optional<HotkeyMode> m_heldMode;
     std::optional<qint64> m_pressedAtMs;
     std::unique_ptr<CancellationSource> m_poll; // the current hold's poll
-    std::vector<quint32> m_grabRefs;
-    std::map<quint32, GrabEntry> m_grabTable;
+    std::vector<quint32> m_grabRefs;            // every id asked for, answered or not
+    std::map<quint32, PendingGrab> m_pendingGrabs;
+    std::map<quint32, GrabEntry> m_grabTable; // answered ok: the only grabs a press is taken from
+    std::map<quint32, Trial> m_trials;
+    quint32 m_nextTrialId = firstTrialId;
     std::optional<GrabbedHold> m_grabbedHold;
     bool m_grabEverSawDown = false;
     std::optional<quint16> m_heldModifierKeyCode;

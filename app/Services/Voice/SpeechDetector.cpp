@@ -15,6 +15,12 @@
 
 namespace quillstead {
 
+namespace {
+
+const QString missingModel = QStringLiteral("bundled model not found");
+
+} // namespace
+
 QString SpeechDetectorState::detail() const
 {
     switch (bridge) {
@@ -28,16 +34,18 @@ QString SpeechDetectorState::detail() const
     }
     switch (neuralEngineUpgrade) {
     case Upgrade::loading:
-        return QStringLiteral("Compiling the Neural Engine model in the background — it swaps in automatically.");
+        return QStringLiteral("Compiling the accelerated model in the background — it swaps in automatically.");
     case Upgrade::ready:
         return QStringLiteral("Fastest, lowest-power path.");
     case Upgrade::failed:
-        return QStringLiteral("Neural Engine unavailable this session (%1). Retried on next launch.")
+        return QStringLiteral("The accelerator is unavailable this session (%1). Retried on next launch.")
             .arg(neuralEngineFailureReason.value_or(QStringLiteral("unknown error")));
     case Upgrade::unsupported:
         break;
     }
-    return QStringLiteral("This computer has no Neural Engine, so the CPU is the fastest path available.");
+    // sherpa-onnx runs Silero on its "cpu" provider only.
+    return QStringLiteral("This build has no accelerator path: Silero's speech detector runs on the CPU, the fastest "
+                          "path here.");
 }
 
 // What only the worker thread touches: the model and whether loading already failed.
@@ -60,7 +68,7 @@ struct SpeechDetector::Worker
         if (const auto unavailable = runtime.unavailableReason()) {
             reason = *unavailable;
         } else if (!QFile::exists(modelPath)) {
-            reason = QStringLiteral("bundled model not found");
+            reason = missingModel;
         } else if (const auto mismatch = ModelManifest::verifyFile(modelPath, sha256Hex)) {
             reason = *mismatch;
         } else {
@@ -81,8 +89,11 @@ struct SpeechDetector::Worker
             }
         }
         loadFailed = true;
-        qCCritical(Log::vad, "VAD_DISABLED: model load failed — speech gating is OFF (fail-open): %s",
-                   qUtf8Printable(reason));
+        if (reason == missingModel)
+            qCCritical(Log::vad, "VAD_DISABLED: bundled model not found — speech gating is OFF (fail-open)");
+        else
+            qCCritical(Log::vad, "VAD_DISABLED: model load failed — speech gating is OFF (fail-open): %s",
+                       qUtf8Printable(reason));
         return TranscriptionFailureText::shortText(reason);
     }
 
@@ -162,8 +173,7 @@ void SpeechDetector::prewarm()
             } else {
                 next.bridge = SpeechDetectorState::Bridge::ready;
                 if (next.neuralEngineUpgrade == SpeechDetectorState::Upgrade::unsupported)
-                    qCInfo(Log::vad,
-                           "SileroVAD: no Neural Engine on this computer — staying on cpuOnly, upgrade skipped");
+                    qCInfo(Log::vad, "SileroVAD: no accelerator in this build — staying on cpuOnly, upgrade skipped");
             }
             self->publish(next);
         }(worker, self, &m_thread),
@@ -172,6 +182,8 @@ void SpeechDetector::prewarm()
 
 QCoro::Task<bool> SpeechDetector::containsSpeech(QList<float> samples)
 {
+    // The load goes first on the one worker thread and publishes what came of it, as a prewarm does.
+    prewarm();
     const std::shared_ptr<Worker> worker = m_worker;
     // Named: GCC 12 destroys the captures of a temporary in an awaited expression twice.
     const std::function<bool()> decide = [worker, samples] { return worker->decide(samples); };

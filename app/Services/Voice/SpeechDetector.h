@@ -51,8 +51,8 @@ public:
     // The first load attempt has ended (in success or failure): asking will not wait for a load.
     bool isModelReady() const { return m_resolved; }
 
-    // Loads the model on the worker; only the first call starts a load (a later one would publish
-    // "load failed earlier" over the first failure's reason).
+    // Loads the model on the worker and publishes the outcome; only the first call (of this or of
+    // containsSpeech, which prewarms) starts a load.
     void prewarm();
     QCoro::Task<bool> containsSpeech(QList<float> samples);
 

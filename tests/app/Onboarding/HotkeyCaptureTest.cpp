@@ -218,6 +218,13 @@ protected:
         ASSERT_TRUE(service->install());
     }
 
+    // A key that is not a modifier alone is taken once its trial grab is answered, a turn later.
+    static void answerTrialGrabs()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
     test::ScopedTempDefaults temp;
     test::ManualClock clock;
     test::ScriptedKeySource keys;
@@ -244,6 +251,7 @@ TEST_F(CaptureWithServiceTest, PausesTheHotKeysAndRefusesTakenKeys)
     harness.send({f5, true});
     harness.send({f5, false});
     harness.send({97, true}); // F6: free
+    answerTrialGrabs();
     EXPECT_EQ(seen, (Outcomes{"61", "reject: F5 is taken by another app — pick another.", "97"}));
     EXPECT_EQ(presses, 0);
     harness.monitor.stop();
@@ -305,6 +313,7 @@ TEST_F(CaptureWithServiceTest, KeyChangePanelOutcomes)
         ASSERT_TRUE(panel->monitor().isOpen()) << c.name;
         for (const Press &press : c.presses)
             keysOnly.send(press);
+        answerTrialGrabs();
         EXPECT_EQ(panel->rejected(), c.rejected) << c.name;
         EXPECT_EQ(binding->keyCode(), c.keyCode) << c.name;
         EXPECT_EQ(binding->dictationKeyCode(), c.dictationKeyCode) << c.name;
@@ -344,10 +353,12 @@ TEST_F(CaptureWithServiceTest, HotkeyCaptureStates)
     keysOnly.send({keyA, true});
     EXPECT_EQ(capture.rejected(), HotkeyKeySpec::typingKeyMessage);
     keysOnly.send({f5, true});
+    answerTrialGrabs();
     EXPECT_EQ(capture.rejected(), QStringLiteral("no thanks"));
     EXPECT_TRUE(capture.isCapturing());
     answer.reset();
     keysOnly.send({97, true});
+    answerTrialGrabs();
     EXPECT_FALSE(capture.isCapturing());
     EXPECT_FALSE(capture.rejected());
     EXPECT_EQ(offered, (std::vector<quint16>{96, 97}));

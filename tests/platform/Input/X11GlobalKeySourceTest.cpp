@@ -1,9 +1,12 @@
 #include "platform/Input/X11GlobalKeySource.h"
 #include "platform/Input/KeyCodeNames.h"
+#include "tests/support/GrabAnswers.h"
+#include "tests/support/StoppedXServer.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/ThreadWakeUps.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -59,6 +62,7 @@ protected:
         QObject::connect(source.get(), &GlobalKeySource::keyDown,
                          [this](quint16 key, quint32) { keyDowns.push_back(key); });
         ASSERT_TRUE(source->install());
+        settle(); // the feeds are selected on the display thread
     }
 
     // Waits for the display thread's reports, then a little longer for any extra one.
@@ -119,8 +123,8 @@ TEST_F(X11GlobalKeySourceUnderX11, CapsLockFollowsTheLockNotTheKey)
 
 TEST_F(X11GlobalKeySourceUnderX11, FiveHasTwoGrabsAndAnotherClientIsRefusedWithoutDying)
 {
-    ASSERT_EQ(source->registerHotKey(owner, 1, 96, 0), GlobalKeySource::ok);
-    ASSERT_EQ(source->registerHotKey(owner, 2, 96, GlobalKeySource::optionMask), GlobalKeySource::ok);
+    ASSERT_EQ(test::grabAnswer(*source, owner, 1, 96, 0), GlobalKeySource::ok);
+    ASSERT_EQ(test::grabAnswer(*source, owner, 2, 96, GlobalKeySource::optionMask), GlobalKeySource::ok);
 
     keyboard.press("FK05");
     keyboard.release("FK05");
@@ -136,13 +140,13 @@ TEST_F(X11GlobalKeySourceUnderX11, FiveHasTwoGrabsAndAnotherClientIsRefusedWitho
     // The server refuses a second client's grab of the same key: an answer, not an exit.
     X11GlobalKeySource other;
     ASSERT_TRUE(other.isOpen());
-    EXPECT_EQ(other.registerHotKey(owner, 1, 96, 0), 10 /* BadAccess */);
-    EXPECT_EQ(other.registerHotKey(owner, 2, 97, 0), GlobalKeySource::ok);
+    EXPECT_EQ(test::grabAnswer(other, owner, 1, 96, 0), 10 /* BadAccess */);
+    EXPECT_EQ(test::grabAnswer(other, owner, 2, 97, 0), GlobalKeySource::ok);
 }
 
 TEST_F(X11GlobalKeySourceUnderX11, AModifierLetGoWhileAHotKeyIsHeldIsReleased)
 {
-    ASSERT_EQ(source->registerHotKey(owner, 1, 96, GlobalKeySource::optionMask), GlobalKeySource::ok);
+    ASSERT_EQ(test::grabAnswer(*source, owner, 1, 96, GlobalKeySource::optionMask), GlobalKeySource::ok);
 
     keyboard.press("LALT");
     keyboard.press("FK05");
@@ -158,7 +162,7 @@ TEST_F(X11GlobalKeySourceUnderX11, EscapeIsGrabbedOnlyWhileRegistered)
     const quint16 masks[] = {0, 0x100, 0x800, 0x1000, 0x200};
     quint32 id = 1;
     for (const quint16 mask : masks)
-        ASSERT_EQ(source->registerHotKey(owner, id++, 53, mask), GlobalKeySource::ok) << mask;
+        ASSERT_EQ(test::grabAnswer(*source, owner, id++, 53, mask), GlobalKeySource::ok) << mask;
     source->setKeyMonitored(53, true);
     settle();
     keyboard.press("ESC");
@@ -168,7 +172,7 @@ TEST_F(X11GlobalKeySourceUnderX11, EscapeIsGrabbedOnlyWhileRegistered)
     EXPECT_EQ(keyDowns, std::vector<quint16>{53}) << "the monitor sees the grabbed key too";
 
     X11GlobalKeySource other;
-    EXPECT_EQ(other.registerHotKey(owner, 9, 53, 0), 10) << "held while registered";
+    EXPECT_EQ(test::grabAnswer(other, owner, 9, 53, 0), 10) << "held while registered";
     for (quint32 i = 1; i <= 5; ++i)
         source->unregisterHotKey(owner, i);
     settle();
@@ -176,7 +180,42 @@ TEST_F(X11GlobalKeySourceUnderX11, EscapeIsGrabbedOnlyWhileRegistered)
     keyboard.release("ESC");
     ASSERT_TRUE(waitFor(keyDowns, 2)) << "released under the grab, so this press is no auto-repeat";
     EXPECT_EQ(hotKeys.size(), 2u);
-    EXPECT_EQ(other.registerHotKey(owner, 9, 53, 0), GlobalKeySource::ok) << "free once unregistered";
+    EXPECT_EQ(test::grabAnswer(other, owner, 9, 53, 0), GlobalKeySource::ok) << "free once unregistered";
+}
+
+// A stalled display holds no caller up. Once it answers, the grab kept is answered and held, one let
+// go or replaced meanwhile is not held, and only the newest wish of an id is answered.
+TEST_F(X11GlobalKeySourceUnderX11, AStoppedServerHoldsUpNoCallAndKeepsNoGrabLetGo)
+{
+    std::vector<std::tuple<quint32, quint32, int>> answers;
+    QObject::connect(source.get(), &GlobalKeySource::grabAnswered, [&](quint32 who, quint32 id, int status) {
+        answers.push_back({who, id, status});
+    });
+    test::StoppedXServer stopped;
+    ASSERT_TRUE(stopped.isStopped());
+    QElapsedTimer timer;
+    timer.start();
+    source->registerHotKey(owner, 1, 96, 0); // F5: kept
+    source->registerHotKey(owner, 2, 97, 0); // F6: let go before the answer
+    source->unregisterHotKey(owner, 2);
+    source->registerHotKey(owner, 3, 98, 0); // F7, then F8 in its place
+    source->registerHotKey(owner, 3, 100, 0);
+    EXPECT_LT(timer.elapsed(), 50);
+    test::processEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(answers.empty()) << "nothing is answered while the display is stopped";
+    stopped.resume();
+    settle();
+    test::processEventsUntil([] { return false; }, 50);
+    EXPECT_EQ(answers,
+              (std::vector<std::tuple<quint32, quint32, int>>{{owner, 1, GlobalKeySource::ok},
+                                                              {owner, 3, GlobalKeySource::ok}}));
+
+    X11GlobalKeySource other;
+    ASSERT_TRUE(other.isOpen());
+    EXPECT_EQ(test::grabAnswer(other, owner, 9, 97, 0), GlobalKeySource::ok) << "F6 was let go";
+    EXPECT_EQ(test::grabAnswer(other, owner, 10, 98, 0), GlobalKeySource::ok) << "F7 was replaced";
+    EXPECT_EQ(test::grabAnswer(other, owner, 11, 96, 0), 10) << "F5 is held";
+    EXPECT_EQ(test::grabAnswer(other, owner, 12, 100, 0), 10) << "F8 is held";
 }
 
 TEST_F(X11GlobalKeySourceUnderX11, SamplesTheKeyboard)

@@ -3,6 +3,7 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedKeySource.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -30,14 +31,20 @@ protected:
         };
     }
     bool grabbedEscape(quint16 mask) { return keys.grabbed(53, mask, true); }
+    // The grabs' answers.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
     void monitorEscape(quint32 flags = 0) { keys.monitoredDown(53, flags); }
 };
 
 TEST_F(EscapeHotkeyTest, GrabsFiveMasksOnceAndOnlyWhileArmed)
 {
     EXPECT_TRUE(keys.active.empty());
-    EXPECT_TRUE(escape.registerKey());
-    EXPECT_TRUE(escape.registerKey());
+    escape.registerKey();
+    escape.registerKey();
     const std::vector<Reg> five{
         {sig, 1, 53, 0}, {sig, 2, 53, 0x100}, {sig, 3, 53, 0x800}, {sig, 4, 53, 0x1000}, {sig, 5, 53, 0x200}};
     EXPECT_EQ(keys.registered, five);
@@ -50,8 +57,10 @@ TEST_F(EscapeHotkeyTest, GrabsFiveMasksOnceAndOnlyWhileArmed)
     monitorEscape();
     EXPECT_EQ(presses, 0) << "a disarmed monitor delivers nothing";
 
-    EXPECT_TRUE(escape.registerKey());
+    escape.registerKey();
     EXPECT_EQ(keys.active, five);
+    settle();
+    EXPECT_TRUE(log.messages().filter(QStringLiteral("Esc hotkey")).isEmpty()) << "every grab answered ok";
 }
 
 TEST_F(EscapeHotkeyTest, OnePressSeenByBothPathsCancelsOnce)
@@ -107,7 +116,8 @@ TEST_F(EscapeHotkeyTest, WithEveryGrabRefusedTheMonitorStillServes)
 {
     for (const quint16 mask : HudCancelPolicy::escapeModifierMasks)
         keys.refusals[{53, mask}] = 10;
-    EXPECT_FALSE(escape.registerKey());
+    escape.registerKey();
+    settle();
     EXPECT_TRUE(log.messages().contains(
         QStringLiteral("Esc hotkey registration failed for every modifier mask; monitor-only fallback")));
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Esc hotkey mask 2048 unavailable (status=10)")));
@@ -121,6 +131,24 @@ TEST_F(EscapeHotkeyTest, WithoutACallbackNothingIsCancelled)
     escape.registerKey();
     monitorEscape();
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Esc via eventMonitor → cancelled=false")));
+}
+
+// Refusals answered after the panel closed and opened again belong to no current arming.
+TEST_F(EscapeHotkeyTest, AnswersOfAnEarlierArmingAreDropped)
+{
+    for (const quint16 mask : HudCancelPolicy::escapeModifierMasks)
+        keys.refusals[{53, mask}] = 10;
+    escape.registerKey();
+    escape.unregisterKey();
+    settle();
+    EXPECT_TRUE(log.messages().isEmpty());
+    EXPECT_FALSE(grabbedEscape(0));
+    keys.refusals.clear();
+    escape.registerKey();
+    settle();
+    EXPECT_TRUE(log.messages().isEmpty());
+    EXPECT_TRUE(grabbedEscape(0));
+    EXPECT_EQ(presses, 1);
 }
 
 TEST_F(EscapeHotkeyTest, OtherOwnersGrabsAndReleasesPassBy)

@@ -5,7 +5,11 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/NotificationHub.h"
 #include "platform/Input/X11GlobalKeySource.h"
+#include "tests/support/GrabAnswers.h"
+#include "tests/support/StoppedXServer.h"
 #include "tests/support/TempFixtures.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,13 +37,22 @@ protected:
     {
         test::processEventsUntil([] { return false; }, 100);
     }
-    // Returns once the key thread has run everything posted to it before (its queue is in order):
-    // the install's wait for it gives up after 2 s, which a loaded machine can pass.
+    // Returns once the key thread has run everything posted to it before (its queue is in order).
     void settle()
     {
         bool answered = false;
         keys.sampleKey(53, [&](std::optional<bool>) { answered = true; });
         ASSERT_TRUE(test::processEventsUntil([&] { return answered; }, 10000));
+    }
+    // Whether another client can grab the key within a few seconds (an ungrab posted to the key
+    // thread reaches the server a little later); the trial grab is let go.
+    static bool freeForOthers(quint16 keyCode)
+    {
+        X11GlobalKeySource other;
+        const bool free = test::processEventsUntil(
+            [&] { return test::grabAnswer(other, 1, 1, keyCode, 0, 500) == GlobalKeySource::ok; }, 3000);
+        other.unregisterHotKey(1, 1);
+        return free;
     }
 
     test::XTestKeyboard keyboard;
@@ -80,7 +93,7 @@ TEST_F(GlobalKeysUnderX11, EscapeCancelsOnceAndOnlyWhileArmed)
         return true;
     };
     ASSERT_TRUE(keys.install());
-    ASSERT_TRUE(escape.registerKey());
+    escape.registerKey();
     settle();
     keyboard.press("ESC");
     keyboard.release("ESC");
@@ -89,17 +102,41 @@ TEST_F(GlobalKeysUnderX11, EscapeCancelsOnceAndOnlyWhileArmed)
     EXPECT_EQ(presses, 1) << "grab and monitor both saw it; one cancel";
 
     escape.unregisterKey();
-    // The ungrab is posted to the key thread, not waited for: another client may be refused until
-    // the server has it.
-    X11GlobalKeySource other;
-    EXPECT_TRUE(test::processEventsUntil(
-        [&] { return other.registerHotKey(1, 1, EscapeHotkey::escapeKeyCode, 0) == GlobalKeySource::ok; }, 3000))
-        << "Escape is free again for other applications";
-    other.unregisterHotKey(1, 1);
+    EXPECT_TRUE(freeForOthers(EscapeHotkey::escapeKeyCode)) << "Escape is free again for other applications";
     keyboard.press("ESC");
     keyboard.release("ESC");
     linger();
     EXPECT_EQ(presses, 1);
+}
+
+// The assistant key changed and the panel shown and hidden while the display is stalled: nothing
+// waits for it, and once it answers the new key starts a turn and Escape is free again.
+TEST_F(GlobalKeysUnderX11, AStalledServerFreezesNothingAndLeavesNoGrabUnused)
+{
+    binding.update(96); // F5
+    HotkeyService service(keys, binding, Clock::shared(), hub);
+    std::vector<std::string> calls;
+    service.onPress = [&](HotkeyMode mode, bool) { calls.push_back(std::string("press ") + printed(mode)); };
+    ASSERT_TRUE(service.install());
+    EscapeHotkey escape(keys, Clock::shared());
+    settle();
+    {
+        test::StoppedXServer stopped;
+        ASSERT_TRUE(stopped.isStopped());
+        QElapsedTimer timer;
+        timer.start();
+        binding.update(97); // F6
+        escape.registerKey();
+        escape.unregisterKey();
+        EXPECT_LT(timer.elapsed(), 100) << "the main thread never waits on the display";
+    }
+    settle();
+    keyboard.press("FK06");
+    keyboard.release("FK06");
+    EXPECT_TRUE(test::processEventsUntil([&] { return !calls.empty(); }, 3000)) << "F6 is grabbed and answered";
+
+    EXPECT_TRUE(freeForOthers(EscapeHotkey::escapeKeyCode)) << "Escape is not left grabbed";
+    EXPECT_TRUE(freeForOthers(96)) << "F5 is let go";
 }
 
 } // namespace

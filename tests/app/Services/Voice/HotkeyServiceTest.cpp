@@ -53,6 +53,7 @@ protected:
                     {info.value(QStringLiteral("binding")).toInt(), info.value(QStringLiteral("down")).toBool()});
         });
         ASSERT_TRUE(service->install());
+        settle(); // the grabs' answers
     }
 
     static void settle()
@@ -305,11 +306,29 @@ TEST_F(HotkeyServiceTest, TrialGrabTellsAKeyAnotherClientHolds)
     keys.refusals[{40, commandShiftMask}] = 10;
     start();
     const std::size_t before = keys.registered.size();
-    EXPECT_TRUE(service->heldByAnotherApp(96));
-    EXPECT_FALSE(service->heldByAnotherApp(97));
-    EXPECT_TRUE(service->heldByAnotherApp(0x300 | 40)); // Shift+Super+K
-    EXPECT_FALSE(service->heldByAnotherApp(98));
-    EXPECT_FALSE(service->heldByAnotherApp(58));
+    std::map<quint16, bool> taken;
+    for (const quint16 binding : {96, 97, 0x300 | 40 /* Shift+Super+K */, 98, 58})
+        service->heldByAnotherApp(binding, [&taken, binding](bool answer) { taken[binding] = answer; });
+    EXPECT_EQ(taken, (std::map<quint16, bool>{{58, false}})) << "only a modifier alone is answered at once";
+    settle();
+    EXPECT_EQ(taken, (std::map<quint16, bool>{{96, true}, {97, false}, {0x328, true}, {98, false}, {58, false}}));
     EXPECT_EQ(keys.registered.size(), before + 4) << "Left Alt alone is never grabbed";
     EXPECT_FALSE(keys.grabOf(98, 0)) << "a granted trial grab is let go";
+}
+
+// A grab serves once answered, and only the newest wish: keys changed before the answers came
+// leave the first key unused and released, and a press on it starts nothing.
+TEST_F(HotkeyServiceTest, OnlyAnsweredGrabsOfTheNewestBindingServe)
+{
+    start(96, 54);
+    binding->update(97);
+    ASSERT_TRUE(keys.grabbed(97, 0, true)) << "the display made it";
+    ASSERT_TRUE(keys.grabbed(97, 0, false));
+    EXPECT_TRUE(calls.empty()) << "not yet answered";
+    binding->update(98);
+    settle();
+    EXPECT_EQ(activeGrabs(), (std::vector<Reg>{{sig, 1, 98, 0}, {sig, 2, 98, optionMask}}));
+    EXPECT_EQ(loggedStartingWith(QStringLiteral("grabbed")), 2) << "F5's answers, then F7's; none for F6";
+    ASSERT_TRUE(keys.grabbed(98, 0, true));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press command"}));
 }

@@ -45,6 +45,19 @@ struct ScriptedRuntime final : VoiceActivityRuntime
     }
 };
 
+// Silero's file in `dir` (written or not) and the digest it is pinned to: its own or another's.
+std::pair<QString, QByteArray> modelFile(const test::TempDir &dir, bool written, bool rightDigest)
+{
+    const QString path = dir.filePath(QStringLiteral("silero.onnx"));
+    if (written) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            ADD_FAILURE() << "cannot write " << qPrintable(path);
+        f.write("weights");
+    }
+    return {path, QCryptographicHash::hash(rightDigest ? "weights" : "other", QCryptographicHash::Sha256).toHex()};
+}
+
 } // namespace
 
 TEST(SpeechDetector, EveryMissingOrBrokenModelFailsOpenWithAReason)
@@ -66,14 +79,7 @@ TEST(SpeechDetector, EveryMissingOrBrokenModelFailsOpenWithAReason)
     };
     for (const auto &row : rows) {
         test::TempDir dir;
-        const QString path = dir.filePath(QStringLiteral("silero.onnx"));
-        if (row.writeModel) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("weights");
-        }
-        const QByteArray digest
-            = QCryptographicHash::hash(row.rightDigest ? "weights" : "other", QCryptographicHash::Sha256).toHex();
+        const auto [path, digest] = modelFile(dir, row.writeModel, row.rightDigest);
         ScriptedRuntime runtime;
         runtime.unavailable = row.unavailable;
         runtime.throwOnLoad = row.throwOnLoad;
@@ -87,6 +93,57 @@ TEST(SpeechDetector, EveryMissingOrBrokenModelFailsOpenWithAReason)
         EXPECT_FALSE(log.messages().filter(QStringLiteral("VAD_DISABLED:")).isEmpty()) << row.name;
         EXPECT_TRUE(test::waitForTask(detector.containsSpeech(QList<float>(100, 0.0f))))
             << row.name << ": must fail open";
+    }
+    NeuralEngineAvailability::setAvailableForTesting(std::nullopt);
+}
+
+// Whichever call comes first loads the model and publishes what came of it; a prewarm after a first
+// decision names the same reason, not an earlier failure.
+TEST(SpeechDetector, TheFirstCallOfEitherKindPublishesTheLoad)
+{
+    NeuralEngineAvailability::setAvailableForTesting(false);
+    const QString missingLine
+        = QStringLiteral("VAD_DISABLED: bundled model not found — speech gating is OFF (fail-open)");
+    const struct
+    {
+        const char *model;
+        bool writeModel, rightDigest;
+        SpeechDetectorState::Bridge bridge;
+        std::optional<QString> reason;
+    } models[] = {
+        {"present", true, true, SpeechDetectorState::Bridge::ready, std::nullopt},
+        {"missing", false, true, SpeechDetectorState::Bridge::failed, QStringLiteral("bundled model not found")},
+        {"corrupt", true, false, SpeechDetectorState::Bridge::failed,
+         QStringLiteral("silero.onnx does not match its pinned SHA-256")},
+    };
+    for (const bool decideFirst : {true, false}) {
+        for (const auto &row : models) {
+            const std::string name
+                = std::string(decideFirst ? "containsSpeech first, " : "prewarm first, ") + row.model;
+            test::TempDir dir;
+            const auto [path, digest] = modelFile(dir, row.writeModel, row.rightDigest);
+            ScriptedRuntime runtime;
+            SpeechDetector detector(runtime, path, digest);
+            test::LogCapture log("com.quillstead.vad");
+            int published = 0;
+            QObject::connect(&detector, &SpeechDetector::stateChanged, [&] { ++published; });
+            if (decideFirst)
+                EXPECT_TRUE(test::waitForTask(detector.containsSpeech(QList<float>(100, 0.9f)))) << name;
+            else
+                detector.prewarm();
+            ASSERT_TRUE(test::processEventsUntil([&] { return detector.isModelReady() && published > 0; }, 3000))
+                << name;
+            // The other call, then time for anything it would publish.
+            if (decideFirst)
+                detector.prewarm();
+            else
+                test::waitForTask(detector.containsSpeech(QList<float>(100, 0.9f)));
+            test::processEventsUntil([] { return false; }, 50);
+            EXPECT_EQ(detector.state().bridge, row.bridge) << name;
+            EXPECT_EQ(detector.state().bridgeFailureReason, row.reason) << name;
+            EXPECT_EQ(log.messages().contains(missingLine), !row.writeModel) << name;
+            EXPECT_EQ(log.messages().filter(QStringLiteral("VAD_DISABLED:")).size(), row.reason ? 1 : 0) << name;
+        }
     }
     NeuralEngineAvailability::setAvailableForTesting(std::nullopt);
 }
