@@ -114,6 +114,15 @@ ChatMessage calendarOf(int bytes)
                                             });
 }
 
+// The purchase's label, the Drive summary and the Linear title are one-line fields a card shows whole
+// up to a bound.
+ChatMessage purchaseOf(int bytes)
+{
+    return changed<BrowserApprovalProposalPayload>(
+        firstOf(fixtures::purchaseApprovalStates()),
+        [&](BrowserApprovalProposalPayload &p) { p.label = hostileText(QStringLiteral("Seats"), bytes); });
+}
+
 ChatMessage attendeesOf(int count)
 {
     using Attendee = CalendarProposalPayload::Attendee;
@@ -226,6 +235,11 @@ void BM_HostileCalendar(benchmark::State &state)
 {
     drawRow(state, calendarOf(int(state.range(0))));
 }
+// range(0): bytes of the purchase's label.
+void BM_HostilePurchase(benchmark::State &state)
+{
+    drawRow(state, purchaseOf(int(state.range(0))));
+}
 // range(0): attendees, every one listed (they are never cut).
 void BM_HostileAttendees(benchmark::State &state)
 {
@@ -258,6 +272,7 @@ BENCHMARK(BM_HostileMail)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_HostileSlack)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileDraft)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileCalendar)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostilePurchase)->Arg(200)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileAttendees)->Arg(3)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileAttendeesScrolled)->Arg(3)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileApprovalItems)

@@ -11,6 +11,9 @@
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -324,12 +327,29 @@ QLabel *caption(const QString &text, QWidget *parent)
 QLabel *selectableText(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
                        QWidget *parent)
 {
-    auto *label = textLabel(text, font, colour, objectName, parent);
+    // A wrapped label lays its whole text out again for every width asked: a megabyte from a broken
+    // server would hold the window for seconds. What shows is bounded; the rest is copied from the menu.
+    constexpr qsizetype shownLimit = 4000;
+    const bool cut = text.size() > shownLimit;
+    QString shown = text;
+    if (cut) {
+        const qsizetype end = text.at(shownLimit - 1).isHighSurrogate() ? shownLimit - 1 : shownLimit;
+        shown = text.first(end) + u'\u2026';
+    }
+    auto *label = textLabel(shown, font, colour, objectName, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Nothing to select or to read out: no stop for the keyboard.
     if (text.isEmpty())
         label->setFocusPolicy(Qt::NoFocus);
+    if (cut) {
+        label->setToolTip(QStringLiteral("Shortened: right-click to copy the whole text"));
+        label->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto *copyWhole = new QAction(QStringLiteral("Copy whole text"), label);
+        QObject::connect(copyWhole, &QAction::triggered, label,
+                         [text] { QGuiApplication::clipboard()->setText(text); });
+        label->addAction(copyWhole);
+    }
     return label;
 }
 
