@@ -4,6 +4,7 @@
 #include "app/Main/Thread/BookingLinkPreview.h"
 #include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/EditCommit.h"
 #include "core/Chat/Presentation/MailCardRules.h"
 #include "core/Services/Async/Async.h"
@@ -328,15 +329,11 @@ QLabel *selectableText(const QString &text, const QFont &font, const QColor &col
                        QWidget *parent)
 {
     // A wrapped label lays its whole text out again for every width asked: a megabyte from a broken
-    // server would hold the window for seconds. What shows is bounded; the rest is copied from the menu.
-    constexpr qsizetype shownLimit = 4000;
-    const bool cut = text.size() > shownLimit;
-    QString shown = text;
-    if (cut) {
-        const qsizetype end = text.at(shownLimit - 1).isHighSurrogate() ? shownLimit - 1 : shownLimit;
-        shown = text.first(end) + u'\u2026';
-    }
-    auto *label = textLabel(shown, font, colour, objectName, parent);
+    // server would hold the window for seconds. What shows is a body's bounded head; the whole is
+    // copied from the menu.
+    const CardDisplayLimits::BodyHead head = CardDisplayLimits::bodyHead(text);
+    const bool cut = head.omitted > 0;
+    auto *label = textLabel(cut ? head.shown + u'\u2026' : text, font, colour, objectName, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Nothing to select or to read out: no stop for the keyboard.

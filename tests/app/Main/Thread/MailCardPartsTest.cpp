@@ -1,4 +1,5 @@
 #include "app/Main/Thread/MailCardParts.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "ui/DesignTokens.h"
 
 #include <QAction>
@@ -22,7 +23,7 @@ TEST(MailCardParts, AHugeFieldShowsABoundedPartAndCopiesWhole)
     };
     const QString huge = QString(1'000'000, u'x');
     // A cut that would fall inside a surrogate pair keeps the pair whole.
-    const QString emoji = QString::fromUcs4(std::u32string(3000, U'\U0001F600').data(), 3000);
+    const QString emoji = QString::fromUcs4(std::u32string(6000, U'\U0001F600').data(), 6000);
     const Row rows[] = {
         {"short", QStringLiteral("Buy 3 seats"), false},
         {"a megabyte", huge, true},
@@ -39,7 +40,7 @@ TEST(MailCardParts, AHugeFieldShowsABoundedPartAndCopiesWhole)
             EXPECT_TRUE(label->actions().isEmpty());
             continue;
         }
-        EXPECT_LE(label->text().size(), 4001);
+        EXPECT_LE(label->text().size(), CardDisplayLimits::bodyCharacters + 1);
         EXPECT_TRUE(label->text().endsWith(u'…'));
         EXPECT_FALSE(label->text().chopped(1).back().isHighSurrogate());
         EXPECT_TRUE(row.text.startsWith(label->text().chopped(1)));
