@@ -432,7 +432,8 @@ TEST(TaskResultCard, TitleSubtitleOrTheBody)
         TaskResultCard card(states[row.state].message);
         EXPECT_EQ(labelTexts(card, QStringLiteral("resultTitle")), row.title) << row.state;
         EXPECT_EQ(labelTexts(card, QStringLiteral("resultSubtitle")), row.subtitle) << row.state;
-        EXPECT_EQ(card.findChild<QWidget *>(QStringLiteral("outputPreview"))->height(), 220);
+        // No empty stand-in area for an output the card does not have: the eyebrow and the line.
+        EXPECT_LT(card.sizeHint().height(), 100) << row.state;
     }
     TaskResultPayload emptySubtitle{QStringLiteral("T"), QString(), std::nullopt};
     TaskResultCard card(fixtures::cardMessage(QStringLiteral("r"), emptySubtitle));
