@@ -93,6 +93,34 @@ std::unique_ptr<Card> shown(const ChatMessage &message)
 
 } // namespace
 
+TEST(CalendarCard, ItsTextsStartAtOneLeftEdge)
+{
+    auto card = shown<CalendarCard>(fixtures::calendarProposalStates().first().message);
+    card->resize(620, card->sizeHint().height());
+    QCoreApplication::processEvents();
+    const QImage picture = card->grab().toImage();
+    // Where the text's ink starts: the first column with dark pixels inside the text's own view.
+    const auto inkLeft = [&](const char *name) {
+        const QWidget *widget = card->findChild<QWidget *>(QString::fromLatin1(name));
+        if (!widget)
+            return -1;
+        if (const auto *row = widget->findChild<QWidget *>(QStringLiteral("rowText")))
+            widget = row;
+        const QRect area(widget->mapTo(card.get(), QPoint(0, 0)), widget->size());
+        const qreal scale = picture.devicePixelRatio();
+        for (int x = int(area.left() * scale); x < int(area.right() * scale); ++x)
+            for (int y = int(area.top() * scale); y < int(area.bottom() * scale); ++y)
+                if (qGray(picture.pixel(x, y)) < 170)
+                    return int(x / scale);
+        return -1;
+    };
+    const int title = inkLeft("calendarTitle");
+    ASSERT_GE(title, 0);
+    // Letters' side bearings differ by a point or two.
+    for (const char *name : {"calendarTime", "calendarAccount", "calendarAttendees", "calendarDescription"})
+        EXPECT_NEAR(inkLeft(name), title, 2) << name;
+}
+
 TEST(CalendarCard, EachStatusDrawsItsWordsAndActions)
 {
     const struct
