@@ -14,6 +14,7 @@
 #include "core/Services/Async/Completion.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/InkEdges.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingCardActions.h"
 #include "tests/support/WidgetTexts.h"
@@ -99,26 +100,20 @@ TEST(CalendarCard, ItsTextsStartAtOneLeftEdge)
     card->resize(620, card->sizeHint().height());
     QCoreApplication::processEvents();
     const QImage picture = card->grab().toImage();
-    // Where the text's ink starts: the first column with dark pixels inside the text's own view.
-    const auto inkLeft = [&](const char *name) {
+    // Where the text's ink starts, inside the text's own view (a row's text, not its symbol).
+    const auto textInk = [&](const char *name) {
         const QWidget *widget = card->findChild<QWidget *>(QString::fromLatin1(name));
         if (!widget)
             return -1;
         if (const auto *row = widget->findChild<QWidget *>(QStringLiteral("rowText")))
             widget = row;
-        const QRect area(widget->mapTo(card.get(), QPoint(0, 0)), widget->size());
-        const qreal scale = picture.devicePixelRatio();
-        for (int x = int(area.left() * scale); x < int(area.right() * scale); ++x)
-            for (int y = int(area.top() * scale); y < int(area.bottom() * scale); ++y)
-                if (qGray(picture.pixel(x, y)) < 170)
-                    return int(x / scale);
-        return -1;
+        return inkLeft(picture, *card, *widget);
     };
-    const int title = inkLeft("calendarTitle");
+    const int title = textInk("calendarTitle");
     ASSERT_GE(title, 0);
     // Letters' side bearings differ by a point or two.
     for (const char *name : {"calendarTime", "calendarAccount", "calendarAttendees", "calendarDescription"})
-        EXPECT_NEAR(inkLeft(name), title, 2) << name;
+        EXPECT_NEAR(textInk(name), title, 2) << name;
 }
 
 TEST(CalendarCard, EachStatusDrawsItsWordsAndActions)
