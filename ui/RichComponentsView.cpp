@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace quillstead {
 
 namespace {
@@ -164,15 +166,17 @@ private:
     bool m_border;
 };
 
-// The place's location as a still tile: no map view is available, so a pin over a faint grid with
-// the coordinates. It ignores the pointer.
+// The place's location as a still tile: no map view is available, so a pin over a faint grid, with
+// the place's name under it as a map's marker has it, and where it is. It ignores the pointer.
 class PlaceTile : public QWidget
 {
 public:
     explicit PlaceTile(const RichPlace &place)
-        : m_coordinates(QStringLiteral("%1, %2").arg(*place.lat, 0, 'f', 4).arg(*place.lng, 0, 'f', 4))
+        : m_name(place.name)
+        , m_coordinates(RichComponentsView::coordinatesText(*place.lat, *place.lng))
     {
         setObjectName(QStringLiteral("placeMap"));
+        setAccessibleName(m_name.isEmpty() ? m_coordinates : m_name + QStringLiteral(", ") + m_coordinates);
         setFixedHeight(RichComponentsView::placeMapHeight);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
@@ -193,19 +197,37 @@ protected:
             painter.drawLine(x, 0, x, height());
         for (int y = 12; y < height(); y += 24)
             painter.drawLine(0, y, width(), y);
-        const QRectF pin(width() / 2.0 - 14, height() / 2.0 - 26, 28, 28);
+        const QRectF pin(width() / 2.0 - 14, height() / 2.0 - 34, 28, 28);
         SymbolGlyphs::draw(painter, pin, u"mappin.and.ellipse", 24, AppColor::accent());
+        const QRectF nameBox(8, height() / 2.0 - 4, width() - 16, 18);
+        painter.setPen(AppColor::fg());
+        painter.setFont(m_nameFont);
+        painter.drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop,
+                         QFontMetrics(m_nameFont).elidedText(m_name, Qt::ElideRight, int(nameBox.width())));
         painter.setPen(AppColor::muted());
         painter.setFont(m_font);
-        painter.drawText(QRectF(0, height() / 2.0 + 6, width(), 16), Qt::AlignHCenter | Qt::AlignTop, m_coordinates);
+        painter.drawText(QRectF(0, height() / 2.0 + 16, width(), 16), Qt::AlignHCenter | Qt::AlignTop, m_coordinates);
     }
 
 private:
+    QString m_name;
     QString m_coordinates;
+    QFont m_nameFont = AppFont::system(12, QFont::DemiBold);
     QFont m_font = AppFont::geistMono(10);
 };
 
 } // namespace
+
+QString RichComponentsView::coordinatesText(double lat, double lng)
+{
+    // Rounded first, so a hair south of the equator reads "0.00° N", not "0.00° S".
+    const auto part = [](double value, QChar positive, QChar negative) {
+        const double rounded = std::round(value * 100) / 100;
+        return QString::number(std::abs(rounded), 'f', 2) + QStringLiteral("\u00b0 ")
+            + (rounded < 0 ? negative : positive);
+    };
+    return part(lat, u'N', u'S') + QStringLiteral(", ") + part(lng, u'E', u'W');
+}
 
 RichComponentsView::RichComponentsView(QList<RichComponent> components, ImageBuilder image, bool offersMaps,
                                        QWidget *parent)

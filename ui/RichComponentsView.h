@@ -29,6 +29,9 @@ public:
 
     const QList<RichComponent> &components() const { return m_components; }
 
+    // A place's position as a person reads it: "52.52° N, 13.41° E".
+    static QString coordinatesText(double lat, double lng);
+
 Q_SIGNALS:
     void openMapsRequested(const quillstead::RichPlace &place);
 

@@ -169,5 +169,31 @@ TEST_F(RichComponentsViewTest, PlacesShowAMapOnlyWithBothCoordinatesAndOfferMaps
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(offering.get()));
 }
 
+TEST_F(RichComponentsViewTest, WhatAPlaceAndItsPicturesShowIsForAPersonNotAnId)
+{
+    const auto view = make(fixtures::richComponents(), false);
+    // A picture is the picture: the file id it was fetched by is never written on it.
+    for (const QLabel *label : view->findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().startsWith(QStringLiteral("file-"))) << label->text().toStdString();
+
+    auto *map = view->findChild<QWidget *>(QStringLiteral("placeMap"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->accessibleName(), QStringLiteral("The Larder, 45.52\u00b0 N, 122.68\u00b0 W"));
+
+    const struct
+    {
+        double lat;
+        double lng;
+        const char *shown;
+    } rows[] = {
+        {52.52, 13.405, "52.52\u00b0 N, 13.41\u00b0 E"},
+        {-33.8688, 151.2093, "33.87\u00b0 S, 151.21\u00b0 E"},
+        {45.5231, -122.6765, "45.52\u00b0 N, 122.68\u00b0 W"},
+        {-0.001, -0.001, "0.00\u00b0 N, 0.00\u00b0 E"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(RichComponentsView::coordinatesText(row.lat, row.lng), QString::fromUtf8(row.shown)) << row.shown;
+}
+
 } // namespace
 } // namespace quillstead

@@ -7,6 +7,7 @@
 #include "app/Main/Thread/ReminderCard.h"
 #include "app/Main/Thread/TaskResultCard.h"
 #include "tools/gallery/GalleryRegistry.h"
+#include "tools/gallery/InertCardActions.h"
 #include "tools/gallery/fixtures/NeverEnding.h"
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
 #include "ui/DesignTokens.h"
@@ -39,7 +40,9 @@ void addStates(GalleryRegistry &registry, const QString &view, const QList<fixtu
 {
     for (const fixtures::NamedMessage &state : states) {
         const ChatMessage message = state.message;
-        registry.add(view, state.name, 620, [message] { return framed(new Card(message)); });
+        registry.add(view, state.name, 620, [message] {
+            return framed(cardOrNotice(message, [](const ChatMessage &shown) { return new Card(shown); }));
+        });
     }
 }
 

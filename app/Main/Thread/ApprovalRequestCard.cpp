@@ -193,6 +193,8 @@ QWidget *ApprovalRequestCard::itemRow(const ApprovalRequestPayload::Item &item, 
                                  QStringLiteral("decisionGlyph"), panel);
     decision->setAccessibleName(rawValue(item.decision));
     header->addWidget(decision, 0, Qt::AlignTop);
+    // What sits below the title starts where the title does.
+    const int textIndent = decision->sizeHint().width() + header->spacing();
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
@@ -252,20 +254,32 @@ QWidget *ApprovalRequestCard::itemRow(const ApprovalRequestPayload::Item &item, 
         auto *fields = new QWidget(panel);
         fields->setObjectName(QStringLiteral("itemFields"));
         auto *fieldColumn = new QVBoxLayout(fields);
-        fieldColumn->setContentsMargins(20, 0, 0, 0);
+        fieldColumn->setContentsMargins(textIndent, 0, 0, 0);
         fieldColumn->setSpacing(8);
         for (const ApprovalRequestPayload::Field &field : item.fields)
             fieldColumn->addWidget(fieldView(item, field, editable, fields));
         column->addWidget(fields);
-    } else if (const std::optional<QString> preview = ApprovalCardRules::previewLine(m_edits, item)) {
-        auto *line = new LineLimitedText(panel);
-        line->setObjectName(QStringLiteral("itemPreview"));
+    } else if (const std::optional<ApprovalCardRules::Preview> preview
+               = ApprovalCardRules::previewLine(m_edits, item)) {
+        auto *holder = new QWidget(panel);
+        holder->setObjectName(QStringLiteral("itemPreview"));
+        auto *previewRow = new QHBoxLayout(holder);
+        previewRow->setContentsMargins(0, 0, 0, 0);
+        previewRow->setSpacing(6);
+        previewRow->addWidget(textLabel(preview->label, AppFont::geistMono(10), AppColor::muted(),
+                                        QStringLiteral("previewLabel"), holder),
+                              0, Qt::AlignVCenter);
+        auto *line = new LineLimitedText(holder);
+        line->setObjectName(QStringLiteral("previewText"));
         line->setTextFont(AppFont::geist(11.5));
         line->setColour(AppColor::fgSoft());
         line->setMaximumLines(1);
-        line->setText(*preview);
-        line->setContentsMargins(20, 0, 0, 0);
-        column->addWidget(line);
+        line->setText(preview->text);
+        previewRow->addWidget(line, 1);
+        auto *indented = new QHBoxLayout;
+        indented->setContentsMargins(textIndent, 0, 0, 0);
+        indented->addWidget(holder);
+        column->addLayout(indented);
     }
     return panel;
 }

@@ -70,6 +70,9 @@ void CalendarCard::fill()
                             rejected ? AppColor::muted() : AppColor::fg(), QStringLiteral("calendarTitle"), host);
     title->setWordWrap(true);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The title and the description start where the rows' texts do, right of their symbols.
+    const int textIndent = rowSymbolWidth + 8;
+    title->setContentsMargins(textIndent, 0, 0, 0);
     body->addWidget(title);
 
     const QString range = payload
@@ -83,7 +86,7 @@ void CalendarCard::fill()
                                   1));
     if (payload && !payload->attendees.isEmpty()) {
         QWidget *attendees = symbolRow(QStringLiteral("person.2"), QString(), AppFont::geist(12), AppColor::fgSoft(),
-                                       QStringLiteral("calendarAttendees"), host, 6);
+                                       QStringLiteral("calendarAttendees"), host);
         // Wrapped between attendees: a list of thousands is measured once, not shaped at every width.
         auto *text = attendees->findChild<LineLimitedText *>();
         text->setItems(attendeeEntries(payload->attendees), attendeeSeparator);
@@ -96,8 +99,13 @@ void CalendarCard::fill()
         description->setTextFont(AppFont::geist(12.5));
         description->setColour(AppColor::muted());
         description->setMaximumLines(3);
-        description->setContentsMargins(0, 2, 0, 0);
-        body->addWidget(description);
+        // The text view paints from its own left edge: the holder gives the indent.
+        auto *indented = new QWidget(host);
+        auto *indent = new QHBoxLayout(indented);
+        indent->setContentsMargins(textIndent, 2, 0, 0);
+        description->setParent(indented);
+        indent->addWidget(description);
+        body->addWidget(indented);
     }
     addErrorRow(payload ? payload->errorMessage : std::nullopt, rejected);
     if (!payload)

@@ -173,14 +173,15 @@ void DraftCard::fill(QVBoxLayout *body)
                                      CardHue::draft(), sent, std::nullopt},
                                     host));
 
-    auto *recipientLine = new QWidget(host); // parent: the skin
-    recipientLine->setObjectName(QStringLiteral("recipientLine"));
-    auto *line = new QHBoxLayout(recipientLine);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-    line->addWidget(textLabel(QStringLiteral("To"), AppFont::geist(11.5), AppColor::muted(), QStringLiteral("toLabel"),
-                              recipientLine));
+    // Without a readable payload there is nobody to name: the warning below says so.
     if (draft) {
+        auto *recipientLine = new QWidget(host); // parent: the skin
+        recipientLine->setObjectName(QStringLiteral("recipientLine"));
+        auto *line = new QHBoxLayout(recipientLine);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        line->addWidget(textLabel(QStringLiteral("To"), AppFont::geist(11.5), AppColor::muted(),
+                                  QStringLiteral("toLabel"), recipientLine));
         QColor border = AppColor::warnFg();
         border.setAlphaF(0.6);
         auto *chip = new RoundedPanel(AppColor::soft(), 9, unverified ? border : AppColor::hairline(), recipientLine);
@@ -198,9 +199,9 @@ void DraftCard::fill(QVBoxLayout *body)
                                                           QStringLiteral("recipientHandle"), recipientLine);
             line->addWidget(shown, 1);
         }
+        line->addStretch();
+        body->addWidget(recipientLine);
     }
-    line->addStretch();
-    body->addWidget(recipientLine);
     if (!draft && !sent)
         body->addWidget(
             MailCardParts::warning(MailCardCopy::unreadableDraftWarning, QStringLiteral("unreadableWarning"), host));

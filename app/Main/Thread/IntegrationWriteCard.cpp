@@ -58,6 +58,23 @@ QWidget *requestBody(const QString &text, QWidget *parent)
     return scroll;
 }
 
+// The method and path, `inset` in from the parent's edge; the path wraps anywhere and is never cut.
+QWidget *requestLine(const IntegrationWritePayload &write, int inset, QWidget *parent)
+{
+    auto *request = new QWidget(parent); // parent: the caller's
+    request->setObjectName(QStringLiteral("requestLine"));
+    auto *requestRow = new QHBoxLayout(request);
+    requestRow->setContentsMargins(inset, 0, 0, 0);
+    requestRow->setSpacing(6);
+    requestRow->addWidget(MailCardParts::wrappedText(write.method, AppFont::geistMono(10), CardHue::integration(),
+                                                     QStringLiteral("requestMethod"), request),
+                          0, Qt::AlignTop);
+    requestRow->addWidget(
+        limitedText(write.path, AppFont::geistMono(11), AppColor::muted(), 0, QStringLiteral("requestPath"), request),
+        1);
+    return request;
+}
+
 } // namespace
 
 IntegrationWriteCard::IntegrationWriteCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
@@ -81,8 +98,10 @@ QWidget *IntegrationWriteCard::requestFacts(const IntegrationWritePayload &write
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(12, 0, 0, 0);
     column->setSpacing(4);
-    const QList<IntegrationWriteFacts::Fact> facts
-        = IntegrationWriteFacts::facts(write.bodyJson, IntegrationWriteFacts::maxFacts);
+    const bool summarised = !write.summary.trimmed().isEmpty();
+    const QList<IntegrationWriteFacts::Fact> facts = summarised
+        ? QList<IntegrationWriteFacts::Fact>()
+        : IntegrationWriteFacts::facts(write.bodyJson, IntegrationWriteFacts::maxFacts);
     if (!facts.isEmpty()) {
         auto *rows = new QWidget(holder);
         rows->setObjectName(QStringLiteral("factRows"));
@@ -106,7 +125,7 @@ QWidget *IntegrationWriteCard::requestFacts(const IntegrationWritePayload &write
         column->addWidget(rows);
     }
     const std::optional<QString> pretty = IntegrationWriteFacts::prettyBody(write.bodyJson);
-    if (pretty) {
+    if (pretty || summarised) {
         auto *toggle = new PlainTextButton(
             m_showRequest ? QStringLiteral("Hide full request") : QStringLiteral("Show full request"),
             {AppFont::geist(11),
@@ -128,7 +147,9 @@ QWidget *IntegrationWriteCard::requestFacts(const IntegrationWritePayload &write
         });
         m_toggle = toggle;
         column->addWidget(toggle, 0, Qt::AlignLeft);
-        if (m_showRequest) {
+        if (m_showRequest && summarised)
+            column->addWidget(requestLine(write, 0, holder)); // the holder is inset already
+        if (m_showRequest && pretty) {
             // A hostile body of megabytes takes seconds to lay out: the box shows a bounded head.
             const CardDisplayLimits::BodyHead head = CardDisplayLimits::bodyHead(*pretty);
             m_request = requestBody(head.shown, holder);
@@ -137,7 +158,7 @@ QWidget *IntegrationWriteCard::requestFacts(const IntegrationWritePayload &write
                 column->addWidget(CardOverflow::omittedCaption(head.omitted, holder));
         }
     }
-    if (facts.isEmpty() && !pretty) {
+    if (facts.isEmpty() && !pretty && !summarised) {
         delete holder;
         return nullptr;
     }
@@ -176,19 +197,9 @@ void IntegrationWriteCard::fill(QVBoxLayout *body)
                                                                           QStringLiteral("writeSummary"), nullptr),
                                             bar, 10, content));
 
-    // The path wraps anywhere; it is never cut.
-    auto *request = new QWidget(content);
-    request->setObjectName(QStringLiteral("requestLine"));
-    auto *requestRow = new QHBoxLayout(request);
-    requestRow->setContentsMargins(12, 0, 0, 0);
-    requestRow->setSpacing(6);
-    requestRow->addWidget(MailCardParts::wrappedText(write->method, AppFont::geistMono(10), CardHue::integration(),
-                                                     QStringLiteral("requestMethod"), request),
-                          0, Qt::AlignTop);
-    requestRow->addWidget(
-        limitedText(write->path, AppFont::geistMono(11), AppColor::muted(), 0, QStringLiteral("requestPath"), request),
-        1);
-    column->addWidget(request);
+    // A summary says what the write does; the request it sends waits behind the toggle.
+    if (write->summary.trimmed().isEmpty())
+        column->addWidget(requestLine(*write, 12, content));
     if (QWidget *facts = requestFacts(*write, content))
         column->addWidget(facts);
     if (write->errorMessage)

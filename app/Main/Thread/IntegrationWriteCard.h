@@ -1,8 +1,9 @@
 #pragma once
 
 // The integration write card: one HTTP request the assistant wants to send through a connection the
-// user made. Names the connection, shows the method and path, the assistant's summary, the first
-// top-level fields of the body and, on request, the whole body; nothing is sent before Approve.
+// user made. Names the connection and shows the assistant's summary, with the method, path and whole
+// body on request; without a summary, the method and path and the first top-level fields of the body
+// stand in for it. Nothing is sent before Approve.
 
 #include "app/Main/Thread/OneStepProposalCard.h"
 #include "core/Chat/Payloads/IntegrationPayloads.h"

@@ -34,33 +34,37 @@ void LinearIssueCard::fill(QVBoxLayout *body)
         new CardEyebrow({QString(), QStringLiteral("Linear"), LinearCardRules::statusText(issue), CardHue::linear(),
                          status == ProposalStatus::applied || rejected, BrandGlyph::linear},
                         host));
+    // One left edge for every text: the title's bar and the rows' symbols share the gutter before it.
+    constexpr int symbolWidth = 14;
+    constexpr int symbolGap = 6;
+    constexpr int textIndent = symbolWidth + symbolGap;
     body->addWidget(MailCardParts::barredTitle(issue ? issue->title : QStringLiteral("Linear issue"), CardHue::linear(),
-                                               rejected, QStringLiteral("linearTitle"), host));
+                                               rejected, QStringLiteral("linearTitle"), host, textIndent - 2));
     if (!issue)
         return;
 
     // The scope and account rows wrap; neither is ever cut.
-    QWidget *scope = MailCardParts::detailLine(QStringLiteral("square.grid.2x2"), LinearIssuePlan::scopeLabel(*issue),
-                                               AppFont::geist(12), 6, QStringLiteral("scopeRow"), host);
-    scope->setContentsMargins(12, 0, 0, 0);
-    body->addWidget(scope);
+    body->addWidget(MailCardParts::detailLine(QStringLiteral("square.grid.2x2"), LinearIssuePlan::scopeLabel(*issue),
+                                              AppFont::geist(12), symbolGap, QStringLiteral("scopeRow"), host,
+                                              symbolWidth));
     if (issue->description && !issue->description->isEmpty()) {
-        auto *description = new LineLimitedText(host);
+        // The text view paints from its own left edge: the holder gives the indent.
+        auto *indented = new QWidget(host);
+        auto *indent = new QHBoxLayout(indented);
+        indent->setContentsMargins(textIndent, 0, 0, 0);
+        auto *description = new LineLimitedText(indented);
         description->setObjectName(QStringLiteral("linearDescription"));
         description->setTextFont(AppFont::geist(12));
         description->setColour(AppColor::muted());
         description->setMaximumLines(4);
         description->setText(*issue->description);
-        description->setContentsMargins(12, 0, 0, 0);
-        body->addWidget(description);
+        indent->addWidget(description);
+        body->addWidget(indented);
     }
-    if (issue->account && !issue->account->isEmpty()) {
-        QWidget *account
-            = MailCardParts::detailLine(QStringLiteral("person.crop.circle"), QStringLiteral("in ") + *issue->account,
-                                        AppFont::geist(12.5), 8, QStringLiteral("accountRow"), host);
-        account->setContentsMargins(12, 0, 0, 0);
-        body->addWidget(account);
-    }
+    if (issue->account && !issue->account->isEmpty())
+        body->addWidget(MailCardParts::detailLine(QStringLiteral("person.crop.circle"),
+                                                  QStringLiteral("in ") + *issue->account, AppFont::geist(12.5),
+                                                  symbolGap, QStringLiteral("accountRow"), host, symbolWidth));
     if (issue->errorMessage)
         body->addWidget(CardStatusRow::failed(*issue->errorMessage, host));
 

@@ -404,29 +404,34 @@ QLabel *wrappedText(const QString &text, const QFont &font, const QColor &colour
     return wrappedTextLabel(text, font, colour, objectName, parent);
 }
 
-QWidget *barredTitle(const QString &text, const QColor &hue, bool rejected, const QString &objectName, QWidget *parent)
+QWidget *barredTitle(const QString &text, const QColor &hue, bool rejected, const QString &objectName, QWidget *parent,
+                     int gap)
 {
     QFont font = AppFont::geist(14, QFont::Medium);
     font.setStrikeOut(rejected);
     QLabel *label = selectableText(text, font, rejected ? AppColor::muted() : AppColor::fg(), objectName, nullptr);
     QColor bar = hue;
     bar.setAlphaF(0.55);
-    QWidget *holder = barred(label, bar, 12, parent);
+    QWidget *holder = barred(label, bar, gap, parent);
     holder->setContentsMargins(0, 0, 2, 0);
     return holder;
 }
 
 QWidget *detailLine(const QString &symbol, const QString &text, const QFont &font, int spacing,
-                    const QString &objectName, QWidget *parent)
+                    const QString &objectName, QWidget *parent, int symbolWidth)
 {
     auto *row = new QWidget(parent); // parent: the caller's
     row->setObjectName(objectName);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    layout->addWidget(textLabel(SymbolGlyphs::text(symbol), SymbolGlyphs::font(11), AppColor::muted(),
-                                QStringLiteral("detailSymbol"), row),
-                      0, Qt::AlignTop);
+    QLabel *glyph = textLabel(SymbolGlyphs::text(symbol), SymbolGlyphs::font(11), AppColor::muted(),
+                              QStringLiteral("detailSymbol"), row);
+    if (symbolWidth > 0) {
+        glyph->setFixedWidth(symbolWidth);
+        glyph->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
+    layout->addWidget(glyph, 0, Qt::AlignTop);
     layout->addWidget(selectableText(text, font, AppColor::fgSoft(), QStringLiteral("detailText"), row), 1);
     return row;
 }

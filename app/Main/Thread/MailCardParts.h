@@ -161,10 +161,14 @@ CardButton *primary(const QString &text, const QString &symbol, qreal symbolSize
 CardButton *ghost(const QString &text, QWidget *parent);
 // The main line of a proposal card (Geist 14 medium, selectable, wrapped) with the hue bar at 55 %
 // down its leading edge; muted and struck through once rejected.
-QWidget *barredTitle(const QString &text, const QColor &hue, bool rejected, const QString &objectName, QWidget *parent);
+// `gap` is the room between the bar and the text.
+QWidget *barredTitle(const QString &text, const QColor &hue, bool rejected, const QString &objectName, QWidget *parent,
+                     int gap = 12);
 // A detail line: the symbol at 11 points in the muted colour, then the text, wrapped (never cut).
+// With a `symbolWidth`, the symbol is centred in that fixed width, so the texts of several lines
+// start at one x.
 QWidget *detailLine(const QString &symbol, const QString &text, const QFont &font, int spacing,
-                    const QString &objectName, QWidget *parent);
+                    const QString &objectName, QWidget *parent, int symbolWidth = 0);
 // "Discarded" in place of a discarded card's buttons.
 QLabel *discardedText(QWidget *parent);
 

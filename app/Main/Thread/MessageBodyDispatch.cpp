@@ -9,6 +9,7 @@
 #include "app/Main/Thread/SentPill.h"
 #include "app/Main/Thread/SlackCard.h"
 #include "app/Main/Thread/ThreadViewParts.h"
+#include "app/Main/Thread/UnreadableCardNotice.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Transport/SteeringMessage.h"
 #include "core/Services/Coding/WireEnum.h"
@@ -25,14 +26,6 @@
 namespace quillstead {
 
 namespace MessageBodyDispatch {
-
-namespace {
-
-struct KindLook
-{
-    const char *icon;
-    const QColor &(*hue)();
-};
 
 KindLook lookOf(MessageKind kind)
 {
@@ -71,6 +64,8 @@ KindLook lookOf(MessageKind kind)
     }
     return {"checklist", CardHue::task};
 }
+
+namespace {
 
 QWidget *placeholder(const MessageBodyInputs &in, QWidget *parent)
 {
@@ -154,6 +149,8 @@ const std::array<Factory, kindCount> &factories()
 
 QWidget *bodyContent(const MessageBodyInputs &inputs, QWidget *parent)
 {
+    if (UnreadableCardNotice::replacesCard(inputs.message))
+        return new UnreadableCardNotice(inputs.message.resolvedKind(), parent); // parent: the caller's
     return factories().at(std::size_t(inputs.message.resolvedKind()))(inputs, parent);
 }
 

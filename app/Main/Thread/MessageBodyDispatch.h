@@ -50,6 +50,14 @@ void addScheduleCards(std::array<Factory, kindCount> &table);
 void addApprovalCards(std::array<Factory, kindCount> &table);
 QWidget *bodyContent(const MessageBodyInputs &inputs, QWidget *parent);
 
+// The icon and hue a kind's cards are drawn in.
+struct KindLook
+{
+    const char *icon;
+    const QColor &(*hue)();
+};
+KindLook lookOf(MessageKind kind);
+
 // The placeholder: an eyebrow naming the kind, its payload's status.
 QWidget *placeholderCard(const ChatMessage &message, QWidget *parent);
 // "pending", "applied"…, "no payload" or "unreadable payload".

@@ -12,6 +12,7 @@
 #include "app/Main/Thread/MessageCopyText.h"
 #include "app/Main/Thread/MessageRowRules.h"
 #include "app/Main/Thread/PolicyPreflightGate.h"
+#include "app/Main/Thread/UnreadableCardNotice.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "core/Actions/ActionTags/MessageSanitizer.h"
 #include "core/Actions/ActionTags/StreamingTags.h"
@@ -286,7 +287,9 @@ void MessageRow::buildHeader()
 void MessageRow::refreshBody()
 {
     auto *card = qobject_cast<MessageCard *>(m_body);
-    if (card && card->kind() == m_state.message.resolvedKind()) {
+    // A card never shows a payload it cannot read: the notice takes its place.
+    if (card && card->kind() == m_state.message.resolvedKind()
+        && !UnreadableCardNotice::replacesCard(m_state.message)) {
         card->setMessage(m_state.message, m_state.thread);
         m_gate->setMessage(m_state.message);
         return;

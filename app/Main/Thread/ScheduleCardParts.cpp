@@ -28,9 +28,11 @@ QWidget *symbolRow(const QString &symbol, const QString &text, const QFont &font
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    layout->addWidget(textLabel(SymbolGlyphs::text(symbol), SymbolGlyphs::font(11), AppColor::muted(),
-                                QStringLiteral("rowSymbol"), row),
-                      0, Qt::AlignTop);
+    QLabel *glyph = textLabel(SymbolGlyphs::text(symbol), SymbolGlyphs::font(11), AppColor::muted(),
+                              QStringLiteral("rowSymbol"), row);
+    glyph->setFixedWidth(rowSymbolWidth);
+    glyph->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    layout->addWidget(glyph, 0, Qt::AlignTop);
     auto *label = new LineLimitedText(row);
     label->setObjectName(QStringLiteral("rowText"));
     label->setText(text);

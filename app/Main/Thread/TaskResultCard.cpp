@@ -7,40 +7,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace quillstead {
-
-namespace {
-
-// 220 high, soft, radius 8, "OUTPUT PREVIEW" in its middle; shows nothing of the result.
-class OutputPreviewArea : public QWidget
-{
-public:
-    explicit OutputPreviewArea(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("outputPreview"));
-        setFixedHeight(220);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::soft());
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        painter.setPen(AppColor::muted2());
-        painter.setFont(trackedMono(10.5, 0.4));
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("OUTPUT PREVIEW"));
-    }
-};
-
-} // namespace
 
 TaskResultCard::TaskResultCard(const ChatMessage &message, QWidget *parent)
     : MessageCard(MessageKind::taskResult, parent)
@@ -53,7 +22,6 @@ TaskResultCard::TaskResultCard(const ChatMessage &message, QWidget *parent)
     skin->body()->setSpacing(11);
     skin->body()->addWidget(new CardEyebrow(
         {QStringLiteral("sparkles"), QStringLiteral("Result"), std::nullopt, CardHue::task(), false}, skin));
-    skin->body()->addWidget(new OutputPreviewArea(skin));
     fill(message);
 }
 

@@ -7,8 +7,8 @@
 
 namespace quillstead {
 
-// The outcome of a task: a "Result" eyebrow, the output preview area and the result's title and
-// subtitle (the message's body when the payload is unreadable). Read-only.
+// The outcome of a task: a "Result" eyebrow and the result's title and subtitle (the message's body
+// when the payload is unreadable). Read-only; nothing of the output itself reaches the client.
 class TaskResultCard : public MessageCard
 {
     Q_OBJECT

@@ -52,12 +52,14 @@ QString ApprovalCardRules::shownValue(const Edits &edits, const QString &itemId,
     return field.value;
 }
 
-std::optional<QString> ApprovalCardRules::previewLine(const Edits &edits, const ApprovalRequestPayload::Item &item)
+std::optional<ApprovalCardRules::Preview> ApprovalCardRules::previewLine(const Edits &edits,
+                                                                         const ApprovalRequestPayload::Item &item)
 {
+    const QString subtitle = item.subtitle.value_or(QString()).trimmed();
     for (const ApprovalRequestPayload::Field &field : item.fields) {
         const QString trimmed = shownValue(edits, item.id, field).trimmed();
-        if (!trimmed.isEmpty())
-            return QString(trimmed).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (!trimmed.isEmpty() && trimmed != subtitle)
+            return Preview{field.label, QString(trimmed).replace(QLatin1Char('\n'), QLatin1Char(' '))};
     }
     return std::nullopt;
 }

@@ -25,7 +25,15 @@ QString confirmLabel(const ApprovalRequestPayload &payload);
 QString appliedSummary(const ApprovalRequestPayload &payload);
 // The typed text for the item's field when there is one, else the stored value.
 QString shownValue(const Edits &edits, const QString &itemId, const ApprovalRequestPayload::Field &field);
-// The first field whose shown value is not blank, trimmed, its newlines as blanks; none when all are blank.
-std::optional<QString> previewLine(const Edits &edits, const ApprovalRequestPayload::Item &item);
+// A closed item's one line: a field's label and its shown value.
+struct Preview
+{
+    QString label;
+    QString text;
+};
+// The first field whose shown value is not blank and not the item's subtitle already, trimmed, its
+// newlines as blanks, with the field's label (a bare "$120" says nothing of what it is); none when
+// no field is left.
+std::optional<Preview> previewLine(const Edits &edits, const ApprovalRequestPayload::Item &item);
 
 } // namespace quillstead::ApprovalCardRules

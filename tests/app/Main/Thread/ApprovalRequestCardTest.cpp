@@ -2,6 +2,9 @@
 #include "app/Main/Thread/CardStatusRows.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
 
+#include "ui/LineLimitedText.h"
+
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -164,6 +167,51 @@ TEST_F(ApprovalRequestCardTest, AnOpenItemStaysOpenAndReadOnlyOnceHandedOff)
     EXPECT_EQ(card->expandedItemId(), QStringLiteral("a"));
     EXPECT_FALSE(card->fieldEditor(QStringLiteral("a"), QStringLiteral("Email")));
     EXPECT_TRUE(labelTexts(*card, QStringLiteral("fieldValue")).contains(QStringLiteral("a@example.com")));
+}
+
+TEST_F(ApprovalRequestCardTest, AClosedRowNamesItsFieldOnceAndSharesTheTitlesLeftEdge)
+{
+    const Item refund{QStringLiteral("r"),
+                      QStringLiteral("Refund Ana"),
+                      QStringLiteral("ana@example.com"),
+                      {Field{QStringLiteral("Email"), QStringLiteral("ana@example.com"), false, true},
+                       Field{QStringLiteral("Amount"), QStringLiteral("$120"), false, true}},
+                      Decision::pending};
+    const Item invite{QStringLiteral("i"),
+                      QStringLiteral("Invite Ben"),
+                      QStringLiteral("ben@example.com"),
+                      {Field{QStringLiteral("Email"), QStringLiteral("ben@example.com"), false, true}},
+                      Decision::pending};
+    make(request({refund, invite}));
+    card->show();
+    QCoreApplication::processEvents();
+    const QList<QWidget *> rows = card->findChildren<QWidget *>(QStringLiteral("approvalItem"));
+    ASSERT_EQ(rows.size(), 2);
+    const auto rowTexts = [](const QWidget *row) {
+        QStringList texts = labelTexts(*row);
+        for (const LineLimitedText *text : row->findChildren<LineLimitedText *>())
+            texts << text->text();
+        return texts;
+    };
+    // The amount with its label; the address that is the subtitle already is not shown again.
+    EXPECT_TRUE(rowTexts(rows[0]).contains(QStringLiteral("Amount"))) << rowTexts(rows[0]).join(u'|').toStdString();
+    EXPECT_TRUE(rowTexts(rows[0]).contains(QStringLiteral("$120")));
+    EXPECT_EQ(rowTexts(rows[0]).count(QStringLiteral("ana@example.com")), 1);
+    EXPECT_EQ(rowTexts(rows[1]).count(QStringLiteral("ben@example.com")), 1);
+
+    const auto leftIn = [&](const QWidget *widget) { return widget->mapTo(rows[0], QPoint(0, 0)).x(); };
+    const QWidget *title = rows[0]->findChild<QLabel *>(QStringLiteral("itemTitle"));
+    const QWidget *preview = rows[0]->findChild<QWidget *>(QStringLiteral("itemPreview"));
+    ASSERT_TRUE(title && preview);
+    EXPECT_EQ(leftIn(preview), leftIn(title));
+
+    click(card->rowButton(QStringLiteral("r"), QStringLiteral("open")));
+    QCoreApplication::processEvents();
+    const QWidget *openRow = card->findChildren<QWidget *>(QStringLiteral("approvalItem")).first();
+    const QWidget *openTitle = openRow->findChild<QLabel *>(QStringLiteral("itemTitle"));
+    const QWidget *fieldLabel = openRow->findChild<QLabel *>(QStringLiteral("fieldLabel"));
+    ASSERT_TRUE(openTitle && fieldLabel);
+    EXPECT_EQ(fieldLabel->mapTo(openRow, QPoint(0, 0)).x(), openTitle->mapTo(openRow, QPoint(0, 0)).x());
 }
 
 TEST_F(ApprovalRequestCardTest, DiscardedFailedAndUnreadableLooks)

@@ -12,6 +12,7 @@
 #include "app/Main/Thread/MessageRow.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Main/Thread/ThreadPaneBinder.h"
+#include "app/Main/Thread/UnreadableCardNotice.h"
 #include "tests/app/Chat/ChatEndToEndFixture.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
 #include "tools/devbackend/BookingRoutes.h"
@@ -265,6 +266,10 @@ TEST_F(CardsEndToEnd, EveryCardKindInEveryStatusComesFromTheServerAsItsCard)
         }
         EXPECT_EQ(pulled.resolvedKind(), states[i].message.resolvedKind()) << name;
         EXPECT_EQ(pulled.payload, states[i].message.payload) << name;
+        if (UnreadableCardNotice::replacesCard(states[i].message)) {
+            EXPECT_TRUE(card<UnreadableCardNotice>(id, 1000)) << name;
+            continue;
+        }
         const MessageCard *shown = card<MessageCard>(id, 1000);
         EXPECT_TRUE(shown) << name;
         if (shown) {

@@ -221,6 +221,8 @@ TEST_F(DraftCardTest, ADraftWithoutAReadablePayloadHasNoOneToSendToAndSaysSo)
         EXPECT_EQ(labelTexts(shown, QStringLiteral("warningText")),
                   row.sendable ? QStringList{} : QStringList{MailCardCopy::unreadableDraftWarning})
             << row.name;
+        // No "To" over nobody: the warning says who is missing.
+        EXPECT_EQ(bool(shown.findChild<QWidget *>(QStringLiteral("recipientLine"))), row.sendable) << row.name;
         shown.send();
         EXPECT_EQ(actions.callsNamed(QStringLiteral("sendDraft")).size(), row.sendable ? 1 : 0) << row.name;
         actions.calls.clear();

@@ -2,6 +2,7 @@
 #include "app/Main/Thread/DriveCard.h"
 #include "app/Main/Thread/LinearIssueCard.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
+#include "tests/support/InkEdges.h"
 #include "ui/DesignTokens.h"
 
 #include <QCoreApplication>
@@ -187,6 +188,30 @@ TEST(LinearIssueCardTest, RowsWrapAndCreateOnce)
     card = make<LinearIssueCard>(actions, MessageKind::linearIssueProposal, issue(ProposalStatus::rejected));
     EXPECT_TRUE(card->skin()->isRejected());
     EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("linearTitle"))->font().strikeOut());
+}
+
+TEST(LinearIssueCardTest, ItsTextsStartAtOneLeftEdge)
+{
+    RecordingCardActions actions;
+    LinearIssueProposalPayload described = issue();
+    described.description = QStringLiteral("Steps: open Settings, close it, open it again.");
+    auto card = make<LinearIssueCard>(actions, MessageKind::linearIssueProposal, described);
+    card->resize(620, card->sizeHint().height());
+    card->show();
+    settle();
+    const QImage picture = card->grab().toImage();
+    const auto textInk = [&](const char *name, const char *inner) {
+        const QWidget *widget = card->findChild<QWidget *>(QString::fromLatin1(name));
+        if (widget && inner)
+            widget = widget->findChild<QWidget *>(QString::fromLatin1(inner));
+        return widget ? inkLeft(picture, *card, *widget) : -1;
+    };
+    const int title = textInk("linearTitle", nullptr);
+    ASSERT_GE(title, 0);
+    // Letters' side bearings differ by a point or two.
+    EXPECT_NEAR(textInk("scopeRow", "detailText"), title, 2);
+    EXPECT_NEAR(textInk("linearDescription", nullptr), title, 2);
+    EXPECT_NEAR(textInk("accountRow", "detailText"), title, 2);
 }
 
 } // namespace

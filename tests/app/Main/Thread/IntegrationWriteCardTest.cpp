@@ -159,12 +159,19 @@ TEST_F(IntegrationWriteCardTest, FactsAndTheFullRequest)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         IntegrationWritePayload payload = write();
+        payload.summary = QString();
         payload.bodyJson = row.body;
         make(payload);
         EXPECT_EQ(factTexts().size(), row.facts);
         EXPECT_EQ(bool(card->requestToggle()), row.toggle);
+        // With a summary the request itself waits behind the toggle, whatever the body.
+        payload.summary = QStringLiteral("Add Ana as a contact");
+        make(payload);
+        EXPECT_TRUE(factTexts().isEmpty());
+        EXPECT_TRUE(card->requestToggle());
     }
     IntegrationWritePayload ten = write();
+    ten.summary = QString();
     ten.bodyJson = QStringLiteral(R"({"j":1,"a":2,"c":3,"b":4,"d":5,"e":6,"f":7,"g":8,"h":9,"i":10})");
     make(ten);
     EXPECT_EQ(factTexts().first(), QStringLiteral("a=2"));
@@ -183,6 +190,32 @@ TEST_F(IntegrationWriteCardTest, FactsAndTheFullRequest)
     click(card->requestToggle());
     EXPECT_FALSE(card->requestView());
     EXPECT_TRUE(actions.callsNamed(QStringLiteral("update")).isEmpty());
+}
+
+TEST_F(IntegrationWriteCardTest, WithASummaryTheRequestWaitsBehindTheToggle)
+{
+    IntegrationWritePayload payload = write();
+    payload.path = QStringLiteral("/v2/companies/4711/contacts?notify=true");
+    payload.bodyJson = QStringLiteral(R"({"tags":["a","b"],"owner":{"id":1},"note":null})");
+    make(payload);
+    const auto shownTexts = [this] {
+        QStringList texts = labelTexts(*card, QString());
+        for (const LineLimitedText *text : card->findChildren<LineLimitedText *>())
+            texts << text->text();
+        return texts.join(QLatin1Char('\n'));
+    };
+    const QString folded = shownTexts();
+    EXPECT_TRUE(folded.contains(QStringLiteral("Add Ana as a contact")));
+    for (const char *dump : {"POST", "/v2/companies/4711", "[2 items]", "{\u2026}", "null"})
+        EXPECT_FALSE(folded.contains(QString::fromUtf8(dump))) << dump;
+
+    click(card->requestToggle());
+    const QString unfolded = shownTexts();
+    EXPECT_TRUE(unfolded.contains(QStringLiteral("POST")));
+    EXPECT_TRUE(unfolded.contains(QStringLiteral("/v2/companies/4711/contacts?notify=true")));
+    EXPECT_TRUE(card->requestView());
+    click(card->requestToggle());
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("POST")));
 }
 
 TEST_F(IntegrationWriteCardTest, LongBodiesScrollAndLongPathsWrap)

@@ -4,6 +4,7 @@
 #include "app/Main/Thread/MessageBodyDispatch.h"
 #include "app/Main/Thread/MessageCard.h"
 #include "app/Main/Thread/MessageRowRules.h"
+#include "tests/app/Main/Thread/ReadableCardMessages.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/CutTexts.h"
 
@@ -284,7 +285,10 @@ TEST(MessageBodyDispatch, EveryKindHasAnEntryAndCardsGetAPlaceholder)
         if (kind == MessageKind::text || kind == MessageKind::catchupDraft || built.contains(kind))
             continue;
         if (cards.contains(kind)) {
-            auto row = builtRow(withKind(base, kind, QByteArray(R"({"status":"pending"})")));
+            ChatMessage message = withKind(base, kind, QByteArray(R"({"status":"pending"})"));
+            if (!ProposalPayloadKinds::decode(message))
+                message = readableCardMessage(kind).value_or(message);
+            auto row = builtRow(message);
             auto *card = qobject_cast<MessageCard *>(row->bodyContent());
             ASSERT_TRUE(card) << qPrintable(rawValue(kind));
             EXPECT_EQ(card->kind(), kind);

@@ -14,6 +14,7 @@
 #include "core/Services/Async/Completion.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/InkEdges.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingCardActions.h"
 #include "tests/support/WidgetTexts.h"
@@ -92,6 +93,28 @@ std::unique_ptr<Card> shown(const ChatMessage &message)
 }
 
 } // namespace
+
+TEST(CalendarCard, ItsTextsStartAtOneLeftEdge)
+{
+    auto card = shown<CalendarCard>(fixtures::calendarProposalStates().first().message);
+    card->resize(620, card->sizeHint().height());
+    QCoreApplication::processEvents();
+    const QImage picture = card->grab().toImage();
+    // Where the text's ink starts, inside the text's own view (a row's text, not its symbol).
+    const auto textInk = [&](const char *name) {
+        const QWidget *widget = card->findChild<QWidget *>(QString::fromLatin1(name));
+        if (!widget)
+            return -1;
+        if (const auto *row = widget->findChild<QWidget *>(QStringLiteral("rowText")))
+            widget = row;
+        return inkLeft(picture, *card, *widget);
+    };
+    const int title = textInk("calendarTitle");
+    ASSERT_GE(title, 0);
+    // Letters' side bearings differ by a point or two.
+    for (const char *name : {"calendarTime", "calendarAccount", "calendarAttendees", "calendarDescription"})
+        EXPECT_NEAR(textInk(name), title, 2) << name;
+}
 
 TEST(CalendarCard, EachStatusDrawsItsWordsAndActions)
 {
@@ -441,7 +464,8 @@ TEST(TaskResultCard, TitleSubtitleOrTheBody)
         TaskResultCard card(states[row.state].message);
         EXPECT_EQ(labelTexts(card, QStringLiteral("resultTitle")), row.title) << row.state;
         EXPECT_EQ(labelTexts(card, QStringLiteral("resultSubtitle")), row.subtitle) << row.state;
-        EXPECT_EQ(card.findChild<QWidget *>(QStringLiteral("outputPreview"))->height(), 220);
+        // No empty stand-in area for an output the card does not have: the eyebrow and the line.
+        EXPECT_LT(card.sizeHint().height(), 100) << row.state;
     }
     TaskResultPayload emptySubtitle{QStringLiteral("T"), QString(), std::nullopt};
     TaskResultCard card(fixtures::cardMessage(QStringLiteral("r"), emptySubtitle));

@@ -69,13 +69,18 @@ TEST(ApprovalCardRulesTest, ShownValueAndPreviewLine)
                      Field{QStringLiteral("Body"), QStringLiteral("\nHi Ana,\nsee you\n"), true, true}},
                     Decision::pending};
     const ApprovalCardRules::Edits none;
-    EXPECT_EQ(ApprovalCardRules::previewLine(none, item), QStringLiteral("Hi Ana, see you"));
+    EXPECT_EQ(ApprovalCardRules::previewLine(none, item)->text, QStringLiteral("Hi Ana, see you"));
+    EXPECT_EQ(ApprovalCardRules::previewLine(none, item)->label, QStringLiteral("Body"));
     EXPECT_EQ(ApprovalCardRules::shownValue(none, QStringLiteral("a"), item.fields[1]), item.fields[1].value);
 
     // An edit shows in place of the stored value, also when it is blank or equal to it.
     ApprovalCardRules::Edits typed;
     typed[QStringLiteral("a")][QStringLiteral("To")] = QStringLiteral("ana@example.com");
-    EXPECT_EQ(ApprovalCardRules::previewLine(typed, item), QStringLiteral("ana@example.com"));
+    EXPECT_EQ(ApprovalCardRules::previewLine(typed, item)->text, QStringLiteral("ana@example.com"));
+    // What the subtitle shows already is passed over.
+    Item subtitled = item;
+    subtitled.subtitle = QStringLiteral("ana@example.com");
+    EXPECT_EQ(ApprovalCardRules::previewLine(typed, subtitled)->text, QStringLiteral("Hi Ana, see you"));
     typed[QStringLiteral("a")][QStringLiteral("To")] = QString();
     typed[QStringLiteral("a")][QStringLiteral("Body")] = QStringLiteral(" ");
     EXPECT_EQ(ApprovalCardRules::previewLine(typed, item), std::nullopt);

@@ -1,0 +1,115 @@
+#include "app/Main/Thread/UnreadableCardNotice.h"
+#include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/MessageCard.h"
+#include "app/Main/Thread/MessageRow.h"
+#include "core/Services/Coding/WireEnum.h"
+#include "tests/app/Main/Thread/ReadableCardMessages.h"
+#include "tests/app/Main/Thread/ThreadPaneFixture.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+using namespace quillstead::test;
+
+namespace {
+
+// Kinds whose card has nothing to show without its payload.
+const QList<MessageKind> cardKinds{
+    MessageKind::calendarProposal,       MessageKind::cronProposal,
+    MessageKind::reminderProposal,       MessageKind::calendarEventsView,
+    MessageKind::emailProposal,          MessageKind::slackProposal,
+    MessageKind::replyTargetPicker,      MessageKind::saveSkillProposal,
+    MessageKind::driveProposal,          MessageKind::personalTask,
+    MessageKind::connectIntegration,     MessageKind::integrationWrite,
+    MessageKind::gmailModifyProposal,    MessageKind::linearIssueProposal,
+    MessageKind::browserHandoffProposal, MessageKind::browserApprovalProposal,
+    MessageKind::vaultRequestProposal,   MessageKind::approvalRequest,
+};
+
+std::unique_ptr<MessageRow> rowFor(const ChatMessage &message)
+{
+    MessageRowState state;
+    state.message = message;
+    state.thread = paneThread(QStringLiteral("t"));
+    return std::make_unique<MessageRow>(state, MessageRowServices{}, 700);
+}
+
+TEST(UnreadableCardNotice, EveryCardWithoutAReadablePayloadShowsTheOneNotice)
+{
+    const std::pair<const char *, std::optional<QByteArray>> payloads[] = {
+        {"no payload", std::nullopt},
+        {"cut JSON", QByteArray("{")},
+        {"status only", QByteArray(R"({"status":"pending"})")},
+        {"an array", QByteArray("[]")},
+    };
+    for (MessageKind kind : cardKinds) {
+        for (const auto &[what, payload] : payloads) {
+            const QString row = rawValue(kind) + QStringLiteral(", ") + QString::fromLatin1(what);
+            ChatMessage message = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant,
+                                              QStringLiteral("Body"));
+            message.kind = kind;
+            message.payload = payload;
+            if (ProposalPayloadKinds::decode(message))
+                continue; // a status alone is a whole payload for some kinds
+            auto built = rowFor(message);
+            auto *notice = built->findChild<UnreadableCardNotice *>();
+            ASSERT_TRUE(notice) << qPrintable(row);
+            EXPECT_FALSE(qobject_cast<MessageCard *>(built->bodyContent())) << qPrintable(row);
+            auto *eyebrow = notice->findChild<CardEyebrow *>();
+            ASSERT_TRUE(eyebrow) << qPrintable(row);
+            EXPECT_EQ(eyebrow->labelView()->text(), UnreadableCardCopy::kindName(kind).toUpper()) << qPrintable(row);
+            auto *sentence = notice->findChild<QLabel *>(QStringLiteral("unreadableSentence"));
+            ASSERT_TRUE(sentence) << qPrintable(row);
+            EXPECT_EQ(sentence->text(), UnreadableCardCopy::sentence) << qPrintable(row);
+        }
+    }
+}
+
+TEST(UnreadableCardNotice, KindNamesAreOnePerKindAndNeverTheWireName)
+{
+    QSet<QString> names;
+    for (MessageKind kind : cardKinds) {
+        const QString name = UnreadableCardCopy::kindName(kind);
+        EXPECT_FALSE(name.isEmpty()) << qPrintable(rawValue(kind));
+        EXPECT_NE(name, rawValue(kind)) << qPrintable(rawValue(kind));
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), cardKinds.size()) << "two kinds share a name";
+}
+
+TEST(UnreadableCardNotice, ARowSwapsBetweenTheCardAndTheNoticeAsThePayloadTurns)
+{
+    for (MessageKind kind : cardKinds) {
+        const std::optional<ChatMessage> readable = readableCardMessage(kind);
+        ASSERT_TRUE(readable) << qPrintable(rawValue(kind));
+        auto built = rowFor(*readable);
+        ASSERT_TRUE(qobject_cast<MessageCard *>(built->bodyContent())) << qPrintable(rawValue(kind));
+
+        MessageRowState state;
+        state.message = *readable;
+        state.thread = paneThread(QStringLiteral("t"));
+        state.message.payload = QByteArray("{");
+        built->setState(state);
+        EXPECT_TRUE(qobject_cast<UnreadableCardNotice *>(built->bodyContent())) << qPrintable(rawValue(kind));
+
+        state.message.payload = readable->payload;
+        built->setState(state);
+        EXPECT_TRUE(qobject_cast<MessageCard *>(built->bodyContent())) << qPrintable(rawValue(kind));
+    }
+}
+
+TEST(UnreadableCardNotice, CardsThatShowTheMessageItselfKeepTheirOwnState)
+{
+    // A task result titles itself with the body; a draft keeps its text to edit; a delivery and a
+    // reply are their own words.
+    for (MessageKind kind : {MessageKind::taskResult, MessageKind::draft, MessageKind::sent, MessageKind::externalReply,
+                             MessageKind::delegationLink}) {
+        ChatMessage message
+            = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Body"));
+        message.kind = kind;
+        EXPECT_FALSE(rowFor(message)->findChild<UnreadableCardNotice *>()) << qPrintable(rawValue(kind));
+    }
+}
+
+} // namespace
