@@ -85,11 +85,15 @@ QString of(const ClientFailure &failure, const QString &who)
     return of(failure.failureKind(), failure.status(), failure.networkError(), who);
 }
 
-QString of(const std::exception &error, const QString &who)
+std::optional<QString> of(const std::exception_ptr &failure, const QString &who)
 {
-    if (const auto *failure = dynamic_cast<const ClientFailure *>(&error))
-        return of(*failure, who);
-    return of(FailureKind::transport, 0, QNetworkReply::NoError, who);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ClientFailure &error) {
+        return of(error, who);
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 } // namespace quillstead::FailureSentence

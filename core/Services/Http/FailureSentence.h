@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace quillstead {
 
@@ -20,8 +21,8 @@ inline const QString theServer = QStringLiteral("the server");
 QString of(FailureKind kind, int status = 0, QNetworkReply::NetworkError networkError = QNetworkReply::NoError,
            const QString &who = theServer);
 QString of(const ClientFailure &failure, const QString &who = theServer);
-// A client failure's sentence; any other error reads as an unreachable server.
-QString of(const std::exception &error, const QString &who = theServer);
+// A client failure's sentence; nothing for any other error, which the caller words itself.
+std::optional<QString> of(const std::exception_ptr &failure, const QString &who = theServer);
 
 // Qt's names for "this computer is not connected".
 bool isOffline(QNetworkReply::NetworkError networkError);

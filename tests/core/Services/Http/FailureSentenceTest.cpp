@@ -84,13 +84,13 @@ TEST(FailureSentenceTest, NoSentenceShowsTheStatus)
     }
 }
 
-TEST(FailureSentenceTest, AnyErrorHasASentence)
+TEST(FailureSentenceTest, OnlyAClientFailureHasASentence)
 {
-    const BackendError failure(BackendFailure{.kind = FailureKind::http, .status = 500, .message = "oops"});
-    EXPECT_EQ(FailureSentence::of(static_cast<const std::exception &>(failure)),
-              QStringLiteral("The server had a problem — try again in a moment."));
-    EXPECT_EQ(FailureSentence::of(std::runtime_error("socket closed")),
-              QStringLiteral("Couldn't reach the server — check your connection and try again."));
+    const auto client = std::make_exception_ptr(
+        BackendError(BackendFailure{.kind = FailureKind::http, .status = 500, .message = "oops"}));
+    EXPECT_EQ(FailureSentence::of(client), QStringLiteral("The server had a problem — try again in a moment."));
+    EXPECT_EQ(FailureSentence::of(std::make_exception_ptr(std::runtime_error("bad"))), std::nullopt);
+    EXPECT_EQ(FailureSentence::of(std::make_exception_ptr(42)), std::nullopt);
 }
 
 } // namespace
