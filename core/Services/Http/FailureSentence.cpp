@@ -1,5 +1,8 @@
 #include "core/Services/Http/FailureSentence.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace quillstead::FailureSentence {
 
 namespace {
@@ -43,6 +46,33 @@ QString ofStatus(int status, const QString &who)
     if (status >= 400 && status <= 499)
         return subject + QStringLiteral(" didn't accept the request — check the details and try again.");
     return subject + QStringLiteral(" gave an unexpected answer — try again.");
+}
+
+constexpr qsizetype longestReason = 160;
+
+QString firstText(const QJsonObject &object)
+{
+    const QJsonValue error = object.value(QLatin1String("error"));
+    for (const QJsonValue &value : {error, error.toObject().value(QLatin1String("message")),
+                                    object.value(QLatin1String("message")), object.value(QLatin1String("detail"))}) {
+        if (value.isString() && !value.toString().trimmed().isEmpty())
+            return value.toString();
+    }
+    return {};
+}
+
+// A few words on one line: a code word ("internal"), a page or a dump is no reason to show.
+std::optional<QString> readableReason(const QString &answer)
+{
+    QString text = answer.trimmed();
+    if (text.startsWith(u'{'))
+        text = firstText(QJsonDocument::fromJson(text.toUtf8()).object());
+    if (text.contains(u'\n') || text.contains(u'<') || text.contains(u'{'))
+        return std::nullopt;
+    text = text.simplified();
+    if (!text.contains(u' ') || text.size() > longestReason)
+        return std::nullopt;
+    return text;
 }
 
 } // namespace
@@ -94,6 +124,16 @@ std::optional<QString> of(const std::exception_ptr &failure, const QString &who)
     } catch (...) {
     }
     return std::nullopt;
+}
+
+QString withReason(const QString &sentence, const QString &answer, const QString &who)
+{
+    const std::optional<QString> reason = readableReason(answer);
+    if (!reason)
+        return sentence;
+    const bool ended = reason->endsWith(u'.') || reason->endsWith(u'!') || reason->endsWith(u'?');
+    return sentence + u' ' + capitalised(who) + QStringLiteral(" said: “") + *reason
+        + (ended ? QStringLiteral("”") : QStringLiteral("”."));
 }
 
 } // namespace quillstead::FailureSentence

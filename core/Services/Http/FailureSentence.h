@@ -24,6 +24,10 @@ QString of(const ClientFailure &failure, const QString &who = theServer);
 // A client failure's sentence; nothing for any other error, which the caller words itself.
 std::optional<QString> of(const std::exception_ptr &failure, const QString &who = theServer);
 
+// The sentence, then what the server said when its answer gives a reason a person can read (a few
+// words on one line, or a JSON error's message), never a page, a code word or raw JSON.
+QString withReason(const QString &sentence, const QString &answer, const QString &who = theServer);
+
 // Qt's names for "this computer is not connected".
 bool isOffline(QNetworkReply::NetworkError networkError);
 

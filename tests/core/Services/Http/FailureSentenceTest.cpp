@@ -93,5 +93,36 @@ TEST(FailureSentenceTest, OnlyAClientFailureHasASentence)
     EXPECT_EQ(FailureSentence::of(std::make_exception_ptr(42)), std::nullopt);
 }
 
+TEST(FailureSentenceTest, TheServersOwnReasonOnlyWhenAPersonCanReadIt)
+{
+    const QString sentence = QStringLiteral("The CRM didn't accept the request — check the details and try again.");
+    const QString said = sentence + QStringLiteral(" The CRM said: “email already exists”.");
+    struct Row
+    {
+        const char *name;
+        QString answer;
+        QString shown;
+    };
+    const Row rows[] = {
+        {"a plain line", "email already exists", said},
+        {"an error string", R"({"error":"email already exists"})", said},
+        {"an error object's message", R"({"error":{"code":422,"message":"email already exists"}})", said},
+        {"a message", R"({"message":"email already exists","code":"E1"})", said},
+        {"a detail", R"({"detail":"  email   already exists "})", said},
+        {"a reason that ends its own sentence", "email already exists!",
+         sentence + QStringLiteral(" The CRM said: “email already exists!”")},
+        {"a code word", R"({"error":"internal"})", sentence},
+        {"a bare word", "oops", sentence},
+        {"a page", "<html><body>Bad gateway</body></html>", sentence},
+        {"JSON without a reason", R"({"ok":false})", sentence},
+        {"broken JSON", R"({"error":)", sentence},
+        {"several lines", "line one here\nline two here", sentence},
+        {"too long to be a reason", QString(200, u'a') + QStringLiteral(" b"), sentence},
+        {"nothing", QString(), sentence},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(FailureSentence::withReason(sentence, row.answer, QStringLiteral("the CRM")), row.shown) << row.name;
+}
+
 } // namespace
 } // namespace quillstead
