@@ -5,6 +5,7 @@
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/Utf16.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -149,17 +150,15 @@ QString thrownError(const std::exception &error)
         return QStringLiteral("Ondi isn't set up yet — finish setup, or email ") + SupportLinks::supportEmail()
             + QStringLiteral(" if it keeps happening.");
     case ChatStreamingClient::StreamError::Kind::notSignedIn:
-        return QStringLiteral("You're signed out — sign in again to continue.");
+        return FailureSentence::of(FailureKind::notSignedIn);
     case ChatStreamingClient::StreamError::Kind::badResponse:
         if (streamError->status() == 503 || streamError->status() == 504)
             return QStringLiteral("Ondi is restarting. Give it a moment and try again.");
-        return QStringLiteral("Something went wrong on the server (HTTP %1). Try again — if it keeps happening, email ")
-                   .arg(streamError->status())
+        // The status is in the stream's log line, not in what the person reads.
+        return QStringLiteral("Something went wrong on the server. Try again — if it keeps happening, email ")
             + SupportLinks::supportEmail() + u'.';
     case ChatStreamingClient::StreamError::Kind::network:
-        // Qt's names for "not connected to the internet".
-        if (streamError->networkError() == QNetworkReply::TemporaryNetworkFailureError
-            || streamError->networkError() == QNetworkReply::NetworkSessionFailedError)
+        if (FailureSentence::isOffline(streamError->networkError()))
             return QStringLiteral("You're offline — the message will not be delivered until you reconnect.");
         break;
     }

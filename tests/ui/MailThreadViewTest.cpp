@@ -121,7 +121,8 @@ TEST_F(MailThreadFromStandIn, FallbacksAndFailuresShowThePreviewAndTheReason)
          QStringLiteral("Mail access wasn't granted — reconnect the account with mail permissions to view the thread.")},
         {"live but empty", {MailThreadScript::liveEmpty}, QStringLiteral("The thread has no messages anymore.")},
         {"404", {MailThreadScript::notFound}, QStringLiteral("Thread not found — it may have been deleted.")},
-        {"500", {MailThreadScript::serverError}, QStringLiteral("Couldn't load the thread (HTTP 500).")},
+        {"500", {MailThreadScript::serverError},
+         QStringLiteral("Couldn't load the thread. The server had a problem — try again in a moment.")},
         {"401 then refused", {MailThreadScript::unauthorizedOnce}, QStringLiteral("Not signed in")},
     };
     for (const Row &row : rows) {
@@ -151,7 +152,10 @@ TEST_F(MailThreadFromStandIn, WithoutABaseUrlTheReasonIsNotConfiguredAndWithoutA
     configure(QStringLiteral(""));
     MailThreadView view(options(false, std::nullopt), MailThreadFetchers::live());
     showAndSettle(view, view);
-    EXPECT_EQ(texts(view, "fallbackReason"), QStringList{QStringLiteral("API base URL not configured")});
+    EXPECT_EQ(
+        texts(view, "fallbackReason"),
+        QStringList{QStringLiteral(
+            "Couldn't load the thread. Ondi isn't set up to reach its server yet — finish setup, then try again.")});
     EXPECT_TRUE(texts(view, "previewText").isEmpty());
     EXPECT_TRUE(backend.requests().empty());
 }

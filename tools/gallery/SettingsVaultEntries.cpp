@@ -278,7 +278,7 @@ void registerSettingsVaultViews(GalleryRegistry &registry)
                 typeLogin(sheet);
                 sheet.save();
             },
-            QStringLiteral("Vault request failed (500)."));
+            VaultClient::ClientError::badResponse(500).errorDescription());
     });
 
     const QString cronView = QStringLiteral("settings-scheduled-helpers");

@@ -280,7 +280,8 @@ void registerSkillsViews(GalleryRegistry &registry)
                           at,
                           at,
                           std::nullopt};
-        return framed(form(skill, QStringLiteral("Skills request failed (500): oops")));
+        return framed(
+            form(skill, SkillsClient::ClientError::badResponse(500, QStringLiteral("oops")).errorDescription()));
     });
 }
 

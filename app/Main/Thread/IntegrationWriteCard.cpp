@@ -209,8 +209,7 @@ void IntegrationWriteCard::fill(QVBoxLayout *body)
         column->addWidget(CardStatusRow::executing(QStringLiteral("Running\u2026"), content));
         break;
     case ProposalStatus::applied:
-        column->addWidget(
-            CardStatusRow::applied(IntegrationWriteCardRules::appliedText(write->responseStatus), content));
+        column->addWidget(CardStatusRow::applied(IntegrationWriteCardRules::appliedText(), content));
         break;
     case ProposalStatus::rejected:
         column->addWidget(CardStatusRow::rejected(QStringLiteral("Discarded"), content));

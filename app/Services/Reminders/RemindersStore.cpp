@@ -7,6 +7,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QJsonObject>
 #include <QUuid>
@@ -36,6 +37,16 @@ QString describe(const std::exception &error)
     if (const auto *local = dynamic_cast<const LocalNotificationError *>(&error))
         return local->description();
     return QString::fromUtf8(error.what());
+}
+
+// What the person reads of a failure: a backend call's sentence, its description logged.
+QString shownText(const std::exception &error)
+{
+    if (const auto *cron = dynamic_cast<const CronJobsClientError *>(&error)) {
+        qCWarning(Log::remindersStore, "backend call failed err=%s", qUtf8Printable(cron->description()));
+        return FailureSentence::of(*cron);
+    }
+    return describe(error);
 }
 
 LocalNotificationRequest reminderRequest(const QString &identifier, const QString &title, const QString &channel,
@@ -322,7 +333,7 @@ QCoro::Task<void> RemindersStore::markComplete(QString id)
             co_await m_environment.cronJobs->update(*reminder.underlyingCronJobId, switchedOff);
         } catch (const std::exception &error) {
             revert(previous, stored);
-            setError(QStringLiteral("Couldn't complete: ") + describe(error));
+            setError(QStringLiteral("Couldn't complete: ") + shownText(error));
             co_return;
         }
     }
@@ -411,7 +422,7 @@ QCoro::Task<void> RemindersStore::deleteReminder(QString id)
         try {
             co_await m_environment.cronJobs->deleteJob(*reminder.underlyingCronJobId);
         } catch (const std::exception &error) {
-            setError(QStringLiteral("Couldn't delete: ") + describe(error));
+            setError(QStringLiteral("Couldn't delete: ") + shownText(error));
             co_return;
         }
     }
@@ -446,7 +457,7 @@ QCoro::Task<bool> RemindersStore::createRecurring(QString title, QString cronExp
         co_return local;
     }
     if (!m_environment.cronJobs) {
-        setError(QStringLiteral("API base URL not configured"));
+        setError(FailureSentence::of(FailureKind::notConfigured));
         co_return false;
     }
     const QJsonObject body{
@@ -462,11 +473,12 @@ QCoro::Task<bool> RemindersStore::createRecurring(QString title, QString cronExp
     try {
         answer = co_await m_environment.cronJobs->post(body);
     } catch (const std::exception &error) {
-        setError(describe(error));
+        setError(shownText(error));
         co_return false;
     }
     if (!answer.value(QLatin1String("job_id")).isString()) {
-        setError(QStringLiteral("Decode failed: missing job_id"));
+        qCWarning(Log::remindersStore, "createRecurring: answer without job_id");
+        setError(FailureSentence::of(FailureKind::decode));
         co_return false;
     }
     co_await refresh();

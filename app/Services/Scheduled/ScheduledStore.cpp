@@ -2,6 +2,7 @@
 
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -27,7 +28,13 @@ QString descriptionOf(const std::exception_ptr &failure)
     return QStringLiteral("?");
 }
 
-// The failure's description; nothing when the call succeeded.
+// What the user reads of a failure; its description is for the log.
+QString shownText(const std::exception_ptr &failure)
+{
+    return FailureSentence::of(failure).value_or(QStringLiteral("Something went wrong. Try again."));
+}
+
+// What the user reads of the failure, its description logged; nothing when the call succeeded.
 QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> request)
 {
     std::exception_ptr failure;
@@ -38,7 +45,8 @@ QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> request)
     }
     if (!failure)
         co_return std::nullopt;
-    co_return descriptionOf(failure);
+    qCWarning(Log::scheduledStore, "request failed err=%s", qUtf8Printable(descriptionOf(failure)));
+    co_return shownText(failure);
 }
 
 QString orUnknown(const QString &text)
@@ -129,8 +137,8 @@ QCoro::Task<void> ScheduledStore::refresh()
         qCInfo(Log::scheduledStore, "refresh: ok jobs=%lld active=%d featured_count=%lld",
                static_cast<long long>(m_jobs.size()), activeCount(), static_cast<long long>(featured));
     } else {
-        m_lastError = descriptionOf(failure);
-        qCCritical(Log::scheduledStore, "refresh: failed err=%s", qUtf8Printable(orUnknown(*m_lastError)));
+        m_lastError = shownText(failure);
+        qCCritical(Log::scheduledStore, "refresh: failed err=%s", qUtf8Printable(orUnknown(descriptionOf(failure))));
     }
     // Overlapping refreshes: the list is the last answer's, the flag falls when the last one ends.
     m_refreshesRunning = std::max(0, m_refreshesRunning - 1);

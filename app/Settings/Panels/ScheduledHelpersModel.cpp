@@ -1,5 +1,7 @@
 #include "app/Settings/Panels/ScheduledHelpersModel.h"
 
+#include "core/Services/Http/FailureSentence.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -13,13 +15,7 @@ QCoro::Task<void> LiveScheduledHelpersService::setEnabled(QString jobId, bool en
 
 QString ScheduledHelpersCopy::failureText(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CronJobsClientError &error) {
-        return error.description();
-    } catch (...) {
-        return failed;
-    }
+    return FailureSentence::of(failure).value_or(failed);
 }
 
 ScheduledHelpersModel::ScheduledHelpersModel(ScheduledHelpersService &service, QObject *parent)

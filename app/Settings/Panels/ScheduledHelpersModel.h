@@ -45,7 +45,7 @@ namespace ScheduledHelpersCopy {
 
 inline const QString failed = QStringLiteral("Something went wrong. Try again.");
 
-// The client's description of a failure, else `failed`.
+// A client failure's sentence, else `failed`.
 QString failureText(const std::exception_ptr &failure);
 
 } // namespace ScheduledHelpersCopy

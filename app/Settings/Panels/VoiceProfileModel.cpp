@@ -1,6 +1,7 @@
 #include "app/Settings/Panels/VoiceProfileModel.h"
 
 #include "core/Services/Async/Async.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QPointer>
 
@@ -24,13 +25,7 @@ QString VoiceProfileCopy::summaryLine(const VoiceBuildSummary &summary)
 
 QString VoiceProfileCopy::failureText(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const VoiceProfileClient::ClientError &error) {
-        return error.description();
-    } catch (...) {
-        return rebuildFailed;
-    }
+    return FailureSentence::of(failure).value_or(rebuildFailed);
 }
 
 VoiceProfileModel::VoiceProfileModel(VoiceProfileService &service, QObject *parent)

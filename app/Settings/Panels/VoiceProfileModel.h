@@ -58,7 +58,7 @@ inline const QString rebuildFailed = QStringLiteral("Something went wrong. Try a
 
 // "No samples — connect Gmail/Slack first." or "Built from <total> sent messages across <n> buckets."
 QString summaryLine(const VoiceBuildSummary &summary);
-// The client's description of a failure.
+// A client failure's sentence, else `rebuildFailed`.
 QString failureText(const std::exception_ptr &failure);
 
 } // namespace VoiceProfileCopy

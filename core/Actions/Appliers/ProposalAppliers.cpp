@@ -6,6 +6,7 @@
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/Utf8.h"
+#include "core/Services/Http/FailureSentence.h"
 #include "core/Services/Http/HttpClient.h"
 
 #include <QJsonArray>
@@ -50,6 +51,25 @@ QString ProviderCallError::description() const
         return m_text;
     }
     return {};
+}
+
+QString ProviderCallError::sentence(const QString &who) const
+{
+    switch (m_kind) {
+    case Kind::http:
+        // A negative code is a request that was never sent; a 2xx one an answer that could not be read.
+        if (m_code < 0)
+            return FailureSentence::of(FailureKind::invalidPath);
+        if (m_code >= 200 && m_code <= 299)
+            return FailureSentence::of(FailureKind::decode, 0, QNetworkReply::NoError, who);
+        return FailureSentence::withReason(FailureSentence::of(FailureKind::http, m_code, QNetworkReply::NoError, who),
+                                           m_text, who);
+    case Kind::unauthorized:
+        return FailureSentence::of(FailureKind::http, 401, QNetworkReply::NoError, who);
+    case Kind::transport:
+        break;
+    }
+    return FailureSentence::of(FailureKind::transport, 0, QNetworkReply::NoError, who);
 }
 
 ProposalAppliers::ProposalAppliers(const QString &integrationsBaseURL, const QString &contactsBaseURL,
@@ -173,7 +193,7 @@ QCoro::Task<ProposalAppliers::IntegrationsAnswer> ProposalAppliers::integrations
             failure = texts.rateLimited;
             break;
         default:
-            failure = texts.failedPrefix + QStringLiteral(" (") + QString::number(status) + QStringLiteral(").");
+            failure = texts.failedPrefix + QStringLiteral(". ") + FailureSentence::of(FailureKind::http, status);
         }
         co_return IntegrationsAnswer{std::nullopt, failure};
     } catch (const CognitoCallError &) {
@@ -183,7 +203,8 @@ QCoro::Task<ProposalAppliers::IntegrationsAnswer> ProposalAppliers::integrations
             PolicyResponseObserver::observe(-1, QByteArray(), context);
             co_return IntegrationsAnswer{std::nullopt, *texts.noResponse};
         }
-        co_return IntegrationsAnswer{std::nullopt, texts.failedPrefix + QStringLiteral(": ") + describe(error)};
+        co_return IntegrationsAnswer{std::nullopt,
+                                     texts.failedPrefix + QStringLiteral(". ") + FailureSentence::of(error)};
     } catch (const std::exception &error) {
         co_return IntegrationsAnswer{std::nullopt, texts.failedPrefix + QStringLiteral(": ") + describe(error)};
     }
@@ -239,8 +260,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::connectCall(QByteArray method, QByte
             m_contactsBase, connectPath, std::move(method), std::move(body), std::move(context));
         const int status = result.second;
         if (status < 200 || status > 299)
-            co_return ApplyOutcome::failed(QStringLiteral("Couldn't save (HTTP ") + QString::number(status)
-                                           + QStringLiteral("). Check the key and try again."));
+            co_return ApplyOutcome::failed(QStringLiteral("Couldn't save. ")
+                                           + FailureSentence::of(FailureKind::http, status));
         co_return ApplyOutcome::applied();
     } catch (const CognitoCallError &) {
         co_return ApplyOutcome::failed(signInFirst);
@@ -309,11 +330,14 @@ QCoro::Task<ProposalAppliers::WriteOutcome> ProposalAppliers::applyIntegrationWr
             m_contactsBase, writePath, QByteArrayLiteral("POST"), std::move(sent), std::move(context));
         const auto &[answer, status] = result;
         if (status < 200 || status > 299) {
+            const QString integration = QStringLiteral("the integration");
             const QString head = Graphemes::left(decodeUtf8Strict(answer).value_or(QString()), 160);
-            co_return WriteOutcome{markFailed(payload,
-                                              QStringLiteral("The integration returned HTTP ") + QString::number(status)
-                                                  + QStringLiteral(". ") + head),
-                                   std::nullopt, status};
+            co_return WriteOutcome{
+                markFailed(payload,
+                           FailureSentence::withReason(
+                               FailureSentence::of(FailureKind::http, status, QNetworkReply::NoError, integration),
+                               head, integration)),
+                std::nullopt, status};
         }
         payload.responseStatus = status;
         const QString text = Graphemes::left(decodeUtf8Strict(answer).value_or(QString()), 6000);

@@ -47,6 +47,8 @@ public:
     const QString &text() const { return m_text; }
     // "HTTP 500: <text>", "unauthorized", or the transport's message.
     QString description() const;
+    // What the person reads: why the call to `who` failed, with the provider's reason when it gives one.
+    QString sentence(const QString &who) const;
     const char *what() const noexcept override { return "ProviderCallError"; }
 
 private:

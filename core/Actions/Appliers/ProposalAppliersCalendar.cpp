@@ -8,6 +8,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Actions/Policy/ClientActionGate.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,10 +23,17 @@ QString newUuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString describeFailure(const std::exception &error)
+// The lead of a failed event; the provider's status and answer are no part of what the person reads.
+const QString couldNotCreate = QStringLiteral("Couldn't create event. ");
+const QString googleCalendar = QStringLiteral("Google Calendar");
+const QString microsoft = QStringLiteral("Microsoft");
+
+QString describeFailure(const std::exception &error, const QString &who)
 {
     if (const auto *provider = dynamic_cast<const ProviderCallError *>(&error))
-        return provider->description();
+        return provider->sentence(who);
+    if (const auto *client = dynamic_cast<const ClientFailure *>(&error))
+        return FailureSentence::of(*client, who);
     return QString::fromUtf8(error.what());
 }
 
@@ -178,10 +186,10 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendar(CalendarProposalPayloa
         co_return markApplied(payload);
     } catch (const ProviderCallError &error) {
         if (error.kind() != ProviderCallError::Kind::unauthorized)
-            co_return markFailed(payload, QStringLiteral("Couldn't create event: ") + error.description());
+            co_return markFailed(payload, couldNotCreate + error.sentence(googleCalendar));
         refusedToken = true;
     } catch (const std::exception &error) {
-        co_return markFailed(payload, QStringLiteral("Couldn't create event: ") + describeFailure(error));
+        co_return markFailed(payload, couldNotCreate + describeFailure(error, googleCalendar));
     }
     if (refusedToken && !alive.isCancelled())
         tokens(TokenProvider::google).invalidate(fromAccount);
@@ -219,9 +227,9 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendarMicrosoft(CalendarPropo
         co_return markApplied(payload);
     } catch (const ProviderCallError &error) {
         if (error.kind() != ProviderCallError::Kind::unauthorized)
-            co_return markFailed(payload, QStringLiteral("Couldn't create event: ") + error.description());
+            co_return markFailed(payload, couldNotCreate + error.sentence(microsoft));
     } catch (const std::exception &error) {
-        co_return markFailed(payload, QStringLiteral("Couldn't create event: ") + describeFailure(error));
+        co_return markFailed(payload, couldNotCreate + describeFailure(error, microsoft));
     }
     if (!alive.isCancelled())
         tokens(TokenProvider::microsoft).invalidate(fromAccount);
@@ -252,7 +260,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCron(CronProposalPayload &paylo
     } catch (const CronJobsClientError &error) {
         co_return markFailed(payload, QStringLiteral("Couldn't save: ") + error.description());
     } catch (const std::exception &error) {
-        co_return markFailed(payload, QStringLiteral("Couldn't save: ") + describeFailure(error));
+        co_return markFailed(payload,
+                             QStringLiteral("Couldn't save: ") + describeFailure(error, FailureSentence::theServer));
     }
 }
 

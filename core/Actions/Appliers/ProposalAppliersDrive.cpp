@@ -86,11 +86,10 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyDrive(DriveProposalPayload &pay
     } catch (const ProviderCallError &error) {
         switch (error.kind()) {
         case ProviderCallError::Kind::http:
-            co_return markFailed(payload,
-                                 QStringLiteral("Drive returned HTTP ") + QString::number(error.code())
-                                     + QStringLiteral(": ") + error.text());
+            co_return markFailed(payload, error.sentence(QStringLiteral("Drive")));
         case ProviderCallError::Kind::transport:
-            co_return markFailed(payload, QStringLiteral("Drive operation failed: ") + error.text());
+            co_return markFailed(payload,
+                                 QStringLiteral("Drive operation failed. ") + error.sentence(QStringLiteral("Drive")));
         case ProviderCallError::Kind::unauthorized:
             refusedToken = true;
             break;

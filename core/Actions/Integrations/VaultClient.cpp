@@ -4,6 +4,7 @@
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,7 +53,8 @@ std::optional<QString> VaultClient::ClientError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::badResponse:
-        return QStringLiteral("Vault request failed (") + QString::number(status()) + QStringLiteral(").");
+        // The status stays in what() and the client's log line.
+        return FailureSentence::of(*this, QStringLiteral("the vault"));
     case Kind::notConfigured:
         return QStringLiteral("Ondi isn't deployed yet.");
     case Kind::notSignedIn:

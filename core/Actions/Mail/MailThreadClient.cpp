@@ -6,6 +6,7 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/BackendRoutes.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,11 +36,10 @@ QCoro::Task<MailThreadFetchResult> fetchWithNewClient(MailThreadProvider provide
 
 } // namespace
 
-MailThreadClientError::MailThreadClientError(Kind kind, FailureKind family, int status, QString detail,
+MailThreadClientError::MailThreadClientError(Kind kind, FailureKind family, int status, const QString &detail,
                                              QNetworkReply::NetworkError error)
     : ClientFailure(family, describe("MailThreadClientError", kinds.nameOf(kind), status, detail), status, error)
     , m_kind(kind)
-    , m_detail(std::move(detail))
 {
 }
 
@@ -56,29 +56,29 @@ MailThreadClientError::MailThreadClientError(const BackendFailure &failure)
 
 MailThreadClientError MailThreadClientError::http(int status, QString body)
 {
-    MailThreadClientError error(Kind::http, FailureKind::http, status, {}, QNetworkReply::NoError);
+    MailThreadClientError error(Kind::http, FailureKind::http, status, QString(), QNetworkReply::NoError);
     error.m_body = std::move(body);
     return error;
 }
 
 MailThreadClientError MailThreadClientError::decode(QString what)
 {
-    return MailThreadClientError(Kind::decode, FailureKind::decode, 0, std::move(what), QNetworkReply::NoError);
+    return MailThreadClientError(Kind::decode, FailureKind::decode, 0, what, QNetworkReply::NoError);
 }
 
 QString MailThreadClientError::errorDescription() const
 {
+    // The status and the socket's own message stay in what() for the log.
     switch (m_kind) {
     case Kind::http:
         if (status() == 404)
             return QStringLiteral("Thread not found — it may have been deleted.");
-        return QStringLiteral("Couldn't load the thread (HTTP %1).").arg(status());
+        [[fallthrough]];
+    case Kind::transport:
+    case Kind::notConfigured:
+        return QStringLiteral("Couldn't load the thread. ") + FailureSentence::of(*this);
     case Kind::decode:
         return QStringLiteral("Couldn't read the thread response.");
-    case Kind::transport:
-        return m_detail;
-    case Kind::notConfigured:
-        return QStringLiteral("API base URL not configured");
     case Kind::notSignedIn:
         return QStringLiteral("Not signed in");
     }

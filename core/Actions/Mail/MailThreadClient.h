@@ -27,11 +27,11 @@ public:
     QString errorDescription() const;
 
 private:
-    MailThreadClientError(Kind kind, FailureKind family, int status, QString detail, QNetworkReply::NetworkError error);
+    MailThreadClientError(Kind kind, FailureKind family, int status, const QString &detail,
+                          QNetworkReply::NetworkError error);
 
     Kind m_kind;
     QString m_body;
-    QString m_detail;
 };
 
 // Reads one whole mail thread through the backend's tool endpoint with the user's access token. A 401

@@ -186,11 +186,10 @@ QString IntegrationWriteCardRules::statusText(const std::optional<IntegrationWri
     return QStringLiteral("discarded");
 }
 
-QString IntegrationWriteCardRules::appliedText(const std::optional<qint64> &responseStatus)
+QString IntegrationWriteCardRules::appliedText()
 {
-    if (!responseStatus)
-        return QStringLiteral("Done");
-    return QStringLiteral("Done (HTTP ") + QString::number(*responseStatus) + QLatin1Char(')');
+    // The answer's status is no part of what the person reads.
+    return QStringLiteral("Done");
 }
 
 } // namespace quillstead

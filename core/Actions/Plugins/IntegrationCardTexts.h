@@ -69,8 +69,8 @@ namespace IntegrationWriteCardRules {
 // The connection's name (even empty), else its id; "INTEGRATION" without a payload.
 QString label(const std::optional<IntegrationWritePayload> &payload);
 QString statusText(const std::optional<IntegrationWritePayload> &payload);
-// "Done", with " (HTTP <status>)" when the status is known.
-QString appliedText(const std::optional<qint64> &responseStatus);
+// "Done", whatever the answer's status.
+QString appliedText();
 
 } // namespace IntegrationWriteCardRules
 

@@ -1,5 +1,7 @@
 #include "core/Actions/Skills/SkillsServices.h"
 
+#include "core/Services/Http/FailureSentence.h"
+
 #include <QHashFunctions>
 #include <QUuid>
 
@@ -103,12 +105,11 @@ SkillsClient::ClientError SkillsClient::ClientError::limitReached()
 std::optional<QString> SkillsClient::ClientError::errorDescription() const
 {
     switch (m_kind) {
+    // The status and the answer stay in caseText() for the log.
     case Kind::badResponse:
-        if (m_body && !m_body->isEmpty())
-            return QStringLiteral("Skills request failed (%1): %2").arg(status()).arg(*m_body);
-        return QStringLiteral("Skills request failed (%1).").arg(status());
+        return FailureSentence::of(FailureKind::http, status());
     case Kind::decoding:
-        return QStringLiteral("Skills response was invalid: ") + m_body.value_or(QString());
+        return FailureSentence::of(FailureKind::decode);
     case Kind::notConfigured:
         return QStringLiteral("Skills API isn't configured.");
     case Kind::notSignedIn:

@@ -345,8 +345,6 @@ TEST_F(DrivePluginTest, AMarkdownSaveBecomesAGoogleDocUpload)
 
 TEST_F(DrivePluginTest, ApplyFailuresReachTheCard)
 {
-    const QString pageHead
-        = QStringLiteral("<!DOCTYPE html><html><head><title>Error 500 (Server Error)</title></head><body><p>");
     const struct
     {
         const char *name;
@@ -356,11 +354,10 @@ TEST_F(DrivePluginTest, ApplyFailuresReachTheCard)
         {"refused token", devbackend::DriveScript::forbidden,
          "Google access for me@example.com expired — reconnect that account in Settings."},
         {"rate limited", devbackend::DriveScript::rateLimited,
-         R"(Drive returned HTTP 429: {"error":{"code":429,"message":"User rate limit exceeded."}})"},
-        {"error page", devbackend::DriveScript::serverError,
-         "Drive returned HTTP 500: " + pageHead + QString(256 - pageHead.size(), QLatin1Char('.'))},
+         "Drive is busy — wait a moment and try again. Drive said: “User rate limit exceeded.”"},
+        {"error page", devbackend::DriveScript::serverError, "Drive had a problem — try again in a moment."},
         {"a success that is no JSON", devbackend::DriveScript::notJson,
-         "Drive returned HTTP 200: could not decode file response"},
+         "Drive gave an answer Ondi couldn't read — try again."},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -127,9 +127,12 @@ TEST_F(LinearPluginTest, AnswersDecideTheCard)
         {"429", 429, "{}", ProposalStatus::failed,
          QStringLiteral("Too many Linear actions \u2014 try again in a minute."), QStringLiteral("OLD-1"),
          std::nullopt},
-        {"402", 402, "{}", ProposalStatus::failed, QStringLiteral("Linear create failed (402)."),
+        {"402", 402, "{}", ProposalStatus::failed,
+         QStringLiteral(
+             "Linear create failed. The server didn't accept the request — check the details and try again."),
          QStringLiteral("OLD-1"), std::nullopt},
-        {"500", 500, "{}", ProposalStatus::failed, QStringLiteral("Linear create failed (500)."),
+        {"500", 500, "{}", ProposalStatus::failed,
+         QStringLiteral("Linear create failed. The server had a problem — try again in a moment."),
          QStringLiteral("OLD-1"), std::nullopt},
     };
     for (const Row &row : rows) {

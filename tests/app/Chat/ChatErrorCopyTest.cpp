@@ -164,12 +164,9 @@ std::shared_ptr<std::exception> streamError(StreamError error)
     return std::make_shared<StreamError>(std::move(error));
 }
 
-QString serverError(int status)
-{
-    return QStringLiteral("Something went wrong on the server (HTTP %1). Try again — if it keeps happening, email ")
-               .arg(status)
-        + support + ".";
-}
+// The same for every status: the code is no part of what the person reads.
+const QString serverError
+    = QStringLiteral("Something went wrong on the server. Try again — if it keeps happening, email ") + support + ".";
 
 const QString unreachable = QStringLiteral("Couldn't reach Ondi. It may be restarting — try again in a moment.");
 const QString offline = QStringLiteral("You're offline — the message will not be delivered until you reconnect.");
@@ -185,9 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "Ondi is restarting. Give it a moment and try again."},
         ThrownCase{"504", streamError(StreamError::badResponse(504)),
                    "Ondi is restarting. Give it a moment and try again."},
-        ThrownCase{"500", streamError(StreamError::badResponse(500)), serverError(500)},
-        ThrownCase{"502", streamError(StreamError::badResponse(502)), serverError(502)},
-        ThrownCase{"404", streamError(StreamError::badResponse(404)), serverError(404)},
+        ThrownCase{"500", streamError(StreamError::badResponse(500)), serverError},
+        ThrownCase{"502", streamError(StreamError::badResponse(502)), serverError},
+        ThrownCase{"404", streamError(StreamError::badResponse(404)), serverError},
         ThrownCase{"temporary network failure",
                    streamError(StreamError::network(QNetworkReply::TemporaryNetworkFailureError, "offline")), offline},
         ThrownCase{"network session failed",

@@ -123,7 +123,7 @@ TEST_F(ChatViewModelEndToEnd, EachFailureShowsItsCopy)
              db::setInstanceStatus(b, "running");
              db::scriptGatewayAnswers(b, serverErrors);
          },
-         QStringLiteral("Something went wrong on the server (HTTP 500). Try again — if it keeps happening, email ")
+         QStringLiteral("Something went wrong on the server. Try again — if it keeps happening, email ")
              + SupportLinks::supportEmail() + u'.'},
     };
     for (const Case &c : cases) {

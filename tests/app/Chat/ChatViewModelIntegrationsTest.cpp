@@ -106,7 +106,8 @@ TEST_F(Integrations, AConnectThatFailsKeepsTheClientsTextAndDoesNotResume)
         ProposalStatus::failed);
     ConnectIntegrationPayload expected = connectCard(std::nullopt);
     expected.status = ProposalStatus::failed;
-    expected.errorMessage = QStringLiteral("Couldn't save (HTTP 400). Check the key and try again.");
+    expected.errorMessage
+        = QStringLiteral("Couldn't save. The server didn't accept the request — check the details and try again.");
     EXPECT_EQ(storedPayload<ConnectIntegrationPayload>(QStringLiteral("c1")), expected);
     EXPECT_TRUE(resumes().isEmpty());
 }
@@ -137,7 +138,8 @@ TEST_F(Integrations, WriteOutcomes)
              + QStringLiteral("\n\nHere's what it returned:\n") + QString(1500, QLatin1Char('a'))
              + QStringLiteral("\n… [500 chars omitted] …\n") + QString(500, QLatin1Char('z'))},
         {"an error status is kept", std::nullopt, {422, R"({"error":"bad"})"}, ProposalStatus::failed,
-         QStringLiteral(R"(The integration returned HTTP 422. {"error":"bad"})"), 422, std::nullopt},
+         QStringLiteral("The integration didn't accept the request — check the details and try again."), 422,
+         std::nullopt},
         {"organisation policy", std::nullopt, {403, R"({"error":"policy_blocked"})"}, ProposalStatus::failed,
          QStringLiteral("Your organization has turned this off."), 403, std::nullopt},
     };

@@ -78,7 +78,7 @@ TEST_F(SaveSkills, AFailedDistillationFallsBack)
     };
     const Row rows[] = {
         {"the backend refused", SkillsClient::ClientError::badResponse(503, QStringLiteral("busy")),
-         QStringLiteral("Skills request failed (503): busy")},
+         QStringLiteral("The server isn't available right now — try again in a moment.")},
         {"signed out", SkillsClient::ClientError::notSignedIn(), QStringLiteral("Sign in to manage skills.")},
         {"another failure", FakeSkillsClient::OtherFailure{}, std::nullopt},
     };

@@ -88,7 +88,7 @@ TEST_F(VaultRequests, OutcomesOfTheSave)
     const Row rows[] = {
         {"saved", std::nullopt, ProposalStatus::applied, std::nullopt, true, false},
         {"server error", devbackend::ScriptedAnswer{500, R"({"error":"boom"})"}, ProposalStatus::failed,
-         QStringLiteral("Vault request failed (500)."), false, std::nullopt},
+         QStringLiteral("The vault had a problem — try again in a moment."), false, std::nullopt},
         {"organisation policy", devbackend::ScriptedAnswer{403, R"({"error":"policy_blocked"})"},
          ProposalStatus::failed, QStringLiteral("Your organization has turned this off."), false, true},
     };

@@ -139,7 +139,7 @@ TEST_F(HelpersScreenTest, EditFormShowsTheStoresMessageOrItsOwn)
     script("POST", "/v1/internal/cron-job", {{500, "down"}});
     form.save();
     ASSERT_TRUE(test::processEventsUntil([&] { return !form.isSaving(); }));
-    EXPECT_EQ(form.errorLine()->text(), QStringLiteral("HTTP 500: down"));
+    EXPECT_EQ(form.errorLine()->text(), QStringLiteral("The server had a problem — try again in a moment."));
     EXPECT_FALSE(form.errorLine()->isHidden());
 
     // Restoring on the stand-in answers with the default again, and the form reports it saved.
@@ -209,7 +209,7 @@ TEST_F(HelpersScreenTest, RunningPaneIsEmptyWithOnlyScheduledSkillsAndShowsBothE
     const QList<QLabel *> lines = pane.errorLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(0)->objectName(), QStringLiteral("skillsError"));
-    EXPECT_EQ(lines.at(1)->text(), QStringLiteral("HTTP 500: jobs down"));
+    EXPECT_EQ(lines.at(1)->text(), QStringLiteral("The server had a problem — try again in a moment."));
 }
 
 TEST_F(HelpersScreenTest, RunningPanesEmptyStateShowsItsTextsWhole)

@@ -93,7 +93,7 @@ TEST_F(IntegrationWriteCardTest, StatesHeaderRowsAndFooter)
     const Row rows[] = {
         {"pending", write(), "ACME CRM \u00b7 WRITE", "REVIEW BEFORE RUN", "", "Approve,Discard"},
         {"executing", write(ProposalStatus::executing), "ACME CRM \u00b7 WRITE", "RUNNING", "Running\u2026", ""},
-        {"applied", applied, "ACME CRM \u00b7 WRITE", "DONE", "Done (HTTP 201)", ""},
+        {"applied", applied, "ACME CRM \u00b7 WRITE", "DONE", "Done", ""},
         {"applied bare", appliedBare, "ACME CRM \u00b7 WRITE", "DONE", "Done", ""},
         {"failed", failed, "ACME CRM \u00b7 WRITE", "FAILED", "422: email exists", "Retry"},
         {"blocked", blocked, "ACME CRM \u00b7 WRITE", "FAILED", "", "Discard"},

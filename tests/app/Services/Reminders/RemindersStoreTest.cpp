@@ -50,11 +50,11 @@ protected:
         center.inner.status = LocalNotificationCenter::AuthorizationStatus::authorized;
     }
 
-    std::unique_ptr<RemindersStore> makeStore()
+    std::unique_ptr<RemindersStore> makeStore(bool withBackend = true)
     {
         RemindersStore::Environment environment;
         environment.notifications = &center;
-        environment.cronJobs = &cronJobs;
+        environment.cronJobs = withBackend ? &cronJobs : nullptr;
         environment.eventKit = &eventKit;
         environment.clock = &clock;
         environment.zone = QTimeZone("Europe/Berlin");
@@ -308,15 +308,25 @@ TEST_F(RemindersStoreTest, ARefusalWhereTheReminderLivesKeepsItAsItWas)
 
     script("POST", "/v1/internal/cron-job", {{500, "down"}, {500, "down"}});
     test::waitForTask(store->markComplete(QStringLiteral("job-1")));
-    EXPECT_EQ(store->lastError(), QStringLiteral("Couldn't complete: HTTP 500: down"));
+    EXPECT_EQ(store->lastError(),
+              QStringLiteral("Couldn't complete: The server had a problem — try again in a moment."));
     EXPECT_EQ(only(*store, "job-1").status, Status::active);
     test::waitForTask(store->deleteReminder(QStringLiteral("job-1")));
-    EXPECT_EQ(store->lastError(), QStringLiteral("Couldn't delete: HTTP 500: down"));
+    EXPECT_EQ(store->lastError(), QStringLiteral("Couldn't delete: The server had a problem — try again in a moment."));
     EXPECT_EQ(only(*store, "job-1").id, QStringLiteral("job-1"));
 
     // An id not in the list changes nothing, the error included.
     test::waitForTask(store->markComplete(QStringLiteral("nobody")));
-    EXPECT_EQ(store->lastError(), QStringLiteral("Couldn't delete: HTTP 500: down"));
+    EXPECT_EQ(store->lastError(), QStringLiteral("Couldn't delete: The server had a problem — try again in a moment."));
+}
+
+TEST_F(RemindersStoreTest, ARepeatingReminderWithoutTheServerSaysWhyInASentence)
+{
+    auto store = makeStore(false);
+    EXPECT_FALSE(test::waitForTask(
+        store->createRecurring(QStringLiteral("Standup"), QStringLiteral("0 9 * * 1-5"), Channel::calendar)));
+    EXPECT_EQ(store->lastError(),
+              QStringLiteral("Ondi isn't set up to reach its server yet — finish setup, then try again."));
 }
 
 TEST_F(RemindersStoreTest, RepeatingLocalReminders)
@@ -402,9 +412,11 @@ TEST_F(RemindersStoreTest, OneOffsAndBackendJobs)
     EXPECT_EQ(store->lastError(), QStringLiteral("Couldn't schedule reminder.")) << "success leaves an old error";
 
     script("POST", "/v1/internal/cron-job", {{200, R"({"job_id": 7})"}, {200, "{}"}, {500, "no"}});
-    for (const char *error : {"Decode failed: missing job_id", "Decode failed: missing job_id", "HTTP 500: no"}) {
+    const QString unreadable = QStringLiteral("The server gave an answer Ondi couldn't read — try again.");
+    for (const QString &error :
+         {unreadable, unreadable, QStringLiteral("The server had a problem — try again in a moment.")}) {
         EXPECT_FALSE(test::waitForTask(store->createRecurring(QStringLiteral("x"), QStringLiteral("0 9 * * *"),
                                                               QStringLiteral("apple_reminders"))));
-        EXPECT_EQ(store->lastError(), QString::fromUtf8(error));
+        EXPECT_EQ(store->lastError(), error);
     }
 }

@@ -3,6 +3,7 @@
 #include "app/Actions/LiveScheduledJobs.h"
 #include "core/Services/Account/AccountScope.h"
 #include "tests/core/Actions/Appliers/AppliersFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -121,9 +122,12 @@ TEST_F(ScheduledStoreTest, RefreshPublishesTheSortedListAndAFailureKeepsIt)
     EXPECT_EQ(store.activeCount(), 1);
 
     refuseNext(500, "<html>down</html>");
+    test::LogCapture log("com.quillstead.scheduled-store");
     test::waitForTask(store.refresh());
     EXPECT_EQ(idsOf(store.jobs()), (QStringList{"daily", "old"}));
-    EXPECT_EQ(store.lastError(), QStringLiteral("HTTP 500: <html>down</html>"));
+    EXPECT_EQ(store.lastError(), QStringLiteral("The server had a problem — try again in a moment."));
+    EXPECT_TRUE(log.messages().join(u'\n').contains(QStringLiteral("HTTP 500: <html>down</html>")))
+        << "the server's answer stays in the log";
     EXPECT_FALSE(store.isLoading());
 
     // Only a successful refresh clears the error.
@@ -138,7 +142,7 @@ TEST_F(ScheduledStoreTest, AnAnswerWithoutJobsIsAFailureThatKeepsTheList)
     script("POST", path, {{200, "{\"items\": []}"}});
     test::waitForTask(store.refresh());
     EXPECT_EQ(idsOf(store.jobs()), QStringList{"a"});
-    EXPECT_EQ(store.lastError(), QStringLiteral("Decode failed: missing jobs array"));
+    EXPECT_EQ(store.lastError(), QStringLiteral("The server gave an answer Ondi couldn't read — try again."));
 }
 
 // A list of a job that lacks `key`, then a sound one.
@@ -169,13 +173,16 @@ TEST_F(ScheduledStoreTest, TheBackendsBadAnswersKeepTheListOrSkipOnlyTheBadJob)
         QStringList ids;
     } rows[] = {
         // The test's token cannot be refreshed, so the first refusal ends the call.
-        {"refused", {{401, "{}"}}, QStringLiteral("Not signed in"), {"a"}},
+        {"refused", {{401, "{}"}}, QStringLiteral("You're signed out — sign in again to continue."), {"a"}},
         {"a long page of HTML",
          {{500, html}},
-         QStringLiteral("HTTP 500: ") + QString::fromStdString(html.substr(0, 512)),
+         QStringLiteral("The server had a problem — try again in a moment."),
          {"a"}},
-        {"an array", {{200, "[]"}}, QStringLiteral("Decode failed: response is not a JSON object"), {"a"}},
-        {"no jobs", {{200, "{\"ok\": true}"}}, QStringLiteral("Decode failed: missing jobs array"), {"a"}},
+        {"an array", {{200, "[]"}}, QStringLiteral("The server gave an answer Ondi couldn't read — try again."), {"a"}},
+        {"no jobs",
+         {{200, "{\"ok\": true}"}},
+         QStringLiteral("The server gave an answer Ondi couldn't read — try again."),
+         {"a"}},
         {"a job without its session",
          {{200, withoutKey(job("bad", false, "2026-02-01"), "session_id")}},
          std::nullopt,
@@ -215,13 +222,13 @@ TEST_F(ScheduledStoreTest, SwitchChangesTheListOnlyAfterTheServerAccepted)
     refuseNext();
     test::waitForTask(store.setEnabled(QStringLiteral("a"), false));
     EXPECT_TRUE(store.jobs().first().enabled);
-    EXPECT_EQ(store.lastError(), QStringLiteral("HTTP 500: boom"));
+    EXPECT_EQ(store.lastError(), QStringLiteral("The server had a problem — try again in a moment."));
 
     script("POST", path, {{200, "{\"ok\": true}"}});
     test::waitForTask(store.setEnabled(QStringLiteral("a"), false));
     EXPECT_FALSE(store.jobs().first().enabled);
     // A success does not clear an earlier failure.
-    EXPECT_EQ(store.lastError(), QStringLiteral("HTTP 500: boom"));
+    EXPECT_EQ(store.lastError(), QStringLiteral("The server had a problem — try again in a moment."));
     const QJsonObject sent = jsonOf(seen(path).back().body);
     EXPECT_EQ(sent.value(QStringLiteral("job_id")).toString(), QStringLiteral("a"));
     EXPECT_EQ(sent.value(QStringLiteral("enabled")), QJsonValue(false));
@@ -244,7 +251,7 @@ TEST_F(ScheduledStoreTest, DeleteRemovesEveryCopyOfTheIdOnlyOnSuccess)
     refuseNext(404, "{\"error\":\"job not found\"}");
     test::waitForTask(store.deleteJob(QStringLiteral("dup")));
     EXPECT_EQ(idsOf(store.jobs()), (QStringList{"a", "dup", "dup"}));
-    EXPECT_TRUE(store.lastError()->startsWith(QStringLiteral("HTTP 404: ")));
+    EXPECT_EQ(store.lastError(), QStringLiteral("The server couldn't find it — it may have been deleted."));
 
     script("POST", path, {{200, "{\"ok\": true}"}});
     test::waitForTask(store.deleteJob(QStringLiteral("dup")));
@@ -302,7 +309,7 @@ TEST_F(ScheduledStoreTest, RunNowReportsAcceptanceAndKeepsAnEarlierError)
     EXPECT_FALSE(test::waitForTask(store.runNow(QStringLiteral("a"))));
     script("POST", path, {{200, "{\"ok\": true}"}});
     EXPECT_TRUE(test::waitForTask(store.runNow(QStringLiteral("a"))));
-    EXPECT_EQ(store.lastError(), QStringLiteral("HTTP 500: boom"));
+    EXPECT_EQ(store.lastError(), QStringLiteral("The server had a problem — try again in a moment."));
 }
 
 TEST_F(ScheduledStoreTest, ClearingDropsTheListAndAnAnswerToARefreshBegunBefore)

@@ -107,7 +107,7 @@ TEST_F(SavedSkillsStoreTest, RefreshPublishesTheListAndKeepsItOnFailure)
     devbackend::scriptSkillsAnswers(backend, "GET /chat/skills", {{500, "oops"}});
     test::waitForTask(store->refresh());
     EXPECT_EQ(ids(), (QStringList{"a", "b"}));
-    EXPECT_EQ(store->lastError(), QStringLiteral("Skills request failed (500): oops"));
+    EXPECT_EQ(store->lastError(), QStringLiteral("The server had a problem — try again in a moment."));
     EXPECT_FALSE(store->isLoading());
 
     test::waitForTask(store->refresh());
@@ -136,7 +136,7 @@ TEST_F(SavedSkillsStoreTest, CreateUpdateRemoveAndTheirErrors)
     EXPECT_FALSE(test::waitForTask(store->create(made)));
     EXPECT_EQ(store->lastError(), QStringLiteral("You've hit the per-account skill limit."));
     EXPECT_FALSE(test::waitForTask(store->create(made)));
-    EXPECT_EQ(store->lastError(), QStringLiteral("Skills request failed (500): oops"));
+    EXPECT_EQ(store->lastError(), QStringLiteral("The server had a problem — try again in a moment."));
 
     clock.setNow(clock.now().addSecs(60));
     const QVariantMap fields{{QStringLiteral("name"), QStringLiteral("renamed")},
@@ -157,7 +157,7 @@ TEST_F(SavedSkillsStoreTest, CreateUpdateRemoveAndTheirErrors)
 
     // An unknown id: the backend's 404 is the error; nothing else changes.
     EXPECT_FALSE(test::waitForTask(store->update(QStringLiteral("ghost"), fields)));
-    EXPECT_EQ(store->lastError(), QStringLiteral("Skills request failed (404): {\"error\":\"skill not found\"}"));
+    EXPECT_EQ(store->lastError(), QStringLiteral("The server couldn't find it — it may have been deleted."));
 
     // An id the backend accepts but the list lacks still returns true and refreshes.
     devbackend::scriptSkillsAnswers(backend, "PATCH /chat/skills/{id}", {{200, "{}"}});

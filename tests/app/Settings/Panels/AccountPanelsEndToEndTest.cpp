@@ -126,8 +126,8 @@ TEST_F(AccountPanelsEndToEndTest, APasswordInAListAnswerShowsNowhereAndBadAnswer
     for (const QString &text : texts(view))
         EXPECT_FALSE(text.contains(QStringLiteral("LEAKED"))) << text.toStdString();
 
-    for (const QString &expected :
-         {QStringLiteral("Vault request failed (500)."), VaultPanelCopy::loadFailed, VaultPanelCopy::loadFailed}) {
+    for (const QString &expected : {QStringLiteral("The vault had a problem — try again in a moment."),
+                                    VaultPanelCopy::loadFailed, VaultPanelCopy::loadFailed}) {
         view.refresh();
         ASSERT_TRUE(settled());
         EXPECT_EQ(view.model().error(), expected);

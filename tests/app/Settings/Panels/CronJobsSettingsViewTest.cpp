@@ -128,7 +128,7 @@ TEST_F(CronJobsSettingsViewTest, ASwitchWaitsForTheServerAndAFailureOutlivesTheR
     EXPECT_EQ(view->content(), CronJobsSettingsView::Content::list);
     auto *line = view->findChild<QLabel *>(QStringLiteral("cronActionError"));
     EXPECT_TRUE(line->isVisibleTo(view.get()));
-    EXPECT_EQ(line->text(), QStringLiteral("HTTP 500: boom"));
+    EXPECT_EQ(line->text(), QStringLiteral("The server had a problem — try again in a moment."));
     EXPECT_TRUE(view->row(QStringLiteral("b")));
 
     // Deleting the only other job: the line goes with the success, and the last one leaves an empty state.
@@ -159,7 +159,7 @@ TEST_F(CronJobsSettingsViewTest, ContentFollowsErrorLoadingAndJobs)
     ASSERT_TRUE(settled());
     EXPECT_EQ(view->content(), CronJobsSettingsView::Content::error);
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("cronErrorText"))->text(),
-              QStringLiteral("Decode failed: missing jobs array"));
+              QStringLiteral("The server gave an answer Ondi couldn't read — try again."));
     EXPECT_EQ(view->model().jobs().size(), 1) << "hidden, not erased";
     view->refresh();
     ASSERT_TRUE(settled());

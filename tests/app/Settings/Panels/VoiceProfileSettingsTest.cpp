@@ -74,7 +74,7 @@ TEST_F(VoiceProfileSettingsTest, OpensWithoutRequestsAndARebuildShowsItsSummaryT
     ASSERT_TRUE(settled());
     EXPECT_TRUE(panel.summaryLabel()->isVisibleTo(&panel)) << "the earlier summary stays";
     EXPECT_TRUE(panel.errorLabel()->isVisibleTo(&panel));
-    EXPECT_EQ(panel.errorLabel()->text(), QStringLiteral("HTTP 500: oops"));
+    EXPECT_EQ(panel.errorLabel()->text(), QStringLiteral("The server had a problem — try again in a moment."));
 }
 
 TEST_F(VoiceProfileSettingsTest, ANudgeWritesEveryPairInOrderAndQuickChangesEndWithTheLastChoice)

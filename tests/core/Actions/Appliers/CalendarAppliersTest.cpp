@@ -181,7 +181,7 @@ TEST_F(CalendarAppliersTest, FailureTexts)
         {"google refuses the token", std::nullopt, std::nullopt, open, {}, test::ScriptedResponse::json(403, "{}"),
          start, QStringLiteral("Google sign-in expired \u2014 reconnect Google in Settings.")},
         {"google 500", std::nullopt, std::nullopt, open, {}, test::ScriptedResponse::json(500, "quota"), start,
-         QStringLiteral("Couldn't create event: HTTP 500: quota")},
+         QStringLiteral("Couldn't create event. Google Calendar had a problem — try again in a moment.")},
         {"microsoft not connected", QStringLiteral("microsoft"), std::nullopt, open, {{404, "{}"}}, std::nullopt, start,
          QStringLiteral("Microsoft sign-in expired \u2014 reconnect in the dashboard.")},
         // A mint that failed is no expired sign-in.

@@ -133,7 +133,7 @@ TEST_F(DriveApplierTest, IdsStayOneSegmentAndOneQueryValue)
     for (const QString &refused : {QStringLiteral(".."), QStringLiteral(".")}) {
         auto trash = drive(DriveAction::delete_);
         trash.fileId = refused;
-        EXPECT_EQ(apply(trash), ApplyOutcome::failed("Drive returned HTTP -1: bad url"));
+        EXPECT_EQ(apply(trash), ApplyOutcome::failed("Ondi couldn't tell which item this is, so nothing was sent."));
     }
     EXPECT_EQ(provider.requests().size(), 4u);
 }
@@ -175,26 +175,31 @@ TEST_F(DriveApplierTest, FailureTexts)
         std::optional<test::ScriptedResponse> answer;
         QString text;
     };
-    const QString missingContent = QStringLiteral("Drive returned HTTP 400: missing content");
+    const QString missingContent = QStringLiteral(
+        "Drive didn't accept the request — check the details and try again. Drive said: “missing content”.");
     const std::vector<Row> rows{
         {"save without content", DriveAction::save, std::nullopt, std::nullopt, std::nullopt, missingContent},
         {"save with bad base64", DriveAction::save, std::nullopt, QStringLiteral("@@@"), std::nullopt, missingContent},
         {"save with a stray character at a whole length", DriveAction::save, std::nullopt, QStringLiteral("aGk@"),
          std::nullopt, missingContent},
         {"update with bad base64", DriveAction::update, QStringLiteral("f1"), QStringLiteral("a"), std::nullopt,
-         QStringLiteral("Drive returned HTTP 400: missing file_id or content")},
+         QStringLiteral("Drive didn't accept the request — check the details and try again. Drive said: “missing "
+                        "file_id or content”.")},
         {"rename without a name", DriveAction::rename, QStringLiteral("f1"), std::nullopt, std::nullopt,
-         QStringLiteral("Drive returned HTTP 400: missing file_id or new_name")},
+         QStringLiteral("Drive didn't accept the request — check the details and try again. Drive said: “missing "
+                        "file_id or new_name”.")},
         {"move without destination", DriveAction::move, QStringLiteral("f1"), std::nullopt, std::nullopt,
-         QStringLiteral("Drive returned HTTP 400: missing file_id or destination_folder_id")},
+         QStringLiteral("Drive didn't accept the request — check the details and try again. Drive said: “missing "
+                        "file_id or destination_folder_id”.")},
         {"delete without id", DriveAction::delete_, std::nullopt, std::nullopt, std::nullopt,
-         QStringLiteral("Drive returned HTTP 400: missing file_id")},
+         QStringLiteral(
+             "Drive didn't accept the request — check the details and try again. Drive said: “missing file_id”.")},
         {"2xx without id", DriveAction::delete_, QStringLiteral("f1"), std::nullopt,
          test::ScriptedResponse::json(200, R"({"name":"x"})"),
-         QStringLiteral("Drive returned HTTP 200: could not decode file response")},
+         QStringLiteral("Drive gave an answer Ondi couldn't read — try again.")},
         {"error cut inside a character", DriveAction::delete_, QStringLiteral("f1"), std::nullopt,
          test::ScriptedResponse::json(500, std::string(255, 'x') + "\xC3\xA9"),
-         QStringLiteral("Drive returned HTTP 500: ")},
+         QStringLiteral("Drive had a problem — try again in a moment.")},
         {"403 is a refused token", DriveAction::delete_, QStringLiteral("f1"), std::nullopt,
          test::ScriptedResponse::json(403, "{}"),
          QStringLiteral("Google sign-in expired \u2014 reconnect Google in Settings.")},

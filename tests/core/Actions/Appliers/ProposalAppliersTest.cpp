@@ -189,8 +189,8 @@ TEST_F(ProposalAppliersTest, GmailAndLinearAnswerTables)
          ApplyOutcome::failed("Too many Linear actions \u2014 try again in a minute.")},
         {"500",
          {500, "{}"},
-         ApplyOutcome::failed("Gmail update failed (500)."),
-         ApplyOutcome::failed("Linear create failed (500).")},
+         ApplyOutcome::failed("Gmail update failed. The server had a problem — try again in a moment."),
+         ApplyOutcome::failed("Linear create failed. The server had a problem — try again in a moment.")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -268,7 +268,7 @@ TEST_F(ProposalAppliersTest, ConnectSendsTheSecretOnlyInItsRequest)
 
     script("DELETE", "/v1/integrations/connect", {{404, "{}"}});
     EXPECT_EQ(run(appliers.disconnectIntegration(QStringLiteral("acme"))),
-              ApplyOutcome::failed("Couldn't save (HTTP 404). Check the key and try again."));
+              ApplyOutcome::failed("Couldn't save. The server couldn't find it — it may have been deleted."));
     EXPECT_EQ(seen("/v1/integrations/connect").back().body, R"({"connection_id":"acme"})");
     EXPECT_EQ(run(appliers.disconnectIntegration(QStringLiteral("acme"))), ApplyOutcome::applied());
 }
@@ -328,7 +328,7 @@ TEST_F(ProposalAppliersTest, WriteBodiesAndAnswers)
          std::nullopt,
          {500, failureBody},
          R"({"connection":"acme","method":"POST","path":"/v1/items"})",
-         ApplyOutcome::failed(QStringLiteral("The integration returned HTTP 500. ") + QString(160, QLatin1Char('e'))),
+         ApplyOutcome::failed(QStringLiteral("The integration had a problem — try again in a moment.")),
          77,
          std::nullopt},
     };
@@ -373,8 +373,7 @@ TEST_F(ProposalAppliersTest, AWriteBlockedByPolicyStaysInItsOwnScopeAndRefetches
     ASSERT_TRUE(scoped.blocked);
     EXPECT_EQ(scoped.blocked->capability, QStringLiteral("integration_write"));
     EXPECT_EQ(blocked.errorMessage,
-              QStringLiteral("The integration returned HTTP 403. ")
-                  + QStringLiteral(R"({"error":"policy_blocked","capability":"integration_write"})"));
+              QStringLiteral("The integration didn't allow this — check the account's permissions."));
     EXPECT_TRUE(other.value);
     EXPECT_FALSE(other.blocked);
     QCoreApplication::processEvents();

@@ -90,7 +90,7 @@ TEST_F(VaultClientTest, FailuresKeepTheLiveRules)
     const auto failed = test::failureOf<VaultClient::ClientError>(vault.remove(QStringLiteral("x")));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->kind(), Kind::badResponse);
-    EXPECT_EQ(failed->errorDescription(), QStringLiteral("Vault request failed (500)."));
+    EXPECT_EQ(failed->errorDescription(), QStringLiteral("The vault had a problem — try again in a moment."));
     ASSERT_EQ(logs.messages().size(), 1);
     EXPECT_TRUE(logs.messages()[0].contains(QStringLiteral("POST /chat/vault/delete")));
     EXPECT_EQ(logs.lines()[0].type, QtCriticalMsg);

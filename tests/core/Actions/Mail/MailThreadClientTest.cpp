@@ -100,7 +100,8 @@ TEST_F(MailThreadClientTest, StatusesAndBodiesMapToTheUserFacingErrors)
     };
     const std::vector<Row> rows{
         {"404", MailThreadScript::notFound, Kind::http, QStringLiteral("Thread not found — it may have been deleted.")},
-        {"500", MailThreadScript::serverError, Kind::http, QStringLiteral("Couldn't load the thread (HTTP 500).")},
+        {"500", MailThreadScript::serverError, Kind::http,
+         QStringLiteral("Couldn't load the thread. The server had a problem — try again in a moment.")},
         {"malformed", MailThreadScript::malformed, Kind::decode, QStringLiteral("Couldn't read the thread response.")},
     };
     for (const Row &row : rows) {
@@ -150,7 +151,9 @@ TEST_F(MailThreadClientTest, AnUnsetOrPlaceholderBaseSendsNothing)
         EXPECT_TRUE(client.baseURL().isEmpty());
         const auto failure = failureOf(client);
         ASSERT_TRUE(failure) << base.toStdString();
-        EXPECT_EQ(failure->errorDescription(), QStringLiteral("API base URL not configured"));
+        EXPECT_EQ(failure->errorDescription(),
+                  QStringLiteral("Couldn't load the thread. Ondi isn't set up to reach its "
+                                 "server yet — finish setup, then try again."));
     }
     // The configured value is used trimmed.
     test::ScopedAppConfig config({{AppConfig::ContactsApiBaseUrl, QStringLiteral(" \n") + backend.baseUrl() + u'\n'}});
@@ -158,6 +161,17 @@ TEST_F(MailThreadClientTest, AnUnsetOrPlaceholderBaseSendsNothing)
     EXPECT_EQ(configured.baseURL(), backend.baseUrl());
     EXPECT_TRUE(fetch(configured).isLive());
     EXPECT_EQ(backend.requests().size(), 1u);
+}
+
+TEST_F(MailThreadClientTest, NoAnswerReadsAsUnreachableNotAsTheSocketError)
+{
+    MailThreadClient client(QStringLiteral("http://127.0.0.1:1"));
+    const auto failure = failureOf(client);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), Kind::transport);
+    EXPECT_EQ(
+        failure->errorDescription(),
+        QStringLiteral("Couldn't load the thread. Couldn't reach the server — check your connection and try again."));
 }
 
 TEST_F(MailThreadClientTest, NoTokenIsNotSignedInBeforeAnyRequest)

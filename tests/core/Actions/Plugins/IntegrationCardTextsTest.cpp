@@ -169,8 +169,7 @@ TEST(IntegrationWriteCardRulesTest, LabelStatusAndReceipt)
         write.status = status;
         EXPECT_EQ(IntegrationWriteCardRules::statusText(write), word) << word.toStdString();
     }
-    EXPECT_EQ(IntegrationWriteCardRules::appliedText(std::nullopt), QStringLiteral("Done"));
-    EXPECT_EQ(IntegrationWriteCardRules::appliedText(201), QStringLiteral("Done (HTTP 201)"));
+    EXPECT_EQ(IntegrationWriteCardRules::appliedText(), QStringLiteral("Done"));
 }
 
 } // namespace

@@ -171,7 +171,8 @@ TEST_F(SkillsBackendClientTest, ListDecodingSkipsBadTimestampsAndFailsWholeOnABa
             ADD_FAILURE() << row.name << ": decoded";
         } catch (const Error &error) {
             EXPECT_EQ(error.kind(), Kind::decoding) << row.name;
-            EXPECT_TRUE(error.errorDescription()->startsWith(QStringLiteral("Skills response was invalid: ")))
+            EXPECT_EQ(error.errorDescription(),
+                      QStringLiteral("The server gave an answer Ondi couldn't read — try again."))
                 << row.name;
         }
     }
@@ -202,22 +203,22 @@ TEST_F(SkillsBackendClientTest, FailureStatusesAndTheirTexts)
          "GET /chat/skills",
          {500, "oops"},
          Kind::badResponse,
-         QStringLiteral("Skills request failed (500): oops")},
+         QStringLiteral("The server had a problem — try again in a moment.")},
         {"404 without a body",
          "PATCH /chat/skills/{id}",
          {404, ""},
          Kind::badResponse,
-         QStringLiteral("Skills request failed (404).")},
+         QStringLiteral("The server couldn't find it — it may have been deleted.")},
         {"401 is an ordinary failure",
          "GET /chat/skills",
          {401, "{}"},
          Kind::badResponse,
-         QStringLiteral("Skills request failed (401): {}")},
+         QStringLiteral("The server didn't accept the sign-in — sign in again, then try again.")},
         {"a body that is not UTF-8",
          "GET /chat/skills",
          {502, "\xff\xfe"},
          Kind::badResponse,
-         QStringLiteral("Skills request failed (502).")},
+         QStringLiteral("The server isn't available right now — try again in a moment.")},
         {"distill without triggers",
          "POST /chat/skills/distill",
          {200, R"({"suggested_name":"a","suggested_description":"b","suggested_instructions":"c"})"},
