@@ -368,11 +368,17 @@ QString AskOndiScreen::statusText() const
 void AskOndiScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    choosePhase();
+    // A window coming back from minimised is no new visit: the phase reached and its result stay.
+    if (!event->spontaneous())
+        choosePhase();
 }
 
 void AskOndiScreen::hideEvent(QHideEvent *event)
 {
+    if (event->spontaneous()) {
+        QWidget::hideEvent(event);
+        return;
+    }
     m_askTracker->stop();
     m_dictTracker->stop();
     stopStuckClock();

@@ -89,6 +89,22 @@ OnboardingPulseOrbit::OnboardingPulseOrbit(QWidget *parent)
     m_phase = repeatingPhase(this, 2800);
 }
 
+bool OnboardingPulseOrbit::isPulsing() const
+{
+    return m_phase->state() == QAbstractAnimation::Running;
+}
+
+void OnboardingPulseOrbit::setPulsing(bool on)
+{
+    if (on == isPulsing())
+        return;
+    if (on)
+        m_phase->start();
+    else
+        m_phase->stop();
+    update();
+}
+
 void OnboardingPulseOrbit::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -101,6 +117,8 @@ void OnboardingPulseOrbit::paintEvent(QPaintEvent *)
     painter.setBrush(glow);
     painter.drawEllipse(centre, 100, 100);
 
+    if (!isPulsing())
+        return;
     // Each ring runs 0.93 s behind the one before it in the 2.8 s cycle.
     const double base = m_phase->currentValue().toDouble();
     painter.setBrush(Qt::NoBrush);

@@ -29,6 +29,9 @@ class OnboardingPulseOrbit final : public QWidget
 public:
     explicit OnboardingPulseOrbit(QWidget *parent = nullptr);
     QSize sizeHint() const override { return {200, 200}; }
+    bool isPulsing() const;
+    // Still when the work it stands for has stopped.
+    void setPulsing(bool on);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

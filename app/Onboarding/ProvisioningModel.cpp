@@ -94,15 +94,17 @@ void ProvisioningModel::setStatus(const std::optional<QString> &text, std::optio
     Q_EMIT changed();
 }
 
-void ProvisioningModel::fail(const QString &message)
+void ProvisioningModel::fail(const QString &message, bool timedOut)
 {
     m_error = message;
+    m_timedOut = timedOut;
     Q_EMIT changed();
 }
 
 QCoro::Task<void> ProvisioningModel::run(QPointer<ProvisioningModel> self, CancellationToken token)
 {
     self->m_error.reset();
+    self->m_timedOut = false;
     self->m_startedAt = Clock::shared().now();
     Q_EMIT self->changed();
     const InstanceClient &instance = self->m_instance;
@@ -190,7 +192,7 @@ QCoro::Task<void> ProvisioningModel::poll(QPointer<ProvisioningModel> self, Canc
         if (++attempts >= ProvisioningRules::maxPollAttempts) {
             qCInfo(Log::app, "provisioning: no decision after %d polls → timed out", attempts);
             self->m_poll.reset();
-            self->fail(ProvisioningCopy::timedOut);
+            self->fail(ProvisioningCopy::timedOut, true);
             co_return;
         }
     }

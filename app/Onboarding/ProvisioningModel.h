@@ -26,6 +26,8 @@ public:
 
     const QString &statusText() const { return m_statusText; }
     const std::optional<QString> &error() const { return m_error; }
+    // The error ends a wait that ran out rather than reports a failure.
+    bool timedOut() const { return m_timedOut; }
     int activeIdx() const { return m_activeIdx; }
     qint64 elapsed() const { return m_elapsed; }
     bool isPolling() const { return m_poll.has_value(); }
@@ -46,7 +48,7 @@ private:
     void startPolling();
     void startElapsed();
     void setStatus(const std::optional<QString> &text, std::optional<int> activeIdx);
-    void fail(const QString &message);
+    void fail(const QString &message, bool timedOut = false);
     static QCoro::Task<void> run(QPointer<ProvisioningModel> self, CancellationToken token);
     static QCoro::Task<void> poll(QPointer<ProvisioningModel> self, CancellationToken token);
     static QCoro::Task<void> tickElapsed(QPointer<ProvisioningModel> self, CancellationToken token);
@@ -56,6 +58,7 @@ private:
     QDateTime m_startedAt;
     QString m_statusText = ProvisioningCopy::settingUp;
     std::optional<QString> m_error;
+    bool m_timedOut = false;
     int m_activeIdx = ProvisioningRules::initialActiveIdx;
     qint64 m_elapsed = 0;
     std::optional<CancellationSource> m_shown;   // the checks started while shown

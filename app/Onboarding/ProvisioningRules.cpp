@@ -10,6 +10,8 @@ const QString tipAfter
 
 const QStringList pills{QStringLiteral("API key minted"), QStringLiteral("Instance booting"),
                         QStringLiteral("Connecting"), QStringLiteral("Ready")};
+const QString pillFailed = QStringLiteral(", failed");
+const QString pillTimedOut = QStringLiteral(", timed out");
 
 const QString windowTitle = QStringLiteral("Setting up Ondi");
 const QString headline = QStringLiteral("Spinning up your");

@@ -28,6 +28,9 @@ extern const QString statusPrefix;
 extern const QString failed;
 extern const QString timedOut;
 extern const QStringList pills;
+// After a pill's label, for a screen reader, on the step a stopped wait stopped at.
+extern const QString pillFailed;
+extern const QString pillTimedOut;
 extern const QString tipLabel;
 extern const QString tipBefore;
 extern const QString tipAfter;

@@ -57,7 +57,8 @@ void ProvisioningScreen::hideEvent(QHideEvent *event)
 void ProvisioningScreen::render()
 {
     m_view->setState({m_model->statusText(), m_model->error(), m_model->activeIdx(), m_model->elapsed(),
-                      HotkeyKeySpec::label(HotkeyBinding::shared().keyCode()), m_flow.stepCount()});
+                      HotkeyKeySpec::label(HotkeyBinding::shared().keyCode()), m_flow.stepCount(),
+                      m_model->timedOut()});
 }
 
 } // namespace quillstead

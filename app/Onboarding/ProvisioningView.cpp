@@ -19,31 +19,54 @@ namespace quillstead {
 
 namespace {
 
-void stylePill(QLabel *pill, int index, ProvisioningRules::PillState state)
+// How a pill reads: the rules' three states, and the step a stopped wait stopped at.
+enum class PillLook { done, current, waiting, failed, timedOut };
+
+PillLook pillLook(int index, const ProvisioningViewState &state)
 {
     using S = ProvisioningRules::PillState;
-    const QColor fill = state == S::current ? OnbColor::accentSoft() : OnbColor::bgElev();
-    const QColor text = state == S::current ? OnbColor::accentInk()
-        : state == S::done                  ? OnbColor::fgSoft()
-                                            : OnbColor::muted();
-    const QColor border = state == S::current ? QColor(Qt::transparent) : OnbColor::hairline();
-    const QColor markerFill = state == S::done ? OnbColor::successGreen()
-        : state == S::current                  ? OnbColor::accent()
-                                               : OnbColor::hairlineStrong();
-    const QColor markerInk = state == S::waiting ? OnbColor::bgElev() : QColor(Qt::white);
-    const QString marker = state == S::done ? QStringLiteral("✓") : QString::number(index + 1);
+    const S rule = ProvisioningRules::pillState(index, state.activeIdx);
+    if (rule != S::current)
+        return rule == S::done ? PillLook::done : PillLook::waiting;
+    if (!state.error)
+        return PillLook::current;
+    return state.timedOut ? PillLook::timedOut : PillLook::failed;
+}
+
+void stylePill(QLabel *pill, int index, PillLook look)
+{
+    using L = PillLook;
+    const bool stopped = look == L::failed || look == L::timedOut;
+    const QColor fill = look == L::current ? OnbColor::accentSoft() : OnbColor::bgElev();
+    const QColor text = look == L::current ? OnbColor::accentInk()
+        : stopped                          ? OnbColor::errorRed()
+        : look == L::done                  ? OnbColor::fgSoft()
+                                           : OnbColor::muted();
+    const QColor border = look == L::current ? QColor(Qt::transparent)
+        : stopped                            ? OnbColor::errorRed()
+                                             : OnbColor::hairline();
+    const QColor markerFill = look == L::done ? OnbColor::successGreen()
+        : look == L::current                  ? OnbColor::accent()
+        : stopped                             ? OnbColor::errorRed()
+                                              : OnbColor::hairlineStrong();
+    const QColor markerInk = look == L::waiting ? OnbColor::bgElev() : QColor(Qt::white);
+    const QString marker = look == L::done ? QStringLiteral("✓")
+        : look == L::failed                ? QStringLiteral("✕")
+        : look == L::timedOut              ? QStringLiteral("!")
+                                           : QString::number(index + 1);
+    const QString &label = ProvisioningCopy::pills[index];
     pill->setText(
         QStringLiteral("<span style=\"background:%1; color:%2; font-family:'%3'; font-size:9pt;\">&nbsp;%4&nbsp;"
                        "</span>&nbsp;&nbsp;%5")
-            .arg(markerFill.name(), markerInk.name(), OnbFont::mono(9).family(), marker,
-                 ProvisioningCopy::pills[index].toHtmlEscaped()));
+            .arg(markerFill.name(), markerInk.name(), OnbFont::mono(9).family(), marker, label.toHtmlEscaped()));
     pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; border-radius: 13px; "
                                        "padding: 6px 12px; }")
                             .arg(fill.name(QColor::HexArgb), text.name(), border.name(QColor::HexArgb)));
-    pill->setProperty("pillState",
-                      state == S::done          ? QStringLiteral("done")
-                          : state == S::current ? QStringLiteral("current")
-                                                : QStringLiteral("waiting"));
+    pill->setAccessibleName(look == L::failed         ? label + ProvisioningCopy::pillFailed
+                                : look == L::timedOut ? label + ProvisioningCopy::pillTimedOut
+                                                      : label);
+    static const char *const names[] = {"done", "current", "waiting", "failed", "timedOut"};
+    pill->setProperty("pillState", QString::fromLatin1(names[int(look)]));
 }
 
 } // namespace
@@ -54,7 +77,8 @@ ProvisioningView::ProvisioningView(QWidget *parent)
     setObjectName(QStringLiteral("provisioningScreen"));
     auto *scaffold = new OnbScreenScaffold(false);
     scaffold->scrollView()->setAccessibleName(ProvisioningCopy::windowTitle);
-    scaffold->addItem(new OnboardingPulseOrbit);
+    m_orbit = new OnboardingPulseOrbit;
+    scaffold->addItem(m_orbit);
 
     auto *heading = new QWidget;
     auto *headingColumn = new QVBoxLayout(heading);
@@ -65,6 +89,12 @@ ProvisioningView::ProvisioningView(QWidget *parent)
     m_status = new CenteredSubtitle(QString(), heading);
     m_status->setObjectName(QStringLiteral("provisioningStatus"));
     headingColumn->addLayout(placedRow(m_status));
+    // A stopped wait says why where "hang tight" stood, not only below the fold.
+    m_error
+        = textLabel(QString(), OnbFont::sans(13), OnbColor::errorRed(), QStringLiteral("provisioningError"), heading);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignHCenter);
+    headingColumn->addLayout(placedRow(m_error));
     scaffold->addItem(heading);
 
     auto *pills = new QWidget;
@@ -72,12 +102,11 @@ ProvisioningView::ProvisioningView(QWidget *parent)
     pillRow->setContentsMargins(0, 0, 0, 0);
     pillRow->setSpacing(8);
     pillRow->addStretch();
-    for (const QString &label : ProvisioningCopy::pills) {
+    while (m_pills.size() < ProvisioningCopy::pills.size()) {
         auto *pill = new QLabel(pills);
         pill->setObjectName(QStringLiteral("provisioningPill"));
         pill->setTextFormat(Qt::RichText);
         pill->setFont(OnbFont::sans(12));
-        pill->setAccessibleName(label);
         m_pills << pill;
         pillRow->addWidget(pill);
     }
@@ -111,11 +140,6 @@ ProvisioningView::ProvisioningView(QWidget *parent)
     m_errorBox = new QWidget;
     auto *errorLayout = new QVBoxLayout(m_errorBox);
     errorLayout->setContentsMargins(0, 0, 0, 0);
-    m_error = textLabel(QString(), OnbFont::sans(13), OnbColor::errorRed(), QStringLiteral("provisioningError"),
-                        m_errorBox);
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignHCenter);
-    errorLayout->addWidget(m_error);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch();
@@ -152,9 +176,12 @@ void ProvisioningView::render()
 {
     m_window->setProgress(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::provisioning),
                           m_state.stepCount);
+    const bool stopped = m_state.error.has_value();
     m_status->setText(m_state.statusText);
+    m_status->setVisible(!stopped);
+    m_orbit->setPulsing(!stopped);
     for (int index = 0; index < m_pills.size(); ++index)
-        stylePill(m_pills[index], index, ProvisioningRules::pillState(index, m_state.activeIdx));
+        stylePill(m_pills[index], index, pillLook(index, m_state));
     m_tip->setText(
         QStringLiteral(
             "<span style=\"color:%1\">%2<span style=\"font-family:'%3'; font-size:11pt;\">%4</span>%5</span>")
@@ -165,7 +192,8 @@ void ProvisioningView::render()
                       + QStringLiteral("   ") + ProvisioningCopy::separator + QStringLiteral("   ")
                       + ProvisioningCopy::estimate)
                          .toUpper());
-    m_errorBox->setVisible(m_state.error.has_value());
+    m_errorBox->setVisible(stopped);
+    m_error->setVisible(stopped);
     m_error->setText(m_state.error.value_or(QString()));
 }
 

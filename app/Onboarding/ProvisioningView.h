@@ -10,6 +10,7 @@ class QLabel;
 namespace quillstead {
 
 class OnbWindow;
+class OnboardingPulseOrbit;
 
 // What the provisioning screen shows.
 struct ProvisioningViewState
@@ -20,12 +21,15 @@ struct ProvisioningViewState
     qint64 elapsed = 0;
     QString hotkeyLabel; // the assistant key's name
     int stepCount = 5;
+    bool timedOut = false; // the error is the wait's end, not the instance's failure
 
     bool operator==(const ProvisioningViewState &) const = default;
 };
 
 // The provisioning screen's face: the orbit, the headline and status line, the four progress pills,
-// the hot-key tip, the clock and, with an error, "Retry" and "Contact support". Values in, intents out.
+// the hot-key tip, the clock and, with an error, "Retry" and "Contact support". A stopped wait shows
+// its reason in place of the status line, a still orbit and the step it stopped at as failed or timed
+// out. Values in, intents out.
 class ProvisioningView final : public QWidget
 {
     Q_OBJECT
@@ -44,12 +48,13 @@ private:
 
     ProvisioningViewState m_state;
     OnbWindow *m_window = nullptr;      // parent: this
+    OnboardingPulseOrbit *m_orbit = nullptr;
     QLabel *m_status = nullptr;         // parent: the column
     QList<QLabel *> m_pills;            // parent: the pill row
     QLabel *m_tip = nullptr;            // parent: the tip card
     QLabel *m_clock = nullptr;          // parent: the clock row
     QWidget *m_errorBox = nullptr;      // parent: the column
-    QLabel *m_error = nullptr;          // parent: the error box
+    QLabel *m_error = nullptr;          // parent: the heading
     QAbstractButton *m_retry = nullptr; // parent: the error box
     QAbstractButton *m_support = nullptr;
 };

@@ -24,9 +24,13 @@ QLabel *passive(QLabel *label)
 
 SettingsRadioRow::SettingsRadioRow(bool selected, const QString &name, const QString &subtitle, QWidget *parent)
     : QAbstractButton(parent)
-    , m_selected(selected)
 {
     setObjectName(QStringLiteral("settingsRadioRow"));
+    // Checkable and exclusive among its siblings: a screen reader hears a radio button, chosen or not,
+    // and the arrow keys move between the choices. The owner's model decides what is chosen.
+    setCheckable(true);
+    setAutoExclusive(true);
+    setChecked(selected);
     setText(name);
     setAccessibleName(name);
     setAccessibleDescription(subtitle);
@@ -39,6 +43,8 @@ SettingsRadioRow::SettingsRadioRow(bool selected, const QString &name, const QSt
     m_symbol = passive(new QLabel(this));
     m_symbol->setObjectName(QStringLiteral("settingsRadioSymbol"));
     m_symbol->setFont(SymbolGlyphs::font(15));
+    // Inside a button a label draws in the button's text role, which would hide the chosen one's colour.
+    m_symbol->setForegroundRole(QPalette::WindowText);
     row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -54,10 +60,18 @@ SettingsRadioRow::SettingsRadioRow(bool selected, const QString &name, const QSt
 
 void SettingsRadioRow::setSelected(bool selected)
 {
-    if (m_selected == selected)
+    if (isChecked() == selected)
         return;
-    m_selected = selected;
+    // An exclusive button refuses to be unchecked, and a stored choice may match no row at all.
+    setAutoExclusive(false);
+    setChecked(selected);
+    setAutoExclusive(true);
     restyle();
+}
+
+void SettingsRadioRow::nextCheckState()
+{
+    // A click asks for the choice; the row shows it once the owner has made it.
 }
 
 QString SettingsRadioRow::subtitle() const
@@ -86,11 +100,12 @@ void SettingsRadioRow::paintEvent(QPaintEvent *)
 
 void SettingsRadioRow::restyle()
 {
-    m_symbol->setText(SymbolGlyphs::text(m_selected ? u"largecircle.fill.circle" : u"circle"));
+    const bool selected = isChecked();
+    m_symbol->setText(SymbolGlyphs::text(selected ? u"largecircle.fill.circle" : u"circle"));
     QPalette palette = m_symbol->palette();
-    palette.setColor(QPalette::WindowText, m_selected ? AppColor::fg() : AppColor::muted());
+    palette.setColor(QPalette::WindowText, selected ? AppColor::accent() : AppColor::muted());
     m_symbol->setPalette(palette);
-    setProperty("selected", m_selected);
+    setProperty("selected", selected);
 }
 
 } // namespace quillstead

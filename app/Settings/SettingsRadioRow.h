@@ -7,15 +7,16 @@ class QLabel;
 namespace quillstead {
 
 // One choice of a single-choice list: the radio symbol, the name over a mono subtitle, and blank
-// space to the right; a click anywhere on the row is the choice. Not checkable: the owner says which
-// row is selected, so a click on the selected row chooses it again.
+// space to the right; a click anywhere on the row is the choice. It reads as a radio button, but a
+// click does not check it: the owner says which row is selected, so a click on the selected row
+// chooses it again.
 class SettingsRadioRow final : public QAbstractButton
 {
     Q_OBJECT
 public:
     SettingsRadioRow(bool selected, const QString &name, const QString &subtitle, QWidget *parent = nullptr);
 
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return isChecked(); }
     void setSelected(bool selected);
     QString name() const { return text(); }
     QString subtitle() const;
@@ -25,11 +26,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void nextCheckState() override;
 
 private:
     void restyle();
 
-    bool m_selected;
     QLabel *m_symbol;
     QLabel *m_subtitle;
 };

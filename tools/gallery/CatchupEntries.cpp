@@ -1,3 +1,4 @@
+#include "app/Chat/ChatCatchup.h"
 #include "app/Chat/ChatCatchupRegistrations.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Main/Catchup/CatchupContextBubbles.h"
@@ -5,8 +6,11 @@
 #include "app/Main/Catchup/CatchupIcons.h"
 #include "app/Main/Catchup/CatchupReplyCard.h"
 #include "app/Main/Catchup/CatchupView.h"
+#include "app/Services/LocalSources/IMessagePermissions.h"
 #include "bench/BenchChatEnvironment.h"
+#include "core/Actions/Skills/CatchupSkillsCalls.h"
 #include "core/Chat/Model/ChatSession.h"
+#include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/fixtures/NeverEnding.h"
@@ -121,6 +125,67 @@ GalleryJobs &galleryJobs()
     return *jobs;
 }
 
+// Catch-up calls that can reach the server; none of them is answered in the gallery.
+class GalleryCatchupCalls final : public CatchupSkillsCalls
+{
+public:
+    bool isConfigured() const override { return true; }
+    QCoro::Task<QList<IMessageCatchup::DraftResult>> draftIMessageCatchup(QList<IMessageCandidate>, int) override
+    {
+        co_await fixtures::neverEnding();
+        co_return {};
+    }
+    QCoro::Task<CatchupRewrite> rewriteCatchupDraft(QString, QString, QString, QString, QString, QString, QString,
+                                                    std::optional<QStringList>, std::optional<QStringList>) override
+    {
+        co_await fixtures::neverEnding();
+        co_return {};
+    }
+    QCoro::Task<CatchupSuppression> createCatchupSuppression(QString, std::optional<QString>, std::optional<QString>,
+                                                             std::optional<QString>) override
+    {
+        co_await fixtures::neverEnding();
+        co_return {};
+    }
+};
+
+// What the screen reads the Messages state from when it opens: the consent given, the calls reachable,
+// no database to open here, and whether one was opened before. Put back as it was when it goes.
+class MessagesSetting final
+{
+public:
+    explicit MessagesSetting(bool everConnected)
+        : m_defaults(Defaults::shared())
+        , m_consent(m_defaults.value(ChatCatchup::consentKey))
+        , m_everConnected(m_defaults.value(IMessagePermissions::everConnectedKey))
+        , m_calls(SharedInstance<CatchupSkillsCalls>::find())
+    {
+        m_defaults.set(ChatCatchup::consentKey, true);
+        m_defaults.set(IMessagePermissions::everConnectedKey, everConnected);
+        SharedInstance<CatchupSkillsCalls>::set(&m_reachable);
+    }
+    ~MessagesSetting()
+    {
+        SharedInstance<CatchupSkillsCalls>::set(m_calls);
+        restore(ChatCatchup::consentKey, m_consent);
+        restore(IMessagePermissions::everConnectedKey, m_everConnected);
+    }
+
+private:
+    void restore(const QString &key, const QVariant &value)
+    {
+        if (value.isValid())
+            m_defaults.set(key, value);
+        else
+            m_defaults.remove(key);
+    }
+
+    Defaults &m_defaults;
+    QVariant m_consent, m_everConnected;
+    CatchupSkillsCalls *m_calls;
+    GalleryCatchupCalls m_reachable;
+};
+
 ChatMessage draftMessage(const QString &id, const CatchupDraftPayload &payload)
 {
     return ChatMessage(id, ChatSession::catchupId, MessageRole::assistant, payload.draft(), MessageStatus::sent,
@@ -147,8 +212,10 @@ public:
 
     ChatViewModel &vm() { return *m_vm; }
     CatchupView &view() { return *m_view; }
+    void setMessages(bool everConnected) { m_messages.emplace(everConnected); }
 
 private:
+    std::optional<MessagesSetting> m_messages; // goes after the view that reads it
     std::unique_ptr<ChatViewModel> m_vm;
     CatchupView *m_view = nullptr;
 };
@@ -207,13 +274,10 @@ void registerCatchupViews(GalleryRegistry &registry)
         return screen(mixedDrafts().mid(0, 2), {failed});
     });
     registry.add(QStringLiteral("catchup-screen"), QStringLiteral("messages-not-connected"), 960, [] {
-        return screen(mixedDrafts().mid(0, 2), {ranJob},
-                      [](ScreenHolder &h) { h.vm().setIMessageCatchupStatus(IMessageCatchupStatus::notConnected); });
+        return screen(mixedDrafts().mid(0, 2), {ranJob}, [](ScreenHolder &h) { h.setMessages(false); });
     });
     registry.add(QStringLiteral("catchup-screen"), QStringLiteral("messages-unreadable"), 960, [] {
-        return screen(mixedDrafts().mid(0, 2), {ranJob}, [](ScreenHolder &h) {
-            h.vm().setIMessageCatchupStatus(IMessageCatchupStatus::noFullDiskAccess);
-        });
+        return screen(mixedDrafts().mid(0, 2), {ranJob}, [](ScreenHolder &h) { h.setMessages(true); });
     });
     registry.add(QStringLiteral("catchup-screen"), QStringLiteral("running"), 960, [] {
         return screen(mixedDrafts().mid(0, 2), {ranJob}, [](ScreenHolder &h) { h.view().runCatchupNow(); });

@@ -24,21 +24,23 @@ namespace quillstead::gallery {
 
 namespace {
 
-// The practice step's flow and coordinator as fixture values: nothing is armed or advanced.
+// The practice step's flow and coordinator as fixture values: nothing is armed or advanced. The account
+// has the entry's phase saved, so the screen opens in it as it does after a relaunch.
 class FixturePracticeHost final : public GesturePracticeHost
 {
 public:
-    FixturePracticeHost(bool verbatim, std::optional<QString> transcript, QObject *parent)
+    FixturePracticeHost(bool verbatim, std::optional<QString> transcript, int phase, QObject *parent)
         : GesturePracticeHost(parent)
         , m_store(Defaults::shared())
         , m_verbatim(verbatim)
         , m_transcript(std::move(transcript))
     {
+        m_store.recordGesturePhase(phase, accountId());
     }
     bool verbatimOnly() const override { return m_verbatim; }
     void advance() override { }
-    bool isSignedIn() const override { return false; }
-    std::optional<QString> accountId() const override { return std::nullopt; }
+    bool isSignedIn() const override { return true; }
+    std::optional<QString> accountId() const override { return QStringLiteral("gallery"); }
     OnboardingProgressStore &progress() override { return m_store; }
     void setPracticeArmed(bool) override { }
     std::optional<QString> practiceTranscript() const override { return m_transcript; }
@@ -78,7 +80,7 @@ std::unique_ptr<QWidget> strip(const std::function<void(MicLiveLevel &)> &state)
 
 std::unique_ptr<QWidget> practice(bool verbatim, std::optional<QString> transcript, int phase, QString note = {})
 {
-    auto *host = new FixturePracticeHost(verbatim, std::move(transcript), nullptr);
+    auto *host = new FixturePracticeHost(verbatim, std::move(transcript), phase, nullptr);
     AskOndiScreen::Services services;
     services.host = host;
     services.binding = &HotkeyBinding::shared();
@@ -89,9 +91,6 @@ std::unique_ptr<QWidget> practice(bool verbatim, std::optional<QString> transcri
     services.keys = usKeyboard();
     auto *screen = new AskOndiScreen(services);
     host->setParent(screen);
-    screen->show();
-    if (phase == 2 && !verbatim)
-        screen->enterPhase2();
     if (!note.isEmpty())
         screen->findChild<QPlainTextEdit *>(QStringLiteral("practiceNote"))->setPlainText(note);
     return framed(screen);

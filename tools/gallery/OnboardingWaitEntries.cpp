@@ -74,7 +74,7 @@ void registerProvisioning(GalleryRegistry &registry)
         make);
     addState<ProvisioningView>(registry, view, QStringLiteral("timed-out"),
                                ProvisioningViewState{ProvisioningCopy::takingLonger, ProvisioningCopy::timedOut, 2,
-                                                     3601, QStringLiteral("F5"), 4},
+                                                     3601, QStringLiteral("F5"), 4, true},
                                make);
 }
 

@@ -4,6 +4,8 @@
 #include "tools/gallery/fixtures/MemoryFixtures.h"
 #include "tools/gallery/fixtures/NeverEnding.h"
 
+#include <QCoreApplication>
+
 #include <stdexcept>
 
 namespace quillstead::gallery {
@@ -79,16 +81,27 @@ LearnedMemoryResponse sample()
     return fixtures::learnedMemory(9);
 }
 
-// The panel loaded (twice: here and when the gallery shows it, as a reload would), then `act`.
+// The panel shown and loaded as a person opens it, then `act`: what the user did after it loaded stays,
+// as a load when the gallery shows it would replace it.
 std::unique_ptr<QWidget> panel(const Fixture &fixture, const std::function<void(MemorySettingsModel &)> &act = {})
 {
     auto view = std::make_unique<MemorySettingsPanel>(MemoryViewSource::settings, callsOf(fixture), nullptr);
     view->setMinimumHeight(560);
     if (act) {
-        view->model().load();
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->show();
+        QCoreApplication::processEvents();
         act(view->model());
     }
     return view;
+}
+
+// One fact and no spellings: the consent section is on the first screen.
+LearnedMemoryResponse shortMemory()
+{
+    LearnedMemoryResponse memory = fixtures::learnedMemory(1);
+    memory.learnedTerms.clear();
+    return memory;
 }
 
 // The sheet opened from the sidebar's memory digest, its panel loaded as a person finds it.
@@ -116,17 +129,13 @@ void registerSettingsMemoryViews(GalleryRegistry &registry)
         return panel({.memory = memory});
     });
     registry.add(view, QStringLiteral("loaded"), width, [] { return panel({.memory = sample()}); });
-    registry.add(view, QStringLiteral("one-fact"), width, [] {
-        LearnedMemoryResponse memory = fixtures::learnedMemory(1);
-        memory.learnedTerms.clear();
-        return panel({.memory = memory});
-    });
+    registry.add(view, QStringLiteral("one-fact"), width, [] { return panel({.memory = shortMemory()}); });
     registry.add(view, QStringLiteral("consent-unknown"), width,
-                 [] { return panel({.memory = sample(), .consent = std::nullopt}); });
+                 [] { return panel({.memory = shortMemory(), .consent = std::nullopt}); });
     registry.add(view, QStringLiteral("consent-off"), width,
-                 [] { return panel({.memory = sample(), .consent = false}); });
+                 [] { return panel({.memory = shortMemory(), .consent = false}); });
     registry.add(view, QStringLiteral("consent-refused"), width, [] {
-        return panel({.memory = sample(), .consent = false, .refuseWrites = true},
+        return panel({.memory = shortMemory(), .consent = false, .refuseWrites = true},
                      [](MemorySettingsModel &model) { model.setGatherEnabled(true); });
     });
     registry.add(view, QStringLiteral("editing-too-long"), width, [] {

@@ -101,8 +101,16 @@ CancellationToken ContextGatherViewModel::replacePollTask()
     return m_pollTask->token();
 }
 
+std::optional<qint64> ContextGatherViewModel::elapsedSeconds() const
+{
+    if (!m_startedAt)
+        return std::nullopt;
+    return m_startedAt->secsTo(m_deps.clock->now());
+}
+
 void ContextGatherViewModel::start(GatherTrigger trigger, std::optional<bool> enabled)
 {
+    m_startedAt = m_deps.clock->now();
     const CancellationToken token = replacePollTask();
     detach(runStart(QPointer<ContextGatherViewModel>(this), m_deps.calls, m_deps.clock, token, trigger, enabled),
            "ContextGatherViewModel.start");

@@ -4,6 +4,7 @@
 #include "core/Services/Memory/ContextGather.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
@@ -62,6 +63,8 @@ public:
     const std::optional<QString> &reviewError() const { return m_reviewError; }
     const QList<GatherReview> &reviews() const { return m_reviews; }
     GatherAct act() const { return gatherAct(m_run); }
+    // Seconds since this model started its run; none for a run it only follows.
+    std::optional<qint64> elapsedSeconds() const;
 
     // Starts a new run and follows it; replaces the poll task.
     void start(GatherTrigger trigger, std::optional<bool> enabled);
@@ -101,6 +104,7 @@ private:
     QList<GatherReview> m_reviews;
     std::optional<CancellationSource> m_pollTask;
     bool m_reviewedReported = false;
+    std::optional<QDateTime> m_startedAt;
 };
 
 } // namespace quillstead

@@ -9,6 +9,7 @@
 #include "app/Main/Design/RowPlacement.h"
 #include "app/Main/GettingToKnowYou/ContextGatherViewModel.h"
 #include "core/Chat/Model/ChatSession.h"
+#include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/OpacityFade.h"
 #include "ui/RoundedPanel.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -139,6 +141,26 @@ bool GettingToKnowYouCopy::offersForgetAll(const std::optional<GatherRun> &run)
     });
 }
 
+std::optional<QString> GettingToKnowYouCopy::progress(const std::optional<GatherRun> &run, bool failedToLoad,
+                                                      std::optional<qint64> elapsedSeconds)
+{
+    if (notice(run, failedToLoad) != Notice::none || (run && !GatherRules::isLive(*run)))
+        return std::nullopt;
+    QString line = QStringLiteral("Starting");
+    if (run && gatherRunStatus(run->statusRaw) == GatherRunStatus::running) {
+        const auto reading = std::find_if(run->sources.cbegin(), run->sources.cend(), [](const GatherSource &source) {
+            return gatherSourceStatus(source.statusRaw) == GatherSourceStatus::reading;
+        });
+        line = reading != run->sources.cend() ? QStringLiteral("Reading ") + reading->label
+                                              : QStringLiteral("Putting it together");
+    }
+    if (elapsedSeconds) {
+        const qint64 seconds = std::max<qint64>(0, *elapsedSeconds);
+        line += QStringLiteral(" · %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    }
+    return line;
+}
+
 std::optional<QString> GettingToKnowYouCopy::taskToOffer(const std::optional<GatherRun> &run)
 {
     if (!run || gatherAct(run) != GatherAct::review || gatherRunStatus(run->statusRaw) != GatherRunStatus::done)
@@ -163,7 +185,22 @@ GettingToKnowYouView::GettingToKnowYouView(ContextGatherViewModel &vm, QWidget *
     header->addWidget(overline, 0, Qt::AlignHCenter);
     m_title = textLabel(QString(), AppFont::serif(30), AppColor::fg(), QStringLiteral("gatherTitle"), this);
     header->addWidget(m_title, 0, Qt::AlignHCenter);
+    // A run takes a minute and more, and the backend may report nothing new for most of it.
+    m_progressRow = new QWidget(this);
+    m_progressRow->setObjectName(QStringLiteral("gatherProgressRow"));
+    auto *progressLine = new QHBoxLayout(m_progressRow);
+    progressLine->setContentsMargins(0, 0, 0, 0);
+    progressLine->setSpacing(8);
+    progressLine->addWidget(new ActivitySpinner(12, m_progressRow), 0, Qt::AlignVCenter);
+    m_progress = textLabel(QString(), AppFont::geistMono(11), AppColor::muted(), QStringLiteral("gatherProgress"),
+                           m_progressRow);
+    progressLine->addWidget(m_progress, 0, Qt::AlignVCenter);
+    header->addWidget(m_progressRow, 0, Qt::AlignHCenter);
     stack->addLayout(header);
+    m_tick = new QTimer(this);
+    m_tick->setObjectName(QStringLiteral("gatherProgressTick"));
+    m_tick->setInterval(1000);
+    connect(m_tick, &QTimer::timeout, this, &GettingToKnowYouView::renderProgress);
 
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("gatherBody"));
@@ -228,6 +265,7 @@ void GettingToKnowYouView::render()
 {
     const std::optional<GatherRun> &run = m_vm.run();
     m_title->setText(GettingToKnowYouCopy::title(run, m_vm.failedToLoad()));
+    renderProgress();
 
     // The old content goes later: a row's button may be the one whose click led here.
     if (m_content) {
@@ -255,6 +293,19 @@ void GettingToKnowYouView::render()
     }
     m_close->setText(GettingToKnowYouCopy::closeText(run, m_vm.failedToLoad()));
     m_close->updateGeometry();
+}
+
+void GettingToKnowYouView::renderProgress()
+{
+    const std::optional<QString> line
+        = GettingToKnowYouCopy::progress(m_vm.run(), m_vm.failedToLoad(), m_vm.elapsedSeconds());
+    m_progressRow->setVisible(line.has_value());
+    m_progress->setText(line.value_or(QString()));
+    m_progress->setAccessibleName(m_progress->text());
+    if (line && !m_tick->isActive())
+        m_tick->start();
+    else if (!line)
+        m_tick->stop();
 }
 
 void GettingToKnowYouView::fillContent(QVBoxLayout *column)

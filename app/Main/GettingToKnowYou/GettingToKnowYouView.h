@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 
 namespace quillstead {
@@ -30,13 +31,18 @@ inline const QString somethingWentWrong
     = QStringLiteral("Something went wrong while reading. Nothing was saved — you can retry from Settings → Memory.");
 // "Done" once the run is over or failed to load, else "Continue in the background".
 QString closeText(const std::optional<GatherRun> &run, bool failedToLoad);
+// While the run starts or goes on: what it does now and, when known, the time since it started;
+// none when there is nothing to wait for.
+std::optional<QString> progress(const std::optional<GatherRun> &run, bool failedToLoad,
+                                std::optional<qint64> elapsedSeconds);
 // A done run with a fact the user can still forget.
 bool offersForgetAll(const std::optional<GatherRun> &run);
 // The suggested task, in review of a done run.
 std::optional<QString> taskToOffer(const std::optional<GatherRun> &run);
 } // namespace GettingToKnowYouCopy
 
-// Renders the view model: a header with the title of the act, a scrolling body (notice, sources,
+// Renders the view model: a header with the title of the act and, while the run starts or goes on,
+// a line of what it is doing and for how long, a scrolling body (notice, sources,
 // portrait, voice, people, facts, review error) and a footer with forget all, the suggested task and
 // the closing button. Holds nothing but the open editors of the fact rows.
 class GettingToKnowYouView final : public QWidget
@@ -60,11 +66,16 @@ protected:
 
 private:
     void render();
+    // The progress line alone, each second while it shows.
+    void renderProgress();
     void fillContent(QVBoxLayout *column);
 
     ContextGatherViewModel &m_vm;
     QHash<QString, GatherFactEditor> m_editors;
     QLabel *m_title = nullptr;
+    QWidget *m_progressRow = nullptr;
+    QLabel *m_progress = nullptr;
+    QTimer *m_tick = nullptr;
     QVBoxLayout *m_contentHolder = nullptr;
     QPointer<QWidget> m_content;
     PlainTextButton *m_forget = nullptr;

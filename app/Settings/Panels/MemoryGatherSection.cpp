@@ -22,9 +22,7 @@ MemoryGatherSection::MemoryGatherSection(MemorySettingsModel &model, QWidget *pa
     m_toggle->setFont(AppFont::geist(13));
     m_error = new QLabel(this);
     m_error->setFont(AppFont::geist(12));
-    QPalette palette = m_error->palette();
-    palette.setColor(QPalette::WindowText, AppColor::dangerFg());
-    m_error->setPalette(palette);
+    m_error->setWordWrap(true);
     m_readNow = new QPushButton(readNowText, this);
     m_readNow->setFont(AppFont::geist(12.5));
     auto *buttonRow = new QHBoxLayout;
@@ -47,9 +45,18 @@ void MemoryGatherSection::refresh()
     m_toggle->setChecked(enabled.value_or(true));
     m_toggle->setEnabled(enabled.has_value());
     m_readNow->setVisible(enabled == true);
+    // A switch alone reads the same off, refused and not known: the line says which.
     const std::optional<QString> &error = m_model.gatherError();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
+    std::optional<QString> line = error;
+    if (!line && !enabled)
+        line = m_model.gatherChecking() ? MemorySettingsModel::consentCheckingText
+                                        : MemorySettingsModel::consentUnknownText;
+    QPalette palette = m_error->palette();
+    palette.setColor(QPalette::WindowText, error ? AppColor::dangerFg() : AppColor::muted());
+    m_error->setPalette(palette);
+    m_error->setText(line.value_or(QString()));
+    m_error->setVisible(line.has_value());
+    m_toggle->setAccessibleDescription(line.value_or(QString()));
 }
 
 } // namespace quillstead

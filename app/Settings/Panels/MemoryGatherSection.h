@@ -11,8 +11,8 @@ namespace quillstead {
 class MemorySettingsModel;
 
 // The consent to read the user's accounts: the switch (on and disabled while the server's answer is
-// unknown), the line of a refused change, and "Read my accounts now" while the consent is on.
-// Only the user's clicks reach the model.
+// unknown), a line saying the answer is awaited, could not be had or refused a change, and "Read my
+// accounts now" while the consent is on. Only the user's clicks reach the model.
 class MemoryGatherSection final : public QWidget
 {
     Q_OBJECT

@@ -16,6 +16,10 @@ const QString MemorySettingsModel::saveFailedText = QStringLiteral("Couldn't sav
 const QString MemorySettingsModel::deleteFailedText = QStringLiteral("Couldn't delete that. Try again.");
 const QString MemorySettingsModel::removeFailedText = QStringLiteral("Couldn't remove that spelling. Try again.");
 const QString MemorySettingsModel::consentFailedText = QStringLiteral("Couldn't change that. Try again.");
+const QString MemorySettingsModel::consentCheckingText
+    = QStringLiteral("Checking whether Ondi may read your accounts…");
+const QString MemorySettingsModel::consentUnknownText
+    = QStringLiteral("Couldn't check this setting, so it can't be changed right now.");
 
 namespace {
 
@@ -175,6 +179,8 @@ QCoro::Task<void> MemorySettingsModel::runLoad(QPointer<MemorySettingsModel> sel
 
 void MemorySettingsModel::fetchGather()
 {
+    m_gatherChecking = true;
+    Q_EMIT gatherChanged();
     runFetchGather(this, m_calls, ++m_gatherGeneration);
 }
 
@@ -189,6 +195,7 @@ QCoro::Task<void> MemorySettingsModel::runFetchGather(QPointer<MemorySettingsMod
     }
     if (!self || self->m_gatherGeneration != generation)
         co_return;
+    self->m_gatherChecking = false;
     self->m_gatherEnabled = enabled;
     self->m_gatherStored = enabled;
     self->m_gatherQueued.reset();

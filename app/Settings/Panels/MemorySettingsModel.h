@@ -63,6 +63,8 @@ public:
     static const QString deleteFailedText;
     static const QString removeFailedText;
     static const QString consentFailedText;
+    static const QString consentCheckingText;
+    static const QString consentUnknownText;
 
     MemorySettingsModel(MemoryViewSource source, Calls calls, QObject *parent = nullptr);
 
@@ -77,6 +79,8 @@ public:
     const std::optional<bool> &gatherEnabled() const { return m_gatherEnabled; }
     // The line under the consent switch after a refused change.
     const std::optional<QString> &gatherError() const { return m_gatherError; }
+    // The server's answer about the consent is still awaited.
+    bool gatherChecking() const { return m_gatherChecking; }
 
     static QString termBusyId(const LearnedTerm &term) { return QStringLiteral("term:") + term.term; }
     bool isBusy() const { return m_busyId.has_value(); }
@@ -145,6 +149,7 @@ private:
     std::optional<bool> m_gatherStored; // the server's value as last read or written
     std::optional<bool> m_gatherQueued; // the newest choice, waiting for the write in flight
     bool m_gatherWriting = false;
+    bool m_gatherChecking = false;
     std::optional<QString> m_gatherError;
     quint64 m_loadGeneration = 0;
     quint64 m_gatherGeneration = 0;

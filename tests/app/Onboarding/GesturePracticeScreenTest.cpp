@@ -322,3 +322,28 @@ TEST_F(GesturePracticeScreenTest, SkipAppearsAfterFifteenSecondsWithoutSuccess)
 }
 
 } // namespace
+
+// Minimising the onboarding window and bringing it back is no new visit: the user stays in the phase
+// they reached and keeps its result.
+TEST_F(GesturePracticeScreenTest, ARestoredWindowKeepsThePhaseReached)
+{
+    host.signedIn = false;
+    QWidget window;
+    auto *screen = make().release();
+    screen->setParent(&window);
+    window.show();
+    ASSERT_EQ(screen->phase(), 1);
+    host.finishTurn(QStringLiteral("Ask Renko for the Q2 deck by Friday."));
+    button(*screen, "practiceNext")->click();
+    ASSERT_EQ(screen->phase(), 2);
+    const int preparations = host.preparations;
+
+    window.showMinimized();
+    QCoreApplication::processEvents();
+    window.showNormal();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(screen->phase(), 2);
+    EXPECT_EQ(screen->headlineText(), QStringLiteral("Dictation. Type with your voice."));
+    EXPECT_EQ(host.preparations, preparations);
+}

@@ -1,6 +1,7 @@
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingControls.h"
 #include "app/Onboarding/OnboardingLook.h"
+#include "app/Onboarding/OnboardingViewParts.h"
 #include "app/Onboarding/ProvisioningModel.h"
 #include "app/Onboarding/ProvisioningScreen.h"
 #include "app/Onboarding/ProvisioningView.h"
@@ -173,6 +174,40 @@ TEST(OnboardingWaitViews, TheProvisioningViewShowsPillsClockTipAndErrors)
     QSignalSpy retries(&view, &ProvisioningView::retryRequested);
     part<QAbstractButton>(view, "provisioningRetry")->click();
     EXPECT_EQ(retries.size(), 1);
+}
+
+// A stopped wait reads as stopped: the step it stopped at is marked failed or timed out (to a screen
+// reader too), the reassuring status line gives way to the reason, and the orbit stops pulsing.
+TEST(OnboardingWaitViews, AFailedOrTimedOutProvisioningShowsWhereItStopped)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<QString> error;
+        bool timedOut;
+        QString pill, spoken;
+    } rows[] = {
+        {"working", std::nullopt, false, QStringLiteral("current"), QStringLiteral("Connecting")},
+        {"failed", QStringLiteral("Image pull failed"), false, QStringLiteral("failed"),
+         QStringLiteral("Connecting, failed")},
+        {"timed out", ProvisioningCopy::timedOut, true, QStringLiteral("timedOut"),
+         QStringLiteral("Connecting, timed out")},
+    };
+    for (const auto &row : rows) {
+        ProvisioningView view;
+        view.resize(1000, 800);
+        view.show();
+        view.setState({ProvisioningCopy::takingLonger, row.error, 2, 96, QStringLiteral("Right Alt"), 5, row.timedOut});
+        const QList<QLabel *> pills = view.findChildren<QLabel *>(QStringLiteral("provisioningPill"));
+        ASSERT_EQ(pills.size(), 4) << row.name;
+        EXPECT_EQ(pills[2]->property("pillState").toString(), row.pill) << row.name;
+        EXPECT_EQ(pills[2]->accessibleName(), row.spoken) << row.name;
+        EXPECT_EQ(pills[1]->property("pillState").toString(), QStringLiteral("done")) << row.name;
+        EXPECT_EQ(pills[3]->property("pillState").toString(), QStringLiteral("waiting")) << row.name;
+        EXPECT_EQ(shown(view, "provisioningStatus"), !row.error) << row.name;
+        EXPECT_EQ(shown(view, "provisioningError"), row.error.has_value()) << row.name;
+        EXPECT_EQ(view.findChild<OnboardingPulseOrbit *>()->isPulsing(), !row.error) << row.name;
+    }
 }
 
 TEST(OnboardingWaitViews, TheSignInViewOpensTheWorkEmailRowAndShowsFailures)

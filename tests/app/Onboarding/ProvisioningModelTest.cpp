@@ -113,6 +113,7 @@ TEST_F(ProvisioningModelTest, AFailedInstanceDuringThePollStopsWithItsError)
         ASSERT_TRUE(advanceToRead(4s));
         ASSERT_TRUE(waitFor([&] { return failing.error().has_value(); }));
         EXPECT_EQ(failing.error(), row.shown);
+        EXPECT_FALSE(failing.timedOut());
         EXPECT_FALSE(failing.isPolling());
         const int reads = instanceReads();
         clock.clock.advance(8s);
@@ -189,6 +190,7 @@ TEST_F(ProvisioningModelTest, AnInstanceThatNeverDecidesTimesOutAfterSeventyFive
         ASSERT_TRUE(advanceToRead(4s)) << "poll " << poll;
     ASSERT_TRUE(waitFor([&] { return model.error().has_value(); }));
     EXPECT_EQ(model.error(), ProvisioningCopy::timedOut);
+    EXPECT_TRUE(model.timedOut());
     EXPECT_EQ(model.statusText(), ProvisioningCopy::takingLonger); // the last text stays
     EXPECT_EQ(instanceReads(), 1 + ProvisioningRules::maxPollAttempts);
     clock.clock.advance(8s);

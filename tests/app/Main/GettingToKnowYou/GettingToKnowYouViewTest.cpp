@@ -6,11 +6,13 @@
 #include "tests/app/Main/GettingToKnowYou/OverlayFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/CutTexts.h"
+#include "ui/ActivitySpinner.h"
 
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -83,6 +85,42 @@ TEST(GettingToKnowYouCopy, TitlesFooterAndOffers)
         EXPECT_EQ(GettingToKnowYouCopy::closeText(row.run, row.failedToLoad), QLatin1String(row.close));
         EXPECT_EQ(GettingToKnowYouCopy::offersForgetAll(row.run), row.forget);
         EXPECT_EQ(GettingToKnowYouCopy::taskToOffer(row.run).has_value(), row.task);
+    }
+}
+
+// While the run starts or goes on, a line says what it is doing and for how long; once it is over, or
+// when a notice stands in its place, there is nothing to wait for.
+TEST(GettingToKnowYouCopy, TheProgressLineFollowsTheRun)
+{
+    GatherRun readingCalendar = runFrom(GatherCue::readingNothing);
+    readingCalendar.sources[0].statusRaw = QStringLiteral("done");
+    readingCalendar.sources[1].statusRaw = QStringLiteral("reading");
+    GatherRun nothingReading = runFrom(GatherCue::readingWithDiscoveries);
+    for (GatherSource &source : nothingReading.sources)
+        source.statusRaw = QStringLiteral("done");
+    struct Row
+    {
+        const char *name;
+        std::optional<GatherRun> run;
+        bool failedToLoad;
+        std::optional<qint64> elapsed;
+        std::optional<QString> line;
+    };
+    const Row rows[] = {
+        {"starting", std::nullopt, false, 0, QStringLiteral("Starting · 0:00")},
+        {"starting, no time known", std::nullopt, false, std::nullopt, QStringLiteral("Starting")},
+        {"queued", runFrom(GatherCue::queued), false, 7, QStringLiteral("Starting · 0:07")},
+        {"reading", runFrom(GatherCue::readingNothing), false, 52, QStringLiteral("Reading Gmail · 0:52")},
+        {"reading the next source", readingCalendar, false, 65, QStringLiteral("Reading Calendar · 1:05")},
+        {"every source read", nothingReading, false, 754, QStringLiteral("Putting it together · 12:34")},
+        {"failed to load", std::nullopt, true, 3, std::nullopt},
+        {"done", runFrom(GatherCue::done), false, 90, std::nullopt},
+        {"skipped", runFrom(GatherCue::skippedOptedOut), false, 2, std::nullopt},
+        {"failed", runFrom(GatherCue::failedWithoutFacts), false, 40, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(GettingToKnowYouCopy::progress(row.run, row.failedToLoad, row.elapsed), row.line);
     }
 }
 
@@ -207,6 +245,39 @@ TEST(GettingToKnowYouView, EachStateShowsItsTitleContentAndFooter)
         EXPECT_EQ(run.view.closeButton()->text(), QLatin1String(row.close));
         EXPECT_TRUE(everyInteractiveWidgetIsNamed(&run.view));
     }
+}
+
+// A run takes a minute and more: the screen shows it is working all along, the time moving each second
+// even when the backend has nothing new, and stops when the run is over.
+TEST(GettingToKnowYouView, AWorkingRunShowsThatItIsWorking)
+{
+    ScreenRun run;
+    devbackend::scriptGatherStart(run.f.backend, GatherCue::queued);
+    devbackend::scriptGatherRuns(run.f.backend, {GatherCue::readingNothing});
+    const auto progress = [&] { return run.view.findChild<QLabel *>(QStringLiteral("gatherProgress")); };
+    const auto row = [&] { return run.view.findChild<QWidget *>(QStringLiteral("gatherProgressRow")); };
+    const auto tick = [&] { return run.view.findChild<QTimer *>(QStringLiteral("gatherProgressTick")); };
+    ASSERT_TRUE(progress() && row() && tick());
+    EXPECT_TRUE(row()->findChild<ActivitySpinner *>());
+
+    run.vm.start(GatherTrigger::signup, true);
+    ASSERT_TRUE(processEventsUntil([&] { return run.vm.run().has_value() && run.f.clock.pendingSleeps() > 0; }));
+    EXPECT_TRUE(row()->isVisibleTo(&run.view));
+    EXPECT_EQ(progress()->text(), QStringLiteral("Starting · 0:00"));
+    ASSERT_TRUE(run.f.nextPoll());
+    EXPECT_EQ(progress()->text(), QStringLiteral("Reading Gmail · 0:01"));
+    EXPECT_TRUE(tick()->isActive());
+
+    run.f.clock.setNow(run.f.clock.now().addSecs(51));
+    QTimerEvent second(tick()->timerId());
+    QCoreApplication::sendEvent(tick(), &second);
+    EXPECT_EQ(progress()->text(), QStringLiteral("Reading Gmail · 0:52"));
+    EXPECT_EQ(progress()->accessibleName(), progress()->text());
+
+    devbackend::scriptGatherRuns(run.f.backend, {GatherCue::done});
+    ASSERT_TRUE(run.f.nextPoll());
+    EXPECT_FALSE(row()->isVisibleTo(&run.view));
+    EXPECT_FALSE(tick()->isActive());
 }
 
 TEST(GettingToKnowYouView, TheReviewShowsSourcesPeopleAndControls)

@@ -202,6 +202,40 @@ TEST_F(MemorySettingsPanelTest, ConsentSwitchShowsTheServersValueAndOnlyClicksWr
     EXPECT_EQ(gather->errorLabel()->text(), MemorySettingsModel::consentFailedText);
 }
 
+// Off, refused and not known look alike in the switch alone: each says what it is, on screen and to a
+// screen reader.
+TEST_F(MemorySettingsPanelTest, EachConsentStateHasItsOwnLine)
+{
+    const auto line = [this] {
+        MemoryGatherSection *gather = panel->gatherSection();
+        const QString shown = gather->errorLabel()->isVisibleTo(panel.get()) ? gather->errorLabel()->text() : QString();
+        EXPECT_EQ(gather->toggle()->accessibleDescription(), shown);
+        return shown;
+    };
+    fake.held = {QStringLiteral("gather")};
+    shown();
+    const QString checking = line();
+    fake.held.clear();
+    fake.gatherEnabled = std::nullopt;
+    fake.release();
+    QApplication::processEvents();
+    const QString unknown = line();
+
+    fake.gatherEnabled = false;
+    shown();
+    const QString off = line();
+    fake.script(QStringLiteral("setGather"), {Answer::http(500)});
+    QTest::mouseClick(panel->gatherSection()->toggle(), Qt::LeftButton);
+    QApplication::processEvents();
+    const QString refused = line();
+
+    EXPECT_TRUE(off.isEmpty());
+    EXPECT_EQ(refused, MemorySettingsModel::consentFailedText);
+    EXPECT_FALSE(checking.isEmpty());
+    EXPECT_FALSE(unknown.isEmpty());
+    EXPECT_EQ(QSet<QString>({checking, unknown, refused}).size(), 3);
+}
+
 TEST_F(MemorySettingsPanelTest, EveryControlHasAnAccessibleName)
 {
     fake.memory.facts = {learnedFact("a", "identity", "Lives in Oslo")};

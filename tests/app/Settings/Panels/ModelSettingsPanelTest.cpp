@@ -4,7 +4,9 @@
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/FakeSettingsModels.h"
 #include "tests/support/TempFixtures.h"
+#include "ui/DesignTokens.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -34,6 +36,19 @@ QList<bool> selection(const QList<SettingsRadioRow *> &rows)
     QList<bool> list;
     for (SettingsRadioRow *row : rows)
         list << row->isSelected();
+    return list;
+}
+
+// What a screen reader hears of each row: a radio button, chosen or not.
+QList<bool> spokenSelection(const QList<SettingsRadioRow *> &rows)
+{
+    QList<bool> list;
+    for (SettingsRadioRow *row : rows) {
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(row);
+        EXPECT_EQ(spoken->role(), QAccessible::RadioButton) << row->name().toStdString();
+        EXPECT_TRUE(spoken->state().checkable) << row->name().toStdString();
+        list << bool(spoken->state().checked);
+    }
     return list;
 }
 
@@ -117,6 +132,9 @@ TEST(ModelSettingsPanel, SelectsTheStoredChoicesAndTheBackgroundDefault)
         EXPECT_EQ(selection(p.panel->chatRows()), row.chatSelected) << row.chat.value_or("none").toStdString();
         EXPECT_EQ(selection(p.panel->backgroundRows()), row.backgroundSelected)
             << row.catchup.value_or("none").toStdString();
+        EXPECT_EQ(spokenSelection(p.panel->chatRows()), row.chatSelected) << row.chat.value_or("none").toStdString();
+        EXPECT_EQ(spokenSelection(p.panel->backgroundRows()), row.backgroundSelected)
+            << row.catchup.value_or("none").toStdString();
         EXPECT_TRUE(p.model.chatPicks.isEmpty() && p.model.catchupPicks.isEmpty()) << "nothing written on its own";
     }
 }
@@ -139,6 +157,8 @@ TEST(ModelSettingsPanel, APickSavesThatChoiceOnlyAndShowsAtOnce)
     EXPECT_EQ(p.model.chatPicks, (QList<std::optional<QString>>{QStringLiteral("b"), std::nullopt, std::nullopt}))
         << "picking Default again clears once more";
     EXPECT_EQ(p.model.catchupPicks.size(), 1);
+    EXPECT_EQ(spokenSelection(p.panel->chatRows()), (QList<bool>{true, false, false, false}));
+    EXPECT_EQ(spokenSelection(p.panel->backgroundRows()), (QList<bool>{false, true, false}));
 }
 
 TEST(ModelSettingsPanel, NotSavedLinePerChoiceAndALateRosterIsDropped)
@@ -163,4 +183,25 @@ TEST(ModelSettingsPanel, NotSavedLinePerChoiceAndALateRosterIsDropped)
     late.panel.reset(); // the tab went before the roster came
     late.model.gate->complete(true);
     EXPECT_TRUE(test::processEventsUntil([] { return detachedTasksRunning() == 0; }, 2000));
+}
+
+// The chosen row stands out by more than the shape of a small circle: its mark is drawn in the accent.
+TEST(ModelSettingsPanel, TheChosenRowsMarkIsDrawnInTheAccent)
+{
+    const auto drawsAccent = [](SettingsRadioRow *row) {
+        const QImage image = row->findChild<QLabel *>(QStringLiteral("settingsRadioSymbol"))->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == AppColor::accent())
+                    return true;
+        return false;
+    };
+    Panel p;
+    p.model.roster = roster;
+    p.open();
+    ASSERT_TRUE(p.loaded());
+    QList<bool> accented;
+    for (SettingsRadioRow *row : p.panel->chatRows())
+        accented << drawsAccent(row);
+    EXPECT_EQ(accented, (QList<bool>{true, false, false, false}));
 }
