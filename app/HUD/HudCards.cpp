@@ -73,7 +73,7 @@ void setText(QLabel *label, const QString &value)
 
 QLabel *escHint(QWidget *parent)
 {
-    QLabel *label = text(HudCardCopy::escHint, AppFont::system(10.5), HudColors::white(1, 0.38), "hudEscHint", parent);
+    QLabel *label = text(HudCardCopy::escHint, AppFont::system(10.5), HudColors::white(1, 0.5), "hudEscHint", parent);
     label->setAccessibleName(QStringLiteral("Press Escape to cancel"));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
