@@ -7,6 +7,7 @@
 #include "ui/CoversSiblings.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
+#include "ui/Logotype.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QCheckBox>
@@ -467,6 +468,32 @@ TEST(GalleryChecksTest, EveryTextStandsOutFromItsGroundAsWcagAaAsks)
              }},
             {"a symbol is no text",
              [&](QWidget &root) { symbolLabel(root, QStringLiteral("checkmark"), SymbolGlyphs::font(14), oldGrey); }},
+            {"a label scrolled out of sight is read where it is seen",
+             [&](QWidget &root) {
+                 auto *area = placed(root, new QScrollArea, {0, 0, 300, 200});
+                 auto *content = new QWidget;
+                 content->setFixedSize(280, 600);
+                 auto *dark = placed(*content, new QWidget, {0, 400, 280, 100});
+                 dark->setAutoFillBackground(true);
+                 QPalette palette = dark->palette();
+                 palette.setColor(QPalette::Window, AppColor::fg());
+                 dark->setPalette(palette);
+                 coloured(*dark, QStringLiteral("Retry"), AppColor::bgElev(), 14);
+                 area->setWidget(content);
+             }},
+            {"a text under a modal scrim is not in use",
+             [&](QWidget &root) {
+                 coloured(root, QStringLiteral("Ask Ondi anything"), AppColor::muted(), 13);
+                 auto *scrim = placed(root, new QWidget, {0, 0, 300, 200});
+                 scrim->setAutoFillBackground(true);
+                 QPalette palette = scrim->palette();
+                 palette.setColor(QPalette::Window, QColor(20, 18, 42, 140));
+                 scrim->setPalette(palette);
+             }},
+            {"a separator dot is decoration",
+             [&](QWidget &root) { coloured(root, QStringLiteral(" · "), oldGrey, 13); }},
+            {"a brand's letter in its own colour is a logotype",
+             [](QWidget &root) { markLogotype(*coloured(root, QStringLiteral("G"), QColor(66, 133, 244), 16)); }},
             {"a label greyed by disabling it alone is still read",
              [&](QWidget &root) { coloured(root, QStringLiteral("Not now"), oldGrey, 13)->setEnabled(false); },
              QStringLiteral("needs 4.5:1")},

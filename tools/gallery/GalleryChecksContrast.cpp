@@ -1,5 +1,6 @@
 #include "tools/gallery/GalleryChecks.h"
 #include "tools/gallery/GalleryChecksGeometry.h"
+#include "ui/Logotype.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +119,37 @@ bool partOfDisabledControl(const QLabel &label)
     return (parent && !parent->isEnabled()) || (label.buddy() && !label.buddy()->isEnabled());
 }
 
+// A logotype, or punctuation alone (a separator dot), is no text a person must read.
+bool readAsText(const QLabel &label)
+{
+    if (label.property(logotypeProperty).toBool())
+        return false;
+    const QString words = label.textFormat() == Qt::PlainText
+        ? label.text()
+        : QTextDocumentFragment::fromHtml(label.text()).toPlainText();
+    return std::any_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// Text behind a later sibling that covers the whole of its parent and takes the clicks (a modal scrim, the
+// tour's overlay) is not in use while it shows; WCAG asks nothing of it.
+bool underModalCover(const QWidget &label, const QWidget &root)
+{
+    for (const QWidget *widget = &label; widget && widget != &root; widget = widget->parentWidget()) {
+        const QWidget *parent = widget->parentWidget();
+        if (!parent)
+            break;
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(widget)) + 1; i < siblings.size(); ++i) {
+            const auto *cover = qobject_cast<const QWidget *>(siblings.at(i));
+            if (cover && cover->isVisibleTo(&root) && !cover->isWindow()
+                && !cover->testAttribute(Qt::WA_TransparentForMouseEvents)
+                && cover->geometry().contains(parent->rect()))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 double contrastRatio(const QColor &a, const QColor &b)
@@ -132,10 +165,14 @@ GalleryFindings lowContrastTexts(QWidget &root)
     const QImage drawn = root.grab().toImage().scaled(root.size());
     for (const QLabel *label : root.findChildren<QLabel *>()) {
         // A picture or a symbol is not text; the ink check sees that symbols show.
-        if (!label->isVisibleTo(&root) || partOfDisabledControl(*label) || label->text().trimmed().isEmpty()
-            || !label->pixmap().isNull() || showsSymbolFont(*label) || label->width() <= 0 || label->height() <= 0)
+        if (!label->isVisibleTo(&root) || partOfDisabledControl(*label) || !readAsText(*label)
+            || !label->pixmap().isNull() || showsSymbolFont(*label) || underModalCover(*label, root))
             continue;
-        const QRect box(label->mapTo(&root, QPoint()), label->size());
+        // Only what shows of it: the ground of a part scrolled away is not drawn.
+        const QRect box
+            = visiblePart(*label, root, ScrolledAway::hidden).translated(label->mapTo(&root, QPoint())) & drawn.rect();
+        if (box.isEmpty())
+            continue;
         const QColor labelGround = groundOf(drawn, box);
         // The run furthest short of what it needs speaks for the label.
         double shortest = 0.0;
