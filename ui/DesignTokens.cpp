@@ -33,14 +33,14 @@ QColor withOpacity(QColor colour, qreal opacity)
     X(hairlineStrong, withOpacity(QColor(0, 0, 0), 0.12)) \
     X(fg, hex(0x14122A)) \
     X(fgSoft, hex(0x2A2745)) \
-    X(muted, hex(0x696781)) \
-    X(muted2, hex(0x6D6B8C)) \
+    X(muted, hex(0x686780)) \
+    X(muted2, hex(0x6B6889)) \
     X(accent, hex(0x4B2FB8)) \
     X(accentInk, hex(0x22134F)) \
     X(accentSoft, hex(0xEDE9F9)) \
     X(accentOnDark, hex(0xB4A7F2)) \
     X(accentBright, hex(0x6F5CE0)) \
-    X(warnFg, hex(0xA45E10)) \
+    X(warnFg, hex(0x9C5A0F)) \
     X(dangerOnDark, hex(0xE0795F)) \
     X(liveDot, hex(0x6FB98A)) \
     X(cardShadow, withOpacity(hex(0x14122A), 0.035)) \
@@ -48,10 +48,10 @@ QColor withOpacity(QColor colour, qreal opacity)
     X(silver, hex(0xC9C9D8)) \
     X(silverDeep, hex(0x6F6898)) \
     X(badgeSentBg, withOpacity(hex(0x2EB36B), 0.12)) \
-    X(badgeSentFg, hex(0x2A7743)) \
+    X(badgeSentFg, hex(0x297642)) \
     X(badgeWaitBg, withOpacity(hex(0xFFA028), 0.14)) \
-    X(badgeWaitFg, hex(0xA45E10)) \
-    X(positiveFg, hex(0x2A7743)) \
+    X(badgeWaitFg, hex(0x9C5A0F)) \
+    X(positiveFg, hex(0x297642)) \
     X(positiveBg, withOpacity(hex(0x2EB36B), 0.12)) \
     X(dangerFg, hex(0xB43A2A)) \
     X(dangerBg, withOpacity(hex(0xB43A2A), 0.10)) \
@@ -64,14 +64,14 @@ QColor withOpacity(QColor colour, qreal opacity)
     X(sideSeam, hex(0x3A3748)) \
     X(sideFg, hex(0xECEAF6)) \
     X(sideMuted, hex(0xA9A5BF)) \
-    X(sideMuted2, hex(0x9391A7)) \
+    X(sideMuted2, hex(0x9A98AD)) \
     X(sideActive, hex(0x2A2A3D)) \
     X(sideMark, hex(0xF4F3FA)) \
     X(sideHover, withOpacity(QColor(255, 255, 255), 0.04)) \
     X(sideDimBadge, withOpacity(QColor(255, 255, 255), 0.07)) \
     X(peach, hex(0xEDE9F9)) \
     X(peach2, hex(0xDED7F4)) \
-    X(good, hex(0x2A7743)) \
+    X(good, hex(0x297642)) \
     X(accentDeep, hex(0x2E1A6E))
 
 struct AppColorTable

@@ -30,7 +30,7 @@ void stylePill(QLabel *pill, int index, ProvisioningRules::PillState state)
     const QColor markerFill = state == S::done ? OnbColor::successGreen()
         : state == S::current                  ? OnbColor::accent()
                                                : OnbColor::hairlineStrong();
-    const QColor markerInk = state == S::waiting ? OnbColor::bgElev() : QColor(Qt::white);
+    const QColor markerInk = state == S::waiting ? OnbColor::fgSoft() : QColor(Qt::white);
     const QString marker = state == S::done ? QStringLiteral("✓") : QString::number(index + 1);
     pill->setText(
         QStringLiteral("<span style=\"background:%1; color:%2; font-family:'%3'; font-size:9pt;\">&nbsp;%4&nbsp;"
