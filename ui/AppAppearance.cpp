@@ -13,6 +13,8 @@
 #include <QStyleOption>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace quillstead::AppAppearance {
 
 namespace {
@@ -104,6 +106,89 @@ public:
             return overflowChevron(icon == SP_ToolBarVerticalExtensionButton, direction == Qt::RightToLeft);
         }
         return QProxyStyle::standardIcon(icon, option, widget);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_ScrollBarExtent)
+            return scrollBarThickness;
+        if (metric == PM_ScrollBarSliderMin)
+            return 28;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
+                         const QWidget *widget) const override
+    {
+        if (control == CC_ScrollBar) {
+            if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option))
+                return scrollBarPart(*bar, part, widget);
+        }
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    }
+
+    // A scroll bar is its thumb alone, over no groove and with no arrows; with nothing to scroll
+    // nothing is drawn, though the bar keeps its place (a list that fills up lays out only once).
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        const auto *bar = control == CC_ScrollBar ? qstyleoption_cast<const QStyleOptionSlider *>(option) : nullptr;
+        if (!bar) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        if (bar->minimum == bar->maximum)
+            return;
+        const bool vertical = bar->orientation == Qt::Vertical;
+        QRectF thumb = scrollBarPart(*bar, SC_ScrollBarSlider, widget);
+        thumb.adjust(2, 2, -2, -2);
+        QColor ink = bar->palette.color(QPalette::Dark);
+        const bool pressed = bar->state & State_Sunken && bar->activeSubControls & SC_ScrollBarSlider;
+        const bool hovered = bar->state & State_MouseOver;
+        ink.setAlphaF(pressed ? 0.9f : hovered ? 0.75f : 0.5f);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(ink);
+        const qreal radius = std::min(thumb.width(), thumb.height()) / 2;
+        painter->drawRoundedRect(thumb, radius, radius);
+        painter->restore();
+    }
+
+private:
+    static constexpr int scrollBarThickness = 10;
+
+    QRect scrollBarPart(const QStyleOptionSlider &bar, SubControl part, const QWidget *widget) const
+    {
+        const QRect groove = bar.rect;
+        if (part == SC_ScrollBarGroove)
+            return groove;
+        if (part == SC_ScrollBarAddLine || part == SC_ScrollBarSubLine || part == SC_ScrollBarFirst
+            || part == SC_ScrollBarLast)
+            return {};
+        const bool vertical = bar.orientation == Qt::Vertical;
+        const int length = vertical ? groove.height() : groove.width();
+        const qint64 range = qint64(bar.maximum) - bar.minimum;
+        int thumbLength = length;
+        if (range > 0) {
+            const qint64 whole = range + bar.pageStep;
+            thumbLength = int(qint64(length) * bar.pageStep / std::max<qint64>(whole, 1));
+            thumbLength
+                = std::clamp(thumbLength, std::min(length, pixelMetric(PM_ScrollBarSliderMin, &bar, widget)), length);
+        }
+        const int start = sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition, length - thumbLength,
+                                                  bar.upsideDown);
+        const QRect thumb = vertical ? QRect(groove.left(), groove.top() + start, groove.width(), thumbLength)
+                                     : QRect(groove.left() + start, groove.top(), thumbLength, groove.height());
+        if (part == SC_ScrollBarSlider)
+            return thumb;
+        if (part == SC_ScrollBarSubPage)
+            return vertical ? QRect(groove.topLeft(), QPoint(groove.right(), thumb.top() - 1))
+                            : QRect(groove.topLeft(), QPoint(thumb.left() - 1, groove.bottom()));
+        if (part == SC_ScrollBarAddPage)
+            return vertical ? QRect(QPoint(groove.left(), thumb.bottom() + 1), groove.bottomRight())
+                            : QRect(QPoint(thumb.right() + 1, groove.top()), groove.bottomRight());
+        return {};
     }
 };
 
