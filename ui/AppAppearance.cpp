@@ -192,6 +192,17 @@ public:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 
+    // A framed line edit's text stays clear of its rounded edge.
+    QRect subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const override
+    {
+        const QRect rect = QProxyStyle::subElementRect(element, option, widget);
+        const auto *frame
+            = element == SE_LineEditContents ? qstyleoption_cast<const QStyleOptionFrame *>(option) : nullptr;
+        if (!frame || frame->lineWidth <= 0)
+            return rect;
+        return rect.adjusted(6, 0, -6, 0);
+    }
+
     // A stock push button is a rounded paper button with a hairline edge; a checked one (a choice
     // among several) is tinted in the accent.
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

@@ -85,6 +85,8 @@ TEST(AppFields, StockFieldsAndCheckBoxesDrawFromTheTokens)
     const QImage drawn = field.grab().toImage();
     EXPECT_EQ(drawn.pixelColor(100, 18), AppColor::soft()) << "the field's ground is the soft token";
     EXPECT_NE(drawn.pixelColor(0, 0), drawn.pixelColor(100, 0)) << "its corners are rounded";
+    EXPECT_GE(field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), 8)
+        << "its text is clear of the rounded edge";
 
     for (QWidget *box : std::initializer_list<QWidget *>{new QComboBox, new QSpinBox}) {
         box->resize(160, 34);
