@@ -3,7 +3,10 @@
 #include "ui/DesignTokens.h"
 #include "ui/SymbolAccessibility.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QFrame>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +15,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace quillstead::AppAppearance {
 
@@ -104,6 +109,250 @@ public:
             return overflowChevron(icon == SP_ToolBarVerticalExtensionButton, direction == Qt::RightToLeft);
         }
         return QProxyStyle::standardIcon(icon, option, widget);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_ScrollBarExtent)
+            return scrollBarThickness;
+        if (metric == PM_ScrollBarSliderMin)
+            return 28;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
+                         const QWidget *widget) const override
+    {
+        if (control == CC_ScrollBar) {
+            if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option))
+                return scrollBarPart(*bar, part, widget);
+        }
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    }
+
+    // A scroll bar is its thumb alone, over no groove and with no arrows; with nothing to scroll
+    // nothing is drawn, though the bar keeps its place (a list that fills up lays out only once).
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        if (control == CC_ComboBox || control == CC_SpinBox) {
+            drawBoxField(control, option, painter, widget);
+            return;
+        }
+        const auto *bar = control == CC_ScrollBar ? qstyleoption_cast<const QStyleOptionSlider *>(option) : nullptr;
+        if (!bar) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        if (bar->minimum == bar->maximum)
+            return;
+        const bool vertical = bar->orientation == Qt::Vertical;
+        QRectF thumb = scrollBarPart(*bar, SC_ScrollBarSlider, widget);
+        thumb.adjust(2, 2, -2, -2);
+        QColor ink = bar->palette.color(QPalette::Dark);
+        const bool pressed = bar->state & State_Sunken && bar->activeSubControls & SC_ScrollBarSlider;
+        const bool hovered = bar->state & State_MouseOver;
+        ink.setAlphaF(pressed ? 0.9f : hovered ? 0.75f : 0.5f);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(ink);
+        const qreal radius = std::min(thumb.width(), thumb.height()) / 2;
+        painter->drawRoundedRect(thumb, radius, radius);
+        painter->restore();
+    }
+
+    // Fields, combo and spin boxes and check boxes drawn as the app's own fields are: a soft ground
+    // with a hairline edge, rounded, the accent's ring while focused; a checked box in the accent.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        switch (element) {
+        case PE_PanelLineEdit: {
+            // A line edit without a frame lies on a field its view draws; one inside a combo or spin
+            // box lies on that box's field.
+            if (widget
+                && (qobject_cast<const QAbstractSpinBox *>(widget->parentWidget())
+                    || qobject_cast<const QComboBox *>(widget->parentWidget())))
+                return;
+            const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+            if (frame && frame->lineWidth <= 0)
+                break;
+            drawField(painter, option->rect, option->state);
+            return;
+        }
+        case PE_FrameLineEdit:
+            return;
+        case PE_IndicatorCheckBox:
+            drawCheckBox(painter, option);
+            return;
+        default:
+            break;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    // A framed line edit's text stays clear of its rounded edge.
+    QRect subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const override
+    {
+        const QRect rect = QProxyStyle::subElementRect(element, option, widget);
+        const auto *frame
+            = element == SE_LineEditContents ? qstyleoption_cast<const QStyleOptionFrame *>(option) : nullptr;
+        if (!frame || frame->lineWidth <= 0)
+            return rect;
+        return rect.adjusted(6, 0, -6, 0);
+    }
+
+    // A stock push button is a rounded paper button with a hairline edge; a checked one (a choice
+    // among several) is tinted in the accent.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        // A rule is a hairline, whatever shadow the frame asks for.
+        if (const auto *frame
+            = element == CE_ShapedFrame ? qstyleoption_cast<const QStyleOptionFrame *>(option) : nullptr;
+            frame && (frame->frameShape == QFrame::HLine || frame->frameShape == QFrame::VLine)) {
+            const QRect area = frame->rect;
+            const QRect line = frame->frameShape == QFrame::HLine
+                ? QRect(area.left(), area.center().y(), area.width(), 1)
+                : QRect(area.center().x(), area.top(), 1, area.height());
+            painter->fillRect(line, AppColor::hairlineStrong());
+            return;
+        }
+        const auto *button
+            = element == CE_PushButtonBevel ? qstyleoption_cast<const QStyleOptionButton *>(option) : nullptr;
+        if (!button || button->features & QStyleOptionButton::Flat) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const bool on = button->state & State_On;
+        const bool down = button->state & State_Sunken;
+        const bool hovered = button->state & State_MouseOver && button->state & State_Enabled;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(on ? AppColor::accent() : over(AppColor::hairlineStrong(), AppColor::paper()), 1));
+        painter->setBrush(on            ? AppColor::accentSoft()
+                              : down    ? AppColor::softer()
+                              : hovered ? AppColor::soft()
+                                        : AppColor::paper());
+        painter->drawRoundedRect(QRectF(button->rect).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter->restore();
+        if (button->features & QStyleOptionButton::HasMenu) {
+            QStyleOptionButton arrow = *button;
+            const int size = pixelMetric(PM_MenuButtonIndicator, button, widget);
+            arrow.rect = QRect(button->rect.right() - size - 4, button->rect.top(), size, button->rect.height());
+            drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
+        }
+    }
+
+private:
+    static constexpr int scrollBarThickness = 10;
+
+    // A combo or spin box is a field with its chevrons drawn at the trailing edge.
+    void drawBoxField(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                      const QWidget *widget) const
+    {
+        drawField(painter, option->rect, option->state);
+        const QColor ink = option->state & State_Enabled ? AppColor::muted() : AppColor::muted2();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const auto chevron = [painter](QPointF centre, bool up) {
+            const qreal rise = up ? -2.0 : 2.0;
+            QPainterPath path;
+            path.moveTo(centre.x() - 3.5, centre.y() - rise);
+            path.lineTo(centre.x(), centre.y() + rise);
+            path.lineTo(centre.x() + 3.5, centre.y() - rise);
+            painter->drawPath(path);
+        };
+        if (control == CC_ComboBox) {
+            const QRect arrow = subControlRect(control, option, SC_ComboBoxArrow, widget);
+            chevron(QRectF(arrow).center(), false);
+        } else {
+            const auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option);
+            if (spin && spin->buttonSymbols != QAbstractSpinBox::NoButtons) {
+                chevron(QRectF(subControlRect(control, option, SC_SpinBoxUp, widget)).center() + QPointF(0, 1), true);
+                chevron(QRectF(subControlRect(control, option, SC_SpinBoxDown, widget)).center() - QPointF(0, 1),
+                        false);
+            }
+        }
+        painter->restore();
+    }
+
+    static void drawField(QPainter *painter, const QRect &rect, State state)
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool focused = state & State_HasFocus;
+        const bool enabled = state & State_Enabled;
+        QColor edge = focused ? AppColor::accent() : over(AppColor::hairlineStrong(), AppColor::soft());
+        painter->setPen(QPen(edge, focused ? 1.5 : 1.0));
+        painter->setBrush(enabled ? AppColor::soft() : AppColor::softer());
+        painter->drawRoundedRect(QRectF(rect).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+        painter->restore();
+    }
+
+    static void drawCheckBox(QPainter *painter, const QStyleOption *option)
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        const bool on = option->state & (State_On | State_NoChange);
+        const bool enabled = option->state & State_Enabled;
+        QColor fill = on ? AppColor::accent() : AppColor::paper();
+        if (!enabled)
+            fill = on ? AppColor::muted2() : AppColor::soft();
+        painter->setPen(on ? Qt::NoPen : QPen(AppColor::muted2(), 1.2));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        if (on) {
+            painter->setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            QPainterPath mark;
+            if (option->state & State_NoChange) {
+                mark.moveTo(box.left() + box.width() * 0.28, box.center().y());
+                mark.lineTo(box.right() - box.width() * 0.28, box.center().y());
+            } else {
+                mark.moveTo(box.left() + box.width() * 0.26, box.top() + box.height() * 0.53);
+                mark.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.70);
+                mark.lineTo(box.left() + box.width() * 0.75, box.top() + box.height() * 0.33);
+            }
+            painter->drawPath(mark);
+        }
+        painter->restore();
+    }
+
+    QRect scrollBarPart(const QStyleOptionSlider &bar, SubControl part, const QWidget *widget) const
+    {
+        const QRect groove = bar.rect;
+        if (part == SC_ScrollBarGroove)
+            return groove;
+        if (part == SC_ScrollBarAddLine || part == SC_ScrollBarSubLine || part == SC_ScrollBarFirst
+            || part == SC_ScrollBarLast)
+            return {};
+        const bool vertical = bar.orientation == Qt::Vertical;
+        const int length = vertical ? groove.height() : groove.width();
+        const qint64 range = qint64(bar.maximum) - bar.minimum;
+        int thumbLength = length;
+        if (range > 0) {
+            const qint64 whole = range + bar.pageStep;
+            thumbLength = int(qint64(length) * bar.pageStep / std::max<qint64>(whole, 1));
+            thumbLength
+                = std::clamp(thumbLength, std::min(length, pixelMetric(PM_ScrollBarSliderMin, &bar, widget)), length);
+        }
+        const int start = sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition, length - thumbLength,
+                                                  bar.upsideDown);
+        const QRect thumb = vertical ? QRect(groove.left(), groove.top() + start, groove.width(), thumbLength)
+                                     : QRect(groove.left() + start, groove.top(), thumbLength, groove.height());
+        if (part == SC_ScrollBarSlider)
+            return thumb;
+        if (part == SC_ScrollBarSubPage)
+            return vertical ? QRect(groove.topLeft(), QPoint(groove.right(), thumb.top() - 1))
+                            : QRect(groove.topLeft(), QPoint(thumb.left() - 1, groove.bottom()));
+        if (part == SC_ScrollBarAddPage)
+            return vertical ? QRect(QPoint(groove.left(), thumb.bottom() + 1), groove.bottomRight())
+                            : QRect(QPoint(thumb.right() + 1, groove.top()), groove.bottomRight());
+        return {};
     }
 };
 

@@ -33,25 +33,25 @@ QColor withOpacity(QColor colour, qreal opacity)
     X(hairlineStrong, withOpacity(QColor(0, 0, 0), 0.12)) \
     X(fg, hex(0x14122A)) \
     X(fgSoft, hex(0x2A2745)) \
-    X(muted, hex(0x6B6983)) \
-    X(muted2, hex(0x9C9AB2)) \
+    X(muted, hex(0x686780)) \
+    X(muted2, hex(0x6B6889)) \
     X(accent, hex(0x4B2FB8)) \
     X(accentInk, hex(0x22134F)) \
     X(accentSoft, hex(0xEDE9F9)) \
     X(accentOnDark, hex(0xB4A7F2)) \
     X(accentBright, hex(0x6F5CE0)) \
-    X(warnFg, hex(0xB86A12)) \
+    X(warnFg, hex(0x9C5A0F)) \
     X(dangerOnDark, hex(0xE0795F)) \
     X(liveDot, hex(0x6FB98A)) \
     X(cardShadow, withOpacity(hex(0x14122A), 0.035)) \
     X(hudGlass, hex(0x1B1A2B)) \
     X(silver, hex(0xC9C9D8)) \
-    X(silverDeep, hex(0x7E78A3)) \
+    X(silverDeep, hex(0x6F6898)) \
     X(badgeSentBg, withOpacity(hex(0x2EB36B), 0.12)) \
-    X(badgeSentFg, hex(0x2E844A)) \
+    X(badgeSentFg, hex(0x297642)) \
     X(badgeWaitBg, withOpacity(hex(0xFFA028), 0.14)) \
-    X(badgeWaitFg, hex(0xB86A12)) \
-    X(positiveFg, hex(0x2E844A)) \
+    X(badgeWaitFg, hex(0x9C5A0F)) \
+    X(positiveFg, hex(0x297642)) \
     X(positiveBg, withOpacity(hex(0x2EB36B), 0.12)) \
     X(dangerFg, hex(0xB43A2A)) \
     X(dangerBg, withOpacity(hex(0xB43A2A), 0.10)) \
@@ -64,14 +64,14 @@ QColor withOpacity(QColor colour, qreal opacity)
     X(sideSeam, hex(0x3A3748)) \
     X(sideFg, hex(0xECEAF6)) \
     X(sideMuted, hex(0xA9A5BF)) \
-    X(sideMuted2, hex(0x8B89A1)) \
+    X(sideMuted2, hex(0x9A98AD)) \
     X(sideActive, hex(0x2A2A3D)) \
     X(sideMark, hex(0xF4F3FA)) \
     X(sideHover, withOpacity(QColor(255, 255, 255), 0.04)) \
     X(sideDimBadge, withOpacity(QColor(255, 255, 255), 0.07)) \
     X(peach, hex(0xEDE9F9)) \
     X(peach2, hex(0xDED7F4)) \
-    X(good, hex(0x2E844A)) \
+    X(good, hex(0x297642)) \
     X(accentDeep, hex(0x2E1A6E))
 
 struct AppColorTable
@@ -101,17 +101,17 @@ const LinearBrandTable &linearBrand()
 
 struct CardHueTable
 {
-    QColor email = hex(0xA87057);
-    QColor slack = hex(0x5F7A63);
-    QColor calendar = hex(0x6A7C91);
-    QColor drive = hex(0x8C7B4F);
-    QColor draft = hex(0x9A7D55);
-    QColor reminder = hex(0xC07F4E);
-    QColor skill = hex(0x8B7A92);
-    QColor integration = hex(0x7C6A85);
+    QColor email = hex(0x94624C);
+    QColor slack = hex(0x5B745E);
+    QColor calendar = hex(0x5F7083);
+    QColor drive = hex(0x7C6D46);
+    QColor draft = hex(0x836A48);
+    QColor reminder = hex(0x996137);
+    QColor skill = hex(0x79687F);
+    QColor integration = hex(0x7A6883);
     QColor linear = LinearBrand::nordicGray();
     QColor browser = hex(0x4F6E8C);
-    QColor task = hex(0x7B786F);
+    QColor task = hex(0x716E66);
     QColor cron = AppColor::accent();
 };
 

@@ -78,7 +78,7 @@ QColor colourOf(Style style)
     case Style::mailBody:
         return HudColors::white(1, 0.78);
     case Style::signatureCaption:
-        return HudColors::white(1, 0.4);
+        return HudColors::white(1, 0.55);
     }
     return Qt::white;
 }

@@ -73,7 +73,7 @@ void setText(QLabel *label, const QString &value)
 
 QLabel *escHint(QWidget *parent)
 {
-    QLabel *label = text(HudCardCopy::escHint, AppFont::system(10.5), HudColors::white(1, 0.38), "hudEscHint", parent);
+    QLabel *label = text(HudCardCopy::escHint, AppFont::system(10.5), HudColors::white(1, 0.5), "hudEscHint", parent);
     label->setAccessibleName(QStringLiteral("Press Escape to cancel"));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
@@ -523,7 +523,7 @@ HudCopiedCard::HudCopiedCard(QWidget *parent)
     auto *texts = column(2);
     texts->addWidget(
         text(HudCardCopy::copiedTitle, AppFont::system(13, QFont::DemiBold), AppColor::fg(), "hudTitle", this));
-    texts->addWidget(text(HudCardCopy::copiedBody, AppFont::system(11.5), HudColors::systemGrey(), "hudBody", this));
+    texts->addWidget(text(HudCardCopy::copiedBody, AppFont::system(11.5), AppColor::muted(), "hudBody", this));
     line->addLayout(texts);
     line->addStretch(1);
     line->addWidget(new PasteHintCap(this), 0, Qt::AlignVCenter);
@@ -543,7 +543,7 @@ HudAXLostCard::HudAXLostCard(HudState &state, QWidget *parent)
     top->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = column(2);
     m_title = text(QString(), AppFont::system(13, QFont::DemiBold), AppColor::fg(), "hudTitle", this);
-    m_body = text(QString(), AppFont::system(11.5), HudColors::systemGrey(), "hudBody", this);
+    m_body = text(QString(), AppFont::system(11.5), AppColor::muted(), "hudBody", this);
     m_body->setWordWrap(true);
     texts->addWidget(m_title);
     texts->addWidget(m_body);

@@ -11,6 +11,7 @@
 #include "core/Services/Config/Defaults.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/Logotype.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -82,6 +83,7 @@ QWidget *letterLogo(const QString &letter, const QColor &colour)
     QLabel *label = textLabel(letter, OnbFont::sans(16, QFont::Bold), colour, QStringLiteral("logo"));
     label->setFixedSize(22, 22);
     label->setAlignment(Qt::AlignCenter);
+    markLogotype(*label);
     return label;
 }
 

@@ -556,7 +556,7 @@ void AskOndiScreen::refresh()
     } else {
         m_transcript->setText(QStringLiteral("Say the line — your words land here. Nothing gets sent."));
         QColor faint = OnbColor::hudInk();
-        faint.setAlphaF(0.45);
+        faint.setAlphaF(0.6);
         paint(m_transcript, faint);
     }
     m_dictStatus->setText(two ? statusText().toUpper() : QString());

@@ -107,7 +107,8 @@ OnbButton::Colours OnbButton::colours(Style style)
 {
     switch (style) {
     case Style::primary:
-        return {OnbColor::bg(), OnbColor::fg(), std::nullopt};
+        // The application's one primary colour, as the cards' and the main window's primary buttons.
+        return {Qt::white, OnbColor::accent(), std::nullopt};
     case Style::accent:
         return {Qt::white, OnbColor::accent(), std::nullopt};
     case Style::ghost:

@@ -49,7 +49,8 @@ void stylePill(QLabel *pill, int index, PillLook look)
         : look == L::current                  ? OnbColor::accent()
         : stopped                             ? OnbColor::errorRed()
                                               : OnbColor::hairlineStrong();
-    const QColor markerInk = look == L::waiting ? OnbColor::bgElev() : QColor(Qt::white);
+    // White on the light grey disc of a step to come would not be read.
+    const QColor markerInk = look == L::waiting ? OnbColor::fgSoft() : QColor(Qt::white);
     const QString marker = look == L::done ? QStringLiteral("✓")
         : look == L::failed                ? QStringLiteral("✕")
         : look == L::timedOut              ? QStringLiteral("!")

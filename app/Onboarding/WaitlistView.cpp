@@ -111,7 +111,7 @@ WaitlistView::WaitlistView(bool reduceMotion, QWidget *parent)
     m_claimPill
         = textLabel(QString(), pillFont, OnbColor::accentInk(), QStringLiteral("waitlistClaimWindow"), m_admitted);
     m_claimPill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 26px; padding: 12px 26px; }")
-                                   .arg(OnbColor::accentSoft().name()));
+                                   .arg(OnbColor::accentSoft().name(QColor::HexArgb)));
     admitted->addWidget(m_claimPill, 0, Qt::AlignHCenter);
     admitted->addLayout(placedRow(OnboardingViewParts::paragraph(
         WaitlistCopy::admittedParagraph, QStringLiteral("waitlistAdmittedParagraph"), m_admitted)));

@@ -72,6 +72,10 @@ WelcomeSignInView::WelcomeSignInView(TestimonialPhotoCache &photos, QWidget *par
     ssoRow->addWidget(m_workEmail, 1);
     m_continue = new OnbButton(SignInCopy::continueLabel, OnbButton::Style::ghost, false, m_ssoRow);
     m_continue->setObjectName(QStringLiteral("signInContinue"));
+    // A field as tall as its button, in the text face, its text clear of the rounded edge.
+    m_workEmail->setFont(OnbFont::sans(14));
+    m_workEmail->setTextMargins(10, 0, 10, 0);
+    m_workEmail->setFixedHeight(m_continue->sizeHint().height());
     ssoRow->addWidget(m_continue);
     layout->addWidget(m_ssoRow);
     connect(m_workEmail, &QLineEdit::textEdited, this, &WelcomeSignInView::workEmailEdited);

@@ -5,11 +5,14 @@
 #include "app/Main/Team/InvitePanelParts.h"
 #include "app/Main/Thread/ExpandableText.h"
 #include "ui/CoversSiblings.h"
+#include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
+#include "ui/Logotype.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -398,6 +401,110 @@ TEST(GalleryChecksTest, NoTextNamesAMacKey)
              }},
         },
         macKeyNames);
+}
+
+QLabel *coloured(QWidget &root, const QString &words, QColor colour, qreal pixels, QFont::Weight weight = QFont::Normal)
+{
+    auto *label = placed(root, new QLabel(words), {10, 10, 280, 40});
+    QFont font = label->font();
+    font.setPixelSize(int(pixels));
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+TEST(GalleryChecksTest, EveryTextStandsOutFromItsGroundAsWcagAaAsks)
+{
+    const QColor oldGrey(0x9c, 0x9a, 0xb2);       // 2.7:1 on white
+    const QColor threeAndAHalf(0x8a, 0x8a, 0x8a); // 3.45:1 on white
+    expectFindings(
+        {
+            {"the old light grey on white",
+             [&](QWidget &root) { coloured(root, QStringLiteral("Synced"), oldGrey, 13); },
+             QStringLiteral("needs 4.5:1")},
+            {"the muted token on white",
+             [](QWidget &root) { coloured(root, QStringLiteral("Synced"), AppColor::muted(), 13); }},
+            {"the light grey token on white",
+             [](QWidget &root) { coloured(root, QStringLiteral("Synced"), AppColor::muted2(), 11); }},
+            {"the side grey on the sidebar",
+             [](QWidget &root) {
+                 auto *side = placed(root, new QWidget, {0, 0, 300, 200});
+                 side->setAutoFillBackground(true);
+                 QPalette palette = side->palette();
+                 palette.setColor(QPalette::Window, AppColor::sideBg());
+                 side->setPalette(palette);
+                 coloured(*side, QStringLiteral("Earlier"), AppColor::sideMuted2(), 11);
+             }},
+            {"large text at 3:1", [&](QWidget &root) { coloured(root, QStringLiteral("Hi"), threeAndAHalf, 24); }},
+            {"bold text of 14 points at 3:1",
+             [&](QWidget &root) { coloured(root, QStringLiteral("Hi"), threeAndAHalf, 19, QFont::Bold); }},
+            {"semi-bold text of 14 points at 3:1 is not bold enough to count as large",
+             [&](QWidget &root) { coloured(root, QStringLiteral("Hi"), threeAndAHalf, 19, QFont::DemiBold); },
+             QStringLiteral("needs 4.5:1")},
+            {"body text at 3:1", [&](QWidget &root) { coloured(root, QStringLiteral("Hi"), threeAndAHalf, 18); },
+             QStringLiteral("needs 4.5:1")},
+            {"a faded label",
+             [](QWidget &root) {
+                 auto *label = coloured(root, QStringLiteral("Discarded"), AppColor::fg(), 13);
+                 auto *fade = new QGraphicsOpacityEffect(label);
+                 fade->setOpacity(0.35);
+                 label->setGraphicsEffect(fade);
+             },
+             QStringLiteral("needs 4.5:1")},
+            {"a rich-text span in its own grey",
+             [](QWidget &root) {
+                 coloured(root, QStringLiteral("Due <span style=\"color:#9c9ab2\">in 5h</span>"), AppColor::fg(), 13);
+             },
+             QStringLiteral("needs 4.5:1")},
+            {"white words on a pill their own span draws are read on the pill",
+             [](QWidget &root) {
+                 coloured(
+                     root,
+                     QStringLiteral("<span style=\"background-color:#4b2fb8; color:#ffffff\">&nbsp;Ready&nbsp;</span>"),
+                     AppColor::fg(), 13);
+             }},
+            {"a symbol is no text",
+             [&](QWidget &root) { symbolLabel(root, QStringLiteral("checkmark"), SymbolGlyphs::font(14), oldGrey); }},
+            {"a label scrolled out of sight is read where it is seen",
+             [&](QWidget &root) {
+                 auto *area = placed(root, new QScrollArea, {0, 0, 300, 200});
+                 auto *content = new QWidget;
+                 content->setFixedSize(280, 600);
+                 auto *dark = placed(*content, new QWidget, {0, 400, 280, 100});
+                 dark->setAutoFillBackground(true);
+                 QPalette palette = dark->palette();
+                 palette.setColor(QPalette::Window, AppColor::fg());
+                 dark->setPalette(palette);
+                 coloured(*dark, QStringLiteral("Retry"), AppColor::bgElev(), 14);
+                 area->setWidget(content);
+             }},
+            {"a text under a modal scrim is not in use",
+             [&](QWidget &root) {
+                 coloured(root, QStringLiteral("Ask Ondi anything"), AppColor::muted(), 13);
+                 auto *scrim = placed(root, new QWidget, {0, 0, 300, 200});
+                 scrim->setAutoFillBackground(true);
+                 QPalette palette = scrim->palette();
+                 palette.setColor(QPalette::Window, QColor(20, 18, 42, 140));
+                 scrim->setPalette(palette);
+             }},
+            {"a separator dot is decoration",
+             [&](QWidget &root) { coloured(root, QStringLiteral(" · "), oldGrey, 13); }},
+            {"a brand's letter in its own colour is a logotype",
+             [](QWidget &root) { markLogotype(*coloured(root, QStringLiteral("G"), QColor(66, 133, 244), 16)); }},
+            {"a label greyed by disabling it alone is still read",
+             [&](QWidget &root) { coloured(root, QStringLiteral("Not now"), oldGrey, 13)->setEnabled(false); },
+             QStringLiteral("needs 4.5:1")},
+            {"the text of a disabled control is exempt",
+             [&](QWidget &root) {
+                 auto *control = placed(root, new QWidget, {0, 0, 300, 60});
+                 coloured(*control, QStringLiteral("Send"), oldGrey, 13);
+                 control->setEnabled(false);
+             }},
+        },
+        lowContrastTexts);
 }
 
 QLabel *text(const QString &words)

@@ -32,8 +32,8 @@ QString describeWidget(const QWidget *widget)
 GalleryFindings checkView(QWidget &root)
 {
     GalleryFindings all;
-    for (GalleryFindings (*check)(QWidget &) :
-         {symbolsWithoutInk, cutTexts, loneAmpersands, overlappingSiblings, macKeyNames, emptySettingsPanels}) {
+    for (GalleryFindings (*check)(QWidget &) : {symbolsWithoutInk, cutTexts, loneAmpersands, overlappingSiblings,
+                                                macKeyNames, lowContrastTexts, emptySettingsPanels}) {
         GalleryFindings found = check(root);
         all.insert(all.end(), found.begin(), found.end());
     }

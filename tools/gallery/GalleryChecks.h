@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QColor;
 class QWidget;
 
 namespace quillstead::gallery {
@@ -48,6 +49,14 @@ GalleryFindings overlappingSiblings(QWidget &root);
 // view, accessible name or tool tip with "⌘", "⌥", "⌃", "Right Option", "Left Option", "Option+",
 // "Command+" or "Cmd+". The words alone ("options", "command") are ordinary words, not keys.
 GalleryFindings macKeyNames(QWidget &root);
+// Every label's text stands out from the ground drawn under it as WCAG AA asks: 4.5:1, large text
+// (24 px, or 18.66 px bold) 3:1. The text's colour is its palette's, or a rich-text span's own, faded as
+// the view fades it; the ground is the colour most of the shown part of the label's box is drawn in, or
+// a span's own. WCAG's exemptions hold: the text of a disabled control (not a label disabled alone),
+// text under a modal cover, logotypes, punctuation alone and symbols.
+GalleryFindings lowContrastTexts(QWidget &root);
+// The WCAG contrast ratio of two opaque colours, 1 to 21.
+double contrastRatio(const QColor &a, const QColor &b);
 
 // Every settings sheet of the view shows a panel with content at its tab, not the empty page.
 GalleryFindings emptySettingsPanels(QWidget &root);

@@ -13,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -191,7 +190,11 @@ ChatBubble::ChatBubble(Look look, bool expanded, QWidget *parent)
     m_text->setObjectName(QStringLiteral("chatBubbleText"));
     m_text->setText(m_look.text);
     m_text->setTextFont(AppFont::geist(13));
-    m_text->setColour(m_look.fromMe ? QColor(Qt::white) : (m_look.emphasized ? AppColor::fg() : AppColor::fgSoft()));
+    // A dimmed (unrelated) message reads in the muted grey: still at AA contrast, unlike a fade of the bubble.
+    m_text->setColour(m_look.fromMe           ? QColor(Qt::white)
+                          : m_look.dimmed     ? AppColor::muted()
+                          : m_look.emphasized ? AppColor::fg()
+                                              : AppColor::fgSoft());
     m_text->setAccessibleName(m_look.text);
     m_text->installEventFilter(this);
     row->addWidget(m_text, 1, Qt::AlignTop);
@@ -203,11 +206,6 @@ ChatBubble::ChatBubble(Look look, bool expanded, QWidget *parent)
     connect(m_expand, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
     outer->addWidget(m_body, 0, side);
 
-    if (m_look.dimmed) {
-        auto *fade = new QGraphicsOpacityEffect(this); // parent: this
-        fade->setOpacity(0.55);
-        setGraphicsEffect(fade);
-    }
     setExpanded(m_expanded);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Main/Composer/ComposerMotion.h"
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/SidewaysScrollHint.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "ui/ActivitySpinner.h"
@@ -128,6 +129,7 @@ ContextChips::ContextChips(std::function<void(QString)> expireError, QWidget *pa
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(6);
     m_scroll->setWidget(m_row);
+    new SidewaysScrollHint(*m_scroll, AppColor::bgElev()); // parent: the scroll area
     layout->addWidget(m_scroll);
 
     m_error = new QLabel(this);

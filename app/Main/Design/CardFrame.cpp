@@ -3,7 +3,6 @@
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -57,6 +56,19 @@ CardEyebrow::CardEyebrow(const Content &content, QWidget *parent)
     }
 }
 
+namespace {
+
+const CardSkin *skinOf(const QWidget &widget)
+{
+    for (const QWidget *up = widget.parentWidget(); up; up = up->parentWidget()) {
+        if (const auto *skin = qobject_cast<const CardSkin *>(up))
+            return skin;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 CardBandHeader::CardBandHeader(CardEyebrow::Content content, QWidget *parent)
     : QWidget(parent)
     , m_hue(content.hue)
@@ -73,13 +85,10 @@ QPainterPath CardBandHeader::bandShape() const
 {
     QPainterPath band;
     band.addRect(rect());
-    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
-        if (const auto *skin = qobject_cast<const CardSkin *>(up)) {
-            QPainterPath card;
-            card.addRoundedRect(skin->cardRect().translated(mapFrom(skin, QPointF(0, 0))), skin->radius(),
-                                skin->radius());
-            return band.intersected(card);
-        }
+    if (const auto *skin = skinOf(*this)) {
+        QPainterPath card;
+        card.addRoundedRect(skin->cardRect().translated(mapFrom(skin, QPointF(0, 0))), skin->radius(), skin->radius());
+        return band.intersected(card);
     }
     return band;
 }
@@ -90,6 +99,8 @@ void CardBandHeader::paintEvent(QPaintEvent *)
     // The band stays inside the card's rounded corners.
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(bandShape());
+    const auto *skin = skinOf(*this);
+    painter.setOpacity(skin ? skin->chromeOpacity() : 1.0);
     QColor band = m_hue;
     band.setAlphaF(0.08);
     painter.fillRect(rect(), band);
@@ -134,13 +145,9 @@ void CardSkin::setRejected(bool rejected)
     if (rejected == m_rejected)
         return;
     m_rejected = rejected;
-    if (rejected) {
-        auto *fade = new QGraphicsOpacityEffect(this); // owned by this widget once set
-        fade->setOpacity(0.58);
-        setGraphicsEffect(fade);
-    } else {
-        setGraphicsEffect(nullptr);
-    }
+    update();
+    for (auto *band : findChildren<CardBandHeader *>())
+        band->update();
 }
 
 QSize CardSkin::sizeHint() const
@@ -157,6 +164,7 @@ void CardSkin::paintEvent(QPaintEvent *)
     const QRectF card = cardRect();
     const qreal r = radius();
     const QPainterPath shape = paintCardGround(painter, card, r);
+    painter.setOpacity(chromeOpacity());
     if (m_kind == Kind::a) {
         painter.save();
         painter.setClipPath(shape);

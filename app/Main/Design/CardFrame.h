@@ -89,9 +89,11 @@ public:
     qreal radius() const { return m_kind == Kind::a ? 11 : 12; }
     // The card's shape less the shadow's point below, in the skin's coordinates.
     QRectF cardRect() const { return QRectF(rect()).adjusted(0, 0, 0, -1); }
-    // 0.58 opacity over the whole card when rejected; stays laid out and interactive.
+    // A rejected card draws its chrome (stripe, border, band tint) at 0.58 opacity; its words keep
+    // their colour, so they still read at AA contrast. It stays laid out and interactive.
     void setRejected(bool rejected);
     bool isRejected() const { return m_rejected; }
+    qreal chromeOpacity() const { return m_rejected ? 0.58 : 1.0; }
     // Skin A's stripe (a card whose hue follows its payload, like a Drive deletion's red).
     void setHue(const QColor &hue);
     const QColor &hue() const { return m_hue; }

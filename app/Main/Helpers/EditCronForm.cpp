@@ -192,7 +192,7 @@ EditCronForm::EditCronForm(CronJob job, ScheduledStore &store, QWidget *parent)
     scheduleColumn->addLayout(cronLine);
     column->addWidget(schedule);
 
-    m_error = textLabel(QString(), AppFont::geist(11.5), QColor(Qt::red), QStringLiteral("editCronError"), this);
+    m_error = textLabel(QString(), AppFont::geist(11.5), AppColor::dangerFg(), QStringLiteral("editCronError"), this);
     m_error->setWordWrap(true);
     column->addWidget(m_error);
 
@@ -260,7 +260,7 @@ void EditCronForm::render()
     const bool five = hasFiveFields(cron);
     m_hint->setText(five ? CronFormat::humanize(cron) : QStringLiteral("5 fields: min hour day month weekday"));
     QPalette hintPalette = m_hint->palette();
-    hintPalette.setColor(QPalette::WindowText, five ? AppColor::muted() : QColor(Qt::red));
+    hintPalette.setColor(QPalette::WindowText, five ? AppColor::muted() : AppColor::dangerFg());
     m_hint->setPalette(hintPalette);
     const std::optional<QString> error = shownError();
     m_error->setText(error.value_or(QString()));

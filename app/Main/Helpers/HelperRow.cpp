@@ -12,11 +12,11 @@
 #include "ui/ActivitySpinner.h"
 #include "ui/AgentTileBadge.h"
 #include "ui/AgentVisual.h"
+#include "ui/ChromeFade.h"
 #include "ui/DesignTokens.h"
 #include "ui/OpacityFade.h"
 #include "ui/TextLabel.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -214,7 +214,6 @@ HelperRow::HelperRow(CronJob job, Actions actions, ScheduledStore *store, QWidge
     m_column->addLayout(line);
 
     paintHelperCard(this, m_job.featured ? AppColor::accent() : AppColor::hairline());
-    m_content->setGraphicsEffect(new QGraphicsOpacityEffect(m_content)); // parent: the content
     render();
 }
 
@@ -293,9 +292,7 @@ void HelperRow::render()
     m_run->setToolTip(runTip);
     m_run->setAccessibleName(runTip);
     rebuildMenu();
-    auto *fade = static_cast<QGraphicsOpacityEffect *>(m_content->graphicsEffect());
-    fade->setOpacity(m_job.enabled ? 1.0 : disabledOpacity);
-    fade->setEnabled(!m_job.enabled);
+    fadeChrome(*m_content, m_job.enabled ? 1.0 : disabledOpacity);
 }
 
 void HelperRow::setExpanded(bool expanded)

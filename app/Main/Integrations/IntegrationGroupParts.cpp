@@ -150,7 +150,7 @@ LineLimitedText *errorText(const QString &message, QWidget *parent)
     auto *text = new LineLimitedText(parent);
     text->setObjectName(QStringLiteral("groupError"));
     text->setTextFont(AppFont::geist(11));
-    text->setColour(QColor(Qt::red));
+    text->setColour(AppColor::dangerFg());
     text->setMaximumLines(2);
     text->setText(message);
     return text;

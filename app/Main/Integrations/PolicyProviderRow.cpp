@@ -1,6 +1,7 @@
 #include "app/Main/Integrations/PolicyProviderRow.h"
 
 #include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "ui/ChromeFade.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -49,17 +50,15 @@ void PolicyProviderRow::update()
 {
     const EffectivePolicy &policy = m_policy.policy();
     m_badge = policy.managed ? policy.badge(m_providerId, m_connected) : PolicyProviderBadge::none;
-    qreal opacity = 1;
-    if (m_badge == PolicyProviderBadge::turnedOff)
-        opacity = 0.5;
-    else if (m_badge == PolicyProviderBadge::suspended)
-        opacity = 0.6;
-    if (opacity < 1) {
+    // A turned-off group is disabled and fades whole; a suspended one is still read, so only its chrome fades.
+    if (m_badge == PolicyProviderBadge::turnedOff) {
+        fadeChrome(*m_group, 1.0);
         auto *effect = new QGraphicsOpacityEffect(m_group); // parent: the group, which takes it
-        effect->setOpacity(opacity);
+        effect->setOpacity(0.5);
         m_group->setGraphicsEffect(effect);
     } else {
         m_group->setGraphicsEffect(nullptr);
+        fadeChrome(*m_group, m_badge == PolicyProviderBadge::suspended ? 0.6 : 1.0);
     }
     m_group->setEnabled(m_badge != PolicyProviderBadge::turnedOff);
     m_captionText->setText(OrgPolicyCopy::badgeText(m_badge));

@@ -1,5 +1,6 @@
 #include "app/Main/Skills/LibraryView.h"
 
+#include "app/Main/Design/SidewaysScrollHint.h"
 #include "app/Main/Skills/LibraryCardGrid.h"
 #include "app/Services/Skills/SavedSkillsStore.h"
 #include "core/Services/Async/Async.h"
@@ -371,6 +372,7 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
     chipsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipsScroll->setWidgetResizable(true);
+    new SidewaysScrollHint(*chipsScroll, AppColor::bgElev()); // parent: the scroll area
     auto *chips = new QWidget;
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(1, 0, 1, 0);

@@ -157,7 +157,7 @@ NewSkillForm::NewSkillForm(NewSkillFormModel::Dependencies dependencies, std::op
     m_error->setObjectName(QStringLiteral("error"));
     m_error->setWordWrap(true);
     m_error->setFont(AppFont::geist(11.5));
-    m_error->setStyleSheet(QStringLiteral("color: red;"));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(AppColor::dangerFg().name()));
     column->addWidget(m_error);
 
     auto *actions = new QHBoxLayout;

@@ -372,8 +372,8 @@ QWidget *TaskCard::makeMeta()
         const QString text = mark + QLatin1Char(' ') + *priority;
         QLabel *label = nullptr;
         if (p == 1) {
-            label = TintedPill::pill(text, AppFont::geistMono(10), urgentOrange(), withAlpha(urgentOrange(), 0.16), 6,
-                                     1, QStringLiteral("taskPriority"), meta);
+            label = TintedPill::pill(text, AppFont::geistMono(10), AppColor::warnFg(), withAlpha(urgentOrange(), 0.16),
+                                     6, 1, QStringLiteral("taskPriority"), meta);
             QFont bold = label->font();
             bold.setWeight(QFont::DemiBold);
             label->setFont(bold);

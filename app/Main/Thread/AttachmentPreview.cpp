@@ -8,6 +8,7 @@
 #include "core/Services/Async/Completion.h"
 #include "platform/Media/MediaModule.h"
 #include "platform/Media/MediaPlayback.h"
+#include "ui/ChromeFade.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeDatabase>
@@ -171,9 +171,7 @@ QWidget *AttachmentPreview::fileChip(bool dimmed)
     row->addLayout(texts);
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (dimmed) {
-        auto *fade = new QGraphicsOpacityEffect(chip);
-        fade->setOpacity(0.7);
-        chip->setGraphicsEffect(fade);
+        fadeChrome(*chip, 0.7);
         chip->setProperty("dimmed", true);
     }
     return chip;

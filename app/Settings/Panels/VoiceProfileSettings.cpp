@@ -69,7 +69,7 @@ VoiceProfileSettings::VoiceProfileSettings(VoiceProfileService &service, QWidget
     m_summary = PanelWidgets::wrapped(QString(), 12, AppColor::muted(), QStringLiteral("voiceSummary"), page);
     buttonRow->addWidget(m_summary, 1);
     rebuild->addLayout(buttonRow);
-    m_error = PanelWidgets::wrapped(QString(), 12, QColor(Qt::red), QStringLiteral("voiceRebuildError"), page);
+    m_error = PanelWidgets::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("voiceRebuildError"), page);
     rebuild->addWidget(m_error);
     column->addLayout(rebuild);
     column->addWidget(divider(page));

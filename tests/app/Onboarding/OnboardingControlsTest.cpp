@@ -23,7 +23,8 @@ TEST(OnbButton, EachStyleHasItsTextFillAndOutline)
         std::optional<QColor> outline;
     };
     const std::vector<Row> rows{
-        {"primary", OnbButton::Style::primary, OnbColor::bg(), OnbColor::fg(), std::nullopt},
+        // One primary colour across the application: the accent.
+        {"primary", OnbButton::Style::primary, Qt::white, OnbColor::accent(), std::nullopt},
         {"accent", OnbButton::Style::accent, Qt::white, OnbColor::accent(), std::nullopt},
         {"ghost", OnbButton::Style::ghost, OnbColor::fgSoft(), OnbColor::bgElev(), OnbColor::hairlineStrong()},
         {"tertiary", OnbButton::Style::tertiary, OnbColor::muted(), Qt::transparent, std::nullopt},

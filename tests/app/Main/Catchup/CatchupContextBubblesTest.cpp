@@ -2,14 +2,16 @@
 #include "core/Services/Async/Completion.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/TempFixtures.h"
+#include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace quillstead;
@@ -185,6 +187,17 @@ TEST(CatchupContextBubbles, RunKeysComeFromTheFirstMessage)
     EXPECT_EQ(CatchupContextBubbles::runKey({}), QString());
 }
 
+int darkestGrey(QWidget &widget)
+{
+    const QImage image = widget.grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+    return darkest;
+}
+
 TEST(CatchupContextBubbles, FoldedRunsOpenByKeyAndTheirMessagesAreDimmed)
 {
     // Two runs whose first messages have no id and the same text share one key.
@@ -199,10 +212,13 @@ TEST(CatchupContextBubbles, FoldedRunsOpenByKeyAndTheirMessagesAreDimmed)
     toggles.first()->click();
     EXPECT_EQ(texts(view), (QStringList{"noise", "about it", "noise", "also about it", "Are we still on?"}));
     const QList<ChatBubble *> bubbles = view.bubbles();
-    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(bubbles[0]->graphicsEffect());
-    ASSERT_NE(fade, nullptr);
-    EXPECT_DOUBLE_EQ(fade->opacity(), 0.55);
-    EXPECT_EQ(bubbles[1]->graphicsEffect(), nullptr);
+    // Dimmed in the muted grey, not faded: the words must still read at AA contrast.
+    EXPECT_EQ(bubbles[0]->graphicsEffect(), nullptr);
+    view.resize(400, 600);
+    view.show();
+    const int dimmed = darkestGrey(*bubbles[0]->textView());
+    EXPECT_GT(dimmed, darkestGrey(*bubbles[1]->textView())) << "the unrelated message reads lighter";
+    EXPECT_LE(dimmed, qGray(AppColor::muted().rgb())) << "but no lighter than the muted grey";
     view.findChildren<QAbstractButton *>(QStringLiteral("catchupRunToggle")).first()->click();
     EXPECT_EQ(texts(view).size(), 3);
 

@@ -2,12 +2,14 @@
 
 #include "ui/DesignTokens.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quillstead;
 
@@ -48,20 +50,50 @@ TEST(CardFrame, SkinsTakeTheOfferedWidthUpTo620)
     }
 }
 
-TEST(CardFrame, SkinPaddingAndTheRejectedFade)
+TEST(CardFrame, SkinPadding)
 {
     CardSkin a(CardSkin::Kind::a, CardHue::email());
     const QMargins padding = a.body()->contentsMargins();
     EXPECT_EQ(padding, QMargins(16, 15, 16, 15));
     CardSkin b(CardSkin::Kind::b, QColor());
     EXPECT_EQ(b.body()->contentsMargins(), QMargins(0, 0, 0, 0));
+}
 
-    a.setRejected(true);
-    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(a.graphicsEffect());
-    ASSERT_TRUE(fade);
-    EXPECT_DOUBLE_EQ(fade->opacity(), 0.58);
-    a.setRejected(false);
-    EXPECT_EQ(a.graphicsEffect(), nullptr);
+// The darkest grey of a region of a drawn card, and the stripe's colour halfway down.
+struct Drawn
+{
+    int darkestInWords;
+    QColor stripe;
+};
+
+Drawn drawnCard(bool rejected)
+{
+    // A fade is drawn by the parent: grab the host, not the card.
+    QWidget host;
+    auto *card = new CardSkin(CardSkin::Kind::a, CardHue::email(), &host);
+    auto *words = new QLabel(QStringLiteral("Reply to Ana"), card);
+    words->setFont(AppFont::geist(14));
+    card->body()->addWidget(words);
+    card->setGeometry(0, 0, 300, 80);
+    card->setRejected(rejected);
+    host.resize(300, 80);
+    host.show();
+    const QImage image = host.grab().toImage();
+    int darkest = 255;
+    const QRect box(words->mapTo(&host, QPoint()), words->size());
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+    return {darkest, image.pixelColor(0, card->height() / 2)};
+}
+
+TEST(CardFrame, ARejectedCardFadesItsChromeButKeepsItsWordsReadable)
+{
+    const Drawn shown = drawnCard(false);
+    const Drawn rejected = drawnCard(true);
+    EXPECT_EQ(rejected.darkestInWords, shown.darkestInWords) << "the words keep their full colour";
+    EXPECT_GT(rejected.stripe.lightness(), shown.stripe.lightness()) << "the hue stripe fades";
 }
 
 TEST(CardFrame, TheBandHeadersTintStaysInsideTheCardsRoundedCorners)

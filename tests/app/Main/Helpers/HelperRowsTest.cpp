@@ -207,8 +207,13 @@ TEST_F(HelperRowTest, FeaturedJobShowsItsBadgeOutlineAndCatchupEntry)
     HelperRow ordinary(plain, {}, &scheduled);
     EXPECT_TRUE(ordinary.findChild<QWidget *>(QStringLiteral("feedsCatchupBadge"))->isHidden());
     EXPECT_EQ(menuEntries(ordinary.menuButton()), QStringList{"Delete"});
-    const auto *opacity = static_cast<QGraphicsOpacityEffect *>(ordinary.content()->graphicsEffect());
+    // Switched off, its marks and buttons fade; its words keep their colours, to be read.
+    EXPECT_EQ(ordinary.content()->graphicsEffect(), nullptr);
+    const auto *opacity = qobject_cast<QGraphicsOpacityEffect *>(ordinary.runButton()->graphicsEffect());
+    ASSERT_TRUE(opacity);
     EXPECT_DOUBLE_EQ(opacity->opacity(), HelperRow::disabledOpacity);
+    for (const QLabel *words : ordinary.content()->findChildren<QLabel *>())
+        EXPECT_EQ(words->graphicsEffect(), nullptr) << qPrintable(words->objectName());
     // A disabled job still runs from its button.
     EXPECT_TRUE(ordinary.runButton()->isEnabled());
 }

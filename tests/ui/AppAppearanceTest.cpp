@@ -1,0 +1,142 @@
+#include "ui/AppAppearance.h"
+#include "ui/DesignTokens.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHash>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace quillstead {
+namespace {
+
+// Whether anything but the ground is drawn: the bar is grabbed over a ground of its own.
+int inkedPixels(QScrollBar &bar)
+{
+    const QImage image = bar.grab().toImage();
+    const QRgb ground = bar.palette().color(QPalette::Window).rgb();
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixel(x, y) != ground;
+    }
+    return inked;
+}
+
+// The test main installs the application's style.
+TEST(AppScrollBar, DrawsOnlyAThinThumbAndNothingWhenThereIsNothingToScroll)
+{
+    QScrollBar bar(Qt::Vertical);
+    bar.setAutoFillBackground(true);
+    bar.resize(bar.sizeHint().width(), 200);
+    EXPECT_LE(bar.sizeHint().width(), 10) << "thin, as the app's own bars";
+
+    bar.setRange(0, 0);
+    bar.show();
+    EXPECT_EQ(inkedPixels(bar), 0) << "nothing scrolls: no groove, no arrows, no thumb";
+
+    bar.setRange(0, 400);
+    bar.setPageStep(200);
+    EXPECT_GT(inkedPixels(bar), 0) << "the thumb shows";
+
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.pageStep = bar.pageStep();
+    option.sliderPosition = bar.value();
+    const QStyle *style = bar.style();
+    EXPECT_TRUE(style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar).isEmpty())
+        << "no arrow buttons";
+    const QRect thumb = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    EXPECT_NEAR(thumb.height(), 200 / 3, 2) << "a page of three";
+    EXPECT_EQ(thumb.top(), 0);
+}
+
+// The colours a widget draws, as a set of counts.
+QHash<QRgb, int> coloursOf(QWidget &widget)
+{
+    const QImage image = widget.grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000];
+    }
+    return counts;
+}
+
+TEST(AppFields, StockFieldsAndCheckBoxesDrawFromTheTokens)
+{
+    QLineEdit field;
+    field.resize(200, 36);
+    field.show();
+    const QImage drawn = field.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(100, 18), AppColor::soft()) << "the field's ground is the soft token";
+    EXPECT_NE(drawn.pixelColor(0, 0), drawn.pixelColor(100, 0)) << "its corners are rounded";
+    EXPECT_GE(field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), 8)
+        << "its text is clear of the rounded edge";
+
+    for (QWidget *box : std::initializer_list<QWidget *>{new QComboBox, new QSpinBox}) {
+        box->resize(160, 34);
+        box->show();
+        EXPECT_EQ(box->grab().toImage().pixelColor(80, 5), AppColor::soft()) << box->metaObject()->className();
+        delete box;
+    }
+
+    QCheckBox check(QStringLiteral("Remind me"));
+    check.setChecked(true);
+    check.resize(160, 24);
+    check.show();
+    EXPECT_GT(coloursOf(check).value(AppColor::accent().rgb()), 20) << "a checked box is filled in the accent";
+
+    QPushButton choice(QStringLiteral("Every hour"));
+    choice.setCheckable(true);
+    choice.setChecked(true);
+    choice.resize(120, 30);
+    choice.show();
+    EXPECT_EQ(choice.grab().toImage().pixelColor(6, 15), AppColor::accentSoft()) << "a chosen button is tinted";
+    choice.setChecked(false);
+    EXPECT_EQ(choice.grab().toImage().pixelColor(6, 15), AppColor::paper()) << "and a plain one is paper";
+}
+
+TEST(AppRules, AStockRuleIsAHairlineNotAHeavyBlackLine)
+{
+    for (const QFrame::Shape shape : {QFrame::HLine, QFrame::VLine}) {
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        host.setPalette(palette);
+        auto *rule = new QFrame(&host);
+        rule->setFrameShape(shape);
+        rule->setGeometry(0, 0, shape == QFrame::HLine ? 100 : 3, shape == QFrame::HLine ? 3 : 100);
+        host.resize(100, 100);
+        host.show();
+        const QImage image = host.grab().toImage();
+        int darkest = 255;
+        int inked = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+                inked += image.pixel(x, y) != qRgb(255, 255, 255);
+            }
+        }
+        EXPECT_GE(darkest, qGray(AppAppearance::lightPalette().color(QPalette::Mid).rgb())) << shape;
+        EXPECT_GT(inked, 0) << shape << ": the rule still shows";
+    }
+}
+
+} // namespace
+} // namespace quillstead
