@@ -9,6 +9,8 @@ const QString accessibilityMissing
     = QStringLiteral("This computer has no accessibility bus (AT-SPI), so it can't be turned on here.");
 const QString notificationsSetting
     = QStringLiteral("Turn on notifications for Ondi in your desktop's Notifications settings.");
+const QString notificationsMissing
+    = QStringLiteral("This desktop has no notification service, so Ondi can't show notifications here.");
 const QString relaunchBody
     = QStringLiteral("This computer only lets Ondi type into other apps after a restart once Accessibility is "
                      "switched on.");
@@ -49,10 +51,15 @@ namespace quillstead {
 
 PermissionFacts PermissionFacts::of(const PermissionsService &service)
 {
-    return {service.microphone(),          service.accessibility(),
-            service.notifications(),       service.needsRelaunchForAccessibility(),
-            service.microphoneAvailable(), service.accessibilityAvailable(),
-            service.typingAvailable(),     service.globalHotkeysAvailable()};
+    return {service.microphone(),
+            service.accessibility(),
+            service.notifications(),
+            service.needsRelaunchForAccessibility(),
+            service.microphoneAvailable(),
+            service.accessibilityAvailable(),
+            service.typingAvailable(),
+            service.globalHotkeysAvailable(),
+            service.notificationsAvailable()};
 }
 
 namespace PermissionsScreenRules {
@@ -93,9 +100,9 @@ QList<Row> rows(const PermissionFacts &facts)
             row(RowKind::accessibility, "lock.fill", "Accessibility", Copy::accessibilityWhy, false,
                 facts.accessibility == Status::granted, facts.accessibilityAvailable, Copy::accessibilitySetting,
                 Copy::accessibilityMissing),
-            // A notification service that does not answer is one the desktop can switch on.
             row(RowKind::notifications, "bell.fill", "Notifications", Copy::notificationsWhy, true,
-                facts.notifications == Status::granted, true, Copy::notificationsSetting, QString())};
+                facts.notifications == Status::granted, facts.notificationsAvailable, Copy::notificationsSetting,
+                Copy::notificationsMissing)};
 }
 
 bool requiredGranted(const PermissionFacts &facts)

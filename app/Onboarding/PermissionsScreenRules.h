@@ -23,6 +23,7 @@ struct PermissionFacts
     bool accessibilityAvailable = true;
     bool typingAvailable = true;
     bool globalHotkeysAvailable = true;
+    bool notificationsAvailable = true;
 
     static PermissionFacts of(const PermissionsService &service);
     bool operator==(const PermissionFacts &) const = default;
@@ -88,6 +89,7 @@ extern const QString microphoneMissing;
 extern const QString accessibilitySetting;
 extern const QString accessibilityMissing;
 extern const QString notificationsSetting;
+extern const QString notificationsMissing;
 extern const QString relaunchTitleText;
 extern const QString relaunchBody;
 extern const QString typingTitle;

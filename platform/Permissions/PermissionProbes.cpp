@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -101,22 +102,40 @@ bool LinuxPermissionProbes::requestPostEventAccess()
     return canPostEvents();
 }
 
-QCoro::Task<PermissionProbes::NotificationAuthorization> LinuxPermissionProbes::notificationAuthorization()
+QCoro::Task<LinuxPermissionProbes::NotificationServer> LinuxPermissionProbes::askNotificationServer()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        co_return NotificationAuthorization::notDetermined;
+        co_return NotificationServer::missing;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetServerInformation"));
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kDbusTimeoutMs));
-    Completion<bool> answered;
+    Completion<NotificationServer> answered;
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [answered](QDBusPendingCallWatcher *w) {
-        answered.complete(!w->isError());
+        // The bus says at once when no one owns the name and no one can be started for it; a server
+        // that is there but slow or failing is another matter.
+        const QDBusError::ErrorType error = w->isError() ? w->error().type() : QDBusError::NoError;
+        answered.complete(error == QDBusError::NoError              ? NotificationServer::answered
+                              : error == QDBusError::ServiceUnknown ? NotificationServer::missing
+                                                                    : NotificationServer::silent);
         w->deleteLater();
     });
-    const bool ok = co_await answered.wait();
-    co_return ok ? NotificationAuthorization::authorized : NotificationAuthorization::notDetermined;
+    const NotificationServer server = co_await answered.wait();
+    co_return server;
+}
+
+QCoro::Task<PermissionProbes::NotificationAuthorization> LinuxPermissionProbes::notificationAuthorization()
+{
+    const NotificationServer server = co_await askNotificationServer();
+    co_return server == NotificationServer::answered ? NotificationAuthorization::authorized
+                                                     : NotificationAuthorization::notDetermined;
+}
+
+QCoro::Task<bool> LinuxPermissionProbes::hasNotificationService()
+{
+    const NotificationServer server = co_await askNotificationServer();
+    co_return server != NotificationServer::missing;
 }
 
 bool LinuxPermissionProbes::hasAudioInput()
@@ -173,6 +192,11 @@ QCoro::Task<bool> InMemoryPermissionProbes::requestMicrophoneAccess()
 {
     ++microphoneRequests;
     co_return microphoneRequestAnswer;
+}
+
+QCoro::Task<bool> InMemoryPermissionProbes::hasNotificationService()
+{
+    co_return notificationService;
 }
 
 QCoro::Task<PermissionProbes::NotificationAuthorization> InMemoryPermissionProbes::notificationAuthorization()

@@ -30,6 +30,8 @@ public:
     // What this computer can provide at all, whatever is switched on.
     virtual bool hasAudioInput() = 0;
     virtual bool hasAccessibilityBus() = 0;
+    // Whether a notification service is there to ask at all (false: nothing on the session bus can show one).
+    virtual QCoro::Task<bool> hasNotificationService() = 0;
     // Whether the global hot keys can be grabbed in this session.
     virtual bool canGrabGlobalKeys() = 0;
     // Whether restarting the process could make posting possible after a fresh accessibility grant.
@@ -53,9 +55,14 @@ public:
     QCoro::Task<NotificationAuthorization> notificationAuthorization() override;
     bool hasAudioInput() override;
     bool hasAccessibilityBus() override;
+    QCoro::Task<bool> hasNotificationService() override;
     bool canGrabGlobalKeys() override;
     bool relaunchCanEnablePosting() override { return false; }
     bool enableAccessibility() override;
+
+private:
+    enum class NotificationServer { answered, missing, silent };
+    static QCoro::Task<NotificationServer> askNotificationServer();
 };
 
 // Answers set by hand; the defaults report every capability unavailable.
@@ -71,6 +78,7 @@ public:
 
     bool audioInput = true;
     bool accessibilityBus = true;
+    bool notificationService = true;
     bool globalKeys = true;
     // A platform where a restart picks up a fresh grant; the Linux probes say no.
     bool relaunchEnablesPosting = true;
@@ -107,6 +115,7 @@ public:
         return audioInput;
     }
     bool hasAccessibilityBus() override { return accessibilityBus; }
+    QCoro::Task<bool> hasNotificationService() override;
     bool canGrabGlobalKeys() override { return globalKeys; }
     bool relaunchCanEnablePosting() override { return relaunchEnablesPosting; }
     bool enableAccessibility() override;

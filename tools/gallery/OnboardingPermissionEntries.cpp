@@ -59,6 +59,13 @@ void registerOnboardingPermissionViews(GalleryRegistry &registry)
         facts.globalHotkeysAvailable = false;
         return permissions(facts);
     });
+    registry.add(QStringLiteral("onboarding-permissions"), QStringLiteral("no-notification-service"), kScreenWidth,
+                 [granted] {
+                     PermissionFacts facts = granted;
+                     facts.notifications = Status::denied;
+                     facts.notificationsAvailable = false;
+                     return permissions(facts);
+                 });
     registry.add(QStringLiteral("onboarding-permissions"), QStringLiteral("no-xtest"), kScreenWidth, [granted] {
         PermissionFacts facts = granted;
         facts.typingAvailable = false;

@@ -231,14 +231,18 @@ std::unique_ptr<QWidget> sidebar(const SidebarFixture &fixture, int height = sid
 }
 
 // The footer on the sidebar's ground, at the column's width less the seam.
-std::unique_ptr<QWidget> footer(const SidebarFixture &fixture)
+// `reached`: whether the backend answered the last request; none: nothing asked yet.
+std::unique_ptr<QWidget> footer(const SidebarFixture &fixture, std::optional<bool> reached = std::nullopt)
 {
     auto host = std::make_unique<SidebarHost>(fixture);
     host->setAutoFillBackground(true);
     QPalette dark = host->palette();
     dark.setColor(QPalette::Window, AppColor::sideBg());
     host->setPalette(dark);
-    host->setContent(new SidebarFooter(host->coordinator(), host->setup(), host.get()));
+    auto *backend = new BackendReachability(host.get());
+    if (reached)
+        backend->noteAnswered(*reached);
+    host->setContent(new SidebarFooter(host->coordinator(), host->setup(), *backend, host.get()));
     return host;
 }
 
@@ -340,6 +344,11 @@ void registerSidebarViews(GalleryRegistry &registry)
         SidebarFixture fixture = signedIn();
         fixture.digest = summaryOf(4, 2);
         return footer(fixture);
+    });
+    registry.add(QStringLiteral("sidebar-footer"), QStringLiteral("offline"), footerWidth, [] {
+        SidebarFixture fixture = signedIn();
+        fixture.digest = summaryOf(4, 2);
+        return footer(fixture, false);
     });
     registry.add(QStringLiteral("sidebar-footer"), QStringLiteral("long-texts"), footerWidth, [] {
         SidebarFixture fixture;

@@ -114,8 +114,12 @@ protected:
 
 } // namespace
 
-QString SidebarFooterRules::statusText(const CoordinatorPhase &phase)
+QString SidebarFooterRules::statusText(const CoordinatorPhase &phase, BackendReachability::State backend)
 {
+    const bool readyOrConnecting
+        = phase.is(CoordinatorPhase::Case::launching) || phase.is(CoordinatorPhase::Case::idle);
+    if (readyOrConnecting && backend == BackendReachability::State::unreachable)
+        return QStringLiteral("Can't reach Ondi");
     // The tray's words, but for the start, which the sidebar calls connecting.
     if (phase.value == CoordinatorPhase::Case::launching)
         return QStringLiteral("Connecting…");
@@ -142,10 +146,12 @@ std::optional<QUrl> SidebarFooterRules::manageAccountURL(const QString &webBase)
     return url;
 }
 
-SidebarFooter::SidebarFooter(AppCoordinator &coordinator, SetupTasksModel &setup, QWidget *parent)
+SidebarFooter::SidebarFooter(AppCoordinator &coordinator, SetupTasksModel &setup, BackendReachability &backend,
+                             QWidget *parent)
     : QWidget(parent)
     , m_coordinator(coordinator)
     , m_setup(setup)
+    , m_backend(backend)
 {
     setObjectName(QStringLiteral("sidebarFooter"));
     auto *column = new QVBoxLayout(this);
@@ -173,11 +179,10 @@ SidebarFooter::SidebarFooter(AppCoordinator &coordinator, SetupTasksModel &setup
     texts->addWidget(m_name);
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(5);
-    auto *dot = new QWidget(m_account);
-    dot->setFixedSize(6, 6);
-    dot->setObjectName(QStringLiteral("sidebarLiveDot"));
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(AppColor::liveDot().name()));
-    statusRow->addWidget(dot);
+    m_dot = new QWidget(m_account);
+    m_dot->setFixedSize(6, 6);
+    m_dot->setObjectName(QStringLiteral("sidebarLiveDot"));
+    statusRow->addWidget(m_dot);
     m_status = textLabel(QString(), AppFont::geist(10.5), AppColor::sideMuted2(), QStringLiteral("sidebarStatus"),
                          m_account);
     statusRow->addWidget(m_status);
@@ -204,6 +209,7 @@ SidebarFooter::SidebarFooter(AppCoordinator &coordinator, SetupTasksModel &setup
 
     connect(&coordinator, &AppCoordinator::phaseChanged, this, &SidebarFooter::refresh);
     connect(&coordinator.auth(), &AuthCore::isSignedInChanged, this, &SidebarFooter::refresh);
+    connect(&backend, &BackendReachability::changed, this, &SidebarFooter::refresh);
     refresh();
 }
 
@@ -217,7 +223,11 @@ void SidebarFooter::refresh()
         = [&auth] { return PerfTrace::measure("AuthService.currentEmail", 1, [&auth] { return auth.emailCached(); }); };
     m_initials->setText(AccountDisplay::initials(firstName(), email()));
     m_name->setText(AccountDisplay::name(firstName(), email()));
-    m_status->setText(SidebarFooterRules::statusText(m_coordinator.phase()));
+    m_status->setText(SidebarFooterRules::statusText(m_coordinator.phase(), m_backend.state()));
+    // Not live while nothing answers.
+    const bool reached = m_backend.state() != BackendReachability::State::unreachable;
+    m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
+                             .arg((reached ? AppColor::liveDot() : AppColor::dangerOnDark()).name()));
 }
 
 QMenu *SidebarFooter::buildMenu(QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Coordinator/AppCoordinatorTypes.h"
+#include "core/Services/Http/BackendReachability.h"
 
 #include <QWidget>
 
@@ -20,8 +21,9 @@ class SetupTasksModel;
 
 // The texts and rules of the account row and its menu.
 namespace SidebarFooterRules {
-// "Ready", "Setting up…", "Confirm send…" …
-QString statusText(const CoordinatorPhase &phase);
+// "Ready", "Setting up…", "Confirm send…" …; "Can't reach Ondi" in place of "Ready" and
+// "Connecting…" while the backend does not answer.
+QString statusText(const CoordinatorPhase &phase, BackendReachability::State backend);
 // "team" in any letter case is a team; anything else, or none, a friend.
 bool invitesTeam(const std::optional<QString> &inviteKind);
 // The rail was hidden while an integration or the helpers tour is still missing.
@@ -38,7 +40,8 @@ class SidebarFooter final : public QWidget
 {
     Q_OBJECT
 public:
-    SidebarFooter(AppCoordinator &coordinator, SetupTasksModel &setup, QWidget *parent = nullptr);
+    SidebarFooter(AppCoordinator &coordinator, SetupTasksModel &setup, BackendReachability &backend,
+                  QWidget *parent = nullptr);
 
     LineLimitedText *nameLabel() const { return m_name; }
     QLabel *statusLabel() const { return m_status; }
@@ -62,11 +65,13 @@ private:
 
     AppCoordinator &m_coordinator;
     SetupTasksModel &m_setup;
+    BackendReachability &m_backend;
     MemoryDigestRow *m_digest = nullptr;
     QWidget *m_account = nullptr;
     QLabel *m_initials = nullptr;
     LineLimitedText *m_name = nullptr;
     QLabel *m_status = nullptr;
+    QWidget *m_dot = nullptr;
     QToolButton *m_more = nullptr;
     SettingsSheetPresenter *m_settings = nullptr;
 };

@@ -82,7 +82,7 @@ SidebarView::SidebarView(AppCoordinator &coordinator, Dependencies dependencies,
     railBox->addWidget(m_rail);
     column->addLayout(railBox);
 
-    m_footer = new SidebarFooter(coordinator, m_setup, this);
+    m_footer = new SidebarFooter(coordinator, m_setup, BackendReachability::shared(), this);
     column->addWidget(m_footer);
 
     connect(&m_setup, &SetupTasksModel::integrationsConnectedChanged, this, &SidebarView::updateRail);

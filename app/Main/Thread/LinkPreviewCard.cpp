@@ -4,7 +4,6 @@
 #include "app/Main/Thread/ThreadViewParts.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
-#include "core/Services/LinkPreview/LinkMetadataFetcher.h"
 #include "core/Services/LinkPreview/ShownLink.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
@@ -156,7 +155,7 @@ void LinkPreviewCard::loadPicture(const QUrl &source, Picture *target, QSize bou
 
 QCoro::Task<std::optional<QImage>> LinkPreviewCard::fetchWebImage(QUrl image, int maxPixels)
 {
-    const std::optional<QByteArray> bytes = co_await LinkMetadataFetcher::fetchImage(image);
+    const std::optional<QByteArray> bytes = co_await SharedInstance<LinkMetadataCache>::get().picture(image);
     if (!bytes)
         co_return std::nullopt;
     std::optional<Thumbnail> decoded = co_await decodeThumbnailData(*bytes, maxPixels);

@@ -157,11 +157,22 @@ QCoro::Task<void> PermissionsService::refreshNotifications()
 {
     QPointer<PermissionsService> self(this);
     PermissionProbes &probes = m_probes;
-    const auto authorization = co_await probes.notificationAuthorization();
-    if (!self)
-        co_return;
-    self->m_notifications = notificationStatus(authorization);
-    Q_EMIT self->notificationsChanged();
+    const Status status = notificationStatus(co_await probes.notificationAuthorization());
+    bool available = true;
+    if (status != Status::granted)
+        available = co_await probes.hasNotificationService();
+    if (self)
+        self->setNotifications(status, available);
+}
+
+void PermissionsService::setNotifications(Status status, bool available)
+{
+    m_notifications = status;
+    if (available != m_notificationsAvailable) {
+        m_notificationsAvailable = available;
+        Q_EMIT availabilityChanged();
+    }
+    Q_EMIT notificationsChanged();
 }
 
 QCoro::Task<bool> PermissionsService::requestMicrophone()
@@ -179,10 +190,11 @@ QCoro::Task<bool> PermissionsService::requestNotifications()
     QPointer<PermissionsService> self(this);
     PermissionProbes &probes = m_probes;
     const bool granted = notificationStatus(co_await probes.notificationAuthorization()) == Status::granted;
-    if (self) {
-        self->m_notifications = granted ? Status::granted : Status::denied;
-        Q_EMIT self->notificationsChanged();
-    }
+    bool available = true;
+    if (!granted)
+        available = co_await probes.hasNotificationService();
+    if (self)
+        self->setNotifications(granted ? Status::granted : Status::denied, available);
     co_return granted;
 }
 

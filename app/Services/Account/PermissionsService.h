@@ -60,6 +60,8 @@ public:
     bool accessibilityAvailable() const { return m_accessibilityAvailable; }
     bool typingAvailable() const { return m_typingAvailable; }
     bool globalHotkeysAvailable() const { return m_globalHotkeysAvailable; }
+    // False when no notification service is there to ask; read with the notification status.
+    bool notificationsAvailable() const { return m_notificationsAvailable; }
     const AccessibilityRelaunchPolicy &relaunchPolicy() const { return m_relaunchPolicy; }
     const AccessibilityGrantTracker &grantTracker() const { return m_grantTracker; }
     bool postAccessRequestedByProbe() const { return m_postAccessRequestedByProbe; }
@@ -93,6 +95,7 @@ private:
     void setAccessibility(Status status);
     void setNeedsRelaunch(bool needs);
     QCoro::Task<void> refreshNotifications();
+    void setNotifications(Status status, bool available);
     void refreshAvailability(bool typing);
 
     PermissionProbes &m_probes;
@@ -104,6 +107,7 @@ private:
     bool m_accessibilityAvailable = false;
     bool m_typingAvailable = false;
     bool m_globalHotkeysAvailable = false;
+    bool m_notificationsAvailable = true;
     bool m_availabilityRead = false;
     AccessibilityRelaunchPolicy m_relaunchPolicy;
     bool m_postAccessRequestedByProbe = false;

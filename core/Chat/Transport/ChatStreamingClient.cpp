@@ -10,6 +10,7 @@
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/Utf8.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/BackendReachability.h"
 #include "core/Services/Http/LoopbackAddress.h"
 #include "core/Services/Instance/ConnectionStore.h"
 #include "core/Services/Instance/InstanceWakePolicy.h"
@@ -349,6 +350,7 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
         if (!head) {
             if (stream->isCancelled() || turn->token.isCancelled())
                 throw OperationCancelled();
+            BackendReachability::shared().noteAnswered(false);
             const QNetworkReply::NetworkError error = stream->error();
             if (isRetryableNetworkError(error) && attempt <= StreamOpenRetryPolicy::lastAttempt - 1) {
                 qCWarning(Log::chat, "stream: network error %d, retrying", static_cast<int>(error));
@@ -358,6 +360,7 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
             throw StreamError::network(error, stream->errorString());
         }
 
+        BackendReachability::shared().noteAnswered(true);
         const int status = stream->status();
         qCInfo(Log::chat, "stream: HTTP %d attempt=%d", status, attempt);
         if (status >= 200 && status <= 299) {

@@ -33,6 +33,14 @@ QString logs()
     return QDir(xdgStateHome()).filePath(QStringLiteral("Quillstead/Logs"));
 }
 
+QString cache()
+{
+    if (!g_testRoot.isEmpty())
+        return QDir(g_testRoot).filePath(QStringLiteral("cache"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QStringLiteral("Quillstead"));
+}
+
 QString ensure(const QString &path)
 {
     if (path.isEmpty() || !QDir().mkpath(path))

@@ -3,6 +3,7 @@
 #include "core/Services/Account/AuthTokenProviding.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Http/BackendHTTP.h"
+#include "core/Services/Http/BackendReachability.h"
 
 namespace quillstead {
 
@@ -110,12 +111,14 @@ private:
 
 QCoro::Task<HttpResponse> sendOnce(BackendLayer layer, HttpRequest request, CancellationToken token)
 {
-    if (layer == BackendLayer::stamped) {
-        HttpResponse stamped = co_await BackendHTTP::shared().send(std::move(request), std::move(token));
-        co_return stamped;
-    }
-    HttpResponse plain = co_await HttpClient::send(std::move(request), std::move(token));
-    co_return plain;
+    HttpResponse response;
+    if (layer == BackendLayer::stamped)
+        response = co_await BackendHTTP::shared().send(std::move(request), token);
+    else
+        response = co_await HttpClient::send(std::move(request), token);
+    if (!token.isCancelled())
+        BackendReachability::shared().record(response);
+    co_return response;
 }
 
 } // namespace

@@ -14,6 +14,7 @@ using Result = std::optional<LinkMetadata>;
 struct LinkMetadataCache::State
 {
     Fetch fetch;
+    LinkPreviewStore store;
     CancellationSource lifetime;
     QHash<QString, LinkMetadata> cache;
     QStringList lru; // exactly the keys of `cache`
@@ -52,6 +53,7 @@ QCoro::Task<void> runFetch(std::shared_ptr<LinkMetadataCache::State> state, QStr
         result.reset();
     state->inflight.remove(key);
     if (result) {
+        state->store.keepMetadata(*result);
         state->cache.insert(key, *result);
         state->touch(key);
         state->evictIfNeeded();
@@ -61,10 +63,26 @@ QCoro::Task<void> runFetch(std::shared_ptr<LinkMetadataCache::State> state, QStr
 
 } // namespace
 
-LinkMetadataCache::LinkMetadataCache(Fetch fetch)
-    : m_state(std::make_shared<State>())
+LinkMetadataCache::LinkMetadataCache(Fetch fetch, LinkPreviewStore store)
+    : m_state(
+        std::make_shared<State>(State{fetch ? std::move(fetch) : Fetch(LinkMetadataFetcher::fetch), std::move(store)}))
 {
-    m_state->fetch = fetch ? std::move(fetch) : Fetch(LinkMetadataFetcher::fetch);
+}
+
+LinkMetadataCache *LinkMetadataCache::makeDefault()
+{
+    return new LinkMetadataCache({}, LinkPreviewStore::inCacheFolder());
+}
+
+QCoro::Task<std::optional<QByteArray>> LinkMetadataCache::picture(QUrl url)
+{
+    const std::shared_ptr<State> state = m_state;
+    if (std::optional<QByteArray> kept = state->store.image(url))
+        co_return kept;
+    std::optional<QByteArray> bytes = co_await LinkMetadataFetcher::fetchImage(url, state->lifetime.token());
+    if (bytes && !state->lifetime.token().isCancelled())
+        state->store.keepImage(url, *bytes);
+    co_return bytes;
 }
 
 LinkMetadataCache::~LinkMetadataCache()
@@ -81,6 +99,13 @@ QCoro::Task<Result> LinkMetadataCache::metadata(QUrl url)
             state->touch(key);
             co_return *hit;
         }
+    }
+    // Kept from an earlier run.
+    if (std::optional<LinkMetadata> kept = state->store.metadata(url)) {
+        state->cache.insert(key, *kept);
+        state->touch(key);
+        state->evictIfNeeded();
+        co_return kept;
     }
     Completion<Result> done;
     if (const auto running = state->inflight.constFind(key); running != state->inflight.constEnd()) {

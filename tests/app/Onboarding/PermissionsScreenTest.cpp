@@ -43,6 +43,8 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
     noXTest.typingAvailable = false;
     PermissionFacts noGrab = facts(Status::granted, Status::granted, Status::granted);
     noGrab.globalHotkeysAvailable = false;
+    PermissionFacts noNotificationService = facts(Status::granted, Status::granted, Status::denied);
+    noNotificationService.notificationsAvailable = false;
 
     const struct
     {
@@ -66,6 +68,14 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
         {"notifications missing",
          facts(Status::granted, Status::granted, Status::unknown),
          {Standing::done, Standing::done, Standing::needed},
+         true,
+         false,
+         Copy::continueTitle,
+         {},
+         {}},
+        {"no notification service",
+         noNotificationService,
+         {Standing::done, Standing::done, Standing::unavailable},
          true,
          false,
          Copy::continueTitle,
@@ -161,6 +171,7 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
     EXPECT_EQ(PermissionsScreenRules::rows(noInput)[0].note, Copy::microphoneMissing);
     EXPECT_EQ(PermissionsScreenRules::rows(noBus)[1].note, Copy::accessibilityMissing);
     EXPECT_TRUE(PermissionsScreenRules::rows(noBus)[2].optional);
+    EXPECT_EQ(PermissionsScreenRules::rows(noNotificationService)[2].note, Copy::notificationsMissing);
     for (const QString &text : {Copy::relaunchBody, Copy::typingBody, Copy::microphoneSetting,
                                 Copy::accessibilitySetting, Copy::notificationsSetting})
         EXPECT_FALSE(text.contains(QLatin1String("macOS")) || text.contains(QLatin1String("System Settings")))
@@ -340,6 +351,32 @@ TEST_F(PermissionsScreenTest, NotificationsAllowAsksTheServiceAgain)
     allow(*screen, "notifications")->click();
     EXPECT_TRUE(test::processEventsUntil([&] { return service->notifications() == Status::granted; }));
     EXPECT_FALSE(allow(*screen, "notifications")->isVisibleTo(screen.get()));
+}
+
+// Where nothing on the session bus can show a notification, Allow says so instead of staying as it was.
+TEST_F(PermissionsScreenTest, NotificationsAllowWithNoServiceSaysTheDesktopHasNone)
+{
+    probes.microphone = Mic::authorized;
+    probes.accessibilityEnabled = true;
+    auto screen = make();
+    screen->show();
+    settle();
+    probes.notificationService = false;
+    allow(*screen, "notifications")->click();
+    QWidget *row = screen->findChild<QWidget *>(QStringLiteral("permissionRow-notifications"));
+    EXPECT_TRUE(test::processEventsUntil([&] { return !allow(*screen, "notifications")->isVisibleTo(screen.get()); }));
+    EXPECT_TRUE(row->findChild<QLabel *>(QStringLiteral("unavailable"))->isVisibleTo(screen.get()));
+    EXPECT_FALSE(row->findChild<QLabel *>(QStringLiteral("allowed"))->isVisibleTo(screen.get()));
+    EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("note"))->text(), Copy::notificationsMissing);
+    EXPECT_NE(service->notifications(), Status::granted);
+
+    // A service that turns up later is asked again on the next tick.
+    probes.notificationService = true;
+    probes.notifications = Note::authorized;
+    clock.advance(1s);
+    EXPECT_TRUE(test::processEventsUntil([&] { return service->notifications() == Status::granted; }));
+    EXPECT_TRUE(row->findChild<QLabel *>(QStringLiteral("allowed"))->isVisibleTo(screen.get()));
+    EXPECT_FALSE(row->findChild<QLabel *>(QStringLiteral("unavailable"))->isVisibleTo(screen.get()));
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "app/Services/Scheduled/ScheduledStore.h"
 #include "app/Settings/SettingsSheet.h"
 #include "core/Actions/Appliers/CronJobsClient.h"
+#include "core/Chat/Transport/ChatSessionsClient.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Http/BackendReachability.h"
 #include "core/Services/Memory/LearnedMemoryDigest.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
@@ -60,21 +62,30 @@ public:
 
 TEST(SidebarFooterRules, StatusWordsInvitesSetupAndAccountPage)
 {
+    using Backend = BackendReachability::State;
     const struct
     {
         CoordinatorPhase phase;
+        Backend backend;
         const char *text;
     } words[] = {
-        {CoordinatorPhase::launching(), "Connecting…"},
-        {CoordinatorPhase::onboarding(), "Setting up…"},
-        {CoordinatorPhase::idle(), "Ready"},
-        {CoordinatorPhase::recording(), "Recording…"},
-        {CoordinatorPhase::sending(), "Sending…"},
-        {CoordinatorPhase::dictating(), "Dictating…"},
-        {CoordinatorPhase::approving(QStringLiteral("m-1")), "Confirm send…"},
+        {CoordinatorPhase::launching(), Backend::unknown, "Connecting…"},
+        {CoordinatorPhase::onboarding(), Backend::unknown, "Setting up…"},
+        {CoordinatorPhase::idle(), Backend::unknown, "Ready"},
+        {CoordinatorPhase::idle(), Backend::reachable, "Ready"},
+        {CoordinatorPhase::recording(), Backend::unknown, "Recording…"},
+        {CoordinatorPhase::sending(), Backend::unknown, "Sending…"},
+        {CoordinatorPhase::dictating(), Backend::unknown, "Dictating…"},
+        {CoordinatorPhase::approving(QStringLiteral("m-1")), Backend::unknown, "Confirm send…"},
+        // Never "Ready" nor "Connecting…" while the backend does not answer; what the person is doing
+        // right now still shows.
+        {CoordinatorPhase::idle(), Backend::unreachable, "Can't reach Ondi"},
+        {CoordinatorPhase::launching(), Backend::unreachable, "Can't reach Ondi"},
+        {CoordinatorPhase::recording(), Backend::unreachable, "Recording…"},
+        {CoordinatorPhase::dictating(), Backend::unreachable, "Dictating…"},
     };
     for (const auto &row : words)
-        EXPECT_EQ(SidebarFooterRules::statusText(row.phase), QString::fromUtf8(row.text));
+        EXPECT_EQ(SidebarFooterRules::statusText(row.phase, row.backend), QString::fromUtf8(row.text)) << row.text;
 
     EXPECT_TRUE(SidebarFooterRules::invitesTeam(QStringLiteral("TeAm")));
     EXPECT_FALSE(SidebarFooterRules::invitesTeam(QStringLiteral("teams")));
@@ -622,6 +633,38 @@ TEST(SidebarFooter, TheMenuFollowsSetupAndInviteKindAndActs)
     EXPECT_FALSE(teamInvite);
     menu->actions()[4]->trigger();
     EXPECT_TRUE(run.coordinator->showHelpSheet());
+}
+
+// The footer follows the backend's answers: a request to a closed loopback port (the stand-in stopped)
+// turns "Ready" into the offline word at once, and the next answer, whatever its status, turns it back.
+TEST(SidebarFooter, SaysWhenTheBackendCannotBeReached)
+{
+    BackendReachability backend;
+    SharedInstance<BackendReachability>::ScopedOverride useIt(&backend);
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    SidebarFooter &footer = *run.show().footer();
+    EXPECT_EQ(footer.statusLabel()->text(), QStringLiteral("Ready"));
+
+    const auto listSessionsAt = [](const QString &base) {
+        return waitForTask([](QString at) -> QCoro::Task<bool> {
+            try {
+                co_await ChatSessionsClient(at).listSessions();
+            } catch (const ClientFailure &) {
+                co_return false;
+            }
+            co_return true;
+        }(base));
+    };
+    EXPECT_FALSE(listSessionsAt(QStringLiteral("http://127.0.0.1:1"))); // nothing listens on port 1
+    EXPECT_EQ(footer.statusLabel()->text(), QStringLiteral("Can't reach Ondi"));
+    QCoreApplication::processEvents(); // the row's layout takes the longer word
+    EXPECT_EQ(cutTexts(footer), QStringList());
+
+    LoopbackServer server;
+    server.enqueue("GET", "/chat/sessions", ScriptedResponse::json(503, R"({"error":"restarting"})"));
+    EXPECT_FALSE(listSessionsAt(server.url().toString()));
+    EXPECT_EQ(footer.statusLabel()->text(), QStringLiteral("Ready"));
 }
 
 // Tab reaches the account button and Space or Enter opens its menu, as a click does.

@@ -1,6 +1,8 @@
 #include "app/Services/Account/PermissionsService.h"
+#include "tests/app/Services/Messaging/FakeNotificationServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
 
 #include <QDBusConnection>
 #include <QSignalSpy>
@@ -280,6 +282,34 @@ TEST(LinuxPermissionProbesOnPrivateBus, AllowSetsIsEnabledOnTheAccessibilityBus)
     EXPECT_EQ(probes.hasAccessibilityBus(), busBefore);
     if (!busBefore)
         EXPECT_FALSE(probes.enableAccessibility()); // nobody answers: refused, not assumed
+}
+
+// Under dbus-run-session no notification server runs unless a test starts one.
+TEST(LinuxPermissionProbesOnPrivateBus, NotificationsAnswerOnlyWhereAServerIsOnTheBus)
+{
+    if (qEnvironmentVariableIsEmpty("QUILLSTEAD_PRIVATE_BUS"))
+        GTEST_SKIP() << "needs a private session bus (dbus-run-session)";
+    LinuxPermissionProbes probes;
+    EXPECT_FALSE(test::waitForTask(probes.hasNotificationService()));
+    EXPECT_EQ(test::waitForTask(probes.notificationAuthorization()),
+              PermissionProbes::NotificationAuthorization::notDetermined);
+    {
+        PermissionsService service(probes);
+        ASSERT_TRUE(test::processEventsUntil([&] { return !service.notificationsAvailable(); }));
+        EXPECT_FALSE(test::waitForTask(service.requestNotifications()));
+        EXPECT_EQ(service.notifications(), PermissionsService::Status::denied);
+        EXPECT_FALSE(service.notificationsAvailable());
+    }
+
+    test::FakeNotificationServer server;
+    ASSERT_TRUE(server.isRegistered());
+    EXPECT_TRUE(test::waitForTask(probes.hasNotificationService()));
+    EXPECT_EQ(test::waitForTask(probes.notificationAuthorization()),
+              PermissionProbes::NotificationAuthorization::authorized);
+    PermissionsService service(probes);
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return service.notifications() == PermissionsService::Status::granted; }));
+    EXPECT_TRUE(service.notificationsAvailable());
 }
 
 #include "PermissionsServiceTest.moc"

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -197,6 +198,34 @@ TEST(HangMonitorWatchdog, SleepsWithTheGuiThreadAndCatchesTheStallThatWakesIt)
     const auto [stats, seconds] = PerfTrace::shared().snapshotAndReset(QDateTime::currentDateTimeUtc());
     EXPECT_GE(stats.value("main.microhang").maxMs, 200);
     EXPECT_TRUE(filesIn(AppPaths::logs(), "hang-*.txt").isEmpty()) << log.messages().join('\n').toStdString();
+}
+
+// A popup menu open in its own event loop keeps the GUI thread serving events, however long the
+// person takes to choose: no hang. (Drawing the menu the first time may still be a micro-hang.)
+TEST(HangMonitorWatchdog, AnOpenPopupMenuIsNoHang)
+{
+    test::ScopedAppPaths paths;
+    test::LogCapture log("com.quillstead.hang");
+    HangMonitor monitor(0.3, 0.06);
+    monitor.start();
+    test::processEventsUntil([] { return false; }, 50);
+
+    QMenu menu;
+    menu.addAction("Rename");
+    menu.addAction("Delete");
+    // Events keep coming while the menu is open, as a pointer moving over it would bring them.
+    QTimer ticks;
+    int served = 0;
+    QObject::connect(&ticks, &QTimer::timeout, [&served] { ++served; });
+    ticks.start(20);
+    QTimer::singleShot(900, &menu, &QMenu::close);
+    QTimer::singleShot(0, &menu, [&menu] { menu.exec({100, 100}); });
+    test::processEventsUntil([] { return false; }, 1100);
+
+    EXPECT_GT(served, 20);
+    EXPECT_TRUE(filesIn(AppPaths::logs(), "hang-*.txt").isEmpty()) << log.messages().join('\n').toStdString();
+    for (const QString &message : log.messages())
+        EXPECT_FALSE(message.startsWith("MAIN THREAD HUNG")) << message.toStdString();
 }
 
 // Both watchdogs show under their own names in `top -H` and in a debugger.

@@ -1,8 +1,10 @@
 #include "core/Chat/Transport/ChatSessionsClient.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/Http/BackendReachability.h"
 #include "core/Services/Instance/InstanceClient.h"
 #include "core/Services/Account/TeamClient.h"
 #include "core/Services/Account/UserSettingsClient.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScopedAppConfig.h"
@@ -188,6 +190,43 @@ TEST_F(BackendRoutesTest, AnUnansweredRequestIsATransportFailure)
     ScopedTokenProvider tokens;
     for (const ClientRow &row : clients())
         EXPECT_EQ(run(row, QStringLiteral("http://127.0.0.1:1")).failure, FailureKind::transport) << row.name;
+}
+
+// Every client's call says whether the backend answered: any status is an answer, no answer at all is
+// the backend out of reach, a call the owner cancelled says nothing, and nothing sent says nothing.
+TEST_F(BackendRoutesTest, EveryCallTellsWhetherTheBackendAnswered)
+{
+    using State = BackendReachability::State;
+    BackendReachability backend;
+    SharedInstance<BackendReachability>::ScopedOverride useIt(&backend);
+    int changes = 0;
+    QObject::connect(&backend, &BackendReachability::changed, [&] { ++changes; });
+    ScopedTokenProvider tokens;
+    for (const ClientRow &row : clients()) {
+        const int before = changes;
+        EXPECT_EQ(run(row, QStringLiteral("http://127.0.0.1:1")).failure, FailureKind::transport) << row.name;
+        EXPECT_EQ(backend.state(), State::unreachable) << row.name;
+        EXPECT_EQ(run(row, QStringLiteral("http://127.0.0.1:1")).failure, FailureKind::transport) << row.name;
+        EXPECT_EQ(run(row, QStringLiteral("REPLACE_API_BASE_URL")).failure, FailureKind::notConfigured) << row.name;
+        EXPECT_EQ(backend.state(), State::unreachable) << row.name;
+        EXPECT_EQ(changes, before + 1) << row.name << ": only the change is announced";
+
+        server.enqueue(row.method, row.path, ScriptedResponse::json(500, R"({"error":"internal"})"));
+        run(row);
+        EXPECT_EQ(backend.state(), State::reachable) << row.name;
+        EXPECT_EQ(changes, before + 2) << row.name;
+    }
+
+    ScriptedResponse slow = ScriptedResponse::json(200, "{}");
+    slow.delay = 2s;
+    server.enqueue("GET", "/chat/sessions", slow);
+    backend.record(HttpResponse{}); // out of reach, as far as it knows
+    auto chat = std::make_unique<ChatSessionsClient>(server.url().toString());
+    QCoro::Task<Outcome> chatCall = outcomeOf(chat->listSessions());
+    ASSERT_TRUE(processEventsUntil([&] { return server.count("GET", "/chat/sessions") > 0; }));
+    chat.reset();
+    EXPECT_EQ(waitForTask(std::move(chatCall)).failure, FailureKind::cancelled);
+    EXPECT_EQ(backend.state(), State::unreachable) << "a cancelled call is no answer either way";
 }
 
 TEST_F(BackendRoutesTest, DestroyingTheOwnerCancelsItsRequest)

@@ -1,14 +1,20 @@
 #include "core/Services/LinkPreview/LinkMetadata.h"
+#include "core/Services/Config/AppPaths.h"
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
 #include "core/Services/LinkPreview/LinkMetadataFetcher.h"
+#include "core/Services/LinkPreview/LinkPreviewStore.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/LinkImageRoutes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -145,6 +151,71 @@ TEST_F(LinkMetadataFetcherTest, APicturesBytesComeWholeOrNotAtAll)
     }
     EXPECT_EQ(requestsFor("oversized.png"), 1);
     static_assert(db::oversizedPictureBytes == LinkMetadataFetcher::maxImageBytes + 1);
+}
+
+// A preview shown once keeps its title, picture and icon in the next run, when the page can no
+// longer be reached; the folder stays within its size and a stored file that does not read is refetched.
+TEST_F(LinkMetadataFetcherTest, APreviewShownOnceKeepsItsPictureInTheNextRun)
+{
+    ASSERT_TRUE(started);
+    QTemporaryDir folder;
+    const QString previews = folder.filePath(QStringLiteral("link-previews"));
+    const QUrl article = pageUrl("article");
+    {
+        LinkMetadataCache firstRun({}, LinkPreviewStore(previews));
+        const std::optional<LinkMetadata> metadata = test::waitForTask(firstRun.metadata(article));
+        ASSERT_TRUE(metadata.has_value());
+        ASSERT_TRUE(test::waitForTask(firstRun.picture(metadata->imageUrl)).has_value());
+        ASSERT_TRUE(test::waitForTask(firstRun.picture(metadata->iconUrl)).has_value());
+    }
+    backend.stop();
+
+    LinkMetadataCache nextRun({}, LinkPreviewStore(previews));
+    const std::optional<LinkMetadata> kept = test::waitForTask(nextRun.metadata(article));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->title, QStringLiteral("Quarterly plan, explained"));
+    EXPECT_EQ(kept->imageUrl, pageUrl("image.png"));
+    const std::optional<QByteArray> image = test::waitForTask(nextRun.picture(kept->imageUrl));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(image->startsWith("\x89PNG"));
+    EXPECT_TRUE(test::waitForTask(nextRun.picture(kept->iconUrl)).has_value());
+    EXPECT_FALSE(test::waitForTask(nextRun.picture(pageUrl("never-shown.png"))).has_value());
+
+    // Named by digest, never by the address itself.
+    for (const QString &name : QDir(previews).entryList(QDir::Files)) {
+        EXPECT_FALSE(name.contains(QStringLiteral("127.0.0.1"))) << name.toStdString();
+        QFile stored(QDir(previews).filePath(name));
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate)); // spoiled on disk
+    }
+    LinkMetadataCache spoiled({}, LinkPreviewStore(previews));
+    EXPECT_FALSE(test::waitForTask(spoiled.metadata(article)).has_value());
+    EXPECT_FALSE(test::waitForTask(spoiled.picture(kept->imageUrl)).has_value());
+}
+
+TEST(LinkPreviewStore, StaysWithinItsSizeDroppingTheOldestFirst)
+{
+    QTemporaryDir folder;
+    LinkPreviewStore store(folder.path(), 3000);
+    const QByteArray kilobyte(1000, 'x');
+    for (int i = 0; i < 5; ++i)
+        store.keepImage(QUrl(QStringLiteral("https://site.test/%1.png").arg(i)), kilobyte);
+    qint64 total = 0;
+    for (const QFileInfo &file : QDir(folder.path()).entryInfoList(QDir::Files))
+        total += file.size();
+    EXPECT_LE(total, 3000);
+    EXPECT_TRUE(store.image(QUrl(QStringLiteral("https://site.test/4.png"))).has_value());
+    EXPECT_FALSE(store.image(QUrl(QStringLiteral("https://site.test/0.png"))).has_value());
+}
+
+// The application's store follows the cache folder wherever it is when asked.
+TEST(LinkPreviewStore, TheApplicationsStoreIsInTheCacheFolder)
+{
+    test::ScopedAppPaths paths;
+    LinkPreviewStore store = LinkPreviewStore::inCacheFolder();
+    const QUrl picture(QStringLiteral("https://site.test/og.png"));
+    store.keepImage(picture, "\x89PNG");
+    EXPECT_EQ(QDir(AppPaths::cache()).entryList({QStringLiteral("link-previews")}, QDir::Dirs).size(), 1);
+    EXPECT_EQ(store.image(picture), QByteArray("\x89PNG"));
 }
 
 TEST_F(LinkMetadataFetcherTest, APageThatNeverAnswersEndsAtTheTimeLimit)
