@@ -158,21 +158,34 @@ TEST(MessageRow, ActionStripFollowsCopyAndDelete)
     EXPECT_EQ(plain->copyButton()->accessibleName(), QStringLiteral("Copied"));
 }
 
+// An assistant's row in an active window below a field that has the focus, so Tab goes to the row.
+struct RowAfterAField
+{
+    RowAfterAField()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        before = new QLineEdit(&window);
+        layout->addWidget(before);
+        state.message
+            = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Hello"));
+        state.thread = paneThread(QStringLiteral("t"));
+        row = new MessageRow(state, MessageRowServices{}, 700, &window);
+        layout->addWidget(row);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        before->setFocus();
+    }
+    QWidget window;
+    QLineEdit *before = nullptr;
+    MessageRowState state;
+    MessageRow *row = nullptr;
+};
+
 TEST(MessageRow, KeyboardFocusOnTheMenuRevealsTheStripAsHoverDoes)
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *before = new QLineEdit(&window);
-    layout->addWidget(before);
-    MessageRowState state;
-    state.message
-        = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Hello"));
-    state.thread = paneThread(QStringLiteral("t"));
-    auto *row = new MessageRow(state, MessageRowServices{}, 700, &window);
-    layout->addWidget(row);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    before->setFocus();
+    RowAfterAField shown;
+    QLineEdit *before = shown.before;
+    MessageRow *row = shown.row;
     const auto takesClicks = [&] { return !row->actionStrip()->testAttribute(Qt::WA_TransparentForMouseEvents); };
 
     EXPECT_FALSE(row->actionsRevealed());
@@ -207,19 +220,10 @@ TEST(MessageRow, KeyboardFocusOnTheMenuRevealsTheStripAsHoverDoes)
 // focus must not reach a strip already gone.
 TEST(MessageRow, AHeaderChangeRebuildsTheRowWhileItsMenuHasTheFocus)
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *before = new QLineEdit(&window);
-    layout->addWidget(before);
-    MessageRowState state;
-    state.message
-        = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Hello"));
-    state.thread = paneThread(QStringLiteral("t"));
-    auto *row = new MessageRow(state, MessageRowServices{}, 700, &window);
-    layout->addWidget(row);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    before->setFocus();
+    RowAfterAField shown;
+    QLineEdit *before = shown.before;
+    MessageRow *row = shown.row;
+    MessageRowState state = shown.state;
     QTest::keyClick(before, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), row->menuButton());
 
