@@ -313,6 +313,9 @@ TEST_F(SerialGate, AnOverrunningPredecessorIsWaitedForOnlyUpToTheBound)
     late.result.complete(5);
     ASSERT_TRUE(processEventsUntil([&] { return *next.started; }));
     EXPECT_EQ(rLate->value, 5);
+    // Finished, so no task is left suspended when the test ends (the leak checker would count its frame).
+    next.result.complete(0);
+    settle();
 }
 
 TEST_F(SerialGate, AnErrorReachesOnlyItsCallerAndCancellationStartsTheWaiterAtOnce)
