@@ -100,19 +100,25 @@ TEST(CatchupContextBubbles, NoControlWhenNothingIsEarlier)
     EXPECT_EQ(bubbles[3]->look().name, std::nullopt) << "the user's own";
 }
 
+// A page of one older message, given once `held` opens; a free coroutine, so the loader that calls
+// it holds nothing the running task needs.
+QCoro::Task<CatchupEarlierPage> olderPageOnceOpened(Completion<bool> *held, bool failing,
+                                                    std::optional<QString> nextCursor, bool hasMore)
+{
+    co_await held->wait();
+    if (failing)
+        throw std::runtime_error("offline");
+    co_return CatchupEarlierPage{{msg(QStringLiteral("old"))}, nextCursor, hasMore};
+}
+
 TEST(CatchupContextBubbles, AFetchedPageGoesAboveAndAFailureRetriesTheSameCursor)
 {
     QStringList cursors;
     std::optional<Completion<bool>> gate;
     bool fail = false;
-    CatchupContextRegistry::Loader loader = [&](QString cursor) -> QCoro::Task<CatchupEarlierPage> {
+    CatchupContextRegistry::Loader loader = [&](QString cursor) {
         cursors.append(cursor);
-        return [](Completion<bool> *held, bool failing) -> QCoro::Task<CatchupEarlierPage> {
-            co_await held->wait();
-            if (failing)
-                throw std::runtime_error("offline");
-            co_return CatchupEarlierPage{{msg(QStringLiteral("old"))}, QStringLiteral("c2"), true};
-        }(&*gate, fail);
+        return olderPageOnceOpened(&*gate, fail, QStringLiteral("c2"), true);
     };
     CatchupContextBubbles view(thread(numbered(2), 2, QStringLiteral("c1"), true), loader);
 
@@ -140,12 +146,8 @@ TEST(CatchupContextBubbles, AFetchedPageGoesAboveAndAFailureRetriesTheSameCursor
 TEST(CatchupContextBubbles, ALoadThatEndsAfterTheViewWentChangesNothing)
 {
     Completion<bool> gate;
-    CatchupContextRegistry::Loader loader = [&](QString) -> QCoro::Task<CatchupEarlierPage> {
-        return [](Completion<bool> held) -> QCoro::Task<CatchupEarlierPage> {
-            co_await held.wait();
-            co_return CatchupEarlierPage{{msg(QStringLiteral("old"))}, std::nullopt, false};
-        }(gate);
-    };
+    CatchupContextRegistry::Loader loader
+        = [&](QString) { return olderPageOnceOpened(&gate, false, std::nullopt, false); };
     auto view = std::make_unique<CatchupContextBubbles>(thread(numbered(2), 2, QStringLiteral("c1"), true), loader);
     control(*view, "catchupEarlierShow")->click();
     view.reset();
