@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 
+#include <utility>
+
 namespace quillstead {
 
 std::unique_ptr<GlobalKeySource> GlobalKeySource::create()
@@ -67,6 +69,12 @@ void GlobalKeySource::answerGrab(quint32 owner, quint32 id, quint64 registration
                 Q_EMIT grabAnswered(owner, id, status);
         },
         Qt::QueuedConnection);
+}
+
+void GlobalKeySource::setAvailability(Availability availability)
+{
+    if (std::exchange(m_availability, availability) != availability)
+        Q_EMIT availabilityChanged(availability);
 }
 
 void GlobalKeySource::answerUnsampled(std::function<void(std::optional<bool>)> answer)

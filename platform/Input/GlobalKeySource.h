@@ -38,6 +38,15 @@ public:
     enum Mask : quint16 { commandMask = 0x100, shiftMask = 0x200, optionMask = 0x800, controlMask = 0x1000 };
     // grabAnswered's statuses.
     enum GrabAnswer : int { ok = 0, unavailable = -1, unknownKey = -2 };
+    // Whether this desktop's global keys serve, and if not, why.
+    enum class Availability {
+        unknown,    // not installed yet, or the desktop has not answered
+        available,  // the keys serve
+        unassigned, // the desktop took the keys but gave one no key: the user assigns it in its settings
+        declined,   // the user or the desktop refused the application global keys
+        none,       // this desktop offers applications no global keys
+    };
+    Q_ENUM(Availability)
 
     using QObject::QObject;
     ~GlobalKeySource() override = default;
@@ -58,6 +67,15 @@ public:
     virtual void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) = 0;
     // Adds or removes a key of the keyDown feed.
     virtual void setKeyMonitored(quint16 keyCode, bool monitored) = 0;
+    // Whether a modifier key alone (Right Alt) is taken by registerHotKey; otherwise it is followed
+    // on the modifier feed only.
+    virtual bool grabsModifierKeys() const { return false; }
+
+    Availability availability() const { return m_availability; }
+    // While this application types into another one, the keys it sends may fire a hold key (a
+    // portal keyboard's AltGr is the Right Alt hold key): presses and releases then are no holds.
+    void setSelfTyping(bool typing) { m_selfTyping = typing; }
+    bool selfTyping() const { return m_selfTyping; }
 
     // X11 when a display answers, otherwise a source that reports nothing.
     static std::unique_ptr<GlobalKeySource> create();
@@ -69,6 +87,7 @@ Q_SIGNALS:
     void keyDown(quint16 keyCode, quint32 flags);
     void hotKey(quint32 owner, quint32 id, bool pressed);
     void grabAnswered(quint32 owner, quint32 id, int status);
+    void availabilityChanged(quillstead::GlobalKeySource::Availability availability);
 
 protected:
     // The registrations wished for now, by owner and id: a number for each, so that answers and
@@ -82,7 +101,11 @@ protected:
     // sampleKey's answer for a key that cannot be sampled: none, later, on this thread.
     void answerUnsampled(std::function<void(std::optional<bool>)> answer);
 
+    void setAvailability(Availability availability);
+
 private:
+    Availability m_availability = Availability::unknown;
+    bool m_selfTyping = false;
     std::map<std::pair<quint32, quint32>, quint64> m_registrations;
     quint64 m_lastRegistration = 0;
 };
@@ -93,7 +116,11 @@ class NullGlobalKeySource final : public GlobalKeySource
     Q_OBJECT
 public:
     using GlobalKeySource::GlobalKeySource;
-    bool install() override { return false; }
+    bool install() override
+    {
+        setAvailability(Availability::none);
+        return false;
+    }
     void registerHotKey(quint32 owner, quint32 id, quint16, quint16) override
     {
         answerGrab(owner, id, noteRegistered(owner, id), unavailable);

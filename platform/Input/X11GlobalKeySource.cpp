@@ -436,12 +436,16 @@ bool X11GlobalKeySource::isOpen()
 bool X11GlobalKeySource::install()
 {
     Connection *connection = this->connection();
-    if (!connection)
+    if (!connection) {
+        setAvailability(Availability::none);
         return false;
+    }
     // The answer is known since the connection opened; the selections need no waiting for.
     if (!std::exchange(m_installed, true))
         connection->post([connection] { connection->install(); });
-    return connection->xiOpcode >= 0;
+    const bool installed = connection->xiOpcode >= 0;
+    setAvailability(installed ? Availability::available : Availability::none);
+    return installed;
 }
 
 void X11GlobalKeySource::registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask)
@@ -514,6 +518,7 @@ bool X11GlobalKeySource::isOpen()
 }
 bool X11GlobalKeySource::install()
 {
+    setAvailability(Availability::none);
     return false;
 }
 void X11GlobalKeySource::registerHotKey(quint32 owner, quint32 id, quint16, quint16)
