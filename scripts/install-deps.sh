@@ -43,6 +43,10 @@ PACKAGES=(
   desktop-file-utils appstream librsvg2-bin
   # who handles quillstead:// links (xdg-mime), which sign-in asks and the install's check registers
   xdg-utils
+  # the Wayland journey: a headless KWin with the desktop portals that give global shortcuts and a remote
+  # keyboard (their KDE backend draws with Qt 5's Wayland plugin), Qt 6's Wayland plugin for the application,
+  # and the clipboard of Wayland programs
+  kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 qt6-wayland wl-clipboard
   # tests and benchmarks
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   # the markdown benchmark measures against this parser (bench only)

@@ -25,8 +25,8 @@ def skip(reason):
     sys.exit(SKIP)
 
 
-def check_tools():
-    tools = ("Xvfb", "openbox", "dbus-run-session", "gdbus", "xdotool", "import")
+def check_tools(display_tools=("Xvfb", "openbox", "xdotool", "import")):
+    tools = ("dbus-run-session", "gdbus", *display_tools)
     missing = [tool for tool in tools if not shutil.which(tool)] + sound.missing_tools()
     if missing:
         skip(f"{', '.join(missing)} not installed")
@@ -38,11 +38,11 @@ def check_tools():
         skip("python3-pyatspi is not installed (run the journeys with /usr/bin/python3)")
 
 
-def enter_private_bus():
+def enter_private_bus(check=check_tools):
     """Runs this journey again inside a session bus of its own; returns only in that copy."""
     if os.environ.get(INSIDE):
         return
-    check_tools()
+    check()
     env = dict(os.environ, **{INSIDE: "1"})
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     status = subprocess.call(["dbus-run-session", "--", sys.executable, *sys.argv], env=env)
@@ -86,13 +86,16 @@ class Desktop:
                           XDG_CACHE_HOME=os.path.join(home, ".cache"))
         self._start_display()
         self._start_accessibility_bus()
-        self._spawn("openbox", ["openbox", "--sm-disable"])
+        self._start_window_manager()
         self._start_sound(runtime, home)
         self._start_notifications()
-        self.env = {key: os.environ[key] for key in ("DISPLAY", "QT_QPA_PLATFORM", "HOME", "XDG_RUNTIME_DIR",
-                                                     "DBUS_SESSION_BUS_ADDRESS",
-                                                     *self.sound.env())}
+        self.env = {key: os.environ[key] for key in self.display_environment if key in os.environ}
+        self.env.update(HOME=home, XDG_RUNTIME_DIR=runtime, DBUS_SESSION_BUS_ADDRESS=os.environ[
+            "DBUS_SESSION_BUS_ADDRESS"], **self.sound.env())
         return self
+
+    # What the programs of this desktop need to draw on it.
+    display_environment = ("DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE")
 
     def _start_display(self):
         read_end, write_end = os.pipe()
@@ -106,6 +109,14 @@ class Desktop:
         os.environ["DISPLAY"] = f":{number}"
         # The suite runs with Qt's offscreen platform; the Qt programs of this desktop draw on its display.
         os.environ["QT_QPA_PLATFORM"] = "xcb"
+
+    def _start_window_manager(self):
+        self._spawn("openbox", ["openbox", "--sm-disable"])
+
+    def screenshot(self, path):
+        """The whole screen as a PNG at `path`; None where it could not be taken."""
+        result = subprocess.run(["import", "-window", "root", path], capture_output=True, text=True, timeout=30)
+        return path if result.returncode == 0 else None
 
     def _start_accessibility_bus(self):
         self._spawn("at-spi-bus", [AT_SPI_LAUNCHER, "--launch-immediately"])

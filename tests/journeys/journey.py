@@ -26,7 +26,7 @@ class Journey:
         self.desktop = desktop
         self.standin = standin
         self.app = app
-        self.shots = Shots(build_dir, name)
+        self.shots = Shots(build_dir, name, desktop.screenshot)
         self.failures = []
         self._tree = None
 
@@ -74,18 +74,20 @@ class Journey:
             raise AssertionError(message)
 
 
-def run(name, body, standin_args=(), onboarded_before=True, accessibility_on=True, app_env=None):
-    """The journey's entry point: `body(journey)` walks it. Exit 0 passed, 77 skipped, 1 failed."""
+def run(name, body, standin_args=(), onboarded_before=True, accessibility_on=True, app_env=None,
+        desktop_class=desktop_module.Desktop, check_tools=desktop_module.check_tools):
+    """The journey's entry point: `body(journey)` walks it on a `desktop_class` desktop. Exit 0 passed, 77
+    skipped, 1 failed."""
     parser = argparse.ArgumentParser(description=f"the {name} journey")
     parser.add_argument("--build-dir", default=os.environ.get("BUILD_DIR", os.path.join(ROOT, "build")))
     options = parser.parse_args()
     build_dir = os.path.abspath(options.build_dir)
-    desktop_module.enter_private_bus()
+    desktop_module.enter_private_bus(check_tools)
     for binary in ("quillstead", "tools/devbackend/quillstead-devbackend"):
         if not os.access(os.path.join(build_dir, binary), os.X_OK):
             print(f"{name}: {build_dir}/{binary} is not built", file=sys.stderr)
             return 1
-    desk = desktop_module.Desktop(accessibility_on=accessibility_on)
+    desk = desktop_class(accessibility_on=accessibility_on)
     standin = StandIn(build_dir, desk.folder, standin_args)
     app = None
     journey = None

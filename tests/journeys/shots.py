@@ -6,7 +6,9 @@ import subprocess
 
 
 class Shots:
-    def __init__(self, build_dir, journey):
+    def __init__(self, build_dir, journey, grab):
+        """`grab(path)`: the desktop's screenshot of its whole screen."""
+        self.grab = grab
         self.folder = os.path.join(build_dir, "journeys", journey)
         os.makedirs(self.folder, exist_ok=True)
         for old in os.listdir(self.folder):
@@ -18,9 +20,7 @@ class Shots:
 
     def take(self, step):
         self.count += 1
-        path = self.path(step, ".png")
-        result = subprocess.run(["import", "-window", "root", path], capture_output=True, text=True, timeout=30)
-        return path if result.returncode == 0 else None
+        return self.grab(self.path(step, ".png"))
 
 
 def slug(step):

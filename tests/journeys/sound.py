@@ -198,11 +198,23 @@ class Held:
     heard: Path
 
 
-def say_holding(server, key, wav, heard, when_held=None, before_release=None):
-    """Holds `key` (an X key name, e.g. "Alt_R") down through XTest, waits for `when_held()` (the
+class XTestKeyboard:
+    """Keys of the X display, through XTest."""
+
+    @staticmethod
+    def down(key):
+        subprocess.run(["xdotool", "keydown", key], check=True, timeout=10)
+
+    @staticmethod
+    def up(key):
+        subprocess.run(["xdotool", "keyup", key], check=True, timeout=10)
+
+
+def say_holding(server, key, wav, heard, when_held=None, before_release=None, keyboard=XTestKeyboard):
+    """Holds `key` (an X key name, e.g. "Alt_R") down on `keyboard`, waits for `when_held()` (the
     panel listening), plays `wav` into the microphone while recording what it hears into `heard`,
     calls `before_release()` (to press Escape over the held key, say) and lets the key go."""
-    subprocess.run(["xdotool", "keydown", key], check=True, timeout=10)
+    keyboard.down(key)
     try:
         if when_held is not None:
             when_held()
@@ -214,7 +226,7 @@ def say_holding(server, key, wav, heard, when_held=None, before_release=None):
         if before_release is not None:
             before_release()
     finally:
-        subprocess.run(["xdotool", "keyup", key], check=True, timeout=10)
+        keyboard.up(key)
         released_at = time.monotonic()
     return Held(released_at, Path(heard))
 

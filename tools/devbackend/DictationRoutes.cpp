@@ -24,6 +24,7 @@ struct DictationState
     QList<QJsonObject> bodies;
     QList<QJsonObject> correctionBodies;
     QList<QString> tokens;
+    QString ending;
 };
 
 PerBackend<DictationState> g_dictation;
@@ -73,7 +74,7 @@ void clean(DictationState &state, const httplib::Request &request, httplib::Resp
                                {QStringLiteral("app_kind"), unknownKind}});
     } else {
         DevBackend::replyJson(response, 200,
-                              {{QStringLiteral("text"), body.value(u"transcript").toString()},
+                              {{QStringLiteral("text"), body.value(u"transcript").toString() + state.ending},
                                {QStringLiteral("app_kind"), unknownKind}});
     }
 }
@@ -116,6 +117,11 @@ void registerDictationRoutes(DevBackend &backend)
 void cueDictationAnswer(DevBackend &backend, DictationCue cue)
 {
     g_dictation.with(backend, [&](DictationState &state) { state.cues.push_back(cue); });
+}
+
+void endDictationsWith(DevBackend &backend, const QString &ending)
+{
+    g_dictation.with(backend, [&](DictationState &state) { state.ending = ending; });
 }
 
 void failNextDictationCorrection(DevBackend &backend)

@@ -24,6 +24,9 @@ enum class DictationCue {
 
 void registerDictationRoutes(DevBackend &backend);
 void cueDictationAnswer(DevBackend &backend, DictationCue cue);
+// Every clean-up from now on ends its text with `ending`, as a clean-up that adds a sign-off would: how a
+// journey dictates characters that no spoken word gives (ones a keyboard layout lacks).
+void endDictationsWith(DevBackend &backend, const QString &ending);
 // The next correction answers 500.
 void failNextDictationCorrection(DevBackend &backend);
 // Lets every held clean-up answer; a stopping backend must be released first.

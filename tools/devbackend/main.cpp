@@ -1,5 +1,6 @@
 #include "tools/devbackend/AccountRoutes.h"
 #include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/DictationRoutes.h"
 #include "tools/devbackend/InstanceRoutes.h"
 
 #include <csignal>
@@ -19,10 +20,11 @@ void onSignal(int)
 }
 } // namespace
 
-// Usage: quillstead-devbackend [--port N] [--new-user] [--instance-statuses S1,S2,...]. Prints the base
-// URL on the first line of stdout. --new-user: the server has no onboarding of the user on record, so
-// every onboarding screen shows. --instance-statuses: what the instance reads answer in turn (the last
-// repeats), e.g. provisioning for a while before running.
+// Usage: quillstead-devbackend [--port N] [--new-user] [--instance-statuses S1,S2,...] [--dictation-ending T].
+// Prints the base URL on the first line of stdout. --new-user: the server has no onboarding of the user on
+// record, so every onboarding screen shows. --instance-statuses: what the instance reads answer in turn (the
+// last repeats), e.g. provisioning for a while before running. --dictation-ending: every dictation's clean-up
+// ends with T (UTF-8).
 // For a test driving the application from outside: "GET /__dev/requests" answers the requests answered
 // so far as JSON [{method, path, query, body}]; a chat message starting "dev card: mail", "dev card:
 // calendar" or "dev card: slack" is answered with a reply carrying that proposal card, and one starting
@@ -32,6 +34,7 @@ int main(int argc, char **argv)
     int port = 0;
     bool newUser = false;
     std::vector<std::string> statuses;
+    QString dictationEnding;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);
@@ -42,8 +45,12 @@ int main(int argc, char **argv)
             for (std::string status; std::getline(list, status, ',');)
                 if (!status.empty())
                     statuses.push_back(status);
+        } else if (std::strcmp(argv[i], "--dictation-ending") == 0 && i + 1 < argc) {
+            dictationEnding = QString::fromUtf8(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--new-user] [--instance-statuses S1,S2,...]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--port N] [--new-user] [--instance-statuses S1,S2,...] [--dictation-ending T]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -56,6 +63,7 @@ int main(int argc, char **argv)
     quillstead::devbackend::setUsersOnboarded(backend, !newUser);
     if (!statuses.empty())
         quillstead::devbackend::scriptInstanceStatuses(backend, statuses);
+    quillstead::devbackend::endDictationsWith(backend, dictationEnding);
     std::printf("%s\n", qPrintable(backend.baseUrl()));
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
