@@ -80,7 +80,7 @@ class StandIn:
 class App:
     """One run of the application. The profile folder is kept between runs of the same journey."""
 
-    def __init__(self, build_dir, standin, profile, folder, onboarded_before=True, extra_env=None):
+    def __init__(self, build_dir, standin, profile, folder, onboarded_before=True, extra_env=None, settings=None):
         self.build_dir = build_dir
         self.standin = standin
         self.profile = profile
@@ -93,12 +93,14 @@ class App:
         self.pid = None
         self.log_path = None
         self.runs = 0
-        if onboarded_before:
-            # As on a computer where this user finished onboarding before (scripts/xvfb-session.sh seeds the same).
+        # As on a computer where this user finished onboarding before (scripts/xvfb-session.sh seeds the same),
+        # with the settings the journey gives.
+        stored = dict({"didCompleteOnboarding.dev-user-1": "true"} if onboarded_before else {}, **(settings or {}))
+        if stored:
             config = os.path.join(profile, "config", "Quillstead")
             os.makedirs(config, exist_ok=True)
             with open(os.path.join(config, "Quillstead.conf"), "w") as conf:
-                conf.write("[General]\ndidCompleteOnboarding.dev-user-1=true\n")
+                conf.write("[General]\n" + "".join(f"{key}={value}\n" for key, value in stored.items()))
 
     def environment(self):
         return dict(os.environ, QUILLSTEAD_DEV_PROFILE=self.profile, QUILLSTEAD_SKIP_BUILD="1",

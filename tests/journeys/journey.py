@@ -75,9 +75,9 @@ class Journey:
 
 
 def run(name, body, standin_args=(), onboarded_before=True, accessibility_on=True, app_env=None,
-        desktop_class=desktop_module.Desktop, check_tools=desktop_module.check_tools):
-    """The journey's entry point: `body(journey)` walks it on a `desktop_class` desktop. Exit 0 passed, 77
-    skipped, 1 failed."""
+        desktop_class=desktop_module.Desktop, check_tools=desktop_module.check_tools, settings=None):
+    """The journey's entry point: `body(journey)` walks it on a `desktop_class` desktop, the application
+    started with the stored `settings`. Exit 0 passed, 77 skipped, 1 failed."""
     parser = argparse.ArgumentParser(description=f"the {name} journey")
     parser.add_argument("--build-dir", default=os.environ.get("BUILD_DIR", os.path.join(ROOT, "build")))
     options = parser.parse_args()
@@ -95,7 +95,7 @@ def run(name, body, standin_args=(), onboarded_before=True, accessibility_on=Tru
         desk.start()
         standin.start()
         app = App(build_dir, standin, os.path.join(desk.folder, "profile"), desk.folder,
-                  onboarded_before=onboarded_before, extra_env=app_env)
+                  onboarded_before=onboarded_before, extra_env=app_env, settings=settings)
         journey = Journey(name, build_dir, desk, standin, app)
         body(journey)
     except StepFailed:

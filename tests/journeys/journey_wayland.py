@@ -1,7 +1,8 @@
 """Wayland: the application on a headless KWin, its keys given by the desktop's global shortcuts portal. The
 assistant key (Right Alt) held in the compositor while the microphone says a sentence: the words show in the
 thread; Escape over the held key cancels the turn. The dictation key held with a Wayland text field focused:
-the words arrive in it, with an ending the clean-up adds whose characters a US keyboard lacks.
+the words arrive in it, with an ending the clean-up adds whose characters a US keyboard lacks. KDE's
+shortcuts take no Super key alone, so the dictation key is the one a user there would choose: Right Ctrl.
 
     /usr/bin/python3 tests/journeys/journey_wayland.py --build-dir build
 """
@@ -19,7 +20,9 @@ from desktop import wait_until
 from journey_voice import chats_sent, shows, words_pattern
 
 ASSISTANT_KEY = "Alt_R"
-DICTATION_KEY = "Super_R"
+# KDE's global shortcuts take no Super key alone: the user has chosen Right Ctrl to dictate (its key code).
+DICTATION_KEY = "Control_R"
+DICTATION_KEY_CODE = 62
 ASK = sound.SENTENCES["voice"]
 CANCELLED = sound.SENTENCES["dinner"]
 SAID = sound.SENTENCES["dictation"]
@@ -90,4 +93,5 @@ def walk(j, server):
 
 if __name__ == "__main__":
     sys.exit(journey.run("journey_wayland", sound.with_sound(walk), standin_args=("--dictation-ending", ENDING),
-                         desktop_class=wayland.WaylandDesktop, check_tools=wayland.check_tools))
+                         desktop_class=wayland.WaylandDesktop, check_tools=wayland.check_tools,
+                         settings={"Quillstead.hotkey.dictationKeyCode": DICTATION_KEY_CODE}))
