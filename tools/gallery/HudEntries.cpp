@@ -22,6 +22,7 @@ class HudStage : public QWidget
 public:
     HudStage(const std::function<void(HudState &)> &show, int height)
         : m_state(Clock::shared())
+        , m_height(height)
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -30,8 +31,16 @@ public:
         layout->addWidget(m_view);
         show(m_state);
         m_state.cancelDismiss();
-        setFixedSize(HudController::panelWidth, height);
+        setFixedWidth(HudController::panelWidth);
+        // An approval panel takes the height of what it shows, once laid out at its width.
+        connect(&m_state, &HudState::approvalContentHeightChanged, this, [this](qreal contentHeight) {
+            m_height = HudController::approvalPanelHeight(contentHeight, std::nullopt);
+            updateGeometry();
+        });
     }
+
+    QSize sizeHint() const override { return {HudController::panelWidth, m_height}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -43,6 +52,7 @@ protected:
 private:
     HudState m_state;
     HudView *m_view;
+    int m_height;
 };
 
 void stage(GalleryRegistry &registry, const char *state, int height, std::function<void(HudState &)> show)
