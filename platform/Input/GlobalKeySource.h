@@ -59,6 +59,7 @@ public:
         // Keys that come and go while others are held have a group of their own: the desktop may
         // make a group's keys again (ending their holds) whenever one of them changes.
         QString group;
+        bool operator==(const HotKeyDescription &) const = default;
     };
     // Where the source picks from, by Qt's platform name and whether WAYLAND_DISPLAY is set.
     enum class Kind { x11, portal, none };
