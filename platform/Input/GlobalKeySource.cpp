@@ -1,5 +1,7 @@
 #include "platform/Input/GlobalKeySource.h"
 
+#include "core/Services/Diagnostics/Logger.h"
+#include "platform/Input/PortalGlobalKeySource.h"
 #include "platform/Input/X11GlobalKeySource.h"
 
 #include <QGuiApplication>
@@ -9,15 +11,32 @@
 
 namespace quillstead {
 
+GlobalKeySource::Kind GlobalKeySource::kindFor(const QString &platformName, bool waylandDisplaySet)
+{
+    // An X11 client under a Wayland compositor (XWayland) grabs keys only while an X window has the
+    // focus, which is no global key: the portal serves it as it serves a Wayland client.
+    if (platformName.startsWith(QLatin1String("wayland")) || waylandDisplaySet)
+        return Kind::portal;
+    return platformName == QLatin1String("xcb") ? Kind::x11 : Kind::none;
+}
+
 std::unique_ptr<GlobalKeySource> GlobalKeySource::create()
 {
-    // Only an application drawn by X11 takes X11's keys: under Wayland (even through XWayland) and
-    // offscreen there are no global keys.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return std::make_unique<NullGlobalKeySource>();
-    // Qt's own connection answered, so this one will; should it not, the source answers as the null
-    // one does. Opening it here would cost the first frame a connection and a thread.
-    return std::make_unique<X11GlobalKeySource>();
+    const QString platform = QGuiApplication::platformName();
+    switch (kindFor(platform, !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))) {
+    case Kind::portal:
+        qCInfo(Log::hotkey, "global keys: the desktop portal's shortcuts (Qt platform %s)", qPrintable(platform));
+        return std::make_unique<PortalGlobalKeySource>();
+    case Kind::x11:
+        qCInfo(Log::hotkey, "global keys: X11");
+        // Qt's own connection answered, so this one will; should it not, the source answers as the null
+        // one does. Opening it here would cost the first frame a connection and a thread.
+        return std::make_unique<X11GlobalKeySource>();
+    case Kind::none:
+        break;
+    }
+    qCInfo(Log::hotkey, "global keys: none on the Qt platform %s", qPrintable(platform));
+    return std::make_unique<NullGlobalKeySource>();
 }
 
 quint32 GlobalKeySource::familyOf(quint16 keyCode)

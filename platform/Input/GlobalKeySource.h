@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -47,6 +48,21 @@ public:
         none,       // this desktop offers applications no global keys
     };
     Q_ENUM(Availability)
+    // How a desktop that lists the applications' global keys in its settings shows one.
+    struct HotKeyDescription
+    {
+        // Stable and readable ("talk"): with the key it names the desktop's entry, so a changed
+        // key is a new entry, never one the user's stored key overrides.
+        QString name;
+        // What a person reads there ("Hold to talk to Ondi").
+        QString text;
+        // Keys that come and go while others are held have a group of their own: the desktop may
+        // make a group's keys again (ending their holds) whenever one of them changes.
+        QString group;
+        bool operator==(const HotKeyDescription &) const = default;
+    };
+    // Where the source picks from, by Qt's platform name and whether WAYLAND_DISPLAY is set.
+    enum class Kind { x11, portal, none };
 
     using QObject::QObject;
     ~GlobalKeySource() override = default;
@@ -62,6 +78,9 @@ public:
     // unregistered before its answer is let go as soon as it is made.
     virtual void registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) = 0;
     virtual void unregisterHotKey(quint32 owner, quint32 id) = 0;
+    // Names a registration for the desktop's settings; given before registerHotKey. A source whose
+    // desktop lists the keys offers only described ones (a trial grab is never shown there).
+    virtual void describeHotKey(quint32 /*owner*/, quint32 /*id*/, const HotKeyDescription & /*description*/) { }
     // Asks whether a key is physically down now; the answer comes later, on this thread: none when
     // the key cannot be sampled (Caps Lock, Fn, a key this keyboard lacks, no global keys).
     virtual void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) = 0;
@@ -77,8 +96,10 @@ public:
     void setSelfTyping(bool typing) { m_selfTyping = typing; }
     bool selfTyping() const { return m_selfTyping; }
 
-    // X11 when a display answers, otherwise a source that reports nothing.
+    // The desktop portal's keys on Wayland (XWayland too: X11 grabs there see only X windows), X11's
+    // on an X11 display, otherwise a source that reports nothing.
     static std::unique_ptr<GlobalKeySource> create();
+    static Kind kindFor(const QString &platformName, bool waylandDisplaySet);
     // The family flag a modifier key's press sets (Caps Lock's is its lock); 0 for other keys.
     static quint32 familyOf(quint16 keyCode);
 
@@ -110,7 +131,7 @@ private:
     quint64 m_lastRegistration = 0;
 };
 
-// No global keys (Wayland, no display): install() is false and every grab is unavailable.
+// No global keys (no display, offscreen): install() is false and every grab is unavailable.
 class NullGlobalKeySource final : public GlobalKeySource
 {
     Q_OBJECT

@@ -33,9 +33,10 @@ QList<portal::ShortcutEntry> entriesOf(const std::vector<PortalShortcuts::Shortc
 
 } // namespace
 
-PortalShortcuts::PortalShortcuts(QDBusConnection bus, QObject *parent)
+PortalShortcuts::PortalShortcuts(QDBusConnection bus, QString token, QObject *parent)
     : QObject(parent)
     , m_bus(std::move(bus))
+    , m_token(std::move(token))
 {
     qDBusRegisterMetaType<portal::ShortcutEntry>();
     qDBusRegisterMetaType<QList<portal::ShortcutEntry>>();
@@ -123,7 +124,7 @@ void PortalShortcuts::createSession()
     m_restartWanted = false;
     setState(State::starting);
     QVariantMap options;
-    options.insert(QStringLiteral("session_handle_token"), sessionToken());
+    options.insert(QStringLiteral("session_handle_token"), m_token);
     // KDE 5.27 binds the shortcuts given here, without a dialog; BindShortcuts would open its settings.
     options.insert(QStringLiteral("shortcuts"), QVariant::fromValue(entriesOf(m_shortcuts)));
     delete m_request;

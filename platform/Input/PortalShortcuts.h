@@ -43,7 +43,9 @@ public:
     };
     Q_ENUM(State)
 
-    explicit PortalShortcuts(QDBusConnection bus, QObject *parent = nullptr);
+    // `token` is the stable last element of the session's path: KDE names the shortcut group after
+    // it, so two sessions of this application need two.
+    explicit PortalShortcuts(QDBusConnection bus, QString token = sessionToken(), QObject *parent = nullptr);
     ~PortalShortcuts() override;
 
     // Starts the session with these shortcuts, or replaces them: a live session is closed and a new
@@ -55,7 +57,7 @@ public:
     QString triggerDescription(const QString &id) const { return m_triggers.value(id); }
     bool isHeld(const QString &id) const { return m_held.contains(id); }
 
-    // The stable last element of the session's path: KDE names the shortcut group after it.
+    // The application's first session token.
     static QString sessionToken();
 
 Q_SIGNALS:
@@ -83,6 +85,7 @@ private:
     bool fromOurSession(const QDBusMessage &message) const;
 
     QDBusConnection m_bus;
+    QString m_token;
     QDBusServiceWatcher *m_watcher = nullptr;
     std::vector<Shortcut> m_shortcuts;
     State m_state = State::idle;

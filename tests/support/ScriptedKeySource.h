@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -25,10 +26,18 @@ public:
         quint16 keyCode;
         quint16 mask;
         bool operator==(const Registration &) const = default;
+        friend void PrintTo(const Registration &r, std::ostream *out)
+        {
+            *out << r.owner << '/' << r.id << " key " << r.keyCode << " mask " << r.mask;
+        }
     };
 
     bool installAnswer = true;
     int installs = 0;
+    // Whether a modifier key alone is grabbed (as the portal's keys are) rather than fed.
+    bool grabsModifiers = false;
+    // What each registration was described as, by owner and id.
+    std::map<std::pair<quint32, quint32>, HotKeyDescription> descriptions;
     // Registrations that answer this status instead of ok, by (key, mask).
     std::map<std::pair<quint16, quint16>, int> refusals;
     // Every registration asked for, in order, and those in force.
@@ -56,6 +65,11 @@ public:
         active.push_back({owner, id, keyCode, mask});
         answerGrab(owner, id, registration, ok);
     }
+    void describeHotKey(quint32 owner, quint32 id, const HotKeyDescription &description) override
+    {
+        descriptions[{owner, id}] = description;
+    }
+    bool grabsModifierKeys() const override { return grabsModifiers; }
     void unregisterHotKey(quint32 owner, quint32 id) override
     {
         noteUnregistered(owner, id);
@@ -107,3 +121,11 @@ private:
 };
 
 } // namespace quillstead::test
+
+namespace quillstead {
+inline void PrintTo(const GlobalKeySource::HotKeyDescription &description, std::ostream *out)
+{
+    *out << '{' << description.name.toStdString() << ", " << description.text.toStdString() << ", "
+         << description.group.toStdString() << '}';
+}
+} // namespace quillstead

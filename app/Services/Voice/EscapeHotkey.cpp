@@ -58,6 +58,9 @@ void EscapeHotkey::registerKey()
         const quint32 id = quint32(i + 1);
         m_hotKeyRefs.push_back(id);
         m_unanswered.insert(id);
+        // A group of its own: armed with each turn, it must not make the hold keys again mid-hold.
+        m_keys.describeHotKey(signature, id,
+                              {QStringLiteral("stop"), QStringLiteral("Stop Ondi"), QStringLiteral("stop")});
         m_keys.registerHotKey(signature, id, escapeKeyCode, mask);
     }
     m_isRegistered = true;

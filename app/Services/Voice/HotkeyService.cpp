@@ -127,9 +127,15 @@ void HotkeyService::syncGrabs(quint16 hero, quint16 dictation)
             registrations.push_back({sourceMask(modifiers), false});
         else if (!HotkeyKeySpec::isModifierKeyCode(key))
             registrations = {{0, false}, {GlobalKeySource::optionMask, true}};
+        else if (m_keys.grabsModifierKeys())
+            registrations.push_back({0, false});
+        const GlobalKeySource::HotKeyDescription description = mode == HotkeyMode::command
+            ? GlobalKeySource::HotKeyDescription{QStringLiteral("talk"), QStringLiteral("Hold to talk to Ondi"), {}}
+            : GlobalKeySource::HotKeyDescription{QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}};
         for (const auto &[mask, optionHeld] : registrations) {
             m_grabRefs.push_back(id);
             m_pendingGrabs[id] = {{mode, key, optionHeld}, binding, mask};
+            m_keys.describeHotKey(grabSignature, id, description);
             m_keys.registerHotKey(grabSignature, id, key, mask);
             ++id; // failed or not
         }
@@ -206,7 +212,8 @@ void HotkeyService::answerTrial(quint32 id, int status)
 
 void HotkeyService::handleModifierChanged(quint16 keyCode, quint32 flags)
 {
-    if (captureOpen())
+    // Where modifier keys are grabbed, their holds come from the grab alone.
+    if (captureOpen() || m_keys.grabsModifierKeys())
         return;
     // The whole binding is compared, so only modifier-only bindings match, and only their side.
     HotkeyMode mode;
@@ -244,6 +251,17 @@ void HotkeyService::handleGrab(quint32 owner, quint32 id, bool pressed)
 {
     if (owner != grabSignature || captureOpen())
         return;
+    // A source that made its grabs again mid-hold (the portal's) releases the registration it pressed,
+    // which the grab table may no longer hold or may hold for another key by now.
+    if (!pressed && m_grabbedHold && m_grabbedHold->id == id && !m_grabTable.count(id)) {
+        const HotkeyMode heldGrab = m_grabbedHold->mode;
+        m_grabbedHold.reset();
+        if (m_heldMode == heldGrab) {
+            qCInfo(Log::hotkey, "released (its grab was made again)");
+            endHold(heldGrab, false);
+        }
+        return;
+    }
     const auto found = m_grabTable.find(id);
     if (found == m_grabTable.end())
         return;
@@ -257,7 +275,7 @@ void HotkeyService::handleGrab(quint32 owner, quint32 id, bool pressed)
         }
         if (m_grabbedHold || m_heldMode)
             return;
-        m_grabbedHold = GrabbedHold{entry.mode, entry.keyCode};
+        m_grabbedHold = GrabbedHold{entry.mode, entry.keyCode, id};
         beginHold(entry.mode, std::nullopt);
         qCInfo(Log::hotkey, "%s down (%s)", labelOf(binding).constData(), printed(entry.mode));
         startHeldKeyPoll(entry.mode, entry.keyCode);
@@ -370,12 +388,13 @@ void HotkeyService::reconcileGrabbedKey(HotkeyMode mode, quint16 keyCode, std::o
 void HotkeyService::endHold(HotkeyMode mode, bool synthesized)
 {
     const double held = m_pressedAtMs ? double(m_clock.monotonicMs() - *m_pressedAtMs) / 1000.0 : 0.0;
-    const bool modifierOnly = HotkeyKeySpec::isModifierOnly(encoded(mode));
+    // Only holds begun by a grab were announced (a modifier key alone too, where it is grabbed).
+    const bool grabbed = !m_heldModifierKeyCode;
     m_heldMode.reset();
     m_heldModifierKeyCode.reset();
     m_grabbedHold.reset();
     m_pressedAtMs.reset();
-    if (!modifierOnly)
+    if (grabbed)
         postGrabHold(mode, false);
     stopPoll();
     if (!synthesized)

@@ -22,12 +22,14 @@ class HotkeyBinding;
 class NotificationHub;
 
 // Turns the two bindings of HotkeyBinding into exactly one press and one release per hold, wherever
-// the keyboard focus is. Modifier-only bindings follow the source's modifier feed; keys and combos
-// are grabbed (a bare key twice: plain and with Option), and a grab serves once the source has
-// answered it (the display may answer late, and nothing waits for it). A release can be missed (the family test
-// stays true while the other side's key of that family is held; a key-up can be lost), so every
-// hold samples the key once a second and synthesizes the missing release. Grabbed holds are
-// announced on the notification hub as grabHoldChanged.
+// the keyboard focus is. Modifier-only bindings follow the source's modifier feed, or are grabbed
+// once where the source grabs modifier keys; keys and combos are grabbed (a bare key twice: plain
+// and with Option), each described for a desktop that lists them in its settings, and a grab
+// serves once the source has answered it (the display may answer late, and nothing waits for it).
+// A release can be missed (the family test stays true while the other side's key of that family is
+// held; a key-up can be lost), so every hold samples the key once a second and synthesizes the
+// missing release; a key that cannot be sampled (the portal's) waits for its release. Grabbed
+// holds are announced on the notification hub as grabHoldChanged.
 //
 // Callbacks run on the main thread; every onPress(mode, optionHeld) is followed by exactly one
 // onRelease(mode) before any other onPress. Lives on the main thread.
@@ -93,6 +95,7 @@ private:
     {
         HotkeyMode mode;
         quint16 keyCode;
+        quint32 id; // the registration pressed
     };
 
     void syncGrabs(quint16 hero, quint16 dictation);

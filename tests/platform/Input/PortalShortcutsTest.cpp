@@ -1,6 +1,6 @@
 #include "platform/Input/PortalShortcuts.h"
 #include "platform/Input/PortalShortcutEntry.h"
-#include "tests/platform/Input/FakePortalBus.h"
+#include "tests/platform/Input/FakeShortcutsPortal.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QDBusArgument>
@@ -14,84 +14,10 @@
 namespace quillstead {
 namespace {
 
-using PortalEntry = portal::ShortcutEntry;
 using State = PortalShortcuts::State;
+using test::FakeShortcutsPortal;
 
 const QString portalPath = test::FakePortalBus::path;
-const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-
-// A portal with no global shortcuts, as GNOME 43's: other interfaces answer, this one does not.
-class FakeSettingsOnlyPortal final : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public Q_SLOTS:
-    uint ReadAll() { return 0; }
-};
-
-// The global shortcuts portal as KDE's answers it: the shortcuts of CreateSession are bound at once,
-// the triggers come back from ListShortcuts.
-class FakeShortcutsPortal final : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.GlobalShortcuts")
-    Q_PROPERTY(uint version READ version)
-
-public:
-    explicit FakeShortcutsPortal(const QString &connectionName)
-        : fake(connectionName)
-    {
-        qDBusRegisterMetaType<PortalEntry>();
-        qDBusRegisterMetaType<QList<PortalEntry>>();
-    }
-
-    bool serve() { return offersShortcuts ? fake.serve(this) : fake.serve(&settingsOnly); }
-    void leave() { fake.leave(); }
-    uint version() const { return 1; }
-
-    void send(const QString &member, const QString &session, const QString &id)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(portalPath, shortcutsInterface, member);
-        signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(0) << QVariantMap();
-        fake.bus.send(signal);
-    }
-    void closeFromTheDesktop(const QString &session) { fake.closeFromTheDesktop(session); }
-    QString lastSession() const { return createdSessions.isEmpty() ? QString() : createdSessions.constLast(); }
-    int closesOf(const QString &session) const { return fake.sessions.value(session)->closes; }
-
-    test::FakePortalBus fake;
-    bool offersShortcuts = true;
-    FakeSettingsOnlyPortal settingsOnly;
-    uint createAnswer = 0;
-    QHash<QString, QString> triggers; // id -> trigger_description
-    QList<QVariantMap> createOptions;
-    QList<QList<PortalEntry>> createdShortcuts;
-    QStringList createdSessions;
-
-public Q_SLOTS:
-    QDBusObjectPath CreateSession(const QVariantMap &options, const QDBusMessage &call)
-    {
-        createOptions.append(options);
-        createdShortcuts.append(qdbus_cast<QList<PortalEntry>>(options.value(QStringLiteral("shortcuts"))));
-        QVariantMap results;
-        if (createAnswer == 0) {
-            createdSessions.append(fake.openSession(options, call));
-            results.insert(QStringLiteral("session_handle"), createdSessions.constLast());
-        }
-        fake.answerLater(options, call, results, createAnswer);
-        return QDBusObjectPath(test::FakePortalBus::requestPath(options, call));
-    }
-
-    QDBusObjectPath ListShortcuts(const QDBusObjectPath &, const QVariantMap &options, const QDBusMessage &call)
-    {
-        QList<PortalEntry> listed;
-        for (const auto &entry : createdShortcuts.constLast())
-            listed.append({entry.id, {{QStringLiteral("trigger_description"), triggers.value(entry.id)}}});
-        fake.answerLater(options, call, {{QStringLiteral("shortcuts"), QVariant::fromValue(listed)}}, 0);
-        return QDBusObjectPath(test::FakePortalBus::requestPath(options, call));
-    }
-};
 
 struct Recorder
 {
@@ -246,5 +172,3 @@ TEST_F(PortalShortcutsOnPrivateBus, AHeldKeyIsReleasedWhenTheSessionEndsAndAPort
 
 } // namespace
 } // namespace quillstead
-
-#include "PortalShortcutsTest.moc"

@@ -49,6 +49,11 @@ TEST_F(EscapeHotkeyTest, GrabsFiveMasksOnceAndOnlyWhileArmed)
         {sig, 1, 53, 0}, {sig, 2, 53, 0x100}, {sig, 3, 53, 0x800}, {sig, 4, 53, 0x1000}, {sig, 5, 53, 0x200}};
     EXPECT_EQ(keys.registered, five);
     EXPECT_EQ(keys.monitored, std::set<quint16>{53});
+    // In a group of their own: coming and going with each turn, they must not touch the hold keys.
+    const GlobalKeySource::HotKeyDescription stop{QStringLiteral("stop"), QStringLiteral("Stop Ondi"),
+                                                  QStringLiteral("stop")};
+    for (const Reg &grab : five)
+        EXPECT_EQ(keys.descriptions[std::pair(sig, grab.id)], stop) << grab.id;
 
     escape.unregisterKey();
     EXPECT_TRUE(keys.active.empty());

@@ -245,6 +245,51 @@ TEST_F(HotkeyServiceTest, GrabsOfOtherOwnersPassBy)
     EXPECT_TRUE(calls.empty());
 }
 
+// Where no modifier feed exists (the portal's keys), a modifier key alone is grabbed like any key.
+TEST_F(HotkeyServiceTest, OnASourceThatGrabsModifierKeysAModifierAloneIsOneGrabAndHoldsFromIt)
+{
+    keys.grabsModifiers = true;
+    start(61, 97); // Right Alt; F6
+    EXPECT_EQ(keys.registered, (std::vector<Reg>{{sig, 1, 61, 0}, {sig, 2, 97, 0}, {sig, 3, 97, optionMask}}));
+    using Description = GlobalKeySource::HotKeyDescription;
+    const Description talk{QStringLiteral("talk"), QStringLiteral("Hold to talk to Ondi"), {}};
+    const Description dictate{QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}};
+    EXPECT_EQ(keys.descriptions,
+              (std::map<std::pair<quint32, quint32>, Description>{
+                  {{sig, 1}, talk}, {{sig, 2}, dictate}, {{sig, 3}, dictate}}));
+
+    keys.modifier(61, option);
+    keys.modifier(61, 0);
+    EXPECT_TRUE(calls.empty()) << "the modifier feed starts no hold";
+
+    ASSERT_TRUE(keys.grabbed(61, 0, true));
+    pass(2500ms); // the key cannot be sampled: the hold goes on
+    ASSERT_TRUE(keys.grabbed(61, 0, false));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command"}));
+    EXPECT_EQ(grabHolds, (std::vector<std::pair<int, bool>>{{61, true}, {61, false}}));
+}
+
+// A source that makes its grabs again when any changes (the portal) reports the release of a hold
+// in progress for the registration it was pressed on, whatever that id names by then.
+TEST_F(HotkeyServiceTest, AHoldWhoseGrabWasMadeAgainEndsWithTheReleaseOfItsRegistration)
+{
+    start(96, 97);
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"the other key changes", [&] { binding->updateDictation(98); }},
+        {"the held key itself changes", [&] { binding->update(100); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        calls.clear();
+        const quint16 held = HotkeyKeySpec::keyCodeOf(binding->keyCode());
+        ASSERT_TRUE(keys.grabbed(held, 0, true));
+        change();
+        Q_EMIT keys.hotKey(sig, 1, false);
+        EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command"}));
+        settle();
+    }
+}
+
 TEST(HotkeyServiceWithoutGlobalKeys, InstallAnswersFalseAndGrabsNothing)
 {
     test::ScopedTempDefaults temp;
