@@ -73,7 +73,7 @@ QString sourceName(GlobalKeysState::Source source)
     case GlobalKeysState::Source::none:
         break;
     }
-    return QStringLiteral("None");
+    return QStringLiteral("No key source");
 }
 
 QString availabilityText(Availability availability)
@@ -93,10 +93,14 @@ QString availabilityText(Availability availability)
     return QStringLiteral("Not offered by this desktop");
 }
 
+QString statusLine(const GlobalKeysState &state)
+{
+    return sourceName(state.source) + QStringLiteral(" — ") + availabilityText(state.availability);
+}
+
 QString reportLine(const GlobalKeysState &state)
 {
-    return QStringLiteral("Global keys: ") + sourceName(state.source) + QStringLiteral(" — ")
-        + availabilityText(state.availability);
+    return QStringLiteral("Global keys: ") + statusLine(state);
 }
 
 } // namespace GlobalKeysRules

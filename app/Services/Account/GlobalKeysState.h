@@ -40,10 +40,11 @@ struct Notice
 std::optional<Notice> notice(const GlobalKeysState &state);
 // Whether the desktop list names GNOME ("ubuntu:GNOME", "GNOME-Classic:GNOME").
 bool namesGnome(const QString &desktop);
-// The diagnostics' values: "X11", "Desktop portal", "None"; and the availability in words.
+// The diagnostics' values: "X11", "Desktop portal", "No key source"; and the availability in words.
 QString sourceName(GlobalKeysState::Source source);
 QString availabilityText(GlobalKeysState::Availability availability);
-// One line for the copied report: the source and its availability.
+// The source and its availability on one line ("X11 — Available"); the copied report's line.
+QString statusLine(const GlobalKeysState &state);
 QString reportLine(const GlobalKeysState &state);
 
 } // namespace GlobalKeysRules

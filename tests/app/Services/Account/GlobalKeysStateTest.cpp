@@ -72,7 +72,7 @@ TEST(GlobalKeysRules, TheReportLineNamesTheSourceAndItsState)
         {Source::portal, Availability::unknown, "Global keys: Desktop portal — Still asking the desktop"},
         {Source::portal, Availability::unassigned, "Global keys: Desktop portal — Taken by the desktop without a key"},
         {Source::portal, Availability::declined, "Global keys: Desktop portal — Refused"},
-        {Source::none, Availability::none, "Global keys: None — Not offered by this desktop"},
+        {Source::none, Availability::none, "Global keys: No key source — Not offered by this desktop"},
     };
     for (const auto &row : rows)
         EXPECT_EQ(GlobalKeysRules::reportLine({row.source, row.availability, {}}), QString::fromUtf8(row.line))
