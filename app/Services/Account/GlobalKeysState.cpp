@@ -8,7 +8,7 @@ namespace quillstead {
 
 namespace GlobalKeysCopy {
 
-const QString noneTitle = QStringLiteral("The hot keys work only in Ondi's window");
+const QString noneTitle = QStringLiteral("The hot keys can't reach Ondi on this desktop");
 const QString noneBody = QStringLiteral(
     "This desktop doesn't let applications use global keys, so holding the key in another window won't reach Ondi.");
 const QString gnomeLater = QStringLiteral("GNOME 48 and later offer them.");
