@@ -387,6 +387,32 @@ TEST_F(PermissionsScreenTest, ARelaunchIsOfferedOnlyWhereTheProbesSayItHelps)
     EXPECT_EQ(advances, 0);
 }
 
+// The hot-key callout changes with the key source's answer while the step shows, and the step still
+// lets the user through: global keys are no permission to wait for.
+TEST_F(PermissionsScreenTest, TheCalloutFollowsTheKeySourceWhileShown)
+{
+    probes.microphone = Mic::authorized;
+    probes.accessibilityEnabled = true;
+    auto screen = make();
+    screen->show();
+    settle();
+    auto *callout = screen->findChild<QWidget *>(QStringLiteral("permissionsCallout"));
+    ASSERT_NE(callout, nullptr);
+    EXPECT_FALSE(callout->isVisible()); // still asking the desktop
+    const auto text
+        = [callout](const char *name) { return callout->findChild<QLabel *>(QString::fromLatin1(name))->text(); };
+
+    service->setGlobalKeys({GlobalKeysState::Source::portal, GlobalKeysState::Availability::unassigned, {}});
+    EXPECT_TRUE(callout->isVisible());
+    EXPECT_EQ(text("calloutTitle"), GlobalKeysCopy::unassignedTitle);
+    EXPECT_EQ(text("calloutBody"), GlobalKeysCopy::unassignedBody);
+    EXPECT_TRUE(screen->findChild<QPushButton *>(QStringLiteral("primary"))->isEnabled());
+
+    service->setGlobalKeys({GlobalKeysState::Source::portal, GlobalKeysState::Availability::available, {}});
+    EXPECT_FALSE(callout->isVisible());
+    screen->hide();
+}
+
 TEST_F(PermissionsScreenTest, NotificationsAllowAsksTheServiceAgain)
 {
     auto screen = make();
