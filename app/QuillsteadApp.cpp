@@ -24,6 +24,7 @@
 #include "app/Main/MessagesConnectSheet.h"
 #include "app/Main/RootWidget.h"
 #include "app/MenuBar/UpdateCheckDialog.h"
+#include "app/Services/Account/PermissionsService.h"
 #include "app/Services/Account/SignInHost.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Contacts/ToneSyncUploader.h"
@@ -309,6 +310,16 @@ int runQuillstead(int argc, char **argv)
     HotkeysPanelServices hotkeySettings{HotkeyBinding::shared(), HudDebounceSettings::shared(),
                                         &UserSettingsStore::shared()};
     settingsServices.hotkeys = &hotkeySettings;
+    // Whether the hot keys reach Ondi from every window is the key source's answer; the permissions
+    // service carries it to the screens. Fed once the source is installed, after the first frame:
+    // the service probes the desktop when it is made.
+    const auto feedGlobalKeys
+        = [&coordinator, &globalKeys, &hotkeySettings, desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP")] {
+              PermissionsService &permissions = coordinator.permissions();
+              permissions.setGlobalKeys({GlobalKeysState::sourceOf(*globalKeys), globalKeys->availability(), desktop});
+              hotkeySettings.permissions = &permissions;
+          };
+    QObject::connect(globalKeys.get(), &GlobalKeySource::availabilityChanged, &coordinator, feedGlobalKeys);
     settingsServices.calendar = &EventKitService::shared();
     SharedInstance<SettingsPanelServices>::ScopedOverride registeredSettingsServices(&settingsServices);
 
@@ -327,8 +338,9 @@ int runQuillstead(int argc, char **argv)
     // A later start brings the main window forward; a callback URL it carries goes on to the sign-in host.
     MainWindowOpener::bringForwardOnLaterStarts(signIn->instance());
     // Each ignores a repeated start.
-    const auto contentShown = [&globalKeys, &front, &coordinator, &window, &diagnostics] {
+    const auto contentShown = [&globalKeys, &feedGlobalKeys, &front, &coordinator, &window, &diagnostics] {
         globalKeys->install();
+        feedGlobalKeys();
         front->start();
         // The windows live for the process, so selection finds them; these only back it up.
         MainWindowOpener::registerMain(&window);

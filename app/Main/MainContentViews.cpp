@@ -1,6 +1,8 @@
 #include "app/Main/MainContentViews.h"
 
+#include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Diagnostics/DiagnosticsView.h"
+#include "app/Services/Account/PermissionsService.h"
 #include "core/Services/Config/SharedInstance.h"
 
 namespace quillstead {
@@ -15,9 +17,14 @@ QWidget *MainContentViews::createMainContent(AppCoordinator &coordinator, QWidge
     return new MainAppView(coordinator, m_slots, parent); // parent: the caller's
 }
 
-QWidget *MainContentViews::createDiagnosticsContent(AppCoordinator &, QWidget *parent)
+QWidget *MainContentViews::createDiagnosticsContent(AppCoordinator &coordinator, QWidget *parent)
 {
-    return new DiagnosticsView(SharedInstance<SpeechStatusSource>::get(), parent);
+    auto *view = new DiagnosticsView(SharedInstance<SpeechStatusSource>::get(), parent);
+    const PermissionsService &permissions = coordinator.permissions();
+    view->setGlobalKeys(permissions.globalKeys());
+    QObject::connect(&permissions, &PermissionsService::availabilityChanged, view,
+                     [view, &permissions] { view->setGlobalKeys(permissions.globalKeys()); });
+    return view;
 }
 
 } // namespace quillstead

@@ -1,5 +1,6 @@
 #include "app/Onboarding/GesturePracticeScreen.h"
 
+#include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Design/RowPlacement.h"
 #include "app/Onboarding/GestureHoldTracker.h"
 #include "app/Onboarding/GestureKeyboardMap.h"
@@ -11,6 +12,7 @@
 #include "app/Onboarding/OnboardingControls.h"
 #include "app/Onboarding/OnboardingLook.h"
 #include "app/Onboarding/OnboardingScaffold.h"
+#include "app/Services/Account/PermissionsService.h"
 #include "app/Services/Onboarding/OnboardingProgressStore.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "app/Services/Voice/Microphone.h"
@@ -133,6 +135,16 @@ AskOndiScreen::AskOndiScreen(Services services, QWidget *parent)
     m_subtitle->setFont(OnbFont::sans(15));
     paint(m_subtitle, OnbColor::muted());
     header->addLayout(placedRow(m_subtitle));
+    m_keysNote = new QLabel(column);
+    m_keysNote->setObjectName(QStringLiteral("practiceKeysNote"));
+    m_keysNote->setAlignment(Qt::AlignHCenter);
+    m_keysNote->setWordWrap(true);
+    m_keysNote->setTextFormat(Qt::PlainText);
+    m_keysNote->setMaximumWidth(560);
+    m_keysNote->setFont(OnbFont::sans(13));
+    paint(m_keysNote, OnbColor::fgSoft());
+    m_keysNote->hide();
+    header->addLayout(placedRow(m_keysNote));
     m_column->addLayout(header);
 
     m_map = new GestureKeyboardMap({}, column);
@@ -146,6 +158,11 @@ AskOndiScreen::AskOndiScreen(Services services, QWidget *parent)
     m_window = new OnbWindow(stepNumber, stepCount(), title(), new V3Body(content, buildFooter()), this);
     outer->addWidget(m_window);
 
+    if (const PermissionsService *permissions = m_services.permissions) {
+        setGlobalKeys(permissions->globalKeys());
+        connect(permissions, &PermissionsService::availabilityChanged, this,
+                [this, permissions] { setGlobalKeys(permissions->globalKeys()); });
+    }
     connect(m_askTracker.get(), &ModifierHoldTracker::heldChanged, this, &AskOndiScreen::refresh);
     connect(m_dictTracker.get(), &ModifierHoldTracker::heldChanged, this, &AskOndiScreen::refresh);
     connect(m_services.host, &GesturePracticeHost::practiceTranscriptChanged, this, &AskOndiScreen::refresh);
@@ -168,6 +185,13 @@ AskOndiScreen::~AskOndiScreen()
     // Destroyed while shown (the container swaps screens): no hide event reaches this class.
     if (isVisible())
         m_services.host->setPracticeArmed(false);
+}
+
+void AskOndiScreen::setGlobalKeys(const GlobalKeysState &state)
+{
+    const std::optional<GlobalKeysRules::Notice> notice = GlobalKeysRules::notice(state);
+    m_keysNote->setText(notice ? notice->body : QString());
+    m_keysNote->setVisible(notice.has_value());
 }
 
 QWidget *AskOndiScreen::buildCard()
@@ -582,6 +606,7 @@ QWidget *makeGesturePracticeScreen(OnboardingCoordinator &onboarding, AppCoordin
     services.binding = &HotkeyBinding::shared();
     services.hub = &NotificationHub::shared();
     services.clock = &Clock::shared();
+    services.permissions = &app.permissions();
     std::vector<QObject *> owned{host};
     if (SpeechStack *speech = SharedInstance<SpeechStack>::find()) {
         services.microphones = &speech->microphones();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Services/Account/GlobalKeysState.h"
 #include "core/Services/Async/Cancellation.h"
 
 #include <QCoro/QCoroTask>
@@ -33,6 +34,7 @@ class NativeKeyMap;
 class NotificationHub;
 class OnboardingCoordinator;
 class OnbWindow;
+class PermissionsService;
 class WaveformBars;
 
 // The onboarding step that teaches hold-to-talk with the user's real keys. Phase 1 ("Ask Ondi."):
@@ -54,6 +56,8 @@ public:
         MicrophoneStore *microphones = nullptr;
         MicLiveLevel *live = nullptr;
         std::shared_ptr<const NativeKeyMap> keys; // none: this display's layout
+        // Whose global-key state the note under the subtitle follows; none: no note.
+        const PermissionsService *permissions = nullptr;
     };
 
     static constexpr int stuckLimitSeconds = 15;
@@ -79,6 +83,9 @@ public:
     QString subtitleText() const;
     QString cardLabel() const;
     QString statusText() const;
+    // Under the subtitle while the desktop does not pass the hot keys on: why the hold may not answer.
+    void setGlobalKeys(const GlobalKeysState &state);
+    QLabel *keysNote() const { return m_keysNote; }
 
     void enterPhase1();
     void enterPhase2();
@@ -112,6 +119,7 @@ private:
     QVBoxLayout *m_column = nullptr;
     QLabel *m_headline = nullptr;
     QLabel *m_subtitle = nullptr;
+    QLabel *m_keysNote = nullptr;
     GestureKeyboardMap *m_map = nullptr;
     QLabel *m_cardLabel = nullptr;
     QLabel *m_sentence = nullptr;

@@ -18,12 +18,6 @@ const QString relaunchBody
 const QString typingBody = QStringLiteral(
     "This session can't let Ondi type into other apps, and a relaunch won't change that. Log in to an X11 session "
     "to turn it on.");
-const QString typingAndHotkeysBody = QStringLiteral(
-    "This session can't let Ondi type into other apps or hear the hot key in every app, and a relaunch won't "
-    "change that. Log in to an X11 session to turn them on.");
-const QString hotkeysBody = QStringLiteral(
-    "This session can't pass Ondi's hot key to it from every app, and a relaunch won't change that. Log in to an "
-    "X11 session to use it everywhere.");
 
 const QString windowTitle = QStringLiteral("Permissions");
 const QString title = QStringLiteral("Three permissions and you're in.");
@@ -42,7 +36,6 @@ const QString microphoneSetting = QStringLiteral("Allow microphone access in you
 const QString microphoneMissing = QStringLiteral("This computer has no audio input — connect a microphone.");
 const QString relaunchTitleText = QStringLiteral("Ondi needs to relaunch to finish turning this on");
 const QString typingTitle = QStringLiteral("Typing into other apps needs an X11 session");
-const QString hotkeysTitle = QStringLiteral("The hot key in every app needs an X11 session");
 
 } // namespace PermissionsScreenCopy
 } // namespace quillstead
@@ -58,8 +51,8 @@ PermissionFacts PermissionFacts::of(const PermissionsService &service)
             service.microphoneAvailable(),
             service.accessibilityAvailable(),
             service.typingAvailable(),
-            service.globalHotkeysAvailable(),
-            service.notificationsAvailable()};
+            service.notificationsAvailable(),
+            service.globalKeys()};
 }
 
 namespace PermissionsScreenRules {
@@ -135,10 +128,11 @@ std::optional<Callout> callout(const PermissionFacts &facts)
 {
     if (facts.accessibility == Status::granted && facts.needsRelaunchForAccessibility)
         return Callout{Copy::relaunchTitleText, Copy::relaunchBody};
+    const std::optional<GlobalKeysRules::Notice> keys = GlobalKeysRules::notice(facts.globalKeys);
     if (!facts.typingAvailable)
-        return Callout{Copy::typingTitle, facts.globalHotkeysAvailable ? Copy::typingBody : Copy::typingAndHotkeysBody};
-    if (!facts.globalHotkeysAvailable)
-        return Callout{Copy::hotkeysTitle, Copy::hotkeysBody};
+        return Callout{Copy::typingTitle, keys ? Copy::typingBody + QLatin1Char(' ') + keys->body : Copy::typingBody};
+    if (keys)
+        return Callout{keys->title, keys->body};
     return std::nullopt;
 }
 

@@ -22,8 +22,8 @@ struct PermissionFacts
     bool microphoneAvailable = true;
     bool accessibilityAvailable = true;
     bool typingAvailable = true;
-    bool globalHotkeysAvailable = true;
     bool notificationsAvailable = true;
+    GlobalKeysState globalKeys;
 
     static PermissionFacts of(const PermissionsService &service);
     bool operator==(const PermissionFacts &) const = default;
@@ -64,7 +64,7 @@ struct Callout
     bool operator==(const Callout &) const = default;
 };
 // Below the rows: the relaunch notice, or what this session cannot do (typing into other apps,
-// hot keys in every app); nothing when neither applies.
+// hot keys in every app, as the key source answers); nothing when neither applies.
 std::optional<Callout> callout(const PermissionFacts &facts);
 
 } // namespace PermissionsScreenRules
@@ -94,9 +94,6 @@ extern const QString relaunchTitleText;
 extern const QString relaunchBody;
 extern const QString typingTitle;
 extern const QString typingBody;
-extern const QString typingAndHotkeysBody;
-extern const QString hotkeysTitle;
-extern const QString hotkeysBody;
 } // namespace PermissionsScreenCopy
 
 } // namespace quillstead

@@ -11,7 +11,6 @@
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QGuiApplication>
 
 #ifdef QUILLSTEAD_HAVE_X11
 #include "platform/Desktop/QtX11Display.h"
@@ -154,18 +153,6 @@ bool LinuxPermissionProbes::hasAccessibilityBus()
         return true;
     const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
     return activatable.isValid() && activatable.value().contains(kA11yBusService);
-}
-
-bool LinuxPermissionProbes::canGrabGlobalKeys()
-{
-    // The same rule as the hot-key service's: only an application drawn by X11 takes X11's keys.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-#ifdef QUILLSTEAD_HAVE_X11
-    return askDisplay([](Display *) { return true; });
-#else
-    return false;
-#endif
 }
 
 bool LinuxPermissionProbes::enableAccessibility()

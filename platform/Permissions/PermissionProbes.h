@@ -32,8 +32,6 @@ public:
     virtual bool hasAccessibilityBus() = 0;
     // Whether a notification service is there to ask at all (false: nothing on the session bus can show one).
     virtual QCoro::Task<bool> hasNotificationService() = 0;
-    // Whether the global hot keys can be grabbed in this session.
-    virtual bool canGrabGlobalKeys() = 0;
     // Whether restarting the process could make posting possible after a fresh accessibility grant.
     virtual bool relaunchCanEnablePosting() = 0;
     // Switches assistive technologies on (the desktop's own switch); true when the switch took it.
@@ -56,7 +54,6 @@ public:
     bool hasAudioInput() override;
     bool hasAccessibilityBus() override;
     QCoro::Task<bool> hasNotificationService() override;
-    bool canGrabGlobalKeys() override;
     bool relaunchCanEnablePosting() override { return false; }
     bool enableAccessibility() override;
 
@@ -79,7 +76,6 @@ public:
     bool audioInput = true;
     bool accessibilityBus = true;
     bool notificationService = true;
-    bool globalKeys = true;
     // A platform where a restart picks up a fresh grant; the Linux probes say no.
     bool relaunchEnablesPosting = true;
     // What the accessibility switch does when asked: turn accessibility on, or refuse.
@@ -116,7 +112,6 @@ public:
     }
     bool hasAccessibilityBus() override { return accessibilityBus; }
     QCoro::Task<bool> hasNotificationService() override;
-    bool canGrabGlobalKeys() override { return globalKeys; }
     bool relaunchCanEnablePosting() override { return relaunchEnablesPosting; }
     bool enableAccessibility() override;
 };

@@ -56,7 +56,7 @@ void registerOnboardingPermissionViews(GalleryRegistry &registry)
         facts.microphoneAvailable = false;
         facts.accessibilityAvailable = false;
         facts.typingAvailable = false;
-        facts.globalHotkeysAvailable = false;
+        facts.globalKeys = {GlobalKeysState::Source::none, GlobalKeysState::Availability::none, QStringLiteral("sway")};
         return permissions(facts);
     });
     registry.add(QStringLiteral("onboarding-permissions"), QStringLiteral("no-notification-service"), kScreenWidth,
@@ -71,6 +71,24 @@ void registerOnboardingPermissionViews(GalleryRegistry &registry)
         facts.typingAvailable = false;
         return permissions(facts);
     });
+
+    // The hot-key callout in each state the key source can answer where the keys do not serve.
+    const struct
+    {
+        const char *name;
+        GlobalKeysState::Availability availability;
+        const char *desktop;
+    } keyStates[] = {
+        {"keys-none-gnome", GlobalKeysState::Availability::none, "ubuntu:GNOME"},
+        {"keys-declined", GlobalKeysState::Availability::declined, "KDE"},
+        {"keys-unassigned", GlobalKeysState::Availability::unassigned, "KDE"},
+    };
+    for (const auto &state : keyStates) {
+        PermissionFacts facts = granted;
+        facts.globalKeys = {GlobalKeysState::Source::portal, state.availability, QString::fromLatin1(state.desktop)};
+        registry.add(QStringLiteral("onboarding-permissions"), QString::fromLatin1(state.name), kScreenWidth,
+                     [facts] { return permissions(facts); });
+    }
 
     registry.add(QStringLiteral("imessage-permissions-sheet"), QStringLiteral("this-computer"),
                  IMessagePermissionsSheetView::sheetWidth, [] {

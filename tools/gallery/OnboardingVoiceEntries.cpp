@@ -78,7 +78,8 @@ std::unique_ptr<QWidget> strip(const std::function<void(MicLiveLevel &)> &state)
     return framed(host.release());
 }
 
-std::unique_ptr<QWidget> practice(bool verbatim, std::optional<QString> transcript, int phase, QString note = {})
+std::unique_ptr<QWidget> practice(bool verbatim, std::optional<QString> transcript, int phase, QString note = {},
+                                  const GlobalKeysState &keys = {})
 {
     auto *host = new FixturePracticeHost(verbatim, std::move(transcript), phase, nullptr);
     AskOndiScreen::Services services;
@@ -90,6 +91,7 @@ std::unique_ptr<QWidget> practice(bool verbatim, std::optional<QString> transcri
     services.live = new MicLiveLevel(Clock::shared(), host);
     services.keys = usKeyboard();
     auto *screen = new AskOndiScreen(services);
+    screen->setGlobalKeys(keys);
     host->setParent(screen);
     if (!note.isEmpty())
         screen->findChild<QPlainTextEdit *>(QStringLiteral("practiceNote"))->setPlainText(note);
@@ -170,6 +172,17 @@ void registerOnboardingVoiceViews(GalleryRegistry &registry)
     });
     registry.add(QStringLiteral("gesture-practice"), QStringLiteral("ask-waiting"), 720,
                  [] { return practice(false, std::nullopt, 1); });
+    // Where the desktop does not pass the hot keys on, the note under the subtitle says why.
+    registry.add(QStringLiteral("gesture-practice"), QStringLiteral("ask-keys-none-gnome"), 720, [] {
+        return practice(
+            false, std::nullopt, 1, {},
+            {GlobalKeysState::Source::portal, GlobalKeysState::Availability::none, QStringLiteral("ubuntu:GNOME")});
+    });
+    registry.add(QStringLiteral("gesture-practice"), QStringLiteral("ask-keys-declined"), 720, [] {
+        return practice(
+            false, std::nullopt, 1, {},
+            {GlobalKeysState::Source::portal, GlobalKeysState::Availability::declined, QStringLiteral("KDE")});
+    });
     registry.add(QStringLiteral("gesture-practice"), QStringLiteral("ask-done"), 720,
                  [] { return practice(false, QStringLiteral("Ask Renko for the Q2 deck by Friday."), 1); });
     registry.add(QStringLiteral("gesture-practice"), QStringLiteral("dictation-done"), 720, [] {

@@ -90,7 +90,7 @@ std::unique_ptr<QWidget> dictation(DictationState state)
     return owning(world, panel);
 }
 
-std::unique_ptr<QWidget> hotkeys(bool combos)
+std::unique_ptr<QWidget> hotkeys(bool combos, const GlobalKeysState &keys = {})
 {
     auto *world = new VoiceWorld;
     if (combos) {
@@ -102,6 +102,7 @@ std::unique_ptr<QWidget> hotkeys(bool combos)
     world->binding = std::make_unique<HotkeyBinding>(world->defaults, *world->settingsStore);
     world->debounce = std::make_unique<HudDebounceSettings>(world->defaults);
     auto *panel = new HotkeysSettingsPanel(HotkeysPanelServices{*world->binding, *world->debounce, nullptr}, [] {});
+    panel->setGlobalKeys(keys);
     panel->setMinimumHeight(900);
     return owning(world, panel);
 }
@@ -156,6 +157,24 @@ void registerSettingsVoiceViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("hotkeys-panel"), QStringLiteral("defaults"), 612, [] { return hotkeys(false); });
     registry.add(QStringLiteral("hotkeys-panel"), QStringLiteral("combos-debounce-off"), 612,
                  [] { return hotkeys(true); });
+    // Where the desktop does not pass the keys on: the notice above them, one per state.
+    const struct
+    {
+        const char *name;
+        GlobalKeysState::Availability availability;
+        const char *desktop;
+    } keyStates[] = {
+        {"keys-none", GlobalKeysState::Availability::none, "sway"},
+        {"keys-none-gnome", GlobalKeysState::Availability::none, "ubuntu:GNOME"},
+        {"keys-declined", GlobalKeysState::Availability::declined, "KDE"},
+        {"keys-unassigned", GlobalKeysState::Availability::unassigned, "KDE"},
+    };
+    for (const auto &state : keyStates) {
+        const GlobalKeysState keys{GlobalKeysState::Source::portal, state.availability,
+                                   QString::fromLatin1(state.desktop)};
+        registry.add(QStringLiteral("hotkeys-panel"), QString::fromLatin1(state.name), 612,
+                     [keys] { return hotkeys(false, keys); });
+    }
 
     registry.add(QStringLiteral("vocabulary-editor"), QStringLiteral("empty"), 560,
                  [] { return vocabulary({}, QString()); });

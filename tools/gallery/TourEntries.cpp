@@ -88,9 +88,10 @@ private:
 };
 
 // The view with the source it reads, which lives as long as the view.
-std::unique_ptr<QWidget> diagnostics(std::unique_ptr<FixedSpeechStatus> source)
+std::unique_ptr<QWidget> diagnostics(std::unique_ptr<FixedSpeechStatus> source, const GlobalKeysState &keys = {})
 {
     auto view = std::make_unique<DiagnosticsView>(*source);
+    view->setGlobalKeys(keys);
     view->resize(560, 820);
     source.release()->setParent(view.get());
     return view;
@@ -179,6 +180,30 @@ void registerTourViews(GalleryRegistry &registry)
                             .detail = QStringLiteral("Voice turns are transcribed without a speech check.")};
         return diagnostics(std::move(source));
     });
+    // The global keys' line as each source can answer, on the speech states of this build.
+    using Keys = GlobalKeysState;
+    const struct
+    {
+        const char *name;
+        GlobalKeysState keys;
+    } keyStates[] = {
+        {"keys-x11", {Keys::Source::x11, Keys::Availability::available, {}}},
+        {"keys-portal-asking", {Keys::Source::portal, Keys::Availability::unknown, QStringLiteral("KDE")}},
+        {"keys-portal-declined", {Keys::Source::portal, Keys::Availability::declined, QStringLiteral("KDE")}},
+        {"keys-portal-unassigned", {Keys::Source::portal, Keys::Availability::unassigned, QStringLiteral("KDE")}},
+        {"keys-none-gnome", {Keys::Source::portal, Keys::Availability::none, QStringLiteral("ubuntu:GNOME")}},
+    };
+    for (const auto &state : keyStates) {
+        registry.add(QStringLiteral("diagnostics"), QString::fromLatin1(state.name), 560, [keys = state.keys] {
+            auto source = std::make_unique<FixedSpeechStatus>();
+            source->model = thisComputersModel(std::nullopt);
+            source->detector = {.bridge = SpeechStatus::DetectionPath::ready,
+                                .neuralEngineUpgrade = SpeechStatus::DetectionUpgrade::unsupported};
+            std::unique_ptr<QWidget> view = diagnostics(std::move(source), keys);
+            view->setMinimumHeight(880); // down to the keys' line, below the speech sections
+            return view;
+        });
+    }
     registry.add(QStringLiteral("about"), QStringLiteral("dialog"), 360,
                  [] { return std::make_unique<AboutDialog>(); });
 }

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quillstead {
 
 QColor DiagnosticsRules::colour(Tint tint)
@@ -70,11 +72,27 @@ DiagnosticsRules::Mark DiagnosticsRules::detectionMark(const SpeechStatus::Detec
     }
 }
 
+DiagnosticsRules::Mark DiagnosticsRules::globalKeysMark(GlobalKeysState::Availability availability)
+{
+    using Availability = GlobalKeysState::Availability;
+    switch (availability) {
+    case Availability::available:
+        return {QStringLiteral("keyboard"), Tint::green};
+    case Availability::unknown:
+        return {QStringLiteral("circle.dashed"), Tint::muted};
+    case Availability::unassigned:
+    case Availability::declined:
+    case Availability::none:
+        break;
+    }
+    return {QStringLiteral("exclamationmark.triangle"), Tint::orange};
+}
+
 QString DiagnosticsRules::report(const SpeechStatus::Transcription &transcription,
-                                 const SpeechStatus::Detection &detection)
+                                 const SpeechStatus::Detection &detection, const GlobalKeysState &keys)
 {
     return SpeechStatus::transcriptionReport(transcription) + QStringLiteral("\n\n")
-        + SpeechStatus::detectionReport(detection);
+        + SpeechStatus::detectionReport(detection) + QStringLiteral("\n\n") + GlobalKeysRules::reportLine(keys);
 }
 
 std::optional<QUrl> DiagnosticsRules::supportMailURL()
@@ -257,6 +275,12 @@ void DiagnosticsView::render()
                       "noise or silence doesn't get turned into hallucinated text. Loads on the CPU (near-instant) and "
                       "stays there: this build has no accelerator to upgrade it to."),
                   host));
+    m_speech->addWidget(divider(host));
+    m_speech->addWidget(sectionLabel(QStringLiteral("GLOBAL KEYS"), host));
+    const std::optional<GlobalKeysRules::Notice> keysNotice = GlobalKeysRules::notice(m_keys);
+    m_speech->addWidget(statusRow(DiagnosticsRules::globalKeysMark(m_keys.availability),
+                                  GlobalKeysRules::statusLine(m_keys), keysNotice ? keysNotice->body : QString(),
+                                  QStringLiteral("globalKeysStatusRow"), host));
 
     auto *buttons = new QWidget(host);
     auto *row = new QHBoxLayout(buttons);
@@ -282,11 +306,17 @@ void DiagnosticsView::render()
     m_speech->addWidget(buttons);
 }
 
+void DiagnosticsView::setGlobalKeys(const GlobalKeysState &state)
+{
+    if (std::exchange(m_keys, state) != state)
+        render();
+}
+
 void DiagnosticsView::copyToPasteboard()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(DiagnosticsRules::report(m_source.transcription(), m_source.detection()));
+    clipboard->setText(DiagnosticsRules::report(m_source.transcription(), m_source.detection(), m_keys));
 }
 
 void DiagnosticsView::emailToSupport()

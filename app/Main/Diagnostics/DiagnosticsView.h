@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Main/Diagnostics/SpeechStatus.h"
+#include "app/Services/Account/GlobalKeysState.h"
 
 #include <QColor>
 #include <QUrl>
@@ -26,23 +27,28 @@ struct Mark
 
 Mark transcriptionMark(const SpeechStatus::Transcription &state);
 Mark detectionMark(const SpeechStatus::Detection &state);
+Mark globalKeysMark(GlobalKeysState::Availability availability);
 
-// Both reports, a blank line between them.
-QString report(const SpeechStatus::Transcription &transcription, const SpeechStatus::Detection &detection);
+// Both reports and the global keys' line, a blank line between them.
+QString report(const SpeechStatus::Transcription &transcription, const SpeechStatus::Detection &detection,
+               const GlobalKeysState &keys = {});
 // A mail to support with the subject "Ondi diagnostics" and a body that points at the clipboard,
 // then the diagnostic footer; none when the link does not parse.
 std::optional<QUrl> supportMailURL();
 
 } // namespace DiagnosticsRules
 
-// The diagnostics window's content: how the speech model and the speech detector are doing, with
-// the report to copy or to mail to support. Follows the source's changes.
+// The diagnostics window's content: how the speech model and the speech detector are doing, which
+// global-key source runs and whether its keys serve, with the report to copy or to mail to support.
+// Follows the speech source's changes; the keys' state is given.
 class DiagnosticsView : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit DiagnosticsView(SpeechStatusSource &source, QWidget *parent = nullptr);
+
+    void setGlobalKeys(const GlobalKeysState &state);
 
     // Puts both reports on the clipboard.
     void copyToPasteboard();
@@ -53,6 +59,7 @@ private:
     void render();
 
     SpeechStatusSource &m_source;
+    GlobalKeysState m_keys;
     QVBoxLayout *m_speech = nullptr;
 };
 

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace quillstead {
 
 bool AccessibilityGrantTracker::record(bool trusted)
@@ -141,15 +143,21 @@ void PermissionsService::refreshAvailability(bool typing)
 {
     const bool microphone = m_probes.hasAudioInput();
     const bool accessibility = m_probes.hasAccessibilityBus();
-    const bool hotkeys = m_probes.canGrabGlobalKeys();
     if (microphone == m_microphoneAvailable && accessibility == m_accessibilityAvailable && typing == m_typingAvailable
-        && hotkeys == m_globalHotkeysAvailable && m_availabilityRead)
+        && m_availabilityRead)
         return;
     m_availabilityRead = true;
     m_microphoneAvailable = microphone;
     m_accessibilityAvailable = accessibility;
     m_typingAvailable = typing;
-    m_globalHotkeysAvailable = hotkeys;
+    Q_EMIT availabilityChanged();
+}
+
+void PermissionsService::setGlobalKeys(const GlobalKeysState &state)
+{
+    if (std::exchange(m_globalKeys, state) == state)
+        return;
+    qCInfo(Log::perms, "setGlobalKeys: %s", qUtf8Printable(GlobalKeysRules::reportLine(state)));
     Q_EMIT availabilityChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Services/Account/GlobalKeysState.h"
 #include "platform/Permissions/PermissionProbes.h"
 
 #include <QCoro/QCoroTask>
@@ -59,7 +60,9 @@ public:
     bool microphoneAvailable() const { return m_microphoneAvailable; }
     bool accessibilityAvailable() const { return m_accessibilityAvailable; }
     bool typingAvailable() const { return m_typingAvailable; }
-    bool globalHotkeysAvailable() const { return m_globalHotkeysAvailable; }
+    // Whether the hot keys reach Ondi from every window: the running key source's answer, given by
+    // whoever owns the source (nothing here probes the display for it).
+    const GlobalKeysState &globalKeys() const { return m_globalKeys; }
     // False when no notification service is there to ask; read with the notification status.
     bool notificationsAvailable() const { return m_notificationsAvailable; }
     const AccessibilityRelaunchPolicy &relaunchPolicy() const { return m_relaunchPolicy; }
@@ -67,6 +70,8 @@ public:
     bool postAccessRequestedByProbe() const { return m_postAccessRequestedByProbe; }
 
     void refresh();
+    // Signals availabilityChanged when the state differs from the one held.
+    void setGlobalKeys(const GlobalKeysState &state);
     // Asks for capture access; sets `microphone` from the answer and returns it.
     QCoro::Task<bool> requestMicrophone();
     // Asks the notification service again; sets `notifications` to granted or denied and returns it.
@@ -106,8 +111,8 @@ private:
     bool m_microphoneAvailable = false;
     bool m_accessibilityAvailable = false;
     bool m_typingAvailable = false;
-    bool m_globalHotkeysAvailable = false;
     bool m_notificationsAvailable = true;
+    GlobalKeysState m_globalKeys;
     bool m_availabilityRead = false;
     AccessibilityRelaunchPolicy m_relaunchPolicy;
     bool m_postAccessRequestedByProbe = false;

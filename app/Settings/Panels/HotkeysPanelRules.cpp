@@ -24,6 +24,7 @@ const QString dictationTitle = QStringLiteral("DICTATION HOTKEY");
 const QString debounceTitle = QStringLiteral("HUD DEBOUNCE");
 const QString debounceToggle = QStringLiteral("Debounce hotkey hold");
 const QString savedCaption = QStringLiteral("Saved · active everywhere");
+const QString savedHereCaption = QStringLiteral("Saved");
 const QString doneTitle = QStringLiteral("Done");
 
 } // namespace HotkeysPanelCopy

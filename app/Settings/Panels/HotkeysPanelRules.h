@@ -18,6 +18,7 @@ extern const QString debounceTitle;
 extern const QString debounceDescription;
 extern const QString debounceToggle;
 extern const QString savedCaption;
+extern const QString savedHereCaption;
 extern const QString doneTitle;
 } // namespace HotkeysPanelCopy
 

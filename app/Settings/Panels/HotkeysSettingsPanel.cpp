@@ -2,12 +2,14 @@
 
 #include "app/Onboarding/HotkeyCapture.h"
 #include "app/Onboarding/HotkeyKeycap.h"
+#include "app/Services/Account/PermissionsService.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "app/Services/Voice/HotkeyDebouncer.h"
 #include "app/Settings/SettingsSection.h"
 #include "app/Settings/SettingsSyncNote.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
 
 #include <QCheckBox>
@@ -34,6 +36,7 @@ HotkeysSettingsPanel::HotkeysSettingsPanel(HotkeysPanelServices services, std::f
     , m_services(services)
 {
     setObjectName(QStringLiteral("hotkeysSettingsPanel"));
+    addItem(makeKeysNotice());
     addItem(makeSection(Section::delegate, delegateMonitor, dismiss));
     addDivider();
     addItem(makeSection(Section::dictation, dictationMonitor, dismiss));
@@ -56,6 +59,11 @@ HotkeysSettingsPanel::HotkeysSettingsPanel(HotkeysPanelServices services, std::f
     connect(&m_services.binding, &HotkeyBinding::keyCodeChanged, this, [this] { showKey(Section::delegate); });
     connect(&m_services.binding, &HotkeyBinding::dictationKeyCodeChanged, this,
             [this] { showKey(Section::dictation); });
+    if (const PermissionsService *permissions = m_services.permissions) {
+        setGlobalKeys(permissions->globalKeys());
+        connect(permissions, &PermissionsService::availabilityChanged, this,
+                [this, permissions] { setGlobalKeys(permissions->globalKeys()); });
+    }
     if (m_services.settings) {
         connect(m_services.settings, &UserSettingsStore::fieldOutcome, this, [this](const QString &field) {
             for (Section section : {Section::delegate, Section::dictation}) {
@@ -64,6 +72,36 @@ HotkeysSettingsPanel::HotkeysSettingsPanel(HotkeysPanelServices services, std::f
             }
         });
     }
+}
+
+QWidget *HotkeysSettingsPanel::makeKeysNotice()
+{
+    auto *notice = new RoundedPanel(AppColor::soft(), 10);
+    notice->setObjectName(QStringLiteral("globalKeysNotice"));
+    auto *column = new QVBoxLayout(notice);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(4);
+    m_keysTitle = textLabel(QString(), AppFont::geist(13, QFont::Medium), AppColor::fg(),
+                            QStringLiteral("globalKeysNoticeTitle"), notice);
+    m_keysBody
+        = textLabel(QString(), AppFont::geist(12), AppColor::muted(), QStringLiteral("globalKeysNoticeBody"), notice);
+    m_keysBody->setWordWrap(true);
+    column->addWidget(m_keysTitle);
+    column->addWidget(m_keysBody);
+    notice->hide();
+    m_keysNotice = notice;
+    return notice;
+}
+
+void HotkeysSettingsPanel::setGlobalKeys(const GlobalKeysState &state)
+{
+    const std::optional<GlobalKeysRules::Notice> notice = GlobalKeysRules::notice(state);
+    m_keysTitle->setText(notice ? notice->title : QString());
+    m_keysBody->setText(notice ? notice->body : QString());
+    m_keysNotice->setVisible(notice.has_value());
+    const QString &caption = notice ? HotkeysPanelCopy::savedHereCaption : HotkeysPanelCopy::savedCaption;
+    for (Section section : {Section::delegate, Section::dictation})
+        row(section).caption->setText(caption);
 }
 
 QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor *monitor,

@@ -2,6 +2,7 @@
 #include "app/Onboarding/GestureHoldTracker.h"
 #include "app/Onboarding/GesturePracticeHost.h"
 #include "app/Onboarding/HotkeyCapture.h"
+#include "app/Services/Account/PermissionsService.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Dictation/FocusedWidgetInput.h"
 #include "app/Services/Dictation/TextInserter.h"
@@ -14,10 +15,10 @@
 #include "platform/Desktop/FrontApplication.h"
 #include "platform/Input/NativeKeyMap.h"
 #include "tests/app/Services/Dictation/DictationTestDriving.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SimulatedDesktop.h"
 #include "tests/support/TempFixtures.h"
-#include "tests/support/CutTexts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -84,6 +85,7 @@ protected:
         services.microphones = &microphones;
         services.live = &live;
         services.keys = std::make_shared<FixedNativeKeyMap>(FixedNativeKeyMap::usPcKeyboard());
+        services.permissions = permissions;
         auto screen = std::make_unique<AskOndiScreen>(services);
         screen->resize(720, 900);
         return screen;
@@ -117,6 +119,7 @@ protected:
     MicrophoneStore microphones{input, temp.store()};
     MicLiveLevel live{clock};
     FakePracticeHost host{temp.store()};
+    const PermissionsService *permissions = nullptr;
 };
 
 TEST_F(GesturePracticeScreenTest, FirstPhaseBySavedPhaseSignInAndAccount)
@@ -163,6 +166,45 @@ TEST_F(GesturePracticeScreenTest, TheHeadlineAndSubtitleShowTheirWholeText)
             EXPECT_EQ(test::cutTexts(*screen), QStringList()) << "phase " << screen->phase() << " at " << width;
             screen->hide();
         }
+    }
+}
+
+// Where the desktop does not pass the hot keys on, the practice says why the hold may not answer,
+// in both phases and in full; the note goes once the keys serve.
+TEST_F(GesturePracticeScreenTest, ANoteUnderTheSubtitleFollowsTheKeySourcesState)
+{
+    using Availability = GlobalKeysState::Availability;
+    InMemoryPermissionProbes probes;
+    PermissionsService service(probes);
+    permissions = &service;
+    const struct
+    {
+        const char *name;
+        Availability availability;
+        std::optional<QString> note;
+    } rows[] = {
+        {"not offered on GNOME", Availability::none,
+         GlobalKeysCopy::noneBody + QStringLiteral(" ") + GlobalKeysCopy::gnomeLater},
+        {"refused", Availability::declined, GlobalKeysCopy::declinedBody},
+        {"taken without a key", Availability::unassigned, GlobalKeysCopy::unassignedBody},
+        {"serving", Availability::available, {}},
+    };
+    for (const bool verbatim : {false, true}) {
+        host.verbatim = verbatim;
+        auto screen = make();
+        EXPECT_TRUE(screen->keysNote()->isHidden()); // still asking the desktop
+        screen->resize(560, 900);
+        screen->show();
+        for (const auto &row : rows) {
+            service.setGlobalKeys({GlobalKeysState::Source::portal, row.availability, QStringLiteral("GNOME")});
+            QApplication::processEvents();
+            EXPECT_EQ(screen->keysNote()->isVisible(), row.note.has_value())
+                << row.name << " phase " << screen->phase();
+            if (row.note)
+                EXPECT_EQ(screen->keysNote()->text(), *row.note) << row.name;
+            EXPECT_EQ(test::cutTexts(*screen), QStringList()) << row.name << " phase " << screen->phase();
+        }
+        screen->hide();
     }
 }
 

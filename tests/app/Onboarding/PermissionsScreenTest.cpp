@@ -38,11 +38,11 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
     relaunchWithoutAccessibility.needsRelaunchForAccessibility = true;
     PermissionFacts wayland = facts(Status::granted, Status::granted, Status::denied);
     wayland.typingAvailable = false;
-    wayland.globalHotkeysAvailable = false;
+    wayland.globalKeys.availability = GlobalKeysState::Availability::none;
     PermissionFacts noXTest = facts(Status::granted, Status::granted, Status::granted);
     noXTest.typingAvailable = false;
     PermissionFacts noGrab = facts(Status::granted, Status::granted, Status::granted);
-    noGrab.globalHotkeysAvailable = false;
+    noGrab.globalKeys.availability = GlobalKeysState::Availability::none;
     PermissionFacts noNotificationService = facts(Status::granted, Status::granted, Status::denied);
     noNotificationService.notificationsAvailable = false;
 
@@ -136,7 +136,7 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
          false,
          Copy::continueTitle,
          Copy::typingTitle,
-         Copy::typingAndHotkeysBody},
+         Copy::typingBody + QStringLiteral(" ") + GlobalKeysCopy::noneBody},
         {"no xtest",
          noXTest,
          {Standing::done, Standing::done, Standing::done},
@@ -151,8 +151,8 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
          true,
          true,
          Copy::continueTitle,
-         Copy::hotkeysTitle,
-         Copy::hotkeysBody},
+         GlobalKeysCopy::noneTitle,
+         GlobalKeysCopy::noneBody},
     };
     for (const auto &row : rows) {
         const QList<PermissionsScreenRules::Row> made = PermissionsScreenRules::rows(row.facts);
@@ -176,6 +176,51 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
                                 Copy::accessibilitySetting, Copy::notificationsSetting})
         EXPECT_FALSE(text.contains(QLatin1String("macOS")) || text.contains(QLatin1String("System Settings")))
             << text.toStdString();
+}
+
+TEST(PermissionsScreenRules, TheHotKeyCalloutFollowsTheKeySource)
+{
+    using Availability = GlobalKeysState::Availability;
+    namespace Keys = GlobalKeysCopy;
+    const struct
+    {
+        const char *name;
+        Availability availability;
+        bool typing;
+        std::optional<QString> title;
+        std::optional<QString> body;
+    } rows[] = {
+        {"keys serve", Availability::available, true, {}, {}},
+        {"still asking the desktop", Availability::unknown, true, {}, {}},
+        {"no keys on GNOME", Availability::none, true, Keys::noneTitle,
+         Keys::noneBody + QStringLiteral(" ") + Keys::gnomeLater},
+        {"refused", Availability::declined, true, Keys::declinedTitle, Keys::declinedBody},
+        {"taken without a key", Availability::unassigned, true, Keys::unassignedTitle, Keys::unassignedBody},
+        {"keys serve, no typing", Availability::available, false, Copy::typingTitle, Copy::typingBody},
+        {"refused, no typing", Availability::declined, false, Copy::typingTitle,
+         Copy::typingBody + QStringLiteral(" ") + Keys::declinedBody},
+    };
+    for (const auto &row : rows) {
+        PermissionFacts read = facts(Status::granted, Status::granted, Status::granted);
+        read.typingAvailable = row.typing;
+        read.globalKeys = {GlobalKeysState::Source::portal, row.availability, QStringLiteral("ubuntu:GNOME")};
+        const auto callout = PermissionsScreenRules::callout(read);
+        EXPECT_EQ(callout ? std::optional(callout->title) : std::nullopt, row.title) << row.name;
+        EXPECT_EQ(callout ? std::optional(callout->body) : std::nullopt, row.body) << row.name;
+    }
+}
+
+TEST(PermissionsScreenRules, TheServiceCarriesTheKeySourcesAnswer)
+{
+    InMemoryPermissionProbes probes;
+    probes.postEvents = true;
+    PermissionsService service(probes);
+    // Refused by the desktop, whatever an X11 display would have allowed.
+    service.setGlobalKeys({GlobalKeysState::Source::portal, GlobalKeysState::Availability::declined, {}});
+    EXPECT_EQ(PermissionsScreenRules::callout(PermissionFacts::of(service)),
+              (PermissionsScreenRules::Callout{GlobalKeysCopy::declinedTitle, GlobalKeysCopy::declinedBody}));
+    service.setGlobalKeys({GlobalKeysState::Source::portal, GlobalKeysState::Availability::available, {}});
+    EXPECT_EQ(PermissionsScreenRules::callout(PermissionFacts::of(service)), std::nullopt);
 }
 
 class PermissionsScreenTest : public ::testing::Test
@@ -340,6 +385,32 @@ TEST_F(PermissionsScreenTest, ARelaunchIsOfferedOnlyWhereTheProbesSayItHelps)
     primary->click();
     EXPECT_EQ(relaunches, 1);
     EXPECT_EQ(advances, 0);
+}
+
+// The hot-key callout changes with the key source's answer while the step shows, and the step still
+// lets the user through: global keys are no permission to wait for.
+TEST_F(PermissionsScreenTest, TheCalloutFollowsTheKeySourceWhileShown)
+{
+    probes.microphone = Mic::authorized;
+    probes.accessibilityEnabled = true;
+    auto screen = make();
+    screen->show();
+    settle();
+    auto *callout = screen->findChild<QWidget *>(QStringLiteral("permissionsCallout"));
+    ASSERT_NE(callout, nullptr);
+    EXPECT_FALSE(callout->isVisible()); // still asking the desktop
+    const auto text
+        = [callout](const char *name) { return callout->findChild<QLabel *>(QString::fromLatin1(name))->text(); };
+
+    service->setGlobalKeys({GlobalKeysState::Source::portal, GlobalKeysState::Availability::unassigned, {}});
+    EXPECT_TRUE(callout->isVisible());
+    EXPECT_EQ(text("calloutTitle"), GlobalKeysCopy::unassignedTitle);
+    EXPECT_EQ(text("calloutBody"), GlobalKeysCopy::unassignedBody);
+    EXPECT_TRUE(screen->findChild<QPushButton *>(QStringLiteral("primary"))->isEnabled());
+
+    service->setGlobalKeys({GlobalKeysState::Source::portal, GlobalKeysState::Availability::available, {}});
+    EXPECT_FALSE(callout->isVisible());
+    screen->hide();
 }
 
 TEST_F(PermissionsScreenTest, NotificationsAllowAsksTheServiceAgain)

@@ -131,7 +131,8 @@ TEST(DiagnosticsRules, TheReportLinesUpItsValues)
                              .neuralEngineUpgrade = DetectionUpgrade::failed,
                              .neuralEngineFailureReason = QStringLiteral("compile"),
                              .detail = QStringLiteral("On CPU.")};
-    EXPECT_EQ(DiagnosticsRules::report(model, detector),
+    const GlobalKeysState keys{GlobalKeysState::Source::x11, GlobalKeysState::Availability::available, {}};
+    EXPECT_EQ(DiagnosticsRules::report(model, detector, keys),
               QStringLiteral("Quillstead — on-device speech diagnostics\n"
                              "Active path:   GPU\n"
                              "Fast path:     GPU — Ready\n"
@@ -142,7 +143,9 @@ TEST(DiagnosticsRules, TheReportLinesUpItsValues)
                              "Quillstead — on-device speech-detection (VAD) diagnostics\n"
                              "Bridge (cpuOnly): Ready\n"
                              "Accelerator:      Failed — compile\n"
-                             "Status:           Running on CPU — On CPU."));
+                             "Status:           Running on CPU — On CPU.\n"
+                             "\n"
+                             "Global keys: X11 — Available"));
     EXPECT_TRUE(SpeechStatus::transcriptionReport({}).contains(QStringLiteral("Active path:   none yet")));
 }
 
@@ -184,6 +187,71 @@ TEST(DiagnosticsView, ShowsTheLoadingStatesUntilTheSourceChangesAndCopiesTheRepo
 
     view.findChild<QPushButton *>(QStringLiteral("copyDiagnostics"))->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), DiagnosticsRules::report(source.model, source.detector));
+}
+
+TEST(DiagnosticsView, AGlobalKeysLineNamesTheSourceThatRunsAndWhetherItsKeysServe)
+{
+    using Availability = GlobalKeysState::Availability;
+    using Source = GlobalKeysState::Source;
+    FixedSpeechStatus source;
+    DiagnosticsView view(source);
+    const auto row = [&view] { return view.findChild<QWidget *>(QStringLiteral("globalKeysStatusRow")); };
+    const auto labelText = [&row](const char *name) {
+        const auto *label = row()->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? std::optional(label->text()) : std::nullopt;
+    };
+    const struct
+    {
+        const char *name;
+        GlobalKeysState keys;
+        const char *title;
+        std::optional<QString> detail;
+        Mark mark;
+    } rows[] = {
+        {"before any answer",
+         {},
+         "No key source — Still asking the desktop",
+         {},
+         {QStringLiteral("circle.dashed"), Tint::muted}},
+        {"X11 grabs",
+         {Source::x11, Availability::available, {}},
+         "X11 — Available",
+         {},
+         {QStringLiteral("keyboard"), Tint::green}},
+        {"portal asking",
+         {Source::portal, Availability::unknown, {}},
+         "Desktop portal — Still asking the desktop",
+         {},
+         {QStringLiteral("circle.dashed"), Tint::muted}},
+        {"portal refused",
+         {Source::portal, Availability::declined, QStringLiteral("KDE")},
+         "Desktop portal — Refused",
+         GlobalKeysCopy::declinedBody,
+         {QStringLiteral("exclamationmark.triangle"), Tint::orange}},
+        {"portal without a key",
+         {Source::portal, Availability::unassigned, QStringLiteral("KDE")},
+         "Desktop portal — Taken by the desktop without a key",
+         GlobalKeysCopy::unassignedBody,
+         {QStringLiteral("exclamationmark.triangle"), Tint::orange}},
+        {"nothing offered on GNOME",
+         {Source::portal, Availability::none, QStringLiteral("GNOME")},
+         "Desktop portal — Not offered by this desktop",
+         GlobalKeysCopy::noneBody + QStringLiteral(" ") + GlobalKeysCopy::gnomeLater,
+         {QStringLiteral("exclamationmark.triangle"), Tint::orange}},
+    };
+    for (const auto &expected : rows) {
+        view.setGlobalKeys(expected.keys);
+        ASSERT_NE(row(), nullptr) << expected.name;
+        EXPECT_EQ(labelText("statusTitle"), QString::fromUtf8(expected.title)) << expected.name;
+        EXPECT_EQ(labelText("statusDetail"), expected.detail) << expected.name;
+        EXPECT_EQ(row()->findChild<GlyphIcon *>(QStringLiteral("statusSymbol"))->symbol(), expected.mark.symbol)
+            << expected.name;
+        EXPECT_EQ(DiagnosticsRules::globalKeysMark(expected.keys.availability), expected.mark) << expected.name;
+        view.findChild<QPushButton *>(QStringLiteral("copyDiagnostics"))->click();
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("\n\nGlobal keys: ")
+                                                                  + QString::fromUtf8(expected.title)))
+            << expected.name;
+    }
 }
 
 } // namespace

@@ -189,21 +189,37 @@ TEST(PermissionsService, AvailabilityFollowsTheProbesAndSignalsOnlyChanges)
     EXPECT_TRUE(service.microphoneAvailable());
     EXPECT_TRUE(service.accessibilityAvailable());
     EXPECT_TRUE(service.typingAvailable());
-    EXPECT_TRUE(service.globalHotkeysAvailable());
 
     QSignalSpy changes(&service, &PermissionsService::availabilityChanged);
     service.refresh();
     EXPECT_EQ(changes.count(), 0);
     probes.audioInput = false;
     probes.accessibilityBus = false;
-    probes.globalKeys = false;
     probes.postEvents = false;
     service.refresh();
     EXPECT_EQ(changes.count(), 1);
     EXPECT_FALSE(service.microphoneAvailable());
     EXPECT_FALSE(service.accessibilityAvailable());
     EXPECT_FALSE(service.typingAvailable());
-    EXPECT_FALSE(service.globalHotkeysAvailable());
+}
+
+TEST(PermissionsService, TheGlobalKeysAreTheKeySourcesAnswerAndSignalOnlyChanges)
+{
+    using Availability = GlobalKeysState::Availability;
+    InMemoryPermissionProbes probes;
+    PermissionsService service(probes);
+    EXPECT_EQ(service.globalKeys(), GlobalKeysState{}); // nothing answered yet: still asking
+
+    QSignalSpy changes(&service, &PermissionsService::availabilityChanged);
+    const GlobalKeysState refused{GlobalKeysState::Source::portal, Availability::declined, QStringLiteral("KDE")};
+    service.setGlobalKeys(refused);
+    service.setGlobalKeys(refused);
+    service.refresh(); // the probes have no say in it
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(service.globalKeys(), refused);
+    service.setGlobalKeys({GlobalKeysState::Source::portal, Availability::available, QStringLiteral("KDE")});
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(service.globalKeys().availability, Availability::available);
 }
 
 TEST(PermissionsService, TheAccessibilitySwitchIsFlippedAndReadBack)

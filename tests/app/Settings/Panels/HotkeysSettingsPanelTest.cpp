@@ -1,6 +1,7 @@
 #include "app/Settings/Panels/HotkeysSettingsPanel.h"
 
 #include "app/Onboarding/HotkeyCapture.h"
+#include "app/Services/Account/PermissionsService.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "app/Services/Voice/HotkeyDebouncer.h"
@@ -29,9 +30,10 @@ struct Fixture
     HudDebounceSettings debounce{temp.store()};
     int dismissed = 0;
 
-    std::unique_ptr<HotkeysSettingsPanel> make(UserSettingsStore *store)
+    std::unique_ptr<HotkeysSettingsPanel> make(UserSettingsStore *store,
+                                               const PermissionsService *permissions = nullptr)
     {
-        return std::make_unique<HotkeysSettingsPanel>(HotkeysPanelServices{binding, debounce, store},
+        return std::make_unique<HotkeysSettingsPanel>(HotkeysPanelServices{binding, debounce, store, permissions},
                                                       [this] { ++dismissed; });
     }
 };
@@ -91,4 +93,51 @@ TEST(HotkeysSettingsPanel, DebounceSwitchAndDoneAct)
     done->click();
     settle();
     EXPECT_EQ(f.dismissed, 1);
+}
+
+TEST(HotkeysSettingsPanel, ANoticeAboveTheKeysReadsAsTheKeySourcesState)
+{
+    using Availability = GlobalKeysState::Availability;
+    namespace Keys = GlobalKeysCopy;
+    Fixture f;
+    InMemoryPermissionProbes probes;
+    PermissionsService permissions(probes);
+    auto panel = f.make(nullptr, &permissions);
+    panel->resize(640, 900);
+    panel->show();
+    QWidget *notice = panel->globalKeysNotice();
+    ASSERT_NE(notice, nullptr);
+    const auto text
+        = [notice](const char *name) { return notice->findChild<QLabel *>(QString::fromLatin1(name))->text(); };
+    EXPECT_TRUE(notice->isHidden()); // still asking the desktop
+
+    const struct
+    {
+        const char *name;
+        Availability availability;
+        std::optional<QString> title;
+        std::optional<QString> body;
+    } rows[] = {
+        {"not offered on GNOME", Availability::none, Keys::noneTitle,
+         Keys::noneBody + QStringLiteral(" ") + Keys::gnomeLater},
+        {"refused", Availability::declined, Keys::declinedTitle, Keys::declinedBody},
+        {"taken without a key", Availability::unassigned, Keys::unassignedTitle, Keys::unassignedBody},
+        {"serving", Availability::available, {}, {}},
+        {"asked again", Availability::unknown, {}, {}},
+    };
+    for (const auto &row : rows) {
+        permissions.setGlobalKeys({GlobalKeysState::Source::portal, row.availability, QStringLiteral("GNOME")});
+        EXPECT_EQ(notice->isVisible(), row.title.has_value()) << row.name;
+        if (row.title) {
+            EXPECT_EQ(text("globalKeysNoticeTitle"), *row.title) << row.name;
+            EXPECT_EQ(text("globalKeysNoticeBody"), *row.body) << row.name;
+        }
+        for (Section section : {Section::delegate, Section::dictation}) {
+            // "Everywhere" only where the desktop passes the keys on; the keys can be changed whatever it says.
+            EXPECT_EQ(panel->savedCaption(section)->text(),
+                      row.title ? HotkeysPanelCopy::savedHereCaption : HotkeysPanelCopy::savedCaption)
+                << row.name;
+            EXPECT_TRUE(panel->capture(section)->isEnabled()) << row.name;
+        }
+    }
 }

@@ -1,0 +1,108 @@
+#include "app/Services/Account/GlobalKeysState.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace quillstead {
+
+namespace GlobalKeysCopy {
+
+const QString noneTitle = QStringLiteral("The hot keys can't reach Ondi on this desktop");
+const QString noneBody = QStringLiteral(
+    "This desktop doesn't let applications use global keys, so holding the key in another window won't reach Ondi.");
+const QString gnomeLater = QStringLiteral("GNOME 48 and later offer them.");
+const QString declinedTitle = QStringLiteral("Global keys were refused");
+const QString declinedBody = QStringLiteral(
+    "Global keys were refused for Ondi, so holding the key in another window won't reach it. Allow them for Ondi "
+    "in your desktop's settings.");
+const QString unassignedTitle = QStringLiteral("The hot keys have no key yet");
+const QString unassignedBody = QStringLiteral(
+    "Your desktop took Ondi's hot keys without giving them a key. Assign one in your desktop's Shortcuts settings.");
+
+} // namespace GlobalKeysCopy
+
+GlobalKeysState::Source GlobalKeysState::sourceOf(const GlobalKeySource &keys)
+{
+    // By class name: this layer includes no source's header, only the seam.
+    if (keys.inherits("quillstead::X11GlobalKeySource"))
+        return Source::x11;
+    if (keys.inherits("quillstead::PortalGlobalKeySource"))
+        return Source::portal;
+    return Source::none;
+}
+
+namespace GlobalKeysRules {
+
+namespace Copy = GlobalKeysCopy;
+using Availability = GlobalKeysState::Availability;
+
+std::optional<Notice> notice(const GlobalKeysState &state)
+{
+    switch (state.availability) {
+    case Availability::unknown:
+    case Availability::available:
+        return std::nullopt;
+    case Availability::none:
+        return Notice{Copy::noneTitle,
+                      namesGnome(state.desktop) ? Copy::noneBody + QLatin1Char(' ') + Copy::gnomeLater
+                                                : Copy::noneBody};
+    case Availability::declined:
+        return Notice{Copy::declinedTitle, Copy::declinedBody};
+    case Availability::unassigned:
+        return Notice{Copy::unassignedTitle, Copy::unassignedBody};
+    }
+    return std::nullopt;
+}
+
+bool namesGnome(const QString &desktop)
+{
+    const QStringList names = desktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return std::any_of(names.begin(), names.end(), [](const QString &name) {
+        return name.trimmed().compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0;
+    });
+}
+
+QString sourceName(GlobalKeysState::Source source)
+{
+    switch (source) {
+    case GlobalKeysState::Source::x11:
+        return QStringLiteral("X11");
+    case GlobalKeysState::Source::portal:
+        return QStringLiteral("Desktop portal");
+    case GlobalKeysState::Source::none:
+        break;
+    }
+    return QStringLiteral("No key source");
+}
+
+QString availabilityText(Availability availability)
+{
+    switch (availability) {
+    case Availability::unknown:
+        return QStringLiteral("Still asking the desktop");
+    case Availability::available:
+        return QStringLiteral("Available");
+    case Availability::unassigned:
+        return QStringLiteral("Taken by the desktop without a key");
+    case Availability::declined:
+        return QStringLiteral("Refused");
+    case Availability::none:
+        break;
+    }
+    return QStringLiteral("Not offered by this desktop");
+}
+
+QString statusLine(const GlobalKeysState &state)
+{
+    return sourceName(state.source) + QStringLiteral(" — ") + availabilityText(state.availability);
+}
+
+QString reportLine(const GlobalKeysState &state)
+{
+    return QStringLiteral("Global keys: ") + statusLine(state);
+}
+
+} // namespace GlobalKeysRules
+
+} // namespace quillstead

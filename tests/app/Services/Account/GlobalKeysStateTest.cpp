@@ -1,0 +1,91 @@
+#include "app/Services/Account/GlobalKeysState.h"
+
+#include "platform/Input/X11GlobalKeySource.h"
+
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+using Availability = GlobalKeysState::Availability;
+using Source = GlobalKeysState::Source;
+namespace Copy = GlobalKeysCopy;
+
+TEST(GlobalKeysRules, EachAvailabilityOnEachDesktopReadsAsItself)
+{
+    const QString noneOnGnome = Copy::noneBody + QStringLiteral(" ") + Copy::gnomeLater;
+    const struct
+    {
+        const char *name;
+        Availability availability;
+        const char *desktop;
+        std::optional<QString> title;
+        std::optional<QString> body;
+    } rows[] = {
+        {"serving", Availability::available, "KDE", {}, {}},
+        {"still asking", Availability::unknown, "GNOME", {}, {}},
+        {"no keys on a wlroots desktop", Availability::none, "sway", Copy::noneTitle, Copy::noneBody},
+        {"no keys, no desktop named", Availability::none, "", Copy::noneTitle, Copy::noneBody},
+        {"no keys on GNOME", Availability::none, "GNOME", Copy::noneTitle, noneOnGnome},
+        {"no keys on Ubuntu's GNOME", Availability::none, "ubuntu:GNOME", Copy::noneTitle, noneOnGnome},
+        {"no keys on GNOME Classic", Availability::none, "GNOME-Classic:GNOME", Copy::noneTitle, noneOnGnome},
+        {"lower-case GNOME", Availability::none, "gnome", Copy::noneTitle, noneOnGnome},
+        {"a name that only contains GNOME", Availability::none, "GNOME-Flashback", Copy::noneTitle, Copy::noneBody},
+        {"refused on GNOME", Availability::declined, "GNOME", Copy::declinedTitle, Copy::declinedBody},
+        {"refused on KDE", Availability::declined, "KDE", Copy::declinedTitle, Copy::declinedBody},
+        {"taken without a key", Availability::unassigned, "KDE", Copy::unassignedTitle, Copy::unassignedBody},
+    };
+    for (const auto &row : rows) {
+        const auto notice
+            = GlobalKeysRules::notice({Source::portal, row.availability, QString::fromLatin1(row.desktop)});
+        EXPECT_EQ(notice ? std::optional(notice->title) : std::nullopt, row.title) << row.name;
+        EXPECT_EQ(notice ? std::optional(notice->body) : std::nullopt, row.body) << row.name;
+    }
+}
+
+TEST(GlobalKeysRules, TheTextsSayWhereToGoInTheAppsVoice)
+{
+    EXPECT_TRUE(Copy::noneBody.contains(QLatin1String("doesn't let applications use global keys")));
+    EXPECT_TRUE(Copy::noneBody.contains(QLatin1String("Ondi")));
+    EXPECT_TRUE(Copy::declinedBody.contains(QLatin1String("desktop's settings")));
+    EXPECT_TRUE(Copy::unassignedBody.contains(QLatin1String("Shortcuts settings")));
+    // No raw enumeration names and no other system's places in what a person reads.
+    const QString raw[] = {QStringLiteral("unassigned"), QStringLiteral("declined"), QStringLiteral("unknown"),
+                           QStringLiteral("System Settings"), QStringLiteral("portal")};
+    for (const QString &text : {Copy::noneTitle, Copy::noneBody, Copy::gnomeLater, Copy::declinedTitle,
+                                Copy::declinedBody, Copy::unassignedTitle, Copy::unassignedBody}) {
+        for (const QString &word : raw)
+            EXPECT_FALSE(text.contains(word, Qt::CaseInsensitive)) << text.toStdString();
+    }
+}
+
+TEST(GlobalKeysRules, TheReportLineNamesTheSourceAndItsState)
+{
+    const struct
+    {
+        Source source;
+        Availability availability;
+        const char *line;
+    } rows[] = {
+        {Source::x11, Availability::available, "Global keys: X11 — Available"},
+        {Source::x11, Availability::none, "Global keys: X11 — Not offered by this desktop"},
+        {Source::portal, Availability::unknown, "Global keys: Desktop portal — Still asking the desktop"},
+        {Source::portal, Availability::unassigned, "Global keys: Desktop portal — Taken by the desktop without a key"},
+        {Source::portal, Availability::declined, "Global keys: Desktop portal — Refused"},
+        {Source::none, Availability::none, "Global keys: No key source — Not offered by this desktop"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(GlobalKeysRules::reportLine({row.source, row.availability, {}}), QString::fromUtf8(row.line))
+            << row.line;
+}
+
+TEST(GlobalKeysState, TheSourceIsNamedAfterTheOneThatRuns)
+{
+    NullGlobalKeySource null;
+    EXPECT_EQ(GlobalKeysState::sourceOf(null), Source::none);
+    X11GlobalKeySource x11; // opens no display until installed
+    EXPECT_EQ(GlobalKeysState::sourceOf(x11), Source::x11);
+}
+
+} // namespace
+} // namespace quillstead
