@@ -316,7 +316,7 @@ int runQuillstead(int argc, char **argv)
     const auto feedGlobalKeys
         = [&coordinator, &globalKeys, &hotkeySettings, desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP")] {
               PermissionsService &permissions = coordinator.permissions();
-              permissions.setGlobalKeys({GlobalKeysState::sourceOf(*globalKeys), globalKeys->availability(), desktop});
+              permissions.setGlobalKeys({globalKeys->kind(), globalKeys->availability(), desktop});
               hotkeySettings.permissions = &permissions;
           };
     QObject::connect(globalKeys.get(), &GlobalKeySource::availabilityChanged, &coordinator, feedGlobalKeys);

@@ -89,6 +89,8 @@ public:
     // Whether a modifier key alone (Right Alt) is taken by registerHotKey; otherwise it is followed
     // on the modifier feed only.
     virtual bool grabsModifierKeys() const { return false; }
+    // Which source this is: the X11 grabs, the desktop portal's shortcuts, or neither.
+    virtual Kind kind() const { return Kind::none; }
 
     Availability availability() const { return m_availability; }
     // While this application types into another one, the keys it sends may fire a hold key (a

@@ -32,6 +32,7 @@ public:
     void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) override;
     void setKeyMonitored(quint16, bool) override { }
     bool grabsModifierKeys() const override { return true; }
+    Kind kind() const override { return Kind::portal; }
 
     // The session token of a group: the application's own for the unnamed group, whose session
     // alone says whether the keys serve.

@@ -22,6 +22,7 @@ public:
     bool isOpen();
 
     bool install() override;
+    Kind kind() const override { return Kind::x11; }
     void registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) override;
     void unregisterHotKey(quint32 owner, quint32 id) override;
     void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) override;

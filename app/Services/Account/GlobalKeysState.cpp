@@ -22,16 +22,6 @@ const QString unassignedBody = QStringLiteral(
 
 } // namespace GlobalKeysCopy
 
-GlobalKeysState::Source GlobalKeysState::sourceOf(const GlobalKeySource &keys)
-{
-    // By class name: this layer includes no source's header, only the seam.
-    if (keys.inherits("quillstead::X11GlobalKeySource"))
-        return Source::x11;
-    if (keys.inherits("quillstead::PortalGlobalKeySource"))
-        return Source::portal;
-    return Source::none;
-}
-
 namespace GlobalKeysRules {
 
 namespace Copy = GlobalKeysCopy;

@@ -14,15 +14,13 @@ namespace quillstead {
 struct GlobalKeysState
 {
     using Availability = GlobalKeySource::Availability;
-    enum class Source { none, x11, portal };
+    using Source = GlobalKeySource::Kind;
 
     Source source = Source::none;
     Availability availability = Availability::unknown;
     // XDG_CURRENT_DESKTOP, for the wording only ("KDE", "ubuntu:GNOME").
     QString desktop;
 
-    // The source that runs: the X11 grabs, the desktop portal's shortcuts, or neither.
-    static Source sourceOf(const GlobalKeySource &keys);
     bool operator==(const GlobalKeysState &) const = default;
 };
 

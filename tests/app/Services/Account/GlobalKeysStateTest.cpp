@@ -1,5 +1,6 @@
 #include "app/Services/Account/GlobalKeysState.h"
 
+#include "platform/Input/PortalGlobalKeySource.h"
 #include "platform/Input/X11GlobalKeySource.h"
 
 #include <gtest/gtest.h>
@@ -82,9 +83,11 @@ TEST(GlobalKeysRules, TheReportLineNamesTheSourceAndItsState)
 TEST(GlobalKeysState, TheSourceIsNamedAfterTheOneThatRuns)
 {
     NullGlobalKeySource null;
-    EXPECT_EQ(GlobalKeysState::sourceOf(null), Source::none);
+    EXPECT_EQ(null.kind(), Source::none);
     X11GlobalKeySource x11; // opens no display until installed
-    EXPECT_EQ(GlobalKeysState::sourceOf(x11), Source::x11);
+    EXPECT_EQ(x11.kind(), Source::x11);
+    PortalGlobalKeySource portal; // asks the bus nothing until a key is registered
+    EXPECT_EQ(portal.kind(), Source::portal);
 }
 
 } // namespace
