@@ -61,7 +61,7 @@ public:
         QString group;
         bool operator==(const HotKeyDescription &) const = default;
     };
-    // Where the source picks from, by Qt's platform name and whether WAYLAND_DISPLAY is set.
+    // Which source create() makes (kindFor: by Qt's platform name and whether WAYLAND_DISPLAY is set).
     enum class Kind { x11, portal, none };
 
     using QObject::QObject;

@@ -129,13 +129,22 @@ TEST_F(PortalGlobalKeySourceOnPrivateBus, OneSessionCarriesTheHoldKeysAndEachHol
         // A hold begun before the typing still ends.
         {"Activated", "talk:ALT+F5", false},
         {"Deactivated", "talk:ALT+F5", true},
+        // A release the desktop never sent: the next press is the same hold, whose release ends it.
+        {"Activated", "talk:F5", false},
+        {"Activated", "talk:F5", false},
+        {"Deactivated", "talk:F5", false},
+        // An early release (Tab during the hold) ends it; the key's own release then is nothing.
+        {"Activated", "dictate:Alt_R", false},
+        {"Deactivated", "dictate:Alt_R", false},
+        {"Deactivated", "dictate:Alt_R", false},
     };
     for (const Step &step : steps) {
         desk.keys.setSelfTyping(step.selfTyping);
         desk.portal.send(step.member, desk.portal.sessionOf(holdToken), step.shortcut);
         quiet();
     }
-    EXPECT_EQ(desk.events, QStringList({"down 1/1", "up 1/1", "down 1/2", "up 1/2"}));
+    EXPECT_EQ(desk.events,
+              QStringList({"down 1/1", "up 1/1", "down 1/2", "up 1/2", "down 1/1", "up 1/1", "down 1/3", "up 1/3"}));
 }
 
 TEST_F(PortalGlobalKeySourceOnPrivateBus, EscapeComesAndGoesInASessionOfItsOwnWhileAHoldGoesOn)
