@@ -76,7 +76,8 @@ QCoro::Task<bool> PortalSyntheticKeys::send(std::vector<Key> keys)
     const bool ready = co_await session();
     if (!ready)
         co_return false;
-    if (m_selfTyping)
+    // Counted: a call that overlaps another must not end the other's self-typing early.
+    if (m_sending++ == 0 && m_selfTyping)
         m_selfTyping(true);
     bool sent = true;
     for (const Key &key : keys) {
@@ -86,7 +87,7 @@ QCoro::Task<bool> PortalSyntheticKeys::send(std::vector<Key> keys)
         }
     }
     co_await m_clock.sleep(selfTypingSettle);
-    if (m_selfTyping)
+    if (--m_sending == 0 && m_selfTyping)
         m_selfTyping(false);
     co_return sent;
 }

@@ -65,6 +65,7 @@ private:
     Clock &m_clock;
     std::function<void(bool)> m_selfTyping;
     bool m_newSession = true; // no key sent since the session became ready
+    int m_sending = 0;        // calls between their first key and the end of their settle
 };
 
 } // namespace quillstead

@@ -103,6 +103,24 @@ TEST_F(PortalSyntheticKeysOnPrivateBus, TypesKeysymsInOrderOnceTheNewSessionHasS
     EXPECT_EQ(hooks, QStringList({"on", "off", "on", "off"}));
 }
 
+TEST_F(PortalSyntheticKeysOnPrivateBus, CallsThatOverlapHoldTheHookUntilTheLastHasSettled)
+{
+    std::optional<bool> typed, pasted;
+    QCoro::Task<void> typing = keep(keys().type(QStringLiteral("ab")), typed);
+    QCoro::Task<void> pasting = keep(keys().paste(PasteChord::controlV), pasted);
+    for (int turn = 0; turn < 100 && !(typed && pasted); ++turn) {
+        test::processEventsUntil([&] { return (typed && pasted) || clock.pendingSleeps() > 0; });
+        if (const auto wake = clock.nextWake(24h)) {
+            if (*wake == PortalSyntheticKeys::selfTypingSettle)
+                EXPECT_TRUE(test::processEventsUntil([&] { return portal().keys.size() == 8; }));
+            clock.advance(*wake);
+        }
+    }
+    EXPECT_EQ(typed, true);
+    EXPECT_EQ(pasted, true);
+    EXPECT_EQ(hooks, QStringList({"on", "off"}));
+}
+
 TEST_F(PortalSyntheticKeysOnPrivateBus, TextWithACharacterTheLayoutLacksIsRefusedBeforeAnyKey)
 {
     const QString text = QStringLiteral("Café");
