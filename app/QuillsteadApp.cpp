@@ -240,7 +240,9 @@ int runQuillstead(int argc, char **argv)
         const std::optional<FrontApplication> app = front->current();
         return app ? app->pid : std::nullopt;
     });
-    const std::unique_ptr<SyntheticKeys> syntheticKeys = SyntheticKeys::create();
+    // Keys typed through the portal may fire the hold keys (AltGr is Right Alt): not while we type.
+    const std::unique_ptr<SyntheticKeys> syntheticKeys
+        = SyntheticKeys::create([&globalKeys](bool typing) { globalKeys->setSelfTyping(typing); });
     const std::unique_ptr<Pasteboard> pasteboard = Pasteboard::create();
     // Our own fields (the dictation practice's note) are asked of the application, not over accessibility.
     FocusedWidgetInput ownFields;

@@ -25,6 +25,8 @@ PACKAGES=(
   libsecret-1-0
   # desktop services
   libx11-dev libxcb1-dev x11proto-dev libxtst-dev libatspi2.0-dev libtesseract-dev libopus-dev
+  # the keyboard layout's characters, for keys typed through the remote desktop portal on Wayland
+  libxkbcommon-dev
   # the English data of the text recognition that reads a window with little accessible text
   tesseract-ocr-eng
   dbus dbus-x11 at-spi2-core

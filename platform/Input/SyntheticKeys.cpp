@@ -1,5 +1,8 @@
 #include "platform/Input/SyntheticKeys.h"
 
+#include "core/Services/Async/Clock.h"
+#include "platform/Input/PortalSyntheticKeys.h"
+#include "platform/Input/WaylandPasteboard.h"
 #include "platform/Input/X11SyntheticKeys.h"
 
 #include <QClipboard>
@@ -35,8 +38,24 @@ QCoro::Task<std::optional<QString>> NullSyntheticKeys::primarySelection()
     co_return std::nullopt;
 }
 
-std::unique_ptr<SyntheticKeys> SyntheticKeys::create()
+namespace {
+
+// Qt draws through Wayland, or would but for a platform chosen by hand that is not X11's.
+bool onWayland()
 {
+    const QString platform = QGuiApplication::platformName();
+    return platform.startsWith(QLatin1String("wayland"))
+        || (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && platform != QLatin1String("xcb"));
+}
+
+} // namespace
+
+std::unique_ptr<SyntheticKeys> SyntheticKeys::create(std::function<void(bool)> selfTyping)
+{
+    // The session is asked for when dictation first types; X11 keys under XWayland reach only X11 windows.
+    if (onWayland())
+        return std::make_unique<PortalSyntheticKeys>(QDBusConnection::sessionBus(), KeyboardLayoutRules::desktopNames(),
+                                                     Clock::shared(), std::move(selfTyping));
 #ifdef QUILLSTEAD_HAVE_X11
     // Its connection opens at the first key it posts; one that does not open posts nothing, as here.
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -92,8 +111,16 @@ private:
 
 } // namespace
 
+QCoro::Task<bool> Pasteboard::placeForPaste(QString text)
+{
+    setText(text);
+    co_return true;
+}
+
 std::unique_ptr<Pasteboard> Pasteboard::create()
 {
+    if (onWayland())
+        return std::make_unique<WaylandPasteboard>();
     return std::make_unique<ApplicationPasteboard>();
 }
 

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,8 @@ public:
 
     // Whether keys can be posted at all (an X display with XTest).
     virtual bool canPost() const = 0;
+    // Whether type() can post every character of the text; text it cannot is pasted instead.
+    virtual bool canType(const QString &) const { return true; }
     // Types the text character by character; false at the first key that cannot be posted.
     virtual QCoro::Task<bool> type(QString text) = 0;
     virtual QCoro::Task<bool> paste(PasteChord chord) = 0;
@@ -31,8 +34,9 @@ public:
     // The PRIMARY selection's text; nothing when no one owns it or the owner does not answer.
     virtual QCoro::Task<std::optional<QString>> primarySelection() = 0;
 
-    // XTest where a display offers it, otherwise keys that are never posted.
-    static std::unique_ptr<SyntheticKeys> create();
+    // The desktop portal's remote keyboard on a Wayland session, XTest where a display offers it,
+    // otherwise keys that are never posted. `selfTyping` is told while keys are being sent.
+    static std::unique_ptr<SyntheticKeys> create(std::function<void(bool)> selfTyping = {});
 };
 
 class NullSyntheticKeys final : public SyntheticKeys
@@ -46,12 +50,18 @@ public:
     QCoro::Task<std::optional<QString>> primarySelection() override;
 };
 
-// The clipboard the user pastes from. The previous contents are neither saved nor restored.
+// The clipboard the user pastes from.
 class Pasteboard
 {
 public:
     virtual ~Pasteboard() = default;
     virtual void setText(const QString &text) = 0;
+    // Sets the text for a paste chord; true once other programs get it when they paste, false when
+    // it could not be set.
+    virtual QCoro::Task<bool> placeForPaste(QString text);
+    // After a paste that arrived: where the pasteboard keeps them, the user's previous contents go
+    // back. Here they are neither saved nor restored.
+    virtual void restoreAfterPaste() { }
     virtual QString text() const = 0;
     // The X11 PRIMARY selection, which Shift+Insert pastes in XTerm.
     virtual void setPrimaryText(const QString &text) = 0;
@@ -59,7 +69,8 @@ public:
     // the owner for it. Only ever compared with an earlier reading.
     virtual int reads() const = 0;
 
-    // The application's QClipboard (GUI thread).
+    // The compositor's clipboard through wl-copy and wl-paste on a Wayland session (QClipboard
+    // cannot set it from an unfocused window there), else the application's QClipboard (GUI thread).
     static std::unique_ptr<Pasteboard> create();
 };
 

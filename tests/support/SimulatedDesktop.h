@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace quillstead::test {
 
 class SimulatedDesktop final : public Accessibility, public SyntheticKeys, public Pasteboard
@@ -35,6 +37,9 @@ public:
     bool selectable = true; // select() works
     bool stillFocused = true;
     bool setsPrimary = true; // the field sets PRIMARY to what it selects
+    // Characters the keyboard layout lacks: typed keys for them are dropped without a word, as a
+    // compositor drops keysyms its keymap lacks.
+    QString lacking;
     std::optional<WindowWalk> walk;
 
     // What happened.
@@ -47,6 +52,7 @@ public:
     int shiftLefts = 0;
     int rights = 0;
     int focusQueries = 0;
+    int restores = 0;                // restoreAfterPaste() calls
     std::optional<qint64> walkedPid; // what the last walk was asked for
     AccessibleRef walkSkipped;
 
@@ -106,13 +112,19 @@ public:
 
     // SyntheticKeys
     bool canPost() const override { return keysAvailable; }
+    bool canType(const QString &text) const override
+    {
+        return std::none_of(text.begin(), text.end(), [this](QChar c) { return lacking.contains(c); });
+    }
     QCoro::Task<bool> type(QString text) override
     {
         if (!keysPost)
             co_return false;
         typed.append(text);
+        QString arrived = text;
+        arrived.removeIf([this](QChar c) { return lacking.contains(c); });
         if (fieldTakesTyping)
-            put(text);
+            put(arrived);
         co_return true;
     }
     QCoro::Task<bool> paste(PasteChord chord) override
@@ -161,6 +173,7 @@ public:
     QString text() const override { return clipboard; }
     void setPrimaryText(const QString &text) override { primary = text; }
     int reads() const override { return clipboardReads; }
+    void restoreAfterPaste() override { ++restores; }
 
 private:
     void put(const QString &text)

@@ -92,7 +92,9 @@ QCoro::Task<std::optional<int>> TextInserter::paste(QString text)
     const std::optional<FrontApplication> front = m_front.current();
     const PasteChord chord = InsertionTargetPolicy::pasteChord(front ? front->appClass : QString());
     // The clipboard holds the text whichever chord pastes it: the user may still paste by hand.
-    m_pasteboard.setText(text);
+    const bool placed = co_await m_pasteboard.placeForPaste(text);
+    if (!placed)
+        co_return std::nullopt;
     if (InsertionTargetPolicy::pastesPrimary(chord))
         m_pasteboard.setPrimaryText(text);
     // Counted after the text is set: a clipboard manager reads it as soon as it changes hands.
@@ -115,6 +117,7 @@ QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
     const std::optional<FrontApplication> front = m_front.current();
     const bool pasteTarget = hasPasteTarget();
 
+    const AccessibleRef element = focused.element;
     TextInsertOutcome plan = TextInsertOutcome::typed;
     if (focused.isPassword)
         plan = TextInsertOutcome::refusedSecure;
@@ -122,12 +125,15 @@ QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
         plan = TextInsertOutcome::copiedAXLost;
     else if (focused.probe != FocusProbe::typeable)
         plan = pasteTarget ? TextInsertOutcome::pasted : TextInsertOutcome::copied;
+    else if (!m_keys.canType(text))
+        // Keys for characters the layout lacks would be dropped on the way. A window no watcher sees
+        // (a Wayland one) still has a field in focus: the paste is checked by its length.
+        plan = pasteTarget || (!front && element) ? TextInsertOutcome::pasted : TextInsertOutcome::copied;
     else
         plan = frontIsChromium() && pasteTarget ? TextInsertOutcome::pasted : TextInsertOutcome::typed;
     qCInfo(Log::app, "dictation insert: canPost=%d front=%s → %s", int(canPost),
            front && !front->appClass.isEmpty() ? qPrintable(front->appClass) : "?", qPrintable(rawValue(plan)));
 
-    const AccessibleRef element = focused.element;
     switch (plan) {
     case TextInsertOutcome::refusedSecure:
         co_return TextInsertOutcome::refusedSecure;
@@ -185,14 +191,18 @@ QCoro::Task<TextInsertOutcome> TextInserter::verifyPaste(AccessibleRef target, s
     co_await m_clock.sleep(verifyDelay);
     if (!before || !target) {
         // No length to compare: a program that pastes asks the clipboard's owner for the text.
-        if (m_pasteboard.reads() > readsBefore)
+        if (m_pasteboard.reads() > readsBefore) {
+            m_pasteboard.restoreAfterPaste();
             co_return TextInsertOutcome::pasted;
+        }
         qCInfo(Log::app, "dictation insert: pasted but no program read the clipboard; reporting copied");
         co_return TextInsertOutcome::copied;
     }
     const std::optional<qsizetype> after = co_await m_accessibility.characterCount(target);
-    if (after && *after > *before)
+    if (after && *after > *before) {
+        m_pasteboard.restoreAfterPaste();
         co_return TextInsertOutcome::pasted;
+    }
     qCInfo(Log::app, "dictation insert: pasted but target length %lld → %lld; reporting copied", qlonglong(*before),
            qlonglong(after.value_or(-1)));
     co_return TextInsertOutcome::copied;

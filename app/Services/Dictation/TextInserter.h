@@ -78,7 +78,7 @@ private:
     bool frontIsTerminal() const;
     bool frontIsChromium() const;
     // The text on the clipboard (and PRIMARY where the target pastes that), then the target's chord;
-    // the pasteboard's reads just before the chord, nothing when it could not be posted.
+    // the pasteboard's reads just before the chord, nothing when the text could not be set or the chord posted.
     QCoro::Task<std::optional<int>> paste(QString text);
     // By the target's length where it tells one, else by whether a program read the pasteboard.
     QCoro::Task<TextInsertOutcome> verifyPaste(AccessibleRef target, std::optional<qsizetype> before, int readsBefore);

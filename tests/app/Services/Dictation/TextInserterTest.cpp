@@ -80,6 +80,7 @@ TEST_F(TextInserterTest, Insertion)
         QString field;     // the field afterwards
         QString clipboard; // the pasteboard afterwards
         QList<PasteChord> pastes;
+        int restores = 0; // the user's clipboard put back after a paste that arrived
     };
     const QString words = QStringLiteral("Grüße 👋 done");
     const Row rows[] = {
@@ -110,7 +111,8 @@ TEST_F(TextInserterTest, Insertion)
          TextInsertOutcome::pasted,
          words,
          words,
-         {PasteChord::controlV}},
+         {PasteChord::controlV},
+         1},
         {"Chrome without a window types",
          [](auto &, auto &f) { f.set(std::nullopt); },
          TextInsertOutcome::typed,
@@ -125,7 +127,8 @@ TEST_F(TextInserterTest, Insertion)
          TextInsertOutcome::pasted,
          words,
          words,
-         {PasteChord::controlV}},
+         {PasteChord::controlV},
+         1},
         {"a paste into a window that neither grows a field nor reads the clipboard: copied",
          [](auto &d, auto &) {
              d.probe = FocusProbe::pasteIfPossible;
@@ -168,7 +171,8 @@ TEST_F(TextInserterTest, Insertion)
          TextInsertOutcome::pasted,
          words,
          words,
-         {PasteChord::controlV}},
+         {PasteChord::controlV},
+         1},
         {"nor does the paste: copied",
          [](auto &d, auto &) {
              d.fieldTakesTyping = false;
@@ -207,6 +211,42 @@ TEST_F(TextInserterTest, Insertion)
          words,
          words,
          {PasteChord::shiftInsert}},
+        // Keys for characters the layout lacks would be dropped on the way, the rest arriving.
+        {"a character the keyboard layout lacks: the whole text is pasted",
+         [](auto &d, auto &) { d.lacking = QStringLiteral("ü"); },
+         TextInsertOutcome::pasted,
+         words,
+         words,
+         {PasteChord::controlV},
+         1},
+        {"so into a field of a window no watcher sees (a Wayland one): checked by its length",
+         [](auto &d, auto &f) {
+             d.lacking = QStringLiteral("ü");
+             f.set(std::nullopt);
+         },
+         TextInsertOutcome::pasted,
+         words,
+         words,
+         {PasteChord::controlV},
+         1},
+        {"that paste not arriving: copied, the text left on the clipboard",
+         [](auto &d, auto &) {
+             d.lacking = QStringLiteral("ü");
+             d.fieldTakesPaste = false;
+         },
+         TextInsertOutcome::copied,
+         QString(),
+         words,
+         {PasteChord::controlV}},
+        {"our own window in front, its field out of reach: copied",
+         [](auto &d, auto &f) {
+             d.lacking = QStringLiteral("ü");
+             f.set(appOf("Quillstead", true));
+         },
+         TextInsertOutcome::copied,
+         QString(),
+         words,
+         {}},
         {"keys that cannot be posted: copied, no paste tried",
          [](auto &d, auto &) { d.keysPost = false; },
          TextInsertOutcome::copied,
@@ -224,6 +264,7 @@ TEST_F(TextInserterTest, Insertion)
         EXPECT_EQ(desktop.value, row.field);
         EXPECT_EQ(desktop.clipboard, row.clipboard.isEmpty() ? QStringLiteral("before") : row.clipboard);
         EXPECT_EQ(desktop.pastes, row.pastes);
+        EXPECT_EQ(desktop.restores, row.restores);
     }
 }
 

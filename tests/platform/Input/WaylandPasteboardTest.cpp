@@ -1,0 +1,145 @@
+#include "platform/Input/WaylandPasteboard.h"
+#include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace quillstead {
+namespace {
+
+// wl-copy and wl-paste as small scripts on a PATH of their own: the clipboard is a file beside them.
+class WaylandPasteboardWithFakePrograms : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_path = qgetenv("PATH");
+        qputenv("PATH", folder.path().toUtf8());
+    }
+    void TearDown() override { qputenv("PATH", m_path); }
+
+    void install(const char *name, const QString &script)
+    {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("#!/bin/sh\n" + script).toUtf8());
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // Programs that keep the clipboard (and PRIMARY) in files and note their arguments.
+    void installWorking()
+    {
+        const QString dir = folder.path();
+        install("wl-copy",
+                QStringLiteral("echo \"$@\" >> '%1/arguments'\n"
+                               "if [ \"$3\" = --primary ]; then /bin/cat > '%1/primary'; "
+                               "else /bin/cat > '%1/clipboard'; fi\n")
+                    .arg(dir));
+        install("wl-paste", QStringLiteral("[ -f '%1/clipboard' ] || exit 1\n/bin/cat '%1/clipboard'\n").arg(dir));
+    }
+    QString file(const char *name) const
+    {
+        QFile read(folder.filePath(QString::fromLatin1(name)));
+        return read.open(QIODevice::ReadOnly) ? QString::fromUtf8(read.readAll()) : QStringLiteral("<none>");
+    }
+    void setClipboard(const QString &text)
+    {
+        QFile write(folder.filePath(QStringLiteral("clipboard")));
+        ASSERT_TRUE(write.open(QIODevice::WriteOnly));
+        write.write(text.toUtf8());
+    }
+    bool clipboardBecomes(const QString &text)
+    {
+        return test::processEventsUntil([&] { return file("clipboard") == text; });
+    }
+
+    test::TempDir folder;
+
+private:
+    QByteArray m_path;
+};
+
+TEST_F(WaylandPasteboardWithFakePrograms, APasteGetsTheTextOnStandardInputAndTheUsersTextBackAfterwards)
+{
+    installWorking();
+    setClipboard(QStringLiteral("the user's"));
+    WaylandPasteboard pasteboard;
+    ASSERT_TRUE(pasteboard.canSet());
+    const QString words = QStringLiteral("Café -n \"$HOME\" 👋");
+    EXPECT_TRUE(test::waitForTask(pasteboard.placeForPaste(words)));
+    EXPECT_EQ(file("clipboard"), words); // set when placeForPaste answers
+    EXPECT_EQ(pasteboard.text(), words);
+    EXPECT_EQ(file("arguments"), QStringLiteral("--type text/plain;charset=utf-8\n"));
+    pasteboard.restoreAfterPaste();
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral("the user's")));
+}
+
+TEST_F(WaylandPasteboardWithFakePrograms, WhatIsRestored)
+{
+    struct Row
+    {
+        const char *what;
+        std::function<void(WaylandPasteboard &)> between; // after the first paste's text is placed
+        bool clipboardEmpty;
+        QString after; // the clipboard once restored
+    };
+    const Row rows[] = {
+        {"a second paste before the restore: still the user's text",
+         [](WaylandPasteboard &p) { test::waitForTask(p.placeForPaste(QStringLiteral("second"))); }, false,
+         QStringLiteral("the user's")},
+        {"text left for the user to paste by hand is not taken back",
+         [](WaylandPasteboard &p) { p.setText(QStringLiteral("copied")); }, false, QStringLiteral("copied")},
+        {"nothing was on the clipboard: the dictation stays", [](WaylandPasteboard &) {}, true,
+         QStringLiteral("first")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        installWorking();
+        QFile::remove(folder.filePath(QStringLiteral("clipboard")));
+        if (!row.clipboardEmpty)
+            setClipboard(QStringLiteral("the user's"));
+        WaylandPasteboard pasteboard;
+        EXPECT_TRUE(test::waitForTask(pasteboard.placeForPaste(QStringLiteral("first"))));
+        row.between(pasteboard);
+        pasteboard.restoreAfterPaste();
+        EXPECT_TRUE(clipboardBecomes(row.after)) << file("clipboard").toStdString();
+    }
+}
+
+TEST_F(WaylandPasteboardWithFakePrograms, PrimaryGoesThroughTheSameProgram)
+{
+    installWorking();
+    WaylandPasteboard pasteboard;
+    pasteboard.setPrimaryText(QStringLiteral("selected"));
+    EXPECT_TRUE(test::processEventsUntil([&] { return file("primary") == QStringLiteral("selected"); }));
+}
+
+TEST_F(WaylandPasteboardWithFakePrograms, WithoutAWorkingWlCopyNothingCanBeSet)
+{
+    struct Row
+    {
+        const char *what;
+        const char *copyScript; // nothing: no wl-copy at all
+        bool canSet;
+    };
+    const Row rows[] = {
+        {"no wl-copy on PATH", nullptr, false},
+        {"wl-copy fails (no compositor)", "/bin/cat > /dev/null\nexit 1\n", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(folder.filePath(QStringLiteral("wl-copy")));
+        if (row.copyScript)
+            install("wl-copy", QString::fromLatin1(row.copyScript));
+        WaylandPasteboard pasteboard;
+        EXPECT_EQ(pasteboard.canSet(), row.canSet);
+        EXPECT_FALSE(test::waitForTask(pasteboard.placeForPaste(QStringLiteral("words"))));
+        pasteboard.setText(QStringLiteral("words")); // logged, never a crash
+        pasteboard.restoreAfterPaste();
+        EXPECT_EQ(pasteboard.reads(), 0);
+    }
+}
+
+} // namespace
+} // namespace quillstead
