@@ -249,6 +249,11 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
     const std::pair<QString, int> tagged = co_await dictation->taggedForSlack(*insertText);
     const QString finalText = tagged.first;
     const int mentions = tagged.second;
+    co_await self->m_services.hud->handBackFocus();
+    if (!self) {
+        discardRecording(voice, release.voice);
+        co_return;
+    }
     const TextInsertOutcome inserted = co_await dictation->insert(finalText);
     if (!self) {
         discardRecording(voice, release.voice);
@@ -316,6 +321,9 @@ QCoro::Task<void> AppCoordinator::finishRevisionTurn(QPointer<AppCoordinator> se
     }
     // As received: no trimming, no filler test, no mention tagging.
     const DictationCleanupResult result = *outcome.cleaned;
+    co_await self->m_services.hud->handBackFocus();
+    if (!self)
+        co_return;
     const bool replaced = co_await dictation->replaceLastInsertion(revision.text, result.text);
     if (!self)
         co_return;

@@ -9,6 +9,11 @@
 
 namespace quillstead {
 
+QCoro::Task<void> HudService::handBackFocus()
+{
+    co_return;
+}
+
 const QString ActionTagPromptSource::hotkeyToken = QStringLiteral("{{ASK_HOTKEY}}");
 
 namespace {

@@ -147,6 +147,10 @@ public:
     // A partial transcript while recording; ignored in every other mode.
     virtual void updateTranscript(const QString &text) = 0;
     virtual void updateMicName(const std::optional<QString> &name) = 0;
+    // Where the desktop gave the panel the keyboard focus anyway (a Wayland compositor activates every
+    // window it maps), orders the panel out and returns once the focus has gone back to the window the
+    // person was in, a moment at most: what dictation types goes there. At once where it holds none.
+    virtual QCoro::Task<void> handBackFocus();
 
     virtual HudMode mode() const = 0;
     virtual QString transcript() const = 0;

@@ -13,6 +13,7 @@
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -48,6 +49,8 @@ HudController::HudController(Dependencies dependencies, QObject *parent)
         m_deps.binding = &HotkeyBinding::shared();
     if (!m_deps.clock)
         m_deps.clock = &Clock::shared();
+    if (!m_deps.focusWindow)
+        m_deps.focusWindow = [] { return QGuiApplication::focusWindow(); };
     if (!m_deps.screen)
         m_deps.screen = activeWindowScreen;
     if (!m_deps.recordError)
@@ -229,6 +232,23 @@ void HudController::hide()
         m_panel->hide();
         m_panel->resize(panelWidth, baseHeight);
     }
+}
+
+QCoro::Task<void> HudController::handBackFocus()
+{
+    const QPointer<HudPanel> panel = m_panel;
+    const auto holdsFocus = [this, panel] {
+        return panel && panel->windowHandle() && m_deps.focusWindow() == panel->windowHandle();
+    };
+    if (!panel || !panel->isVisible() || !holdsFocus())
+        co_return;
+    qCInfo(Log::hud, "HUD holds the keyboard focus (the desktop activated it): ordered out while dictation types");
+    panel->hide();
+    Clock &clock = *m_deps.clock;
+    for (int step = 0; step < 25 && holdsFocus(); ++step)
+        co_await clock.sleep(focusHandBackStep);
+    // The window the focus goes back to says so on the accessibility bus a moment later.
+    co_await clock.sleep(focusHandBackSettle);
 }
 
 void HudController::showListening()

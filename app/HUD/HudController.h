@@ -9,10 +9,12 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 class QScreen;
+class QWindow;
 
 namespace quillstead {
 
@@ -35,6 +37,8 @@ public:
     static constexpr int dictationHeight = 138;
     static constexpr int approvalHeight = 168;
     static constexpr int bottomMargin = 36;
+    static constexpr std::chrono::milliseconds focusHandBackStep{20};
+    static constexpr std::chrono::milliseconds focusHandBackSettle{200};
     static inline const QString captureErrorText = QStringLiteral("Something went wrong — try again");
 
     struct Dependencies
@@ -49,6 +53,8 @@ public:
         std::function<void(const QString &event, const std::optional<ClientLogContext> &context)> recordError;
         // Brings the main window forward after a routed result.
         std::function<void()> openMain;
+        // The window of this application that has the keyboard focus: QGuiApplication::focusWindow().
+        std::function<QWindow *()> focusWindow;
     };
 
     explicit HudController(Dependencies dependencies, QObject *parent = nullptr);
@@ -62,6 +68,7 @@ public:
 
     // --- HudService
     void hide() override;
+    QCoro::Task<void> handBackFocus() override;
     void showCancelled(const QString &text) override;
     void setProcessingWaking(bool waking) override { m_state.setProcessingWaking(waking); }
     void showListening() override;

@@ -1,13 +1,12 @@
 """Wayland: the application on a headless KWin, its keys given by the desktop's global shortcuts portal. The
 assistant key (Right Alt) held in the compositor while the microphone says a sentence: the words show in the
 thread; Escape over the held key cancels the turn. The dictation key held with a Wayland text field focused:
-the words arrive in it, with an ending the clean-up adds whose characters a US keyboard lacks. KDE's
-shortcuts take no Super key alone, so the dictation key is the one a user there would choose: Right Ctrl.
+the words arrive in it, with an ending the clean-up adds whose characters a US keyboard lacks (pasted). KDE's
+shortcuts take no Super key alone, so the dictation key is one a user there would choose: F8.
 
     /usr/bin/python3 tests/journeys/journey_wayland.py --build-dir build
 """
 
-import re
 import sys
 import time
 
@@ -20,9 +19,10 @@ from desktop import wait_until
 from journey_voice import chats_sent, shows, words_pattern
 
 ASSISTANT_KEY = "Alt_R"
-# KDE's global shortcuts take no Super key alone: the user has chosen Right Ctrl to dictate (its key code).
-DICTATION_KEY = "Control_R"
-DICTATION_KEY_CODE = 62
+# KDE's global shortcuts take no Super key alone, and a hold key on Ctrl takes the Ctrl of every paste
+# chord: the user has chosen F8 to dictate (its key code).
+DICTATION_KEY = "F8"
+DICTATION_KEY_CODE = 100
 ASK = sound.SENTENCES["voice"]
 CANCELLED = sound.SENTENCES["dinner"]
 SAID = sound.SENTENCES["dictation"]
@@ -79,17 +79,21 @@ def walk(j, server):
         j.check(len(chats_sent(j)) == before, "the cancelled turn reached the stand-in")
 
     said = sound.speak(SAID, folder, "said")
-    with j.step("dictated into a Wayland text field: the words arrive, with characters a US keyboard lacks"):
-        with WaylandTypingTarget(j.build_dir) as target:
+    # Open past the step, so that its screenshot shows what arrived.
+    target = WaylandTypingTarget(j.build_dir).start()
+    try:
+        with j.step("dictated into a Wayland text field: the words arrive, with characters a US keyboard lacks"):
             target.focus()
             sound.say_holding(server, DICTATION_KEY, said, f"{folder}/dictation-heard.wav",
                               when_held=panel_showing(r"^DICTATING$"), keyboard=keyboard)
-            arrived = wait_until("the dictated words and their ending in the field",
-                                 lambda: SAID.is_heard_in(target.arrived()) and target.arrived().endswith(ENDING)
-                                 and target.arrived(), timeout=60, interval=0.05)
-            j.check(re.search(r"\S", arrived), "nothing arrived")
-            print(f"wayland: the field reads {target.field()!r}", flush=True)
-
+            try:
+                wait_until("the dictated words and their ending in the field",
+                           lambda: SAID.is_heard_in(target.arrived()) and target.arrived().endswith(ENDING),
+                           timeout=60, interval=0.05)
+            finally:
+                print(f"wayland: the field reads {target.field()!r}", flush=True)
+    finally:
+        target.stop()
 
 if __name__ == "__main__":
     sys.exit(journey.run("journey_wayland", sound.with_sound(walk), standin_args=("--dictation-ending", ENDING),

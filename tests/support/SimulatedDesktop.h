@@ -40,6 +40,9 @@ public:
     // Characters the keyboard layout lacks: typed keys for them are dropped without a word, as a
     // compositor drops keysyms its keymap lacks.
     QString lacking;
+    // What the field gets for a paste chord instead of the clipboard: its letter, where the desktop
+    // took the chord's Ctrl (a hold key on Ctrl); empty: the paste arrives.
+    QString chordArrivesAs;
     std::optional<WindowWalk> walk;
 
     // What happened.
@@ -132,7 +135,9 @@ public:
         if (!keysPost)
             co_return false;
         pastes.append(chord);
-        if (fieldTakesPaste) {
+        if (!chordArrivesAs.isEmpty()) {
+            put(chordArrivesAs);
+        } else if (fieldTakesPaste) {
             ++clipboardReads;
             put(InsertionTargetPolicy::pastesPrimary(chord) ? primary : clipboard);
         }

@@ -151,7 +151,7 @@ QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
         // The chord is the terminal's own.
         if (frontIsTerminal())
             co_return TextInsertOutcome::pasted;
-        const TextInsertOutcome verified = co_await verifyPaste(element, before, *reads);
+        const TextInsertOutcome verified = co_await verifyPaste(element, before, *reads, text);
         co_return verified;
     }
     case TextInsertOutcome::typed:
@@ -181,12 +181,12 @@ QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
     const std::optional<int> reads = co_await paste(text);
     if (!reads)
         co_return TextInsertOutcome::copied;
-    const TextInsertOutcome verified = co_await verifyPaste(element, before, *reads);
+    const TextInsertOutcome verified = co_await verifyPaste(element, before, *reads, text);
     co_return verified;
 }
 
 QCoro::Task<TextInsertOutcome> TextInserter::verifyPaste(AccessibleRef target, std::optional<qsizetype> before,
-                                                         int readsBefore)
+                                                         int readsBefore, QString text)
 {
     co_await m_clock.sleep(verifyDelay);
     if (!before || !target) {
@@ -199,7 +199,11 @@ QCoro::Task<TextInsertOutcome> TextInserter::verifyPaste(AccessibleRef target, s
         co_return TextInsertOutcome::copied;
     }
     const std::optional<qsizetype> after = co_await m_accessibility.characterCount(target);
-    if (after && *after > *before) {
+    // The field grew by the whole text, not by a letter: a chord whose Ctrl the desktop took types its
+    // letter. Line breaks may be dropped by a one-line field; any count a field keeps has at least
+    // one per grapheme.
+    const qsizetype expected = Graphemes::count(QString(text).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')));
+    if (after && *after - *before >= expected) {
         m_pasteboard.restoreAfterPaste();
         co_return TextInsertOutcome::pasted;
     }

@@ -80,8 +80,10 @@ private:
     // The text on the clipboard (and PRIMARY where the target pastes that), then the target's chord;
     // the pasteboard's reads just before the chord, nothing when the text could not be set or the chord posted.
     QCoro::Task<std::optional<int>> paste(QString text);
-    // By the target's length where it tells one, else by whether a program read the pasteboard.
-    QCoro::Task<TextInsertOutcome> verifyPaste(AccessibleRef target, std::optional<qsizetype> before, int readsBefore);
+    // By the target's length where it tells one (grown by the whole text), else by whether a program
+    // read the pasteboard.
+    QCoro::Task<TextInsertOutcome> verifyPaste(AccessibleRef target, std::optional<qsizetype> before, int readsBefore,
+                                               QString text);
     QCoro::Task<bool> primarySelectionIs(QString expected);
 
     Accessibility &m_accessibility;

@@ -265,6 +265,16 @@ TEST_F(Dictation, MentionsTaggedForSlackAreCountedInTheReport)
     EXPECT_EQ(stoppedValue("slack_mentions_tagged"), 1);
 }
 
+// Where the desktop gave the panel the keyboard anyway, it hands it back before any key goes out.
+TEST_F(Dictation, ThePanelHandsTheFocusBackBeforeTheWordsAreTyped)
+{
+    QList<qsizetype> insertedWhenHandedBack;
+    f.hud->onHandBackFocus = [&] { insertedWhenHandedBack << f.dictation->inserted.size(); };
+    ASSERT_TRUE(dictate());
+    EXPECT_EQ(f.dictation->inserted.size(), 1);
+    EXPECT_EQ(insertedWhenHandedBack, QList<qsizetype>{0});
+}
+
 // --- revision -------------------------------------------------------------------------------------
 
 class Revision : public Dictation
@@ -283,6 +293,8 @@ protected:
 
 TEST_F(Revision, AnOptionPressWithinAMinuteRevisesTheLastStyledInsertion)
 {
+    QList<qsizetype> replacedWhenHandedBack;
+    f.hud->onHandBackFocus = [&] { replacedWhenHandedBack << f.dictation->replacements.size(); };
     f.dictation->cleanup = cleanedTo(QStringLiteral("Shall we meet at noon?"), DictationAppKind::unknown);
     fieldShows(QStringLiteral("Shall we meet at noon?"));
     ASSERT_TRUE(pressFor(HotkeyMode::dictation, 1500ms));
@@ -298,6 +310,7 @@ TEST_F(Revision, AnOptionPressWithinAMinuteRevisesTheLastStyledInsertion)
     EXPECT_EQ(f.dictation->replacements,
               (QList<std::pair<QString, QString>>{
                   {QStringLiteral("Let's meet at noon."), QStringLiteral("Shall we meet at noon?")}}));
+    EXPECT_EQ(replacedWhenHandedBack, QList<qsizetype>{0}) << "the focus is handed back before the revision";
     EXPECT_EQ(f.dictation->inserted.size(), 1) << "a revision types nothing new";
     ASSERT_TRUE(coordinator->turn.lastStyledInsert);
     EXPECT_EQ(coordinator->turn.lastStyledInsert->text, QStringLiteral("Shall we meet at noon?"));

@@ -215,6 +215,8 @@ class RecordingHud final : public HudService
 {
 public:
     int hides = 0;
+    // Called as the panel hands the keyboard focus back (before dictation types or revises).
+    std::function<void()> onHandBackFocus;
     QStringList cancelledCards;
     QList<HudRoutedResult> routed;
     QList<std::pair<QString, bool>> errors; // message, brief
@@ -233,6 +235,12 @@ public:
         current = HudMode::cancelled(message);
     }
     void setProcessingWaking(bool) override {}
+    QCoro::Task<void> handBackFocus() override
+    {
+        if (onHandBackFocus)
+            onHandBackFocus();
+        co_return;
+    }
     void showListening() override { current = HudMode::of(HudMode::Case::listening); }
     void showDictationListening(bool) override { current = HudMode::of(HudMode::Case::dictationListening); }
     void showProcessing(const QString &transcript, bool) override

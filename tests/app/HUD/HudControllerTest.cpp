@@ -43,6 +43,50 @@ TEST(HudController, ThePanelIsAToolWindowThatNeverTakesTheFocus)
     EXPECT_EQ(panel->focusPolicy(), Qt::NoFocus);
 }
 
+// A compositor that activates every window it maps gives the dictation panel the keyboard: before the
+// words are typed it goes, and the focus with it, back to the window the person dictates into.
+TEST(HudController, APanelTheDesktopFocusedHandsTheFocusBackBeforeDictationTypes)
+{
+    struct Row
+    {
+        const char *name;
+        bool panelFocused;
+        int focusLeavesAfterSteps; // -1: never
+        bool panelShownAfter;
+    };
+    const Row rows[] = {
+        {"the panel holds no focus: it stays", false, 0, true},
+        {"the focus leaves as the panel goes", true, 0, false},
+        {"the focus leaves a few steps later", true, 3, false},
+        {"the focus never leaves: a moment at most", true, -1, false},
+    };
+    for (const Row &row : rows) {
+        test::HudFixture f;
+        f.hud->showDictationListening(false);
+        HudPanel *panel = f.hud->panel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isVisible());
+        f.focusWindow = row.panelFocused ? panel->windowHandle() : nullptr;
+        bool done = false;
+        const auto handBack = [](HudController &hud, bool &finished) -> QCoro::Task<void> {
+            co_await hud.handBackFocus();
+            finished = true;
+        };
+        auto task = handBack(*f.hud, done);
+        int steps = 0;
+        while (!done && steps < 100) {
+            if (row.focusLeavesAfterSteps >= 0 && steps >= row.focusLeavesAfterSteps)
+                f.focusWindow = nullptr;
+            f.advance(HudController::focusHandBackStep);
+            ++steps;
+        }
+        EXPECT_TRUE(done) << row.name;
+        EXPECT_EQ(panel->isVisible(), row.panelShownAfter) << row.name;
+        const auto waited = steps * HudController::focusHandBackStep;
+        EXPECT_LE(waited, 26 * HudController::focusHandBackStep + HudController::focusHandBackSettle) << row.name;
+    }
+}
+
 TEST(HudController, PresentCentresThePanel36AboveTheAvailableBottom)
 {
     test::HudFixture f;

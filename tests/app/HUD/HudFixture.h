@@ -36,6 +36,8 @@ struct HudFixture
             logged.append({event, context.value_or(ClientLogContext())});
         };
         deps.openMain = [this] { ++mainOpened; };
+        // The offscreen platform never gives a window that refuses the focus the focus; a compositor may.
+        deps.focusWindow = [this] { return focusWindow; };
         hud = std::make_unique<HudController>(std::move(deps));
     }
 
@@ -58,6 +60,7 @@ struct HudFixture
     EscapeHotkey escape{keys, clock};
     QList<std::pair<QString, ClientLogContext>> logged;
     int mainOpened = 0;
+    QWindow *focusWindow = nullptr;
     std::unique_ptr<HudController> hud;
 };
 

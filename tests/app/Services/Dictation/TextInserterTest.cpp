@@ -238,6 +238,16 @@ TEST_F(TextInserterTest, Insertion)
          QString(),
          words,
          {PasteChord::controlV}},
+        {"the chord arriving as its letter (the desktop took its Ctrl): copied, never called pasted",
+         [](auto &d, auto &f) {
+             d.lacking = QStringLiteral("ü");
+             d.chordArrivesAs = QStringLiteral("v");
+             f.set(std::nullopt);
+         },
+         TextInsertOutcome::copied,
+         QStringLiteral("v"),
+         words,
+         {PasteChord::controlV}},
         {"our own window in front, its field out of reach: copied",
          [](auto &d, auto &f) {
              d.lacking = QStringLiteral("ü");
