@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -232,7 +233,7 @@ public:
         }
         if (const auto *label
             = element == CE_PushButtonLabel ? qstyleoption_cast<const QStyleOptionButton *>(option) : nullptr;
-            label && isPrimary(*label)) {
+            label && isPrimary(*label, widget)) {
             QStyleOptionButton white = *label;
             white.palette.setColor(QPalette::ButtonText, Qt::white);
             QProxyStyle::drawControl(element, &white, painter, widget);
@@ -260,7 +261,7 @@ public:
         const bool hovered = button->state & State_MouseOver && button->state & State_Enabled;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (isPrimary(*button)) {
+        if (isPrimary(*button, widget)) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(down ? AppColor::accentDeep() : AppColor::accent());
         } else {
@@ -283,10 +284,12 @@ public:
 private:
     static constexpr int scrollBarThickness = 10;
 
-    static bool isPrimary(const QStyleOptionButton &button)
+    // A style sheet draws a button in its own colours, which may not stand out from the accent.
+    static bool isPrimary(const QStyleOptionButton &button, const QWidget *widget)
     {
         return button.features & QStyleOptionButton::DefaultButton && !(button.features & QStyleOptionButton::Flat)
-            && !(button.state & State_On) && button.state & State_Enabled;
+            && !(button.state & State_On) && button.state & State_Enabled
+            && !(widget && widget->testAttribute(Qt::WA_StyleSheet));
     }
 
     // The window a combo box opens its list in.
@@ -432,6 +435,12 @@ private:
 };
 
 } // namespace
+
+bool drawsAsPrimary(const QPushButton &button)
+{
+    return button.isDefault() && !button.isFlat() && !button.isChecked() && button.isEnabled()
+        && !button.testAttribute(Qt::WA_StyleSheet);
+}
 
 QPalette lightPalette()
 {

@@ -138,6 +138,13 @@ TEST(AppButtons, TheDefaultButtonIsThePrimaryOneFilledInTheAccent)
     save->setEnabled(false);
     EXPECT_NE(save->grab().toImage().pixelColor(6, middle), AppColor::accent())
         << "a default that cannot be pressed does not look ready";
+
+    // Its words keep the colour the sheet gives them, which may not stand out from the accent.
+    save->setEnabled(true);
+    save->setStyleSheet(QStringLiteral("QPushButton { color: #14122a; }"));
+    EXPECT_NE(save->grab().toImage().pixelColor(6, middle), AppColor::accent())
+        << "a default with a style sheet of its own is drawn as its sheet says";
+    EXPECT_FALSE(AppAppearance::drawsAsPrimary(*save));
 }
 
 TEST(AppComboBox, ItsPopupIsPaperWithAHairlineEdgeAndTheCurrentItemTinted)
