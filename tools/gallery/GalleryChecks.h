@@ -6,7 +6,6 @@
 
 #include <vector>
 
-class QColor;
 class QWidget;
 
 namespace quillstead::gallery {
@@ -55,8 +54,6 @@ GalleryFindings macKeyNames(QWidget &root);
 // a span's own. WCAG's exemptions hold: the text of a disabled control (not a label disabled alone),
 // text under a modal cover, logotypes, punctuation alone and symbols.
 GalleryFindings lowContrastTexts(QWidget &root);
-// The WCAG contrast ratio of two opaque colours, 1 to 21.
-double contrastRatio(const QColor &a, const QColor &b);
 
 // Every settings sheet of the view shows a panel with content at its tab, not the empty page.
 GalleryFindings emptySettingsPanels(QWidget &root);

@@ -1,6 +1,7 @@
 #include "tools/gallery/GalleryChecks.h"
 #include "tools/gallery/GalleryChecksGeometry.h"
 #include "ui/AppAppearance.h"
+#include "ui/ColourContrast.h"
 #include "ui/Logotype.h"
 
 #include <QAbstractButton>
@@ -19,22 +20,11 @@
 #include <QTextEdit>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace quillstead::gallery {
 
 namespace {
-
-double channel(double value)
-{
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor &colour)
-{
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
 
 // The text's colour as drawn: its alpha, and every fade over it, laid on the ground.
 QColor drawnOver(QColor text, const QColor &ground, const QWidget &label, const QWidget &root)
@@ -290,13 +280,6 @@ std::vector<Reading> readingsOf(QWidget &root)
 }
 
 } // namespace
-
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const double one = luminance(a);
-    const double two = luminance(b);
-    return (std::max(one, two) + 0.05) / (std::min(one, two) + 0.05);
-}
 
 GalleryFindings lowContrastTexts(QWidget &root)
 {
