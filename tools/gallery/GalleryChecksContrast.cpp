@@ -231,7 +231,8 @@ void readItemView(const QAbstractItemView &view, std::vector<Reading> &readings)
     for (int row = 0; row < model->rowCount(root); ++row) {
         for (int column = 0; column < model->columnCount(root); ++column) {
             const QModelIndex index = model->index(row, column, root);
-            const QRect area = view.visualRect(index) & shown;
+            // In the view's own coordinates, so a finding names the view.
+            const QRect area = (view.visualRect(index) & shown).translated(viewport->geometry().topLeft());
             const QString words = index.data(Qt::DisplayRole).toString();
             if (area.isEmpty() || !readAsText(words))
                 continue;
@@ -245,7 +246,7 @@ void readItemView(const QAbstractItemView &view, std::vector<Reading> &readings)
             QColor ground;
             if (const QVariant fill = index.data(Qt::BackgroundRole); !selected && fill.canConvert<QBrush>())
                 ground = fill.value<QBrush>().color();
-            readings.push_back({viewport, area, {{colour, font, ground}}, QStringLiteral("item \"%1\"").arg(words)});
+            readings.push_back({&view, area, {{colour, font, ground}}, QStringLiteral("item \"%1\"").arg(words)});
         }
     }
 }
