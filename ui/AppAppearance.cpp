@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -183,6 +184,23 @@ public:
         }
         case PE_FrameLineEdit:
             return;
+        case PE_PanelMenu:
+            if (isComboPopup(widget)) {
+                painter->fillRect(option->rect, AppColor::paper());
+                return;
+            }
+            break;
+        case PE_Frame:
+        case PE_FrameMenu:
+            if (isComboPopup(widget)) {
+                painter->save();
+                painter->setPen(QPen(over(AppColor::hairlineStrong(), AppColor::paper()), 1));
+                painter->setBrush(Qt::NoBrush);
+                painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+                painter->restore();
+                return;
+            }
+            break;
         case PE_IndicatorCheckBox:
             drawCheckBox(painter, option);
             return;
@@ -204,10 +222,23 @@ public:
     }
 
     // A stock push button is a rounded paper button with a hairline edge; a checked one (a choice
-    // among several) is tinted in the accent.
+    // among several) is tinted in the accent; the default one, which Return presses, is the primary
+    // button, filled in the accent. A combo box's list is drawn as the app's own lists.
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget) const override
     {
+        if (element == CE_MenuItem && qobject_cast<const QComboBox *>(widget)) {
+            drawComboItem(option, painter, widget);
+            return;
+        }
+        if (const auto *label
+            = element == CE_PushButtonLabel ? qstyleoption_cast<const QStyleOptionButton *>(option) : nullptr;
+            label && isPrimary(*label, widget)) {
+            QStyleOptionButton white = *label;
+            white.palette.setColor(QPalette::ButtonText, Qt::white);
+            QProxyStyle::drawControl(element, &white, painter, widget);
+            return;
+        }
         // A rule is a hairline, whatever shadow the frame asks for.
         if (const auto *frame
             = element == CE_ShapedFrame ? qstyleoption_cast<const QStyleOptionFrame *>(option) : nullptr;
@@ -230,11 +261,16 @@ public:
         const bool hovered = button->state & State_MouseOver && button->state & State_Enabled;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(on ? AppColor::accent() : over(AppColor::hairlineStrong(), AppColor::paper()), 1));
-        painter->setBrush(on            ? AppColor::accentSoft()
-                              : down    ? AppColor::softer()
-                              : hovered ? AppColor::soft()
-                                        : AppColor::paper());
+        if (isPrimary(*button, widget)) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(down ? AppColor::accentDeep() : AppColor::accent());
+        } else {
+            painter->setPen(QPen(on ? AppColor::accent() : over(AppColor::hairlineStrong(), AppColor::paper()), 1));
+            painter->setBrush(on            ? AppColor::accentSoft()
+                                  : down    ? AppColor::softer()
+                                  : hovered ? AppColor::soft()
+                                            : AppColor::paper());
+        }
         painter->drawRoundedRect(QRectF(button->rect).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         painter->restore();
         if (button->features & QStyleOptionButton::HasMenu) {
@@ -247,6 +283,48 @@ public:
 
 private:
     static constexpr int scrollBarThickness = 10;
+
+    // A style sheet draws a button in its own colours, which may not stand out from the accent.
+    static bool isPrimary(const QStyleOptionButton &button, const QWidget *widget)
+    {
+        return button.features & QStyleOptionButton::DefaultButton && !(button.features & QStyleOptionButton::Flat)
+            && !(button.state & State_On) && button.state & State_Enabled
+            && !(widget && widget->testAttribute(Qt::WA_StyleSheet));
+    }
+
+    // The window a combo box opens its list in.
+    static bool isComboPopup(const QWidget *widget)
+    {
+        return widget && widget->isWindow() && qobject_cast<const QComboBox *>(widget->parentWidget());
+    }
+
+    // An item on paper in the text colour; the one under the pointer or the keys tinted as a chosen
+    // button is, inset and rounded.
+    void drawComboItem(const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+    {
+        painter->fillRect(option->rect, AppColor::paper());
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (!item) {
+            QProxyStyle::drawControl(CE_MenuItem, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem plain = *item;
+        if (item->state & State_Selected && item->state & State_Enabled
+            && item->menuItemType != QStyleOptionMenuItem::Separator) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(AppColor::accentSoft());
+            painter->drawRoundedRect(QRectF(item->rect).adjusted(3, 1, -3, -1), 6, 6);
+            painter->restore();
+            plain.state &= ~State_Selected;
+        }
+        if (item->state & State_Enabled) {
+            for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                plain.palette.setColor(role, AppColor::fg());
+        }
+        QProxyStyle::drawControl(CE_MenuItem, &plain, painter, widget);
+    }
 
     // A combo or spin box is a field with its chevrons drawn at the trailing edge.
     void drawBoxField(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
@@ -357,6 +435,12 @@ private:
 };
 
 } // namespace
+
+bool drawsAsPrimary(const QPushButton &button)
+{
+    return button.isDefault() && !button.isFlat() && !button.isChecked() && button.isEnabled()
+        && !button.testAttribute(Qt::WA_StyleSheet);
+}
 
 QPalette lightPalette()
 {

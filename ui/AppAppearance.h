@@ -2,10 +2,17 @@
 
 #include <QPalette>
 
+class QPushButton;
+
 namespace quillstead::AppAppearance {
 
 // The light palette built from the design tokens.
 QPalette lightPalette();
+
+// Whether the application's style draws the button as the primary one, filled in the accent with
+// white words: the default button (the one Return presses), enabled, neither flat nor checked, and
+// not drawn by a style sheet.
+bool drawsAsPrimary(const QPushButton &button);
 
 // The one start-up call of the gallery and the GUI tests, made after the QApplication exists and
 // before any view is built: installStyle(), then installFonts(), whatever the desktop theme.

@@ -98,8 +98,10 @@ NewProjectSheet::NewProjectSheet(QWidget *parent)
     m_name->setFixedHeight(44);
     m_name->setFrame(false);
     m_name->setTextMargins(14, 0, 14, 0);
-    m_name->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 11px; color: %3; }")
-                              .arg(AppColor::soft().name(), AppColor::hairline().name(), AppColor::fg().name()));
+    // No colour in the sheet: one there draws the placeholder in half of it, too faint on the field; the
+    // palette's text and placeholder colours stand.
+    m_name->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 11px; }")
+                              .arg(AppColor::soft().name(), AppColor::hairline().name()));
     connect(m_name, &QLineEdit::returnPressed, this, &NewProjectSheet::create);
     column->addWidget(m_name);
 

@@ -243,10 +243,9 @@ namespace {
 class ElidedRuns final : public QWidget
 {
 public:
-    ElidedRuns(QList<OnbTextRun> runs, const QColor &colour, const QString &name, qreal opacity)
+    ElidedRuns(QList<OnbTextRun> runs, const QColor &colour, const QString &name)
         : m_runs(std::move(runs))
         , m_colour(colour)
-        , m_opacity(opacity)
     {
         setObjectName(name);
         QString whole;
@@ -275,7 +274,6 @@ protected:
         if (m_cutWidth != width())
             cut();
         QPainter painter(this);
-        painter.setOpacity(m_opacity);
         for (const Piece &piece : std::as_const(m_pieces)) {
             const OnbTextRun &run = m_runs.at(piece.run);
             painter.setFont(run.font);
@@ -321,7 +319,6 @@ private:
 
     QList<OnbTextRun> m_runs;
     QColor m_colour;
-    qreal m_opacity;
     int m_cutWidth = -1;
     QList<Piece> m_pieces;
 };
@@ -370,12 +367,14 @@ MiniTestimonialCard::MiniTestimonialCard(TestimonialPhotoCache &cache, const Onb
     row->addWidget(avatar, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    // Both lines stay one line each, cut with an ellipsis.
-    texts->addWidget(new ElidedRuns({{testimonial.quote, OnbFont::sans(13), std::nullopt}}, OnbColor::fgSoft(),
-                                    QStringLiteral("quote"), opacity()));
-    texts->addWidget(new ElidedRuns({{testimonial.name, OnbFont::mono(11), OnbColor::fgSoft()},
+    // Both lines stay one line each, cut with an ellipsis. A faded card's words are drawn whole in the
+    // lighter grey rather than at its opacity, which would leave them short of 4.5:1.
+    const QColor words = faded ? OnbColor::muted() : OnbColor::fgSoft();
+    texts->addWidget(
+        new ElidedRuns({{testimonial.quote, OnbFont::sans(13), std::nullopt}}, words, QStringLiteral("quote")));
+    texts->addWidget(new ElidedRuns({{testimonial.name, OnbFont::mono(11), words},
                                      {QStringLiteral(" · ") + testimonial.role, OnbFont::mono(11), OnbColor::muted2()}},
-                                    OnbColor::fgSoft(), QStringLiteral("byline"), opacity()));
+                                    words, QStringLiteral("byline")));
     row->addLayout(texts, 1);
     setAccessibleName(testimonial.name + QStringLiteral(": ") + testimonial.quote);
 }

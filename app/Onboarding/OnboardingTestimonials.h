@@ -117,8 +117,9 @@ public:
                         QWidget *parent = nullptr);
 
     bool faded() const { return m_faded; }
-    // The whole card's opacity and saturation. Each part of a faded card is drawn at the opacity (no
-    // off-screen pass): the parts overlap only the card's own ground.
+    // The whole card's opacity and saturation. The ground, edge and portrait of a faded card are drawn
+    // at the opacity (no off-screen pass): the parts overlap only the card's own ground. Its words are
+    // drawn in lighter colours instead, so they still read.
     qreal opacity() const { return m_faded ? 0.55 : 1.0; }
     qreal saturation() const { return m_faded ? 0.6 : 1.0; }
 

@@ -11,17 +11,20 @@
 #include "ui/SymbolGlyphs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -503,6 +506,105 @@ TEST(GalleryChecksTest, EveryTextStandsOutFromItsGroundAsWcagAaAsks)
                  coloured(*control, QStringLiteral("Send"), oldGrey, 13);
                  control->setEnabled(false);
              }},
+        },
+        lowContrastTexts);
+}
+
+// A widget whose words are drawn in the palette role given, in a colour of the test's.
+template <typename T>
+T *inks(QWidget &root, T *widget, QPalette::ColorRole role, QColor colour, QRect geometry = {10, 10, 200, 32})
+{
+    placed(root, widget, geometry);
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+    return widget;
+}
+
+QListWidget *listOf(QWidget &root, const QStringList &items)
+{
+    auto *list = placed(root, new QListWidget, {10, 10, 200, 120});
+    list->addItems(items);
+    return list;
+}
+
+TEST(GalleryChecksTest, EveryStockControlsTextStandsOutFromItsGround)
+{
+    const QColor oldGrey(0x9c, 0x9a, 0xb2); // 2.7:1 on white
+    expectFindings(
+        {
+            {"a push button's words in the light grey",
+             [&](QWidget &root) {
+                 inks(root, new QPushButton(QStringLiteral("Forget")), QPalette::ButtonText, oldGrey);
+             },
+             QStringLiteral("needs 4.5:1")},
+            {"a push button in the text colour",
+             [](QWidget &root) {
+                 inks(root, new QPushButton(QStringLiteral("Forget")), QPalette::ButtonText, AppColor::fg());
+             }},
+            {"the default button's white words on the accent it is filled with",
+             [](QWidget &root) {
+                 inks(root, new QPushButton(QStringLiteral("Save login")), QPalette::ButtonText, AppColor::fg())
+                     ->setDefault(true);
+             }},
+            {"a disabled push button is exempt",
+             [&](QWidget &root) {
+                 inks(root, new QPushButton(QStringLiteral("Forget")), QPalette::ButtonText, oldGrey)
+                     ->setEnabled(false);
+             }},
+            {"a check box's words in the light grey",
+             [&](QWidget &root) {
+                 inks(root, new QCheckBox(QStringLiteral("Remind me")), QPalette::WindowText, oldGrey);
+             },
+             QStringLiteral("needs 4.5:1")},
+            {"a line edit's placeholder in the light grey",
+             [&](QWidget &root) {
+                 inks(root, new QLineEdit, QPalette::PlaceholderText, oldGrey)
+                     ->setPlaceholderText(QStringLiteral("Remind me to…"));
+             },
+             QStringLiteral("its placeholder")},
+            {"a line edit's placeholder in the light grey token",
+             [](QWidget &root) {
+                 inks(root, new QLineEdit, QPalette::PlaceholderText, AppColor::muted2())
+                     ->setPlaceholderText(QStringLiteral("Remind me to…"));
+             }},
+            {"a placeholder hidden by what is typed is not read",
+             [&](QWidget &root) {
+                 auto *edit = inks(root, new QLineEdit, QPalette::PlaceholderText, oldGrey);
+                 edit->setPlaceholderText(QStringLiteral("Remind me to…"));
+                 edit->setText(QStringLiteral("Call the dentist"));
+             }},
+            {"what is typed in a line edit, in the light grey",
+             [&](QWidget &root) {
+                 inks(root, new QLineEdit(QStringLiteral("Call the dentist")), QPalette::Text, oldGrey);
+             },
+             QStringLiteral("needs 4.5:1")},
+            {"a text edit's placeholder in the light grey",
+             [&](QWidget &root) {
+                 inks(root, new QTextEdit, QPalette::PlaceholderText, oldGrey, {10, 10, 200, 80})
+                     ->setPlaceholderText(QStringLiteral("What should Ondi remember?"));
+             },
+             QStringLiteral("its placeholder")},
+            {"a combo box's current item in the light grey",
+             [&](QWidget &root) {
+                 inks(root, new QComboBox, QPalette::Text, oldGrey)->addItem(QStringLiteral("One-time"));
+             },
+             QStringLiteral("needs 4.5:1")},
+            {"a combo box in the text colour",
+             [](QWidget &root) {
+                 placed(root, new QComboBox, {10, 10, 200, 32})->addItem(QStringLiteral("One-time"));
+             }},
+            {"a list's items",
+             [](QWidget &root) {
+                 listOf(root, {QStringLiteral("One-time"), QStringLiteral("Every day")});
+             }},
+            {"a list's item in its own light grey",
+             [&](QWidget &root) {
+                 listOf(root, {QStringLiteral("One-time"), QStringLiteral("Every day")})
+                     ->item(1)
+                     ->setForeground(oldGrey);
+             },
+             QStringLiteral("\"Every day\"")},
         },
         lowContrastTexts);
 }

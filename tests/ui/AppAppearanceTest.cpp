@@ -1,10 +1,14 @@
 #include "ui/AppAppearance.h"
 #include "ui/DesignTokens.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
@@ -109,6 +113,60 @@ TEST(AppFields, StockFieldsAndCheckBoxesDrawFromTheTokens)
     EXPECT_EQ(choice.grab().toImage().pixelColor(6, 15), AppColor::accentSoft()) << "a chosen button is tinted";
     choice.setChecked(false);
     EXPECT_EQ(choice.grab().toImage().pixelColor(6, 15), AppColor::paper()) << "and a plain one is paper";
+}
+
+TEST(AppButtons, TheDefaultButtonIsThePrimaryOneFilledInTheAccent)
+{
+    QDialog dialog;
+    auto *row = new QHBoxLayout(&dialog);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setAutoDefault(false);
+    auto *save = new QPushButton(QStringLiteral("Save login"));
+    save->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(save);
+    dialog.resize(300, 60);
+    dialog.show();
+    QCoreApplication::processEvents();
+
+    const int middle = save->height() / 2;
+    EXPECT_EQ(save->grab().toImage().pixelColor(6, middle), AppColor::accent()) << "the default is filled";
+    EXPECT_GT(coloursOf(*save).value(qRgb(255, 255, 255)), 20) << "with white words";
+    EXPECT_EQ(coloursOf(*save).value(AppColor::fg().rgb()), 0) << "not the dark words of a plain button";
+    EXPECT_EQ(cancel->grab().toImage().pixelColor(6, middle), AppColor::paper()) << "the others stay paper";
+
+    save->setEnabled(false);
+    EXPECT_NE(save->grab().toImage().pixelColor(6, middle), AppColor::accent())
+        << "a default that cannot be pressed does not look ready";
+
+    // Its words keep the colour the sheet gives them, which may not stand out from the accent.
+    save->setEnabled(true);
+    save->setStyleSheet(QStringLiteral("QPushButton { color: #14122a; }"));
+    EXPECT_NE(save->grab().toImage().pixelColor(6, middle), AppColor::accent())
+        << "a default with a style sheet of its own is drawn as its sheet says";
+    EXPECT_FALSE(AppAppearance::drawsAsPrimary(*save));
+}
+
+TEST(AppComboBox, ItsPopupIsPaperWithAHairlineEdgeAndTheCurrentItemTinted)
+{
+    QComboBox box;
+    box.addItems({QStringLiteral("One-time"), QStringLiteral("Every day"), QStringLiteral("Every week")});
+    box.resize(160, 32);
+    box.show();
+    box.showPopup();
+    QCoreApplication::processEvents();
+    QWidget *popup = box.view()->window();
+    ASSERT_NE(popup, &box);
+    const QHash<QRgb, int> colours = coloursOf(*popup);
+    EXPECT_EQ(colours.value(AppColor::accent().rgb()), 0) << "no item is filled in the full accent";
+    EXPECT_GT(colours.value(AppColor::accentSoft().rgb()), 200) << "the current item is tinted";
+    EXPECT_GT(colours.value(AppColor::paper().rgb()), colours.value(AppColor::bgElev().rgb()))
+        << "the list lies on paper";
+    const QImage drawn = popup->grab().toImage();
+    const int edge = qGray(drawn.pixel(0, drawn.height() / 2));
+    EXPECT_GE(edge, qGray(AppAppearance::lightPalette().color(QPalette::Mid).rgb())) << "its edge is a hairline";
+    EXPECT_LT(edge, 255) << "and still shows";
+    box.hidePopup();
 }
 
 TEST(AppRules, AStockRuleIsAHairlineNotAHeavyBlackLine)

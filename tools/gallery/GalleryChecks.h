@@ -6,7 +6,6 @@
 
 #include <vector>
 
-class QColor;
 class QWidget;
 
 namespace quillstead::gallery {
@@ -49,14 +48,15 @@ GalleryFindings overlappingSiblings(QWidget &root);
 // view, accessible name or tool tip with "⌘", "⌥", "⌃", "Right Option", "Left Option", "Option+",
 // "Command+" or "Cmd+". The words alone ("options", "command") are ordinary words, not keys.
 GalleryFindings macKeyNames(QWidget &root);
-// Every label's text stands out from the ground drawn under it as WCAG AA asks: 4.5:1, large text
-// (24 px, or 18.66 px bold) 3:1. The text's colour is its palette's, or a rich-text span's own, faded as
-// the view fades it; the ground is the colour most of the shown part of the label's box is drawn in, or
-// a span's own. WCAG's exemptions hold: the text of a disabled control (not a label disabled alone),
-// text under a modal cover, logotypes, punctuation alone and symbols.
+// Every text of a label, of Qt's own buttons, of a line edit (or its placeholder), a text view's
+// placeholder, a combo box's current item and each item of an item view stands out from the ground
+// drawn under it as WCAG AA asks: 4.5:1, large text (24 px, or 18.66 px bold) 3:1. The text's colour is
+// its palette's (as a style sheet sets it), a rich-text span's or an item's own, white on the default
+// push button the style fills in the accent, faded as the view fades it; the ground is the colour most
+// of the shown part of its box is drawn in, or a span's or item's own. Text a view paints itself (the
+// project's own buttons and views) is not read. WCAG's exemptions hold: the text of a disabled control
+// (not a label disabled alone), text under a modal cover, logotypes, punctuation alone and symbols.
 GalleryFindings lowContrastTexts(QWidget &root);
-// The WCAG contrast ratio of two opaque colours, 1 to 21.
-double contrastRatio(const QColor &a, const QColor &b);
 
 // Every settings sheet of the view shows a panel with content at its tab, not the empty page.
 GalleryFindings emptySettingsPanels(QWidget &root);

@@ -1,32 +1,30 @@
 #include "tools/gallery/GalleryChecks.h"
 #include "tools/gallery/GalleryChecksGeometry.h"
+#include "ui/AppAppearance.h"
+#include "ui/ColourContrast.h"
 #include "ui/Logotype.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextEdit>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace quillstead::gallery {
 
 namespace {
-
-double channel(double value)
-{
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor &colour)
-{
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
 
 // The text's colour as drawn: its alpha, and every fade over it, laid on the ground.
 QColor drawnOver(QColor text, const QColor &ground, const QWidget &label, const QWidget &root)
@@ -119,15 +117,20 @@ bool partOfDisabledControl(const QLabel &label)
     return (parent && !parent->isEnabled()) || (label.buddy() && !label.buddy()->isEnabled());
 }
 
-// A logotype, or punctuation alone (a separator dot), is no text a person must read.
+// Punctuation alone (a separator dot, a password's dots) is no text a person must read.
+bool readAsText(const QString &words)
+{
+    return std::any_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// A logotype is no text either.
 bool readAsText(const QLabel &label)
 {
     if (label.property(logotypeProperty).toBool())
         return false;
-    const QString words = label.textFormat() == Qt::PlainText
-        ? label.text()
-        : QTextDocumentFragment::fromHtml(label.text()).toPlainText();
-    return std::any_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    return readAsText(label.textFormat() == Qt::PlainText
+                          ? label.text()
+                          : QTextDocumentFragment::fromHtml(label.text()).toPlainText());
 }
 
 // Text behind a later sibling that covers the whole of its parent and takes the clicks (a modal scrim, the
@@ -150,36 +153,155 @@ bool underModalCover(const QWidget &label, const QWidget &root)
     return false;
 }
 
-} // namespace
-
-double contrastRatio(const QColor &a, const QColor &b)
+// A text a widget shows: the part of the widget (its own coordinates) it lies in, what it draws in,
+// and which of the widget's texts it is ("" where the widget has one).
+struct Reading
 {
-    const double one = luminance(a);
-    const double two = luminance(b);
-    return (std::max(one, two) + 0.05) / (std::min(one, two) + 0.05);
+    const QWidget *widget;
+    QRect area;
+    std::vector<Run> runs;
+    QString which;
+};
+
+void readLabel(const QLabel &label, std::vector<Reading> &readings)
+{
+    // A picture or a symbol is not text; the ink check sees that symbols show.
+    if (partOfDisabledControl(label) || !readAsText(label) || !label.pixmap().isNull() || showsSymbolFont(label))
+        return;
+    readings.push_back({&label, label.rect(), runsOf(label), {}});
 }
+
+// Qt's own buttons draw their words in their foreground role, the default push button white on the
+// accent the application's style fills it with. The project's buttons draw their own (unmeasured).
+void readButton(const QAbstractButton &button, std::vector<Reading> &readings)
+{
+    if (!isQtButton(button) || !readAsText(button.text()) || showsSymbolFont(button))
+        return;
+    const auto *push = qobject_cast<const QPushButton *>(&button);
+    const QColor colour = push && AppAppearance::drawsAsPrimary(*push)
+        ? QColor(Qt::white)
+        : button.palette().color(button.foregroundRole());
+    readings.push_back({&button, button.rect(), {{colour, button.font(), {}}}, {}});
+}
+
+void readLineEdit(const QLineEdit &edit, std::vector<Reading> &readings)
+{
+    if (edit.echoMode() != QLineEdit::Normal)
+        return;
+    if (!edit.text().isEmpty()) {
+        if (readAsText(edit.text()))
+            readings.push_back({&edit, edit.rect(), {{edit.palette().color(QPalette::Text), edit.font(), {}}}, {}});
+    } else if (readAsText(edit.placeholderText())) {
+        readings.push_back({&edit,
+                            edit.rect(),
+                            {{edit.palette().color(QPalette::PlaceholderText), edit.font(), {}}},
+                            QStringLiteral("placeholder")});
+    }
+}
+
+// A text view's placeholder (what it holds is the rich-text views' own colours, left to them).
+void readTextViewPlaceholder(const QAbstractScrollArea &view, const QString &placeholder, bool empty,
+                             std::vector<Reading> &readings)
+{
+    if (!empty || !readAsText(placeholder))
+        return;
+    readings.push_back({&view,
+                        view.viewport()->geometry(),
+                        {{view.palette().color(QPalette::PlaceholderText), view.font(), {}}},
+                        QStringLiteral("placeholder")});
+}
+
+// A combo box shows its current item in the text colour; an editable one shows it in its line edit.
+void readComboBox(const QComboBox &box, std::vector<Reading> &readings)
+{
+    if (box.isEditable() || !readAsText(box.currentText()))
+        return;
+    readings.push_back({&box, box.rect(), {{box.palette().color(QPalette::Text), box.font(), {}}}, {}});
+}
+
+// Each item a view shows, in its own colour and font where the model gives them, else the view's.
+void readItemView(const QAbstractItemView &view, std::vector<Reading> &readings)
+{
+    const QAbstractItemModel *model = view.model();
+    if (!model)
+        return;
+    const QWidget *viewport = view.viewport();
+    const QRect shown = viewport->rect();
+    const QModelIndex root = view.rootIndex();
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        for (int column = 0; column < model->columnCount(root); ++column) {
+            const QModelIndex index = model->index(row, column, root);
+            // In the view's own coordinates, so a finding names the view.
+            const QRect area = (view.visualRect(index) & shown).translated(viewport->geometry().topLeft());
+            const QString words = index.data(Qt::DisplayRole).toString();
+            if (area.isEmpty() || !readAsText(words))
+                continue;
+            const bool selected = view.selectionModel() && view.selectionModel()->isSelected(index);
+            QColor colour = viewport->palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+            if (const QVariant ink = index.data(Qt::ForegroundRole); !selected && ink.canConvert<QBrush>())
+                colour = ink.value<QBrush>().color();
+            QFont font = view.font();
+            if (const QVariant face = index.data(Qt::FontRole); face.canConvert<QFont>())
+                font = face.value<QFont>().resolve(font);
+            QColor ground;
+            if (const QVariant fill = index.data(Qt::BackgroundRole); !selected && fill.canConvert<QBrush>())
+                ground = fill.value<QBrush>().color();
+            readings.push_back({&view, area, {{colour, font, ground}}, QStringLiteral("item \"%1\"").arg(words)});
+        }
+    }
+}
+
+std::vector<Reading> readingsOf(QWidget &root)
+{
+    std::vector<Reading> readings;
+    for (const QWidget *widget : root.findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&root) || underModalCover(*widget, root))
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            readLabel(*label, readings);
+            continue;
+        }
+        // WCAG exempts the text of a control that is disabled.
+        if (!widget->isEnabled())
+            continue;
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            readButton(*button, readings);
+        else if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+            readLineEdit(*edit, readings);
+        else if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+            readTextViewPlaceholder(*text, text->placeholderText(), text->document()->isEmpty(), readings);
+        else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+            readTextViewPlaceholder(*plain, plain->placeholderText(), plain->document()->isEmpty(), readings);
+        else if (const auto *box = qobject_cast<const QComboBox *>(widget))
+            readComboBox(*box, readings);
+        else if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
+            readItemView(*view, readings);
+    }
+    return readings;
+}
+
+} // namespace
 
 GalleryFindings lowContrastTexts(QWidget &root)
 {
     GalleryFindings findings;
     const QImage drawn = root.grab().toImage().scaled(root.size());
-    for (const QLabel *label : root.findChildren<QLabel *>()) {
-        // A picture or a symbol is not text; the ink check sees that symbols show.
-        if (!label->isVisibleTo(&root) || partOfDisabledControl(*label) || !readAsText(*label)
-            || !label->pixmap().isNull() || showsSymbolFont(*label) || underModalCover(*label, root))
-            continue;
+    for (const Reading &reading : readingsOf(root)) {
+        const QWidget &widget = *reading.widget;
         // Only what shows of it: the ground of a part scrolled away is not drawn.
         const QRect box
-            = visiblePart(*label, root, ScrolledAway::hidden).translated(label->mapTo(&root, QPoint())) & drawn.rect();
+            = (visiblePart(widget, root, ScrolledAway::hidden) & reading.area).translated(widget.mapTo(&root, QPoint()))
+            & drawn.rect();
         if (box.isEmpty())
             continue;
-        const QColor labelGround = groundOf(drawn, box);
-        // The run furthest short of what it needs speaks for the label.
+        const QColor widgetGround = groundOf(drawn, box);
+        // The run furthest short of what it needs speaks for the text.
         double shortest = 0.0;
         QString what;
-        for (const Run &run : runsOf(*label)) {
-            const QColor ground = run.ground.isValid() ? drawnOver(run.ground, labelGround, *label, root) : labelGround;
-            const QColor text = drawnOver(run.colour, ground, *label, root);
+        for (const Run &run : reading.runs) {
+            const QColor ground
+                = run.ground.isValid() ? drawnOver(run.ground, widgetGround, widget, root) : widgetGround;
+            const QColor text = drawnOver(run.colour, ground, widget, root);
             const double ratio = contrastRatio(text, ground);
             const double wanted = needed(run.font);
             if (ratio + 0.005 < wanted && wanted - ratio > shortest) {
@@ -190,8 +312,11 @@ GalleryFindings lowContrastTexts(QWidget &root)
                            .arg(wanted, 0, 'f', 1);
             }
         }
-        if (!what.isEmpty())
-            findings.push_back({describeWidget(label), what});
+        if (what.isEmpty())
+            continue;
+        if (!reading.which.isEmpty())
+            what = QStringLiteral("its %1: %2").arg(reading.which, what);
+        findings.push_back({describeWidget(&widget), what});
     }
     return findings;
 }

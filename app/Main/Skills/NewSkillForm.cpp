@@ -30,10 +30,11 @@ QLabel *fieldTitle(const QString &text, QWidget *parent)
     return title;
 }
 
+// No colour in the sheet: one there draws the placeholder in half of it, too faint on the field.
 QString inputCss()
 {
-    return QStringLiteral("background: %1; border: none; border-radius: 6px; padding: 8px; color: %2;")
-        .arg(colourCss(AppColor::softer()), colourCss(AppColor::fg()));
+    return QStringLiteral("background: %1; border: none; border-radius: 6px; padding: 8px;")
+        .arg(colourCss(AppColor::softer()));
 }
 
 // Runs the save and lets the form show its outcome; a plain function, so no lambda frame is kept.
@@ -104,6 +105,11 @@ NewSkillForm::NewSkillForm(NewSkillFormModel::Dependencies dependencies, std::op
                            static_cast<QWidget *>(m_instructions), static_cast<QWidget *>(m_triggers)}) {
         input->setFont(AppFont::geist(13));
         input->setStyleSheet(inputCss());
+        // The light grey falls short on the darker field.
+        QPalette palette = input->palette();
+        palette.setColor(QPalette::Text, AppColor::fg());
+        palette.setColor(QPalette::PlaceholderText, AppColor::muted());
+        input->setPalette(palette);
     }
     addField(QStringLiteral("Name"), m_name);
     addField(QStringLiteral("When to use"), m_description);

@@ -45,7 +45,8 @@ QPushButton *lightboxButton(const QString &title, QWidget *parent)
     button->setAccessibleName(title);
     button->setFont(AppFont::geist(12, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,235); background: rgba(255,255,255,36);"
+    // White on a faint lift of the scrim: a brighter lift or dimmer words fall short of 4.5:1.
+    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,28);"
                                          " border: none; border-radius: 13px; padding: 6px 12px; }"));
     return button;
 }

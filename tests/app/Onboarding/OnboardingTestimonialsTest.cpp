@@ -1,10 +1,13 @@
 #include "app/Onboarding/OnboardingTestimonials.h"
 #include "app/Onboarding/OnboardingBrandMarks.h"
+#include "app/Onboarding/OnboardingLook.h"
+#include "ui/ColourContrast.h"
 
 #include "tests/support/LoopbackServer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -159,4 +162,48 @@ TEST(OnbTestimonials, AFadedCompactCardIsDrawnLighter)
     EXPECT_EQ(faded.graphicsEffect(), nullptr);
     EXPECT_EQ(faded.findChild<PersonAvatar *>()->opacity(), 0.55);
     EXPECT_EQ(plain.findChild<PersonAvatar *>()->opacity(), 1.0);
+}
+
+// The darkest ink drawn in each part of a card against the card's ground. The darkest ink is no
+// lighter than the text's colour as drawn, so the ratio it gives can only understate the text's.
+TEST(OnbTestimonials, ACompactCardsWordsStandOutFromItsGroundAsWcagAaAsksFadedOrNot)
+{
+    TestimonialPhotoCache cache{QString()};
+    const OnbTestimonial &person = OnbTestimonialRoster::all()[1];
+    for (const bool faded : {false, true}) {
+        SCOPED_TRACE(faded ? "faded" : "plain");
+        QWidget page;
+        page.setAutoFillBackground(true);
+        QPalette palette = page.palette();
+        palette.setColor(QPalette::Window, OnbColor::bg());
+        page.setPalette(palette);
+        auto *card = new MiniTestimonialCard(cache, person, faded, &page);
+        card->setGeometry(0, 0, 900, card->sizeHint().height());
+        page.resize(card->size());
+        page.setAttribute(Qt::WA_DontShowOnScreen);
+        page.show();
+        QCoreApplication::processEvents();
+        const QImage drawn = page.grab().toImage().scaled(page.size());
+        const QColor ground = drawn.pixelColor(card->width() - 4, card->height() / 2);
+        const QRect quote = card->findChild<QWidget *>(QStringLiteral("quote"))->geometry();
+        const QRect byline = card->findChild<QWidget *>(QStringLiteral("byline"))->geometry();
+        const int nameWidth = QFontMetrics(OnbFont::mono(11)).horizontalAdvance(person.name);
+        const struct
+        {
+            const char *part;
+            QRect area;
+        } parts[] = {
+            {"quote", quote},
+            {"name", byline.adjusted(0, 0, nameWidth - byline.width(), 0)},
+            {"role", byline.adjusted(nameWidth + 1, 0, 0, 0)},
+        };
+        for (const auto &[part, area] : parts) {
+            double best = 1.0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    best = std::max(best, contrastRatio(drawn.pixelColor(x, y), ground));
+            }
+            EXPECT_GE(best, 4.5) << part;
+        }
+    }
 }
