@@ -172,7 +172,8 @@ TEST_F(NewSkillFormModelTest, EditingChangesTheFourTextsOnly)
                          clock.now().addDays(-3),
                          QStringLiteral("sess")};
     NewSkillFormModel form(deps(), original);
-    EXPECT_EQ(form.triggersDraft, QStringLiteral("weekly, cron_job:j1"));
+    // The schedule link is no trigger a person types: the field shows the phrases, the link stays.
+    EXPECT_EQ(form.triggersDraft, QStringLiteral("weekly"));
     form.scheduleOn = true; // not offered when editing, and never acted on
     QList<Skill> saved;
     QObject::connect(&form, &NewSkillFormModel::saved, [&](const Skill &s) { saved.append(s); });
@@ -191,6 +192,52 @@ TEST_F(NewSkillFormModelTest, EditingChangesTheFourTextsOnly)
     store.succeeds = false;
     test::waitForTask(form.save());
     EXPECT_EQ(form.localError(), QStringLiteral("Couldn't save changes."));
+}
+
+TEST_F(NewSkillFormModelTest, AnEditedScheduledSkillShowsItsScheduleInWords)
+{
+    struct Row
+    {
+        const char *name;
+        QStringList triggers;
+        QString draft;
+        std::optional<QString> schedule;
+    };
+    const Row rows[] = {
+        {"a known job", {"weekly", "cron_job:j1"}, "weekly", QStringLiteral("Weekdays \u00b7 9:00 AM")},
+        {"a job not loaded", {"cron_job:j2", "digest"}, "digest", QStringLiteral("Runs on its own schedule.")},
+        {"two links: the first names the job",
+         {"cron_job:j1", "cron_job:j2"},
+         "",
+         QStringLiteral("Weekdays \u00b7 9:00 AM")},
+        {"on call", {"weekly", "Cron_job:j1"}, "weekly, Cron_job:j1", std::nullopt},
+    };
+    NewSkillFormModel::Dependencies known = deps();
+    known.jobSchedule = [](const QString &jobId) {
+        return jobId == QLatin1String("j1") ? std::optional(QStringLiteral("0 9 * * 1-5")) : std::nullopt;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Skill skill{QStringLiteral("s1"), QStringLiteral("digest"),
+                          QStringLiteral("d"),  QStringLiteral("i"),
+                          row.triggers,         0,
+                          std::nullopt,         clock.now(),
+                          clock.now(),          std::nullopt};
+        NewSkillFormModel form(known, skill);
+        EXPECT_EQ(form.triggersDraft, row.draft);
+        EXPECT_EQ(form.scheduleText(), row.schedule);
+        // The person's edits land beside the links, which keep their order.
+        form.triggersDraft = QStringLiteral("new");
+        store.updated.clear();
+        test::waitForTask(form.save());
+        ASSERT_EQ(store.updated.size(), 1);
+        QStringList expected{QStringLiteral("new")};
+        for (const QString &trigger : row.triggers) {
+            if (trigger.startsWith(QLatin1String("cron_job:")))
+                expected.append(trigger);
+        }
+        EXPECT_EQ(store.updated[0].second.value(QStringLiteral("triggers")).toStringList(), expected);
+    }
 }
 
 } // namespace
