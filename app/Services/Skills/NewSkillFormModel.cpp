@@ -6,6 +6,8 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Diagnostics/Analytics.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QPointer>
 #include <QTimeZone>
@@ -39,7 +41,8 @@ std::optional<QString> jobErrorTextOf(const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const CronJobsClientError &error) {
-        return error.description().isEmpty() ? std::nullopt : std::optional<QString>(error.description());
+        qCWarning(Log::cronPlugin).noquote() << "create cron failed:" << error.description();
+        return QStringLiteral("Couldn't create the schedule. ") + FailureSentence::of(error);
     } catch (...) {
     }
     return std::nullopt;

@@ -1,4 +1,5 @@
 #include "app/Services/Skills/NewSkillFormModel.h"
+#include "core/Actions/Appliers/CronJobsClient.h"
 #include "core/Services/Async/Async.h"
 #include "tests/support/FakeSkills.h"
 #include "tests/support/ManualClock.h"
@@ -192,6 +193,21 @@ TEST_F(NewSkillFormModelTest, EditingChangesTheFourTextsOnly)
     store.succeeds = false;
     test::waitForTask(form.save());
     EXPECT_EQ(form.localError(), QStringLiteral("Couldn't save changes."));
+}
+
+TEST_F(NewSkillFormModelTest, AFailedScheduleIsWordedNotQuoted)
+{
+    CronJobsClient cronJobs(QStringLiteral("http://127.0.0.1:1"));
+    const NewSkillFormModel::Dependencies live = NewSkillFormModel::live(cronJobs, store);
+    const std::pair<CronJobsClientError, QString> rows[] = {
+        {CronJobsClientError::http(500, QStringLiteral("down")),
+         QStringLiteral("Couldn't create the schedule. The server had a problem — try again in a moment.")},
+        {CronJobsClientError::decode(QStringLiteral("missing job_id")),
+         QStringLiteral("Couldn't create the schedule. The server gave an answer Ondi couldn't read — try again.")},
+    };
+    for (const auto &[error, text] : rows)
+        EXPECT_EQ(live.jobErrorText(std::make_exception_ptr(error)), text) << error.description().toStdString();
+    EXPECT_EQ(live.jobErrorText(std::make_exception_ptr(std::runtime_error("odd"))), std::nullopt);
 }
 
 TEST_F(NewSkillFormModelTest, AnEditedScheduledSkillShowsItsScheduleInWords)
