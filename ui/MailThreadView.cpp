@@ -70,18 +70,33 @@ QString headerDate(const QDateTime &date, const QLocale &locale)
 
 QString readableMailboxes(const QString &addresses)
 {
-    static const QRegularExpression quotedName(QStringLiteral(R"re("((?:[^"\\]|\\.)*)"\s*<)re"));
+    // One mailbox and the comma after it: a quoted or plain name before "<address>", or a bare address.
+    static const QRegularExpression named(
+        QStringLiteral(R"re(\s*(?:"((?:[^"\\]|\\.)*)"|([^"<>,]*?))\s*<([^<>"]*)>\s*(?:,|$))re"));
+    static const QRegularExpression bare(QStringLiteral(R"re(\s*([^"<>,]*?)\s*(?:,|$))re"));
     static const QRegularExpression escaped(QStringLiteral(R"re(\\(.))re"));
-    QString readable;
+    QStringList shown;
     qsizetype from = 0;
-    for (QRegularExpressionMatchIterator it = quotedName.globalMatch(addresses); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        QString name = match.captured(1);
-        name.replace(escaped, QStringLiteral("\\1"));
-        readable += addresses.mid(from, match.capturedStart() - from) + name.trimmed() + QStringLiteral(" <");
-        from = match.capturedEnd();
+    while (from < addresses.size()) {
+        const auto anchored = QRegularExpression::AnchorAtOffsetMatchOption;
+        const QRegularExpressionMatch mailbox = named.match(addresses, from, QRegularExpression::NormalMatch, anchored);
+        if (mailbox.hasMatch()) {
+            QString name = mailbox.captured(1).isNull() ? mailbox.captured(2) : mailbox.captured(1);
+            name = name.replace(escaped, QStringLiteral("\\1")).trimmed();
+            const QString address = mailbox.captured(3).trimmed();
+            const bool same = name.isEmpty() || name.compare(address, Qt::CaseInsensitive) == 0;
+            shown.append(same ? address : name + QStringLiteral(" (") + address + u')');
+            from = mailbox.capturedEnd();
+            continue;
+        }
+        const QRegularExpressionMatch plain = bare.match(addresses, from, QRegularExpression::NormalMatch, anchored);
+        if (!plain.hasMatch() || plain.capturedLength() == 0)
+            return addresses; // not an address list this reads: as given
+        if (!plain.captured(1).isEmpty())
+            shown.append(plain.captured(1));
+        from = plain.capturedEnd();
     }
-    return readable + addresses.mid(from);
+    return shown.join(QStringLiteral(", "));
 }
 
 QList<QPair<QString, QString>> headerRows(const MailThreadMessage &message, const QLocale &locale)

@@ -27,8 +27,9 @@ QString shortDate(const QDateTime &date, const QDateTime &now, const QLocale &lo
 // The locale's date with the time, never relative.
 QString headerDate(const QDateTime &date, const QLocale &locale);
 
-// An address list as a person reads it: a quoted display name loses its quotes and escapes
-// ("\"Raman, Priya\" <p@x>" reads "Raman, Priya <p@x>"); the rest as given.
+// An address list as a person reads it: each name with its address after it in brackets, never
+// the header's quoting ("\"Raman, Priya\" <p@x>" reads "Raman, Priya (p@x)"), an address alone
+// when no other name is given; a list this cannot read as given.
 QString readableMailboxes(const QString &addresses);
 
 // From, To, Cc (readable), Date and Subject, each trimmed, left out when absent or blank.

@@ -5,9 +5,6 @@
 #include "core/Actions/ActionTags/ProposalBuilders.h"
 #include "core/Actions/Appliers/CronJobsClient.h"
 #include "core/Actions/Appliers/ProposalAppliers.h"
-#include "core/Services/Diagnostics/Logger.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -65,14 +62,8 @@ QCoro::Task<Proposed> CronPlugin::propose(TagFields fields)
 QCoro::Task<ProposalApplication> CronPlugin::apply(CronProposalPayload payload, PolicyContext context)
 {
     ProposalAppliers &appliers = m_appliers ? *m_appliers : ApplicationAppliers::shared();
-    const bool editing = payload.targetJobId.has_value();
-    const ApplyOutcome outcome = co_await appliers.applyCron(payload, std::move(context));
-    if (!outcome.isApplied()) {
-        QString description = payload.errorMessage.value_or(QString());
-        description.remove(QRegularExpression(QStringLiteral("^Couldn't save: ")));
-        qCCritical(Log::cronPlugin).noquote()
-            << (editing ? "update cron failed:" : "create cron failed:") << description;
-    }
+    // The appliers log the failure's cause; the payload holds what the card shows.
+    co_await appliers.applyCron(payload, std::move(context));
     co_return ProposalApplication{payload.status, payload.errorMessage, ChatPayload(payload)};
 }
 

@@ -344,17 +344,13 @@ QCoro::Task<EmailProposalPayload> GmailPlugin::sendDirect(EmailProposalPayload p
             co_return co_await sendDirect(std::move(moved), true);
         }
     }
-    switch (error->kind()) {
-    case ProviderCallError::Kind::http:
-        co_return failed(std::move(result),
-                         QStringLiteral("Gmail send failed (%1). ").arg(error->code()) + error->text().left(120));
-    case ProviderCallError::Kind::unauthorized:
+    if (error->kind() == ProviderCallError::Kind::unauthorized) {
         m_tokens.invalidate(account);
         co_return failed(std::move(result), reauthMessage(payload.fromAccountEmail));
-    case ProviderCallError::Kind::transport:
-        break;
     }
-    co_return failed(std::move(result), QStringLiteral("Gmail send failed: ") + error->description());
+    qCInfo(Log::app, "GmailPlugin.apply: send failed: %s", qUtf8Printable(error->description()));
+    co_return failed(std::move(result),
+                     QStringLiteral("Gmail send failed. ") + error->sentence(QStringLiteral("Gmail")));
 }
 
 QCoro::Task<EmailProposalPayload> GmailPlugin::sendViaBackend(EmailProposalPayload payload,

@@ -11,6 +11,7 @@
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Actions/Policy/OrgPolicyClient.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/FailureSentence.h"
 #include "core/Services/Http/HttpClient.h"
 
 #include <QJsonArray>
@@ -66,18 +67,19 @@ ActionExecution authFailure(const std::exception_ptr &error)
         {{QStringLiteral("error"), QStringLiteral("auth")}, {QStringLiteral("detail"), tokenFailureDetail(error)}});
 }
 
-// "Outlook send failed (HTTP 500)." for a refused request, else the transport's message.
+// Why the send failed, in words; the refusal's own text stays in the metadata.
 QString graphFailureText(const ProviderCallError &error)
 {
+    const QString outlook = QStringLiteral("Outlook");
     switch (error.kind()) {
     case ProviderCallError::Kind::http:
-        return QStringLiteral("Outlook send failed (HTTP %1).").arg(error.code());
+        return FailureSentence::of(FailureKind::http, error.code(), QNetworkReply::NoError, outlook);
     case ProviderCallError::Kind::unauthorized:
         return QStringLiteral("Microsoft rejected the access token.");
     case ProviderCallError::Kind::transport:
         break;
     }
-    return error.text();
+    return FailureSentence::of(FailureKind::transport, 0, QNetworkReply::NoError, outlook);
 }
 
 // The diagnostic under "error": the kind and what it carries.

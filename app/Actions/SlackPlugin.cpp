@@ -262,11 +262,12 @@ QCoro::Task<SlackProposalPayload> SlackPlugin::send(SlackProposalPayload payload
         try {
             std::rethrow_exception(error);
         } catch (const SlackError &slack) {
+            qCInfo(Log::app, "SlackPlugin.send: the post failed: %s", slack.what());
             if (slack.kind() == SlackError::Kind::slackApi && SlackSendRules::isRevokedTokenCode(slack.code()))
                 m_tokens.clear();
         } catch (...) {
+            qCInfo(Log::app, "SlackPlugin.send: the post failed, the card says why");
         }
-        qCInfo(Log::app, "SlackPlugin.send: the post failed, the card says why");
         QString text = sendFailureMessage(error, payload.displayName);
         co_return failed(std::move(payload), std::move(text));
     }

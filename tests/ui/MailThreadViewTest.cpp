@@ -308,10 +308,12 @@ TEST(MailThreadViewTest, AddressesReadWithoutTheirQuoting)
         const char *shown;
     };
     const Row rows[] = {
-        {R"("Priya Raman" <priya@x.test>)", "Priya Raman <priya@x.test>"},
-        {R"("Raman, Priya" <priya@x.test>, "Lee" <lee@x.test>)", "Raman, Priya <priya@x.test>, Lee <lee@x.test>"},
-        {R"("Sam \"the boss\" Okafor"<sam@x.test>)", R"(Sam "the boss" Okafor <sam@x.test>)"},
-        {"Sam Okafor <sam@x.test>, lee@x.test", "Sam Okafor <sam@x.test>, lee@x.test"},
+        {R"("Priya Raman" <priya@x.test>)", "Priya Raman (priya@x.test)"},
+        {R"("Raman, Priya" <priya@x.test>, "Lee" <lee@x.test>)", "Raman, Priya (priya@x.test), Lee (lee@x.test)"},
+        {R"("Sam \"the boss\" Okafor"<sam@x.test>)", R"(Sam "the boss" Okafor (sam@x.test))"},
+        {"Sam Okafor <sam@x.test>, lee@x.test", "Sam Okafor (sam@x.test), lee@x.test"},
+        {"<a@x.test>", "a@x.test"},
+        {R"("A@x.test" <a@x.test>)", "a@x.test"},
         {R"("unclosed <a@x.test>)", R"("unclosed <a@x.test>)"},
         {"", ""},
     };

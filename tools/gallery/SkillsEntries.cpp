@@ -51,6 +51,7 @@ NewSkillForm *form(std::optional<Skill> editing, std::optional<QString> storeErr
     // Owned by the form through a child object, so the gallery keeps nothing alive.
     auto *store = new StillStore(std::move(storeError));
     dependencies.store = store;
+    dependencies.jobSchedule = [](const QString &) { return std::optional(QStringLiteral("0 9 * * 1-5")); };
     auto *view = new NewSkillForm(std::move(dependencies), std::move(editing));
     QObject::connect(view, &QObject::destroyed, [store] { delete store; });
     return view;

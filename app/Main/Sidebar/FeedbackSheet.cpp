@@ -8,6 +8,7 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Http/FailureSentence.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
@@ -169,7 +170,7 @@ QString FeedbackSheetCopy::failureCopy(const FeedbackClient::SubmitError &error)
     if (error.kind == Kind::notSignedIn)
         return QStringLiteral("You're signed out — sign in to send from the app.");
     if (error.kind == Kind::http && error.status > 0)
-        return QStringLiteral("Couldn't send your note (error %1).").arg(error.status);
+        return QStringLiteral("Couldn't send your note. ") + FailureSentence::of(FailureKind::http, error.status);
     return QStringLiteral("Couldn't send your note.");
 }
 

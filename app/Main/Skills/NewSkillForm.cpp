@@ -115,6 +115,13 @@ NewSkillForm::NewSkillForm(NewSkillFormModel::Dependencies dependencies, std::op
     addField(QStringLiteral("When to use"), m_description);
     addField(QStringLiteral("Instructions"), m_instructions);
     addField(QStringLiteral("Triggers (comma-separated, optional)"), m_triggers);
+    if (const std::optional<QString> scheduleText = m_model->scheduleText()) {
+        auto *schedule = new QLabel(*scheduleText, this);
+        schedule->setObjectName(QStringLiteral("scheduleText"));
+        schedule->setFont(AppFont::geist(13));
+        schedule->setWordWrap(true);
+        addField(QStringLiteral("Schedule"), schedule);
+    }
 
     if (!editMode) {
         m_schedule = new QWidget(this);

@@ -43,12 +43,27 @@ QStringList CalendarCard::attendeeEntries(const QList<CalendarProposalPayload::A
         const QString name = attendee.displayName.trimmed();
         if (name.isEmpty())
             parts.append(attendee.email);
-        else if (name.compare(attendee.email.trimmed(), Qt::CaseInsensitive) == 0 || attendee.email.isEmpty())
-            parts.append(name);
         else
-            parts.append(name + QStringLiteral(" <") + attendee.email + u'>');
+            parts.append(name);
     }
     return parts;
+}
+
+QString CalendarCard::attendeeAddresses(const QList<CalendarProposalPayload::Attendee> &attendees)
+{
+    // More lines than a screen holds help nobody.
+    constexpr qsizetype shownLines = 20;
+    QStringList lines;
+    for (const auto &attendee : attendees.mid(0, shownLines)) {
+        const QString name = attendee.displayName.trimmed();
+        const bool named = !name.isEmpty() && !attendee.email.isEmpty()
+            && name.compare(attendee.email.trimmed(), Qt::CaseInsensitive) != 0;
+        lines.append(named ? name + QStringLiteral(" \u2014 ") + attendee.email
+                           : (name.isEmpty() ? attendee.email : name));
+    }
+    if (attendees.size() > shownLines)
+        lines.append(QStringLiteral("and %1 more").arg(attendees.size() - shownLines));
+    return lines.join(u'\n');
 }
 
 void CalendarCard::fill()
@@ -90,6 +105,8 @@ void CalendarCard::fill()
         // Wrapped between attendees: a list of thousands is measured once, not shaped at every width.
         auto *text = attendees->findChild<LineLimitedText *>();
         text->setItems(attendeeEntries(payload->attendees), attendeeSeparator);
+        // Where each invitation goes, for the person checking it.
+        attendees->setToolTip(attendeeAddresses(payload->attendees));
         body->addWidget(attendees);
     }
     if (payload && payload->description && !payload->description->isEmpty()) {

@@ -13,11 +13,14 @@ class CalendarCard : public ScheduleProposalCard
 public:
     explicit CalendarCard(const ChatMessage &message, QWidget *parent = nullptr);
 
-    // The attendee line: every attendee, the name with "<address>" when they differ, the address
-    // alone without a name (invitations go to the addresses, so none is hidden).
+    // The attendee line: every attendee by name, the address alone without a name. The addresses
+    // the invitations go to are the row's tooltip.
     static QString attendeesText(const QList<CalendarProposalPayload::Attendee> &attendees);
     // The same, one entry per attendee.
     static QStringList attendeeEntries(const QList<CalendarProposalPayload::Attendee> &attendees);
+    // One line per attendee: "Name — address", or the one of them that is given; past twenty,
+    // "and 5 more".
+    static QString attendeeAddresses(const QList<CalendarProposalPayload::Attendee> &attendees);
 
 protected:
     void fill() override;

@@ -274,13 +274,12 @@ QWidget *EmailCard::recipientRow(const QString &label, const QList<EmailProposal
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     for (const EmailProposalPayload::Recipient &recipient : recipients) {
-        // Names and addresses wrap; they are never cut.
-        QString text = recipient.displayName;
+        // Names and addresses wrap; they are never cut. The address the mail goes to stands below its name.
+        column->addWidget(MailCardParts::selectableText(recipient.displayName, AppFont::geist(12.5, QFont::Medium),
+                                                        AppColor::fg(), QStringLiteral("recipientChip"), chips));
         if (recipient.displayName != recipient.address)
-            text += QStringLiteral(" <") + recipient.address + QLatin1Char('>');
-        QLabel *chip = MailCardParts::selectableText(text, AppFont::geist(12.5, QFont::Medium), AppColor::fg(),
-                                                     QStringLiteral("recipientChip"), chips);
-        column->addWidget(chip);
+            column->addWidget(MailCardParts::selectableText(recipient.address, AppFont::geist(11.5), AppColor::muted(),
+                                                            QStringLiteral("recipientAddress"), chips));
     }
     layout->addWidget(chips, 1);
     return row;

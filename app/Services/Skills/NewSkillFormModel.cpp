@@ -2,9 +2,12 @@
 
 #include "app/Services/Skills/SavedSkillsStore.h"
 #include "core/Actions/Appliers/CronJobsClient.h"
+#include "core/Actions/Reminders/CronFormat.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Diagnostics/Analytics.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QPointer>
 #include <QTimeZone>
@@ -38,8 +41,19 @@ std::optional<QString> jobErrorTextOf(const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const CronJobsClientError &error) {
-        return error.description().isEmpty() ? std::nullopt : std::optional<QString>(error.description());
+        qCWarning(Log::cronPlugin).noquote() << "create cron failed:" << error.description();
+        return QStringLiteral("Couldn't create the schedule. ") + FailureSentence::of(error);
     } catch (...) {
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> loadedJobSchedule(const QString &jobId)
+{
+    const ScheduledJobsSource *source = ScheduledJobsSource::registered();
+    for (const CronJob &job : source ? source->jobs() : QList<CronJob>()) {
+        if (job.id == jobId)
+            return job.cronExpr;
     }
     return std::nullopt;
 }
@@ -58,6 +72,7 @@ NewSkillFormModel::Dependencies NewSkillFormModel::live(CronJobsClient &cronJobs
         .capture
         = [](const QString &event, const QVariantMap &properties) { Analytics::shared().capture(event, properties); },
         .timeZoneId = [] { return QString::fromUtf8(QTimeZone::systemTimeZoneId()); },
+        .jobSchedule = &loadedJobSchedule,
     };
 }
 
@@ -107,7 +122,10 @@ NewSkillFormModel::NewSkillFormModel(Dependencies dependencies, std::optional<Sk
         name = m_editing->name;
         description = m_editing->description;
         instructions = m_editing->instructions;
-        triggersDraft = m_editing->triggers.join(QStringLiteral(", "));
+        QStringList typed;
+        for (const QString &trigger : m_editing->triggers)
+            (isScheduleTrigger(trigger) ? m_scheduleLinks : typed).append(trigger);
+        triggersDraft = typed.join(QStringLiteral(", "));
     }
 }
 
@@ -116,6 +134,15 @@ std::optional<QString> NewSkillFormModel::shownError() const
     if (m_localError)
         return m_localError;
     return m_deps.store ? m_deps.store->lastError() : std::nullopt;
+}
+
+std::optional<QString> NewSkillFormModel::scheduleText() const
+{
+    const std::optional<QString> jobId = SkillTriggers::scheduledJobId(m_scheduleLinks);
+    if (!jobId)
+        return std::nullopt;
+    const std::optional<QString> expression = m_deps.jobSchedule ? m_deps.jobSchedule(*jobId) : std::nullopt;
+    return expression ? CronFormat::humanize(*expression) : QStringLiteral("Runs on its own schedule.");
 }
 
 bool NewSkillFormModel::canSave() const
@@ -169,6 +196,7 @@ QCoro::Task<void> NewSkillFormModel::save()
     const QPointer<NewSkillFormModel> self(this);
 
     if (m_editing) {
+        triggers += m_scheduleLinks;
         const QVariantMap fields{{QStringLiteral("name"), trimmedName},
                                  {QStringLiteral("description"), trimmedDescription},
                                  {QStringLiteral("instructions"), trimmedInstructions},

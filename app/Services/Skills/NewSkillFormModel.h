@@ -19,7 +19,8 @@ class CronJobsClient;
 // What the new-skill form holds and does, apart from its widgets: the texts, the schedule switch and
 // cadence, and the save. Creating with a schedule makes the job first, so the skill can carry its
 // "cron_job:" trigger; a skill the store then refuses has its job deleted in the background.
-// Editing changes the four texts and never a job. The form never closes itself: `saved` tells its
+// Editing changes the four texts and never a job: the triggers field holds the phrases a person
+// typed, and the schedule links stay on the skill, shown as the schedule in words. The form never closes itself: `saved` tells its
 // presenter. Main thread.
 class NewSkillFormModel : public QObject
 {
@@ -41,6 +42,8 @@ public:
         std::function<std::optional<QString>(const std::exception_ptr &)> jobErrorText;
         std::function<void(const QString &event, const QVariantMap &properties)> capture;
         std::function<QString()> timeZoneId;
+        // The cron expression of a job the helpers screen has loaded; none when it is not known.
+        std::function<std::optional<QString>(const QString &jobId)> jobSchedule;
         const Clock *clock = nullptr;
     };
 
@@ -66,6 +69,9 @@ public:
     bool canSave() const;
     // The draft split at commas, each piece trimmed, empty ones dropped; case and duplicates kept.
     static QStringList parsedTriggers(const QString &draft);
+    // An edited skill's schedule, from its first link: "Weekdays · 9:00 AM", or "Runs on its own
+    // schedule." when the job is not known; none for a skill on call.
+    std::optional<QString> scheduleText() const;
     // "Name", "When to use", "Instructions", or a title beginning "Triggers": the field is exactly empty.
     bool placeholderVisible(const QString &title) const;
 
@@ -83,6 +89,7 @@ private:
 
     Dependencies m_deps;
     std::optional<Skill> m_editing;
+    QStringList m_scheduleLinks; // the edited skill's "cron_job:" triggers, in order
     bool m_saving = false;
     std::optional<QString> m_localError;
 };

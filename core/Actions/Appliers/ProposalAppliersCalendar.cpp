@@ -8,6 +8,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Actions/Policy/ClientActionGate.h"
+#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/FailureSentence.h"
 
 #include <QJsonArray>
@@ -257,9 +258,11 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCron(CronProposalPayload &paylo
             payload.jobId = jobId;
         }
         co_return markApplied(payload);
-    } catch (const CronJobsClientError &error) {
-        co_return markFailed(payload, QStringLiteral("Couldn't save: ") + error.description());
     } catch (const std::exception &error) {
+        // The card says what went wrong in words; the log keeps the client's own description.
+        const auto *client = dynamic_cast<const CronJobsClientError *>(&error);
+        qCCritical(Log::cronPlugin).noquote() << (payload.targetJobId ? "update cron failed:" : "create cron failed:")
+                                              << (client ? client->description() : QString::fromUtf8(error.what()));
         co_return markFailed(payload,
                              QStringLiteral("Couldn't save: ") + describeFailure(error, FailureSentence::theServer));
     }

@@ -47,7 +47,7 @@ QCoro::Task<QJsonObject> post(QString host, QString token, QString method, QByte
 QJsonObject readAnswer(int status, const QByteArray &body)
 {
     if (status < 200 || status > 299)
-        throw SlackError::tokenFetchFailed(status);
+        throw SlackError::tokenFetchFailed(status, QStringLiteral("Slack"));
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
         throw SlackError::decode();

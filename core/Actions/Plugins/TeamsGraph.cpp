@@ -2,6 +2,7 @@
 
 #include "core/Services/Coding/Utf8.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,9 +12,10 @@ namespace quillstead {
 
 QString TeamsError::description() const
 {
+    const QString teams = QStringLiteral("Teams");
     switch (m_kind) {
     case Kind::http:
-        return QStringLiteral("Microsoft Graph error (HTTP %1).").arg(m_status);
+        return FailureSentence::of(FailureKind::http, m_status, QNetworkReply::NoError, teams);
     case Kind::unauthorized:
         return QStringLiteral("Microsoft rejected the access token.");
     case Kind::notFound:
@@ -21,7 +23,7 @@ QString TeamsError::description() const
     case Kind::transport:
         break;
     }
-    return m_body;
+    return FailureSentence::of(FailureKind::transport, 0, QNetworkReply::NoError, teams);
 }
 
 QString TeamsError::rendering() const

@@ -32,7 +32,7 @@ public:
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
     const QString &body() const { return m_body; }
-    // What the user reads: "Microsoft Graph error (HTTP 500)." (the body is not shown).
+    // What the user reads: why the call failed, in words (the status and body are in rendering()).
     QString description() const;
     // The diagnostic form: http(500, "<body>"), unauthorized, notFound or transport("<message>").
     QString rendering() const;

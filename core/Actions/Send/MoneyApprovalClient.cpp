@@ -3,7 +3,9 @@
 #include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Services/Coding/JsonObjectDecoding.h"
 #include "core/Services/Config/AppConfig.h"
+#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,7 +44,8 @@ MoneyApprovalClient::Outcome mintFailure(const BackendError &error)
     case FailureKind::notSignedIn:
         return MoneyApprovalClient::Outcome::failed(QStringLiteral("Sign in to Ondi first."));
     default:
-        return MoneyApprovalClient::Outcome::failed(QStringLiteral("Approval failed: ") + error.failure().message);
+        qCWarning(Log::app, "MoneyApprovalClient.mint: no answer: %s", qUtf8Printable(error.failure().message));
+        return MoneyApprovalClient::Outcome::failed(QStringLiteral("Approval failed. ") + FailureSentence::of(error));
     }
 }
 
@@ -121,7 +124,7 @@ MoneyApprovalClient::Outcome MoneyApprovalClient::outcome(int status, const QByt
     } else if (status == 429) {
         return Outcome::failed(QStringLiteral("Too many approvals \u2014 try again in a minute."));
     }
-    return Outcome::failed(QStringLiteral("Approval failed (HTTP %1).").arg(status));
+    return Outcome::failed(QStringLiteral("Approval failed. ") + FailureSentence::of(FailureKind::http, status));
 }
 
 } // namespace quillstead

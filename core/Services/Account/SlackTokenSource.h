@@ -24,14 +24,17 @@ struct SlackToken
     bool operator==(const SlackToken &) const = default;
 };
 
-// A failed token exchange or Slack Web API call. description() is the user text.
+// A failed token exchange or Slack Web API call. description() is the user text, what() the log's.
 class SlackError : public std::exception
 {
 public:
     enum class Kind { tokenFetchFailed, slackApi, notSignedIn, noAssistant, decode };
 
-    // A non-2xx answer; -1 when there was no HTTP answer.
-    static SlackError tokenFetchFailed(int status) { return SlackError(Kind::tokenFetchFailed, status, {}); }
+    // A non-2xx answer from `who` (empty: Ondi's server), named mid-sentence; -1 when there was no HTTP answer.
+    static SlackError tokenFetchFailed(int status, QString who = {})
+    {
+        return SlackError(Kind::tokenFetchFailed, status, {}, std::move(who));
+    }
     // Slack's own error code.
     static SlackError slackApi(QString code) { return SlackError(Kind::slackApi, 0, std::move(code)); }
     static SlackError notSignedIn() { return SlackError(Kind::notSignedIn, 0, {}); }
@@ -45,10 +48,11 @@ public:
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
-    SlackError(Kind kind, int status, QString code);
+    SlackError(Kind kind, int status, QString code, QString who = {});
     Kind m_kind;
     int m_status;
     QString m_code;
+    QString m_who;
     QByteArray m_what;
 };
 

@@ -110,11 +110,12 @@ TEST_F(CronPluginTest, ApprovingCreatesOrEditsTheJob)
     const CronProposalPayload edit = *propose(tag({{"job_id", "job-404"}})).payload();
     const ProposalApplication refused = test::waitForTask(plugin.apply(edit, {}));
     EXPECT_EQ(refused.status, ProposalStatus::failed);
-    EXPECT_EQ(refused.error, QStringLiteral(R"(Couldn't save: HTTP 404: {"error":"job not found"})"));
+    EXPECT_EQ(refused.error, QStringLiteral("Couldn't save: The server couldn't find it — it may have been deleted."));
 
     script("POST", "/v1/internal/cron-job", {{200, R"({"ok":true})"}});
     const ProposalApplication missing = test::waitForTask(plugin.apply(created, {}));
-    EXPECT_EQ(missing.error, QStringLiteral("Couldn't save: Decode failed: missing job_id"));
+    EXPECT_EQ(missing.error,
+              QStringLiteral("Couldn't save: The server gave an answer Ondi couldn't read — try again."));
     EXPECT_EQ(test::waitForTask(plugin.execute({}, {})),
               ActionExecution::failed(QString(), QStringLiteral("cron plugin uses propose/apply path")));
 }

@@ -335,12 +335,16 @@ TEST_F(GmailPluginTest, DirectSendFailureTexts)
         {"forbidden", GmailFailure::forbidden, std::nullopt, false,
          QStringLiteral("Google sign-in expired \u2014 reconnect Google in Settings."), true},
         {"rateLimited", GmailFailure::rateLimited, std::nullopt, false,
-         QStringLiteral("Gmail send failed (429). {\"error\":{\"code\":429,\"message\":\"Rate Limit Exceeded\"}}"),
+         QStringLiteral("Gmail send failed. Gmail is busy — wait a moment and try again. Gmail said: "
+                        "“Rate Limit Exceeded”."),
          false},
         {"newMessage404NotRetried", GmailFailure::notFound, std::nullopt, false,
-         QStringLiteral(
-             "Gmail send failed (404). {\"error\":{\"code\":404,\"message\":\"Requested entity was not found.\"}}"),
+         QStringLiteral("Gmail send failed. Gmail couldn't find it — it may have been deleted. Gmail said: "
+                        "“Requested entity was not found.”"),
          false},
+        // A 2 kB error page is no reason to show.
+        {"errorPage", GmailFailure::serverError, std::nullopt, false,
+         QStringLiteral("Gmail send failed. Gmail had a problem — try again in a moment."), false},
     };
     for (const Row &row : rows) {
         tokens.refused = row.refuseToken ? QStringList{QStringLiteral("acct-1")} : QStringList();
@@ -354,11 +358,6 @@ TEST_F(GmailPluginTest, DirectSendFailureTexts)
         EXPECT_EQ(result.errorMessage, row.text) << row.name;
         EXPECT_EQ(!tokens.invalidated.isEmpty(), row.invalidated) << row.name;
     }
-
-    // A 2 kB error page: the text is cut to 120 characters.
-    devbackend::scriptGmailAnswers(backend, "send", {gmailFailure(GmailFailure::serverError)});
-    const EmailProposalPayload page = send(card());
-    EXPECT_EQ(page.errorMessage->size(), QStringLiteral("Gmail send failed (500). ").size() + 120);
 }
 
 TEST_F(GmailPluginTest, AReplyTheStatedMailboxDoesNotOwnIsResentOnceFromTheOwner)
@@ -381,7 +380,9 @@ TEST_F(GmailPluginTest, AReplyTheStatedMailboxDoesNotOwnIsResentOnceFromTheOwner
     const int before = gmailCalls();
     const EmailProposalPayload twice = send(payload);
     EXPECT_EQ(twice.status, ProposalStatus::failed);
-    EXPECT_TRUE(twice.errorMessage->startsWith(QStringLiteral("Gmail send failed (404). ")));
+    EXPECT_EQ(twice.errorMessage,
+              QStringLiteral("Gmail send failed. Gmail couldn't find it — it may have been deleted. "
+                             "Gmail said: “Requested entity was not found.”"));
     const QStringList targets = devbackend::gmailRequestTargets(backend).mid(before);
     EXPECT_EQ(targets.filter(QStringLiteral("/messages/send")).size(), 2);
 }

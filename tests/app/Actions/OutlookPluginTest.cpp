@@ -228,12 +228,13 @@ TEST_F(OutlookPluginTest, GraphFailuresBecomeTheirLines)
     const QList<Row> rows = {
         {"unauthorized", ProviderFailure::unauthorized, false, rejected, "unauthorized", true},
         {"forbidden", ProviderFailure::forbidden, false, rejected, "unauthorized", true},
-        {"notFound", ProviderFailure::notFound, false, "_\u2717 Outlook send failed: Outlook send failed (HTTP 404)._",
-         "http(404, \"{", false},
+        {"notFound", ProviderFailure::notFound, false,
+         "_\u2717 Outlook send failed: Outlook couldn't find it — it may have been deleted._", "http(404, \"{", false},
         {"rateLimited", ProviderFailure::rateLimited, false,
-         "_\u2717 Outlook send failed: Outlook send failed (HTTP 429)._", "http(429, ", false},
+         "_\u2717 Outlook send failed: Outlook is busy — wait a moment and try again._", "http(429, ", false},
         {"serverPage", ProviderFailure::serverError, false,
-         "_\u2717 Outlook send failed: Outlook send failed (HTTP 500)._", "http(500, \"<!DOCTYPE html>", false},
+         "_\u2717 Outlook send failed: Outlook had a problem — try again in a moment._", "http(500, \"<!DOCTYPE html>",
+         false},
         // Graph's success has no body worth reading: any 2xx is a sent mail.
         {"nonJsonSuccess", ProviderFailure::nonJsonSuccess, true, "_\u2713 Emailed marlo@x.test via Outlook: Deck_",
          QString(), false},
@@ -325,11 +326,13 @@ TEST_F(OutlookPluginTest, ARefusedReplyIsNotResentUnlessTheIdWasUnusable)
     // A 500 is reported as it is.
     devbackend::scriptGraphMailFailures(backend, GraphMailRoute::reply, {ProviderFailure::serverError});
     const ActionExecution failed = reply(QStringLiteral("marlo@x.test"), QStringLiteral("m1"));
-    EXPECT_EQ(failed.resultLine, QStringLiteral("_\u2717 Outlook send failed: Outlook send failed (HTTP 500)._"));
+    EXPECT_EQ(failed.resultLine,
+              QStringLiteral("_\u2717 Outlook send failed: Outlook had a problem — try again in a moment._"));
     // The fallback's own failure is the result.
     devbackend::scriptGraphMailFailures(backend, GraphMailRoute::sendMail, {ProviderFailure::rateLimited});
     const ActionExecution both = reply(QStringLiteral("marlo@x.test"), QStringLiteral("unknown"));
-    EXPECT_EQ(both.resultLine, QStringLiteral("_\u2717 Outlook send failed: Outlook send failed (HTTP 429)._"));
+    EXPECT_EQ(both.resultLine,
+              QStringLiteral("_\u2717 Outlook send failed: Outlook is busy — wait a moment and try again._"));
     EXPECT_EQ(graph().size(), 4u);
     // A recipient that is not one address never reaches Graph.
     EXPECT_EQ(reply(QStringLiteral("a@x.test; b@x.test"), std::nullopt),

@@ -211,7 +211,7 @@ TEST_F(TeamsPluginTest, AddressesAndChatIdsStayOneSegment)
     const Row rows[] = {
         {"a dot-dot id is never sent",
          "..",
-         "_\u2717 Teams to microsoft:u-9 failed: Microsoft Graph error (HTTP -1)._",
+         "_\u2717 Teams to microsoft:u-9 failed: Teams gave an unexpected answer — try again._",
          {}},
         // Encoded, the slash reaches the chat of that id and nothing above it.
         {"a slashed id stays in its segment", "../me", "_\u2713 Teams message sent to microsoft:u-9_",
@@ -329,7 +329,7 @@ TEST_F(TeamsPluginTest, GraphRefusals)
         {"401 on the own id", TeamsRoute::me, ProviderFailure::unauthorized, "microsoft:u-9",
          "_\u2717 Microsoft rejected our token. Reconnect Microsoft in the dashboard._", "unauthorized", true},
         {"500 on the chat", TeamsRoute::chats, ProviderFailure::serverError, "microsoft:u-9",
-         "_\u2717 Teams to microsoft:u-9 failed: Microsoft Graph error (HTTP 500)._",
+         "_\u2717 Teams to microsoft:u-9 failed: Teams had a problem — try again in a moment._",
          "http(500, \"" + QString::fromStdString(page.substr(0, 256)) + "\")", false},
         {"401 on a look-up is a look-up failure", TeamsRoute::user, ProviderFailure::unauthorized, "ann@x.test",
          "_\u2717 ann@x.test isn't a known Microsoft user in this tenant_", "graph_lookup_failed", false},

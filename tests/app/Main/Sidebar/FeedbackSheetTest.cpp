@@ -60,7 +60,10 @@ TEST(FeedbackSheetCopy, LimitsHintsAndFailureTexts)
         const char *text;
     } failures[] = {
         {"signed out", error(Kind::notSignedIn, 0), "You're signed out — sign in to send from the app."},
-        {"a status", error(Kind::http, 503), "Couldn't send your note (error 503)."},
+        {"a status", error(Kind::http, 503),
+         "Couldn't send your note. The server isn't available right now — try again in a moment."},
+        {"refused", error(Kind::http, 422),
+         "Couldn't send your note. The server didn't accept the request — check the details and try again."},
         {"no response", error(Kind::http, -1), "Couldn't send your note."},
         {"body not made", error(Kind::http, 0), "Couldn't send your note."},
         {"not configured", error(Kind::notConfigured, 0), "Couldn't send your note."},
@@ -170,12 +173,18 @@ TEST(FeedbackSheet, FailuresKeepTheTextsAndOfferTheMail)
         QString failure;
     };
     const Row rows[] = {
-        {"refused with 500", {500}, QStringLiteral("Couldn't send your note (error 500).")},
-        {"not found", {404}, QStringLiteral("Couldn't send your note (error 404).")},
-        {"unavailable", {503}, QStringLiteral("Couldn't send your note (error 503).")},
+        {"refused with 500",
+         {500},
+         QStringLiteral("Couldn't send your note. The server had a problem — try again in a moment.")},
+        {"not found",
+         {404},
+         QStringLiteral("Couldn't send your note. The server couldn't find it — it may have been deleted.")},
+        {"unavailable",
+         {503},
+         QStringLiteral("Couldn't send your note. The server isn't available right now — try again in a moment.")},
         {"a 502 head, then the connection drops",
          {devbackend::droppedDiagnosticsAnswer},
-         QStringLiteral("Couldn't send your note (error 502).")},
+         QStringLiteral("Couldn't send your note. The server isn't available right now — try again in a moment.")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

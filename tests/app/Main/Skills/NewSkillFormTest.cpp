@@ -115,8 +115,10 @@ TEST_F(NewSkillFormTest, EditModeShowsTheSkillAndAnEarlierStoreError)
     NewSkillForm form(deps(), skill);
     EXPECT_EQ(child<QLabel>(form, "title")->text(), QStringLiteral("Edit helper"));
     EXPECT_EQ(child<QPushButton>(form, "save")->text(), QStringLiteral("Save changes"));
-    EXPECT_EQ(child<QLineEdit>(form, "triggers")->text(), QStringLiteral("weekly, cron_job:j1"));
+    EXPECT_EQ(child<QLineEdit>(form, "triggers")->text(), QStringLiteral("weekly"));
     EXPECT_EQ(child<QWidget>(form, "schedule"), nullptr);
+    ASSERT_NE(child<QLabel>(form, "scheduleText"), nullptr);
+    EXPECT_EQ(child<QLabel>(form, "scheduleText")->text(), QStringLiteral("Runs on its own schedule."));
     EXPECT_EQ(child<QLabel>(form, "error")->text(), QStringLiteral("Skills request failed (500): oops"));
 
     bool cancelled = false;

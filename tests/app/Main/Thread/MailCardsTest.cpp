@@ -183,8 +183,13 @@ TEST_F(EmailCardTest, RecipientsAreNamedInFullAndWarningsGoOnceSent)
     make(payload);
     const QStringList chips = labelTexts(*card, QStringLiteral("recipientChip"));
     ASSERT_EQ(chips.size(), 32);
-    EXPECT_EQ(chips.first(), QStringLiteral("Ana Lopez <ana@example.com>"));
+    EXPECT_EQ(chips.first(), QStringLiteral("Ana Lopez"));
     EXPECT_EQ(chips.last(), QStringLiteral("same@example.com"));
+    // Each name's address on its own line below it, not in a mail header's form; none twice.
+    const QStringList addresses = labelTexts(*card, QStringLiteral("recipientAddress"));
+    ASSERT_EQ(addresses.size(), 31);
+    EXPECT_EQ(addresses.first(), QStringLiteral("ana@example.com"));
+    EXPECT_EQ(addresses.last(), QStringLiteral("person29@example.com"));
     EXPECT_TRUE(shows(*card, QStringLiteral("unverifiedWarning")));
     EXPECT_TRUE(shows(*card, QStringLiteral("placeholderWarning")));
 

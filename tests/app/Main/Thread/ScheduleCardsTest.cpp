@@ -158,8 +158,16 @@ TEST(CalendarCard, ListsEveryAttendeeWithTheAddressTheInvitationGoesTo)
     ASSERT_TRUE(row);
     const auto *text = row->findChild<LineLimitedText *>();
     EXPECT_EQ(text->maximumLines(), 0);
-    EXPECT_TRUE(text->text().startsWith(QStringLiteral("p0@example.com, Person 1 <p1@example.com>, p2@example.com")));
-    EXPECT_TRUE(text->text().endsWith(QStringLiteral("Person 39 <p39@example.com>, same@example.com")));
+    // A name stands alone; its address is a hover away, never in a mail header's form.
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("p0@example.com, Person 1, p2@example.com")));
+    EXPECT_TRUE(text->text().endsWith(QStringLiteral("Person 39, same@example.com")));
+    EXPECT_FALSE(text->text().contains(u'<'));
+    EXPECT_TRUE(row->toolTip().contains(QStringLiteral("Person 1 \u2014 p1@example.com\n")));
+    EXPECT_TRUE(row->toolTip().startsWith(QStringLiteral("p0@example.com\n")));
+    EXPECT_TRUE(row->toolTip().endsWith(QStringLiteral("\nand 21 more")));
+    EXPECT_EQ(CalendarCard::attendeeAddresses({{QStringLiteral("Same@Example.com"), QStringLiteral("same@example.com")},
+                                               {QString(), QStringLiteral("Ana")}}),
+              QStringLiteral("same@example.com\nAna"));
     EXPECT_EQ(CalendarCard::attendeesText({{QStringLiteral("a@x.com"), QStringLiteral("  ")}}),
               QStringLiteral("a@x.com"));
 }
@@ -684,6 +692,12 @@ TEST(CalendarCard, TenThousandAttendeesInOneUncutLine)
     for (int i = 0; i < 10000; ++i)
         payload.attendees.append({QStringLiteral("p%1@example.com").arg(i), QStringLiteral("P %1").arg(i)});
     auto card = shown<CalendarCard>(fixtures::cardMessage(QStringLiteral("c"), payload));
-    const auto *text = card->findChild<QWidget *>(QStringLiteral("calendarAttendees"))->findChild<LineLimitedText *>();
-    EXPECT_TRUE(text->text().endsWith(QStringLiteral("P 9999 <p9999@example.com>")));
+    const auto *row = card->findChild<QWidget *>(QStringLiteral("calendarAttendees"));
+    const auto *text = row->findChild<LineLimitedText *>();
+    EXPECT_TRUE(text->text().endsWith(QStringLiteral("P 9999")));
+    // A tooltip a screen can hold: the first addresses, then how many more.
+    const QStringList tip = row->toolTip().split(u'\n');
+    ASSERT_LE(tip.size(), 40);
+    EXPECT_EQ(tip.first(), QStringLiteral("P 0 \u2014 p0@example.com"));
+    EXPECT_EQ(tip.last(), QStringLiteral("and 9980 more"));
 }

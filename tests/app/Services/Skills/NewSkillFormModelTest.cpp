@@ -1,4 +1,5 @@
 #include "app/Services/Skills/NewSkillFormModel.h"
+#include "core/Actions/Appliers/CronJobsClient.h"
 #include "core/Services/Async/Async.h"
 #include "tests/support/FakeSkills.h"
 #include "tests/support/ManualClock.h"
@@ -172,7 +173,8 @@ TEST_F(NewSkillFormModelTest, EditingChangesTheFourTextsOnly)
                          clock.now().addDays(-3),
                          QStringLiteral("sess")};
     NewSkillFormModel form(deps(), original);
-    EXPECT_EQ(form.triggersDraft, QStringLiteral("weekly, cron_job:j1"));
+    // The schedule link is no trigger a person types: the field shows the phrases, the link stays.
+    EXPECT_EQ(form.triggersDraft, QStringLiteral("weekly"));
     form.scheduleOn = true; // not offered when editing, and never acted on
     QList<Skill> saved;
     QObject::connect(&form, &NewSkillFormModel::saved, [&](const Skill &s) { saved.append(s); });
@@ -191,6 +193,67 @@ TEST_F(NewSkillFormModelTest, EditingChangesTheFourTextsOnly)
     store.succeeds = false;
     test::waitForTask(form.save());
     EXPECT_EQ(form.localError(), QStringLiteral("Couldn't save changes."));
+}
+
+TEST_F(NewSkillFormModelTest, AFailedScheduleIsWordedNotQuoted)
+{
+    CronJobsClient cronJobs(QStringLiteral("http://127.0.0.1:1"));
+    const NewSkillFormModel::Dependencies live = NewSkillFormModel::live(cronJobs, store);
+    const std::pair<CronJobsClientError, QString> rows[] = {
+        {CronJobsClientError::http(500, QStringLiteral("down")),
+         QStringLiteral("Couldn't create the schedule. The server had a problem — try again in a moment.")},
+        {CronJobsClientError::decode(QStringLiteral("missing job_id")),
+         QStringLiteral("Couldn't create the schedule. The server gave an answer Ondi couldn't read — try again.")},
+    };
+    for (const auto &[error, text] : rows)
+        EXPECT_EQ(live.jobErrorText(std::make_exception_ptr(error)), text) << error.description().toStdString();
+    EXPECT_EQ(live.jobErrorText(std::make_exception_ptr(std::runtime_error("odd"))), std::nullopt);
+}
+
+TEST_F(NewSkillFormModelTest, AnEditedScheduledSkillShowsItsScheduleInWords)
+{
+    struct Row
+    {
+        const char *name;
+        QStringList triggers;
+        QString draft;
+        std::optional<QString> schedule;
+    };
+    const Row rows[] = {
+        {"a known job", {"weekly", "cron_job:j1"}, "weekly", QStringLiteral("Weekdays \u00b7 9:00 AM")},
+        {"a job not loaded", {"cron_job:j2", "digest"}, "digest", QStringLiteral("Runs on its own schedule.")},
+        {"two links: the first names the job",
+         {"cron_job:j1", "cron_job:j2"},
+         "",
+         QStringLiteral("Weekdays \u00b7 9:00 AM")},
+        {"on call", {"weekly", "Cron_job:j1"}, "weekly, Cron_job:j1", std::nullopt},
+    };
+    NewSkillFormModel::Dependencies known = deps();
+    known.jobSchedule = [](const QString &jobId) {
+        return jobId == QLatin1String("j1") ? std::optional(QStringLiteral("0 9 * * 1-5")) : std::nullopt;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Skill skill{QStringLiteral("s1"), QStringLiteral("digest"),
+                          QStringLiteral("d"),  QStringLiteral("i"),
+                          row.triggers,         0,
+                          std::nullopt,         clock.now(),
+                          clock.now(),          std::nullopt};
+        NewSkillFormModel form(known, skill);
+        EXPECT_EQ(form.triggersDraft, row.draft);
+        EXPECT_EQ(form.scheduleText(), row.schedule);
+        // The person's edits land beside the links, which keep their order.
+        form.triggersDraft = QStringLiteral("new");
+        store.updated.clear();
+        test::waitForTask(form.save());
+        ASSERT_EQ(store.updated.size(), 1);
+        QStringList expected{QStringLiteral("new")};
+        for (const QString &trigger : row.triggers) {
+            if (trigger.startsWith(QLatin1String("cron_job:")))
+                expected.append(trigger);
+        }
+        EXPECT_EQ(store.updated[0].second.value(QStringLiteral("triggers")).toStringList(), expected);
+    }
 }
 
 } // namespace

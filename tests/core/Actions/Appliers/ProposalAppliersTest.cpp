@@ -1,6 +1,7 @@
 #include "core/Actions/Plugins/GmailModifyPlan.h"
 #include "core/Actions/Plugins/LinearIssuePlan.h"
 #include "tests/core/Actions/Appliers/AppliersFixture.h"
+#include "tests/support/LogCapture.h"
 #include <QLoggingCategory>
 
 #include <functional>
@@ -406,18 +407,49 @@ TEST_F(ProposalAppliersTest, CronCreatesOrUpdates)
                            {"cron_expr", "0 8 * * *"},
                            {"timezone", "Europe/Paris"},
                            {"prompt", "Summarise"}}));
+}
 
-    script("POST", "/v1/internal/cron-job", {{200, "{}"}, {500, "down"}});
-    CronProposalPayload missing = created;
-    missing.jobId.reset();
-    EXPECT_EQ(run(appliers.applyCron(missing)), ApplyOutcome::failed("Couldn't save: Decode failed: missing job_id"));
-    EXPECT_EQ(run(appliers.applyCron(missing)), ApplyOutcome::failed("Couldn't save: HTTP 500: down"));
-    EXPECT_FALSE(missing.jobId);
-
-    ProposalAppliers unconfigured(base(), QStringLiteral("https://REPLACE_ME"));
-    EXPECT_EQ(run(unconfigured.applyCron(missing)), ApplyOutcome::failed("Couldn't save: API base URL not configured"));
-    tokens.provider.idToken.reset();
-    EXPECT_EQ(run(appliers.applyCron(missing)), ApplyOutcome::failed("Couldn't save: Not signed in"));
+// The card shows what went wrong in words; the log keeps the client's own description.
+TEST_F(ProposalAppliersTest, CronFailureIsWordedAndItsCauseLogged)
+{
+    struct Row
+    {
+        const char *name;
+        int status;
+        std::string answer;
+        bool configured;
+        bool signedIn;
+        QString shown;
+        QString logged;
+    };
+    const Row rows[] = {
+        {"no job id", 200, "{}", true, true,
+         QStringLiteral("Couldn't save: The server gave an answer Ondi couldn't read — try again."),
+         QStringLiteral("Decode failed: missing job_id")},
+        {"server down", 500, "down", true, true,
+         QStringLiteral("Couldn't save: The server had a problem — try again in a moment."),
+         QStringLiteral("HTTP 500: down")},
+        {"not configured", 200, "{}", false, true,
+         QStringLiteral("Couldn't save: Ondi isn't set up to reach its server yet — finish setup, then try again."),
+         QStringLiteral("API base URL not configured")},
+        {"signed out", 200, "{}", true, false,
+         QStringLiteral("Couldn't save: You're signed out — sign in again to continue."),
+         QStringLiteral("Not signed in")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        script("POST", "/v1/internal/cron-job", {{row.status, row.answer}});
+        if (!row.signedIn)
+            tokens.provider.idToken.reset();
+        ProposalAppliers target(base(), row.configured ? base() : QStringLiteral("https://REPLACE_ME"));
+        CronProposalPayload payload(QStringLiteral("Digest"), QStringLiteral("0 8 * * *"), QStringLiteral("Summarise"),
+                                    QStringLiteral("Europe/Paris"), ProposalStatus::pending);
+        const test::LogCapture log("com.quillstead.cron-plugin");
+        EXPECT_EQ(run(target.applyCron(payload)), ApplyOutcome::failed(row.shown));
+        EXPECT_EQ(payload.errorMessage, row.shown);
+        EXPECT_FALSE(payload.jobId);
+        EXPECT_EQ(log.messages(), QStringList{QStringLiteral("create cron failed: ") + row.logged});
+    }
 }
 
 } // namespace

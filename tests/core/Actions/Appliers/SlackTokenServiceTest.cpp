@@ -110,9 +110,9 @@ TEST_F(SlackTokenServiceTest, FailuresByAnswerCacheNothing)
     };
     const std::vector<Row> rows{
         {"500", ScriptedResponse::json(500, "boom"), Kind::tokenFetchFailed,
-         QStringLiteral("Token fetch failed (HTTP 500).")},
+         QStringLiteral("The server had a problem — try again in a moment.")},
         {"404", ScriptedResponse::json(404, "{}"), Kind::tokenFetchFailed,
-         QStringLiteral("Token fetch failed (HTTP 404).")},
+         QStringLiteral("The server couldn't find it — it may have been deleted.")},
         {"no user id", ScriptedResponse::json(200, R"({"access_token":"x","team_id":"T"})"), Kind::decode,
          QStringLiteral("Bad response from server.")},
         {"a number for the team", ScriptedResponse::json(200, R"({"access_token":"x","team_id":7,"user_id":"U"})"),

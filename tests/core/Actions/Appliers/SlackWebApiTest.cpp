@@ -37,8 +37,9 @@ TEST(SlackWebApi, PostingAnswers)
         {"ok as text", 200, R"({"ok":"true"})", QStringLiteral("Slack API error: unknown")},
         {"no ok", 200, R"({"error":"x"})", QStringLiteral("Slack API error: x")},
         {"a code that is no text", 200, R"({"ok":false,"error":["x"]})", QStringLiteral("Slack API error: unknown")},
-        {"429", 429, R"({"ok":false,"error":"rate_limited"})", QStringLiteral("Token fetch failed (HTTP 429).")},
-        {"199", 199, "{}", QStringLiteral("Token fetch failed (HTTP 199).")},
+        {"429", 429, R"({"ok":false,"error":"rate_limited"})",
+         QStringLiteral("Slack is busy — wait a moment and try again.")},
+        {"199", 199, "{}", QStringLiteral("Slack gave an unexpected answer — try again.")},
         {"not JSON", 200, "ok", QStringLiteral("Bad response from server.")},
         {"an array", 200, "[true]", QStringLiteral("Bad response from server.")},
     };

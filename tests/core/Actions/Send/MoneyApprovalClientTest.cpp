@@ -73,18 +73,23 @@ TEST(MoneyApprovalOutcomeTest, AnswerTable)
         {"403 plain", 403, R"({"error":"forbidden"})", Outcome::failed(sessionText)},
         {"401", 401, "{}", Outcome::failed(sessionText)},
         {"503 policy unavailable", 503, R"({"error":"policy_unavailable"})", Outcome::failed(settingsText)},
-        {"503 plain", 503, "{}", Outcome::failed(QStringLiteral("Approval failed (HTTP 503)."))},
+        {"503 plain", 503, "{}",
+         Outcome::failed(
+             QStringLiteral("Approval failed. The server isn't available right now — try again in a moment."))},
         {"409 denied", 409, R"({"error":"approval_not_available","approval_status":"denied"})",
          Outcome::approvalNotAvailable(QStringLiteral("denied"))},
         {"409 status a number", 409, R"({"error":"approval_not_available","approval_status":3})",
          Outcome::approvalNotAvailable(std::nullopt)},
         {"409 without status", 409, R"({"error":"approval_not_available"})", Outcome::approvalNotAvailable(std::nullopt)},
-        {"409 another error", 409, R"({"error":"conflict"})", Outcome::failed(QStringLiteral("Approval failed (HTTP 409)."))},
-        {"409 not JSON", 409, "conflict", Outcome::failed(QStringLiteral("Approval failed (HTTP 409)."))},
+        {"409 another error", 409, R"({"error":"conflict"})",
+         Outcome::failed(QStringLiteral("Approval failed. It was changed elsewhere — refresh and try again."))},
+        {"409 not JSON", 409, "conflict",
+         Outcome::failed(QStringLiteral("Approval failed. It was changed elsewhere — refresh and try again."))},
         {"400", 400, "{}",
          Outcome::failed(QStringLiteral("The approval request was rejected \u2014 ask Ondi to re-propose it."))},
         {"429", 429, "{}", Outcome::failed(QStringLiteral("Too many approvals \u2014 try again in a minute."))},
-        {"500", 500, "{}", Outcome::failed(QStringLiteral("Approval failed (HTTP 500)."))},
+        {"500", 500, "{}",
+         Outcome::failed(QStringLiteral("Approval failed. The server had a problem — try again in a moment."))},
     };
     for (const Row &row : rows)
         EXPECT_EQ(MoneyApprovalClient::outcome(row.status, QByteArray(row.body)), row.expected) << row.name;
@@ -191,14 +196,14 @@ TEST_F(MoneyApprovalClientTest, FailuresBeforeAnAnswer)
         std::optional<QString> base; // nothing: the stand-in
         bool signedIn;
         QString mintText;
-        bool prefixOnly; // the transport's own description follows
     };
     const Row rows[] = {
         {"placeholder base", QStringLiteral("https://REPLACE_ME.example"), true,
-         QStringLiteral("Ondi isn't deployed yet."), false},
-        {"blank base", QStringLiteral("  \n"), true, QStringLiteral("Ondi isn't deployed yet."), false},
-        {"signed out", std::nullopt, false, QStringLiteral("Sign in to Ondi first."), false},
-        {"nobody listening", QStringLiteral("http://127.0.0.1:1"), true, QStringLiteral("Approval failed: "), true},
+         QStringLiteral("Ondi isn't deployed yet.")},
+        {"blank base", QStringLiteral("  \n"), true, QStringLiteral("Ondi isn't deployed yet.")},
+        {"signed out", std::nullopt, false, QStringLiteral("Sign in to Ondi first.")},
+        {"nobody listening", QStringLiteral("http://127.0.0.1:1"), true,
+         QStringLiteral("Approval failed. Couldn't reach the server — check your connection and try again.")},
     };
     for (const Row &row : rows) {
         backend.clearRequests();
@@ -208,11 +213,7 @@ TEST_F(MoneyApprovalClientTest, FailuresBeforeAnAnswer)
             << row.name;
         const Outcome minted = test::waitForTask(client.mint(purchase()));
         EXPECT_EQ(minted.kind, Outcome::Kind::failed) << row.name;
-        if (row.prefixOnly)
-            EXPECT_TRUE(minted.text.startsWith(row.mintText) && minted.text.size() > row.mintText.size())
-                << row.name << ": " << minted.text.toStdString();
-        else
-            EXPECT_EQ(minted.text, row.mintText) << row.name;
+        EXPECT_EQ(minted.text, row.mintText) << row.name;
         EXPECT_TRUE(approvals().empty()) << row.name;
     }
 }
