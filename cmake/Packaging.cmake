@@ -45,7 +45,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUILLSTEAD_BUILD_NUMBER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opened by name at run time, so the computed dependencies miss them; each has a fallback without it.
-# The fonts are the ones the design registers; xdg-utils answers who handles quillstead:// links.
+# The fonts are the ones the design registers; xdg-utils answers who handles quillstead:// links; under
+# Wayland the window needs Qt's Wayland plugin and dictation pastes through wl-copy.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libxtst6, libopus0, libtesseract5, tesseract-ocr-eng, libpocketsphinx3, pocketsphinx-en-us, libsecret-1-0, fonts-inter, fonts-jetbrains-mono, fonts-material-design-icons-iconfont, xdg-utils, qt6-image-formats-plugins")
+    "libxtst6, libopus0, libtesseract5, tesseract-ocr-eng, libpocketsphinx3, pocketsphinx-en-us, libsecret-1-0, fonts-inter, fonts-jetbrains-mono, fonts-material-design-icons-iconfont, xdg-utils, qt6-image-formats-plugins, qt6-wayland, wl-clipboard")
 include(CPack)

@@ -226,7 +226,7 @@ QString handleSaveSkillOfferTags(QString body, InterceptionChat &chat, const QSt
         }
     }
     const QString target = threadId.isEmpty() ? chat.assistantThreadId() : threadId;
-    const QString messageId = appendSkillCard(chat, target, QStringLiteral("Save this as a skill?"), offer);
+    const QString messageId = appendSkillCard(chat, target, QStringLiteral("Save this as a helper?"), offer);
     chat.distillSaveSkillSuggestion(messageId);
     actions.append({kind, true, {{QStringLiteral("thread_id"), target}, {QStringLiteral("message_id"), messageId}}, {}});
     return body;
@@ -245,7 +245,7 @@ QString handleEditSkillTags(QString body, InterceptionChat &chat, const QString 
         actions.append(failed(kind, QStringLiteral("missing skill_id or fields")));
         return body;
     }
-    const QString messageId = appendSkillCard(chat, target, QStringLiteral("Update this skill?"), *edit);
+    const QString messageId = appendSkillCard(chat, target, QStringLiteral("Update this helper?"), *edit);
     actions.append({kind,
                     true,
                     {{QStringLiteral("thread_id"), target},

@@ -14,7 +14,7 @@ namespace quillstead {
 
 namespace {
 
-const QString saveSkillFailedCopy = QStringLiteral("Couldn't save skill.");
+const QString saveSkillFailedCopy = QStringLiteral("Couldn't save the helper.");
 
 void fillFallback(SaveSkillProposalPayload &payload)
 {
@@ -63,7 +63,7 @@ std::pair<QString, QString> ChatProposals::insertSaveSkillProposal(const QString
     offer.sourceSessionId = sourceSessionId;
     offer.anchorMessageId = anchorMessageId;
     const ChatMessage message
-        = ChatMessage::assistant(used, QStringLiteral("Save this as a skill?"), MessageKind::saveSkillProposal,
+        = ChatMessage::assistant(used, QStringLiteral("Save this as a helper?"), MessageKind::saveSkillProposal,
                                  ProposalPayloadKinds::encode(offer), MessageStatus::sent, std::nullopt);
     m_chat.appendAndPersist(message);
     distillSaveSkillSuggestion(message.id);

@@ -352,7 +352,7 @@ QWidget *MessageRow::textBody(QWidget *parent)
     if (message.usedSkill && !message.usedSkill->isEmpty()) {
         auto *badge = new RoundedPanel(AppColor::softer(), 9, AppColor::hairline(), stack);
         badge->setObjectName(QStringLiteral("skillUsedBadge"));
-        badge->setToolTip(QStringLiteral("Applied your “%1” skill").arg(*message.usedSkill));
+        badge->setToolTip(QStringLiteral("Applied your “%1” helper").arg(*message.usedSkill));
         auto *badgeRow = new QHBoxLayout(badge);
         badgeRow->setContentsMargins(8, 3, 8, 3);
         badgeRow->setSpacing(4);

@@ -167,7 +167,7 @@ void SaveSkillCard::fill(QVBoxLayout *body)
         break;
     case ProposalStatus::failed: {
         column->addWidget(
-            CardStatusRow::failed(skill->errorMessage.value_or(QStringLiteral("Couldn't save skill.")), content));
+            CardStatusRow::failed(skill->errorMessage.value_or(QStringLiteral("Couldn't save the helper.")), content));
         if (OrgPolicyCopy::isBlockedMessage(skill->errorMessage)) {
             // The organisation refused it; saving again would be refused again.
             m_dismiss = makeRejectButton(QStringLiteral("Dismiss"), content);

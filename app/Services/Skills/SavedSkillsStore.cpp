@@ -16,7 +16,7 @@
 namespace quillstead {
 
 const QString SavedSkillsStore::dailyCatchupItemId = QStringLiteral("inbox-zero");
-const QString SavedSkillsStore::limitReachedText = QStringLiteral("You've hit the per-account skill limit.");
+const QString SavedSkillsStore::limitReachedText = QStringLiteral("You've hit the per-account helper limit.");
 const QString SavedSkillsStore::notProvisionedText = QStringLiteral("Daily Catchup hasn't been provisioned yet.");
 
 namespace {

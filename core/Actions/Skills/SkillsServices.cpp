@@ -113,11 +113,11 @@ std::optional<QString> SkillsClient::ClientError::errorDescription() const
     case Kind::notConfigured:
         return QStringLiteral("Skills API isn't configured.");
     case Kind::notSignedIn:
-        return QStringLiteral("Sign in to manage skills.");
+        return QStringLiteral("Sign in to manage helpers.");
     case Kind::encoding:
         return QStringLiteral("Could not encode skill payload.");
     case Kind::limitReached:
-        return QStringLiteral("You've hit the per-account skill limit.");
+        return QStringLiteral("You've hit the per-account helper limit.");
     }
     return std::nullopt;
 }

@@ -246,7 +246,7 @@ TEST(ActionInterceptorSkills, UsedSkillOfferAndEdit)
     EXPECT_EQ(first.rewrittenBody, QString());
     ASSERT_EQ(offers.messages.size(), 2);
     const ChatMessage &offer = offers.messages[1];
-    EXPECT_EQ(offer.body, QStringLiteral("Save this as a skill?"));
+    EXPECT_EQ(offer.body, QStringLiteral("Save this as a helper?"));
     EXPECT_EQ(offer.status, MessageStatus::sent);
     const auto payload = ProposalPayloadKinds::decodeAs<SaveSkillProposalPayload>(*offer.payload);
     ASSERT_TRUE(payload);
@@ -269,7 +269,7 @@ TEST(ActionInterceptorSkills, UsedSkillOfferAndEdit)
                                              "<triggers>one, two\n,</triggers></edit_skill>"),
                               &edits);
     ASSERT_EQ(edits.messages.size(), 1);
-    EXPECT_EQ(edits.messages[0].body, QStringLiteral("Update this skill?"));
+    EXPECT_EQ(edits.messages[0].body, QStringLiteral("Update this helper?"));
     const auto edit = ProposalPayloadKinds::decodeAs<SaveSkillProposalPayload>(*edits.messages[0].payload);
     EXPECT_EQ(edit->targetSkillId, QStringLiteral("s1"));
     EXPECT_EQ(edit->triggers, (QStringList{"one", "two"}));

@@ -47,7 +47,7 @@ TEST_F(SaveSkills, TheOfferIsInsertedSentAndFilledFromTheDistillation)
     const QString id = insert();
     const ChatMessage *message = shown(id);
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->body, QStringLiteral("Save this as a skill?"));
+    EXPECT_EQ(message->body, QStringLiteral("Save this as a helper?"));
     EXPECT_EQ(message->status, MessageStatus::sent);
     EXPECT_EQ(message->resolvedKind(), MessageKind::saveSkillProposal);
 
@@ -79,7 +79,7 @@ TEST_F(SaveSkills, AFailedDistillationFallsBack)
     const Row rows[] = {
         {"the backend refused", SkillsClient::ClientError::badResponse(503, QStringLiteral("busy")),
          QStringLiteral("The server isn't available right now — try again in a moment.")},
-        {"signed out", SkillsClient::ClientError::notSignedIn(), QStringLiteral("Sign in to manage skills.")},
+        {"signed out", SkillsClient::ClientError::notSignedIn(), QStringLiteral("Sign in to manage helpers.")},
         {"another failure", FakeSkillsClient::OtherFailure{}, std::nullopt},
     };
     for (const Row &row : rows) {
@@ -143,7 +143,7 @@ TEST_F(SaveSkills, StoreFailuresAndRetry)
     };
     const Row rows[] = {
         {"the store's text", QStringLiteral("Name taken."), QStringLiteral("Name taken.")},
-        {"no text from the store", std::nullopt, QStringLiteral("Couldn't save skill.")},
+        {"no text from the store", std::nullopt, QStringLiteral("Couldn't save the helper.")},
     };
     for (const Row &row : rows) {
         FakeSkillsStore failing;

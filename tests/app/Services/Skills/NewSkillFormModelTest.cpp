@@ -141,11 +141,11 @@ TEST_F(NewSkillFormModelTest, FailuresAndTheirTexts)
     jobs.nextId = QStringLiteral("j2");
     jobs.calls.clear();
     store.succeeds = false;
-    store.failureText = QStringLiteral("You've hit the per-account skill limit.");
+    store.failureText = QStringLiteral("You've hit the per-account helper limit.");
     test::waitForTask(scheduled.save());
     settle();
     EXPECT_EQ(jobs.calls.last(), QStringLiteral("delete j2"));
-    EXPECT_EQ(scheduled.shownError(), QStringLiteral("You've hit the per-account skill limit."));
+    EXPECT_EQ(scheduled.shownError(), QStringLiteral("You've hit the per-account helper limit."));
     EXPECT_TRUE(jobs.events.isEmpty());
 
     // Without a text of the store: the form's own.

@@ -134,7 +134,7 @@ TEST_F(SavedSkillsStoreTest, CreateUpdateRemoveAndTheirErrors)
 
     devbackend::scriptSkillsAnswers(backend, "POST /chat/skills", {{409, "{}"}, {500, "oops"}});
     EXPECT_FALSE(test::waitForTask(store->create(made)));
-    EXPECT_EQ(store->lastError(), QStringLiteral("You've hit the per-account skill limit."));
+    EXPECT_EQ(store->lastError(), QStringLiteral("You've hit the per-account helper limit."));
     EXPECT_FALSE(test::waitForTask(store->create(made)));
     EXPECT_EQ(store->lastError(), QStringLiteral("The server had a problem — try again in a moment."));
 

@@ -193,12 +193,12 @@ TEST_F(SkillsBackendClientTest, FailureStatusesAndTheirTexts)
          "POST /chat/skills",
          {409, "{}"},
          Kind::limitReached,
-         QStringLiteral("You've hit the per-account skill limit.")},
+         QStringLiteral("You've hit the per-account helper limit.")},
         {"409 on any call",
          "DELETE /chat/skills/{id}",
          {409, ""},
          Kind::limitReached,
-         QStringLiteral("You've hit the per-account skill limit.")},
+         QStringLiteral("You've hit the per-account helper limit.")},
         {"500 with a body",
          "GET /chat/skills",
          {500, "oops"},
@@ -289,7 +289,7 @@ TEST_F(SkillsBackendClientTest, NothingIsSentWithoutConfigurationTokenOrAUsableI
         const auto failure = test::failureOf<Error>(client().list());
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->kind(), Kind::notSignedIn);
-        EXPECT_EQ(failure->errorDescription(), QStringLiteral("Sign in to manage skills."));
+        EXPECT_EQ(failure->errorDescription(), QStringLiteral("Sign in to manage helpers."));
         nothingSent("no identity token");
     }
     tokens.provider.idToken = QStringLiteral("id-1");
