@@ -45,7 +45,20 @@ def enter_private_bus(check=check_tools):
     check()
     env = dict(os.environ, **{INSIDE: "1"})
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    status = subprocess.call(["dbus-run-session", "--", sys.executable, *sys.argv], env=env)
+    # A group of its own: what the bus starts on demand (a desktop portal) outlives the bus, holding the test
+    # runner's output open, and goes with the group once the journey ends.
+    bus = subprocess.Popen(["dbus-run-session", "--", sys.executable, *sys.argv], env=env, start_new_session=True)
+
+    def end_group(*_):
+        try:
+            os.killpg(bus.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+
+    signal.signal(signal.SIGTERM, lambda *_: (end_group(), sys.exit(1)))
+    signal.signal(signal.SIGINT, lambda *_: (end_group(), sys.exit(1)))
+    status = bus.wait()
+    end_group()
     sys.exit(status)
 
 
