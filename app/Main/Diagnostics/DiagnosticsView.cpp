@@ -295,11 +295,8 @@ void DiagnosticsView::render()
     auto *mail = new QPushButton(QStringLiteral("Email to support"), buttons);
     mail->setObjectName(QStringLiteral("emailDiagnostics"));
     mail->setAccessibleName(mail->text());
+    // The default button is drawn as the primary one.
     mail->setDefault(true);
-    QPalette tinted = mail->palette();
-    tinted.setColor(QPalette::Button, AppColor::accent());
-    tinted.setColor(QPalette::ButtonText, Qt::white);
-    mail->setPalette(tinted);
     connect(mail, &QPushButton::clicked, this, &DiagnosticsView::emailToSupport);
     row->addWidget(mail);
     row->addStretch(1);
