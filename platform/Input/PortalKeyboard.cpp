@@ -3,9 +3,12 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "platform/Desktop/PortalRequest.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 
 namespace quillstead {
@@ -114,23 +117,67 @@ void PortalKeyboard::started(const QVariantMap &results)
 
 bool PortalKeyboard::sendKeysym(quint32 keysym, bool pressed)
 {
-    return notify(QStringLiteral("NotifyKeyboardKeysym"), keysym, pressed);
+    return queue(QStringLiteral("NotifyKeyboardKeysym"), keysym, pressed);
 }
 
 bool PortalKeyboard::sendKeycode(quint32 keycode, bool pressed)
 {
-    return notify(QStringLiteral("NotifyKeyboardKeycode"), keycode, pressed);
+    return queue(QStringLiteral("NotifyKeyboardKeycode"), keycode, pressed);
 }
 
-bool PortalKeyboard::notify(const QString &method, quint32 key, bool pressed)
+bool PortalKeyboard::queue(const QString &method, quint32 key, bool pressed)
 {
     if (m_state != State::ready)
         return false;
+    m_queue.push_back({method, key, pressed});
+    sendNext();
+    return true;
+}
+
+void PortalKeyboard::sendNext()
+{
+    if (m_inFlight)
+        return;
+    if (m_queue.empty()) {
+        m_lastOk = !m_failed;
+        m_failed = false;
+        Q_EMIT keysSent(m_lastOk);
+        return;
+    }
+    const Key key = m_queue.front();
+    m_queue.pop_front();
     QDBusMessage call = QDBusMessage::createMethodCall(PortalRequest::service(), PortalRequest::objectPath(),
-                                                       remoteDesktopInterface, method);
-    call << QVariant::fromValue(QDBusObjectPath(m_sessionPath)) << QVariantMap() << int(key) << uint(pressed ? 1 : 0);
-    // In order on the one connection; the answer tells nothing the caller could act on in time.
-    return m_bus.send(call);
+                                                       remoteDesktopInterface, key.method);
+    call << QVariant::fromValue(QDBusObjectPath(m_sessionPath)) << QVariantMap() << int(key.key)
+         << uint(key.pressed ? 1 : 0);
+    m_inFlight = true;
+    auto *answer = new QDBusPendingCallWatcher(m_bus.asyncCall(call, keyAnswerMs), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *watcher) {
+        watcher->deleteLater();
+        m_inFlight = false;
+        if (watcher->isError()) {
+            qCWarning(Log::app, "portal: a key was refused (%s); the keys after it are dropped",
+                      qPrintable(watcher->error().message()));
+            dropQueue();
+        }
+        sendNext();
+    });
+}
+
+void PortalKeyboard::dropQueue()
+{
+    if (m_queue.empty() && !m_inFlight)
+        return;
+    m_queue.clear();
+    m_failed = true;
+}
+
+QCoro::Task<bool> PortalKeyboard::allSent()
+{
+    if (!m_inFlight && m_queue.empty())
+        co_return m_lastOk;
+    const bool ok = co_await qCoro(this, &PortalKeyboard::keysSent);
+    co_return ok;
 }
 
 void PortalKeyboard::onSessionClosed(const QDBusMessage &message)
@@ -145,6 +192,7 @@ void PortalKeyboard::onSessionClosed(const QDBusMessage &message)
 void PortalKeyboard::endSession(State state)
 {
     delete m_request;
+    dropQueue();
     if (!m_sessionPath.isEmpty()) {
         m_bus.disconnect(PortalRequest::service(), m_sessionPath, sessionInterface, QStringLiteral("Closed"), this,
                          SLOT(onSessionClosed(QDBusMessage)));

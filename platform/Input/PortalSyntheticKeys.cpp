@@ -86,6 +86,9 @@ QCoro::Task<bool> PortalSyntheticKeys::send(std::vector<Key> keys)
             break;
         }
     }
+    // Queued in one go, so that keys of a call that overlaps this one never come between them.
+    const bool taken = co_await m_keyboard->allSent();
+    sent = sent && taken;
     co_await m_clock.sleep(selfTypingSettle);
     if (--m_sending == 0 && m_selfTyping)
         m_selfTyping(false);

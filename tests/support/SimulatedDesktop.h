@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace quillstead::test {
 
@@ -41,8 +42,9 @@ public:
     // compositor drops keysyms its keymap lacks.
     QString lacking;
     // What the field gets for a paste chord instead of the clipboard: its letter, where the desktop
-    // took the chord's Ctrl (a hold key on Ctrl); empty: the paste arrives.
+    // took the chord's Ctrl (a hold key on Ctrl); empty: the paste arrives. For that many chords.
     QString chordArrivesAs;
+    int chordsArrivingAs = std::numeric_limits<int>::max();
     std::optional<WindowWalk> walk;
 
     // What happened.
@@ -135,7 +137,8 @@ public:
         if (!keysPost)
             co_return false;
         pastes.append(chord);
-        if (!chordArrivesAs.isEmpty()) {
+        if (!chordArrivesAs.isEmpty() && chordsArrivingAs > 0) {
+            --chordsArrivingAs;
             put(chordArrivesAs);
         } else if (fieldTakesPaste) {
             ++clipboardReads;
@@ -183,9 +186,16 @@ public:
 private:
     void put(const QString &text)
     {
-        value.replace(caret, selectionLength, text);
-        caret += text.size();
-        selectionLength = 0;
+        for (const QChar c : text) {
+            // BackSpace takes the selection, else the character before the caret.
+            if (c == QLatin1Char('\b') && selectionLength == 0 && caret > 0) {
+                value.remove(--caret, 1);
+                continue;
+            }
+            value.replace(caret, selectionLength, c == QLatin1Char('\b') ? QString() : QString(c));
+            caret += c == QLatin1Char('\b') ? 0 : 1;
+            selectionLength = 0;
+        }
     }
 };
 

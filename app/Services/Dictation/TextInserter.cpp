@@ -20,6 +20,8 @@ namespace {
 
 constexpr auto verifyDelay = 250ms;
 constexpr auto primaryPoll = 50ms;
+// Once more after a chord that arrived as its letter: a desktop that keeps taking its Ctrl is not fought.
+constexpr int maxPasteAttempts = 2;
 
 const char *printed(FocusProbe probe)
 {
@@ -145,14 +147,8 @@ QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
         std::optional<qsizetype> before;
         if (element)
             before = co_await m_accessibility.characterCount(element);
-        const std::optional<int> reads = co_await paste(text);
-        if (!reads)
-            co_return TextInsertOutcome::copied;
-        // The chord is the terminal's own.
-        if (frontIsTerminal())
-            co_return TextInsertOutcome::pasted;
-        const TextInsertOutcome verified = co_await verifyPaste(element, before, *reads, text);
-        co_return verified;
+        const TextInsertOutcome outcome = co_await pasteChecked(element, before, text);
+        co_return outcome;
     }
     case TextInsertOutcome::typed:
         break;
@@ -178,25 +174,48 @@ QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
         m_pasteboard.setText(text);
         co_return TextInsertOutcome::copied;
     }
-    const std::optional<int> reads = co_await paste(text);
-    if (!reads)
-        co_return TextInsertOutcome::copied;
-    const TextInsertOutcome verified = co_await verifyPaste(element, before, *reads, text);
-    co_return verified;
+    const TextInsertOutcome outcome = co_await pasteChecked(element, before, text);
+    co_return outcome;
 }
 
-QCoro::Task<TextInsertOutcome> TextInserter::verifyPaste(AccessibleRef target, std::optional<qsizetype> before,
-                                                         int readsBefore, QString text)
+QCoro::Task<TextInsertOutcome> TextInserter::pasteChecked(AccessibleRef target, std::optional<qsizetype> before,
+                                                          QString text)
+{
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<int> reads = co_await paste(text);
+        if (!reads)
+            co_return TextInsertOutcome::copied;
+        // The chord is the terminal's own.
+        if (frontIsTerminal())
+            co_return TextInsertOutcome::pasted;
+        const PasteCheck check = co_await verifyPaste(target, before, *reads, text);
+        if (check == PasteCheck::arrived)
+            co_return TextInsertOutcome::pasted;
+        if (check == PasteCheck::missing)
+            co_return TextInsertOutcome::copied;
+        // A letter the user never said is not left in their text.
+        const bool erased = co_await m_keys.type(QStringLiteral("\b"));
+        const char *next = !erased       ? "it could not be taken back"
+            : attempt < maxPasteAttempts ? "taken back, pasting again"
+                                         : "taken back";
+        qCInfo(Log::app, "dictation insert: the paste chord arrived as its letter (attempt %d); %s", attempt, next);
+        if (!erased || attempt >= maxPasteAttempts)
+            co_return TextInsertOutcome::copied;
+    }
+}
+
+QCoro::Task<TextInserter::PasteCheck> TextInserter::verifyPaste(AccessibleRef target, std::optional<qsizetype> before,
+                                                                int readsBefore, QString text)
 {
     co_await m_clock.sleep(verifyDelay);
     if (!before || !target) {
         // No length to compare: a program that pastes asks the clipboard's owner for the text.
         if (m_pasteboard.reads() > readsBefore) {
             m_pasteboard.restoreAfterPaste();
-            co_return TextInsertOutcome::pasted;
+            co_return PasteCheck::arrived;
         }
         qCInfo(Log::app, "dictation insert: pasted but no program read the clipboard; reporting copied");
-        co_return TextInsertOutcome::copied;
+        co_return PasteCheck::missing;
     }
     const std::optional<qsizetype> after = co_await m_accessibility.characterCount(target);
     // The field grew by the whole text, not by a letter: a chord whose Ctrl the desktop took types its
@@ -205,11 +224,34 @@ QCoro::Task<TextInsertOutcome> TextInserter::verifyPaste(AccessibleRef target, s
     const qsizetype expected = Graphemes::count(QString(text).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')));
     if (after && *after - *before >= expected) {
         m_pasteboard.restoreAfterPaste();
-        co_return TextInsertOutcome::pasted;
+        co_return PasteCheck::arrived;
+    }
+    if (after && *after == *before + 1 && expected > 1) {
+        const bool letter = co_await chordLetterBeforeCaret(target);
+        if (letter)
+            co_return PasteCheck::chordLetter;
     }
     qCInfo(Log::app, "dictation insert: pasted but target length %lld → %lld; reporting copied", qlonglong(*before),
            qlonglong(after.value_or(-1)));
-    co_return TextInsertOutcome::copied;
+    co_return PasteCheck::missing;
+}
+
+QCoro::Task<bool> TextInserter::chordLetterBeforeCaret(AccessibleRef target)
+{
+    const std::optional<FrontApplication> front = m_front.current();
+    const PasteChord chord = InsertionTargetPolicy::pasteChord(front ? front->appClass : QString());
+    if (chord != PasteChord::controlV && chord != PasteChord::controlShiftV)
+        co_return false;
+    const std::optional<QString> value = co_await m_accessibility.text(target);
+    const std::optional<TextSelection> selection = co_await m_accessibility.selection(target);
+    if (!value || !selection || selection->length != 0 || selection->caret < 1)
+        co_return false;
+    // The caret counts UTF-16 units in some toolkits and characters in others.
+    const auto isLetter = [](char32_t c) { return c == U'v' || c == U'V'; };
+    const QList<uint> characters = value->toUcs4();
+    const qsizetype caret = selection->caret;
+    co_return (caret <= value->size() && isLetter(value->at(caret - 1).unicode()))
+        || (caret <= characters.size() && isLetter(characters.at(caret - 1)));
 }
 
 QCoro::Task<std::optional<TextInserter::SurroundingContext>> TextInserter::surroundingContext()

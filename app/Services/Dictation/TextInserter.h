@@ -80,10 +80,16 @@ private:
     // The text on the clipboard (and PRIMARY where the target pastes that), then the target's chord;
     // the pasteboard's reads just before the chord, nothing when the text could not be set or the chord posted.
     QCoro::Task<std::optional<int>> paste(QString text);
+    // The paste, checked; where the chord's letter arrived in its place, the letter is taken back and the
+    // chord sent once more.
+    QCoro::Task<TextInsertOutcome> pasteChecked(AccessibleRef target, std::optional<qsizetype> before, QString text);
+    enum class PasteCheck { arrived, chordLetter, missing };
     // By the target's length where it tells one (grown by the whole text), else by whether a program
     // read the pasteboard.
-    QCoro::Task<TextInsertOutcome> verifyPaste(AccessibleRef target, std::optional<qsizetype> before, int readsBefore,
-                                               QString text);
+    QCoro::Task<PasteCheck> verifyPaste(AccessibleRef target, std::optional<qsizetype> before, int readsBefore,
+                                        QString text);
+    // Whether the one character the target grew by is the chord's letter, just before the caret.
+    QCoro::Task<bool> chordLetterBeforeCaret(AccessibleRef target);
     QCoro::Task<bool> primarySelectionIs(QString expected);
 
     Accessibility &m_accessibility;

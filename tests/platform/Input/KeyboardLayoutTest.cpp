@@ -47,6 +47,7 @@ TEST(KeyboardLayout, ACharacterIsTypeableWhereEveryListedLayoutHasItWithoutShift
         {"us", "", U'a', true},     {"us", "", U'A', true}, // Shift
         {"us", "", U'@', true},                             // Shift+2
         {"us", "", U'\n', true},                            // Return
+        {"us", "", U'\b', true},                            // BackSpace: a letter taken back
         {"us", "", U'é', false},                            // the compositor would drop it
         {"us", "", U'€', false},    {"de", "", U'ü', true},
         {"de", "", U'€', true},  // AltGr+E

@@ -1,6 +1,7 @@
 #include "platform/Input/PortalKeyboard.h"
 #include "tests/platform/Input/FakeRemoteDesktopPortal.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -42,14 +43,35 @@ TEST_F(PortalKeyboardOnPrivateBus, OneKeyboardSessionServesEveryKeyInOrderAndIsM
     EXPECT_EQ(portal.calls, QStringList({"CreateSession", "SelectDevices", "Start"}));
     EXPECT_EQ(portal.selectedTypes, QList<uint>({1})); // the keyboard alone
 
+    // Sent together, answered late: each key waits for the answer to the one before.
+    portal.answersKeysLater = true;
     for (const quint32 keysym : {0x48u, 0x69u}) {
         EXPECT_TRUE(keyboard.sendKeysym(keysym, true));
         EXPECT_TRUE(keyboard.sendKeysym(keysym, false));
     }
     EXPECT_TRUE(keyboard.sendKeycode(29, true));
-    ASSERT_TRUE(test::processEventsUntil([&] { return portal.keys.size() == 5; }));
+    EXPECT_TRUE(test::waitForTask(keyboard.allSent()));
     EXPECT_EQ(portal.keys,
               QStringList({"sym 72 down ", "sym 72 up ", "sym 105 down ", "sym 105 up ", "code 29 down "}));
+    EXPECT_EQ(portal.overlappingKeys, 0);
+}
+
+TEST_F(PortalKeyboardOnPrivateBus, AKeyThePortalRefusesDropsTheKeysBehindItAndTheNextOnesGoAgain)
+{
+    FakeRemoteDesktopPortal portal(QStringLiteral("remote-refused-key"));
+    ASSERT_TRUE(portal.fake.serve(&portal));
+    PortalKeyboard keyboard(QDBusConnection::sessionBus());
+    keyboard.start();
+    ASSERT_TRUE(settles(keyboard, State::ready));
+    portal.refusedKey = 1;
+    for (const quint32 keysym : {0x61u, 0x62u, 0x63u})
+        EXPECT_TRUE(keyboard.sendKeysym(keysym, true));
+    EXPECT_FALSE(test::waitForTask(keyboard.allSent()));
+    EXPECT_EQ(portal.keys, QStringList({"sym 97 down ", "sym 98 down "}));
+
+    EXPECT_TRUE(keyboard.sendKeysym(0x64, true));
+    EXPECT_TRUE(test::waitForTask(keyboard.allSent()));
+    EXPECT_EQ(portal.keys.constLast(), QStringLiteral("sym 100 down "));
 }
 
 TEST_F(PortalKeyboardOnPrivateBus, ARefusalOrASessionWithoutAKeyboardSendsNothingAndIsAskedAgainLater)

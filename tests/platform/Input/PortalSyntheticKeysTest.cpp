@@ -103,8 +103,9 @@ TEST_F(PortalSyntheticKeysOnPrivateBus, TypesKeysymsInOrderOnceTheNewSessionHasS
     EXPECT_EQ(hooks, QStringList({"on", "off", "on", "off"}));
 }
 
-TEST_F(PortalSyntheticKeysOnPrivateBus, CallsThatOverlapHoldTheHookUntilTheLastHasSettled)
+TEST_F(PortalSyntheticKeysOnPrivateBus, CallsThatOverlapHoldTheHookUntilTheLastHasSettledAndNeverMixTheirKeys)
 {
+    portal().answersKeysLater = true;
     std::optional<bool> typed, pasted;
     QCoro::Task<void> typing = keep(keys().type(QStringLiteral("ab")), typed);
     QCoro::Task<void> pasting = keep(keys().paste(PasteChord::controlV), pasted);
@@ -119,6 +120,19 @@ TEST_F(PortalSyntheticKeysOnPrivateBus, CallsThatOverlapHoldTheHookUntilTheLastH
     EXPECT_EQ(typed, true);
     EXPECT_EQ(pasted, true);
     EXPECT_EQ(hooks, QStringList({"on", "off"}));
+    const QStringList letters = taps({0x61, 0x62});
+    const QStringList chord{keysym(0xffe3, true), keysym(0x76, true), keysym(0x76, false), keysym(0xffe3, false)};
+    EXPECT_TRUE(portal().keys == letters + chord || portal().keys == chord + letters)
+        << portal().keys.join(", ").toStdString();
+    EXPECT_EQ(portal().overlappingKeys, 0);
+}
+
+TEST_F(PortalSyntheticKeysOnPrivateBus, AKeyThePortalRefusesFailsTheCall)
+{
+    EXPECT_TRUE(run(keys().type(QStringLiteral("a")), 2)); // the session, settled
+    portal().refusedKey = 3;
+    EXPECT_FALSE(run(keys().type(QStringLiteral("bcd")), 2));
+    EXPECT_EQ(portal().keys, taps({0x61, 0x62}));
 }
 
 TEST_F(PortalSyntheticKeysOnPrivateBus, TextWithACharacterTheLayoutLacksIsRefusedBeforeAnyKey)
@@ -153,6 +167,8 @@ TEST_F(PortalSyntheticKeysOnPrivateBus, ChordsAreSentAsTheLayoutsKeysyms)
                      keysym(left, false), keysym(shift, false)}},
         {"Right", [](auto &k) { return k.collapseRight(); }, taps({right})},
     };
+    // Answered late, as the desktop's portal answers: no key of a chord may overtake another.
+    portal().answersKeysLater = true;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         portal().keys.clear();
@@ -161,6 +177,7 @@ TEST_F(PortalSyntheticKeysOnPrivateBus, ChordsAreSentAsTheLayoutsKeysyms)
         EXPECT_EQ(portal().keys, row.keys);
         EXPECT_EQ(hooks, QStringList({"on", "off"}));
     }
+    EXPECT_EQ(portal().overlappingKeys, 0);
     EXPECT_FALSE(run(keys().selectLeft(0), 0));
 }
 

@@ -238,14 +238,37 @@ TEST_F(TextInserterTest, Insertion)
          QString(),
          words,
          {PasteChord::controlV}},
-        {"the chord arriving as its letter (the desktop took its Ctrl): copied, never called pasted",
+        // The desktop took the chord's Ctrl (a hold key on Ctrl, a modifier lost on the way): its letter arrives.
+        {"the chord arriving as its letter, again when tried once more: taken back each time, copied",
          [](auto &d, auto &f) {
              d.lacking = QStringLiteral("ü");
              d.chordArrivesAs = QStringLiteral("v");
              f.set(std::nullopt);
          },
          TextInsertOutcome::copied,
-         QStringLiteral("v"),
+         QString(),
+         words,
+         {PasteChord::controlV, PasteChord::controlV}},
+        {"the chord arriving as its letter once: taken back, and the paste tried again arrives",
+         [](auto &d, auto &f) {
+             d.lacking = QStringLiteral("ü");
+             d.chordArrivesAs = QStringLiteral("v");
+             d.chordsArrivingAs = 1;
+             f.set(std::nullopt);
+         },
+         TextInsertOutcome::pasted,
+         words,
+         words,
+         {PasteChord::controlV, PasteChord::controlV},
+         1},
+        {"a field that grew by one other letter: nothing is taken back",
+         [](auto &d, auto &f) {
+             d.lacking = QStringLiteral("ü");
+             d.chordArrivesAs = QStringLiteral("x");
+             f.set(std::nullopt);
+         },
+         TextInsertOutcome::copied,
+         QStringLiteral("x"),
          words,
          {PasteChord::controlV}},
         {"our own window in front, its field out of reach: copied",
