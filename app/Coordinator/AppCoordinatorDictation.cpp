@@ -21,6 +21,7 @@ namespace quillstead {
 namespace {
 
 const QString secureFieldMessage = QStringLiteral("Can't type here — this field blocks dictation");
+const QString noClipboardMessage = QStringLiteral("Couldn't type or copy it — dictation needs wl-clipboard here");
 const QString reviseUnavailableMessage = QStringLiteral("Couldn't revise — your text is unchanged");
 const QString reviseNotFoundMessage = QStringLiteral("Can't find the last dictation to revise.");
 
@@ -287,6 +288,10 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
     case TextInsertOutcome::refusedSecure:
         self->captureVoiceAssistantStopped(VoiceTurnOutcome::failed, VoiceTurnFailure::insertBlocked, 0);
         hud.showError(secureFieldMessage, false);
+        break;
+    case TextInsertOutcome::uncopied:
+        self->captureVoiceAssistantStopped(VoiceTurnOutcome::failed, VoiceTurnFailure::insertBlocked, 0);
+        hud.showError(noClipboardMessage, false);
         break;
     }
     self->setPhase(CoordinatorPhase::idle());

@@ -56,6 +56,8 @@ class Pasteboard
 public:
     virtual ~Pasteboard() = default;
     virtual void setText(const QString &text) = 0;
+    // Whether text set here reaches the clipboard other programs paste from.
+    virtual bool reachable() const { return true; }
     // Sets the text for a paste chord; true once other programs get it when they paste, false when
     // it could not be set.
     virtual QCoro::Task<bool> placeForPaste(QString text);

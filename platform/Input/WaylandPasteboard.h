@@ -19,6 +19,7 @@ public:
     ~WaylandPasteboard() override;
 
     bool canSet() const { return !m_copyProgram.isEmpty(); }
+    bool reachable() const override { return canSet(); }
 
     void setText(const QString &text) override;
     // Keeps the clipboard's text first, for restoreAfterPaste().

@@ -38,6 +38,7 @@ public:
     bool selectable = true; // select() works
     bool stillFocused = true;
     bool setsPrimary = true; // the field sets PRIMARY to what it selects
+    bool clipboardReachable = true;
     // Characters the keyboard layout lacks: typed keys for them are dropped without a word, as a
     // compositor drops keysyms its keymap lacks.
     QString lacking;
@@ -175,12 +176,22 @@ public:
     // Pasteboard
     void setText(const QString &text) override
     {
+        if (!clipboardReachable)
+            return;
         clipboard = text;
         ++clipboardWrites;
     }
     QString text() const override { return clipboard; }
     void setPrimaryText(const QString &text) override { primary = text; }
     int reads() const override { return clipboardReads; }
+    bool reachable() const override { return clipboardReachable; }
+    QCoro::Task<bool> placeForPaste(QString text) override
+    {
+        if (!clipboardReachable)
+            co_return false;
+        setText(text);
+        co_return true;
+    }
     void restoreAfterPaste() override { ++restores; }
 
 private:

@@ -112,6 +112,10 @@ void registerHudViews(GalleryRegistry &registry)
     });
     stage(registry, "error", 96,
           [](HudState &s) { s.setMode(HudMode::error(QStringLiteral("Couldn't send — open the chat to retry"))); });
+    // The longest error dictation shows.
+    stage(registry, "dictation-no-clipboard", 96, [](HudState &s) {
+        s.setMode(HudMode::error(QStringLiteral("Couldn't type or copy it — dictation needs wl-clipboard here")));
+    });
     stage(registry, "cancelled", 96, [](HudState &s) { s.setMode(HudMode::cancelled(QStringLiteral("Cancelled"))); });
 
     const QString body = QStringLiteral("Hi Sam — running five minutes late, start without me. Grab me a coffee?");

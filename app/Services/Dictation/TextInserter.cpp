@@ -107,6 +107,18 @@ QCoro::Task<std::optional<int>> TextInserter::paste(QString text)
 
 QCoro::Task<TextInsertOutcome> TextInserter::insert(QString text)
 {
+    const TextInsertOutcome outcome = co_await insertOrCopy(text);
+    // "Copied" would send the user to paste text that is nowhere.
+    if ((outcome == TextInsertOutcome::copied || outcome == TextInsertOutcome::copiedAXLost)
+        && !m_pasteboard.reachable()) {
+        qCWarning(Log::app, "dictation insert: not inserted, and the clipboard is out of reach");
+        co_return TextInsertOutcome::uncopied;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<TextInsertOutcome> TextInserter::insertOrCopy(QString text)
+{
     if (text.isEmpty())
         co_return TextInsertOutcome::typed;
     // Neither keys nor accessibility are needed for a field of our own.

@@ -25,6 +25,7 @@ enum class TextInsertOutcome {
     copied,        // nothing inserted or not confirmed: the user pastes by hand
     copiedAXLost,  // keys cannot be posted at all
     refusedSecure, // the focused field is a password field: nothing typed, nothing copied
+    uncopied,      // nothing inserted, and no clipboard to leave the text on (no wl-copy on Wayland)
 };
 
 template <>
@@ -35,7 +36,8 @@ struct WireEnumTraits<TextInsertOutcome>
                                       std::pair{TextInsertOutcome::pasted, std::string_view("pasted")},
                                       std::pair{TextInsertOutcome::copied, std::string_view("copied")},
                                       std::pair{TextInsertOutcome::copiedAXLost, std::string_view("copiedAXLost")},
-                                      std::pair{TextInsertOutcome::refusedSecure, std::string_view("refusedSecure")}};
+                                      std::pair{TextInsertOutcome::refusedSecure, std::string_view("refusedSecure")},
+                                      std::pair{TextInsertOutcome::uncopied, std::string_view("uncopied")}};
     static constexpr bool jsonCodable = false;
 };
 
@@ -72,6 +74,7 @@ public:
     static constexpr qsizetype maxKeystrokeRevisionChars = 1500;
 
 private:
+    QCoro::Task<TextInsertOutcome> insertOrCopy(QString text);
     // Nothing when the window in front is not ours or holds no field we can type into.
     std::optional<TextInsertOutcome> insertIntoOwnField(const QString &text);
     bool hasPasteTarget() const;

@@ -180,6 +180,8 @@ TEST_F(Dictation, InsertionOutcomes)
          false},
         {"PasswordField", TextInsertOutcome::refusedSecure, HudMode::Case::error, QStringLiteral("failed"),
          QStringLiteral("insert_blocked"), false},
+        {"NoClipboard", TextInsertOutcome::uncopied, HudMode::Case::error, QStringLiteral("failed"),
+         QStringLiteral("insert_blocked"), false},
     };
     f.dictation->cleanup = cleanedTo(QStringLiteral("Let's meet at noon."));
     for (const Row &row : rows) {
@@ -196,6 +198,11 @@ TEST_F(Dictation, InsertionOutcomes)
             ASSERT_EQ(f.hud->errors.size(), 1);
             EXPECT_EQ(f.hud->errors.first(),
                       std::pair(QStringLiteral("Can't type here — this field blocks dictation"), false));
+        }
+        if (row.outcome == TextInsertOutcome::uncopied) {
+            ASSERT_EQ(f.hud->errors.size(), 1);
+            EXPECT_EQ(f.hud->errors.first(),
+                      std::pair(QStringLiteral("Couldn't type or copy it — dictation needs wl-clipboard here"), false));
         }
     }
 }

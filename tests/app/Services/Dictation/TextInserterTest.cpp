@@ -286,6 +286,31 @@ TEST_F(TextInserterTest, Insertion)
          QString(),
          words,
          {}},
+        // No clipboard (Wayland without wl-copy): "copied" would send the user to paste what is nowhere.
+        {"no clipboard, a character the layout lacks: neither typed nor copied, and said so",
+         [](auto &d, auto &) {
+             d.lacking = QStringLiteral("ü");
+             d.clipboardReachable = false;
+         },
+         TextInsertOutcome::uncopied,
+         QString(),
+         QString(),
+         {}},
+        {"no clipboard, keys that cannot be posted: the same",
+         [](auto &d, auto &) {
+             d.keysPost = false;
+             d.clipboardReachable = false;
+         },
+         TextInsertOutcome::uncopied,
+         QString(),
+         QString(),
+         {}},
+        {"no clipboard, the words typed: typed",
+         [](auto &d, auto &) { d.clipboardReachable = false; },
+         TextInsertOutcome::typed,
+         words,
+         QString(),
+         {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
