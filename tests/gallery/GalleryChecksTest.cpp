@@ -747,11 +747,34 @@ TEST(GalleryChecksTest, EveryTextAViewPaintsItselfStandsOutFromItsGround)
                  painting(*content, words(QStringLiteral("Due in 5h"), oldGrey), {10, 120, 200, 32});
                  area->setWidget(content);
              }},
+            {"a stock widget no palette reading covers is read as it paints",
+             [&](QWidget &root) {
+                 inks(root, new QTabBar, QPalette::WindowText, oldGrey, {10, 10, 250, 30})
+                     ->addTab(QStringLiteral("Upcoming"));
+             },
+             QStringLiteral("\"Upcoming\"")},
+            {"a brand's letter painted in its own colour is a logotype",
+             [](QWidget &root) { markLogotype(*painting(root, words(QStringLiteral("G"), QColor(66, 133, 244)))); }},
             {"a label's words are read once, from its palette",
              [&](QWidget &root) { coloured(root, QStringLiteral("Synced"), oldGrey, 13); },
              QStringLiteral("text #9c9ab2 on #ffffff")},
         },
         lowContrastTexts);
+}
+
+TEST(GalleryChecksTest, ReadingPaintedTextLeavesTheViewsFadesOn)
+{
+    QWidget root;
+    auto *holder = placed(root, new QWidget, {0, 0, 300, 100});
+    painting(*holder, words(QStringLiteral("Discarded"), AppColor::fg()));
+    fade(*holder, 0.35);
+    root.setAttribute(Qt::WA_DontShowOnScreen);
+    root.resize(300, 200);
+    root.show();
+    QCoreApplication::processEvents();
+    lowContrastTexts(root);
+    ASSERT_NE(holder->graphicsEffect(), nullptr);
+    EXPECT_TRUE(holder->graphicsEffect()->isEnabled());
 }
 
 QLabel *text(const QString &words)
