@@ -764,15 +764,14 @@ TEST(GalleryChecksTest, EveryTextAViewPaintsItselfStandsOutFromItsGround)
 
 TEST(GalleryChecksTest, ReadingPaintedTextLeavesTheViewsFadesOn)
 {
-    QWidget root;
-    auto *holder = placed(root, new QWidget, {0, 0, 300, 100});
-    painting(*holder, words(QStringLiteral("Discarded"), AppColor::fg()));
-    fade(*holder, 0.35);
-    root.setAttribute(Qt::WA_DontShowOnScreen);
-    root.resize(300, 200);
-    root.show();
-    QCoreApplication::processEvents();
-    lowContrastTexts(root);
+    QWidget *holder = nullptr;
+    const std::unique_ptr<QWidget> root
+        = shown({"a faded painted view", [&](QWidget &view) {
+                     holder = placed(view, new QWidget, {0, 0, 300, 100});
+                     painting(*holder, words(QStringLiteral("Discarded"), AppColor::fg()));
+                     fade(*holder, 0.35);
+                 }});
+    lowContrastTexts(*root);
     ASSERT_NE(holder->graphicsEffect(), nullptr);
     EXPECT_TRUE(holder->graphicsEffect()->isEnabled());
 }
