@@ -2,6 +2,7 @@
 
 #include "ui/LineLimitedText.h"
 
+#include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,11 +18,13 @@ namespace {
 // Marks the effects this fade made, so a later call changes or takes off only those.
 constexpr char chromeFadeName[] = "chromeFade";
 
-// Words: a label's text (not its picture), a line-limited text, a text field.
+// Words: a label's text (not its picture), a button's own words, a line-limited text, a text field.
 bool isWords(const QObject &object)
 {
     if (const auto *label = qobject_cast<const QLabel *>(&object))
         return label->pixmap().isNull();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(&object))
+        return !button->text().isEmpty();
     return qobject_cast<const LineLimitedText *>(&object) || qobject_cast<const QLineEdit *>(&object)
         || qobject_cast<const QTextEdit *>(&object);
 }

@@ -41,7 +41,7 @@ QColor faded(QColor colour, double opacity)
 
 QColor systemGrey()
 {
-    return QColor(0x8E, 0x8E, 0x93);
+    return QColor(0x6E, 0x6E, 0x73);
 }
 
 QColor systemRed()
@@ -524,7 +524,7 @@ QSize MicNameTag::minimumSizeHint() const
 void MicNameTag::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QColor colour = HudColors::white(1, 0.45);
+    const QColor colour = HudColors::white(1, 0.48);
     SymbolGlyphs::draw(painter, QRectF(0, 0, 12, height()), u"mic", 10.5, colour);
     painter.setFont(AppFont::system(10.5));
     painter.setPen(colour);

@@ -133,7 +133,7 @@ void HoldKeycap::paintEvent(QPaintEvent *)
     painter.setFont(keyFont);
     painter.drawText(QRectF(cap.left(), top, cap.width(), keyHeight), Qt::AlignCenter, keyText());
     QColor captionInk = ink;
-    captionInk.setAlphaF(m_done ? 0.75 : 0.55);
+    captionInk.setAlphaF(m_done ? 0.88 : 0.55);
     painter.setPen(captionInk);
     painter.setFont(captionFont);
     painter.drawText(QRectF(cap.left(), top + keyHeight + 3, cap.width(), captionHeight), Qt::AlignCenter, caption());

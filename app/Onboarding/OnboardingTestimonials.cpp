@@ -5,6 +5,7 @@
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Http/HttpClient.h"
 #include "core/Services/Images/ThumbnailDecoder.h"
+#include "ui/ColourContrast.h"
 
 #include <QBuffer>
 #include <QHBoxLayout>
@@ -209,22 +210,39 @@ void PersonAvatar::paintEvent(QPaintEvent *)
     QPainterPath circle;
     circle.addEllipse(frame);
     painter.setClipPath(circle);
-    const auto [a, b] = gradient(m_testimonial.hue);
+    const auto photo = m_cache.photos().constFind(m_testimonial.photoID);
+    const bool initials = photo == m_cache.photos().constEnd();
+    const bool faded = m_opacity < 1;
+    // White initials need a darker gradient than the warm hues give (AA); a photo covers it.
+    const auto [a, b] = initials && !faded ? darkenedAgainst(Qt::white, gradient(m_testimonial.hue), 4.5)
+                                           : gradient(m_testimonial.hue);
     QLinearGradient fill(frame.topLeft(), frame.bottomRight());
     fill.setColorAt(0, a);
     fill.setColorAt(1, b);
     painter.fillRect(frame, fill);
-    const auto photo = m_cache.photos().constFind(m_testimonial.photoID);
-    if (photo != m_cache.photos().constEnd()) {
+    if (!initials) {
         // Fill the square, keeping the aspect ratio: the excess is cropped.
         const QSizeF scaled = QSizeF(photo->size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF target(frame.center().x() - scaled.width() / 2, frame.center().y() - scaled.height() / 2,
                             scaled.width(), scaled.height());
         painter.drawImage(target, *photo);
     } else {
-        painter.setPen(Qt::white);
+        QColor ink(Qt::white);
+        if (faded) {
+            // White would melt into a faded portrait. Like the faded card's words, the initials are drawn
+            // whole instead, in the portrait's own deeper hue, as dark as they need to read on its deeper end.
+            const QColor ground = OnbColor::bgElev();
+            const auto seen
+                = [&](float lit, float under) { return lit * float(m_opacity) + under * float(1 - m_opacity); };
+            const QColor deepest = QColor::fromRgbF(seen(b.redF(), ground.redF()), seen(b.greenF(), ground.greenF()),
+                                                    seen(b.blueF(), ground.blueF()));
+            ink = darkenedAgainst(deepest, {b, b}, 4.5).first;
+            painter.setOpacity(1);
+        }
+        painter.setPen(ink);
         painter.setFont(OnbFont::sans(m_size * 0.34, QFont::DemiBold));
         painter.drawText(frame, Qt::AlignCenter, m_testimonial.initials);
+        painter.setOpacity(m_opacity);
     }
     painter.setClipping(false);
     QColor ring(Qt::white);

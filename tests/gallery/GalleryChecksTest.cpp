@@ -18,8 +18,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -406,6 +408,23 @@ TEST(GalleryChecksTest, NoTextNamesAMacKey)
         macKeyNames);
 }
 
+void fade(QWidget &widget, qreal opacity)
+{
+    auto *effect = new QGraphicsOpacityEffect(&widget);
+    effect->setOpacity(opacity);
+    widget.setGraphicsEffect(effect);
+}
+
+// A translucent cover over the whole view that takes its clicks, as a modal sheet's.
+void scrim(QWidget &root)
+{
+    auto *cover = placed(root, new QWidget, {0, 0, 300, 200});
+    cover->setAutoFillBackground(true);
+    QPalette palette = cover->palette();
+    palette.setColor(QPalette::Window, QColor(20, 18, 42, 140));
+    cover->setPalette(palette);
+}
+
 QLabel *coloured(QWidget &root, const QString &words, QColor colour, qreal pixels, QFont::Weight weight = QFont::Normal)
 {
     auto *label = placed(root, new QLabel(words), {10, 10, 280, 40});
@@ -450,12 +469,7 @@ TEST(GalleryChecksTest, EveryTextStandsOutFromItsGroundAsWcagAaAsks)
             {"body text at 3:1", [&](QWidget &root) { coloured(root, QStringLiteral("Hi"), threeAndAHalf, 18); },
              QStringLiteral("needs 4.5:1")},
             {"a faded label",
-             [](QWidget &root) {
-                 auto *label = coloured(root, QStringLiteral("Discarded"), AppColor::fg(), 13);
-                 auto *fade = new QGraphicsOpacityEffect(label);
-                 fade->setOpacity(0.35);
-                 label->setGraphicsEffect(fade);
-             },
+             [](QWidget &root) { fade(*coloured(root, QStringLiteral("Discarded"), AppColor::fg(), 13), 0.35); },
              QStringLiteral("needs 4.5:1")},
             {"a rich-text span in its own grey",
              [](QWidget &root) {
@@ -487,11 +501,7 @@ TEST(GalleryChecksTest, EveryTextStandsOutFromItsGroundAsWcagAaAsks)
             {"a text under a modal scrim is not in use",
              [&](QWidget &root) {
                  coloured(root, QStringLiteral("Ask Ondi anything"), AppColor::muted(), 13);
-                 auto *scrim = placed(root, new QWidget, {0, 0, 300, 200});
-                 scrim->setAutoFillBackground(true);
-                 QPalette palette = scrim->palette();
-                 palette.setColor(QPalette::Window, QColor(20, 18, 42, 140));
-                 scrim->setPalette(palette);
+                 scrim(root);
              }},
             {"a separator dot is decoration",
              [&](QWidget &root) { coloured(root, QStringLiteral(" · "), oldGrey, 13); }},
@@ -607,6 +617,163 @@ TEST(GalleryChecksTest, EveryStockControlsTextStandsOutFromItsGround)
              QStringLiteral("\"Every day\"")},
         },
         lowContrastTexts);
+}
+
+// A view that paints itself, as the project's own buttons and text views do.
+class Paints : public QWidget
+{
+public:
+    using Painting = std::function<void(QPainter &painter, const QRect &area)>;
+    explicit Paints(Painting painting)
+        : m_painting(std::move(painting))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_painting(painter, rect());
+    }
+
+private:
+    Painting m_painting;
+};
+
+Paints *painting(QWidget &root, Paints::Painting painting, QRect geometry = {10, 10, 200, 32})
+{
+    return placed(root, new Paints(std::move(painting)), geometry);
+}
+
+// Words painted in a colour at a painter's opacity, on the ground under the view.
+Paints::Painting words(const QString &text, QColor colour, qreal opacity = 1.0)
+{
+    return [text, colour, opacity](QPainter &painter, const QRect &area) {
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.setOpacity(opacity);
+        painter.setPen(colour);
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+}
+
+TEST(GalleryChecksTest, EveryTextAViewPaintsItselfStandsOutFromItsGround)
+{
+    const QColor oldGrey(0x9c, 0x9a, 0xb2); // 2.7:1 on white
+    expectFindings(
+        {
+            {"painted words in the light grey, named with their view",
+             [&](QWidget &root) { painting(root, words(QStringLiteral("Due in 5h"), oldGrey)); },
+             QStringLiteral("\"Due in 5h\": text #9c9ab2 on #ffffff")},
+            {"painted words in the text colour",
+             [](QWidget &root) { painting(root, words(QStringLiteral("Due in 5h"), AppColor::fg())); }},
+            {"painted words at the painter's half opacity",
+             [](QWidget &root) { painting(root, words(QStringLiteral("Due in 5h"), AppColor::fg(), 0.3)); },
+             QStringLiteral("needs 4.5:1")},
+            {"painted words under a fade",
+             [](QWidget &root) {
+                 auto *holder = placed(root, new QWidget, {0, 0, 300, 100});
+                 painting(*holder, words(QStringLiteral("Discarded"), AppColor::fg()));
+                 fade(*holder, 0.35);
+             },
+             QStringLiteral("needs 4.5:1")},
+            {"white words on the pill the view paints under them",
+             [](QWidget &root) {
+                 painting(root, [](QPainter &painter, const QRect &area) {
+                     painter.fillRect(area, AppColor::accent());
+                     words(QStringLiteral("Ready"), Qt::white)(painter, area);
+                 });
+             }},
+            {"light words on a gradient are read on the gradient, not on their own glyphs",
+             [](QWidget &root) {
+                 painting(root,
+                          [](QPainter &painter, const QRect &area) {
+                              QLinearGradient fill(area.topLeft(), area.bottomLeft());
+                              fill.setColorAt(0, QColor(42, 39, 69));
+                              fill.setColorAt(1, QColor(20, 18, 42));
+                              painter.fillRect(area, fill);
+                              QFont font = painter.font();
+                              font.setPixelSize(26);
+                              font.setWeight(QFont::Black);
+                              painter.setFont(font);
+                              painter.setPen(QColor(236, 234, 246));
+                              painter.drawText(area, Qt::AlignCenter, QStringLiteral("Alt"));
+                          },
+                          {10, 10, 60, 40});
+             }},
+            {"the light grey on a dark pill of its own is read on the pill",
+             [&](QWidget &root) {
+                 placed(root, new PlainTextButton(QStringLiteral("Claim it"), {QFont(), oldGrey, AppColor::fg()}),
+                        {10, 10, 120, 32});
+             }},
+            {"navy on the violet pill the project's button paints",
+             [](QWidget &root) {
+                 placed(root,
+                        new PlainTextButton(QStringLiteral("Claim it"), {QFont(), AppColor::fg(), AppColor::accent()}),
+                        {10, 10, 120, 32});
+             },
+             QStringLiteral("\"Claim it\": text #14122a on #4b2fb8")},
+            {"the project's button in the light grey",
+             [&](QWidget &root) {
+                 placed(root, new PlainTextButton(QStringLiteral("Not now"), {QFont(), oldGrey}), {10, 10, 120, 32});
+             },
+             QStringLiteral("needs 4.5:1")},
+            {"the project's button disabled is exempt",
+             [&](QWidget &root) {
+                 placed(root, new PlainTextButton(QStringLiteral("Not now"), {QFont(), oldGrey}), {10, 10, 120, 32})
+                     ->setEnabled(false);
+             }},
+            {"a painted symbol is no text",
+             [&](QWidget &root) {
+                 painting(root, [&](QPainter &painter, const QRect &area) {
+                     SymbolGlyphs::draw(painter, area, QStringLiteral("checkmark"), 14, oldGrey);
+                 });
+             }},
+            {"painted punctuation alone is decoration",
+             [&](QWidget &root) { painting(root, words(QStringLiteral(" · "), oldGrey)); }},
+            {"words painted clear are meant to be unseen",
+             [](QWidget &root) { painting(root, words(QStringLiteral("Copied"), Qt::transparent)); }},
+            {"painted words under a modal scrim are not in use",
+             [&](QWidget &root) {
+                 painting(root, words(QStringLiteral("Due in 5h"), oldGrey));
+                 scrim(root);
+             }},
+            {"painted words scrolled out of sight are not read",
+             [&](QWidget &root) {
+                 auto *area = placed(root, new QScrollArea, {0, 0, 300, 100});
+                 auto *content = new QWidget;
+                 content->setFixedSize(280, 600);
+                 painting(*content, words(QStringLiteral("Due in 5h"), oldGrey), {10, 120, 200, 32});
+                 area->setWidget(content);
+             }},
+            {"a stock widget no palette reading covers is read as it paints",
+             [&](QWidget &root) {
+                 inks(root, new QTabBar, QPalette::WindowText, oldGrey, {10, 10, 250, 30})
+                     ->addTab(QStringLiteral("Upcoming"));
+             },
+             QStringLiteral("\"Upcoming\"")},
+            {"a brand's letter painted in its own colour is a logotype",
+             [](QWidget &root) { markLogotype(*painting(root, words(QStringLiteral("G"), QColor(66, 133, 244)))); }},
+            {"a label's words are read once, from its palette",
+             [&](QWidget &root) { coloured(root, QStringLiteral("Synced"), oldGrey, 13); },
+             QStringLiteral("text #9c9ab2 on #ffffff")},
+        },
+        lowContrastTexts);
+}
+
+TEST(GalleryChecksTest, ReadingPaintedTextLeavesTheViewsFadesOn)
+{
+    QWidget *holder = nullptr;
+    const std::unique_ptr<QWidget> root
+        = shown({"a faded painted view", [&](QWidget &view) {
+                     holder = placed(view, new QWidget, {0, 0, 300, 100});
+                     painting(*holder, words(QStringLiteral("Discarded"), AppColor::fg()));
+                     fade(*holder, 0.35);
+                 }});
+    lowContrastTexts(*root);
+    ASSERT_NE(holder->graphicsEffect(), nullptr);
+    EXPECT_TRUE(holder->graphicsEffect()->isEnabled());
 }
 
 QLabel *text(const QString &words)

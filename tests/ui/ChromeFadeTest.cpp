@@ -31,10 +31,13 @@ TEST(ChromeFadeTest, TheChromeFadesAndTheWordsKeepTheirColour)
     picture->setPixmap(QPixmap(8, 8));
     auto *painted = new LineLimitedText;
     painted->setText(QStringLiteral("Every weekday at 9:00"));
+    auto *wordsButton = new QPushButton(QStringLiteral("Add another account"));
+    auto *iconButton = new QPushButton;
     auto *shadowed = new QWidget;
     auto *shadow = new QGraphicsDropShadowEffect(shadowed);
     shadowed->setGraphicsEffect(shadow);
-    for (QWidget *widget : std::initializer_list<QWidget *>{icon, words, button, picture, painted, shadowed})
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{icon, words, button, picture, painted, wordsButton, iconButton, shadowed})
         row->addWidget(widget);
 
     fadeChrome(view, 0.6);
@@ -44,6 +47,8 @@ TEST(ChromeFadeTest, TheChromeFadesAndTheWordsKeepTheirColour)
     EXPECT_DOUBLE_EQ(opacityOf(*buttonWords), 1.0);
     EXPECT_DOUBLE_EQ(opacityOf(*picture), 0.6) << "a label's picture is chrome";
     EXPECT_DOUBLE_EQ(opacityOf(*painted), 1.0) << "a text drawn by its own view is words";
+    EXPECT_DOUBLE_EQ(opacityOf(*wordsButton), 1.0) << "a button's own words are words";
+    EXPECT_DOUBLE_EQ(opacityOf(*iconButton), 0.6) << "a button without words is chrome";
     EXPECT_EQ(shadowed->graphicsEffect(), shadow) << "an effect of the view's own stays";
     EXPECT_DOUBLE_EQ(opacityOf(view), 1.0);
 

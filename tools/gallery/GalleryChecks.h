@@ -53,9 +53,13 @@ GalleryFindings macKeyNames(QWidget &root);
 // drawn under it as WCAG AA asks: 4.5:1, large text (24 px, or 18.66 px bold) 3:1. The text's colour is
 // its palette's (as a style sheet sets it), a rich-text span's or an item's own, white on the default
 // push button the style fills in the accent, faded as the view fades it; the ground is the colour most
-// of the shown part of its box is drawn in, or a span's or item's own. Text a view paints itself (the
-// project's own buttons and views) is not read. WCAG's exemptions hold: the text of a disabled control
-// (not a label disabled alone), text under a modal cover, logotypes, punctuation alone and symbols.
+// of the shown part of its box is drawn in, or a span's or item's own. Every other widget's text (the
+// project's own buttons and views, stock widgets read from no palette) is read as it is painted: the
+// pen's colour at the painter's opacity, faded as the view fades it, on the colour most of the run's box
+// is drawn in beside its glyphs (near colours as one: a gradient's); the worst run of a widget names it.
+// Words painted into a picture first are not read. WCAG's exemptions hold: the text of a disabled
+// control (not a label disabled alone), text under a modal cover, logotypes, punctuation alone, symbols
+// and words painted clear.
 GalleryFindings lowContrastTexts(QWidget &root);
 
 // Every settings sheet of the view shows a panel with content at its tab, not the empty page.

@@ -1,8 +1,10 @@
 #include "tools/gallery/GalleryChecks.h"
 #include "tools/gallery/GalleryChecksGeometry.h"
+#include "tools/gallery/GalleryChecksPaintedText.h"
 #include "ui/AppAppearance.h"
 #include "ui/ColourContrast.h"
 #include "ui/Logotype.h"
+#include "ui/SymbolGlyphs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -12,6 +14,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -39,25 +43,50 @@ QColor drawnOver(QColor text, const QColor &ground, const QWidget &label, const 
                             float(mix(text.blueF(), ground.blueF())));
 }
 
-// The ground under a label: the colour most of its box is drawn in (the glyphs cover the lesser
-// part), read from the view as drawn.
-QColor groundOf(const QImage &drawn, const QRect &box)
+// The ground under a text: the colour most of its box is drawn in (the glyphs cover the lesser part),
+// read from the view as drawn. Near colours count as one, so a gradient's ground is found as a flat
+// one is; where the glyphs' outline is known, their pixels (and a pixel around them) are left out.
+QColor groundOf(const QImage &drawn, const QRect &box, const QPainterPath &glyphs = {})
 {
-    QHash<QRgb, int> counts;
     const QRect inside = box.intersected(drawn.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[drawn.pixel(x, y)];
+    QImage ink;
+    if (!glyphs.isEmpty() && !inside.isEmpty()) {
+        ink = QImage(inside.size(), QImage::Format_Alpha8);
+        ink.fill(0);
+        QPainter painter(&ink);
+        painter.translate(-inside.topLeft());
+        painter.setPen(QPen(Qt::black, 2));
+        painter.setBrush(Qt::black);
+        painter.drawPath(glyphs);
     }
-    QRgb most = qRgb(255, 255, 255);
-    int best = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > best) {
-            best = it.value();
-            most = it.key();
+    struct Near
+    {
+        int count = 0;
+        QHash<QRgb, int> exact;
+    };
+    QHash<QRgb, Near> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (!ink.isNull() && qAlpha(ink.pixel(x - inside.left(), y - inside.top())) > 0)
+                continue;
+            const QRgb pixel = drawn.pixel(x, y);
+            Near &near = counts[pixel & 0xfff0f0f0];
+            ++near.count;
+            ++near.exact[pixel];
         }
     }
-    return QColor::fromRgb(most);
+    const auto most = [](const auto &counted, auto count) {
+        auto best = counted.cbegin();
+        for (auto it = counted.cbegin(); it != counted.cend(); ++it) {
+            if (count(it.value()) > count(best.value()))
+                best = it;
+        }
+        return best;
+    };
+    if (counts.isEmpty())
+        return glyphs.isEmpty() || inside.isEmpty() ? QColor(Qt::white) : groundOf(drawn, box);
+    const Near &near = most(counts, [](const Near &n) { return n.count; }).value();
+    return QColor::fromRgb(most(near.exact, [](int n) { return n; }).key());
 }
 
 // Large text (18 points, 24 px; or 14 points, 18.66 px, bold) needs 3:1; all other text 4.5:1.
@@ -74,6 +103,10 @@ struct Run
     QFont font;
     // A span's own ground (a pill drawn by the text itself); invalid where the label's ground shows.
     QColor ground;
+    // Words a widget painted itself: where they are (its own coordinates), read on the ground there.
+    QString painted;
+    QRect area;
+    QPainterPath glyphs; // in the root's coordinates
 };
 
 // What a label draws in: its palette colour and font, or for rich text each span's own colour and
@@ -251,6 +284,43 @@ void readItemView(const QAbstractItemView &view, std::vector<Reading> &readings)
     }
 }
 
+// The widgets whose words the readings above take from their palette; a scroll area's viewport paints
+// for its view.
+bool readFromPalette(const QWidget &widget)
+{
+    const QWidget *owner = &widget;
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(widget.parentWidget());
+        area && area->viewport() == &widget)
+        owner = area;
+    return qobject_cast<const QLabel *>(owner) || isQtButton(*owner) || qobject_cast<const QLineEdit *>(owner)
+        || qobject_cast<const QTextEdit *>(owner) || qobject_cast<const QPlainTextEdit *>(owner)
+        || qobject_cast<const QComboBox *>(owner) || qobject_cast<const QAbstractItemView *>(owner);
+}
+
+// The words every other widget paints (the project's own buttons and views, and the stock widgets read
+// from no palette above), each widget's runs in one reading.
+void readPainted(QWidget &root, std::vector<Reading> &readings)
+{
+    std::vector<Reading> painted;
+    for (const PaintedText &text : paintedTexts(root)) {
+        const QWidget &widget = *text.widget;
+        // A symbol's glyph is no text (the ink check sees it shows); words drawn clear are meant unseen.
+        if (readFromPalette(widget) || text.font.family() == QLatin1String(SymbolGlyphs::fontFamily)
+            || !readAsText(text.words) || text.colour.alpha() == 0 || text.box.isEmpty())
+            continue;
+        if (!widget.isEnabled() || widget.property(logotypeProperty).toBool() || underModalCover(widget, root))
+            continue;
+        const QRect area = QRectF(text.box.translated(-QPointF(widget.mapTo(&root, QPoint())))).toAlignedRect();
+        auto reading
+            = std::find_if(painted.begin(), painted.end(), [&](const Reading &r) { return r.widget == &widget; });
+        if (reading == painted.end())
+            reading = painted.insert(painted.end(), {&widget, {}, {}, {}});
+        reading->area |= area;
+        reading->runs.push_back({text.colour, text.font, {}, text.words, area, text.glyphs});
+    }
+    readings.insert(readings.end(), painted.begin(), painted.end());
+}
+
 std::vector<Reading> readingsOf(QWidget &root)
 {
     std::vector<Reading> readings;
@@ -277,6 +347,7 @@ std::vector<Reading> readingsOf(QWidget &root)
         else if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
             readItemView(*view, readings);
     }
+    readPainted(root, readings);
     return readings;
 }
 
@@ -289,9 +360,10 @@ GalleryFindings lowContrastTexts(QWidget &root)
     for (const Reading &reading : readingsOf(root)) {
         const QWidget &widget = *reading.widget;
         // Only what shows of it: the ground of a part scrolled away is not drawn.
-        const QRect box
-            = (visiblePart(widget, root, ScrolledAway::hidden) & reading.area).translated(widget.mapTo(&root, QPoint()))
-            & drawn.rect();
+        const QRect shown = visiblePart(widget, root, ScrolledAway::hidden);
+        const QPoint offset = widget.mapTo(&root, QPoint());
+        const auto inPicture = [&](const QRect &area) { return (shown & area).translated(offset) & drawn.rect(); };
+        const QRect box = inPicture(reading.area);
         if (box.isEmpty())
             continue;
         const QColor widgetGround = groundOf(drawn, box);
@@ -299,8 +371,14 @@ GalleryFindings lowContrastTexts(QWidget &root)
         double shortest = 0.0;
         QString what;
         for (const Run &run : reading.runs) {
-            const QColor ground
-                = run.ground.isValid() ? drawnOver(run.ground, widgetGround, widget, root) : widgetGround;
+            QColor under = widgetGround;
+            if (!run.area.isNull()) {
+                const QRect own = inPicture(run.area);
+                if (own.isEmpty())
+                    continue;
+                under = groundOf(drawn, own, run.glyphs);
+            }
+            const QColor ground = run.ground.isValid() ? drawnOver(run.ground, under, widget, root) : under;
             const QColor text = drawnOver(run.colour, ground, widget, root);
             const double ratio = contrastRatio(text, ground);
             const double wanted = needed(run.font);
@@ -310,6 +388,8 @@ GalleryFindings lowContrastTexts(QWidget &root)
                            .arg(text.name(), ground.name())
                            .arg(ratio, 0, 'f', 2)
                            .arg(wanted, 0, 'f', 1);
+                if (!run.painted.isEmpty())
+                    what = QStringLiteral("its painted text \"%1\": %2").arg(run.painted.simplified(), what);
             }
         }
         if (what.isEmpty())

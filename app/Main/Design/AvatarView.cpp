@@ -3,6 +3,7 @@
 #include "app/Main/Design/ChannelMark.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "ui/BrandMark.h"
+#include "ui/ColourContrast.h"
 #include "ui/DesignTokens.h"
 
 #include <QLinearGradient>
@@ -68,9 +69,12 @@ void AvatarView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(0, 0, m_size, m_size);
     const float degrees = float(m_hue) / 360.0f;
+    // The warm hues are too light for white initials: darkened as far as the initials need to read (AA).
+    const auto [from, to] = darkenedAgainst(
+        Qt::white, {QColor::fromHsvF(degrees, 0.4f, 0.8f), QColor::fromHsvF(degrees, 0.55f, 0.55f)}, 4.5);
     QLinearGradient gradient(circle.topLeft(), circle.bottomRight());
-    gradient.setColorAt(0, QColor::fromHsvF(degrees, 0.4f, 0.8f));
-    gradient.setColorAt(1, QColor::fromHsvF(degrees, 0.55f, 0.55f));
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawEllipse(circle);

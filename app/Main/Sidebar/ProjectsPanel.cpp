@@ -127,7 +127,7 @@ void ProjectRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_closed)
-        painter.setOpacity(0.7);
+        painter.setOpacity(0.86);
     const QRectF box(rect());
     if (isChecked()) {
         QPainterPath fill;

@@ -482,7 +482,7 @@ void MessageRow::updateDimming()
     auto *current = qobject_cast<QGraphicsOpacityEffect *>(m_bodyHolder->graphicsEffect());
     if (dim && !current) {
         auto *fade = new QGraphicsOpacityEffect(m_bodyHolder); // owned by the holder once set
-        fade->setOpacity(0.55);
+        fade->setOpacity(0.66);
         m_bodyHolder->setGraphicsEffect(fade);
     } else if (!dim && current) {
         m_bodyHolder->setGraphicsEffect(nullptr);
