@@ -264,6 +264,8 @@ QCoro::Task<IntegrationsClient::Status> IntegrationsClient::pollUntilConnected(P
         }
         if (read && read->connected)
             co_return std::move(*read);
+        // Cancelled while the read was out (a new sign-in took over): no wait is started for a poll that is over.
+        BackendCall::failIfCancelled(cancelRoute, cancel);
         const bool slept = co_await clock.sleep(interval, cancel);
         if (!slept)
             BackendCall::failIfCancelled(cancelRoute, cancel);
