@@ -98,10 +98,11 @@ QDialog *builtSheet(const MainWindowSlots::Factory &factory, AppCoordinator &coo
     return placeholderSheet(title, objectName, parent);
 }
 
-QCoro::Task<void> startTourAfterWait(QPointer<MainAppView> view, std::function<void()> start)
+QCoro::Task<void> startTourAfterWait(QPointer<MainAppView> view, std::function<void()> start,
+                                     CancellationToken viewLifetime)
 {
-    // An interrupted wait still ends in the start call.
-    co_await Clock::shared().sleep(MainAppView::tourStartDelay);
+    // An interrupted wait still ends in the start call; the view gone, in nothing.
+    co_await Clock::shared().sleep(MainAppView::tourStartDelay, viewLifetime);
     if (view)
         start();
 }
@@ -337,7 +338,7 @@ void MainAppView::maybeStartMainTour()
         self->m_slots.maybeAutoStartTour(self->m_coordinator.didCompleteOnboarding(), self->m_showDictationEducation,
                                          AccountScope::currentId(), onBegin);
     };
-    detach(startTourAfterWait(self, std::move(start)), "MainAppView.maybeStartMainTour");
+    detach(startTourAfterWait(self, std::move(start), m_lifetime.token()), "MainAppView.maybeStartMainTour");
 }
 
 void MainAppView::refreshBadgeSources(bool reactivation)

@@ -2,6 +2,7 @@
 
 #include "app/Chat/ChatViewModel.h"
 #include "app/Main/NewProjectSheet.h"
+#include "core/Services/Async/OwnerLifetime.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -136,6 +137,8 @@ private:
     QPointer<QDialog> m_integrationsSheet;
     QUuid m_integrationsSheetId; // the request the open sheet shows
     QPointer<QDialog> m_education;
+    // Ends the waits this view started when it goes.
+    OwnerLifetime m_lifetime;
 };
 
 // The one-time sheet that teaches the dictation key.

@@ -208,7 +208,7 @@ bool lastRunMoved(const std::optional<QString> &now, const std::optional<QString
     return now && (!baseline || *baseline != *now);
 }
 
-QCoro::Task<void> initialSync(QPointer<CatchupView> view, QPointer<ChatViewModel> vm)
+QCoro::Task<void> initialSync(QPointer<CatchupView> view, QPointer<ChatViewModel> vm, CancellationToken viewLifetime)
 {
     if (!vm)
         co_return;
@@ -220,7 +220,9 @@ QCoro::Task<void> initialSync(QPointer<CatchupView> view, QPointer<ChatViewModel
     Clock &clock = Clock::shared();
     const QDateTime deadline = clock.now().addSecs(CatchupView::initialSyncDeadline.count());
     while (clock.now() < deadline) {
-        co_await clock.sleep(CatchupView::pollInterval);
+        const bool waited = co_await clock.sleep(CatchupView::pollInterval, viewLifetime);
+        if (!waited)
+            co_return;
         co_await refreshJobs();
         if (!vm)
             co_return;
@@ -778,7 +780,8 @@ void CatchupView::appear()
 
 void CatchupView::initialCatchupSync()
 {
-    detach(initialSync(QPointer<CatchupView>(this), QPointer<ChatViewModel>(&m_vm)), "CatchupView.initialSync");
+    detach(initialSync(QPointer<CatchupView>(this), QPointer<ChatViewModel>(&m_vm), m_lifetime.token()),
+           "CatchupView.initialSync");
 }
 
 void CatchupView::runCatchupNow()

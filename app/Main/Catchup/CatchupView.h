@@ -10,6 +10,7 @@
 #include "app/Chat/ChatViewModel.h"
 #include "app/Main/Catchup/CatchupDoneCard.h"
 #include "app/Main/Catchup/CatchupReplyCard.h"
+#include "core/Services/Async/OwnerLifetime.h"
 
 #include <QHash>
 #include <QPointer>
@@ -148,6 +149,8 @@ private:
 
     ChatViewModel &m_vm;
     QPointer<AppCoordinator> m_coordinator;
+    // Ends the waits this view started when it goes.
+    OwnerLifetime m_lifetime;
     Filter m_filter = Filter::all;
     std::optional<QString> m_selectedChannel;
     bool m_running = false;
