@@ -19,18 +19,19 @@ double luminance(const QColor &colour)
     return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
 }
 
-QColor along(const QColor &a, const QColor &b, float at)
-{
-    const auto mix = [at](float from, float to) { return from + (to - from) * at; };
-    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()));
-}
-
 QColor dimmed(const QColor &colour, float scale)
 {
     return QColor::fromHsvF(colour.hsvHueF(), colour.hsvSaturationF(), colour.valueF() * scale);
 }
 
 } // namespace
+
+QColor blended(const QColor &from, const QColor &to, qreal level)
+{
+    const auto mix = [level](float a, float b) { return a + (b - a) * float(level); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()));
+}
 
 double contrastRatio(const QColor &a, const QColor &b)
 {
@@ -44,8 +45,8 @@ std::pair<QColor, QColor> darkenedAgainst(const QColor &light, std::pair<QColor,
     const auto reads = [&](float scale) {
         const QColor from = dimmed(ends.first, scale);
         const QColor to = dimmed(ends.second, scale);
-        return contrastRatio(light, along(from, to, 0.25f)) >= ratio
-            && contrastRatio(light, along(from, to, 0.75f)) >= ratio;
+        return contrastRatio(light, blended(from, to, 0.25)) >= ratio
+            && contrastRatio(light, blended(from, to, 0.75)) >= ratio;
     };
     if (reads(1))
         return ends;

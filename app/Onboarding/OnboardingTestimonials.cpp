@@ -231,11 +231,7 @@ void PersonAvatar::paintEvent(QPaintEvent *)
         if (faded) {
             // White would melt into a faded portrait. Like the faded card's words, the initials are drawn
             // whole instead, in the portrait's own deeper hue, as dark as they need to read on its deeper end.
-            const QColor ground = OnbColor::bgElev();
-            const auto seen
-                = [&](float lit, float under) { return lit * float(m_opacity) + under * float(1 - m_opacity); };
-            const QColor deepest = QColor::fromRgbF(seen(b.redF(), ground.redF()), seen(b.greenF(), ground.greenF()),
-                                                    seen(b.blueF(), ground.blueF()));
+            const QColor deepest = blended(OnbColor::bgElev(), b, m_opacity);
             ink = darkenedAgainst(deepest, {b, b}, 4.5).first;
             painter.setOpacity(1);
         }

@@ -198,13 +198,17 @@ private:
     void put(const QString &text)
     {
         for (const QChar c : text) {
-            // BackSpace takes the selection, else the character before the caret.
-            if (c == QLatin1Char('\b') && selectionLength == 0 && caret > 0) {
-                value.remove(--caret, 1);
-                continue;
+            if (c == QLatin1Char('\b')) {
+                // BackSpace takes the selection, else the character before the caret.
+                if (selectionLength == 0 && caret > 0) {
+                    --caret;
+                    selectionLength = 1;
+                }
+                value.remove(caret, selectionLength);
+            } else {
+                value.replace(caret, selectionLength, QString(c));
+                ++caret;
             }
-            value.replace(caret, selectionLength, c == QLatin1Char('\b') ? QString() : QString(c));
-            caret += c == QLatin1Char('\b') ? 0 : 1;
             selectionLength = 0;
         }
     }
