@@ -70,6 +70,7 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Audio/RecordingsFolder.h"
+#include "core/Services/Coding/StorageHealth.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/NotificationHub.h"
@@ -141,6 +142,8 @@ int runQuillstead(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QUILLSTEAD_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.quillstead.Quillstead"));
     QApplication application(argc, argv);
+    // A write that failed (a full disk, a read-only folder) is tried again until it reaches the disk.
+    StorageHealth::shared().startRetrying(std::chrono::seconds(15));
     // Qt's list of the desktop's fonts fills on the loading thread while the instance is claimed.
     SystemFontConfig::fillQtFontDatabase();
     // A later start for a "quillstead://" URL hands the URL to the running instance and ends here.
@@ -282,7 +285,8 @@ int runQuillstead(int argc, char **argv)
     catchupSchedule->chat = [&coordinator] { return &coordinator.chat(); };
 
     // The settings panels' live models, for every sheet opened from here on.
-    LiveGeneralSettingsModel generalSettings(Defaults::shared(), UserSettingsStore::shared(), ToneSyncUploader::shared());
+    LiveGeneralSettingsModel generalSettings(Defaults::shared(), UserSettingsStore::shared(),
+                                             ToneSyncUploader::shared());
     LiveModelSettingsModel modelSettings(UserSettingsStore::shared());
     const MemorySettingsCalls memorySettings
         = MemorySettingsCalls::live(LearnedMemoryDigest::shared(), UserSettingsStore::shared());
@@ -301,12 +305,16 @@ int runQuillstead(int argc, char **argv)
     LiveVoiceProfileService voiceProfilePanel(voiceProfileClient);
     settingsServices.voiceProfile = &voiceProfilePanel;
     const std::unique_ptr<ScreenCaptureProbe> screenProbe = ScreenCaptureProbe::create();
-    DictationPanelServices dictationSettings{
-        DictationSettings::shared(), Defaults::shared(), *screenProbe, &speech.microphones(), nullptr,
-        [](const QStringList &terms) {
-            detach(UserSettingsStore::shared().setDictationVocab(terms), "DictationSettingsPanel.persist");
-        },
-        &UserSettingsStore::shared()};
+    DictationPanelServices dictationSettings{DictationSettings::shared(),
+                                             Defaults::shared(),
+                                             *screenProbe,
+                                             &speech.microphones(),
+                                             nullptr,
+                                             [](const QStringList &terms) {
+                                                 detach(UserSettingsStore::shared().setDictationVocab(terms),
+                                                        "DictationSettingsPanel.persist");
+                                             },
+                                             &UserSettingsStore::shared()};
     settingsServices.dictation = &dictationSettings;
     settingsServices.omi = &OmiBluetoothService::shared();
     HotkeysPanelServices hotkeySettings{HotkeyBinding::shared(), HudDebounceSettings::shared(),

@@ -1,10 +1,10 @@
 #include "app/Chat/AttachmentCache.h"
 
-#include "app/Chat/PrivateFiles.h"
-#include "core/Services/Coding/AtomicFile.h"
-#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Coding/AtomicFile.h"
+#include "core/Services/Coding/PrivateFiles.h"
 #include "core/Services/Config/AppPaths.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,12 @@
 #include "app/Chat/ChatStore.h"
 
-#include "app/Chat/PrivateFiles.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Async/WriteBehindQueue.h"
 #include "core/Services/Coding/AtomicFile.h"
+#include "core/Services/Coding/PrivateFiles.h"
+#include "core/Services/Coding/StorageHealth.h"
 #include "core/Services/Config/AppPaths.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -327,8 +328,13 @@ void ChatStore::deleteSession(const QString &sessionId) const
     if (!AccountScope::isUsableSegment(sessionId))
         return;
     pendingWrites().drain();
-    QFile::remove(QDir(sessionsDir()).filePath(sessionId + jsonSuffix));
-    QDir(QDir(messagesDir()).filePath(sessionId)).removeRecursively();
+    const QString record = QDir(sessionsDir()).filePath(sessionId + jsonSuffix);
+    const QString messages = QDir(messagesDir()).filePath(sessionId);
+    // A write that failed on a full disk must not bring them back once there is room.
+    StorageHealth::shared().forget(record);
+    StorageHealth::shared().forget(messages);
+    QFile::remove(record);
+    QDir(messages).removeRecursively();
 }
 
 QList<ChatMessage> ChatStore::listMessages(const QString &sessionId) const
@@ -357,7 +363,9 @@ void ChatStore::deleteMessage(const QString &sessionId, const QString &messageId
     if (!AccountScope::isUsableSegment(sessionId) || !AccountScope::isUsableSegment(messageId))
         return;
     pendingWrites().drain();
-    QFile::remove(QDir(messagesDir()).filePath(sessionId + QLatin1Char('/') + messageId + jsonSuffix));
+    const QString path = QDir(messagesDir()).filePath(sessionId + QLatin1Char('/') + messageId + jsonSuffix);
+    StorageHealth::shared().forget(path);
+    QFile::remove(path);
 }
 
 QList<ChatMessage> ChatStore::listMessagesUnmeasured(const QString &sessionId) const

@@ -1,8 +1,10 @@
 #include "app/Main/AccessibilityBanner.h"
 
+#include "app/Main/BannerStrip.h"
+
 #include "app/Main/Design/AccentPillButton.h"
-#include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/BrandGlyphs.h"
+#include "app/Main/Design/GlyphButton.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
@@ -19,9 +21,9 @@ const QString warningTitle = QStringLiteral("Dictation can't type — assistive 
 const QString warningBody = QStringLiteral(
     "Turn them on in your desktop's Accessibility settings. If they already show on, switch them off and on once.");
 const QString relaunchTitle = QStringLiteral("Ondi needs to relaunch to finish turning this on");
-const QString relaunchBody =
-    QStringLiteral("This computer only lets Ondi type into other apps after a restart once assistive technologies "
-                   "are switched on.");
+const QString relaunchBody
+    = QStringLiteral("This computer only lets Ondi type into other apps after a restart once assistive technologies "
+                     "are switched on.");
 
 } // namespace
 
@@ -40,24 +42,12 @@ AccessibilityBanner::AccessibilityBanner(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("accessibilityBanner"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 8, 14, 9); // the hairline takes the last pixel
-    row->setSpacing(10);
-    m_warningIcon = new GlyphIcon(std::nullopt, QStringLiteral("exclamationmark.triangle.fill"), 14, QFont::DemiBold,
-                                  AppColor::badgeWaitFg(), this);
-    m_relaunchIcon = new GlyphIcon(std::nullopt, QStringLiteral("arrow.clockwise.circle.fill"), 14, QFont::DemiBold,
-                                   AppColor::badgeWaitFg(), this);
-    row->addWidget(m_warningIcon);
-    row->addWidget(m_relaunchIcon);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(1);
-    m_title = textLabel(QString(), AppFont::geist(13, QFont::Medium), AppColor::fg(),
-                        QStringLiteral("accessibilityBannerTitle"), this);
-    m_body = textLabel(QString(), AppFont::geist(12), AppColor::muted(), QStringLiteral("accessibilityBannerBody"), this);
-    m_body->setWordWrap(true);
-    column->addWidget(m_title);
-    column->addWidget(m_body);
-    row->addLayout(column, 1);
+    QHBoxLayout *row = BannerStrip::row(this);
+    m_warningIcon = BannerStrip::addIcon(row, this, QStringLiteral("exclamationmark.triangle.fill"));
+    m_relaunchIcon = BannerStrip::addIcon(row, this, QStringLiteral("arrow.clockwise.circle.fill"));
+    const BannerStrip::Texts texts = BannerStrip::addTexts(row, this, QStringLiteral("accessibilityBanner"));
+    m_title = texts.title;
+    m_body = texts.body;
     const QFont buttonFont = AppFont::geist(12, QFont::DemiBold);
     m_turnOn = new AccentPillButton(QStringLiteral("Turn it on"), buttonFont, QMargins(12, 5, 12, 5), this);
     m_turnOn->setObjectName(QStringLiteral("accessibilityTurnOn"));
@@ -104,22 +94,13 @@ void AccessibilityBanner::refreshFace()
     m_title->setVisible(m_face != Face::none);
     m_body->setVisible(m_face != Face::none);
     // Without a face the strip takes no space, so the content below moves up.
-    if (m_face == Face::none)
-        setFixedHeight(0);
-    else {
-        setMinimumHeight(0);
-        setMaximumHeight(QWIDGETSIZE_MAX);
-    }
-    updateGeometry();
+    BannerStrip::setFolded(this, m_face == Face::none);
 }
 
 void AccessibilityBanner::paintEvent(QPaintEvent *)
 {
-    if (m_face == Face::none)
-        return;
-    QPainter painter(this);
-    painter.fillRect(rect(), AppColor::badgeWaitBg());
-    painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::hairline());
+    if (m_face != Face::none)
+        BannerStrip::paint(this);
 }
 
 } // namespace quillstead

@@ -1,5 +1,8 @@
 #include "app/Main/MainAppView.h"
 
+#include "app/Main/StorageBanner.h"
+#include "core/Services/Coding/StorageHealth.h"
+
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/AccessibilityBanner.h"
 #include "app/Main/Catchup/CatchupView.h"
@@ -14,12 +17,11 @@
 #include "app/Main/Thread/ThreadPaneBinder.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Services/Account/PermissionsService.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Reminders/RemindersStore.h"
+#include "app/Services/Scheduled/ScheduledStore.h"
 #include "app/Services/Tasks/ExternalTasksStore.h"
 #include "app/Services/Tasks/TaskList.h"
-#include "core/Services/Account/AuthCore.h"
-#include "app/Services/Diagnostics/SupportLinks.h"
-#include "app/Services/Scheduled/ScheduledStore.h"
 #include "app/Services/Updates/AppMover.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"
@@ -38,6 +40,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -206,10 +209,10 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
                                           QStringLiteral("catchupPlaceholder"));
     m_screens[int(View::reminders)] = built(slots.remindersScreen, coordinator, this, QStringLiteral("Reminders"),
                                             QStringLiteral("remindersPlaceholder"));
-    m_screens[int(View::tasks)] =
-        built(slots.tasksScreen, coordinator, this, QStringLiteral("Tasks"), QStringLiteral("tasksPlaceholder"));
-    m_screens[int(View::helpers)] =
-        built(slots.helpersScreen, coordinator, this, QStringLiteral("Helpers"), QStringLiteral("helpersPlaceholder"));
+    m_screens[int(View::tasks)]
+        = built(slots.tasksScreen, coordinator, this, QStringLiteral("Tasks"), QStringLiteral("tasksPlaceholder"));
+    m_screens[int(View::helpers)] = built(slots.helpersScreen, coordinator, this, QStringLiteral("Helpers"),
+                                          QStringLiteral("helpersPlaceholder"));
     if (auto *catchup = qobject_cast<CatchupView *>(m_screens[int(View::catchup)]))
         connect(catchup, &CatchupView::inviteRequested, this, &MainPane::inviteRequested);
     for (QWidget *screen : m_screens)
@@ -243,6 +246,8 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
     column->setSpacing(0);
     m_accessibility = new AccessibilityBanner(this); // parent: this
     column->addWidget(m_accessibility);
+    m_storage = new StorageBanner(this); // parent: this
+    column->addWidget(m_storage);
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     m_sidebar
@@ -285,9 +290,23 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
         if (state == Qt::ApplicationActive)
             refreshBadgeSources(true);
     });
+    StorageHealth &storage = StorageHealth::shared();
+    connect(&storage, &StorageHealth::changed, this, &MainAppView::refreshStorage);
+    connect(m_storage, &StorageBanner::retryRequested, this, [] {
+        // Off the window's thread: a disk that hangs must not hang the window.
+        QThreadPool::globalInstance()->start([] { StorageHealth::shared().retryPending(); });
+    });
+    connect(m_storage, &StorageBanner::acknowledged, this, [] { StorageHealth::shared().acknowledgeDamaged(); });
     refreshAccessibility();
+    refreshStorage();
     updateNewProjectSheet();
     updateIntegrationsSheet();
+}
+
+void MainAppView::refreshStorage()
+{
+    const StorageHealth &storage = StorageHealth::shared();
+    m_storage->setNotice(StorageNotice::from(storage.worstFailure(), storage.damagedFiles()));
 }
 
 void MainAppView::showEvent(QShowEvent *event)

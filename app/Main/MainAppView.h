@@ -19,6 +19,7 @@ namespace quillstead {
 class AccessibilityBanner;
 class AppCoordinator;
 class LegalNoticeBanner;
+class StorageBanner;
 
 // Lets a refresh through at most once per interval, measured on the monotonic clock so a wall
 // clock set back never blocks refreshes. The first one always passes.
@@ -97,6 +98,7 @@ public:
 
     AccessibilityBanner *accessibilityBanner() const { return m_accessibility; }
     LegalNoticeBanner *legalNotice() const { return m_legalNotice; }
+    StorageBanner *storageBanner() const { return m_storage; }
     MainPane *mainPane() const { return m_pane; }
     QWidget *sidebar() const { return m_sidebar; }
     QWidget *tourOverlay() const { return m_tourOverlay; }
@@ -119,6 +121,7 @@ private:
     void maybeShowDictationEducation();
     void maybeStartMainTour();
     void refreshAccessibility();
+    void refreshStorage();
     void updateNewProjectSheet();
     void updateIntegrationsSheet();
     void placeOverlays();
@@ -128,6 +131,7 @@ private:
     RefreshThrottle m_badgeThrottle;
     bool m_showDictationEducation = false;
     AccessibilityBanner *m_accessibility;
+    StorageBanner *m_storage;
     QWidget *m_sidebar;
     MainPane *m_pane;
     LegalNoticeBanner *m_legalNotice;

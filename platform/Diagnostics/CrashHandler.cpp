@@ -1,5 +1,7 @@
 #include "platform/Diagnostics/CrashHandler.h"
 
+#include "core/Services/Config/AppPaths.h"
+
 #include "platform/Diagnostics/StackSampler.h"
 
 #include <QDir>
@@ -89,7 +91,10 @@ struct Digits
 class Out
 {
 public:
-    explicit Out(int fd) : m_fd(fd) {}
+    explicit Out(int fd)
+        : m_fd(fd)
+    {
+    }
     ~Out() { flush(); }
 
     void raw(const char *text, std::size_t length)
@@ -184,8 +189,13 @@ CivilTime civilNow()
     const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
     const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    return {std::uint64_t(year), std::uint64_t(month), std::uint64_t(day), std::uint64_t(rest / 3600),
-            std::uint64_t(rest % 3600 / 60), std::uint64_t(rest % 60), std::uint64_t(now.tv_nsec / 10'000'000)};
+    return {std::uint64_t(year),
+            std::uint64_t(month),
+            std::uint64_t(day),
+            std::uint64_t(rest / 3600),
+            std::uint64_t(rest % 3600 / 60),
+            std::uint64_t(rest % 60),
+            std::uint64_t(now.tv_nsec / 10'000'000)};
 }
 
 // "2026-12-16 09:45:42.07" in a report, "2026-12-16-094542" in a file name.
@@ -204,24 +214,36 @@ void addTime(Text &text, const CivilTime &t, bool forFileName)
 const char *signalName(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return "SIGNAL";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGILL:
+        return "SIGILL";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "SIGNAL";
     }
 }
 
 const char *signalDescription(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "Segmentation fault";
-    case SIGBUS: return "Bus error";
-    case SIGILL: return "Illegal instruction";
-    case SIGFPE: return "Floating point exception";
-    case SIGABRT: return "Aborted";
-    default: return "Signal";
+    case SIGSEGV:
+        return "Segmentation fault";
+    case SIGBUS:
+        return "Bus error";
+    case SIGILL:
+        return "Illegal instruction";
+    case SIGFPE:
+        return "Floating point exception";
+    case SIGABRT:
+        return "Aborted";
+    default:
+        return "Signal";
     }
 }
 
@@ -490,8 +512,8 @@ QHash<QString, std::uint64_t> loadedBases()
             if (lowest == UINT64_MAX)
                 return 0;
             const QString name = info->dlpi_name && *info->dlpi_name
-                                     ? QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).canonicalFilePath()
-                                     : c->executable;
+                ? QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).canonicalFilePath()
+                : c->executable;
             const std::uint64_t page = std::uint64_t(sysconf(_SC_PAGESIZE));
             if (!name.isEmpty())
                 c->bases->insert(name, (info->dlpi_addr + lowest) & ~(page - 1));
@@ -517,7 +539,7 @@ bool CrashHandler::install(const QString &reportsDir, const QString &version, co
 {
     static std::mutex mutex;
     const std::lock_guard guard(mutex);
-    QDir().mkpath(reportsDir);
+    AppPaths::ensure(reportsDir);
     // Written before the handler can run and only ever under the lock here.
     copyInto(g_dir, sizeof g_dir, QFile::encodeName(QDir(reportsDir).absolutePath()));
     copyInto(g_version, sizeof g_version, version.toUtf8());

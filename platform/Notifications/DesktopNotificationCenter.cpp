@@ -3,6 +3,8 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/AtomicFile.h"
+#include "core/Services/Coding/PrivateFiles.h"
+#include "core/Services/Coding/StorageHealth.h"
 #include "core/Services/Config/AppPaths.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "platform/Desktop/SleepWakeMonitor.h"
@@ -83,18 +85,36 @@ void DesktopNotificationCenter::ensureLoaded()
                                       << file.errorString();
         return;
     }
-    std::optional<QList<ScheduledNotification>> entries = NotificationScheduleCoding::decode(file.readAll());
-    if (!entries) {
-        qCWarning(Log::notifications) << "DesktopNotificationCenter.load: the schedule file is damaged; starting empty";
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (NotificationScheduleCoding::readsWhole(bytes)) {
+        m_entries = NotificationScheduleCoding::decode(bytes).value_or(QList<ScheduledNotification>());
         return;
     }
-    m_entries = std::move(*entries);
+    // The next change would write over reminders nobody could read again: the file goes aside first,
+    // and what still reads is kept.
+    m_entries = NotificationScheduleCoding::readableEntries(bytes);
+    const std::optional<QString> aside = AtomicFile::moveAside(m_options.filePath, clock().now());
+    qCWarning(Log::notifications) << "DesktopNotificationCenter.load: the schedule file is damaged;" << m_entries.size()
+                                  << "reminders could be read; the file is now at" << aside.value_or(QString());
+    if (!aside) {
+        m_damagedInPlace = true;
+    } else if (!m_entries.isEmpty()) {
+        if (const std::optional<QString> failure = save(m_entries))
+            qCWarning(Log::notifications)
+                << "DesktopNotificationCenter.load: the readable reminders were not saved:" << *failure;
+    }
+    StorageHealth::shared().noteDamaged({m_options.filePath, aside.value_or(QString()),
+                                         QStringLiteral("your reminders (Reminders in the sidebar)"),
+                                         int(m_entries.size())});
 }
 
 std::optional<QString> DesktopNotificationCenter::save(const QList<ScheduledNotification> &entries)
 {
+    if (m_damagedInPlace)
+        return QStringLiteral("the damaged schedule could not be moved aside, so it is not written over");
     const QString folder = QFileInfo(m_options.filePath).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!PrivateFiles::makeFolder(folder))
         return QStringLiteral("cannot create ") + folder;
     return AtomicFile::writePrivate(m_options.filePath, NotificationScheduleCoding::encode(entries));
 }

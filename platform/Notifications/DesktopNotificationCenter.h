@@ -76,6 +76,7 @@ private:
     QHash<uint, LocalNotificationRequest> m_shown;
     bool m_started = false;
     bool m_loaded = false;
+    bool m_damagedInPlace = false; // a damaged file that could not go aside is never written over
     CancellationSource m_lifetime;
     CancellationSource m_wait;
 };

@@ -1,4 +1,5 @@
-// The local notification centre's schedule file: every entry it keeps survives a write and a read.
+// The local notification centre's schedule file, whole or damaged: every entry it keeps survives a write
+// and a read.
 #include "tests/fuzz/FuzzInput.h"
 
 #include "core/Actions/Appliers/NotificationSchedule.h"
@@ -9,8 +10,12 @@ using namespace quillstead;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const std::optional<QList<ScheduledNotification>> entries
-        = NotificationScheduleCoding::decode(fuzz::bytes(data, size).toByteArray());
+    const QByteArray bytes = fuzz::bytes(data, size).toByteArray();
+    // What is read of a damaged file is kept and written again: it must read back as itself.
+    const QList<ScheduledNotification> readable = NotificationScheduleCoding::readableEntries(bytes);
+    if (NotificationScheduleCoding::decode(NotificationScheduleCoding::encode(readable)) != readable)
+        fuzz::fail("what was read of a damaged schedule changed on a write and a read");
+    const std::optional<QList<ScheduledNotification>> entries = NotificationScheduleCoding::decode(bytes);
     if (!entries)
         return 0;
     QSet<QString> identifiers;

@@ -1,9 +1,10 @@
 #include "app/Main/AccessibilityBanner.h"
-#include "app/Main/Thread/EmptyMainState.h"
-#include "app/Main/Thread/InviteHeaderButton.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/MainAppView.h"
 #include "app/Main/NewProjectSheet.h"
+#include "app/Main/StorageBanner.h"
+#include "app/Main/Thread/EmptyMainState.h"
+#include "app/Main/Thread/InviteHeaderButton.h"
 #include "app/MenuBar/MenuBarContent.h"
 #include "tools/gallery/GalleryRegistry.h"
 
@@ -42,6 +43,22 @@ std::unique_ptr<QWidget> accessibility(PermissionsService::Status status, bool r
     return std::unique_ptr<QWidget>(banner);
 }
 
+std::unique_ptr<QWidget> storage(const std::optional<SaveFailure> &failure, const QList<DamagedFile> &damaged)
+{
+    auto *banner = new StorageBanner;
+    banner->setNotice(StorageNotice::from(failure, damaged));
+    return std::unique_ptr<QWidget>(banner);
+}
+
+const QString dataFolder = QStringLiteral("/home/dana/.local/share/Quillstead");
+
+DamagedFile damagedSchedule(std::optional<int> kept)
+{
+    return {dataFolder + QStringLiteral("/Notifications/schedule.json"),
+            dataFolder + QStringLiteral("/Notifications/schedule.json.damaged-20261228T091500Z"),
+            QStringLiteral("your reminders (Reminders in the sidebar)"), kept};
+}
+
 std::unique_ptr<QWidget> newProject(const QString &typed)
 {
     auto sheet = std::make_unique<NewProjectSheet>();
@@ -55,19 +72,19 @@ std::unique_ptr<QWidget> newProject(const QString &typed)
 void registerMainWindowViews(GalleryRegistry &registry)
 {
     registry.add(QStringLiteral("menu-bar-content"), QStringLiteral("idle-recent"), MenuBarContent::columnWidth, [] {
-        return menuContent(CoordinatorPhase::idle(),
-                           {ChatSession::assistant(),
-                            recent(QStringLiteral("t1"), QStringLiteral("Dana Whitfield"), ThreadChannel::slack,
-                                   ThreadStatus::newReply),
-                            recent(QStringLiteral("t2"), QStringLiteral("Renko Ishida"), ThreadChannel::email,
-                                   ThreadStatus::awaitingReply),
-                            recent(QStringLiteral("t3"),
-                                   QStringLiteral("A conversation whose name is far too long for one line"),
-                                   ThreadChannel::imessage)});
+        return menuContent(
+            CoordinatorPhase::idle(),
+            {ChatSession::assistant(),
+             recent(QStringLiteral("t1"), QStringLiteral("Dana Whitfield"), ThreadChannel::slack,
+                    ThreadStatus::newReply),
+             recent(QStringLiteral("t2"), QStringLiteral("Renko Ishida"), ThreadChannel::email,
+                    ThreadStatus::awaitingReply),
+             recent(QStringLiteral("t3"), QStringLiteral("A conversation whose name is far too long for one line"),
+                    ThreadChannel::imessage)});
     });
-    registry.add(QStringLiteral("menu-bar-content"), QStringLiteral("approving-empty"), MenuBarContent::columnWidth, [] {
-        return menuContent(CoordinatorPhase::approving(QStringLiteral("m1")), {ChatSession::assistant()});
-    });
+    registry.add(
+        QStringLiteral("menu-bar-content"), QStringLiteral("approving-empty"), MenuBarContent::columnWidth,
+        [] { return menuContent(CoordinatorPhase::approving(QStringLiteral("m1")), {ChatSession::assistant()}); });
     registry.add(QStringLiteral("legal-notice"), QStringLiteral("with-review"), LegalNoticeBanner::cardWidth + 40,
                  [] { return legalNotice(QUrl(QStringLiteral("https://web.example/privacy"))); });
     registry.add(QStringLiteral("legal-notice"), QStringLiteral("no-web-base"), LegalNoticeBanner::cardWidth + 40,
@@ -76,7 +93,29 @@ void registerMainWindowViews(GalleryRegistry &registry)
                  [] { return accessibility(PermissionsService::Status::denied, false); });
     registry.add(QStringLiteral("accessibility-banner"), QStringLiteral("relaunch"), 960,
                  [] { return accessibility(PermissionsService::Status::granted, true); });
-    registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("empty"), 720, [] { return newProject(QString()); });
+    registry.add(QStringLiteral("storage-banner"), QStringLiteral("disk-full"), 960, [] {
+        return storage(SaveFailure{dataFolder + QStringLiteral("/chat/u1/sessions/assistant.json"),
+                                   SaveTrouble::diskFull, dataFolder, QStringLiteral("No space left on device")},
+                       {damagedSchedule(2)});
+    });
+    registry.add(QStringLiteral("storage-banner"), QStringLiteral("read-only"), 960, [] {
+        return storage(SaveFailure{dataFolder + QStringLiteral("/chat/u1/sessions/assistant.json"),
+                                   SaveTrouble::readOnly, dataFolder, QStringLiteral("Read-only file system")},
+                       {});
+    });
+    registry.add(QStringLiteral("storage-banner"), QStringLiteral("damaged-one"), 960,
+                 [] { return storage(std::nullopt, {damagedSchedule(2)}); });
+    registry.add(QStringLiteral("storage-banner"), QStringLiteral("damaged-nothing-read"), 960,
+                 [] { return storage(std::nullopt, {damagedSchedule(0)}); });
+    registry.add(QStringLiteral("storage-banner"), QStringLiteral("damaged-several"), 960, [] {
+        return storage(std::nullopt,
+                       {damagedSchedule(1),
+                        {QStringLiteral("/home/dana/.config/Quillstead/Quillstead.conf"),
+                         QStringLiteral("/home/dana/.config/Quillstead/Quillstead.conf.damaged-20261228T091500Z"),
+                         QStringLiteral("your preferences in Settings"), 14}});
+    });
+    registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("empty"), 720,
+                 [] { return newProject(QString()); });
     registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("named"), 720,
                  [] { return newProject(QStringLiteral("Website redesign")); });
     registry.add(QStringLiteral("dictation-education-sheet"), QStringLiteral("default"), 420, [] {
@@ -85,9 +124,8 @@ void registerMainWindowViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("empty-main-state"), QStringLiteral("assistant"), 720, [] {
         return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("assistant"));
     });
-    registry.add(QStringLiteral("empty-main-state"), QStringLiteral("other-thread-narrow"), 420, [] {
-        return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("t1"));
-    });
+    registry.add(QStringLiteral("empty-main-state"), QStringLiteral("other-thread-narrow"), 420,
+                 [] { return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("t1")); });
     registry.add(QStringLiteral("invite-header-button"), QStringLiteral("default"), 160,
                  [] { return framed(makeInviteHeaderButton({}, nullptr)); });
 }

@@ -1,8 +1,8 @@
 #include "app/Main/Thread/AttachmentFiles.h"
 
-#include "app/Chat/PrivateFiles.h"
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Coding/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +16,10 @@ const QHash<QString, QString> &extForMime()
 {
     static const QHash<QString, QString> table{
         {QStringLiteral("application/pdf"), QStringLiteral("pdf")},
-        {QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"), QStringLiteral("docx")},
-        {QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation"), QStringLiteral("pptx")},
+        {QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+         QStringLiteral("docx")},
+        {QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation"),
+         QStringLiteral("pptx")},
         {QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"), QStringLiteral("xlsx")},
         {QStringLiteral("application/msword"), QStringLiteral("doc")},
         {QStringLiteral("application/vnd.ms-excel"), QStringLiteral("xls")},

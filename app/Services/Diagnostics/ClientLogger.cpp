@@ -1,17 +1,17 @@
 #include "app/Services/Diagnostics/ClientLogger.h"
 
 #include "app/Services/Diagnostics/SupportLinks.h"
-#include "core/Services/Config/AppConfig.h"
-#include "core/Services/Config/AppPaths.h"
-#include "core/Services/Diagnostics/AppVersion.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/AtomicFile.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Config/AppPaths.h"
 #include "core/Services/Config/Defaults.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/AppVersion.h"
+#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/HttpClient.h"
-#include "core/Services/Diagnostics/Logger.h"
-#include "core/Services/Config/SharedInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +56,7 @@ std::optional<QByteArray> readStateFile(const QString &fileName)
 // A failure keeps the previous file and is logged; the next change writes again.
 void writeStateFile(const QString &fileName, const QByteArray &bytes)
 {
-    if (const auto failure = AtomicFile::write(statePath(fileName), bytes))
+    if (const auto failure = AtomicFile::writePrivate(statePath(fileName), bytes))
         qCWarning(Log::clientLog, "state file not saved: %s", qUtf8Printable(*failure));
 }
 
@@ -132,7 +132,8 @@ void ClientLogger::start()
         events += collectHangReports(now).events;
         events += collectCrashReports(now).events;
         m_startEvents.put(std::move(events));
-        QMetaObject::invokeMethod(this, [this] { takeStartResult(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { takeStartResult(); }, Qt::QueuedConnection);
     });
 
     detach(runLoop(QPointer(this), m_lifetime.token()), "ClientLogger.loop");
@@ -294,7 +295,8 @@ QCoro::Task<bool> ClientLogger::postAnon(QList<ClientLogEvent> batch)
     if (!self)
         co_return false;
     if (outcome == Outcome::rejected) {
-        qCWarning(Log::clientLog, "anon client-log batch rejected 400 — dropping %lld event(s)", qlonglong(batch.size()));
+        qCWarning(Log::clientLog, "anon client-log batch rejected 400 — dropping %lld event(s)",
+                  qlonglong(batch.size()));
         dropSent(batch);
     }
     co_return outcome == Outcome::accepted;
@@ -305,8 +307,8 @@ QCoro::Task<ClientLogger::Outcome> ClientLogger::upload(QString path, QByteArray
     // Unconfigured, signed out, cancelled or unanswered: a failed attempt.
     try {
         BackendRequest request{.method = "POST", .path = std::move(path), .jsonBody = std::move(body)};
-        const HttpResponse response =
-            co_await BackendCall::send(uploadRoute(anonymous, m_lifetime.token()), std::move(request));
+        const HttpResponse response
+            = co_await BackendCall::send(uploadRoute(anonymous, m_lifetime.token()), std::move(request));
         if (response.isSuccess())
             co_return Outcome::accepted;
         if (response.status == 400)

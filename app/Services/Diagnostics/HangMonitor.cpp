@@ -1,12 +1,12 @@
 #include "app/Services/Diagnostics/HangMonitor.h"
 
 #include "app/Services/Diagnostics/PerfTrace.h"
-#include "core/Services/Config/AppPaths.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/AtomicFile.h"
-#include "core/Services/Diagnostics/ThreadName.h"
-#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Config/AppPaths.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Diagnostics/ThreadName.h"
 #include "platform/Diagnostics/StackSampler.h"
 
 #include <QAbstractEventDispatcher>
@@ -41,11 +41,15 @@ QString shortestDecimal(double value)
     return text;
 }
 
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 void appendOrCreate(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnlyFile)) {
+        file.setPermissions(ownerOnlyFile); // a log an earlier version made readable
         file.write(bytes);
+    }
 }
 
 } // namespace
@@ -348,11 +352,12 @@ void HangMonitor::writeReport(const QStringList &symbols, const QString &stamp)
 {
     const QString folder = AppPaths::logs();
     if (AppPaths::ensure(folder).isEmpty()) {
-        qCCritical(Log::hang, "failed to write hang report: %s", qUtf8Printable(QStringLiteral("cannot create ") + folder));
+        qCCritical(Log::hang, "failed to write hang report: %s",
+                   qUtf8Printable(QStringLiteral("cannot create ") + folder));
         return;
     }
     const QString path = QDir(folder).filePath(QStringLiteral("hang-") + stamp + QStringLiteral(".txt"));
-    if (const auto failure = AtomicFile::write(path, reportText(symbols, stamp, m_threshold).toUtf8())) {
+    if (const auto failure = AtomicFile::writePrivate(path, reportText(symbols, stamp, m_threshold).toUtf8())) {
         qCCritical(Log::hang, "failed to write hang report: %s", qUtf8Printable(*failure));
         return;
     }
@@ -366,8 +371,8 @@ void HangMonitor::writeMicroStack(const QString &signature, const QList<MicroHan
     if (folder.isEmpty())
         return;
     const QString stamp = timestamp();
-    const QString path =
-        QDir(folder).filePath(QStringLiteral("microhang-stacks-") + stamp.left(10) + QStringLiteral(".txt"));
+    const QString path
+        = QDir(folder).filePath(QStringLiteral("microhang-stacks-") + stamp.left(10) + QStringLiteral(".txt"));
     appendOrCreate(path, microStackBlock(stamp, signature, frames, stallMs).toUtf8());
 }
 

@@ -1,9 +1,9 @@
 #include "app/Services/Diagnostics/PerfTrace.h"
 
-#include "core/Services/Config/AppPaths.h"
 #include "core/Services/Async/Clock.h"
-#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Config/AppPaths.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,8 +30,10 @@ void appendToFile(const QDateTime &now, const QString &header, const QStringList
 {
     AppPaths::ensure(AppPaths::logs());
     QFile file(filePath(now));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return; // the summary is still in the log
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly))
+        return;                     // the summary is still in the log
+    file.setPermissions(ownerOnly); // a log an earlier version made readable
     file.write(fileBlock(now, header, lines).toUtf8());
 }
 
@@ -142,8 +144,7 @@ QStringList Aggregator::formatLines(const SiteMap &stats, double seconds)
         if (s.totalMs != 0 || s.maxMs != 0) {
             const double average = s.count == 0 ? 0 : s.totalMs / s.count;
             lines.append(QString::asprintf("%s n=%d (%.1f/s) total=%.0fms avg=%.2fms max=%.1fms over=%d",
-                                           name.constData(), s.count, rate, s.totalMs, average, s.maxMs,
-                                           s.overBudget));
+                                           name.constData(), s.count, rate, s.totalMs, average, s.maxMs, s.overBudget));
         } else {
             lines.append(QString::asprintf("%s n=%d (%.1f/s)", name.constData(), s.count, rate));
         }

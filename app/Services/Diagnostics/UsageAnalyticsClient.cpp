@@ -1,11 +1,12 @@
 #include "app/Services/Diagnostics/UsageAnalyticsClient.h"
 
-#include "core/Services/Diagnostics/AppVersion.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/AtomicFile.h"
-#include "core/Services/Http/HttpClient.h"
+#include "core/Services/Coding/PrivateFiles.h"
+#include "core/Services/Diagnostics/AppVersion.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/HttpClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,11 +124,11 @@ void UsageAnalyticsClient::saveIdentity() const
 {
     if (m_config.identityPath.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(m_config.identityPath).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(m_config.identityPath).absolutePath());
     const QJsonObject stored{{QStringLiteral("distinct_id"), m_distinctId},
                              {QStringLiteral("identified"), m_identified}};
     const QByteArray bytes = QJsonDocument(stored).toJson(QJsonDocument::Compact);
-    if (const auto failure = AtomicFile::write(m_config.identityPath, bytes))
+    if (const auto failure = AtomicFile::writePrivate(m_config.identityPath, bytes))
         qCWarning(Log::usageAnalytics, "identity not saved: %s", qUtf8Printable(*failure));
 }
 
@@ -153,10 +154,8 @@ QJsonObject UsageAnalyticsClient::event(const QString &name, const QVariantMap &
     if (m_config.personProfilesForIdentifiedOnly && !m_identified && name != QLatin1String("$identify"))
         merged.insert(QStringLiteral("$process_person_profile"), false);
     return {
-        {QStringLiteral("event"), name},
-        {QStringLiteral("distinct_id"), distinctId},
-        {QStringLiteral("properties"), merged},
-        {QStringLiteral("timestamp"), timestamp()},
+        {QStringLiteral("event"), name},        {QStringLiteral("distinct_id"), distinctId},
+        {QStringLiteral("properties"), merged}, {QStringLiteral("timestamp"), timestamp()},
         {QStringLiteral("uuid"), newId()},
     };
 }

@@ -1,5 +1,7 @@
 #include "core/Actions/Appliers/NotificationSchedule.h"
 
+#include "core/Services/Coding/JsonSalvage.h"
+
 #include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QJsonArray>
@@ -194,16 +196,13 @@ QByteArray NotificationScheduleCoding::encode(const QList<ScheduledNotification>
     return QJsonDocument(QJsonObject{{kRequests, requests}}).toJson(QJsonDocument::Compact);
 }
 
-std::optional<QList<ScheduledNotification>> NotificationScheduleCoding::decode(const QByteArray &bytes)
+namespace {
+
+QList<ScheduledNotification> entriesOf(const QList<QJsonObject> &objects)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isObject() || !document.object().value(kRequests).isArray())
-        return std::nullopt;
     QList<ScheduledNotification> entries;
-    for (const QJsonValue &value : document.object().value(kRequests).toArray()) {
-        if (!value.isObject())
-            continue;
-        std::optional<ScheduledNotification> entry = readEntry(value.toObject());
+    for (const QJsonObject &object : objects) {
+        std::optional<ScheduledNotification> entry = readEntry(object);
         if (!entry)
             continue;
         // One request per identifier: a later duplicate replaces the earlier one, as add() does.
@@ -212,6 +211,36 @@ std::optional<QList<ScheduledNotification>> NotificationScheduleCoding::decode(c
         entries.append(std::move(*entry));
     }
     return entries;
+}
+
+} // namespace
+
+std::optional<QList<ScheduledNotification>> NotificationScheduleCoding::decode(const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject() || !document.object().value(kRequests).isArray())
+        return std::nullopt;
+    QList<QJsonObject> objects;
+    for (const QJsonValue &value : document.object().value(kRequests).toArray()) {
+        if (value.isObject())
+            objects.append(value.toObject());
+    }
+    return entriesOf(objects);
+}
+
+bool NotificationScheduleCoding::readsWhole(const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject() || !document.object().value(kRequests).isArray())
+        return false;
+    const QJsonArray requests = document.object().value(kRequests).toArray();
+    return std::all_of(requests.begin(), requests.end(),
+                       [](const QJsonValue &value) { return value.isObject() && readEntry(value.toObject()); });
+}
+
+QList<ScheduledNotification> NotificationScheduleCoding::readableEntries(const QByteArray &bytes)
+{
+    return entriesOf(JsonSalvage::arrayObjects(bytes, kRequests));
 }
 
 } // namespace quillstead

@@ -46,6 +46,12 @@ QByteArray encode(const QList<ScheduledNotification> &entries);
 // Entries that do not read (a missing identifier, an unknown trigger, a bad time) are left out, so a
 // damaged entry never takes the others with it. Nothing when the bytes are no schedule at all.
 std::optional<QList<ScheduledNotification>> decode(const QByteArray &bytes);
+// A schedule whose every entry reads; one that is not is damaged and goes aside before it is written
+// over, since what was left out of it would be lost for good.
+bool readsWhole(const QByteArray &bytes);
+// Of a damaged schedule (cut short, zeroed or garbled in places), the entries that can still be read
+// whole.
+QList<ScheduledNotification> readableEntries(const QByteArray &bytes);
 
 } // namespace NotificationScheduleCoding
 

@@ -1,4 +1,5 @@
 #include "core/Chat/Composer/DroppedFileResolver.h"
+#include "core/Services/Coding/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,10 +51,7 @@ bool hasPathExtension(const QString &name)
 
 bool makePrivateFolder(const QString &path)
 {
-    if (!QDir().mkpath(path))
-        return false;
-    QFile::setPermissions(path, ownerOnly);
-    return true;
+    return PrivateFiles::makeFolder(path);
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "core/Services/Coding/AtomicFile.h"
 
+#include "core/Services/Coding/StorageHealth.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace quillstead {
@@ -38,9 +42,34 @@ std::optional<QString> writeFile(const QString &path, const QByteArray &bytes, c
         }
         written += n;
     }
+    // commit() renames over the target even when its own flush failed (a full disk): the buffered
+    // bytes must be seen to reach the file first, or the old file is replaced by an empty one.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return failure(path, reason);
+    }
     if (!file.commit())
         return failure(path, file.errorString());
     return std::nullopt;
+}
+
+// Every write reports to the kept files' health; a failed one keeps its bytes there for a later try.
+std::optional<QString> reportedWrite(const QString &path, const QByteArray &bytes, const AtomicFile::Passage &passage,
+                                     bool ownerOnlyAccess)
+{
+    StorageHealth &health = StorageHealth::shared();
+    const std::unique_lock lock = health.lockPath(path);
+    std::optional<QString> failed = writeFile(path, bytes, passage, ownerOnlyAccess);
+    if (!failed) {
+        health.noteSaved(path);
+        return std::nullopt;
+    }
+    StorageHealth::Retry retry;
+    if (!passage) // a passage is a test's device, not a disk to try again
+        retry = [path, bytes, ownerOnlyAccess] { return writeFile(path, bytes, {}, ownerOnlyAccess); };
+    health.noteFailed(path, *failed, std::move(retry));
+    return failed;
 }
 
 } // namespace
@@ -52,12 +81,23 @@ std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &
 
 std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &bytes, const Passage &passage)
 {
-    return writeFile(path, bytes, passage, false);
+    return reportedWrite(path, bytes, passage, false);
 }
 
 std::optional<QString> AtomicFile::writePrivate(const QString &path, const QByteArray &bytes)
 {
-    return writeFile(path, bytes, Passage(), true);
+    return reportedWrite(path, bytes, Passage(), true);
+}
+
+std::optional<QString> AtomicFile::moveAside(const QString &path, const QDateTime &now)
+{
+    const QString stamp = now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (QFile::rename(path, aside) || QFile::copy(path, aside))
+        return aside;
+    return std::nullopt;
 }
 
 } // namespace quillstead

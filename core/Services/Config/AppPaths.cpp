@@ -1,6 +1,9 @@
 #include "core/Services/Config/AppPaths.h"
 
+#include "core/Services/Coding/PrivateFiles.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -43,7 +46,16 @@ QString cache()
 
 QString ensure(const QString &path)
 {
-    if (path.isEmpty() || !QDir().mkpath(path))
+    if (path.isEmpty())
+        return {};
+    // The application's own roots are its owner's alone too, also when an earlier version made them
+    // readable; the folders above them are the desktop's and are left as they are.
+    const QString logsRoot = QFileInfo(logs()).absolutePath();
+    for (const QString &root : {applicationSupport(), logsRoot, cache()}) {
+        if (path.startsWith(root + QLatin1Char('/')) && !PrivateFiles::makeFolder(root))
+            return {};
+    }
+    if (!PrivateFiles::makeFolder(path))
         return {};
     return path;
 }

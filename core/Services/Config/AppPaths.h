@@ -12,7 +12,8 @@ namespace AppPaths {
 QString applicationSupport();
 QString logs();
 QString cache();
-// Creates the folder when missing; returns the path (empty when it cannot be created).
+// Creates the folder when missing, owner-only (0700) as is the application's root above it; returns the
+// path (empty when it cannot be created).
 QString ensure(const QString &path);
 
 // Puts Application Support at <root>/support, Logs at <root>/logs and the cache at <root>/cache; an empty

@@ -1,13 +1,20 @@
 #include "core/Services/Config/Defaults.h"
+
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Coding/AtomicFile.h"
+#include "core/Services/Coding/StorageHealth.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 
 namespace quillstead {
@@ -25,17 +32,18 @@ class DiskSyncCoalescer final : public QObject
 public:
     static constexpr std::chrono::milliseconds interval{250};
 
-    DiskSyncCoalescer(QSettings &settings, QObject *parent)
+    DiskSyncCoalescer(QSettings &settings, std::function<void()> sync, QObject *parent)
         : QObject(parent)
         , m_settings(settings)
+        , m_sync(std::move(sync))
     {
         m_timer->setObjectName(QStringLiteral("diskSync"));
         m_timer->setSingleShot(true);
         m_timer->setInterval(interval);
-        connect(m_timer, &QTimer::timeout, this, [this] { m_settings.sync(); });
+        connect(m_timer, &QTimer::timeout, this, [this] { m_sync(); });
         settings.installEventFilter(this);
         if (QCoreApplication *app = QCoreApplication::instance())
-            connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_settings.sync(); });
+            connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_sync(); });
     }
 
 protected:
@@ -50,16 +58,88 @@ protected:
 
 private:
     QSettings &m_settings;
+    std::function<void()> m_sync;
     QTimer *m_timer = new QTimer(this); // parent: this
 };
+
+// What QSettings writes is UTF-8 that ends in a line break, with every control character escaped:
+// anything else means the file was damaged (zeroed, garbled, cut short) after it was written.
+bool looksDamaged(const QByteArray &bytes, QSettings::Status status)
+{
+    if (status == QSettings::FormatError)
+        return true;
+    if (bytes.isEmpty())
+        return false;
+    const bool control = std::any_of(bytes.cbegin(), bytes.cend(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t';
+    });
+    return control || !bytes.endsWith('\n') || !bytes.isValidUtf8();
+}
+
+// A key that damage made up rather than one that was written: control characters or undecodable text.
+bool isPlausibleKey(const QString &key)
+{
+    return !key.isEmpty() && std::none_of(key.cbegin(), key.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c == QChar::ReplacementCharacter;
+    });
+}
 
 } // namespace
 
 Defaults::Defaults(const QString &iniPath, QObject *parent)
     : QObject(parent)
     , m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+    , m_retry(new QTimer(this)) // parent: this
 {
-    new DiskSyncCoalescer(*m_settings, this); // parent: this
+    recoverIfDamaged(iniPath);
+    new DiskSyncCoalescer(
+        *m_settings, [this] { sync(); }, this); // parent: this
+    m_retry->setObjectName(QStringLiteral("settingsRetry"));
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(retryInterval);
+    connect(m_retry, &QTimer::timeout, this, &Defaults::sync);
+}
+
+void Defaults::recoverIfDamaged(const QString &iniPath)
+{
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (!looksDamaged(bytes, m_settings->status()))
+        return;
+    // What parsed is kept; the damaged file goes aside before anything is written over it.
+    QList<std::pair<QString, QVariant>> readable;
+    for (const QString &key : m_settings->allKeys()) {
+        if (isPlausibleKey(key))
+            readable.append({key, m_settings->value(key)});
+    }
+    const std::optional<QString> aside = AtomicFile::moveAside(iniPath, Clock::shared().now());
+    if (!aside) {
+        qCWarning(Log::app, "Defaults: %s is damaged and could not be moved aside; it is left as it is",
+                  qUtf8Printable(iniPath));
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+    for (const auto &[key, value] : std::as_const(readable))
+        m_settings->setValue(key, value);
+    m_settings->sync();
+    report(m_settings->status());
+    StorageHealth::shared().noteDamaged(
+        {iniPath, *aside, QStringLiteral("your preferences in Settings"), int(readable.size())});
+}
+
+void Defaults::report(QSettings::Status status)
+{
+    const QString path = m_settings->fileName();
+    if (status == QSettings::NoError) {
+        StorageHealth::shared().noteSaved(path);
+        return;
+    }
+    // The changes stay in memory; this store tries the file again itself.
+    StorageHealth::shared().noteFailed(path, QStringLiteral("cannot write ") + path, {});
+    m_retry->start();
 }
 
 Defaults &Defaults::shared()
@@ -196,6 +276,15 @@ QStringList Defaults::keys() const
 void Defaults::sync()
 {
     m_settings->sync();
+    QSettings::Status status = m_settings->status();
+    if (status != QSettings::NoError) {
+        // QSettings keeps an error once it had one; a second object over the same file shares the
+        // unsaved changes and tells how this try went.
+        QSettings again(m_settings->fileName(), QSettings::IniFormat);
+        again.sync();
+        status = again.status();
+    }
+    report(status);
 }
 
 } // namespace quillstead

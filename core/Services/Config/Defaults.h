@@ -4,9 +4,12 @@
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QTimer;
 
 namespace quillstead {
 
@@ -40,7 +43,11 @@ public:
     void removeIf(const std::function<bool(const QString &key)> &predicate);
     QStringList keys() const;
 
+    // Writes the file now; a failure is told to StorageHealth and tried again every retryInterval
+    // until it succeeds, the changes kept in memory meanwhile.
     void sync();
+
+    static constexpr std::chrono::seconds retryInterval{15};
 
 Q_SIGNALS:
     void changed(const QString &key);
@@ -50,7 +57,12 @@ private:
     static QString encodeKey(const QString &key);
     static QString decodeKey(const QString &stored);
 
+    // A file that no longer reads as written (zeroed, garbled, cut short) goes aside, keeping what parsed.
+    void recoverIfDamaged(const QString &iniPath);
+    void report(QSettings::Status status);
+
     std::unique_ptr<QSettings> m_settings;
+    QTimer *m_retry; // parent: this
 };
 
 } // namespace quillstead

@@ -1,6 +1,9 @@
 #include "core/Services/Contacts/ContactMemory.h"
 
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Coding/StorageHealth.h"
 #include "core/Services/Config/AppPaths.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -484,6 +487,45 @@ private:
         if (m_didOpen)
             return;
         m_didOpen = true; // a failed open is not retried while the process lives
+        open();
+        if (m_db && !isSound()) {
+            // A damaged database goes aside whole (with its journal) and a new one starts; nothing is
+            // written into the damaged one.
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            const std::optional<QString> aside = AtomicFile::moveAside(m_path, Clock::shared().now());
+            for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+                if (aside && QFileInfo::exists(m_path + suffix))
+                    QFile::rename(m_path + suffix, *aside + suffix);
+            }
+            StorageHealth::shared().noteDamaged({m_path, aside.value_or(QString()),
+                                                 QStringLiteral("the people Ondi knows (What Ondi knows in Settings)"),
+                                                 std::nullopt});
+            if (aside)
+                open();
+        }
+        prepareSchema();
+    }
+
+    // The header and every page read: a zeroed, cut or garbled file fails here, not in some later query.
+    bool isSound()
+    {
+        sqlite3_stmt *check = nullptr;
+        if (sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1);", -1, &check, nullptr) != SQLITE_OK) {
+            qCCritical(Log::contacts, "contacts.sqlite cannot be read: %s", sqlite3_errmsg(m_db));
+            return false;
+        }
+        const int rc = sqlite3_step(check);
+        const bool ok = rc == SQLITE_ROW
+            && QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))) == QLatin1String("ok");
+        if (!ok)
+            qCCritical(Log::contacts, "contacts.sqlite is damaged: %s", sqlite3_errmsg(m_db));
+        sqlite3_finalize(check);
+        return ok;
+    }
+
+    void open()
+    {
         if (!QFileInfo::exists(m_path)) {
             // Created private before SQLite sees it; its WAL and shared-memory files take its mode.
             QFile file(m_path);
@@ -502,6 +544,12 @@ private:
             return;
         }
         m_db = handle;
+    }
+
+    void prepareSchema()
+    {
+        if (!m_db)
+            return;
         sqlite3_create_function_v2(m_db, "qs_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &sqlFold, nullptr,
                                    nullptr, nullptr);
         exec("PRAGMA journal_mode=WAL;");
@@ -671,8 +719,7 @@ ContactMemory *ContactMemory::makeDefault()
 QString ContactMemory::defaultDatabasePath()
 {
     const QString folder = AppPaths::applicationSupport() + QStringLiteral("/com.quillstead");
-    if (QDir().mkpath(folder))
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    AppPaths::ensure(folder);
     return folder + QStringLiteral("/contacts.sqlite");
 }
 

@@ -1,6 +1,7 @@
 #include "core/Services/LinkPreview/LinkPreviewStore.h"
 
 #include "core/Services/Coding/AtomicFile.h"
+#include "core/Services/Coding/PrivateFiles.h"
 #include "core/Services/Config/AppPaths.h"
 
 #include <QCryptographicHash>
@@ -99,7 +100,7 @@ void LinkPreviewStore::keepImage(const QUrl &image, const QByteArray &bytes)
 
 void LinkPreviewStore::write(const QString &folder, const QString &path, const QByteArray &bytes)
 {
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    if (folder.isEmpty() || !PrivateFiles::makeFolder(folder))
         return;
     // A preview not kept is fetched again next time: nothing to report.
     if (AtomicFile::writePrivate(path, bytes))

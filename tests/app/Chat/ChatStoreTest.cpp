@@ -2,7 +2,10 @@
 #include "app/Chat/AttachmentCache.h"
 #include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Coding/StorageHealth.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tests/support/ChatKeyFixtures.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDirIterator>
@@ -24,7 +27,8 @@ QDateTime at(int second)
 
 ChatMessage message(const QString &id, int second, const QString &session = QStringLiteral("s1"))
 {
-    return ChatMessage(id, session, MessageRole::user, QStringLiteral("body of ") + id, MessageStatus::sent, at(second));
+    return ChatMessage(id, session, MessageRole::user, QStringLiteral("body of ") + id, MessageStatus::sent,
+                       at(second));
 }
 
 ChatSession session(const QString &id, int updated)
@@ -74,9 +78,13 @@ class ChatStoreTest : public ::testing::Test
 protected:
     QString messagePath(const QString &id, const QString &sessionId = QStringLiteral("s1")) const
     {
-        return store.root() + QStringLiteral("/messages/") + sessionId + QLatin1Char('/') + id + QStringLiteral(".json");
+        return store.root() + QStringLiteral("/messages/") + sessionId + QLatin1Char('/') + id
+            + QStringLiteral(".json");
     }
-    QJsonObject envelope(const QString &id) const { return QJsonDocument::fromJson(readFile(messagePath(id))).object(); }
+    QJsonObject envelope(const QString &id) const
+    {
+        return QJsonDocument::fromJson(readFile(messagePath(id))).object();
+    }
 
     test::ScopedChatEnvironment env;
     ChatStore store;
@@ -89,8 +97,13 @@ TEST_F(ChatStoreTest, EveryFieldSurvivesAFreshStoreWithAnEmptyKeyCache)
     summary.totalSteps = 3;
     summary.sources = {QStringLiteral("gmail")};
     summary.durationMs = 1200;
-    DriveFileRef drive{QStringLiteral("f1"), QStringLiteral("Plan.docx"), QStringLiteral("application/msword"),
-                       QStringLiteral("https://example.invalid/v"), std::nullopt, 42, true};
+    DriveFileRef drive{QStringLiteral("f1"),
+                       QStringLiteral("Plan.docx"),
+                       QStringLiteral("application/msword"),
+                       QStringLiteral("https://example.invalid/v"),
+                       std::nullopt,
+                       42,
+                       true};
     const ChatMessage full(QStringLiteral("m1"), QStringLiteral("s1"), MessageRole::assistant,
                            QStringLiteral(u"Réponse ✓"), MessageStatus::sent, at(1), {"a1", "local-2"},
                            QList<DriveFileRef>{drive}, QStringLiteral("triage"), MessageKind::emailProposal,
@@ -141,13 +154,11 @@ TEST_F(ChatStoreTest, AFileWithoutTheLaterKeysStillReads)
 {
     const QByteArray key = ChatCrypto::masterKey();
     QDir().mkpath(QFileInfo(messagePath(QStringLiteral("old"))).path());
-    const QJsonObject old{{"id", "old"},
-                          {"sessionId", "s1"},
-                          {"role", "assistant"},
-                          {"bodyCiphertext", QString::fromLatin1(ChatCrypto::seal("from before", key).toBase64())},
-                          {"status", "sent"},
-                          {"createdAt", "2025-01-01T00:00:00Z"},
-                          {"someFutureKey", 1}};
+    const QJsonObject old{
+        {"id", "old"},         {"sessionId", "s1"},
+        {"role", "assistant"}, {"bodyCiphertext", QString::fromLatin1(ChatCrypto::seal("from before", key).toBase64())},
+        {"status", "sent"},    {"createdAt", "2025-01-01T00:00:00Z"},
+        {"someFutureKey", 1}};
     writeFile(messagePath(QStringLiteral("old")), QJsonDocument(old).toJson());
     const QList<ChatMessage> listed = store.listMessages(QStringLiteral("s1"));
     ASSERT_EQ(listed.size(), 1);
@@ -165,8 +176,8 @@ TEST_F(ChatStoreTest, FoldersAndFilesAreTheOwnersOnlyUnderTheUnscopedSegment)
     EXPECT_EQ(filesUnder(root), (QStringList{"messages/s1/m1.json", "sessions/s1.json"}));
     const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const auto mask = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                      | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                      | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
     EXPECT_EQ(QFile::permissions(root) & mask, owner | QFileDevice::ExeOwner);
     EXPECT_EQ(QFile::permissions(messagePath(QStringLiteral("m1"))) & mask, owner);
     EXPECT_EQ(QFile::permissions(root + QStringLiteral("/sessions/s1.json")) & mask, owner);
@@ -258,8 +269,8 @@ TEST_F(ChatStoreTest, FoldersAnEarlierVersionLeftOpenAreNarrowedWhenUsed)
     store.saveSession(session(QStringLiteral("s1"), 0));
     store.saveMessage(message(QStringLiteral("m1"), 0));
     AttachmentCache used(cache);
-    // The application's own support folder is not the store's: it stays as it was.
-    EXPECT_EQ(foldersNotOwnerOnly(env.paths.dir.path()), QStringList{QStringLiteral("support 755")});
+    // The application's own support folder holds only its files: it is narrowed as well.
+    EXPECT_EQ(foldersNotOwnerOnly(env.paths.dir.path()), QStringList());
 }
 
 TEST_F(ChatStoreTest, WhatIsSavedLaterIsWhatEveryStoreReadsAndRemoves)
@@ -282,6 +293,40 @@ TEST_F(ChatStoreTest, WhatIsSavedLaterIsWhatEveryStoreReadsAndRemoves)
     other.deleteSession(QStringLiteral("s2"));
     EXPECT_EQ(filesUnder(store.root()),
               (QStringList{"messages/s1/m1.json", "messages/s1/m2.json", "sessions/s1.json"}));
+}
+
+// A disk that fills while the thread is written: the files that were there keep their bytes, nothing
+// empty takes their place, and what was shown as saved reaches the disk on the next try, except what
+// was removed meanwhile.
+TEST_F(ChatStoreTest, WritesOnAFullDiskKeepTheOldFilesAndLandWhenThereIsRoom)
+{
+    StorageHealth health;
+    SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+    const ChatSession before = session(QStringLiteral("s1"), 1);
+    store.saveSession(before);
+    store.saveMessage(message(QStringLiteral("m1"), 1));
+    const QByteArray recordBefore = readFile(store.root() + QStringLiteral("/sessions/s1.json"));
+    ASSERT_FALSE(recordBefore.isEmpty());
+    {
+        const test::ScopedFileSizeLimit full(40);
+        store.saveSessionLater(session(QStringLiteral("s1"), 2));
+        store.saveMessageLater(message(QStringLiteral("m2"), 2));
+        store.saveMessageLater(message(QStringLiteral("m3"), 3));
+        EXPECT_EQ(store.listMessages(QStringLiteral("s1")).size(), 1); // waits for the writes, which failed
+    }
+    EXPECT_EQ(readFile(store.root() + QStringLiteral("/sessions/s1.json")), recordBefore);
+    for (const QString &file : filesUnder(store.root()))
+        EXPECT_FALSE(readFile(store.root() + QLatin1Char('/') + file).isEmpty()) << file.toStdString();
+    EXPECT_EQ(health.pendingCount(), 3);
+    ASSERT_TRUE(health.worstFailure());
+
+    store.deleteMessage(QStringLiteral("s1"), QStringLiteral("m3"));
+    health.retryPending();
+    EXPECT_EQ(health.pendingCount(), 0);
+    ChatCrypto::clearCachedKeys();
+    const ChatStore relaunched;
+    EXPECT_EQ(idsOf(relaunched.listMessages(QStringLiteral("s1"))), (QStringList{"m1", "m2"}));
+    EXPECT_EQ(relaunched.listSessions(), QList<ChatSession>{session(QStringLiteral("s1"), 2)});
 }
 
 TEST_F(ChatStoreTest, OrderingOfSessionsAndMessages)
@@ -311,17 +356,43 @@ TEST_F(ChatStoreTest, DamagedFilesAreSkippedAndTheRestOfTheThreadIsIntact)
     };
     const std::vector<Row> rows = {
         {"invalid JSON", [](const QString &p, QJsonObject) { writeFile(p, "{not json"); }},
-         {"truncated", [](const QString &p, QJsonObject) { writeFile(p, readFile(p).left(readFile(p).size() / 2)); }},
+        {"truncated", [](const QString &p, QJsonObject) { writeFile(p, readFile(p).left(readFile(p).size() / 2)); }},
         {"empty file", [](const QString &p, QJsonObject) { writeFile(p, ""); }},
-        {"unknown role", [](const QString &p, QJsonObject e) { e["role"] = "robot"; writeFile(p, QJsonDocument(e).toJson()); }},
-        {"unknown status", [](const QString &p, QJsonObject e) { e["status"] = "lost"; writeFile(p, QJsonDocument(e).toJson()); }},
-        {"unknown kind", [](const QString &p, QJsonObject e) { e["kind"] = "hologram"; writeFile(p, QJsonDocument(e).toJson()); }},
-        {"bad date", [](const QString &p, QJsonObject e) { e["createdAt"] = "yesterday"; writeFile(p, QJsonDocument(e).toJson()); }},
-        {"missing body", [](const QString &p, QJsonObject e) { e.remove("bodyCiphertext"); writeFile(p, QJsonDocument(e).toJson()); }},
+        {"unknown role",
+         [](const QString &p, QJsonObject e) {
+             e["role"] = "robot";
+             writeFile(p, QJsonDocument(e).toJson());
+         }},
+        {"unknown status",
+         [](const QString &p, QJsonObject e) {
+             e["status"] = "lost";
+             writeFile(p, QJsonDocument(e).toJson());
+         }},
+        {"unknown kind",
+         [](const QString &p, QJsonObject e) {
+             e["kind"] = "hologram";
+             writeFile(p, QJsonDocument(e).toJson());
+         }},
+        {"bad date",
+         [](const QString &p, QJsonObject e) {
+             e["createdAt"] = "yesterday";
+             writeFile(p, QJsonDocument(e).toJson());
+         }},
+        {"missing body",
+         [](const QString &p, QJsonObject e) {
+             e.remove("bodyCiphertext");
+             writeFile(p, QJsonDocument(e).toJson());
+         }},
         {"body shorter than 28 bytes",
-         [&](const QString &p, QJsonObject e) { e["bodyCiphertext"] = reseal(QByteArray(27, 'x')); writeFile(p, QJsonDocument(e).toJson()); }},
+         [&](const QString &p, QJsonObject e) {
+             e["bodyCiphertext"] = reseal(QByteArray(27, 'x'));
+             writeFile(p, QJsonDocument(e).toJson());
+         }},
         {"body sealed under another key",
-         [&](const QString &p, QJsonObject e) { e["bodyCiphertext"] = reseal(ChatCrypto::seal("x", otherKey)); writeFile(p, QJsonDocument(e).toJson()); }},
+         [&](const QString &p, QJsonObject e) {
+             e["bodyCiphertext"] = reseal(ChatCrypto::seal("x", otherKey));
+             writeFile(p, QJsonDocument(e).toJson());
+         }},
         {"body altered",
          [&](const QString &p, QJsonObject e) {
              QByteArray sealed = QByteArray::fromBase64(e["bodyCiphertext"].toString().toLatin1());

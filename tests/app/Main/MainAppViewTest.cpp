@@ -1,20 +1,24 @@
 #include "app/Main/MainAppView.h"
 #include "app/Main/AccessibilityBanner.h"
 #include "app/Main/LegalNotice.h"
+#include "app/Main/StorageBanner.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Services/Scheduled/ScheduledStore.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/CutTexts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScopedTransitions.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"
-#include "tests/support/ScopedTransitions.h"
 #include "ui/OpacityFade.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,11 +68,11 @@ struct RootRun
         slots.refreshExternalTasks = [this] { calls << QStringLiteral("externalTasks"); };
         slots.runExternalTaskPolling = [this] { calls << QStringLiteral("polling"); };
         slots.refreshIntegrations = [this](bool force) { integrationChecks << force; };
-        slots.maybeAutoStartTour = [this](bool onboarded, bool blocked, std::optional<QString> account,
-                                          std::function<void()> onBegin) {
-            tourStarts.append({onboarded, blocked, account});
-            beginTour = std::move(onBegin);
-        };
+        slots.maybeAutoStartTour
+            = [this](bool onboarded, bool blocked, std::optional<QString> account, std::function<void()> onBegin) {
+                  tourStarts.append({onboarded, blocked, account});
+                  beginTour = std::move(onBegin);
+              };
     }
     std::unique_ptr<MainAppView> show()
     {
@@ -340,6 +344,44 @@ TEST(MainAppView, TheAccessibilityBannerFollowsThePermissions)
     EXPECT_NE(view->accessibilityBanner()->face(), AccessibilityBanner::Face::warning);
 }
 
+// A write that cannot reach the disk shows the strip over the window; once a try succeeds it goes,
+// and a damaged file's notice stays until the person dismisses it.
+TEST(MainAppView, TheStorageBannerTellsWhatCannotBeSavedAndGoesWhenItIs)
+{
+    StorageHealth health;
+    SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    auto view = run.show();
+    StorageBanner *banner = view->storageBanner();
+    EXPECT_FALSE(banner->isShowing());
+    EXPECT_EQ(banner->height(), 0);
+
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("absent/assistant.json"));
+    health.noteFailed(path, QStringLiteral("cannot write"), [path] {
+        return QDir().mkpath(QFileInfo(path).absolutePath()) ? std::nullopt
+                                                             : std::optional<QString>(QStringLiteral("still"));
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return banner->isShowing(); }));
+    const auto *title = banner->findChild<QLabel *>(QStringLiteral("storageBannerTitle"));
+    EXPECT_TRUE(title->text().startsWith(QStringLiteral("Quillstead can't save"))) << title->text().toStdString();
+    auto *action = banner->findChild<QAbstractButton *>(QStringLiteral("storageBannerAction"));
+    EXPECT_EQ(action->text(), QStringLiteral("Try again"));
+    EXPECT_EQ(action->accessibleName(), QStringLiteral("Try saving again"));
+    ASSERT_TRUE(processEventsUntil([&] { return banner->height() > 0; })); // laid out on the next turn
+    EXPECT_EQ(view->sidebar()->y(), banner->y() + banner->height());
+
+    health.noteDamaged({dir.filePath(QStringLiteral("schedule.json")), dir.filePath(QStringLiteral("schedule.json.d")),
+                        QStringLiteral("your reminders"), 1});
+    action->click(); // the try runs off the window's thread
+    ASSERT_TRUE(
+        processEventsUntil([&] { return title->text().startsWith(QStringLiteral("Quillstead couldn't read")); }));
+    EXPECT_EQ(action->text(), QStringLiteral("OK"));
+    action->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !banner->isShowing() && banner->height() == 0; }));
+}
+
 TEST(MainAppView, AnActivationProbesThePermissionsOnce)
 {
     RootRun run;
@@ -393,9 +435,9 @@ TEST(MainAppView, TheFrontDoorGreetsBySignedInFirstName)
 TEST(MainAppView, TheFrontDoorCountsTheHelpersThatRanForTheUser)
 {
     CoordinatorFixture f;
-    f.env.store->save(makeJwt({{QStringLiteral("sub"), CoordinatorFixture::sub},
-                               {QStringLiteral("exp"), f.env.nowSeconds() + 3600}}),
-                      QStringLiteral("id_token"));
+    f.env.store->save(
+        makeJwt({{QStringLiteral("sub"), CoordinatorFixture::sub}, {QStringLiteral("exp"), f.env.nowSeconds() + 3600}}),
+        QStringLiteral("id_token"));
     f.env.store->save(QStringLiteral("refresh"), QStringLiteral("refresh_token"));
     f.markOnboarded();
     AppCoordinator &coordinator = f.make();

@@ -1,5 +1,7 @@
 #include "platform/Notifications/DesktopNotificationCenter.h"
 
+#include "core/Services/Coding/StorageHealth.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "platform/Desktop/SleepWakeMonitor.h"
 #include "platform/Notifications/DesktopNotifier.h"
 #include "tests/support/ManualClock.h"
@@ -9,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +195,76 @@ TEST_F(DesktopNotificationCenterTest, NothingShowsUntilTheConsumedOccurrenceIsSa
     advance(5min);
     EXPECT_EQ(notifier.shown.size(), 1);
     EXPECT_EQ(test::waitForTask(center->pendingRequests()).size(), 0);
+}
+
+// A schedule file damaged three ways: it goes aside untouched, what still reads is kept and fires, a new
+// reminder never writes over the damaged one, and the person is told which file and where it went.
+TEST_F(DesktopNotificationCenterTest, ADamagedScheduleIsMovedAsideAndWhatReadsIsKept)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QByteArray(const QByteArray &)> damage;
+        QStringList kept;
+    } rows[] = {
+        {"cut short in the second entry",
+         [](const QByteArray &b) { return b.left(b.indexOf("R5 second") + 2); },
+         {QStringLiteral("first")}},
+        {"zero-filled", [](const QByteArray &b) { return QByteArray(b.size(), '\0'); }, {}},
+        {"garbled in the first entry",
+         [](const QByteArray &b) {
+             QByteArray garbled = b;
+             const qsizetype at = garbled.indexOf("R5 first");
+             for (qsizetype i = at - 20; i < at; i += 3)
+                 garbled[i] = char(garbled[i] ^ 0x5A);
+             return garbled;
+         },
+         {QStringLiteral("second")}},
+    };
+    for (const auto &row : rows) {
+        StorageHealth health;
+        SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+        QDir(dir.filePath(QStringLiteral("Notifications"))).removeRecursively();
+        open();
+        LocalNotificationRequest first = request(QStringLiteral("first"), utc("2026-01-15T09:30:00Z"));
+        first.body = QStringLiteral("R5 first");
+        LocalNotificationRequest second = request(QStringLiteral("second"), utc("2026-01-15T09:40:00Z"));
+        second.body = QStringLiteral("R5 second");
+        add(first);
+        add(second);
+        stop();
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << row.name;
+        const QByteArray damaged = row.damage(file.readAll());
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << row.name;
+        file.write(damaged);
+        file.close();
+
+        open().start();
+        QStringList kept;
+        for (const LocalNotificationRequest &r : test::waitForTask(center->pendingRequests()))
+            kept.append(r.identifier);
+        EXPECT_EQ(kept, row.kept) << row.name;
+        const QList<DamagedFile> told = health.damagedFiles();
+        ASSERT_EQ(told.size(), 1) << row.name;
+        EXPECT_EQ(told.first().path, path()) << row.name;
+        EXPECT_EQ(told.first().keptEntries, int(row.kept.size())) << row.name;
+        QFile aside(told.first().movedTo);
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << row.name << ": " << told.first().movedTo.toStdString();
+        EXPECT_EQ(aside.readAll(), damaged) << row.name;
+        EXPECT_TRUE(told.first().movedTo.startsWith(path() + QStringLiteral(".damaged-"))) << row.name;
+
+        add(request(QStringLiteral("third"), utc("2026-01-15T09:50:00Z")));
+        stop();
+        open().start();
+        QStringList afterRestart;
+        for (const LocalNotificationRequest &r : test::waitForTask(center->pendingRequests()))
+            afterRestart.append(r.identifier);
+        EXPECT_EQ(afterRestart, row.kept + QStringList{QStringLiteral("third")}) << row.name;
+        EXPECT_EQ(health.damagedFiles().size(), 1) << row.name << ": the repaired file reads";
+        stop();
+    }
 }
 
 TEST_F(DesktopNotificationCenterTest, OpeningAShownNotificationNamesItsRequest)

@@ -1,5 +1,8 @@
 #include "core/Services/Coding/AtomicFile.h"
+#include "core/Services/Coding/StorageHealth.h"
 #include "tests/support/FailingDevice.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/SmallFilesystem.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QDir>
@@ -58,9 +61,8 @@ TEST(AtomicFile, ADeviceFailingPartWayLeavesTheOldFile)
         test::TempDir dir;
         const QString path = dir.filePath(QStringLiteral("identity.json"));
         seed(path, "old contents");
-        const auto failure = AtomicFile::write(path, replacement, [&](QIODevice &file) {
-            return std::make_unique<test::FailingDevice>(file, row.limit);
-        });
+        const auto failure = AtomicFile::write(
+            path, replacement, [&](QIODevice &file) { return std::make_unique<test::FailingDevice>(file, row.limit); });
         ASSERT_TRUE(failure) << row.name;
         EXPECT_TRUE(failure->contains(path)) << row.name << ": " << failure->toStdString();
         EXPECT_TRUE(failure->contains(QStringLiteral("device failed after %1 bytes").arg(row.limit)))
@@ -68,6 +70,58 @@ TEST(AtomicFile, ADeviceFailingPartWayLeavesTheOldFile)
         EXPECT_EQ(contents(path), "old contents") << row.name;
         EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("identity.json")}) << row.name;
     }
+}
+
+// The bytes wait in the file's buffer until it is flushed: a disk that refuses them only then must
+// not see the target replaced by the short or empty temporary file.
+TEST(AtomicFile, ADiskThatRefusesTheBufferedBytesLeavesTheOldFile)
+{
+    const struct
+    {
+        const char *name;
+        bool ownerOnly;
+    } rows[] = {{"plain", false}, {"private", true}};
+    for (const auto &row : rows) {
+        test::TempDir dir;
+        const QString path = dir.filePath(QStringLiteral("assistant.json"));
+        seed(path, "old contents");
+        std::optional<QString> failure;
+        {
+            const test::ScopedFileSizeLimit limit(100);
+            const QByteArray record(188, 'r');
+            failure = row.ownerOnly ? AtomicFile::writePrivate(path, record) : AtomicFile::write(path, record);
+        }
+        ASSERT_TRUE(failure) << row.name;
+        EXPECT_TRUE(failure->startsWith(QStringLiteral("cannot write ") + path)) << failure->toStdString();
+        EXPECT_EQ(contents(path), "old contents") << row.name;
+        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("assistant.json")}) << row.name;
+        StorageHealth::shared().forget(dir.path());
+    }
+}
+
+// The same on a real filesystem that fills, then goes read-only: each reads as what it is.
+TEST(AtomicFile, AFullOrReadOnlyFilesystemLeavesTheOldFileAndSaysWhich)
+{
+    test::SmallFilesystem disk;
+    if (!disk.usable())
+        GTEST_SKIP() << "this user may not mount a small filesystem";
+    const QString path = disk.filePath(QStringLiteral("schedule.json"));
+    seed(path, "old contents");
+    disk.fill();
+
+    EXPECT_TRUE(AtomicFile::writePrivate(path, QByteArray(188, 's'))); // held in the buffer until the flush
+    EXPECT_EQ(contents(path), "old contents");
+    EXPECT_EQ(StorageHealth::troubleOf(path), SaveTrouble::diskFull);
+
+    disk.makeRoom();
+    ASSERT_TRUE(disk.remount(true));
+    EXPECT_TRUE(AtomicFile::writePrivate(path, "new"));
+    EXPECT_EQ(contents(path), "old contents");
+    EXPECT_EQ(StorageHealth::troubleOf(path), SaveTrouble::readOnly);
+
+    ASSERT_TRUE(disk.remount(false));
+    EXPECT_EQ(AtomicFile::writePrivate(path, "new"), std::nullopt);
+    EXPECT_EQ(contents(path), "new");
 }
 
 TEST(AtomicFile, AFolderItCannotWriteInLeavesTheOldFile)
@@ -118,15 +172,15 @@ TEST(AtomicFile, APrivateFileIsOwnerOnlyEvenOverAReadableOne)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                                | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
     EXPECT_EQ(AtomicFile::writePrivate(path, "new"), std::nullopt);
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("new"));
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
 }

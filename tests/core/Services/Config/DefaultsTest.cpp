@@ -1,4 +1,8 @@
 #include "core/Services/Config/Defaults.h"
+
+#include "core/Services/Coding/StorageHealth.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QCoreApplication>
@@ -6,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace quillstead;
 
@@ -87,4 +93,102 @@ TEST(Defaults, WritesInARowReachTheFileOnceTheIntervalPasses)
     QCoreApplication::processEvents();
     EXPECT_TRUE(test::processEventsUntil([&] { return onDisk().contains("quillstead.mark=100"); }, 1000));
     EXPECT_FALSE(diskSync->isActive());
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void overwrite(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+// A settings file damaged after it was written: what parses is kept and written again, the damaged
+// file goes aside untouched, and the person is told once. A sound file is left alone.
+TEST(Defaults, ADamagedFileGoesAsideKeepingWhatParses)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QByteArray(const QByteArray &)> damage;
+        bool damaged;
+        std::optional<bool> onboardingKept;
+    } rows[] = {
+        {"sound", [](const QByteArray &b) { return b; }, false, true},
+        {"zero-filled", [](const QByteArray &b) { return QByteArray(b.size(), '\0'); }, true, std::nullopt},
+        {"cut in the last line", [](const QByteArray &b) { return b.left(b.lastIndexOf("zzz") + 2); }, true, true},
+        {"garbled",
+         [](const QByteArray &b) {
+             QByteArray garbled = b;
+             for (qsizetype i = 0; i < garbled.size(); i += 3)
+                 garbled[i] = char(garbled[i] ^ 0x5A);
+             return garbled;
+         },
+         true, std::nullopt},
+    };
+    for (const auto &row : rows) {
+        StorageHealth health;
+        SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+        test::TempDir dir;
+        const QString path = dir.filePath(QStringLiteral("Quillstead.conf"));
+        {
+            Defaults defaults(path);
+            defaults.set(QStringLiteral("Quillstead.onboarding.didComplete"), true);
+            defaults.set(QStringLiteral("zzz.last"), QStringLiteral("last value"));
+            defaults.sync();
+        }
+        const QByteArray damaged = row.damage(fileBytes(path));
+        overwrite(path, damaged);
+
+        Defaults reopened(path);
+        EXPECT_EQ(reopened.boolean(QStringLiteral("Quillstead.onboarding.didComplete")), row.onboardingKept)
+            << row.name;
+        const QList<DamagedFile> told = health.damagedFiles();
+        ASSERT_EQ(told.size(), row.damaged ? 1 : 0) << row.name;
+        if (!row.damaged) {
+            EXPECT_EQ(fileBytes(path), damaged) << row.name;
+            continue;
+        }
+        EXPECT_EQ(told.first().path, path) << row.name;
+        EXPECT_TRUE(told.first().movedTo.startsWith(path + QStringLiteral(".damaged-"))) << row.name;
+        EXPECT_EQ(fileBytes(told.first().movedTo), damaged) << row.name;
+        // What was kept is on disk again, in a file that reads.
+        Defaults again(path);
+        EXPECT_EQ(again.boolean(QStringLiteral("Quillstead.onboarding.didComplete")), row.onboardingKept) << row.name;
+        EXPECT_EQ(health.damagedFiles().size(), 1) << row.name << ": told once";
+    }
+}
+
+TEST(Defaults, AFailedWriteIsToldAndTriedAgainUntilItReachesTheFile)
+{
+    StorageHealth health;
+    SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("Quillstead.conf"));
+    Defaults defaults(path);
+    {
+        const test::ScopedFileSizeLimit full(4);
+        defaults.set(QStringLiteral("quillstead.kept"), QStringLiteral("a value longer than the disk has room for"));
+        defaults.sync();
+    }
+    const std::optional<SaveFailure> failure = health.worstFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, path);
+    EXPECT_EQ(defaults.string(QStringLiteral("quillstead.kept")),
+              QStringLiteral("a value longer than the disk has room for"));
+
+    const QTimer *retry = defaults.findChild<QTimer *>(QStringLiteral("settingsRetry"));
+    ASSERT_TRUE(retry && retry->isActive());
+    defaults.sync(); // what the retry runs
+    EXPECT_FALSE(health.worstFailure());
+    EXPECT_TRUE(fileBytes(path).contains("a value longer than the disk has room for"));
 }

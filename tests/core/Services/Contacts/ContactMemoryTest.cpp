@@ -1,4 +1,7 @@
 #include "core/Services/Contacts/ContactMemory.h"
+
+#include "core/Services/Coding/StorageHealth.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
 
@@ -12,6 +15,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 
 using namespace quillstead;
@@ -557,3 +561,69 @@ TEST_F(ContactMemoryTest, AFileThatCannotOpenGivesEmptyReadsAndIgnoresWrites)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// A contact memory damaged three ways: it goes aside whole, a new one takes its place and works, and
+// the person is told which file.
+TEST(ContactMemoryDamage, ADamagedDatabaseGoesAsideAndANewOneStarts)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QByteArray(const QByteArray &)> damage;
+    } rows[] = {
+        {"cut to half", [](const QByteArray &b) { return b.left(b.size() / 2); }},
+        {"zero-filled", [](const QByteArray &b) { return QByteArray(b.size(), '\0'); }},
+        {"garbled",
+         [](const QByteArray &b) {
+             QByteArray garbled = b;
+             for (qsizetype i = 0; i < garbled.size(); i += 3)
+                 garbled[i] = char(garbled[i] ^ 0x5A);
+             return garbled;
+         }},
+    };
+    for (const auto &row : rows) {
+        StorageHealth health;
+        SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+        test::TempDir dir;
+        const QString path = dir.filePath(QStringLiteral("contacts.sqlite"));
+        {
+            ContactMemory memory(path);
+            QList<Contact> many;
+            for (int i = 0; i < 200; ++i)
+                many.append(person(QStringLiteral("c%1").arg(i), QStringLiteral("Person %1").arg(i)));
+            memory.bulkUpsertContacts(many);
+            memory.waitUntilIdle();
+        }
+        {
+            RawDatabase raw(path);
+            ASSERT_TRUE(raw.exec("PRAGMA wal_checkpoint(TRUNCATE);")) << row.name;
+        }
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        const QByteArray damaged = row.damage(bytesOf(path));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << row.name;
+            file.write(damaged);
+        }
+
+        ContactMemory reopened(path);
+        reopened.bulkUpsertContacts({person(QStringLiteral("new"), QStringLiteral("New Person"))});
+        reopened.waitUntilIdle();
+        EXPECT_TRUE(reopened.contactById(QStringLiteral("new"))) << row.name;
+        const QList<DamagedFile> told = health.damagedFiles();
+        ASSERT_EQ(told.size(), 1) << row.name;
+        EXPECT_EQ(told.first().path, path) << row.name;
+        EXPECT_EQ(bytesOf(told.first().movedTo), damaged) << row.name;
+    }
+}

@@ -1,4 +1,4 @@
-#include "app/Chat/PrivateFiles.h"
+#include "core/Services/Coding/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +8,8 @@
 namespace quillstead::PrivateFiles {
 
 namespace {
-constexpr QFileDevice::Permissions ownerFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-    | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions ownerFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 } // namespace
 
 bool makeFolder(const QString &path)

@@ -5,7 +5,7 @@
 
 namespace quillstead {
 
-// Owner-only files of the chat: folders 0700, files 0600, every file written whole or not at all through AtomicFile::writePrivate.
+// Owner-only folders of the application's files: folders 0700, files 0600, every file written whole or not at all through AtomicFile::writePrivate.
 namespace PrivateFiles {
 
 // Creates the folder and every missing parent owner-only from the start (no moment at 0755), and
