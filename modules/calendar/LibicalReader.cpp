@@ -244,6 +244,51 @@ void expandRule(icalcomponent *event, const EventShape &shape, const std::vector
     }
 }
 
+// The zone a property's TZID names: the file's own VTIMEZONE first, then libical's built-in one, as
+// libical itself resolves DTSTART; none when it names none or an unknown one.
+icaltimezone *namedZone(icalproperty *property)
+{
+    icalparameter *parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    const char *tzid = parameter ? icalparameter_get_tzid(parameter) : nullptr;
+    if (!tzid || !*tzid)
+        return nullptr;
+    for (icalcomponent *holder = icalproperty_get_parent(property); holder; holder = icalcomponent_get_parent(holder)) {
+        if (icaltimezone *zone = icalcomponent_get_timezone(holder, tzid))
+            return zone;
+    }
+    if (icaltimezone *zone = icaltimezone_get_builtin_timezone_from_tzid(tzid))
+        return zone;
+    return icaltimezone_get_builtin_timezone(tzid);
+}
+
+// A wall-clock time of the zone; UTC times, dates and floating times without a zone stay as they are.
+icaltimetype inZone(icaltimetype time, icaltimezone *zone)
+{
+    if (!zone || time.is_date || icaltime_is_utc(time) || icaltime_is_null_time(time))
+        return time;
+    return icaltime_set_timezone(&time, zone);
+}
+
+// One RDATE value: a date, a date-time, or a PERIOD, which brings its own end (or length).
+struct ExtraDate
+{
+    icaltimetype start = icaltime_null_time();
+    icaltimetype end = icaltime_null_time();
+};
+
+ExtraDate extraDate(icalproperty *rdate)
+{
+    // libical hands the value over without the zone its TZID names.
+    icaltimezone *zone = namedZone(rdate);
+    const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
+    if (!icaltime_is_null_time(value.time))
+        return {inZone(value.time, zone), icaltime_null_time()};
+    ExtraDate out{inZone(value.period.start, zone), inZone(value.period.end, zone)};
+    if (icaltime_is_null_time(out.end) && !icaldurationtype_is_null_duration(value.period.duration))
+        out.end = icaltime_add(out.start, value.period.duration);
+    return out;
+}
+
 // The rule's occurrences (or the lone start), then the extra dates (RDATE) beside them: a date the
 // rule already gives, or one excepted, is not kept twice or at all.
 void expand(icalcomponent *event, const EventShape &shape, const std::vector<icaltimetype> &skipped,
@@ -253,11 +298,15 @@ void expand(icalcomponent *event, const EventShape &shape, const std::vector<ica
     expandRule(event, shape, skipped, calendar, from, to, out);
     for (icalproperty *rdate = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); rdate;
          rdate = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
-        const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
-        const icaltimetype start = icaltime_is_null_time(value.time) ? value.period.start : value.time;
-        if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start) || listed(skipped, start))
+        const ExtraDate extra = extraDate(rdate);
+        if (icaltime_is_null_time(extra.start) || !icaltime_is_valid_time(extra.start) || listed(skipped, extra.start))
             continue;
-        EventOccurrence occurrence = occurrenceAt(shape, start, calendar);
+        EventOccurrence occurrence = occurrenceAt(shape, extra.start, calendar);
+        if (!shape.allDay && !icaltime_is_null_time(extra.end)) {
+            const QDateTime end = instant(extra.end);
+            if (end.isValid() && end >= occurrence.start)
+                occurrence.end = end;
+        }
         if (!occurrence.start.isValid() || !inWindow(occurrence, from, to))
             continue;
         const bool known = std::any_of(out.cbegin() + before, out.cend(),

@@ -1,6 +1,7 @@
 #include "platform/Calendar/ICalendarReader.h"
 #include "platform/Calendar/ICalendarFileStore.h"
 
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QDir>
@@ -115,6 +116,81 @@ TEST(ICalendarReader, ExtraDatesAreOccurrencesToo)
                            QStringLiteral("weekly 2026-01-26T09:00:00Z/2026-01-26T09:30:00Z"),
                            QStringLiteral("weekly 2026-02-02T12:00:00Z/2026-02-02T12:30:00Z")}))
         << qPrintable(seen.join(u','));
+}
+
+// Each extra or excepted date is read in the zone its own value names (a TZID, the file's VTIMEZONE,
+// UTC), or as this computer's clock when it names none; a PERIOD gives the occurrence its own end.
+// Run on a computer that is neither in UTC nor in the events' zone, where a zone left unread shows.
+TEST(ICalendarReader, ExtraAndExceptedDatesAreReadInTheirOwnZone)
+{
+    const test::ScopedTimeZone tokyo("Asia/Tokyo");
+    const QByteArray berlinHour = "DTSTART;TZID=Europe/Berlin:20260120T110000\r\n"
+                                  "DTEND;TZID=Europe/Berlin:20260120T120000\r\n";
+    const QByteArray office = "BEGIN:VTIMEZONE\r\nTZID:Office\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                              "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QStringList expected;
+    } rows[] = {
+        {"a TZID",
+         calendar(event("UID:e\r\n" + berlinHour + "RDATE;TZID=Europe/Berlin:20260127T110000\r\n")),
+         {"2026-01-20T10:00:00Z/2026-01-20T11:00:00Z", "2026-01-27T10:00:00Z/2026-01-27T11:00:00Z"}},
+        {"several values under one TZID",
+         calendar(event("UID:e\r\n" + berlinHour + "RDATE;TZID=Europe/Berlin:20260127T110000,20260203T113000\r\n")),
+         {"2026-01-20T10:00:00Z/2026-01-20T11:00:00Z", "2026-01-27T10:00:00Z/2026-01-27T11:00:00Z",
+          "2026-02-03T10:30:00Z/2026-02-03T11:30:00Z"}},
+        {"a zone the file defines",
+         calendar(office
+                  + event("UID:e\r\nDTSTART;TZID=Office:20260120T110000\r\nDTEND;TZID=Office:20260120T120000\r\n"
+                          "RDATE;TZID=Office:20260127T110000\r\n")),
+         {"2026-01-20T10:00:00Z/2026-01-20T11:00:00Z", "2026-01-27T10:00:00Z/2026-01-27T11:00:00Z"}},
+        {"UTC",
+         calendar(event("UID:e\r\n" + berlinHour + "RDATE:20260127T110000Z\r\n")),
+         {"2026-01-20T10:00:00Z/2026-01-20T11:00:00Z", "2026-01-27T11:00:00Z/2026-01-27T12:00:00Z"}},
+        {"floating is this computer's clock",
+         calendar(event("UID:e\r\nDTSTART:20260120T110000\r\nDTEND:20260120T120000\r\nRDATE:20260127T110000\r\n")),
+         {"2026-01-20T02:00:00Z/2026-01-20T03:00:00Z", "2026-01-27T02:00:00Z/2026-01-27T03:00:00Z"}},
+        {"a DATE beside an all-day event",
+         calendar(event("UID:e\r\nDTSTART;VALUE=DATE:20260120\r\nDTEND;VALUE=DATE:20260122\r\n"
+                        "RDATE;VALUE=DATE:20260127,20260203\r\n")),
+         {"2026-01-20/2026-01-21", "2026-01-27/2026-01-28", "2026-02-03/2026-02-04"}},
+        {"a PERIOD with an end, in its TZID",
+         calendar(event("UID:e\r\n" + berlinHour
+                        + "RDATE;VALUE=PERIOD;TZID=Europe/Berlin:20260127T110000/20260127T133000\r\n")),
+         {"2026-01-20T10:00:00Z/2026-01-20T11:00:00Z", "2026-01-27T10:00:00Z/2026-01-27T12:30:00Z"}},
+        {"a PERIOD with a length",
+         calendar(event("UID:e\r\n" + berlinHour + "RDATE;VALUE=PERIOD:20260127T110000Z/PT45M\r\n")),
+         {"2026-01-20T10:00:00Z/2026-01-20T11:00:00Z", "2026-01-27T11:00:00Z/2026-01-27T11:45:00Z"}},
+        {"an EXDATE in the same zone takes it out",
+         calendar(event("UID:e\r\n" + berlinHour
+                        + "RDATE;TZID=Europe/Berlin:20260127T110000\r\nEXDATE;TZID=Europe/Berlin:20260127T110000\r\n")),
+         {"2026-01-20T10:00:00Z/2026-01-20T11:00:00Z"}},
+        {"an EXDATE in its zone takes out a date of the rule",
+         calendar(event("UID:e\r\n" + berlinHour
+                        + "RRULE:FREQ=WEEKLY;COUNT=2\r\nEXDATE;TZID=Europe/Berlin:20260127T110000\r\n")),
+         {"2026-01-20T10:00:00Z/2026-01-20T11:00:00Z"}},
+        {"a changed occurrence named in its zone stands in for the rule's",
+         calendar(
+             event("UID:e\r\n" + berlinHour + "RRULE:FREQ=WEEKLY;COUNT=2\r\n")
+             + event("UID:e\r\nRECURRENCE-ID;TZID=Europe/Berlin:20260127T110000\r\n"
+                     "DTSTART;TZID=Europe/Berlin:20260128T090000\r\nDTEND;TZID=Europe/Berlin:20260128T100000\r\n")),
+         {"2026-01-20T10:00:00Z/2026-01-20T11:00:00Z", "2026-01-28T08:00:00Z/2026-01-28T09:00:00Z"}},
+        {"the rule's own date written in UTC is not doubled",
+         calendar(event("UID:e\r\n" + berlinHour + "RRULE:FREQ=WEEKLY;COUNT=2\r\nRDATE:20260127T100000Z\r\n")),
+         {"2026-01-20T10:00:00Z/2026-01-20T11:00:00Z", "2026-01-27T10:00:00Z/2026-01-27T11:00:00Z"}},
+    };
+    for (const auto &row : rows) {
+        QStringList seen;
+        for (const EventOccurrence &occurrence : ICalendarReader::occurrences(row.file, QStringLiteral("x.ics"), home,
+                                                                              windowStart, windowStart.addDays(21)))
+            seen.append(occurrence.allDay ? occurrence.firstDay.toString(Qt::ISODate) + u'/'
+                                + occurrence.lastDay.toString(Qt::ISODate)
+                                          : occurrence.start.toUTC().toString(Qt::ISODate) + u'/'
+                                + occurrence.end.toUTC().toString(Qt::ISODate));
+        EXPECT_EQ(seen.join(u' ').toStdString(), row.expected.join(u' ').toStdString()) << row.name;
+    }
 }
 
 // A new title is cleaned as a new item's is: no control character written, a lone CR a line break.
