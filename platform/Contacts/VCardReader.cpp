@@ -186,6 +186,33 @@ QString phoneLabel(const QStringList &types)
     return {};
 }
 
+QString firstType(const QStringList &types)
+{
+    return types.value(0);
+}
+
+// Apple's built-in labels come wrapped ("_$!<Mobile>!$_"); custom ones are plain text.
+std::optional<QString> builtInWord(const QString &label)
+{
+    const QString trimmed = label.trimmed();
+    if (trimmed.size() > 8 && trimmed.startsWith(QLatin1String("_$!<")) && trimmed.endsWith(QLatin1String(">!$_")))
+        return trimmed.mid(4, trimmed.size() - 8);
+    return std::nullopt;
+}
+
+// A grouped property's label is its group's X-ABLabel: a built-in one reads as the word a TYPE of the
+// same kind gives, a custom one as written. Without one the property's types give it.
+QString labelOf(const Property &property, const QHash<QString, QString> &labelOfGroup,
+                QString (*fromTypes)(const QStringList &))
+{
+    const auto label = property.group.isEmpty() ? labelOfGroup.cend() : labelOfGroup.constFind(property.group);
+    if (label == labelOfGroup.cend())
+        return fromTypes(property.types);
+    if (const std::optional<QString> word = builtInWord(*label))
+        return fromTypes({word->toLower()});
+    return *label;
+}
+
 QString withoutScheme(const QString &value, QLatin1String scheme)
 {
     return value.startsWith(scheme, Qt::CaseInsensitive) ? value.mid(scheme.size()) : value;
@@ -226,11 +253,11 @@ AddressBookCard cardFrom(const QList<Property> &properties, const QString &fileN
         } else if (name == QLatin1String("TEL")) {
             const QString number = withoutScheme(unescaped(property.value), QLatin1String("tel:"));
             if (!number.isEmpty())
-                card.phoneNumbers.append({phoneLabel(property.types), number});
+                card.phoneNumbers.append({labelOf(property, labelOfGroup, phoneLabel), number});
         } else if (name == QLatin1String("EMAIL")) {
             const QString address = withoutScheme(unescaped(property.value), QLatin1String("mailto:"));
             if (!address.isEmpty())
-                card.emailAddresses.append({property.types.value(0), address});
+                card.emailAddresses.append({labelOf(property, labelOfGroup, firstType), address});
         } else if (name == QLatin1String("RELATED") || name == QLatin1String("X-ABRELATEDNAMES")) {
             const QString label
                 = labelOfGroup.contains(property.group) ? labelOfGroup.value(property.group) : property.types.value(0);
@@ -250,14 +277,13 @@ AddressBookCard cardFrom(const QList<Property> &properties, const QString &fileN
 
 QString relationLabel(const QString &typeOrLabel)
 {
-    QString word = typeOrLabel.trimmed();
-    // Labels exported as "_$!<Mother>!$_".
-    if (word.startsWith(QLatin1String("_$!<")) && word.endsWith(QLatin1String(">!$_")))
-        word = word.mid(4, word.size() - 8);
-    const QString lowered = word.toLower();
+    const std::optional<QString> builtIn = builtInWord(typeOrLabel);
+    const QString lowered = builtIn.value_or(typeOrLabel).trimmed().toLower();
     if (lowered == QLatin1String("sweetheart"))
         return QStringLiteral("partner");
-    return englishRelationWords().contains(lowered) ? lowered : typeOrLabel;
+    if (englishRelationWords().contains(lowered))
+        return lowered;
+    return builtIn.value_or(typeOrLabel);
 }
 
 QList<AddressBookCard> parse(const QByteArray &bytes, const QString &fileName)

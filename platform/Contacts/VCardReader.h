@@ -17,8 +17,8 @@ inline constexpr qsizetype maximumCardsPerFile = 50'000;
 // position in the file, so it stays the same from one import to the next.
 QList<AddressBookCard> parse(const QByteArray &bytes, const QString &fileName);
 
-// The English word for a relation's type or label ("mother", "partner"...), or the label as written
-// when it is none of them.
+// The English word for a relation's type or label ("mother", "partner"...), or, when it is none of
+// them, the label as written (a built-in "_$!<…>!$_" one unwrapped).
 QString relationLabel(const QString &typeOrLabel);
 
 } // namespace quillstead::VCardReader

@@ -9,7 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace quillstead;
+
+namespace quillstead {
+// Readable failures: the label and the value.
+inline void PrintTo(const AddressBookCard::Labelled &labelled, std::ostream *out)
+{
+    *out << '{' << labelled.label.toStdString() << ": " << labelled.value.toStdString() << '}';
+}
+} // namespace quillstead
 using Labelled = AddressBookCard::Labelled;
 
 namespace {
@@ -72,12 +82,14 @@ TEST(VCardReader, ReadsTheFieldsTheImportUses)
          "BEGIN:VCARD\nUID:j\nN:山田;太郎;;;\nFN:山田 太郎\nEND:VCARD\n",
          {"j", "太郎", "山田", "", "", {}, {}, {}, "山田 太郎"}},
         {"vCard 2.1 from a phone: quoted-printable UTF-8 and bare types",
-         "BEGIN:VCARD\r\nVERSION:2.1\r\nUID:q\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=96zt=C3=BCrk;Ay=C5=9Fe;;;\r\n"
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nUID:q\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=96zt=C3=BCrk;Ay=C5=9Fe;;"
+         ";\r\n"
          "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ay=C5=9Fe =C3=96zt=C3=BCrk\r\nTEL;CELL:+90 555 0100\r\n"
          "END:VCARD\r\n",
          {"q", "Ayşe", "Öztürk", "", "", {{"mobile", "+90 555 0100"}}, {}, {}, "Ayşe Öztürk"}},
         {"quoted-printable soft line breaks join, and the bare 2.1 parameter",
-         "BEGIN:VCARD\r\nVERSION:2.1\r\nUID:s\r\nN;QUOTED-PRINTABLE;CHARSET=UTF-8:=C3=96zt=C3=BC=\r\nrk;Ay=\r\n=C5=9Fe;;;\r\n"
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nUID:s\r\nN;QUOTED-PRINTABLE;CHARSET=UTF-8:=C3=96zt=C3=BC=\r\nrk;Ay=\r\n=C5=9Fe;"
+         ";;\r\n"
          "END:VCARD\r\n",
          {"s", "Ayşe", "Öztürk", "", "", {}, {}, {}, ""}},
         {"a fold inside a UTF-8 sequence joins the sequence whole",
@@ -89,6 +101,70 @@ TEST(VCardReader, ReadsTheFieldsTheImportUses)
     };
     for (const auto &row : rows)
         EXPECT_EQ(only(row.vcard), row.expected) << row.name;
+}
+
+// Apple's exporters label a property through its group: item1.TEL with item1.X-ABLabel, the label
+// custom text or a built-in one wrapped as "_$!<Mobile>!$_" (the kind a TYPE would name).
+TEST(VCardReader, GroupedPropertiesTakeTheirGroupsLabel)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray lines;
+        QList<Labelled> phones, emails, relations;
+    } rows[] = {
+        {"a custom label, the group's type left aside",
+         "item1.TEL;type=pref:+49 30 1234\nitem1.X-ABLabel:B\xc3\xbcro\n",
+         {{"Büro", "+49 30 1234"}},
+         {},
+         {}},
+        {"the label written before its property",
+         "item2.X-ABLabel:Labor\nitem2.TEL:+49 30 99\n",
+         {{"Labor", "+49 30 99"}},
+         {},
+         {}},
+        {"a built-in label is the word its type would give",
+         "item1.TEL:+49 170 1\nitem1.X-ABLabel:_$!<Mobile>!$_\nitem2.TEL:+49 30 2\nitem2.X-ABLabel:_$!<Main>!$_\n"
+         "item3.TEL:+49 30 3\nitem3.X-ABLabel:_$!<HomeFAX>!$_\n",
+         {{"mobile", "+49 170 1"}, {"main", "+49 30 2"}, {"homefax", "+49 30 3"}},
+         {},
+         {}},
+        {"e-mail addresses",
+         "item1.EMAIL;type=INTERNET;type=pref:kai@verein.example\nitem1.X-ABLabel:Verein\n"
+         "item2.EMAIL;type=INTERNET:kai@home.example\nitem2.X-ABLabel:_$!<Other>!$_\n",
+         {},
+         {{"Verein", "kai@verein.example"}, {"other", "kai@home.example"}},
+         {}},
+        {"a group without a label keeps its types",
+         "ITEM1.TEL;type=CELL:+49 170 9\n",
+         {{"mobile", "+49 170 9"}},
+         {},
+         {}},
+        {"labels belong to their own group",
+         "item1.TEL:+49 30 1\nitem2.TEL;type=WORK:+49 30 2\nitem1.X-ABLabel:Praxis\n",
+         {{"Praxis", "+49 30 1"}, {"work", "+49 30 2"}},
+         {},
+         {}},
+        {"a built-in relation the English words lack is the word unwrapped",
+         "item1.X-ABRELATEDNAMES:Ines\nitem1.X-ABLabel:_$!<Godmother>!$_\n",
+         {},
+         {},
+         {{"Godmother", "Ines"}}},
+    };
+    for (const auto &row : rows) {
+        const AddressBookCard card = only("BEGIN:VCARD\nVERSION:3.0\nUID:k\nFN:Kai\n" + row.lines + "END:VCARD\n");
+        EXPECT_EQ(card.phoneNumbers, row.phones) << row.name;
+        EXPECT_EQ(card.emailAddresses, row.emails) << row.name;
+        EXPECT_EQ(card.relations, row.relations) << row.name;
+    }
+}
+
+// A property's group prefix (item1.) never keeps it from being read.
+TEST(VCardReader, GroupedNamesAreReadAsTheirProperty)
+{
+    EXPECT_EQ(only("BEGIN:VCARD\nVERSION:3.0\nitem1.UID:g\nitem2.N:Brandt;Marlo;;;\nitem3.FN:Marlo Brandt\n"
+                   "item4.ORG:Harbour Works\nitem5.TITLE:Designer\nEND:VCARD\n"),
+              (AddressBookCard{"g", "Marlo", "Brandt", "Harbour Works", "Designer", {}, {}, {}, "Marlo Brandt"}));
 }
 
 TEST(VCardReader, CardsWithoutUidKeepAStableIdentifier)
