@@ -4,6 +4,7 @@
 #include "modules/calendar/LibicalWriter.h"
 #include "platform/Calendar/ICalendarReader.h"
 
+#include "core/Services/Coding/Utf8.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 #include <QDate>
@@ -35,39 +36,73 @@ struct IteratorFree
     void operator()(icalrecur_iterator *iterator) const { icalrecur_iterator_free(iterator); }
 };
 
-// Counted on the raw lines, so a file that is too big to parse is never handed to libical.
-int componentCount(const QByteArray &bytes)
+// Lines that begin with `prefix` (in any case), counted up to one past `stopAfter`: counted on the raw
+// lines, so a file that is too big to parse is never handed to libical.
+int linesBeginning(const QByteArray &bytes, const char *prefix, int stopAfter)
 {
+    const qsizetype length = qstrlen(prefix);
     int count = 0;
     qsizetype at = 0;
     while (at < bytes.size()) {
         const qsizetype end = bytes.indexOf('\n', at);
         const qsizetype lineEnd = end < 0 ? bytes.size() : end;
-        if (lineEnd - at >= 6 && qstrnicmp(bytes.constData() + at, "BEGIN:", 6) == 0 && ++count > maxComponents)
+        if (lineEnd - at >= length && qstrnicmp(bytes.constData() + at, prefix, length) == 0 && ++count > stopAfter)
             return count;
         at = lineEnd + 1;
     }
     return count;
 }
 
-Component parse(const QByteArray &bytes, const QString &fileName)
+// A file libical gave nothing of: cut short when a calendar begins and never ends.
+UnreadableFile::Reason unparsed(const QByteArray &bytes)
 {
-    if (bytes.size() > maxFileBytes) {
-        qCWarning(Log::app, "ICalendarReader: %s is over %lld bytes — skipped", qPrintable(fileName),
-                  qlonglong(maxFileBytes));
-        return nullptr;
+    const int begun = linesBeginning(bytes, "BEGIN:VCALENDAR", maxComponents);
+    return begun > 0 && linesBeginning(bytes, "END:VCALENDAR", maxComponents) < begun
+        ? UnreadableFile::Reason::truncated
+        : UnreadableFile::Reason::notThisFormat;
+}
+
+struct Parsed
+{
+    Component root;
+    // Why the file is not read whole; with a root, what libical read of it is there.
+    std::optional<UnreadableFile::Reason> damage;
+};
+
+Parsed parse(const QByteArray &bytes, const QString &fileName)
+{
+    Parsed out;
+    if (bytes.size() > maxFileBytes)
+        out.damage = UnreadableFile::Reason::tooLarge;
+    else if (linesBeginning(bytes, "BEGIN:", maxComponents) > maxComponents)
+        out.damage = UnreadableFile::Reason::tooManyItems;
+    if (!out.damage) {
+        // libical reads up to a NUL byte and takes any bytes as they are.
+        if (bytes.contains('\0'))
+            out.damage = UnreadableFile::Reason::notText;
+        else if (!decodeUtf8Strict(bytes))
+            out.damage = UnreadableFile::Reason::notUtf8;
+        out.root.reset(icalparser_parse_string(bytes.constData()));
+        if (out.root && icalcomponent_isa(out.root.get()) != ICAL_VCALENDAR_COMPONENT)
+            out.root.reset();
+        if (!out.root && !out.damage)
+            out.damage = unparsed(bytes);
     }
-    if (componentCount(bytes) > maxComponents) {
-        qCWarning(Log::app, "ICalendarReader: %s holds over %d components — skipped", qPrintable(fileName),
-                  maxComponents);
-        return nullptr;
-    }
-    Component root(icalparser_parse_string(bytes.constData()));
-    if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
-        qCWarning(Log::app, "ICalendarReader: %s is not a calendar — skipped", qPrintable(fileName));
-        return nullptr;
-    }
-    return root;
+    if (out.damage)
+        qCWarning(Log::app, "ICalendarReader: %s %s", qPrintable(fileName), logText(*out.damage));
+    return out;
+}
+
+QList<UnreadableFile> unreadable(const Parsed &parsed, const QString &fileName)
+{
+    return parsed.damage ? QList<UnreadableFile>{{fileName, *parsed.damage}} : QList<UnreadableFile>();
+}
+
+// Only a file read whole is written again: what libical could not read of a damaged one would be lost.
+Component rewritable(const QByteArray &bytes, const QString &fileName)
+{
+    Parsed parsed = parse(bytes, fileName);
+    return parsed.damage ? nullptr : std::move(parsed.root);
 }
 
 std::optional<QString> text(const char *value)
@@ -341,13 +376,15 @@ void removeAll(icalcomponent *item, icalproperty_kind kind)
 
 } // namespace
 
-QList<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileName, const CalendarCollection &calendar,
-                                   const QDateTime &from, const QDateTime &to)
+ReadResult<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileName,
+                                        const CalendarCollection &calendar, const QDateTime &from, const QDateTime &to)
 {
-    QList<EventOccurrence> out;
-    const Component root = parse(bytes, fileName);
+    const Parsed parsed = parse(bytes, fileName);
+    ReadResult<EventOccurrence> result{{}, unreadable(parsed, fileName)};
+    const Component &root = parsed.root;
     if (!root)
-        return out;
+        return result;
+    QList<EventOccurrence> &out = result.items;
     // Changed occurrences (RECURRENCE-ID) stand in for the ones they replace.
     std::vector<std::pair<QString, icaltimetype>> replaced;
     for (icalcomponent *event = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); event;
@@ -374,13 +411,14 @@ QList<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileN
         }
         expand(event, *shape, skipped, calendar, from, to, out);
     }
-    return out;
+    return result;
 }
 
-QList<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName, const CalendarCollection &list)
+ReadResult<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName, const CalendarCollection &list)
 {
-    QList<StoredReminder> out;
-    const Component root = parse(bytes, fileName);
+    const Parsed parsed = parse(bytes, fileName);
+    ReadResult<StoredReminder> out{{}, unreadable(parsed, fileName)};
+    const Component &root = parsed.root;
     if (!root)
         return out;
     for (icalcomponent *item = icalcomponent_get_first_component(root.get(), ICAL_VTODO_COMPONENT); item;
@@ -399,7 +437,7 @@ QList<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName
             || icalcomponent_get_first_property(item, ICAL_COMPLETED_PROPERTY) != nullptr;
         if (icalproperty *priority = icalcomponent_get_first_property(item, ICAL_PRIORITY_PROPERTY))
             reminder.priority = qBound(0, icalproperty_get_priority(priority), 9);
-        out.append(std::move(reminder));
+        out.items.append(std::move(reminder));
     }
     return out;
 }
@@ -407,7 +445,7 @@ QList<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName
 QStringList identifiers(const QByteArray &bytes, const QString &fileName, CalendarEntity entity)
 {
     QStringList out;
-    const Component root = parse(bytes, fileName);
+    const Component root = parse(bytes, fileName).root;
     if (!root)
         return out;
     const icalcomponent_kind kind = entity == CalendarEntity::event ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT;
@@ -421,7 +459,7 @@ std::optional<QByteArray> withReminderChanged(const QByteArray &bytes, const QSt
                                               const QString &identifier, const ReminderChange &change,
                                               const QDateTime &stamp)
 {
-    const Component root = parse(bytes, fileName);
+    const Component root = rewritable(bytes, fileName);
     icalcomponent *item = root ? findReminder(root.get(), fileName, identifier) : nullptr;
     if (!item)
         return std::nullopt;
@@ -461,7 +499,7 @@ std::optional<QByteArray> withReminderChanged(const QByteArray &bytes, const QSt
 
 std::optional<QByteArray> withoutReminder(const QByteArray &bytes, const QString &fileName, const QString &identifier)
 {
-    const Component root = parse(bytes, fileName);
+    const Component root = rewritable(bytes, fileName);
     icalcomponent *item = root ? findReminder(root.get(), fileName, identifier) : nullptr;
     if (!item)
         return std::nullopt;

@@ -2,6 +2,7 @@
 #include "platform/Contacts/VCardReader.h"
 
 #include "tests/support/TempFixtures.h"
+#include "tests/support/UnreadableFilePrinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,9 +27,10 @@ namespace {
 
 AddressBookCard only(const QByteArray &vcard)
 {
-    const auto cards = VCardReader::parse(vcard, QStringLiteral("people.vcf"));
-    EXPECT_EQ(cards.size(), 1);
-    return cards.value(0);
+    const auto read = VCardReader::parse(vcard, QStringLiteral("people.vcf"));
+    EXPECT_EQ(read.items.size(), 1);
+    EXPECT_TRUE(read.unreadable.isEmpty());
+    return read.items.value(0);
 }
 
 } // namespace
@@ -170,9 +172,9 @@ TEST(VCardReader, GroupedNamesAreReadAsTheirProperty)
 TEST(VCardReader, CardsWithoutUidKeepAStableIdentifier)
 {
     const QByteArray file = "BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nFN:B\nEND:VCARD\n";
-    const auto first = VCardReader::parse(file, QStringLiteral("a.vcf"));
-    const auto again = VCardReader::parse(file, QStringLiteral("a.vcf"));
-    const auto elsewhere = VCardReader::parse(file, QStringLiteral("b.vcf"));
+    const auto first = VCardReader::parse(file, QStringLiteral("a.vcf")).items;
+    const auto again = VCardReader::parse(file, QStringLiteral("a.vcf")).items;
+    const auto elsewhere = VCardReader::parse(file, QStringLiteral("b.vcf")).items;
     ASSERT_EQ(first.size(), 2);
     EXPECT_EQ(first[0].identifier, again[0].identifier);
     EXPECT_NE(first[0].identifier, first[1].identifier);
@@ -180,31 +182,53 @@ TEST(VCardReader, CardsWithoutUidKeepAStableIdentifier)
     EXPECT_TRUE(first[0].identifier.startsWith(QLatin1String("vcard-")));
 }
 
+// A damaged file keeps every card read whole and is named with the first fault found.
 TEST(VCardReader, HostileInput)
 {
+    using Reason = UnreadableFile::Reason;
     const struct
     {
         const char *name;
         QByteArray bytes;
         qsizetype cards;
+        std::optional<Reason> reason;
     } rows[] = {
-        {"empty", "", 0},
-        {"no card", "FN:Loose\nTEL:1\n", 0},
-        {"unterminated card", "BEGIN:VCARD\nFN:A\n", 0},
-        {"END without BEGIN", "END:VCARD\n", 0},
-        {"BEGIN twice keeps the second", "BEGIN:VCARD\nFN:A\nBEGIN:VCARD\nFN:B\nEND:VCARD\n", 1},
-        {"lines without colon", "BEGIN:VCARD\n;;;\n:\nFN\nEND:VCARD\n", 1},
-        {"unbalanced quotes", "BEGIN:VCARD\nTEL;TYPE=\"cell:1\nEND:VCARD\n", 1},
-        {"invalid UTF-8", "BEGIN:VCARD\nFN:\xff\xfe\nEND:VCARD\n", 1},
-        {"trailing backslash", "BEGIN:VCARD\nFN:a\\\nEND:VCARD\n", 1},
+        {"empty", "", 0, Reason::notThisFormat},
+        {"no card", "FN:Loose\nTEL:1\n", 0, Reason::notThisFormat},
+        {"zero-filled", QByteArray(512, '\0'), 0, Reason::notText},
+        {"NUL bytes after a card", "BEGIN:VCARD\nFN:A\nEND:VCARD\n" + QByteArray(64, '\0'), 1, Reason::notText},
+        {"unterminated card", "BEGIN:VCARD\nFN:A\n", 0, Reason::truncated},
+        {"cut short after a whole card", "BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nFN:B\nTEL:+49 30", 1,
+         Reason::truncated},
+        {"END without BEGIN", "END:VCARD\n", 0, Reason::notThisFormat},
+        {"BEGIN twice keeps the second", "BEGIN:VCARD\nFN:A\nBEGIN:VCARD\nFN:B\nEND:VCARD\n", 1, Reason::truncated},
+        {"invalid UTF-8", "BEGIN:VCARD\nFN:\xff\xfe\nEND:VCARD\n", 1, Reason::notUtf8},
+        {"a lone surrogate", "BEGIN:VCARD\nFN:A\xed\xa0\x80\nEND:VCARD\n", 1, Reason::notUtf8},
+        {"invalid UTF-8 in quoted-printable", "BEGIN:VCARD\nFN;ENCODING=QUOTED-PRINTABLE:M=FCller\nEND:VCARD\n", 1,
+         Reason::notUtf8},
+        {"8-bit text in the charset it names", "BEGIN:VCARD\nFN;CHARSET=ISO-8859-1:M\xfcller\nEND:VCARD\n", 1,
+         std::nullopt},
+        {"lines without colon", "BEGIN:VCARD\n;;;\n:\nFN\nEND:VCARD\n", 1, std::nullopt},
+        {"unbalanced quotes", "BEGIN:VCARD\nTEL;TYPE=\"cell:1\nEND:VCARD\n", 1, std::nullopt},
+        {"trailing backslash", "BEGIN:VCARD\nFN:a\\\nEND:VCARD\n", 1, std::nullopt},
+        {"over the size bound", "BEGIN:VCARD\nNOTE:" + QByteArray(VCardReader::maximumFileBytes, 'x') + "\nEND:VCARD\n",
+         0, Reason::tooLarge},
     };
-    for (const auto &row : rows)
-        EXPECT_EQ(VCardReader::parse(row.bytes, QStringLiteral("x.vcf")).size(), row.cards) << row.name;
+    for (const auto &row : rows) {
+        const ReadResult<AddressBookCard> read = VCardReader::parse(row.bytes, QStringLiteral("x.vcf"));
+        EXPECT_EQ(read.items.size(), row.cards) << row.name;
+        const QList<UnreadableFile> expected
+            = row.reason ? QList<UnreadableFile>{{QStringLiteral("x.vcf"), *row.reason}} : QList<UnreadableFile>();
+        EXPECT_EQ(read.unreadable, expected) << row.name;
+    }
 
     QByteArray many;
     for (int i = 0; i < VCardReader::maximumCardsPerFile + 10; ++i)
         many += "BEGIN:VCARD\nEND:VCARD\n";
-    EXPECT_EQ(VCardReader::parse(many, QStringLiteral("x.vcf")).size(), VCardReader::maximumCardsPerFile);
+    const ReadResult<AddressBookCard> read = VCardReader::parse(many, QStringLiteral("x.vcf"));
+    EXPECT_EQ(read.items.size(), VCardReader::maximumCardsPerFile);
+    EXPECT_EQ(read.unreadable,
+              (QList<UnreadableFile>{{QStringLiteral("x.vcf"), UnreadableFile::Reason::tooManyItems}}));
 }
 
 TEST(VCardAddressBook, ReadsTheFolderAndIsDeniedWithoutIt)
@@ -212,10 +236,10 @@ TEST(VCardAddressBook, ReadsTheFolderAndIsDeniedWithoutIt)
     test::TempDir dir;
     const QString folder = dir.filePath(QStringLiteral("Contacts"));
     VCardAddressBook book(folder);
-    bool failed = false;
     EXPECT_EQ(book.authorization(), AddressBookAuthorization::denied);
-    EXPECT_TRUE(book.cards(&failed).isEmpty());
-    EXPECT_TRUE(failed);
+    const ReadResult<AddressBookCard> none = book.cards();
+    EXPECT_TRUE(none.items.isEmpty());
+    EXPECT_EQ(none.unreadable, (QList<UnreadableFile>{{folder, UnreadableFile::Reason::cannotOpen}}));
 
     ASSERT_TRUE(QDir().mkpath(folder));
     const auto write = [&](const QString &name, const QByteArray &bytes) {
@@ -227,15 +251,43 @@ TEST(VCardAddressBook, ReadsTheFolderAndIsDeniedWithoutIt)
     write(QStringLiteral("a.vcard"), "BEGIN:VCARD\nUID:1\nFN:Al\nEND:VCARD\n");
     write(QStringLiteral("notes.txt"), "BEGIN:VCARD\nUID:3\nFN:Ignored\nEND:VCARD\n");
     EXPECT_EQ(book.authorization(), AddressBookAuthorization::authorized);
-    const auto cards = book.cards(&failed);
-    EXPECT_FALSE(failed);
-    ASSERT_EQ(cards.size(), 2);
-    EXPECT_EQ(cards[0].identifier, QStringLiteral("1"));
-    EXPECT_EQ(cards[1].identifier, QStringLiteral("2"));
+    const ReadResult<AddressBookCard> read = book.cards();
+    EXPECT_TRUE(read.unreadable.isEmpty());
+    ASSERT_EQ(read.items.size(), 2);
+    EXPECT_EQ(read.items[0].identifier, QStringLiteral("1"));
+    EXPECT_EQ(read.items[1].identifier, QStringLiteral("2"));
 
     QFile::setPermissions(folder, QFileDevice::WriteOwner);
     if (!QFileInfo(folder).isReadable()) { // root reads everything
         EXPECT_EQ(book.authorization(), AddressBookAuthorization::denied);
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A damaged file is named by its path, with why; the good files' cards and its own whole cards stay.
+TEST(VCardAddressBook, NamesTheFilesItCouldNotReadWhole)
+{
+    test::TempDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Contacts"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(QDir(folder).filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    write(QStringLiteral("a.vcf"), "BEGIN:VCARD\nUID:1\nFN:Al\nEND:VCARD\n");
+    const QString cut
+        = write(QStringLiteral("friends.vcf"), "BEGIN:VCARD\nUID:2\nFN:Bea\nEND:VCARD\nBEGIN:VCARD\nUID:3\nFN:Cy");
+    const QString zeroes = write(QStringLiteral("work.vcf"), QByteArray(4096, '\0'));
+    const QString large = write(QStringLiteral("z.vcf"), QByteArray(VCardReader::maximumFileBytes + 1, 'x'));
+    const ReadResult<AddressBookCard> read = VCardAddressBook(folder).cards();
+    QStringList identifiers;
+    for (const AddressBookCard &card : read.items)
+        identifiers.append(card.identifier);
+    EXPECT_EQ(identifiers, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(read.unreadable,
+              (QList<UnreadableFile>{{cut, UnreadableFile::Reason::truncated},
+                                     {zeroes, UnreadableFile::Reason::notText},
+                                     {large, UnreadableFile::Reason::tooLarge}}));
 }
