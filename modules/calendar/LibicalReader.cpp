@@ -4,6 +4,7 @@
 #include "modules/calendar/LibicalWriter.h"
 #include "platform/Calendar/ICalendarReader.h"
 
+#include "core/Services/Coding/Utf8.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 #include <QDate>
@@ -35,39 +36,73 @@ struct IteratorFree
     void operator()(icalrecur_iterator *iterator) const { icalrecur_iterator_free(iterator); }
 };
 
-// Counted on the raw lines, so a file that is too big to parse is never handed to libical.
-int componentCount(const QByteArray &bytes)
+// Lines that begin with `prefix` (in any case), counted up to one past `stopAfter`: counted on the raw
+// lines, so a file that is too big to parse is never handed to libical.
+int linesBeginning(const QByteArray &bytes, const char *prefix, int stopAfter)
 {
+    const qsizetype length = qstrlen(prefix);
     int count = 0;
     qsizetype at = 0;
     while (at < bytes.size()) {
         const qsizetype end = bytes.indexOf('\n', at);
         const qsizetype lineEnd = end < 0 ? bytes.size() : end;
-        if (lineEnd - at >= 6 && qstrnicmp(bytes.constData() + at, "BEGIN:", 6) == 0 && ++count > maxComponents)
+        if (lineEnd - at >= length && qstrnicmp(bytes.constData() + at, prefix, length) == 0 && ++count > stopAfter)
             return count;
         at = lineEnd + 1;
     }
     return count;
 }
 
-Component parse(const QByteArray &bytes, const QString &fileName)
+// A file libical gave nothing of: cut short when a calendar begins and never ends.
+UnreadableFile::Reason unparsed(const QByteArray &bytes)
 {
-    if (bytes.size() > maxFileBytes) {
-        qCWarning(Log::app, "ICalendarReader: %s is over %lld bytes — skipped", qPrintable(fileName),
-                  qlonglong(maxFileBytes));
-        return nullptr;
+    const int begun = linesBeginning(bytes, "BEGIN:VCALENDAR", maxComponents);
+    return begun > 0 && linesBeginning(bytes, "END:VCALENDAR", maxComponents) < begun
+        ? UnreadableFile::Reason::truncated
+        : UnreadableFile::Reason::notThisFormat;
+}
+
+struct Parsed
+{
+    Component root;
+    // Why the file is not read whole; with a root, what libical read of it is there.
+    std::optional<UnreadableFile::Reason> damage;
+};
+
+Parsed parse(const QByteArray &bytes, const QString &fileName)
+{
+    Parsed out;
+    if (bytes.size() > maxFileBytes)
+        out.damage = UnreadableFile::Reason::tooLarge;
+    else if (linesBeginning(bytes, "BEGIN:", maxComponents) > maxComponents)
+        out.damage = UnreadableFile::Reason::tooManyItems;
+    if (!out.damage) {
+        // libical reads up to a NUL byte and takes any bytes as they are.
+        if (bytes.contains('\0'))
+            out.damage = UnreadableFile::Reason::notText;
+        else if (!decodeUtf8Strict(bytes))
+            out.damage = UnreadableFile::Reason::notUtf8;
+        out.root.reset(icalparser_parse_string(bytes.constData()));
+        if (out.root && icalcomponent_isa(out.root.get()) != ICAL_VCALENDAR_COMPONENT)
+            out.root.reset();
+        if (!out.root && !out.damage)
+            out.damage = unparsed(bytes);
     }
-    if (componentCount(bytes) > maxComponents) {
-        qCWarning(Log::app, "ICalendarReader: %s holds over %d components — skipped", qPrintable(fileName),
-                  maxComponents);
-        return nullptr;
-    }
-    Component root(icalparser_parse_string(bytes.constData()));
-    if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
-        qCWarning(Log::app, "ICalendarReader: %s is not a calendar — skipped", qPrintable(fileName));
-        return nullptr;
-    }
-    return root;
+    if (out.damage)
+        qCWarning(Log::app, "ICalendarReader: %s %s", qPrintable(fileName), logText(*out.damage));
+    return out;
+}
+
+QList<UnreadableFile> unreadable(const Parsed &parsed, const QString &fileName)
+{
+    return parsed.damage ? QList<UnreadableFile>{{fileName, *parsed.damage}} : QList<UnreadableFile>();
+}
+
+// Only a file read whole is written again: what libical could not read of a damaged one would be lost.
+Component rewritable(const QByteArray &bytes, const QString &fileName)
+{
+    Parsed parsed = parse(bytes, fileName);
+    return parsed.damage ? nullptr : std::move(parsed.root);
 }
 
 std::optional<QString> text(const char *value)
@@ -244,6 +279,51 @@ void expandRule(icalcomponent *event, const EventShape &shape, const std::vector
     }
 }
 
+// The zone a property's TZID names: the file's own VTIMEZONE first, then libical's built-in one, as
+// libical itself resolves DTSTART; none when it names none or an unknown one.
+icaltimezone *namedZone(icalproperty *property)
+{
+    icalparameter *parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    const char *tzid = parameter ? icalparameter_get_tzid(parameter) : nullptr;
+    if (!tzid || !*tzid)
+        return nullptr;
+    for (icalcomponent *holder = icalproperty_get_parent(property); holder; holder = icalcomponent_get_parent(holder)) {
+        if (icaltimezone *zone = icalcomponent_get_timezone(holder, tzid))
+            return zone;
+    }
+    if (icaltimezone *zone = icaltimezone_get_builtin_timezone_from_tzid(tzid))
+        return zone;
+    return icaltimezone_get_builtin_timezone(tzid);
+}
+
+// A wall-clock time of the zone; UTC times, dates and floating times without a zone stay as they are.
+icaltimetype inZone(icaltimetype time, icaltimezone *zone)
+{
+    if (!zone || time.is_date || icaltime_is_utc(time) || icaltime_is_null_time(time))
+        return time;
+    return icaltime_set_timezone(&time, zone);
+}
+
+// One RDATE value: a date, a date-time, or a PERIOD, which brings its own end (or length).
+struct ExtraDate
+{
+    icaltimetype start = icaltime_null_time();
+    icaltimetype end = icaltime_null_time();
+};
+
+ExtraDate extraDate(icalproperty *rdate)
+{
+    // libical hands the value over without the zone its TZID names.
+    icaltimezone *zone = namedZone(rdate);
+    const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
+    if (!icaltime_is_null_time(value.time))
+        return {inZone(value.time, zone), icaltime_null_time()};
+    ExtraDate out{inZone(value.period.start, zone), inZone(value.period.end, zone)};
+    if (icaltime_is_null_time(out.end) && !icaldurationtype_is_null_duration(value.period.duration))
+        out.end = icaltime_add(out.start, value.period.duration);
+    return out;
+}
+
 // The rule's occurrences (or the lone start), then the extra dates (RDATE) beside them: a date the
 // rule already gives, or one excepted, is not kept twice or at all.
 void expand(icalcomponent *event, const EventShape &shape, const std::vector<icaltimetype> &skipped,
@@ -253,11 +333,15 @@ void expand(icalcomponent *event, const EventShape &shape, const std::vector<ica
     expandRule(event, shape, skipped, calendar, from, to, out);
     for (icalproperty *rdate = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); rdate;
          rdate = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
-        const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
-        const icaltimetype start = icaltime_is_null_time(value.time) ? value.period.start : value.time;
-        if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start) || listed(skipped, start))
+        const ExtraDate extra = extraDate(rdate);
+        if (icaltime_is_null_time(extra.start) || !icaltime_is_valid_time(extra.start) || listed(skipped, extra.start))
             continue;
-        EventOccurrence occurrence = occurrenceAt(shape, start, calendar);
+        EventOccurrence occurrence = occurrenceAt(shape, extra.start, calendar);
+        if (!shape.allDay && !icaltime_is_null_time(extra.end)) {
+            const QDateTime end = instant(extra.end);
+            if (end.isValid() && end >= occurrence.start)
+                occurrence.end = end;
+        }
         if (!occurrence.start.isValid() || !inWindow(occurrence, from, to))
             continue;
         const bool known = std::any_of(out.cbegin() + before, out.cend(),
@@ -292,13 +376,15 @@ void removeAll(icalcomponent *item, icalproperty_kind kind)
 
 } // namespace
 
-QList<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileName, const CalendarCollection &calendar,
-                                   const QDateTime &from, const QDateTime &to)
+ReadResult<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileName,
+                                        const CalendarCollection &calendar, const QDateTime &from, const QDateTime &to)
 {
-    QList<EventOccurrence> out;
-    const Component root = parse(bytes, fileName);
+    const Parsed parsed = parse(bytes, fileName);
+    ReadResult<EventOccurrence> result{{}, unreadable(parsed, fileName)};
+    const Component &root = parsed.root;
     if (!root)
-        return out;
+        return result;
+    QList<EventOccurrence> &out = result.items;
     // Changed occurrences (RECURRENCE-ID) stand in for the ones they replace.
     std::vector<std::pair<QString, icaltimetype>> replaced;
     for (icalcomponent *event = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); event;
@@ -325,13 +411,14 @@ QList<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileN
         }
         expand(event, *shape, skipped, calendar, from, to, out);
     }
-    return out;
+    return result;
 }
 
-QList<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName, const CalendarCollection &list)
+ReadResult<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName, const CalendarCollection &list)
 {
-    QList<StoredReminder> out;
-    const Component root = parse(bytes, fileName);
+    const Parsed parsed = parse(bytes, fileName);
+    ReadResult<StoredReminder> out{{}, unreadable(parsed, fileName)};
+    const Component &root = parsed.root;
     if (!root)
         return out;
     for (icalcomponent *item = icalcomponent_get_first_component(root.get(), ICAL_VTODO_COMPONENT); item;
@@ -350,7 +437,7 @@ QList<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName
             || icalcomponent_get_first_property(item, ICAL_COMPLETED_PROPERTY) != nullptr;
         if (icalproperty *priority = icalcomponent_get_first_property(item, ICAL_PRIORITY_PROPERTY))
             reminder.priority = qBound(0, icalproperty_get_priority(priority), 9);
-        out.append(std::move(reminder));
+        out.items.append(std::move(reminder));
     }
     return out;
 }
@@ -358,7 +445,7 @@ QList<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName
 QStringList identifiers(const QByteArray &bytes, const QString &fileName, CalendarEntity entity)
 {
     QStringList out;
-    const Component root = parse(bytes, fileName);
+    const Component root = parse(bytes, fileName).root;
     if (!root)
         return out;
     const icalcomponent_kind kind = entity == CalendarEntity::event ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT;
@@ -372,7 +459,7 @@ std::optional<QByteArray> withReminderChanged(const QByteArray &bytes, const QSt
                                               const QString &identifier, const ReminderChange &change,
                                               const QDateTime &stamp)
 {
-    const Component root = parse(bytes, fileName);
+    const Component root = rewritable(bytes, fileName);
     icalcomponent *item = root ? findReminder(root.get(), fileName, identifier) : nullptr;
     if (!item)
         return std::nullopt;
@@ -412,7 +499,7 @@ std::optional<QByteArray> withReminderChanged(const QByteArray &bytes, const QSt
 
 std::optional<QByteArray> withoutReminder(const QByteArray &bytes, const QString &fileName, const QString &identifier)
 {
-    const Component root = parse(bytes, fileName);
+    const Component root = rewritable(bytes, fileName);
     icalcomponent *item = root ? findReminder(root.get(), fileName, identifier) : nullptr;
     if (!item)
         return std::nullopt;

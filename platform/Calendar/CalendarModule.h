@@ -13,11 +13,11 @@ namespace quillstead {
 // ICalendarFileStore's item documents, which forward here.
 struct CalendarModule
 {
-    QList<EventOccurrence> (*occurrences)(const QByteArray &bytes, const QString &fileName,
-                                          const CalendarCollection &calendar, const QDateTime &from,
-                                          const QDateTime &to);
-    QList<StoredReminder> (*reminders)(const QByteArray &bytes, const QString &fileName,
-                                       const CalendarCollection &list);
+    ReadResult<EventOccurrence> (*occurrences)(const QByteArray &bytes, const QString &fileName,
+                                               const CalendarCollection &calendar, const QDateTime &from,
+                                               const QDateTime &to);
+    ReadResult<StoredReminder> (*reminders)(const QByteArray &bytes, const QString &fileName,
+                                            const CalendarCollection &list);
     QStringList (*identifiers)(const QByteArray &bytes, const QString &fileName, CalendarEntity entity);
     std::optional<QByteArray> (*withReminderChanged)(const QByteArray &bytes, const QString &fileName,
                                                      const QString &identifier, const ReminderChange &change,

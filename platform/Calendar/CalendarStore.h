@@ -4,6 +4,8 @@
 // of the data folder (ICalendarFileStore) and an in-memory store for tests. Reads may run on any
 // thread (the service runs them off the GUI thread); writes on the main thread.
 
+#include "core/Services/Coding/UnreadableFile.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -158,12 +160,13 @@ public:
     virtual QList<CalendarCollection> collections(CalendarEntity entity) = 0;
     // The collection new items go to when none is named; none when it does not exist yet.
     virtual std::optional<CalendarCollection> defaultCollection(CalendarEntity entity) = 0;
-    // Occurrences overlapping [from, to) in the named collections. Any thread.
-    virtual QList<EventOccurrence> occurrences(const QDateTime &from, const QDateTime &to,
-                                               const QStringList &collections)
+    // Occurrences overlapping [from, to) in the named collections, and the item files that could not
+    // be read whole (by path, with why). Any thread.
+    virtual ReadResult<EventOccurrence> occurrences(const QDateTime &from, const QDateTime &to,
+                                                    const QStringList &collections)
         = 0;
-    // Completed and open alike. Any thread.
-    virtual QList<StoredReminder> reminders(const QStringList &lists) = 0;
+    // Completed and open alike, and the item files that could not be read whole. Any thread.
+    virtual ReadResult<StoredReminder> reminders(const QStringList &lists) = 0;
     // Which kind of item has the identifier, if any.
     virtual std::optional<CalendarEntity> lookup(const QString &identifier) = 0;
     // Both throw CalendarStoreError (notFound when no reminder has the identifier).

@@ -182,39 +182,67 @@ QStringList itemFiles(const QString &collection)
     return QDir(collection).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
 }
 
-QByteArray readItem(const QString &path)
+// At most one byte over the reader's bound, so the reader sees a file too large; none when the file
+// cannot be opened.
+std::optional<QByteArray> openedItem(const QString &path)
 {
     QFile file(path);
-    if (file.size() > ICalendarReader::maxFileBytes || !file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
     return file.read(ICalendarReader::maxFileBytes + 1);
+}
+
+QByteArray readItem(const QString &path)
+{
+    return openedItem(path).value_or(QByteArray());
+}
+
+// One item file read into `out`; a file that cannot be opened or read whole is named by its path.
+template <typename Item, typename Read>
+void readItemFile(const QString &collection, const QString &file, ReadResult<Item> &out, const Read &read)
+{
+    const QString path = QDir(collection).filePath(file);
+    const std::optional<QByteArray> bytes = openedItem(path);
+    if (!bytes) {
+        out.unreadable.append({path, UnreadableFile::Reason::cannotOpen});
+        return;
+    }
+    ReadResult<Item> items = read(*bytes);
+    out.items += std::move(items.items);
+    for (const UnreadableFile &unreadable : items.unreadable)
+        out.unreadable.append({path, unreadable.reason});
 }
 
 } // namespace
 
-QList<EventOccurrence> ICalendarFileStore::occurrences(const QDateTime &from, const QDateTime &to,
-                                                       const QStringList &names)
+ReadResult<EventOccurrence> ICalendarFileStore::occurrences(const QDateTime &from, const QDateTime &to,
+                                                            const QStringList &names)
 {
-    QList<EventOccurrence> out;
+    ReadResult<EventOccurrence> out;
     for (const QString &name : names) {
         if (!isCollectionOf(CalendarEntity::event, name))
             continue;
         const CalendarCollection calendar = collectionAt(name);
-        for (const QString &file : itemFiles(name))
-            out += ICalendarReader::occurrences(readItem(QDir(name).filePath(file)), file, calendar, from, to);
+        for (const QString &file : itemFiles(name)) {
+            readItemFile(name, file, out, [&](const QByteArray &bytes) {
+                return ICalendarReader::occurrences(bytes, file, calendar, from, to);
+            });
+        }
     }
     return out;
 }
 
-QList<StoredReminder> ICalendarFileStore::reminders(const QStringList &names)
+ReadResult<StoredReminder> ICalendarFileStore::reminders(const QStringList &names)
 {
-    QList<StoredReminder> out;
+    ReadResult<StoredReminder> out;
     for (const QString &name : names) {
         if (!isCollectionOf(CalendarEntity::reminder, name))
             continue;
         const CalendarCollection list = collectionAt(name);
-        for (const QString &file : itemFiles(name))
-            out += ICalendarReader::reminders(readItem(QDir(name).filePath(file)), file, list);
+        for (const QString &file : itemFiles(name)) {
+            readItemFile(name, file, out,
+                         [&](const QByteArray &bytes) { return ICalendarReader::reminders(bytes, file, list); });
+        }
     }
     return out;
 }

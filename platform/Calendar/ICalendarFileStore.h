@@ -25,9 +25,9 @@ public:
     // folder's name; writable = the folder is.
     QList<CalendarCollection> collections(CalendarEntity entity) override;
     std::optional<CalendarCollection> defaultCollection(CalendarEntity entity) override;
-    QList<EventOccurrence> occurrences(const QDateTime &from, const QDateTime &to,
-                                       const QStringList &collections) override;
-    QList<StoredReminder> reminders(const QStringList &lists) override;
+    ReadResult<EventOccurrence> occurrences(const QDateTime &from, const QDateTime &to,
+                                            const QStringList &collections) override;
+    ReadResult<StoredReminder> reminders(const QStringList &lists) override;
     std::optional<CalendarEntity> lookup(const QString &identifier) override;
     // Writes the whole file again through AtomicFile, keeping every other property and item.
     void updateReminder(const QString &identifier, const ReminderChange &change) override;

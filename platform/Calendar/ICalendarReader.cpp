@@ -6,17 +6,17 @@ namespace quillstead::ICalendarReader {
 
 // Without the module every file reads as one libical cannot read (ProgramModule logged why).
 
-QList<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileName, const CalendarCollection &calendar,
-                                   const QDateTime &from, const QDateTime &to)
+ReadResult<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileName,
+                                        const CalendarCollection &calendar, const QDateTime &from, const QDateTime &to)
 {
     const CalendarModule *module = CalendarModule::get();
-    return module ? module->occurrences(bytes, fileName, calendar, from, to) : QList<EventOccurrence>();
+    return module ? module->occurrences(bytes, fileName, calendar, from, to) : ReadResult<EventOccurrence>();
 }
 
-QList<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName, const CalendarCollection &list)
+ReadResult<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName, const CalendarCollection &list)
 {
     const CalendarModule *module = CalendarModule::get();
-    return module ? module->reminders(bytes, fileName, list) : QList<StoredReminder>();
+    return module ? module->reminders(bytes, fileName, list) : ReadResult<StoredReminder>();
 }
 
 QStringList identifiers(const QByteArray &bytes, const QString &fileName, CalendarEntity entity)

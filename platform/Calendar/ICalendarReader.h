@@ -2,11 +2,12 @@
 
 // The bounded reader in front of libical: one iCalendar file's bytes in, this store's records out.
 // Bounds come first: a file over 1 MiB or with more than 1,000 components is skipped unread; a
-// repeating item stops at 1,000 occurrences or 100,000 recurrence steps (logged). A file libical
-// cannot read gives nothing and is never rewritten. An item's identifier is its UID, else the file's
-// name without ".ics", so an unchanged file reads the same every time. Pure apart from logging; any
-// thread. libical and these bounds are in the calendar module (CalendarModule); without it every file
-// reads as one libical cannot read.
+// repeating item stops at 1,000 occurrences or 100,000 recurrence steps (logged). The reads name a
+// damaged file (over a bound, NUL bytes, text that is not UTF-8, cut short, no calendar) in
+// `unreadable` under `fileName` and keep what libical could read of it; a damaged file is never
+// rewritten. An item's identifier is its UID, else the file's name without ".ics", so an unchanged
+// file reads the same every time. Pure apart from logging; any thread. libical and these bounds are in
+// the calendar module (CalendarModule); without it every file reads as empty, and none is named.
 
 #include "platform/Calendar/CalendarStore.h"
 
@@ -22,9 +23,9 @@ inline constexpr int maxOccurrences = 1000;
 inline constexpr int maxRecurrenceSteps = 100'000;
 
 // Occurrences of the file's events that overlap [from, to), in start order per item.
-QList<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileName, const CalendarCollection &calendar,
-                                   const QDateTime &from, const QDateTime &to);
-QList<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName, const CalendarCollection &list);
+ReadResult<EventOccurrence> occurrences(const QByteArray &bytes, const QString &fileName,
+                                        const CalendarCollection &calendar, const QDateTime &from, const QDateTime &to);
+ReadResult<StoredReminder> reminders(const QByteArray &bytes, const QString &fileName, const CalendarCollection &list);
 // The identifiers of the file's items of that kind.
 QStringList identifiers(const QByteArray &bytes, const QString &fileName, CalendarEntity entity);
 

@@ -57,21 +57,22 @@ public:
     {
         return entity == CalendarEntity::event ? defaultCalendar : defaultList;
     }
-    QList<EventOccurrence> occurrences(const QDateTime &from, const QDateTime &to, const QStringList &names) override
+    ReadResult<EventOccurrence> occurrences(const QDateTime &from, const QDateTime &to,
+                                            const QStringList &names) override
     {
-        QList<EventOccurrence> out;
+        ReadResult<EventOccurrence> out;
         for (const EventOccurrence &occurrence : occurrenceList) {
             if (names.contains(occurrence.collection.identifier) && occurrence.start < to && occurrence.end > from)
-                out.append(occurrence);
+                out.items.append(occurrence);
         }
         return out;
     }
-    QList<StoredReminder> reminders(const QStringList &names) override
+    ReadResult<StoredReminder> reminders(const QStringList &names) override
     {
-        QList<StoredReminder> out;
+        ReadResult<StoredReminder> out;
         for (const StoredReminder &reminder : stored) {
             if (names.contains(reminder.list.identifier))
-                out.append(reminder);
+                out.items.append(reminder);
         }
         return out;
     }

@@ -31,29 +31,33 @@ AddressBookAuthorization VCardAddressBook::authorization() const
                                                                     : AddressBookAuthorization::denied;
 }
 
-QList<AddressBookCard> VCardAddressBook::cards(bool *failed) const
+ReadResult<AddressBookCard> VCardAddressBook::cards() const
 {
-    if (failed)
-        *failed = false;
-    QList<AddressBookCard> cards;
+    ReadResult<AddressBookCard> out;
     const QDir folder(m_folder);
-    if (!folder.exists()) {
-        if (failed)
-            *failed = true;
-        return cards;
+    if (!folder.exists() || !QFileInfo(m_folder).isReadable()) {
+        out.unreadable.append({m_folder, UnreadableFile::Reason::cannotOpen});
+        return out;
     }
     const QStringList names = folder.entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
-                                               QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name);
+                                               QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names) {
-        QFile file(folder.filePath(name));
-        if (file.size() > VCardReader::maximumFileBytes || !file.open(QIODevice::ReadOnly)) {
-            if (failed)
-                *failed = true;
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        if (file.size() > VCardReader::maximumFileBytes) {
+            out.unreadable.append({path, UnreadableFile::Reason::tooLarge});
             continue;
         }
-        cards.append(VCardReader::parse(file.read(VCardReader::maximumFileBytes), name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            out.unreadable.append({path, UnreadableFile::Reason::cannotOpen});
+            continue;
+        }
+        ReadResult<AddressBookCard> read = VCardReader::parse(file.read(VCardReader::maximumFileBytes + 1), name);
+        out.items += std::move(read.items);
+        for (const UnreadableFile &unreadable : read.unreadable)
+            out.unreadable.append({path, unreadable.reason});
     }
-    return cards;
+    return out;
 }
 
 } // namespace quillstead

@@ -3,6 +3,8 @@
 // The user's address book: cards to copy into the contact memory. Only read, never written. The
 // Linux one reads vCard files in <data>/Contacts; an in-memory one serves tests.
 
+#include "core/Services/Coding/UnreadableFile.h"
+
 #include <QList>
 #include <QString>
 
@@ -53,15 +55,16 @@ public:
     virtual AddressBookAuthorization authorization() const = 0;
     // Asks the user where the platform can; the Linux book has nothing to ask and answers its state.
     virtual AddressBookAuthorization requestAccess() { return authorization(); }
-    // Every card, unified; `failed` is set when reading stopped early (the cards read so far come back).
-    virtual QList<AddressBookCard> cards(bool *failed) const = 0;
+    // Every card, unified, and each file that could not be read whole, by its path and why (the cards
+    // that could be read of it are among the others).
+    virtual ReadResult<AddressBookCard> cards() const = 0;
 
     // The vCard folder <data>/Contacts.
     static std::unique_ptr<AddressBook> create();
 };
 
-// vCard 3.0 and 4.0 files (*.vcf, *.vcard) of one folder, read in name order. Authorised while the
-// folder is readable, denied otherwise.
+// vCard 2.1, 3.0 and 4.0 files (*.vcf, *.vcard) of one folder, read in name order. Authorised while
+// the folder is readable, denied otherwise; a folder that cannot be listed is itself reported unread.
 class VCardAddressBook final : public AddressBook
 {
 public:
@@ -69,7 +72,7 @@ public:
     static QString defaultFolder();
 
     AddressBookAuthorization authorization() const override;
-    QList<AddressBookCard> cards(bool *failed) const override;
+    ReadResult<AddressBookCard> cards() const override;
 
 private:
     QString m_folder;
@@ -86,21 +89,27 @@ public:
     }
 
     AddressBookAuthorization authorization() const override { return m_authorization; }
-    QList<AddressBookCard> cards(bool *failed) const override
+    ReadResult<AddressBookCard> cards() const override
     {
-        if (failed)
-            *failed = m_failAfter >= 0;
-        return m_failAfter >= 0 ? m_cards.mid(0, m_failAfter) : m_cards;
+        if (m_failAfter < 0)
+            return {m_cards, {}};
+        return {m_cards.mid(0, m_failAfter), {m_unreadable}};
     }
 
     void setAuthorization(AddressBookAuthorization authorization) { m_authorization = authorization; }
-    // Reading stops after `count` cards and reports the failure; negative reads everything.
-    void failAfter(qsizetype count) { m_failAfter = count; }
+    // Reading stops after `count` cards and reports `unreadable`; negative reads everything.
+    void failAfter(qsizetype count,
+                   UnreadableFile unreadable = {QStringLiteral("contacts.vcf"), UnreadableFile::Reason::truncated})
+    {
+        m_failAfter = count;
+        m_unreadable = std::move(unreadable);
+    }
 
 private:
     QList<AddressBookCard> m_cards;
     AddressBookAuthorization m_authorization;
     qsizetype m_failAfter = -1;
+    UnreadableFile m_unreadable;
 };
 
 } // namespace quillstead

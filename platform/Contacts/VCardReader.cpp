@@ -1,5 +1,7 @@
 #include "platform/Contacts/VCardReader.h"
 
+#include "core/Services/Coding/Utf8.h"
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
@@ -19,6 +21,7 @@ struct Property
     QStringList types;      // lower case
     bool textValue = false; // VALUE=text
     QString value;          // decoded from its transfer encoding and charset, still escaped
+    bool notUtf8 = false;   // its text was to be UTF-8 and is not (the bad bytes are replaced)
 };
 
 // Splits at `separator` outside double quotes.
@@ -68,9 +71,18 @@ QString unescaped(const QString &value)
     return components(value).join(QLatin1Char(';')).trimmed();
 }
 
+// UTF-8 text, its bad bytes replaced and noted.
+QString fromUtf8(const QByteArray &octets, bool &notUtf8)
+{
+    if (std::optional<QString> text = decodeUtf8Strict(octets))
+        return *std::move(text);
+    notUtf8 = true;
+    return QString::fromUtf8(octets);
+}
+
 // The value's octets as text: quoted-printable undone (vCard 2.1, as phones export), then read in
 // the charset the line names (UTF-8 unless it says otherwise).
-QString decodedValue(QByteArray octets, bool quotedPrintable, const QString &charset)
+QString decodedValue(QByteArray octets, bool quotedPrintable, const QString &charset, bool &notUtf8)
 {
     if (quotedPrintable)
         octets = QByteArray::fromPercentEncoding(octets, '=');
@@ -79,7 +91,7 @@ QString decodedValue(QByteArray octets, bool quotedPrintable, const QString &cha
         if (decoder.isValid())
             return decoder.decode(octets);
     }
-    return QString::fromUtf8(octets);
+    return fromUtf8(octets, notUtf8);
 }
 
 std::optional<Property> parseLine(const QByteArray &line)
@@ -96,8 +108,8 @@ std::optional<Property> parseLine(const QByteArray &line)
     }
     if (colon <= 0)
         return std::nullopt;
-    const QStringList head = splitOutsideQuotes(QString::fromUtf8(line.left(colon)), QLatin1Char(';'));
     Property property;
+    const QStringList head = splitOutsideQuotes(fromUtf8(line.left(colon), property.notUtf8), QLatin1Char(';'));
     QString name = head.first().trimmed();
     if (const qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0) {
         property.group = name.left(dot).toLower();
@@ -128,7 +140,7 @@ std::optional<Property> parseLine(const QByteArray &line)
             charset = values.trimmed();
         }
     }
-    property.value = decodedValue(line.mid(colon + 1), quotedPrintable, charset);
+    property.value = decodedValue(line.mid(colon + 1), quotedPrintable, charset, property.notUtf8);
     return property;
 }
 
@@ -186,6 +198,33 @@ QString phoneLabel(const QStringList &types)
     return {};
 }
 
+QString firstType(const QStringList &types)
+{
+    return types.value(0);
+}
+
+// Apple's built-in labels come wrapped ("_$!<Mobile>!$_"); custom ones are plain text.
+std::optional<QString> builtInWord(const QString &label)
+{
+    const QString trimmed = label.trimmed();
+    if (trimmed.size() > 8 && trimmed.startsWith(QLatin1String("_$!<")) && trimmed.endsWith(QLatin1String(">!$_")))
+        return trimmed.mid(4, trimmed.size() - 8);
+    return std::nullopt;
+}
+
+// A grouped property's label is its group's X-ABLabel: a built-in one reads as the word a TYPE of the
+// same kind gives, a custom one as written. Without one the property's types give it.
+QString labelOf(const Property &property, const QHash<QString, QString> &labelOfGroup,
+                QString (*fromTypes)(const QStringList &))
+{
+    const auto label = property.group.isEmpty() ? labelOfGroup.cend() : labelOfGroup.constFind(property.group);
+    if (label == labelOfGroup.cend())
+        return fromTypes(property.types);
+    if (const std::optional<QString> word = builtInWord(*label))
+        return fromTypes({word->toLower()});
+    return *label;
+}
+
 QString withoutScheme(const QString &value, QLatin1String scheme)
 {
     return value.startsWith(scheme, Qt::CaseInsensitive) ? value.mid(scheme.size()) : value;
@@ -226,11 +265,11 @@ AddressBookCard cardFrom(const QList<Property> &properties, const QString &fileN
         } else if (name == QLatin1String("TEL")) {
             const QString number = withoutScheme(unescaped(property.value), QLatin1String("tel:"));
             if (!number.isEmpty())
-                card.phoneNumbers.append({phoneLabel(property.types), number});
+                card.phoneNumbers.append({labelOf(property, labelOfGroup, phoneLabel), number});
         } else if (name == QLatin1String("EMAIL")) {
             const QString address = withoutScheme(unescaped(property.value), QLatin1String("mailto:"));
             if (!address.isEmpty())
-                card.emailAddresses.append({property.types.value(0), address});
+                card.emailAddresses.append({labelOf(property, labelOfGroup, firstType), address});
         } else if (name == QLatin1String("RELATED") || name == QLatin1String("X-ABRELATEDNAMES")) {
             const QString label
                 = labelOfGroup.contains(property.group) ? labelOfGroup.value(property.group) : property.types.value(0);
@@ -250,22 +289,31 @@ AddressBookCard cardFrom(const QList<Property> &properties, const QString &fileN
 
 QString relationLabel(const QString &typeOrLabel)
 {
-    QString word = typeOrLabel.trimmed();
-    // Labels exported as "_$!<Mother>!$_".
-    if (word.startsWith(QLatin1String("_$!<")) && word.endsWith(QLatin1String(">!$_")))
-        word = word.mid(4, word.size() - 8);
-    const QString lowered = word.toLower();
+    const std::optional<QString> builtIn = builtInWord(typeOrLabel);
+    const QString lowered = builtIn.value_or(typeOrLabel).trimmed().toLower();
     if (lowered == QLatin1String("sweetheart"))
         return QStringLiteral("partner");
-    return englishRelationWords().contains(lowered) ? lowered : typeOrLabel;
+    if (englishRelationWords().contains(lowered))
+        return lowered;
+    return builtIn.value_or(typeOrLabel);
 }
 
-QList<AddressBookCard> parse(const QByteArray &bytes, const QString &fileName)
+ReadResult<AddressBookCard> parse(const QByteArray &bytes, const QString &fileName)
 {
-    QList<AddressBookCard> cards;
-    if (bytes.size() > maximumFileBytes)
-        return cards;
+    ReadResult<AddressBookCard> out;
+    // The first fault found is the one reported; the cards read whole are kept whatever it is.
+    const auto damaged = [&](UnreadableFile::Reason reason) {
+        if (out.unreadable.isEmpty())
+            out.unreadable.append({fileName, reason});
+    };
+    if (bytes.size() > maximumFileBytes) {
+        damaged(UnreadableFile::Reason::tooLarge);
+        return out;
+    }
+    if (bytes.contains('\0'))
+        damaged(UnreadableFile::Reason::notText);
     bool inCard = false;
+    bool anyCard = false;
     qsizetype position = 0;
     QList<Property> properties;
     for (const QByteArray &line : logicalLines(bytes)) {
@@ -274,20 +322,31 @@ QList<AddressBookCard> parse(const QByteArray &bytes, const QString &fileName)
             continue;
         const bool marksCard = property->value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0;
         if (property->name == QLatin1String("BEGIN") && marksCard) {
+            if (out.items.size() >= maximumCardsPerFile) {
+                damaged(UnreadableFile::Reason::tooManyItems);
+                break;
+            }
+            // A card begun inside another cuts the other short.
+            if (inCard)
+                damaged(UnreadableFile::Reason::truncated);
             inCard = true;
+            anyCard = true;
             properties.clear();
         } else if (property->name == QLatin1String("END") && marksCard) {
-            if (inCard) {
-                cards.append(cardFrom(properties, fileName, position++));
-                if (cards.size() >= maximumCardsPerFile)
-                    break;
-            }
+            if (inCard)
+                out.items.append(cardFrom(properties, fileName, position++));
             inCard = false;
         } else if (inCard) {
+            if (property->notUtf8)
+                damaged(UnreadableFile::Reason::notUtf8);
             properties.append(*property);
         }
     }
-    return cards;
+    if (inCard)
+        damaged(UnreadableFile::Reason::truncated);
+    if (!anyCard)
+        damaged(UnreadableFile::Reason::notThisFormat);
+    return out;
 }
 
 } // namespace quillstead::VCardReader

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const CalendarCollection home{QStringLiteral("/c"), QStringLiteral("Home"), QStringLiteral("Local"), true};
     const QDateTime from(QDate(2026, 1, 14), QTime(9, 0), Qt::UTC);
     const QDateTime to = from.addDays(61);
-    const QList<EventOccurrence> found = LibicalReader::occurrences(bytes, QStringLiteral("f.ics"), home, from, to);
+    const QList<EventOccurrence> found
+        = LibicalReader::occurrences(bytes, QStringLiteral("f.ics"), home, from, to).items;
     if (found.size() > qsizetype(ICalendarReader::maxOccurrences) * (ICalendarReader::maxComponents + 1))
         fuzz::fail("more occurrences than the bounds allow");
     for (const EventOccurrence &occurrence : found) {
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray written = LibicalWriter::eventDocument(
         QStringLiteral("U1"),
         {title, from.addDays(1), from.addDays(1).addSecs(3600), std::nullopt, std::nullopt, std::nullopt}, from);
-    const QList<EventOccurrence> back = LibicalReader::occurrences(written, QStringLiteral("U1.ics"), home, from, to);
+    const QList<EventOccurrence> back
+        = LibicalReader::occurrences(written, QStringLiteral("U1.ics"), home, from, to).items;
     if (back.size() != 1 || back.front().identifier != QStringLiteral("U1") || back.front().start != from.addDays(1))
         fuzz::fail("our own event does not read back", title);
     return 0;

@@ -40,7 +40,7 @@ std::optional<QString> nonEmpty(const QString &text)
 struct ReadOutcome
 {
     QList<ContactMemory::StoredContact> rows;
-    bool failed = false;
+    QList<UnreadableFile> unreadable;
 };
 
 } // namespace
@@ -81,16 +81,18 @@ QCoro::Task<void> ContactsService::enumerateAndUpsert()
     std::shared_ptr<AddressBook> book = m_book;
     const auto readBook = [book, now] {
         ReadOutcome read;
-        const QList<AddressBookCard> cards = book->cards(&read.failed);
-        read.rows.reserve(std::max<qsizetype>(1024, cards.size()));
-        for (const auto &card : cards)
+        const ReadResult<AddressBookCard> cards = book->cards();
+        read.unreadable = cards.unreadable;
+        read.rows.reserve(std::max<qsizetype>(1024, cards.items.size()));
+        for (const auto &card : cards.items)
             if (auto row = makeStored(card, now))
                 read.rows.append(std::move(*row));
         return read;
     };
     const ReadOutcome outcome = co_await runOffThread<ReadOutcome>(*QThreadPool::globalInstance(), readBook);
-    if (outcome.failed)
-        qCDebug(Log::contacts, "enumerateAndUpsert: address book enumerate failed");
+    for (const UnreadableFile &file : outcome.unreadable)
+        qCWarning(Log::contacts, "enumerateAndUpsert: %s %s; what could be read of it is kept", qPrintable(file.path),
+                  logText(file.reason));
     m_memory.bulkUpsertContacts(outcome.rows);
     qCDebug(Log::contacts, "enumerateAndUpsert: address book sync done — %lld contacts in %lldms",
             qlonglong(outcome.rows.size()), qlonglong(elapsed.elapsed()));

@@ -165,7 +165,7 @@ QCoro::Task<QList<LocalCalendarEvent>> EventKitService::fetchEvents(int daysBack
     CalendarStore *store = m_store.get();
     std::function<QList<LocalCalendarEvent>()> read = [store, from, to, calendars] {
         QList<LocalCalendarEvent> out;
-        for (const EventOccurrence &occurrence : store->occurrences(from, to, calendars))
+        for (const EventOccurrence &occurrence : store->occurrences(from, to, calendars).items)
             out.append(flatten(occurrence));
         return out;
     };
@@ -182,7 +182,7 @@ QCoro::Task<QList<LocalReminderItem>> EventKitService::fetchReminders()
     CalendarStore *store = m_store.get();
     std::function<QList<LocalReminderItem>()> read = [store, lists] {
         QList<LocalReminderItem> out;
-        for (const StoredReminder &reminder : store->reminders(lists))
+        for (const StoredReminder &reminder : store->reminders(lists).items)
             out.append(flatten(reminder));
         return out;
     };

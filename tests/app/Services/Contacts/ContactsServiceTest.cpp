@@ -1,4 +1,5 @@
 #include "app/Services/Contacts/ContactsService.h"
+#include "platform/Contacts/VCardReader.h"
 
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
@@ -27,6 +28,41 @@ AddressBookCard card(const QString &id, Change change)
 }
 
 } // namespace
+
+// A company or team card names no person (an empty N): it is known by its FN, else by its ORG, in
+// each vCard version's form.
+TEST(ContactsService, ACardWithoutAPersonsNameIsKnownByItsOwnName)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray vcard;
+        QString display;
+    } rows[] = {
+        {"2.1", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:;;;;\r\nFN:Acme Support\r\nORG:Acme GmbH\r\nEND:VCARD\r\n",
+         "Acme Support"},
+        {"2.1 quoted-printable",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;;;\r\n"
+         "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Acme=20Support\r\nORG:Acme GmbH\r\nEND:VCARD\r\n",
+         "Acme Support"},
+        {"3.0 as a company",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Acme Support\r\nORG:Acme GmbH;\r\nX-ABShowAs:COMPANY\r\n"
+         "END:VCARD\r\n",
+         "Acme Support"},
+        {"4.0 of kind org",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Acme Support\r\nORG:Acme GmbH\r\nEND:VCARD\r\n", "Acme Support"},
+        {"neither N nor FN: its ORG",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN: \r\nORG:Acme GmbH;Support\r\nEND:VCARD\r\n", "Acme GmbH"},
+    };
+    for (const auto &row : rows) {
+        const QList<AddressBookCard> cards = VCardReader::parse(row.vcard, QStringLiteral("team.vcf")).items;
+        ASSERT_EQ(cards.size(), 1) << row.name;
+        const auto stored = ContactsService::makeStored(cards.front(), 0);
+        ASSERT_TRUE(stored) << row.name;
+        EXPECT_EQ(stored->displayName.toStdString(), row.display.toStdString()) << row.name;
+        EXPECT_EQ(stored->familyName, std::nullopt) << row.name;
+    }
+}
 
 TEST(ContactsService, MakesOneRowPerUsableCard)
 {
