@@ -24,6 +24,27 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+QString whyText(UnreadableFile::Reason reason)
+{
+    switch (reason) {
+    case UnreadableFile::Reason::cannotOpen:
+        return QStringLiteral("It cannot be opened. ");
+    case UnreadableFile::Reason::tooLarge:
+        return QStringLiteral("It is too large to read. ");
+    case UnreadableFile::Reason::tooManyItems:
+        return QStringLiteral("It holds more entries than are read; the first ones are. ");
+    case UnreadableFile::Reason::notText:
+        return QStringLiteral("Part of it is not text: it may have been zeroed or garbled. ");
+    case UnreadableFile::Reason::notUtf8:
+        return QStringLiteral("Part of it is not UTF-8 text, so some characters could not be read. ");
+    case UnreadableFile::Reason::truncated:
+        return QStringLiteral("It ends in the middle of an entry, as if cut short. ");
+    case UnreadableFile::Reason::notThisFormat:
+        return QStringLiteral("It is not in the format it should be. ");
+    }
+    return QString();
+}
+
 StorageNotice saveNotice(const SaveFailure &failure)
 {
     StorageNotice notice;
@@ -62,9 +83,10 @@ StorageNotice damagedNotice(const QList<DamagedFile> &damaged)
             : *count == 1               ? QStringLiteral("The one entry that could be read is kept. ")
                                         : QStringLiteral("The %1 entries that could be read are kept. ").arg(*count);
         const QString where = first.movedTo.isEmpty()
-            ? QStringLiteral("The file was left as it is, and nothing is written over it. ")
+            ? QStringLiteral("It was left as it is at %1, and nothing is written over it. ").arg(shown(first.path))
             : QStringLiteral("The damaged file was moved aside to %1, not written over. ").arg(shown(first.movedTo));
-        notice.body = where + readable + QStringLiteral("Check %1.").arg(first.lookAfter);
+        notice.body = (first.reason ? whyText(*first.reason) : QString()) + where + readable
+            + QStringLiteral("Check %1.").arg(first.lookAfter);
         notice.actionAccessibleName = QStringLiteral("Dismiss the notice about %1").arg(name);
     } else {
         notice.title = QStringLiteral("Quillstead couldn't read %1 of its files").arg(damaged.size());

@@ -107,6 +107,12 @@ void registerMainWindowViews(GalleryRegistry &registry)
                  [] { return storage(std::nullopt, {damagedSchedule(2)}); });
     registry.add(QStringLiteral("storage-banner"), QStringLiteral("damaged-nothing-read"), 960,
                  [] { return storage(std::nullopt, {damagedSchedule(0)}); });
+    registry.add(QStringLiteral("storage-banner"), QStringLiteral("damaged-left-in-place"), 960, [] {
+        return storage(std::nullopt,
+                       {{dataFolder + QStringLiteral("/Contacts/everyone.vcf"), QString(),
+                         QStringLiteral("your address book: Quillstead reads the vCard files in that folder"),
+                         std::nullopt, UnreadableFile::Reason::tooLarge}});
+    });
     registry.add(QStringLiteral("storage-banner"), QStringLiteral("damaged-several"), 960, [] {
         return storage(std::nullopt,
                        {damagedSchedule(1),

@@ -2,6 +2,7 @@
 
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Async/OffThread.h"
+#include "core/Services/Coding/StorageHealth.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 #include <QElapsedTimer>
@@ -93,6 +94,7 @@ QCoro::Task<void> ContactsService::enumerateAndUpsert()
     for (const UnreadableFile &file : outcome.unreadable)
         qCWarning(Log::contacts, "enumerateAndUpsert: %s %s; what could be read of it is kept", qPrintable(file.path),
                   logText(file.reason));
+    StorageHealth::shared().noteUnreadable(outcome.unreadable, ContactsService::lookAfterText);
     m_memory.bulkUpsertContacts(outcome.rows);
     qCDebug(Log::contacts, "enumerateAndUpsert: address book sync done — %lld contacts in %lldms",
             qlonglong(outcome.rows.size()), qlonglong(elapsed.elapsed()));

@@ -19,6 +19,10 @@ namespace quillstead {
 class ContactsService
 {
 public:
+    // Where the person looks after an address book file that could not be read whole.
+    static inline const QString lookAfterText
+        = QStringLiteral("your address book: Quillstead reads the vCard files in that folder");
+
     ContactsService(ContactMemory &memory, std::shared_ptr<AddressBook> book);
 
     // Asks for access where the platform can, then imports when access is granted.

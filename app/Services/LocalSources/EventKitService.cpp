@@ -3,6 +3,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Async/OffThread.h"
 #include "core/Services/Coding/ChatDateCoding.h"
+#include "core/Services/Coding/StorageHealth.h"
 #include "core/Services/Config/AppPaths.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -165,7 +166,9 @@ QCoro::Task<QList<LocalCalendarEvent>> EventKitService::fetchEvents(int daysBack
     CalendarStore *store = m_store.get();
     std::function<QList<LocalCalendarEvent>()> read = [store, from, to, calendars] {
         QList<LocalCalendarEvent> out;
-        for (const EventOccurrence &occurrence : store->occurrences(from, to, calendars).items)
+        const ReadResult<EventOccurrence> read = store->occurrences(from, to, calendars);
+        StorageHealth::shared().noteUnreadable(read.unreadable, EventKitService::lookAfterText);
+        for (const EventOccurrence &occurrence : read.items)
             out.append(flatten(occurrence));
         return out;
     };
@@ -182,7 +185,9 @@ QCoro::Task<QList<LocalReminderItem>> EventKitService::fetchReminders()
     CalendarStore *store = m_store.get();
     std::function<QList<LocalReminderItem>()> read = [store, lists] {
         QList<LocalReminderItem> out;
-        for (const StoredReminder &reminder : store->reminders(lists).items)
+        const ReadResult<StoredReminder> read = store->reminders(lists);
+        StorageHealth::shared().noteUnreadable(read.unreadable, EventKitService::lookAfterText);
+        for (const StoredReminder &reminder : read.items)
             out.append(flatten(reminder));
         return out;
     };

@@ -32,6 +32,10 @@ Standing standing(CalendarAuthorization status);
 class EventKitService
 {
 public:
+    // Where the person looks after a calendar file that could not be read whole.
+    static inline const QString lookAfterText
+        = QStringLiteral("your calendars and reminders: Quillstead reads the iCalendar files in that folder");
+
     class EventKitError : public std::exception
     {
     public:

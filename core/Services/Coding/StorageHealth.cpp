@@ -193,6 +193,12 @@ void StorageHealth::retryInBackground()
 
 void StorageHealth::noteDamaged(DamagedFile file)
 {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_toldDamaged.contains(file.path))
+            return;
+        m_toldDamaged.insert(file.path);
+    }
     qCWarning(Log::app, "StorageHealth.noteDamaged: %s could not be read; moved to %s", qUtf8Printable(file.path),
               qUtf8Printable(file.movedTo));
     {
@@ -200,6 +206,12 @@ void StorageHealth::noteDamaged(DamagedFile file)
         m_damaged.append(std::move(file));
     }
     announce();
+}
+
+void StorageHealth::noteUnreadable(const QList<UnreadableFile> &files, const QString &lookAfter)
+{
+    for (const UnreadableFile &file : files)
+        noteDamaged({file.path, QString(), lookAfter, std::nullopt, file.reason});
 }
 
 QList<DamagedFile> StorageHealth::damagedFiles() const

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/Services/Coding/UnreadableFile.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -38,6 +41,9 @@ struct DamagedFile
     QString lookAfter;
     // How many entries of it could still be read and were kept; nothing when that is not counted.
     std::optional<int> keptEntries;
+    // What the reader found wrong with it, where a reader said.
+    std::optional<UnreadableFile::Reason> reason;
+    // A file the person may take out of a folder of theirs; where to look for it is in lookAfter.
 };
 
 // What the application's kept files are going through: the writes that failed and are waiting for
@@ -80,7 +86,10 @@ public:
     // From now on retries run every interval on a worker thread, while writes wait (the application).
     void startRetrying(std::chrono::milliseconds interval);
 
+    // Told once a run for each file: a source read again and again is not told again.
     void noteDamaged(DamagedFile file);
+    // Each file of a reader's result it could not read whole, left where it is.
+    void noteUnreadable(const QList<UnreadableFile> &files, const QString &lookAfter);
     QList<DamagedFile> damagedFiles() const;
     // The person read the notice: it is not shown again this run.
     void acknowledgeDamaged();
@@ -105,6 +114,7 @@ private:
     mutable std::mutex m_mutex;
     QHash<QString, Waiting> m_waiting; // by path
     QList<DamagedFile> m_damaged;
+    QSet<QString> m_toldDamaged; // paths told this run
     quint64 m_generation = 0;
     bool m_retrying = false;
     std::array<std::mutex, 32> m_pathLocks;

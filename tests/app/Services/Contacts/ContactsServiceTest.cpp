@@ -1,9 +1,14 @@
 #include "app/Services/Contacts/ContactsService.h"
+#include "core/Services/Coding/StorageHealth.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "platform/Contacts/AddressBook.h"
 #include "platform/Contacts/VCardReader.h"
 
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -286,4 +291,35 @@ TEST(ContactsService, ImportsOnlyWithAccess)
     ContactsService service(memory, book);
     waitForTask(service.requestAccessAndSync());
     EXPECT_EQ(memory.allStoredContacts().size(), 1);
+}
+
+// A damaged address book file is told to the person once, by its path and what is wrong with it, while
+// the good files' contacts are imported; a later import of the same book says nothing new.
+TEST(ContactsService, ADamagedBookFileIsToldOnceAndTheGoodOnesAreImported)
+{
+    StorageHealth health;
+    SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+    TempDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Contacts"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("friends.vcf"),
+          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Brandt;Marlo;;;\r\nFN:Marlo Brandt\r\nEND:VCARD\r\n");
+    write(QStringLiteral("zeroed.vcf"), QByteArray(512, '\0'));
+    ContactMemory memory(dir.filePath(QStringLiteral("contacts.sqlite")));
+    ContactsService service(memory, std::make_shared<VCardAddressBook>(folder));
+    waitForTask(service.enumerateAndUpsert());
+    waitForTask(service.enumerateAndUpsert());
+
+    EXPECT_EQ(memory.allStoredContacts().size(), 1);
+    const QList<DamagedFile> told = health.damagedFiles();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().path, QDir(folder).filePath(QStringLiteral("zeroed.vcf")));
+    EXPECT_TRUE(told.first().movedTo.isEmpty()) << "the person's own file stays where it is";
+    EXPECT_EQ(told.first().reason, UnreadableFile::Reason::notText);
+    EXPECT_EQ(told.first().lookAfter, ContactsService::lookAfterText);
 }
