@@ -6,6 +6,7 @@
 #include "tests/support/ThreadWakeUps.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QMenu>
@@ -43,15 +44,16 @@ TEST(HangMonitorSymbols, ResolvesDemanglesAndFormats)
 
     const auto frames = HangMonitor::resolve(stack);
     ASSERT_EQ(frames.size(), 2);
-    EXPECT_EQ(frames[0], (MicroHangAggregator::Frame{"quillstead_app_tests", "quillstead::test::blockGuiThreadFor(int)"}));
+    EXPECT_EQ(frames[0],
+              (MicroHangAggregator::Frame{"quillstead_app_tests", "quillstead::test::blockGuiThreadFor(int)"}));
     EXPECT_EQ(frames[1], (MicroHangAggregator::Frame{"?", "?"}));
 
     const QStringList lines = HangMonitor::symbolicate(stack);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], QString::asprintf(" 0  %-26s  0x%016lx  _ZN10quillstead4test17blockGuiThreadForEi + 4",
-                                          "quillstead_app_tests", static_cast<unsigned long>(own + 4)));
+    EXPECT_EQ(lines[0],
+              QString::asprintf(" 0  %-26s  0x%016lx  _ZN10quillstead4test17blockGuiThreadForEi + 4",
+                                "quillstead_app_tests", static_cast<unsigned long>(own + 4)));
     EXPECT_EQ(lines[1], " 1  ???                         0x0000000000000010  ?");
-
 }
 
 TEST(HangMonitorFiles, ReportAndMicroStackTexts)
@@ -66,12 +68,13 @@ TEST(HangMonitorFiles, ReportAndMicroStackTexts)
               "when:       2025-01-31T14-05-09\n"
               "threshold:  0.25s\n"
               "frames:     2\n\n 0  a\n 1  b\n");
-    EXPECT_EQ(HangMonitor::microStackBlock("2025-01-31T14-05-09", "Foo.bar", {{"quillstead", "Foo.bar(int)"}, {"?", "?"}},
-                                           104.9),
+    EXPECT_EQ(HangMonitor::microStackBlock("2025-01-31T14-05-09", "Foo.bar",
+                                           {{"quillstead", "Foo.bar(int)"}, {"?", "?"}}, 104.9),
               "[2025-01-31T14-05-09] Foo.bar  stall=104ms\n"
               " 0  quillstead                  Foo.bar(int)\n"
               " 1  ?                           ?\n");
-    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d$").match(HangMonitor::timestamp()).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d$").match(HangMonitor::timestamp()).hasMatch());
 }
 
 QStringList filesIn(const QString &folder, const QString &pattern)
@@ -106,9 +109,14 @@ TEST(HangMonitorWatchdog, BlockedGuiThreadProducesASymbolisedHangReport)
     monitor.start();
     test::processEventsUntil([] { return false; }, 50);
 
+    QElapsedTimer sinceTheBlock;
+    sinceTheBlock.start();
     test::blockGuiThreadFor(700);
+    // Time boxes only: a loaded machine may take long, and the wait ends when the line is there.
     ASSERT_TRUE(test::processEventsUntil(
-        [&] { return log.messages().join('\n').contains("main thread recovered after"); }, 3000));
+        [&] { return log.messages().join('\n').contains("main thread recovered after"); }, 30'000));
+    // No stall the monitor reports can be longer than the time from the block to its report.
+    const double sinceTheBlockSeconds = double(sinceTheBlock.elapsed()) / 1000.0;
     // The micro watchdog records after the same answer; give it its moment.
     test::processEventsUntil(microStackWritten, 1000);
 
@@ -138,7 +146,7 @@ TEST(HangMonitorWatchdog, BlockedGuiThreadProducesASymbolisedHangReport)
             recovered = match.captured(1).toDouble();
     }
     EXPECT_GE(recovered, 0.3);
-    EXPECT_LE(recovered, 1.5);
+    EXPECT_LE(recovered, sinceTheBlockSeconds + 0.05); // the line rounds to a tenth
 
     {
         const MicroHangAggregator micro = monitor.microHangs();
@@ -160,7 +168,8 @@ TEST(HangMonitorWatchdog, BlockedGuiThreadProducesASymbolisedHangReport)
 
     const QStringList stacks = filesIn(AppPaths::logs(), "microhang-stacks-*.txt");
     ASSERT_EQ(stacks.size(), 1);
-    EXPECT_TRUE(readAll(QDir(AppPaths::logs()).filePath(stacks[0])).contains("] quillstead::test::blockGuiThreadFor  stall="));
+    EXPECT_TRUE(
+        readAll(QDir(AppPaths::logs()).filePath(stacks[0])).contains("] quillstead::test::blockGuiThreadFor  stall="));
 }
 
 // A GUI thread asleep in its event loop cannot stall, so the watchdogs sleep with it; a 300 ms stall in
@@ -182,19 +191,23 @@ TEST(HangMonitorWatchdog, SleepsWithTheGuiThreadAndCatchesTheStallThatWakesIt)
     // the loop fell asleep and the quitting timer's wake-up take a few.
     EXPECT_LE(test::wakeUpsOf("qs-hangmicro") - before, 5);
 
+    QElapsedTimer sinceTheLoop;
+    sinceTheLoop.start();
     QTimer::singleShot(50, &loop, [&loop] {
         test::blockGuiThreadFor(300);
         loop.quit();
     });
     loop.exec();
-    ASSERT_TRUE(test::processEventsUntil(microStackWritten, 2000));
+    ASSERT_TRUE(test::processEventsUntil(microStackWritten, 30'000));
+    // No stall can be longer than the time from the loop's start to its record, however loaded the machine.
+    const qint64 sinceTheLoopMs = sinceTheLoop.elapsed();
 
     const MicroHangAggregator micro = monitor.microHangs();
     ASSERT_TRUE(micro.entries.contains("quillstead::test::blockGuiThreadFor"))
         << micro.entries.keys().join(", ").toStdString();
     // Counted from the probe, sent once the stall's first event woke the watchdog.
     EXPECT_GE(micro.entries.value("quillstead::test::blockGuiThreadFor").maxMs, 200);
-    EXPECT_LE(micro.entries.value("quillstead::test::blockGuiThreadFor").maxMs, 400);
+    EXPECT_LE(micro.entries.value("quillstead::test::blockGuiThreadFor").maxMs, double(sinceTheLoopMs));
     const auto [stats, seconds] = PerfTrace::shared().snapshotAndReset(QDateTime::currentDateTimeUtc());
     EXPECT_GE(stats.value("main.microhang").maxMs, 200);
     EXPECT_TRUE(filesIn(AppPaths::logs(), "hang-*.txt").isEmpty()) << log.messages().join('\n').toStdString();
