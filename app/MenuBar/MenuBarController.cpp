@@ -114,13 +114,21 @@ QMenu *MenuBarController::contextMenu()
         return m_menu;
     m_menu = new QMenu;
     m_menu->setObjectName(QStringLiteral("menuBarContextMenu"));
-    for (const auto &[command, title] : MenuBarContent::commands()) {
+    fillContextMenu();
+    // Signing in or out changes the commands: the menu is brought up to date as it opens.
+    connect(m_menu, &QMenu::aboutToShow, this, &MenuBarController::fillContextMenu);
+    return m_menu;
+}
+
+void MenuBarController::fillContextMenu()
+{
+    m_menu->clear();
+    for (const auto &[command, title] : MenuBarContent::commands(currentState().signedIn)) {
         if (command == MenuBarContent::Command::quit)
             m_menu->addSeparator();
         QAction *action = m_menu->addAction(MenuText::escaped(title));
         connect(action, &QAction::triggered, this, [this, chosen = command] { perform(chosen); });
     }
-    return m_menu;
 }
 
 void MenuBarController::buildPopup()
@@ -145,6 +153,7 @@ void MenuBarController::buildPopup()
         connect(m_coordinator, &AppCoordinator::phaseChanged, m_popup, refresh);
         connect(m_coordinator, &AppCoordinator::hotkeyLabelChanged, m_popup, refresh);
         connect(&m_coordinator->chat(), &ChatViewModel::threadsChanged, m_popup, refresh);
+        connect(&m_coordinator->auth(), &AuthCore::isSignedInChanged, m_popup, refresh);
     }
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_popup, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
@@ -243,7 +252,8 @@ MenuBarContent::State MenuBarController::currentState() const
 {
     if (!m_coordinator)
         return {};
-    return {m_coordinator->phase(), m_coordinator->hotkeyLabel(), m_coordinator->chat().threads()};
+    return {m_coordinator->phase(), m_coordinator->hotkeyLabel(), m_coordinator->chat().threads(),
+            m_coordinator->auth().isSignedIn()};
 }
 
 void MenuBarController::chooseThread(const QString &threadId)
@@ -268,6 +278,7 @@ void MenuBarController::perform(MenuBarContent::Command command)
     const QPointer<AppCoordinator> coordinator = m_coordinator;
     switch (command) {
     case Command::openMain:
+    case Command::signIn: // signed out, the window opens at sign-in
         MainWindowOpener::openMain();
         break;
     case Command::settings:

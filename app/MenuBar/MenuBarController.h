@@ -78,6 +78,7 @@ protected:
 
 private:
     void buildPopup();
+    void fillContextMenu();
     void showPopup(const QRect &iconGeometry);
     void popupClosed();
     MenuBarContent::State currentState() const;

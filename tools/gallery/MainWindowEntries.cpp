@@ -1,9 +1,9 @@
 #include "app/Main/AccessibilityBanner.h"
-#include "app/Main/Thread/EmptyMainState.h"
-#include "app/Main/Thread/InviteHeaderButton.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/MainAppView.h"
 #include "app/Main/NewProjectSheet.h"
+#include "app/Main/Thread/EmptyMainState.h"
+#include "app/Main/Thread/InviteHeaderButton.h"
 #include "app/MenuBar/MenuBarContent.h"
 #include "tools/gallery/GalleryRegistry.h"
 
@@ -55,18 +55,25 @@ std::unique_ptr<QWidget> newProject(const QString &typed)
 void registerMainWindowViews(GalleryRegistry &registry)
 {
     registry.add(QStringLiteral("menu-bar-content"), QStringLiteral("idle-recent"), MenuBarContent::columnWidth, [] {
-        return menuContent(CoordinatorPhase::idle(),
-                           {ChatSession::assistant(),
-                            recent(QStringLiteral("t1"), QStringLiteral("Dana Whitfield"), ThreadChannel::slack,
-                                   ThreadStatus::newReply),
-                            recent(QStringLiteral("t2"), QStringLiteral("Renko Ishida"), ThreadChannel::email,
-                                   ThreadStatus::awaitingReply),
-                            recent(QStringLiteral("t3"),
-                                   QStringLiteral("A conversation whose name is far too long for one line"),
-                                   ThreadChannel::imessage)});
+        return menuContent(
+            CoordinatorPhase::idle(),
+            {ChatSession::assistant(),
+             recent(QStringLiteral("t1"), QStringLiteral("Dana Whitfield"), ThreadChannel::slack,
+                    ThreadStatus::newReply),
+             recent(QStringLiteral("t2"), QStringLiteral("Renko Ishida"), ThreadChannel::email,
+                    ThreadStatus::awaitingReply),
+             recent(QStringLiteral("t3"), QStringLiteral("A conversation whose name is far too long for one line"),
+                    ThreadChannel::imessage)});
     });
-    registry.add(QStringLiteral("menu-bar-content"), QStringLiteral("approving-empty"), MenuBarContent::columnWidth, [] {
-        return menuContent(CoordinatorPhase::approving(QStringLiteral("m1")), {ChatSession::assistant()});
+    registry.add(
+        QStringLiteral("menu-bar-content"), QStringLiteral("approving-empty"), MenuBarContent::columnWidth,
+        [] { return menuContent(CoordinatorPhase::approving(QStringLiteral("m1")), {ChatSession::assistant()}); });
+    registry.add(QStringLiteral("menu-bar-content"), QStringLiteral("signed-out"), MenuBarContent::columnWidth, [] {
+        return std::make_unique<MenuBarContent>(
+            MenuBarContent::State{CoordinatorPhase::onboarding(),
+                                  QStringLiteral("Right Alt"),
+                                  {recent(QStringLiteral("t1"), QStringLiteral("Catchup"), ThreadChannel::assistant)},
+                                  false});
     });
     registry.add(QStringLiteral("legal-notice"), QStringLiteral("with-review"), LegalNoticeBanner::cardWidth + 40,
                  [] { return legalNotice(QUrl(QStringLiteral("https://web.example/privacy"))); });
@@ -76,7 +83,8 @@ void registerMainWindowViews(GalleryRegistry &registry)
                  [] { return accessibility(PermissionsService::Status::denied, false); });
     registry.add(QStringLiteral("accessibility-banner"), QStringLiteral("relaunch"), 960,
                  [] { return accessibility(PermissionsService::Status::granted, true); });
-    registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("empty"), 720, [] { return newProject(QString()); });
+    registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("empty"), 720,
+                 [] { return newProject(QString()); });
     registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("named"), 720,
                  [] { return newProject(QStringLiteral("Website redesign")); });
     registry.add(QStringLiteral("dictation-education-sheet"), QStringLiteral("default"), 420, [] {
@@ -85,9 +93,8 @@ void registerMainWindowViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("empty-main-state"), QStringLiteral("assistant"), 720, [] {
         return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("assistant"));
     });
-    registry.add(QStringLiteral("empty-main-state"), QStringLiteral("other-thread-narrow"), 420, [] {
-        return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("t1"));
-    });
+    registry.add(QStringLiteral("empty-main-state"), QStringLiteral("other-thread-narrow"), 420,
+                 [] { return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("t1")); });
     registry.add(QStringLiteral("invite-header-button"), QStringLiteral("default"), 160,
                  [] { return framed(makeInviteHeaderButton({}, nullptr)); });
 }

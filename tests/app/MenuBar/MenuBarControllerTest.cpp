@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
@@ -195,6 +196,33 @@ TEST(MenuBarController, TheContextMenuOffersTheSameCommands)
     EXPECT_EQ(items, (QStringList{"Open Ondi", "Settings…", "Check for Updates…", "Diagnostics…", "Help & Feedback…",
                                   "Sign out", "—", "Quit"}));
     EXPECT_FALSE(MenuBarController::trayIconImage().isNull());
+}
+
+// After "Sign out" the panel and the context menu offer what a signed-out person can do.
+TEST(MenuBarController, AfterSignOutThePanelOffersSignIn)
+{
+    TrayRun run;
+    ASSERT_TRUE(run.coordinator);
+    run.open();
+    run.controller().perform(Command::signOut);
+    ASSERT_FALSE(run.coordinator->auth().isSignedIn());
+    run.f.env.clock.clock.advance(1s);
+    run.open();
+    ASSERT_TRUE(run.controller().isPopupShown());
+    const MenuBarContent *content = run.controller().content();
+    EXPECT_EQ(content->findChild<QLabel *>(QStringLiteral("menuPhaseTitle"))->text(), QStringLiteral("Signed out"));
+    EXPECT_FALSE(
+        content->findChild<QAbstractButton *>(QStringLiteral("menuCommand") + QString::number(int(Command::signOut))));
+    QStringList items;
+    QMenu *menu = run.controller().contextMenu();
+    Q_EMIT menu->aboutToShow();
+    for (QAction *action : menu->actions())
+        items << (action->isSeparator() ? QStringLiteral("—") : action->iconText());
+    EXPECT_EQ(items, (QStringList{"Sign in…", "Check for Updates…", "Diagnostics…", "—", "Quit"}));
+
+    run.opens.clear();
+    menu->actions().constFirst()->trigger();
+    EXPECT_EQ(run.opens, QStringList{QStringLiteral("main, signed out")});
 }
 
 // With a tray at start, closing the window keeps the process. A tray host that goes away takes the tray
