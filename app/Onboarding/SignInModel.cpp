@@ -48,6 +48,18 @@ SignInModel::SignInModel(OnboardingScreenFlow &flow, AuthCore &auth, const Insta
         m_services.photosLoaded
             = [photos = QPointer<TestimonialPhotoCache>(m_services.photos)] { return !photos || photos->allLoaded(); };
     }
+    connect(&m_auth, &AuthCore::signInPageNotOpened, this, &SignInModel::pageNotOpened);
+}
+
+void SignInModel::pageNotOpened(const QUrl &page, SignInPageFailure why)
+{
+    // The service reports only pages of attempts still waiting; one this screen started is current.
+    if (m_gate.generation == 0)
+        return;
+    m_linkNotice = SignInLinkNotice{SignInRules::pageNotOpenedText(why), page};
+    // The attempt goes on waiting for the link to come back; the button may start another.
+    m_gate.isBusy = false;
+    Q_EMIT changed();
 }
 
 SignInModel::~SignInModel()
@@ -96,6 +108,7 @@ void SignInModel::signInDirect(const std::optional<QString> &ssoIdp)
     const bool option = m_services.optionHeld();
     const qint64 token = m_gate.begin();
     m_error.reset();
+    m_linkNotice.reset();
     Q_EMIT changed();
     detach(attempt(QPointer<SignInModel>(this), token, ssoIdp, option), "SignInModel.attempt");
 }
@@ -160,6 +173,7 @@ QCoro::Task<void> SignInModel::attempt(QPointer<SignInModel> self, qint64 token,
     if (!self || !self->m_gate.isCurrent(token))
         co_return;
     self->m_gate.isBusy = false;
+    self->m_linkNotice.reset();
     if (failure) {
         self->m_error = onboardingErrorText(failure);
         qCInfo(Log::auth, "sign-in screen: the current attempt failed");

@@ -6,6 +6,8 @@
 
 namespace quillstead {
 
+enum class SignInPageFailure;
+
 // The sign-in screen's own texts.
 namespace SignInCopy {
 
@@ -23,6 +25,12 @@ extern const QString contactSupport;
 extern const QString supportStep;
 extern const QString stars;
 extern const QString operatorsBadge;
+extern const QString pageOpenerFailed;
+extern const QString pageOpenerMissing;
+extern const QString pageOpenerSilent;
+extern const QString signInLink;
+extern const QString copyLink;
+extern const QString copyLinkName;
 
 } // namespace SignInCopy
 
@@ -46,6 +54,9 @@ struct SignInAttemptGate
 };
 
 namespace SignInRules {
+
+// What the screen says when the browser did not show the sign-in page, above the link to open by hand.
+QString pageNotOpenedText(SignInPageFailure why);
 
 inline constexpr std::chrono::milliseconds reArmDelay{800};
 inline constexpr std::chrono::milliseconds photoWaitStep{100};
