@@ -5,17 +5,38 @@
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Onboarding/CoordinatorKeys.h"
 #include "core/Services/Account/AuthCore.h"
+#include "core/Services/Account/AuthError.h"
 #include "core/Services/Account/HomeRealm.h"
 #include "core/Services/Account/SSOAuthError.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Instance/InstanceClient.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 namespace quillstead {
+
+namespace {
+
+// A build without backend settings fails before any page opens, with a code and no words of its own.
+QString signInFailureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthError &error) {
+        if (error.kind() == AuthError::Kind::configuration || error.isAuth(AuthErrorCode::webBaseUrlMissing)
+            || error.isAuth(AuthErrorCode::launchUrlInvalid))
+            return SignInRules::notSetUpText(AppConfig::defaultIniPath(), QDir::homePath());
+    } catch (...) {
+    }
+    return onboardingErrorText(failure);
+}
+
+} // namespace
 
 QCoro::Task<void> refreshCapacitySnapshot(OnboardingScreenFlow &flow, const InstanceClient &instance,
                                           QPointer<QObject> owner)
@@ -175,8 +196,9 @@ QCoro::Task<void> SignInModel::attempt(QPointer<SignInModel> self, qint64 token,
     self->m_gate.isBusy = false;
     self->m_linkNotice.reset();
     if (failure) {
-        self->m_error = onboardingErrorText(failure);
-        qCInfo(Log::auth, "sign-in screen: the current attempt failed");
+        self->m_error = signInFailureText(failure);
+        // The words the person reads, without the link or any token.
+        qCInfo(Log::auth, "sign-in screen: the current attempt failed: %s", qUtf8Printable(*self->m_error));
         Q_EMIT self->changed();
         co_return;
     }

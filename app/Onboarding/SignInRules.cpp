@@ -25,6 +25,8 @@ const QString pageOpenerMissing = QStringLiteral(
 const QString pageOpenerSilent
     = QStringLiteral("Your browser hasn't opened yet. If it doesn't, open this link in your browser to sign in:");
 const QString signInLink = QStringLiteral("Sign-in link");
+const QString notSetUp = QStringLiteral("Sign-in is not set up in this build. Set WEB_BASE_URL, COGNITO_DOMAIN and "
+                                        "COGNITO_CLIENT_ID to your backend's addresses in %1, then try again.");
 const QString copyLink = QStringLiteral("Copy link");
 const QString copyLinkName = QStringLiteral("Copy the sign-in link");
 
@@ -44,6 +46,14 @@ QString pageNotOpenedText(SignInPageFailure why)
         return SignInCopy::pageOpenerSilent;
     }
     return SignInCopy::pageOpenerFailed;
+}
+
+QString notSetUpText(const QString &configFile, const QString &home)
+{
+    QString file = configFile;
+    if (!home.isEmpty() && file.startsWith(home + u'/'))
+        file = u'~' + file.mid(home.size());
+    return SignInCopy::notSetUp.arg(file);
 }
 
 int testimonialIndex(qint64 cycle, int offset, int count)

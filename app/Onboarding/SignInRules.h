@@ -29,6 +29,7 @@ extern const QString pageOpenerFailed;
 extern const QString pageOpenerMissing;
 extern const QString pageOpenerSilent;
 extern const QString signInLink;
+extern const QString notSetUp; // %1: the configuration file
 extern const QString copyLink;
 extern const QString copyLinkName;
 
@@ -57,6 +58,9 @@ namespace SignInRules {
 
 // What the screen says when the browser did not show the sign-in page, above the link to open by hand.
 QString pageNotOpenedText(SignInPageFailure why);
+// What the screen says when the build has no sign-in settings, naming the file they go in (the
+// home folder written "~").
+QString notSetUpText(const QString &configFile, const QString &home);
 
 inline constexpr std::chrono::milliseconds reArmDelay{800};
 inline constexpr std::chrono::milliseconds photoWaitStep{100};

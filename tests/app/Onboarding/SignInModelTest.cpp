@@ -134,27 +134,47 @@ TEST_F(SignInModelTest, OnlyTheNewestAttemptCounts)
     EXPECT_EQ(model.error(), std::nullopt);
 }
 
+// A build without backend settings (an own build installed as the README says): the screen says in
+// words that sign-in is not set up and where to set it, never a bare error code.
 TEST_F(SignInModelTest, AFailedAttemptShowsItsErrorAndOffersSupport)
 {
-    AuthConfiguration unconfigured = auth->configuration();
-    unconfigured.webBaseURL.clear();
-    AuthCore noWeb(unconfigured);
-    SignInModel &model = make(false, &noWeb);
-    model.signInDirect();
-    ASSERT_TRUE(processEventsUntil([&] { return model.error().has_value(); }));
-    EXPECT_EQ(model.error(), QStringLiteral("WEB_BASE_URL not configured for this build"));
-    EXPECT_FALSE(model.gate().isBusy);
-    EXPECT_TRUE(flow.moves.isEmpty());
-    const std::optional<QUrl> mail = model.supportMailURL();
-    ASSERT_TRUE(mail);
-    EXPECT_TRUE(QUrlQuery(*mail)
-                    .queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
-                    .startsWith(QStringLiteral("Step: Sign in\nError: WEB_BASE_URL not configured for this build")));
+    struct Row
+    {
+        const char *name;
+        QString webBaseURL;
+    };
+    const Row rows[] = {
+        {"no web base", QString()},
+        {"the build's placeholder", QStringLiteral("REPLACE_WEB_BASE_URL")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        AuthConfiguration unconfigured = auth->configuration();
+        unconfigured.webBaseURL = row.webBaseURL;
+        AuthCore noWeb(unconfigured);
+        SignInModel &model = make(false, &noWeb);
+        model.signInDirect();
+        ASSERT_TRUE(processEventsUntil([&] { return model.error().has_value(); }));
+        const QString error = *model.error();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Sign-in is not set up in this build."))) << qPrintable(error);
+        EXPECT_TRUE(error.contains(QStringLiteral("WEB_BASE_URL"))) << qPrintable(error);
+        EXPECT_TRUE(error.contains(QStringLiteral("Quillstead/config.ini"))) << qPrintable(error);
+        EXPECT_FALSE(error.contains(QStringLiteral("Auth error"))) << qPrintable(error);
+        EXPECT_FALSE(model.gate().isBusy);
+        EXPECT_TRUE(flow.moves.isEmpty());
+        EXPECT_TRUE(opened.isEmpty());
+        const std::optional<QUrl> mail = model.supportMailURL();
+        ASSERT_TRUE(mail);
+        EXPECT_TRUE(QUrlQuery(*mail)
+                        .queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
+                        .startsWith(QStringLiteral("Step: Sign in\nError: ") + error));
 
-    // The next attempt starts afresh: it fails the same way and shows the line once more, not stuck busy.
-    model.signInDirect();
-    ASSERT_TRUE(processEventsUntil([&] { return model.error().has_value() && !model.gate().isBusy; }));
-    EXPECT_EQ(model.error(), QStringLiteral("WEB_BASE_URL not configured for this build"));
+        // The next attempt starts afresh: it fails the same way and shows the line once more, not stuck busy.
+        model.signInDirect();
+        ASSERT_TRUE(processEventsUntil([&] { return model.error().has_value() && !model.gate().isBusy; }));
+        EXPECT_EQ(model.error(), error);
+        models.clear();
+    }
 }
 
 // No browser showed the sign-in page: the screen says why and offers the link, the button is free
