@@ -22,6 +22,8 @@ QCoro::Task<ProgramRun> DesktopProgram::run(QString program, QStringList argumen
     process->setProgram(path);
     process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
+    // What it says on its error channel goes to the log, as a program the desktop starts would.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Completion<ProgramRun> ended;
     QObject::connect(process, &QProcess::finished, process, [process, ended](int code, QProcess::ExitStatus status) {
         ended.complete(status == QProcess::NormalExit
