@@ -13,6 +13,12 @@
 
 namespace quillstead {
 
+namespace MenuBarCopy {
+const QString signedOut = QStringLiteral("Signed out");
+const QString signInHint = QStringLiteral("Sign in to use Ondi");
+const QString signIn = QStringLiteral("Sign in…");
+} // namespace MenuBarCopy
+
 namespace {
 
 // A plain row whose whole rectangle takes clicks.
@@ -105,6 +111,18 @@ std::optional<QString> MenuBarContent::subheadText(const CoordinatorPhase &phase
     return QStringLiteral("Hold ") + hotkeyLabel + QStringLiteral(" anywhere on this computer");
 }
 
+QString MenuBarContent::statusTitle(const State &state)
+{
+    return state.signedIn ? phaseTitle(state.phase) : MenuBarCopy::signedOut;
+}
+
+std::optional<QString> MenuBarContent::statusHint(const State &state)
+{
+    if (!state.signedIn)
+        return MenuBarCopy::signInHint;
+    return subheadText(state.phase, state.hotkeyLabel);
+}
+
 QList<ChatSession> MenuBarContent::recentThreads(const QList<ChatSession> &threads)
 {
     QList<ChatSession> out;
@@ -118,8 +136,15 @@ QList<ChatSession> MenuBarContent::recentThreads(const QList<ChatSession> &threa
     return out;
 }
 
-QList<std::pair<MenuBarContent::Command, QString>> MenuBarContent::commands()
+QList<std::pair<MenuBarContent::Command, QString>> MenuBarContent::commands(bool signedIn)
 {
+    // Settings, help and the threads live in the signed-in window.
+    if (!signedIn) {
+        return {{Command::signIn, MenuBarCopy::signIn},
+                {Command::checkForUpdates, QStringLiteral("Check for Updates…")},
+                {Command::diagnostics, QStringLiteral("Diagnostics…")},
+                {Command::quit, QStringLiteral("Quit")}};
+    }
     return {{Command::openMain, QStringLiteral("Open Ondi")},
             {Command::settings, QStringLiteral("Settings…")},
             {Command::checkForUpdates, QStringLiteral("Check for Updates…")},
@@ -140,31 +165,19 @@ MenuBarContent::MenuBarContent(State state, QWidget *parent)
     palette.setColor(QPalette::Window, AppColor::bgElev());
     setPalette(palette);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 6, 0, 6);
-    column->setSpacing(0);
-    m_top = new QVBoxLayout;
-    m_top->setSpacing(0);
-    column->addLayout(m_top);
-    column->addWidget(divider(this));
-    for (const auto &[command, title] : commands()) {
-        if (command == Command::quit)
-            column->addWidget(divider(this, 4));
-        QAbstractButton *row = commandRow(title, this);
-        row->setObjectName(QStringLiteral("menuCommand") + QString::number(int(command)));
-        connect(row, &QAbstractButton::clicked, this, [this, chosen = command] { Q_EMIT commandChosen(chosen); });
-        column->addWidget(row);
-    }
-    rebuildHeaderAndRecent();
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 6, 0, 6);
+    m_column->setSpacing(0);
+    rebuild();
 }
 
 void MenuBarContent::setState(State state)
 {
     m_state = std::move(state);
-    rebuildHeaderAndRecent();
+    rebuild();
 }
 
-void MenuBarContent::rebuildHeaderAndRecent()
+void MenuBarContent::rebuild()
 {
     if (m_dynamic) {
         // A row of it may be the sender of the click that led here.
@@ -183,15 +196,34 @@ void MenuBarContent::rebuildHeaderAndRecent()
     status->addWidget(new BrandMark(22, true, false, m_dynamic));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    titles->addWidget(textLabel(phaseTitle(m_state.phase), AppFont::geist(13, QFont::Medium), AppColor::fg(),
+    titles->addWidget(textLabel(statusTitle(m_state), AppFont::geist(13, QFont::Medium), AppColor::fg(),
                                 QStringLiteral("menuPhaseTitle"), m_dynamic));
-    if (const auto hint = subheadText(m_state.phase, m_state.hotkeyLabel))
+    if (const auto hint = statusHint(m_state))
         titles->addWidget(
             textLabel(*hint, AppFont::geist(11), AppColor::muted(), QStringLiteral("menuPhaseHint"), m_dynamic));
     status->addLayout(titles, 1);
     column->addLayout(status);
     column->addWidget(divider(m_dynamic));
 
+    // The threads of an account that signed out are not this person's to see.
+    if (m_state.signedIn) {
+        addRecent(column);
+        column->addWidget(divider(m_dynamic));
+    }
+    for (const auto &[command, title] : commands(m_state.signedIn)) {
+        if (command == Command::quit)
+            column->addWidget(divider(m_dynamic, 4));
+        QAbstractButton *row = commandRow(title, m_dynamic);
+        row->setObjectName(QStringLiteral("menuCommand") + QString::number(int(command)));
+        connect(row, &QAbstractButton::clicked, this, [this, chosen = command] { Q_EMIT commandChosen(chosen); });
+        column->addWidget(row);
+    }
+    m_column->addWidget(m_dynamic);
+    adjustSize();
+}
+
+void MenuBarContent::addRecent(QVBoxLayout *column)
+{
     const QList<ChatSession> recent = recentThreads(m_state.threads);
     if (recent.isEmpty()) {
         auto *empty = new QHBoxLayout;
@@ -202,8 +234,8 @@ void MenuBarContent::rebuildHeaderAndRecent()
     } else {
         QFont mono = AppFont::geistMono(10);
         mono.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-        QLabel *section = textLabel(QStringLiteral("RECENT"), mono, AppColor::muted2(), QStringLiteral("menuRecentLabel"),
-                                    m_dynamic);
+        QLabel *section = textLabel(QStringLiteral("RECENT"), mono, AppColor::muted2(),
+                                    QStringLiteral("menuRecentLabel"), m_dynamic);
         section->setContentsMargins(12, 6, 12, 4);
         column->addWidget(section);
         for (const ChatSession &thread : recent) {
@@ -215,14 +247,16 @@ void MenuBarContent::rebuildHeaderAndRecent()
             layout->setContentsMargins(12, 5, 12, 5);
             layout->setSpacing(8);
             layout->addWidget(new ChannelMark(thread.channel.value_or(ThreadChannel::assistant), 12, row));
-            QLabel *label = textLabel(name, AppFont::geist(12.5), AppColor::fg(), QStringLiteral("menuRecentName"), row);
+            QLabel *label
+                = textLabel(name, AppFont::geist(12.5), AppColor::fg(), QStringLiteral("menuRecentName"), row);
             label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, columnWidth - 24 - 12 - 8 - 6 - 8));
             layout->addWidget(label, 1);
             if (thread.status == ThreadStatus::newReply) {
                 auto *dot = new QWidget(row);
                 dot->setObjectName(QStringLiteral("menuNewReplyDot"));
                 dot->setFixedSize(6, 6);
-                dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(AppColor::accent().name()));
+                dot->setStyleSheet(
+                    QStringLiteral("background: %1; border-radius: 3px;").arg(AppColor::accent().name()));
                 layout->addWidget(dot);
             }
             const QString id = thread.id;
@@ -230,8 +264,6 @@ void MenuBarContent::rebuildHeaderAndRecent()
             column->addWidget(row);
         }
     }
-    m_top->addWidget(m_dynamic);
-    adjustSize();
 }
 
 } // namespace quillstead

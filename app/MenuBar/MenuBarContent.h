@@ -12,9 +12,17 @@ class QVBoxLayout;
 
 namespace quillstead {
 
+// The tray panel's own texts.
+namespace MenuBarCopy {
+extern const QString signedOut;
+extern const QString signInHint;
+extern const QString signIn;
+} // namespace MenuBarCopy
+
 // The tray popup's column, 280 wide: what the assistant is doing now, the five most recent
-// conversations other than the assistant's own and the application commands. Shows values and
-// emits intents; the tray item carries them out.
+// conversations other than the assistant's own and the application commands. Signed out, it says
+// so and offers only what needs no account. Shows values and emits intents; the tray item carries
+// them out.
 class MenuBarContent : public QWidget
 {
     Q_OBJECT
@@ -23,7 +31,7 @@ public:
     static constexpr int columnWidth = 280;
     static constexpr int recentLimit = 5;
 
-    enum class Command { openMain, settings, checkForUpdates, diagnostics, help, signOut, quit };
+    enum class Command { openMain, settings, checkForUpdates, diagnostics, help, signOut, quit, signIn };
     Q_ENUM(Command)
 
     struct State
@@ -31,15 +39,20 @@ public:
         CoordinatorPhase phase;
         QString hotkeyLabel;
         QList<ChatSession> threads; // in the chat's order
+        bool signedIn = true;
     };
 
     static QString phaseTitle(const CoordinatorPhase &phase);
     // Only while idle: "Hold <label> anywhere on this computer".
     static std::optional<QString> subheadText(const CoordinatorPhase &phase, const QString &hotkeyLabel);
+    // The panel's head: the phase's title and hint, or when signed out that and what to do.
+    static QString statusTitle(const State &state);
+    static std::optional<QString> statusHint(const State &state);
     // The first five threads that are not the assistant's, in order.
     static QList<ChatSession> recentThreads(const QList<ChatSession> &threads);
-    // The commands in their rows' order, with their titles.
-    static QList<std::pair<Command, QString>> commands();
+    // The commands in their rows' order, with their titles: signed out, sign-in and those that need
+    // no account.
+    static QList<std::pair<Command, QString>> commands(bool signedIn = true);
 
     explicit MenuBarContent(State state, QWidget *parent = nullptr);
     void setState(State state);
@@ -49,11 +62,12 @@ Q_SIGNALS:
     void commandChosen(quillstead::MenuBarContent::Command command);
 
 private:
-    void rebuildHeaderAndRecent();
+    void rebuild();
+    void addRecent(QVBoxLayout *column);
 
     State m_state;
-    QVBoxLayout *m_top;   // header and recent list, rebuilt on each state
-    QWidget *m_dynamic = nullptr;
+    QVBoxLayout *m_column;
+    QWidget *m_dynamic = nullptr; // header, recent list and commands, rebuilt on each state
 };
 
 } // namespace quillstead

@@ -64,11 +64,24 @@ void MenuBarController::install(AppCoordinator &coordinator, Callbacks callbacks
     m_coordinator = &coordinator;
     m_callbacks = std::move(callbacks);
 
-    std::function<bool()> probe = m_trayProbe ? m_trayProbe : &QSystemTrayIcon::isSystemTrayAvailable;
-    if (!probe()) {
-        qCInfo(Log::app, "menuBar: the desktop has no tray — no tray item; closing the window quits");
-        return;
-    }
+    // Nothing asks Qt about a tray before a host is known: its D-Bus tray item is chosen at the first
+    // question only, and a question before the panel has started would leave it out for the whole run.
+    if (!m_hostWatch)
+        setTrayHostWatch(TrayHostWatch::forDesktop());
+    connect(m_hostWatch, &TrayHostWatch::availabilityChanged, this, &MenuBarController::trayHostChanged);
+    if (const std::optional<bool> available = m_hostWatch->isAvailable())
+        trayHostChanged(*available);
+}
+
+void MenuBarController::setTrayHostWatch(TrayHostWatch *watch)
+{
+    delete m_hostWatch;
+    m_hostWatch = watch;
+    m_hostWatch->setParent(this);
+}
+
+void MenuBarController::createTrayIcon()
+{
     m_tray = new QSystemTrayIcon(trayIconImage(), this);
     m_tray->setToolTip(QStringLiteral("Ondi"));
     m_tray->setContextMenu(contextMenu());
@@ -77,26 +90,26 @@ void MenuBarController::install(AppCoordinator &coordinator, Callbacks callbacks
             togglePanel(m_tray->geometry());
     });
     m_tray->show();
-    QApplication::setQuitOnLastWindowClosed(false);
-    m_presence = new TrayPresence(std::move(probe), m_trayInterval, this);
-    connect(m_presence, &TrayPresence::availabilityChanged, this, &MenuBarController::trayHostChanged);
-}
-
-void MenuBarController::setTrayProbe(std::function<bool()> probe, std::chrono::milliseconds interval)
-{
-    m_trayProbe = std::move(probe);
-    m_trayInterval = interval;
 }
 
 void MenuBarController::trayHostChanged(bool available)
 {
     // Without a host the icon cannot be seen: as on a desktop without a tray, closing the last window quits.
     QApplication::setQuitOnLastWindowClosed(!available);
+    if (available && !m_tray) {
+        qCInfo(Log::app, "menuBar: the desktop has a tray host — the tray item shows; closing the window keeps Ondi");
+        createTrayIcon();
+        return;
+    }
     if (available) {
         qCInfo(Log::app, "menuBar: the tray host is back — the tray item shows again");
         // A host that started again knows no item from before: the icon registers anew.
         m_tray->hide();
         m_tray->show();
+        return;
+    }
+    if (!m_tray) {
+        qCInfo(Log::app, "menuBar: no tray host yet — no tray item until one starts; closing the window quits");
         return;
     }
     closePopup();
@@ -114,13 +127,21 @@ QMenu *MenuBarController::contextMenu()
         return m_menu;
     m_menu = new QMenu;
     m_menu->setObjectName(QStringLiteral("menuBarContextMenu"));
-    for (const auto &[command, title] : MenuBarContent::commands()) {
+    fillContextMenu();
+    // Signing in or out changes the commands: the menu is brought up to date as it opens.
+    connect(m_menu, &QMenu::aboutToShow, this, &MenuBarController::fillContextMenu);
+    return m_menu;
+}
+
+void MenuBarController::fillContextMenu()
+{
+    m_menu->clear();
+    for (const auto &[command, title] : MenuBarContent::commands(currentState().signedIn)) {
         if (command == MenuBarContent::Command::quit)
             m_menu->addSeparator();
         QAction *action = m_menu->addAction(MenuText::escaped(title));
         connect(action, &QAction::triggered, this, [this, chosen = command] { perform(chosen); });
     }
-    return m_menu;
 }
 
 void MenuBarController::buildPopup()
@@ -145,6 +166,7 @@ void MenuBarController::buildPopup()
         connect(m_coordinator, &AppCoordinator::phaseChanged, m_popup, refresh);
         connect(m_coordinator, &AppCoordinator::hotkeyLabelChanged, m_popup, refresh);
         connect(&m_coordinator->chat(), &ChatViewModel::threadsChanged, m_popup, refresh);
+        connect(&m_coordinator->auth(), &AuthCore::isSignedInChanged, m_popup, refresh);
     }
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_popup, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
@@ -159,12 +181,10 @@ void MenuBarController::resetForTesting()
     m_content = nullptr;
     delete m_menu;
     m_menu = nullptr;
-    delete m_presence;
-    m_presence = nullptr;
+    delete m_hostWatch;
+    m_hostWatch = nullptr;
     delete m_tray;
     m_tray = nullptr;
-    m_trayProbe = {};
-    m_trayInterval = TrayPresence::defaultInterval;
     m_lastCloseMs.reset();
     m_coordinator = nullptr;
     m_installed = false;
@@ -243,7 +263,8 @@ MenuBarContent::State MenuBarController::currentState() const
 {
     if (!m_coordinator)
         return {};
-    return {m_coordinator->phase(), m_coordinator->hotkeyLabel(), m_coordinator->chat().threads()};
+    return {m_coordinator->phase(), m_coordinator->hotkeyLabel(), m_coordinator->chat().threads(),
+            m_coordinator->auth().isSignedIn()};
 }
 
 void MenuBarController::chooseThread(const QString &threadId)
@@ -268,11 +289,13 @@ void MenuBarController::perform(MenuBarContent::Command command)
     const QPointer<AppCoordinator> coordinator = m_coordinator;
     switch (command) {
     case Command::openMain:
+    case Command::signIn: // signed out, the window opens at sign-in
         MainWindowOpener::openMain();
         break;
     case Command::settings:
         if (coordinator) {
-            coordinator->setSettingsSheetRequest(SettingsSheetRequest{SettingsTab::general, MemoryViewSource::settings});
+            coordinator->setSettingsSheetRequest(
+                SettingsSheetRequest{SettingsTab::general, MemoryViewSource::settings});
             coordinator->setShowSettingsSheet(true);
         }
         MainWindowOpener::openMain();

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app/MenuBar/MenuBarContent.h"
-#include "app/MenuBar/TrayPresence.h"
+#include "platform/Desktop/TrayHostWatch.h"
 
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -39,14 +38,14 @@ public:
 
     static MenuBarController &shared();
 
-    // Creates the icon and its menu when the desktop has a tray; a second call does nothing. With a tray
-    // the process keeps running after its last window closes. Should the tray host go away later,
+    // Follows the desktop's tray host and creates the icon and its menu once there is one (at start or
+    // later, when the panel starts after the application); a second call does nothing. While the
+    // host is there the process keeps running after its last window closes. Should the host go away,
     // closing the last window quits again until it is back, and a main window that is not on the
     // screen comes back, so the running application can always be reached.
     void install(AppCoordinator &coordinator, Callbacks callbacks = {});
-    // How install() and the watch over the tray host ask whether there is one: the desktop's
-    // answer unless a test replaces it before install.
-    void setTrayProbe(std::function<bool()> probe, std::chrono::milliseconds interval = TrayPresence::defaultInterval);
+    // The watch install() follows: the desktop's unless a test gives one before install. Owned.
+    void setTrayHostWatch(TrayHostWatch *watch);
     bool isInstalled() const { return m_installed; }
 
     // Built when the popup first opens: none until then.
@@ -78,22 +77,22 @@ protected:
 
 private:
     void buildPopup();
+    void fillContextMenu();
     void showPopup(const QRect &iconGeometry);
     void popupClosed();
     MenuBarContent::State currentState() const;
     void trayHostChanged(bool available);
+    void createTrayIcon();
 
     bool m_installed = false;
     QPointer<AppCoordinator> m_coordinator;
     Callbacks m_callbacks;
-    QWidget *m_popup = nullptr;       // owned: deleted with the controller or on reset
-    MenuBarContent *m_content = nullptr; // parent: m_popup
-    QSystemTrayIcon *m_tray = nullptr;   // parent: this
-    QMenu *m_menu = nullptr;             // owned like the popup
-    TrayPresence *m_presence = nullptr;  // parent: this; only with a tray icon
-    std::function<bool()> m_trayProbe;   // none: QSystemTrayIcon's own answer
-    std::chrono::milliseconds m_trayInterval = TrayPresence::defaultInterval;
-    std::optional<qint64> m_lastCloseMs; // monotonic
+    QWidget *m_popup = nullptr;           // owned: deleted with the controller or on reset
+    MenuBarContent *m_content = nullptr;  // parent: m_popup
+    QSystemTrayIcon *m_tray = nullptr;    // parent: this
+    QMenu *m_menu = nullptr;              // owned like the popup
+    TrayHostWatch *m_hostWatch = nullptr; // parent: this
+    std::optional<qint64> m_lastCloseMs;  // monotonic
 };
 
 } // namespace quillstead

@@ -5,17 +5,38 @@
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Onboarding/CoordinatorKeys.h"
 #include "core/Services/Account/AuthCore.h"
+#include "core/Services/Account/AuthError.h"
 #include "core/Services/Account/HomeRealm.h"
 #include "core/Services/Account/SSOAuthError.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Instance/InstanceClient.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 namespace quillstead {
+
+namespace {
+
+// A build without backend settings fails before any page opens, with a code and no words of its own.
+QString signInFailureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthError &error) {
+        if (error.kind() == AuthError::Kind::configuration || error.isAuth(AuthErrorCode::webBaseUrlMissing)
+            || error.isAuth(AuthErrorCode::launchUrlInvalid))
+            return SignInRules::notSetUpText(AppConfig::defaultIniPath(), QDir::homePath());
+    } catch (...) {
+    }
+    return onboardingErrorText(failure);
+}
+
+} // namespace
 
 QCoro::Task<void> refreshCapacitySnapshot(OnboardingScreenFlow &flow, const InstanceClient &instance,
                                           QPointer<QObject> owner)
@@ -48,6 +69,18 @@ SignInModel::SignInModel(OnboardingScreenFlow &flow, AuthCore &auth, const Insta
         m_services.photosLoaded
             = [photos = QPointer<TestimonialPhotoCache>(m_services.photos)] { return !photos || photos->allLoaded(); };
     }
+    connect(&m_auth, &AuthCore::signInPageNotOpened, this, &SignInModel::pageNotOpened);
+}
+
+void SignInModel::pageNotOpened(const QUrl &page, SignInPageFailure why)
+{
+    // The service reports only pages of attempts still waiting; one this screen started is current.
+    if (m_gate.generation == 0)
+        return;
+    m_linkNotice = SignInLinkNotice{SignInRules::pageNotOpenedText(why), page};
+    // The attempt goes on waiting for the link to come back; the button may start another.
+    m_gate.isBusy = false;
+    Q_EMIT changed();
 }
 
 SignInModel::~SignInModel()
@@ -96,6 +129,7 @@ void SignInModel::signInDirect(const std::optional<QString> &ssoIdp)
     const bool option = m_services.optionHeld();
     const qint64 token = m_gate.begin();
     m_error.reset();
+    m_linkNotice.reset();
     Q_EMIT changed();
     detach(attempt(QPointer<SignInModel>(this), token, ssoIdp, option), "SignInModel.attempt");
 }
@@ -160,9 +194,11 @@ QCoro::Task<void> SignInModel::attempt(QPointer<SignInModel> self, qint64 token,
     if (!self || !self->m_gate.isCurrent(token))
         co_return;
     self->m_gate.isBusy = false;
+    self->m_linkNotice.reset();
     if (failure) {
-        self->m_error = onboardingErrorText(failure);
-        qCInfo(Log::auth, "sign-in screen: the current attempt failed");
+        self->m_error = signInFailureText(failure);
+        // The words the person reads, without the link or any token.
+        qCInfo(Log::auth, "sign-in screen: the current attempt failed: %s", qUtf8Printable(*self->m_error));
         Q_EMIT self->changed();
         co_return;
     }

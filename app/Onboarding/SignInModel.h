@@ -36,10 +36,19 @@ struct SignInServices
     HomeRealmClient *realm = nullptr; // HomeRealmClient::shared()
 };
 
+// A sign-in page the browser did not show: what went wrong and the link to open by hand.
+struct SignInLinkNotice
+{
+    QString text;
+    QUrl link;
+    bool operator==(const SignInLinkNotice &) const = default;
+};
+
 // The sign-in screen's state and actions: the attempts (the primary button, Option held at the
 // click choosing the identity pool's own page; the work e-mail path through the realm lookup), the
 // gate that keeps only the newest attempt's outcome, the move on after a success, the re-arm after
-// a trip to the browser and the testimonial rotation on the shared clock. Main thread.
+// a trip to the browser, the link offered when no browser showed the page (the attempt still waits
+// for it) and the testimonial rotation on the shared clock. Main thread.
 class SignInModel final : public QObject
 {
     Q_OBJECT
@@ -52,6 +61,7 @@ public:
 
     const SignInAttemptGate &gate() const { return m_gate; }
     const std::optional<QString> &error() const { return m_error; }
+    const std::optional<SignInLinkNotice> &linkNotice() const { return m_linkNotice; }
     const QString &workEmail() const { return m_workEmail; }
     bool showSSO() const { return m_showSSO; }
     qint64 cycle() const { return m_cycle; }
@@ -81,6 +91,7 @@ Q_SIGNALS:
 
 private:
     void startRotationWhenReady();
+    void pageNotOpened(const QUrl &page, SignInPageFailure why);
     static QCoro::Task<void> attempt(QPointer<SignInModel> self, qint64 token, std::optional<QString> ssoIdp,
                                      bool optionHeld);
     static QCoro::Task<void> afterSignIn(QPointer<SignInModel> self);
@@ -94,6 +105,7 @@ private:
     Services m_services;
     SignInAttemptGate m_gate;
     std::optional<QString> m_error;
+    std::optional<SignInLinkNotice> m_linkNotice;
     QString m_workEmail;
     bool m_showSSO = false;
     qint64 m_cycle = 0;

@@ -1,5 +1,7 @@
 #include "app/Onboarding/SignInRules.h"
 
+#include "core/Services/Account/AuthCore.h"
+
 namespace quillstead {
 namespace SignInCopy {
 
@@ -16,11 +18,43 @@ const QString contactSupport = QStringLiteral("Contact support");
 const QString supportStep = QStringLiteral("Sign in");
 const QString stars = QStringLiteral("★★★★★");
 const QString operatorsBadge = QStringLiteral("from 120+ operators");
+const QString pageOpenerFailed
+    = QStringLiteral("No browser opened the sign-in page. Open this link in your browser to sign in:");
+const QString pageOpenerMissing = QStringLiteral(
+    "This computer has no program to open web pages with (xdg-open). Open this link in a browser to sign in:");
+const QString pageOpenerSilent
+    = QStringLiteral("Your browser hasn't opened yet. If it doesn't, open this link in your browser to sign in:");
+const QString signInLink = QStringLiteral("Sign-in link");
+const QString notSetUp = QStringLiteral("Sign-in is not set up in this build. Set WEB_BASE_URL, COGNITO_DOMAIN and "
+                                        "COGNITO_CLIENT_ID to your backend's addresses in %1, then try again.");
+const QString copyLink = QStringLiteral("Copy link");
+const QString copyLinkName = QStringLiteral("Copy the sign-in link");
 
 } // namespace SignInCopy
 } // namespace quillstead
 
 namespace quillstead::SignInRules {
+
+QString pageNotOpenedText(SignInPageFailure why)
+{
+    switch (why) {
+    case SignInPageFailure::openerFailed:
+        return SignInCopy::pageOpenerFailed;
+    case SignInPageFailure::openerMissing:
+        return SignInCopy::pageOpenerMissing;
+    case SignInPageFailure::openerSilent:
+        return SignInCopy::pageOpenerSilent;
+    }
+    return SignInCopy::pageOpenerFailed;
+}
+
+QString notSetUpText(const QString &configFile, const QString &home)
+{
+    QString file = configFile;
+    if (!home.isEmpty() && file.startsWith(home + u'/'))
+        file = u'~' + file.mid(home.size());
+    return SignInCopy::notSetUp.arg(file);
+}
 
 int testimonialIndex(qint64 cycle, int offset, int count)
 {

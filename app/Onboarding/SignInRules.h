@@ -6,6 +6,8 @@
 
 namespace quillstead {
 
+enum class SignInPageFailure;
+
 // The sign-in screen's own texts.
 namespace SignInCopy {
 
@@ -23,6 +25,13 @@ extern const QString contactSupport;
 extern const QString supportStep;
 extern const QString stars;
 extern const QString operatorsBadge;
+extern const QString pageOpenerFailed;
+extern const QString pageOpenerMissing;
+extern const QString pageOpenerSilent;
+extern const QString signInLink;
+extern const QString notSetUp; // %1: the configuration file
+extern const QString copyLink;
+extern const QString copyLinkName;
 
 } // namespace SignInCopy
 
@@ -46,6 +55,12 @@ struct SignInAttemptGate
 };
 
 namespace SignInRules {
+
+// What the screen says when the browser did not show the sign-in page, above the link to open by hand.
+QString pageNotOpenedText(SignInPageFailure why);
+// What the screen says when the build has no sign-in settings, naming the file they go in (the
+// home folder written "~").
+QString notSetUpText(const QString &configFile, const QString &home);
 
 inline constexpr std::chrono::milliseconds reArmDelay{800};
 inline constexpr std::chrono::milliseconds photoWaitStep{100};

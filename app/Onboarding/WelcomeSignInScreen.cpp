@@ -8,6 +8,7 @@
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "platform/Desktop/ReducedMotion.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
@@ -48,6 +49,10 @@ WelcomeSignInScreen::WelcomeSignInScreen(OnboardingScreenFlow &flow, AuthCore &a
         if (const std::optional<QUrl> mail = m_model->supportMailURL())
             SupportLinks::open(*mail);
     });
+    connect(m_view, &WelcomeSignInView::copyLinkClicked, this, [this] {
+        if (const auto &notice = m_model->linkNotice())
+            QGuiApplication::clipboard()->setText(notice->link.toString(QUrl::FullyEncoded));
+    });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_model, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             m_model->applicationBecameActive();
@@ -69,8 +74,10 @@ void WelcomeSignInScreen::hideEvent(QHideEvent *event)
 
 void WelcomeSignInScreen::render()
 {
+    const std::optional<SignInLinkNotice> &notice = m_model->linkNotice();
     m_view->setState({m_model->primaryTitle(), m_model->error(), m_model->showSSO(), m_model->continueEnabled(),
-                      m_model->stepCount(), m_model->cycle()});
+                      m_model->stepCount(), m_model->cycle(), notice ? notice->text : QString(),
+                      notice ? notice->link.toString(QUrl::FullyEncoded) : QString()});
 }
 
 } // namespace quillstead

@@ -87,6 +87,34 @@ WelcomeSignInView::WelcomeSignInView(TestimonialPhotoCache &photos, QWidget *par
     agree->setMaximumWidth(320);
     layout->addWidget(agree);
 
+    m_linkBox = new QWidget(column);
+    m_linkBox->setMaximumWidth(320);
+    auto *linkBox = new QVBoxLayout(m_linkBox);
+    linkBox->setContentsMargins(0, 0, 0, 0);
+    linkBox->setSpacing(8);
+    m_linkNotice
+        = textLabel(QString(), OnbFont::sans(12), OnbColor::fg(), QStringLiteral("signInLinkNotice"), m_linkBox);
+    m_linkNotice->setWordWrap(true);
+    linkBox->addWidget(m_linkNotice);
+    auto *linkRow = new QHBoxLayout;
+    linkRow->setSpacing(8);
+    // Read-only but selectable, so the link can be copied by hand or read out.
+    m_link = new QLineEdit(m_linkBox);
+    m_link->setObjectName(QStringLiteral("signInLink"));
+    m_link->setAccessibleName(SignInCopy::signInLink);
+    m_link->setReadOnly(true);
+    m_link->setFont(OnbFont::sans(12));
+    m_link->setTextMargins(6, 0, 6, 0);
+    linkRow->addWidget(m_link, 1);
+    auto *copy = new OnbButton(SignInCopy::copyLink, OnbButton::Style::ghost, false, m_linkBox);
+    copy->setObjectName(QStringLiteral("signInCopyLink"));
+    copy->setAccessibleName(SignInCopy::copyLinkName);
+    m_link->setFixedHeight(copy->sizeHint().height());
+    linkRow->addWidget(copy);
+    linkBox->addLayout(linkRow);
+    layout->addWidget(m_linkBox);
+    connect(copy, &QAbstractButton::clicked, this, &WelcomeSignInView::copyLinkClicked);
+
     m_error = textLabel(QString(), OnbFont::sans(12), OnbColor::errorRed(), QStringLiteral("signInError"), column);
     m_error->setWordWrap(true);
     layout->addSpacing(4);
@@ -127,6 +155,12 @@ void WelcomeSignInView::render()
     m_ssoLink->setVisible(!m_state.showSSO);
     m_ssoRow->setVisible(m_state.showSSO);
     m_continue->setEnabled(m_state.continueEnabled);
+    m_linkBox->setVisible(!m_state.signInLink.isEmpty());
+    m_linkNotice->setText(m_state.linkNotice);
+    if (m_link->text() != m_state.signInLink) {
+        m_link->setText(m_state.signInLink);
+        m_link->setCursorPosition(0); // the link's start, its host, in view
+    }
     m_error->setVisible(m_state.error.has_value());
     m_error->setText(m_state.error.value_or(QString()));
     m_support->setVisible(m_state.error.has_value());

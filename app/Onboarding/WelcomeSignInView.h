@@ -24,13 +24,17 @@ struct WelcomeSignInViewState
     bool continueEnabled = false;
     int stepCount = 5;
     qint64 cycle = 0; // the testimonial rotation
+    // When the browser did not show the sign-in page: why, and the link to open by hand.
+    QString linkNotice;
+    QString signInLink;
 
     bool operator==(const WelcomeSignInViewState &) const = default;
 };
 
 // The sign-in screen's face: the welcome column (title, subtitle, the primary button, the single
-// sign-on link or work e-mail row, the agreement line, and after a failure the error and "Contact
-// support") beside the 520-point testimonial column. Values in, intents out.
+// sign-on link or work e-mail row, the agreement line, when no browser showed the page the link to
+// select or copy, and after a failure the error and "Contact support") beside the 520-point
+// testimonial column. Values in, intents out.
 class WelcomeSignInView final : public QWidget
 {
     Q_OBJECT
@@ -48,6 +52,7 @@ Q_SIGNALS:
     void workEmailEdited(const QString &text);
     void continueClicked();
     void contactSupportClicked();
+    void copyLinkClicked();
 
 private:
     void render();
@@ -59,6 +64,9 @@ private:
     QWidget *m_ssoRow = nullptr;                     // parent: the column
     QLineEdit *m_workEmail = nullptr;                // parent: the row
     QAbstractButton *m_continue = nullptr;           // parent: the row
+    QWidget *m_linkBox = nullptr;                    // parent: the column
+    QLabel *m_linkNotice = nullptr;                  // parent: the box
+    QLineEdit *m_link = nullptr;                     // parent: the box
     QLabel *m_error = nullptr;                       // parent: the column
     QAbstractButton *m_support = nullptr;            // parent: the column
     TestimonialColumnView *m_testimonials = nullptr; // parent: the content

@@ -1,5 +1,7 @@
 #include "platform/Desktop/UrlSchemeHandler.h"
 
+#include "platform/Desktop/DesktopProgram.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
@@ -18,27 +20,31 @@ QString UrlSchemeHandler::executableOfExecLine(const QString &exec)
     return QStandardPaths::findExecutable(program);
 }
 
-std::optional<SchemeHandler> UrlSchemeHandler::lookup(const QString &scheme)
+QCoro::Task<std::optional<SchemeHandler>> UrlSchemeHandler::lookup(QString scheme)
 {
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty())
-        return std::nullopt;
-    QProcess query;
-    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
-    if (!query.waitForFinished(2000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
-        query.kill();
-        return std::nullopt;
-    }
-    const QString desktopId = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    return lookup(std::move(scheme), QStringLiteral("xdg-mime"));
+}
+
+QCoro::Task<std::optional<SchemeHandler>> UrlSchemeHandler::lookup(QString scheme, QString program)
+{
+    // Named, not temporaries in the awaited call: GCC 12 cannot place them in the frame.
+    QStringList arguments{QStringLiteral("query"), QStringLiteral("default"),
+                          QStringLiteral("x-scheme-handler/") + scheme};
+    QCoro::Task<ProgramRun> running
+        = DesktopProgram::run(std::move(program), std::move(arguments), answerLimit, DesktopProgram::WhenSilent::kill);
+    const ProgramRun query = co_await std::move(running);
+    if (!query.succeeded())
+        co_return std::nullopt;
+    const QString desktopId = QString::fromUtf8(query.output).trimmed();
     if (desktopId.isEmpty())
-        return std::nullopt;
+        co_return std::nullopt;
     SchemeHandler handler{desktopId, {}};
     const QString file = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
     if (!file.isEmpty()) {
         QSettings entry(file, QSettings::IniFormat);
         handler.executable = executableOfExecLine(entry.value(QStringLiteral("Desktop Entry/Exec")).toString());
     }
-    return handler;
+    co_return handler;
 }
 
 } // namespace quillstead

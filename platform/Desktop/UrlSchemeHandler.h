@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace quillstead {
@@ -21,8 +23,14 @@ inline const QString ownDesktopId = QStringLiteral("com.quillstead.Quillstead.de
 // The id the hand-copied entry of earlier set-ups has: still this application's own.
 inline const QString formerDesktopId = QStringLiteral("quillstead.desktop");
 
-// Asks xdg-mime; none when no application is registered (or xdg-mime is missing).
-std::optional<SchemeHandler> lookup(const QString &scheme);
+// xdg-mime is a shell script that reads every MIME list: a tenth of a second and more.
+inline constexpr std::chrono::milliseconds answerLimit{2000};
+
+// Asks xdg-mime without waiting on it; none when no application is registered, or xdg-mime is
+// missing, fails or says nothing within the limit.
+QCoro::Task<std::optional<SchemeHandler>> lookup(QString scheme);
+// With another program than xdg-mime (tests).
+QCoro::Task<std::optional<SchemeHandler>> lookup(QString scheme, QString program);
 // The program an Exec line starts: its first word, unquoted, resolved through PATH when relative.
 QString executableOfExecLine(const QString &exec);
 

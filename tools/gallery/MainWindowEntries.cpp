@@ -85,6 +85,13 @@ void registerMainWindowViews(GalleryRegistry &registry)
     registry.add(
         QStringLiteral("menu-bar-content"), QStringLiteral("approving-empty"), MenuBarContent::columnWidth,
         [] { return menuContent(CoordinatorPhase::approving(QStringLiteral("m1")), {ChatSession::assistant()}); });
+    registry.add(QStringLiteral("menu-bar-content"), QStringLiteral("signed-out"), MenuBarContent::columnWidth, [] {
+        return std::make_unique<MenuBarContent>(
+            MenuBarContent::State{CoordinatorPhase::onboarding(),
+                                  QStringLiteral("Right Alt"),
+                                  {recent(QStringLiteral("t1"), QStringLiteral("Catchup"), ThreadChannel::assistant)},
+                                  false});
+    });
     registry.add(QStringLiteral("legal-notice"), QStringLiteral("with-review"), LegalNoticeBanner::cardWidth + 40,
                  [] { return legalNotice(QUrl(QStringLiteral("https://web.example/privacy"))); });
     registry.add(QStringLiteral("legal-notice"), QStringLiteral("no-web-base"), LegalNoticeBanner::cardWidth + 40,

@@ -45,6 +45,10 @@ void registerSignIn(GalleryRegistry &registry)
     ssoReady.continueEnabled = true;
     WelcomeSignInViewState failed = sso;
     failed.error = QStringLiteral("Your organization requires single sign-on.");
+    WelcomeSignInViewState noBrowser = idle;
+    noBrowser.linkNotice = SignInCopy::pageOpenerFailed;
+    noBrowser.signInLink = QStringLiteral("https://app.quillstead.example/launch?state=Zq3xW0cL8pYt1mRb&challenge="
+                                          "mB7nQ2vK9sJ4hT6fL1dC0aE5gR8uY3iO&nonce=Pk4sLw9Hd2Qe7Tb1");
     WelcomeSignInViewState dictationOnly = idle;
     dictationOnly.stepCount = 4;
     addState<WelcomeSignInView>(registry, view, QStringLiteral("idle"), idle, make);
@@ -52,6 +56,7 @@ void registerSignIn(GalleryRegistry &registry)
     addState<WelcomeSignInView>(registry, view, QStringLiteral("work-email"), sso, make);
     addState<WelcomeSignInView>(registry, view, QStringLiteral("work-email-ready"), ssoReady, make);
     addState<WelcomeSignInView>(registry, view, QStringLiteral("failed"), failed, make);
+    addState<WelcomeSignInView>(registry, view, QStringLiteral("no-browser"), noBrowser, make);
     addState<WelcomeSignInView>(registry, view, QStringLiteral("dictation-only"), dictationOnly, make);
 }
 

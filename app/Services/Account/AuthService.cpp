@@ -3,12 +3,13 @@
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Account/AuthError.h"
-#include "core/Services/Keychain/KeychainStore.h"
-#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Account/WebHandoffURL.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Async/Cancellation.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Keychain/KeychainStore.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 
 namespace quillstead {
@@ -28,7 +29,8 @@ AuthService::AuthService(QObject *parent)
 
 AuthService::AuthService(AuthConfiguration configuration, QObject *parent)
     : AuthCore(Flavour::live, std::move(configuration), parent)
-    , m_schemeHandlerLookup(&UrlSchemeHandler::lookup)
+    , m_schemeHandlerLookup([](QString scheme) { return UrlSchemeHandler::lookup(std::move(scheme)); })
+    , m_pageOpener([](QUrl page) { return UrlOpener::open(std::move(page)); })
     , m_ownDesktopId(UrlSchemeHandler::ownDesktopId)
     , m_ownExecutable(QCoreApplication::applicationFilePath())
 {
@@ -40,13 +42,42 @@ AuthService::~AuthService() = default;
 
 void AuthService::installDesktopHooks()
 {
-    setOpenExternalURL([](const QUrl &url) { return QDesktopServices::openUrl(url); });
-    setAssertSchemeOwnership([this] { assertSchemeOwnership(); });
+    // The opener runs on its own; how it fared comes later.
+    setOpenExternalURL([this](const QUrl &url) {
+        detach(openSignInPage(QPointer<AuthService>(this), url), "AuthService.openSignInPage");
+        return true;
+    });
+    setAssertSchemeOwnership([this] { return assertSchemeOwnership(); });
 }
 
-void AuthService::setSchemeHandlerLookup(std::function<std::optional<SchemeHandler>(const QString &)> lookup)
+QCoro::Task<void> AuthService::openSignInPage(QPointer<AuthService> self, QUrl page)
+{
+    const UrlOpener::Outcome outcome = co_await self->m_pageOpener(page);
+    if (!self)
+        co_return;
+    switch (outcome) {
+    case UrlOpener::Outcome::opened:
+        co_return;
+    case UrlOpener::Outcome::failed:
+        self->reportSignInPageNotOpened(page, SignInPageFailure::openerFailed);
+        co_return;
+    case UrlOpener::Outcome::missing:
+        self->reportSignInPageNotOpened(page, SignInPageFailure::openerMissing);
+        co_return;
+    case UrlOpener::Outcome::silent:
+        self->reportSignInPageNotOpened(page, SignInPageFailure::openerSilent);
+        co_return;
+    }
+}
+
+void AuthService::setSchemeHandlerLookup(SchemeHandlerLookup lookup)
 {
     m_schemeHandlerLookup = std::move(lookup);
+}
+
+void AuthService::setPageOpener(PageOpener open)
+{
+    m_pageOpener = std::move(open);
 }
 
 void AuthService::setOwnIdentity(QString desktopId, QString executable)
@@ -55,12 +86,17 @@ void AuthService::setOwnIdentity(QString desktopId, QString executable)
     m_ownExecutable = std::move(executable);
 }
 
-void AuthService::assertSchemeOwnership()
+QCoro::Task<void> AuthService::assertSchemeOwnership()
 {
+    QPointer<AuthService> guard(this);
     const QString scheme = AppURLScheme::scheme(configuration().redirectURI);
-    const auto handler = m_schemeHandlerLookup ? m_schemeHandlerLookup(scheme) : std::nullopt;
+    std::optional<SchemeHandler> handler;
+    if (m_schemeHandlerLookup)
+        handler = co_await m_schemeHandlerLookup(scheme);
+    if (!guard)
+        throw OperationCancelled();
     if (!handler)
-        return; // nothing owns the scheme yet
+        co_return; // nothing owns the scheme yet
     if (!m_ownDesktopId.isEmpty() && handler->desktopId != m_ownDesktopId
         && handler->desktopId != UrlSchemeHandler::formerDesktopId) {
         throw AuthError::auth(AuthErrorCode::randomSourceFailed,
@@ -78,7 +114,7 @@ void AuthService::assertSchemeOwnership()
     }
 }
 
-template<typename Read>
+template <typename Read>
 std::optional<QString> AuthService::memoised(std::optional<CachedClaim> &cache, Read read)
 {
     const quint64 generation = keychain().generation();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Services/Account/AuthCore.h"
+#include "platform/Desktop/UrlOpener.h"
 #include "platform/Desktop/UrlSchemeHandler.h"
 
 #include <QPointer>
@@ -27,10 +28,16 @@ public:
     std::optional<QString> currentEmail() override;
     std::optional<QString> currentFirstName() override;
 
+    using SchemeHandlerLookup = std::function<QCoro::Task<std::optional<SchemeHandler>>(QString scheme)>;
+    using PageOpener = std::function<QCoro::Task<UrlOpener::Outcome>(QUrl page)>;
+
     // Throws "Auth" -20 when another application is registered for the URL scheme.
-    void assertSchemeOwnership();
+    QCoro::Task<void> assertSchemeOwnership();
     // Who handles a scheme; the desktop's associations by default.
-    void setSchemeHandlerLookup(std::function<std::optional<SchemeHandler>(const QString &scheme)> lookup);
+    void setSchemeHandlerLookup(SchemeHandlerLookup lookup);
+    // How sign-in pages are shown; the desktop's URL opener by default. A page it could not show is
+    // reported to the sign-in screen.
+    void setPageOpener(PageOpener open);
     // This application as the desktop knows it: its desktop file id and its program.
     void setOwnIdentity(QString desktopId, QString executable);
 
@@ -43,14 +50,16 @@ private:
         quint64 generation = 0;
         std::optional<QString> value;
     };
-    template<typename Read>
+    template <typename Read>
     std::optional<QString> memoised(std::optional<CachedClaim> &cache, Read read);
 
     void installDesktopHooks();
+    static QCoro::Task<void> openSignInPage(QPointer<AuthService> self, QUrl page);
 
     std::optional<CachedClaim> m_emailCache;
     std::optional<CachedClaim> m_firstNameCache;
-    std::function<std::optional<SchemeHandler>(const QString &)> m_schemeHandlerLookup;
+    SchemeHandlerLookup m_schemeHandlerLookup;
+    PageOpener m_pageOpener;
     QString m_ownDesktopId;
     QString m_ownExecutable;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Services/Account/AuthTokenProviding.h"
+#include "core/Services/Account/SSOAuthError.h"
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Http/HttpClient.h"
 #include "core/Services/Http/QueryItems.h"
-#include "core/Services/Account/SSOAuthError.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -37,6 +37,13 @@ struct AuthConfiguration
     // The four settings as configured, unchanged (no trimming, no placeholder test); the redirect URI
     // defaults to "quillstead://auth".
     static AuthConfiguration fromAppConfig();
+};
+
+// Why a sign-in page the URL opener was given did not show in a browser.
+enum class SignInPageFailure {
+    openerFailed,  // it ended with an error (no browser, no handler)
+    openerMissing, // there is no opener
+    openerSilent,  // it said nothing within its time limit
 };
 
 // The token replies of the identity pool's token endpoint.
@@ -76,10 +83,14 @@ public:
     const QString &clientId() const { return m_configuration.clientId; }
 
     // Hooks of the host. The URL opener shows a page in the user's browser and tells whether it
-    // could; by default it opens nothing. The scheme check throws when signing in through the web
-    // is unsafe; by default there is none.
+    // could; by default it opens nothing. An opener that runs on its own reports a page that did not
+    // open through reportSignInPageNotOpened(). The scheme check throws when signing in through the
+    // web is unsafe; by default there is none.
     void setOpenExternalURL(std::function<bool(const QUrl &)> open);
-    void setAssertSchemeOwnership(std::function<void()> check);
+    void setAssertSchemeOwnership(std::function<QCoro::Task<void>()> check);
+    // A sign-in page of an attempt still waiting for its callback did not open: published as
+    // signInPageNotOpened, so the person can open the link some other way. Others are dropped.
+    void reportSignInPageNotOpened(const QUrl &page, SignInPageFailure why);
     // Runs on every sign-out, after the tokens are deleted and before the flag is published: the
     // host empties caches of the account that this layer does not know about. By default there is none.
     void setOnSignOut(std::function<void()> hook);
@@ -152,6 +163,7 @@ public:
 Q_SIGNALS:
     // Emitted on every assignment of the flag, also when it does not change.
     void isSignedInChanged(bool isSignedIn);
+    void signInPageNotOpened(const QUrl &page, quillstead::SignInPageFailure why);
 
 protected:
     enum class Flavour { core, live };
@@ -207,8 +219,8 @@ private:
     QCoro::Task<void> joinOrStartRefresh(QString refreshToken);
     static QCoro::Task<void> runRefresh(QPointer<AuthCore> self, QString refreshToken,
                                         std::shared_ptr<RefreshFlight> flight);
-    static QCoro::Task<void> runHandoffExchange(QPointer<AuthCore> self, QString code, QString verifier,
-                                                QString nonce, Completion<Outcome> continuation);
+    static QCoro::Task<void> runHandoffExchange(QPointer<AuthCore> self, QString code, QString verifier, QString nonce,
+                                                Completion<Outcome> continuation);
     QCoro::Task<std::optional<QString>> validToken(QString key);
     void storeTokens(const TokenResponse &tokens);
     // A POST of the form to the identity pool's token endpoint; throws when the domain forms no URL.
@@ -219,7 +231,7 @@ private:
     KeychainStore &m_keychain;
     bool m_isSignedIn = false;
     std::function<bool(const QUrl &)> m_openExternalURL;
-    std::function<void()> m_assertSchemeOwnership;
+    std::function<QCoro::Task<void>()> m_assertSchemeOwnership;
     std::function<void()> m_onSignOut;
     std::optional<PendingHandoff> m_pendingHandoff;
     QHash<QString, Completion<CallbackOutcome>> m_pendingInteractive; // by state

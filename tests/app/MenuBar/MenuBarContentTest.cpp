@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -74,7 +75,8 @@ TEST(MenuBarContent, RowsShowNamesDotsAndTheEmptyLine)
     EXPECT_FALSE(empty.findChild<QLabel *>(QStringLiteral("menuRecentLabel")));
 
     const QString longName(300, u'n');
-    MenuBarContent content({CoordinatorPhase::approving(QStringLiteral("m")), QString(),
+    MenuBarContent content({CoordinatorPhase::approving(QStringLiteral("m")),
+                            QString(),
                             {thread(QStringLiteral("a"), ThreadStatus::newReply, QStringLiteral("Renko")),
                              thread(QStringLiteral("b"), ThreadStatus::awaitingReply),
                              thread(QStringLiteral("c"), ThreadStatus::active, longName),
@@ -101,21 +103,59 @@ TEST(MenuBarContent, RowsShowNamesDotsAndTheEmptyLine)
 
 TEST(MenuBarContent, CommandRowsInOrder)
 {
-    MenuBarContent content({});
-    QStringList titles;
-    QList<MenuBarContent::Command> clicked;
-    QObject::connect(&content, &MenuBarContent::commandChosen,
-                     [&](MenuBarContent::Command command) { clicked << command; });
-    for (const auto &[command, title] : MenuBarContent::commands()) {
-        titles << title;
-        auto *row = content.findChild<QAbstractButton *>(QStringLiteral("menuCommand") + QString::number(int(command)));
-        ASSERT_TRUE(row);
-        EXPECT_EQ(row->accessibleName(), title);
-        row->click();
+    struct Row
+    {
+        const char *name;
+        bool signedIn;
+        QStringList titles;
+    };
+    const Row rows[] = {
+        {"signed in",
+         true,
+         {"Open Ondi", "Settings…", "Check for Updates…", "Diagnostics…", "Help & Feedback…", "Sign out", "Quit"}},
+        {"signed out", false, {"Sign in…", "Check for Updates…", "Diagnostics…", "Quit"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        MenuBarContent content({CoordinatorPhase::onboarding(), QString(), {}, row.signedIn});
+        QStringList titles;
+        QList<MenuBarContent::Command> clicked;
+        QObject::connect(&content, &MenuBarContent::commandChosen,
+                         [&](MenuBarContent::Command command) { clicked << command; });
+        for (const auto &[command, title] : MenuBarContent::commands(row.signedIn)) {
+            titles << title;
+            auto *button
+                = content.findChild<QAbstractButton *>(QStringLiteral("menuCommand") + QString::number(int(command)));
+            ASSERT_TRUE(button);
+            EXPECT_EQ(button->accessibleName(), title);
+            button->click();
+        }
+        EXPECT_EQ(titles, row.titles);
+        EXPECT_EQ(clicked.size(), titles.size());
+        EXPECT_EQ(content.findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^menuCommand"))).size(),
+                  titles.size());
     }
-    EXPECT_EQ(titles, (QStringList{"Open Ondi", "Settings…", "Check for Updates…", "Diagnostics…", "Help & Feedback…",
-                                   "Sign out", "Quit"}));
-    EXPECT_EQ(clicked.size(), titles.size());
+}
+
+// Signed out, the panel says so, lists none of the account's threads and offers to sign in.
+TEST(MenuBarContent, SignedOutSaysSoAndListsNothingOfTheAccount)
+{
+    MenuBarContent content(
+        {CoordinatorPhase::onboarding(), QStringLiteral("Right Alt"), {thread(QStringLiteral("catchup"))}, false});
+    EXPECT_EQ(content.findChild<QLabel *>(QStringLiteral("menuPhaseTitle"))->text(), QStringLiteral("Signed out"));
+    const QLabel *hint = content.findChild<QLabel *>(QStringLiteral("menuPhaseHint"));
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text(), QStringLiteral("Sign in to use Ondi"));
+    EXPECT_TRUE(content.findChildren<QAbstractButton *>(QStringLiteral("menuRecentThread")).isEmpty());
+    EXPECT_FALSE(content.findChild<QLabel *>(QStringLiteral("menuNoRecent")));
+
+    // Signing in again brings the account's rows back.
+    content.setState(
+        {CoordinatorPhase::onboarding(), QStringLiteral("Right Alt"), {thread(QStringLiteral("catchup"))}});
+    EXPECT_EQ(content.findChild<QLabel *>(QStringLiteral("menuPhaseTitle"))->text(), QStringLiteral("Setting up…"));
+    EXPECT_EQ(content.findChildren<QAbstractButton *>(QStringLiteral("menuRecentThread")).size(), 1);
+    EXPECT_TRUE(content.findChild<QAbstractButton *>(QStringLiteral("menuCommand")
+                                                     + QString::number(int(MenuBarContent::Command::signOut))));
 }
 
 } // namespace

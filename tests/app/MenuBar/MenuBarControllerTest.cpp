@@ -1,10 +1,13 @@
-#include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/MenuBar/MenuBarController.h"
+#include "app/Services/Desktop/MainWindowOpener.h"
+#include "platform/Desktop/TrayHostWatch.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
+#include "tests/support/FakeStatusNotifierWatcher.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
@@ -43,11 +46,13 @@ TEST(MenuBarController, PlacesThePopupOnTheScreen)
 // The controller installed over an idle coordinator; main-window opens are counted.
 struct TrayRun
 {
-    // A probe stands in for the desktop's tray host, asked every 10 ms.
-    explicit TrayRun(std::function<bool()> trayHost = {})
+    // The tray host is the X server's tray, played by a probe asked every 10 ms; by default none. With
+    // a bus, also the StatusNotifier watcher there.
+    explicit TrayRun(
+        std::function<bool()> trayHost = [] { return false; },
+        QDBusConnection bus = QDBusConnection(QStringLiteral("no bus")))
     {
-        if (trayHost)
-            controller().setTrayProbe(std::move(trayHost), 10ms);
+        controller().setTrayHostWatch(new TrayHostWatch(bus, std::move(trayHost), 10ms));
         coordinator = f.startIdle();
         MainWindowOpener::setWindowSource([] { return QList<QWidget *>(); });
         MainWindowOpener::setBringToFront([this] {
@@ -68,10 +73,7 @@ struct TrayRun
         MainWindowOpener::setOpenDiagnosticsAction({});
     }
     static MenuBarController &controller() { return MenuBarController::shared(); }
-    void open()
-    {
-        controller().togglePanel(QRect(100, 0, 24, 24));
-    }
+    void open() { controller().togglePanel(QRect(100, 0, 24, 24)); }
 
     CoordinatorFixture f;
     AppCoordinator *coordinator = nullptr;
@@ -170,8 +172,8 @@ TEST(MenuBarController, ARecentThreadIsSelectedAndTheWindowOpened)
     ASSERT_TRUE(project);
     chat.selectThread(ChatSession::assistantId);
     run.open();
-    const QList<QAbstractButton *> rows =
-        run.controller().content()->findChildren<QAbstractButton *>(QStringLiteral("menuRecentThread"));
+    const QList<QAbstractButton *> rows
+        = run.controller().content()->findChildren<QAbstractButton *>(QStringLiteral("menuRecentThread"));
     const auto launch = std::find_if(rows.cbegin(), rows.cend(), [](const QAbstractButton *row) {
         return row->accessibleName() == QStringLiteral("Launch");
     });
@@ -192,9 +194,54 @@ TEST(MenuBarController, TheContextMenuOffersTheSameCommands)
         items << (action->isSeparator() ? QStringLiteral("—") : action->iconText());
         EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << qPrintable(action->text());
     }
-    EXPECT_EQ(items, (QStringList{"Open Ondi", "Settings…", "Check for Updates…", "Diagnostics…", "Help & Feedback…",
-                                  "Sign out", "—", "Quit"}));
+    EXPECT_EQ(items,
+              (QStringList{"Open Ondi", "Settings…", "Check for Updates…", "Diagnostics…", "Help & Feedback…",
+                           "Sign out", "—", "Quit"}));
     EXPECT_FALSE(MenuBarController::trayIconImage().isNull());
+}
+
+// A tray that starts after the application (an X server's tray started late): the item appears then,
+// and only from then on does closing the window keep the application.
+TEST(MenuBarController, TheTrayItemAppearsWhenTheTrayStartsLate)
+{
+    bool hostThere = false;
+    TrayRun run([&hostThere] { return hostThere; });
+    ASSERT_TRUE(run.coordinator);
+    EXPECT_FALSE(run.controller().trayIcon());
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+
+    hostThere = true;
+    ASSERT_TRUE(processEventsUntil([&] { return run.controller().trayIcon() != nullptr; }, 2000));
+    EXPECT_TRUE(run.controller().trayIcon()->isVisible());
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+// After "Sign out" the panel and the context menu offer what a signed-out person can do.
+TEST(MenuBarController, AfterSignOutThePanelOffersSignIn)
+{
+    TrayRun run;
+    ASSERT_TRUE(run.coordinator);
+    run.open();
+    run.controller().perform(Command::signOut);
+    ASSERT_FALSE(run.coordinator->auth().isSignedIn());
+    run.f.env.clock.clock.advance(1s);
+    run.open();
+    ASSERT_TRUE(run.controller().isPopupShown());
+    const MenuBarContent *content = run.controller().content();
+    EXPECT_EQ(content->findChild<QLabel *>(QStringLiteral("menuPhaseTitle"))->text(), QStringLiteral("Signed out"));
+    EXPECT_FALSE(
+        content->findChild<QAbstractButton *>(QStringLiteral("menuCommand") + QString::number(int(Command::signOut))));
+    QStringList items;
+    QMenu *menu = run.controller().contextMenu();
+    Q_EMIT menu->aboutToShow();
+    for (QAction *action : menu->actions())
+        items << (action->isSeparator() ? QStringLiteral("—") : action->iconText());
+    EXPECT_EQ(items, (QStringList{"Sign in…", "Check for Updates…", "Diagnostics…", "—", "Quit"}));
+
+    run.opens.clear();
+    menu->actions().constFirst()->trigger();
+    EXPECT_EQ(run.opens, QStringList{QStringLiteral("main, signed out")});
 }
 
 // With a tray at start, closing the window keeps the process. A tray host that goes away takes the tray
@@ -232,6 +279,31 @@ TEST(MenuBarController, WhenTheTrayHostGoesTheWindowComesBack)
         EXPECT_TRUE(run.controller().trayIcon()->isVisible());
         QApplication::setQuitOnLastWindowClosed(true);
     }
+}
+
+// Run by CTest under dbus-run-session (QUILLSTEAD_PRIVATE_BUS), where the fake may take the watcher's name.
+// A panel that starts after the application (autostart at login): its tray item appears then, and
+// closing the window keeps the application only while the item can be seen.
+TEST(MenuBarControllerOnPrivateBus, TheTrayItemAppearsWhenThePanelStartsLate)
+{
+    if (qEnvironmentVariableIsEmpty("QUILLSTEAD_PRIVATE_BUS"))
+        GTEST_SKIP() << "needs a private session bus (dbus-run-session)";
+    TrayRun run([] { return false; }, QDBusConnection::sessionBus());
+    ASSERT_TRUE(run.coordinator);
+    QApplication::processEvents();
+    EXPECT_FALSE(run.controller().trayIcon());
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+
+    FakeStatusNotifierWatcher panel(QStringLiteral("menu-bar-late-panel"));
+    ASSERT_TRUE(panel.serve());
+    ASSERT_TRUE(processEventsUntil([&] { return run.controller().trayIcon() != nullptr; }));
+    EXPECT_TRUE(run.controller().trayIcon()->isVisible());
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+
+    panel.leave();
+    EXPECT_TRUE(processEventsUntil([] { return QApplication::quitOnLastWindowClosed(); }));
+    EXPECT_EQ(run.opens, QStringList{QStringLiteral("main")}) << "the window comes back with the item gone";
+    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 } // namespace

@@ -13,9 +13,9 @@
 #include "app/Onboarding/WelcomeSignInView.h"
 #include "tests/app/Onboarding/OnboardingStandIn.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedTransitions.h"
-#include "tests/support/CutTexts.h"
 #include "ui/OpacityFade.h"
 
 #include <QAbstractButton>
@@ -236,6 +236,42 @@ TEST(OnboardingWaitViews, TheSignInViewOpensTheWorkEmailRowAndShowsFailures)
     EXPECT_EQ(edits.last().at(0).toString(), QStringLiteral("a@b.co"));
     QTest::keyClick(email, Qt::Key_Return);
     EXPECT_EQ(continues.size(), 1);
+}
+
+// No browser showed the page: the notice and the whole link, selectable and read-only, with a named Copy.
+TEST(OnboardingWaitViews, TheSignInViewOffersTheLinkNoBrowserShowed)
+{
+    WelcomeSignInView view(TestimonialPhotoCache::offline());
+    view.resize(1200, 800);
+    view.show();
+    EXPECT_FALSE(shown(view, "signInLink"));
+    EXPECT_FALSE(shown(view, "signInCopyLink"));
+
+    const QString link = QStringLiteral("https://id.example/launch?state=s&challenge=c&nonce=n");
+    WelcomeSignInViewState state = view.state();
+    state.linkNotice = SignInCopy::pageOpenerFailed;
+    state.signInLink = link;
+    view.setState(state);
+    EXPECT_TRUE(shown(view, "signInLinkNotice"));
+    EXPECT_EQ(part(view, "signInLinkNotice")->text(), SignInCopy::pageOpenerFailed);
+    auto *field = part<QLineEdit>(view, "signInLink");
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(field->isReadOnly());
+    EXPECT_EQ(field->text(), link);
+    EXPECT_EQ(field->accessibleName(), QStringLiteral("Sign-in link"));
+    field->selectAll();
+    EXPECT_EQ(field->selectedText(), link);
+    auto *copy = part<QAbstractButton>(view, "signInCopyLink");
+    EXPECT_EQ(copy->accessibleName(), QStringLiteral("Copy the sign-in link"));
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(&view));
+    QSignalSpy copies(&view, &WelcomeSignInView::copyLinkClicked);
+    copy->click();
+    EXPECT_EQ(copies.size(), 1);
+
+    state.signInLink.clear();
+    state.linkNotice.clear();
+    view.setState(state);
+    EXPECT_FALSE(shown(view, "signInLink"));
 }
 
 TEST(OnboardingWaitViews, TheTestimonialColumnShowsTwoAboveTheMainAndThreeBelowAndMovesOnEachCycle)

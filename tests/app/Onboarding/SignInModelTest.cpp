@@ -134,27 +134,119 @@ TEST_F(SignInModelTest, OnlyTheNewestAttemptCounts)
     EXPECT_EQ(model.error(), std::nullopt);
 }
 
+// A build without backend settings (an own build installed as the README says): the screen says in
+// words that sign-in is not set up and where to set it, never a bare error code.
 TEST_F(SignInModelTest, AFailedAttemptShowsItsErrorAndOffersSupport)
 {
-    AuthConfiguration unconfigured = auth->configuration();
-    unconfigured.webBaseURL.clear();
-    AuthCore noWeb(unconfigured);
-    SignInModel &model = make(false, &noWeb);
-    model.signInDirect();
-    ASSERT_TRUE(processEventsUntil([&] { return model.error().has_value(); }));
-    EXPECT_EQ(model.error(), QStringLiteral("WEB_BASE_URL not configured for this build"));
-    EXPECT_FALSE(model.gate().isBusy);
-    EXPECT_TRUE(flow.moves.isEmpty());
-    const std::optional<QUrl> mail = model.supportMailURL();
-    ASSERT_TRUE(mail);
-    EXPECT_TRUE(QUrlQuery(*mail)
-                    .queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
-                    .startsWith(QStringLiteral("Step: Sign in\nError: WEB_BASE_URL not configured for this build")));
+    struct Row
+    {
+        const char *name;
+        QString webBaseURL;
+    };
+    const Row rows[] = {
+        {"no web base", QString()},
+        {"the build's placeholder", QStringLiteral("REPLACE_WEB_BASE_URL")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        AuthConfiguration unconfigured = auth->configuration();
+        unconfigured.webBaseURL = row.webBaseURL;
+        AuthCore noWeb(unconfigured);
+        SignInModel &model = make(false, &noWeb);
+        model.signInDirect();
+        ASSERT_TRUE(processEventsUntil([&] { return model.error().has_value(); }));
+        const QString error = *model.error();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Sign-in is not set up in this build."))) << qPrintable(error);
+        EXPECT_TRUE(error.contains(QStringLiteral("WEB_BASE_URL"))) << qPrintable(error);
+        EXPECT_TRUE(error.contains(QStringLiteral("Quillstead/config.ini"))) << qPrintable(error);
+        EXPECT_FALSE(error.contains(QStringLiteral("Auth error"))) << qPrintable(error);
+        EXPECT_FALSE(model.gate().isBusy);
+        EXPECT_TRUE(flow.moves.isEmpty());
+        EXPECT_TRUE(opened.isEmpty());
+        const std::optional<QUrl> mail = model.supportMailURL();
+        ASSERT_TRUE(mail);
+        EXPECT_TRUE(QUrlQuery(*mail)
+                        .queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
+                        .startsWith(QStringLiteral("Step: Sign in\nError: ") + error));
 
-    // The next attempt starts afresh: it fails the same way and shows the line once more, not stuck busy.
+        // The next attempt starts afresh: it fails the same way and shows the line once more, not stuck busy.
+        model.signInDirect();
+        ASSERT_TRUE(processEventsUntil([&] { return model.error().has_value() && !model.gate().isBusy; }));
+        EXPECT_EQ(model.error(), error);
+        models.clear();
+    }
+}
+
+// No browser showed the sign-in page: the screen says why and offers the link, the button is free
+// again, and the attempt still signs in when the link is opened by hand.
+TEST_F(SignInModelTest, APageNoBrowserShowedIsOfferedAsALink)
+{
+    struct Row
+    {
+        const char *name;
+        bool optionHeld;
+        std::optional<SignInPageFailure> reported; // none: the opener hook itself refuses
+        QString text;
+    };
+    const Row rows[] = {
+        {"the opener failed", false, SignInPageFailure::openerFailed,
+         QStringLiteral("No browser opened the sign-in page. Open this link in your browser to sign in:")},
+        {"no opener", false, SignInPageFailure::openerMissing,
+         QStringLiteral("This computer has no program to open web pages with (xdg-open). Open this link in a "
+                        "browser to sign in:")},
+        {"the opener is silent, on the identity pool's page", true, SignInPageFailure::openerSilent,
+         QStringLiteral("Your browser hasn't opened yet. If it doesn't, open this link in your browser to sign in:")},
+        {"the opener hook refuses", false, std::nullopt,
+         QStringLiteral("No browser opened the sign-in page. Open this link in your browser to sign in:")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        AuthCore service(auth->configuration());
+        QList<QUrl> pages;
+        service.setOpenExternalURL([&](const QUrl &url) {
+            pages << url;
+            return row.reported.has_value();
+        });
+        SignInModel &model = make(row.optionHeld, &service);
+        model.signInDirect();
+        ASSERT_EQ(pages.size(), 1);
+        if (row.reported)
+            service.reportSignInPageNotOpened(pages.constFirst(), *row.reported);
+        ASSERT_TRUE(model.linkNotice());
+        EXPECT_EQ(model.linkNotice()->text, row.text);
+        EXPECT_EQ(model.linkNotice()->link, pages.constFirst());
+        EXPECT_EQ(model.primaryTitle(), QStringLiteral("Continue with Google"));
+        EXPECT_EQ(model.error(), std::nullopt);
+
+        // The person opens the link by hand.
+        httplib::Client browser("127.0.0.1", backend.port());
+        const auto answer
+            = browser.Get(pages.constFirst().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toStdString());
+        ASSERT_TRUE(answer);
+        service.handleCallback(QUrl(QString::fromStdString(answer->get_header_value("Location"))));
+        ASSERT_TRUE(processEventsUntil([&] { return service.isSignedIn(); }));
+        EXPECT_TRUE(processEventsUntil([&] { return !model.linkNotice(); }));
+        models.clear();
+        service.signOut();
+        settleDetachedTasks();
+        flow.moves.clear();
+    }
+}
+
+// Only a page whose attempt still waits is offered: a superseded one's link would lead nowhere.
+TEST_F(SignInModelTest, ALateReportOfAnEarlierPageIsDropped)
+{
+    SignInModel &model = make();
     model.signInDirect();
-    ASSERT_TRUE(processEventsUntil([&] { return model.error().has_value() && !model.gate().isBusy; }));
-    EXPECT_EQ(model.error(), QStringLiteral("WEB_BASE_URL not configured for this build"));
+    ASSERT_EQ(opened.size(), 1);
+    model.signInDirect();
+    ASSERT_EQ(opened.size(), 2);
+    auth->reportSignInPageNotOpened(opened.constFirst(), SignInPageFailure::openerFailed);
+    EXPECT_FALSE(model.linkNotice());
+    EXPECT_TRUE(model.gate().isBusy);
+    auth->reportSignInPageNotOpened(opened.constLast(), SignInPageFailure::openerFailed);
+    ASSERT_TRUE(model.linkNotice());
+    EXPECT_EQ(model.linkNotice()->link, opened.constLast());
 }
 
 TEST_F(SignInModelTest, WorkEmailsGoThroughTheRealmLookup)

@@ -23,6 +23,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+QCoro::Task<std::optional<SchemeHandler>> noSchemeHandler(QString)
+{
+    co_return std::nullopt;
+}
+
 // A full sign-in as the desktop runs it: the system browser opens the captured page, the stand-in
 // identity pool redirects to "quillstead://auth", the desktop starts a second process with that URL,
 // and the single-instance channel hands it to the running service.
@@ -41,7 +46,7 @@ protected:
             opened << url;
             return true;
         });
-        service->setSchemeHandlerLookup([](const QString &) { return std::nullopt; });
+        service->setSchemeHandlerLookup(noSchemeHandler);
         EXPECT_TRUE(running.listenOrForward({}));
         QObject::connect(&running, &SingleInstance::messageReceived, service.get(),
                          [this](const QString &message) { service->handleCallback(QUrl(message)); });
@@ -170,7 +175,8 @@ TEST_F(SignInFlowTest, TheStandInChecksTheVerifierAndSingleUseOfCodes)
 TEST_F(SignInFlowTest, RealmDiscoveryAgainstTheStandIn)
 {
     HomeRealmClient realms(backend.baseUrl());
-    EXPECT_EQ(QCoro::waitFor(realms.lookup(QStringLiteral("Ann@SSO.example"))), SignInRealm::sso(QStringLiteral("ExampleSSO")));
+    EXPECT_EQ(QCoro::waitFor(realms.lookup(QStringLiteral("Ann@SSO.example"))),
+              SignInRealm::sso(QStringLiteral("ExampleSSO")));
     EXPECT_EQ(QCoro::waitFor(realms.lookup(QStringLiteral("bob@example.com"))), SignInRealm::standard());
 }
 
@@ -189,7 +195,7 @@ struct LiveHandoff
             opened << url;
             return true;
         });
-        service.setSchemeHandlerLookup([](const QString &) { return std::nullopt; });
+        service.setSchemeHandlerLookup(noSchemeHandler);
     }
 
     test::SignInEnvironment env;
@@ -203,9 +209,9 @@ TEST(AuthServiceLive, SchemeOwnership)
     auto &[env, service, opened] = live;
     service.setOwnIdentity(UrlSchemeHandler::ownDesktopId, QStringLiteral("/usr/bin/quillstead"));
 
-    service.setSchemeHandlerLookup([](const QString &scheme) {
+    service.setSchemeHandlerLookup([](QString scheme) -> QCoro::Task<std::optional<SchemeHandler>> {
         EXPECT_EQ(scheme, QStringLiteral("quillstead"));
-        return std::optional(SchemeHandler{QStringLiteral("evil.desktop"), QStringLiteral("/usr/bin/evil")});
+        co_return SchemeHandler{QStringLiteral("evil.desktop"), QStringLiteral("/usr/bin/evil")};
     });
     const auto failure = test::waitForFailure(service.signInViaWeb());
     ASSERT_TRUE(failure);
@@ -222,12 +228,39 @@ TEST(AuthServiceLive, SchemeOwnership)
     // Another copy of this application, under the entry earlier set-ups copied by hand: logged, and the
     // sign-in goes on.
     test::LogCapture log("com.quillstead.auth");
-    service.setSchemeHandlerLookup([](const QString &) {
-        return std::optional(SchemeHandler{QStringLiteral("quillstead.desktop"), QStringLiteral("/opt/old/quillstead")});
+    service.setSchemeHandlerLookup([](QString) -> QCoro::Task<std::optional<SchemeHandler>> {
+        co_return SchemeHandler{QStringLiteral("quillstead.desktop"), QStringLiteral("/opt/old/quillstead")};
     });
     auto signIn = service.signInViaWeb();
     EXPECT_EQ(opened.size(), 1);
-    EXPECT_TRUE(log.messages().join('\n').contains(QLatin1String("scheme handler is another copy of us: /opt/old/quillstead")));
+    EXPECT_TRUE(
+        log.messages().join('\n').contains(QLatin1String("scheme handler is another copy of us: /opt/old/quillstead")));
+    env.clock.clock.advance(300s);
+    test::waitForFailure(std::move(signIn));
+}
+
+// The desktop's opener runs on its own: a page it could not show reaches the sign-in screen later.
+TEST(AuthServiceLive, APageTheOpenerCouldNotShowIsReported)
+{
+    test::SignInEnvironment env;
+    AuthConfiguration configuration;
+    configuration.webBaseURL = QStringLiteral("https://app.example.com");
+    AuthService service(configuration);
+    service.setSchemeHandlerLookup(noSchemeHandler);
+    QList<QUrl> given;
+    service.setPageOpener([&given](QUrl page) -> QCoro::Task<UrlOpener::Outcome> {
+        given << page;
+        co_return UrlOpener::Outcome::failed;
+    });
+    QList<std::pair<QUrl, SignInPageFailure>> reports;
+    QObject::connect(&service, &AuthCore::signInPageNotOpened, [&](const QUrl &page, SignInPageFailure why) {
+        reports.append({page, why});
+    });
+    auto signIn = service.signInViaWeb();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !reports.isEmpty(); }));
+    ASSERT_EQ(given.size(), 1);
+    EXPECT_EQ(reports,
+              (QList<std::pair<QUrl, SignInPageFailure>>{{given.constFirst(), SignInPageFailure::openerFailed}}));
     env.clock.clock.advance(300s);
     test::waitForFailure(std::move(signIn));
 }
@@ -252,11 +285,13 @@ TEST(AuthServiceLive, ClaimsAreMemoisedAgainstTheStoreGeneration)
     AuthService service(AuthConfiguration{});
     EXPECT_EQ(AuthTokenProviding::registered(), &service);
     EXPECT_FALSE(service.currentEmail());
-    env.store->save(test::makeJwt({{QStringLiteral("sub"), QStringLiteral("u")}, {QStringLiteral("email"), QStringLiteral("old@example.com")}}),
+    env.store->save(test::makeJwt({{QStringLiteral("sub"), QStringLiteral("u")},
+                                   {QStringLiteral("email"), QStringLiteral("old@example.com")}}),
                     QStringLiteral("id_token"));
     EXPECT_EQ(service.currentEmail(), QStringLiteral("old@example.com")) << "an expired token still names the user";
     EXPECT_EQ(service.emailCached(), QStringLiteral("old@example.com"));
-    env.store->save(test::makeJwt({{QStringLiteral("sub"), QStringLiteral("u")}, {QStringLiteral("email"), QStringLiteral("new@example.com")},
+    env.store->save(test::makeJwt({{QStringLiteral("sub"), QStringLiteral("u")},
+                                   {QStringLiteral("email"), QStringLiteral("new@example.com")},
                                    {QStringLiteral("name"), QStringLiteral("Nia Long")}}),
                     QStringLiteral("id_token"));
     EXPECT_EQ(service.currentEmail(), QStringLiteral("new@example.com"));
@@ -281,7 +316,8 @@ TEST(SignInHost, TakesOnlyUrlsOfTheApplicationsScheme)
                                              QStringLiteral("https://example.com"), QStringLiteral("quillstead:/x")},
                                             QStringLiteral("quillstead")),
               (QStringList{QStringLiteral("quillstead://auth?code=1&state=2"), QStringLiteral("quillstead:/x")}));
-    EXPECT_TRUE(SignInHost::callbackArguments({QStringLiteral("quillstead://auth")}, QStringLiteral("quillstead")).isEmpty())
+    EXPECT_TRUE(
+        SignInHost::callbackArguments({QStringLiteral("quillstead://auth")}, QStringLiteral("quillstead")).isEmpty())
         << "the program's own name is not an argument";
 }
 

@@ -1,6 +1,6 @@
+#include "core/Services/Account/AuthCore.h"
 #include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Account/AccountScope.h"
-#include "core/Services/Account/AuthCore.h"
 #include "core/Services/Account/AuthError.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "tests/support/LogCapture.h"
@@ -98,7 +98,8 @@ public: // rows of case tables arrange the fixture through lambdas
         env.store->save(AuthCore::formatExpiresAt(env.nowSeconds() + expiresIn), QStringLiteral("expires_at"));
     }
 
-    void replyTokens(const QString &idToken, bool withRefreshToken = true, const QString &access = QStringLiteral("access-new"))
+    void replyTokens(const QString &idToken, bool withRefreshToken = true,
+                     const QString &access = QStringLiteral("access-new"))
     {
         QJsonObject reply{{QStringLiteral("access_token"), access},
                           {QStringLiteral("id_token"), idToken},
@@ -235,12 +236,13 @@ TEST_F(AuthCoreTest, InteractiveCallbackFailures)
         const char *name;
         std::function<void(AuthCoreTest &, const QUrl &page)> reply; // arranges the token endpoint
         std::function<QUrl(const QUrl &page)> callback;
-        int code;                         // "Auth" code, or 0 for an organisation error
+        int code; // "Auth" code, or 0 for an organisation error
         std::optional<SSOAuthError> sso;
     };
     const auto withState = [](const char *query) {
         return [query](const QUrl &page) {
-            return QUrl(QStringLiteral("quillstead://auth?%1&state=%2").arg(QLatin1String(query), queryValue(page, "state")));
+            return QUrl(
+                QStringLiteral("quillstead://auth?%1&state=%2").arg(QLatin1String(query), queryValue(page, "state")));
         };
     };
     const auto noReply = [](AuthCoreTest &, const QUrl &) {};
@@ -248,14 +250,14 @@ TEST_F(AuthCoreTest, InteractiveCallbackFailures)
         {"organisation error wins over the code", noReply,
          withState("code=c&error=server_error&error_description=SSO_REQUIRED"), 0, SSOAuthError::ssoRequired},
         {"error without code", noReply, withState("error=access_denied"), -2, std::nullopt},
-        {"token endpoint refuses", [](AuthCoreTest &t, const QUrl &) {
-             t.replyWith(400, R"({"error":"invalid_grant"})");
-         },
-         withState("code=c"), -3, std::nullopt},
+        {"token endpoint refuses",
+         [](AuthCoreTest &t, const QUrl &) { t.replyWith(400, R"({"error":"invalid_grant"})"); }, withState("code=c"),
+         -3, std::nullopt},
         {"identity token without nonce", [](AuthCoreTest &t, const QUrl &) { t.replyTokens(t.idToken("u")); },
          withState("code=c"), -4, std::nullopt},
-        {"identity token of another attempt", [](AuthCoreTest &t, const QUrl &) { t.replyTokens(t.idToken("u", QStringLiteral("x"))); },
-         withState("code=c"), -4, std::nullopt},
+        {"identity token of another attempt",
+         [](AuthCoreTest &t, const QUrl &) { t.replyTokens(t.idToken("u", QStringLiteral("x"))); }, withState("code=c"),
+         -4, std::nullopt},
         {"identity token of two pieces", [](AuthCoreTest &t, const QUrl &) { t.replyTokens(QStringLiteral("a.b")); },
          withState("code=c"), -5, std::nullopt},
     };
@@ -356,8 +358,9 @@ TEST_F(AuthCoreTest, OrganisationSignInRetriesOnceForALinkedAccount)
     const auto service = makeService();
     auto signIn = service->signInWithSSO(QStringLiteral("AcmeIdP"));
     const auto linked = [&](const QUrl &page) {
-        service->handleCallback(QUrl(QStringLiteral("quillstead://auth?error=x&error_description=SSO_ACCOUNT_LINKED&state=")
-                                     + queryValue(page, "state")));
+        service->handleCallback(
+            QUrl(QStringLiteral("quillstead://auth?error=x&error_description=SSO_ACCOUNT_LINKED&state=")
+                 + queryValue(page, "state")));
     };
     linked(opened.last());
     test::processEventsUntil([&] { return opened.size() == 2; });
@@ -399,8 +402,10 @@ TEST_F(AuthCoreTest, HandoffOpensTheLaunchPageAndCompletesOnItsCallback)
     EXPECT_EQ(names, (QStringList{"state", "challenge", "nonce"})) << "the core service never sends a scheme";
 
     // The core service accepts only the "quillstead" scheme, whatever the redirect URI says.
-    service->handleCallback(QUrl(callbackFor(page).toString().replace(QStringLiteral("quillstead:"), QStringLiteral("quillstead-debug:"))));
-    service->handleCallback(QUrl(callbackFor(page).toString().replace(QStringLiteral("//auth"), QStringLiteral("//other"))));
+    service->handleCallback(
+        QUrl(callbackFor(page).toString().replace(QStringLiteral("quillstead:"), QStringLiteral("quillstead-debug:"))));
+    service->handleCallback(
+        QUrl(callbackFor(page).toString().replace(QStringLiteral("//auth"), QStringLiteral("//other"))));
     EXPECT_EQ(tokenRequests(), 0);
 
     replyTokens(idToken(QStringLiteral("user-3"), queryValue(page, "nonce")));
@@ -417,7 +422,10 @@ TEST_F(AuthCoreTest, HandoffRefusals)
     noWeb.webBaseURL.clear();
     const auto unconfigured = makeService(noWeb);
     int checks = 0;
-    unconfigured->setAssertSchemeOwnership([&] { ++checks; });
+    unconfigured->setAssertSchemeOwnership([&]() -> QCoro::Task<void> {
+        ++checks;
+        co_return;
+    });
     const auto failure = failureOf(unconfigured->signInViaWeb());
     EXPECT_EQ(failure->code(), -10);
     EXPECT_EQ(failure->localizedDescription(), QStringLiteral("WEB_BASE_URL not configured for this build"));
@@ -425,7 +433,10 @@ TEST_F(AuthCoreTest, HandoffRefusals)
     EXPECT_TRUE(opened.isEmpty());
 
     const auto hijacked = makeService();
-    hijacked->setAssertSchemeOwnership([] { throw AuthError::auth(-20, QStringLiteral("taken")); });
+    hijacked->setAssertSchemeOwnership([]() -> QCoro::Task<void> {
+        throw AuthError::auth(-20, QStringLiteral("taken"));
+        co_return;
+    });
     EXPECT_EQ(failureOf(hijacked->signInViaWeb())->localizedDescription(), QStringLiteral("taken"));
     EXPECT_TRUE(opened.isEmpty());
 }
@@ -527,7 +538,8 @@ TEST_F(AuthCoreTest, TenConcurrentCallersShareOneRefresh)
         EXPECT_EQ(QCoro::waitFor(std::move(caller)), fresh);
     EXPECT_TRUE(QCoro::waitFor(std::move(forced)));
     EXPECT_EQ(tokenRequests(), 1);
-    EXPECT_EQ(stored("refresh_token"), QStringLiteral("refresh-1")) << "a refresh without a new refresh token keeps the stored one";
+    EXPECT_EQ(stored("refresh_token"), QStringLiteral("refresh-1"))
+        << "a refresh without a new refresh token keeps the stored one";
     EXPECT_EQ(service->currentEmail(), QStringLiteral("new@example.com"));
     EXPECT_TRUE(service->isSignedIn());
 }
@@ -564,7 +576,8 @@ TEST_F(AuthCoreTest, TheTokenEndpointsAnswerNeverReachesALog)
     const std::vector<Row> rows = {
         {"tokens", 200, tokens, nullptr},
         {"a refusal that echoes the request", 400,
-         R"({"error":"invalid_grant","error_description":"secret-refresh of secret@example.com"})", "HTTP 400 error=invalid_grant"},
+         R"({"error":"invalid_grant","error_description":"secret-refresh of secret@example.com"})",
+         "HTTP 400 error=invalid_grant"},
         {"an error that is no code", 401, R"({"error":"secret-refresh was refused"})", "HTTP 401 error=<none>"},
         {"a page", 503, "<html>secret@example.com</html>", "HTTP 503 error=<none>"},
     };
@@ -592,13 +605,15 @@ TEST_F(AuthCoreTest, ASignedOutRefreshSaysSoInsteadOfCountingDown)
     test::LogCapture log("com.quillstead.auth");
     EXPECT_FALSE(failureOf(service->refreshIfNeeded()));
     ASSERT_EQ(log.messages().size(), 1);
-    EXPECT_EQ(log.messages().front(), QStringLiteral("refresh: no stored token expiry and no refresh_token — signed out, nothing to refresh"));
+    EXPECT_EQ(log.messages().front(),
+              QStringLiteral("refresh: no stored token expiry and no refresh_token — signed out, nothing to refresh"));
     EXPECT_EQ(tokenRequests(), 0);
 
     storeSession(-5, false);
     EXPECT_FALSE(failureOf(service->refreshIfNeeded()));
     const QString expired = log.messages().last();
-    EXPECT_TRUE(expired.startsWith(QStringLiteral("refresh: token expired (-")) && expired.contains(QStringLiteral("s left) and no refresh_token")))
+    EXPECT_TRUE(expired.startsWith(QStringLiteral("refresh: token expired (-"))
+                && expired.contains(QStringLiteral("s left) and no refresh_token")))
         << qPrintable(expired);
 }
 
@@ -644,7 +659,6 @@ TEST_F(AuthCoreTest, TransientFailuresKeepTheSession)
     EXPECT_EQ(failureOf(service->refreshIfNeeded())->kind(), AuthError::Kind::decoding);
     EXPECT_EQ(tokenRequests(), 2);
     EXPECT_EQ(stored("access_token"), QStringLiteral("access-old"));
-
 }
 
 TEST_F(AuthCoreTest, AnUnreadableKeychainIsTransient)
@@ -784,7 +798,8 @@ TEST_F(AuthCoreTest, AccountBindingAndAnalyticsIdentity)
     EXPECT_EQ(env.sink->calls().size(), calls);
     EXPECT_EQ(AccountScope::currentId(), QStringLiteral("c"));
 
-    service->bindAccountScope(makeJwt({{QStringLiteral("sub"), QStringLiteral("d")}, {QStringLiteral("email"), QString()}}));
+    service->bindAccountScope(
+        makeJwt({{QStringLiteral("sub"), QStringLiteral("d")}, {QStringLiteral("email"), QString()}}));
     EXPECT_FALSE(env.sink->lastProperties.contains(QStringLiteral("email")));
 }
 
