@@ -8,13 +8,13 @@
 #include "app/Chat/InsertedCards.h"
 #include "app/Chat/MessageUploadQueue.h"
 #include "app/Chat/TurnQueue.h"
+#include "core/Actions/Plugins/ActionPluginFactory.h"
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Chat/Model/CancelledTurn.h"
 #include "core/Chat/Model/ChatModels.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Transport/MessageDeletionPolicy.h"
 #include "core/Chat/Transport/ProjectSuggestionPolicy.h"
-#include "core/Actions/Plugins/ActionPluginFactory.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -114,11 +114,11 @@ public:
     // What the view model talks to; an empty member takes the application's own.
     struct Collaborators
     {
-        ChatStore *store = nullptr;                       // ChatStore::shared()
-        Defaults *defaults = nullptr;                     // Defaults::shared()
-        std::shared_ptr<ChatSyncService> sync;            // a new client
-        std::optional<AttachmentCache> attachmentCache;   // the application's cache folder
-        std::shared_ptr<ChatTurnSource> streaming;        // the streaming client
+        ChatStore *store = nullptr;                     // ChatStore::shared()
+        Defaults *defaults = nullptr;                   // Defaults::shared()
+        std::shared_ptr<ChatSyncService> sync;          // a new client
+        std::optional<AttachmentCache> attachmentCache; // the application's cache folder
+        std::shared_ptr<ChatTurnSource> streaming;      // the streaming client
         // The coordinator passes the application's ActionInterceptor; alone, a chat acts on no tag.
         std::shared_ptr<ActionInterception> interception; // PassThroughActionInterception
         ActionPluginFactory::Make plugins;                // ActionPluginFactory::make: approved cards run here
@@ -176,8 +176,13 @@ public:
     VoiceProposalHandler displacedVoiceProposalHandler;
 
     // --- sending (composer, voice, asking on the user's behalf)
-    // The new user message's id, or nothing when there was nothing to send.
+    // Each answers the new user message's id, or nothing when there was nothing to send.
+    // The composer's own Send: the one send that takes the composer's text and staged attachments,
+    // and clears both once they went.
     std::optional<QString> send(bool userInitiated);
+    // Every other send (voice, a suggestion, a card's resume) names what it sends and leaves the
+    // composer's draft and staged files as they are.
+    std::optional<QString> send(const QString &text, const QList<ChatAttachment> &attachments, bool userInitiated);
     std::optional<QString> sendTranscript(const QString &transcript);
     void askChiefOfStaff(const QString &request);
     void askOndiAbout(const ExternalTask &task);

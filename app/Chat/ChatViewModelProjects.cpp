@@ -2,7 +2,6 @@
 
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ChatSyncService.h"
-#include "app/Chat/ComposerState.h"
 #include "core/Chat/Transport/ProjectMovePlan.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
@@ -89,9 +88,8 @@ void ChatViewModel::confirmProjectSuggestion()
     const QString text = suggestion.triggerText.trimmed();
     if (text.isEmpty())
         return;
-    composer().setText(text);
     // Not the user's own send, so the moved turn is not routed again.
-    send(false);
+    send(text, {}, false);
 }
 
 void ChatViewModel::dismissProjectSuggestion()

@@ -62,22 +62,30 @@ std::optional<QString> ChatViewModel::projectContextLine(const QString &threadId
 
 std::optional<QString> ChatViewModel::send(bool userInitiated)
 {
-    const QString text = m_composer->text().trimmed();
-    const QList<ChatAttachment> staged = stagedAttachments();
-    if (text.isEmpty() && staged.isEmpty())
+    const std::optional<QString> id = send(m_composer->text(), stagedAttachments(), userInitiated);
+    if (id) {
+        m_composer->setText(QString());
+        setStagedAttachments({});
+    }
+    return id;
+}
+
+std::optional<QString> ChatViewModel::send(const QString &text, const QList<ChatAttachment> &attachments,
+                                           bool userInitiated)
+{
+    const QString body = text.trimmed();
+    if (body.isEmpty() && attachments.isEmpty())
         return std::nullopt;
 
     const QString threadId = m_currentThreadId;
     QStringList attachmentIds;
-    for (const ChatAttachment &attachment : staged)
+    for (const ChatAttachment &attachment : attachments)
         attachmentIds.append(attachment.id);
-    const ChatMessage message = ChatMessage::user(threadId, text, attachmentIds);
+    const ChatMessage message = ChatMessage::user(threadId, body, attachmentIds);
     appendAndPersist(message);
-    m_composer->setText(QString());
-    setStagedAttachments({});
 
     if (userInitiated)
-        maybeClassifyForProjectRouting(text, threadId, message.id);
+        maybeClassifyForProjectRouting(body, threadId, message.id);
 
     TurnQueue queue = m_turnQueue;
     if (queue.owners.contains(threadId)) {
@@ -96,8 +104,7 @@ std::optional<QString> ChatViewModel::sendTranscript(const QString &transcript)
     const QString text = transcript.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    m_composer->setText(text);
-    const std::optional<QString> id = send(true);
+    const std::optional<QString> id = send(text, {}, true);
     if (!id)
         return std::nullopt;
     if (m_turnQueue.isQueued(*id)) {
@@ -116,8 +123,7 @@ void ChatViewModel::askChiefOfStaff(const QString &request)
     if (text.isEmpty())
         return;
     selectThread(ChatSession::assistantId);
-    m_composer->setText(HelperPrompts::helperBuildInstruction(text));
-    send(false);
+    send(HelperPrompts::helperBuildInstruction(text), {}, false);
 }
 
 void ChatViewModel::askOndiAbout(const ExternalTask &task)
@@ -132,8 +138,7 @@ void ChatViewModel::resumeInThread(const std::optional<QString> &threadId, const
 {
     if (threadId && threadIndex(*threadId) >= 0)
         selectThread(*threadId);
-    m_composer->setText(text);
-    send(false);
+    send(text, {}, false);
 }
 
 void ChatViewModel::appendAndPersist(const ChatMessage &message)
@@ -401,8 +406,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
             TurnBodyPolicy::interceptionInput(run->accumulator), attachmentCache());
         const ActionInterception::InterceptResult result
             = co_await interceptor->intercept(extracted.cleanedBody, threadId, QPointer<ChatViewModel>(this),
-                                              run->toolCalls.records(),
-                                              ActionInterception::Phase::finishedReply);
+                                              run->toolCalls.records(), ActionInterception::Phase::finishedReply);
         // A cancel that came during interception does not stop the reply: its cards already exist.
         if (!alive)
             co_return;

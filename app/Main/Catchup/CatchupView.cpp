@@ -2,7 +2,6 @@
 
 #include "app/Chat/ChatCatchup.h"
 #include "app/Chat/ChatCatchupRegistrations.h"
-#include "app/Chat/ComposerState.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Catchup/CatchupCardStack.h"
 #include "app/Main/Catchup/CatchupIcons.h"
@@ -859,11 +858,7 @@ void CatchupView::discuss(const QString &id)
         if (d.first.id != id)
             continue;
         m_vm.selectThread(ChatSession::assistantId);
-        // What the user had typed comes back once the opener went out.
-        const QString typed = m_vm.composer().text();
-        m_vm.composer().setText(CatchupDiscuss::seed(d.second));
-        m_vm.send(false);
-        m_vm.composer().setText(typed);
+        m_vm.send(CatchupDiscuss::seed(d.second), {}, false);
         return;
     }
 }

@@ -1,6 +1,5 @@
 #include "app/Main/GettingToKnowYou/GettingToKnowYouView.h"
 
-#include "app/Chat/ComposerState.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Design/AppScrollView.h"
 #include "app/Main/Design/BrandGlyphs.h"
@@ -400,8 +399,7 @@ void GettingToKnowYouHost::sendTask(const QString &task)
 {
     ChatViewModel &chat = m_coordinator.chat();
     chat.selectThread(ChatSession::assistantId);
-    chat.composer().setText(task);
-    chat.send(true);
+    chat.send(task, {}, true);
     m_coordinator.setGettingToKnowYou(std::nullopt);
 }
 

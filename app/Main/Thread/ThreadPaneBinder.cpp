@@ -113,8 +113,7 @@ ThreadPaneBinder::ThreadPaneBinder(ChatViewModel &vm, ThreadPane &pane)
     connect(&pane, &ThreadPane::suggestionSent, this, [this](const QString &text) {
         if (!m_vm)
             return;
-        m_vm->composer().setText(text);
-        m_vm->send(true);
+        m_vm->send(text, {}, true);
     });
     connect(&pane, &ThreadPane::renameRequested, &vm, &ChatViewModel::renameThread);
     connect(&pane, &ThreadPane::pinRequested, &vm, &ChatViewModel::setPinned);

@@ -51,7 +51,7 @@ TEST_F(ApprovalRequests, SubmitSkipsUntouchedItemsStoresAppliedAndResumesWithThe
 
     const QString resume = ApprovalResume::build(expected);
     EXPECT_TRUE(resume.contains(QStringLiteral("edited@x.com")));
-    // The composer sends its text trimmed.
+    // The send trims its text.
     EXPECT_EQ(resumes(), (QList<std::pair<QString, QString>>{{QStringLiteral("t1"), resume.trimmed()}}));
     EXPECT_EQ(vm().currentThreadId(), QStringLiteral("t1"));
 

@@ -162,7 +162,7 @@ TEST(GettingToKnowYouRun, FromReadingThroughReviewToTheAssistantThread)
     EXPECT_TRUE(run.analytics.sink->named(QStringLiteral("context_gather_reviewed")).isEmpty())
         << "reported when the user leaves the screen";
 
-    // "Ask Ondi: …" goes to the assistant thread with the composer's text replaced, and closes.
+    // "Ask Ondi: …" goes to the assistant thread on its own (the composer keeps its draft), and closes.
     ASSERT_FALSE(run.view().taskButton()->isHidden());
     EXPECT_EQ(run.view().taskButton()->text(), QStringLiteral("Ask Ondi: Draft my weekly update for the design team"));
     run.view().taskButton()->click();
@@ -174,6 +174,7 @@ TEST(GettingToKnowYouRun, FromReadingThroughReviewToTheAssistantThread)
     EXPECT_EQ(run.f.turns->requests.last().sessionId, ChatSession::assistantId);
     EXPECT_EQ(run.f.turns->requests.last().history.last().body,
               QStringLiteral("Draft my weekly update for the design team"));
+    EXPECT_EQ(chat.composer().text(), QStringLiteral("half-typed"));
 
     // Each event went once; the review's tally counts what stood, not the refused fix.
     EXPECT_EQ(run.analytics.sink->named(QStringLiteral("context_gather_completed")).size(), 1);

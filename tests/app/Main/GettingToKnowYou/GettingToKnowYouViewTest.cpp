@@ -407,6 +407,9 @@ TEST(GettingToKnowYouOverlay, TheTaskGoesToTheAssistantThreadAndCloses)
     ChatViewModel &chat = run.coordinator->chat();
     chat.selectCatchup();
     chat.composer().setText(QStringLiteral("half-typed"));
+    const ChatAttachment staged{QStringLiteral("shot"), QStringLiteral("image/png"), 9, QStringLiteral("shot.png"),
+                                std::nullopt};
+    chat.setStagedAttachments({staged});
     devbackend::scriptGatherStart(run.gather().backend, GatherCue::done);
     run.coordinator->setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GatherTrigger::manual});
     GettingToKnowYouHost *host = run.root->gettingToKnowYou();
@@ -418,8 +421,11 @@ TEST(GettingToKnowYouOverlay, TheTaskGoesToTheAssistantThreadAndCloses)
     ASSERT_TRUE(run.f.settleUntil([&] { return !run.f.turns->requests.isEmpty(); }));
     EXPECT_EQ(run.f.turns->requests.last().sessionId, ChatSession::assistantId);
     EXPECT_EQ(run.f.turns->requests.last().history.last().body,
-              QStringLiteral("Draft my weekly update for the design team"))
-        << "the composer's text is replaced, not appended to";
+              QStringLiteral("Draft my weekly update for the design team"));
+    EXPECT_TRUE(run.f.turns->requests.last().attachmentIds.isEmpty());
+    // The task goes alone: the draft and the staged file wait in the composer.
+    EXPECT_EQ(chat.composer().text(), QStringLiteral("half-typed"));
+    EXPECT_EQ(chat.stagedAttachments(), QList<ChatAttachment>{staged});
     EXPECT_FALSE(run.coordinator->gettingToKnowYou());
 }
 
