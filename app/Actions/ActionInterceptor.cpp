@@ -421,22 +421,19 @@ QCoro::Task<QString> ActionInterceptor::walkProposalTags(QString tag, QString te
     co_return text;
 }
 
-// One registry plugin's bare blocks, last to first, each replaced by its result line. A block inside
-// markdown code is text the model quoted, not an action, and stays; a direct send is never executed
-// from a reply.
+// One registry plugin's bare blocks, last to first, each replaced by its result line; a direct send
+// is never executed from a reply.
 QCoro::Task<QString> ActionInterceptor::dispatch(ActionPlugin &plugin, QString text, QList<ActionLog> &actions)
 {
     const QString tag = plugin.tagName();
     if (!text.contains(QStringLiteral("</") + tag + u'>'))
         co_return text;
-    const QList<TagBlock> found = TagPatterns::blocks(text, TagPatterns::cached(u'<' + tag + u'>'), tag, Qt::CaseSensitive);
-    const QList<CodeRegion> code = ActionTagGrammar::markdownCodeRegions(text);
+    const QList<TagBlock> found
+        = TagPatterns::blocks(text, TagPatterns::cached(u'<' + tag + u'>'), tag, Qt::CaseSensitive);
     const bool directSend = ActionPluginFactory::directSendTags().contains(tag);
     const QString original = text;
     QList<Log> entries;
     for (auto block = found.crbegin(); block != found.crend(); ++block) {
-        if (ActionTagGrammar::insideCode(code, block->start))
-            continue;
         // GCC 12 miscompiles a co_await inside a conditional expression: keep it a statement.
         ActionExecution run = ActionExecution::failed(directSendRefusal, directSendRefusal);
         if (!directSend) {

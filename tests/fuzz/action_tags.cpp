@@ -12,6 +12,7 @@
 #include "core/Chat/Transport/AssistantAttachmentParser.h"
 #include "core/Chat/Transport/TurnBodyPolicy.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Coding/Utf16.h"
 
 #include <QJsonValue>
 
@@ -52,10 +53,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const ActionTagGrammar::OrphanCut cut = ActionTagGrammar::stripOrphanTagOpenings(reply);
     if (cut.text.size() > reply.size())
         fuzz::fail("the orphan cut made the text longer", reply);
-    for (const CodeRegion &region : ActionTagGrammar::markdownCodeRegions(reply)) {
-        if (region.location < 0 || region.length <= 0 || region.end() > reply.size())
-            fuzz::fail("a code region outside the text", reply);
+    for (const ActionTagGrammar::Reading reading :
+         {ActionTagGrammar::Reading::reply, ActionTagGrammar::Reading::streamingReply}) {
+        qsizetype previousEnd = 0;
+        for (const MarkdownRange &region : ActionTagGrammar::literalRegions(reply, reading)) {
+            if (region.location < previousEnd || region.length <= 0 || region.end() > reply.size())
+                fuzz::fail("code and quote regions unsorted, overlapping or outside the text", reply);
+            previousEnd = region.end();
+        }
     }
+
+    // The same reply quoted whole, as a mail client quotes it: every tag in it is text.
+    QString lines = Utf16::replacingLoneSurrogates(reply);
+    lines.remove(QChar(0x1E));
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    const QString quoted = QStringLiteral("> ") + lines.replace(u'\n', QStringLiteral("\n> "));
+    const TagProposalParser::Result fromQuote
+        = TagProposalParser::intercept(quoted, TagProposalParser::Phase::terminal);
+    if (fromQuote.rewrittenBody != quoted || !fromQuote.inserted.isEmpty() || fromQuote.usedSkillName
+        || fromQuote.projectHandoffId)
+        fuzz::fail("a pass acted on a quoted tag", reply);
+    if (MessageSanitizer::finalize(quoted) != quoted.trimmed())
+        fuzz::fail("the sanitizer changed quoted text", reply);
+    if (StreamingTags::scan(quoted, MessageStatus::sending).visibleBody != quoted)
+        fuzz::fail("the streaming scan hid quoted text", reply);
     ActionTagGrammar::parseFields(reply);
     ActionTagGrammar::parseTagAttributes(reply);
     ActionTagGrammar::parseAttribute(reply, QStringLiteral("range"));

@@ -1,9 +1,8 @@
 #include "core/Actions/ActionTags/ActionTagGrammar.h"
 
 #include "core/Actions/ActionTags/TagPatterns.h"
+#include "core/Chat/Markdown/MarkdownBlockParser.h"
 #include "core/Services/Coding/Utf16.h"
-
-#include <algorithm>
 
 namespace quillstead {
 namespace ActionTagGrammar {
@@ -57,7 +56,7 @@ TagFields parseFields(QStringView inner)
     const QList<TagPatterns::TagBlock> elements = TagPatterns::blocks(
         text, TagPatterns::cached(QStringLiteral(R"(<([a-zA-Z_][\w-]*)>)")),
         [](const QRegularExpressionMatch &open) { return QStringLiteral("</") + open.captured(1) + u'>'; },
-        Qt::CaseSensitive);
+        Qt::CaseSensitive, Reading::whole);
     for (const TagPatterns::TagBlock &element : elements)
         fields.insert(element.opening.captured(1).toLower(), element.inner(text).trimmed().toString());
     return fields;
@@ -95,65 +94,27 @@ std::optional<QString> parseAttribute(QStringView attributes, const QString &nam
 QString innerTagValue(const QString &text, const QString &tag)
 {
     const QList<TagPatterns::TagBlock> found
-        = TagPatterns::blocks(text, TagPatterns::anyCase(u'<' + tag + u'>'), tag, Qt::CaseInsensitive);
+        = TagPatterns::blocks(text, TagPatterns::anyCase(u'<' + tag + u'>'), tag, Qt::CaseInsensitive, Reading::whole);
     return found.isEmpty() ? QString() : found.first().inner(text).trimmed().toString();
 }
 
-QList<CodeRegion> markdownCodeRegions(const QString &reply)
+QList<MarkdownRange> literalRegions(const QString &text, Reading reading)
 {
-    QList<CodeRegion> regions;
-    if (!reply.contains(u'`'))
-        return regions;
-    const QString text = Utf16::replacingLoneSurrogates(reply);
-    // "```[\s\S]*?```" found by plain search: a fence of some megabytes would exceed the
-    // expression engine's step limit and silently make no region.
-    const QString fence = QStringLiteral("```");
-    for (qsizetype open = text.indexOf(fence); open >= 0;) {
-        const qsizetype close = text.indexOf(fence, open + fence.size());
-        if (close < 0)
-            break;
-        regions.append({open, close + fence.size() - open});
-        open = text.indexOf(fence, close + fence.size());
-    }
-    const QRegularExpression inlineSpan = TagPatterns::cached(QStringLiteral("`[^`\\n]+`"));
-    if (!inlineSpan.isValid())
-        return regions;
-    // Fenced regions are in text order and inline matches never overlap one another, so one cursor
-    // over the fenced list finds every clash.
-    const qsizetype fencedCount = regions.size();
-    qsizetype cursor = 0;
-    for (auto it = inlineSpan.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const CodeRegion span{match.capturedStart(0), match.capturedLength(0)};
-        while (cursor < fencedCount && regions[cursor].end() <= span.location)
-            ++cursor;
-        const bool clashes = cursor < fencedCount && regions[cursor].location < span.end();
-        if (!clashes)
-            regions.append(span);
-    }
-    return regions;
+    if (reading == Reading::whole)
+        return {};
+    return MarkdownBlockParser::codeAndQuoteRanges(text, reading == Reading::streamingReply);
 }
 
-bool insideCode(const QList<CodeRegion> &regions, qsizetype position)
-{
-    return std::any_of(regions.cbegin(), regions.cend(), [position](const CodeRegion &region) {
-        return region.location <= position && position < region.end();
-    });
-}
-
-std::optional<qsizetype> firstUnclosedOpening(const QString &reply, const QString &tag,
+std::optional<qsizetype> firstUnclosedOpening(const QString &text, const QString &tag,
                                               const QRegularExpression &opening,
-                                              const std::function<bool(const QRegularExpressionMatch &)> &skip)
+                                              const std::function<bool(const QRegularExpressionMatch &)> &skip,
+                                              Reading reading)
 {
-    if (!opening.isValid())
-        return std::nullopt;
-    const QString text = Utf16::replacingLoneSurrogates(reply);
     // "</tag>" cannot overlap itself, so "a closing tag after this opening" is "the last closing
     // tag starts at or after the opening's end".
     const qsizetype lastClosing = text.lastIndexOf(QStringLiteral("</") + tag + u'>');
-    for (auto it = opening.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (!skip(match) && lastClosing < match.capturedEnd(0))
+    for (const QRegularExpressionMatch &match : TagPatterns::allMatches(opening, text, reading)) {
+        if (!(skip && skip(match)) && lastClosing < match.capturedEnd(0))
             return match.capturedStart(0);
     }
     return std::nullopt;
@@ -162,16 +123,6 @@ std::optional<qsizetype> firstUnclosedOpening(const QString &reply, const QStrin
 OrphanCut stripOrphanTagOpenings(const QString &text)
 {
     OrphanCut result{Utf16::replacingLoneSurrogates(text), {}};
-    QList<CodeRegion> regions = markdownCodeRegions(result.text);
-    // Sorted and disjoint, so a binary search finds the one region a position could lie in.
-    std::sort(regions.begin(), regions.end(),
-              [](const CodeRegion &a, const CodeRegion &b) { return a.location < b.location; });
-    const auto inCode = [&regions](qsizetype position) {
-        auto after = std::upper_bound(regions.cbegin(), regions.cend(), position,
-                                      [](qsizetype p, const CodeRegion &r) { return p < r.location; });
-        return after != regions.cbegin() && position < std::prev(after)->end();
-    };
-
     QStringList names = pairedTags;
     names.append(QStringLiteral("events_card"));
     for (const QString &name : std::as_const(names)) {
@@ -179,9 +130,8 @@ OrphanCut stripOrphanTagOpenings(const QString &text)
         const QString opener = u'<' + name;
         if (!current.contains(opener))
             continue;
-        const std::optional<qsizetype> cut = firstUnclosedOpening(
-            current, name, TagPatterns::cached(opener + QStringLiteral(R"(\b[^/]*?>)")),
-            [&](const QRegularExpressionMatch &match) { return inCode(match.capturedStart(0)); });
+        const std::optional<qsizetype> cut
+            = firstUnclosedOpening(current, name, TagPatterns::cached(opener + QStringLiteral(R"(\b[^/]*?>)")));
         if (!cut)
             continue;
         current = current.left(*cut).trimmed();

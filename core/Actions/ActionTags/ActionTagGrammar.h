@@ -2,8 +2,12 @@
 
 // The lexical rules every action-tag pass shares. Tags are found by regular expressions over plain
 // text, not parsed as XML: no entities, no escapes, non-greedy blocks, so a block ends at the first
-// closing tag of its name. Every range and cut is in UTF-16 code units. All functions are pure and
-// callable from any thread; a pattern that cannot compile gives the empty result.
+// closing tag of its name. A tag whose opening stands where the reply's markdown shows code or a
+// quote is text the reply shows (quoted mail, an example), never an action. Every range and cut is in
+// UTF-16 code units. All functions are pure and callable from any thread; a pattern that cannot
+// compile gives the empty result.
+
+#include "core/Chat/Markdown/MarkdownRange.h"
 
 #include <QHash>
 #include <QList>
@@ -32,16 +36,6 @@ struct ActionLog
     bool operator==(const ActionLog &) const = default;
 };
 
-// A stretch of markdown code: a fenced block or an inline span.
-struct CodeRegion
-{
-    qsizetype location = 0;
-    qsizetype length = 0;
-
-    qsizetype end() const { return location + length; }
-    bool operator==(const CodeRegion &) const = default;
-};
-
 namespace ActionTagGrammar {
 
 // Defined in the source file: an inline constant is initialised at start by every file that includes this.
@@ -50,8 +44,9 @@ namespace ActionTagGrammar {
 // the name below is the one replies used to carry and stays as it is.
 extern const QStringList pairedTags;
 
-// Child elements <name>value</name> (exact case, no attributes): keys lowered, values trimmed, the
-// last of a repeated key wins; a nested element stays inside its parent's value.
+// Child elements <name>value</name> (exact case, no attributes), the content read whole: keys
+// lowered, values trimmed, the last of a repeated key wins; a nested element stays inside its
+// parent's value.
 TagFields parseFields(QStringView inner);
 
 // name="value" or name='value' pairs of an opening tag; unquoted values are not attributes.
@@ -64,17 +59,23 @@ std::optional<QString> parseAttribute(QStringView attributes, const QString &nam
 // The trimmed content of the first <tag>…</tag>, in any letter case; "" when there is none.
 QString innerTagValue(const QString &text, const QString &tag);
 
-// Fenced blocks first, then the inline spans that share no code unit with a region taken before,
-// each group in text order. An unclosed fence makes no region.
-QList<CodeRegion> markdownCodeRegions(const QString &text);
+// How a pass reads its text. In a reply, finished or still streaming in, a tag counts only where
+// the markdown shows no code or quote; `whole` counts every tag: a tag's own content, or a stretch
+// already cut free of code and quotes.
+enum class Reading { reply, streamingReply, whole };
 
-// Whether `position` lies in one of `regions` (start inclusive, end exclusive).
-bool insideCode(const QList<CodeRegion> &regions, qsizetype position);
+// Where the reply's markdown shows code or a quote (MarkdownBlockParser::codeAndQuoteRanges),
+// sorted and disjoint; none when read whole. A tag counts by where its opening stands: its closing
+// may stand in a quote, as a draft's body may quote the thread. While a reply streams, a code span
+// not closed yet counts as code, so what the finished reply shows as text is never hidden meanwhile.
+QList<MarkdownRange> literalRegions(const QString &text, Reading reading = Reading::reply);
 
-// Where the first opening of `tag` matched by `opening` stands that `skip` does not pass over and
-// that no closing tag "</tag>" follows; none when every opening is closed.
-std::optional<qsizetype> firstUnclosedOpening(const QString &text, const QString &tag, const QRegularExpression &opening,
-                                              const std::function<bool(const QRegularExpressionMatch &)> &skip);
+// Where the first opening of `tag` matched by `opening` stands that `skip` (when given) does not
+// pass over and that no closing tag "</tag>" follows; none when every opening is closed.
+std::optional<qsizetype> firstUnclosedOpening(const QString &text, const QString &tag,
+                                              const QRegularExpression &opening,
+                                              const std::function<bool(const QRegularExpressionMatch &)> &skip = {},
+                                              Reading reading = Reading::reply);
 
 struct OrphanCut
 {
@@ -82,9 +83,8 @@ struct OrphanCut
     QList<ActionLog> actions; // one "<tag>_truncated" entry per cut, in cut order
 };
 
-// For each paired tag name and then events_card: the first opening outside code with no closing
-// tag after it cuts the text there (trimmed). Self-closing forms and openings holding a slash are no
-// openings. The code regions are those of the text as given.
+// For each paired tag name and then events_card: the first opening with no closing tag after it
+// cuts the text there (trimmed). Self-closing forms and openings holding a slash are no openings.
 OrphanCut stripOrphanTagOpenings(const QString &text);
 
 } // namespace ActionTagGrammar

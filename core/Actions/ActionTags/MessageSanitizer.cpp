@@ -89,8 +89,9 @@ QString stripLocal(QString text)
     for (const QString &tag : pairedTags) {
         if (!present.opened(tag) || !present.closed(tag))
             continue;
-        const QList<TagPatterns::TagBlock> found = TagPatterns::blocks(
-            text, TagPatterns::anyCase(u'<' + tag + QStringLiteral(R"(\b[^>]*>)")), tag, Qt::CaseInsensitive);
+        const QList<TagPatterns::TagBlock> found
+            = TagPatterns::blocks(text, TagPatterns::anyCase(u'<' + tag + QStringLiteral(R"(\b[^>]*>)")), tag,
+                                  Qt::CaseInsensitive, TagPatterns::Reading::whole);
         if (!found.isEmpty()) {
             text = TagPatterns::replaced(text, found, QString());
             present.refresh(text);
@@ -114,12 +115,11 @@ QString stripLocal(QString text)
     return text;
 }
 
-// Cut at the earliest opening of a paired tag, outside code, that no closing tag follows.
+// Cut at the earliest opening of a paired tag, outside code and quotes, that no closing tag follows.
 QString stripOrphanOpenings(const QString &text)
 {
     if (!text.contains(u'<'))
         return text;
-    const QList<CodeRegion> regions = markdownCodeRegions(text);
     qsizetype cut = -1;
     for (const QString &tag : pairedTags) {
         const QString opener = u'<' + tag;
@@ -127,10 +127,7 @@ QString stripOrphanOpenings(const QString &text)
             continue;
         const std::optional<qsizetype> orphan = ActionTagGrammar::firstUnclosedOpening(
             text, tag, TagPatterns::cached(opener + QStringLiteral(R"(\b[^>]*>)")),
-            [&](const QRegularExpressionMatch &match) {
-                return match.capturedView(0).endsWith(QLatin1String("/>"))
-                       || ActionTagGrammar::insideCode(regions, match.capturedStart(0));
-            });
+            [](const QRegularExpressionMatch &match) { return match.capturedView(0).endsWith(QLatin1String("/>")); });
         if (orphan)
             cut = cut < 0 ? *orphan : qMin(cut, *orphan);
     }
@@ -139,30 +136,20 @@ QString stripOrphanOpenings(const QString &text)
 
 } // namespace
 
-QList<CodeRegion> markdownCodeRegions(const QString &text)
-{
-    QList<CodeRegion> regions = ActionTagGrammar::markdownCodeRegions(text);
-    std::stable_sort(regions.begin(), regions.end(),
-                     [](const CodeRegion &a, const CodeRegion &b) { return a.location < b.location; });
-    return regions;
-}
-
 QString finalize(const QString &text)
 {
     if (text.isEmpty())
         return text;
     QString source = Utf16::replacingLoneSurrogates(text);
     source.remove(QChar(0x1E));
-    const QList<CodeRegion> regions = markdownCodeRegions(source);
+    const QList<MarkdownRange> regions = ActionTagGrammar::literalRegions(source);
     QString joined;
     if (regions.isEmpty()) {
         joined = stripLocal(source);
     } else {
-        // Each gap on its own, so no pattern reaches across code.
+        // Each gap on its own, so no pattern reaches into code or a quote.
         qsizetype cursor = 0;
-        for (const CodeRegion &region : regions) {
-            if (region.location < cursor)
-                continue;
+        for (const MarkdownRange &region : regions) {
             if (region.location > cursor)
                 joined += stripLocal(source.sliced(cursor, region.location - cursor));
             joined += QStringView(source).sliced(region.location, region.length);

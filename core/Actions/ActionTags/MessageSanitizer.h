@@ -38,13 +38,12 @@ inline const QString bareSilentMarkerPattern = QStringLiteral(R"((?<![\w.@$-])NO
 inline const QString loneTruncatedMarkerPattern = QStringLiteral(R"((?m)^[ \t]*NO_[ \t]*$)");
 
 // Leftover tags, field tags, media markers, silence markers and base64 runs of 512 or more
-// removed outside code; cut at the earliest unclosed paired opening outside code; runs of three or
-// more line feeds made two; trimmed. The run boundary U+001E goes too.
+// removed outside code and quotes, which stay as written; cut at the earliest unclosed paired
+// opening outside them; runs of three or more line feeds made two; trimmed. The run boundary U+001E
+// goes too.
 QString finalize(const QString &text);
 // finalize for a finished assistant message; anything else unchanged.
 QString displayBody(const QString &text, bool isAssistant, bool isSending);
-// The grammar's regions sorted by location.
-QList<CodeRegion> markdownCodeRegions(const QString &text);
 
 bool containsSilentMarker(const QString &text);
 // At least two characters and a prefix of a silence word: a marker cut off while streaming.

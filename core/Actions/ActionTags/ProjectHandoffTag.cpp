@@ -1,8 +1,7 @@
 #include "core/Actions/ActionTags/ProjectHandoffTag.h"
 
+#include "core/Actions/ActionTags/TagPatterns.h"
 #include "core/Services/Coding/Utf16.h"
-
-#include <QRegularExpression>
 
 namespace quillstead::ProjectHandoffTag {
 
@@ -12,16 +11,12 @@ Extracted extract(const QString &reply)
         return {reply, {}};
     const QString text = Utf16::replacingLoneSurrogates(reply);
     // White space is tabs, line breaks and Unicode separators; a vertical tab is none.
-    static const QRegularExpression tag(
+    const QRegularExpression tag = TagPatterns::anyCase(
         QStringLiteral(R"re(<(?:project|log)_handoff[\t\n\f\r\p{Z}]+(?:project|log)_id="([^"]*)"[\t\n\f\r\p{Z}]*/?>)re"
-                       R"re(([\t\n\f\r\p{Z}]*</(?:project|log)_handoff>)?)re"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (!tag.isValid())
-        return {text, {}};
+                       R"re(([\t\n\f\r\p{Z}]*</(?:project|log)_handoff>)?)re"));
     Extracted result;
     qsizetype copied = 0;
-    for (auto matches = tag.globalMatch(text); matches.hasNext();) {
-        const QRegularExpressionMatch match = matches.next();
+    for (const QRegularExpressionMatch &match : TagPatterns::allMatches(tag, text)) {
         const QString id = match.captured(1).trimmed();
         if (!id.isEmpty())
             result.ids.append(id);

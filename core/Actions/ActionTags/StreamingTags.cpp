@@ -18,6 +18,15 @@ const QStringList &scrubbedTags()
     return tags;
 }
 
+constexpr TagPatterns::Reading streaming = TagPatterns::Reading::streamingReply;
+
+// Where the first opening `pattern` matches that the streaming reading counts stands.
+std::optional<qsizetype> firstOpening(const QString &text, const QRegularExpression &pattern)
+{
+    const QList<QRegularExpressionMatch> found = TagPatterns::allMatches(pattern, text, streaming);
+    return found.isEmpty() ? std::nullopt : std::optional<qsizetype>(found.first().capturedStart(0));
+}
+
 QString scrubTags(QString text)
 {
     // Tags the body never opens cost nothing but a scan for "<". Removing an element can join the
@@ -26,17 +35,16 @@ QString scrubTags(QString text)
     for (const QString &tag : scrubbedTags()) {
         if (!present.contains(tag))
             continue;
-        const QList<TagPatterns::TagBlock> found = TagPatterns::blocks(
-            text, TagPatterns::anyCase(u'<' + tag + QStringLiteral(R"(\b[^>]*>)")), tag, Qt::CaseInsensitive);
+        const QList<TagPatterns::TagBlock> found
+            = TagPatterns::blocks(text, TagPatterns::anyCase(u'<' + tag + QStringLiteral(R"(\b[^>]*>)")), tag,
+                                  Qt::CaseInsensitive, streaming);
         if (!found.isEmpty()) {
             text = TagPatterns::replaced(text, found, tag == QLatin1String("attachment") ? attachmentPlaceholder : QString());
             present = TagPatterns::openedAmong(text, scrubbedTags());
         }
-        const QRegularExpression opening = TagPatterns::anyCase(u'<' + tag + QStringLiteral(R"(\b)"));
-        if (!opening.isValid())
-            continue;
-        if (const QRegularExpressionMatch open = opening.match(text); open.hasMatch())
-            text.truncate(open.capturedStart(0));
+        if (const std::optional<qsizetype> open
+            = firstOpening(text, TagPatterns::anyCase(u'<' + tag + QStringLiteral(R"(\b)"))))
+            text.truncate(*open);
     }
     return text;
 }
@@ -62,11 +70,12 @@ Scan scan(const QString &body, MessageStatus status)
         return {body, false, std::nullopt, std::nullopt};
     const QString scrubbed = scrubTags(Utf16::replacingLoneSurrogates(body));
     static const QString opening = QStringLiteral("<calendar_events>");
-    const qsizetype at = scrubbed.indexOf(opening);
-    if (at < 0)
+    const std::optional<qsizetype> at
+        = scrubbed.contains(opening) ? firstOpening(scrubbed, TagPatterns::cached(opening)) : std::nullopt;
+    if (!at)
         return {scrubbed, false, std::nullopt, std::nullopt};
-    const QStringView tail = QStringView(scrubbed).sliced(at + opening.size());
-    Scan result{scrubbed.left(at).trimmed(), true, fieldValue(tail, QStringLiteral("range")), std::nullopt};
+    const QStringView tail = QStringView(scrubbed).sliced(*at + opening.size());
+    Scan result{scrubbed.left(*at).trimmed(), true, fieldValue(tail, QStringLiteral("range")), std::nullopt};
     if (result.calendarEventsRange && result.calendarEventsRange->isEmpty())
         result.calendarEventsRange.reset();
     if (const qsizetype ids = tail.count(QLatin1String("\"id\"")); ids > 0)

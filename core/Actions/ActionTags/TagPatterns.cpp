@@ -1,11 +1,14 @@
 #include "core/Actions/ActionTags/TagPatterns.h"
 
+#include "core/Chat/Markdown/MatchesOutsideCodeAndQuotes.h"
 #include "core/Services/Coding/Utf16.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+
+#include <optional>
 
 namespace quillstead::TagPatterns {
 
@@ -30,29 +33,69 @@ QRegularExpression cached(const QString &pattern, QRegularExpression::PatternOpt
     return compiled;
 }
 
-QList<QRegularExpressionMatch> allMatches(const QRegularExpression &pattern, const QString &text)
+namespace {
+
+// Where the reading does not count tag openings: the text's code and quotes, found the first time
+// they are asked about, as most texts hold no tag.
+class Uncounted
 {
+public:
+    Uncounted(const QString &text, Reading reading)
+        : m_text(text)
+        , m_reading(reading)
+    {
+    }
+
+    // The end of the stretch that `position` lies in, when it is one.
+    std::optional<qsizetype> endAround(qsizetype position)
+    {
+        if (m_reading == Reading::whole)
+            return std::nullopt;
+        if (!m_ranges)
+            m_ranges = ActionTagGrammar::literalRegions(m_text, m_reading);
+        const std::optional<MarkdownRange> range = rangeAt(*m_ranges, position);
+        return range ? std::optional<qsizetype>(range->end()) : std::nullopt;
+    }
+
+private:
+    const QString &m_text;
+    Reading m_reading;
+    std::optional<QList<MarkdownRange>> m_ranges;
+};
+
+} // namespace
+
+QList<QRegularExpressionMatch> allMatches(const QRegularExpression &pattern, const QString &subject, Reading reading)
+{
+    const QString text = Utf16::replacingLoneSurrogates(subject);
+    if (reading != Reading::whole)
+        return matchesOutsideCodeAndQuotes(pattern, text, reading == Reading::streamingReply);
     QList<QRegularExpressionMatch> matches;
     if (!pattern.isValid())
         return matches;
-    for (auto it = pattern.globalMatch(Utf16::replacingLoneSurrogates(text)); it.hasNext();)
+    for (auto it = pattern.globalMatch(text); it.hasNext();)
         matches.append(it.next());
     return matches;
 }
 
 QList<TagBlock> blocks(const QString &subject, const QRegularExpression &opening,
                        const std::function<QString(const QRegularExpressionMatch &)> &closing,
-                       Qt::CaseSensitivity closingCase)
+                       Qt::CaseSensitivity closingCase, Reading reading)
 {
     QList<TagBlock> found;
     if (!opening.isValid())
         return found;
     const QString text = Utf16::replacingLoneSurrogates(subject);
+    Uncounted uncounted(text, reading);
     QSet<QString> unclosed; // a closing missing after one opening is missing after every later one
     for (qsizetype from = 0; from <= text.size();) {
         QRegularExpressionMatch open = opening.match(text, from);
         if (!open.hasMatch())
             break;
+        if (const std::optional<qsizetype> end = uncounted.endAround(open.capturedStart(0))) {
+            from = *end;
+            continue;
+        }
         const QString close = closing(open);
         const qsizetype at = unclosed.contains(close) ? -1 : text.indexOf(close, open.capturedEnd(0), closingCase);
         if (at < 0) {
@@ -70,17 +113,22 @@ QList<TagBlock> blocks(const QString &subject, const QRegularExpression &opening
 }
 
 QList<TagBlock> blocks(const QString &subject, const QRegularExpression &opening, const QString &tag,
-                       Qt::CaseSensitivity closingCase)
+                       Qt::CaseSensitivity closingCase, Reading reading)
 {
     QList<TagBlock> found;
     if (!opening.isValid())
         return found;
     const QString text = Utf16::replacingLoneSurrogates(subject);
+    Uncounted uncounted(text, reading);
     const QString close = QStringLiteral("</") + tag + u'>';
     for (qsizetype from = 0; from <= text.size();) {
         QRegularExpressionMatch open = opening.match(text, from);
         if (!open.hasMatch())
             break;
+        if (const std::optional<qsizetype> end = uncounted.endAround(open.capturedStart(0))) {
+            from = *end;
+            continue;
+        }
         const qsizetype at = text.indexOf(close, open.capturedEnd(0), closingCase);
         // No closing after this opening means none after any later one either.
         if (at < 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Actions/ActionTags/ActionTagGrammar.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -26,9 +28,13 @@ inline QRegularExpression anyCase(const QString &pattern)
     return cached(pattern, QRegularExpression::CaseInsensitiveOption);
 }
 
-// Every match in text order; none for an invalid pattern. Passes that replace blocks walk these
-// from the last to the first, so earlier ranges stay valid.
-QList<QRegularExpressionMatch> allMatches(const QRegularExpression &pattern, const QString &text);
+using Reading = ActionTagGrammar::Reading;
+
+// Every match in text order whose start the reading counts (a match in quoted text or code is
+// passed over and the search goes on inside it); none for an invalid pattern. Passes that replace
+// blocks walk these from the last to the first, so earlier ranges stay valid.
+QList<QRegularExpressionMatch> allMatches(const QRegularExpression &pattern, const QString &text,
+                                          Reading reading = Reading::reply);
 
 // One element: an opening tag, its content and the first closing tag after the opening.
 struct TagBlock
@@ -46,12 +52,13 @@ struct TagBlock
 // The blocks a global match of `opening` + "[\s\S]*?" + closing would find, in text order, without
 // running the expression engine over the content: its step limit would make a block of some
 // megabytes (a file in base64) silently match nothing. `closing` is the closing tag for an opening.
+// An opening the reading does not count opens no block.
 QList<TagBlock> blocks(const QString &text, const QRegularExpression &opening,
                        const std::function<QString(const QRegularExpressionMatch &)> &closing,
-                       Qt::CaseSensitivity closingCase);
+                       Qt::CaseSensitivity closingCase, Reading reading = Reading::reply);
 // Blocks of one tag name: an opening matched by `opening`, closed by "</tag>".
 QList<TagBlock> blocks(const QString &text, const QRegularExpression &opening, const QString &tag,
-                       Qt::CaseSensitivity closingCase);
+                       Qt::CaseSensitivity closingCase, Reading reading = Reading::reply);
 
 // The text with every block replaced by `with`.
 QString replaced(const QString &text, const QList<TagBlock> &found, const QString &with);

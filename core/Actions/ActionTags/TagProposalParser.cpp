@@ -251,12 +251,14 @@ QStringList takeUsedSkillNames(QString &body)
         = TagPatterns::anyCase(QStringLiteral(R"re(<used_skill\s+name\s*=\s*["']([^"']+)["']\s*/?>)re"));
     if (!pattern.isValid())
         return {};
+    const QList<QRegularExpressionMatch> found = TagPatterns::allMatches(pattern, body);
     QStringList names;
-    for (const QRegularExpressionMatch &match : TagPatterns::allMatches(pattern, body)) {
+    for (const QRegularExpressionMatch &match : found) {
         if (const QString name = match.captured(1).trimmed(); !name.isEmpty())
             names.append(name);
     }
-    body.remove(pattern);
+    for (auto match = found.crbegin(); match != found.crend(); ++match)
+        body.remove(match->capturedStart(0), match->capturedLength(0));
     return names;
 }
 
@@ -309,9 +311,7 @@ QString rewriteEmailDelegationsToGmail(const QString &body)
         if (value("recipient_unverified") == QLatin1String("true"))
             gmail += QStringLiteral("<recipient_unverified>true</recipient_unverified>\n");
         gmail += QStringLiteral("</gmail>");
-        // The first occurrence of the block's text: an earlier identical block takes the rewrite.
-        if (const qsizetype at = text.indexOf(block); at >= 0)
-            text.replace(at, block.size(), gmail);
+        text.replace(match->start, match->length(), gmail);
     }
     return text;
 }

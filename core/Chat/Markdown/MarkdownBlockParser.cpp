@@ -1,5 +1,6 @@
 #include "core/Chat/Markdown/MarkdownBlockParser.h"
 
+#include "core/Chat/Markdown/MarkdownInline.h"
 #include "core/Services/Coding/HorizontalSpace.h"
 
 #include <QStringView>
@@ -45,21 +46,32 @@ bool isCharacter(QStringView text, qsizetype at, char16_t wanted)
     return at < text.size() && text[at] == QChar(wanted) && !(at + 1 < text.size() && joinsPrevious(text[at + 1]));
 }
 
-QList<QStringView> splitLines(const QString &text)
+// The lines of the text without their breaks, and where each starts.
+struct Lines
 {
-    QList<QStringView> lines;
-    const QStringView all(text);
+    QList<QStringView> text;
+    QList<qsizetype> starts;
+
+    qsizetype size() const { return text.size(); }
+    qsizetype end(qsizetype line) const { return starts[line] + text[line].size(); }
+};
+
+Lines splitLines(QStringView all)
+{
+    Lines lines;
     qsizetype start = 0;
     for (qsizetype at = 0; at < all.size(); ++at) {
         const QChar ch = all[at];
         if (ch == u'\n' || ch == u'\r') {
-            lines.append(all.mid(start, at - start));
+            lines.text.append(all.mid(start, at - start));
+            lines.starts.append(start);
             if (ch == u'\r' && at + 1 < all.size() && all[at + 1] == u'\n')
                 ++at;
             start = at + 1;
         }
     }
-    lines.append(all.mid(start));
+    lines.text.append(all.mid(start));
+    lines.starts.append(start);
     return lines;
 }
 
@@ -152,9 +164,20 @@ QStringList fitted(QStringList cells, qsizetype count)
     return cells;
 }
 
-// The caller guarantees that line `start + 1` exists. Returns the lines consumed.
-qsizetype parseTable(const QList<QStringView> &lines, qsizetype start, MarkdownTable &table)
+// The line after a table whose header is line `start`; the caller guarantees that line `start + 1`
+// (the delimiter row) exists.
+qsizetype tableEnd(const QList<QStringView> &lines, qsizetype start)
 {
+    qsizetype at = start + 2;
+    while (at < lines.size() && !trimHorizontal(lines[at]).isEmpty() && lineHasUnescapedPipe(lines[at]))
+        ++at;
+    return at;
+}
+
+// The table of lines [start, end), as tableEnd found them.
+MarkdownTable parseTable(const QList<QStringView> &lines, qsizetype start, qsizetype end)
+{
+    MarkdownTable table;
     table.headers = splitRow(lines[start]);
     const qsizetype columns = table.headers.size();
     for (const QString &cell : splitRow(lines[start + 1])) {
@@ -170,12 +193,9 @@ qsizetype parseTable(const QList<QStringView> &lines, qsizetype start, MarkdownT
         table.alignments.resize(columns);
     while (table.alignments.size() < columns)
         table.alignments.append(MarkdownTable::Alignment::leading);
-    qsizetype at = start + 2;
-    while (at < lines.size() && !trimHorizontal(lines[at]).isEmpty() && lineHasUnescapedPipe(lines[at])) {
+    for (qsizetype at = start + 2; at < end; ++at)
         table.rows.append(fitted(splitRow(lines[at]), columns));
-        ++at;
-    }
-    return at - start;
+    return table;
 }
 
 std::optional<Heading> parseHeading(QStringView t)
@@ -221,13 +241,18 @@ QString stripBulletMarker(QStringView t)
     return trimHorizontal(t.mid(1)).toString();
 }
 
-QString stripNumberMarker(QStringView t)
+QStringView afterNumberMarker(QStringView t)
 {
     for (qsizetype at = 0; at < t.size(); ++at) {
         if (t[at] == u'.' || t[at] == u')')
-            return trimHorizontal(t.mid(at + 1)).toString();
+            return trimHorizontal(t.mid(at + 1));
     }
-    return t.toString();
+    return t;
+}
+
+QString stripNumberMarker(QStringView t)
+{
+    return afterNumberMarker(t).toString();
 }
 
 bool isThematicBreak(QStringView t)
@@ -272,19 +297,30 @@ int sourceNumber(QStringView t)
     return int(value);
 }
 
-// The items of the list whose lines start at `at`, which moves past them.
-QStringList listItems(const QList<QStringView> &lines, qsizetype &at, bool (*isItem)(QStringView),
-                      QString (*itemText)(QStringView))
+// The line after the run of lines from `at` on that `isLine` accepts once trimmed.
+qsizetype runEnd(const QList<QStringView> &lines, qsizetype at, bool (*isLine)(QStringView))
 {
-    QStringList items;
-    while (at < lines.size()) {
-        const QStringView line = trimHorizontal(lines[at]);
-        if (!isItem(line))
-            break;
-        items.append(itemText(line));
+    while (at < lines.size() && isLine(trimHorizontal(lines[at])))
         ++at;
+    return at;
+}
+
+bool isQuoteLine(QStringView t)
+{
+    return t.startsWith(u'>');
+}
+
+// What an item says after its list markers, nested ones too ("- 1. > a" says "> a").
+QStringView afterListMarkers(QStringView t)
+{
+    for (;;) {
+        if (isBullet(t))
+            t = trimHorizontal(t.mid(1));
+        else if (isNumbered(t))
+            t = afterNumberMarker(t);
+        else
+            return t;
     }
-    return items;
 }
 
 QString joined(const QList<QStringView> &pieces)
@@ -302,94 +338,267 @@ QString joined(const QList<QStringView> &pieces)
     return text;
 }
 
-} // namespace
-
-QList<MarkdownBlock> parse(const QString &text)
+// Where one block stands: its kind and its lines [first, end).
+struct BlockLines
 {
-    const QList<QStringView> lines = splitLines(text);
-    QList<MarkdownBlock> blocks;
-    QList<QStringView> paragraph;
-    const auto flushParagraph = [&] {
-        if (paragraph.isEmpty())
-            return;
-        const QString joinedText = joined(paragraph);
-        const QStringView trimmed = trimBlanksAndBreaks(joinedText);
-        if (!trimmed.isEmpty())
-            blocks.append(Paragraph{trimmed.size() == joinedText.size() ? joinedText : trimmed.toString()});
-        paragraph.clear();
+    enum class Kind { paragraph, heading, bulletList, numberedList, code, quote, table, rule };
+
+    Kind kind;
+    qsizetype first = 0;
+    qsizetype end = 0;
+    bool closed = true; // code: the closing fence is there
+};
+
+// The blocks of the dialect, line by line: what parse reads and codeAndQuoteRanges measures.
+QList<BlockLines> blockLines(const QList<QStringView> &lines)
+{
+    using Kind = BlockLines::Kind;
+    QList<BlockLines> blocks;
+    qsizetype paragraphStart = -1;
+    const auto flushParagraph = [&](qsizetype end) {
+        if (paragraphStart >= 0)
+            blocks.append({Kind::paragraph, paragraphStart, end});
+        paragraphStart = -1;
     };
 
     qsizetype i = 0;
     while (i < lines.size()) {
         const QStringView t = trimHorizontal(lines[i]);
         if (t.isEmpty()) {
-            flushParagraph();
+            flushParagraph(i);
             ++i;
             continue;
         }
+        const qsizetype first = i;
+        std::optional<Kind> kind;
+        bool closed = true;
         if (t.startsWith(u"```") || t.startsWith(u"~~~")) {
-            flushParagraph();
             const QStringView fence = t.left(3);
-            QList<QStringView> content;
             ++i;
             while (i < lines.size() && !trimHorizontal(lines[i]).startsWith(fence))
-                content.append(lines[i++]);
-            if (i < lines.size())
+                ++i;
+            closed = i < lines.size();
+            if (closed)
                 ++i; // the closing fence
-            blocks.append(CodeBlock{joined(content)});
+            kind = Kind::code;
+        } else if (i + 1 < lines.size() && lineHasUnescapedPipe(lines[i]) && isTableDelimiter(lines[i + 1])) {
+            i = tableEnd(lines, i);
+            kind = Kind::table;
+        } else if (isThematicBreak(t)) {
+            ++i;
+            kind = Kind::rule;
+        } else if (parseHeading(t)) {
+            ++i;
+            kind = Kind::heading;
+        } else if (isQuoteLine(t)) {
+            i = runEnd(lines, i, isQuoteLine);
+            kind = Kind::quote;
+        } else if (isBullet(t)) {
+            i = runEnd(lines, i, isBullet);
+            kind = Kind::bulletList;
+        } else if (isNumbered(t)) {
+            i = runEnd(lines, i, isNumbered);
+            kind = Kind::numberedList;
+        }
+        if (!kind) {
+            if (paragraphStart < 0)
+                paragraphStart = i;
+            ++i;
             continue;
         }
-        if (i + 1 < lines.size() && lineHasUnescapedPipe(lines[i]) && isTableDelimiter(lines[i + 1])) {
-            flushParagraph();
-            MarkdownTable table;
-            i += parseTable(lines, i, table);
-            blocks.append(std::move(table));
-            continue;
+        flushParagraph(first);
+        blocks.append({*kind, first, i, closed});
+    }
+    flushParagraph(i);
+    return blocks;
+}
+
+QStringList listItems(const QList<QStringView> &lines, const BlockLines &block, QString (*itemText)(QStringView))
+{
+    QStringList items;
+    for (qsizetype at = block.first; at < block.end; ++at)
+        items.append(itemText(trimHorizontal(lines[at])));
+    return items;
+}
+
+// The pieces of a table row between its unescaped bars, as splitRow cuts them, where they stand in
+// the line.
+QList<MarkdownRange> cellRanges(QStringView line)
+{
+    QList<MarkdownRange> cells;
+    qsizetype start = 0;
+    bool escaped = false;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        if (escaped) {
+            escaped = false;
+        } else if (line[at] == u'\\') {
+            escaped = true;
+        } else if (line[at] == u'|') {
+            cells.append({start, at - start});
+            start = at + 1;
         }
-        if (isThematicBreak(t)) {
-            flushParagraph();
+    }
+    cells.append({start, line.size() - start});
+    return cells;
+}
+
+// Whether some line starts with ">" or "~~~" after blanks and what could be list markers: with no
+// backtick either, a sign found in one pass that the text holds no code and no quote.
+bool mayHoldTildeFenceOrQuote(QStringView text)
+{
+    const auto isLead
+        = [](QChar ch) { return isHorizontalSpace(ch) || ch.isNumber() || QStringView(u"-*+.)").contains(ch); };
+    // The next break of each kind, looked for again only once passed: one pass however many lines.
+    qsizetype lineFeed = text.indexOf(u'\n');
+    qsizetype carriageReturn = text.indexOf(u'\r');
+    for (qsizetype start = 0;;) {
+        qsizetype at = start;
+        while (at < text.size() && isLead(text[at]))
+            ++at;
+        const QStringView rest = text.sliced(at);
+        if (rest.startsWith(u'>') || rest.startsWith(u"~~~"))
+            return true;
+        if (lineFeed >= 0 && lineFeed < at)
+            lineFeed = text.indexOf(u'\n', at);
+        if (carriageReturn >= 0 && carriageReturn < at)
+            carriageReturn = text.indexOf(u'\r', at);
+        const qsizetype next = lineFeed < 0 ? carriageReturn
+            : carriageReturn < 0            ? lineFeed
+                                            : qMin(lineFeed, carriageReturn);
+        if (next < 0)
+            return false;
+        start = next + 1;
+    }
+}
+
+// The ranges of one text without a run boundary, moved by `offset`.
+void appendCodeAndQuotes(QStringView text, qsizetype offset, bool growing, QList<MarkdownRange> &out)
+{
+    using Kind = BlockLines::Kind;
+    if (!text.contains(u'`') && !mayHoldTildeFenceOrQuote(text))
+        return;
+    const Lines lines = splitLines(text);
+    const QList<BlockLines> blocks = blockLines(lines.text);
+    const auto whole = [&](qsizetype from, qsizetype to) {
+        if (to > from)
+            out.append({offset + from, to - from});
+    };
+    const auto spans = [&](qsizetype from, qsizetype to, bool open) {
+        for (const MarkdownRange &span : MarkdownInline::codeSpans(text.sliced(from, to - from), open))
+            out.append({offset + from + span.location, span.length});
+    };
+    const qsizetype lastLine = lines.size() - 1;
+    for (qsizetype index = 0; index < blocks.size(); ++index) {
+        const BlockLines &block = blocks[index];
+        // Only the last block can still grow; a paragraph goes on after one line break.
+        const bool endsText = block.end == lines.size()
+            || (block.kind == Kind::paragraph && block.end == lastLine
+                && trimHorizontal(lines.text[lastLine]).isEmpty());
+        const bool open = growing && index == blocks.size() - 1 && endsText;
+        const qsizetype start = lines.starts[block.first];
+        const qsizetype end = lines.end(block.end - 1);
+        switch (block.kind) {
+        case Kind::code:
+        case Kind::quote:
+            whole(start, end);
+            break;
+        case Kind::paragraph:
+        case Kind::heading:
+            spans(start, end, open);
+            break;
+        case Kind::bulletList:
+        case Kind::numberedList:
+            for (qsizetype at = block.first; at < block.end; ++at) {
+                if (isQuoteLine(afterListMarkers(trimHorizontal(lines.text[at]))))
+                    whole(lines.starts[at], lines.end(at));
+                else
+                    spans(lines.starts[at], lines.end(at), open && at == lastLine);
+            }
+            break;
+        case Kind::table:
+            for (qsizetype at = block.first; at < block.end; ++at) {
+                if (at == block.first + 1)
+                    continue; // the delimiter row
+                const QList<MarkdownRange> cells = cellRanges(lines.text[at]);
+                for (qsizetype cell = 0; cell < cells.size(); ++cell) {
+                    const qsizetype from = lines.starts[at] + cells[cell].location;
+                    spans(from, from + cells[cell].length, open && at == lastLine && cell == cells.size() - 1);
+                }
+            }
+            break;
+        case Kind::rule:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+QList<MarkdownBlock> parse(const QString &text)
+{
+    using Kind = BlockLines::Kind;
+    const QList<QStringView> lines = splitLines(text).text;
+    QList<MarkdownBlock> blocks;
+    for (const BlockLines &block : blockLines(lines)) {
+        switch (block.kind) {
+        case Kind::paragraph: {
+            QList<QStringView> trimmedLines;
+            for (qsizetype at = block.first; at < block.end; ++at)
+                trimmedLines.append(trimHorizontal(lines[at]));
+            const QString joinedText = joined(trimmedLines);
+            const QStringView trimmed = trimBlanksAndBreaks(joinedText);
+            if (!trimmed.isEmpty())
+                blocks.append(Paragraph{trimmed.size() == joinedText.size() ? joinedText : trimmed.toString()});
+            break;
+        }
+        case Kind::heading:
+            blocks.append(*parseHeading(trimHorizontal(lines[block.first])));
+            break;
+        case Kind::code:
+            blocks.append(
+                CodeBlock{joined(lines.mid(block.first + 1, block.end - block.first - (block.closed ? 2 : 1)))});
+            break;
+        case Kind::table:
+            blocks.append(parseTable(lines, block.first, block.end));
+            break;
+        case Kind::rule:
             blocks.append(ThematicBreak{});
-            ++i;
-            continue;
-        }
-        if (std::optional<Heading> heading = parseHeading(t)) {
-            flushParagraph();
-            blocks.append(std::move(*heading));
-            ++i;
-            continue;
-        }
-        if (t.startsWith(u'>')) {
-            flushParagraph();
+            break;
+        case Kind::quote: {
             QList<QStringView> quoted;
-            while (i < lines.size()) {
-                QStringView line = trimHorizontal(lines[i]);
-                if (!line.startsWith(u'>'))
-                    break;
-                line = line.mid(1);
+            for (qsizetype at = block.first; at < block.end; ++at) {
+                QStringView line = trimHorizontal(lines[at]).mid(1);
                 if (line.startsWith(u' '))
                     line = line.mid(1);
                 quoted.append(line);
-                ++i;
             }
             blocks.append(Quote{trimBlanksAndBreaks(joined(quoted)).toString()});
-            continue;
+            break;
         }
-        if (isBullet(t)) {
-            flushParagraph();
-            blocks.append(BulletList{listItems(lines, i, isBullet, stripBulletMarker)});
-            continue;
+        case Kind::bulletList:
+            blocks.append(BulletList{listItems(lines, block, stripBulletMarker)});
+            break;
+        case Kind::numberedList:
+            blocks.append(NumberedList{listItems(lines, block, stripNumberMarker),
+                                       sourceNumber(trimHorizontal(lines[block.first]))});
+            break;
         }
-        if (isNumbered(t)) {
-            flushParagraph();
-            const int start = sourceNumber(t);
-            blocks.append(NumberedList{listItems(lines, i, isNumbered, stripNumberMarker), start});
-            continue;
-        }
-        paragraph.append(t);
-        ++i;
     }
-    flushParagraph();
     return blocks;
+}
+
+QList<MarkdownRange> codeAndQuoteRanges(const QString &text, bool growing)
+{
+    QList<MarkdownRange> ranges;
+    const QChar boundary(0x1E);
+    for (qsizetype from = 0;;) {
+        const qsizetype at = text.indexOf(boundary, from);
+        const qsizetype end = at < 0 ? text.size() : at;
+        appendCodeAndQuotes(QStringView(text).sliced(from, end - from), from, growing && at < 0, ranges);
+        if (at < 0)
+            return ranges;
+        from = at + 1;
+    }
 }
 
 } // namespace quillstead::MarkdownBlockParser

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Chat/Markdown/MarkdownRange.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,6 +74,14 @@ using MarkdownBlock = std::variant<MarkdownBlocks::Paragraph, MarkdownBlocks::He
 namespace MarkdownBlockParser {
 
 QList<MarkdownBlock> parse(const QString &text);
+
+// Where the parsed form of `text` holds code or quotes, sorted and disjoint: code blocks with their
+// fence lines (an unclosed fence runs to the end), quotes (whole lines; also a list item that starts
+// with ">"), and the code spans of the other blocks as MarkdownInline finds them. With `growing`
+// the text may still grow (a reply being streamed): a code span opened in its last block and not
+// closed yet runs to the end. A U+001E (the boundary between the runs of a chat turn) ends a text,
+// and what follows it is read as a text of its own.
+QList<MarkdownRange> codeAndQuoteRanges(const QString &text, bool growing = false);
 
 } // namespace MarkdownBlockParser
 

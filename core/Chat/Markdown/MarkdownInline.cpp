@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quillstead {
@@ -151,6 +152,14 @@ public:
         return assemble();
     }
 
+    QList<MarkdownRange> codeSpans(bool openEnded)
+    {
+        m_codeSpans = QList<MarkdownRange>();
+        m_openEnded = openEnded;
+        scan();
+        return *std::exchange(m_codeSpans, std::nullopt);
+    }
+
 private:
     QStringView m_source;
     std::vector<Node> m_nodes;
@@ -166,6 +175,8 @@ private:
     };
     QHash<qsizetype, RunStarts> m_backtickRuns;
     bool m_backtickRunsIndexed = false;
+    std::optional<QList<MarkdownRange>> m_codeSpans; // source ranges of the spans, when asked for
+    bool m_openEnded = false;
 
     void appendText(QStringView text)
     {
@@ -297,9 +308,16 @@ private:
                 ++runs->cursor;
             if (runs->cursor < runs->starts.size()) {
                 const qsizetype closer = runs->starts[runs->cursor];
+                if (m_codeSpans)
+                    m_codeSpans->append({at, closer + length - at});
                 appendCodeSpan(m_source.mid(contentStart, closer - contentStart));
                 return closer + length;
             }
+        }
+        if (m_codeSpans && m_openEnded) {
+            // Its closing may still come: everything after it may yet be code.
+            m_codeSpans->append({at, m_source.size() - at});
+            return m_source.size();
         }
         appendText(m_source.mid(at, length));
         return contentStart;
@@ -657,6 +675,13 @@ InlineText attributed(const QString &markdown)
     if (plain)
         return InlineText::plain(markdown);
     return Parser(markdown).run();
+}
+
+QList<MarkdownRange> codeSpans(QStringView markdown, bool openEnded)
+{
+    if (!markdown.contains(u'`'))
+        return {};
+    return Parser(markdown).codeSpans(openEnded);
 }
 
 } // namespace MarkdownInline

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Chat/Markdown/MarkdownRange.h"
+
 #include <QFlags>
 #include <QList>
 #include <QString>
@@ -49,6 +51,11 @@ namespace MarkdownInline {
 
 // Never fails.
 InlineText attributed(const QString &markdown);
+
+// Where `attributed` finds its code spans in `markdown`: from the first backtick of the opening run
+// to the last of the closing one, in order. With `openEnded` the text may still grow (a reply being
+// streamed), so the first run not closed yet opens a span to the end.
+QList<MarkdownRange> codeSpans(QStringView markdown, bool openEnded = false);
 
 } // namespace MarkdownInline
 

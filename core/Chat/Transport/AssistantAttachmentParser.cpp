@@ -1,5 +1,6 @@
 #include "core/Chat/Transport/AssistantAttachmentParser.h"
 
+#include "core/Chat/Markdown/MatchesOutsideCodeAndQuotes.h"
 #include "core/Services/Coding/Utf16.h"
 
 #include <QHash>
@@ -17,13 +18,18 @@ struct Block
     QString content;
 };
 
+// The first block whose opening stands outside code and quotes: there it is text the reply shows.
 std::optional<Block> findBlock(const QString &text)
 {
     static const QString opening = QStringLiteral("<attachment");
     static const QString closing = QStringLiteral("</attachment>");
-    const qsizetype start = text.indexOf(opening);
-    if (start < 0)
+    static const QRegularExpression openings(QRegularExpression::escape(opening));
+    if (!text.contains(opening))
         return std::nullopt;
+    const QList<QRegularExpressionMatch> found = matchesOutsideCodeAndQuotes(openings, text);
+    if (found.isEmpty())
+        return std::nullopt;
+    const qsizetype start = found.first().capturedStart(0);
     const qsizetype tagEnd = text.indexOf(u'>', start + opening.size());
     if (tagEnd < 0)
         return std::nullopt;

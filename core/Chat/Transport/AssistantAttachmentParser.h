@@ -29,8 +29,9 @@ struct Result
     friend bool operator==(const Result &, const Result &) = default;
 };
 
-// Every block is removed; a block whose content is empty or not strict base64 yields nothing. The
-// text then has runs of three or more line feeds reduced to two and is trimmed. Never fails.
+// Every block is removed; a block whose content is empty or not strict base64 yields nothing. A block
+// opened in code or a quote is text the reply shows and stays. The text then has runs of three or
+// more line feeds reduced to two and is trimmed. Never fails.
 Result parse(const QString &text);
 
 } // namespace AssistantAttachmentParser

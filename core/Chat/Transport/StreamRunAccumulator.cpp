@@ -1,5 +1,6 @@
 #include "core/Chat/Transport/StreamRunAccumulator.h"
 
+#include "core/Chat/Markdown/MatchesOutsideCodeAndQuotes.h"
 #include "core/Services/Coding/HorizontalSpace.h"
 #include "core/Services/Coding/Utf16.h"
 
@@ -362,12 +363,9 @@ bool StreamRunAccumulator::RunScan::unclosedTag(QStringView text, qsizetype cut)
 QStringList StreamRunAccumulator::tagBlocks(const QString &text)
 {
     QStringList blocks;
-    const QRegularExpression &expression = tagBlockExpression();
-    if (!expression.isValid())
-        return blocks;
-    auto matches = expression.globalMatch(Utf16::replacingLoneSurrogates(text));
-    while (matches.hasNext())
-        blocks.append(matches.next().captured(0));
+    for (const QRegularExpressionMatch &match :
+         matchesOutsideCodeAndQuotes(tagBlockExpression(), Utf16::replacingLoneSurrogates(text)))
+        blocks.append(match.captured(0));
     return blocks;
 }
 

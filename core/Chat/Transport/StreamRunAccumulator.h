@@ -37,6 +37,8 @@ public:
     // only structured lines (JSON, tags, quotes, code) are at its end.
     const std::optional<QString> &statusLine() const;
 
+    // Every block <name …>…</name> in text order, but those opened in code or a quote: there a
+    // tag is text the run shows.
     static QStringList tagBlocks(const QString &text);
     // The recipient a delegation or Gmail block addresses; nothing for other blocks.
     static std::optional<QString> supersedeKey(const QString &block);

@@ -301,8 +301,12 @@ TEST(ActionInterceptorTasks, DueDatesAndRefusals)
     }
 
     test::FakeInterceptionChat chat;
-    const Result result = run(QStringLiteral("```\n<TASK><ask>A</ask></TASK>\n```<task><ask> </ask></task>"), &chat);
-    EXPECT_EQ(result.rewrittenBody, QStringLiteral("```\n\n```"));
+    const Result result = run(
+        QStringLiteral("<TASK><ask>A</ask></TASK>\n```\n<task><ask>B</ask></task>\n```\n<task><ask> </ask></task>"),
+        &chat);
+    // The fenced one is the reply's example, no task.
+    EXPECT_EQ(result.rewrittenBody, QStringLiteral("\n```\n<task><ask>B</ask></task>\n```\n"));
+    EXPECT_EQ(chat.cards.size(), 1);
     ASSERT_EQ(result.actions.size(), 2);
     // Entries follow the walk: the later tag first.
     EXPECT_EQ(result.actions[0].details.value(QStringLiteral("error")), QStringLiteral("missing_ask"));

@@ -81,25 +81,14 @@ TEST(ActionTagGrammar, ParseAttributeAndInnerValue)
     EXPECT_EQ(ActionTagGrammar::innerTagValue(QStringLiteral("<to>x</to>"), QStringLiteral("channel")), QString());
 }
 
-TEST(ActionTagGrammar, CodeRegionsTable)
+TEST(ActionTagGrammar, LiteralRegionsFollowTheReading)
 {
-    struct Case
-    {
-        const char *name;
-        QString text;
-        QList<CodeRegion> expected;
-    };
-    const std::vector<Case> cases = {
-        {"fenced before inline", "```a```\n`b`", {{0, 7}, {8, 3}}},
-        {"a span's opening taken by a clash is gone", "```a``` then `b`", {{0, 7}}},
-        {"inline inside a fence is not listed twice", "```x `y` z```", {{0, 13}}},
-        {"an unclosed fence makes no fenced region", "```x `y`", {{2, 4}}},
-        {"a line break ends an inline span", "`a\nb`", {}},
-        {"inline spans come after fenced ones even when earlier", "`a` ```b```", {{4, 7}, {0, 3}}},
-        {"spans that only touch a fence are kept", "```a```` b`", {{0, 7}, {7, 4}}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(ActionTagGrammar::markdownCodeRegions(c.text), c.expected) << c.name;
+    using Reading = ActionTagGrammar::Reading;
+    const QString text = QStringLiteral("> <gmail>\n`<task>`\nsee `<slack>");
+    EXPECT_EQ(ActionTagGrammar::literalRegions(text), (QList<MarkdownRange>{{0, 9}, {10, 8}}));
+    EXPECT_EQ(ActionTagGrammar::literalRegions(text, Reading::streamingReply),
+              (QList<MarkdownRange>{{0, 9}, {10, 8}, {23, 8}}));
+    EXPECT_TRUE(ActionTagGrammar::literalRegions(text, Reading::whole).isEmpty());
 }
 
 TEST(ActionTagGrammar, OrphanOpeningsTable)

@@ -51,8 +51,9 @@ std::vector<Row> rows()
     out.push_back({"10,000 openings without >", QStringLiteral("x") + repeated(QStringLiteral("<gmail "), 10000), {}, {}});
     out.push_back({"tags in a closed fence", QStringLiteral("```\n<slack><to>a</to></slack>\n```"),
                    QStringLiteral("```\n<slack><to>a</to></slack>\n```"), {}});
-    out.push_back({"an unclosed fence does not protect", QStringLiteral("a\n```\n<slack><to>a</to>"), QStringLiteral("a\n```"),
-                   QStringLiteral("a\n```")});
+    out.push_back({"an unclosed fence runs to the end", QStringLiteral("a\n```\n<slack><to>a</to>"),
+                   QStringLiteral("a\n```\n<slack><to>a</to>"), QStringLiteral("a\n```\n<slack><to>a</to>"),
+                   QStringLiteral("a\n```\n<slack><to>a</to>")});
     out.push_back({"an inline span protects its opening", QStringLiteral("use `<slack>` please"),
                    QStringLiteral("use `<slack>` please"), QStringLiteral("use `<slack>` please")});
     out.push_back({"a closing in another case closes nothing for the cut", QStringLiteral("a <slack>b</SLACK>"),

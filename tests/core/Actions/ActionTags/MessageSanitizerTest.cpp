@@ -80,12 +80,6 @@ TEST(MessageSanitizer, SilenceTable)
     EXPECT_FALSE(MessageSanitizer::isSilencedServerBody(QStringLiteral("Fine.")));
 }
 
-TEST(MessageSanitizer, CodeRegionsAreSorted)
-{
-    const QList<CodeRegion> regions = MessageSanitizer::markdownCodeRegions(QStringLiteral("`a` ```b```"));
-    EXPECT_EQ(regions, (QList<CodeRegion>{{0, 3}, {4, 7}}));
-}
-
 TEST(StreamingTags, ScanTable)
 {
     struct Case

@@ -182,6 +182,49 @@ TEST(MarkdownBlockParser, LineEndingsDoNotMatter)
     EXPECT_EQ(expected.size(), 4);
 }
 
+TEST(MarkdownBlockParser, CodeAndQuoteRangesTable)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        bool growing;
+        QList<MarkdownRange> ranges;
+    };
+    const std::vector<Case> cases = {
+        {"plain text has none", "plain <b>text</b>", false, {}},
+        {"a fence with its fence lines", "a\n```\nx\n```\nb", false, {{2, 9}}},
+        {"an unclosed fence runs to the end", "a\n~~~\nx", false, {{2, 5}}},
+        {"backticks do not close a tilde fence", "~~~\nx\n```\ny", false, {{0, 11}}},
+        {"an indented fence with its indentation", "  ```\n  x\n  ```", false, {{0, 15}}},
+        {"the closing fence line with text after it", "```\nx\n```tail\nafter", false, {{0, 13}}},
+        {"a fence mid-line is a code span", "a ```b``` c", false, {{2, 7}}},
+        {"a quote and a nested one, whole lines", "> a\n> > b\nc", false, {{0, 9}}},
+        {"a quote indented under an item", "- a\n  > b", false, {{4, 5}}},
+        {"an item that starts with a quote", "- > a\n- b `c`", false, {{0, 5}, {10, 3}}},
+        {"nested list markers before a quote", "1. - > a", false, {{0, 8}}},
+        {"a fence inside a quote is the quote's", "> ```\nb", false, {{0, 5}}},
+        {"a code span", "a `b` c", false, {{2, 3}}},
+        {"a code span over two lines of a paragraph", "a `b\nc` d", false, {{2, 5}}},
+        {"a run closes only on a run of its length", "``a`b``", false, {{0, 7}}},
+        {"an unclosed run is text", "a `b", false, {}},
+        {"an escaped backtick opens nothing", "\\`a` b", false, {}},
+        {"a link destination keeps its backtick", "[x](`y) `z`", false, {{8, 3}}},
+        {"a table cell holds its own spans", "a|b\n-|-\n`x`|y", false, {{8, 3}}},
+        {"a span does not cross a cell bar", "a|b\n-|-\n`x|y`", false, {}},
+        {"a heading's span", "# `a`", false, {{2, 3}}},
+        {"the run boundary starts a text of its own", "```\na\x1e> b", false, {{0, 5}, {6, 3}}},
+        {"growing: an open run in the last paragraph runs on", "a `b` c `d", true, {{2, 3}, {8, 2}}},
+        {"growing: a paragraph goes on after one line break", "a `b\n", true, {{2, 2}}},
+        {"growing: a blank line ends the paragraph", "a `b\n\n", true, {}},
+        {"growing: an earlier block is done", "a `b\n\nc", true, {}},
+        {"growing: an item's line is done at its break", "- a `b\n", true, {}},
+        {"growing: the last cell of the last row runs on", "a|b\n-|-\nx|`y", true, {{10, 2}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MarkdownBlockParser::codeAndQuoteRanges(c.text, c.growing), c.ranges) << c.name;
+}
+
 TEST(MarkdownBlockParser, CombiningMarkOnTheMarkerMakesNoItem)
 {
     // "-" with a combining acute is one character that is not a hyphen.

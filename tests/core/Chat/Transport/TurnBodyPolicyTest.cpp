@@ -30,6 +30,9 @@ TEST(TurnBodyPolicy, InterceptionInputJoinsEveryRunAndTurnsMarkersIntoBoundaries
         {"a block the last run supersedes leaves the earlier run",
          {"Sending " + v1 + RS + "Sent " + v2},
          "Sending " + RS + "Sent " + v2},
+        {"a block the last run only quotes supersedes nothing",
+         {"Sending " + v1 + RS + "Ann wrote:\n> " + v2 + "\n```\n" + v2 + "\n```"},
+         "Sending " + v1 + RS + "Ann wrote:\n> " + v2 + "\n```\n" + v2 + "\n```"},
         {"nothing streamed", {}, ""},
     };
     for (const Case &c : cases) {
