@@ -1,8 +1,17 @@
 #include "app/Actions/BrowserHandoffPlugin.h"
 
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Actions/Plugins/BrowserHandoffPlan.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/FailureSentence.h"
 
 namespace quillstead {
+
+namespace {
+
+const QString couldNotEnd = QStringLiteral("Couldn't end the hand-off. ");
+
+} // namespace
 
 BrowserHandoffPlugin::BrowserHandoffPlugin(BrowserHandoffClient::HostProvider instanceHost)
     : PlanCardPlugin(QStringLiteral("browser_handoff"), &BrowserHandoffPlan::parse)
@@ -14,20 +23,18 @@ std::optional<QString> BrowserHandoffPlugin::failureText(const BrowserHandoffErr
 {
     using Kind = BrowserHandoffError::Kind;
     switch (error.kind()) {
-    case Kind::http:
-        return QStringLiteral("Couldn't end the hand-off (%1).").arg(error.status());
-    case Kind::transport:
-        return QStringLiteral("Couldn't reach Ondi: ") + error.message();
     case Kind::ended:
         return std::nullopt;
     case Kind::notSignedIn:
-        return QStringLiteral("Sign in to Ondi first.");
+        return IntegrationsCopy::signInFirst;
     case Kind::noAssistant:
-        return QStringLiteral("Ondi isn't deployed yet.");
+        return IntegrationsCopy::notDeployed;
+    case Kind::http:
+    case Kind::transport:
     case Kind::badResponse:
-        return QStringLiteral("Couldn't end the hand-off (bad response).");
+        break;
     }
-    return QStringLiteral("Couldn't end the hand-off: ") + QString::fromUtf8(error.what());
+    return couldNotEnd + FailureSentence::of(error);
 }
 
 QCoro::Task<ProposalApplication> BrowserHandoffPlugin::apply(BrowserHandoffProposalPayload payload, PolicyContext)
@@ -39,6 +46,8 @@ QCoro::Task<ProposalApplication> BrowserHandoffPlugin::apply(BrowserHandoffPropo
         co_await client.end(payload.handoffId);
     } catch (const BrowserHandoffError &error) {
         failure = failureText(error);
+        if (failure)
+            qCWarning(Log::app, "browser hand-off: end failed err=%s", error.what());
     } catch (const std::exception &error) {
         failure = QStringLiteral("Couldn't end the hand-off: ") + QString::fromUtf8(error.what());
     }

@@ -1,6 +1,8 @@
 #include "app/Chat/AttachmentStaging.h"
 
 #include "core/Services/Async/Async.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -159,6 +161,7 @@ QCoro::Task<void> AttachmentStaging::runUpload(QPointer<AttachmentStaging> self,
         ChatAttachment attachment = co_await std::move(upload);
         uploaded = std::move(attachment);
     } catch (const std::exception &error) {
+        qCWarning(Log::attachment, "runUpload: failed: %s", qUtf8Printable(attachmentFailureDescription(error)));
         failure = describeUploadError(error);
     } catch (...) {
         failure = QStringLiteral("Upload failed: unknown error");
@@ -268,6 +271,9 @@ QString AttachmentStaging::mimeType(const QUrl &fileUrl)
 
 QString AttachmentStaging::describeUploadError(const std::exception &error)
 {
+    // A backend call's failure says why and what to do; its own words go to the log.
+    if (const auto *client = dynamic_cast<const ClientFailure *>(&error))
+        return QStringLiteral("Upload failed. ") + FailureSentence::of(*client);
     const auto *attachment = dynamic_cast<const AttachmentError *>(&error);
     if (!attachment)
         return QStringLiteral("Upload failed: ") + attachmentFailureDescription(error);

@@ -4,7 +4,8 @@
 #include "app/Onboarding/OnboardingFlow.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Account/AuthError.h"
-#include "core/Services/Instance/InstanceClient.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/FailureSentence.h"
 
 namespace quillstead {
 
@@ -118,9 +119,9 @@ QString onboardingErrorText(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const AuthError &failure) {
         return failure.localizedDescription();
-    } catch (const InstanceClient::InstanceError &failure) {
-        return QStringLiteral("The operation couldn't be completed. (InstanceClient.InstanceError error %1.)")
-            .arg(static_cast<int>(failure.kind()));
+    } catch (const ClientFailure &failure) {
+        qCWarning(Log::app, "onboarding: a call failed err=%s", failure.what());
+        return FailureSentence::of(failure);
     } catch (const std::exception &failure) {
         return QString::fromUtf8(failure.what());
     } catch (...) {

@@ -84,8 +84,8 @@ private:
     AppCoordinator &m_app;
 };
 
-// The text a screen shows for a failed call: a sign-in error's own description, and for the
-// instance client's errors (which carry no texts of their own) the platform's generic sentence.
+// The text a screen shows for a failed call: a sign-in error's own description, and for a backend
+// client's failure (the instance's carry no texts of their own) why it failed and what to do.
 QString onboardingErrorText(const std::exception_ptr &error);
 
 } // namespace quillstead

@@ -34,8 +34,6 @@ public:
     QList<CronJob> current;
     QList<QList<CronJob>> afterRefresh;
     QStringList calls;
-    // What a job deletion answers: none when it succeeds, else its failure's text.
-    std::optional<QString> deleteFailure;
 
     // A skills store's dependencies over `client`, with its job deletions and seeding recorded in
     // `calls` beside this store's own.
@@ -55,7 +53,7 @@ private:
     QCoro::Task<std::optional<QString>> deleted(QString call)
     {
         calls.append(call);
-        co_return deleteFailure;
+        co_return std::nullopt;
     }
     static QCoro::Task<void> record(QStringList *calls, QString call)
     {

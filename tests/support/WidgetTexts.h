@@ -2,6 +2,8 @@
 
 // What a view shows as text, for tests that read it back. Header-only.
 
+#include "ui/LineLimitedText.h"
+
 #include <QLabel>
 #include <QStringList>
 #include <QWidget>
@@ -15,6 +17,15 @@ inline QStringList labelTexts(const QWidget &widget, const QString &name = {})
     QStringList texts;
     for (const QLabel *label : widget.findChildren<QLabel *>(name))
         texts << label->text();
+    return texts;
+}
+
+// The same for the widget's line-limited text views.
+inline QStringList lineTexts(const QWidget &widget, const QString &name = {})
+{
+    QStringList texts;
+    for (const LineLimitedText *lines : widget.findChildren<LineLimitedText *>(name))
+        texts << lines->text();
     return texts;
 }
 

@@ -62,6 +62,10 @@ std::unique_ptr<QWidget> onPanel(QWidget *view)
 void registerScheduleCardViews(GalleryRegistry &registry)
 {
     addStates<CalendarCard>(registry, QStringLiteral("calendar-card"), fixtures::calendarProposalStates());
+    addStates<CalendarCard>(registry, QStringLiteral("calendar-card"), fixtures::calendarAttendeeStates());
+    // In a narrow thread long names and an address without a break wrap inside the card.
+    registry.add(QStringLiteral("calendar-card"), QStringLiteral("long-names-narrow"), 380,
+                 [] { return framed(new CalendarCard(fixtures::calendarAttendeeStates().first().message)); });
     addStates<ReminderCard>(registry, QStringLiteral("reminder-card"), fixtures::reminderStates());
     addStates<CronCard>(registry, QStringLiteral("cron-card"), fixtures::cronStates());
     addStates<CalendarEventsCard>(registry, QStringLiteral("calendar-events-card"), fixtures::calendarEventsStates());

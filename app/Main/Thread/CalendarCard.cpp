@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/RecipientList.h"
 #include "core/Actions/Plugins/CalendarFormat.h"
 #include "core/Actions/Plugins/ScheduleCardRules.h"
 #include "ui/DesignTokens.h"
@@ -10,60 +11,17 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStringList>
 #include <QTimeZone>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace quillstead {
 
-namespace {
-
-const QString attendeeSeparator = QStringLiteral(", ");
-
-} // namespace
-
 CalendarCard::CalendarCard(const ChatMessage &message, QWidget *parent)
     : ScheduleProposalCard(MessageKind::calendarProposal, message, CardHue::calendar(), parent)
 {
     setObjectName(QStringLiteral("calendarCard"));
     rebuild();
-}
-
-QString CalendarCard::attendeesText(const QList<CalendarProposalPayload::Attendee> &attendees)
-{
-    return attendeeEntries(attendees).join(attendeeSeparator);
-}
-
-QStringList CalendarCard::attendeeEntries(const QList<CalendarProposalPayload::Attendee> &attendees)
-{
-    QStringList parts;
-    parts.reserve(attendees.size());
-    for (const auto &attendee : attendees) {
-        const QString name = attendee.displayName.trimmed();
-        if (name.isEmpty())
-            parts.append(attendee.email);
-        else
-            parts.append(name);
-    }
-    return parts;
-}
-
-QString CalendarCard::attendeeAddresses(const QList<CalendarProposalPayload::Attendee> &attendees)
-{
-    // More lines than a screen holds help nobody.
-    constexpr qsizetype shownLines = 20;
-    QStringList lines;
-    for (const auto &attendee : attendees.mid(0, shownLines)) {
-        const QString name = attendee.displayName.trimmed();
-        const bool named = !name.isEmpty() && !attendee.email.isEmpty()
-            && name.compare(attendee.email.trimmed(), Qt::CaseInsensitive) != 0;
-        lines.append(named ? name + QStringLiteral(" \u2014 ") + attendee.email
-                           : (name.isEmpty() ? attendee.email : name));
-    }
-    if (attendees.size() > shownLines)
-        lines.append(QStringLiteral("and %1 more").arg(attendees.size() - shownLines));
-    return lines.join(u'\n');
 }
 
 void CalendarCard::fill()
@@ -100,14 +58,13 @@ void CalendarCard::fill()
                                   AppFont::geist(12.5), AppColor::fgSoft(), QStringLiteral("calendarAccount"), host, 8,
                                   1));
     if (payload && !payload->attendees.isEmpty()) {
-        QWidget *attendees = symbolRow(QStringLiteral("person.2"), QString(), AppFont::geist(12), AppColor::fgSoft(),
-                                       QStringLiteral("calendarAttendees"), host);
-        // Wrapped between attendees: a list of thousands is measured once, not shaped at every width.
-        auto *text = attendees->findChild<LineLimitedText *>();
-        text->setItems(attendeeEntries(payload->attendees), attendeeSeparator);
-        // Where each invitation goes, for the person checking it.
-        attendees->setToolTip(attendeeAddresses(payload->attendees));
-        body->addWidget(attendees);
+        // Every address an invitation goes to, under its attendee's name, before the person approves.
+        QList<RecipientList::Person> people;
+        people.reserve(payload->attendees.size());
+        for (const auto &attendee : payload->attendees)
+            people.append({attendee.displayName, attendee.email});
+        body->addWidget(symbolRow(QStringLiteral("person.2"), new RecipientList(std::move(people), CardHue::calendar()),
+                                  QStringLiteral("calendarAttendees"), host));
     }
     if (payload && payload->description && !payload->description->isEmpty()) {
         auto *description = new LineLimitedText(host);

@@ -4,6 +4,7 @@
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/RecipientList.h"
 #include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
@@ -269,19 +270,11 @@ QWidget *EmailCard::recipientRow(const QString &label, const QList<EmailProposal
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(MailCardParts::caption(label, row), 0, Qt::AlignTop);
-    auto *chips = new QWidget(row);
-    auto *column = new QVBoxLayout(chips);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    for (const EmailProposalPayload::Recipient &recipient : recipients) {
-        // Names and addresses wrap; they are never cut. The address the mail goes to stands below its name.
-        column->addWidget(MailCardParts::selectableText(recipient.displayName, AppFont::geist(12.5, QFont::Medium),
-                                                        AppColor::fg(), QStringLiteral("recipientChip"), chips));
-        if (recipient.displayName != recipient.address)
-            column->addWidget(MailCardParts::selectableText(recipient.address, AppFont::geist(11.5), AppColor::muted(),
-                                                            QStringLiteral("recipientAddress"), chips));
-    }
-    layout->addWidget(chips, 1);
+    QList<RecipientList::Person> people;
+    people.reserve(recipients.size());
+    for (const EmailProposalPayload::Recipient &recipient : recipients)
+        people.append({recipient.displayName, recipient.address});
+    layout->addWidget(new RecipientList(std::move(people), CardHue::email(), row), 1);
     return row;
 }
 

@@ -23,6 +23,18 @@ namespace quillstead {
 QWidget *symbolRow(const QString &symbol, const QString &text, const QFont &font, const QColor &colour,
                    const QString &objectName, QWidget *parent, int spacing, int maxLines)
 {
+    auto *label = new LineLimitedText;
+    label->setObjectName(QStringLiteral("rowText"));
+    label->setText(text);
+    label->setTextFont(font);
+    label->setColour(colour);
+    label->setMaximumLines(maxLines);
+    label->setAccessibleName(text);
+    return symbolRow(symbol, label, objectName, parent, spacing);
+}
+
+QWidget *symbolRow(const QString &symbol, QWidget *content, const QString &objectName, QWidget *parent, int spacing)
+{
     auto *row = new QWidget(parent); // parent: the caller's
     row->setObjectName(objectName);
     auto *layout = new QHBoxLayout(row);
@@ -33,14 +45,7 @@ QWidget *symbolRow(const QString &symbol, const QString &text, const QFont &font
     glyph->setFixedWidth(rowSymbolWidth);
     glyph->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(glyph, 0, Qt::AlignTop);
-    auto *label = new LineLimitedText(row);
-    label->setObjectName(QStringLiteral("rowText"));
-    label->setText(text);
-    label->setTextFont(font);
-    label->setColour(colour);
-    label->setMaximumLines(maxLines);
-    label->setAccessibleName(text);
-    layout->addWidget(label, 1);
+    layout->addWidget(content, 1); // parent: row
     return row;
 }
 

@@ -41,6 +41,9 @@ inline constexpr int rowSymbolWidth = 14;
 // A symbol at 11 in muted beside a text; the text view is returned through `text`.
 QWidget *symbolRow(const QString &symbol, const QString &text, const QFont &font, const QColor &colour,
                    const QString &objectName, QWidget *parent, int spacing = 8, int maxLines = 0);
+// The same symbol beside `content`, which the row takes.
+QWidget *symbolRow(const QString &symbol, QWidget *content, const QString &objectName, QWidget *parent,
+                   int spacing = 8);
 
 // Text padded 12 on the leading side with a 2-point bar of the hue (at 0.55) along it.
 class BarredText : public QWidget

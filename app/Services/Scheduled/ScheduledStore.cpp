@@ -31,7 +31,7 @@ QString descriptionOf(const std::exception_ptr &failure)
 // What the user reads of a failure; its description is for the log.
 QString shownText(const std::exception_ptr &failure)
 {
-    return FailureSentence::of(failure).value_or(QStringLiteral("Something went wrong. Try again."));
+    return FailureSentence::of(failure).value_or(FailureSentence::somethingWentWrong);
 }
 
 // What the user reads of the failure, its description logged; nothing when the call succeeded.

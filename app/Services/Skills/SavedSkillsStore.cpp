@@ -6,6 +6,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QJsonArray>
 #include <QVariant>
@@ -18,11 +19,12 @@ namespace quillstead {
 const QString SavedSkillsStore::dailyCatchupItemId = QStringLiteral("inbox-zero");
 const QString SavedSkillsStore::limitReachedText = QStringLiteral("You've hit the per-account helper limit.");
 const QString SavedSkillsStore::notProvisionedText = QStringLiteral("Daily Catchup hasn't been provisioned yet.");
+const QString SavedSkillsStore::turnOffFailedLead = QStringLiteral("Couldn't turn off this helper. ");
 
 namespace {
 
 // A failed operation as the store reports it: the user's text (the skills client's own, else the
-// failure's message), the full description for the log, and whether it was the skill limit.
+// sentence of a failed call), the full description for the log, and whether it was the skill limit.
 struct FailureTexts
 {
     QString user;
@@ -35,16 +37,15 @@ FailureTexts textsOf(const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const SkillsClient::ClientError &error) {
-        return {error.errorDescription().value_or(QString::fromUtf8(error.what())), error.caseText(),
+        return {error.errorDescription().value_or(FailureSentence::of(error)), error.caseText(),
                 error.kind() == SkillsClient::ClientError::Kind::limitReached};
-    } catch (const BackendError &error) {
-        const QString what = QString::fromUtf8(error.what());
-        return {error.failure().message.isEmpty() ? what : error.failure().message, what};
+    } catch (const ClientFailure &error) {
+        return {FailureSentence::of(error), QString::fromUtf8(error.what())};
     } catch (const std::exception &error) {
-        return {QString::fromUtf8(error.what()), QString::fromUtf8(error.what())};
+        return {FailureSentence::somethingWentWrong, QString::fromUtf8(error.what())};
     } catch (...) {
     }
-    return {QStringLiteral("Unknown error"), QStringLiteral("unknown")};
+    return {FailureSentence::somethingWentWrong, QStringLiteral("unknown")};
 }
 
 // How a client call ended: its failure, or null when it succeeded. (A task cannot carry an
@@ -312,7 +313,7 @@ QCoro::Task<bool> SavedSkillsStore::disable(const EnableableSkill &item)
         if (!self)
             co_return false;
         if (failure) {
-            setLastError(*failure);
+            setLastError(turnOffFailedLead + *failure);
             co_return false;
         }
     }

@@ -46,7 +46,7 @@ public:
     struct Dependencies
     {
         SkillsBackendClient *client = nullptr;
-        // Deletes a scheduled job: none when done, else the failure's text; never throws.
+        // Deletes a scheduled job: none when done, else what the user reads of the failure; never throws.
         std::function<QCoro::Task<std::optional<QString>>(QString jobId)> deleteJob;
         // Asks the backend once per launch to create the account's default data; never throws.
         std::function<QCoro::Task<void>()> seedDefaults;
@@ -60,12 +60,14 @@ public:
     static const QString dailyCatchupItemId;
     static const QString limitReachedText;
     static const QString notProvisionedText;
+    // Before the reason a helper's scheduled job could not be deleted, so the helper stays on.
+    static const QString turnOffFailedLead;
 
     explicit SavedSkillsStore(Dependencies dependencies, QObject *parent = nullptr);
     // The application's: the shared skills client, deletions through `cronJobs` (failures logged),
     // the shared seeding client. `cronJobs` outlives the store.
     static Dependencies live(CronJobsClient &cronJobs);
-    // Deletes a scheduled job; a failure is logged with the job id and its text answered, never thrown.
+    // Deletes a scheduled job; a failure is logged with the job id and its sentence answered, never thrown.
     static QCoro::Task<std::optional<QString>> deleteJobLogged(CronJobsClient *cronJobs, QString jobId);
     ~SavedSkillsStore() override;
 

@@ -3,6 +3,7 @@
 #include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/JsonObjectDecoding.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -138,6 +139,8 @@ QString failureText(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const TokenMintError &mint) {
         return mint.description();
+    } catch (const ClientFailure &call) {
+        return FailureSentence::of(call);
     } catch (const std::exception &other) {
         return QString::fromUtf8(other.what());
     } catch (...) {

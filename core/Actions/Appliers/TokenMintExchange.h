@@ -73,8 +73,9 @@ qint64 reuseSeconds(qint64 expiresIn);
 // "tenant_id" and "account_type" must be text when present and not null; Google's are not read.
 std::optional<MintedCredential> decode(TokenProvider provider, const QByteArray &body, const QDateTime &now);
 
-// What the user reads of a failed credential request: a mint error's description, else the
-// exception's own text ("unknown error" for one that is no std::exception).
+// What the user reads of a failed credential request: a mint error's description, a backend call's
+// failure as why and what to do, else the exception's own text ("unknown error" for one that is no
+// std::exception).
 QString failureText(const std::exception_ptr &error);
 // Whether a failed credential request means the provider is not connected: the mint said so, or the
 // failure is none the mint can name. A failure that got no answer or a mint that failed otherwise

@@ -17,6 +17,8 @@ namespace FailureSentence {
 
 // Who answered, named mid-sentence; a sentence that starts with it capitalises it.
 inline const QString theServer = QStringLiteral("the server");
+// What a person reads of a failure that is no call's (its own text goes to the log).
+inline const QString somethingWentWrong = QStringLiteral("Something went wrong. Try again.");
 
 QString of(FailureKind kind, int status = 0, QNetworkReply::NetworkError networkError = QNetworkReply::NoError,
            const QString &who = theServer);

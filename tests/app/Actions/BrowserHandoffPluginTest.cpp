@@ -79,7 +79,8 @@ TEST_F(BrowserHandoffPluginTest, InstanceAnswersDecideTheCard)
     const Row rows[] = {
         {"already over (404)", HandoffScript::notFound, true, true, std::nullopt},
         {"already over (502)", HandoffScript::badGateway, true, true, std::nullopt},
-        {"instance fails", HandoffScript::serverError, true, true, QStringLiteral("Couldn't end the hand-off (500).")},
+        {"instance fails", HandoffScript::serverError, true, true,
+         QStringLiteral("Couldn't end the hand-off. The server had a problem — try again in a moment.")},
         {"no instance", std::nullopt, false, true, QStringLiteral("Ondi isn't deployed yet.")},
         {"signed out", std::nullopt, true, false, QStringLiteral("Sign in to Ondi first.")},
     };
@@ -104,13 +105,16 @@ TEST(BrowserHandoffPlugin, FailureTexts)
         std::optional<QString> text;
     };
     const Row rows[] = {
-        {BrowserHandoffError::of(Kind::http, 503), QStringLiteral("Couldn't end the hand-off (503).")},
+        // Why and what to do: the status and the transport's own words go to the log.
+        {BrowserHandoffError::of(Kind::http, 503),
+         QStringLiteral("Couldn't end the hand-off. The server isn't available right now — try again in a moment.")},
         {BrowserHandoffError::of(Kind::transport, 0, QStringLiteral("Connection refused")),
-         QStringLiteral("Couldn't reach Ondi: Connection refused")},
+         QStringLiteral("Couldn't end the hand-off. Couldn't reach the server — check your connection and try again.")},
         {BrowserHandoffError::of(Kind::ended), std::nullopt},
         {BrowserHandoffError::of(Kind::notSignedIn), QStringLiteral("Sign in to Ondi first.")},
         {BrowserHandoffError::of(Kind::noAssistant), QStringLiteral("Ondi isn't deployed yet.")},
-        {BrowserHandoffError::of(Kind::badResponse), QStringLiteral("Couldn't end the hand-off (bad response).")},
+        {BrowserHandoffError::of(Kind::badResponse),
+         QStringLiteral("Couldn't end the hand-off. The server gave an answer Ondi couldn't read — try again.")},
     };
     for (const Row &row : rows)
         EXPECT_EQ(BrowserHandoffPlugin::failureText(row.error), row.text) << row.error.what();

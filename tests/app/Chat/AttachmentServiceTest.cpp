@@ -67,7 +67,7 @@ struct Failure
     QString text;                              // as the composer shows it; empty when it succeeded
 };
 
-template<typename T>
+template <typename T>
 Failure failureOf(QCoro::Task<T> task)
 {
     try {
@@ -128,14 +128,16 @@ TEST_F(AttachmentServiceTest, UploadFinalizeAndDownloadIntoAnEmptyCacheGiveTheSa
     const ChatAttachment sent = upload(bytes, QStringLiteral("application/pdf"), QStringLiteral("notes.pdf"));
 
     const QString cachedPath = QDir(service.cacheDir()).filePath(QStringLiteral("file-1"));
-    EXPECT_EQ(sent, (ChatAttachment{QStringLiteral("file-1"), QStringLiteral("application/pdf"), bytes.size(),
-                                    QStringLiteral("notes.pdf"), cachedPath}));
+    EXPECT_EQ(sent,
+              (ChatAttachment{QStringLiteral("file-1"), QStringLiteral("application/pdf"), bytes.size(),
+                              QStringLiteral("notes.pdf"), cachedPath}));
     EXPECT_EQ(readFile(cachedPath), bytes);
     EXPECT_EQ(service.cache().readMeta(QStringLiteral("file-1")),
               (ChatAttachmentMeta{QStringLiteral("application/pdf"), bytes.size(), QStringLiteral("notes.pdf")}));
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     EXPECT_EQ(QFile::permissions(cachedPath) & QFileDevice::Permissions(0x7077), ownerOnly);
-    EXPECT_EQ(QFile::permissions(*service.cache().metaPath(QStringLiteral("file-1"))) & QFileDevice::Permissions(0x7077),
+    EXPECT_EQ(QFile::permissions(*service.cache().metaPath(QStringLiteral("file-1")))
+                  & QFileDevice::Permissions(0x7077),
               ownerOnly);
     EXPECT_EQ(devbackend::storedAttachment(backend, QStringLiteral("file-1")), bytes);
 
@@ -148,19 +150,21 @@ TEST_F(AttachmentServiceTest, UploadFinalizeAndDownloadIntoAnEmptyCacheGiveTheSa
                            {QStringLiteral("filename"), QStringLiteral("notes.pdf")}}));
     const auto finalize = requestsTo("/chat/files/file-1/finalize");
     ASSERT_EQ(finalize.size(), 1u);
-    EXPECT_EQ(jsonOf(finalize[0].body),
-              (QJsonObject{{QStringLiteral("sha256"),
-                            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())}}));
+    EXPECT_EQ(
+        jsonOf(finalize[0].body),
+        (QJsonObject{{QStringLiteral("sha256"),
+                      QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())}}));
     for (const auto &call : {issue[0], finalize[0]}) {
         EXPECT_EQ(call.method, "POST");
         EXPECT_EQ(headerOf(call, "Authorization"), "Bearer test-access-token");
         EXPECT_EQ(headerOf(call, "Content-Type"), "application/json");
         EXPECT_EQ(call.headers.count("X-Ondi-Client"), 0u) << "the plain layer sends no client version";
     }
-    EXPECT_EQ(log.messages(),
-              (QStringList{QStringLiteral("upload PUT start file_id=file-1 bytes=%1 mime=application/pdf host=127.0.0.1")
-                               .arg(bytes.size()),
-                           QStringLiteral("upload PUT ok status=200"), QStringLiteral("upload finalize ok file_id=file-1")}));
+    EXPECT_EQ(
+        log.messages(),
+        (QStringList{QStringLiteral("upload PUT start file_id=file-1 bytes=%1 mime=application/pdf host=127.0.0.1")
+                         .arg(bytes.size()),
+                     QStringLiteral("upload PUT ok status=200"), QStringLiteral("upload finalize ok file_id=file-1")}));
 
     test::TempDir otherDir;
     AttachmentService other{AttachmentCache(otherDir.path())};
@@ -200,9 +204,11 @@ TEST_F(AttachmentServiceTest, ScriptedFailuresGiveTheirErrorsAndTexts)
          QStringLiteral("upload PUT failed status=403 body=") + QString::fromLatin1(devbackend::forbiddenPutText)},
         {"putForbiddenNotUtf8", AttachmentScript::putForbiddenNonUtf8, false, AttachmentError::uploadFailed(403),
          QStringLiteral("Upload failed (HTTP 403)"),
-         QStringLiteral("upload PUT failed status=403 body=<%1 non-utf8 bytes>").arg(devbackend::forbiddenPutNonUtf8.size())},
+         QStringLiteral("upload PUT failed status=403 body=<%1 non-utf8 bytes>")
+             .arg(devbackend::forbiddenPutNonUtf8.size())},
         {"putTooLarge", AttachmentScript::putTooLarge, false, AttachmentError::uploadFailed(413),
-         QStringLiteral("File exceeds 100 MB limit"), QStringLiteral("upload PUT failed status=413 body=EntityTooLarge")},
+         QStringLiteral("File exceeds 100 MB limit"),
+         QStringLiteral("upload PUT failed status=413 body=EntityTooLarge")},
         {"finalizeWithoutSize", AttachmentScript::finalizeWithoutSize, false, std::nullopt,
          QStringLiteral("Upload failed: No value for key \"size_bytes\""),
          QStringLiteral("upload finalize failed: No value for key \"size_bytes\"")},
@@ -219,7 +225,8 @@ TEST_F(AttachmentServiceTest, ScriptedFailuresGiveTheirErrorsAndTexts)
         test::ScopedChatBackend fresh;
         test::TempDir freshDir;
         AttachmentService uploader(AttachmentCache(freshDir.filePath(QStringLiteral("up"))), fresh.backend.baseUrl());
-        AttachmentService downloader(AttachmentCache(freshDir.filePath(QStringLiteral("down"))), fresh.backend.baseUrl());
+        AttachmentService downloader(AttachmentCache(freshDir.filePath(QStringLiteral("down"))),
+                                     fresh.backend.baseUrl());
         test::LogCapture log("com.quillstead.attachment");
         devbackend::scriptAttachmentAnswers(fresh.backend, {row.script});
 
@@ -273,8 +280,8 @@ TEST_F(AttachmentServiceTest, RefusalsBeforeTheNetworkComeInTheirOrder)
         signIn.accessToken = row.signedIn ? std::optional<QString>(QStringLiteral("t")) : std::nullopt;
         AttachmentService target(AttachmentCache(dir.filePath(QStringLiteral("refusals"))),
                                  row.useStandIn ? std::optional<QString>(backend.baseUrl()) : row.base);
-        const Failure failure =
-            failureOf(target.upload(QByteArray(row.size, 'a'), row.mime, QStringLiteral("f"), QStringLiteral("t1")));
+        const Failure failure
+            = failureOf(target.upload(QByteArray(row.size, 'a'), row.mime, QStringLiteral("f"), QStringLiteral("t1")));
         EXPECT_EQ(failure.attachment, AttachmentError(row.expected));
         EXPECT_TRUE(backend.requests().empty());
         EXPECT_TRUE(cachedFiles(target).isEmpty());
@@ -328,8 +335,9 @@ TEST_F(AttachmentServiceTest, AFileWithoutANameSendsNoFilenameAndGetsNoneInItsSi
     EXPECT_EQ(sent.filename, std::nullopt);
     EXPECT_FALSE(jsonOf(requestsTo("/chat/files/upload-url").at(0).body).contains(QStringLiteral("filename")));
     const QJsonObject sidecar = QJsonDocument::fromJson(readFile(*service.cache().metaPath(sent.id))).object();
-    EXPECT_EQ(sidecar, (QJsonObject{{QStringLiteral("mimeType"), QStringLiteral("text/plain")},
-                                    {QStringLiteral("sizeBytes"), 5}}));
+    EXPECT_EQ(
+        sidecar,
+        (QJsonObject{{QStringLiteral("mimeType"), QStringLiteral("text/plain")}, {QStringLiteral("sizeBytes"), 5}}));
 }
 
 TEST_F(AttachmentServiceTest, OnlyTheEncryptionContextOfTheRequiredHeadersReachesThePut)
@@ -369,8 +377,8 @@ TEST_F(AttachmentServiceTest, AnIdThatIsNotAPlainFileNameLeavesNothingAnywhere)
         SCOPED_TRACE(id.toStdString());
         backend.clearRequests();
         devbackend::scriptAttachmentFileId(backend, id);
-        const Failure failure = failureOf(service.upload("x", QStringLiteral("text/plain"), QStringLiteral("x.txt"),
-                                                         QStringLiteral("t")));
+        const Failure failure = failureOf(
+            service.upload("x", QStringLiteral("text/plain"), QStringLiteral("x.txt"), QStringLiteral("t")));
         EXPECT_EQ(failure.attachment, AttachmentError(Kind::decode));
         EXPECT_EQ(failure.text, QStringLiteral("Server returned an unexpected response"));
         EXPECT_TRUE(puts().empty()) << "the bytes are not sent for a file that cannot be cached";
@@ -441,24 +449,26 @@ TEST_F(AttachmentServiceTest, ACachedFileWithABadSidecarGetsANewOneWhenTheBacken
     }
 }
 
-TEST_F(AttachmentServiceTest, TransportFailuresPassOnWithTheirOwnDescription)
+TEST_F(AttachmentServiceTest, TransportFailuresReadAsWhyAndWhatToDo)
 {
     // A port nobody listens on: the stand-in on it is stopped before the call.
     test::ScopedChatBackend closed;
     const QString base = closed.backend.baseUrl();
     closed.backend.stop();
     AttachmentService target(AttachmentCache(dir.filePath(QStringLiteral("closed"))), base);
-    const Failure failure = failureOf(target.upload("x", QStringLiteral("text/plain"), std::nullopt, QStringLiteral("t")));
+    const Failure failure
+        = failureOf(target.upload("x", QStringLiteral("text/plain"), std::nullopt, QStringLiteral("t")));
     EXPECT_EQ(failure.attachment, std::nullopt);
-    EXPECT_TRUE(failure.text.startsWith(QStringLiteral("Upload failed: "))) << failure.text.toStdString();
-    EXPECT_TRUE(failure.text.contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << failure.text.toStdString();
+    EXPECT_EQ(failure.text,
+              QStringLiteral("Upload failed. Couldn't reach the server — check your connection and try again."));
 }
 
 TEST_F(AttachmentServiceTest, AnUploadWhoseServiceIsGoneFailsAsCancelledAndSendsNothing)
 {
     signIn.holdCall = 1;
     auto owner = std::make_unique<AttachmentService>(AttachmentCache(dir.filePath(QStringLiteral("gone"))));
-    QCoro::Task<ChatAttachment> pending = owner->upload("x", QStringLiteral("text/plain"), std::nullopt, QStringLiteral("t"));
+    QCoro::Task<ChatAttachment> pending
+        = owner->upload("x", QStringLiteral("text/plain"), std::nullopt, QStringLiteral("t"));
     owner.reset();
     signIn.release.complete(true);
     try {

@@ -119,7 +119,11 @@ TEST_F(AttachmentStagingTest, RoomIsCountedOnceForTheWholeBatch)
         {"threeStagedOneInFlightThreeFiles", 3, true, {"a.txt", "b.txt", "c.txt"}, 1, partialFitText(2)},
         {"fiveStagedReadsNoFile", 5, false, {"missing.txt"}, 0, noRoomText},
         {"fourStagedOneInFlight", 4, true, {"a.txt"}, 0, noRoomText},
-        {"sixFilesTheSecondRefused", 0, false, {"1.txt", "lib.so", "3.txt", "4.txt", "5.txt", "6.txt"}, 4,
+        {"sixFilesTheSecondRefused",
+         0,
+         false,
+         {"1.txt", "lib.so", "3.txt", "4.txt", "5.txt", "6.txt"},
+         4,
          partialFitText(1)},
         {"allFit", 2, false, {"a.txt", "b.md", "c.json"}, 3, std::nullopt},
         {"emptyListOnlyClearsTheError", 1, false, {}, 0, std::nullopt},
@@ -131,7 +135,8 @@ TEST_F(AttachmentStagingTest, RoomIsCountedOnceForTheWholeBatch)
         ASSERT_TRUE(staging->attachmentError()) << "an earlier error to clear";
         QList<QUrl> urls;
         for (const QString &name : row.files)
-            urls.append(name.startsWith(QLatin1String("missing")) ? QUrl::fromLocalFile(dir.filePath(name)) : file(name));
+            urls.append(name.startsWith(QLatin1String("missing")) ? QUrl::fromLocalFile(dir.filePath(name))
+                                                                  : file(name));
 
         const int before = staging->pendingUploadCount();
         staging->attach(urls);
@@ -196,7 +201,8 @@ TEST_F(AttachmentStagingTest, EachFileIsCheckedBeforeItsUpload)
         {"folder", [&] { return std::optional(QUrl::fromLocalFile(dir.filePath(QStringLiteral("files")))); },
          QStringLiteral("Couldn't read file: "), false},
         {"executableType", [&] { return std::optional(file(QStringLiteral("lib.so"))); }, executableText, false},
-        {"executableTypeBeforeSize", [&] { return sparseFile(QStringLiteral("big.so"), limit + 1); }, executableText, false},
+        {"executableTypeBeforeSize", [&] { return sparseFile(QStringLiteral("big.so"), limit + 1); }, executableText,
+         false},
         {"oneByteOver", [&] { return sparseFile(QStringLiteral("over.bin"), limit + 1); }, tooLargeText, false},
         // Read whole, this one would not fit in memory: its size is taken before it is read.
         {"farTooLargeIsNotRead", [&] { return sparseFile(QStringLiteral("huge.bin"), qint64(64) << 30); }, tooLargeText,
@@ -216,7 +222,8 @@ TEST_F(AttachmentStagingTest, EachFileIsCheckedBeforeItsUpload)
         EXPECT_EQ(staging->pendingUploadCount(), row.startsUpload ? 1 : 0);
         if (row.error && row.error->endsWith(QLatin1String(": "))) {
             ASSERT_TRUE(staging->attachmentError());
-            EXPECT_TRUE(staging->attachmentError()->startsWith(*row.error)) << staging->attachmentError()->toStdString();
+            EXPECT_TRUE(staging->attachmentError()->startsWith(*row.error))
+                << staging->attachmentError()->toStdString();
             EXPECT_GT(staging->attachmentError()->size(), row.error->size()) << "the reason follows";
         } else if (row.error) {
             EXPECT_EQ(staging->attachmentError(), row.error);
@@ -227,7 +234,8 @@ TEST_F(AttachmentStagingTest, EachFileIsCheckedBeforeItsUpload)
             // The whole file is offered; sending it is the service's business, so the upload is
             // dropped with its owner once it has asked for its URL.
             EXPECT_TRUE(test::processEventsUntil([&] { return requestsTo("/chat/files/upload-url") == 1; }));
-            const QJsonObject issue = QJsonDocument::fromJson(QByteArray::fromStdString(stand.backend.requests().at(0).body)).object();
+            const QJsonObject issue
+                = QJsonDocument::fromJson(QByteArray::fromStdString(stand.backend.requests().at(0).body)).object();
             EXPECT_EQ(issue.value(QStringLiteral("size_bytes")).toInteger(), limit);
             staging.reset();
             EXPECT_TRUE(test::processEventsUntil(
@@ -275,7 +283,9 @@ TEST_F(AttachmentStagingTest, AnUploadBelongsToTheThreadOpenWhenItStarted)
     ASSERT_EQ(staging->stagedAttachments().size(), 1);
     const auto requests = stand.backend.requests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(requests.front().body)).object().value(QStringLiteral("session_id")),
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(requests.front().body))
+                  .object()
+                  .value(QStringLiteral("session_id")),
               QStringLiteral("thread-a"));
     EXPECT_EQ(staging->stagedAttachments().at(0).filename, QStringLiteral("a.txt"));
     EXPECT_EQ(staging->stagedAttachments().at(0).mimeType, QStringLiteral("text/plain"));
@@ -318,8 +328,10 @@ TEST_F(AttachmentStagingTest, HistoryPrefetchFetchesEachIdOnceAndAllSideBySide)
 {
     AttachmentService source(AttachmentCache(dir.filePath(QStringLiteral("source"))));
     for (const char *text : {"first", "second"})
-        test::succeed<std::exception>(source.upload(text, QStringLiteral("text/plain"), std::nullopt, QStringLiteral("t")));
-    const auto message = [](QStringList ids) { return ChatMessage::user(QStringLiteral("t"), QStringLiteral("m"), ids); };
+        test::succeed<std::exception>(
+            source.upload(text, QStringLiteral("text/plain"), std::nullopt, QStringLiteral("t")));
+    const auto message
+        = [](QStringList ids) { return ChatMessage::user(QStringLiteral("t"), QStringLiteral("m"), ids); };
     const QList<ChatMessage> history{message({QStringLiteral("file-1"), QStringLiteral("file-2")}),
                                      message({QStringLiteral("file-2")}), message({}),
                                      message({QStringLiteral("file-gone"), QStringLiteral("file-1")})};
@@ -334,7 +346,8 @@ TEST_F(AttachmentStagingTest, HistoryPrefetchFetchesEachIdOnceAndAllSideBySide)
     bool done = false;
     QCoro::Task<void> running = test::markDone(staging->prefetchAttachmentsForHistory(history), done);
     EXPECT_TRUE(test::processEventsUntil([&] {
-        return requestsTo("/chat/files/file-2/download-url") == 1 && requestsTo("/chat/files/file-gone/download-url") == 1;
+        return requestsTo("/chat/files/file-2/download-url") == 1
+            && requestsTo("/chat/files/file-gone/download-url") == 1;
     }));
     EXPECT_EQ(requestsTo("/chat/files/file-1/download-url"), 0);
     EXPECT_FALSE(done);
@@ -415,7 +428,8 @@ TEST(AttachmentStagingRules, MimeTypeByExtension)
         {"disk.dmg", QStringLiteral("application/x-apple-diskimage"), false},
     };
     for (const auto &row : rows) {
-        const QString mime = AttachmentStaging::mimeType(QUrl::fromLocalFile(QStringLiteral("/tmp/") + QLatin1String(row.fileName)));
+        const QString mime
+            = AttachmentStaging::mimeType(QUrl::fromLocalFile(QStringLiteral("/tmp/") + QLatin1String(row.fileName)));
         EXPECT_EQ(mime, row.expected) << row.fileName;
         EXPECT_EQ(AttachmentMime::isAccepted(mime), row.accepted) << row.fileName;
     }
@@ -426,6 +440,8 @@ TEST(AttachmentStagingRules, UploadErrorTexts)
     BackendFailure refused;
     refused.kind = FailureKind::transport;
     refused.message = QStringLiteral("Connection refused");
+    const BackendFailure unconfigured{.kind = FailureKind::notConfigured,
+                                      .message = QStringLiteral("CHAT_API_BASE_URL is not set")};
     using Kind = AttachmentError::Kind;
     const struct
     {
@@ -440,9 +456,12 @@ TEST(AttachmentStagingRules, UploadErrorTexts)
          QStringLiteral("Upload failed — check your connection")},
         {"uploadZero", std::make_exception_ptr(AttachmentError::uploadFailed(0)),
          QStringLiteral("Upload failed — check your connection")},
-        {"upload500", std::make_exception_ptr(AttachmentError::uploadFailed(500)), QStringLiteral("Upload failed (HTTP 500)")},
-        {"downloadZero", std::make_exception_ptr(AttachmentError::downloadFailed(0)), QStringLiteral("Download failed")},
-        {"downloadNoAnswer", std::make_exception_ptr(AttachmentError::downloadFailed(-1)), QStringLiteral("Download failed")},
+        {"upload500", std::make_exception_ptr(AttachmentError::uploadFailed(500)),
+         QStringLiteral("Upload failed (HTTP 500)")},
+        {"downloadZero", std::make_exception_ptr(AttachmentError::downloadFailed(0)),
+         QStringLiteral("Download failed")},
+        {"downloadNoAnswer", std::make_exception_ptr(AttachmentError::downloadFailed(-1)),
+         QStringLiteral("Download failed")},
         {"download404", std::make_exception_ptr(AttachmentError::downloadFailed(404)),
          QStringLiteral("Download failed (HTTP 404)")},
         {"notSignedIn", std::make_exception_ptr(AttachmentError(Kind::notSignedIn)),
@@ -453,10 +472,15 @@ TEST(AttachmentStagingRules, UploadErrorTexts)
          QStringLiteral("Server couldn't finalize upload")},
         {"decode", std::make_exception_ptr(AttachmentError(Kind::decode)),
          QStringLiteral("Server returned an unexpected response")},
-        {"decoder", std::make_exception_ptr(DecodingError(DecodingError::Kind::KeyNotFound, QString(),
-                                                          QStringLiteral("No value for key \"ok\""))),
+        {"decoder",
+         std::make_exception_ptr(
+             DecodingError(DecodingError::Kind::KeyNotFound, QString(), QStringLiteral("No value for key \"ok\""))),
          QStringLiteral("Upload failed: No value for key \"ok\"")},
-        {"transport", std::make_exception_ptr(BackendError(refused)), QStringLiteral("Upload failed: Connection refused")},
+        // A backend call's failure reads as why and what to do, never the transport's or the setting's own words.
+        {"transport", std::make_exception_ptr(BackendError(refused)),
+         QStringLiteral("Upload failed. Couldn't reach the server — check your connection and try again.")},
+        {"notConfigured", std::make_exception_ptr(BackendError(unconfigured)),
+         QStringLiteral("Upload failed. Ondi isn't set up to reach its server yet — finish setup, then try again.")},
         {"other", std::make_exception_ptr(std::runtime_error("disk full")), QStringLiteral("Upload failed: disk full")},
     };
     for (const auto &row : rows) {

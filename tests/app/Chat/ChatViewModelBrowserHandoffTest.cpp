@@ -4,8 +4,8 @@
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
 #include "app/Chat/ChatProposals.h"
-#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Actions/Plugins/BrowserHandoffPlan.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "tests/support/ScriptedProposalPlugin.h"
 #include "tests/support/WaitForTask.h"
 
@@ -84,10 +84,15 @@ TEST_F(ChatViewModelBrowserHandoff, DoneResumesTheAssistantInTheCardsThread)
 
 TEST_F(ChatViewModelBrowserHandoff, NoTurnWhenTheSessionCouldNotEndOrTheCardIsUnknown)
 {
-    handoff->answer = {ProposalStatus::failed, QStringLiteral("Couldn't end the hand-off (502)."), std::nullopt};
+    handoff->answer
+        = {ProposalStatus::failed,
+           QStringLiteral("Couldn't end the hand-off. The server isn't available right now — try again in a moment."),
+           std::nullopt};
     const QString id = card();
     EXPECT_EQ(waitForTask(vm().proposals().applyBrowserHandoffProposal(id, std::nullopt)), ProposalStatus::failed);
-    EXPECT_EQ(payloadOf(id)->errorMessage, QStringLiteral("Couldn't end the hand-off (502)."));
+    EXPECT_EQ(
+        payloadOf(id)->errorMessage,
+        QStringLiteral("Couldn't end the hand-off. The server isn't available right now — try again in a moment."));
     EXPECT_EQ(waitForTask(vm().proposals().applyBrowserHandoffProposal(QStringLiteral("gone"), std::nullopt)),
               ProposalStatus::failed);
     EXPECT_EQ(vm().currentThreadId(), ChatSession::assistantId);

@@ -90,8 +90,9 @@ TEST_F(ProvisioningModelTest, SleepingInstancesWakeWithTheirOwnTexts)
         EXPECT_EQ(provisions(), 0) << row.status;
         ASSERT_TRUE(advanceToRead(4s)) << row.status;
         // "Waking" reads the same before and after the poll: the pill tells the poll's answer apart.
-        ASSERT_TRUE(waitFor([&] { return sleeping.statusText() == row.pollText && sleeping.activeIdx() == row.pollIdx; }))
-            << row.status;
+        ASSERT_TRUE(waitFor([&] {
+            return sleeping.statusText() == row.pollText && sleeping.activeIdx() == row.pollIdx;
+        })) << row.status;
         ASSERT_TRUE(advanceToRead(4s)) << row.status;
         ASSERT_TRUE(waitFor([&] { return flow.finished; })) << row.status;
     }
@@ -155,14 +156,14 @@ TEST_F(ProvisioningModelTest, RequestErrorsShowAndRetryStartsAgain)
     devbackend::scriptInstanceStatuses(backend, {"!503", "running"});
     model.appear();
     ASSERT_TRUE(waitFor([&] { return model.error().has_value(); }));
-    EXPECT_EQ(model.error(),
-              QStringLiteral("The operation couldn't be completed. (InstanceClient.InstanceError error 0.)"));
+    // Why and what to do, never the client's type or the status.
+    EXPECT_EQ(model.error(), QStringLiteral("The server isn't available right now — try again in a moment."));
     EXPECT_FALSE(model.isPolling());
     const std::optional<QUrl> mail = model.supportMailURL();
     ASSERT_TRUE(mail);
     EXPECT_TRUE(QUrlQuery(*mail)
                     .queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
-                    .startsWith(QStringLiteral("Step: Setting up Ondi\nError: The operation couldn't")));
+                    .startsWith(QStringLiteral("Step: Setting up Ondi\nError: The server isn't available")));
 
     clock.clock.advance(90s);
     ASSERT_TRUE(waitFor([&] { return model.elapsed() == 90; }));

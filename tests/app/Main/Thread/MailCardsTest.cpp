@@ -181,12 +181,12 @@ TEST_F(EmailCardTest, RecipientsAreNamedInFullAndWarningsGoOnceSent)
     many.append({QStringLiteral("same@example.com"), QStringLiteral("same@example.com")});
     payload.cc = many;
     make(payload);
-    const QStringList chips = labelTexts(*card, QStringLiteral("recipientChip"));
+    const QStringList chips = lineTexts(*card, QStringLiteral("recipientChip"));
     ASSERT_EQ(chips.size(), 32);
     EXPECT_EQ(chips.first(), QStringLiteral("Ana Lopez"));
     EXPECT_EQ(chips.last(), QStringLiteral("same@example.com"));
     // Each name's address on its own line below it, not in a mail header's form; none twice.
-    const QStringList addresses = labelTexts(*card, QStringLiteral("recipientAddress"));
+    const QStringList addresses = lineTexts(*card, QStringLiteral("recipientAddress"));
     ASSERT_EQ(addresses.size(), 31);
     EXPECT_EQ(addresses.first(), QStringLiteral("ana@example.com"));
     EXPECT_EQ(addresses.last(), QStringLiteral("person29@example.com"));

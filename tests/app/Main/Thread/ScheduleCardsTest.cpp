@@ -14,6 +14,7 @@
 #include "core/Services/Async/Completion.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/InkEdges.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingCardActions.h"
@@ -105,8 +106,10 @@ TEST(CalendarCard, ItsTextsStartAtOneLeftEdge)
         const QWidget *widget = card->findChild<QWidget *>(QString::fromLatin1(name));
         if (!widget)
             return -1;
-        if (const auto *row = widget->findChild<QWidget *>(QStringLiteral("rowText")))
-            widget = row;
+        for (const char *content : {"rowText", "recipientList"}) {
+            if (const auto *row = widget->findChild<QWidget *>(QString::fromLatin1(content)))
+                widget = row;
+        }
         return inkLeft(picture, *card, *widget);
     };
     const int title = textInk("calendarTitle");
@@ -145,6 +148,8 @@ TEST(CalendarCard, EachStatusDrawsItsWordsAndActions)
     }
 }
 
+// Before approving, every address an invitation goes to shows, each under its attendee's name as
+// the mail card shows its recipients; a screen reader hears the name and the address together.
 TEST(CalendarCard, ListsEveryAttendeeWithTheAddressTheInvitationGoesTo)
 {
     CalendarProposalPayload payload = fixtures::calendarProposal(ProposalStatus::pending);
@@ -152,24 +157,56 @@ TEST(CalendarCard, ListsEveryAttendeeWithTheAddressTheInvitationGoesTo)
     for (int i = 0; i < 40; ++i)
         payload.attendees.append(
             {QStringLiteral("p%1@example.com").arg(i), i % 2 ? QStringLiteral("Person %1").arg(i) : QString()});
-    payload.attendees.append({QStringLiteral("Same@Example.com"), QStringLiteral("same@example.com")});
+    payload.attendees.append({QStringLiteral("Same@Example.com"), QStringLiteral(" same@example.com ")});
+    payload.attendees.append({QStringLiteral("blank@example.com"), QStringLiteral("  ")});
     auto card = shown<CalendarCard>(fixtures::cardMessage(QStringLiteral("c"), payload));
     const auto *row = card->findChild<QWidget *>(QStringLiteral("calendarAttendees"));
     ASSERT_TRUE(row);
-    const auto *text = row->findChild<LineLimitedText *>();
-    EXPECT_EQ(text->maximumLines(), 0);
-    // A name stands alone; its address is a hover away, never in a mail header's form.
-    EXPECT_TRUE(text->text().startsWith(QStringLiteral("p0@example.com, Person 1, p2@example.com")));
-    EXPECT_TRUE(text->text().endsWith(QStringLiteral("Person 39, same@example.com")));
-    EXPECT_FALSE(text->text().contains(u'<'));
-    EXPECT_TRUE(row->toolTip().contains(QStringLiteral("Person 1 \u2014 p1@example.com\n")));
-    EXPECT_TRUE(row->toolTip().startsWith(QStringLiteral("p0@example.com\n")));
-    EXPECT_TRUE(row->toolTip().endsWith(QStringLiteral("\nand 21 more")));
-    EXPECT_EQ(CalendarCard::attendeeAddresses({{QStringLiteral("Same@Example.com"), QStringLiteral("same@example.com")},
-                                               {QString(), QStringLiteral("Ana")}}),
-              QStringLiteral("same@example.com\nAna"));
-    EXPECT_EQ(CalendarCard::attendeesText({{QStringLiteral("a@x.com"), QStringLiteral("  ")}}),
-              QStringLiteral("a@x.com"));
+    const QStringList names = lineTexts(*row, QStringLiteral("recipientChip"));
+    ASSERT_EQ(names.size(), 42);
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"p0@example.com", "Person 1", "p2@example.com"}));
+    EXPECT_EQ(names.mid(39), (QStringList{"Person 39", "same@example.com", "blank@example.com"}));
+    // An address below each name; none where the name is the address, or where there is no name.
+    const QStringList addresses = lineTexts(*row, QStringLiteral("recipientAddress"));
+    ASSERT_EQ(addresses.size(), 20);
+    EXPECT_EQ(addresses.first(), QStringLiteral("p1@example.com"));
+    EXPECT_EQ(addresses.last(), QStringLiteral("p39@example.com"));
+    const QList<LineLimitedText *> shownNames = row->findChildren<LineLimitedText *>(QStringLiteral("recipientChip"));
+    EXPECT_EQ(AccessibleNames::spokenName(shownNames[1]), QStringLiteral("Person 1, p1@example.com"));
+    EXPECT_EQ(AccessibleNames::spokenName(shownNames[0]), QStringLiteral("p0@example.com"));
+    for (const QString &text : lineTexts(*row))
+        EXPECT_FALSE(text.contains(u'<')) << text.toStdString();
+    EXPECT_TRUE(everyInteractiveWidgetIsNamed(card.get()));
+}
+
+// In a narrow thread a long name and an address without a break wrap inside the card, never widening
+// it; a name no one has, longer than three lines, is cut and whole in its tooltip.
+TEST(CalendarCard, AttendeesFitANarrowCardOrAreCutWithTheWholeInTheTooltip)
+{
+    CalendarProposalPayload payload = fixtures::calendarProposal(ProposalStatus::pending);
+    const QString endless = QStringLiteral("Endless ").repeated(200).trimmed();
+    payload.attendees = {
+        {QStringLiteral("alexandra.konstantinopoulou@engineering.globalcorporation.com"),
+         QStringLiteral("Alexandra Konstantinopoulou, Director of Platform Engineering")},
+        {QStringLiteral("bo@example.com"), QStringLiteral("Bo")},
+        {QStringLiteral("e@example.com"), endless},
+    };
+    CalendarCard card(fixtures::cardMessage(QStringLiteral("c"), payload));
+    showLaidOut(card, 320);
+    EXPECT_EQ(card.width(), 320);
+    EXPECT_EQ(cutTexts(card), QStringList());
+    const auto *row = card.findChild<QWidget *>(QStringLiteral("calendarAttendees"));
+    ASSERT_TRUE(row);
+    const QList<LineLimitedText *> names = row->findChildren<LineLimitedText *>(QStringLiteral("recipientChip"));
+    const QList<LineLimitedText *> addresses = row->findChildren<LineLimitedText *>(QStringLiteral("recipientAddress"));
+    ASSERT_EQ(names.size(), 3);
+    ASSERT_EQ(addresses.size(), 3);
+    EXPECT_LE(addresses[0]->geometry().right(), row->width());
+    EXPECT_GT(addresses[0]->lineCount(addresses[0]->width()), 1);
+    EXPECT_FALSE(addresses[0]->isCut());
+    EXPECT_EQ(names[1]->toolTip(), QString());
+    EXPECT_TRUE(names[2]->isCut());
+    EXPECT_EQ(names[2]->toolTip(), endless);
 }
 
 TEST(CalendarCard, RowsFollowThePayload)
@@ -685,7 +722,8 @@ TEST(ScheduleCardDispatch, TaskToggleAndDelegationClickReachTheChat)
     EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("SENT"));
 }
 
-TEST(CalendarCard, TenThousandAttendeesInOneUncutLine)
+// Ten thousand attendees lay out a page at a time; each press of "Show 50 more" adds the next one.
+TEST(CalendarCard, TenThousandAttendeesShowAPageAtATime)
 {
     CalendarProposalPayload payload = fixtures::calendarProposal(ProposalStatus::pending);
     payload.attendees.clear();
@@ -693,11 +731,19 @@ TEST(CalendarCard, TenThousandAttendeesInOneUncutLine)
         payload.attendees.append({QStringLiteral("p%1@example.com").arg(i), QStringLiteral("P %1").arg(i)});
     auto card = shown<CalendarCard>(fixtures::cardMessage(QStringLiteral("c"), payload));
     const auto *row = card->findChild<QWidget *>(QStringLiteral("calendarAttendees"));
-    const auto *text = row->findChild<LineLimitedText *>();
-    EXPECT_TRUE(text->text().endsWith(QStringLiteral("P 9999")));
-    // A tooltip a screen can hold: the first addresses, then how many more.
-    const QStringList tip = row->toolTip().split(u'\n');
-    ASSERT_LE(tip.size(), 40);
-    EXPECT_EQ(tip.first(), QStringLiteral("P 0 \u2014 p0@example.com"));
-    EXPECT_EQ(tip.last(), QStringLiteral("and 9980 more"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(lineTexts(*row, QStringLiteral("recipientChip")).size(), 50);
+    const QStringList addresses = lineTexts(*row, QStringLiteral("recipientAddress"));
+    ASSERT_EQ(addresses.size(), 50);
+    EXPECT_EQ(addresses.last(), QStringLiteral("p49@example.com"));
+    auto *more = row->findChild<QAbstractButton *>(QStringLiteral("moreRows"));
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->text(), QStringLiteral("Show 50 more"));
+    EXPECT_EQ(more->accessibleDescription(), QStringLiteral("%1 not shown").arg(QLocale().toString(9950)));
+    more->click();
+    settleRows();
+    const QStringList names = lineTexts(*row, QStringLiteral("recipientChip"));
+    ASSERT_EQ(names.size(), 100);
+    EXPECT_EQ(names.last(), QStringLiteral("P 99"));
+    EXPECT_EQ(row->findChildren<QAbstractButton *>(QStringLiteral("moreRows")).size(), 1);
 }

@@ -1,4 +1,5 @@
 #include "app/Services/Skills/SavedSkillsStore.h"
+#include "core/Actions/Appliers/CronJobsClient.h"
 #include "core/Actions/Skills/SkillsBackendClient.h"
 #include "core/Services/Async/Async.h"
 #include "tests/support/FakeScheduledJobs.h"
@@ -9,6 +10,7 @@
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/DevBackend.h"
+#include "tools/devbackend/IntegrationRoutes.h"
 #include "tools/devbackend/SkillsRoutes.h"
 
 #include <QCoreApplication>
@@ -227,19 +229,38 @@ TEST_F(SavedSkillsStoreTest, StarterItemsAreOnByTheirMarkerAndTurnOffJobFirst)
 }
 
 // A job that could not be deleted keeps running: its skill stays, so the user can turn it off again.
-TEST_F(SavedSkillsStoreTest, AJobThatCouldNotBeDeletedKeepsItsSkillAndSaysWhy)
+// What the helpers screen shows is a sentence; the client's own text and the server's answer go to the log.
+TEST_F(SavedSkillsStoreTest, AJobThatCouldNotBeDeletedKeepsItsSkillAndSaysWhyInWords)
 {
+    CronJobsClient cronJobs(backend.baseUrl());
+    SavedSkillsStore::Dependencies live = scheduled.storeDependencies(*client, clock);
+    live.deleteJob = [jobs = &cronJobs](QString jobId) { return SavedSkillsStore::deleteJobLogged(jobs, jobId); };
+    store.emplace(std::move(live));
     seed("s3", "digest", QJsonArray{QStringLiteral("cron_job:j1"), QStringLiteral("suggestion:digest")});
     test::waitForTask(store->refresh());
-    scheduled.deleteFailure = QStringLiteral("Couldn't delete the job.");
+    devbackend::scriptIntegrationAnswers(backend, "POST", "/v1/internal/cron-job", {{500, "boom"}});
     backend.clearRequests();
+    test::LogCapture logs("com.quillstead.skills-store");
 
     EXPECT_FALSE(test::waitForTask(store->disable(Item(QStringLiteral("digest")))));
-    EXPECT_EQ(scheduled.calls, QStringList{QStringLiteral("deleteJob j1")});
-    EXPECT_TRUE(backend.requests().empty()); // the skill was not deleted
+    std::vector<std::string> sent;
+    for (const auto &request : backend.requests())
+        sent.push_back(request.method + ' ' + request.path);
+    EXPECT_EQ(sent, std::vector<std::string>{"POST /v1/internal/cron-job"}); // the skill was not deleted
     EXPECT_EQ(ids(), QStringList{"s3"});
     EXPECT_TRUE(store->isEnabled(Item(QStringLiteral("digest"))));
-    EXPECT_EQ(store->lastError(), QStringLiteral("Couldn't delete the job."));
+    EXPECT_EQ(store->lastError(),
+              QStringLiteral("Couldn't turn off this helper. The server had a problem — try again in a moment."));
+    EXPECT_TRUE(logs.messages().join(u'\n').contains(QStringLiteral("HTTP 500: boom")));
+}
+
+// Whatever failed, the user reads why and what to do, never a transport's or a client's own text.
+TEST_F(SavedSkillsStoreTest, AListThatGotNoAnswerSaysSoInWords)
+{
+    SkillsBackendClient unreachable(QStringLiteral("http://127.0.0.1:1"));
+    SavedSkillsStore offline({.client = &unreachable, .scheduled = &scheduled, .clock = &clock});
+    test::waitForTask(offline.refresh());
+    EXPECT_EQ(offline.lastError(), QStringLiteral("Couldn't reach the server — check your connection and try again."));
 }
 
 TEST_F(SavedSkillsStoreTest, TheDailyCatchupItemIsTheCatchupJob)

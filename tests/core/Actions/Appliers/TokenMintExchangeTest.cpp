@@ -1,4 +1,5 @@
 #include "core/Actions/Appliers/TokenMintExchange.h"
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Actions/Appliers/ProviderHosts.h"
 #include "core/Services/Config/AppConfig.h"
 #include "tests/support/QtPrinters.h"
@@ -99,6 +100,29 @@ TEST(TokenMintExchange, DecodeByProvider)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(TokenMintExchange::decode(row.provider, row.body, now), row.expected);
     }
+}
+
+// What a card says of a credential it could not have: the mint's own words, or why and what to do
+// for a backend call's failure, never that client's own text.
+TEST(TokenMintExchange, FailureTextsAreAPersonsWords)
+{
+    const BackendFailure stopped{.kind = FailureKind::cancelled, .message = QStringLiteral("operation cancelled")};
+    const BackendFailure refused{.kind = FailureKind::transport, .networkError = QNetworkReply::ConnectionRefusedError};
+    const struct
+    {
+        const char *name;
+        std::exception_ptr error;
+        QString text;
+    } rows[] = {
+        {"the mint's own",
+         std::make_exception_ptr(TokenMintError(TokenMintError::Kind::rateLimited, TokenProvider::google)),
+         TokenMintError(TokenMintError::Kind::rateLimited, TokenProvider::google).description()},
+        {"no answer", std::make_exception_ptr(BackendError(refused)), IntegrationsCopy::unreachable},
+        {"stopped", std::make_exception_ptr(BackendError(stopped)),
+         QStringLiteral("It was stopped before it finished.")},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(TokenMintExchange::failureText(row.error), row.text) << row.name;
 }
 
 TEST(ProviderHosts, FromConfigurationWithThePublicHostsAsDefaults)
