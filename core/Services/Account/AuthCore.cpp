@@ -35,7 +35,6 @@ const QString idTokenKey = QStringLiteral("id_token");
 const QString refreshTokenKey = QStringLiteral("refresh_token");
 const QString expiresAtKey = QStringLiteral("expires_at");
 
-
 double nowSeconds()
 {
     return static_cast<double>(Clock::shared().now().toMSecsSinceEpoch()) / 1000.0;
@@ -139,11 +138,29 @@ AuthCore::~AuthCore()
 
 void AuthCore::finishConstruction()
 {
+    if (m_keychain.isLoading() && !m_keychain.isLoaded()) {
+        detach(restoreWhenLoaded(QPointer<AuthCore>(this)), "AuthService.restore");
+        return;
+    }
+    restoreLaunchState();
+}
+
+QCoro::Task<void> AuthCore::restoreWhenLoaded(QPointer<AuthCore> self)
+{
+    co_await self->m_keychain.loaded();
+    if (self)
+        self->restoreLaunchState();
+}
+
+void AuthCore::restoreLaunchState()
+{
     if (const auto idToken = m_keychain.read(idTokenKey))
         bindAccountScope(*idToken);
     const KeychainStore::ReadState refreshState = m_keychain.readState(refreshTokenKey);
     // An unreadable keychain keeps the user signed in: the next refresh decides.
     setSignedIn(currentIdToken().has_value() || refreshState.kind != KeychainStore::ReadState::Kind::notFound);
+    m_restored = true;
+    Q_EMIT restored();
 }
 
 void AuthCore::setSignedIn(bool signedIn)
@@ -306,9 +323,8 @@ QCoro::Task<void> AuthCore::signIn(std::optional<QString> identityProvider)
 {
     QPointer<AuthCore> guard(this);
     const AttemptValues attempt = makeAttemptValues();
-    const QUrl url = authorizeURL(m_configuration.cognitoDomain, m_configuration.clientId,
-                                  m_configuration.redirectURI, attempt.challenge, attempt.state, attempt.nonce,
-                                  identityProvider);
+    const QUrl url = authorizeURL(m_configuration.cognitoDomain, m_configuration.clientId, m_configuration.redirectURI,
+                                  attempt.challenge, attempt.state, attempt.nonce, identityProvider);
     if (!url.isValid())
         throw AuthError::configuration(QStringLiteral("COGNITO_DOMAIN does not form a valid URL"));
 
@@ -333,8 +349,8 @@ QCoro::Task<void> AuthCore::signIn(std::optional<QString> identityProvider)
 
 QCoro::Task<void> AuthCore::signIn(bool pinToGoogle)
 {
-    const std::optional<QString> provider =
-        pinToGoogle ? std::optional<QString>(QStringLiteral("Google")) : std::nullopt;
+    const std::optional<QString> provider
+        = pinToGoogle ? std::optional<QString>(QStringLiteral("Google")) : std::nullopt;
     co_await signIn(provider);
 }
 
@@ -390,8 +406,7 @@ QCoro::Task<void> AuthCore::exchangeCode(QString code, QString verifier, QString
     const QJsonObject claims = IdentityClaims::decodeJwtPayload(tokens.id_token);
     const QJsonValue nonce = claims.value(QStringLiteral("nonce"));
     if (!nonce.isString() || nonce.toString() != expectedNonce) {
-        throw AuthError::auth(AuthErrorCode::nonceMismatch,
-                              QStringLiteral("Nonce missing or mismatched in id_token"));
+        throw AuthError::auth(AuthErrorCode::nonceMismatch, QStringLiteral("Nonce missing or mismatched in id_token"));
     }
     // Binding would refuse such a subject and keep the previous account: the new user's tokens
     // would then work on that account's local data.
@@ -439,8 +454,8 @@ QCoro::Task<void> AuthCore::signInViaWeb()
             {authError(AuthErrorCode::superseded, QStringLiteral("Superseded by a new sign-in attempt"))});
     }
     Completion<Outcome> continuation;
-    m_pendingHandoff = PendingHandoff{attempt.state, attempt.nonce, attempt.verifier, Clock::shared().now(),
-                                      continuation};
+    m_pendingHandoff
+        = PendingHandoff{attempt.state, attempt.nonce, attempt.verifier, Clock::shared().now(), continuation};
     // Whether a browser opened is not known for sure; without one the time limit ends the attempt.
     if (!m_openExternalURL || !m_openExternalURL(*launchURL))
         qCCritical(Log::auth, "signInViaWeb: the browser could not be opened");
@@ -473,7 +488,8 @@ void AuthCore::expireHandoff(const QString &state)
         return; // finished or superseded already
     PendingHandoff expired = std::move(*m_pendingHandoff);
     m_pendingHandoff.reset();
-    expired.continuation.complete({authError(AuthErrorCode::timedOut, QStringLiteral("Sign-in timed out. Try again."))});
+    expired.continuation.complete(
+        {authError(AuthErrorCode::timedOut, QStringLiteral("Sign-in timed out. Try again."))});
 }
 
 void AuthCore::expireInteractive(const QString &state)
@@ -583,18 +599,21 @@ QCoro::Task<void> AuthCore::refreshIfNeeded()
     }
     // Without a stored expiry there is no session to count down from: saying "-1.8e9s left" would
     // read as an expiry.
-    const QByteArray state = expiresAt ? QStringLiteral("token expired (%1s left)").arg(*expiresAt - now, 0, 'f', 6).toUtf8()
-                                       : QByteArrayLiteral("no stored token expiry");
+    const QByteArray state = expiresAt
+        ? QStringLiteral("token expired (%1s left)").arg(*expiresAt - now, 0, 'f', 6).toUtf8()
+        : QByteArrayLiteral("no stored token expiry");
     const KeychainStore::ReadState refreshToken = m_keychain.readState(refreshTokenKey);
     switch (refreshToken.kind) {
     case KeychainStore::ReadState::Kind::notFound:
         if (!storedExpiry)
-            qCWarning(Log::auth, "refresh: no stored token expiry and no refresh_token — signed out, nothing to refresh");
+            qCWarning(Log::auth,
+                      "refresh: no stored token expiry and no refresh_token — signed out, nothing to refresh");
         else
             qCWarning(Log::auth, "refresh: %s and no refresh_token in keychain — user must re-auth", state.constData());
         co_return;
     case KeychainStore::ReadState::Kind::unavailable:
-        qCCritical(Log::auth, "refresh: %s but keychain is unavailable — transient, keeping session", state.constData());
+        qCCritical(Log::auth, "refresh: %s but keychain is unavailable — transient, keeping session",
+                   state.constData());
         throw AuthError::auth(AuthErrorCode::keychainUnavailable, QStringLiteral("Keychain unavailable"));
     case KeychainStore::ReadState::Kind::found:
         break;

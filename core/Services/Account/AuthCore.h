@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Services/Account/AuthTokenProviding.h"
+#include "core/Services/Account/SSOAuthError.h"
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Http/HttpClient.h"
 #include "core/Services/Http/QueryItems.h"
-#include "core/Services/Account/SSOAuthError.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -72,6 +72,9 @@ public:
     ~AuthCore() override;
 
     bool isSignedIn() const { return m_isSignedIn; }
+    // Whether the launch state is known: the token store's load had finished (or was never started)
+    // when the service was made, or has finished since (restored() then).
+    bool isRestored() const { return m_restored; }
     const AuthConfiguration &configuration() const { return m_configuration; }
     const QString &clientId() const { return m_configuration.clientId; }
 
@@ -152,6 +155,8 @@ public:
 Q_SIGNALS:
     // Emitted on every assignment of the flag, also when it does not change.
     void isSignedInChanged(bool isSignedIn);
+    // The launch state is known (after isSignedInChanged).
+    void restored();
 
 protected:
     enum class Flavour { core, live };
@@ -196,6 +201,8 @@ private:
     };
 
     void finishConstruction();
+    void restoreLaunchState();
+    static QCoro::Task<void> restoreWhenLoaded(QPointer<AuthCore> self);
     // The flavours differ in these rules; the constructor uses them, so they are not virtual.
     QString callbackScheme() const;
     std::optional<QString> handoffScheme() const;
@@ -207,8 +214,8 @@ private:
     QCoro::Task<void> joinOrStartRefresh(QString refreshToken);
     static QCoro::Task<void> runRefresh(QPointer<AuthCore> self, QString refreshToken,
                                         std::shared_ptr<RefreshFlight> flight);
-    static QCoro::Task<void> runHandoffExchange(QPointer<AuthCore> self, QString code, QString verifier,
-                                                QString nonce, Completion<Outcome> continuation);
+    static QCoro::Task<void> runHandoffExchange(QPointer<AuthCore> self, QString code, QString verifier, QString nonce,
+                                                Completion<Outcome> continuation);
     QCoro::Task<std::optional<QString>> validToken(QString key);
     void storeTokens(const TokenResponse &tokens);
     // A POST of the form to the identity pool's token endpoint; throws when the domain forms no URL.
@@ -218,6 +225,7 @@ private:
     const AuthConfiguration m_configuration;
     KeychainStore &m_keychain;
     bool m_isSignedIn = false;
+    bool m_restored = false;
     std::function<bool(const QUrl &)> m_openExternalURL;
     std::function<void()> m_assertSchemeOwnership;
     std::function<void()> m_onSignOut;
