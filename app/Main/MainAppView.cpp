@@ -6,6 +6,7 @@
 #include "app/Main/Composer/ComposerView.h"
 #include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/Design/RowPlacement.h"
+#include "app/Main/KeyringBanner.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/NewProjectSheet.h"
 #include "app/Main/Thread/CardActions.h"
@@ -14,12 +15,11 @@
 #include "app/Main/Thread/ThreadPaneBinder.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Services/Account/PermissionsService.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Reminders/RemindersStore.h"
+#include "app/Services/Scheduled/ScheduledStore.h"
 #include "app/Services/Tasks/ExternalTasksStore.h"
 #include "app/Services/Tasks/TaskList.h"
-#include "core/Services/Account/AuthCore.h"
-#include "app/Services/Diagnostics/SupportLinks.h"
-#include "app/Services/Scheduled/ScheduledStore.h"
 #include "app/Services/Updates/AppMover.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"
@@ -27,6 +27,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Keychain/KeychainStore.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
@@ -206,10 +207,10 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
                                           QStringLiteral("catchupPlaceholder"));
     m_screens[int(View::reminders)] = built(slots.remindersScreen, coordinator, this, QStringLiteral("Reminders"),
                                             QStringLiteral("remindersPlaceholder"));
-    m_screens[int(View::tasks)] =
-        built(slots.tasksScreen, coordinator, this, QStringLiteral("Tasks"), QStringLiteral("tasksPlaceholder"));
-    m_screens[int(View::helpers)] =
-        built(slots.helpersScreen, coordinator, this, QStringLiteral("Helpers"), QStringLiteral("helpersPlaceholder"));
+    m_screens[int(View::tasks)]
+        = built(slots.tasksScreen, coordinator, this, QStringLiteral("Tasks"), QStringLiteral("tasksPlaceholder"));
+    m_screens[int(View::helpers)] = built(slots.helpersScreen, coordinator, this, QStringLiteral("Helpers"),
+                                          QStringLiteral("helpersPlaceholder"));
     if (auto *catchup = qobject_cast<CatchupView *>(m_screens[int(View::catchup)]))
         connect(catchup, &CatchupView::inviteRequested, this, &MainPane::inviteRequested);
     for (QWidget *screen : m_screens)
@@ -241,6 +242,8 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_keyring = new KeyringBanner(this); // parent: this
+    column->addWidget(m_keyring);
     m_accessibility = new AccessibilityBanner(this); // parent: this
     column->addWidget(m_accessibility);
     auto *row = new QHBoxLayout;
@@ -277,6 +280,10 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
     connect(m_accessibility, &AccessibilityBanner::turnOnRequested, &coordinator,
             &AppCoordinator::enterAccessibilityPermissionGate);
     connect(m_accessibility, &AccessibilityBanner::relaunchRequested, this, [] { AppRelauncher::relaunchSelf(); });
+    KeychainStore &keychain = coordinator.keychain();
+    m_keyring->setCondition(keychain.condition());
+    connect(&keychain, &KeychainStore::conditionChanged, m_keyring, &KeyringBanner::setCondition);
+    connect(m_keyring, &KeyringBanner::tryAgainRequested, &keychain, &KeychainStore::rememberAgain);
     connect(&coordinator.chat(), &ChatViewModel::showNewProjectSheetChanged, this, &MainAppView::updateNewProjectSheet);
     connect(&coordinator, &AppCoordinator::integrationsSheetRequestChanged, this,
             &MainAppView::updateIntegrationsSheet);

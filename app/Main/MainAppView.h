@@ -17,6 +17,7 @@
 namespace quillstead {
 
 class AccessibilityBanner;
+class KeyringBanner;
 class AppCoordinator;
 class LegalNoticeBanner;
 
@@ -96,6 +97,7 @@ public:
     MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWidget *parent = nullptr);
 
     AccessibilityBanner *accessibilityBanner() const { return m_accessibility; }
+    KeyringBanner *keyringBanner() const { return m_keyring; }
     LegalNoticeBanner *legalNotice() const { return m_legalNotice; }
     MainPane *mainPane() const { return m_pane; }
     QWidget *sidebar() const { return m_sidebar; }
@@ -127,6 +129,7 @@ private:
     MainWindowSlots m_slots;
     RefreshThrottle m_badgeThrottle;
     bool m_showDictationEducation = false;
+    KeyringBanner *m_keyring;
     AccessibilityBanner *m_accessibility;
     QWidget *m_sidebar;
     MainPane *m_pane;

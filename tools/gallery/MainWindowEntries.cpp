@@ -1,9 +1,10 @@
 #include "app/Main/AccessibilityBanner.h"
-#include "app/Main/Thread/EmptyMainState.h"
-#include "app/Main/Thread/InviteHeaderButton.h"
+#include "app/Main/KeyringBanner.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/MainAppView.h"
 #include "app/Main/NewProjectSheet.h"
+#include "app/Main/Thread/EmptyMainState.h"
+#include "app/Main/Thread/InviteHeaderButton.h"
 #include "app/MenuBar/MenuBarContent.h"
 #include "tools/gallery/GalleryRegistry.h"
 
@@ -42,6 +43,13 @@ std::unique_ptr<QWidget> accessibility(PermissionsService::Status status, bool r
     return std::unique_ptr<QWidget>(banner);
 }
 
+std::unique_ptr<QWidget> keyring(KeychainCondition condition)
+{
+    auto *banner = new KeyringBanner;
+    banner->setCondition(condition);
+    return std::unique_ptr<QWidget>(banner);
+}
+
 std::unique_ptr<QWidget> newProject(const QString &typed)
 {
     auto sheet = std::make_unique<NewProjectSheet>();
@@ -55,19 +63,19 @@ std::unique_ptr<QWidget> newProject(const QString &typed)
 void registerMainWindowViews(GalleryRegistry &registry)
 {
     registry.add(QStringLiteral("menu-bar-content"), QStringLiteral("idle-recent"), MenuBarContent::columnWidth, [] {
-        return menuContent(CoordinatorPhase::idle(),
-                           {ChatSession::assistant(),
-                            recent(QStringLiteral("t1"), QStringLiteral("Dana Whitfield"), ThreadChannel::slack,
-                                   ThreadStatus::newReply),
-                            recent(QStringLiteral("t2"), QStringLiteral("Renko Ishida"), ThreadChannel::email,
-                                   ThreadStatus::awaitingReply),
-                            recent(QStringLiteral("t3"),
-                                   QStringLiteral("A conversation whose name is far too long for one line"),
-                                   ThreadChannel::imessage)});
+        return menuContent(
+            CoordinatorPhase::idle(),
+            {ChatSession::assistant(),
+             recent(QStringLiteral("t1"), QStringLiteral("Dana Whitfield"), ThreadChannel::slack,
+                    ThreadStatus::newReply),
+             recent(QStringLiteral("t2"), QStringLiteral("Renko Ishida"), ThreadChannel::email,
+                    ThreadStatus::awaitingReply),
+             recent(QStringLiteral("t3"), QStringLiteral("A conversation whose name is far too long for one line"),
+                    ThreadChannel::imessage)});
     });
-    registry.add(QStringLiteral("menu-bar-content"), QStringLiteral("approving-empty"), MenuBarContent::columnWidth, [] {
-        return menuContent(CoordinatorPhase::approving(QStringLiteral("m1")), {ChatSession::assistant()});
-    });
+    registry.add(
+        QStringLiteral("menu-bar-content"), QStringLiteral("approving-empty"), MenuBarContent::columnWidth,
+        [] { return menuContent(CoordinatorPhase::approving(QStringLiteral("m1")), {ChatSession::assistant()}); });
     registry.add(QStringLiteral("legal-notice"), QStringLiteral("with-review"), LegalNoticeBanner::cardWidth + 40,
                  [] { return legalNotice(QUrl(QStringLiteral("https://web.example/privacy"))); });
     registry.add(QStringLiteral("legal-notice"), QStringLiteral("no-web-base"), LegalNoticeBanner::cardWidth + 40,
@@ -76,7 +84,14 @@ void registerMainWindowViews(GalleryRegistry &registry)
                  [] { return accessibility(PermissionsService::Status::denied, false); });
     registry.add(QStringLiteral("accessibility-banner"), QStringLiteral("relaunch"), 960,
                  [] { return accessibility(PermissionsService::Status::granted, true); });
-    registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("empty"), 720, [] { return newProject(QString()); });
+    for (const KeychainCondition condition :
+         {KeychainCondition::locked, KeychainCondition::noKeyring, KeychainCondition::refusing,
+          KeychainCondition::silent, KeychainCondition::inMemory}) {
+        registry.add(QStringLiteral("keyring-banner"), rawValue(condition), 960,
+                     [condition] { return keyring(condition); });
+    }
+    registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("empty"), 720,
+                 [] { return newProject(QString()); });
     registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("named"), 720,
                  [] { return newProject(QStringLiteral("Website redesign")); });
     registry.add(QStringLiteral("dictation-education-sheet"), QStringLiteral("default"), 420, [] {
@@ -85,9 +100,8 @@ void registerMainWindowViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("empty-main-state"), QStringLiteral("assistant"), 720, [] {
         return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("assistant"));
     });
-    registry.add(QStringLiteral("empty-main-state"), QStringLiteral("other-thread-narrow"), 420, [] {
-        return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("t1"));
-    });
+    registry.add(QStringLiteral("empty-main-state"), QStringLiteral("other-thread-narrow"), 420,
+                 [] { return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("t1")); });
     registry.add(QStringLiteral("invite-header-button"), QStringLiteral("default"), 160,
                  [] { return framed(makeInviteHeaderButton({}, nullptr)); });
 }

@@ -171,6 +171,7 @@ KeychainStore::Outcome KeychainStore::loadTokens()
 void KeychainStore::runBehind(const char *what, std::function<Outcome()> operation, bool isLoad)
 {
     const Completion<Outcome> done;
+    ++m_out;
     m_behind.enqueue(QString::number(++m_jobs), [done, operation = std::move(operation), stopping = m_stopping] {
         // A dropped operation ends its watcher without running: the program is ending.
         done.complete(stopping->load() ? Outcome{UnavailableKeychainItems::status, false, {}} : operation());
@@ -198,12 +199,15 @@ QCoro::Task<void> KeychainStore::watch(QPointer<KeychainStore> self, const char 
             self->finishLoad(std::nullopt);
         // A late answer still says what the keychain did.
         const Outcome late = co_await done.wait();
-        if (self)
+        if (self) {
+            --self->m_out;
             self->noteOutcome(what, late);
+        }
         co_return;
     }
     if (isLoad)
         self->finishLoad(outcome);
+    --self->m_out;
     self->noteOutcome(what, *outcome);
 }
 

@@ -119,6 +119,9 @@ public:
 
     // What the keychain did with the latest operation that reached it (unknown before any).
     KeychainCondition condition() const;
+    // Whether every operation handed to the store's thread has come back: condition() is then the
+    // keyring's state, not a past one.
+    bool isSettled() const { return m_out.load() == 0; }
     // Writes every value this run holds to the keychain again: the way on once the person unlocked or
     // set up their keyring.
     void rememberAgain();
@@ -169,6 +172,7 @@ private:
     bool m_loadFailed = false;
     Completion<bool> m_loadDone;
     quint64 m_jobs = 0;
+    std::atomic<int> m_out{0}; // operations handed to the store's thread whose outcome is not noted yet
     std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);
     WriteBehindQueue m_behind; // last: it drains before the rest goes
 };

@@ -2,6 +2,7 @@
 // nothing that calls it waits on the keychain, and a keyring that cannot keep the tokens reads as what
 // it is while the run goes on with them in memory.
 
+#include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Keychain/KeychainStore.h"
 #include "tests/support/SignInFixtures.h"
@@ -184,6 +185,33 @@ TEST_F(KeychainStoreBehindTest, OnceTheKeyringIsUnlockedTheRunsTokensAreRemember
     EXPECT_TRUE(settles([&] { return store().condition() == KeychainCondition::kept; }));
     EXPECT_EQ(env.keychain.accounts(scoped, false),
               (QStringList{QStringLiteral("id_token"), QStringLiteral("refresh_token")}));
+}
+
+// The chat key is read on the thread that seals, which must not wait: a keyring that failed the tokens,
+// or whose answer for them is still out, is not asked for it.
+TEST_F(KeychainStoreBehindTest, TheChatKeyIsNotAskedOfAKeyringThatFailedOrHasNotAnswered)
+{
+    ChatCrypto::clearCachedKeys();
+    store().startLoading();
+    ASSERT_TRUE(settles([&] { return store().isLoaded() && store().isSettled(); }));
+    env.keychain.setWriteFailure(false, KeychainStatus::locked);
+    store().save(QStringLiteral("id-1"), QStringLiteral("id_token"));
+    EXPECT_FALSE(store().isSettled());
+    const auto kindOf = [] {
+        try {
+            ChatCrypto::masterKey();
+        } catch (const ChatCrypto::CryptoError &error) {
+            return std::optional(error.kind());
+        }
+        return std::optional<ChatCrypto::CryptoError::Kind>();
+    };
+    const int reads = env.keychain.readCount();
+    EXPECT_EQ(kindOf(), ChatCrypto::CryptoError::Kind::unavailable) << "while the tokens' write is out";
+    ASSERT_TRUE(settles([&] { return store().isSettled(); }));
+    EXPECT_EQ(store().condition(), KeychainCondition::locked);
+    EXPECT_EQ(kindOf(), ChatCrypto::CryptoError::Kind::unavailable) << "once the keyring is known to be locked";
+    EXPECT_EQ(env.keychain.readCount(), reads);
+    ChatCrypto::clearCachedKeys();
 }
 
 } // namespace
