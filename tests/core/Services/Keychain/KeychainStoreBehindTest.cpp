@@ -4,6 +4,7 @@
 
 #include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Account/AuthCore.h"
+#include "core/Services/Async/Async.h"
 #include "core/Services/Keychain/KeychainStore.h"
 #include "tests/support/SignInFixtures.h"
 
@@ -85,6 +86,11 @@ class KeychainStoreBehindTest : public ::testing::Test
 {
 protected:
     KeychainStoreBehindTest() { env.keychain.setPersists(true); }
+    // The store's watchers use the test's clock: none may outlive it.
+    ~KeychainStoreBehindTest() override
+    {
+        test::processEventsUntil([] { return detachedTasksRunning() == 0; });
+    }
 
     bool settles(const std::function<bool()> &done) { return test::processEventsUntil(done); }
     KeychainStore &store() { return *env.store; }
