@@ -183,8 +183,11 @@ QCoro::Task<void> KeychainStore::watch(QPointer<KeychainStore> self, const char 
                                        bool isLoad)
 {
     std::optional<Outcome> outcome;
+    // Named, not a temporary in the awaited call: GCC 12 destroys a lambda temporary of a co_await
+    // expression twice, and with it this Completion's share of its state.
+    const CancellableOperation<Outcome> answer = [done](CancellationToken) { return done.wait(); };
     try {
-        outcome = co_await withTimeout<Outcome>(timeLimit, [done](CancellationToken) { return done.wait(); });
+        outcome = co_await withTimeout<Outcome>(timeLimit, answer);
     } catch (const AsyncTimeoutError &) {
         qCCritical(Log::keychain,
                    "%s: no answer from the keychain within %lld ms — keeping this run's values in "
