@@ -1,5 +1,6 @@
 #include "app/Main/MainAppView.h"
 #include "app/Main/AccessibilityBanner.h"
+#include "app/Main/KeyringBanner.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Services/Scheduled/ScheduledStore.h"
@@ -7,9 +8,9 @@
 #include "tests/support/CutTexts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScopedTransitions.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"
-#include "tests/support/ScopedTransitions.h"
 #include "ui/OpacityFade.h"
 
 #include <QAbstractButton>
@@ -64,11 +65,11 @@ struct RootRun
         slots.refreshExternalTasks = [this] { calls << QStringLiteral("externalTasks"); };
         slots.runExternalTaskPolling = [this] { calls << QStringLiteral("polling"); };
         slots.refreshIntegrations = [this](bool force) { integrationChecks << force; };
-        slots.maybeAutoStartTour = [this](bool onboarded, bool blocked, std::optional<QString> account,
-                                          std::function<void()> onBegin) {
-            tourStarts.append({onboarded, blocked, account});
-            beginTour = std::move(onBegin);
-        };
+        slots.maybeAutoStartTour
+            = [this](bool onboarded, bool blocked, std::optional<QString> account, std::function<void()> onBegin) {
+                  tourStarts.append({onboarded, blocked, account});
+                  beginTour = std::move(onBegin);
+              };
     }
     std::unique_ptr<MainAppView> show()
     {
@@ -333,11 +334,34 @@ TEST(MainAppView, TheAccessibilityBannerFollowsThePermissions)
     // Shown: the banner refreshed the permissions.
     EXPECT_EQ(view->accessibilityBanner()->face(), AccessibilityBanner::Face::warning);
     EXPECT_GT(view->accessibilityBanner()->height(), 0);
-    EXPECT_EQ(view->sidebar()->y(), view->accessibilityBanner()->height());
+    EXPECT_EQ(view->sidebar()->y(), view->accessibilityBanner()->geometry().bottom() + 1);
 
     run.f.probes.accessibilityEnabled = true;
     run.coordinator->permissions().refresh();
     EXPECT_NE(view->accessibilityBanner()->face(), AccessibilityBanner::Face::warning);
+}
+
+// The strip follows what the token store's keyring did, and Try again writes this run's tokens again.
+TEST(MainAppView, TheKeyringStripFollowsTheKeyringAndTryAgainRemembersTheSignIn)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    run.f.env.keychain.setPersists(true);
+    run.f.env.keychain.setWriteFailure(false, KeychainStatus::locked);
+    auto view = run.show();
+    KeyringBanner *strip = view->keyringBanner();
+    run.f.env.store->save(QStringLiteral("refresh-2"), QStringLiteral("refresh_token"));
+    ASSERT_TRUE(strip->isShowing());
+    EXPECT_GT(strip->height(), 0);
+    EXPECT_EQ(strip->y(), 0);
+
+    run.f.env.keychain.setWriteFailure(false, 0);
+    auto *tryAgain = strip->findChild<QAbstractButton *>(QStringLiteral("keyringTryAgain"));
+    ASSERT_NE(tryAgain, nullptr);
+    tryAgain->click();
+    EXPECT_FALSE(strip->isShowing());
+    EXPECT_EQ(run.f.env.keychain.peek(run.f.env.store->service(), QStringLiteral("refresh_token"), false),
+              QByteArray("refresh-2"));
 }
 
 TEST(MainAppView, AnActivationProbesThePermissionsOnce)
@@ -393,9 +417,9 @@ TEST(MainAppView, TheFrontDoorGreetsBySignedInFirstName)
 TEST(MainAppView, TheFrontDoorCountsTheHelpersThatRanForTheUser)
 {
     CoordinatorFixture f;
-    f.env.store->save(makeJwt({{QStringLiteral("sub"), CoordinatorFixture::sub},
-                               {QStringLiteral("exp"), f.env.nowSeconds() + 3600}}),
-                      QStringLiteral("id_token"));
+    f.env.store->save(
+        makeJwt({{QStringLiteral("sub"), CoordinatorFixture::sub}, {QStringLiteral("exp"), f.env.nowSeconds() + 3600}}),
+        QStringLiteral("id_token"));
     f.env.store->save(QStringLiteral("refresh"), QStringLiteral("refresh_token"));
     f.markOnboarded();
     AppCoordinator &coordinator = f.make();
