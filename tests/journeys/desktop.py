@@ -168,7 +168,10 @@ class Desktop:
         return path if result.returncode == 0 else None
 
     def _start_accessibility_bus(self):
-        self._spawn("at-spi-bus", [AT_SPI_LAUNCHER, "--launch-immediately"])
+        # The launcher keeps the accessibility switch in GSettings, whose usual store is a service this bus does not
+        # start: in the launcher's own memory it holds for the run and touches no settings of the machine's.
+        self._spawn("at-spi-bus", [AT_SPI_LAUNCHER, "--launch-immediately"],
+                    env=dict(os.environ, GSETTINGS_BACKEND="memory"))
         # Asked before the launcher holds its name, the session bus would start a second one.
         wait_until("accessibility bus launcher on the session bus", lambda: subprocess.run(
             ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
