@@ -12,6 +12,7 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 
 import journey as journeys  # noqa: E402
 import steps  # noqa: E402
+from tree import text_of  # noqa: E402
 
 NOT_REMEMBERED = "Your sign-in won't be remembered on this computer"
 UNLOCK = re.compile(r"^Unlock your keyring")
@@ -37,7 +38,7 @@ def main(j):
     with j.step("the window says the sign-in won't be remembered, and how to unlock the keyring"):
         j.tree.wait_text(NOT_REMEMBERED, timeout=60)
         body = j.tree.wait_text(UNLOCK, timeout=60)
-        print(f"  it says: {body!r}")
+        print(f"  it says: {text_of(body)!r}")
         j.tree.find("push button", "Try again")
 
     with j.step("the session goes on for the run: Ondi answers", go_on=True):
