@@ -27,7 +27,13 @@ public:
         : m_inner(inner)
     {
     }
-    ~HeldKeychainItems() override { release(); }
+    // A test that ends early lets the store's thread out before this goes.
+    ~HeldKeychainItems() override
+    {
+        release();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_waiting == 0; });
+    }
 
     void hold()
     {
@@ -73,6 +79,7 @@ private:
         ++m_waiting;
         m_changed.wait(lock, [this] { return !m_held; });
         --m_waiting;
+        m_changed.notify_all();
     }
 
     InMemoryKeychainItems &m_inner;
@@ -201,7 +208,13 @@ TEST_F(KeychainStoreBehindTest, TheChatKeyIsNotAskedOfAKeyringThatFailedOrHasNot
     store().startLoading();
     ASSERT_TRUE(settles([&] { return store().isLoaded() && store().isSettled(); }));
     env.keychain.setWriteFailure(false, KeychainStatus::locked);
+    // Held, so the write is still out when the key is asked for: a keyring that answers at once may
+    // settle before save() returns.
+    HeldKeychainItems held(env.keychain);
+    KeychainBackend::setItems(&held);
+    held.hold();
     store().save(QStringLiteral("id-1"), QStringLiteral("id_token"));
+    ASSERT_TRUE(settles([&] { return held.waiting() == 1; }));
     EXPECT_FALSE(store().isSettled());
     const auto kindOf = [] {
         try {
@@ -213,7 +226,10 @@ TEST_F(KeychainStoreBehindTest, TheChatKeyIsNotAskedOfAKeyringThatFailedOrHasNot
     };
     const int reads = env.keychain.readCount();
     EXPECT_EQ(kindOf(), ChatCrypto::CryptoError::Kind::unavailable) << "while the tokens' write is out";
+    held.release();
     ASSERT_TRUE(settles([&] { return store().isSettled(); }));
+    store().drain();
+    KeychainBackend::setItems(&env.keychain);
     EXPECT_EQ(store().condition(), KeychainCondition::locked);
     EXPECT_EQ(kindOf(), ChatCrypto::CryptoError::Kind::unavailable) << "once the keyring is known to be locked";
     EXPECT_EQ(env.keychain.readCount(), reads);
