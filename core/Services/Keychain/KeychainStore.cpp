@@ -409,6 +409,8 @@ void KeychainStore::stop()
 {
     m_stopping->store(true);
     m_behind.drain();
+    // The load's watcher may never run again once the store goes: whoever waits for the load goes on.
+    m_loadDone.complete(false);
 }
 
 void KeychainStore::migrateIfNeeded()

@@ -128,7 +128,7 @@ public:
     // Returns once every operation handed to the store's thread has run.
     void drain();
     // Operations not yet started are dropped, and drain() waits only for the one under way: the
-    // program is ending.
+    // program is ending. loaded() completes from now on, loaded or not.
     void stop();
 
     const QString &clientId() const { return m_clientId; }

@@ -89,6 +89,12 @@ private:
     int m_waiting = 0;
 };
 
+QCoro::Task<void> noteWhenLoaded(KeychainStore &store, bool &ended)
+{
+    co_await store.loaded();
+    ended = true;
+}
+
 class KeychainStoreBehindTest : public ::testing::Test
 {
 protected:
@@ -151,6 +157,24 @@ TEST_F(KeychainStoreBehindTest, AKeychainThatDoesNotAnswerNeverHoldsTheCaller)
     store().drain();
     EXPECT_EQ(env.keychain.peek(scoped, QStringLiteral("access_token"), false), QByteArray("access-1"));
     KeychainBackend::setItems(&env.keychain);
+}
+
+// The program ending: the store stops and goes before its load's answer came back through the event
+// loop. Whoever waits for the load (the sign-in service's launch) is let go, not left waiting for ever.
+TEST_F(KeychainStoreBehindTest, AStoreThatGoesWhileItsLoadIsOutLetsItsWaitersGo)
+{
+    HeldKeychainItems held(env.keychain);
+    KeychainBackend::setItems(&held);
+    held.hold();
+    store().startLoading();
+    ASSERT_TRUE(settles([&] { return held.waiting() == 1; }));
+    bool ended = false;
+    detach(noteWhenLoaded(store(), ended), "test.loaded");
+    held.release();
+    store().stop();
+    env.relaunchStore();
+    KeychainBackend::setItems(&env.keychain);
+    EXPECT_TRUE(settles([&] { return ended; }));
 }
 
 TEST_F(KeychainStoreBehindTest, EachWayAKeyringFailsReadsAsItselfAndTheTokensStayForTheRun)
