@@ -35,6 +35,8 @@ PACKAGES=(
   # the user journeys: a window manager, the accessibility tree from Debian's Python, the bus calls that switch
   # it on, a sound server with a virtual microphone, screenshots
   openbox python3-pyatspi libglib2.0-bin pulseaudio pulseaudio-utils imagemagick
+  # the journeys' own keyring: a login collection made and unlocked in each journey's home
+  gnome-keyring
   # dictation's tests and the journeys type into other programs: a terminal, a GTK entry and password field on
   # the accessibility bus; the development URL opener fetches the stand-in's sign-in page
   xterm zenity libatk-adaptor curl

@@ -171,4 +171,10 @@ QString notSetUp()
         + SupportLinks::supportEmail() + QStringLiteral(" if it keeps happening.)_");
 }
 
+QString signInLockedInKeyring()
+{
+    return QStringLiteral("_(Ondi can't read your sign-in from your keyring. Unlock your keyring, then quit and "
+                          "reopen Ondi — or sign out and sign in again.)_");
+}
+
 } // namespace quillstead::ChatErrorCopy

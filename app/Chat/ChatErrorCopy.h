@@ -25,6 +25,9 @@ QString snag();
 QString thrownError(const std::exception &error);
 // The message a turn adds when the streaming client has no instance to talk to.
 QString notSetUp();
+// The message a turn adds in that case when the keyring could not be read: the sign-in that finds the
+// instance is locked away, not missing.
+QString signInLockedInKeyring();
 
 } // namespace ChatErrorCopy
 

@@ -19,6 +19,7 @@
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Keychain/KeychainStore.h"
 #include "core/Services/Tasks/ExternalTasksCopy.h"
 #include "ui/HelperPlaceholders.h"
 
@@ -294,8 +295,13 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
     run->userMessageId = userMessageId;
 
     if (!m_streaming->isConfigured()) {
-        appendAndPersist(ChatMessage::assistant(threadId, ChatErrorCopy::notSetUp(), MessageKind::text, std::nullopt,
-                                                MessageStatus::sent, std::nullopt));
+        // Without the tokens no instance is found: then the keyring is the cause, not the setup.
+        KeychainStore &keychain = KeychainStore::shared();
+        const bool keyringUnread = keychain.isLoading()
+            && keychain.readState(QStringLiteral("access_token")).kind == KeychainStore::ReadState::Kind::unavailable;
+        appendAndPersist(ChatMessage::assistant(
+            threadId, keyringUnread ? ChatErrorCopy::signInLockedInKeyring() : ChatErrorCopy::notSetUp(),
+            MessageKind::text, std::nullopt, MessageStatus::sent, std::nullopt));
         endTurn(*run);
         co_return;
     }

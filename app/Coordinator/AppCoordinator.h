@@ -4,16 +4,16 @@
 #include "app/Coordinator/AppCoordinatorTypes.h"
 #include "app/Coordinator/CoordinatorServices.h"
 #include "app/Services/Onboarding/CapacitySnapshot.h"
-#include "app/Services/Voice/HotkeyDebouncer.h"
-#include "app/Services/Voice/VoiceTurnPolicies.h"
-#include "core/Services/Dictation/DictationRevision.h"
 #include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "app/Services/Onboarding/OnboardingProgressStore.h"
+#include "app/Services/Voice/HotkeyDebouncer.h"
+#include "app/Services/Voice/VoiceTurnPolicies.h"
 #include "core/Services/Account/TeamClient.h"
 #include "core/Services/Async/Cancellation.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Config/SettingsTabs.h"
+#include "core/Services/Dictation/DictationRevision.h"
 #include "core/Services/Http/ClientUpdate.h"
 #include "core/Services/Instance/InstanceClient.h"
 #include "core/Services/Memory/MemoryValues.h"
@@ -152,13 +152,13 @@ public:
     // What the coordinator talks to; an empty member takes the application's own.
     struct Dependencies
     {
-        Defaults *defaults = nullptr;             // Defaults::shared()
-        ConnectionStore *connections = nullptr;   // ConnectionStore::shared()
-        UserSettingsStore *settings = nullptr;    // UserSettingsStore::shared()
-        PermissionProbes *probes = nullptr;       // the Linux probes, owned
-        UpdateService *updates = nullptr;         // none: start() installs no activity provider
-        std::shared_ptr<UserIdleSource> idle;     // UserIdleSource::create()
-        InstanceProbe instanceState;              // the owned instance client's current(wake:)
+        Defaults *defaults = nullptr;              // Defaults::shared()
+        ConnectionStore *connections = nullptr;    // ConnectionStore::shared()
+        UserSettingsStore *settings = nullptr;     // UserSettingsStore::shared()
+        PermissionProbes *probes = nullptr;        // the Linux probes, owned
+        UpdateService *updates = nullptr;          // none: start() installs no activity provider
+        std::shared_ptr<UserIdleSource> idle;      // UserIdleSource::create()
+        InstanceProbe instanceState;               // the owned instance client's current(wake:)
         std::function<bool()> isApplicationActive; // the application state
         ChatViewModel::Collaborators chat;
         CoordinatorServices services;
@@ -188,7 +188,10 @@ public:
     const std::optional<QString> &activeVoiceEditId() const { return m_activeVoiceEditId; }
     const std::optional<GettingToKnowYouLaunch> &gettingToKnowYou() const { return m_gettingToKnowYou; }
     void setGettingToKnowYou(const std::optional<GettingToKnowYouLaunch> &launch);
-    const std::optional<IntegrationsSheetRequest> &integrationsSheetRequest() const { return m_integrationsSheetRequest; }
+    const std::optional<IntegrationsSheetRequest> &integrationsSheetRequest() const
+    {
+        return m_integrationsSheetRequest;
+    }
     // The sheet closed, however it closed.
     void clearIntegrationsSheetRequest();
     // Read when the settings sheet is built for a presentation; an opener writes it before raising
@@ -280,15 +283,14 @@ public:
     bool enginesReady() const;
     // The speech gate at release: live speech or three gate time-outs let the audio through; a
     // detector that does not answer within 3 s fails open.
-    static QCoro::Task<bool> captureContainsSpeech(QPointer<AppCoordinator> self, QList<float> samples,
-                                                   bool sawSpeech);
+    static QCoro::Task<bool> captureContainsSpeech(QPointer<AppCoordinator> self, QList<float> samples, bool sawSpeech);
     // An error card, or a silent dismiss for a press held under a second.
     void showRejection(const QString &message, std::optional<double> held);
     // Holds the captured audio until the engines are warm (150 ms polls, 120 s at most).
     static QCoro::Task<WarmupCapturePolicy::WaitResult> awaitEnginesForRelease(QPointer<AppCoordinator> self,
-                                                                                qint64 turnId, bool hasAudioFile,
-                                                                                bool recordingWasSilent,
-                                                                                std::function<void()> showPill);
+                                                                               qint64 turnId, bool hasAudioFile,
+                                                                               bool recordingWasSilent,
+                                                                               std::function<void()> showPill);
 
     // --- the release of a command or practice turn (AppCoordinatorVoiceTurns.cpp)
     static const QString warmingUpMessage;
@@ -384,8 +386,8 @@ private:
     void installVoiceCallbacks();
     void clearVoiceEdit();
     void deferredStart(std::function<void()> action);
-    static QCoro::Task<void> requestMicrophoneThenBegin(QPointer<AppCoordinator> self, TurnSource source,
-                                                        TurnKind kind, VoiceEntryPoint entry);
+    static QCoro::Task<void> requestMicrophoneThenBegin(QPointer<AppCoordinator> self, TurnSource source, TurnKind kind,
+                                                        VoiceEntryPoint entry);
     void beginVoiceCaptureIfEnginesReady(TurnSource source, TurnKind kind, VoiceEntryPoint entry);
     void beginVoiceCapture(TurnSource source, TurnKind kind, VoiceEntryPoint entry);
     void handleStartFailed(CaptureFailureCause cause);
@@ -404,15 +406,15 @@ private:
     static QCoro::Task<void> runDictationRelease(QPointer<AppCoordinator> self, DictationRelease release);
     static QCoro::Task<void> finishRevisionTurn(QPointer<AppCoordinator> self, LastStyledInsert revision,
                                                 QString instruction, std::optional<QString> appId, qint64 turnId);
-    static QCoro::Task<void> armCorrectionTracker(QPointer<AppCoordinator> self, qint64 armToken,
-                                                  QString rawTranscript, QString inserted, DictationAppKind appKind,
+    static QCoro::Task<void> armCorrectionTracker(QPointer<AppCoordinator> self, qint64 armToken, QString rawTranscript,
+                                                  QString inserted, DictationAppKind appKind,
                                                   std::optional<QString> recipientHint, bool wasRevise);
     // Records the correction context and arms the watch in a task of its own.
     void scheduleCorrectionArm(const QString &rawTranscript, const QString &inserted, DictationAppKind appKind,
                                const std::optional<QString> &recipientHint, bool wasRevise);
     void autoExecuteProposals(const QList<InsertedProposal> &proposals);
     static QCoro::Task<std::optional<HudRoutedResult>> autoExecuteOne(QPointer<AppCoordinator> self,
-                                                                     InsertedProposal proposal);
+                                                                      InsertedProposal proposal);
     static QCoro::Task<void> runAutoExecute(QPointer<AppCoordinator> self, QList<InsertedProposal> proposals);
     // Starts the speech engines' loads unless they are ready; later calls join the loads in flight.
     void warmVoiceEngines();
@@ -428,7 +430,8 @@ private:
     static QCoro::Task<void> flushPendingConsent(QPointer<AppCoordinator> self);
     // Up to three posts of the consent; true on a 2xx answer.
     static QCoro::Task<bool> postConsent(QPointer<AppCoordinator> self, bool consent);
-    static QCoro::Task<void> postCompletionConsent(QPointer<AppCoordinator> self, bool consent, bool firstWithoutConsent);
+    static QCoro::Task<void> postCompletionConsent(QPointer<AppCoordinator> self, bool consent,
+                                                   bool firstWithoutConsent);
     // Hydrates the account's settings; m_settingsArrival tells when that attempt ended.
     void startSettingsHydrate();
     static QCoro::Task<void> runSettingsHydrate(QPointer<AppCoordinator> self, Completion<bool> ended);
@@ -478,8 +481,8 @@ private:
     bool m_waitlistCheckInFlight = false;
     std::optional<GettingToKnowYouLaunch> m_gettingToKnowYou;
     bool m_wakeNudgeProbeInFlight = false;
-    std::optional<qint64> m_lastWakeNudgeProbeAtMs; // since 1970, as the nudge policy reads it
-    bool m_wakeNudgeQuiet = false; // for a minute after a probe, ended by a sleep on the clock
+    std::optional<qint64> m_lastWakeNudgeProbeAtMs;    // since 1970, as the nudge policy reads it
+    bool m_wakeNudgeQuiet = false;                     // for a minute after a probe, ended by a sleep on the clock
     PresenceMonitor *m_presenceEventMonitor = nullptr; // parent: this
     bool m_showSettingsSheet = false;
     std::optional<IntegrationsSheetRequest> m_integrationsSheetRequest;
@@ -489,7 +492,8 @@ private:
     bool m_started = false;
     bool m_lastSignedIn = false; // repeated sign-in values are dropped
     QMetaObject::Connection m_activationObserver;
-    CancellationSource m_lifetime; // cancelled on destruction: open probes and posts give up
+    QMetaObject::Connection m_waitingForRestore; // start() deferred until the stored sign-in is read
+    CancellationSource m_lifetime;               // cancelled on destruction: open probes and posts give up
 
     // Voice turns.
     bool m_hotkeyWired = false;

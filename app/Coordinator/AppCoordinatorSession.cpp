@@ -10,6 +10,7 @@
 #include "app/Services/Updates/AppMover.h"
 #include "app/Services/Updates/UpdateService.h"
 #include "app/Services/VoiceLog/VoiceLogStore.h"
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Async/Async.h"
@@ -17,7 +18,6 @@
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Instance/ConnectionStore.h"
-#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "platform/Desktop/UserIdleSource.h"
 
 #include <QGuiApplication>
@@ -58,6 +58,16 @@ void AppCoordinator::start()
         qCInfo(Log::app, "start: ignored — the coordinator already started in this process");
         return;
     }
+    if (!m_auth.isRestored()) {
+        // The stored tokens are still being read: the launch screen stays until they are in.
+        qCInfo(Log::app, "start: waiting for the stored sign-in");
+        if (!m_waitingForRestore)
+            m_waitingForRestore = connect(&m_auth, &AuthCore::restored, this, [this] {
+                disconnect(m_waitingForRestore);
+                start();
+            });
+        return;
+    }
     m_started = true;
     qCInfo(Log::app, "start: launching (signed in: %s)", m_auth.isSignedIn() ? "yes" : "no");
     if (AppMover::moveToApplicationsIfNeeded()) {
@@ -68,17 +78,16 @@ void AppCoordinator::start()
     // would hold the models for nothing.
     const QPointer<AppCoordinator> self(this);
     if (m_updates) {
-        m_updates->setActivityProvider([self] {
-            return self ? self->autoUpdateActivity() : UpdateService::busyActivity();
-        });
+        m_updates->setActivityProvider(
+            [self] { return self ? self->autoUpdateActivity() : UpdateService::busyActivity(); });
     }
     m_services.contacts->installResolver();
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        m_activationObserver = connect(application, &QGuiApplication::applicationStateChanged, this,
-                                       [this](Qt::ApplicationState state) {
-                                           if (state == Qt::ApplicationActive)
-                                               applicationDidBecomeActive();
-                                       });
+        m_activationObserver
+            = connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                  if (state == Qt::ApplicationActive)
+                      applicationDidBecomeActive();
+              });
     }
     m_presenceEventMonitor = new PresenceMonitor(*this, this);
     observeAccountScope();
@@ -252,7 +261,8 @@ void AppCoordinator::observeAccountScope()
                 return;
             }
             QMetaObject::invokeMethod(
-                owner, [self, newId] {
+                owner,
+                [self, newId] {
                     if (self)
                         self->onAccountScopeChanged(newId);
                 },
@@ -306,9 +316,9 @@ void AppCoordinator::handleSignedOut()
 AutoUpdateActivity AppCoordinator::autoUpdateActivity() const
 {
     AutoUpdateActivity activity;
-    activity.voiceOrApprovalBusy = !(m_phase.is(CoordinatorPhase::Case::launching)
-                                     || m_phase.is(CoordinatorPhase::Case::onboarding)
-                                     || m_phase.is(CoordinatorPhase::Case::idle));
+    activity.voiceOrApprovalBusy
+        = !(m_phase.is(CoordinatorPhase::Case::launching) || m_phase.is(CoordinatorPhase::Case::onboarding)
+            || m_phase.is(CoordinatorPhase::Case::idle));
     activity.agentTurnsInFlight = m_chat->inFlightTurnCount();
     activity.operationsInFlight = m_chat->catchupSendsInFlight() + m_chat->staging()->pendingUploadCount();
     activity.appIsFrontmost = m_isApplicationActive();

@@ -9,6 +9,7 @@
 #include "app/Main/Composer/ComposerView.h"
 #include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/Design/RowPlacement.h"
+#include "app/Main/KeyringBanner.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/NewProjectSheet.h"
 #include "app/Main/Thread/CardActions.h"
@@ -29,6 +30,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Keychain/KeychainStore.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
@@ -244,6 +246,8 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_keyring = new KeyringBanner(this); // parent: this
+    column->addWidget(m_keyring);
     m_accessibility = new AccessibilityBanner(this); // parent: this
     column->addWidget(m_accessibility);
     m_storage = new StorageBanner(this); // parent: this
@@ -282,6 +286,10 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
     connect(m_accessibility, &AccessibilityBanner::turnOnRequested, &coordinator,
             &AppCoordinator::enterAccessibilityPermissionGate);
     connect(m_accessibility, &AccessibilityBanner::relaunchRequested, this, [] { AppRelauncher::relaunchSelf(); });
+    KeychainStore &keychain = coordinator.keychain();
+    m_keyring->setCondition(keychain.condition());
+    connect(&keychain, &KeychainStore::conditionChanged, m_keyring, &KeyringBanner::setCondition);
+    connect(m_keyring, &KeyringBanner::tryAgainRequested, &keychain, &KeychainStore::rememberAgain);
     connect(&coordinator.chat(), &ChatViewModel::showNewProjectSheetChanged, this, &MainAppView::updateNewProjectSheet);
     connect(&coordinator, &AppCoordinator::integrationsSheetRequestChanged, this,
             &MainAppView::updateIntegrationsSheet);

@@ -17,6 +17,7 @@
 namespace quillstead {
 
 class AccessibilityBanner;
+class KeyringBanner;
 class AppCoordinator;
 class LegalNoticeBanner;
 class StorageBanner;
@@ -97,6 +98,7 @@ public:
     MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWidget *parent = nullptr);
 
     AccessibilityBanner *accessibilityBanner() const { return m_accessibility; }
+    KeyringBanner *keyringBanner() const { return m_keyring; }
     LegalNoticeBanner *legalNotice() const { return m_legalNotice; }
     StorageBanner *storageBanner() const { return m_storage; }
     MainPane *mainPane() const { return m_pane; }
@@ -130,6 +132,7 @@ private:
     MainWindowSlots m_slots;
     RefreshThrottle m_badgeThrottle;
     bool m_showDictationEducation = false;
+    KeyringBanner *m_keyring;
     AccessibilityBanner *m_accessibility;
     StorageBanner *m_storage;
     QWidget *m_sidebar;

@@ -49,6 +49,7 @@ SecretServiceJobs::Result run(SecretServiceJobs::Kind kind, const QString &servi
     loop.exec();
     if (!finished) {
         result.error = QKeychain::OtherError;
+        result.timedOut = true;
         result.message = QStringLiteral("no answer from the Secret Service within %1 ms").arg(timeout.count());
     }
     return result;

@@ -18,6 +18,7 @@ struct SecretServiceJobs
         int error = 0;   // a QKeychain::Error
         QByteArray data; // what a read found
         QString message;
+        bool timedOut = false; // no answer within the time limit (error is OtherError then)
     };
 
     // One job, run to its end on the calling thread's event loop or given up after `timeout` (then

@@ -1,6 +1,7 @@
 #include "platform/Keychain/SecretServiceKeychain.h"
 
 #include "core/Services/Diagnostics/Logger.h"
+#include "platform/Keychain/SecretServiceProbe.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,8 +18,10 @@ namespace {
 const QString secretsName = QStringLiteral("org.freedesktop.secrets");
 }
 
-SecretServiceKeychain::SecretServiceKeychain(std::function<bool()> secretServicePresent)
+SecretServiceKeychain::SecretServiceKeychain(std::function<bool()> secretServicePresent,
+                                             std::chrono::milliseconds timeout)
     : m_secretServicePresent(secretServicePresent ? std::move(secretServicePresent) : &secretServiceOnSessionBus)
+    , m_timeout(timeout)
 {
     m_thread.setObjectName(QStringLiteral("qs-keychain")); // the system keeps 15 bytes of a thread name
     m_worker = new QObject;
@@ -49,8 +52,9 @@ void SecretServiceKeychain::decideStorage()
     std::call_once(m_decided, [this] {
         m_inMemory = !m_secretServicePresent();
         if (m_inMemory) {
-            qCWarning(Log::keychain, "no Secret Service on the session bus — keeping keychain items in memory for this "
-                                  "run only; you will have to sign in again next time");
+            qCWarning(Log::keychain,
+                      "no Secret Service on the session bus — keeping keychain items in memory for this "
+                      "run only; you will have to sign in again next time");
         }
     });
 }
@@ -74,7 +78,7 @@ SecretServiceKeychain::JobResult SecretServiceKeychain::runJob(JobKind kind, con
             result.message = QStringLiteral("the keychain module could not be loaded");
             return;
         }
-        result = jobs->run(kind, service, account, data, jobTimeout);
+        result = jobs->run(kind, service, account, data, m_timeout);
     };
     if (QThread::currentThread() == &m_thread)
         body();
@@ -87,6 +91,18 @@ SecretServiceKeychain::JobResult SecretServiceKeychain::runJob(JobKind kind, con
     return result;
 }
 
+qint32 SecretServiceKeychain::failureStatus(const JobResult &result)
+{
+    const qint32 probed = SecretServiceProbe::defaultCollectionStatus(QDBusConnection::sessionBus(), probeTimeout);
+    if (probed == KeychainStatus::locked || probed == KeychainStatus::noKeyring)
+        return probed;
+    if (result.timedOut || probed == KeychainStatus::notAnswering)
+        return KeychainStatus::notAnswering;
+    if (result.error == QKeychain::AccessDenied || result.error == QKeychain::AccessDeniedByUser)
+        return KeychainStatus::locked;
+    return result.error == QKeychain::NoError ? QKeychain::OtherError : result.error;
+}
+
 ReadOutcome SecretServiceKeychain::readOutcome(const QString &service, const QString &account, bool dataProtection)
 {
     if (dataProtection)
@@ -95,10 +111,16 @@ ReadOutcome SecretServiceKeychain::readOutcome(const QString &service, const QSt
     if (m_inMemory)
         return m_memory.readOutcome(service, account, false);
     const JobResult result = runJob(JobKind::read, service, account);
-    if (result.error == QKeychain::EntryNotFound)
+    if (result.error == QKeychain::EntryNotFound) {
+        // A locked collection whose prompt nobody answered reads as a miss too: the item may be there.
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (SecretServiceProbe::defaultCollectionStatus(bus, probeTimeout) == KeychainStatus::locked
+            && SecretServiceProbe::lockedItemExists(bus, service, account, probeTimeout))
+            return ReadOutcome::error(KeychainStatus::locked);
         return ReadOutcome::notFound();
+    }
     if (result.error != QKeychain::NoError)
-        return ReadOutcome::error(result.error);
+        return ReadOutcome::error(failureStatus(result));
     return ReadOutcome::found(result.data.isNull() ? QByteArray("") : result.data);
 }
 
@@ -112,13 +134,12 @@ qint32 SecretServiceKeychain::write(const QString &service, const QString &accou
         return m_memory.write(service, account, data, false);
     const JobResult result = runJob(JobKind::write, service, account, data);
     if (result.error != QKeychain::NoError)
-        return result.error;
+        return failureStatus(result);
     updateIndex(service, account, true);
     return 0;
 }
 
-qint32 SecretServiceKeychain::remove(const QString &service, const std::optional<QString> &account,
-                                     bool dataProtection)
+qint32 SecretServiceKeychain::remove(const QString &service, const std::optional<QString> &account, bool dataProtection)
 {
     if (dataProtection)
         return UnavailableKeychainItems::status;
@@ -131,7 +152,7 @@ qint32 SecretServiceKeychain::remove(const QString &service, const std::optional
         if (result.error == QKeychain::EntryNotFound)
             return KeychainStatus::itemNotFound;
         if (result.error != QKeychain::NoError)
-            return result.error;
+            return failureStatus(result);
         updateIndex(service, *account, false);
         return 0;
     }

@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 
-
 namespace quillstead {
 
 // The keychain of this Linux build: items of the freedesktop Secret Service through QtKeychain, one
@@ -30,14 +29,18 @@ namespace quillstead {
 class SecretServiceKeychain final : public KeychainItems
 {
 public:
-    // Failures are QtKeychain's error codes (QKeychain::Error) as statuses; no answer within the
-    // time limit counts as OtherError.
+    // A failure reads as what it is: KeychainStatus::locked for a locked collection nobody unlocked,
+    // noKeyring for a missing one, notAnswering for no answer within the time limit, else
+    // QtKeychain's error code (QKeychain::Error) as the status.
     static constexpr std::chrono::milliseconds jobTimeout{10000};
+    static constexpr std::chrono::milliseconds probeTimeout{2000};
     static inline const QString indexAccount = QStringLiteral("#accounts");
 
     // `secretServicePresent` decides, once, whether to use the Secret Service; by default it asks
     // the session bus.
-    explicit SecretServiceKeychain(std::function<bool()> secretServicePresent = {});
+    // `timeout` bounds each job (tests shorten it, so a silent service frees the keychain's thread soon).
+    explicit SecretServiceKeychain(std::function<bool()> secretServicePresent = {},
+                                   std::chrono::milliseconds timeout = jobTimeout);
     ~SecretServiceKeychain() override;
     SecretServiceKeychain(const SecretServiceKeychain &) = delete;
     SecretServiceKeychain &operator=(const SecretServiceKeychain &) = delete;
@@ -59,11 +62,14 @@ private:
     using JobKind = SecretServiceJobs::Kind;
 
     JobResult runJob(JobKind kind, const QString &service, const QString &account, const QByteArray &data = {});
+    // The status of a failed job, the Secret Service asked why.
+    static qint32 failureStatus(const JobResult &result);
     void decideStorage();
     QStringList readIndex(const QString &service, int *error);
     void updateIndex(const QString &service, const QString &account, bool add);
 
     std::function<bool()> m_secretServicePresent;
+    const std::chrono::milliseconds m_timeout;
     std::once_flag m_decided;
     bool m_inMemory = false;
     InMemoryKeychainItems m_memory;

@@ -16,8 +16,14 @@ import sound
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
 AT_SPI_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+KEYRING_DAEMON = "gnome-keyring-daemon"
+# The password of the journey's own login keyring.
+KEYRING_PASSWORD = "journey"
 # Set in the copy of the journey that runs inside its own session bus.
 INSIDE = "QUILLSTEAD_JOURNEY_BUS"
+# The suite's bus: it starts no service on demand.
+TEST_BUS_CONFIG = os.path.join(os.path.dirname(os.path.dirname(HERE)), "tests", "support", "test-session-bus.conf")
+MACHINE_SERVICES = "/usr/share/dbus-1/services"
 
 
 def skip(reason):
@@ -26,7 +32,7 @@ def skip(reason):
 
 
 def check_tools(display_tools=("Xvfb", "openbox", "xdotool", "import")):
-    tools = ("dbus-run-session", "gdbus", *display_tools)
+    tools = ("dbus-run-session", "gdbus", KEYRING_DAEMON, *display_tools)
     missing = [tool for tool in tools if not shutil.which(tool)] + sound.missing_tools()
     if missing:
         skip(f"{', '.join(missing)} not installed")
@@ -38,16 +44,38 @@ def check_tools(display_tools=("Xvfb", "openbox", "xdotool", "import")):
         skip("python3-pyatspi is not installed (run the journeys with /usr/bin/python3)")
 
 
-def enter_private_bus(check=check_tools):
-    """Runs this journey again inside a session bus of its own; returns only in that copy."""
+def bus_config(folder, services):
+    """A session bus configuration that starts on demand only the named services of this machine (the suite's
+    bus starts none): an installed keyring, notification daemon or screen reader never answers in the journey's
+    own services' place."""
+    service_dir = os.path.join(folder, "services")
+    os.makedirs(service_dir, exist_ok=True)
+    for name in services:
+        source = os.path.join(MACHINE_SERVICES, f"{name}.service")
+        if os.path.exists(source):
+            shutil.copy(source, service_dir)
+    config = os.path.join(folder, "session-bus.conf")
+    with open(config, "w") as out:
+        out.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                  f"<busconfig>\n  <include>{TEST_BUS_CONFIG}</include>\n"
+                  f"  <servicedir>{service_dir}</servicedir>\n</busconfig>\n")
+    return config
+
+
+def enter_private_bus(check=check_tools, services=()):
+    """Runs this journey again inside a session bus of its own that starts on demand only `services`; returns
+    only in that copy."""
     if os.environ.get(INSIDE):
         return
     check()
     env = dict(os.environ, **{INSIDE: "1"})
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    folder = tempfile.mkdtemp(prefix="quillstead-journey-bus-")
     # A group of its own: what the bus starts on demand (a desktop portal) outlives the bus, holding the test
     # runner's output open, and goes with the group once the journey ends.
-    bus = subprocess.Popen(["dbus-run-session", "--", sys.executable, *sys.argv], env=env, start_new_session=True)
+    bus = subprocess.Popen(["dbus-run-session", f"--config-file={bus_config(folder, services)}", "--",
+                            sys.executable, *sys.argv], env=env, start_new_session=True)
 
     def end_group(*_):
         try:
@@ -59,6 +87,7 @@ def enter_private_bus(check=check_tools):
     signal.signal(signal.SIGINT, lambda *_: (end_group(), sys.exit(1)))
     status = bus.wait()
     end_group()
+    shutil.rmtree(folder, ignore_errors=True)
     sys.exit(status)
 
 
@@ -73,11 +102,17 @@ def wait_until(what, test, timeout=20.0, interval=0.1):
 
 
 class Desktop:
-    """Started by start(), ended by stop(): every process it started, by id, and its folder."""
+    """Started by start(), ended by stop(): every process it started, by id, and its folder. `keyring` is how the
+    journey's own login keyring is at the start: "unlocked", or "locked" (its unlock prompt cannot be answered
+    here, as a person who does not answer it)."""
 
-    def __init__(self, accessibility_on=True, size="1920x1080"):
+    # What the journey's bus may start on demand: nothing; the desktop starts what it needs itself.
+    bus_services = ()
+
+    def __init__(self, accessibility_on=True, size="1920x1080", keyring="unlocked"):
         self.accessibility_on = accessibility_on
         self.size = size
+        self.keyring = keyring
         self.folder = tempfile.mkdtemp(prefix="quillstead-journey-")
         self.processes = []
         self.sound = None
@@ -96,7 +131,8 @@ class Desktop:
         os.makedirs(home)
         os.makedirs(runtime, mode=0o700)
         os.environ.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                          XDG_CACHE_HOME=os.path.join(home, ".cache"))
+                          XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+        self._start_keyring()
         self._start_display()
         self._start_accessibility_bus()
         self._start_window_manager()
@@ -132,7 +168,10 @@ class Desktop:
         return path if result.returncode == 0 else None
 
     def _start_accessibility_bus(self):
-        self._spawn("at-spi-bus", [AT_SPI_LAUNCHER, "--launch-immediately"])
+        # The launcher keeps the accessibility switch in GSettings, whose usual store is a service this bus does not
+        # start: in the launcher's own memory it holds for the run and touches no settings of the machine's.
+        self._spawn("at-spi-bus", [AT_SPI_LAUNCHER, "--launch-immediately"],
+                    env=dict(os.environ, GSETTINGS_BACKEND="memory"))
         # Asked before the launcher holds its name, the session bus would start a second one.
         wait_until("accessibility bus launcher on the session bus", lambda: subprocess.run(
             ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
@@ -159,6 +198,49 @@ class Desktop:
         self.sound = sound.SoundServer(runtime, home, os.path.join(self.folder, "pulseaudio.log")).start()
         # Every program started from here on, the application among them, hears its microphone.
         os.environ.update(self.sound.env())
+
+    def _start_keyring(self):
+        """The desktop's keyring, as a login session unlocks it: a login collection made with the password on
+        stdin, in this desktop's home."""
+        daemon = self._spawn("keyring", [KEYRING_DAEMON, "--foreground", "--unlock", "--components=secrets"],
+                             stdin=subprocess.PIPE)
+        daemon.stdin.write(KEYRING_PASSWORD.encode())
+        daemon.stdin.close()
+        wait_until("the keyring's login collection", lambda: self._secrets_call(
+            "/org/freedesktop/secrets/collection/login", "org.freedesktop.DBus.Properties.Get",
+            "org.freedesktop.Secret.Collection", "Locked") == "(<false>,)")
+        if self.keyring == "locked":
+            self._secrets_call("/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+                               "['/org/freedesktop/secrets/collection/login']")
+            wait_until("the login collection locked", lambda: self.keyring_locked())
+
+    def keyring_locked(self):
+        return self._secrets_call("/org/freedesktop/secrets/collection/login", "org.freedesktop.DBus.Properties.Get",
+                                  "org.freedesktop.Secret.Collection", "Locked") == "(<true>,)"
+
+    def unlock_keyring(self):
+        """As the person does with their desktop's keyring tool: the login collection unlocked with its password."""
+        from gi.repository import Gio, GLib
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+        def call(interface, method, signature, args):
+            return bus.call_sync("org.freedesktop.secrets", "/org/freedesktop/secrets", interface, method,
+                                 GLib.Variant(signature, args), None, Gio.DBusCallFlags.NONE, 10000, None).unpack()
+        # A session lives as long as the connection that opened it: both calls go over this one.
+        session = call("org.freedesktop.Secret.Service", "OpenSession", "(sv)", ("plain", GLib.Variant("s", "")))[1]
+        call("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "UnlockWithMasterPassword", "(o(oayays))",
+             ("/org/freedesktop/secrets/collection/login", (session, b"", KEYRING_PASSWORD.encode(), "text/plain")))
+        wait_until("the login collection unlocked", lambda: not self.keyring_locked())
+
+    def keyring_items(self):
+        """The labels of the login collection's items (readable while it is unlocked)."""
+        return self._secrets_call("/org/freedesktop/secrets/collection/login", "org.freedesktop.DBus.Properties.Get",
+                                  "org.freedesktop.Secret.Collection", "Items") or ""
+
+    def _secrets_call(self, path, method, *args):
+        result = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
+                                 path, "--method", method, *args], capture_output=True, text=True, timeout=30)
+        return result.stdout.strip() if result.returncode == 0 else None
 
     def _start_notifications(self):
         self.notifications_record = os.path.join(self.folder, "notifications.jsonl")

@@ -75,19 +75,20 @@ class Journey:
 
 
 def run(name, body, standin_args=(), onboarded_before=True, accessibility_on=True, app_env=None,
-        desktop_class=desktop_module.Desktop, check_tools=desktop_module.check_tools, settings=None):
-    """The journey's entry point: `body(journey)` walks it on a `desktop_class` desktop, the application
-    started with the stored `settings`. Exit 0 passed, 77 skipped, 1 failed."""
+        desktop_class=desktop_module.Desktop, check_tools=desktop_module.check_tools, settings=None,
+        keyring="unlocked"):
+    """The journey's entry point: `body(journey)` walks it on a `desktop_class` desktop whose keyring is as
+    `keyring` says, the application started with the stored `settings`. Exit 0 passed, 77 skipped, 1 failed."""
     parser = argparse.ArgumentParser(description=f"the {name} journey")
     parser.add_argument("--build-dir", default=os.environ.get("BUILD_DIR", os.path.join(ROOT, "build")))
     options = parser.parse_args()
     build_dir = os.path.abspath(options.build_dir)
-    desktop_module.enter_private_bus(check_tools)
+    desktop_module.enter_private_bus(check_tools, desktop_class.bus_services)
     for binary in ("quillstead", "tools/devbackend/quillstead-devbackend"):
         if not os.access(os.path.join(build_dir, binary), os.X_OK):
             print(f"{name}: {build_dir}/{binary} is not built", file=sys.stderr)
             return 1
-    desk = desktop_class(accessibility_on=accessibility_on)
+    desk = desktop_class(accessibility_on=accessibility_on, keyring=keyring)
     standin = StandIn(build_dir, desk.folder, standin_args)
     app = None
     journey = None

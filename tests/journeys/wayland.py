@@ -36,10 +36,16 @@ def check_tools():
 
 
 class WaylandDesktop(Desktop):
-    """The X desktop's bus, accessibility bus, sound and notifications, on a headless KWin."""
+    """The X desktop's bus, accessibility bus, sound, notifications and keyring, on a headless KWin."""
 
-    def __init__(self, accessibility_on=True, size="1920x1080"):
-        super().__init__(accessibility_on=accessibility_on, size=size)
+    # The portal frontend and KDE's backend, and what they start in turn; never the machine's keyring (the
+    # portal's secret backend), whose first-use prompt nobody can answer here.
+    bus_services = ("org.freedesktop.portal.Desktop", "org.freedesktop.impl.portal.desktop.kde",
+                    "org.freedesktop.impl.portal.PermissionStore", "org.freedesktop.portal.Documents",
+                    "ca.desrt.dconf")
+
+    def __init__(self, accessibility_on=True, size="1920x1080", keyring="unlocked"):
+        super().__init__(accessibility_on=accessibility_on, size=size, keyring=keyring)
         self.keyboard = None
 
     def _start_display(self):

@@ -1,4 +1,5 @@
 #include "app/Main/AccessibilityBanner.h"
+#include "app/Main/KeyringBanner.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/MainAppView.h"
 #include "app/Main/NewProjectSheet.h"
@@ -59,6 +60,13 @@ DamagedFile damagedSchedule(std::optional<int> kept)
             QStringLiteral("your reminders (Reminders in the sidebar)"), kept};
 }
 
+std::unique_ptr<QWidget> keyring(KeychainCondition condition)
+{
+    auto *banner = new KeyringBanner;
+    banner->setCondition(condition);
+    return std::unique_ptr<QWidget>(banner);
+}
+
 std::unique_ptr<QWidget> newProject(const QString &typed)
 {
     auto sheet = std::make_unique<NewProjectSheet>();
@@ -92,6 +100,9 @@ void registerMainWindowViews(GalleryRegistry &registry)
                                   {recent(QStringLiteral("t1"), QStringLiteral("Catchup"), ThreadChannel::assistant)},
                                   false});
     });
+    registry.add(
+        QStringLiteral("menu-bar-content"), QStringLiteral("approving-empty"), MenuBarContent::columnWidth,
+        [] { return menuContent(CoordinatorPhase::approving(QStringLiteral("m1")), {ChatSession::assistant()}); });
     registry.add(QStringLiteral("legal-notice"), QStringLiteral("with-review"), LegalNoticeBanner::cardWidth + 40,
                  [] { return legalNotice(QUrl(QStringLiteral("https://web.example/privacy"))); });
     registry.add(QStringLiteral("legal-notice"), QStringLiteral("no-web-base"), LegalNoticeBanner::cardWidth + 40,
@@ -127,6 +138,12 @@ void registerMainWindowViews(GalleryRegistry &registry)
                          QStringLiteral("/home/dana/.config/Quillstead/Quillstead.conf.damaged-20261228T091500Z"),
                          QStringLiteral("your preferences in Settings"), 14}});
     });
+    for (const KeychainCondition condition :
+         {KeychainCondition::locked, KeychainCondition::noKeyring, KeychainCondition::refusing,
+          KeychainCondition::silent, KeychainCondition::inMemory}) {
+        registry.add(QStringLiteral("keyring-banner"), rawValue(condition), 960,
+                     [condition] { return keyring(condition); });
+    }
     registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("empty"), 720,
                  [] { return newProject(QString()); });
     registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("named"), 720,

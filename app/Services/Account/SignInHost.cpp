@@ -1,7 +1,8 @@
 #include "app/Services/Account/SignInHost.h"
 
-#include "core/Services/Keychain/KeychainBackend.h"
 #include "core/Services/Account/WebHandoffURL.h"
+#include "core/Services/Keychain/KeychainBackend.h"
+#include "core/Services/Keychain/KeychainStore.h"
 
 #include <QUrl>
 
@@ -45,6 +46,9 @@ void SignInHost::startService()
     if (m_auth)
         return;
     KeychainBackend::setItems(&m_keychain);
+    // From here on nothing waits on the keyring: the tokens are read on the store's thread and the
+    // service knows its launch state once they are in.
+    KeychainStore::shared().startLoading();
     m_auth = std::make_unique<AuthService>();
     const QStringList waiting = std::exchange(m_callbacks, {});
     for (const QString &url : waiting)
@@ -54,6 +58,8 @@ void SignInHost::startService()
 SignInHost::~SignInHost()
 {
     m_auth.reset();
+    // The keychain layer goes with this host: no operation of the store may still be using it.
+    KeychainStore::shared().stop();
     KeychainBackend::setItems(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Diagnostics/TimingHook.h"
 #include "core/Services/Keychain/KeychainBackend.h"
+#include "core/Services/Keychain/KeychainStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,11 +122,21 @@ QByteArray ChatCrypto::masterKey()
 
 QByteArray ChatCrypto::loadMasterKey(const QString &keyName)
 {
+    // Once the application hands keychain work to the token store's thread, its condition says whether
+    // the keyring answers: one that is locked, missing, refusing or silent, or not yet known to answer,
+    // is not asked here, where the caller would wait on it. A later call asks again.
+    if (const KeychainStore &tokens = KeychainStore::shared();
+        tokens.isLoading() && (!tokens.isSettled() || tokens.condition() != KeychainCondition::kept)) {
+        qCWarning(Log::keychain, "chat key: the keyring is %s — chat history is kept in memory only",
+                  qUtf8Printable(rawValue(tokens.condition())));
+        throw CryptoError(CryptoError::Kind::unavailable);
+    }
     if (!KeychainBackend::persists()) {
         static std::atomic<bool> warned{false};
         if (!warned.exchange(true)) {
-            qCWarning(Log::keychain, "chat key: the keychain keeps items for this run only — chat history is not "
-                                  "stored on this machine until a Secret Service is available");
+            qCWarning(Log::keychain,
+                      "chat key: the keychain keeps items for this run only — chat history is not "
+                      "stored on this machine until a Secret Service is available");
         }
         throw CryptoError(CryptoError::Kind::unavailable);
     }

@@ -138,11 +138,29 @@ AuthCore::~AuthCore()
 
 void AuthCore::finishConstruction()
 {
+    if (m_keychain.isLoading() && !m_keychain.isLoaded()) {
+        detach(restoreWhenLoaded(QPointer<AuthCore>(this)), "AuthService.restore");
+        return;
+    }
+    restoreLaunchState();
+}
+
+QCoro::Task<void> AuthCore::restoreWhenLoaded(QPointer<AuthCore> self)
+{
+    co_await self->m_keychain.loaded();
+    if (self)
+        self->restoreLaunchState();
+}
+
+void AuthCore::restoreLaunchState()
+{
     if (const auto idToken = m_keychain.read(idTokenKey))
         bindAccountScope(*idToken);
     const KeychainStore::ReadState refreshState = m_keychain.readState(refreshTokenKey);
     // An unreadable keychain keeps the user signed in: the next refresh decides.
     setSignedIn(currentIdToken().has_value() || refreshState.kind != KeychainStore::ReadState::Kind::notFound);
+    m_restored = true;
+    Q_EMIT restored();
 }
 
 void AuthCore::setSignedIn(bool signedIn)

@@ -79,6 +79,9 @@ public:
     ~AuthCore() override;
 
     bool isSignedIn() const { return m_isSignedIn; }
+    // Whether the launch state is known: the token store's load had finished (or was never started)
+    // when the service was made, or has finished since (restored() then).
+    bool isRestored() const { return m_restored; }
     const AuthConfiguration &configuration() const { return m_configuration; }
     const QString &clientId() const { return m_configuration.clientId; }
 
@@ -164,6 +167,8 @@ Q_SIGNALS:
     // Emitted on every assignment of the flag, also when it does not change.
     void isSignedInChanged(bool isSignedIn);
     void signInPageNotOpened(const QUrl &page, quillstead::SignInPageFailure why);
+    // The launch state is known (after isSignedInChanged).
+    void restored();
 
 protected:
     enum class Flavour { core, live };
@@ -208,6 +213,8 @@ private:
     };
 
     void finishConstruction();
+    void restoreLaunchState();
+    static QCoro::Task<void> restoreWhenLoaded(QPointer<AuthCore> self);
     // The flavours differ in these rules; the constructor uses them, so they are not virtual.
     QString callbackScheme() const;
     std::optional<QString> handoffScheme() const;
@@ -230,6 +237,7 @@ private:
     const AuthConfiguration m_configuration;
     KeychainStore &m_keychain;
     bool m_isSignedIn = false;
+    bool m_restored = false;
     std::function<bool(const QUrl &)> m_openExternalURL;
     std::function<QCoro::Task<void>()> m_assertSchemeOwnership;
     std::function<void()> m_onSignOut;

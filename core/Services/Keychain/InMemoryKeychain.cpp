@@ -35,8 +35,7 @@ qint32 InMemoryKeychainItems::write(const QString &service, const QString &accou
     return 0;
 }
 
-qint32 InMemoryKeychainItems::remove(const QString &service, const std::optional<QString> &account,
-                                     bool dataProtection)
+qint32 InMemoryKeychainItems::remove(const QString &service, const std::optional<QString> &account, bool dataProtection)
 {
     std::lock_guard lock(m_mutex);
     Keychain &chain = keychain(dataProtection);

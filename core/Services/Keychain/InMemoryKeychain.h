@@ -17,8 +17,7 @@ public:
     explicit InMemoryKeychainItems(bool dataProtectionAvailable = false);
 
     ReadOutcome readOutcome(const QString &service, const QString &account, bool dataProtection) override;
-    qint32 write(const QString &service, const QString &account, const QByteArray &data,
-                 bool dataProtection) override;
+    qint32 write(const QString &service, const QString &account, const QByteArray &data, bool dataProtection) override;
     qint32 remove(const QString &service, const std::optional<QString> &account, bool dataProtection) override;
     bool dataProtectionAvailable() override;
     // False unless a test says it stands in for a keychain that outlives the process.

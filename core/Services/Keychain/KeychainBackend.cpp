@@ -65,21 +65,32 @@ std::optional<QByteArray> read(const QString &service, const QString &account, b
 
 bool write(const QString &service, const QString &account, const QByteArray &data, bool dataProtection)
 {
+    return writeStatus(service, account, data, dataProtection) == 0;
+}
+
+qint32 writeStatus(const QString &service, const QString &account, const QByteArray &data, bool dataProtection)
+{
     const qint32 status = items().write(service, account, data, dataProtection);
-    if (status == 0)
-        return true;
-    qCCritical(Log::keychain, "write failed status=%d service=%s account=%s", status, qUtf8Printable(service),
-               qUtf8Printable(account));
-    return false;
+    if (status != 0) {
+        qCCritical(Log::keychain, "write failed status=%d service=%s account=%s", status, qUtf8Printable(service),
+                   qUtf8Printable(account));
+    }
+    return status;
 }
 
 void deleteItem(const QString &service, const std::optional<QString> &account, bool dataProtection)
 {
+    deleteItemStatus(service, account, dataProtection);
+}
+
+qint32 deleteItemStatus(const QString &service, const std::optional<QString> &account, bool dataProtection)
+{
     const qint32 status = items().remove(service, account, dataProtection);
     if (status == 0 || status == KeychainStatus::itemNotFound)
-        return;
+        return 0;
     qCCritical(Log::keychain, "delete FAILED status=%d service=%s account=%s dataProtection=%s", status,
                qUtf8Printable(service), account ? qUtf8Printable(*account) : "<all>", flag(dataProtection));
+    return status;
 }
 
 CurrentRead readCurrentCore(bool dataProtectionAvailable, const std::function<ReadOutcome(bool)> &read,
@@ -98,7 +109,7 @@ CurrentRead readCurrentCore(bool dataProtectionAvailable, const std::function<Re
         case Kind::error:
             break;
         }
-        return {std::nullopt, ReadSource::unavailable, false};
+        return {std::nullopt, ReadSource::unavailable, false, login.status};
     }
 
     const ReadOutcome dp = read(true);
@@ -119,7 +130,7 @@ CurrentRead readCurrentCore(bool dataProtectionAvailable, const std::function<Re
     }
     if (dp.kind == Kind::notFound && login.kind == Kind::notFound)
         return {std::nullopt, ReadSource::miss, false};
-    return {std::nullopt, ReadSource::unavailable, false};
+    return {std::nullopt, ReadSource::unavailable, false, login.kind == Kind::error ? login.status : dp.status};
 }
 
 CurrentState readCurrentState(const QString &service, const QString &account)
@@ -136,7 +147,7 @@ CurrentState readCurrentState(const QString &service, const QString &account)
         qCWarning(Log::keychain, "read service=%s account=%s source=%s", qUtf8Printable(service),
                   qUtf8Printable(account), qUtf8Printable(rawValue(result.source)));
     }
-    return {result.data, result.source};
+    return {result.data, result.source, result.status};
 }
 
 std::optional<QByteArray> readCurrent(const QString &service, const QString &account)
@@ -149,11 +160,11 @@ bool writeCurrent(const QString &service, const QString &account, const QByteArr
     return write(service, account, data, dataProtectionAvailable());
 }
 
-void deleteCurrent(const QString &service, const std::optional<QString> &account)
+qint32 deleteCurrent(const QString &service, const std::optional<QString> &account)
 {
-    if (dataProtectionAvailable())
-        deleteItem(service, account, true);
-    deleteItem(service, account, false);
+    const qint32 dataProtection = dataProtectionAvailable() ? deleteItemStatus(service, account, true) : 0;
+    const qint32 login = deleteItemStatus(service, account, false);
+    return dataProtection != 0 ? dataProtection : login;
 }
 
 void migrateLoginItems(const QString &)

@@ -16,6 +16,11 @@ namespace KeychainStatus {
 inline constexpr qint32 itemNotFound = -25300;
 // Reported by the layer itself when a successful read returned no bytes.
 inline constexpr qint32 internalError = -67671;
+// The ways a keyring fails that the person is told apart (KeychainCondition): locked and nobody
+// unlocked it; no collection to keep items in; no answer within the time limit.
+inline constexpr qint32 locked = -25308;
+inline constexpr qint32 noKeyring = -25294;
+inline constexpr qint32 notAnswering = -25297;
 } // namespace KeychainStatus
 
 // The result of one item read in one keychain.
@@ -60,8 +65,8 @@ public:
     // itemNotFound becomes notFound; other failures error(status).
     virtual ReadOutcome readOutcome(const QString &service, const QString &account, bool dataProtection) = 0;
     // Updates the item in place or adds it; 0 on success, else the failure's status.
-    virtual qint32 write(const QString &service, const QString &account, const QByteArray &data,
-                         bool dataProtection) = 0;
+    virtual qint32 write(const QString &service, const QString &account, const QByteArray &data, bool dataProtection)
+        = 0;
     // Without an account every item of the service goes. 0 on success, itemNotFound when there was
     // nothing to remove, else the failure's status.
     virtual qint32 remove(const QString &service, const std::optional<QString> &account, bool dataProtection) = 0;
@@ -100,13 +105,18 @@ bool persists();
 ReadOutcome readOutcome(const QString &service, const QString &account, bool dataProtection);
 std::optional<QByteArray> read(const QString &service, const QString &account, bool dataProtection);
 bool write(const QString &service, const QString &account, const QByteArray &data, bool dataProtection);
+// As write(), with the failure's status (0 on success).
+qint32 writeStatus(const QString &service, const QString &account, const QByteArray &data, bool dataProtection);
 void deleteItem(const QString &service, const std::optional<QString> &account, bool dataProtection);
+// As deleteItem(), with the failure's status (0 also when there was nothing to remove).
+qint32 deleteItemStatus(const QString &service, const std::optional<QString> &account, bool dataProtection);
 
 struct CurrentRead
 {
     std::optional<QByteArray> data;
     ReadSource source = ReadSource::miss;
     bool healed = false;
+    qint32 status = 0; // unavailable: the failure's status
     bool operator==(const CurrentRead &) const = default;
 };
 
@@ -122,6 +132,7 @@ struct CurrentState
 {
     std::optional<QByteArray> data;
     ReadSource source = ReadSource::miss;
+    qint32 status = 0; // unavailable: the failure's status
 };
 
 // The current value wherever it lives; one log line per read, a miss included.
@@ -129,8 +140,9 @@ CurrentState readCurrentState(const QString &service, const QString &account);
 std::optional<QByteArray> readCurrent(const QString &service, const QString &account);
 // Writes the keychain in use only.
 bool writeCurrent(const QString &service, const QString &account, const QByteArray &data);
-// Removes from both keychains (without an account: every item of the service).
-void deleteCurrent(const QString &service, const std::optional<QString> &account);
+// Removes from both keychains (without an account: every item of the service); the status of the
+// first removal that failed, else 0.
+qint32 deleteCurrent(const QString &service, const std::optional<QString> &account);
 // Moves a service's remaining login items into the data-protection keychain. Without a
 // data-protection keychain (always so on Linux) there is nothing to move and it returns at once.
 void migrateLoginItems(const QString &service);

@@ -1,12 +1,14 @@
 #include "core/Services/Keychain/KeychainStore.h"
 
+#include "core/Services/Account/IdentityClaims.h"
+#include "core/Services/Async/Async.h"
+#include "core/Services/Async/AsyncTimeout.h"
+#include "core/Services/Coding/Utf8.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/AppPaths.h"
-#include "core/Services/Account/IdentityClaims.h"
-#include "core/Services/Keychain/KeychainBackend.h"
-#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Config/SharedInstance.h"
-#include "core/Services/Coding/Utf8.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Keychain/KeychainBackend.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 
 namespace quillstead {
 
@@ -102,6 +103,11 @@ KeychainStore::KeychainStore(QString clientId, QString legacyFilePath)
 {
 }
 
+KeychainStore::~KeychainStore()
+{
+    stop();
+}
+
 KeychainStore &KeychainStore::shared()
 {
     return SharedInstance<KeychainStore>::get();
@@ -115,9 +121,141 @@ KeychainStore *KeychainStore::makeDefault()
 
 QString KeychainStore::legacyFileLocation(const QString &applicationSupport)
 {
-    const QString folder =
-        applicationSupport.isEmpty() ? QDir::home().filePath(QStringLiteral("Quillstead")) : applicationSupport;
+    const QString folder
+        = applicationSupport.isEmpty() ? QDir::home().filePath(QStringLiteral("Quillstead")) : applicationSupport;
     return QDir(folder).filePath(QStringLiteral("tokens.json"));
+}
+
+void KeychainStore::startLoading()
+{
+    if (m_background)
+        return;
+    m_background = true;
+    runBehind(
+        "load", [this] { return loadTokens(); }, true);
+}
+
+bool KeychainStore::isLoaded() const
+{
+    std::lock_guard state(m_state);
+    return m_loaded;
+}
+
+QCoro::Task<void> KeychainStore::loaded()
+{
+    if (!m_background || isLoaded())
+        co_return;
+    co_await m_loadDone.wait();
+}
+
+KeychainStore::Outcome KeychainStore::loadTokens()
+{
+    // On the store's thread, the first of its operations: nothing else touches the migration state.
+    migrateIfNeeded();
+    Outcome outcome;
+    outcome.persists = KeychainBackend::persists();
+    for (const QString &key : tokenKeys) {
+        const KeychainBackend::CurrentState current = KeychainBackend::readCurrentState(m_service, key);
+        if (current.source == ReadSource::unavailable && outcome.status == 0)
+            outcome.status = current.status ? current.status : KeychainStatus::internalError;
+        if (const auto text = current.data ? decodeUtf8Strict(*current.data) : std::nullopt)
+            outcome.values.insert(key, *text);
+    }
+    std::lock_guard state(m_state);
+    // What the migration imported is in memory already; the keychain's copy is the same.
+    for (auto it = m_values.values.constBegin(); it != m_values.values.constEnd(); ++it)
+        outcome.values.insert(it.key(), it.value());
+    return outcome;
+}
+
+void KeychainStore::runBehind(const char *what, std::function<Outcome()> operation, bool isLoad)
+{
+    const Completion<Outcome> done;
+    ++m_out;
+    m_behind.enqueue(QString::number(++m_jobs), [done, operation = std::move(operation), stopping = m_stopping] {
+        // A dropped operation ends its watcher without running: the program is ending.
+        done.complete(stopping->load() ? Outcome{UnavailableKeychainItems::status, false, {}} : operation());
+    });
+    detach(watch(QPointer<KeychainStore>(this), what, done, isLoad), "KeychainStore.behind");
+}
+
+QCoro::Task<void> KeychainStore::watch(QPointer<KeychainStore> self, const char *what, Completion<Outcome> done,
+                                       bool isLoad)
+{
+    std::optional<Outcome> outcome;
+    // Named, not a temporary in the awaited call: GCC 12 destroys a lambda temporary of a co_await
+    // expression twice, and with it this Completion's share of its state.
+    const CancellableOperation<Outcome> answer = [done](CancellationToken) { return done.wait(); };
+    try {
+        outcome = co_await withTimeout<Outcome>(timeLimit, answer);
+    } catch (const AsyncTimeoutError &) {
+        qCCritical(Log::keychain,
+                   "%s: no answer from the keychain within %lld ms — keeping this run's values in "
+                   "memory",
+                   what, static_cast<long long>(timeLimit.count()));
+    }
+    if (!self)
+        co_return;
+    if (!outcome) {
+        self->setCondition(KeychainCondition::silent);
+        if (isLoad)
+            self->finishLoad(std::nullopt);
+        // A late answer still says what the keychain did.
+        const Outcome late = co_await done.wait();
+        if (self) {
+            --self->m_out;
+            self->noteOutcome(what, late);
+        }
+        co_return;
+    }
+    if (isLoad)
+        self->finishLoad(outcome);
+    --self->m_out;
+    self->noteOutcome(what, *outcome);
+}
+
+void KeychainStore::finishLoad(const std::optional<Outcome> &outcome)
+{
+    {
+        std::lock_guard state(m_state);
+        if (m_loaded)
+            return;
+        m_loaded = true;
+        m_loadFailed = !outcome || outcome->status != 0;
+        if (outcome) {
+            // A value saved while the load was out is newer than the keychain's.
+            for (auto it = outcome->values.constBegin(); it != outcome->values.constEnd(); ++it) {
+                if (!m_values.value(it.key()))
+                    m_values.populate(it.value(), it.key());
+            }
+        }
+    }
+    qCWarning(Log::keychain, "load: %s", outcome ? (outcome->status == 0 ? "done" : "keychain failed") : "timed out");
+    m_loadDone.complete(true);
+}
+
+void KeychainStore::noteOutcome(const char *what, const Outcome &outcome)
+{
+    const KeychainCondition condition = KeychainConditionRules::ofStatus(outcome.status, outcome.persists);
+    qCWarning(Log::keychain, "%s: status=%d condition=%s", what, outcome.status, qUtf8Printable(rawValue(condition)));
+    setCondition(condition);
+}
+
+void KeychainStore::setCondition(KeychainCondition condition)
+{
+    {
+        std::lock_guard state(m_state);
+        if (m_condition == condition)
+            return;
+        m_condition = condition;
+    }
+    Q_EMIT conditionChanged(condition);
+}
+
+KeychainCondition KeychainStore::condition() const
+{
+    std::lock_guard state(m_state);
+    return m_condition;
 }
 
 std::optional<QString> KeychainStore::read(const QString &key)
@@ -130,8 +268,17 @@ std::optional<QString> KeychainStore::read(const QString &key)
 
 KeychainStore::ReadState KeychainStore::readState(const QString &key)
 {
+    if (m_background) {
+        std::lock_guard state(m_state);
+        if (const auto cached = m_values.value(key))
+            return ReadState::found(*cached);
+        return !m_loaded || m_loadFailed ? ReadState::unavailable() : ReadState::notFound();
+    }
     std::lock_guard queue(m_queue);
-    if (const auto cached = m_values.value(key)) {
+    if (const auto cached = [&] {
+            std::lock_guard state(m_state);
+            return m_values.value(key);
+        }()) {
         qCDebug(Log::keychain, "read key=%s source=memory", qUtf8Printable(key));
         return ReadState::found(*cached);
     }
@@ -142,8 +289,10 @@ KeychainStore::ReadState KeychainStore::readState(const QString &key)
     std::optional<QString> text;
     if (current.data)
         text = decodeUtf8Strict(*current.data);
-    if (text)
+    if (text) {
+        std::lock_guard state(m_state);
         m_values.populate(*text, key);
+    }
     const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
     qCWarning(Log::keychain, "read key=%s hasData=%s source=%s ms=%.2f", qUtf8Printable(key), text ? "true" : "false",
               qUtf8Printable(rawValue(current.source)), ms);
@@ -155,38 +304,113 @@ KeychainStore::ReadState KeychainStore::readState(const QString &key)
 
 void KeychainStore::save(const QString &value, const QString &key)
 {
+    {
+        std::lock_guard state(m_state);
+        m_values.set(value, key);
+    }
+    // QString always holds valid UTF-16, so its UTF-8 form is lossless.
+    const QString service = m_service;
+    const auto write = [service, key, bytes = value.toUtf8()] {
+        return Outcome{KeychainBackend::writeStatus(service, key, bytes, KeychainBackend::dataProtectionAvailable()),
+                       KeychainBackend::persists(),
+                       {}};
+    };
+    if (m_background) {
+        runBehind("save", write);
+        return;
+    }
     std::lock_guard queue(m_queue);
     migrateIfNeeded();
-    // QString always holds valid UTF-16, so its UTF-8 form is lossless.
-    if (KeychainBackend::write(m_service, key, value.toUtf8(), KeychainBackend::dataProtectionAvailable())) {
-        m_values.set(value, key);
+    const Outcome outcome = write();
+    if (outcome.status == 0)
         qCWarning(Log::keychain, "save key=%s ok", qUtf8Printable(key));
-    } else {
-        qCCritical(Log::keychain, "save key=%s FAILED — value not persisted", qUtf8Printable(key));
-    }
+    else
+        qCCritical(Log::keychain, "save key=%s FAILED — kept in memory for this run only", qUtf8Printable(key));
+    noteOutcome("save", outcome);
 }
 
 void KeychainStore::deleteItem(const QString &key)
 {
+    {
+        std::lock_guard state(m_state);
+        m_values.remove(key);
+    }
+    const QString service = m_service;
+    const auto remove = [service, key] {
+        return Outcome{KeychainBackend::deleteCurrent(service, key), KeychainBackend::persists(), {}};
+    };
+    if (m_background) {
+        runBehind("delete", remove);
+        return;
+    }
     std::lock_guard queue(m_queue);
     migrateIfNeeded();
-    KeychainBackend::deleteCurrent(m_service, key);
-    m_values.remove(key);
+    noteOutcome("delete", remove());
 }
 
 void KeychainStore::deleteAll()
 {
+    {
+        std::lock_guard state(m_state);
+        m_values.removeAll();
+    }
+    const QString service = m_service;
+    const QString legacyFile = m_legacyFilePath;
+    const auto removeAll = [this, service, legacyFile] {
+        const qint32 status = KeychainBackend::deleteCurrent(service, std::nullopt);
+        QFile::remove(legacyFile);
+        m_didMigrate = true; // on the thread that migrates
+        return Outcome{status, KeychainBackend::persists(), {}};
+    };
+    if (m_background) {
+        runBehind("delete all", removeAll);
+        return;
+    }
     std::lock_guard queue(m_queue);
-    KeychainBackend::deleteCurrent(m_service, std::nullopt);
-    QFile::remove(m_legacyFilePath);
-    m_didMigrate = true;
-    m_values.removeAll();
+    noteOutcome("delete all", removeAll());
 }
 
 quint64 KeychainStore::generation()
 {
-    std::lock_guard queue(m_queue);
+    std::lock_guard state(m_state);
     return m_values.generation;
+}
+
+void KeychainStore::rememberAgain()
+{
+    QHash<QString, QString> values;
+    {
+        std::lock_guard state(m_state);
+        values = m_values.values;
+    }
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const QString service = m_service;
+        const auto write = [service, key = it.key(), bytes = it.value().toUtf8()] {
+            return Outcome{
+                KeychainBackend::writeStatus(service, key, bytes, KeychainBackend::dataProtectionAvailable()),
+                KeychainBackend::persists(),
+                {}};
+        };
+        if (m_background) {
+            runBehind("remember again", write);
+        } else {
+            std::lock_guard queue(m_queue);
+            noteOutcome("remember again", write());
+        }
+    }
+}
+
+void KeychainStore::drain()
+{
+    m_behind.drain();
+}
+
+void KeychainStore::stop()
+{
+    m_stopping->store(true);
+    m_behind.drain();
+    // The load's watcher may never run again once the store goes: whoever waits for the load goes on.
+    m_loadDone.complete(false);
 }
 
 void KeychainStore::migrateIfNeeded()
@@ -229,7 +453,8 @@ void KeychainStore::importLegacyFile()
         }
         entries.insert(it.key(), it.value().toString());
     }
-    const auto idToken = entries.contains(idTokenKey) ? std::optional<QString>(entries.value(idTokenKey)) : std::nullopt;
+    const auto idToken
+        = entries.contains(idTokenKey) ? std::optional<QString>(entries.value(idTokenKey)) : std::nullopt;
     if (!KeychainScope::shouldAdoptLegacy(idToken, m_clientId)) {
         removeFile("issued for another client");
         return;
@@ -238,8 +463,10 @@ void KeychainStore::importLegacyFile()
     qCWarning(Log::keychain, "migrating %lld legacy token entries to keychain", static_cast<long long>(entries.size()));
     const bool dataProtection = KeychainBackend::dataProtectionAvailable();
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        if (KeychainBackend::write(m_service, it.key(), it.value().toUtf8(), dataProtection))
+        if (KeychainBackend::write(m_service, it.key(), it.value().toUtf8(), dataProtection)) {
+            std::lock_guard state(m_state);
             m_values.set(it.value(), it.key());
+        }
     }
     QFile::remove(m_legacyFilePath);
 }

@@ -1,8 +1,19 @@
 #pragma once
 
-#include <QHash>
-#include <QString>
+#include "core/Services/Async/Completion.h"
+#include "core/Services/Async/WriteBehindQueue.h"
+#include "core/Services/Keychain/KeychainCondition.h"
 
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -40,12 +51,18 @@ struct KeychainValueCache
 
 // The keychain gateway of the sign-in tokens: string values under string keys, as items of one
 // service scoped by the sign-in client, so builds of different environments never read each other's
-// tokens. Every operation is synchronous and serialised (a saved value is visible to the next read
-// from any thread); reads are answered from memory after the first keychain read of a key. Once per
-// process, before its first keychain access, it migrates older storage (the legacy clear-text file
-// and the unscoped legacy slot).
-class KeychainStore
+// tokens. Once per process, before its first keychain access, it migrates older storage (the legacy
+// clear-text file and the unscoped legacy slot).
+//
+// Until startLoading() every operation reaches the keychain synchronously on the calling thread,
+// serialised (tools and tests). From startLoading() on, no caller ever waits on the keychain: the
+// token items are read once on the store's own thread, reads answer from memory, and saves and
+// removals change memory at once and reach the keychain behind, in order, each outcome bounded by
+// timeLimit and published as the keychain's condition. A value the keychain could not keep stays in
+// memory for the run, so a locked, missing, refusing or silent keyring never loses a sign-in.
+class KeychainStore : public QObject
 {
+    Q_OBJECT
 public:
     struct ReadState
     {
@@ -59,8 +76,15 @@ public:
         bool operator==(const ReadState &) const = default;
     };
 
+    // The keys the load reads: every token the sign-in keeps.
+    static inline const QStringList tokenKeys = {QStringLiteral("access_token"), QStringLiteral("id_token"),
+                                                 QStringLiteral("refresh_token"), QStringLiteral("expires_at")};
+    // How long the load and each write may be out before the keychain counts as silent (Clock::shared()).
+    static constexpr std::chrono::milliseconds timeLimit{5000};
+
     // clientId is used unchanged (no trimming, no placeholder test).
     KeychainStore(QString clientId, QString legacyFilePath);
+    ~KeychainStore() override;
     KeychainStore(const KeychainStore &) = delete;
     KeychainStore &operator=(const KeychainStore &) = delete;
 
@@ -72,31 +96,85 @@ public:
     // "Quillstead" under the home folder when that folder could not be obtained (empty).
     static QString legacyFileLocation(const QString &applicationSupport);
 
+    // Hands every keychain operation to the store's thread from now on and starts reading the token
+    // items (and the migration) there; again does nothing. Call on the thread the store lives on.
+    void startLoading();
+    bool isLoading() const { return m_background; }
+    // Whether the load finished or ran out of time; the values it found are in memory then.
+    bool isLoaded() const;
+    // Completes once isLoaded(); at once before startLoading() (the store reads as it goes then).
+    QCoro::Task<void> loaded();
+
     // The value when readState() finds one. Cannot tell a missing value from a keychain failure.
     std::optional<QString> read(const QString &key);
+    // After startLoading(): from memory; a key without a value reads unavailable while the load is out
+    // or when it failed.
     ReadState readState(const QString &key);
-    // A failure is only logged; a value cached earlier stays the one reads return.
+    // The value is the one reads return from now on, whether or not the keychain keeps it.
     void save(const QString &value, const QString &key);
     void deleteItem(const QString &key);
     // Removes every item of the scoped service and the legacy file; no migration runs afterwards.
     void deleteAll();
     quint64 generation();
 
+    // What the keychain did with the latest operation that reached it (unknown before any).
+    KeychainCondition condition() const;
+    // Whether every operation handed to the store's thread has come back: condition() is then the
+    // keyring's state, not a past one.
+    bool isSettled() const { return m_out.load() == 0; }
+    // Writes every value this run holds to the keychain again: the way on once the person unlocked or
+    // set up their keyring.
+    void rememberAgain();
+    // Returns once every operation handed to the store's thread has run.
+    void drain();
+    // Operations not yet started are dropped, and drain() waits only for the one under way: the
+    // program is ending. loaded() completes from now on, loaded or not.
+    void stop();
+
     const QString &clientId() const { return m_clientId; }
     const QString &service() const { return m_service; }
     const QString &legacyFilePath() const { return m_legacyFilePath; }
 
+Q_SIGNALS:
+    // On the store's thread, when condition() changes.
+    void conditionChanged(KeychainCondition condition);
+
 private:
+    // What one operation on the store's thread came back with.
+    struct Outcome
+    {
+        qint32 status = 0;
+        bool persists = false;
+        QHash<QString, QString> values; // the load's
+    };
+
     void migrateIfNeeded();
     void importLegacyFile();
     void adoptLegacyServiceIfNeeded();
+    Outcome loadTokens();
+    void runBehind(const char *what, std::function<Outcome()> operation, bool isLoad = false);
+    static QCoro::Task<void> watch(QPointer<KeychainStore> self, const char *what, Completion<Outcome> done,
+                                   bool isLoad);
+    void noteOutcome(const char *what, const Outcome &outcome);
+    void finishLoad(const std::optional<Outcome> &outcome);
+    void setCondition(KeychainCondition condition);
 
     const QString m_clientId;
     const QString m_service;
     const QString m_legacyFilePath;
-    std::mutex m_queue; // the serial queue: every public body runs under it
+    std::mutex m_queue;         // the serial queue of the synchronous road: every public body runs under it
+    mutable std::mutex m_state; // the values and the condition, held only briefly
     bool m_didMigrate = false;
     KeychainValueCache m_values;
+    KeychainCondition m_condition = KeychainCondition::unknown;
+    bool m_background = false;
+    bool m_loaded = false;
+    bool m_loadFailed = false;
+    Completion<bool> m_loadDone;
+    quint64 m_jobs = 0;
+    std::atomic<int> m_out{0}; // operations handed to the store's thread whose outcome is not noted yet
+    std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);
+    WriteBehindQueue m_behind; // last: it drains before the rest goes
 };
 
 } // namespace quillstead

@@ -1,5 +1,6 @@
 #include "app/Main/MainAppView.h"
 #include "app/Main/AccessibilityBanner.h"
+#include "app/Main/KeyringBanner.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/StorageBanner.h"
 #include "app/Main/Thread/ThreadPane.h"
@@ -337,7 +338,7 @@ TEST(MainAppView, TheAccessibilityBannerFollowsThePermissions)
     // Shown: the banner refreshed the permissions.
     EXPECT_EQ(view->accessibilityBanner()->face(), AccessibilityBanner::Face::warning);
     EXPECT_GT(view->accessibilityBanner()->height(), 0);
-    EXPECT_EQ(view->sidebar()->y(), view->accessibilityBanner()->height());
+    EXPECT_EQ(view->sidebar()->y(), view->accessibilityBanner()->geometry().bottom() + 1);
 
     run.f.probes.accessibilityEnabled = true;
     run.coordinator->permissions().refresh();
@@ -380,6 +381,29 @@ TEST(MainAppView, TheStorageBannerTellsWhatCannotBeSavedAndGoesWhenItIs)
     EXPECT_EQ(action->text(), QStringLiteral("OK"));
     action->click();
     ASSERT_TRUE(processEventsUntil([&] { return !banner->isShowing() && banner->height() == 0; }));
+}
+
+// The strip follows what the token store's keyring did, and Try again writes this run's tokens again.
+TEST(MainAppView, TheKeyringStripFollowsTheKeyringAndTryAgainRemembersTheSignIn)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    run.f.env.keychain.setPersists(true);
+    run.f.env.keychain.setWriteFailure(false, KeychainStatus::locked);
+    auto view = run.show();
+    KeyringBanner *strip = view->keyringBanner();
+    run.f.env.store->save(QStringLiteral("refresh-2"), QStringLiteral("refresh_token"));
+    ASSERT_TRUE(strip->isShowing());
+    EXPECT_GT(strip->height(), 0);
+    EXPECT_EQ(strip->y(), 0);
+
+    run.f.env.keychain.setWriteFailure(false, 0);
+    auto *tryAgain = strip->findChild<QAbstractButton *>(QStringLiteral("keyringTryAgain"));
+    ASSERT_NE(tryAgain, nullptr);
+    tryAgain->click();
+    EXPECT_FALSE(strip->isShowing());
+    EXPECT_EQ(run.f.env.keychain.peek(run.f.env.store->service(), QStringLiteral("refresh_token"), false),
+              QByteArray("refresh-2"));
 }
 
 TEST(MainAppView, AnActivationProbesThePermissionsOnce)

@@ -1,5 +1,5 @@
-#include "core/Services/Keychain/KeychainStore.h"
 #include "platform/Keychain/SecretServiceKeychain.h"
+#include "core/Services/Keychain/KeychainStore.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "core/Services/Keychain/InMemoryKeychain.h"
 #include "core/Services/Keychain/KeychainBackend.h"
+#include "core/Services/Keychain/InMemoryKeychain.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -71,20 +71,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DecisionRow{"dpFound", true, dpBytes, std::nullopt, true, {}, "dp", ReadSource::dataProtection, false},
         DecisionRow{"dpErrorLoginFound", true, failed, loginBytes, true, {}, "login", ReadSource::loginFallback, false},
-        DecisionRow{"dpErrorLoginMissing", true, failed, missing, true, {}, std::nullopt, ReadSource::unavailable, false},
+        DecisionRow{
+            "dpErrorLoginMissing", true, failed, missing, true, {}, std::nullopt, ReadSource::unavailable, false},
         DecisionRow{"dpErrorLoginError", true, failed, failed, true, {}, std::nullopt, ReadSource::unavailable, false},
-        DecisionRow{"dpMissingLoginFoundHeals", true, missing, loginBytes, true,
-                    {"login-delete", "dp-write:login"}, "login", ReadSource::loginFallback, true},
-        DecisionRow{"dpMissingLoginFoundHealFails", true, missing, loginBytes, false,
-                    {"login-delete", "dp-write:login", "login-write:login"}, "login", ReadSource::loginFallback,
+        DecisionRow{"dpMissingLoginFoundHeals",
+                    true,
+                    missing,
+                    loginBytes,
+                    true,
+                    {"login-delete", "dp-write:login"},
+                    "login",
+                    ReadSource::loginFallback,
+                    true},
+        DecisionRow{"dpMissingLoginFoundHealFails",
+                    true,
+                    missing,
+                    loginBytes,
+                    false,
+                    {"login-delete", "dp-write:login", "login-write:login"},
+                    "login",
+                    ReadSource::loginFallback,
                     false},
         DecisionRow{"dpMissingLoginMissing", true, missing, missing, true, {}, std::nullopt, ReadSource::miss, false},
-        DecisionRow{"dpMissingLoginError", true, missing, failed, true, {}, std::nullopt, ReadSource::unavailable,
-                    false},
+        DecisionRow{
+            "dpMissingLoginError", true, missing, failed, true, {}, std::nullopt, ReadSource::unavailable, false},
         DecisionRow{"loginOnlyFound", false, std::nullopt, loginBytes, true, {}, "login", ReadSource::login, false},
         DecisionRow{"loginOnlyMissing", false, std::nullopt, missing, true, {}, std::nullopt, ReadSource::miss, false},
-        DecisionRow{"loginOnlyError", false, std::nullopt, failed, true, {}, std::nullopt, ReadSource::unavailable,
-                    false}),
+        DecisionRow{
+            "loginOnlyError", false, std::nullopt, failed, true, {}, std::nullopt, ReadSource::unavailable, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class KeychainBackendItems : public ::testing::Test

@@ -79,14 +79,17 @@ TEST_F(KeychainStoreTest, BytesThatAreNotUtf8ReadAsNotFound)
     EXPECT_EQ(store().readState(QStringLiteral("id_token")), KeychainStore::ReadState::notFound());
 }
 
-TEST_F(KeychainStoreTest, AFailedSaveKeepsTheEarlierCachedValue)
+// The sign-in must not be lost to a keyring that cannot keep it: the run goes on with it in memory.
+TEST_F(KeychainStoreTest, ASaveTheKeychainRefusesIsStillReadForTheRun)
 {
     store().save(QStringLiteral("old"), QStringLiteral("access_token"));
     const quint64 generation = store().generation();
-    env.keychain.setWriteFailure(false, -25308);
+    env.keychain.setWriteFailure(false, KeychainStatus::locked);
     store().save(QStringLiteral("new"), QStringLiteral("access_token"));
-    EXPECT_EQ(store().read(QStringLiteral("access_token")), QStringLiteral("old"));
-    EXPECT_EQ(store().generation(), generation);
+    EXPECT_EQ(store().read(QStringLiteral("access_token")), QStringLiteral("new"));
+    EXPECT_GT(store().generation(), generation);
+    EXPECT_EQ(store().condition(), KeychainCondition::locked);
+    EXPECT_EQ(env.keychain.peek(scoped, QStringLiteral("access_token"), false), QByteArray("old"));
 }
 
 TEST_F(KeychainStoreTest, DeletingAnUncachedKeyStillAdvancesTheGeneration)
@@ -132,7 +135,8 @@ TEST_F(KeychainStoreTest, LegacyFileOfThisClientIsImportedInFullAndDeleted)
 TEST(KeychainStoreLegacyFile, UnusableFilesAreRemovedWithoutImport)
 {
     const std::vector<std::pair<const char *, QByteArray>> rows = {
-        {"other client", R"({"id_token":")" + tokenFor(QStringLiteral("client-2")).toUtf8() + R"(","access_token":"a"})"},
+        {"other client",
+         R"({"id_token":")" + tokenFor(QStringLiteral("client-2")).toUtf8() + R"(","access_token":"a"})"},
         {"no id token", R"({"access_token":"a"})"},
         {"not json", "access_token=a"},
         {"non-string member", R"({"id_token":")" + tokenFor(clientId).toUtf8() + R"(","expires_at":5})"},
@@ -184,7 +188,8 @@ TEST(KeychainStoreLegacyFile, LivesInApplicationSupportOrElseInQuillsteadUnderHo
 {
     EXPECT_EQ(KeychainStore::legacyFileLocation(QStringLiteral("/data/Quillstead")),
               QStringLiteral("/data/Quillstead/tokens.json"));
-    EXPECT_EQ(KeychainStore::legacyFileLocation(QString()), QDir::homePath() + QStringLiteral("/Quillstead/tokens.json"));
+    EXPECT_EQ(KeychainStore::legacyFileLocation(QString()),
+              QDir::homePath() + QStringLiteral("/Quillstead/tokens.json"));
 }
 
 TEST(KeychainStoreLegacySlot, IsLeftAloneWhenTheScopedSlotIsInUse)
