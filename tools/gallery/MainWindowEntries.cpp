@@ -100,9 +100,6 @@ void registerMainWindowViews(GalleryRegistry &registry)
                                   {recent(QStringLiteral("t1"), QStringLiteral("Catchup"), ThreadChannel::assistant)},
                                   false});
     });
-    registry.add(
-        QStringLiteral("menu-bar-content"), QStringLiteral("approving-empty"), MenuBarContent::columnWidth,
-        [] { return menuContent(CoordinatorPhase::approving(QStringLiteral("m1")), {ChatSession::assistant()}); });
     registry.add(QStringLiteral("legal-notice"), QStringLiteral("with-review"), LegalNoticeBanner::cardWidth + 40,
                  [] { return legalNotice(QUrl(QStringLiteral("https://web.example/privacy"))); });
     registry.add(QStringLiteral("legal-notice"), QStringLiteral("no-web-base"), LegalNoticeBanner::cardWidth + 40,
