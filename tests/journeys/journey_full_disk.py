@@ -62,7 +62,6 @@ def main(j):
 
 
 def walk(j, folder):
-    tree = j.tree
     with j.step("sign in and chat while there is room"):
         steps.start_signed_in(j)
         steps.send_message(j, "full-1")
@@ -71,13 +70,13 @@ def walk(j, folder):
     with j.step("the disk fills; a message sent now is answered and the window says it cannot save"):
         fill(folder)
         steps.send_message(j, "full-2")
-        tree.wait_text(FULL, timeout=60)
+        j.tree.wait_text(FULL, timeout=60)
         empty = [name for name, size in kept_files(folder).items() if size == 0]
         j.check(not empty, f"files were emptied on the full disk: {empty!r}")
     with j.step("there is room again; trying again saves it and the notice goes"):
         os.remove(os.path.join(folder, FILLER))
-        tree.press("push button", "Try saving again")
-        tree.wait_for(lambda: not tree.find_all("label", FULL), "the notice gone after the save", 60)
+        j.tree.press("push button", "Try saving again")
+        j.tree.wait_for(lambda: not j.tree.find_all("label", FULL), "the notice gone after the save", 60)
     with j.step("quit and start again: nothing kept is empty and the thread holds what was sent while full"):
         steps.close_window(j)
         j.app.wait_ended()
