@@ -113,6 +113,9 @@ TEST_F(NewReminderFormTest, CalendarPassesTheCronAndShowsNoCaveat)
     const QDateTime local = calls[0].fireDate.toTimeZone(QTimeZone::systemTimeZone());
     EXPECT_EQ(calls[0].cron, QStringLiteral("%1 %2 * * 1-5").arg(local.time().minute()).arg(local.time().hour()));
     EXPECT_EQ(calls[0].channel, Channel::calendar);
+    // Answered, so the create does not outlive the test (a later test waits for every detached task).
+    pending.takeFirst().complete(true);
+    settle();
 }
 
 TEST_F(NewReminderFormTest, AFailedCreateKeepsTheFormAndADoublePressMakesOne)

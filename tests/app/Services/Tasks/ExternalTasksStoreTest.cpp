@@ -239,6 +239,10 @@ TEST_F(ExternalTasksStoreTest, ASecondCompletionOfTheSameTaskIsRefused)
     detach(run(store.get(), one, &second), "test");
     EXPECT_EQ(second, false);
     EXPECT_EQ(completions.size(), 1);
+    // The first one answered, so it does not outlive the test (a later test waits for every detached task).
+    clock.advance(ExternalTasksStore::doneBeat);
+    completions.takeFirst().complete(ExternalTaskCompleteOutcome::done);
+    settle();
 }
 
 TEST_F(ExternalTasksStoreTest, ReducedMotionSkipsTheBeatsAndAFailureRevivesAFailedProvider)
