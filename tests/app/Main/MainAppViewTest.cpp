@@ -328,6 +328,9 @@ TEST(MainAppView, TheLegalNoticeReadsAndWritesTheAccountsKey)
 
 TEST(MainAppView, TheAccessibilityBannerFollowsThePermissions)
 {
+    // Earlier tests' failed writes would show the storage strip between the banner and the sidebar.
+    StorageHealth health;
+    SharedInstance<StorageHealth>::ScopedOverride installed(&health);
     RootRun run;
     ASSERT_TRUE(run.coordinator);
     // Switched off after start-up: the service drops the grant on the third failed check in a row.
