@@ -6,6 +6,7 @@
 #include "tests/support/TempFixtures.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTimer>
@@ -103,11 +104,16 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// Damage of the same size within one clock tick of the write leaves size and time as they were, and
+// QSettings would take its cached copy for the file: the damage is dated a minute back, as damage
+// found on a later start would be.
 void overwrite(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
 }
 
 } // namespace
