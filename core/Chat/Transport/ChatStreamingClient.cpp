@@ -12,6 +12,7 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/BackendReachability.h"
 #include "core/Services/Http/LoopbackAddress.h"
+#include "core/Services/Http/RetryAfter.h"
 #include "core/Services/Instance/ConnectionStore.h"
 #include "core/Services/Instance/InstanceWakePolicy.h"
 
@@ -25,14 +26,14 @@ namespace quillstead {
 
 namespace {
 constexpr const char *kindNames[] = {"badResponse", "notSignedIn", "noAssistant", "network"};
-constexpr FailureKind families[] = {FailureKind::http, FailureKind::notSignedIn, FailureKind::notConfigured,
-                                    FailureKind::transport};
-}
+constexpr FailureKind families[]
+    = {FailureKind::http, FailureKind::notSignedIn, FailureKind::notConfigured, FailureKind::transport};
+} // namespace
 
 ChatStreamingClient::StreamError::StreamError(Kind kind, int status, QNetworkReply::NetworkError code,
                                               const QString &message)
-    : ClientFailure(families[static_cast<int>(kind)], describe("StreamError", kindNames[static_cast<int>(kind)], status, message),
-                    status, code)
+    : ClientFailure(families[static_cast<int>(kind)],
+                    describe("StreamError", kindNames[static_cast<int>(kind)], status, message), status, code)
     , m_kind(kind)
 {
 }
@@ -204,11 +205,9 @@ bool ChatStreamingClient::isConfigured() const
     return ConnectionStore::shared().connectionHost().has_value();
 }
 
-ChatStreamingClient::EventStream ChatStreamingClient::stream(const QString &sessionId, const QList<ChatMessage> &history,
-                                                             const QStringList &attachmentIds,
-                                                             const AttachmentResolver &attachmentResolver,
-                                                             const QStringList &extraSystemMessages,
-                                                             CancellationToken token) const
+ChatStreamingClient::EventStream ChatStreamingClient::stream(
+    const QString &sessionId, const QList<ChatMessage> &history, const QStringList &attachmentIds,
+    const AttachmentResolver &attachmentResolver, const QStringList &extraSystemMessages, CancellationToken token) const
 {
     Q_UNUSED(attachmentIds);      // the ids sent are those of the history's last user message
     Q_UNUSED(attachmentResolver); // the gateway resolves attachment ids itself
@@ -248,8 +247,8 @@ QCoro::Task<void> ChatStreamingClient::runTurn(std::shared_ptr<Turn> turn)
             qCCritical(Log::chat, "noAssistant — failed to build chat URL");
             throw StreamError(StreamError::Kind::noAssistant);
         }
-        const QString currentTime = buildCurrentTimeSystemMessage(Clock::shared().now(), QTimeZone::systemTimeZone(),
-                                                                  QLocale());
+        const QString currentTime
+            = buildCurrentTimeSystemMessage(Clock::shared().now(), QTimeZone::systemTimeZone(), QLocale());
         HttpRequest request;
         request.method = "POST";
         request.url = url;
@@ -308,7 +307,8 @@ QCoro::Task<void> ChatStreamingClient::awaitInstanceAwake(std::shared_ptr<Turn> 
             qCInfo(Log::chat, "wake: box %s — waking + polling", qUtf8Printable(state->statusRaw));
             turn->channel->push(Event::waking());
         }
-        const bool slept = co_await clock.sleep(std::chrono::milliseconds(InstanceWakePolicy::pollIntervalMs), turn->token);
+        const bool slept
+            = co_await clock.sleep(std::chrono::milliseconds(InstanceWakePolicy::pollIntervalMs), turn->token);
         if (!slept)
             co_return;
     }
@@ -323,9 +323,13 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
     int attempt = 0;
     bool usedWakeProbe = false;
     bool used401Retry = false;
+    std::optional<qint64> rateLimitPauseMs; // the pause a 429 set for the next attempt
+    qint64 rateLimitWaitedMs = 0;
     for (;;) {
         // The host is chosen after the pause, so one stored meanwhile (a wake probe's) is used at once.
-        const qint64 pauseMs = StreamOpenRetryPolicy::pauseBeforeAttemptMs(attempt, turn->options.jitter);
+        const qint64 pauseMs = rateLimitPauseMs
+            ? *std::exchange(rateLimitPauseMs, std::nullopt)
+            : StreamOpenRetryPolicy::pauseBeforeAttemptMs(attempt, turn->options.jitter);
         if (pauseMs > 0) {
             qCInfo(Log::chat, "stream: retry attempt %d after %lldms", attempt, pauseMs);
             const bool slept = co_await Clock::shared().sleep(std::chrono::milliseconds(pauseMs), turn->token);
@@ -333,8 +337,8 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
                 throw OperationCancelled();
         }
 
-        const std::optional<QString> host = StreamOpenRetryPolicy::hostForAttempt(turn->capturedHost,
-                                                                                 store.connectionHost());
+        const std::optional<QString> host
+            = StreamOpenRetryPolicy::hostForAttempt(turn->capturedHost, store.connectionHost());
         const QUrl url = turn->chatUrl(host.value_or(QString()));
         if (url != request.url) {
             qCInfo(Log::chat, "stream: host changed mid-open → %s", qUtf8Printable(host.value_or(QString())));
@@ -378,7 +382,22 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
         }
 
         const bool attemptsLeft = attempt <= StreamOpenRetryPolicy::lastAttempt - 1;
-        switch (StreamOpenRetryPolicy::decide(status, attemptsLeft, used401Retry, usedWakeProbe)) {
+        StreamOpenRetryPolicy::Decision decision
+            = StreamOpenRetryPolicy::decide(status, attemptsLeft, used401Retry, usedWakeProbe);
+        if (status == 429 && decision == StreamOpenRetryPolicy::Decision::retry) {
+            const QByteArray asked = stream->header("Retry-After");
+            rateLimitPauseMs = StreamOpenRetryPolicy::pauseAfterRateLimitMs(
+                RetryAfter::delay(asked, Clock::shared().now()),
+                StreamOpenRetryPolicy::pauseBeforeAttemptMs(attempt + 1, turn->options.jitter), rateLimitWaitedMs);
+            if (rateLimitPauseMs) {
+                rateLimitWaitedMs += *rateLimitPauseMs;
+            } else {
+                qCWarning(Log::chat, "stream: 429 with Retry-After=%s — more than a turn waits, giving up",
+                          asked.left(64).constData());
+                decision = StreamOpenRetryPolicy::Decision::fail;
+            }
+        }
+        switch (decision) {
         case StreamOpenRetryPolicy::Decision::retryAfterWakeProbe:
             qCWarning(Log::chat, "stream: %d on open — probing wake before retrying", status);
             stream.reset();
@@ -407,7 +426,8 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
             if (const std::optional<QString> text = decodeUtf8Strict(*piece))
                 bodyText += *text;
         }
-        qCCritical(Log::chat, "stream: badResponse %d body=%s", status, qUtf8Printable(Graphemes::left(bodyText, loggedBodyChars)));
+        qCCritical(Log::chat, "stream: badResponse %d body=%s", status,
+                   qUtf8Printable(Graphemes::left(bodyText, loggedBodyChars)));
         throw StreamError::badResponse(status);
     }
 }
@@ -471,11 +491,11 @@ QString ChatStreamingClient::buildCurrentTimeSystemMessage(const QDateTime &now,
 {
     const QString localDate = locale.toString(now.toTimeZone(zone).date(), QStringLiteral("dddd, MMMM d, yyyy"));
     const QString utc = now.toUTC().toString(Qt::ISODate);
-    return QStringLiteral("Current wall clock: ") + localDate + QStringLiteral(" (") + utc +
-           QStringLiteral(", timezone ") + QString::fromUtf8(zone.id()) +
-           QStringLiteral(").\nUse this — not your training cutoff — for any date math, calendar lookups, cron "
-                          "schedules, or reminder timing. When the user says \"today\", \"tomorrow\", \"this week\", "
-                          "\"next Friday\", etc., interpret those relative to the date above in their local timezone.");
+    return QStringLiteral("Current wall clock: ") + localDate + QStringLiteral(" (") + utc
+        + QStringLiteral(", timezone ") + QString::fromUtf8(zone.id())
+        + QStringLiteral(").\nUse this — not your training cutoff — for any date math, calendar lookups, cron "
+                         "schedules, or reminder timing. When the user says \"today\", \"tomorrow\", \"this week\", "
+                         "\"next Friday\", etc., interpret those relative to the date above in their local timezone.");
 }
 
 QJsonObject ChatStreamingClient::contentBlock(const AttachmentBytes &attachment)
@@ -485,8 +505,9 @@ QJsonObject ChatStreamingClient::contentBlock(const AttachmentBytes &attachment)
     auto imageUrl = [&](const QString &type) {
         return QJsonObject{{QStringLiteral("type"), QStringLiteral("image_url")},
                            {QStringLiteral("image_url"),
-                            QJsonObject{{QStringLiteral("url"), QStringLiteral("data:") + type + QStringLiteral(";base64,") +
-                                                                    QString::fromLatin1(attachment.data.toBase64())}}}};
+                            QJsonObject{{QStringLiteral("url"),
+                                         QStringLiteral("data:") + type + QStringLiteral(";base64,")
+                                             + QString::fromLatin1(attachment.data.toBase64())}}}};
     };
     auto textBlock = [](const QString &text) {
         return QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}};
@@ -501,12 +522,12 @@ QJsonObject ChatStreamingClient::contentBlock(const AttachmentBytes &attachment)
         // Not UTF-8: ISO Latin 1, which decodes any bytes.
         const QString excerpt = utf8.value_or(QString::fromLatin1(attachment.data.left(inlineTextLimit)));
         const QString marker = attachment.data.size() > inlineTextLimit ? QStringLiteral("\n…(truncated)") : QString();
-        return textBlock(QStringLiteral("[Attached: ") + name + QStringLiteral(" (") + mime + QStringLiteral(")]\n```\n") +
-                         excerpt + marker + QStringLiteral("\n```"));
+        return textBlock(QStringLiteral("[Attached: ") + name + QStringLiteral(" (") + mime
+                         + QStringLiteral(")]\n```\n") + excerpt + marker + QStringLiteral("\n```"));
     }
-    return textBlock(QStringLiteral("[Attached file: ") + name + QStringLiteral(" (") + mime + QStringLiteral(", ") +
-                     QString::number(attachment.data.size()) +
-                     QStringLiteral(" bytes) — no inline preview for this format]"));
+    return textBlock(QStringLiteral("[Attached file: ") + name + QStringLiteral(" (") + mime + QStringLiteral(", ")
+                     + QString::number(attachment.data.size())
+                     + QStringLiteral(" bytes) — no inline preview for this format]"));
 }
 
 bool ChatStreamingClient::isRetryableNetworkError(QNetworkReply::NetworkError error)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -17,6 +18,9 @@ enum class Decision { retry, retryConsuming401Budget, retryAfterWakeProbe, fail 
 inline constexpr std::array<qint64, 7> delayTableMs{0, 250, 1000, 2500, 5000, 10000, 15000};
 inline constexpr int lastAttempt = 6;
 
+// The most a turn waits in all on the pauses its rate limits (429) ask for.
+inline constexpr qint64 rateLimitWaitMs = 60'000;
+
 // The stored host when present and not empty (a wake probe may have moved the instance), else the
 // host captured when the turn began.
 std::optional<QString> hostForAttempt(const std::optional<QString> &captured, const std::optional<QString> &current);
@@ -29,6 +33,12 @@ JitterSource systemJitter();
 
 // The table entry plus a jitter of up to a quarter of it; nothing for the first attempt.
 qint64 pauseBeforeAttemptMs(int attempt, const JitterSource &jitter);
+
+// The pause before the attempt after a 429: the longer of what its Retry-After asks for and the
+// table's pause. Nothing when that would take the turn's waits on rate limits (`waitedMs` so far)
+// past rateLimitWaitMs: the turn then fails at once rather than keep the person waiting.
+std::optional<qint64> pauseAfterRateLimitMs(std::optional<std::chrono::milliseconds> retryAfter, qint64 tablePauseMs,
+                                            qint64 waitedMs);
 
 } // namespace StreamOpenRetryPolicy
 

@@ -1,0 +1,83 @@
+// The streaming client against a gateway that misbehaves.
+
+#include "tests/core/Chat/Transport/ChatStreamingClientFixture.h"
+#include "tests/support/HostileChatServer.h"
+
+using namespace quillstead;
+using namespace quillstead::test;
+using namespace std::chrono_literals;
+using StreamError = ChatStreamingClient::StreamError;
+using Mode = HostileChatServer::Mode;
+using Answer = HostileChatServer::Answer;
+
+namespace {
+
+class HostileGatewayTest : public ChatStreamingClientTest
+{
+protected:
+    HostileGatewayTest() { ConnectionStore::shared().setConnectionHost(gateway.host()); }
+
+    ChatStreamingClient::EventStream start() { return client().stream(QStringLiteral("s1"), {}, {}, {}, {}); }
+
+    HostileChatServer gateway;
+};
+
+Answer limited(std::string retryAfter)
+{
+    return {.mode = Mode::rateLimited, .retryAfter = std::move(retryAfter)};
+}
+
+struct RateLimitCase
+{
+    const char *name;
+    std::vector<Answer> answers;
+    std::vector<std::chrono::milliseconds> pauses;
+    int opens;
+    bool answered; // else the turn fails with the 429
+};
+
+void PrintTo(const RateLimitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RateLimitedGatewayTest : public HostileGatewayTest, public ::testing::WithParamInterface<RateLimitCase>
+{
+};
+
+// The manual clock starts at Thu, 15 Jan 2026 09:00:00 GMT; the fixture's jitter is always its
+// largest, so the table's pauses are 312, 1250, 3125, 6250, 12500 and 18750 ms.
+const std::vector<std::chrono::milliseconds> tablePauses{312ms, 1250ms, 3125ms, 6250ms, 12500ms, 18750ms};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RateLimitedGatewayTest,
+    ::testing::Values(
+        RateLimitCase{"secondsThenTheReply", {limited("2"), {}}, {2000ms}, 2, true},
+        RateLimitCase{"anHttpDateThenTheReply", {limited("Thu, 15 Jan 2026 09:00:10 GMT"), {}}, {10000ms}, 2, true},
+        RateLimitCase{"anObsoleteDateForm", {limited("Thursday, 15-Jan-26 09:00:04 GMT"), {}}, {4000ms}, 2, true},
+        RateLimitCase{"neverSoonerThanTheTable", {limited("0"), limited("0"), {}}, {312ms, 1250ms}, 3, true},
+        RateLimitCase{"onEveryAttempt", {limited("5")}, {5000ms, 5000ms, 5000ms, 6250ms, 12500ms, 18750ms}, 7, false},
+        RateLimitCase{"withoutRetryAfter", {limited("")}, tablePauses, 7, false},
+        RateLimitCase{"unreadableRetryAfter", {limited("soon")}, tablePauses, 7, false},
+        RateLimitCase{"moreThanAMinute", {limited("61")}, {}, 1, false},
+        RateLimitCase{"aDateMoreThanAMinuteAway", {limited("Thu, 15 Jan 2026 09:01:01 GMT")}, {}, 1, false},
+        RateLimitCase{"aMinuteInAll", {limited("20")}, {20000ms, 20000ms, 20000ms}, 4, false}),
+    [](const ::testing::TestParamInfo<RateLimitCase> &info) { return std::string(info.param.name); });
+
+TEST_P(RateLimitedGatewayTest, WaitsWhatRetryAfterAsksWithinAMinuteThenFails)
+{
+    gateway.answer(GetParam().answers);
+    const Turn turn = run(start());
+    EXPECT_EQ(gateway.opens(), GetParam().opens);
+    EXPECT_EQ(pauses(), GetParam().pauses);
+    if (GetParam().answered) {
+        ASSERT_EQ(turn.error, nullptr);
+        EXPECT_EQ(turn.events.back(), Event::done(QStringLiteral("ok"), 0, 0));
+    } else {
+        ASSERT_NE(turn.errorAs<StreamError>(), nullptr);
+        EXPECT_EQ(turn.errorAs<StreamError>()->kind(), StreamError::Kind::badResponse);
+        EXPECT_EQ(turn.errorAs<StreamError>()->status(), 429);
+    }
+}
+
+} // namespace
