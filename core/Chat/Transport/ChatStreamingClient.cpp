@@ -168,6 +168,63 @@ bool usableUrl(const QUrl &url)
     return url.isValid() && !url.isRelative() && !url.host().isEmpty();
 }
 
+// Ends an open whose peer says nothing for too long: before the head, and between pieces of the
+// body. It waits on the shared clock, so a test moves over a silence instead of sitting it out.
+// Its token, not the turn's, goes to the open's stream: the turn's cancellation is passed on.
+class SilenceWatch
+{
+public:
+    SilenceWatch(const CancellationToken &turn, qint64 limitMs)
+        : m_state(std::make_shared<State>())
+    {
+        heard(limitMs);
+        m_forward = turn.onCancelled([state = m_state] { state->open.cancel(); });
+        detach(watch(m_state), "ChatStreamingClient.silence");
+    }
+    ~SilenceWatch() { m_state->revoke.cancel(); }
+    SilenceWatch(const SilenceWatch &) = delete;
+    SilenceWatch &operator=(const SilenceWatch &) = delete;
+
+    CancellationToken token() const { return m_state->open.token(); }
+    // Something arrived: the silence counts from now, with this limit.
+    void heard(qint64 limitMs)
+    {
+        m_state->heardMs = Clock::shared().monotonicMs();
+        m_state->limitMs = limitMs;
+    }
+    bool fired() const { return m_state->fired; }
+    qint64 limitMs() const { return m_state->limitMs; }
+
+private:
+    struct State
+    {
+        CancellationSource open;
+        CancellationSource revoke;
+        qint64 heardMs = 0;
+        qint64 limitMs = 0;
+        bool fired = false;
+    };
+
+    // One wait per limit, not per piece: a piece only moves the deadline, found when the wait ends.
+    static QCoro::Task<void> watch(std::shared_ptr<State> state)
+    {
+        for (;;) {
+            const qint64 left = state->heardMs + state->limitMs - Clock::shared().monotonicMs();
+            if (left <= 0) {
+                state->fired = true;
+                state->open.cancel();
+                co_return;
+            }
+            const bool slept = co_await Clock::shared().sleep(std::chrono::milliseconds(left), state->revoke.token());
+            if (!slept)
+                co_return;
+        }
+    }
+
+    std::shared_ptr<State> m_state;
+    CancellationRegistration m_forward;
+};
+
 } // namespace
 
 namespace {
@@ -252,7 +309,9 @@ QCoro::Task<void> ChatStreamingClient::runTurn(std::shared_ptr<Turn> turn)
         HttpRequest request;
         request.method = "POST";
         request.url = url;
-        request.timeout = std::chrono::seconds(60); // no byte for this long ends the stream
+        // Only a backstop: the open's silence watch, on the shared clock, ends a silent peer first.
+        request.timeout
+            = std::chrono::milliseconds(StreamOpenRetryPolicy::headLimitMs + StreamOpenRetryPolicy::bodySilenceLimitMs);
         request.body = QJsonDocument(requestBody(turn->history, turn->extraSystemMessages, currentTime))
                            .toJson(QJsonDocument::Compact);
         request.headers = {
@@ -325,6 +384,7 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
     bool used401Retry = false;
     std::optional<qint64> rateLimitPauseMs; // the pause a 429 set for the next attempt
     qint64 rateLimitWaitedMs = 0;
+    int silentOpens = 0;
     for (;;) {
         // The host is chosen after the pause, so one stored meanwhile (a wake probe's) is used at once.
         const qint64 pauseMs = rateLimitPauseMs
@@ -349,20 +409,30 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
             throw StreamError(StreamError::Kind::noAssistant);
         }
 
-        auto stream = std::make_unique<HttpStream>(request, turn->token);
+        // Declared first, so it outlives the stream it may stop.
+        auto silence = std::make_unique<SilenceWatch>(turn->token, StreamOpenRetryPolicy::headLimitMs);
+        auto stream = std::make_unique<HttpStream>(request, silence->token());
         const bool head = co_await stream->waitForHead();
         if (!head) {
-            if (stream->isCancelled() || turn->token.isCancelled())
+            if (turn->token.isCancelled() || (stream->isCancelled() && !silence->fired()))
                 throw OperationCancelled();
             BackendReachability::shared().noteAnswered(false);
-            const QNetworkReply::NetworkError error = stream->error();
-            if (isRetryableNetworkError(error) && attempt <= StreamOpenRetryPolicy::lastAttempt - 1) {
+            const bool silent = silence->fired() || stream->error() == QNetworkReply::TimeoutError;
+            const QNetworkReply::NetworkError error = silent ? QNetworkReply::TimeoutError : stream->error();
+            const QString why = silence->fired() ? QStringLiteral("no answer within %1 ms").arg(silence->limitMs())
+                                                 : stream->errorString();
+            silentOpens += silent ? 1 : 0;
+            if (isRetryableNetworkError(error) && attempt <= StreamOpenRetryPolicy::lastAttempt - 1
+                && silentOpens < StreamOpenRetryPolicy::silentOpensAllowed) {
                 qCWarning(Log::chat, "stream: network error %d, retrying", static_cast<int>(error));
                 ++attempt;
                 continue;
             }
-            throw StreamError::network(error, stream->errorString());
+            if (silent)
+                qCWarning(Log::chat, "stream: %d opens without an answer — giving up", silentOpens);
+            throw StreamError::network(error, why);
         }
+        silence->heard(StreamOpenRetryPolicy::bodySilenceLimitMs);
 
         BackendReachability::shared().noteAnswered(true);
         const int status = stream->status();
@@ -373,9 +443,12 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
                 const std::optional<QByteArray> piece = co_await stream->read();
                 if (!piece || !reader.feed(*piece))
                     break;
+                silence->heard(StreamOpenRetryPolicy::bodySilenceLimitMs);
             }
-            if (!reader.sawDone() && (stream->isCancelled() || turn->token.isCancelled()))
+            if (!reader.sawDone() && (turn->token.isCancelled() || (stream->isCancelled() && !silence->fired())))
                 throw OperationCancelled();
+            if (silence->fired())
+                qCWarning(Log::chat, "stream: no byte for %lld ms — the reply stops here", silence->limitMs());
             // Qt cannot prove the end of a chunked body: without "[DONE]" such a reply counts as cut off.
             reader.finish(stream->endConfirmed());
             co_return;
@@ -401,6 +474,7 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
         case StreamOpenRetryPolicy::Decision::retryAfterWakeProbe:
             qCWarning(Log::chat, "stream: %d on open — probing wake before retrying", status);
             stream.reset();
+            silence.reset();
             co_await awaitInstanceAwake(turn);
             usedWakeProbe = true;
             continue;

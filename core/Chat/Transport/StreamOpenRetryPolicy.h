@@ -9,7 +9,7 @@
 namespace quillstead {
 
 // How a chat turn opens its stream: which host each attempt goes to, how long it pauses first,
-// and what a failed answer leads to.
+// what a failed answer leads to and how long a silent peer is waited for.
 namespace StreamOpenRetryPolicy {
 
 enum class Decision { retry, retryConsuming401Budget, retryAfterWakeProbe, fail };
@@ -20,6 +20,15 @@ inline constexpr int lastAttempt = 6;
 
 // The most a turn waits in all on the pauses its rate limits (429) ask for.
 inline constexpr qint64 rateLimitWaitMs = 60'000;
+
+// An open whose response head has not come this long after it was sent has timed out. A turn makes
+// at most silentOpensAllowed such opens, so a gateway that accepts and never answers ends the turn
+// within about a minute.
+inline constexpr qint64 headLimitMs = 30'000;
+inline constexpr int silentOpensAllowed = 2;
+// No byte of the body for this long: the reply counts as cut off. A peer that keeps sending, however
+// slowly, is never cut.
+inline constexpr qint64 bodySilenceLimitMs = 60'000;
 
 // The stored host when present and not empty (a wake probe may have moved the instance), else the
 // host captured when the turn began.

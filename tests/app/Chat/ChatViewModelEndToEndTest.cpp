@@ -1,6 +1,7 @@
 // The chat view model with its own collaborators against the stand-in backend: the streaming
 // client, the store and the interception stand-in as the application builds them.
 
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "tests/app/Chat/ChatEndToEndFixture.h"
 #include "tests/support/HostileChatServer.h"
 
@@ -166,6 +167,45 @@ TEST_F(ChatViewModelEndToEnd, ARateLimitedGatewayEndsTheTurnWithTheServerErrorCo
                       + SupportLinks::supportEmail() + u'.')
             << c.name;
         EXPECT_EQ(replies().first().status, MessageStatus::failed) << c.name;
+    }
+}
+
+TEST_F(ChatViewModelEndToEnd, AGatewayThatGoesQuietEndsTheTurnWithAnErrorToTryAgain)
+{
+    HostileChatServer gateway;
+    ConnectionStore::shared().setConnectionHost(gateway.host());
+    struct Case
+    {
+        const char *name;
+        HostileChatServer::Answer answer;
+        QString body;
+    };
+    const std::vector<Case> cases{
+        {"it never answers", {.mode = HostileChatServer::Mode::silent}, IntegrationsCopy::unreachable},
+        {"it stops mid-reply",
+         {.mode = HostileChatServer::Mode::stalled, .text = "Let me look"},
+         QStringLiteral("Let me look\n\n") + ChatErrorCopy::snag()},
+    };
+    for (const Case &c : cases) {
+        gateway.answer({c.answer});
+        vm().setMessages({});
+        type(QStringLiteral("hello"));
+        // The silences pass once the gateway has what it stays silent on: the open, or the piece.
+        const auto quiet = [&] {
+            return c.answer.mode == HostileChatServer::Mode::silent
+                ? gateway.opens() > 0
+                : !replies().isEmpty() && !replies().first().body.isEmpty();
+        };
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto next = clock.clock.nextWake(quiet() ? std::chrono::minutes(2) : std::chrono::seconds(30));
+            if (next)
+                clock.clock.advance(*next);
+            return vm().inFlightTurnCount() == 0;
+        })) << c.name;
+        ASSERT_EQ(replies().size(), 1) << c.name;
+        EXPECT_EQ(replies().first().body, c.body) << c.name;
+        EXPECT_EQ(replies().first().status, MessageStatus::failed) << c.name;
+        EXPECT_TRUE(vm().liveStatus().isEmpty()) << c.name;
     }
 }
 

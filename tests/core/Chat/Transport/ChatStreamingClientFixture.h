@@ -133,7 +133,7 @@ protected:
     }
 
     // The waits of the open loop (retry pauses, wake polls); the watch for silence waits longer.
-    static constexpr std::chrono::milliseconds shorterThanSilence{30000};
+    static constexpr std::chrono::milliseconds shorterThanSilence{StreamOpenRetryPolicy::headLimitMs};
     std::vector<std::chrono::milliseconds> pauses() const
     {
         std::vector<std::chrono::milliseconds> out;

@@ -1,4 +1,5 @@
-// The streaming client against a gateway that misbehaves.
+// The streaming client against a gateway that misbehaves: rate limits, silence before the head or
+// within the body, a drip and a dropped body.
 
 #include "tests/core/Chat/Transport/ChatStreamingClientFixture.h"
 #include "tests/support/HostileChatServer.h"
@@ -18,6 +19,11 @@ protected:
     HostileGatewayTest() { ConnectionStore::shared().setConnectionHost(gateway.host()); }
 
     ChatStreamingClient::EventStream start() { return client().stream(QStringLiteral("s1"), {}, {}, {}, {}); }
+    // Lets the event loop run a little without moving the clock.
+    static void idle()
+    {
+        processEventsUntil([] { return false; }, 20);
+    }
 
     HostileChatServer gateway;
 };
@@ -78,6 +84,84 @@ TEST_P(RateLimitedGatewayTest, WaitsWhatRetryAfterAsksWithinAMinuteThenFails)
         EXPECT_EQ(turn.errorAs<StreamError>()->kind(), StreamError::Kind::badResponse);
         EXPECT_EQ(turn.errorAs<StreamError>()->status(), 429);
     }
+}
+
+TEST_F(HostileGatewayTest, AGatewayThatNeverAnswersEndsTheTurnAfterTwoSilentOpens)
+{
+    gateway.answer({{.mode = Mode::silent}});
+    const qint64 started = clock.clock.monotonicMs();
+    const Reading reading = read(start());
+    for (int open = 1; open <= 2; ++open) {
+        // The open's own pause passes; the wait for its head is what the test moves over.
+        ASSERT_TRUE(processEventsUntil([&] {
+            if (const auto next = clock.clock.nextWake(shorterThanSilence))
+                clock.clock.advance(*next);
+            return gateway.opens() == open;
+        })) << open;
+        clock.clock.advance(30s);
+    }
+    const Turn turn = finish(reading);
+    ASSERT_NE(turn.errorAs<StreamError>(), nullptr);
+    EXPECT_EQ(turn.errorAs<StreamError>()->kind(), StreamError::Kind::network);
+    EXPECT_EQ(turn.errorAs<StreamError>()->networkError(), QNetworkReply::TimeoutError);
+    EXPECT_EQ(gateway.opens(), 2);
+    EXPECT_LE(clock.clock.monotonicMs() - started, 61'000);
+}
+
+struct StopCase
+{
+    const char *name;
+    Mode mode;
+    std::chrono::milliseconds silence; // how long it takes to find the reply has stopped
+};
+
+void PrintTo(const StopCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StoppedReplyTest : public HostileGatewayTest, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoppedReplyTest,
+                         ::testing::Values(StopCase{"dropped", Mode::dropped, 0ms},
+                                           StopCase{"silentAfterAPiece", Mode::stalled, 60s}),
+                         [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
+
+TEST_P(StoppedReplyTest, AReplyThatStopsMidwayIsCutOffWhatEverStoppedIt)
+{
+    gateway.answer({{.mode = GetParam().mode, .text = "partial"}});
+    const Reading reading = read(start());
+    ASSERT_TRUE(processEventsUntil([&] { return !reading.turn->events.empty(); }));
+    if (GetParam().silence > 0ms) {
+        clock.clock.advance(GetParam().silence - 1s);
+        idle();
+        EXPECT_FALSE(*reading.done) << "cut before the limit";
+        clock.clock.advance(1s);
+    }
+    const Turn turn = finish(reading);
+    ASSERT_EQ(turn.error, nullptr);
+    EXPECT_EQ(turn.events.back(), Event::done(QStringLiteral("partial"), 0, 0, true));
+    EXPECT_EQ(gateway.opens(), 1);
+}
+
+TEST_F(HostileGatewayTest, ADripThatKeepsSendingIsNeverCutAsSilent)
+{
+    gateway.answer({{.mode = Mode::drip, .text = "slow but whole"}});
+    const std::string body = HostileChatServer::delta("slow but whole") + "data: [DONE]\n\n";
+    const Reading reading = read(start());
+    // A byte a second: the whole body takes longer than any silence limit.
+    for (qint64 sent = 1; sent <= qint64(body.size()); ++sent) {
+        gateway.release(1);
+        // The client may see the byte a step or two late: the limit is sixty steps away.
+        ASSERT_TRUE(processEventsUntil([&] { return gateway.bytesSent() == sent; })) << sent;
+        clock.clock.advance(1s);
+    }
+    ASSERT_GT(body.size(), 60u);
+    const Turn turn = finish(reading);
+    ASSERT_EQ(turn.error, nullptr);
+    EXPECT_EQ(turn.events.back(), Event::done(QStringLiteral("slow but whole"), 0, 0));
 }
 
 } // namespace
