@@ -228,6 +228,7 @@ struct ChatViewModel::TurnRun
     ToolTurnCapture toolCalls;
     QStringList resultFileIds;
     bool waking = false;
+    bool tooLong = false; // the reply passed the stream's limit: what was kept is shown as cut
     // Deltas that changed the placeholder since messagesChanged last went out; announced once
     // before the turn yields to the event loop or handles any other event.
     bool messagesUnannounced = false;
@@ -393,6 +394,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
             co_return;
         }
         clearLiveStatus(run->placeholderId, false);
+        run->tooLong = event->tooLong;
         if (locateMessage(run->placeholderId, run->placeholderHint) < 0)
             continue;
 
@@ -401,8 +403,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
             TurnBodyPolicy::interceptionInput(run->accumulator), attachmentCache());
         const ActionInterception::InterceptResult result
             = co_await interceptor->intercept(extracted.cleanedBody, threadId, QPointer<ChatViewModel>(this),
-                                              run->toolCalls.records(),
-                                              ActionInterception::Phase::finishedReply);
+                                              run->toolCalls.records(), ActionInterception::Phase::finishedReply);
         // A cancel that came during interception does not stop the reply: its cards already exist.
         if (!alive)
             co_return;
@@ -587,6 +588,8 @@ bool ChatViewModel::finishReply(TurnRun &run, const ActionInterception::Intercep
         return false;
     }
 
+    if (run.tooLong)
+        message.body += (message.body.isEmpty() ? QString() : QStringLiteral("\n\n")) + ChatErrorCopy::tooLong();
     editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
     saveMessageLocally(message);
     uploadMessageDetached(message);

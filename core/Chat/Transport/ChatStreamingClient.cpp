@@ -445,6 +445,13 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
                     break;
                 silence->heard(StreamOpenRetryPolicy::bodySilenceLimitMs);
             }
+            if (reader.tooLong()) {
+                // Closed rather than read to its end: the transport would hold all it is sent.
+                qCWarning(Log::chat, "stream: reply past %lld characters — closing it there",
+                          static_cast<qint64>(EventStreamReader::replyTextLimit));
+                reader.finish(true);
+                co_return;
+            }
             if (!reader.sawDone() && (turn->token.isCancelled() || (stream->isCancelled() && !silence->fired())))
                 throw OperationCancelled();
             if (silence->fired())

@@ -267,9 +267,10 @@ TEST_F(ChatTurnTest, AskingAboutAnExternalTaskOnlyPreparesTheComposer)
     task.priority = 1;
     vm().askOndiAbout(task);
     EXPECT_EQ(vm().currentThreadId(), ChatSession::assistantId);
-    EXPECT_EQ(vm().composer().text(), QStringLiteral("About my Linear issue L-1 \u2014 \"Fix the build\"\n"
-                                                     "Priority: Urgent\n"
-                                                     "(Look it up with linear_search if you need the details.)\n"));
+    EXPECT_EQ(vm().composer().text(),
+              QStringLiteral("About my Linear issue L-1 \u2014 \"Fix the build\"\n"
+                             "Priority: Urgent\n"
+                             "(Look it up with linear_search if you need the details.)\n"));
     EXPECT_TRUE(vm().messages().isEmpty());
 }
 
@@ -491,7 +492,10 @@ TEST_F(ChatTurnTest, FailedActionsShowTheLineTheyLeftNeverTheirCode)
         // The line stood in an earlier run, which the visible body leaves out.
         r.rewrittenBody = line + QChar(0x1E) + QStringLiteral("Done.");
         r.actions = {{QStringLiteral("calendar"), false, {{QStringLiteral("error"), line}}, line},
-                     {QStringLiteral("slack_truncated"), false, {{QStringLiteral("error"), QStringLiteral("orphan_opening")}}, {}},
+                     {QStringLiteral("slack_truncated"),
+                      false,
+                      {{QStringLiteral("error"), QStringLiteral("orphan_opening")}},
+                      {}},
                      {QStringLiteral("task"), false, {{QStringLiteral("error"), QStringLiteral("missing_ask")}}, {}}};
     };
     type(QStringLiteral("book it"));
@@ -630,6 +634,21 @@ TEST_F(ChatTurnTest, ACutOffReplyIsShownAsCutOffNotAsFinished)
     EXPECT_EQ(storedCopy(ChatSession::assistantId, cut.id).status, MessageStatus::failed);
     ASSERT_EQ(heard.size(), 1);
     EXPECT_TRUE(heard.first().isEmpty());
+}
+
+TEST_F(ChatTurnTest, AReplyCutForLengthKeepsItsBeginningAndSaysSo)
+{
+    Event done = Event::done(QStringLiteral("<final>The beginning of a long answer"), 0, 0);
+    done.tooLong = true;
+    source->scripts.push_back(steps({Event::delta(QStringLiteral("<final>The beginning of a long answer")), done}));
+    type(QStringLiteral("hi"));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(replies().size(), 1);
+    const ChatMessage cut = replies().first();
+    EXPECT_EQ(cut.status, MessageStatus::sent);
+    EXPECT_EQ(cut.body, QStringLiteral("The beginning of a long answer\n\n_… reply cut: too long_"));
+    EXPECT_EQ(interception->calls.size(), 1) << "what was kept is a reply like any other";
+    EXPECT_EQ(storedCopy(ChatSession::assistantId, cut.id).body, cut.body);
 }
 
 TEST_F(ChatTurnTest, TheReplyReplacesItsPlaceholderWhereverInterceptionLeftIt)

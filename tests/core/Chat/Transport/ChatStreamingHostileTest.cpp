@@ -1,8 +1,11 @@
 // The streaming client against a gateway that misbehaves: rate limits, silence before the head or
-// within the body, a drip and a dropped body.
+// within the body, a drip, a dropped body and a reply far longer than any answer.
 
+#include "core/Chat/Transport/EventStreamReader.h"
 #include "tests/core/Chat/Transport/ChatStreamingClientFixture.h"
 #include "tests/support/HostileChatServer.h"
+
+#include <limits>
 
 using namespace quillstead;
 using namespace quillstead::test;
@@ -162,6 +165,26 @@ TEST_F(HostileGatewayTest, ADripThatKeepsSendingIsNeverCutAsSilent)
     const Turn turn = finish(reading);
     ASSERT_EQ(turn.error, nullptr);
     EXPECT_EQ(turn.events.back(), Event::done(QStringLiteral("slow but whole"), 0, 0));
+}
+
+TEST_F(HostileGatewayTest, AReplyThatNeverEndsIsClosedAtTheLimitAndSaysItWasCut)
+{
+    gateway.answer({{.mode = Mode::huge, .bytes = std::numeric_limits<qint64>::max()}});
+    const Turn turn = run(start());
+    ASSERT_EQ(turn.error, nullptr);
+
+    QString streamed;
+    for (const Event &event : turn.events) {
+        if (event.kind == Event::Kind::delta)
+            streamed += event.text;
+    }
+    const Event &done = turn.events.back();
+    ASSERT_EQ(done.kind, Event::Kind::done);
+    EXPECT_TRUE(done.tooLong);
+    EXPECT_FALSE(done.cutOff); // ended at the limit, not broken off
+    EXPECT_EQ(done.text.size(), EventStreamReader::replyTextLimit);
+    EXPECT_EQ(streamed, done.text);
+    EXPECT_TRUE(done.text.startsWith(QStringLiteral("A very long answer:many words many words")));
 }
 
 } // namespace
