@@ -125,12 +125,21 @@ void HostileChatServer::respond(const Answer &answer, httplib::Response &respons
     }
     case Mode::huge: {
         const qint64 limit = answer.bytes;
+        const qint64 rate = answer.bytesPerSecond;
+        const auto started = std::chrono::steady_clock::now();
         auto written = std::make_shared<qint64>(0);
         auto finished = std::make_shared<bool>(false);
         response.set_chunked_content_provider("text/event-stream", [=, this](size_t, httplib::DataSink &sink) {
             if (*finished) {
                 sink.done();
                 return true;
+            }
+            if (rate > 0) {
+                const auto due = started + std::chrono::microseconds(*written * 1'000'000 / rate);
+                const auto ahead
+                    = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+                if (ahead.count() > 0 && !m_peer.pause(ahead))
+                    return false;
             }
             if (*written == 0)
                 return write(sink, delta("A very long answer:"), *written);

@@ -24,7 +24,8 @@ public:
         dropped,     // `text` as one delta, then the connection drops without ending the body
         drip,        // `text` as one delta and "[DONE]", a byte at a time as the test releases them
         huge,        // "A very long answer:", then 8,000-character deltas up to `bytes` of body, then
-                     // "[DONE]"; made as it goes out, never held whole
+                     // "[DONE]"; made as it goes out, never held whole, at `bytesPerSecond` (0: as fast
+                     // as the connection takes it)
     };
 
     struct Answer
@@ -33,6 +34,7 @@ public:
         std::string retryAfter;
         std::string text = "partial";
         qint64 bytes = 0;
+        qint64 bytesPerSecond = 0;
     };
 
     HostileChatServer();
