@@ -304,21 +304,27 @@ TEST_F(ChatTurnTest, DeltasShowTheCurrentRunAndTheLiveStatus)
 
 TEST_F(ChatTurnTest, ACopyOfTheLiveStatusKeepsWhatItSawWhileLaterDeltasArrive)
 {
-    const auto gate = newGate();
-    std::vector<TurnStep> script = steps({Event::delta(QStringLiteral("Look")), Event::delta(QStringLiteral("ing")),
-                                          Event::delta(QStringLiteral(" here\n"))});
-    script.push_back(TurnStep::waitFor(gate));
+    // A pause after each delta: each is announced on its own.
+    std::vector<std::shared_ptr<Completion<bool>>> gates;
+    std::vector<TurnStep> script;
+    for (const char *piece : {"Look", "ing", " here\n"}) {
+        gates.push_back(newGate());
+        script.push_back(TurnStep::of(Event::delta(QString::fromUtf8(piece))));
+        script.push_back(TurnStep::waitFor(gates.back()));
+    }
     source->scripts.push_back(script);
     QList<LiveStatusMap> seen;
     QObject::connect(&vm(), &ChatViewModel::liveStatusChanged, &vm(), [&] { seen.append(vm().liveStatus()); });
     type(QStringLiteral("where?"));
-    ASSERT_TRUE(processEventsUntil([&] { return seen.size() == 3; }));
+    for (size_t i = 0; i < gates.size(); ++i) {
+        ASSERT_TRUE(processEventsUntil([&] { return seen.size() == qsizetype(i) + 1; })) << i;
+        gates[i]->complete(true);
+    }
     const QString id = replies().first().id;
     QStringList shown;
     for (const LiveStatusMap &copy : seen)
         shown.append(copy.value(id));
     EXPECT_EQ(shown, QStringList({"Look", "Looking", "Looking here"}));
-    gate->complete(true);
     ASSERT_TRUE(settle());
 }
 
@@ -328,24 +334,33 @@ TEST_F(ChatTurnTest, DeltasReadyTogetherAreAnnouncedOnceBeforeTheTurnWaitsOrMove
     const auto gate2 = newGate();
     source->scripts.push_back(twiceGated({Event::delta(QStringLiteral("Look")), Event::delta(QStringLiteral("ing"))},
                                          gate, {Event::delta(QStringLiteral(" here")), Event::waking()}, gate2));
-    // The bodies observers were told of, leaving out the sent message and the empty placeholder.
+    // The bodies and the live statuses observers were told of, leaving out the sent message and the
+    // empty placeholder.
     QStringList announced;
+    QStringList statuses;
     QObject::connect(&vm(), &ChatViewModel::messagesChanged, &vm(), [&] {
         const QList<ChatMessage> shown = replies();
         if (!shown.isEmpty() && !shown.first().body.isEmpty())
             announced.append(shown.first().body);
+    });
+    QObject::connect(&vm(), &ChatViewModel::liveStatusChanged, &vm(), [&] {
+        if (!replies().isEmpty())
+            statuses.append(vm().liveStatus().value(replies().first().id));
     });
     type(QStringLiteral("where?"));
 
     ASSERT_TRUE(processEventsUntil([&] { return !announced.isEmpty(); }));
     spin();
     EXPECT_EQ(announced, QStringList({"Looking"})) << "announced before the turn waits, once";
+    EXPECT_EQ(statuses, QStringList({"Looking"})) << "the status too: every announcement redraws the thread";
 
     announced.clear();
+    statuses.clear();
     gate->complete(true);
     ASSERT_TRUE(processEventsUntil([&] { return !announced.isEmpty(); }));
     spin();
     EXPECT_EQ(announced, QStringList({"Looking here"})) << "the delta is announced before the waking event is handled";
+    EXPECT_EQ(statuses, QStringList({"Looking here", "Waking Ondi…"}));
     EXPECT_EQ(vm().liveStatus().value(replies().first().id), QStringLiteral("Waking Ondi…"));
     gate2->complete(true);
     ASSERT_TRUE(settle());
