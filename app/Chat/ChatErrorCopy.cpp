@@ -108,6 +108,12 @@ QString snag()
                           "up where it left off.");
 }
 
+QString tooLong()
+{
+    // In italics, as a note apart from the reply's own text.
+    return QStringLiteral("_… reply cut: too long_");
+}
+
 QString userFacing(const QString &streamError)
 {
     const QString message = streamError.trimmed();

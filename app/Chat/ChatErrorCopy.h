@@ -7,8 +7,8 @@
 
 namespace quillstead {
 
-// The markdown a failed assistant message shows, and the recognition of a finished reply that is
-// really an error the agent gateway passed through as text. Pure; callable from any thread.
+// The markdown a failed or cut assistant message shows, and the recognition of a finished reply that
+// is really an error the agent gateway passed through as text. Pure; callable from any thread.
 namespace ChatErrorCopy {
 
 inline const QString egressTokenUnavailable = QStringLiteral("egress token unavailable");
@@ -21,6 +21,8 @@ std::optional<QString> token(const QString &rawErrorBody);
 bool isOpenclawLlmFailure(const QString &text);
 // The copy of a reply that stopped before it finished: a transient failure, or a cut-off stream.
 QString snag();
+// The line that ends a reply kept only up to the longest the chat keeps.
+QString tooLong();
 // The body of a turn whose stream threw before any text arrived.
 QString thrownError(const std::exception &error);
 // The message a turn adds when the streaming client has no instance to talk to.

@@ -234,9 +234,12 @@ struct ChatViewModel::TurnRun
     ToolTurnCapture toolCalls;
     QStringList resultFileIds;
     bool waking = false;
-    // Deltas that changed the placeholder since messagesChanged last went out; announced once
-    // before the turn yields to the event loop or handles any other event.
+    bool tooLong = false; // the reply passed the stream's limit: what was kept is shown as cut
+    // Deltas that changed the placeholder, or its live status, since messagesChanged or
+    // liveStatusChanged last went out; announced once before the turn yields to the event loop or
+    // handles any other event. Each announcement redraws the thread, so never one per delta.
     bool messagesUnannounced = false;
+    bool liveStatusUnannounced = false;
     // The placeholder's live status entry (null: none) as found at liveStatusLayout; found again
     // once the table changed shape or became shared.
     QString *liveStatus = nullptr;
@@ -363,8 +366,12 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
 
     while (true) {
         std::optional<ChatStreamEvent> event = events->takeReady();
-        if ((!event || event->kind != ChatStreamEvent::Kind::delta) && std::exchange(run->messagesUnannounced, false))
-            Q_EMIT messagesChanged();
+        if (!event || event->kind != ChatStreamEvent::Kind::delta) {
+            if (std::exchange(run->messagesUnannounced, false))
+                Q_EMIT messagesChanged();
+            if (std::exchange(run->liveStatusUnannounced, false))
+                Q_EMIT liveStatusChanged();
+        }
         std::exception_ptr thrown;
         if (!event) {
             try {
@@ -404,6 +411,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
             co_return;
         }
         clearLiveStatus(run->placeholderId, false);
+        run->tooLong = event->tooLong;
         if (locateMessage(run->placeholderId, run->placeholderHint) < 0)
             continue;
 
@@ -452,12 +460,12 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
                 run.liveStatus = &*m_liveStatus.insert(run.placeholderId, *line);
                 run.liveStatusLayout = ++m_liveStatusLayout;
             }
-            Q_EMIT liveStatusChanged();
+            run.liveStatusUnannounced = true;
         } else if (status) {
             m_liveStatus.remove(run.placeholderId);
             run.liveStatus = nullptr;
             run.liveStatusLayout = ++m_liveStatusLayout;
-            Q_EMIT liveStatusChanged();
+            run.liveStatusUnannounced = true;
         }
         if (run.waking) {
             if (onWakeStatusChange)
@@ -597,6 +605,8 @@ bool ChatViewModel::finishReply(TurnRun &run, const ActionInterception::Intercep
         return false;
     }
 
+    if (run.tooLong)
+        message.body += (message.body.isEmpty() ? QString() : QStringLiteral("\n\n")) + ChatErrorCopy::tooLong();
     editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
     saveMessageLocally(message);
     uploadMessageDetached(message);

@@ -72,11 +72,13 @@ public:
     std::vector<RecordedRequest> requests() const;
     int count(const std::string &method, const std::string &path) const;
 
+    // For handlers that stall: false when the server stopped first, so a stall never holds up
+    // teardown.
+    bool pause(std::chrono::milliseconds duration);
+
 private:
     void dispatch(const httplib::Request &request, httplib::Response &response);
     void play(const ScriptedResponse &scripted, httplib::Response &response);
-    // Pauses end early when the server stops, so a scripted stall never holds up teardown.
-    bool pause(std::chrono::milliseconds duration);
 
     httplib::Server m_server;
     std::thread m_thread;

@@ -48,7 +48,8 @@ QCoro::Task<void> showReply(ChatStreamingClient::EventStream events, std::shared
             case Event::Kind::delta:
                 shown->runs.appendDelta(event->text);
                 shown->placeholder.body = shown->runs.finalBody();
-                if (const auto line = shown->runs.statusLine(); line && shown->statusLines.value(shown->statusLines.size() - 1) != *line)
+                if (const auto line = shown->runs.statusLine();
+                    line && shown->statusLines.value(shown->statusLines.size() - 1) != *line)
                     shown->statusLines.append(*line);
                 break;
             case Event::Kind::toolUse:
@@ -90,11 +91,15 @@ protected:
                                          QString(), MessageStatus::sending, clock.clock.now());
         EXPECT_TRUE(TypingPlaceholderPolicy::isTypingPlaceholder(shown->placeholder));
         showReply(client.stream(QStringLiteral("assistant"), history, {}, {}, {}), shown);
-        EXPECT_TRUE(processEventsUntil([&] {
-            if (clock.clock.pendingSleeps() > 0)
-                clock.clock.advance(clock.clock.requestedSleeps().back());
-            return shown->finished;
-        }, 15000));
+        // Pauses and polls pass at once; the silence limits are longer and never reached.
+        EXPECT_TRUE(processEventsUntil(
+            [&] {
+                if (const auto next
+                    = clock.clock.nextWake(std::chrono::milliseconds(StreamOpenRetryPolicy::headLimitMs)))
+                    clock.clock.advance(*next);
+                return shown->finished;
+            },
+            15000));
         return shown;
     }
 
@@ -110,8 +115,9 @@ TEST_F(ChatTurnEndToEnd, WakesRetriesStreamsAndSplitsTheRuns)
     db::setInstanceStatus(backend, "asleep");
     db::setInstanceWakeAfterPolls(backend, 2);
     // After the wake: a 502 earns a probe, then two transient 500s before the gateway answers.
-    db::scriptGatewayAnswers(backend, {db::GatewayAnswer::error(502), db::GatewayAnswer::error(500),
-                                       db::GatewayAnswer::error(500, "upstream busy")});
+    db::scriptGatewayAnswers(
+        backend,
+        {db::GatewayAnswer::error(502), db::GatewayAnswer::error(500), db::GatewayAnswer::error(500, "upstream busy")});
 
     const auto shown = send(QStringLiteral("what's on my calendar?"));
     ASSERT_EQ(shown->error, nullptr);
@@ -128,7 +134,8 @@ TEST_F(ChatTurnEndToEnd, WakesRetriesStreamsAndSplitsTheRuns)
     EXPECT_EQ(shown->placeholder.status, MessageStatus::sent);
     EXPECT_FALSE(TypingPlaceholderPolicy::isTypingPlaceholder(shown->placeholder));
     EXPECT_TRUE(shown->statusLines.contains(QStringLiteral("Looking through your notes")));
-    EXPECT_EQ(StreamRunAccumulator::persistedTail(TurnBodyPolicy::interceptionInput(shown->runs)), shown->placeholder.body);
+    EXPECT_EQ(StreamRunAccumulator::persistedTail(TurnBodyPolicy::interceptionInput(shown->runs)),
+              shown->placeholder.body);
     QString whole;
     for (const QString &piece : db::defaultReplyDeltas(QStringLiteral("what's on my calendar?"), backend.baseUrl()))
         whole += piece;
@@ -149,10 +156,11 @@ TEST_F(ChatTurnEndToEnd, WakesRetriesStreamsAndSplitsTheRuns)
 TEST_F(ChatTurnEndToEnd, AReplyCutMidStreamIsShownAsCutOff)
 {
     ConnectionStore::shared().setLastKnownInstanceStatus(QStringLiteral("running"));
-    db::scriptGatewayAnswers(backend, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Half an ans"))},
-                                                                  {db::Sse::delta(QStringLiteral("wer")), 5},
-                                                                  {db::Sse::done()}},
-                                                                 2)});
+    db::scriptGatewayAnswers(backend,
+                             {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Half an ans"))},
+                                                         {db::Sse::delta(QStringLiteral("wer")), 5},
+                                                         {db::Sse::done()}},
+                                                        2)});
     const auto shown = send(QStringLiteral("tell me"));
     ASSERT_EQ(shown->error, nullptr);
     ASSERT_TRUE(shown->done.has_value());
@@ -196,7 +204,8 @@ TEST(StandInInstanceService, WakesProvisionsAndRefusesWithoutAToken)
         const auto waking = waitForTask(client.current(true));
         EXPECT_EQ(waking.statusRaw, QStringLiteral("waking"));
         EXPECT_TRUE(waking.connectionHost.has_value());
-        EXPECT_EQ(waitForTask(client.current(true)).status, InstanceClient::InstanceStatus(InstanceClient::InstanceStatus::running));
+        EXPECT_EQ(waitForTask(client.current(true)).status,
+                  InstanceClient::InstanceStatus(InstanceClient::InstanceStatus::running));
 
         db::setProvisionWaitlisted(backend, true);
         EXPECT_TRUE(waitForTask(client.provision()).isWaitlisted());

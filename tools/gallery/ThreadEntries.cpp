@@ -1,6 +1,7 @@
+#include "app/Chat/ChatErrorCopy.h"
+#include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/AssistantBrief.h"
 #include "app/Main/Thread/CapabilityShowcase.h"
-#include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/MessageRow.h"
 #include "app/Main/Thread/NotificationSettingsPopover.h"
@@ -153,6 +154,13 @@ void registerThreadViews(GalleryRegistry &registry)
         summary.durationMs = 14000;
         done.workSummary = summary;
         return row(done, slackThread());
+    });
+    registry.add(QStringLiteral("message-row"), QStringLiteral("cut-reply"), 700, [] {
+        // The end of what the chat keeps of a reply that went on for too long.
+        const QString kept = QStringLiteral("Here are the rows you asked for:\n\n- Row 4,997: paid\n- Row 4,998: paid\n"
+                                            "- Row 4,999: waiting on Ana\n\n")
+            + ChatErrorCopy::tooLong();
+        return row(message(QStringLiteral("t"), 3, MessageRole::assistant, kept), slackThread());
     });
     registry.add(QStringLiteral("message-row"), QStringLiteral("failed-reply"), 700, [] {
         return row(message(QStringLiteral("f"), 3, MessageRole::assistant, QString(), MessageStatus::failed),

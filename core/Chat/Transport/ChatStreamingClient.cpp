@@ -12,6 +12,7 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/BackendReachability.h"
 #include "core/Services/Http/LoopbackAddress.h"
+#include "core/Services/Http/RetryAfter.h"
 #include "core/Services/Instance/ConnectionStore.h"
 #include "core/Services/Instance/InstanceWakePolicy.h"
 
@@ -25,14 +26,14 @@ namespace quillstead {
 
 namespace {
 constexpr const char *kindNames[] = {"badResponse", "notSignedIn", "noAssistant", "network"};
-constexpr FailureKind families[] = {FailureKind::http, FailureKind::notSignedIn, FailureKind::notConfigured,
-                                    FailureKind::transport};
-}
+constexpr FailureKind families[]
+    = {FailureKind::http, FailureKind::notSignedIn, FailureKind::notConfigured, FailureKind::transport};
+} // namespace
 
 ChatStreamingClient::StreamError::StreamError(Kind kind, int status, QNetworkReply::NetworkError code,
                                               const QString &message)
-    : ClientFailure(families[static_cast<int>(kind)], describe("StreamError", kindNames[static_cast<int>(kind)], status, message),
-                    status, code)
+    : ClientFailure(families[static_cast<int>(kind)],
+                    describe("StreamError", kindNames[static_cast<int>(kind)], status, message), status, code)
     , m_kind(kind)
 {
 }
@@ -167,6 +168,63 @@ bool usableUrl(const QUrl &url)
     return url.isValid() && !url.isRelative() && !url.host().isEmpty();
 }
 
+// Ends an open whose peer says nothing for too long: before the head, and between pieces of the
+// body. It waits on the shared clock, so a test moves over a silence instead of sitting it out.
+// Its token, not the turn's, goes to the open's stream: the turn's cancellation is passed on.
+class SilenceWatch
+{
+public:
+    SilenceWatch(const CancellationToken &turn, qint64 limitMs)
+        : m_state(std::make_shared<State>())
+    {
+        heard(limitMs);
+        m_forward = turn.onCancelled([state = m_state] { state->open.cancel(); });
+        detach(watch(m_state), "ChatStreamingClient.silence");
+    }
+    ~SilenceWatch() { m_state->revoke.cancel(); }
+    SilenceWatch(const SilenceWatch &) = delete;
+    SilenceWatch &operator=(const SilenceWatch &) = delete;
+
+    CancellationToken token() const { return m_state->open.token(); }
+    // Something arrived: the silence counts from now, with this limit.
+    void heard(qint64 limitMs)
+    {
+        m_state->heardMs = Clock::shared().monotonicMs();
+        m_state->limitMs = limitMs;
+    }
+    bool fired() const { return m_state->fired; }
+    qint64 limitMs() const { return m_state->limitMs; }
+
+private:
+    struct State
+    {
+        CancellationSource open;
+        CancellationSource revoke;
+        qint64 heardMs = 0;
+        qint64 limitMs = 0;
+        bool fired = false;
+    };
+
+    // One wait per limit, not per piece: a piece only moves the deadline, found when the wait ends.
+    static QCoro::Task<void> watch(std::shared_ptr<State> state)
+    {
+        for (;;) {
+            const qint64 left = state->heardMs + state->limitMs - Clock::shared().monotonicMs();
+            if (left <= 0) {
+                state->fired = true;
+                state->open.cancel();
+                co_return;
+            }
+            const bool slept = co_await Clock::shared().sleep(std::chrono::milliseconds(left), state->revoke.token());
+            if (!slept)
+                co_return;
+        }
+    }
+
+    std::shared_ptr<State> m_state;
+    CancellationRegistration m_forward;
+};
+
 } // namespace
 
 namespace {
@@ -204,11 +262,9 @@ bool ChatStreamingClient::isConfigured() const
     return ConnectionStore::shared().connectionHost().has_value();
 }
 
-ChatStreamingClient::EventStream ChatStreamingClient::stream(const QString &sessionId, const QList<ChatMessage> &history,
-                                                             const QStringList &attachmentIds,
-                                                             const AttachmentResolver &attachmentResolver,
-                                                             const QStringList &extraSystemMessages,
-                                                             CancellationToken token) const
+ChatStreamingClient::EventStream ChatStreamingClient::stream(
+    const QString &sessionId, const QList<ChatMessage> &history, const QStringList &attachmentIds,
+    const AttachmentResolver &attachmentResolver, const QStringList &extraSystemMessages, CancellationToken token) const
 {
     Q_UNUSED(attachmentIds);      // the ids sent are those of the history's last user message
     Q_UNUSED(attachmentResolver); // the gateway resolves attachment ids itself
@@ -248,12 +304,14 @@ QCoro::Task<void> ChatStreamingClient::runTurn(std::shared_ptr<Turn> turn)
             qCCritical(Log::chat, "noAssistant — failed to build chat URL");
             throw StreamError(StreamError::Kind::noAssistant);
         }
-        const QString currentTime = buildCurrentTimeSystemMessage(Clock::shared().now(), QTimeZone::systemTimeZone(),
-                                                                  QLocale());
+        const QString currentTime
+            = buildCurrentTimeSystemMessage(Clock::shared().now(), QTimeZone::systemTimeZone(), QLocale());
         HttpRequest request;
         request.method = "POST";
         request.url = url;
-        request.timeout = std::chrono::seconds(60); // no byte for this long ends the stream
+        // Only a backstop: the open's silence watch, on the shared clock, ends a silent peer first.
+        request.timeout
+            = std::chrono::milliseconds(StreamOpenRetryPolicy::headLimitMs + StreamOpenRetryPolicy::bodySilenceLimitMs);
         request.body = QJsonDocument(requestBody(turn->history, turn->extraSystemMessages, currentTime))
                            .toJson(QJsonDocument::Compact);
         request.headers = {
@@ -308,7 +366,8 @@ QCoro::Task<void> ChatStreamingClient::awaitInstanceAwake(std::shared_ptr<Turn> 
             qCInfo(Log::chat, "wake: box %s — waking + polling", qUtf8Printable(state->statusRaw));
             turn->channel->push(Event::waking());
         }
-        const bool slept = co_await clock.sleep(std::chrono::milliseconds(InstanceWakePolicy::pollIntervalMs), turn->token);
+        const bool slept
+            = co_await clock.sleep(std::chrono::milliseconds(InstanceWakePolicy::pollIntervalMs), turn->token);
         if (!slept)
             co_return;
     }
@@ -323,9 +382,14 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
     int attempt = 0;
     bool usedWakeProbe = false;
     bool used401Retry = false;
+    std::optional<qint64> rateLimitPauseMs; // the pause a 429 set for the next attempt
+    qint64 rateLimitWaitedMs = 0;
+    int silentOpens = 0;
     for (;;) {
         // The host is chosen after the pause, so one stored meanwhile (a wake probe's) is used at once.
-        const qint64 pauseMs = StreamOpenRetryPolicy::pauseBeforeAttemptMs(attempt, turn->options.jitter);
+        const qint64 pauseMs = rateLimitPauseMs
+            ? *std::exchange(rateLimitPauseMs, std::nullopt)
+            : StreamOpenRetryPolicy::pauseBeforeAttemptMs(attempt, turn->options.jitter);
         if (pauseMs > 0) {
             qCInfo(Log::chat, "stream: retry attempt %d after %lldms", attempt, pauseMs);
             const bool slept = co_await Clock::shared().sleep(std::chrono::milliseconds(pauseMs), turn->token);
@@ -333,8 +397,8 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
                 throw OperationCancelled();
         }
 
-        const std::optional<QString> host = StreamOpenRetryPolicy::hostForAttempt(turn->capturedHost,
-                                                                                 store.connectionHost());
+        const std::optional<QString> host
+            = StreamOpenRetryPolicy::hostForAttempt(turn->capturedHost, store.connectionHost());
         const QUrl url = turn->chatUrl(host.value_or(QString()));
         if (url != request.url) {
             qCInfo(Log::chat, "stream: host changed mid-open → %s", qUtf8Printable(host.value_or(QString())));
@@ -345,20 +409,30 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
             throw StreamError(StreamError::Kind::noAssistant);
         }
 
-        auto stream = std::make_unique<HttpStream>(request, turn->token);
+        // Declared first, so it outlives the stream it may stop.
+        auto silence = std::make_unique<SilenceWatch>(turn->token, StreamOpenRetryPolicy::headLimitMs);
+        auto stream = std::make_unique<HttpStream>(request, silence->token());
         const bool head = co_await stream->waitForHead();
         if (!head) {
-            if (stream->isCancelled() || turn->token.isCancelled())
+            if (turn->token.isCancelled() || (stream->isCancelled() && !silence->fired()))
                 throw OperationCancelled();
             BackendReachability::shared().noteAnswered(false);
-            const QNetworkReply::NetworkError error = stream->error();
-            if (isRetryableNetworkError(error) && attempt <= StreamOpenRetryPolicy::lastAttempt - 1) {
+            const bool silent = silence->fired() || stream->error() == QNetworkReply::TimeoutError;
+            const QNetworkReply::NetworkError error = silent ? QNetworkReply::TimeoutError : stream->error();
+            const QString why = silence->fired() ? QStringLiteral("no answer within %1 ms").arg(silence->limitMs())
+                                                 : stream->errorString();
+            silentOpens += silent ? 1 : 0;
+            if (isRetryableNetworkError(error) && attempt <= StreamOpenRetryPolicy::lastAttempt - 1
+                && silentOpens < StreamOpenRetryPolicy::silentOpensAllowed) {
                 qCWarning(Log::chat, "stream: network error %d, retrying", static_cast<int>(error));
                 ++attempt;
                 continue;
             }
-            throw StreamError::network(error, stream->errorString());
+            if (silent)
+                qCWarning(Log::chat, "stream: %d opens without an answer — giving up", silentOpens);
+            throw StreamError::network(error, why);
         }
+        silence->heard(StreamOpenRetryPolicy::bodySilenceLimitMs);
 
         BackendReachability::shared().noteAnswered(true);
         const int status = stream->status();
@@ -369,19 +443,45 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
                 const std::optional<QByteArray> piece = co_await stream->read();
                 if (!piece || !reader.feed(*piece))
                     break;
+                silence->heard(StreamOpenRetryPolicy::bodySilenceLimitMs);
             }
-            if (!reader.sawDone() && (stream->isCancelled() || turn->token.isCancelled()))
+            if (reader.tooLong()) {
+                // Closed rather than read to its end: the transport would hold all it is sent.
+                qCWarning(Log::chat, "stream: reply past %lld characters — closing it there",
+                          static_cast<qint64>(EventStreamReader::replyTextLimit));
+                reader.finish(true);
+                co_return;
+            }
+            if (!reader.sawDone() && (turn->token.isCancelled() || (stream->isCancelled() && !silence->fired())))
                 throw OperationCancelled();
+            if (silence->fired())
+                qCWarning(Log::chat, "stream: no byte for %lld ms — the reply stops here", silence->limitMs());
             // Qt cannot prove the end of a chunked body: without "[DONE]" such a reply counts as cut off.
             reader.finish(stream->endConfirmed());
             co_return;
         }
 
         const bool attemptsLeft = attempt <= StreamOpenRetryPolicy::lastAttempt - 1;
-        switch (StreamOpenRetryPolicy::decide(status, attemptsLeft, used401Retry, usedWakeProbe)) {
+        StreamOpenRetryPolicy::Decision decision
+            = StreamOpenRetryPolicy::decide(status, attemptsLeft, used401Retry, usedWakeProbe);
+        if (status == 429 && decision == StreamOpenRetryPolicy::Decision::retry) {
+            const QByteArray asked = stream->header("Retry-After");
+            rateLimitPauseMs = StreamOpenRetryPolicy::pauseAfterRateLimitMs(
+                RetryAfter::delay(asked, Clock::shared().now()),
+                StreamOpenRetryPolicy::pauseBeforeAttemptMs(attempt + 1, turn->options.jitter), rateLimitWaitedMs);
+            if (rateLimitPauseMs) {
+                rateLimitWaitedMs += *rateLimitPauseMs;
+            } else {
+                qCWarning(Log::chat, "stream: 429 with Retry-After=%s — more than a turn waits, giving up",
+                          asked.left(64).constData());
+                decision = StreamOpenRetryPolicy::Decision::fail;
+            }
+        }
+        switch (decision) {
         case StreamOpenRetryPolicy::Decision::retryAfterWakeProbe:
             qCWarning(Log::chat, "stream: %d on open — probing wake before retrying", status);
             stream.reset();
+            silence.reset();
             co_await awaitInstanceAwake(turn);
             usedWakeProbe = true;
             continue;
@@ -407,7 +507,8 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
             if (const std::optional<QString> text = decodeUtf8Strict(*piece))
                 bodyText += *text;
         }
-        qCCritical(Log::chat, "stream: badResponse %d body=%s", status, qUtf8Printable(Graphemes::left(bodyText, loggedBodyChars)));
+        qCCritical(Log::chat, "stream: badResponse %d body=%s", status,
+                   qUtf8Printable(Graphemes::left(bodyText, loggedBodyChars)));
         throw StreamError::badResponse(status);
     }
 }
@@ -471,11 +572,11 @@ QString ChatStreamingClient::buildCurrentTimeSystemMessage(const QDateTime &now,
 {
     const QString localDate = locale.toString(now.toTimeZone(zone).date(), QStringLiteral("dddd, MMMM d, yyyy"));
     const QString utc = now.toUTC().toString(Qt::ISODate);
-    return QStringLiteral("Current wall clock: ") + localDate + QStringLiteral(" (") + utc +
-           QStringLiteral(", timezone ") + QString::fromUtf8(zone.id()) +
-           QStringLiteral(").\nUse this — not your training cutoff — for any date math, calendar lookups, cron "
-                          "schedules, or reminder timing. When the user says \"today\", \"tomorrow\", \"this week\", "
-                          "\"next Friday\", etc., interpret those relative to the date above in their local timezone.");
+    return QStringLiteral("Current wall clock: ") + localDate + QStringLiteral(" (") + utc
+        + QStringLiteral(", timezone ") + QString::fromUtf8(zone.id())
+        + QStringLiteral(").\nUse this — not your training cutoff — for any date math, calendar lookups, cron "
+                         "schedules, or reminder timing. When the user says \"today\", \"tomorrow\", \"this week\", "
+                         "\"next Friday\", etc., interpret those relative to the date above in their local timezone.");
 }
 
 QJsonObject ChatStreamingClient::contentBlock(const AttachmentBytes &attachment)
@@ -485,8 +586,9 @@ QJsonObject ChatStreamingClient::contentBlock(const AttachmentBytes &attachment)
     auto imageUrl = [&](const QString &type) {
         return QJsonObject{{QStringLiteral("type"), QStringLiteral("image_url")},
                            {QStringLiteral("image_url"),
-                            QJsonObject{{QStringLiteral("url"), QStringLiteral("data:") + type + QStringLiteral(";base64,") +
-                                                                    QString::fromLatin1(attachment.data.toBase64())}}}};
+                            QJsonObject{{QStringLiteral("url"),
+                                         QStringLiteral("data:") + type + QStringLiteral(";base64,")
+                                             + QString::fromLatin1(attachment.data.toBase64())}}}};
     };
     auto textBlock = [](const QString &text) {
         return QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}};
@@ -501,12 +603,12 @@ QJsonObject ChatStreamingClient::contentBlock(const AttachmentBytes &attachment)
         // Not UTF-8: ISO Latin 1, which decodes any bytes.
         const QString excerpt = utf8.value_or(QString::fromLatin1(attachment.data.left(inlineTextLimit)));
         const QString marker = attachment.data.size() > inlineTextLimit ? QStringLiteral("\n…(truncated)") : QString();
-        return textBlock(QStringLiteral("[Attached: ") + name + QStringLiteral(" (") + mime + QStringLiteral(")]\n```\n") +
-                         excerpt + marker + QStringLiteral("\n```"));
+        return textBlock(QStringLiteral("[Attached: ") + name + QStringLiteral(" (") + mime
+                         + QStringLiteral(")]\n```\n") + excerpt + marker + QStringLiteral("\n```"));
     }
-    return textBlock(QStringLiteral("[Attached file: ") + name + QStringLiteral(" (") + mime + QStringLiteral(", ") +
-                     QString::number(attachment.data.size()) +
-                     QStringLiteral(" bytes) — no inline preview for this format]"));
+    return textBlock(QStringLiteral("[Attached file: ") + name + QStringLiteral(" (") + mime + QStringLiteral(", ")
+                     + QString::number(attachment.data.size())
+                     + QStringLiteral(" bytes) — no inline preview for this format]"));
 }
 
 bool ChatStreamingClient::isRetryableNetworkError(QNetworkReply::NetworkError error)

@@ -1,8 +1,8 @@
 #include "core/Chat/Transport/EventStreamReader.h"
 
 #include "core/Services/Coding/ChatDateCoding.h"
-#include "core/Services/Coding/HorizontalSpace.h"
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Coding/HorizontalSpace.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 #include <QJsonArray>
@@ -60,31 +60,34 @@ EventStreamReader::EventStreamReader(Sink sink)
 
 bool EventStreamReader::feed(QByteArrayView piece)
 {
-    if (m_doneSeen)
+    if (m_doneSeen || m_tooLong)
         return false;
     m_totalBytes += piece.size();
     const char *data = piece.data();
     qsizetype remaining = piece.size();
     while (remaining > 0) {
         const auto *newline = static_cast<const char *>(std::memchr(data, '\n', static_cast<size_t>(remaining)));
-        if (!newline) {
-            m_lineBytes.append(data, remaining);
-            break;
+        const qsizetype length = newline ? newline - data : remaining;
+        if (m_lineBytes.size() + length > eventLimit) {
+            m_lineBytes = QByteArray(); // an outsized line keeps no storage
+            stopTooLong("a line");
+            return false;
         }
-        const qsizetype length = newline - data;
         m_lineBytes.append(data, length);
+        if (!newline)
+            break;
         data += length + 1;
         remaining -= length + 1;
+        ++m_lines;
 
         QString line = QString::fromUtf8(m_lineBytes); // invalid sequences become U+FFFD
-        ++m_lines;
         if (m_lines <= loggedLines)
             qCInfo(Log::chat, "stream: line[%lld]=%s", m_lines, qUtf8Printable(Graphemes::left(line, loggedLineChars)));
         if (line.endsWith(u'\r'))
             line.chop(1);
         handleLine(std::move(line));
         m_lineBytes.resize(0); // keeps the capacity
-        if (m_doneSeen)
+        if (m_doneSeen || m_tooLong)
             return false;
     }
     return true;
@@ -94,23 +97,24 @@ void EventStreamReader::finish(bool cleanEnd)
 {
     qCInfo(Log::chat, "stream: end totalBytes=%lld lines=%lld sawDone=%s", m_totalBytes, m_lines,
            m_doneSeen ? "true" : "false");
-    if (!m_doneSeen && !m_lineBytes.isEmpty()) {
+    if (!m_doneSeen && !m_tooLong && !m_lineBytes.isEmpty()) {
         QString line = QString::fromUtf8(m_lineBytes);
         if (line.endsWith(u'\r'))
             line.chop(1);
         handleLine(std::move(line));
         m_lineBytes.resize(0);
     }
-    if (!m_doneSeen)
+    if (!m_doneSeen && !m_tooLong)
         handleBlock();
     if (m_doneSeen)
         return;
     // A body that stops without "[DONE]" is complete only when the transport says it ended cleanly;
-    // a broken or stalled connection must never pass for a whole reply.
-    const bool cutOff = !cleanEnd;
+    // a broken or stalled connection must never pass for a whole reply. One past the limit was
+    // ended by the reader, whatever the transport did after.
+    const bool cutOff = !cleanEnd && !m_tooLong;
     if (cutOff)
         qCWarning(Log::chat, "stream: cut off after %lld bytes without [DONE] — reply incomplete", m_totalBytes);
-    m_sink(ChatStreamEvent::done(m_replyText, m_inputTokens, m_outputTokens, cutOff));
+    m_sink(done(cutOff));
 }
 
 void EventStreamReader::handleLine(QString line)
@@ -123,6 +127,11 @@ void EventStreamReader::handleLine(QString line)
         m_eventName = trimHorizontal(QStringView(line).mid(6)).toString();
     } else if (line.startsWith(QLatin1String("data:"))) {
         const QStringView value = trimHorizontal(QStringView(line).mid(5));
+        if (m_blockData.size() + 1 + value.size() > eventLimit) {
+            m_blockData = QString();
+            stopTooLong("an event");
+            return;
+        }
         if (!m_blockData.isEmpty())
             m_blockData.append(u'\n');
         m_blockData.append(value);
@@ -133,12 +142,12 @@ void EventStreamReader::handleLine(QString line)
 void EventStreamReader::handleBlock()
 {
     const std::optional<QString> eventName = std::exchange(m_eventName, std::nullopt);
-    if (m_blockData.isEmpty())
+    if (m_tooLong || m_blockData.isEmpty())
         return;
     const QString data = std::exchange(m_blockData, QString());
     if (data == QLatin1String("[DONE]")) {
         m_doneSeen = true;
-        m_sink(ChatStreamEvent::done(m_replyText, m_inputTokens, m_outputTokens));
+        m_sink(done(false));
         return;
     }
     const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
@@ -157,12 +166,10 @@ void EventStreamReader::handleBlock()
     const QJsonValue choices = object.value(QLatin1String("choices"));
     if (choices.isArray() && !choices.toArray().isEmpty()) {
         const QJsonValue first = choices.toArray().at(0);
-        const QJsonValue content = first.toObject().value(QLatin1String("delta")).toObject().value(QLatin1String("content"));
-        if (first.isObject() && content.isString()) {
-            const QString text = content.toString();
-            m_replyText.append(text);
-            m_sink(ChatStreamEvent::delta(text));
-        }
+        const QJsonValue content
+            = first.toObject().value(QLatin1String("delta")).toObject().value(QLatin1String("content"));
+        if (first.isObject() && content.isString())
+            appendReplyText(content.toString());
     }
     const QJsonValue usage = object.value(QLatin1String("usage"));
     if (usage.isObject()) {
@@ -180,6 +187,37 @@ void EventStreamReader::handleBlock()
     } else if (error.isString()) {
         m_sink(ChatStreamEvent::error(error.toString()));
     }
+}
+
+void EventStreamReader::appendReplyText(QString text)
+{
+    const qsizetype room = replyTextLimit - m_replyText.size();
+    if (text.size() > room) {
+        qsizetype kept = room;
+        if (kept > 0 && text.at(kept - 1).isHighSurrogate())
+            --kept; // never half a character
+        text.truncate(kept);
+        stopTooLong("the reply");
+    }
+    if (text.isEmpty())
+        return;
+    m_replyText.append(text);
+    m_sink(ChatStreamEvent::delta(std::move(text)));
+}
+
+void EventStreamReader::stopTooLong(const char *what)
+{
+    if (std::exchange(m_tooLong, true))
+        return;
+    qCWarning(Log::chat, "stream: %s passed the limit after %lld characters of reply — the rest is not read", what,
+              static_cast<qint64>(m_replyText.size()));
+}
+
+ChatStreamEvent EventStreamReader::done(bool cutOff) const
+{
+    ChatStreamEvent event = ChatStreamEvent::done(m_replyText, m_inputTokens, m_outputTokens, cutOff);
+    event.tooLong = m_tooLong;
+    return event;
 }
 
 } // namespace quillstead

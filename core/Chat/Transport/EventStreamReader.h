@@ -30,6 +30,9 @@ struct ChatStreamEvent
     // done only: the body stopped without "[DONE]" and without a clean end (the connection broke
     // or stalled). The text is what arrived; the reply must be shown as cut off, not as complete.
     bool cutOff = false;
+    // done only: the reply was longer than EventStreamReader::replyTextLimit. The text (and the
+    // deltas before it) hold its beginning; the rest was not read.
+    bool tooLong = false;
 
     static ChatStreamEvent delta(QString text);
     static ChatStreamEvent error(QString text);
@@ -49,10 +52,17 @@ class EventStreamReader
 public:
     using Sink = std::function<void(ChatStreamEvent)>;
 
+    // The most reply text one turn keeps, in UTF-16 units. The reply ends there (done says it was too
+    // long) and what follows is not read, so a reply of any length takes bounded memory.
+    static constexpr qsizetype replyTextLimit = qsizetype(1) << 20;
+    // A line, or the data of one event, longer than this ends the reply the same way, dropped unread;
+    // no model sends one.
+    static constexpr qsizetype eventLimit = 4 * replyTextLimit;
+
     explicit EventStreamReader(Sink sink);
 
-    // Reads one piece of the body. False once "[DONE]" has been handled: the rest of this piece
-    // and every later piece are to be ignored.
+    // Reads one piece of the body. False once "[DONE]" has been handled or the reply passed a
+    // limit: the rest of this piece and every later piece are to be ignored.
     bool feed(QByteArrayView piece);
     // The body has ended: handles a last line without a line feed and a block without a closing
     // empty line, then sends the final done unless "[DONE]" already did. `cleanEnd` says whether
@@ -60,6 +70,7 @@ public:
     void finish(bool cleanEnd);
 
     bool sawDone() const { return m_doneSeen; }
+    bool tooLong() const { return m_tooLong; }
     qint64 totalBytes() const { return m_totalBytes; }
     qint64 lines() const { return m_lines; }
     const QString &replyText() const { return m_replyText; }
@@ -67,6 +78,9 @@ public:
 private:
     void handleLine(QString line);
     void handleBlock();
+    void appendReplyText(QString text);
+    void stopTooLong(const char *what);
+    ChatStreamEvent done(bool cutOff) const;
 
     Sink m_sink;
     QString m_replyText;
@@ -76,6 +90,7 @@ private:
     std::optional<QString> m_eventName;
     QString m_blockData;
     QByteArray m_lineBytes; // emptied without giving up its storage
+    bool m_tooLong = false;
     qint64 m_lines = 0;
     qint64 m_totalBytes = 0;
 };

@@ -21,7 +21,7 @@ StreamOpenRetryPolicy::Decision StreamOpenRetryPolicy::decide(int status, bool h
         return Decision::retryAfterWakeProbe; // whatever the attempt budget
     if (!hasAttemptsLeft)
         return Decision::fail;
-    if (status >= 500)
+    if (status >= 500 || status == 429)
         return Decision::retry;
     if (status == 401)
         return used401Retry ? Decision::fail : Decision::retryConsuming401Budget;
@@ -44,6 +44,16 @@ qint64 StreamOpenRetryPolicy::pauseBeforeAttemptMs(int attempt, const JitterSour
         return 0;
     const qint64 bound = delay / 4;
     return delay + std::clamp<qint64>(jitter(bound), 0, bound);
+}
+
+std::optional<qint64> StreamOpenRetryPolicy::pauseAfterRateLimitMs(std::optional<std::chrono::milliseconds> retryAfter,
+                                                                   qint64 tablePauseMs, qint64 waitedMs)
+{
+    const qint64 asked = retryAfter ? std::min<qint64>(retryAfter->count(), rateLimitWaitMs + 1) : 0;
+    const qint64 pause = std::max(asked, tablePauseMs);
+    if (pause > rateLimitWaitMs - waitedMs)
+        return std::nullopt;
+    return pause;
 }
 
 } // namespace quillstead

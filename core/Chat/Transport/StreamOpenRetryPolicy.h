@@ -2,13 +2,14 @@
 
 #include <QString>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 
 namespace quillstead {
 
 // How a chat turn opens its stream: which host each attempt goes to, how long it pauses first,
-// and what a failed answer leads to.
+// what a failed answer leads to and how long a silent peer is waited for.
 namespace StreamOpenRetryPolicy {
 
 enum class Decision { retry, retryConsuming401Budget, retryAfterWakeProbe, fail };
@@ -16,6 +17,18 @@ enum class Decision { retry, retryConsuming401Budget, retryAfterWakeProbe, fail 
 // Pause before each attempt, indexed by the attempt (0 to 6).
 inline constexpr std::array<qint64, 7> delayTableMs{0, 250, 1000, 2500, 5000, 10000, 15000};
 inline constexpr int lastAttempt = 6;
+
+// The most a turn waits in all on the pauses its rate limits (429) ask for.
+inline constexpr qint64 rateLimitWaitMs = 60'000;
+
+// An open whose response head has not come this long after it was sent has timed out. A turn makes
+// at most silentOpensAllowed such opens, so a gateway that accepts and never answers ends the turn
+// within about a minute.
+inline constexpr qint64 headLimitMs = 30'000;
+inline constexpr int silentOpensAllowed = 2;
+// No byte of the body for this long: the reply counts as cut off. A peer that keeps sending, however
+// slowly, is never cut.
+inline constexpr qint64 bodySilenceLimitMs = 60'000;
 
 // The stored host when present and not empty (a wake probe may have moved the instance), else the
 // host captured when the turn began.
@@ -29,6 +42,12 @@ JitterSource systemJitter();
 
 // The table entry plus a jitter of up to a quarter of it; nothing for the first attempt.
 qint64 pauseBeforeAttemptMs(int attempt, const JitterSource &jitter);
+
+// The pause before the attempt after a 429: the longer of what its Retry-After asks for and the
+// table's pause. Nothing when that would take the turn's waits on rate limits (`waitedMs` so far)
+// past rateLimitWaitMs: the turn then fails at once rather than keep the person waiting.
+std::optional<qint64> pauseAfterRateLimitMs(std::optional<std::chrono::milliseconds> retryAfter, qint64 tablePauseMs,
+                                            qint64 waitedMs);
 
 } // namespace StreamOpenRetryPolicy
 

@@ -152,20 +152,36 @@ const std::optional<QString> &StreamRunAccumulator::statusLine() const
         if (start < 0 || start >= length)
             return empty;
         if (cut == 0) {
+            const qsizetype end = m_scan.lastNonSpace + 1;
+            if (const qsizetype shown = statusEnd(start, end); shown < end)
+                return m_status.of(m_current, start, shown);
             // Without a line break before it, the line is the answer.
             Materialised &view = start == m_scan.answerFirst ? m_answer : m_status;
-            return view.of(m_current, start, m_scan.lastNonSpace + 1);
+            return view.of(m_current, start, end);
         }
         // Rare and short-lived: copied rather than disturbing a view the next delta grows.
         qsizetype end = length;
         while (end > start && m_current.at(end - 1).isSpace())
             --end;
+        end = statusEnd(start, end);
         m_cutStatus = m_current.mid(start, end - start);
         return m_cutStatus;
     }
     if (m_scan.hasShownLine)
-        return m_status.of(m_current, m_scan.shownLineStart, m_scan.shownLineEnd);
+        return m_status.of(m_current, m_scan.shownLineStart, statusEnd(m_scan.shownLineStart, m_scan.shownLineEnd));
     return none;
+}
+
+qsizetype StreamRunAccumulator::statusEnd(qsizetype start, qsizetype end) const
+{
+    if (end - start <= statusLineLimit)
+        return end;
+    qsizetype shown = start + statusLineLimit;
+    if (m_current.at(shown - 1).isHighSurrogate())
+        --shown; // never half a character
+    while (shown > start && m_current.at(shown - 1).isSpace())
+        --shown;
+    return shown;
 }
 
 qsizetype StreamRunAccumulator::partialMarkerLength() const

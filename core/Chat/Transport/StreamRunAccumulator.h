@@ -21,6 +21,9 @@ class StreamRunAccumulator
 public:
     static inline const QString runBoundary = QString(QChar(0x1E));
     static inline const QString finalMarker = QStringLiteral("<final>");
+    // The most of its line a status line shows: a reply that never breaks its line must not have
+    // every delta lay the whole reply out again as its status.
+    static constexpr qsizetype statusLineLimit = 200;
 
     StreamRunAccumulator() = default;
 
@@ -105,6 +108,8 @@ private:
 
     void appendToRun(QStringView piece);
     qsizetype partialMarkerLength() const;
+    // Where a status line from `start` to `end` stops: at statusLineLimit, before any space there.
+    qsizetype statusEnd(qsizetype start, qsizetype end) const;
 
     QStringList m_completedSegments;
     QString m_current;

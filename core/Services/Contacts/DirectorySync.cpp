@@ -2,6 +2,7 @@
 
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/RetryAfter.h"
 
 #include <utility>
 
@@ -108,19 +109,7 @@ namespace DirectorySyncRules {
 
 std::optional<double> retryAfterSeconds(const HttpResponse &response)
 {
-    const QByteArray raw = response.header("Retry-After");
-    if (raw.isEmpty())
-        return std::nullopt;
-    QByteArray value = raw;
-    while (!value.isEmpty() && (value.front() == ' ' || value.front() == '\t'))
-        value.remove(0, 1);
-    while (!value.isEmpty() && (value.back() == ' ' || value.back() == '\t'))
-        value.chop(1);
-    bool ok = false;
-    const double seconds = value.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return seconds;
+    return RetryAfter::seconds(response.header("Retry-After"));
 }
 
 QCoro::Task<HttpResponse> get(DirectorySyncProvider provider, QUrl url, QString token,

@@ -57,8 +57,8 @@ private:
 
 namespace DirectorySyncRules {
 
-// A Retry-After value as seconds: trimmed of spaces and tabs, the whole rest a number. Nothing for
-// a missing header or any other text (an HTTP date).
+// The Retry-After header read as seconds (RetryAfter::seconds): nothing for a missing header or any
+// other text (an HTTP date).
 std::optional<double> retryAfterSeconds(const HttpResponse &response);
 
 // Sends one GET with "Authorization: Bearer <token>" and "Accept: application/json". A response

@@ -3,40 +3,40 @@
 // The chat view model with its own collaborators against the stand-in backend, and the same with the
 // application's plugins and the stand-in's mail routes: for end-to-end tests of the chat and its cards.
 
+#include "app/Actions/ActionInterceptor.h"
+#include "app/Actions/ApplicationPlugins.h"
+#include "app/Actions/GoogleTokenService.h"
 #include "app/Chat/ChatErrorCopy.h"
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ChatSyncService.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
-#include "app/Actions/ActionInterceptor.h"
-#include "app/Actions/ApplicationPlugins.h"
-#include "app/Actions/GoogleTokenService.h"
+#include "app/Services/Account/EmailFormattingPolicy.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Actions/Appliers/ProposalAppliers.h"
 #include "core/Actions/Appliers/ProviderHosts.h"
-#include "app/Services/Account/EmailFormattingPolicy.h"
 #include "core/Actions/Integrations/IntegrationsClient.h"
 #include "core/Actions/Mail/MailComposition.h"
-#include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Services/Instance/ConnectionStore.h"
 #include "tests/support/ChatKeyFixtures.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/ScopedAppConfig.h"
-#include "tests/support/RecordingAnalytics.h"
 #include "tests/support/OrgSendBodies.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingAnalytics.h"
+#include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScopedPolicyStore.h"
 #include "tests/support/ScriptedActionPlugin.h"
 #include "tests/support/ScriptedContactResolver.h"
 #include "tests/support/ScriptedProposalPlugin.h"
-#include "tests/support/WaitForTask.h"
 #include "tests/support/ScriptedTokenProvider.h"
+#include "tests/support/WaitForTask.h"
 #include "tools/devbackend/BillingRoutes.h"
 #include "tools/devbackend/ChatRoutes.h"
-#include "tools/devbackend/GmailRoutes.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/DevPagesRoutes.h"
+#include "tools/devbackend/GmailRoutes.h"
 #include "tools/devbackend/InstanceRoutes.h"
 #include "tools/devbackend/IntegrationRoutes.h"
 #include "tools/devbackend/ScriptedReplies.h"
@@ -82,7 +82,8 @@ protected:
     {
         return processEventsUntil(
             [&] {
-                // Retry delays run out at once; the 30 s poll loop's sleep is left alone.
+                // Retry delays run out at once; the 30 s poll loop's sleep and the stream's silence
+                // limits (as long or longer) are left alone.
                 if (const auto next = clock.clock.nextWake(std::chrono::seconds(30)))
                     clock.clock.advance(*next);
                 return vm().inFlightTurnCount() == 0;
@@ -162,12 +163,14 @@ protected:
     // The card the reply's gmail tag became.
     ChatMessage mailCard(const QString &tag)
     {
-        db::scriptGatewayAnswers(backend, {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Drafted.\n") + tag)},
-                                                                      {db::Sse::done()}})});
+        db::scriptGatewayAnswers(
+            backend,
+            {db::GatewayAnswer::stream({{db::Sse::delta(QStringLiteral("Drafted.\n") + tag)}, {db::Sse::done()}})});
         EXPECT_TRUE(type(QStringLiteral("write to Marlo")));
         EXPECT_TRUE(settle());
         for (const ChatMessage &m : replies())
-            if (m.resolvedKind() == MessageKind::emailProposal && ProposalPayloadKinds::proposalStatus(m) == ProposalStatus::pending)
+            if (m.resolvedKind() == MessageKind::emailProposal
+                && ProposalPayloadKinds::proposalStatus(m) == ProposalStatus::pending)
                 return m;
         ADD_FAILURE() << "no mail card";
         return {};
@@ -199,7 +202,10 @@ protected:
     {
         return waitForTask(vm().proposals().applyEmailProposal(id, ProposalApproval::user, false));
     }
-    int sendCalls() const { return int(db::gmailRequestTargets(backend).filter(QStringLiteral("/messages/send")).size()); }
+    int sendCalls() const
+    {
+        return int(db::gmailRequestTargets(backend).filter(QStringLiteral("/messages/send")).size());
+    }
 
     const std::shared_ptr<ScriptedContactResolver> resolver = std::make_shared<ScriptedContactResolver>();
     ScopedAppConfig providers{{{AppConfig::IntegrationsApiBaseUrl, backend.baseUrl()},
@@ -215,8 +221,8 @@ protected:
     IntegrationsClient integrations;
     SharedInstance<IntegrationsClient>::ScopedOverride integrationsInstalled{&integrations};
     // The process-wide appliers would keep the first test's token service and hosts.
-    ProposalAppliers appliers{backend.baseUrl(), backend.baseUrl(), ProviderHosts::fromConfig(AppConfig::shared()), nullptr,
-                              ProviderTokenSources{&google, nullptr}};
+    ProposalAppliers appliers{backend.baseUrl(), backend.baseUrl(), ProviderHosts::fromConfig(AppConfig::shared()),
+                              nullptr, ProviderTokenSources{&google, nullptr}};
     SharedInstance<ProposalAppliers>::ScopedOverride appliersInstalled{&appliers};
 };
 

@@ -1,7 +1,9 @@
 // The chat view model with its own collaborators against the stand-in backend: the streaming
 // client, the store and the interception stand-in as the application builds them.
 
+#include "core/Actions/Appliers/AppliersBase.h"
 #include "tests/app/Chat/ChatEndToEndFixture.h"
+#include "tests/support/HostileChatServer.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -138,6 +140,75 @@ TEST_F(ChatViewModelEndToEnd, EachFailureShowsItsCopy)
     }
 }
 
+TEST_F(ChatViewModelEndToEnd, ARateLimitedGatewayEndsTheTurnWithTheServerErrorCopy)
+{
+    HostileChatServer gateway;
+    ConnectionStore::shared().setConnectionHost(gateway.host());
+    struct Case
+    {
+        const char *name;
+        std::string retryAfter;
+        int opens;
+    };
+    const std::vector<Case> cases{
+        {"it asks to wait longer than a turn may", "61", 1},
+        {"it asks again on every attempt", "1", 7},
+    };
+    for (const Case &c : cases) {
+        gateway.answer({{.mode = HostileChatServer::Mode::rateLimited, .retryAfter = c.retryAfter}});
+        const int before = gateway.opens();
+        vm().setMessages({});
+        type(QStringLiteral("hello"));
+        ASSERT_TRUE(settle()) << c.name;
+        EXPECT_EQ(gateway.opens() - before, c.opens) << c.name;
+        ASSERT_EQ(replies().size(), 1) << c.name;
+        EXPECT_EQ(replies().first().body,
+                  QStringLiteral("Something went wrong on the server. Try again — if it keeps happening, email ")
+                      + SupportLinks::supportEmail() + u'.')
+            << c.name;
+        EXPECT_EQ(replies().first().status, MessageStatus::failed) << c.name;
+    }
+}
+
+TEST_F(ChatViewModelEndToEnd, AGatewayThatGoesQuietEndsTheTurnWithAnErrorToTryAgain)
+{
+    HostileChatServer gateway;
+    ConnectionStore::shared().setConnectionHost(gateway.host());
+    struct Case
+    {
+        const char *name;
+        HostileChatServer::Answer answer;
+        QString body;
+    };
+    const std::vector<Case> cases{
+        {"it never answers", {.mode = HostileChatServer::Mode::silent}, IntegrationsCopy::unreachable},
+        {"it stops mid-reply",
+         {.mode = HostileChatServer::Mode::stalled, .text = "Let me look"},
+         QStringLiteral("Let me look\n\n") + ChatErrorCopy::snag()},
+    };
+    for (const Case &c : cases) {
+        gateway.answer({c.answer});
+        vm().setMessages({});
+        type(QStringLiteral("hello"));
+        // The silences pass once the gateway has what it stays silent on: the open, or the piece.
+        const auto quiet = [&] {
+            return c.answer.mode == HostileChatServer::Mode::silent
+                ? gateway.opens() > 0
+                : !replies().isEmpty() && !replies().first().body.isEmpty();
+        };
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto next = clock.clock.nextWake(quiet() ? std::chrono::minutes(2) : std::chrono::seconds(30));
+            if (next)
+                clock.clock.advance(*next);
+            return vm().inFlightTurnCount() == 0;
+        })) << c.name;
+        ASSERT_EQ(replies().size(), 1) << c.name;
+        EXPECT_EQ(replies().first().body, c.body) << c.name;
+        EXPECT_EQ(replies().first().status, MessageStatus::failed) << c.name;
+        EXPECT_TRUE(vm().liveStatus().isEmpty()) << c.name;
+    }
+}
+
 TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)
 {
     // Before the stream: nothing reaches the gateway and no placeholder appears.
@@ -186,8 +257,9 @@ TEST_F(ChatViewModelEndToEnd, AReplysTagsBecomeCardsAndLinesAndSendNothing)
     ASSERT_EQ(replies().size(), 4);
     const ChatMessage reply = replies().first();
     // Each tag's place takes its line, so the two adjacent blocks' lines stand side by side.
-    EXPECT_EQ(reply.body, QStringLiteral("Booked and drafted.\n_✓ Remembered Ann's nickname_"
-                                         "_✗ Message not sent — direct sends need a draft you approve_"));
+    EXPECT_EQ(reply.body,
+              QStringLiteral("Booked and drafted.\n_✓ Remembered Ann's nickname_"
+                             "_✗ Message not sent — direct sends need a draft you approve_"));
     EXPECT_EQ(reply.usedSkill, QStringLiteral("weekly-brief"));
     ASSERT_TRUE(reply.driveFiles);
     ASSERT_EQ(reply.driveFiles->size(), 1);
@@ -204,8 +276,8 @@ TEST_F(ChatViewModelEndToEnd, AReplysTagsBecomeCardsAndLinesAndSendNothing)
             after.append(m.resolvedKind());
         seenReply = seenReply || m.id == reply.id;
     }
-    EXPECT_EQ(after, (QList<MessageKind>{MessageKind::draft, MessageKind::calendarProposal,
-                                         MessageKind::calendarEventsView}));
+    EXPECT_EQ(after,
+              (QList<MessageKind>{MessageKind::draft, MessageKind::calendarProposal, MessageKind::calendarEventsView}));
     const ChatMessage *events = nullptr;
     for (const ChatMessage &m : vm().messages()) {
         if (m.resolvedKind() == MessageKind::calendarEventsView)
@@ -319,8 +391,9 @@ const QString workMailbox = QStringLiteral("work@google.example");
 TEST_F(ChatViewModelMailEndToEnd, AReplyInTheSecondMailboxsThreadIsSentOnceFromIt)
 {
     db::addGmailThread(backend, workMailbox, QStringLiteral("thread-w"));
-    const ChatMessage card = mailCard(QStringLiteral("<gmail><to>Marlo</to><subject>Numbers</subject>"
-                                                     "<body>Here they are.</body><thread_id>thread-w</thread_id></gmail>"));
+    const ChatMessage card
+        = mailCard(QStringLiteral("<gmail><to>Marlo</to><subject>Numbers</subject>"
+                                  "<body>Here they are.</body><thread_id>thread-w</thread_id></gmail>"));
     const EmailProposalPayload proposed = shown(card.id);
     EXPECT_EQ(proposed.fromAccountKey, QStringLiteral("google-2"));
     EXPECT_EQ(proposed.fromAccountEmail, workMailbox);

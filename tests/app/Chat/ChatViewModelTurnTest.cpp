@@ -267,9 +267,10 @@ TEST_F(ChatTurnTest, AskingAboutAnExternalTaskOnlyPreparesTheComposer)
     task.priority = 1;
     vm().askOndiAbout(task);
     EXPECT_EQ(vm().currentThreadId(), ChatSession::assistantId);
-    EXPECT_EQ(vm().composer().text(), QStringLiteral("About my Linear issue L-1 \u2014 \"Fix the build\"\n"
-                                                     "Priority: Urgent\n"
-                                                     "(Look it up with linear_search if you need the details.)\n"));
+    EXPECT_EQ(vm().composer().text(),
+              QStringLiteral("About my Linear issue L-1 \u2014 \"Fix the build\"\n"
+                             "Priority: Urgent\n"
+                             "(Look it up with linear_search if you need the details.)\n"));
     EXPECT_TRUE(vm().messages().isEmpty());
 }
 
@@ -303,21 +304,27 @@ TEST_F(ChatTurnTest, DeltasShowTheCurrentRunAndTheLiveStatus)
 
 TEST_F(ChatTurnTest, ACopyOfTheLiveStatusKeepsWhatItSawWhileLaterDeltasArrive)
 {
-    const auto gate = newGate();
-    std::vector<TurnStep> script = steps({Event::delta(QStringLiteral("Look")), Event::delta(QStringLiteral("ing")),
-                                          Event::delta(QStringLiteral(" here\n"))});
-    script.push_back(TurnStep::waitFor(gate));
+    // A pause after each delta: each is announced on its own.
+    std::vector<std::shared_ptr<Completion<bool>>> gates;
+    std::vector<TurnStep> script;
+    for (const char *piece : {"Look", "ing", " here\n"}) {
+        gates.push_back(newGate());
+        script.push_back(TurnStep::of(Event::delta(QString::fromUtf8(piece))));
+        script.push_back(TurnStep::waitFor(gates.back()));
+    }
     source->scripts.push_back(script);
     QList<LiveStatusMap> seen;
     QObject::connect(&vm(), &ChatViewModel::liveStatusChanged, &vm(), [&] { seen.append(vm().liveStatus()); });
     type(QStringLiteral("where?"));
-    ASSERT_TRUE(processEventsUntil([&] { return seen.size() == 3; }));
+    for (size_t i = 0; i < gates.size(); ++i) {
+        ASSERT_TRUE(processEventsUntil([&] { return seen.size() == qsizetype(i) + 1; })) << i;
+        gates[i]->complete(true);
+    }
     const QString id = replies().first().id;
     QStringList shown;
     for (const LiveStatusMap &copy : seen)
         shown.append(copy.value(id));
     EXPECT_EQ(shown, QStringList({"Look", "Looking", "Looking here"}));
-    gate->complete(true);
     ASSERT_TRUE(settle());
 }
 
@@ -327,24 +334,33 @@ TEST_F(ChatTurnTest, DeltasReadyTogetherAreAnnouncedOnceBeforeTheTurnWaitsOrMove
     const auto gate2 = newGate();
     source->scripts.push_back(twiceGated({Event::delta(QStringLiteral("Look")), Event::delta(QStringLiteral("ing"))},
                                          gate, {Event::delta(QStringLiteral(" here")), Event::waking()}, gate2));
-    // The bodies observers were told of, leaving out the sent message and the empty placeholder.
+    // The bodies and the live statuses observers were told of, leaving out the sent message and the
+    // empty placeholder.
     QStringList announced;
+    QStringList statuses;
     QObject::connect(&vm(), &ChatViewModel::messagesChanged, &vm(), [&] {
         const QList<ChatMessage> shown = replies();
         if (!shown.isEmpty() && !shown.first().body.isEmpty())
             announced.append(shown.first().body);
+    });
+    QObject::connect(&vm(), &ChatViewModel::liveStatusChanged, &vm(), [&] {
+        if (!replies().isEmpty())
+            statuses.append(vm().liveStatus().value(replies().first().id));
     });
     type(QStringLiteral("where?"));
 
     ASSERT_TRUE(processEventsUntil([&] { return !announced.isEmpty(); }));
     spin();
     EXPECT_EQ(announced, QStringList({"Looking"})) << "announced before the turn waits, once";
+    EXPECT_EQ(statuses, QStringList({"Looking"})) << "the status too: every announcement redraws the thread";
 
     announced.clear();
+    statuses.clear();
     gate->complete(true);
     ASSERT_TRUE(processEventsUntil([&] { return !announced.isEmpty(); }));
     spin();
     EXPECT_EQ(announced, QStringList({"Looking here"})) << "the delta is announced before the waking event is handled";
+    EXPECT_EQ(statuses, QStringList({"Looking here", "Waking Ondi…"}));
     EXPECT_EQ(vm().liveStatus().value(replies().first().id), QStringLiteral("Waking Ondi…"));
     gate2->complete(true);
     ASSERT_TRUE(settle());
@@ -491,7 +507,10 @@ TEST_F(ChatTurnTest, FailedActionsShowTheLineTheyLeftNeverTheirCode)
         // The line stood in an earlier run, which the visible body leaves out.
         r.rewrittenBody = line + QChar(0x1E) + QStringLiteral("Done.");
         r.actions = {{QStringLiteral("calendar"), false, {{QStringLiteral("error"), line}}, line},
-                     {QStringLiteral("slack_truncated"), false, {{QStringLiteral("error"), QStringLiteral("orphan_opening")}}, {}},
+                     {QStringLiteral("slack_truncated"),
+                      false,
+                      {{QStringLiteral("error"), QStringLiteral("orphan_opening")}},
+                      {}},
                      {QStringLiteral("task"), false, {{QStringLiteral("error"), QStringLiteral("missing_ask")}}, {}}};
     };
     type(QStringLiteral("book it"));
@@ -630,6 +649,21 @@ TEST_F(ChatTurnTest, ACutOffReplyIsShownAsCutOffNotAsFinished)
     EXPECT_EQ(storedCopy(ChatSession::assistantId, cut.id).status, MessageStatus::failed);
     ASSERT_EQ(heard.size(), 1);
     EXPECT_TRUE(heard.first().isEmpty());
+}
+
+TEST_F(ChatTurnTest, AReplyCutForLengthKeepsItsBeginningAndSaysSo)
+{
+    Event done = Event::done(QStringLiteral("<final>The beginning of a long answer"), 0, 0);
+    done.tooLong = true;
+    source->scripts.push_back(steps({Event::delta(QStringLiteral("<final>The beginning of a long answer")), done}));
+    type(QStringLiteral("hi"));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(replies().size(), 1);
+    const ChatMessage cut = replies().first();
+    EXPECT_EQ(cut.status, MessageStatus::sent);
+    EXPECT_EQ(cut.body, QStringLiteral("The beginning of a long answer\n\n_… reply cut: too long_"));
+    EXPECT_EQ(interception->calls.size(), 1) << "what was kept is a reply like any other";
+    EXPECT_EQ(storedCopy(ChatSession::assistantId, cut.id).body, cut.body);
 }
 
 TEST_F(ChatTurnTest, TheReplyReplacesItsPlaceholderWhereverInterceptionLeftIt)

@@ -1,16 +1,7 @@
-#include "core/Chat/Model/ChatModels.h"
-#include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Chat/Transport/ChatSystemPrompts.h"
-#include "core/Services/Instance/ConnectionStore.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/LoopbackServer.h"
-#include "tests/support/ManualClock.h"
-#include "tests/support/ScriptedTokenProvider.h"
-#include "tests/support/TempFixtures.h"
+#include "tests/core/Chat/Transport/ChatStreamingClientFixture.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
@@ -18,137 +9,29 @@
 using namespace quillstead;
 using namespace quillstead::test;
 using namespace std::chrono_literals;
-using Event = ChatStreamingClient::Event;
 using StreamError = ChatStreamingClient::StreamError;
 
-namespace quillstead {
-// Readable failures.
-void PrintTo(const ChatStreamEvent &event, std::ostream *os)
-{
-    *os << "Event(kind=" << static_cast<int>(event.kind) << " text=\"" << event.text.toStdString() << "\" in="
-        << event.inputTokens << " out=" << event.outputTokens << " cutOff=" << event.cutOff
-        << " block=" << QJsonDocument(event.block).toJson(QJsonDocument::Compact).toStdString() << ")";
-}
-} // namespace quillstead
-
 namespace {
-std::string delta(const char *text)
-{
-    return std::string("data: {\"choices\":[{\"delta\":{\"content\":\"") + text + "\"}}]}\n\n";
-}
-
-ChatMessage message(MessageRole role, const QString &body, const QStringList &attachmentIds = {})
-{
-    return ChatMessage(QStringLiteral("m-") + body, QStringLiteral("s1"), role, body, MessageStatus::sent,
-                       QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC), attachmentIds);
-}
-
-struct Turn
-{
-    std::vector<Event> events;
-    std::exception_ptr error;
-
-    template<typename E>
-    const E *errorAs() const
-    {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const E &e) {
-            static thread_local std::optional<E> kept;
-            kept.emplace(e);
-            return &*kept;
-        } catch (...) {
-        }
-        return nullptr;
-    }
-    std::vector<Event::Kind> kinds() const
-    {
-        std::vector<Event::Kind> out;
-        for (const Event &e : events)
-            out.push_back(e.kind);
-        return out;
-    }
-};
-
-QCoro::Task<void> drain(ChatStreamingClient::EventStream stream, std::shared_ptr<Turn> turn, std::shared_ptr<bool> done)
-{
-    try {
-        for (;;) {
-            std::optional<Event> event = co_await stream.next();
-            if (!event)
-                break;
-            turn->events.push_back(std::move(*event));
-        }
-    } catch (...) {
-        turn->error = std::current_exception();
-    }
-    *done = true;
-}
-
-class ChatStreamingClientTest : public ::testing::Test
-{
-protected:
-    ChatStreamingClientTest()
-    {
-        ConnectionStore::shared().setConnectionHost(host(server));
-        ConnectionStore::shared().setLastKnownInstanceStatus(QStringLiteral("running"));
-    }
-
-    static QString host(const LoopbackServer &s) { return QStringLiteral("127.0.0.1:%1").arg(s.port()); }
-
-    ChatStreamingClient client(StreamOpenRetryPolicy::JitterSource jitter = [](qint64 bound) { return bound; })
-    {
-        return ChatStreamingClient(InstanceClient(server.url().toString()),
-                                   ChatStreamingClient::Options{QStringLiteral("http"), std::move(jitter)});
-    }
-
-    // Runs the turn to its end, moving the manual clock over every pause it takes.
-    Turn run(ChatStreamingClient::EventStream stream)
-    {
-        auto turn = std::make_shared<Turn>();
-        auto done = std::make_shared<bool>(false);
-        drain(std::move(stream), turn, done);
-        const bool finished = processEventsUntil([&] {
-            if (clock.clock.pendingSleeps() > 0)
-                clock.clock.advance(clock.clock.requestedSleeps().back());
-            return *done;
-        }, 10000);
-        EXPECT_TRUE(finished) << "the turn did not end";
-        return *turn;
-    }
-    Turn run(const QList<ChatMessage> &history = {message(MessageRole::user, QStringLiteral("hi"))})
-    {
-        return run(client().stream(QStringLiteral("s1"), history, {}, {}, {}));
-    }
-
-    std::vector<std::chrono::milliseconds> pauses() const { return clock.clock.requestedSleeps(); }
-    int opens() const { return server.count("POST", "/v1/chat/completions"); }
-
-    LoopbackServer server;
-    ScopedTempDefaults defaults;
-    ScopedManualClock clock;
-    ScopedTokenProvider tokenScope;
-    ScriptedTokenProvider &tokens = tokenScope.provider;
-    LogCapture log{"com.quillstead.chat"};
-};
 
 TEST_F(ChatStreamingClientTest, StreamsATurnWithTheGatewayHeadersAndBody)
 {
     ChatSystemPrompts::setActionTagPrompt(QStringLiteral("TAGS"));
     server.enqueue("POST", "/v1/chat/completions",
-                   ScriptedResponse::eventStream({{delta("Hel"), 0ms},
-                                                  {"event: tool_use\ndata: {\"name\":\"search\"}\n\n", 5ms},
-                                                  {"event: tool_result\ndata: {\"ok\":true}\n\n", 0ms},
-                                                  {delta("lo") + "data: {\"usage\":{\"prompt_tokens\":7,\"completion_tokens\":2}}\n\n", 5ms},
-                                                  {"data: [DONE]\n\n", 0ms}}));
-    const Turn turn = run(client().stream(QStringLiteral("sess/1"), {message(MessageRole::user, QStringLiteral("hi"), {QStringLiteral("f1")})},
+                   ScriptedResponse::eventStream(
+                       {{delta("Hel"), 0ms},
+                        {"event: tool_use\ndata: {\"name\":\"search\"}\n\n", 5ms},
+                        {"event: tool_result\ndata: {\"ok\":true}\n\n", 0ms},
+                        {delta("lo") + "data: {\"usage\":{\"prompt_tokens\":7,\"completion_tokens\":2}}\n\n", 5ms},
+                        {"data: [DONE]\n\n", 0ms}}));
+    const Turn turn = run(client().stream(QStringLiteral("sess/1"),
+                                          {message(MessageRole::user, QStringLiteral("hi"), {QStringLiteral("f1")})},
                                           {QStringLiteral("ignored")}, {}, {QStringLiteral("projects: none")}));
     ChatSystemPrompts::setActionTagPrompt(QString());
 
     ASSERT_EQ(turn.error, nullptr);
-    EXPECT_EQ(turn.kinds(), (std::vector<Event::Kind>{Event::Kind::delta, Event::Kind::toolUse, Event::Kind::toolResult,
-                                                      Event::Kind::delta, Event::Kind::done}));
+    EXPECT_EQ(turn.kinds(),
+              (std::vector<Event::Kind>{Event::Kind::delta, Event::Kind::toolUse, Event::Kind::toolResult,
+                                        Event::Kind::delta, Event::Kind::done}));
     EXPECT_EQ(turn.events.back(), Event::done(QStringLiteral("Hello"), 7, 2));
     EXPECT_EQ(turn.events[1].block.value(QStringLiteral("name")).toString(), QStringLiteral("search"));
 
@@ -162,16 +45,22 @@ TEST_F(ChatStreamingClientTest, StreamsATurnWithTheGatewayHeadersAndBody)
     const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(seen.body)).object();
     EXPECT_EQ(body.value(QStringLiteral("model")).toString(), QStringLiteral("openclaw"));
     EXPECT_TRUE(body.value(QStringLiteral("stream")).toBool());
-    EXPECT_TRUE(body.value(QStringLiteral("stream_options")).toObject().value(QStringLiteral("include_usage")).toBool());
+    EXPECT_TRUE(
+        body.value(QStringLiteral("stream_options")).toObject().value(QStringLiteral("include_usage")).toBool());
     EXPECT_EQ(body.value(QStringLiteral("max_completion_tokens")).toInt(), 32000);
     EXPECT_EQ(body.value(QStringLiteral("attachment_ids")).toArray(), QJsonArray{QStringLiteral("f1")});
     const QJsonArray messages = body.value(QStringLiteral("messages")).toArray();
     ASSERT_EQ(messages.size(), 4);
     EXPECT_EQ(messages[0].toObject().value(QStringLiteral("content")).toString(), QStringLiteral("TAGS"));
-    EXPECT_TRUE(messages[1].toObject().value(QStringLiteral("content")).toString().startsWith(QStringLiteral("Current wall clock: ")));
+    EXPECT_TRUE(messages[1]
+                    .toObject()
+                    .value(QStringLiteral("content"))
+                    .toString()
+                    .startsWith(QStringLiteral("Current wall clock: ")));
     EXPECT_EQ(messages[2].toObject().value(QStringLiteral("content")).toString(), QStringLiteral("projects: none"));
-    EXPECT_EQ(messages[3].toObject(), (QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
-                                                  {QStringLiteral("content"), QStringLiteral("hi")}}));
+    EXPECT_EQ(messages[3].toObject(),
+              (QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                           {QStringLiteral("content"), QStringLiteral("hi")}}));
     EXPECT_TRUE(log.messages().contains(QStringLiteral("stream: got token len=8")));
     EXPECT_FALSE(log.messages().join(u'\n').contains(QStringLiteral("access-1"))); // the token is never logged
 }
@@ -182,28 +71,34 @@ TEST(ChatStreamingRequest, MessageListAndAttachmentIds)
     auto contents = [](const QJsonObject &body) {
         QStringList out;
         for (const QJsonValue &m : body.value(QStringLiteral("messages")).toArray())
-            out << m.toObject().value(QStringLiteral("role")).toString() + u':' + m.toObject().value(QStringLiteral("content")).toString();
+            out << m.toObject().value(QStringLiteral("role")).toString() + u':'
+                    + m.toObject().value(QStringLiteral("content")).toString();
         return out;
     };
     const QStringList ab{QStringLiteral("a"), QStringLiteral("b")};
 
     const QJsonObject empty = ChatStreamingClient::requestBody({}, {QStringLiteral("x")}, time);
-    EXPECT_EQ(contents(empty), (QStringList{QStringLiteral("system:"), QStringLiteral("system:T"), QStringLiteral("system:x")}));
+    EXPECT_EQ(contents(empty),
+              (QStringList{QStringLiteral("system:"), QStringLiteral("system:T"), QStringLiteral("system:x")}));
     EXPECT_FALSE(empty.contains(QStringLiteral("attachment_ids")));
 
     const QJsonObject mixed = ChatStreamingClient::requestBody(
         {message(MessageRole::user, QStringLiteral("see these"), ab), message(MessageRole::user, QString(), ab),
-         message(MessageRole::assistant, QStringLiteral("ok"), ab), message(MessageRole::user, QStringLiteral("last"), {QStringLiteral("c")}),
-         message(MessageRole::external, QStringLiteral("from bob"), ab), message(MessageRole::assistant, QStringLiteral("newest"))},
+         message(MessageRole::assistant, QStringLiteral("ok"), ab),
+         message(MessageRole::user, QStringLiteral("last"), {QStringLiteral("c")}),
+         message(MessageRole::external, QStringLiteral("from bob"), ab),
+         message(MessageRole::assistant, QStringLiteral("newest"))},
         {}, time);
-    EXPECT_EQ(contents(mixed).mid(2), (QStringList{QStringLiteral("user:see these\n\n[attachment context: a, b]"),
-                                                   QStringLiteral("user:[user shared attachment(s): a, b]"),
-                                                   QStringLiteral("assistant:ok"), QStringLiteral("user:last"),
-                                                   QStringLiteral("user:[external reply] from bob\n\n[attachment context: a, b]"),
-                                                   QStringLiteral("assistant:newest")}));
+    EXPECT_EQ(contents(mixed).mid(2),
+              (QStringList{QStringLiteral("user:see these\n\n[attachment context: a, b]"),
+                           QStringLiteral("user:[user shared attachment(s): a, b]"), QStringLiteral("assistant:ok"),
+                           QStringLiteral("user:last"),
+                           QStringLiteral("user:[external reply] from bob\n\n[attachment context: a, b]"),
+                           QStringLiteral("assistant:newest")}));
     EXPECT_EQ(mixed.value(QStringLiteral("attachment_ids")).toArray(), QJsonArray{QStringLiteral("c")});
 
-    const QJsonObject noUser = ChatStreamingClient::requestBody({message(MessageRole::external, QString(), ab)}, {}, time);
+    const QJsonObject noUser
+        = ChatStreamingClient::requestBody({message(MessageRole::external, QString(), ab)}, {}, time);
     EXPECT_EQ(contents(noUser).last(), QStringLiteral("user:[external reply] \n\n[attachment context: a, b]"));
     EXPECT_FALSE(noUser.contains(QStringLiteral("attachment_ids")));
 }
@@ -213,40 +108,50 @@ TEST(ChatStreamingRequest, CurrentTimeMessage)
     const QDateTime now(QDate(2026, 12, 15), QTime(7, 19, 11, 250), Qt::UTC);
     const QString text = ChatStreamingClient::buildCurrentTimeSystemMessage(
         now, QTimeZone("Europe/Berlin"), QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(text, QStringLiteral("Current wall clock: Tuesday, December 15, 2026 (2026-12-15T07:19:11Z, timezone "
-                                   "Europe/Berlin).\nUse this — not your training cutoff — for any date math, calendar "
-                                   "lookups, cron schedules, or reminder timing. When the user says \"today\", "
-                                   "\"tomorrow\", \"this week\", \"next Friday\", etc., interpret those relative to the "
-                                   "date above in their local timezone."));
+    EXPECT_EQ(text,
+              QStringLiteral("Current wall clock: Tuesday, December 15, 2026 (2026-12-15T07:19:11Z, timezone "
+                             "Europe/Berlin).\nUse this — not your training cutoff — for any date math, calendar "
+                             "lookups, cron schedules, or reminder timing. When the user says \"today\", "
+                             "\"tomorrow\", \"this week\", \"next Friday\", etc., interpret those relative to the "
+                             "date above in their local timezone."));
     // The local date is the zone's: late evening in Los Angeles is still the day before.
     const QString la = ChatStreamingClient::buildCurrentTimeSystemMessage(
-        QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC), QTimeZone("America/Los_Angeles"), QLocale(QLocale::English));
-    EXPECT_TRUE(la.startsWith(QStringLiteral("Current wall clock: Monday, December 14, 2026 (2026-12-15T03:00:00Z, timezone America/Los_Angeles)")));
+        QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC), QTimeZone("America/Los_Angeles"),
+        QLocale(QLocale::English));
+    EXPECT_TRUE(la.startsWith(QStringLiteral(
+        "Current wall clock: Monday, December 14, 2026 (2026-12-15T03:00:00Z, timezone America/Los_Angeles)")));
 }
 
 TEST(ChatStreamingRequest, ContentBlocks)
 {
     using Bytes = ChatStreamingClient::AttachmentBytes;
     auto text = [](const QJsonObject &block) { return block.value(QStringLiteral("text")).toString(); };
-    const QJsonObject image = ChatStreamingClient::contentBlock(Bytes{QStringLiteral("image/png"), "abc", std::nullopt});
+    const QJsonObject image
+        = ChatStreamingClient::contentBlock(Bytes{QStringLiteral("image/png"), "abc", std::nullopt});
     EXPECT_EQ(image.value(QStringLiteral("image_url")).toObject().value(QStringLiteral("url")).toString(),
               QStringLiteral("data:image/png;base64,YWJj"));
-    const QJsonObject pdf = ChatStreamingClient::contentBlock(Bytes{QStringLiteral("application/pdf"), "abc", QStringLiteral("a.pdf")});
+    const QJsonObject pdf
+        = ChatStreamingClient::contentBlock(Bytes{QStringLiteral("application/pdf"), "abc", QStringLiteral("a.pdf")});
     EXPECT_EQ(pdf.value(QStringLiteral("type")).toString(), QStringLiteral("image_url"));
 
     const QByteArray exact(204800, 'x');
-    EXPECT_EQ(text(ChatStreamingClient::contentBlock(Bytes{QStringLiteral("text/plain"), exact, QStringLiteral("n.txt")})),
-              QStringLiteral("[Attached: n.txt (text/plain)]\n```\n") + QString(204800, u'x') + QStringLiteral("\n```"));
+    EXPECT_EQ(
+        text(ChatStreamingClient::contentBlock(Bytes{QStringLiteral("text/plain"), exact, QStringLiteral("n.txt")})),
+        QStringLiteral("[Attached: n.txt (text/plain)]\n```\n") + QString(204800, u'x') + QStringLiteral("\n```"));
     EXPECT_TRUE(text(ChatStreamingClient::contentBlock(Bytes{QStringLiteral("text/plain"), exact + 'y', std::nullopt}))
                     .endsWith(QStringLiteral("x\n…(truncated)\n```")));
     EXPECT_TRUE(text(ChatStreamingClient::contentBlock(Bytes{QStringLiteral("text/plain"), "caf\xe9", std::nullopt}))
                     .contains(QStringLiteral("caf\u00e9"))); // ISO Latin 1 when not UTF-8
     // A UTF-8 text longer than the limit whose last character straddles it.
     const QByteArray straddling = QByteArray(204799, 'x') + "\xc3\xa9" + "more";
-    EXPECT_EQ(text(ChatStreamingClient::contentBlock(Bytes{QStringLiteral("text/plain"), straddling, QStringLiteral("n.txt")})),
-              QStringLiteral("[Attached: n.txt (text/plain)]\n```\n") + QString(204799, u'x') + QStringLiteral("\n…(truncated)\n```"));
-    EXPECT_EQ(text(ChatStreamingClient::contentBlock(Bytes{QStringLiteral("application/zip"), QByteArray(10, 'z'), std::nullopt})),
-              QStringLiteral("[Attached file: attachment (application/zip, 10 bytes) — no inline preview for this format]"));
+    EXPECT_EQ(text(ChatStreamingClient::contentBlock(
+                  Bytes{QStringLiteral("text/plain"), straddling, QStringLiteral("n.txt")})),
+              QStringLiteral("[Attached: n.txt (text/plain)]\n```\n") + QString(204799, u'x')
+                  + QStringLiteral("\n…(truncated)\n```"));
+    EXPECT_EQ(
+        text(ChatStreamingClient::contentBlock(
+            Bytes{QStringLiteral("application/zip"), QByteArray(10, 'z'), std::nullopt})),
+        QStringLiteral("[Attached file: attachment (application/zip, 10 bytes) — no inline preview for this format]"));
 }
 
 TEST_F(ChatStreamingClientTest, RefusesBeforeSendingWithoutHostTokenOrUrl)
@@ -301,7 +206,8 @@ TEST_F(ChatStreamingClientTest, GatewayErrorProbesTheWakeThenRetries)
 {
     server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::json(503, "{}"));
     server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::json(503, "{}"));
-    server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::eventStream({{delta("ok") + "data: [DONE]\n\n", 0ms}}));
+    server.enqueue("POST", "/v1/chat/completions",
+                   ScriptedResponse::eventStream({{delta("ok") + "data: [DONE]\n\n", 0ms}}));
     server.enqueue("GET", "/instance/me", ScriptedResponse::json(200, R"({"customerId":"c","status":"running"})"));
     const Turn turn = run();
     ASSERT_EQ(turn.error, nullptr);
@@ -354,15 +260,17 @@ TEST_F(ChatStreamingClientTest, TransportErrorsRetryOnlyWhenRetryable)
 
     const size_t before = pauses().size();
     ConnectionStore::shared().setConnectionHost(host(server));
-    turn = run(ChatStreamingClient(InstanceClient(server.url().toString()),
-                                   ChatStreamingClient::Options{QStringLiteral("gopher"), StreamOpenRetryPolicy::systemJitter()})
+    turn = run(ChatStreamingClient(
+                   InstanceClient(server.url().toString()),
+                   ChatStreamingClient::Options{QStringLiteral("gopher"), StreamOpenRetryPolicy::systemJitter()})
                    .stream(QStringLiteral("s"), {}, {}, {}, {}));
     EXPECT_EQ(turn.errorAs<StreamError>()->networkError(), QNetworkReply::ProtocolUnknownError);
     EXPECT_EQ(pauses().size(), before); // fatal at once
 
-    for (const auto code : {QNetworkReply::TimeoutError, QNetworkReply::RemoteHostClosedError, QNetworkReply::HostNotFoundError,
-                            QNetworkReply::TemporaryNetworkFailureError, QNetworkReply::SslHandshakeFailedError,
-                            QNetworkReply::ProxyTimeoutError, QNetworkReply::UnknownNetworkError})
+    for (const auto code :
+         {QNetworkReply::TimeoutError, QNetworkReply::RemoteHostClosedError, QNetworkReply::HostNotFoundError,
+          QNetworkReply::TemporaryNetworkFailureError, QNetworkReply::SslHandshakeFailedError,
+          QNetworkReply::ProxyTimeoutError, QNetworkReply::UnknownNetworkError})
         EXPECT_TRUE(ChatStreamingClient::isRetryableNetworkError(code)) << code;
     for (const auto code : {QNetworkReply::ContentAccessDenied, QNetworkReply::ProtocolUnknownError,
                             QNetworkReply::OperationCanceledError, QNetworkReply::ProxyAuthenticationRequiredError})
@@ -377,10 +285,10 @@ TEST_F(ChatStreamingClientTest, AnOpenFollowsTheStoredHostAndFallsBackToTheCaptu
     server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::eventStream({{"data: [DONE]\n\n", 0ms}}));
 
     auto stream = client().stream(QStringLiteral("s"), {}, {}, {}, {});
-    ASSERT_TRUE(processEventsUntil([&] { return clock.clock.pendingSleeps() > 0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return pausing(); }));
     ConnectionStore::shared().setConnectionHost(host(moved));
     clock.clock.advance(1s);
-    ASSERT_TRUE(processEventsUntil([&] { return clock.clock.pendingSleeps() > 0 && moved.count("POST", "/v1/chat/completions") == 1; }))
+    ASSERT_TRUE(processEventsUntil([&] { return pausing() && moved.count("POST", "/v1/chat/completions") == 1; }))
         << log.messages().join(u'\n').toStdString();
     ConnectionStore::shared().setConnectionHost(QString()); // emptied: back to the captured host
     const Turn turn = run(std::move(stream));
@@ -393,11 +301,14 @@ TEST_F(ChatStreamingClientTest, WakesASleepingInstanceBeforeTheFirstOpen)
 {
     ConnectionStore::shared().setLastKnownInstanceStatus(QStringLiteral("asleep"));
     LoopbackServer box;
-    box.enqueue("POST", "/v1/chat/completions", ScriptedResponse::eventStream({{delta("up") + "data: [DONE]\n\n", 0ms}}));
+    box.enqueue("POST", "/v1/chat/completions",
+                ScriptedResponse::eventStream({{delta("up") + "data: [DONE]\n\n", 0ms}}));
     const std::string hostJson = "\"connectionHost\":\"" + host(box).toStdString() + "\"";
     server.enqueue("GET", "/instance/me", ScriptedResponse::json(200, R"({"customerId":"c","status":"asleep"})"));
-    server.enqueue("GET", "/instance/me", ScriptedResponse::json(200, R"({"customerId":"c","status":"waking",)" + hostJson + "}"));
-    server.enqueue("GET", "/instance/me", ScriptedResponse::json(200, R"({"customerId":"c","status":"running",)" + hostJson + "}"));
+    server.enqueue("GET", "/instance/me",
+                   ScriptedResponse::json(200, R"({"customerId":"c","status":"waking",)" + hostJson + "}"));
+    server.enqueue("GET", "/instance/me",
+                   ScriptedResponse::json(200, R"({"customerId":"c","status":"running",)" + hostJson + "}"));
 
     const Turn turn = run();
     ASSERT_EQ(turn.error, nullptr);
@@ -416,7 +327,9 @@ TEST_F(ChatStreamingClientTest, AProbeThatFindsItRunningSendsNoWakingAndAStuckWa
 {
     ConnectionStore::shared().setLastKnownInstanceStatus(std::nullopt);
     server.enqueue("GET", "/instance/me",
-                   ScriptedResponse::json(200, R"({"customerId":"c","status":"running","connectionHost":")" + host(server).toStdString() + "\"}"));
+                   ScriptedResponse::json(200,
+                                          R"({"customerId":"c","status":"running","connectionHost":")"
+                                              + host(server).toStdString() + "\"}"));
     server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::eventStream({{"data: [DONE]\n\n", 0ms}}));
     Turn turn = run();
     EXPECT_EQ(turn.kinds(), std::vector<Event::Kind>{Event::Kind::done});
@@ -424,8 +337,9 @@ TEST_F(ChatStreamingClientTest, AProbeThatFindsItRunningSendsNoWakingAndAStuckWa
     EXPECT_EQ(server.count("GET", "/instance/me"), 1);
 
     LoopbackServer stuck;
-    ChatStreamingClient waiting(InstanceClient(stuck.url().toString()),
-                                ChatStreamingClient::Options{QStringLiteral("http"), StreamOpenRetryPolicy::systemJitter()});
+    ChatStreamingClient waiting(
+        InstanceClient(stuck.url().toString()),
+        ChatStreamingClient::Options{QStringLiteral("http"), StreamOpenRetryPolicy::systemJitter()});
     stuck.enqueue("GET", "/instance/me", ScriptedResponse::json(200, R"({"customerId":"c","status":"waking"})"));
     ConnectionStore::shared().setLastKnownInstanceStatus(QStringLiteral("waking"));
     const size_t before = pauses().size();
@@ -433,7 +347,10 @@ TEST_F(ChatStreamingClientTest, AProbeThatFindsItRunningSendsNoWakingAndAStuckWa
     EXPECT_EQ(turn.kinds(), (std::vector<Event::Kind>{Event::Kind::waking, Event::Kind::done}));
     EXPECT_EQ(stuck.count("GET", "/instance/me"), 31); // every 4 s until 120 s have passed
     EXPECT_EQ(pauses().size() - before, 30u);
-    EXPECT_EQ(log.messages().filter(QStringLiteral("wake: giving up (status=waking elapsed=120000ms) — opening anyway")).size(), 1);
+    EXPECT_EQ(log.messages()
+                  .filter(QStringLiteral("wake: giving up (status=waking elapsed=120000ms) — opening anyway"))
+                  .size(),
+              1);
 }
 
 TEST_F(ChatStreamingClientTest, AFailedProbeStillOpens)
@@ -448,8 +365,9 @@ TEST_F(ChatStreamingClientTest, AFailedProbeStillOpens)
 
 TEST_F(ChatStreamingClientTest, AStreamCutAfterTheHeadIsNeverACompleteReply)
 {
-    server.enqueue("POST", "/v1/chat/completions",
-                   ScriptedResponse::eventStream({{delta("par"), 0ms}, {delta("tial"), 5ms}, {delta("never"), 5ms}}, 2));
+    server.enqueue(
+        "POST", "/v1/chat/completions",
+        ScriptedResponse::eventStream({{delta("par"), 0ms}, {delta("tial"), 5ms}, {delta("never"), 5ms}}, 2));
     server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::eventStream({{delta("all"), 0ms}}));
     ScriptedResponse sized = ScriptedResponse::json(200, delta("sized"));
     sized.contentType = "text/event-stream";
@@ -473,7 +391,7 @@ TEST_F(ChatStreamingClientTest, CancellingDuringAPauseEndsTheTurn)
     server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::json(500, "{}"));
     CancellationSource cancel;
     auto stream = client().stream(QStringLiteral("s"), {}, {}, {}, {}, cancel.token());
-    ASSERT_TRUE(processEventsUntil([&] { return clock.clock.pendingSleeps() > 0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return pausing(); }));
     cancel.cancel();
     const Turn turn = run(std::move(stream));
     EXPECT_NE(turn.errorAs<OperationCancelled>(), nullptr);
@@ -486,22 +404,24 @@ TEST_F(ChatStreamingClientTest, DroppingTheStreamClosesTheConnectionOfItsReply)
     const auto written = std::make_shared<std::atomic<int>>(0);
     const auto closed = std::make_shared<std::atomic<bool>>(false);
     constexpr int replyChunks = 500;
-    server.handle("POST", "/v1/chat/completions", [written, closed](const httplib::Request &, httplib::Response &response) {
-        response.set_chunked_content_provider("text/event-stream", [written, closed](size_t, httplib::DataSink &sink) {
-            if (*written >= replyChunks) {
-                sink.done();
-                return true;
-            }
-            std::this_thread::sleep_for(10ms);
-            const std::string piece = delta("more ");
-            if (!sink.write(piece.data(), piece.size())) {
-                *closed = true;
-                return false;
-            }
-            ++*written;
-            return true;
-        });
-    });
+    server.handle("POST", "/v1/chat/completions",
+                  [written, closed](const httplib::Request &, httplib::Response &response) {
+                      response.set_chunked_content_provider("text/event-stream",
+                                                            [written, closed](size_t, httplib::DataSink &sink) {
+                                                                if (*written >= replyChunks) {
+                                                                    sink.done();
+                                                                    return true;
+                                                                }
+                                                                std::this_thread::sleep_for(10ms);
+                                                                const std::string piece = delta("more ");
+                                                                if (!sink.write(piece.data(), piece.size())) {
+                                                                    *closed = true;
+                                                                    return false;
+                                                                }
+                                                                ++*written;
+                                                                return true;
+                                                            });
+                  });
     std::optional<ChatStreamingClient::EventStream> stream = client().stream(QStringLiteral("s"), {}, {}, {}, {});
     ASSERT_TRUE(processEventsUntil([&] { return *written >= 3; }));
     stream.reset(); // never read
@@ -511,7 +431,8 @@ TEST_F(ChatStreamingClientTest, DroppingTheStreamClosesTheConnectionOfItsReply)
 
 TEST_F(ChatStreamingClientTest, EventsProducedBeforeReadingAreKept)
 {
-    server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::eventStream({{delta("a") + delta("b") + "data: [DONE]\n\n", 0ms}}));
+    server.enqueue("POST", "/v1/chat/completions",
+                   ScriptedResponse::eventStream({{delta("a") + delta("b") + "data: [DONE]\n\n", 0ms}}));
     auto stream = client().stream(QStringLiteral("s"), {}, {}, {}, {});
     ASSERT_TRUE(processEventsUntil([&] { return opens() == 1; }));
     processEventsUntil([] { return false; }, 200); // let the whole turn finish unread

@@ -188,6 +188,9 @@ TEST_P(StreamRunAccumulatorDeltas, ViewsDoNotDependOnTheCut)
 
 const QString emoji = QStringLiteral("\U0001F600");
 const QString boldA = QStringLiteral("\U0001D400"); // a letter outside the basic plane
+// Lines far longer than a status line shows, as a reply that never breaks its line streams them.
+const QString longLine = QString(3 * StreamRunAccumulator::statusLineLimit, u'x');
+const QString spacedLine = QString(StreamRunAccumulator::statusLineLimit - 1, u'y') + QStringLiteral("   more");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreamRunAccumulatorDeltas,
@@ -243,7 +246,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "Reading mail\n{\"id\": 1}"},
         DeltaCase{"the last line worth showing wins", {"one\ntwo\n", "[x]\n", "  \n"}, QString("two"), "one\ntwo\n[x]"},
         DeltaCase{"carriage returns are trimmed", {"Step", " one\r\n"}, QString("Step one"), "Step one"},
-        DeltaCase{"a boundary starts a new run", {"Old line\n", RS + "New"}, QString("New"), "New"}),
+        DeltaCase{"a boundary starts a new run", {"Old line\n", RS + "New"}, QString("New"), "New"},
+        DeltaCase{"a line longer than a status shows",
+                  {"Going through ", longLine},
+                  ("Going through " + longLine).left(StreamRunAccumulator::statusLineLimit),
+                  "Going through " + longLine},
+        DeltaCase{"a cut that falls after a space",
+                  {spacedLine},
+                  spacedLine.left(StreamRunAccumulator::statusLineLimit - 1),
+                  spacedLine.trimmed()},
+        DeltaCase{"a long finished line",
+                  {longLine + "\n", "{\"id\": 1}"},
+                  longLine.left(StreamRunAccumulator::statusLineLimit),
+                  longLine + "\n{\"id\": 1}"},
+        DeltaCase{"a long line before half a marker",
+                  {longLine, "<fi"},
+                  longLine.left(StreamRunAccumulator::statusLineLimit),
+                  longLine + "<fi"},
+        DeltaCase{"a character across the cut",
+                  {QString(StreamRunAccumulator::statusLineLimit - 1, u'w') + emoji + "tail"},
+                  QString(StreamRunAccumulator::statusLineLimit - 1, u'w'),
+                  QString(StreamRunAccumulator::statusLineLimit - 1, u'w') + emoji + "tail"}),
     [](const auto &info) {
         std::string name = info.param.name;
         for (char &ch : name)
