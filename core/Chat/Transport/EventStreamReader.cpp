@@ -198,9 +198,9 @@ void EventStreamReader::appendReplyText(QString text)
             --kept; // never half a character
         text.truncate(kept);
         stopTooLong("the reply");
+        if (text.isEmpty())
+            return;
     }
-    if (text.isEmpty())
-        return;
     m_replyText.append(text);
     m_sink(ChatStreamEvent::delta(std::move(text)));
 }
