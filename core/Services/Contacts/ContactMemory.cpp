@@ -555,7 +555,7 @@ private:
         exec("PRAGMA journal_mode=WAL;");
         exec("PRAGMA synchronous=NORMAL;");
         exec("PRAGMA foreign_keys=ON;");
-        exec("PRAGMA busy_timeout=2000;");
+        exec((QByteArray("PRAGMA busy_timeout=") + QByteArray::number(ContactMemory::busyTimeoutMs) + ';').constData());
         createSchema();
         migrateIfNeeded();
     }

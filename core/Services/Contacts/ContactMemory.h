@@ -42,6 +42,9 @@ struct SlackDirectoryEntry
 class ContactMemory
 {
 public:
+    // How long a step waits for another connection's lock before it fails.
+    static constexpr int busyTimeoutMs = 2000;
+
     // One row of `contacts`. Times are whole seconds since 1970.
     struct StoredContact
     {

@@ -6,7 +6,6 @@
 #include "tests/support/ThreadWakeUps.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -193,19 +192,19 @@ TEST_F(X11GlobalKeySourceUnderX11, AStoppedServerHoldsUpNoCallAndKeepsNoGrabLetG
     });
     test::StoppedXServer stopped;
     ASSERT_TRUE(stopped.isStopped());
-    QElapsedTimer timer;
-    timer.start();
+    stopped.letGoAfter(std::chrono::seconds(10));
     source->registerHotKey(owner, 1, 96, 0); // F5: kept
     source->registerHotKey(owner, 2, 97, 0); // F6: let go before the answer
     source->unregisterHotKey(owner, 2);
     source->registerHotKey(owner, 3, 98, 0); // F7, then F8 in its place
     source->registerHotKey(owner, 3, 100, 0);
-    EXPECT_LT(timer.elapsed(), 50);
+    ASSERT_FALSE(stopped.waitedOn()) << "a call waited on the stopped display";
     test::processEventsUntil([] { return false; }, 300);
     EXPECT_TRUE(answers.empty()) << "nothing is answered while the display is stopped";
     stopped.resume();
     settle();
-    test::processEventsUntil([] { return false; }, 50);
+    test::processEventsUntil([&] { return answers.size() >= 2; }, 5000);
+    test::processEventsUntil([] { return false; }, 50); // room for a wrong third answer
     EXPECT_EQ(answers,
               (std::vector<std::tuple<quint32, quint32, int>>{{owner, 1, GlobalKeySource::ok},
                                                               {owner, 3, GlobalKeySource::ok}}));

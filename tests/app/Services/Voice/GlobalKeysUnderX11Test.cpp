@@ -9,7 +9,6 @@
 #include "tests/support/StoppedXServer.h"
 #include "tests/support/TempFixtures.h"
 
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -123,12 +122,11 @@ TEST_F(GlobalKeysUnderX11, AStalledServerFreezesNothingAndLeavesNoGrabUnused)
     {
         test::StoppedXServer stopped;
         ASSERT_TRUE(stopped.isStopped());
-        QElapsedTimer timer;
-        timer.start();
+        stopped.letGoAfter(std::chrono::seconds(10));
         binding.update(97); // F6
         escape.registerKey();
         escape.unregisterKey();
-        EXPECT_LT(timer.elapsed(), 100) << "the main thread never waits on the display";
+        EXPECT_FALSE(stopped.waitedOn()) << "the main thread never waits on the display";
     }
     settle();
     keyboard.press("FK06");

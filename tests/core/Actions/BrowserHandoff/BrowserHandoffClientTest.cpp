@@ -6,12 +6,12 @@
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/HandoffRoutes.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace quillstead {
@@ -197,14 +197,18 @@ TEST_F(BrowserHandoffClientTest, CancellingAHeldFrameAbortsItsRequestAtOnce)
     const BrowserHandoffFrame first = test::succeed<BrowserHandoffError>(handoff.frame(sessionId, 0, 3000));
     CancellationSource cancel;
     QTimer::singleShot(50, [&cancel] { cancel.cancel(); });
-    QElapsedTimer held;
-    held.start();
-    // Nothing newer comes, so the stand-in would hold this one for 3 s.
+    const auto framesAnswered = [&] {
+        const std::vector<devbackend::SeenRequest> seen = backend.requests();
+        return std::count_if(seen.cbegin(), seen.cend(),
+                             [](const devbackend::SeenRequest &r) { return r.path.find("frame") != std::string::npos; });
+    };
+    const auto before = framesAnswered();
+    // Nothing newer comes, so the stand-in holds this one for 5 s; it records a request as it answers.
     const std::optional<BrowserHandoffError> failure
-        = test::failureOf<BrowserHandoffError>(handoff.frame(sessionId, first.seq, 3000, cancel.token()));
+        = test::failureOf<BrowserHandoffError>(handoff.frame(sessionId, first.seq, 5000, cancel.token()));
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->isCancelled());
-    EXPECT_LT(held.elapsed(), 2000);
+    EXPECT_EQ(framesAnswered(), before) << "the client waited for the held frame's answer";
 }
 
 TEST_F(BrowserHandoffClientTest, FrameHeadersAreReadStrictlyAndEachOnItsOwn)

@@ -137,7 +137,8 @@ TEST_F(ContactMemoryTest, AWarmUpReturnsBeforeTheOpenAndTheOpenStillCompletes)
     QElapsedTimer timer;
     timer.start();
     memory().warmUp();
-    EXPECT_LT(timer.elapsed(), 500);
+    // A warm-up that opened on the caller's thread would sit out the whole busy timeout.
+    EXPECT_LT(timer.elapsed(), ContactMemory::busyTimeoutMs);
     ASSERT_TRUE(holder.exec("COMMIT;"));
     EXPECT_EQ(memory().schemaVersion(), 5);
 }

@@ -151,7 +151,9 @@ TEST(MessagesDatabase, ALockedDatabaseEndsTheReadAtOnce)
         EXPECT_FALSE(statement->next());
         EXPECT_EQ(statement->lastResult(), SQLITE_BUSY);
     }
-    EXPECT_LT(timer.elapsed(), 500);
+    // Not a measure of speed: a read that waited for the lock at all would sit out a busy timeout of
+    // seconds, which no load makes of a read that does not.
+    EXPECT_LT(timer.elapsed(), 2000);
     sqlite3_exec(writer, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
 }
