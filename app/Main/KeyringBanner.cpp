@@ -1,16 +1,13 @@
 #include "app/Main/KeyringBanner.h"
 
+#include "app/Main/BannerStrip.h"
 #include "app/Main/Design/AccentPillButton.h"
-#include "app/Main/Design/BrandGlyphs.h"
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Services/Account/KeyringCopy.h"
 #include "ui/DesignTokens.h"
-#include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QVBoxLayout>
 
 namespace quillstead {
 
@@ -18,20 +15,11 @@ KeyringBanner::KeyringBanner(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("keyringBanner"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 8, 14, 9); // the hairline takes the last pixel
-    row->setSpacing(10);
-    row->addWidget(
-        new GlyphIcon(std::nullopt, QStringLiteral("lock.fill"), 14, QFont::DemiBold, AppColor::badgeWaitFg(), this));
-    auto *column = new QVBoxLayout;
-    column->setSpacing(1);
-    m_title = textLabel(QString(), AppFont::geist(13, QFont::Medium), AppColor::fg(),
-                        QStringLiteral("keyringBannerTitle"), this);
-    m_body = textLabel(QString(), AppFont::geist(12), AppColor::muted(), QStringLiteral("keyringBannerBody"), this);
-    m_body->setWordWrap(true);
-    column->addWidget(m_title);
-    column->addWidget(m_body);
-    row->addLayout(column, 1);
+    QHBoxLayout *row = BannerStrip::row(this);
+    BannerStrip::addIcon(row, this, QStringLiteral("lock.fill"));
+    const BannerStrip::Texts texts = BannerStrip::addTexts(row, this, QStringLiteral("keyringBanner"));
+    m_title = texts.title;
+    m_body = texts.body;
     m_tryAgain = new AccentPillButton(KeyringCopy::tryAgain, AppFont::geist(12, QFont::DemiBold),
                                       QMargins(12, 5, 12, 5), this);
     m_tryAgain->setObjectName(QStringLiteral("keyringTryAgain"));
@@ -67,23 +55,14 @@ void KeyringBanner::refresh()
     m_body->setVisible(m_showing);
     m_tryAgain->setVisible(m_showing && KeyringCopy::offersTryAgain(m_condition));
     m_dismiss->setVisible(m_showing);
-    if (m_showing) {
-        setMinimumHeight(0);
-        setMaximumHeight(QWIDGETSIZE_MAX);
-    } else {
-        setFixedHeight(0);
-    }
-    updateGeometry();
-    update();
+    BannerStrip::setFolded(this, !m_showing);
 }
 
 void KeyringBanner::paintEvent(QPaintEvent *)
 {
     if (!m_showing)
         return;
-    QPainter painter(this);
-    painter.fillRect(rect(), AppColor::badgeWaitBg());
-    painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::hairline());
+    BannerStrip::paint(this);
 }
 
 } // namespace quillstead
