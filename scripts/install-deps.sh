@@ -51,6 +51,9 @@ PACKAGES=(
   # keyboard (their KDE backend draws with Qt 5's Wayland plugin), Qt 6's Wayland plugin for the application,
   # and the clipboard of Wayland programs
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 qt6-wayland wl-clipboard
+  # desktop services a person's machine has, which the journeys must start or leave alone on purpose: a
+  # notification server, the screen reader (its journey reads what it speaks) and the GTK portal backend
+  dunst orca xdg-desktop-portal-gtk
   # tests and benchmarks
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   # the markdown benchmark measures against this parser (bench only)
