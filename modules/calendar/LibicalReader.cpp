@@ -2,7 +2,7 @@
 
 #include "modules/calendar/ICalendarTime.h"
 #include "modules/calendar/LibicalWriter.h"
-#include "platform/Calendar/ICalendarReader.h"
+#include "platform/Calendar/CalendarModule.h"
 
 #include "core/Services/Coding/Utf8.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -18,10 +18,10 @@
 
 namespace quillstead::LibicalReader {
 
-using ICalendarReader::maxComponents;
-using ICalendarReader::maxFileBytes;
-using ICalendarReader::maxOccurrences;
-using ICalendarReader::maxRecurrenceSteps;
+constexpr auto maxComponents = CalendarModule::maxComponents;
+constexpr auto maxFileBytes = CalendarModule::maxFileBytes;
+constexpr auto maxOccurrences = CalendarModule::maxOccurrences;
+constexpr auto maxRecurrenceSteps = CalendarModule::maxRecurrenceSteps;
 
 namespace {
 
@@ -89,7 +89,7 @@ Parsed parse(const QByteArray &bytes, const QString &fileName)
             out.damage = unparsed(bytes);
     }
     if (out.damage)
-        qCWarning(Log::app, "ICalendarReader: %s %s", qPrintable(fileName), logText(*out.damage));
+        qCWarning(Log::app, "LibicalReader: %s %s", qPrintable(fileName), logText(*out.damage));
     return out;
 }
 
@@ -261,7 +261,7 @@ void expandRule(icalcomponent *event, const EventShape &shape, const std::vector
     const qsizetype before = out.size();
     for (int step = 0;; ++step) {
         if (step >= maxRecurrenceSteps) {
-            qCWarning(Log::app, "ICalendarReader: %s stopped after %d recurrence steps", qPrintable(shape.identifier),
+            qCWarning(Log::app, "LibicalReader: %s stopped after %d recurrence steps", qPrintable(shape.identifier),
                       maxRecurrenceSteps);
             return;
         }
@@ -272,7 +272,7 @@ void expandRule(icalcomponent *event, const EventShape &shape, const std::vector
             return;
         keep(next);
         if (out.size() - before >= maxOccurrences) {
-            qCWarning(Log::app, "ICalendarReader: %s stopped at %d occurrences", qPrintable(shape.identifier),
+            qCWarning(Log::app, "LibicalReader: %s stopped at %d occurrences", qPrintable(shape.identifier),
                       maxOccurrences);
             return;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-// ICalendarReader's functions over libical, bounds included; ICalendarReader.h says what they answer.
+// The calendar module's reads over libical, bounds included; CalendarModule.h says what they answer.
 
 #include "platform/Calendar/CalendarStore.h"
 

@@ -1,7 +1,6 @@
 #include "platform/Calendar/ICalendarFileStore.h"
 
 #include "platform/Calendar/CalendarModule.h"
-#include "platform/Calendar/ICalendarReader.h"
 
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/AtomicFile.h"
@@ -189,7 +188,7 @@ std::optional<QByteArray> openedItem(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return file.read(ICalendarReader::maxFileBytes + 1);
+    return file.read(CalendarModule::maxFileBytes + 1);
 }
 
 QByteArray readItem(const QString &path)
@@ -219,13 +218,14 @@ ReadResult<EventOccurrence> ICalendarFileStore::occurrences(const QDateTime &fro
                                                             const QStringList &names)
 {
     ReadResult<EventOccurrence> out;
+    const CalendarModule *module = CalendarModule::get();
     for (const QString &name : names) {
         if (!isCollectionOf(CalendarEntity::event, name))
             continue;
         const CalendarCollection calendar = collectionAt(name);
         for (const QString &file : itemFiles(name)) {
             readItemFile(name, file, out, [&](const QByteArray &bytes) {
-                return ICalendarReader::occurrences(bytes, file, calendar, from, to);
+                return module ? module->occurrences(bytes, file, calendar, from, to) : ReadResult<EventOccurrence>();
             });
         }
     }
@@ -235,13 +235,15 @@ ReadResult<EventOccurrence> ICalendarFileStore::occurrences(const QDateTime &fro
 ReadResult<StoredReminder> ICalendarFileStore::reminders(const QStringList &names)
 {
     ReadResult<StoredReminder> out;
+    const CalendarModule *module = CalendarModule::get();
     for (const QString &name : names) {
         if (!isCollectionOf(CalendarEntity::reminder, name))
             continue;
         const CalendarCollection list = collectionAt(name);
         for (const QString &file : itemFiles(name)) {
-            readItemFile(name, file, out,
-                         [&](const QByteArray &bytes) { return ICalendarReader::reminders(bytes, file, list); });
+            readItemFile(name, file, out, [&](const QByteArray &bytes) {
+                return module ? module->reminders(bytes, file, list) : ReadResult<StoredReminder>();
+            });
         }
     }
     return out;
@@ -249,17 +251,20 @@ ReadResult<StoredReminder> ICalendarFileStore::reminders(const QStringList &name
 
 std::optional<QString> ICalendarFileStore::fileOf(CalendarEntity entity, const QString &identifier)
 {
+    const CalendarModule *module = CalendarModule::get();
+    if (!module)
+        return std::nullopt;
     // The file named after the identifier first: every item this store writes is found at once.
     for (const CalendarCollection &collection : collections(entity)) {
         const QString named = QDir(collection.identifier).filePath(identifier + QStringLiteral(".ics"));
         if (QFileInfo(named).isFile()
-            && ICalendarReader::identifiers(readItem(named), QFileInfo(named).fileName(), entity).contains(identifier))
+            && module->identifiers(readItem(named), QFileInfo(named).fileName(), entity).contains(identifier))
             return named;
     }
     for (const CalendarCollection &collection : collections(entity)) {
         for (const QString &file : itemFiles(collection.identifier)) {
             const QString path = QDir(collection.identifier).filePath(file);
-            if (ICalendarReader::identifiers(readItem(path), file, entity).contains(identifier))
+            if (module->identifiers(readItem(path), file, entity).contains(identifier))
                 return path;
         }
     }
@@ -278,9 +283,10 @@ std::optional<CalendarEntity> ICalendarFileStore::lookup(const QString &identifi
 void ICalendarFileStore::updateReminder(const QString &identifier, const ReminderChange &change)
 {
     const std::optional<QString> path = fileOf(CalendarEntity::reminder, identifier);
-    const std::optional<QByteArray> changed = path
-        ? ICalendarReader::withReminderChanged(readItem(*path), QFileInfo(*path).fileName(), identifier, change,
-                                               Clock::shared().now())
+    const CalendarModule *module = CalendarModule::get();
+    const std::optional<QByteArray> changed = path && module
+        ? module->withReminderChanged(readItem(*path), QFileInfo(*path).fileName(), identifier, change,
+                                      Clock::shared().now())
         : std::nullopt;
     if (!changed)
         throw CalendarStoreError(CalendarStoreError::Kind::notFound, identifier);
@@ -293,8 +299,9 @@ void ICalendarFileStore::updateReminder(const QString &identifier, const Reminde
 void ICalendarFileStore::removeReminder(const QString &identifier)
 {
     const std::optional<QString> path = fileOf(CalendarEntity::reminder, identifier);
-    const std::optional<QByteArray> rest = path
-        ? ICalendarReader::withoutReminder(readItem(*path), QFileInfo(*path).fileName(), identifier)
+    const CalendarModule *module = CalendarModule::get();
+    const std::optional<QByteArray> rest = path && module
+        ? module->withoutReminder(readItem(*path), QFileInfo(*path).fileName(), identifier)
         : std::nullopt;
     if (!rest)
         throw CalendarStoreError(CalendarStoreError::Kind::notFound, identifier);

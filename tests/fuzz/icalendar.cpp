@@ -5,7 +5,7 @@
 
 #include "modules/calendar/LibicalReader.h"
 #include "modules/calendar/LibicalWriter.h"
-#include "platform/Calendar/ICalendarReader.h"
+#include "platform/Calendar/CalendarModule.h"
 
 #include <QDateTime>
 
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QDateTime to = from.addDays(61);
     const QList<EventOccurrence> found
         = LibicalReader::occurrences(bytes, QStringLiteral("f.ics"), home, from, to).items;
-    if (found.size() > qsizetype(ICalendarReader::maxOccurrences) * (ICalendarReader::maxComponents + 1))
+    if (found.size() > qsizetype(CalendarModule::maxOccurrences) * (CalendarModule::maxComponents + 1))
         fuzz::fail("more occurrences than the bounds allow");
     for (const EventOccurrence &occurrence : found) {
         if (occurrence.identifier.isEmpty() || !(occurrence.start < to))

@@ -1,4 +1,4 @@
-#include "platform/Calendar/ICalendarReader.h"
+#include "platform/Calendar/CalendarModule.h"
 #include "platform/Calendar/ICalendarFileStore.h"
 
 #include "tests/support/ScopedTimeZone.h"
@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace quillstead {
 namespace {
@@ -25,13 +27,22 @@ QByteArray event(const QByteArray &lines)
     return "BEGIN:VEVENT\r\nDTSTAMP:20260101T000000Z\r\n" + lines + "END:VEVENT\r\n";
 }
 
+// The reads go through the module's table, as the stores' do.
+const CalendarModule &module()
+{
+    const CalendarModule *loaded = CalendarModule::get();
+    if (!loaded)
+        throw std::runtime_error("the calendar module did not load");
+    return *loaded;
+}
+
 const CalendarCollection home{QStringLiteral("/c"), QStringLiteral("Home"), QStringLiteral("On this computer"), true};
 const QDateTime windowStart(QDate(2026, 1, 14), QTime(9, 0), Qt::UTC);
 const QDateTime windowEnd = windowStart.addDays(61);
 
 // Hostile files stay within the bounds; a damaged one is named with why (the first fault found), and
 // what libical could read of it is kept.
-TEST(ICalendarReader, HostileFilesStayBounded)
+TEST(CalendarModule, HostileFilesStayBounded)
 {
     using Reason = UnreadableFile::Reason;
     const QByteArray whole = calendar(event("UID:w\r\nDTSTART:20260115T100000Z\r\nSUMMARY:Standup\r\n"));
@@ -49,7 +60,7 @@ TEST(ICalendarReader, HostileFilesStayBounded)
         {"no UID takes the file name", calendar(event("DTSTART:20260115T100000Z\r\nSUMMARY:x\r\n")), 1, {}},
         {"FREQ=SECONDLY stops at the occurrence bound",
          calendar(event("UID:s\r\nDTSTART:20200101T000000Z\r\nRRULE:FREQ=SECONDLY\r\n")),
-         ICalendarReader::maxOccurrences,
+         CalendarModule::maxOccurrences,
          {}},
         {"a huge COUNT far in the past stops at the step bound",
          calendar(event("UID:c\r\nDTSTART:19000101T000000Z\r\nRRULE:FREQ=MINUTELY;COUNT=2000000000\r\n")),
@@ -82,39 +93,38 @@ TEST(ICalendarReader, HostileFilesStayBounded)
     };
     for (const Row &row : rows) {
         const ReadResult<EventOccurrence> read
-            = ICalendarReader::occurrences(row.file, QStringLiteral("F.ics"), home, windowStart, windowEnd);
+            = module().occurrences(row.file, QStringLiteral("F.ics"), home, windowStart, windowEnd);
         EXPECT_EQ(read.items.size(), row.occurrences) << row.name;
         const QList<UnreadableFile> expected
             = row.reason ? QList<UnreadableFile>{{QStringLiteral("F.ics"), *row.reason}} : QList<UnreadableFile>();
         EXPECT_EQ(read.unreadable, expected) << row.name;
     }
-    const QList<EventOccurrence> noUid
-        = ICalendarReader::occurrences(calendar(event("DTSTART:20260115T100000Z\r\n")), QStringLiteral("F.ics"), home,
-                                       windowStart, windowEnd)
-              .items;
+    const QList<EventOccurrence> noUid = module()
+                                             .occurrences(calendar(event("DTSTART:20260115T100000Z\r\n")),
+                                                          QStringLiteral("F.ics"), home, windowStart, windowEnd)
+                                             .items;
     ASSERT_EQ(noUid.size(), 1);
     EXPECT_EQ(noUid.front().identifier, QStringLiteral("F"));
     const QByteArray todo
         = calendar("BEGIN:VTODO\r\nUID:r1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Milk\r\nEND:VTODO\r\n");
-    EXPECT_EQ(ICalendarReader::reminders(todo.left(todo.size() - 20), QStringLiteral("R.ics"), home).unreadable,
+    EXPECT_EQ(module().reminders(todo.left(todo.size() - 20), QStringLiteral("R.ics"), home).unreadable,
               (QList<UnreadableFile>{{QStringLiteral("R.ics"), Reason::truncated}}));
 }
 
 // What libical could not read of a damaged file would be lost if it were written again.
-TEST(ICalendarReader, ADamagedFileIsNeverRewritten)
+TEST(CalendarModule, ADamagedFileIsNeverRewritten)
 {
     const QByteArray file
         = calendar("BEGIN:VTODO\r\nUID:r1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Milk\r\nEND:VTODO\r\n")
         + QByteArray(8, '\0') + "BEGIN:VCALENDAR\r\n";
     ReminderChange change;
     change.completed = true;
-    EXPECT_EQ(
-        ICalendarReader::withReminderChanged(file, QStringLiteral("x.ics"), QStringLiteral("r1"), change, windowStart),
-        std::nullopt);
-    EXPECT_EQ(ICalendarReader::withoutReminder(file, QStringLiteral("x.ics"), QStringLiteral("r1")), std::nullopt);
+    EXPECT_EQ(module().withReminderChanged(file, QStringLiteral("x.ics"), QStringLiteral("r1"), change, windowStart),
+              std::nullopt);
+    EXPECT_EQ(module().withoutReminder(file, QStringLiteral("x.ics"), QStringLiteral("r1")), std::nullopt);
 }
 
-TEST(ICalendarReader, RepeatsAllDayEndsExceptionsAndOverrides)
+TEST(CalendarModule, RepeatsAllDayEndsExceptionsAndOverrides)
 {
     const QByteArray file = calendar(
         event("UID:weekly\r\nSUMMARY:Standup\r\nDTSTART:20251201T090000Z\r\nDTEND:20251201T093000Z\r\n"
@@ -123,7 +133,7 @@ TEST(ICalendarReader, RepeatsAllDayEndsExceptionsAndOverrides)
                 "DTEND:20260203T150000Z\r\n")
         + event("UID:trip\r\nSUMMARY:Trip\r\nDTSTART;VALUE=DATE:20260120\r\nDTEND;VALUE=DATE:20260123\r\n"));
     const QList<EventOccurrence> found
-        = ICalendarReader::occurrences(file, QStringLiteral("x.ics"), home, windowStart, windowStart.addDays(21)).items;
+        = module().occurrences(file, QStringLiteral("x.ics"), home, windowStart, windowStart.addDays(21)).items;
     QStringList seen;
     for (const EventOccurrence &occurrence : found)
         seen.append(occurrence.identifier + QLatin1Char(' ')
@@ -139,7 +149,7 @@ TEST(ICalendarReader, RepeatsAllDayEndsExceptionsAndOverrides)
 
 // Extra dates beside the rule (or beside a lone start) are occurrences too; one the rule already
 // gives, or an excepted one, is not doubled or kept.
-TEST(ICalendarReader, ExtraDatesAreOccurrencesToo)
+TEST(CalendarModule, ExtraDatesAreOccurrencesToo)
 {
     const QByteArray file
         = calendar(event("UID:review\r\nSUMMARY:Review\r\nDTSTART:20260120T090000Z\r\nDTEND:20260120T100000Z\r\n"
@@ -149,7 +159,7 @@ TEST(ICalendarReader, ExtraDatesAreOccurrencesToo)
                            "RDATE:20260203T120000Z\r\nEXDATE:20260203T120000Z\r\n")
                    + event("UID:late\r\nSUMMARY:Late\r\nDTSTART:20260101T090000Z\r\nRDATE:20260301T090000Z\r\n"));
     const QList<EventOccurrence> found
-        = ICalendarReader::occurrences(file, QStringLiteral("x.ics"), home, windowStart, windowStart.addDays(21)).items;
+        = module().occurrences(file, QStringLiteral("x.ics"), home, windowStart, windowStart.addDays(21)).items;
     QStringList seen;
     for (const EventOccurrence &occurrence : found)
         seen.append(occurrence.identifier + u' ' + occurrence.start.toString(Qt::ISODate) + u'/'
@@ -168,7 +178,7 @@ TEST(ICalendarReader, ExtraDatesAreOccurrencesToo)
 // Each extra or excepted date is read in the zone its own value names (a TZID, the file's VTIMEZONE,
 // UTC), or as this computer's clock when it names none; a PERIOD gives the occurrence its own end.
 // Run on a computer that is neither in UTC nor in the events' zone, where a zone left unread shows.
-TEST(ICalendarReader, ExtraAndExceptedDatesAreReadInTheirOwnZone)
+TEST(CalendarModule, ExtraAndExceptedDatesAreReadInTheirOwnZone)
 {
     const test::ScopedTimeZone tokyo("Asia/Tokyo");
     const QByteArray berlinHour = "DTSTART;TZID=Europe/Berlin:20260120T110000\r\n"
@@ -231,8 +241,7 @@ TEST(ICalendarReader, ExtraAndExceptedDatesAreReadInTheirOwnZone)
     for (const auto &row : rows) {
         QStringList seen;
         for (const EventOccurrence &occurrence :
-             ICalendarReader::occurrences(row.file, QStringLiteral("x.ics"), home, windowStart, windowStart.addDays(21))
-                 .items)
+             module().occurrences(row.file, QStringLiteral("x.ics"), home, windowStart, windowStart.addDays(21)).items)
             seen.append(occurrence.allDay ? occurrence.firstDay.toString(Qt::ISODate) + u'/'
                                 + occurrence.lastDay.toString(Qt::ISODate)
                                           : occurrence.start.toUTC().toString(Qt::ISODate) + u'/'
@@ -242,22 +251,22 @@ TEST(ICalendarReader, ExtraAndExceptedDatesAreReadInTheirOwnZone)
 }
 
 // A new title is cleaned as a new item's is: no control character written, a lone CR a line break.
-TEST(ICalendarReader, ARetitledReminderIsWrittenCleanly)
+TEST(CalendarModule, ARetitledReminderIsWrittenCleanly)
 {
     const QByteArray file
         = calendar("BEGIN:VTODO\r\nUID:r1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Milk\r\nEND:VTODO\r\n");
     ReminderChange change;
     change.title = QStringLiteral("Oat\u0001 milk\rnow");
-    const std::optional<QByteArray> changed = ICalendarReader::withReminderChanged(
-        file, QStringLiteral("x.ics"), QStringLiteral("r1"), change, windowStart);
+    const std::optional<QByteArray> changed
+        = module().withReminderChanged(file, QStringLiteral("x.ics"), QStringLiteral("r1"), change, windowStart);
     ASSERT_TRUE(changed);
     EXPECT_FALSE(changed->contains('\x01'));
-    const QList<StoredReminder> read = ICalendarReader::reminders(*changed, QStringLiteral("x.ics"), home).items;
+    const QList<StoredReminder> read = module().reminders(*changed, QStringLiteral("x.ics"), home).items;
     ASSERT_EQ(read.size(), 1);
     EXPECT_EQ(read[0].title, QStringLiteral("Oat milk\nnow"));
 }
 
-TEST(ICalendarReader, AReminderEditKeepsEveryOtherLine)
+TEST(CalendarModule, AReminderEditKeepsEveryOtherLine)
 {
     const QByteArray file = calendar(
         "BEGIN:VTODO\r\nUID:r1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Milk\r\nX-OTHER-APP-TAG:keep me\r\n"
@@ -266,7 +275,7 @@ TEST(ICalendarReader, AReminderEditKeepsEveryOtherLine)
         "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:b\r\nEND:VALARM\r\nEND:VTODO\r\n"
         "BEGIN:VTODO\r\nUID:r2\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Bread\r\nEND:VTODO\r\n");
     const QDateTime alarm(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC);
-    const std::optional<QByteArray> changed = ICalendarReader::withReminderChanged(
+    const std::optional<QByteArray> changed = module().withReminderChanged(
         file, QStringLiteral("x.ics"), QStringLiteral("r1"),
         {true, QStringLiteral("Oat milk"), DueComponents{2026, 2, 1, 9, 0}, alarm}, windowStart);
     ASSERT_TRUE(changed);
@@ -275,7 +284,7 @@ TEST(ICalendarReader, AReminderEditKeepsEveryOtherLine)
     EXPECT_FALSE(changed->contains("TRIGGER;VALUE=DATE-TIME:20260120T090000Z"));
     EXPECT_TRUE(changed->contains("TRIGGER;VALUE=DATE-TIME:20260201T080000Z"));
     EXPECT_TRUE(changed->contains("SUMMARY:Bread"));
-    const QList<StoredReminder> read = ICalendarReader::reminders(*changed, QStringLiteral("x.ics"), home).items;
+    const QList<StoredReminder> read = module().reminders(*changed, QStringLiteral("x.ics"), home).items;
     ASSERT_EQ(read.size(), 2);
     EXPECT_EQ(read[0].title, QStringLiteral("Oat milk"));
     EXPECT_TRUE(read[0].completed);
@@ -283,14 +292,13 @@ TEST(ICalendarReader, AReminderEditKeepsEveryOtherLine)
     EXPECT_EQ(read[0].due, QDateTime(QDate(2026, 2, 1), QTime(9, 0), Qt::LocalTime));
     EXPECT_FALSE(read[1].completed);
 
-    EXPECT_FALSE(
-        ICalendarReader::withReminderChanged(file, QStringLiteral("x.ics"), QStringLiteral("nope"), {}, windowStart));
+    EXPECT_FALSE(module().withReminderChanged(file, QStringLiteral("x.ics"), QStringLiteral("nope"), {}, windowStart));
     const std::optional<QByteArray> without
-        = ICalendarReader::withoutReminder(file, QStringLiteral("x.ics"), QStringLiteral("r1"));
+        = module().withoutReminder(file, QStringLiteral("x.ics"), QStringLiteral("r1"));
     ASSERT_TRUE(without);
-    EXPECT_EQ(ICalendarReader::identifiers(*without, QStringLiteral("x.ics"), CalendarEntity::reminder),
+    EXPECT_EQ(module().identifiers(*without, QStringLiteral("x.ics"), CalendarEntity::reminder),
               QStringList{QStringLiteral("r2")});
-    EXPECT_EQ(ICalendarReader::withoutReminder(*without, QStringLiteral("x.ics"), QStringLiteral("r2")), QByteArray());
+    EXPECT_EQ(module().withoutReminder(*without, QStringLiteral("x.ics"), QStringLiteral("r2")), QByteArray());
 }
 
 class ICalendarFileStoreReadingTest : public ::testing::Test
