@@ -1,6 +1,7 @@
 #include "core/Actions/BrowserHandoff/BrowserHandoffClient.h"
 
 #include "core/Actions/Plugins/BrowserHandoffPlan.h"
+#include "core/Services/Coding/DecimalNumber.h"
 #include "core/Services/Coding/JsonObjectDecoding.h"
 #include "core/Services/Coding/Utf8.h"
 #include "core/Services/Http/BackendCall.h"
@@ -14,7 +15,6 @@
 
 #include <cctype>
 #include <chrono>
-#include <limits>
 #include <utility>
 
 namespace quillstead {
@@ -106,31 +106,7 @@ BrowserHandoffError BrowserHandoffError::of(Kind kind, int status, QString messa
 
 std::optional<qint64> HandoffHeaders::strictInteger(const QByteArray &text)
 {
-    qsizetype i = 0;
-    bool negative = false;
-    if (!text.isEmpty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        i = 1;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    // Accumulated as a negative number: its range reaches one further than the positive one.
-    qint64 value = 0;
-    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const int digit = c - '0';
-        if (value < (lowest + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    if (value == lowest)
-        return std::nullopt;
-    return -value;
+    return DecimalNumber::parse(QByteArrayView(text));
 }
 
 std::optional<BrowserHandoffStatus> BrowserHandoffStatus::decode(const QByteArray &json)

@@ -1,34 +1,16 @@
 #include "core/Services/Tasks/ExternalTask.h"
 
+#include "core/Services/Coding/DecimalNumber.h"
+
 #include <QDate>
 #include <QJsonObject>
 #include <QTime>
 
 #include <algorithm>
-#include <limits>
 
 namespace quillstead {
 
 namespace {
-
-// Digits with an optional leading "+", within 64 bits; none otherwise.
-std::optional<qint64> decimalPiece(QStringView piece)
-{
-    if (piece.startsWith(u'+'))
-        piece = piece.mid(1);
-    if (piece.isEmpty())
-        return std::nullopt;
-    qint64 value = 0;
-    for (const QChar c : piece) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c.unicode() - u'0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 int priorityRank(qint64 priority)
 {
@@ -45,7 +27,7 @@ std::optional<QDateTime> ExternalTask::dueAt(const QTimeZone &zone) const
         return std::nullopt;
     QList<qint64> numbers;
     for (const QStringView piece : QStringView(*dueDate).split(u'-', Qt::SkipEmptyParts)) {
-        if (const std::optional<qint64> number = decimalPiece(piece))
+        if (const std::optional<qint64> number = DecimalNumber::parse(piece, DecimalNumber::Sign::plusOnly))
             numbers.append(*number);
     }
     // Checked before QDate sees them: it would take years far outside any calendar in use.
