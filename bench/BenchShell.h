@@ -5,7 +5,7 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Services/Account/UserSettingsStore.h"
-#include "bench/BenchChatEnvironment.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Instance/ConnectionStore.h"
 #include "platform/Desktop/UserIdleSource.h"
@@ -59,21 +59,21 @@ struct Shell
         configuration.clientId = QStringLiteral("bench");
         auth = std::make_unique<AuthCore>(configuration);
         AppCoordinator::Dependencies with;
-        with.defaults = &BenchChatEnvironment::get().defaults;
+        with.defaults = &ChatFolderEnvironment::get().defaults;
         with.connections = &connections;
         with.settings = &settings;
         with.probes = &probes;
         with.idle = std::make_shared<NullUserIdleSource>();
         with.instanceState = &runningInstance;
         with.isApplicationActive = [] { return true; };
-        with.chat.store = &BenchChatEnvironment::get().store;
-        with.chat.defaults = &BenchChatEnvironment::get().defaults;
+        with.chat.store = &ChatFolderEnvironment::get().store;
+        with.chat.defaults = &ChatFolderEnvironment::get().defaults;
         with.chat.streaming = turns;
         coordinator = std::make_unique<AppCoordinator>(*auth, std::move(with));
     }
 
-    ConnectionStore connections{&BenchChatEnvironment::get().defaults};
-    UserSettingsStore settings{BenchChatEnvironment::get().defaults};
+    ConnectionStore connections{&ChatFolderEnvironment::get().defaults};
+    UserSettingsStore settings{ChatFolderEnvironment::get().defaults};
     InMemoryPermissionProbes probes;
     // The chat's turns: each plays the script a benchmark queues.
     std::shared_ptr<test::ScriptedTurnSource> turns = std::make_shared<test::ScriptedTurnSource>();

@@ -5,7 +5,7 @@
 #include "app/Chat/ChatViewModel.h"
 #include "app/Main/Catchup/CatchupReplyCard.h"
 #include "app/Main/Catchup/CatchupView.h"
-#include "bench/BenchChatEnvironment.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Chat/Presentation/PayloadFingerprint.h"
 
 #include <QApplication>
@@ -49,7 +49,7 @@ QList<ChatMessage> sampleSession(int count)
 
 void BM_CatchupDraftsOnAnUnchangedSession(benchmark::State &state)
 {
-    BenchChatEnvironment::get();
+    ChatFolderEnvironment::get();
     ChatViewModel vm;
     vm.setMessages(sampleSession(2000));
     benchmark::DoNotOptimize(vm.catchupDrafts().size());
@@ -79,7 +79,7 @@ void settle()
 // Each skip starts from a settled screen, so no earlier change's layout is counted.
 void BM_SkipOneDraftOfThreeHundred(benchmark::State &state)
 {
-    BenchChatEnvironment::get();
+    ChatFolderEnvironment::get();
     ChatViewModel vm;
     vm.setMessages(sampleSession(300));
     CatchupView view(vm);

@@ -1,4 +1,4 @@
-#include "bench/BenchChatEnvironment.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Config/AppPaths.h"
@@ -23,7 +23,7 @@ using namespace quillstead;
 
 namespace {
 
-using BenchChat = BenchChatEnvironment;
+using BenchChat = ChatFolderEnvironment;
 
 ChatMessage benchMessage(const QString &sessionId, int n)
 {

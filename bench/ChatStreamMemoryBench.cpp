@@ -8,7 +8,7 @@
 // down (a read buffer size has no effect on them), so an unpaced loopback peer would measure how much
 // the transport takes in while the reader works, not what the chat keeps.
 
-#include "bench/BenchChatEnvironment.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Chat/Transport/StreamRunAccumulator.h"
 #include "core/Services/Http/HttpClient.h"
@@ -94,7 +94,7 @@ QCoro::Task<qint64> readAsTheChat(ChatStreamingClient::EventStream events)
 
 void BM_LongReplyPeakMemory(benchmark::State &state)
 {
-    BenchChatEnvironment::get();
+    ChatFolderEnvironment::get();
     QLoggingCategory::setFilterRules(
         QStringLiteral("com.quillstead.chat.info=false\ncom.quillstead.chat.warning=false"));
     test::ScopedTokenProvider tokens;

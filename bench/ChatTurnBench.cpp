@@ -5,7 +5,7 @@
 #include "app/Actions/ActionInterceptor.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
-#include "bench/BenchChatEnvironment.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Chat/Transport/StreamRunAccumulator.h"
 #include "tests/support/ScriptedTurnSource.h"
 
@@ -62,7 +62,7 @@ QList<ChatMessage> loadedHistory()
 
 void BM_ChatTurnThroughTheViewModel(benchmark::State &state)
 {
-    BenchChatEnvironment::get();
+    ChatFolderEnvironment::get();
     auto source = std::make_shared<test::ScriptedTurnSource>();
     ChatViewModel::Collaborators collaborators;
     collaborators.streaming = source;

@@ -6,7 +6,7 @@
 #include "app/Main/Integrations/IntegrationsSheet.h"
 #include "app/Main/Skills/LibraryView.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
-#include "bench/BenchChatEnvironment.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "platform/Desktop/SystemSettingsOpener.h"
 #include "platform/Messages/MessagesAutomation.h"
@@ -41,7 +41,7 @@ void drainBetweenKeystrokes(benchmark::State &state)
 
 void BM_LibraryOneTypedCharacter(benchmark::State &state)
 {
-    BenchChatEnvironment::get();
+    ChatFolderEnvironment::get();
     LibraryView view(LibraryServices{});
     view.resize(1000, 800);
     view.show();
@@ -109,7 +109,7 @@ QCoro::Task<QByteArray> noFetch()
 // Built, laid out and painted once; nothing is fetched (no backend is configured).
 void BM_IntegrationsSheetFirstFrame(benchmark::State &state)
 {
-    BenchChatEnvironment &environment = BenchChatEnvironment::get();
+    ChatFolderEnvironment &environment = ChatFolderEnvironment::get();
     environment.defaults.set(IntegrationsCatalog::defaultsKey, catalogueOf(24));
     IntegrationsCatalogStore catalog(environment.defaults, [] { return noFetch(); });
     EffectivePolicyStore policy([]() -> QCoro::Task<EffectivePolicy> { co_return EffectivePolicy::unmanaged(); });

@@ -39,7 +39,7 @@ struct BuiltWindow
 
 void BM_MainWindowFirstFrame(benchmark::State &state)
 {
-    BenchChatEnvironment::get();
+    ChatFolderEnvironment::get();
     firstFrame(state, [] {
         BuiltWindow built{std::make_unique<Shell>(), std::make_unique<MainWindow>()};
         built.window->setCentralWidget(new MainAppView(*built.shell->coordinator, {}, built.window.get()));

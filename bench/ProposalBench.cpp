@@ -6,7 +6,7 @@
 #include "app/Chat/ChatInterceptionSide.h"
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatViewModel.h"
-#include "bench/BenchChatEnvironment.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
 #include <QCoro/QCoroTask>
@@ -71,7 +71,7 @@ struct Chat
 {
     Chat()
     {
-        BenchChatEnvironment::get();
+        ChatFolderEnvironment::get();
         for (int t = 0; t < threadCount; ++t) {
             ChatSession thread;
             thread.id = QStringLiteral("thread-%1").arg(t);
@@ -154,7 +154,7 @@ void BM_SaveMessageFloor(benchmark::State &state)
     }
     message.payload = ProposalPayloadKinds::encode(cron(QStringLiteral("Card"), ProposalStatus::applied));
     for (auto _ : state)
-        BenchChatEnvironment::get().store.saveMessageUnmeasured(message);
+        ChatFolderEnvironment::get().store.saveMessageUnmeasured(message);
 }
 BENCHMARK(BM_SaveMessageFloor)->Unit(benchmark::kMicrosecond);
 

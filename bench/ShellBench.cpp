@@ -38,7 +38,7 @@ namespace {
 
 void BM_StartUpToFirstPaint(benchmark::State &state)
 {
-    BenchChatEnvironment::get();
+    ChatFolderEnvironment::get();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -93,7 +93,7 @@ void BM_KeyEventWithPresenceMonitor(benchmark::State &state)
 {
     // Signed in (stored tokens in the in-memory keychain, installed first: a filtered run starts
     // here), started and idle, and one probe just made.
-    BenchChatEnvironment::get();
+    ChatFolderEnvironment::get();
     const QString claims = QString::fromLatin1(
         QJsonDocument(QJsonObject{{QStringLiteral("sub"), QStringLiteral("bench-user")},
                                   {QStringLiteral("exp"), QDateTime::currentSecsSinceEpoch() + 3600}})

@@ -106,7 +106,7 @@ struct Account
 
 void deltas(benchmark::State &state, bool withSidebar)
 {
-    BenchChatEnvironment::get();
+    ChatFolderEnvironment::get();
     Account account;
     if (withSidebar)
         account.showSidebar();
@@ -137,7 +137,7 @@ BENCHMARK(BM_StreamedDeltaWithoutSidebar)->Unit(benchmark::kMillisecond)->Iterat
 // The thread list changes (a project renamed): every project row is rebuilt.
 void BM_SidebarRedrawAfterAThreadChange(benchmark::State &state)
 {
-    BenchChatEnvironment::get();
+    ChatFolderEnvironment::get();
     Account account;
     account.showSidebar();
     ChatViewModel &chat = account.shell.coordinator->chat();

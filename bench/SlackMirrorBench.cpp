@@ -9,7 +9,7 @@
 #include "app/Chat/ChatViewModel.h"
 #include "app/Coordinator/ChatMirrorAccess.h"
 #include "app/Services/Messaging/SlackMirrorService.h"
-#include "bench/BenchChatEnvironment.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Actions/Appliers/SlackWebApi.h"
 #include "core/Chat/Payloads/ExternalReplyPayload.h"
 #include "core/Services/Config/AppConfig.h"
@@ -67,7 +67,7 @@ struct MirrorStandIn
 
     MirrorStandIn()
     {
-        BenchChatEnvironment::get();
+        ChatFolderEnvironment::get();
         backend.start();
         host = backend.baseUrl();
         config.emplace(
@@ -141,7 +141,7 @@ void BM_SlackMirrorPass(benchmark::State &state)
     MirrorStandIn standIn;
     int uploads = 0;
     SlackMirrorService mirror(
-        BenchChatEnvironment::get().defaults, [&uploads](const QString &) { ++uploads; }, standIn.host);
+        ChatFolderEnvironment::get().defaults, [&uploads](const QString &) { ++uploads; }, standIn.host);
     for (const MirroredThread &thread : standIn.threads)
         mirror.setSeenTs(thread.threadId, thread.channel, thread.sentTs, std::nullopt);
     mirror.attach(ChatMirrorAccess::of(*standIn.chat));

@@ -8,7 +8,7 @@
 #include "app/Main/Tasks/TasksView.h"
 #include "app/Services/Tasks/ExternalTasksStore.h"
 #include "app/Services/Tasks/TaskList.h"
-#include "bench/BenchChatEnvironment.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Actions/Tasks/TasksScreenRules.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
@@ -157,7 +157,7 @@ QCoro::Task<std::optional<ExternalTasksLoad>> loadOf(const ExternalTasksLoad *lo
 
 void BM_TasksScreenFirstFrame(benchmark::State &state)
 {
-    BenchChatEnvironment::get();
+    ChatFolderEnvironment::get();
     ChatViewModel vm;
     vm.setMessages(sample().messages);
     static const ExternalTasksLoad load{{{QStringLiteral("linear"), ProviderTasksLoad::live(sample().external)}}};

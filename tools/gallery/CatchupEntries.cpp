@@ -7,7 +7,7 @@
 #include "app/Main/Catchup/CatchupReplyCard.h"
 #include "app/Main/Catchup/CatchupView.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
-#include "bench/BenchChatEnvironment.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Actions/Skills/CatchupSkillsCalls.h"
 #include "core/Chat/Model/ChatSession.h"
 #include "core/Services/Config/Defaults.h"
@@ -199,7 +199,7 @@ class ScreenHolder final : public QWidget
 public:
     explicit ScreenHolder(QList<ChatMessage> messages)
     {
-        BenchChatEnvironment::get();
+        ChatFolderEnvironment::get();
         m_vm = std::make_unique<ChatViewModel>();
         m_vm->setMessages(std::move(messages));
         auto *column = new QVBoxLayout(this);
