@@ -1,5 +1,7 @@
 #pragma once
 
+// On Linux: iCalendar files in the data folder, through CalendarStore; the name is the calendar
+// service's everywhere else in the product, kept so the two read alike.
 // The one service through which the assistant reaches this computer's own calendars and reminders:
 // access, reading for the uploads, new events and reminders, and the reminders screen's edits. Over a
 // CalendarStore, by default the iCalendar files of the data folder. Calendars and lists of a Google

@@ -13,6 +13,7 @@ class QTimer;
 
 namespace quillstead {
 
+// On Linux: a QSettings INI file, under the user-defaults name the rest of the product uses.
 // The user-defaults store: exact keys ("Quillstead.account.skipAssistantSetup",
 // "quillstead.reminders.state.v1") in an INI file, typed reads, and a change signal per key.
 // Lives on the main thread; the shared instance writes $XDG_CONFIG_HOME/Quillstead/Quillstead.conf.
