@@ -39,9 +39,7 @@ void DraftCard::editedTextChanged()
 
 std::optional<DraftPayload> DraftCard::payload() const
 {
-    if (!m_message.payload)
-        return std::nullopt;
-    return ProposalPayloadKinds::decodeAs<DraftPayload>(*m_message.payload);
+    return payloadAs<DraftPayload>();
 }
 
 QString DraftCard::storedBody() const

@@ -54,9 +54,7 @@ void EmailCard::editedTextChanged()
 
 std::optional<EmailProposalPayload> EmailCard::payload() const
 {
-    if (!m_message.payload)
-        return std::nullopt;
-    return ProposalPayloadKinds::decodeAs<EmailProposalPayload>(*m_message.payload);
+    return payloadAs<EmailProposalPayload>();
 }
 
 bool EmailCard::noAddress() const

@@ -326,15 +326,16 @@ QLabel *caption(const QString &text, QWidget *parent)
 }
 
 QLabel *selectableText(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
-                       QWidget *parent)
+                       QWidget *parent, ShownText shown)
 {
     // A wrapped label lays its whole text out again for every width asked: a megabyte from a broken
     // server would hold the window for seconds. What shows is a body's bounded head; the whole is
     // copied from the menu.
-    const CardDisplayLimits::BodyHead head = CardDisplayLimits::bodyHead(text);
+    const CardDisplayLimits::BodyHead head
+        = shown == ShownText::title ? CardDisplayLimits::titleHead(text) : CardDisplayLimits::bodyHead(text);
     const bool cut = head.omitted > 0;
-    auto *label = textLabel(cut ? head.shown + u'\u2026' : text, font, colour, objectName, parent);
-    label->setWordWrap(true);
+    // Its heights are kept per width: every layout pass asks several widths of each label.
+    QLabel *label = wrappedTextLabel(cut ? head.shown + u'\u2026' : text, font, colour, objectName, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Nothing to select or to read out: no stop for the keyboard.
     if (text.isEmpty())
@@ -409,7 +410,8 @@ QWidget *barredTitle(const QString &text, const QColor &hue, bool rejected, cons
 {
     QFont font = AppFont::geist(14, QFont::Medium);
     font.setStrikeOut(rejected);
-    QLabel *label = selectableText(text, font, rejected ? AppColor::muted() : AppColor::fg(), objectName, nullptr);
+    QLabel *label = selectableText(text, font, rejected ? AppColor::muted() : AppColor::fg(), objectName, nullptr,
+                                   ShownText::title);
     QColor bar = hue;
     bar.setAlphaF(0.55);
     QWidget *holder = barred(label, bar, gap, parent);

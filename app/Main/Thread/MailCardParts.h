@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <any>
 #include <functional>
 
 class QLabel;
@@ -78,13 +79,18 @@ protected:
     void runApproval(const std::function<QCoro::Task<ProposalStatus>(CardActions &)> &start, const char *what);
     // No approval of this card runs, here or in the view model.
     bool canStartApproval() const { return m_actions && !m_inFlight && !applyRunning(); }
-    // The message's payload as P; none without one or when it does not decode.
+    // The message's payload as P; none without one or when it does not decode. Decoded once per
+    // payload: a card asks at every show, hide and redraw, and a hostile payload may be a megabyte.
     template <typename P>
     std::optional<P> payloadAs() const
     {
         if (!m_message.payload)
             return std::nullopt;
-        return ProposalPayloadKinds::decodeAs<P>(*m_message.payload);
+        if (m_decoded.type() != typeid(std::optional<P>) || m_decodedFrom != *m_message.payload) {
+            m_decoded = ProposalPayloadKinds::decodeAs<P>(*m_message.payload);
+            m_decodedFrom = *m_message.payload;
+        }
+        return std::any_cast<const std::optional<P> &>(m_decoded);
     }
 
     struct ProposalButtons
@@ -124,6 +130,9 @@ protected:
 
     ChatMessage m_message;
     ChatSession m_thread;
+    // The payload text last decoded by payloadAs, and what it decoded to.
+    mutable QString m_decodedFrom;
+    mutable std::any m_decoded;
     bool m_editing = false;
     bool m_inFlight = false;
     QPlainTextEdit *m_editor = nullptr;
@@ -150,9 +159,15 @@ QLabel *caption(const QString &text, QWidget *parent);
 // A wrapped text (not selectable).
 QLabel *wrappedText(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
                     QWidget *parent);
+// How much of a selectable text is laid out; the whole is copied from its menu.
+enum class ShownText
+{
+    body,
+    title,
+};
 // A selectable, wrapped text.
 QLabel *selectableText(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
-                       QWidget *parent);
+                       QWidget *parent, ShownText shown = ShownText::body);
 // `content` with a bar `barWidth` wide in `colour` down its leading edge, `gap` before the content.
 QWidget *barred(QWidget *content, const QColor &colour, int gap, QWidget *parent);
 // A row of buttons, left-aligned.

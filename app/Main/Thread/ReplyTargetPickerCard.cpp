@@ -109,9 +109,7 @@ std::optional<QString> ReplyTargetPickerCard::relativeTime(const std::optional<Q
 
 std::optional<ReplyTargetPickerPayload> ReplyTargetPickerCard::payload() const
 {
-    if (!m_message.payload)
-        return std::nullopt;
-    return ProposalPayloadKinds::decodeAs<ReplyTargetPickerPayload>(*m_message.payload);
+    return payloadAs<ReplyTargetPickerPayload>();
 }
 
 QList<QAbstractButton *> ReplyTargetPickerCard::rows() const

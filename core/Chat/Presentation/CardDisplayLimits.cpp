@@ -4,14 +4,16 @@
 
 namespace quillstead::CardDisplayLimits {
 
-BodyHead bodyHead(const QString &text)
+namespace {
+
+BodyHead headWithin(const QString &text, qsizetype characters, qsizetype lineLimit)
 {
-    qsizetype cut = std::min(text.size(), bodyCharacters);
+    qsizetype cut = std::min(text.size(), characters);
     // Only the head is scanned: a megabyte costs as little as a short text.
     const QStringView head = QStringView(text).first(cut);
     qsizetype lines = 1;
     for (qsizetype at = head.indexOf(u'\n'); at >= 0; at = head.indexOf(u'\n', at + 1)) {
-        if (++lines > bodyLines) {
+        if (++lines > lineLimit) {
             cut = at;
             break;
         }
@@ -21,6 +23,18 @@ BodyHead bodyHead(const QString &text)
     if (cut == text.size())
         return {text, 0};
     return {text.first(cut), text.size() - cut};
+}
+
+} // namespace
+
+BodyHead bodyHead(const QString &text)
+{
+    return headWithin(text, bodyCharacters, bodyLines);
+}
+
+BodyHead titleHead(const QString &text)
+{
+    return headWithin(text, titleCharacters, titleLines);
 }
 
 qsizetype shownRows(qsizetype total, int pagesAdded)

@@ -16,6 +16,10 @@ inline constexpr qsizetype rowsPerPage = 50;
 // are rare, and beyond this wrapped text costs more to lay out than a user would wait for.
 inline constexpr qsizetype bodyCharacters = 10000;
 inline constexpr qsizetype bodyLines = 200;
+// A title, a label or a one-line field: no real one comes near this, and a card shows it whole, so it
+// is bounded well below a body.
+inline constexpr qsizetype titleCharacters = 1000;
+inline constexpr qsizetype titleLines = 20;
 
 struct BodyHead
 {
@@ -28,6 +32,8 @@ struct BodyHead
 // The head of `text` within both limits, cut after a whole line when the line limit binds and never
 // inside a surrogate pair; the whole text when it fits.
 BodyHead bodyHead(const QString &text);
+// The same within the title limits.
+BodyHead titleHead(const QString &text);
 
 // Rows of `total` shown once the user asked for `pagesAdded` more pages.
 qsizetype shownRows(qsizetype total, int pagesAdded);

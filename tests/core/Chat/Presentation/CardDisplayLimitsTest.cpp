@@ -30,6 +30,7 @@ TEST(CardDisplayLimitsTest, ABodyShowsItsHeadWithinBothLimits)
         const char *name;
         QString text;
         qsizetype shown;
+        Limits::BodyHead (*head)(const QString &) = &Limits::bodyHead;
     };
     const std::vector<Row> rows{
         {"empty", QString(), 0},
@@ -44,10 +45,14 @@ TEST(CardDisplayLimitsTest, ABodyShowsItsHeadWithinBothLimits)
         // Cut after the last whole line kept, its line break with the rest.
         {"one line over the limit", linesOf(Limits::bodyLines + 1), Limits::bodyLines * 4 - 1},
         {"a megabyte of line breaks", QString(1 << 20, u'\n'), Limits::bodyLines - 1},
+        {"a title of a megabyte", QString(1 << 20, u'x'), Limits::titleCharacters, &Limits::titleHead},
+        {"a title one line over its limit", linesOf(Limits::titleLines + 1), Limits::titleLines * 4 - 1,
+         &Limits::titleHead},
+        {"a short title", QStringLiteral("Seats"), 5, &Limits::titleHead},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const Limits::BodyHead head = Limits::bodyHead(row.text);
+        const Limits::BodyHead head = row.head(row.text);
         EXPECT_EQ(head.shown.size(), row.shown);
         EXPECT_EQ(head.shown + row.text.mid(head.shown.size()), row.text) << "the head is a prefix";
         EXPECT_EQ(head.omitted, row.text.size() - row.shown);
