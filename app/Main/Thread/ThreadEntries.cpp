@@ -81,6 +81,23 @@ const QList<ThreadEntry> &groupedCached(const QList<ChatMessage> &messages, cons
             return c.entries;
         }
     }
+    if (c.threadId == threadId && c.source && !c.source->isEmpty() && messages.size() > c.source->size()) {
+        // The window grew at its top ("Load earlier"): only the messages added are grouped. The day the
+        // window began with keeps one divider, above its earlier messages when they share it.
+        const qsizetype added = messages.size() - c.source->size();
+        if (std::equal(messages.cbegin() + added, messages.cend(), c.source->cbegin())) {
+            QList<ThreadEntry> entries = grouped(messages.first(added), Clock::shared().now());
+            const auto lastDivider = std::find_if(entries.crbegin(), entries.crend(),
+                                                  [](const ThreadEntry &entry) { return entry.isDivider(); });
+            const bool sameDay = lastDivider != entries.crend() && !c.entries.isEmpty() && c.entries.first().isDivider()
+                && c.entries.first().label == lastDivider->label;
+            entries.append(sameDay ? c.entries.sliced(1) : c.entries);
+            c.entries = std::move(entries);
+            c.source = messages;
+            ++c.runs;
+            return c.entries;
+        }
+    }
     c.entries = grouped(messages, Clock::shared().now());
     c.threadId = threadId;
     c.source = messages;

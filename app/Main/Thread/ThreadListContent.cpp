@@ -63,6 +63,16 @@ void EntryHeights::append(int value)
     m_total += value;
 }
 
+void EntryHeights::removeLast()
+{
+    const qsizetype n = size();
+    if (n == 0)
+        return;
+    // No other node covers the last value: the tree of the others is as it was before it came.
+    m_total -= prefix(n) - prefix(n - 1);
+    m_tree.pop_back();
+}
+
 void EntryHeights::add(qsizetype index, int delta)
 {
     for (qsizetype i = index + 1; i <= size(); i += i & -i)
@@ -168,12 +178,25 @@ void ThreadListContent::setKeys(const QStringList &keys)
     m_pendingAnchor = after;
 }
 
-void ThreadListContent::prependKeys(const QStringList &keys)
+void ThreadListContent::prependKeys(const QStringList &keys, qsizetype replacing)
 {
-    if (keys.isEmpty())
+    if (keys.isEmpty() && replacing == 0)
         return;
     if (!m_pendingAnchor)
         m_pendingAnchor = keptOffset();
+    replacing = std::min(replacing, m_items.size());
+    for (qsizetype r = 0; r < replacing; ++r) {
+        dropWidget(m_items.first());
+        m_items.removeFirst();
+        m_heights.removeLast();
+    }
+    if (replacing > 0) {
+        m_built.removeIf([&](qsizetype index) { return index < replacing; });
+        for (qsizetype &index : m_built)
+            index -= replacing;
+        if (m_pendingAnchor->index >= 0)
+            m_pendingAnchor->index = m_pendingAnchor->index < replacing ? -1 : m_pendingAnchor->index - replacing;
+    }
     const qsizetype added = keys.size();
     m_items.insert(0, added, Item{});
     for (qsizetype i = 0; i < added; ++i)

@@ -32,6 +32,8 @@ public:
     void clear();
     void assign(const std::vector<int> &newestFirst);
     void append(int value);
+    // Drops the last value (the oldest entry's).
+    void removeLast();
     void add(qsizetype index, int delta);
     // The sum of the first `count` values.
     qint64 prefix(qsizetype count) const;
@@ -74,8 +76,9 @@ public:
     // The entries by key, in order: a key that stays keeps its widget and height, and what the
     // viewport showed stays where it was.
     void setKeys(const QStringList &keys);
-    // Older entries put above the first; the scroll offset stays.
-    void prependKeys(const QStringList &keys);
+    // Older entries put above the first, in place of the first `replacing` entries (the day divider that
+    // moves above them); the scroll offset stays.
+    void prependKeys(const QStringList &keys, qsizetype replacing = 0);
     void clear();
 
     qsizetype count() const { return m_items.size(); }

@@ -681,12 +681,23 @@ void ThreadPane::loadEarlier()
     const qsizetype hidden = MessageWindow::hidden(m_messages.size(), m_window);
     if (hidden >= m_hidden)
         return;
+    // Only the messages now shown are grouped: a thread of thousands grows by a step per click, not
+    // by its whole window. The day that was cut at the top moves its divider above the older messages;
+    // every other entry keeps its row and what the viewport shows.
+    QList<ThreadEntry> older
+        = ThreadGrouping::grouped(m_messages.sliced(hidden, m_hidden - hidden), Clock::shared().now());
     m_hidden = hidden;
-    groupWindow();
+    const auto lastDivider
+        = std::find_if(older.crbegin(), older.crend(), [](const ThreadEntry &entry) { return entry.isDivider(); });
+    const bool sameDay = lastDivider != older.crend() && !m_entries.isEmpty() && m_entries.first().isDivider()
+        && m_entries.first().label == lastDivider->label;
+    if (sameDay)
+        m_entries.removeFirst();
+    m_entries.insert(0, older.size(), ThreadEntry());
+    for (qsizetype i = 0; i < older.size(); ++i)
+        m_entries[i] = std::move(older[i]);
     showLoadEarlier();
-    // The day that was cut at the top moves its divider above the older messages: the keys that stay
-    // keep their rows and what the viewport shows.
-    m_content->setKeys(entryKeys(0, m_entries.size()));
+    m_content->prependKeys(entryKeys(0, older.size()), sameDay ? 1 : 0);
     m_content->relayout();
 }
 

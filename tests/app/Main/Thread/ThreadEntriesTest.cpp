@@ -53,13 +53,17 @@ TEST(ThreadGrouping, DividersOpenWheneverTheWrittenLabelChanges)
     const Row rows[] = {
         {"no messages", {}, {}},
         {"one of today", {message("a", at(20, 15, 42))}, {"divider-Today · 3:42 PM", "a"}},
-        {"same minute", {message("a", at(20, 15, 42)), message("b", at(20, 15, 42).addSecs(30))},
+        {"same minute",
+         {message("a", at(20, 15, 42)), message("b", at(20, 15, 42).addSecs(30))},
          {"divider-Today · 3:42 PM", "a", "b"}},
-        {"next minute", {message("a", at(20, 15, 42)), message("b", at(20, 15, 43))},
+        {"next minute",
+         {message("a", at(20, 15, 42)), message("b", at(20, 15, 43))},
          {"divider-Today · 3:42 PM", "a", "divider-Today · 3:43 PM", "b"}},
-        {"across midnight", {message("a", at(19, 23, 59)), message("b", at(20, 0, 1))},
+        {"across midnight",
+         {message("a", at(19, 23, 59)), message("b", at(20, 0, 1))},
          {"divider-Yesterday", "a", "divider-Today · 12:01 AM", "b"}},
-        {"yesterday shares one divider", {message("a", at(19, 8, 0)), message("b", at(19, 22, 0))},
+        {"yesterday shares one divider",
+         {message("a", at(19, 8, 0)), message("b", at(19, 22, 0))},
          {"divider-Yesterday", "a", "b"}},
         {"earlier days",
          {message("a", at(10, 8, 0)), message("b", at(10, 9, 0)), message("c", at(10, 23, 0)),
@@ -94,11 +98,37 @@ TEST(ThreadGrouping, TheCacheHoldsOneThreadAndFollowsAStreamedReply)
     // A last message moved to another day, or an earlier message edited, regroups.
     QList<ChatMessage> moved = grown;
     moved.last().createdAt = moved.last().createdAt.addDays(1);
-    EXPECT_EQ(ThreadGrouping::groupedCached(moved, QStringLiteral("two")), ThreadGrouping::grouped(moved, clock.clock.now()));
+    EXPECT_EQ(ThreadGrouping::groupedCached(moved, QStringLiteral("two")),
+              ThreadGrouping::grouped(moved, clock.clock.now()));
     QList<ChatMessage> edited = moved;
     edited.first().body = QStringLiteral("edited");
     ThreadGrouping::groupedCached(edited, QStringLiteral("two"));
     EXPECT_EQ(ThreadGrouping::groupingRuns(), runs + 3);
+}
+
+// "Load earlier" puts older messages above the window: the cache groups only them and must give what
+// grouping the whole window gives, the first day's divider moving above them when they share its day.
+TEST(ThreadGrouping, AWindowGrownAtItsTopGroupsAsAWhole)
+{
+    test::ScopedManualClock clock;
+    const QList<ChatMessage> window{message("c", at(10, 9, 0)), message("d", at(11, 9, 0))};
+    const struct
+    {
+        const char *name;
+        QList<ChatMessage> older;
+    } rows[] = {
+        {"the same day as the first shown", {message("a", at(10, 7, 0)), message("b", at(10, 8, 0))}},
+        {"an earlier day", {message("a", at(9, 7, 0))}},
+        {"an earlier day, then the first shown day", {message("a", at(9, 7, 0)), message("b", at(10, 8, 0))}},
+    };
+    for (const auto &row : rows) {
+        ThreadGrouping::groupedCached(window, QStringLiteral("grown"));
+        const QList<ChatMessage> grown = row.older + window;
+        EXPECT_EQ(ThreadGrouping::groupedCached(grown, QStringLiteral("grown")),
+                  ThreadGrouping::grouped(grown, clock.clock.now()))
+            << row.name;
+        ThreadGrouping::groupedCached({}, QStringLiteral("another"));
+    }
 }
 
 TEST(MessageWindow, HiddenEntriesAndTheButtonText)

@@ -59,6 +59,15 @@ TEST(EntryHeights, PrefixSumsAndTheSearchByOffsetFollowEveryChange)
         tree.add(change.index, change.delta);
         expectMatches(tree, values, change.name);
     }
+    // The oldest entry gives way (a day divider moving above older entries), then more come.
+    for (const char *step : {"the oldest removed", "and the next oldest"}) {
+        values.pop_back();
+        tree.removeLast();
+        expectMatches(tree, values, step);
+    }
+    values.push_back(77);
+    tree.append(77);
+    expectMatches(tree, values, "appended after a removal");
     tree.clear();
     values.clear();
     expectMatches(tree, values, "cleared");

@@ -1,6 +1,7 @@
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Main/Composer/ComposerView.h"
 #include "app/Main/Thread/ThreadHeader.h"
+#include "app/Main/Thread/ThreadListContent.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
@@ -77,6 +78,20 @@ TEST(ThreadPane, TheWindowsFirstDayKeepsItsDividerAndTheButtonCountsMessages)
     EXPECT_EQ(all.size() - messageEntries(f.pane), 2) << "one divider for each day";
     EXPECT_TRUE(all.first().startsWith(QStringLiteral("divider-")));
     EXPECT_TRUE(f.pane.loadEarlierButton()->isHidden());
+
+    // Grown by a step, the list holds what a pane opened on the whole window holds, row for row.
+    PaneFixture whole;
+    whole.pane.setThread(paneThread(QStringLiteral("a")));
+    whole.pane.setMessages(messages);
+    whole.pane.loadEarlier();
+    const auto *grown = f.pane.findChild<ThreadListContent *>();
+    const auto *opened = whole.pane.findChild<ThreadListContent *>();
+    ASSERT_TRUE(grown && opened);
+    ASSERT_EQ(grown->count(), opened->count());
+    for (qsizetype i = 0; i < grown->count(); ++i)
+        EXPECT_EQ(grown->keyAt(i), opened->keyAt(i)) << i;
+    f.pane.setMessages(messages); // a refresh after growing: nothing moves
+    EXPECT_EQ(f.pane.visibleEntryIds(), all);
 }
 
 // A screen reader reads the day as written, not spelled out in capitals.
