@@ -12,6 +12,7 @@
 #include "core/Actions/ActionTags/TagPatterns.h"
 #include "core/Actions/ActionTags/TagProposalParser.h"
 #include "core/Actions/ActionTags/ToolResultFileIDs.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/Utf16.h"
 
@@ -41,19 +42,6 @@ std::optional<InsertedProposal> insertedRecord(const QString &threadId, const QS
                 return std::nullopt;
         },
         payload);
-}
-
-// The proposal passes in the order the cards stand in the chat.
-const QStringList &proposalPassTags()
-{
-    static const QStringList tags = {
-        QStringLiteral("calendar"),          QStringLiteral("cron"),          QStringLiteral("reminder"),
-        QStringLiteral("gmail"),             QStringLiteral("gmail_modify"),  QStringLiteral("linear_issue"),
-        QStringLiteral("browser_handoff"),   QStringLiteral("browser_approval"), QStringLiteral("vault_request"),
-        QStringLiteral("slack"),             QStringLiteral("drive"),         QStringLiteral("connect_integration"),
-        QStringLiteral("integration_write"), QStringLiteral("approval"),      QStringLiteral("reply_picker"),
-    };
-    return tags;
 }
 
 struct Delegations
@@ -110,21 +98,22 @@ QString handleEventsCardMarkerTags(const QString &body, InterceptionChat &chat, 
 {
     QList<Log> entries;
     const QString kind = QStringLiteral("events_card");
-    const QString text = EventsCardPass::walkMarkers(
-        body, toolByName, [&](const std::optional<EventsCardPass::BuildResult> &built) {
-            if (!built) {
-                entries.prepend(failed(kind, QStringLiteral("missing_tool_result"), EventsCardPass::missingToolResultLine));
-                return EventsCardPass::missingToolResultLine;
-            }
-            if (const auto *card = std::get_if<CalendarEventsViewPayload>(&*built)) {
-                chat.insertCard(threadId, *card);
-                entries.prepend({kind, true, {{QStringLiteral("count"), QString::number(card->events.size())}}, {}});
-                return QString();
-            }
-            const QString line = EventsCardPass::failureLine(std::get<QString>(*built));
-            entries.prepend(failed(kind, std::get<QString>(*built), line));
-            return line;
-        });
+    const QString text
+        = EventsCardPass::walkMarkers(body, toolByName, [&](const std::optional<EventsCardPass::BuildResult> &built) {
+              if (!built) {
+                  entries.prepend(
+                      failed(kind, QStringLiteral("missing_tool_result"), EventsCardPass::missingToolResultLine));
+                  return EventsCardPass::missingToolResultLine;
+              }
+              if (const auto *card = std::get_if<CalendarEventsViewPayload>(&*built)) {
+                  chat.insertCard(threadId, *card);
+                  entries.prepend({kind, true, {{QStringLiteral("count"), QString::number(card->events.size())}}, {}});
+                  return QString();
+              }
+              const QString line = EventsCardPass::failureLine(std::get<QString>(*built));
+              entries.prepend(failed(kind, std::get<QString>(*built), line));
+              return line;
+          });
     actions += entries;
     return text;
 }
@@ -186,8 +175,9 @@ bool hasPendingSaveSkillOffer(const InterceptionChat &chat, const QString &threa
     for (const ChatMessage &message : chat.loadedMessages()) {
         if (message.sessionId != threadId || message.resolvedKind() != MessageKind::saveSkillProposal)
             continue;
-        const std::optional<SaveSkillProposalPayload> offer
-            = message.payload ? ProposalPayloadKinds::decodeAs<SaveSkillProposalPayload>(*message.payload) : std::nullopt;
+        const std::optional<SaveSkillProposalPayload> offer = message.payload
+            ? ProposalPayloadKinds::decodeAs<SaveSkillProposalPayload>(*message.payload)
+            : std::nullopt;
         if (offer && offer->status == ProposalStatus::pending)
             return true;
     }
@@ -198,9 +188,9 @@ bool hasPendingSaveSkillOffer(const InterceptionChat &chat, const QString &threa
 QString appendSkillCard(InterceptionChat &chat, const QString &threadId, const QString &body,
                         const SaveSkillProposalPayload &payload)
 {
-    const ChatMessage message = ChatMessage::assistant(threadId, body, MessageKind::saveSkillProposal,
-                                                       ProposalPayloadKinds::encode(payload), MessageStatus::sent,
-                                                       std::nullopt);
+    const ChatMessage message
+        = ChatMessage::assistant(threadId, body, MessageKind::saveSkillProposal, ProposalPayloadKinds::encode(payload),
+                                 MessageStatus::sent, std::nullopt);
     chat.appendAndPersist(message);
     return message.id;
 }
@@ -228,7 +218,8 @@ QString handleSaveSkillOfferTags(QString body, InterceptionChat &chat, const QSt
     const QString target = threadId.isEmpty() ? chat.assistantThreadId() : threadId;
     const QString messageId = appendSkillCard(chat, target, QStringLiteral("Save this as a helper?"), offer);
     chat.distillSaveSkillSuggestion(messageId);
-    actions.append({kind, true, {{QStringLiteral("thread_id"), target}, {QStringLiteral("message_id"), messageId}}, {}});
+    actions.append(
+        {kind, true, {{QStringLiteral("thread_id"), target}, {QStringLiteral("message_id"), messageId}}, {}});
     return body;
 }
 
@@ -300,10 +291,9 @@ ActionInterceptor::ActionInterceptor(ActionPluginFactory::Make make)
 {
 }
 
-QCoro::Task<ActionInterception::InterceptResult> ActionInterceptor::intercept(QString text,
-                                                                              std::optional<QString> originatingThreadId,
-                                                                              QPointer<ChatViewModel> chat,
-                                                                              QList<ToolCallRecord> toolCalls, Phase phase)
+QCoro::Task<ActionInterception::InterceptResult> ActionInterceptor::intercept(
+    QString text, std::optional<QString> originatingThreadId, QPointer<ChatViewModel> chat,
+    QList<ToolCallRecord> toolCalls, Phase phase)
 {
     InterceptionChat *target = chat ? &chat->interceptionSide() : nullptr;
     std::function<bool()> alive = [chat] { return !chat.isNull(); };
@@ -311,9 +301,9 @@ QCoro::Task<ActionInterception::InterceptResult> ActionInterceptor::intercept(QS
                                      std::move(toolCalls), phase);
 }
 
-QCoro::Task<ActionInterception::InterceptResult>
-ActionInterceptor::interceptWith(QString input, std::optional<QString> originatingThreadId, InterceptionChat *chat,
-                                 std::function<bool()> chatAlive, QList<ToolCallRecord> toolCalls, Phase phase)
+QCoro::Task<ActionInterception::InterceptResult> ActionInterceptor::interceptWith(
+    QString input, std::optional<QString> originatingThreadId, InterceptionChat *chat, std::function<bool()> chatAlive,
+    QList<ToolCallRecord> toolCalls, Phase phase)
 {
     if (!chatAlive)
         chatAlive = [] { return true; };
@@ -336,9 +326,9 @@ ActionInterceptor::interceptWith(QString input, std::optional<QString> originati
         for (const InsertedDraft &draft : std::as_const(delegations.drafts))
             result.proposals.append(InsertedProposal(draft));
 
-        const QString threadId = originatingThreadId.value_or(QString()).isEmpty() ? chat->assistantThreadId()
-                                                                                    : *originatingThreadId;
-        for (const QString &tag : proposalPassTags()) {
+        const QString threadId
+            = originatingThreadId.value_or(QString()).isEmpty() ? chat->assistantThreadId() : *originatingThreadId;
+        for (const QString &tag : CardKindTable::proposalTags()) {
             text = co_await walkProposalTags(tag, text, chat, threadId, chatAlive, result);
             if (!chatAlive()) {
                 chat = nullptr;
@@ -356,8 +346,10 @@ ActionInterceptor::interceptWith(QString input, std::optional<QString> originati
             text = handoff.stripped;
             if (!handoff.ids.isEmpty()) {
                 chat->presentProjectSuggestion(handoff.ids.first(), threadId);
-                result.actions.append(
-                    {QStringLiteral("project_handoff"), true, {{QStringLiteral("project_id"), handoff.ids.first()}}, {}});
+                result.actions.append({QStringLiteral("project_handoff"),
+                                       true,
+                                       {{QStringLiteral("project_id"), handoff.ids.first()}},
+                                       {}});
             }
         }
     }
@@ -379,15 +371,15 @@ ActionInterceptor::interceptWith(QString input, std::optional<QString> originati
 // refused one leaves its line. The pass's plugin is its own instance; the reply picker has none and
 // proposes through the core builder. The lists come back in document order.
 QCoro::Task<QString> ActionInterceptor::walkProposalTags(QString tag, QString text, InterceptionChat *chat,
-                                                        QString threadId, std::function<bool()> chatAlive,
-                                                        InterceptResult &result)
+                                                         QString threadId, std::function<bool()> chatAlive,
+                                                         InterceptResult &result)
 {
     const QList<TagProposalParser::ProposalBlock> found = TagProposalParser::proposalBlocks(tag, text);
     if (found.isEmpty())
         co_return text;
     const std::unique_ptr<ActionPlugin> plugin = m_make(tag);
     auto *proposer = dynamic_cast<ProposingPlugin *>(plugin.get());
-    if (!proposer && tag != QLatin1String("reply_picker"))
+    if (!proposer && tag != CardKind<ReplyTargetPickerPayload>::tag())
         co_return text;
     QList<Log> entries;
     QList<InsertedProposal> inserted;

@@ -130,20 +130,11 @@ void ApprovalRequestCard::fill(QVBoxLayout *body)
     column->addWidget(items);
     if (request->errorMessage && !request->errorMessage->isEmpty())
         column->addWidget(CardStatusRow::failed(*request->errorMessage, content));
-    switch (status) {
-    case ProposalStatus::executing:
-        column->addWidget(CardStatusRow::executing(QStringLiteral("Handing off\u2026"), content));
-        break;
-    case ProposalStatus::applied:
-        column->addWidget(CardStatusRow::applied(ApprovalCardRules::appliedSummary(*request), content));
-        break;
-    case ProposalStatus::rejected:
-        column->addWidget(CardStatusRow::rejected(QStringLiteral("Discarded"), content));
-        break;
-    case ProposalStatus::pending:
-    case ProposalStatus::failed:
-        break;
-    }
+    if (QWidget *row = CardStatusRow::forStatus(
+            status,
+            CardStatusRow::endRows(QStringLiteral("Handing off\u2026"), ApprovalCardRules::appliedSummary(*request)),
+            content))
+        column->addWidget(row);
     body->addWidget(content);
 
     if (!pending)

@@ -1,6 +1,7 @@
 #include "app/Main/Thread/BrowserHandoffCardRules.h"
 
 #include "core/Actions/Plugins/BrowserHandoffPlan.h"
+#include "core/Chat/Payloads/CardKinds.h"
 
 #include <algorithm>
 
@@ -8,21 +9,7 @@ namespace quillstead::BrowserHandoffCardRules {
 
 QString statusText(const std::optional<BrowserHandoffProposalPayload> &payload)
 {
-    if (!payload)
-        return QStringLiteral("human check");
-    switch (payload->status) {
-    case ProposalStatus::pending:
-        return QStringLiteral("needs you");
-    case ProposalStatus::executing:
-        return QStringLiteral("finishing\u2026");
-    case ProposalStatus::applied:
-        return QStringLiteral("done");
-    case ProposalStatus::failed:
-        return QStringLiteral("ended");
-    case ProposalStatus::rejected:
-        return QStringLiteral("cancelled");
-    }
-    return QStringLiteral("human check");
+    return payload ? CardKindTable::statusWord(*payload) : QStringLiteral("human check");
 }
 
 QString statusLineText(const std::optional<BrowserHandoffProposalPayload> &payload, bool live,

@@ -76,6 +76,27 @@ QLabel *rejected(const QString &text, QWidget *parent)
     return textLabel(text, AppFont::geist(12.5), AppColor::muted2(), QStringLiteral("cardStatusRejected"), parent);
 }
 
+QWidget *forStatus(ProposalStatus status, const CardStatusWords &rows, QWidget *parent)
+{
+    switch (status) {
+    case ProposalStatus::executing:
+        return executing(rows.working, parent);
+    case ProposalStatus::applied:
+        return applied(rows.done, parent);
+    case ProposalStatus::rejected:
+        return rejected(rows.discarded, parent);
+    case ProposalStatus::pending:
+    case ProposalStatus::failed:
+        break;
+    }
+    return nullptr;
+}
+
+CardStatusWords endRows(const QString &working, const QString &done)
+{
+    return {QString(), working, done, QString(), QStringLiteral("Discarded")};
+}
+
 QWidget *policyNotice(const QString &message, QWidget *parent)
 {
     QColor ground = AppColor::muted();

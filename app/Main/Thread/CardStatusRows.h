@@ -3,6 +3,8 @@
 // The lines a proposal card ends with: running, applied, failed and the organisation's notice; the
 // chip that opens an outside address; and the receipt line with a chip beside it or under it.
 
+#include "core/Chat/Payloads/CardKinds.h"
+
 #include <QAbstractButton>
 #include <QUrl>
 #include <QWidget>
@@ -23,6 +25,11 @@ QWidget *failed(const QString &message, QWidget *parent = nullptr);
 QWidget *policyNotice(const QString &message, QWidget *parent = nullptr);
 // Where a decided card's buttons were: "Discarded", "Dismissed"… in the quiet colour.
 QLabel *rejected(const QString &text, QWidget *parent = nullptr);
+// The row a decided or running card ends with, in the words given (working, done, discarded); none
+// while it is under review or failed, where the card's form or error stands instead.
+QWidget *forStatus(ProposalStatus status, const CardStatusWords &rows, QWidget *parent = nullptr);
+// The rows' words of most cards: their own working and done lines, and "Discarded".
+CardStatusWords endRows(const QString &working, const QString &done);
 
 } // namespace CardStatusRow
 

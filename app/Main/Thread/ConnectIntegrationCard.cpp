@@ -125,19 +125,14 @@ void ConnectIntegrationCard::fill(QVBoxLayout *body)
         }
     }
     const bool form = integration->status == ProposalStatus::pending || integration->status == ProposalStatus::failed;
-    switch (integration->status) {
-    case ProposalStatus::executing:
-        column->addWidget(CardStatusRow::executing(QStringLiteral("Connecting\u2026"), content));
-        break;
-    case ProposalStatus::applied:
-        column->addWidget(CardStatusRow::applied(
-            QStringLiteral("Connected \u2014 I can use ") + integration->name + QStringLiteral(" now."), content));
-        break;
-    case ProposalStatus::rejected:
-        column->addWidget(CardStatusRow::rejected(QStringLiteral("Discarded"), content));
-        break;
-    case ProposalStatus::pending:
-    case ProposalStatus::failed: {
+    if (QWidget *row
+        = CardStatusRow::forStatus(integration->status,
+                                   CardStatusRow::endRows(QStringLiteral("Connecting\u2026"),
+                                                          QStringLiteral("Connected \u2014 I can use ")
+                                                              + integration->name + QStringLiteral(" now.")),
+                                   content))
+        column->addWidget(row);
+    if (form) {
         auto *fields = new QWidget(content);
         auto *rows = new QVBoxLayout(fields);
         rows->setContentsMargins(0, 0, 0, 0);
@@ -147,8 +142,6 @@ void ConnectIntegrationCard::fill(QVBoxLayout *body)
         if (integration->errorMessage && !integration->errorMessage->isEmpty())
             rows->addWidget(CardStatusRow::failed(*integration->errorMessage, fields));
         column->addWidget(fields);
-        break;
-    }
     }
     body->addWidget(content);
     if (!form)

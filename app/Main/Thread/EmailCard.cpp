@@ -48,8 +48,8 @@ EmailCard::EmailCard(const ChatMessage &message, CardActions *actions, std::shar
 
 void EmailCard::editedTextChanged()
 {
-    if (m_approve)
-        m_approve->setEnabled(canApprove() && !noAddress() && editedTextSendable());
+    if (m_send.approve)
+        m_send.approve->setEnabled(canApprove() && !noAddress() && editedTextSendable());
 }
 
 std::optional<EmailProposalPayload> EmailCard::payload() const
@@ -498,22 +498,11 @@ void EmailCard::fill(QVBoxLayout *body)
         body->addWidget(footer);
     }
 
-    if (mail && mail->errorMessage)
-        body->addWidget(CardStatusRow::failed(*mail->errorMessage, host));
-
-    if (!mail) {
-        m_approve = m_retry = m_edit = m_cancel = m_reject = nullptr;
-        return;
-    }
-    const SendActions made = addSendActions(
-        body, mail->status, canApprove(), !noAddress(),
+    m_send = addSendEnd(
+        body, mail ? mail->errorMessage : std::nullopt,
+        mail ? std::optional<ProposalStatus>(mail->status) : std::nullopt, canApprove(), !noAddress(),
         reply ? QStringLiteral("Reply sent") : QStringLiteral("Email sent"), [this] { approve(); },
         [this] { beginEdit(); });
-    m_approve = made.approve;
-    m_retry = made.retry;
-    m_edit = made.edit;
-    m_cancel = made.cancel;
-    m_reject = made.reject;
 }
 
 } // namespace quillstead

@@ -28,11 +28,11 @@ public:
 
     bool isInFlight() const { return m_inFlight; }
     bool isBodyExpanded() const { return m_bodyExpanded; }
-    CardButton *approveButton() const { return m_approve; }
-    CardButton *retryButton() const { return m_retry; }
-    CardButton *editButton() const { return m_edit; }
-    CardButton *cancelButton() const { return m_cancel; }
-    CardButton *rejectButton() const { return m_reject; }
+    CardButton *approveButton() const { return m_send.approve; }
+    CardButton *retryButton() const { return m_send.retry; }
+    CardButton *editButton() const { return m_send.edit; }
+    CardButton *cancelButton() const { return m_send.cancel; }
+    CardButton *rejectButton() const { return m_send.reject; }
     QAbstractButton *showMoreButton() const { return m_showMore; }
     QToolButton *senderMenuButton() const { return m_senderMenu; }
     // The plain signature shown; none when there is no signature row.
@@ -81,11 +81,7 @@ private:
     QPointer<LineLimitedText> m_bodyText;
     QPointer<QAbstractButton> m_showMore;
     QPointer<QToolButton> m_senderMenu;
-    QPointer<CardButton> m_approve;
-    QPointer<CardButton> m_retry;
-    QPointer<CardButton> m_edit;
-    QPointer<CardButton> m_cancel;
-    QPointer<CardButton> m_reject;
+    SendActions m_send;
 };
 
 } // namespace quillstead

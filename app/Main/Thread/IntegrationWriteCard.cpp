@@ -204,20 +204,10 @@ void IntegrationWriteCard::fill(QVBoxLayout *body)
         column->addWidget(facts);
     if (write->errorMessage)
         column->addWidget(CardStatusRow::failed(*write->errorMessage, content));
-    switch (write->status) {
-    case ProposalStatus::executing:
-        column->addWidget(CardStatusRow::executing(QStringLiteral("Running\u2026"), content));
-        break;
-    case ProposalStatus::applied:
-        column->addWidget(CardStatusRow::applied(IntegrationWriteCardRules::appliedText(), content));
-        break;
-    case ProposalStatus::rejected:
-        column->addWidget(CardStatusRow::rejected(QStringLiteral("Discarded"), content));
-        break;
-    case ProposalStatus::pending:
-    case ProposalStatus::failed:
-        break;
-    }
+    if (QWidget *row = CardStatusRow::forStatus(
+            write->status,
+            CardStatusRow::endRows(QStringLiteral("Running\u2026"), IntegrationWriteCardRules::appliedText()), content))
+        column->addWidget(row);
     body->addWidget(content);
     if (write->status != ProposalStatus::pending && write->status != ProposalStatus::failed)
         return;

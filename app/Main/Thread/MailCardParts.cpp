@@ -204,6 +204,18 @@ QWidget *RedrawnCard::bookingPreview(const std::optional<QString> &token,
     return m_booking;
 }
 
+RedrawnCard::SendActions RedrawnCard::addSendEnd(QVBoxLayout *body, const std::optional<QString> &error,
+                                                 std::optional<ProposalStatus> status, bool free, bool sendable,
+                                                 const QString &sentText, const std::function<void()> &approve,
+                                                 const std::function<void()> &beginEdit)
+{
+    if (error)
+        body->addWidget(CardStatusRow::failed(*error, m_skin));
+    if (!status)
+        return {};
+    return addSendActions(body, *status, free, sendable, sentText, approve, beginEdit);
+}
+
 RedrawnCard::SendActions RedrawnCard::addSendActions(QVBoxLayout *body, ProposalStatus status, bool free, bool sendable,
                                                      const QString &sentText, const std::function<void()> &approve,
                                                      const std::function<void()> &beginEdit)

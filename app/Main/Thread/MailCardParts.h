@@ -123,6 +123,11 @@ protected:
     SendActions addSendActions(QVBoxLayout *body, ProposalStatus status, bool free, bool sendable,
                                const QString &sentText, const std::function<void()> &approve,
                                const std::function<void()> &beginEdit);
+    // The end of a message proposal's body: the payload's error, then its send actions; no buttons
+    // without a payload (`status` none).
+    SendActions addSendEnd(QVBoxLayout *body, const std::optional<QString> &error, std::optional<ProposalStatus> status,
+                           bool free, bool sendable, const QString &sentText, const std::function<void()> &approve,
+                           const std::function<void()> &beginEdit);
     // The booking preview of a token, made once per token and kept across redraws (so it fetches once
     // in its life); null without a token, and an earlier token's preview goes.
     QWidget *bookingPreview(const std::optional<QString> &token, const std::optional<QString> &recipientFirstName,

@@ -70,8 +70,8 @@ SlackCard::SlackCard(const ChatMessage &message, CardActions *actions, std::shar
 
 void SlackCard::editedTextChanged()
 {
-    if (m_approve)
-        m_approve->setEnabled(canApprove() && editedTextSendable());
+    if (m_send.approve)
+        m_send.approve->setEnabled(canApprove() && editedTextSendable());
 }
 
 std::optional<SlackProposalPayload> SlackCard::payload() const
@@ -284,21 +284,11 @@ void SlackCard::fill(QVBoxLayout *body)
         }
     }
 
-    if (slack && slack->errorMessage)
-        body->addWidget(CardStatusRow::failed(*slack->errorMessage, host));
-
-    if (!slack) {
-        m_approve = m_retry = m_edit = m_cancel = m_reject = nullptr;
-        return;
-    }
-    const SendActions made = addSendActions(
-        body, slack->status, canApprove(), true, reply ? QStringLiteral("Reply sent") : QStringLiteral("Message sent"),
-        [this] { approve(); }, [this] { beginEdit(); });
-    m_approve = made.approve;
-    m_retry = made.retry;
-    m_edit = made.edit;
-    m_cancel = made.cancel;
-    m_reject = made.reject;
+    m_send = addSendEnd(
+        body, slack ? slack->errorMessage : std::nullopt,
+        slack ? std::optional<ProposalStatus>(slack->status) : std::nullopt, canApprove(), true,
+        reply ? QStringLiteral("Reply sent") : QStringLiteral("Message sent"), [this] { approve(); },
+        [this] { beginEdit(); });
 }
 
 } // namespace quillstead

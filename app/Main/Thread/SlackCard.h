@@ -25,11 +25,11 @@ public:
               QWidget *parent = nullptr);
 
     bool isInFlight() const { return m_inFlight; }
-    CardButton *approveButton() const { return m_approve; }
-    CardButton *retryButton() const { return m_retry; }
-    CardButton *editButton() const { return m_edit; }
-    CardButton *cancelButton() const { return m_cancel; }
-    CardButton *rejectButton() const { return m_reject; }
+    CardButton *approveButton() const { return m_send.approve; }
+    CardButton *retryButton() const { return m_send.retry; }
+    CardButton *editButton() const { return m_send.edit; }
+    CardButton *cancelButton() const { return m_send.cancel; }
+    CardButton *rejectButton() const { return m_send.reject; }
     const QList<SlackMentionTagger::CharacterRange> &mentionSpans() const { return m_mentionSpans; }
     // The body as drawn (its head, for a long one): rich text with the mention runs tinted.
     QString highlightedBody() const;
@@ -62,11 +62,7 @@ private:
     QList<SlackMentionTagger::CharacterRange> m_mentionSpans;
     // The body the ranges were asked for: a refresh starts only when it changes.
     std::optional<QString> m_mentionKey;
-    QPointer<CardButton> m_approve;
-    QPointer<CardButton> m_retry;
-    QPointer<CardButton> m_edit;
-    QPointer<CardButton> m_cancel;
-    QPointer<CardButton> m_reject;
+    SendActions m_send;
 };
 
 } // namespace quillstead

@@ -145,20 +145,9 @@ void VaultRequestCard::fill(QVBoxLayout *body)
         column->addWidget(MailCardParts::wrappedText(*vault->reason, AppFont::geist(12.5), AppColor::fgSoft(),
                                                      QStringLiteral("vaultReason"), content));
     const bool form = vault->status == ProposalStatus::pending || vault->status == ProposalStatus::failed;
-    switch (vault->status) {
-    case ProposalStatus::executing:
-        column->addWidget(CardStatusRow::executing(VaultCardRules::savingText, content));
-        break;
-    case ProposalStatus::applied:
-        column->addWidget(CardStatusRow::applied(VaultCardRules::savedText, content));
-        break;
-    case ProposalStatus::rejected:
-        column->addWidget(CardStatusRow::rejected(QStringLiteral("Discarded"), content));
-        break;
-    case ProposalStatus::pending:
-    case ProposalStatus::failed:
-        break;
-    }
+    if (QWidget *row = CardStatusRow::forStatus(
+            vault->status, CardStatusRow::endRows(VaultCardRules::savingText, VaultCardRules::savedText), content))
+        column->addWidget(row);
     if (form) {
         auto *fields = new QWidget(content);
         fields->setObjectName(QStringLiteral("vaultForm"));

@@ -9,6 +9,9 @@
 #include "core/Actions/Plugins/LinearIssuePlan.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Plugins/VaultRequestPlan.h"
+#include "core/Chat/Payloads/CardKinds.h"
+
+#include <type_traits>
 
 namespace quillstead::ActionPluginFactory {
 
@@ -105,17 +108,104 @@ std::unique_ptr<ActionPlugin> proposing(const QString &tag, Builder<P> build)
     return std::make_unique<StandInProposalPlugin<P>>(tag, std::move(build));
 }
 
+// The plan that reads each proposal card's tag fields, one per kind of the proposal pass: a kind
+// without one does not compile. The reply picker has none; the interceptor builds it in core.
+using namespace TagProposalParser;
+Builder<CalendarProposalPayload> plan(std::type_identity<CalendarProposalPayload>)
+{
+    return fromCore<CalendarProposalPayload>(proposeCalendar);
+}
+Builder<CronProposalPayload> plan(std::type_identity<CronProposalPayload>)
+{
+    return fromCore<CronProposalPayload>(proposeCron);
+}
+Builder<ReminderProposalPayload> plan(std::type_identity<ReminderProposalPayload>)
+{
+    return fromCore<ReminderProposalPayload>(proposeReminder);
+}
+Builder<EmailProposalPayload> plan(std::type_identity<EmailProposalPayload>)
+{
+    return fromCore<EmailProposalPayload>(proposeGmail);
+}
+Builder<SlackProposalPayload> plan(std::type_identity<SlackProposalPayload>)
+{
+    return fromCore<SlackProposalPayload>(proposeSlack);
+}
+Builder<DriveProposalPayload> plan(std::type_identity<DriveProposalPayload>)
+{
+    return fromCore<DriveProposalPayload>(proposeDrive);
+}
+Builder<IntegrationWritePayload> plan(std::type_identity<IntegrationWritePayload>)
+{
+    return fromCore<IntegrationWritePayload>(proposeIntegrationWrite);
+}
+Builder<GmailModifyProposalPayload> plan(std::type_identity<GmailModifyProposalPayload>)
+{
+    return GmailModifyPlan::parse;
+}
+Builder<LinearIssueProposalPayload> plan(std::type_identity<LinearIssueProposalPayload>)
+{
+    return LinearIssuePlan::parse;
+}
+Builder<BrowserHandoffProposalPayload> plan(std::type_identity<BrowserHandoffProposalPayload>)
+{
+    return BrowserHandoffPlan::parse;
+}
+Builder<BrowserApprovalProposalPayload> plan(std::type_identity<BrowserApprovalProposalPayload>)
+{
+    return PurchasePlan::parse;
+}
+Builder<VaultRequestProposalPayload> plan(std::type_identity<VaultRequestProposalPayload>)
+{
+    return VaultRequestPlan::parse;
+}
+Builder<ApprovalRequestPayload> plan(std::type_identity<ApprovalRequestPayload>)
+{
+    return ApprovalRequestParsing::parse;
+}
+Builder<ConnectIntegrationPayload> plan(std::type_identity<ConnectIntegrationPayload>)
+{
+    return ConnectIntegrationProposal::propose;
+}
+
+template <std::size_t I = 0>
+std::unique_ptr<ActionPlugin> proposingPluginOf(const QString &tag)
+{
+    if constexpr (I == std::variant_size_v<CardKinds>) {
+        return nullptr;
+    } else {
+        using P = std::variant_alternative_t<I, CardKinds>;
+        if constexpr (CardKind<P>::pass == CardTagPass::proposal && !std::is_same_v<P, ReplyTargetPickerPayload>) {
+            if (tag == CardKind<P>::tag())
+                return proposing<P>(tag, plan(std::type_identity<P>()));
+        }
+        return proposingPluginOf<I + 1>(tag);
+    }
+}
+
 } // namespace
 
 const QStringList &registryTags()
 {
     static const QStringList tags = {
-        QStringLiteral("message"),         QStringLiteral("imessage"),       QStringLiteral("slack"),
-        QStringLiteral("gmail"),           QStringLiteral("gmail_modify"),   QStringLiteral("linear_issue"),
-        QStringLiteral("browser_handoff"), QStringLiteral("browser_approval"), QStringLiteral("vault_request"),
-        QStringLiteral("outlook"),         QStringLiteral("teams"),          QStringLiteral("calendar"),
-        QStringLiteral("drive"),           QStringLiteral("remember"),       QStringLiteral("reminder"),
-        QStringLiteral("cron"),            QStringLiteral("connect_integration"), QStringLiteral("integration_write"),
+        QStringLiteral("message"),
+        QStringLiteral("imessage"),
+        QStringLiteral("slack"),
+        QStringLiteral("gmail"),
+        QStringLiteral("gmail_modify"),
+        QStringLiteral("linear_issue"),
+        QStringLiteral("browser_handoff"),
+        QStringLiteral("browser_approval"),
+        QStringLiteral("vault_request"),
+        QStringLiteral("outlook"),
+        QStringLiteral("teams"),
+        QStringLiteral("calendar"),
+        QStringLiteral("drive"),
+        QStringLiteral("remember"),
+        QStringLiteral("reminder"),
+        QStringLiteral("cron"),
+        QStringLiteral("connect_integration"),
+        QStringLiteral("integration_write"),
         QStringLiteral("approval"),
     };
     return tags;
@@ -123,42 +213,15 @@ const QStringList &registryTags()
 
 const QStringList &directSendTags()
 {
-    static const QStringList tags = {QStringLiteral("message"), QStringLiteral("imessage"), QStringLiteral("outlook"),
-                                     QStringLiteral("teams")};
+    static const QStringList tags
+        = {QStringLiteral("message"), QStringLiteral("imessage"), QStringLiteral("outlook"), QStringLiteral("teams")};
     return tags;
 }
 
 std::unique_ptr<ActionPlugin> make(const QString &tag)
 {
-    using namespace TagProposalParser;
-    if (tag == QLatin1String("calendar"))
-        return proposing<CalendarProposalPayload>(tag, fromCore<CalendarProposalPayload>(proposeCalendar));
-    if (tag == QLatin1String("cron"))
-        return proposing<CronProposalPayload>(tag, fromCore<CronProposalPayload>(proposeCron));
-    if (tag == QLatin1String("reminder"))
-        return proposing<ReminderProposalPayload>(tag, fromCore<ReminderProposalPayload>(proposeReminder));
-    if (tag == QLatin1String("gmail"))
-        return proposing<EmailProposalPayload>(tag, fromCore<EmailProposalPayload>(proposeGmail));
-    if (tag == QLatin1String("slack"))
-        return proposing<SlackProposalPayload>(tag, fromCore<SlackProposalPayload>(proposeSlack));
-    if (tag == QLatin1String("drive"))
-        return proposing<DriveProposalPayload>(tag, fromCore<DriveProposalPayload>(proposeDrive));
-    if (tag == QLatin1String("integration_write"))
-        return proposing<IntegrationWritePayload>(tag, fromCore<IntegrationWritePayload>(proposeIntegrationWrite));
-    if (tag == QLatin1String("gmail_modify"))
-        return proposing<GmailModifyProposalPayload>(tag, GmailModifyPlan::parse);
-    if (tag == QLatin1String("linear_issue"))
-        return proposing<LinearIssueProposalPayload>(tag, LinearIssuePlan::parse);
-    if (tag == QLatin1String("browser_handoff"))
-        return proposing<BrowserHandoffProposalPayload>(tag, BrowserHandoffPlan::parse);
-    if (tag == QLatin1String("browser_approval"))
-        return proposing<BrowserApprovalProposalPayload>(tag, PurchasePlan::parse);
-    if (tag == QLatin1String("vault_request"))
-        return proposing<VaultRequestProposalPayload>(tag, VaultRequestPlan::parse);
-    if (tag == QLatin1String("approval"))
-        return proposing<ApprovalRequestPayload>(tag, ApprovalRequestParsing::parse);
-    if (tag == QLatin1String("connect_integration"))
-        return proposing<ConnectIntegrationPayload>(tag, ConnectIntegrationProposal::propose);
+    if (std::unique_ptr<ActionPlugin> proposal = proposingPluginOf(tag))
+        return proposal;
     if (tag == QLatin1String("remember")) {
         const QString line = QStringLiteral("_✗ Couldn't remember that — contact memory isn't available_");
         return std::make_unique<RefusingPlugin>(tag, line, line);

@@ -3,26 +3,13 @@
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Plugins/VaultRequestPlan.h"
 #include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Chat/Payloads/CardKinds.h"
 
 namespace quillstead {
 
 QString VaultCardRules::statusText(const std::optional<VaultRequestProposalPayload> &payload)
 {
-    if (!payload)
-        return QStringLiteral("needs a login");
-    switch (payload->status) {
-    case ProposalStatus::executing:
-        return QStringLiteral("saving");
-    case ProposalStatus::applied:
-        return QStringLiteral("saved");
-    case ProposalStatus::failed:
-        return QStringLiteral("failed");
-    case ProposalStatus::rejected:
-        return QStringLiteral("discarded");
-    case ProposalStatus::pending:
-        break;
-    }
-    return QStringLiteral("needs a login");
+    return payload ? CardKindTable::statusWord(*payload) : CardKind<VaultRequestProposalPayload>::words().review;
 }
 
 QString VaultCardRules::normalizedTotp(const QString &typed)
@@ -45,21 +32,10 @@ QString PurchaseCardRules::statusText(const std::optional<BrowserApprovalProposa
 {
     if (!payload)
         return QStringLiteral("review");
-    switch (payload->status) {
-    case ProposalStatus::pending:
-        return QStringLiteral("needs your approval");
-    case ProposalStatus::executing:
-        return QStringLiteral("approving\u2026");
-    case ProposalStatus::applied:
-        // The backend holds it for an administrator: nothing is approved yet.
-        return PurchaseRedeem::isWaiting(*payload) ? QStringLiteral("waiting for your admin")
-                                                   : QStringLiteral("approved");
-    case ProposalStatus::failed:
-        return QStringLiteral("failed");
-    case ProposalStatus::rejected:
-        break;
-    }
-    return QStringLiteral("rejected");
+    // The backend holds it for an administrator: nothing is approved yet.
+    if (PurchaseRedeem::isWaiting(*payload))
+        return QStringLiteral("waiting for your admin");
+    return CardKindTable::statusWord(*payload);
 }
 
 PurchaseCardRules::Actions PurchaseCardRules::actions(const std::optional<BrowserApprovalProposalPayload> &payload)

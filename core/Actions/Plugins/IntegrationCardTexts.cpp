@@ -1,55 +1,12 @@
 #include "core/Actions/Plugins/IntegrationCardTexts.h"
 
-namespace quillstead {
+#include "core/Chat/Payloads/CardKinds.h"
 
-DriveCardRules::Vocabulary DriveCardRules::vocabulary(DriveProposalPayload::Action action)
-{
-    using Action = DriveProposalPayload::Action;
-    switch (action) {
-    case Action::save:
-        return {QStringLiteral("Save"),  QStringLiteral("square.and.arrow.down"),
-                QStringLiteral("save"),  QStringLiteral("saving\u2026"),
-                QStringLiteral("saved"), QStringLiteral("Saved to Drive")};
-    case Action::update:
-        return {QStringLiteral("Replace"), QStringLiteral("arrow.triangle.2.circlepath"),
-                QStringLiteral("replace"), QStringLiteral("replacing\u2026"),
-                QStringLiteral("updated"), QStringLiteral("File contents updated")};
-    case Action::rename:
-        return {QStringLiteral("Rename"),         QStringLiteral("pencil"),  QStringLiteral("rename"),
-                QStringLiteral("renaming\u2026"), QStringLiteral("renamed"), QStringLiteral("Renamed")};
-    case Action::move:
-        return {QStringLiteral("Move"),  QStringLiteral("folder.fill.badge.gearshape"),
-                QStringLiteral("move"),  QStringLiteral("moving\u2026"),
-                QStringLiteral("moved"), QStringLiteral("Moved")};
-    case Action::delete_:
-        return {QStringLiteral("Trash"),   QStringLiteral("trash"),
-                QStringLiteral("trash"),   QStringLiteral("trashing\u2026"),
-                QStringLiteral("trashed"), QStringLiteral("Moved to Drive trash (recoverable for 30 days)")};
-    case Action::createFolder:
-        break;
-    }
-    return {QStringLiteral("New folder"),     QStringLiteral("folder.badge.plus"), QStringLiteral("create"),
-            QStringLiteral("creating\u2026"), QStringLiteral("folder created"),    QStringLiteral("Folder created")};
-}
+namespace quillstead {
 
 QString DriveCardRules::statusText(const std::optional<DriveProposalPayload> &payload)
 {
-    if (!payload)
-        return QStringLiteral("review");
-    const Vocabulary words = vocabulary(payload->action);
-    switch (payload->status) {
-    case ProposalStatus::pending:
-        return QStringLiteral("review before ") + words.verb;
-    case ProposalStatus::executing:
-        return words.working;
-    case ProposalStatus::applied:
-        return words.done;
-    case ProposalStatus::failed:
-        return QStringLiteral("failed");
-    case ProposalStatus::rejected:
-        break;
-    }
-    return QStringLiteral("discarded");
+    return payload ? CardKindTable::statusWord(*payload) : QStringLiteral("review");
 }
 
 QString DriveCardRules::humanSize(qint64 bytes)
@@ -63,21 +20,7 @@ QString DriveCardRules::humanSize(qint64 bytes)
 
 QString LinearCardRules::statusText(const std::optional<LinearIssueProposalPayload> &payload)
 {
-    if (!payload)
-        return QStringLiteral("review");
-    switch (payload->status) {
-    case ProposalStatus::pending:
-        return QStringLiteral("review before creating");
-    case ProposalStatus::executing:
-        return QStringLiteral("creating\u2026");
-    case ProposalStatus::applied:
-        return QStringLiteral("done");
-    case ProposalStatus::failed:
-        return QStringLiteral("failed");
-    case ProposalStatus::rejected:
-        break;
-    }
-    return QStringLiteral("discarded");
+    return payload ? CardKindTable::statusWord(*payload) : QStringLiteral("review");
 }
 
 QString SkillCardRules::headerLabel(const std::optional<SaveSkillProposalPayload> &payload)
@@ -87,21 +30,7 @@ QString SkillCardRules::headerLabel(const std::optional<SaveSkillProposalPayload
 
 QString SkillCardRules::statusText(const std::optional<SaveSkillProposalPayload> &payload)
 {
-    if (!payload)
-        return QStringLiteral("review");
-    switch (payload->status) {
-    case ProposalStatus::pending:
-        return payload->suggestionLoaded ? QStringLiteral("review before save") : QStringLiteral("preparing\u2026");
-    case ProposalStatus::executing:
-        return QStringLiteral("saving\u2026");
-    case ProposalStatus::applied:
-        return QStringLiteral("saved");
-    case ProposalStatus::failed:
-        return QStringLiteral("failed");
-    case ProposalStatus::rejected:
-        break;
-    }
-    return QStringLiteral("dismissed");
+    return payload ? CardKindTable::statusWord(*payload) : QStringLiteral("review");
 }
 
 bool SkillCardRules::canSave(const QString &name, const QString &description, const QString &instructions)
@@ -116,21 +45,7 @@ QString SkillCardRules::appliedText(bool update, const QString &name)
 
 QString ConnectCardRules::statusText(const std::optional<ConnectIntegrationPayload> &payload)
 {
-    if (!payload)
-        return QStringLiteral("review");
-    switch (payload->status) {
-    case ProposalStatus::pending:
-        return QStringLiteral("review");
-    case ProposalStatus::executing:
-        return QStringLiteral("connecting");
-    case ProposalStatus::applied:
-        return QStringLiteral("connected");
-    case ProposalStatus::failed:
-        return QStringLiteral("failed");
-    case ProposalStatus::rejected:
-        break;
-    }
-    return QStringLiteral("discarded");
+    return payload ? CardKindTable::statusWord(*payload) : QStringLiteral("review");
 }
 
 QString ConnectCardRules::officialStatusWord(const IntegrationsFocus::CardState &state)
@@ -169,21 +84,7 @@ QString IntegrationWriteCardRules::label(const std::optional<IntegrationWritePay
 
 QString IntegrationWriteCardRules::statusText(const std::optional<IntegrationWritePayload> &payload)
 {
-    if (!payload)
-        return QStringLiteral("review before run");
-    switch (payload->status) {
-    case ProposalStatus::pending:
-        return QStringLiteral("review before run");
-    case ProposalStatus::executing:
-        return QStringLiteral("running");
-    case ProposalStatus::applied:
-        return QStringLiteral("done");
-    case ProposalStatus::failed:
-        return QStringLiteral("failed");
-    case ProposalStatus::rejected:
-        break;
-    }
-    return QStringLiteral("discarded");
+    return payload ? CardKindTable::statusWord(*payload) : QStringLiteral("review before run");
 }
 
 QString IntegrationWriteCardRules::appliedText()

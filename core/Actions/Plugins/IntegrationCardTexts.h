@@ -5,6 +5,7 @@
 // skill may be saved.
 
 #include "core/Actions/Integrations/IntegrationsRowPlan.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Payloads/DriveProposalPayload.h"
 #include "core/Chat/Payloads/IntegrationPayloads.h"
 #include "core/Chat/Payloads/LinearIssueProposalPayload.h"
@@ -18,17 +19,11 @@ namespace quillstead {
 
 namespace DriveCardRules {
 
-struct Vocabulary
+using Vocabulary = CardKind<DriveProposalPayload>::Vocabulary;
+inline Vocabulary vocabulary(DriveProposalPayload::Action action)
 {
-    QString label;   // "Save", "Replace"…; "Drive" without a payload
-    QString icon;    // a symbol name
-    QString verb;    // "save", "replace"…
-    QString working; // "saving…"
-    QString done;    // the applied status word
-    QString receipt; // the applied row
-};
-
-Vocabulary vocabulary(DriveProposalPayload::Action action);
+    return CardKind<DriveProposalPayload>::vocabulary(action);
+}
 QString statusText(const std::optional<DriveProposalPayload> &payload);
 // 1024-based: "1023 B", "1.0 KB", "1.0 MB".
 QString humanSize(qint64 bytes);

@@ -1,6 +1,7 @@
 #include "core/Actions/Plugins/ScheduleCardRules.h"
 
 #include "core/Actions/Plugins/CalendarFormat.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Coding/DateTexts.h"
 
 #include <QStringList>
@@ -16,19 +17,7 @@ QString statusWord(std::optional<ProposalStatus> status)
 {
     if (!status)
         return QStringLiteral("review");
-    switch (*status) {
-    case ProposalStatus::pending:
-        return QStringLiteral("review before create");
-    case ProposalStatus::executing:
-        return QStringLiteral("creating\u2026");
-    case ProposalStatus::applied:
-        return QStringLiteral("created");
-    case ProposalStatus::failed:
-        return QStringLiteral("failed");
-    case ProposalStatus::rejected:
-        return QStringLiteral("discarded");
-    }
-    return QStringLiteral("review");
+    return CardKindTable::statusWord(*status, CardKind<CalendarProposalPayload>::words());
 }
 
 } // namespace CalendarCardRules
@@ -52,19 +41,7 @@ QString statusWord(std::optional<ProposalStatus> status)
 {
     if (!status)
         return QStringLiteral("review");
-    switch (*status) {
-    case ProposalStatus::pending:
-        return QStringLiteral("review before set");
-    case ProposalStatus::executing:
-        return QStringLiteral("scheduling\u2026");
-    case ProposalStatus::applied:
-        return QStringLiteral("scheduled");
-    case ProposalStatus::failed:
-        return QStringLiteral("failed");
-    case ProposalStatus::rejected:
-        return QStringLiteral("discarded");
-    }
-    return QStringLiteral("review");
+    return CardKindTable::statusWord(*status, CardKind<ReminderProposalPayload>::words());
 }
 
 QString whenLabel(const std::optional<ReminderProposalPayload> &payload, const QLocale &locale, const QTimeZone &zone)

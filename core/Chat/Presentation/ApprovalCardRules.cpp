@@ -1,24 +1,12 @@
 #include "core/Chat/Presentation/ApprovalCardRules.h"
 
+#include "core/Chat/Payloads/CardKinds.h"
+
 namespace quillstead {
 
 QString ApprovalCardRules::statusText(const ApprovalRequestPayload &payload)
 {
-    switch (payload.status) {
-    case ProposalStatus::pending:
-        if (payload.items.size() == 1)
-            return QStringLiteral("review");
-        return QStringLiteral("%1/%2 approved").arg(payload.approvedItems().size()).arg(payload.items.size());
-    case ProposalStatus::executing:
-        return QStringLiteral("handing off");
-    case ProposalStatus::applied:
-        return QStringLiteral("handed off");
-    case ProposalStatus::failed:
-        return QStringLiteral("failed");
-    case ProposalStatus::rejected:
-        break;
-    }
-    return QStringLiteral("discarded");
+    return CardKindTable::statusWord(payload);
 }
 
 QString ApprovalCardRules::confirmLabel(const ApprovalRequestPayload &payload)

@@ -1,5 +1,6 @@
 #include "core/Chat/Presentation/MailCardRules.h"
 
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Presentation/EditCommit.h"
 #include "core/Services/Coding/Graphemes.h"
 
@@ -50,38 +51,14 @@ QString sendProposalStatusWord(std::optional<ProposalStatus> status)
 {
     if (!status)
         return QStringLiteral("review");
-    switch (*status) {
-    case ProposalStatus::pending:
-        break;
-    case ProposalStatus::executing:
-        return QStringLiteral("sending…");
-    case ProposalStatus::applied:
-        return QStringLiteral("sent");
-    case ProposalStatus::failed:
-        return QStringLiteral("failed");
-    case ProposalStatus::rejected:
-        return QStringLiteral("discarded");
-    }
-    return QStringLiteral("review before send");
+    return CardKindTable::statusWord(*status, CardKind<EmailProposalPayload>::words());
 }
 
 QString gmailModifyStatusWord(std::optional<ProposalStatus> status)
 {
     if (!status)
         return QStringLiteral("review");
-    switch (*status) {
-    case ProposalStatus::pending:
-        break;
-    case ProposalStatus::executing:
-        return QStringLiteral("applying…");
-    case ProposalStatus::applied:
-        return QStringLiteral("done");
-    case ProposalStatus::failed:
-        return QStringLiteral("failed");
-    case ProposalStatus::rejected:
-        return QStringLiteral("discarded");
-    }
-    return QStringLiteral("review before applying");
+    return CardKindTable::statusWord(*status, CardKind<GmailModifyProposalPayload>::words());
 }
 
 QString pickerStatusWord(std::optional<ReplyTargetPickerPayload::PickerStatus> status)

@@ -4,6 +4,7 @@
 
 #include "app/Actions/ApplicationPlugins.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitForTask.h"
 
@@ -36,6 +37,20 @@ TEST(CardTags, TheMakerServesEachAndItsExecutionRefuses)
         for (const TagFields &fields : {TagFields{}, TagFields{{"site", "x.example"}, {"connection", "c"}}})
             EXPECT_EQ(test::waitForTask(plugin->execute(fields, {})), ActionExecution::failed(QString(), row.error))
                 << qPrintable(row.tag);
+    }
+}
+
+// The kind table names the tags; the maker must answer each with a plugin that proposes, or the
+// proposal pass silently leaves the tag in the reply. Only the reply picker has the core builder.
+TEST(CardTags, EveryProposalTagOfTheKindTableHasAProposingPlugin)
+{
+    for (const QString &tag : CardKindTable::proposalTags()) {
+        if (tag == CardKind<ReplyTargetPickerPayload>::tag())
+            continue;
+        const std::unique_ptr<ActionPlugin> plugin = ApplicationPlugins::make(tag);
+        ASSERT_TRUE(plugin) << qPrintable(tag);
+        EXPECT_EQ(plugin->tagName(), tag);
+        EXPECT_TRUE(dynamic_cast<ProposingPlugin *>(plugin.get())) << qPrintable(tag);
     }
 }
 

@@ -1,0 +1,62 @@
+#include "core/Chat/Payloads/CardKinds.h"
+
+#include "core/Services/Coding/WireEnum.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+namespace {
+
+TEST(CardKinds, EachTagNamesOneKindAndEachKindOneTagAndName)
+{
+    QSet<QString> tags;
+    QSet<QString> names;
+    QSet<MessageKind> kinds;
+    for (const CardKindTable::Entry &entry : CardKindTable::entries()) {
+        EXPECT_FALSE(entry.tag.isEmpty()) << qPrintable(rawValue(entry.kind));
+        EXPECT_FALSE(entry.name.isEmpty()) << qPrintable(rawValue(entry.kind));
+        tags.insert(entry.tag);
+        names.insert(entry.name);
+        kinds.insert(entry.kind);
+    }
+    const qsizetype count = CardKindTable::entries().size();
+    EXPECT_EQ(tags.size(), count) << "two kinds share a tag";
+    EXPECT_EQ(names.size(), count) << "two kinds share a name";
+    EXPECT_EQ(kinds.size(), count) << "a kind stands twice";
+}
+
+TEST(CardKinds, TagsReadAsTheirKinds)
+{
+    struct Row
+    {
+        const char *name;
+        QString tag;
+        std::optional<MessageKind> kind;
+    };
+    const Row rows[] = {
+        {"a mail draft is the gmail tag", QStringLiteral("gmail"), MessageKind::emailProposal},
+        {"the approval batch", QStringLiteral("approval"), MessageKind::approvalRequest},
+        {"the picker has no plugin", QStringLiteral("reply_picker"), MessageKind::replyTargetPicker},
+        {"inline events have a pass of their own", QStringLiteral("calendar_events"), MessageKind::calendarEventsView},
+        {"a delegation makes a draft, not a card", QStringLiteral("delegation"), std::nullopt},
+        {"an immediate tag makes no card", QStringLiteral("remember"), std::nullopt},
+        {"tags are case-sensitive", QStringLiteral("Calendar"), std::nullopt},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(CardKindTable::kindOfTag(row.tag), row.kind) << row.name;
+}
+
+TEST(CardKinds, OnlyTheOwnPassKindsStayOutOfTheProposalPass)
+{
+    const QStringList &proposal = CardKindTable::proposalTags();
+    for (const QString &own :
+         {QStringLiteral("calendar_events"), QStringLiteral("save_skill_offer"), QStringLiteral("task")})
+        EXPECT_FALSE(proposal.contains(own)) << qPrintable(own);
+    EXPECT_EQ(proposal.size(), CardKindTable::entries().size() - 3);
+    EXPECT_EQ(proposal.first(), QStringLiteral("calendar"));
+    EXPECT_EQ(proposal.last(), QStringLiteral("reply_picker"));
+}
+
+} // namespace
